@@ -27,6 +27,10 @@ enum FdEvents : unsigned {
 // A source registered on a loop. Cancelling is idempotent, may happen from inside the
 // source's own callback and from any thread; a cancelled source never fires again once
 // cancel() has returned on the loop's own thread.
+//
+// The loop keeps a source until it is cancelled (or, for a one-shot timer, until it has
+// fired): dropping the SourceRef does not remove it. Cancel an fd source before closing
+// its descriptor. A one-shot timer is no longer active() while its callback runs.
 class Source {
  public:
   virtual ~Source() = default;

@@ -1,0 +1,39 @@
+#pragma once
+// A serial queue: one thread running its own loop; blocks run one after another, in the
+// order they were queued. Destroying the queue runs every block queued before, then
+// joins the thread; so it must not be destroyed from one of its own blocks.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Platform/runloop/AsioRunLoop.h"
+
+namespace runloop {
+
+class SerialQueue {
+ public:
+  // `name` names the thread (the first 15 bytes, as the kernel keeps them).
+  explicit SerialQueue(std::string name = "serial-queue");
+  ~SerialQueue();
+  SerialQueue(const SerialQueue&) = delete;
+  SerialQueue& operator=(const SerialQueue&) = delete;
+
+  void async(std::function<void()> block);
+
+  // Runs `block` on the queue and waits for it; runs it inline when called on the
+  // queue's own thread. An exception from the block passes to the caller.
+  void sync(const std::function<void()>& block);
+
+  bool isCurrent() const;
+
+  // The queue's loop, for sources and timers that belong on its thread.
+  RunLoop& loop();
+
+ private:
+  AsioRunLoop loop_{AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread thread_;
+};
+
+}  // namespace runloop

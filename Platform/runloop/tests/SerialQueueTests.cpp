@@ -1,0 +1,75 @@
+#include "Platform/runloop/SerialQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <mutex>
+#include <vector>
+
+namespace runloop {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(SerialQueue, RunsBlocksInOrderOnItsOwnThread) {
+  std::vector<int> order;
+  std::thread::id queueThread;
+  {
+    SerialQueue queue("test-queue");
+    for (int i = 0; i < 100; ++i)
+      queue.async([&, i] {
+        order.push_back(i);
+        queueThread = std::this_thread::get_id();
+      });
+  }  // destruction runs what was queued
+  ASSERT_EQ(order.size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(order[i], i);
+  EXPECT_NE(queueThread, std::this_thread::get_id());
+}
+
+TEST(SerialQueue, SyncWaitsAndRunsInlineWhenAlreadyOnTheQueue) {
+  SerialQueue queue;
+  int value = 0;
+  bool nestedInline = false;
+  queue.sync([&] {
+    EXPECT_TRUE(queue.isCurrent());
+    EXPECT_EQ(RunLoop::current(), &queue.loop());
+    queue.sync([&] { nestedInline = true; });  // would deadlock if it hopped
+    value = 42;
+  });
+  EXPECT_TRUE(nestedInline);
+  EXPECT_EQ(value, 42);
+  EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(SerialQueue, SyncPassesExceptionsToTheCaller) {
+  SerialQueue queue;
+  EXPECT_THROW(queue.sync([] { throw std::logic_error("from the queue"); }), std::logic_error);
+  int after = 0;
+  queue.sync([&] { after = 1; });
+  EXPECT_EQ(after, 1);
+}
+
+TEST(SerialQueue, LoopServesTimersOnTheQueueThread) {
+  SerialQueue queue;
+  std::promise<bool> fired;
+  auto timer = queue.loop().addTimer(1ms, [&] { fired.set_value(queue.isCurrent()); });
+  EXPECT_TRUE(fired.get_future().get());
+}
+
+TEST(SerialQueue, ManyProducersLoseNothing) {
+  std::atomic<int> count{0};
+  {
+    SerialQueue queue;
+    std::vector<std::thread> producers;
+    for (int p = 0; p < 4; ++p)
+      producers.emplace_back([&] {
+        for (int i = 0; i < 500; ++i) queue.async([&] { ++count; });
+      });
+    for (auto& producer : producers) producer.join();
+  }
+  EXPECT_EQ(count, 2000);
+}
+
+}  // namespace
+}  // namespace runloop
