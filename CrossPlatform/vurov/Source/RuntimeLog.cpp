@@ -1,0 +1,58 @@
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace vurov::runtime_log {
+namespace {
+
+std::mutex& sinkMutex() {
+  static std::mutex m;
+  return m;
+}
+std::shared_ptr<Sink>& sinkSlot() {
+  static std::shared_ptr<Sink> slot;
+  return slot;
+}
+std::atomic<bool> g_sinkInstalled{false};
+
+}  // namespace
+
+bool enabled() { return g_sinkInstalled.load(std::memory_order_relaxed); }
+
+bool trace(const char* tag, unsigned level, const char* /*function*/, const char* format, ...) {
+  std::shared_ptr<Sink> sink;
+  {
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    sink = sinkSlot();
+  }
+  if (!sink) return true;
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string message;
+  if (length > 0) {
+    message.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(message.data(), message.size(), format, args);
+    message.resize(static_cast<size_t>(length));
+  }
+  va_end(args);
+  (*sink)(Record{tag, level, std::move(message)});
+  return true;
+}
+
+Sink set_sink(Sink sink) {
+  std::lock_guard<std::mutex> lock(sinkMutex());
+  std::shared_ptr<Sink> previous = sinkSlot();
+  sinkSlot() = sink ? std::make_shared<Sink>(std::move(sink)) : nullptr;
+  g_sinkInstalled.store(sinkSlot() != nullptr, std::memory_order_relaxed);
+  return previous ? *previous : Sink();
+}
+
+}  // namespace vurov::runtime_log

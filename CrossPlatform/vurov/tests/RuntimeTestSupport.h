@@ -1,0 +1,70 @@
+#pragma once
+// Small fixtures for the runtime's tests: a trace recorder, an executor that runs jobs
+// only when told, and a job that follows the job contract and records its outcome.
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/Executor.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
+
+namespace vurov::testing {
+
+// Records every trace line while it lives.
+class TraceRecorder {
+ public:
+  TraceRecorder();
+  ~TraceRecorder();
+  std::vector<runtime_log::Record> records() const;
+  // Number of lines of the level that contain `text`.
+  int count(unsigned level, const std::string& text) const;
+  int count(const std::string& text) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<runtime_log::Record> records_;
+  runtime_log::Sink previous_;
+};
+
+// An executor that keeps jobs until the test runs them.
+class ManualExecutorImpl : public IExecutor {
+ public:
+  void run_job(job j) override;
+  size_t pending() const;
+  // Runs the oldest job; false when none was pending.
+  bool run_one();
+  void run_all();
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<job> jobs_;
+};
+
+struct ManualExecutor {
+  std::shared_ptr<ManualExecutorImpl> impl = std::make_shared<ManualExecutorImpl>();
+  safe_executor handle() const { return safe_executor(impl); }
+};
+
+// What happened to a job that follows the job contract.
+struct JobOutcome {
+  mutable std::mutex mutex;
+  int work_calls = 0;  // times the job's work was entered
+  bool ran = false;    // the real work ran
+  std::optional<executor_errc> refused;
+  std::thread::id thread;
+
+  bool was_run() const { std::lock_guard<std::mutex> l(mutex); return ran; }
+  std::optional<executor_errc> refusal() const { std::lock_guard<std::mutex> l(mutex); return refused; }
+  int calls() const { std::lock_guard<std::mutex> l(mutex); return work_calls; }
+  std::thread::id on_thread() const { std::lock_guard<std::mutex> l(mutex); return thread; }
+};
+
+// A job whose work runs the real work through its invoker and records the outcome.
+job contract_job(std::shared_ptr<JobOutcome> outcome, std::string name = "test job");
+
+}  // namespace vurov::testing
