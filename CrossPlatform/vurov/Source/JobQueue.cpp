@@ -24,6 +24,8 @@ job_queue_impl::~job_queue_impl() {
 void job_queue_impl::run_job(job j) {
   VUROV_TRACE("Untagged", runtime_log::kVerbose, "job queue (%s) %p adding job (%s)", name_.c_str(),
               static_cast<void*>(this), j.name().c_str());
+  // The job may end the queue's last owner before this call has woken the worker.
+  auto keep_alive = shared_from_this();
   std::unique_lock<std::mutex> lock(mutex_);
   if (stopped_) {
     lock.unlock();

@@ -173,7 +173,8 @@ TEST(JobQueueTest, SecondStopDoesNothing) {
 TEST(JobQueueTest, DestroyingTheQueueFromItsOwnJobDoesNotWaitForThatWorker) {
   auto queue = std::make_unique<job_queue>("self destroy", job_queue_type::blocking, 1);
   std::promise<void> destroyed;
-  queue->run_job(plain_job([&] {
+  executor handle = *queue;
+  handle.run_job(plain_job([&] {
     queue.reset();
     destroyed.set_value();
   }));
