@@ -1,0 +1,209 @@
+#include "Platform/hid/SimulatedBackend.h"
+
+#include <fcntl.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+
+#include <variant>
+
+#include "Platform/hid/Log.h"
+
+namespace hid {
+
+struct SimulatedBackend::State {
+  struct Device {
+    DeviceInfo info;
+    UniqueFd hostEnd;
+    IoResult openResult = IoResult::Success;
+    std::deque<IoResult> writeResults;
+  };
+  struct Removed {
+    std::string path;
+  };
+  using Event = std::variant<DeviceInfo, Removed>;
+
+  mutable std::mutex mutex;
+  std::map<std::string, Device> devices;
+  std::vector<Call> calls;
+  std::deque<Event> events;
+  bool monitoring = false;
+  Listener listener;
+  UniqueFd wakeup{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
+
+  void queue(Event e) {  // with the mutex held
+    if (!monitoring) return;
+    events.push_back(std::move(e));
+    uint64_t one = 1;
+    [[maybe_unused]] auto n = ::write(wakeup.get(), &one, sizeof one);
+  }
+};
+
+namespace {
+
+// The host end of a simulated device: writes consult the script first.
+class SimulatedChannel : public ReportChannel {
+ public:
+  SimulatedChannel(UniqueFd fd, uint32_t maxInput, std::shared_ptr<SimulatedBackend::State> state, std::string path)
+      : ReportChannel(std::move(fd), maxInput), state_(std::move(state)), path_(std::move(path)) {}
+
+  ~SimulatedChannel() override {
+    std::lock_guard lock(state_->mutex);
+    state_->calls.push_back({SimulatedBackend::CallKind::Close, path_, {}, IoResult::Success});
+  }
+
+  IoResult writeReport(std::span<const uint8_t> report) override {
+    IoResult scripted = IoResult::Success;
+    {
+      std::lock_guard lock(state_->mutex);
+      auto it = state_->devices.find(path_);
+      if (it != state_->devices.end() && !it->second.writeResults.empty()) {
+        scripted = it->second.writeResults.front();
+        it->second.writeResults.pop_front();
+      }
+    }
+    IoResult result = scripted == IoResult::Success ? writeToFd(report) : scripted;
+    std::lock_guard lock(state_->mutex);
+    state_->calls.push_back({SimulatedBackend::CallKind::Write, path_, {report.begin(), report.end()}, result});
+    return result;
+  }
+
+ private:
+  std::shared_ptr<SimulatedBackend::State> state_;
+  std::string path_;
+};
+
+}  // namespace
+
+SimulatedBackend::SimulatedBackend() : state_(std::make_shared<State>()) {}
+
+SimulatedBackend::~SimulatedBackend() {
+  std::lock_guard lock(state_->mutex);
+  for (auto& [path, device] : state_->devices) ::shutdown(device.hostEnd.get(), SHUT_RDWR);
+  state_->devices.clear();
+}
+
+bool SimulatedBackend::add(DeviceInfo info, UniqueFd hostEnd) {
+  std::lock_guard lock(state_->mutex);
+  if (info.path.empty() || state_->devices.count(info.path)) return false;
+  std::string path = info.path;
+  state_->queue(info);
+  state_->devices.emplace(path, State::Device{std::move(info), std::move(hostEnd), IoResult::Success, {}});
+  return true;
+}
+
+UniqueFd SimulatedBackend::attach(DeviceInfo info) {
+  int fds[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0) {
+    log(LogLevel::Error, "socketpair failed for a simulated device");
+    return {};
+  }
+  UniqueFd host(fds[0]), device(fds[1]);
+  std::string path = info.path;
+  if (!add(std::move(info), std::move(host))) {
+    log(LogLevel::Warning, "simulated device path taken or empty: " + path);
+    return {};
+  }
+  return device;
+}
+
+bool SimulatedBackend::attachConnected(DeviceInfo info, UniqueFd hostEnd) {
+  return add(std::move(info), std::move(hostEnd));
+}
+
+bool SimulatedBackend::detach(const std::string& path) {
+  std::lock_guard lock(state_->mutex);
+  auto it = state_->devices.find(path);
+  if (it == state_->devices.end()) return false;
+  // shutdown reaches every descriptor of the socket, also those of open channels.
+  ::shutdown(it->second.hostEnd.get(), SHUT_RDWR);
+  state_->devices.erase(it);
+  state_->queue(State::Removed{path});
+  return true;
+}
+
+void SimulatedBackend::scriptOpenResult(const std::string& path, IoResult result) {
+  std::lock_guard lock(state_->mutex);
+  if (auto it = state_->devices.find(path); it != state_->devices.end()) it->second.openResult = result;
+}
+
+void SimulatedBackend::scriptWriteResults(const std::string& path, std::deque<IoResult> results) {
+  std::lock_guard lock(state_->mutex);
+  if (auto it = state_->devices.find(path); it != state_->devices.end()) it->second.writeResults = std::move(results);
+}
+
+std::vector<SimulatedBackend::Call> SimulatedBackend::calls() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->calls;
+}
+
+void SimulatedBackend::clearCalls() {
+  std::lock_guard lock(state_->mutex);
+  state_->calls.clear();
+}
+
+std::vector<DeviceInfo> SimulatedBackend::enumerate() {
+  std::lock_guard lock(state_->mutex);
+  std::vector<DeviceInfo> out;
+  for (const auto& [path, device] : state_->devices) out.push_back(device.info);
+  return out;
+}
+
+int SimulatedBackend::startMonitor(Listener listener) {
+  std::lock_guard lock(state_->mutex);
+  state_->listener = std::move(listener);
+  state_->monitoring = true;
+  state_->events.clear();
+  return state_->wakeup.get();
+}
+
+void SimulatedBackend::dispatchMonitorEvents() {
+  uint64_t count;
+  [[maybe_unused]] auto n = ::read(state_->wakeup.get(), &count, sizeof count);
+  for (;;) {
+    State::Event event;
+    Listener listener;
+    {
+      std::lock_guard lock(state_->mutex);
+      if (state_->events.empty() || !state_->monitoring) return;
+      event = std::move(state_->events.front());
+      state_->events.pop_front();
+      listener = state_->listener;
+    }
+    if (auto* info = std::get_if<DeviceInfo>(&event)) {
+      if (listener.arrived) listener.arrived(*info);
+    } else if (listener.removed) {
+      listener.removed(std::get<State::Removed>(event).path);
+    }
+  }
+}
+
+void SimulatedBackend::stopMonitor() {
+  std::lock_guard lock(state_->mutex);
+  state_->monitoring = false;
+  state_->listener = {};
+  state_->events.clear();
+}
+
+OpenResult SimulatedBackend::open(const DeviceInfo& device) {
+  std::lock_guard lock(state_->mutex);
+  OpenResult r;
+  auto it = state_->devices.find(device.path);
+  if (it == state_->devices.end()) {
+    r.result = IoResult::NoDevice;
+  } else if (it->second.openResult != IoResult::Success) {
+    r.result = it->second.openResult;
+  } else {
+    UniqueFd fd(::fcntl(it->second.hostEnd.get(), F_DUPFD_CLOEXEC, 0));
+    if (!fd || ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_NONBLOCK) != 0) {
+      r.result = ioResultFromErrno(errno);
+    } else {
+      r.result = IoResult::Success;
+      r.channel = std::make_unique<SimulatedChannel>(std::move(fd), it->second.info.maxInputReportSize, state_,
+                                                     device.path);
+    }
+  }
+  state_->calls.push_back({CallKind::Open, device.path, {}, r.result});
+  return r;
+}
+
+}  // namespace hid

@@ -1,0 +1,66 @@
+#pragma once
+// HID devices without hardware. Each device is one SOCK_SEQPACKET socket pair, one
+// packet per report: the host end is what opening the device gives (as a hidraw
+// node would be), the device end is served by the simulator, or by another process
+// (ExternalDeviceFolder). Devices are attached and detached at run time; open and
+// write results can be scripted, and every call is logged.
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Platform/hid/Backend.h"
+
+namespace hid {
+
+class SimulatedBackend : public Backend {
+ public:
+  enum class CallKind { Open, Write, Close };
+  struct Call {
+    CallKind kind;
+    std::string path;
+    std::vector<uint8_t> report;  // the report written (Write)
+    IoResult result;              // what the call answered (Open, Write)
+  };
+
+  SimulatedBackend();
+  ~SimulatedBackend() override;
+
+  // Attaches a device and announces its arrival. Returns the device end of its
+  // report socket; closing it makes the host end see the device gone. An empty
+  // descriptor when a device with the same path is attached already.
+  UniqueFd attach(DeviceInfo info);
+  // Attaches a device whose device end another process holds: `hostEnd` is the
+  // connected socket. False when the path is taken (the socket is closed then).
+  bool attachConnected(DeviceInfo info, UniqueFd hostEnd);
+  // Detaches the device and announces its removal; open channels see it gone.
+  bool detach(const std::string& path);
+
+  // Every later open of the device answers `result` (Success restores normal opens).
+  void scriptOpenResult(const std::string& path, IoResult result);
+  // The next writes to the device answer these results, one per write, without
+  // sending anything unless the result is Success; then writes go out normally.
+  void scriptWriteResults(const std::string& path, std::deque<IoResult> results);
+
+  std::vector<Call> calls() const;
+  void clearCalls();
+
+  std::vector<DeviceInfo> enumerate() override;
+  int startMonitor(Listener listener) override;
+  void dispatchMonitorEvents() override;
+  void stopMonitor() override;
+  OpenResult open(const DeviceInfo& device) override;
+
+  struct State;
+
+ private:
+  bool add(DeviceInfo info, UniqueFd hostEnd);
+
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace hid

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "Platform/hid/ExternalDescriptor.h"
+#include "Platform/hid/ExternalDeviceFolder.h"
+
+namespace hid {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* kDescriptor = R"({
+  "vendorId": 11145, "productId": 45091, "transport": "BluetoothLowEnergy",
+  "product": "Emulated Mouse", "address": "c4:0a:1b:2c:3d:4e",
+  "usagePairs": [{"usagePage": 65347, "usage": 1538}],
+  "maxInputReportSize": 20, "maxOutputReportSize": 20, "path": "/emulated/mouse"
+})";
+
+TEST(ExternalDescriptor, ReadsEveryField) {
+  auto info = parseExternalDescriptor(kDescriptor, "m");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->vendorId, 0x2B89);
+  EXPECT_EQ(info->productId, 0xB023);
+  EXPECT_EQ(info->transport, "BluetoothLowEnergy");
+  EXPECT_EQ(info->product, "Emulated Mouse");
+  EXPECT_EQ(info->deviceAddress, "C4:0A:1B:2C:3D:4E");
+  EXPECT_EQ(info->usagePairs, (std::vector<UsagePair>{{0xFF43, 0x0602}}));
+  EXPECT_EQ(info->maxInputReportSize, 20u);
+  EXPECT_EQ(info->path, "/emulated/mouse");
+}
+
+TEST(ExternalDescriptor, PathDefaultsToTheName) {
+  auto info = parseExternalDescriptor(
+      R"({"vendorId":1,"productId":2,"transport":"USB","usagePairs":[{"usagePage":65280,"usage":2}],
+          "maxInputReportSize":20,"maxOutputReportSize":20})",
+      "recv");
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->path, "sim:recv");
+}
+
+TEST(ExternalDescriptor, MalformedDescriptorsAreRejected) {
+  const char* base =
+      R"({"vendorId":1,"productId":2,"transport":"USB","usagePairs":[{"usagePage":65280,"usage":2}],)"
+      R"("maxInputReportSize":20,"maxOutputReportSize":20)";
+  const std::vector<std::string> cases = {
+      "not json",
+      "[1,2]",
+      std::string(base) + R"(,"transport":"Serial"})",
+      std::string(base) + R"(,"vendorId":65536})",
+      std::string(base) + R"(,"productId":"2"})",
+      std::string(base) + R"(,"address":"zz"})",
+      std::string(base) + R"(,"usagePairs":[]})",
+      std::string(base) + R"(,"usagePairs":[5]})",
+      std::string(base) + R"(,"maxInputReportSize":0})",
+      std::string(base) + R"(,"maxOutputReportSize":100000})",
+      R"({"productId":2,"transport":"USB"})",
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parseExternalDescriptor(c, "x", &error)) << c;
+    EXPECT_FALSE(error.empty()) << c;
+  }
+}
+
+// A device server of the test's own: a listening SOCK_SEQPACKET socket in the folder.
+class Folder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/corv-simhid-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  UniqueFd listen(const std::string& name) {
+    UniqueFd s(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string path = dir_ + "/" + name + ".sock";
+    std::strcpy(addr.sun_path, path.c_str());
+    EXPECT_EQ(::bind(s.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(::listen(s.get(), 4), 0);
+    return s;
+  }
+  void writeJson(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name + ".json") << text;
+  }
+  static bool pending(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 1000) == 1;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(Folder, DevicePresentAtStartArrivesAndCarriesReports) {
+  UniqueFd server = listen("mouse");
+  writeJson("mouse", kDescriptor);
+  SimulatedBackend backend;
+  std::vector<std::string> events;
+  int monitor = backend.startMonitor({[&](const DeviceInfo& d) { events.push_back("+" + d.path); },
+                                      [&](const std::string& p) { events.push_back("-" + p); }});
+  ExternalDeviceFolder folder(backend, dir_);
+  ASSERT_TRUE(folder.start());
+  backend.dispatchMonitorEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"+/emulated/mouse"}));
+  ASSERT_GE(monitor, 0);
+
+  UniqueFd conn(::accept(server.get(), nullptr, nullptr));
+  ASSERT_TRUE(conn);
+  auto opened = backend.open(backend.enumerate().at(0));
+  ASSERT_TRUE(opened.channel);
+  const std::vector<uint8_t> report = {0x11, 0xFF, 0x00, 0x1A};
+  ASSERT_EQ(::send(conn.get(), report.data(), report.size(), 0), 4);
+  ASSERT_TRUE(pending(opened.channel->fd()));
+  std::vector<uint8_t> got;
+  opened.channel->readPending([&](std::span<const uint8_t> r) { got.assign(r.begin(), r.end()); });
+  EXPECT_EQ(got, report);
+  // Reports sent while the device is open are not taken by the hang-up watch.
+  pollfd watch{folder.fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&watch, 1, 0), 0);
+
+  // The server closes its connection: the device leaves.
+  conn.reset();
+  ASSERT_TRUE(pending(folder.fd()));
+  folder.dispatch();
+  backend.dispatchMonitorEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"+/emulated/mouse", "-/emulated/mouse"}));
+  EXPECT_EQ(opened.channel->readPending([](auto) {}), ReportChannel::ReadStatus::Gone);
+}
+
+TEST_F(Folder, DeviceArrivesWhenBothFilesAppearAndLeavesWhenOneGoes) {
+  SimulatedBackend backend;
+  ExternalDeviceFolder folder(backend, dir_);
+  ASSERT_TRUE(folder.start());
+  UniqueFd server = listen("kbd");
+  // Only the socket: nothing yet.
+  if (pending(folder.fd())) folder.dispatch();
+  EXPECT_TRUE(backend.enumerate().empty());
+  writeJson("kbd", kDescriptor);
+  while (backend.enumerate().empty() && pending(folder.fd())) folder.dispatch();
+  ASSERT_EQ(backend.enumerate().size(), 1u);
+  fs::remove(dir_ + "/kbd.json");
+  while (!backend.enumerate().empty() && pending(folder.fd())) folder.dispatch();
+  EXPECT_TRUE(backend.enumerate().empty());
+}
+
+TEST_F(Folder, MalformedDescriptorIsIgnored) {
+  UniqueFd server = listen("bad");
+  writeJson("bad", R"({"vendorId": "x"})");
+  SimulatedBackend backend;
+  ExternalDeviceFolder folder(backend, dir_);
+  ASSERT_TRUE(folder.start());
+  EXPECT_TRUE(backend.enumerate().empty());
+}
+
+TEST_F(Folder, MissingFolderCannotBeWatched) {
+  SimulatedBackend backend;
+  ExternalDeviceFolder folder(backend, dir_ + "/missing");
+  EXPECT_FALSE(folder.start());
+}
+
+}  // namespace
+}  // namespace hid
