@@ -1,0 +1,23 @@
+# corv_xlog_library(<target> <module>): one build of the log library for the module
+# <module>, whose name is the build's namespace (XLOG_NAMESPACE) and part of its setting
+# keys, log file names and tag protocol answers. Each program module links its own build.
+set(CORV_XLOG_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "Log library sources")
+
+function(corv_xlog_library target module)
+  if(NOT module MATCHES "^[A-Za-z_][A-Za-z0-9_]*$")
+    message(FATAL_ERROR "corv_xlog_library: module name '${module}' is not an identifier")
+  endif()
+  set(src ${CORV_XLOG_DIR}/src)
+  corv_library(${target} STATIC
+    SOURCES
+      ${src}/xlog_trace.cpp
+      ${src}/xlog_text.cpp
+      ${src}/xlog_file.cpp
+      ${src}/RedactUsername.cpp
+      ${src}/LogBuffer.cpp
+      ${src}/linux/XLogPlatformSpecific.cpp
+      ${src}/linux/XLogSettings.cpp
+      ${src}/linux/XLogObjectFormat.cpp
+    PUBLIC_LIBS Threads::Threads)
+  target_compile_definitions(${target} PUBLIC XLOG_NAMESPACE=${module})
+endfunction()
