@@ -1,0 +1,213 @@
+#include "CrossPlatform/vurov/Source/NamedMutex.h"
+
+#include <sys/ipc.h>
+#include <sys/sem.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string_view>
+#include <thread>
+
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
+
+namespace {
+
+constexpr const char* kTag = "NamedMutex";
+constexpr std::string_view kPathPrefix = "/tmp/vurov_semaphore_";
+constexpr std::string_view kNamePrefix = "corv_vxr_";
+constexpr int kProjectId = 'a';
+constexpr int kReadyRetries = 10;
+constexpr auto kReadyWait = std::chrono::milliseconds(500);
+constexpr std::string_view kSanitized = "&/<>\\|:";
+
+union semun {
+  int val;
+  semid_ds* buf;
+  unsigned short* array;
+};
+
+// The executable of a process, for the trace lines of a waiting lock.
+std::string processPath(pid_t pid) {
+  char buffer[4096];
+  std::string link = "/proc/" + std::to_string(pid) + "/exe";
+  ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer - 1);
+  if (n <= 0) return {};
+  return std::string(buffer, static_cast<size_t>(n));
+}
+
+// Creates the rendezvous folder private to the user, or checks the one there: a
+// real folder (no link) of ours, made 0700. The process umask is never touched.
+bool prepareFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    VUROV_TRACE(kTag, 0, "Could not create folder %s!  errno=%d", path.c_str(), errno);
+    return false;
+  }
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+    VUROV_TRACE(kTag, 0, "Refusing semaphore folder %s: not a folder of this user", path.c_str());
+    errno = EACCES;
+    return false;
+  }
+  if ((st.st_mode & 07777) != 0700 && ::chmod(path.c_str(), 0700) != 0) {
+    VUROV_TRACE(kTag, 0, "Could not restrict folder %s!  errno=%d", path.c_str(), errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int initsem(key_t key, int count) {
+  int semid = ::semget(key, count, IPC_CREAT | IPC_EXCL | 0600);
+  if (semid >= 0) {
+    VUROV_TRACE(kTag, 3, "initsem: we got the semaphore first (key = 0x%x)", static_cast<unsigned>(key));
+    for (int i = 0; i < count; ++i) {
+      sembuf op{static_cast<unsigned short>(i), 1, 0};
+      if (::semop(semid, &op, 1) == -1) {
+        int err = errno;
+        VUROV_TRACE(kTag, 1, "initsem: semop %d 1 failed with errno %d", i, err);
+        ::semctl(semid, 0, IPC_RMID);
+        errno = err;
+        return -1;
+      }
+    }
+  } else {
+    if (errno != EEXIST) {
+      int err = errno;
+      VUROV_TRACE(kTag, 1, "initsem: semget IPC_CREAT failed with errno %d", err);
+      errno = err;
+      return -1;
+    }
+    VUROV_TRACE(kTag, 3, "initsem: semaphore has already been created (key = 0x%x)", static_cast<unsigned>(key));
+    semid = ::semget(key, count, 0);
+    if (semid < 0) {
+      int err = errno;
+      VUROV_TRACE(kTag, 1, "initsem: semget failed with errno %d", err);
+      errno = err;
+      return -1;
+    }
+    // Wait for the creator to make the set ready (its first operation sets sem_otime),
+    // and take only a set that belongs to this user.
+    bool ready = false;
+    for (int attempt = 0; attempt < kReadyRetries && !ready; ++attempt) {
+      semid_ds ds{};
+      semun arg{};
+      arg.buf = &ds;
+      if (::semctl(semid, count - 1, IPC_STAT, arg) == -1) {
+        VUROV_TRACE(kTag, 1, "initsem: semctl %d IPC_STAT failed with errno %d", semid, errno);
+      } else {
+        if (ds.sem_perm.uid != ::getuid() || ds.sem_perm.cuid != ::getuid()) {
+          VUROV_TRACE(kTag, 0, "initsem: semaphore %d (key = 0x%x) belongs to another user, refusing it", semid,
+                      static_cast<unsigned>(key));
+          errno = EACCES;
+          return -1;
+        }
+        if (ds.sem_otime != 0) {
+          VUROV_TRACE(kTag, 3, "  -- semaphore %d (key = 0x%x) is ready to use!", semid, static_cast<unsigned>(key));
+          ready = true;
+          break;
+        }
+      }
+      VUROV_TRACE(kTag, 3, "  -- semaphore %d (key = 0x%x) is not ready yet. Waiting for it to be initialized.", semid,
+                  static_cast<unsigned>(key));
+      std::this_thread::sleep_for(kReadyWait);
+    }
+    if (!ready) {
+      VUROV_TRACE(kTag, 1, "initsem: semctl %d sem_otime still 0 after %d retries", semid, kReadyRetries);
+      errno = ETIME;
+      return -1;
+    }
+  }
+  int value = ::semctl(semid, 0, GETVAL);
+  VUROV_TRACE(kTag, 3, "initsem: semval %d = %d", semid, value);
+  if (value == 0) {
+    int pid = ::semctl(semid, 0, GETPID);
+    VUROV_TRACE(kTag, 3, "initsem: GETPID %d = %d", semid, pid);
+    if (std::string path = processPath(pid); !path.empty()) VUROV_TRACE(kTag, 3, "initsem: PID %d path = %s", pid, path.c_str());
+  }
+  return semid;
+}
+
+NamedMutex::NamedMutex(const std::string& name, int32_t, bool lockFlag) : m_lockFlag(lockFlag) {
+  if (name.empty()) return;
+  init(name);
+  if (m_lockFlag) lock();
+}
+
+NamedMutex::~NamedMutex() {
+  if (m_lockFlag) unlock();
+}
+
+std::string NamedMutex::sanitize(const std::string& name) {
+  std::string out = name;
+  for (char& c : out)
+    if (kSanitized.find(c) != std::string_view::npos) c = '_';
+  return out;
+}
+
+std::string NamedMutex::rendezvousPath(const std::string& name) {
+  return std::string(kPathPrefix) + std::to_string(::getuid()) + "_" + std::string(kNamePrefix) + sanitize(name);
+}
+
+void NamedMutex::init(const std::string& name) {
+  VUROV_TRACE(kTag, 3, "Mutex name: %s", name.c_str());
+  std::string prefixed = std::string(kNamePrefix) + sanitize(name);
+  VUROV_TRACE(kTag, 3, "Sanitized mutex name: %s", prefixed.c_str());
+  std::string path = rendezvousPath(name);
+  VUROV_TRACE(kTag, 3, "initializing semaphore name: %s", path.c_str());
+  if (path.size() >= PATH_MAX || !prepareFolder(path)) return;
+  key_t key = ::ftok(path.c_str(), kProjectId);
+  if (key == -1) {
+    VUROV_TRACE(kTag, 0, "Could not allocate key for system V semaphore!  errno=%d", errno);
+    return;
+  }
+  m_semid = initsem(key, 1);
+  if (m_semid == -1) VUROV_TRACE(kTag, 0, "Could not allocate system V semaphore!  errno=%d", errno);
+}
+
+bool NamedMutex::lock() {
+  if (m_semid == -1) {
+    VUROV_TRACE(kTag, 0, "m_semid != -1");
+    errno = EINVAL;
+    return false;
+  }
+  if (m_held) return true;
+  int value = ::semctl(m_semid, 0, GETVAL);
+  if (value == 0) {
+    int pid = ::semctl(m_semid, 0, GETPID);
+    VUROV_TRACE(kTag, 3, "already locked GETPID %d = %d", m_semid, pid);
+    if (std::string path = processPath(pid); !path.empty()) VUROV_TRACE(kTag, 3, "PID %d path = %s", pid, path.c_str());
+  }
+  VUROV_TRACE(kTag, 3, "NamedMutex::lock() semid %d waiting for lock, semval=%d", m_semid, value);
+  sembuf op{0, -1, SEM_UNDO};
+  int rc;
+  do {
+    rc = ::semop(m_semid, &op, 1);
+  } while (rc == -1 && errno == EINTR);
+  if (rc == -1) {
+    int err = errno;
+    VUROV_TRACE(kTag, 1, "semop -1 failed with errno %d", err);
+    errno = err;
+    return false;
+  }
+  m_held = true;
+  VUROV_TRACE(kTag, 3, "NamedMutex::lock() semid %d locked, semval = %d", m_semid, ::semctl(m_semid, 0, GETVAL));
+  return true;
+}
+
+bool NamedMutex::unlock() {
+  // Releasing a lock this object does not hold would raise the semaphore above 1
+  // and let two holders in.
+  if (m_semid == -1 || !m_held) return false;
+  sembuf op{0, 1, SEM_UNDO};
+  bool ok = ::semop(m_semid, &op, 1) == 0;
+  if (!ok) {
+    VUROV_TRACE(kTag, 1, "semop 1 failed with errno %d", errno);
+  } else {
+    m_held = false;
+  }
+  VUROV_TRACE(kTag, 3, "NamedMutex::unlock() semid %d semval = %d", m_semid, ::semctl(m_semid, 0, GETVAL));
+  return ok;
+}
