@@ -17,8 +17,9 @@ namespace {
 constexpr uint64_t kMaxSize = 4294967295u;
 constexpr auto kStartDelay = std::chrono::milliseconds(100);
 constexpr auto kIdleFlushDelay = std::chrono::seconds(10);
-// Writers notify without the lock, so a notification can fall between the log thread's
-// test and its wait; waiting in slices bounds how long such a message waits.
+// Writers notify without the lock, and only while the log thread waits, so a notification
+// can fall between the log thread's test and its wait; waiting in slices bounds how long
+// such a message waits.
 constexpr auto kWaitSlice = std::chrono::seconds(1);
 constexpr size_t kMaxRetiredInMemoryMode = 5;
 
@@ -39,7 +40,9 @@ bool waitUntil(LogBuffer::Globals& globals, std::unique_lock<std::mutex>& lock,
     if (now >= deadline) {
       return false;
     }
+    globals.logThreadWaiting.store(true);
     globals.condition.wait_until(lock, std::min(deadline, now + kWaitSlice));
+    globals.logThreadWaiting.store(false);
   }
   return true;
 }
@@ -47,7 +50,9 @@ bool waitUntil(LogBuffer::Globals& globals, std::unique_lock<std::mutex>& lock,
 template <typename Predicate>
 void waitFor(LogBuffer::Globals& globals, std::unique_lock<std::mutex>& lock, Predicate ready) {
   while (!ready()) {
+    globals.logThreadWaiting.store(true);
     globals.condition.wait_for(lock, kWaitSlice);
+    globals.logThreadWaiting.store(false);
   }
 }
 
@@ -203,7 +208,13 @@ bool LogBuffer::insert_nonstatic(int64_t time1, int64_t time2, unsigned thread, 
   entry.ready.exchange(0, std::memory_order_acq_rel);
 
   globals.pending.fetch_add(1);
-  globals.condition.notify_one();
+  // A waiting log thread is woken for every message in file mode; in memory mode it has
+  // work only once the ring needs replacing.
+  if (globals.logThreadWaiting.load() &&
+      (globals.continuousOutput.load() || globals.shutDown.load() || recordsUsed() >= n_ - nThreshold_ ||
+       textUsed() >= s_ - sThreshold_)) {
+    globals.condition.notify_one();
+  }
 
   if (globals.shutDown.load() && globals.continuousOutput.load()) {
     writeOutAfterShutdown();
@@ -335,7 +346,6 @@ void LogBuffer::logthreadproc() {
   XLogPlatformSpecific::nice();
   std::unique_lock lock(globals.mutex);
   StoreLockMark mark;
-  globals.logThreadId = std::this_thread::get_id();
 
   const auto started = std::chrono::steady_clock::now();
   waitUntil(globals, lock, started + kStartDelay, [&] { return globals.shutDown.load(); });

@@ -41,7 +41,7 @@ class LogBuffer {
 
     std::atomic<uint64_t> pending{0};  // stored and not yet written or discarded
     std::thread logThread;
-    std::thread::id logThreadId;
+    std::atomic<bool> logThreadWaiting{false};  // the log thread is in a wait
     std::mutex mutex;  // held by the log thread except while it waits
     std::condition_variable condition;
     std::atomic<uint32_t> overruns{0};  // refused since the last report

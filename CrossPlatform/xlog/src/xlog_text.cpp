@@ -140,6 +140,11 @@ size_t xlog_matching_name_length(const char* text, const char* name, size_t leng
   if (length == 0 || strnlen(text, length) < length || std::strncmp(text, name, length) != 0) {
     return 0;
   }
+  // Only a whole word is the name: "opened" does not begin with the function "open".
+  const char next = text[length];
+  if (isAsciiAlnum(next) || next == '_') {
+    return 0;
+  }
   return length + (text[length] == ' ' ? 1 : 0);
 }
 

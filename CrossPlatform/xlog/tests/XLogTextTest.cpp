@@ -95,7 +95,8 @@ TEST(XLogText, MatchingNameLength) {
     size_t length;
     size_t expected;
   } cases[] = {
-      {"shutdown now", "shutdown", 8, 9}, {"shutdown", "shutdown", 8, 8},    {"shutdownnow", "shutdown", 8, 8},
+      {"shutdown now", "shutdown", 8, 9}, {"shutdown", "shutdown", 8, 8},    {"shutdownnow", "shutdown", 8, 0},
+      {"opened", "open", 4, 0},           {"open_x", "open", 4, 0},          {"open: x", "open", 4, 4},
       {"shut", "shutdown", 8, 0},         {"stop now", "shutdown", 8, 0},    {"anything", "shutdown", 0, 0},
       {"LogBuffer::shutdown x", "LogBuffer::shutdown()", 19, 20},
   };

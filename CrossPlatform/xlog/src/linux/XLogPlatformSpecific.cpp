@@ -62,7 +62,10 @@ void XLogPlatformSpecific::getProcessName(char* buffer, size_t size) {
 
 int64_t XLogPlatformSpecific::getProcessStartTime() { return 0; }
 
-unsigned XLogPlatformSpecific::getThreadId() { return static_cast<unsigned>(::syscall(SYS_gettid)); }
+unsigned XLogPlatformSpecific::getThreadId() {
+  thread_local const unsigned id = static_cast<unsigned>(::gettid());
+  return id;
+}
 
 int XLogPlatformSpecific::getProcessId() { return static_cast<int>(::getpid()); }
 
