@@ -47,6 +47,8 @@ bool trace(const char* tag, unsigned level, const char* /*function*/, const char
   return true;
 }
 
+void shutdown() {}
+
 Sink set_sink(Sink sink) {
   std::lock_guard<std::mutex> lock(sinkMutex());
   std::shared_ptr<Sink> previous = sinkSlot();

@@ -20,6 +20,9 @@ bool enabled();
 bool trace(const char* tag, unsigned level, const char* function, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
+// Flushes and shuts the log down before the process is stopped on a fatal error.
+void shutdown();
+
 struct Record {
   std::string tag;
   unsigned level;

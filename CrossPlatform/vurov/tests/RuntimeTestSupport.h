@@ -2,6 +2,7 @@
 // Small fixtures for the runtime's tests: a trace recorder, an executor that runs jobs
 // only when told, and a job that follows the job contract and records its outcome.
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,19 @@ struct JobOutcome {
   std::optional<executor_errc> refusal() const { std::lock_guard<std::mutex> l(mutex); return refused; }
   int calls() const { std::lock_guard<std::mutex> l(mutex); return work_calls; }
   std::thread::id on_thread() const { std::lock_guard<std::mutex> l(mutex); return thread; }
+};
+
+// Sets one of the process-wide debugging switches for the scope.
+class SwitchOn {
+ public:
+  explicit SwitchOn(std::atomic<bool>& flag) : flag_(flag), previous_(flag.exchange(true)) {}
+  ~SwitchOn() { flag_.store(previous_); }
+  SwitchOn(const SwitchOn&) = delete;
+  SwitchOn& operator=(const SwitchOn&) = delete;
+
+ private:
+  std::atomic<bool>& flag_;
+  bool previous_;
 };
 
 // A job whose work runs the real work through its invoker and records the outcome.
