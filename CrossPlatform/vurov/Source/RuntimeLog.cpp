@@ -1,5 +1,7 @@
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
+#include "CrossPlatform/xlog/src/xlog.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -21,17 +23,27 @@ std::atomic<bool> g_sinkInstalled{false};
 
 }  // namespace
 
-bool enabled() { return g_sinkInstalled.load(std::memory_order_relaxed); }
+bool enabled() { return GetLoggingEnabled() || g_sinkInstalled.load(std::memory_order_relaxed); }
 
-bool trace(const char* tag, unsigned level, const char* /*function*/, const char* format, ...) {
+bool trace(const char* tag, unsigned level, const char* function, const char* format, ...) {
+  bool written = true;
+  va_list args;
+  va_start(args, format);
+  if (GetLoggingEnabled()) {
+    va_list forLog;
+    va_copy(forLog, args);
+    written = xTrace2b(false, tag, level, function, format, forLog);
+    va_end(forLog);
+  }
   std::shared_ptr<Sink> sink;
-  {
+  if (g_sinkInstalled.load(std::memory_order_relaxed)) {
     std::lock_guard<std::mutex> lock(sinkMutex());
     sink = sinkSlot();
   }
-  if (!sink) return true;
-  va_list args;
-  va_start(args, format);
+  if (!sink) {
+    va_end(args);
+    return written;
+  }
   va_list copy;
   va_copy(copy, args);
   int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -44,10 +56,10 @@ bool trace(const char* tag, unsigned level, const char* /*function*/, const char
   }
   va_end(args);
   (*sink)(Record{tag, level, std::move(message)});
-  return true;
+  return written;
 }
 
-void shutdown() {}
+void shutdown() { XLogShutdown(); }
 
 Sink set_sink(Sink sink) {
   std::lock_guard<std::mutex> lock(sinkMutex());

@@ -1,7 +1,8 @@
 #pragma once
-// The one place through which the runtime writes its trace lines. Every trace of the
-// executors, queues, futures and requests goes through VUROV_TRACE, which skips the
-// call and the evaluation of its arguments entirely while logging is off.
+// The one place through which the runtime writes its trace lines, to the device library's
+// build of the log library. Every trace of the executors, queues, futures and requests
+// goes through VUROV_TRACE, which skips the call and the evaluation of its arguments
+// entirely while logging is off.
 //
 // A recording sink can be installed (tests use it to see what the runtime reports);
 // while one is installed, traces are formatted and handed to it as well.
@@ -16,11 +17,11 @@ enum Level : unsigned { kError = 0, kWarning = 1, kInfo = 2, kDebug = 3, kVerbos
 // True when a trace call would write anything.
 bool enabled();
 
-// Writes one trace line: tag, level, the caller's signature and a printf-like format.
+// Writes one trace line (xTrace2a): tag, level, the caller's signature and a printf-like format.
 bool trace(const char* tag, unsigned level, const char* function, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
-// Flushes and shuts the log down before the process is stopped on a fatal error.
+// Flushes and shuts the log down before the process is stopped on a fatal error (XLogShutdown).
 void shutdown();
 
 struct Record {
