@@ -64,8 +64,10 @@ struct Date {
   static Date fromUnixTime(double seconds) { return Date{seconds - kUnixEpochOffset}; }
   double unixTime() const { return secondsSinceReferenceDate + kUnixEpochOffset; }
 
+  // NaN equals NaN here, as for reals under Value's strict ==.
   friend bool operator==(const Date& a, const Date& b) {
-    return a.secondsSinceReferenceDate == b.secondsSinceReferenceDate;
+    const double x = a.secondsSinceReferenceDate, y = b.secondsSinceReferenceDate;
+    return x == y || (x != x && y != y);
   }
 };
 

@@ -162,6 +162,8 @@ TEST(PlistValue, StrictEqualityKeepsKindsApart) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ(Value(nan), Value(nan));
   EXPECT_EQ(Value::array({nan}), Value::array({nan}));
+  EXPECT_EQ(Value(Date{nan}), Value(Date{nan}));
+  EXPECT_NE(Value(Date{nan}), Value(Date{0}));
 }
 
 TEST(PlistValue, FoundationEqualityComparesNumbersByValue) {

@@ -1,0 +1,82 @@
+#pragma once
+// User defaults: one property-list dictionary per domain, kept in memory and persisted to
+// "<folder>/<domain>.plist", where the folder is $HOME/.config/corvane unless a test or a
+// caller gives another one.
+//
+// Every change is written at once, atomically (temporary file, fsync, rename; folders
+// created 0700, files 0600), as a binary property list; either format is read. A file
+// that cannot be parsed, or whose root is not a dictionary, is reported on stderr and
+// read as empty; it is moved aside to "<domain>.plist.corrupt" before the first write
+// replaces it, so its content is not lost. A failed write is reported on stderr and keeps
+// the change in memory.
+//
+// Readings follow Foundation: boolForKey and integerForKey coerce the stored value (see
+// plist::Value::readBool and readInteger); a missing key or one that cannot be read as the
+// type gives the fallback.
+//
+// All members are thread-safe.
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "Platform/plist/Value.h"
+
+namespace defaults {
+
+class UserDefaults {
+ public:
+  // Defaults of `domain` in the default folder. `domain` names a file: it must be a
+  // single, non-empty path component (std::invalid_argument otherwise).
+  explicit UserDefaults(std::string domain);
+  UserDefaults(std::string domain, std::filesystem::path folder);
+
+  UserDefaults(const UserDefaults&) = delete;
+  UserDefaults& operator=(const UserDefaults&) = delete;
+
+  // The process's standard defaults: the domain set with setStandardDomain() before the
+  // first call, else the process's short name, in the default folder.
+  static UserDefaults& standard();
+  static void setStandardDomain(std::string domain);
+
+  // $HOME/.config/corvane; empty when HOME is unset or empty (nothing is then persisted).
+  static std::filesystem::path defaultFolder();
+
+  const std::string& domain() const { return domain_; }
+  std::filesystem::path filePath() const;
+
+  std::optional<plist::Value> object(std::string_view key) const;
+  bool contains(std::string_view key) const;
+
+  bool boolForKey(std::string_view key, bool fallback = false) const;
+  std::int64_t integerForKey(std::string_view key, std::int64_t fallback = 0) const;
+  double doubleForKey(std::string_view key, double fallback = 0) const;  // real or integer
+  std::optional<std::string> stringForKey(std::string_view key) const;
+
+  // Change a key and write the file; true when the file was written. Setting a Null
+  // value removes the key; a value no property list can hold (see plist::write) is
+  // refused and changes nothing.
+  bool set(std::string_view key, plist::Value value);
+  bool remove(std::string_view key);
+
+  // A copy of everything in the domain.
+  plist::Dictionary dictionary() const;
+
+  // Reads the file again, dropping what memory held (for changes made by another process).
+  void reload();
+
+ private:
+  void loadLocked();
+  bool applyLocked(plist::Dictionary candidate);
+
+  const std::string domain_;
+  const std::filesystem::path folder_;
+  mutable std::mutex mutex_;
+  plist::Dictionary values_;
+  bool fileIsCorrupt_ = false;
+};
+
+}  // namespace defaults
