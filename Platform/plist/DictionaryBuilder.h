@@ -14,12 +14,17 @@ namespace plist {
 class DictionaryBuilder {
  public:
   void add(std::string key, Value value) {
-    auto [it, inserted] = index_.try_emplace(key, entries_.size());
-    if (inserted) {
-      entries_.push_back(Entry{std::move(key), std::move(value)});
-    } else {
-      entries_[it->second].value = std::move(value);
+    if (Value* existing = find(key)) {
+      *existing = std::move(value);
+      return;
     }
+    if (!index_.empty() || entries_.size() >= kLinearLimit) {
+      if (index_.empty()) {
+        for (std::size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].key, i);
+      }
+      index_.emplace(key, entries_.size());
+    }
+    entries_.push_back(Entry{std::move(key), std::move(value)});
   }
 
   Dictionary build() && {
@@ -30,6 +35,20 @@ class DictionaryBuilder {
   }
 
  private:
+  // Small dictionaries (the usual case) are searched directly; larger ones get an index.
+  static constexpr std::size_t kLinearLimit = 16;
+
+  Value* find(const std::string& key) {
+    if (!index_.empty()) {
+      auto it = index_.find(key);
+      return it == index_.end() ? nullptr : &entries_[it->second].value;
+    }
+    for (Entry& e : entries_) {
+      if (e.key == key) return &e.value;
+    }
+    return nullptr;
+  }
+
   std::vector<Entry> entries_;
   std::unordered_map<std::string, std::size_t> index_;
 };

@@ -157,6 +157,21 @@ TEST(PlistXml, ReadsTheValueForms) {
   EXPECT_EQ(*bare, Value(7));
 }
 
+TEST(PlistXml, RepeatedKeysInLargeDictionariesKeepTheirPlaceAndLastValue) {
+  std::string body = "<dict>";
+  for (int i = 0; i < 40; ++i) {
+    body += "<key>k" + std::to_string(i) + "</key><integer>" + std::to_string(i) + "</integer>";
+  }
+  body += "<key>k3</key><string>late</string><key>k30</key><string>later</string></dict>";
+  auto v = readXml(xmlDocument(body));
+  ASSERT_TRUE(v) << v.error();
+  ASSERT_EQ(v->size(), 40u);
+  EXPECT_EQ(v->asDict()->keys()[3], "k3");
+  EXPECT_EQ(*v->get("k3"), Value("late"));
+  EXPECT_EQ(*v->get("k30"), Value("later"));
+  EXPECT_EQ(*v->get("k39"), Value(39));
+}
+
 TEST(PlistXml, RefusesMalformedInputWithAMessage) {
   const char* bodies[] = {
       "<integer>12abc</integer>",
