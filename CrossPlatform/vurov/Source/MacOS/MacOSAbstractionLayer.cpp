@@ -1,0 +1,65 @@
+#include "CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h"
+
+#include "Platform/hid/HidrawBackend.h"
+
+namespace vurov {
+
+std::mutex MacOSAbstractionLayer::m_iohid_mutex;
+std::atomic<hid::Backend*> MacOSAbstractionLayer::g_pImpl{nullptr};
+
+namespace {
+hid::Backend& defaultImpl() {
+  static hid::HidrawBackend g_hidrawImpl;
+  return g_hidrawImpl;
+}
+}  // namespace
+
+void MacOSAbstractionLayer::SetAbstractionLayerImpl(hid::Backend* impl) { g_pImpl.store(impl); }
+
+hid::Backend& MacOSAbstractionLayer::impl() {
+  hid::Backend* current = g_pImpl.load();
+  if (!current) {
+    current = &defaultImpl();
+    hid::Backend* expected = nullptr;
+    if (!g_pImpl.compare_exchange_strong(expected, current)) current = expected;
+  }
+  return *current;
+}
+
+std::vector<hid::DeviceInfo> MacOSAbstractionLayer::HIDManagerCopyDevices() {
+  hid::Backend& b = impl();
+  std::lock_guard lock(m_iohid_mutex);
+  return b.enumerate();
+}
+
+int MacOSAbstractionLayer::HIDManagerStartMonitor(hid::Backend::Listener listener) {
+  hid::Backend& b = impl();
+  std::lock_guard lock(m_iohid_mutex);
+  return b.startMonitor(std::move(listener));
+}
+
+void MacOSAbstractionLayer::HIDManagerDispatchEvents() { impl().dispatchMonitorEvents(); }
+
+void MacOSAbstractionLayer::HIDManagerStopMonitor() {
+  hid::Backend& b = impl();
+  std::lock_guard lock(m_iohid_mutex);
+  b.stopMonitor();
+}
+
+hid::OpenResult MacOSAbstractionLayer::HIDDeviceOpen(const hid::DeviceInfo& device) {
+  hid::Backend& b = impl();
+  std::lock_guard lock(m_iohid_mutex);
+  return b.open(device);
+}
+
+hid::IoResult MacOSAbstractionLayer::HIDDeviceSetReport(hid::ReportChannel& channel, std::span<const uint8_t> report) {
+  std::lock_guard lock(m_iohid_mutex);
+  return channel.writeReport(report);
+}
+
+hid::PropertyValue MacOSAbstractionLayer::HIDDeviceGetProperty(const hid::DeviceInfo& device, std::string_view key) {
+  std::lock_guard lock(m_iohid_mutex);
+  return hid::deviceProperty(device, key);
+}
+
+}  // namespace vurov

@@ -1,0 +1,44 @@
+#pragma once
+// The one swappable layer through which the HID bus and the HID device reach the HID
+// system. The implementation in force is a hid::Backend chosen once for the process:
+// the hidraw back end by default, or another (the simulated back end) set with
+// SetAbstractionLayerImpl before any bus or device exists.
+//
+// The HID calls (enumeration, monitor start and stop, open, report writes, property
+// reads) run one at a time under the process-wide HID call lock. Monitor dispatch
+// and input reading take no lock: input never waits for a write.
+
+#include <atomic>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "Platform/hid/Backend.h"
+
+namespace vurov {
+
+class MacOSAbstractionLayer {
+ public:
+  // Sets the implementation in force; null restores the default. Not owned: it must
+  // outlive every bus and device.
+  static void SetAbstractionLayerImpl(hid::Backend* impl);
+  // The implementation in force (installs the default on first use).
+  static hid::Backend& impl();
+
+  static std::mutex m_iohid_mutex;
+
+ protected:
+  std::vector<hid::DeviceInfo> HIDManagerCopyDevices();
+  int HIDManagerStartMonitor(hid::Backend::Listener listener);
+  void HIDManagerDispatchEvents();
+  void HIDManagerStopMonitor();
+  hid::OpenResult HIDDeviceOpen(const hid::DeviceInfo& device);
+  hid::IoResult HIDDeviceSetReport(hid::ReportChannel& channel, std::span<const uint8_t> report);
+  hid::PropertyValue HIDDeviceGetProperty(const hid::DeviceInfo& device, std::string_view key);
+
+ private:
+  static std::atomic<hid::Backend*> g_pImpl;
+};
+
+}  // namespace vurov
