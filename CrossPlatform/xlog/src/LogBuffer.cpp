@@ -15,8 +15,6 @@ namespace XLOG_NAMESPACE {
 namespace {
 
 constexpr uint64_t kMaxSize = 4294967295u;
-constexpr auto kStartDelay = std::chrono::milliseconds(100);
-constexpr auto kIdleFlushDelay = std::chrono::seconds(10);
 // Writers notify without the lock, and only while the log thread waits, so a notification
 // can fall between the log thread's test and its wait; waiting in slices bounds how long
 // such a message waits.
@@ -348,7 +346,7 @@ void LogBuffer::logthreadproc() {
   StoreLockMark mark;
 
   const auto started = std::chrono::steady_clock::now();
-  waitUntil(globals, lock, started + kStartDelay, [&] { return globals.shutDown.load(); });
+  waitUntil(globals, lock, started + globals.startDelay, [&] { return globals.shutDown.load(); });
   xTrace2a("xlog", XLOG_LEVEL_INFO, __PRETTY_FUNCTION__, "log thread starting");
   bool firstFlush = true;
 
@@ -364,7 +362,7 @@ void LogBuffer::logthreadproc() {
       if (globals.shutDown.load() && globals.pending.load() == seen) {
         break;  // nothing left that can be written
       }
-      const bool woken = waitUntil(globals, lock, std::chrono::steady_clock::now() + kIdleFlushDelay,
+      const bool woken = waitUntil(globals, lock, std::chrono::steady_clock::now() + globals.idleFlushDelay,
                                    [&] { return globals.pending.load() != seen || globals.shutDown.load(); });
       if (!woken) {
         xlog_output_flush("logthreadproc");

@@ -5,6 +5,7 @@
 // DumpLog (memory mode).
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -52,7 +53,11 @@ class LogBuffer {
     std::list<std::shared_ptr<LogBuffer>> retired;  // oldest first; changed under `mutex`
     std::atomic<bool> shutDown{false};
     std::atomic<bool> continuousOutput{true};
-    std::atomic<uint64_t> discarded{0};  // dropped with discarded rings since continuous output was switched on
+    std::atomic<uint64_t> discarded{0};
+    // The log thread's start delay and the idle time after which it flushes the file; set
+    // before the first message is stored.
+    std::chrono::steady_clock::duration startDelay = std::chrono::milliseconds(100);
+    std::chrono::steady_clock::duration idleFlushDelay = std::chrono::seconds(10);  // dropped with discarded rings since continuous output was switched on
 
    private:
     std::mutex currentMutex_;  // guards `current_` for the moment of a load or swap
