@@ -18,6 +18,7 @@ function(corv_xlog_library target module)
       ${src}/linux/XLogPlatformSpecific.cpp
       ${src}/linux/XLogSettings.cpp
       ${src}/linux/XLogObjectFormat.cpp
-    PUBLIC_LIBS Threads::Threads)
+    PUBLIC_LIBS Threads::Threads
+    LIBS corv_defaults corv_plist)
   target_compile_definitions(${target} PUBLIC XLOG_NAMESPACE=${module})
 endfunction()

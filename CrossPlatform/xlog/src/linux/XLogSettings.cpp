@@ -1,21 +1,111 @@
 // Settings of the log library: the process's user defaults and the settings file shared by
-// every module's build.
+// every module's build, $HOME/.config/corvane/com.corvane.xlog.plist.
+//
+// Keys are "com.corvane.<module>.<word>". A value that is missing, or that cannot be read as
+// the setting's type, leaves the setting as it is.
+
+#include <syslog.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "CrossPlatform/xlog/src/XLogPlatformSpecific.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/plist/File.h"
 
 namespace XLOG_NAMESPACE {
 
-bool IsLogEnabled(bool defaultValue) { return defaultValue; }
+namespace {
 
-unsigned GetTracingLevel(unsigned defaultValue) { return defaultValue; }
+#define XLOG_SETTING_KEY(word) "com.corvane." XLOG_MODULE_NAME "." word
 
-unsigned GetTracingOutput(unsigned defaultValue) { return defaultValue; }
+constexpr const char* kLoggingKey = XLOG_SETTING_KEY("logging");
+constexpr const char* kEnableLoggingKey = XLOG_SETTING_KEY("enableLogging");
+constexpr const char* kLoggingLevelKey = XLOG_SETTING_KEY("loggingLevel");
+constexpr const char* kLoggingOutputKey = XLOG_SETTING_KEY("loggingOutput");
+constexpr const char* kTracingOutputKey = XLOG_SETTING_KEY("tracingOutput");
+constexpr const char* kLogTagsKey = XLOG_SETTING_KEY("logTags");
+constexpr const char* kLogTagLevelKey = XLOG_SETTING_KEY("logTagLevel");
 
-unsigned GetLogTagLevel(unsigned defaultValue) { return defaultValue; }
+constexpr const char* kSettingsFileName = "com.corvane.xlog.plist";
 
-bool XLogPlatformSpecific::initTags(std::string& /*tags*/, unsigned& tagLevel) {
-  tagLevel = GetLogTagLevel(tagLevel);
-  return false;
+// The shared settings file, read afresh; empty when it is missing or cannot be read.
+plist::Dictionary readSettingsFile() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') {
+    return {};
+  }
+  auto file = plist::readPropertyListFile(std::filesystem::path(home) / ".config" / "corvane" / kSettingsFileName);
+  if (!file.ok() || !file->isDict()) {
+    return {};
+  }
+  return *file->asDict();
+}
+
+// A value of the process's user defaults, announced in the system log.
+std::optional<plist::Value> userDefault(const char* key) {
+  std::optional<plist::Value> value = defaults::UserDefaults::standard().object(key);
+  if (value) {
+    ::syslog(LOG_NOTICE, "xLog: reading %s, value = %s", key, value->describe().c_str());
+  }
+  return value;
+}
+
+std::optional<plist::Value> settingsFileValue(const plist::Dictionary& file, const char* key, const char* secondKey) {
+  if (const plist::Value* value = file.get(key)) {
+    return *value;
+  }
+  if (secondKey != nullptr) {
+    if (const plist::Value* value = file.get(secondKey)) {
+      return *value;
+    }
+  }
+  return std::nullopt;
+}
+
+// The value of a setting: the user defaults first, then the settings file under its name
+// or, when the file lacks that, under its second name.
+std::optional<plist::Value> lookUp(const char* key, const char* secondKey) {
+  if (auto value = userDefault(key)) {
+    return value;
+  }
+  return settingsFileValue(readSettingsFile(), key, secondKey);
+}
+
+unsigned integerSetting(const std::optional<plist::Value>& value, unsigned defaultValue) {
+  std::optional<int64_t> number = value ? value->readInteger() : std::nullopt;
+  return number ? static_cast<unsigned>(*number) : defaultValue;
+}
+
+}  // namespace
+
+bool IsLogEnabled(bool defaultValue) {
+  std::optional<plist::Value> value = lookUp(kLoggingKey, kEnableLoggingKey);
+  std::optional<bool> enabled = value ? value->readBool() : std::nullopt;
+  return enabled.value_or(defaultValue);
+}
+
+unsigned GetTracingLevel(unsigned defaultValue) { return integerSetting(lookUp(kLoggingLevelKey, nullptr), defaultValue); }
+
+unsigned GetTracingOutput(unsigned defaultValue) {
+  return integerSetting(lookUp(kLoggingOutputKey, kTracingOutputKey), defaultValue);
+}
+
+unsigned GetLogTagLevel(unsigned defaultValue) {
+  return integerSetting(settingsFileValue(readSettingsFile(), kLogTagLevelKey, nullptr), defaultValue);
+}
+
+bool XLogPlatformSpecific::initTags(std::string& tags, unsigned& tagLevel) {
+  const plist::Dictionary file = readSettingsFile();
+  tagLevel = integerSetting(settingsFileValue(file, kLogTagLevelKey, nullptr), tagLevel);
+  const plist::Value* specification = file.get(kLogTagsKey);
+  if (specification == nullptr || !specification->isString()) {
+    return false;
+  }
+  tags = *specification->asString();
+  return true;
 }
 
 }  // namespace XLOG_NAMESPACE
