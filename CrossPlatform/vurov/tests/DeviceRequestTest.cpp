@@ -5,8 +5,12 @@
 #include <thread>
 #include <vector>
 
+#include <future>
+
 #include "CrossPlatform/vurov/Source/DeviceRequest.h"
+#include "CrossPlatform/vurov/Source/JobQueue.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "CrossPlatform/vurov/tests/RuntimeTestSupport.h"
 
 namespace vurov {
 namespace {
@@ -268,6 +272,19 @@ TEST(DeviceRequestTest, WaitReturnsTheOutcomeOnceTheEngineFulfilsThePromise) {
   EXPECT_EQ(errcode, ErrorCode::Vxr20Busy);
   EXPECT_EQ(errcode_sys, 8u);
   r->get_future().ignore();
+}
+
+TEST(DeviceRequestTest, WaitOnAThreadThatMustNotBlockReturnsTheCurrentResult) {
+  testing::SwitchOn detection(executor::g_deadlock_detection);
+  auto r = request({0x10, 0x02, 0x05, 0x1A});
+  r->set_error(ErrorCode::NoResponse);
+  job_queue queue("nonblocking", job_queue_type::nonblocking, 1);
+  std::promise<std::pair<bool, ErrorCode>> seen;
+  queue.run_job(job([&] { seen.set_value({r->wait(), errcode}); }, nullptr, "waits"));
+  auto [succeeded, code] = seen.get_future().get();
+  EXPECT_FALSE(succeeded);
+  EXPECT_EQ(code, ErrorCode::NoResponse);
+  EXPECT_FALSE(r->completed()) << "nothing waited for the engine";
 }
 
 TEST(DeviceRequestTest, UnfulfilledRequestBreaksItsPromise) {

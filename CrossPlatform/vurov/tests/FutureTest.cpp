@@ -345,5 +345,16 @@ TEST(FutureDeathTest, UnobservedResultStopsTheProcessWhenAbortOnLogicErrorIsOn) 
       "throw_future_err: 6, Future being destructed without prior get\\(\\) or ignore\\(\\) call");
 }
 
+TEST(FutureDeathTest, LogicErrorsStopTheProcessWhenAbortOnLogicErrorIsOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        print_traces_to_stderr();
+        executor::g_abort_on_logic_error = true;
+        future<int>().get();
+      },
+      "throw_future_err: 4, vurov future not valid");
+}
+
 }  // namespace
 }  // namespace vurov
