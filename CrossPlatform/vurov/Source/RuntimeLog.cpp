@@ -11,13 +11,14 @@
 namespace vurov::runtime_log {
 namespace {
 
+// Never destroyed: threads that end during process exit may still trace.
 std::mutex& sinkMutex() {
-  static std::mutex m;
-  return m;
+  static auto* m = new std::mutex;
+  return *m;
 }
 std::shared_ptr<Sink>& sinkSlot() {
-  static std::shared_ptr<Sink> slot;
-  return slot;
+  static auto* slot = new std::shared_ptr<Sink>;
+  return *slot;
 }
 std::atomic<bool> g_sinkInstalled{false};
 
