@@ -151,6 +151,18 @@ TEST(PlistXml, ReadsTheValueForms) {
     ASSERT_TRUE(v) << c.body << ": " << v.error();
     EXPECT_EQ(*v, c.expected) << c.body << " gave " << v->describe();
   }
+  auto nan = readXml(xmlDocument("<real>nan</real>"));
+  ASSERT_TRUE(nan) << nan.error();
+  EXPECT_TRUE(std::isnan(*nan->asReal()));
+  // Documents in UTF-16 (with a byte-order mark) come out as UTF-8.
+  std::string utf16 = "\xFF\xFE";
+  for (char c : std::string("<plist><string>\xE9</string></plist>")) {  // U+00E9 fits one byte
+    utf16 += c;
+    utf16 += '\0';
+  }
+  auto wide = readXml(utf16);
+  ASSERT_TRUE(wide) << wide.error();
+  EXPECT_EQ(*wide, Value("\xC3\xA9"));
   // A bare value without the <plist> wrapper is read too.
   auto bare = readXml("<integer>7</integer>");
   ASSERT_TRUE(bare) << bare.error();
