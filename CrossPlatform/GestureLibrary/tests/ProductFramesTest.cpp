@@ -7,6 +7,7 @@
 #include "CrossPlatform/GestureLibrary/KeshoTouchFrame.h"
 #include "CrossPlatform/GestureLibrary/QuiborTouchFrame.h"
 #include "CrossPlatform/GestureLibrary/RavikTouchFrame.h"
+#include "CrossPlatform/GestureLibrary/tests/ReportBuilders.h"
 #include "CrossPlatform/GestureLibrary/tests/TestEngine.h"
 
 namespace gesture {
@@ -14,6 +15,8 @@ namespace {
 
 using testing::MakePoint;
 using testing::TestEngine;
+using testing::RavikReport;
+using testing::TouchpadReport;
 
 struct MotionRecorder : MouseMotionSink {
     void OnMouseMove(int dx, int dy, uint64_t time) override { moves.push_back({dx, dy, static_cast<int>(time)}); }
@@ -21,25 +24,6 @@ struct MotionRecorder : MouseMotionSink {
 };
 
 // ---- product 0 ----
-
-std::array<uint8_t, 16> RavikReport(uint16_t deviceTime, int count, int idA, int xA, int yA, int idB = 0, int xB = 0,
-                                    int yB = 0) {
-    std::array<uint8_t, 16> r{};
-    r[0] = deviceTime >> 8;
-    r[1] = deviceTime & 0xFF;
-    auto put = [&](size_t at, int x, int y) {
-        r[at] = (x >> 8) & 0x3F;
-        r[at + 1] = x & 0xFF;
-        r[at + 2] = (y >> 8) & 0x3F;
-        r[at + 3] = y & 0xFF;
-        r[at + 5] = 6 << 3;
-    };
-    put(2, xA, yA);
-    r[8] = static_cast<uint8_t>(idA << 4);
-    put(9, xB, yB);
-    r[15] = static_cast<uint8_t>((idB << 4) | count);
-    return r;
-}
 
 TEST(RavikFrame, RawPointSignedCoordinates) {
     const struct {
@@ -58,17 +42,17 @@ TEST(RavikFrame, RawPointSignedCoordinates) {
 TEST(RavikFrame, ThreePointsTakeTwoReportsAndDuplicatesAreIgnored) {
     uint64_t counter = 0;
     RavikTouchFrame frame(counter, nullptr);
-    const auto first = RavikReport(100, 3, 1, 100, 200, 2, 300, 400);
+    const auto first = RavikReport(100, 3, {1, 100, 200}, {2, 300, 400});
     EXPECT_FALSE(frame.ProcessReport(5000, first.data(), 16));
     EXPECT_EQ(frame.PointCount(), 2);
     EXPECT_FALSE(frame.ProcessReport(5001, first.data(), 16));  // duplicate
-    const auto second = RavikReport(108, 3, 3, 500, 600);
+    const auto second = RavikReport(108, 3, {3, 500, 600});
     EXPECT_TRUE(frame.ProcessReport(5010, second.data(), 16));
     ASSERT_EQ(frame.PointCount(), 3);
     EXPECT_EQ(frame.Point(2).fingerId, 3);
     EXPECT_EQ(frame.Point(2).x, 500);
     EXPECT_EQ(frame.TimeStamp(), 5000u + 8u);
-    const auto empty = RavikReport(116, 0, 0, 0, 0);
+    const auto empty = RavikReport(116, 0, {0, 0, 0});
     EXPECT_TRUE(frame.ProcessReport(5020, empty.data(), 16));
     EXPECT_EQ(frame.PointCount(), 0);
 }
@@ -76,9 +60,9 @@ TEST(RavikFrame, ThreePointsTakeTwoReportsAndDuplicatesAreIgnored) {
 TEST(RavikFrame, DeviceClockWraps) {
     uint64_t counter = 0;
     RavikTouchFrame frame(counter, nullptr);
-    const auto a = RavikReport(0xFFF0, 1, 1, 10, 10);
+    const auto a = RavikReport(0xFFF0, 1, {1, 10, 10});
     ASSERT_TRUE(frame.ProcessReport(1000, a.data(), 16));
-    const auto b = RavikReport(0x0010, 1, 1, 12, 10);
+    const auto b = RavikReport(0x0010, 1, {1, 12, 10});
     ASSERT_TRUE(frame.ProcessReport(1005, b.data(), 16));
     EXPECT_EQ(frame.TimeStamp(), 1032u);
 }
@@ -113,45 +97,27 @@ TEST(ProductFrames, ShortReportsAreIgnored) {
 
 // ---- touchpad base ----
 
-std::array<uint8_t, 14> TouchpadReport(bool more, uint8_t deviceTime, int idA, int xA, int yA, int idB = 0, int xB = 0,
-                                       int yB = 0, bool button = false) {
-    std::array<uint8_t, 14> r{};
-    r[0] = static_cast<uint8_t>((more ? 0x80 : 0) | (button ? 1 : 0));
-    r[1] = deviceTime;
-    auto put = [&](size_t at, int id, int x, int y) {
-        r[at] = static_cast<uint8_t>(id);
-        r[at + 1] = x & 0xFF;
-        r[at + 2] = x >> 8;
-        r[at + 3] = y & 0xFF;
-        r[at + 4] = y >> 8;
-        r[at + 5] = 0x75;
-    };
-    put(2, idA, xA, yA);
-    put(8, idB, xB, yB);
-    return r;
-}
-
 TEST(TouchpadFrame, SlotFilters) {
     TestEngine engine;
     uint64_t counter = 0;
     DoltraTouchFrame frame(counter, &engine);
-    auto r = TouchpadReport(false, 1, 12, 100, 100, 3, 0, 0);
+    auto r = TouchpadReport(false, 1, {12, 100, 100, 7}, {3, 0, 0, 7});
     EXPECT_TRUE(frame.ProcessReport(100, r.data(), 14));
     EXPECT_EQ(frame.PointCount(), 0);
     EXPECT_NE(engine.TraceText().find("corrupted finger id bug, finger id: 12"), std::string::npos);
     EXPECT_NE(engine.TraceText().find("(0,0) coordinates"), std::string::npos);
-    r = TouchpadReport(false, 2, 0, 100, 100, 4, 1000, 2000);
+    r = TouchpadReport(false, 2, {0, 100, 100, 7}, {4, 1000, 2000, 7});
     EXPECT_TRUE(frame.ProcessReport(111, r.data(), 14));
     ASSERT_EQ(frame.PointCount(), 1);
     EXPECT_EQ(frame.Point(0).fingerId, 4);
-    EXPECT_EQ(frame.Point(0).width, 5);
+    EXPECT_EQ(frame.Point(0).width, 7);
     EXPECT_EQ(frame.Point(0).height, 7);
 }
 
 // Builds a two-report frame at the given device time, host time of its first report.
 void FeedTwoReportFrame(DoltraTouchFrame& frame, uint8_t deviceTime, uint64_t host) {
-    auto a = TouchpadReport(true, deviceTime, 1, 100, 100, 2, 200, 200);
-    auto b = TouchpadReport(false, deviceTime, 3, 300, 300);
+    auto a = TouchpadReport(true, deviceTime, {1, 100, 100, 7}, {2, 200, 200, 7});
+    auto b = TouchpadReport(false, deviceTime, {3, 300, 300, 7});
     frame.ProcessReport(host, a.data(), 14);
     frame.ProcessReport(host + 1, b.data(), 14);
 }
@@ -182,13 +148,13 @@ TEST(TouchpadFrame, FirstFrameAfterEmptyReportOrLongPauseTakesHostTime) {
     DoltraTouchFrame frame(counter, nullptr);
     FeedTwoReportFrame(frame, 10, 1000);
     EXPECT_TRUE(frame.ProcessReport(1100, nullptr, 0));
-    auto single = TouchpadReport(false, 20, 1, 10, 10);
+    auto single = TouchpadReport(false, 20, {1, 10, 10, 7});
     EXPECT_TRUE(frame.ProcessReport(1200, single.data(), 14));
     EXPECT_EQ(frame.TimeStamp(), 1200u);
 
     DoltraTouchFrame paused(counter, nullptr);
-    auto none = TouchpadReport(false, 1, 0, 0, 0);
-    auto one = TouchpadReport(false, 2, 1, 10, 10);
+    auto none = TouchpadReport(false, 1, {0, 0, 0, 7});
+    auto one = TouchpadReport(false, 2, {1, 10, 10, 7});
     paused.ProcessReport(1000, none.data(), 14);
     paused.ProcessReport(1800, one.data(), 14);
     EXPECT_EQ(paused.TimeStamp(), 1800u);
@@ -197,10 +163,10 @@ TEST(TouchpadFrame, FirstFrameAfterEmptyReportOrLongPauseTakesHostTime) {
 TEST(TouchpadFrame, ButtonAndRemainingPoints) {
     uint64_t counter = 0;
     DoltraTouchFrame frame(counter, nullptr);
-    auto a = TouchpadReport(true, 1, 1, 10, 10, 2, 20, 20, true);
+    auto a = TouchpadReport(true, 1, {1, 10, 10, 7}, {2, 20, 20, 7}, true);
     EXPECT_FALSE(frame.ProcessReport(100, a.data(), 14));
     EXPECT_EQ(frame.RemainingPointCount(), 1u);
-    auto b = TouchpadReport(false, 1, 3, 30, 30, 0, 0, 0, true);
+    auto b = TouchpadReport(false, 1, {3, 30, 30, 7}, {0, 0, 0, 7}, true);
     EXPECT_TRUE(frame.ProcessReport(101, b.data(), 14));
     EXPECT_EQ(frame.RemainingPointCount(), 0u);
     EXPECT_TRUE(frame.Clicking());
@@ -211,7 +177,7 @@ TEST(TouchpadFrame, ElevenPointsNeverOverflowTheFrame) {
     uint64_t counter = 0;
     DoltraTouchFrame frame(counter, nullptr);
     for (int i = 0; i < 6; ++i) {
-        auto r = TouchpadReport(true, 1, 2 * i % 10 + 1, 10, 10, (2 * i + 1) % 10 + 1, 20, 20);
+        auto r = TouchpadReport(true, 1, {2 * i % 10 + 1, 10, 10}, {(2 * i + 1) % 10 + 1, 20, 20});
         frame.ProcessReport(100, r.data(), 14);
     }
     EXPECT_EQ(frame.PointCount(), 10);
@@ -241,7 +207,7 @@ TEST_F(TouchpadExtrapolation, OneReportBlendsAndPredicts) {
     auto older = Complete({MakePoint(1, 0.1, 0.1), MakePoint(2, 0.2, 0.2), MakePoint(3, 0.3, 0.3)});
     auto newest = Complete({MakePoint(1, 0.2, 0.1), MakePoint(2, 0.3, 0.2), MakePoint(3, 0.5, 0.3)});
     DoltraTouchFrame partial(counter, &engine);
-    auto r = TouchpadReport(true, 1, 1, 600, 200, 2, 800, 400);
+    auto r = TouchpadReport(true, 1, {1, 600, 200, 7}, {2, 800, 400, 7});
     ASSERT_FALSE(partial.ProcessReport(100, r.data(), 14));
     auto result = partial.Extrapolate2(pool, older, newest, info);
     ASSERT_TRUE(result);
@@ -258,12 +224,12 @@ TEST_F(TouchpadExtrapolation, UnknownFingerOrThirdReportDeclines) {
     auto older = Complete({MakePoint(1, 0.1, 0.1), MakePoint(2, 0.2, 0.2), MakePoint(3, 0.3, 0.3)});
     auto newest = Complete({MakePoint(1, 0.2, 0.1), MakePoint(2, 0.3, 0.2), MakePoint(3, 0.5, 0.3)});
     DoltraTouchFrame partial(counter, &engine);
-    auto r = TouchpadReport(true, 1, 4, 600, 200);
+    auto r = TouchpadReport(true, 1, {4, 600, 200, 7});
     partial.ProcessReport(100, r.data(), 14);
     EXPECT_FALSE(partial.Extrapolate2(pool, older, newest, info));
 
     DoltraTouchFrame three(counter, &engine);
-    auto a = TouchpadReport(true, 1, 1, 600, 200, 2, 600, 200);
+    auto a = TouchpadReport(true, 1, {1, 600, 200, 7}, {2, 600, 200, 7});
     for (int i = 0; i < 3; ++i) three.ProcessReport(100, a.data(), 14);
     EXPECT_FALSE(three.Extrapolate2(pool, older, newest, info));
 }
@@ -274,8 +240,8 @@ TEST_F(TouchpadExtrapolation, TwoReportStepNeedsThisFramesStores) {
     auto newest = Complete({MakePoint(1, 0.1, 0.1), MakePoint(2, 0.2, 0.2), MakePoint(3, 0.3, 0.3),
                             MakePoint(4, 0.4, 0.4), MakePoint(5, 0.6, 0.5)});
     DoltraTouchFrame partial(counter, &engine);
-    auto a = TouchpadReport(true, 1, 1, 200, 200, 2, 400, 400);
-    auto b = TouchpadReport(true, 1, 3, 600, 600, 4, 800, 800);
+    auto a = TouchpadReport(true, 1, {1, 200, 200, 7}, {2, 400, 400, 7});
+    auto b = TouchpadReport(true, 1, {3, 600, 600, 7}, {4, 800, 800, 7});
     partial.ProcessReport(100, a.data(), 14);
     partial.ProcessReport(101, b.data(), 14);
     EXPECT_FALSE(partial.Extrapolate2(pool, older, newest, info));  // one-report step never ran

@@ -1,0 +1,31 @@
+#pragma once
+// Stand-in for OneFingerDoubleTapMouseWindows (gesture Gesture1FingerDoubleTap): registers its properties and reports
+// nothing until its recognizer is built.
+
+#include "CrossPlatform/GestureLibrary/recognizers/StandInRecognizer.h"
+
+namespace gesture {
+
+class OneFingerDoubleTapMouseWindows : public StandInRecognizer {
+public:
+    static constexpr RecognizerProperty kProperties[] = {
+        {3000, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_DOWN_MIN_DURATION", PropertyInteger, 32, 0, 1000, false, "Minimum duration of a finger down phase, in milliseconds."},
+        {3001, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_DOWN_DURATION", PropertyInteger, 200, 0, 1000, false, "Maximum duration of a finger down phase, in milliseconds."},
+        {3002, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_UP_MIN_DURATION", PropertyInteger, 32, 0, 1000, false, "Minimum duration of the finger up phase, in milliseconds."},
+        {3003, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_UP_DURATION", PropertyInteger, 200, 0, 1000, false, "Maximum duration of the finger up phase, in milliseconds."},
+        {3004, "ONE_FINGER_DOUBLETAP_GESTURE_ENABLE", PropertyBoolean, 1, 0, 1, true, "Enables the one finger double tap gesture."},
+        {3005, "ONE_FINGER_DOUBLETAP_MAXIMUM_DISTANCE", PropertyReal, 0.04, 0, 1, false, "Maximum distance between the two taps."},
+        {3007, "ONE_FINGER_DOUBLETAP_SWALLOW_TIME_BEFORE_LIFTOFF", PropertyInteger, 320, 0, 1000, false, "If not 0, time to wait before fingers should be lifted."},
+        {3030, "ONE_FINGER_DOUBLETAP_AREA_HEIGHT_FROM_BOTTOM", PropertyInteger, 753, 0, 1353, false, ""},
+        {3031, "ONE_FINGER_DOUBLETAP_MOUSE_FILTER", PropertyBoolean, 0, 0, 1, false, ""},
+        {3032, "ONE_FINGER_DOUBLETAP_REQUIRES_LIFTOFF", PropertyBoolean, 0, 0, 1, false, ""},
+        {3033, "ONE_FINGER_DOUBLETAP_MOTION_FILTER_AMOUNT", PropertyReal, 4.0, 1.0, 100.0, false, ""},
+        {3034, "ONE_FINGER_DOUBLETAP_MOTION_FILTER_DURATION", PropertyInteger, 100, 0, 10000, false, ""},
+        {3035, "ONE_FINGER_DOUBLETAP_NOACTIVITY_DURATION", PropertyInteger, 50, 0, 10000, false, ""},
+    };
+
+    explicit OneFingerDoubleTapMouseWindows(GestureEngineImpl* engine)
+        : StandInRecognizer(engine, {"OneFingerDoubleTapMouseWindows", Gesture1FingerDoubleTap, kProperties}, Gesture1FingerDoubleTap) {}
+};
+
+} // namespace gesture
