@@ -1,0 +1,49 @@
+#pragma once
+// Drives an sd-bus connection from a run loop: watches the descriptor and the timeout the
+// connection asks for and processes its work when either fires. Lives on the loop's
+// thread; call refresh() after every call on the connection made outside its own
+// callbacks, or a new reply timeout or queued outgoing message goes unnoticed.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Platform/runloop/RunLoop.h"
+
+namespace sdbus {
+class IConnection;
+}
+
+namespace ipc {
+
+class BusDriver {
+ public:
+  // `onFailure` runs once when the connection breaks; the driver then stops watching it.
+  BusDriver(sdbus::IConnection& connection, runloop::RunLoop& loop, std::function<void(const std::string&)> onFailure);
+  ~BusDriver();
+  BusDriver(const BusDriver&) = delete;
+  BusDriver& operator=(const BusDriver&) = delete;
+
+  // Processes whatever the connection has pending, then re-arms the watches.
+  void refresh();
+
+  bool failed() const { return failed_; }
+
+ private:
+  void watch();
+  void fail(const std::string& why);
+
+  sdbus::IConnection& connection_;
+  runloop::RunLoop& loop_;
+  std::function<void(const std::string&)> onFailure_;
+  runloop::SourceRef fdSource_;
+  int watchedFd_ = -1;
+  unsigned watchedEvents_ = 0;
+  runloop::SourceRef timer_;
+  uint64_t watchedTimeout_ = 0;
+  bool processing_ = false;
+  bool failed_ = false;
+};
+
+}  // namespace ipc

@@ -1,0 +1,230 @@
+#include "Platform/ipc/DBusNotificationCenter.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sdbus-c++/sdbus-c++.h>
+#include <future>
+#include <optional>
+
+#include "Platform/runloop/SerialQueue.h"
+
+#include "Platform/ipc/tests/BusTestSupport.h"
+#include "Platform/ipc/tests/SampleUserInfo.h"
+
+extern char** environ;
+
+namespace ipc::testing {
+namespace {
+
+// The poster process: posts at once, leaves when finish() closes its standard input.
+class Poster {
+ public:
+  Poster(const std::string& address, const std::string& name, const std::string& object) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    std::vector<std::string> args = {CORV_IPC_POSTER, address, name, object};
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    input_ = fds[1];
+    if (spawned != 0) throw std::runtime_error("cannot start the poster");
+  }
+  ~Poster() { finish(); }
+
+  // Exit status of the poster.
+  int finish() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    if (pid_ > 0) {
+      int status = 0;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+      pid_ = -1;
+      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return status_;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int status_ = -1;
+};
+
+plist::Dictionary nested(int levels) {
+  plist::Dictionary inner{{"leaf", plist::Value(1)}};
+  for (int level = 1; level < levels; ++level) inner = plist::Dictionary{{"down", plist::Value(std::move(inner))}};
+  return inner;
+}
+
+using DBusCenter = BusTest;
+
+TEST_F(DBusCenter, PostedUserInfoComesBackIntact) {
+  auto center = makeCenter();
+  std::vector<Notification> received;
+  center->addObserver("com.corvane.test.roundtrip", loop, [&](const Notification& notification) {
+    received.push_back(notification);
+    if (received.size() == 3) loop.stop();
+  });
+  center->post("com.corvane.test.roundtrip", "sender-object", sampleUserInfo());
+  center->post("com.corvane.test.roundtrip");
+  center->post("com.corvane.test.roundtrip", "", nested(kMaxUserInfoDepth));
+  ASSERT_TRUE(runUntilStopped());
+
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[0], (Notification{"com.corvane.test.roundtrip", "sender-object", sampleUserInfo()}))
+      << plist::Value(received[0].userInfo).describe();
+  const plist::Value* unsignedMax = received[0].userInfo.get("unsigned max");
+  ASSERT_NE(unsignedMax, nullptr);
+  EXPECT_TRUE(unsignedMax->isUnsignedInteger());
+  EXPECT_TRUE(received[0].userInfo.get("integer")->isInteger());
+  EXPECT_TRUE(received[0].userInfo.get("real")->isReal());
+  EXPECT_TRUE(received[0].userInfo.get("true")->isBool());
+  EXPECT_EQ(received[1], (Notification{"com.corvane.test.roundtrip", "", {}}));
+  EXPECT_EQ(received[2].userInfo, nested(kMaxUserInfoDepth));
+}
+
+TEST_F(DBusCenter, UserInfoWithoutWireFormIsRefusedAtPost) {
+  auto center = makeCenter();
+  EXPECT_THROW(center->post("n", "", nested(kMaxUserInfoDepth + 1)), std::invalid_argument);
+  EXPECT_THROW(center->post("n", "", plist::Dictionary{{"null", plist::Value()}}), std::invalid_argument);
+  plist::Value value(1);
+  for (int level = 0; level < kMaxUserInfoDepth; ++level) value = plist::Value(plist::Array{std::move(value)});
+  EXPECT_THROW(center->post("n", "", plist::Dictionary{{"deep", value}}), std::invalid_argument);
+  EXPECT_THROW(center->post("n", "", plist::Dictionary{{"big", plist::Value(plist::Data(kMaxUserInfoBytes))}}),
+               std::invalid_argument);
+  EXPECT_THROW(center->post(std::string("nul\0inside", 10)), std::invalid_argument);
+  EXPECT_THROW(center->post("n", "\xC0\xAF", {}), std::invalid_argument);  // overlong '/'
+  EXPECT_THROW(center->post("n", "", plist::Dictionary{{"\xED\xA0\x80", plist::Value(1)}}), std::invalid_argument);
+  EXPECT_THROW(center->post("n", "", plist::Dictionary{{"k", plist::Value("\xFF")}}), std::invalid_argument);
+}
+
+TEST_F(DBusCenter, LargeDataArrivesWhole) {
+  auto center = makeCenter();
+  plist::Data bytes(1u << 20);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = uint8_t(i * 7 + (i >> 11));
+  const plist::Dictionary userInfo{{"blob", plist::Value(bytes)}, {"after", plist::Value("still here")}};
+  std::optional<plist::Dictionary> received;
+  center->addObserver("com.corvane.test.large", loop, [&](const Notification& notification) {
+    received = notification.userInfo;
+    loop.stop();
+  });
+  center->post("com.corvane.test.large", "", userInfo);
+  ASSERT_TRUE(runUntilStopped());
+  ASSERT_TRUE(received);
+  EXPECT_TRUE(*received == userInfo);
+}
+
+TEST_F(DBusCenter, ReceivesFromAnotherProcessWithUserInfoIntact) {
+  auto center = makeCenter();
+  std::optional<Notification> received;
+  center->addObserver("com.corvane.test.crossprocess", loop, [&](const Notification& notification) {
+    received = notification;
+    loop.stop();
+  });
+  Poster poster(bus->address(), "com.corvane.test.crossprocess", "the-poster");
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(poster.finish(), 0);
+  ASSERT_TRUE(received);
+  EXPECT_EQ(*received, (Notification{"com.corvane.test.crossprocess", "the-poster", sampleUserInfo()}));
+}
+
+TEST_F(DBusCenter, RefusesNotificationsFromAnotherUser) {
+  auto opts = options();
+  opts.senderCheck = [](sdbus::IConnection& connection, std::function<void()>) -> std::unique_ptr<SenderCheck> {
+    // Only this connection itself counts as the same user.
+    return std::make_unique<ForeignSenderCheck>(std::vector<std::string>{connection.getUniqueName()});
+  };
+  DBusNotificationCenter center(opts);
+  std::vector<std::string> objects;
+  center.addObserver("com.corvane.test.foreign", loop, [&](const Notification& notification) {
+    objects.push_back(notification.object);
+    loop.stop();
+  });
+  onLog = [&] {
+    for (const auto& line : logged())
+      if (line.find("refused notification \"com.corvane.test.foreign\"") != std::string::npos) loop.stop();
+  };
+  Poster poster(bus->address(), "com.corvane.test.foreign", "foreign");
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(poster.finish(), 0);
+  EXPECT_TRUE(objects.empty()) << "delivered from a foreign user: " << objects.front();
+
+  // The observer itself works: the same name from a trusted sender arrives.
+  onLog = [] {};
+  center.post("com.corvane.test.foreign", "own", {});
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(objects, std::vector<std::string>{"own"});
+}
+
+TEST_F(DBusCenter, ObserversGetOnlyTheirOwnNames) {
+  auto center = makeCenter();
+  std::vector<std::string> seen;
+  auto record = [&](std::string who) {
+    return [&, who](const Notification& notification) { seen.push_back(who + ":" + notification.name); };
+  };
+  center->addObserver("com.corvane.a", loop, record("a"));
+  center->addObserver("it's", loop, record("quote"));
+  center->addObserver("it", loop, record("it"));
+  auto removed = center->addObserver("com.corvane.a", loop, record("removed"));
+  center->removeObserver(removed);
+  center->removeObserver(removed);  // unknown by now: ignored
+  center->addObserver("done", loop, [&](const Notification&) { loop.stop(); });
+
+  for (const char* name : {"com.corvane.b", "it's", "com.corvane.a", "it", "its", "com.corvane.*"}) center->post(name);
+  center->post("done");
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(seen, (std::vector<std::string>{"quote:it's", "a:com.corvane.a", "it:it"}));
+}
+
+TEST_F(DBusCenter, DeliversOnEachObserversOwnLoop) {
+  auto center = makeCenter();
+  runloop::SerialQueue other("other-observer");
+  std::promise<bool> onOther;
+  center->addObserver("com.corvane.test.loops", other.loop(),
+                      [&](const Notification&) { onOther.set_value(other.isCurrent()); });
+  bool onMine = false;
+  center->addObserver("com.corvane.test.loops", loop, [&](const Notification&) {
+    onMine = loop.isCurrent();
+    loop.stop();
+  });
+  center->post("com.corvane.test.loops");
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_TRUE(onMine);
+  EXPECT_TRUE(onOther.get_future().get());
+}
+
+TEST_F(DBusCenter, NotificationsFromOneProcessReachAnother) {
+  // Two connections in one test process stand for two processes of the same user.
+  auto poster = makeCenter();
+  auto receiver = makeCenter();
+  std::vector<std::string> names;
+  receiver->addObserver("first", loop, [&](const Notification& n) { names.push_back(n.name); });
+  receiver->addObserver("second", loop, [&](const Notification& n) {
+    names.push_back(n.name);
+    loop.stop();
+  });
+  poster->post("first");
+  poster->post("second");
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "second"}));
+}
+
+TEST(DBusCenterWithoutBus, ConnectFailureIsAClearError) {
+  DBusNotificationCenter::Options options;
+  options.address = "unix:path=/nonexistent/corvane-test-bus";
+  EXPECT_THROW(DBusNotificationCenter center(options), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace ipc::testing

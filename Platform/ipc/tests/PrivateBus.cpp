@@ -1,0 +1,106 @@
+#include "Platform/ipc/tests/PrivateBus.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+extern char** environ;
+
+namespace ipc::testing {
+
+namespace {
+
+constexpr const char* kDaemon = "/usr/bin/dbus-daemon";
+constexpr int kAddressFd = 3;
+
+}  // namespace
+
+std::string PrivateBus::unavailableReason() {
+  if (::access(kDaemon, X_OK) != 0) return std::string(kDaemon) + " is not installed";
+  return {};
+}
+
+PrivateBus::PrivateBus() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "corv-bus-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  folder_ = pattern;
+  const std::string config = folder_ + "/bus.conf";
+  {
+    std::ofstream out(config);
+    out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+           "<busconfig>\n"
+           "  <type>session</type>\n"
+           "  <listen>unix:dir=" << folder_ << "</listen>\n"
+           "  <auth>EXTERNAL</auth>\n"
+           "  <policy context=\"default\">\n"
+           "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+           "    <allow eavesdrop=\"true\"/>\n"
+           "    <allow own=\"*\"/>\n"
+           "  </policy>\n"
+           "</busconfig>\n";
+  }
+
+  int pipeFds[2];
+  if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], kAddressFd);
+  std::string configArg = "--config-file=" + config;
+  std::string printArg = "--print-address=" + std::to_string(kAddressFd);
+  std::vector<char*> argv = {const_cast<char*>(kDaemon), configArg.data(), const_cast<char*>("--nofork"),
+                             const_cast<char*>("--nopidfile"), const_cast<char*>("--nosyslog"), printArg.data(),
+                             nullptr};
+  int spawned = ::posix_spawn(&daemon_, kDaemon, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+  if (spawned != 0) {
+    ::close(pipeFds[0]);
+    daemon_ = -1;
+    throw std::runtime_error("cannot start dbus-daemon");
+  }
+
+  // The daemon prints its address, then a newline, once it listens.
+  std::string line;
+  char c;
+  for (;;) {
+    ssize_t got = ::read(pipeFds[0], &c, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0 || c == '\n') break;
+    line += c;
+  }
+  ::close(pipeFds[0]);
+  if (line.empty()) {
+    stop();
+    throw std::runtime_error("dbus-daemon printed no address");
+  }
+  address_ = line;
+}
+
+PrivateBus::~PrivateBus() { stop(); }
+
+void PrivateBus::stop() {
+  if (daemon_ > 0) {
+    ::kill(daemon_, SIGTERM);
+    int status;
+    while (::waitpid(daemon_, &status, 0) < 0 && errno == EINTR) {
+    }
+    daemon_ = -1;
+  }
+  if (!folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    folder_.clear();
+  }
+}
+
+}  // namespace ipc::testing

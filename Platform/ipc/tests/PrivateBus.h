@@ -1,0 +1,32 @@
+#pragma once
+// A private D-Bus bus for one test: its own dbus-daemon with a temporary configuration
+// and socket folder, stopped when the object goes.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace ipc::testing {
+
+class PrivateBus {
+ public:
+  // Throws std::runtime_error when the daemon cannot be started.
+  PrivateBus();
+  ~PrivateBus();
+  PrivateBus(const PrivateBus&) = delete;
+  PrivateBus& operator=(const PrivateBus&) = delete;
+
+  const std::string& address() const { return address_; }
+
+  // Why a bus cannot be started on this machine, or empty when it can.
+  static std::string unavailableReason();
+
+ private:
+  void stop();
+
+  std::string folder_;
+  std::string address_;
+  pid_t daemon_ = -1;
+};
+
+}  // namespace ipc::testing
