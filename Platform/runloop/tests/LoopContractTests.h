@@ -108,11 +108,13 @@ TYPED_TEST_P(LoopContract, IsCurrentAndCurrentOnlyInsideRun) {
 
 TYPED_TEST_P(LoopContract, TimersFireInOrderOfDueTime) {
   std::vector<int> order;
-  TimePoint start = this->loop.now();
-  auto t3 = this->loop.addTimer(3ms, [&] { order.push_back(3); });
-  auto t1 = this->loop.addTimer(1ms, [&] { order.push_back(1); });
-  auto t2 = this->loop.addTimer(2ms, [&] { order.push_back(2); });
-  auto t0 = this->loop.addTimer(0ms, [&] { order.push_back(0); });
+  const TimePoint start = this->loop.now();
+  // Delays counted from one instant, so the time spent adding cannot reorder them.
+  auto at = [&](Duration offset) { return start + offset - this->loop.now(); };
+  auto t3 = this->loop.addTimer(at(3ms), [&] { order.push_back(3); });
+  auto t1 = this->loop.addTimer(at(1ms), [&] { order.push_back(1); });
+  auto t2 = this->loop.addTimer(at(2ms), [&] { order.push_back(2); });
+  auto t0 = this->loop.addTimer(at(0ms), [&] { order.push_back(0); });
   this->loop.run();
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_GE(this->loop.now() - start, 3ms);
