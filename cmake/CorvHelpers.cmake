@@ -29,9 +29,9 @@ function(corv_library name kind)
   endif()
 endfunction()
 
-# corv_test(<name> SOURCES ... LIBS ... [LABELS ...] [TSAN])
+# corv_test(<name> SOURCES ... LIBS ... [LABELS label] [TSAN])
 # Builds a GoogleTest executable and registers its tests with CTest.
-# LABELS are added to every test; TSAN marks the tests to run under ThreadSanitizer too.
+# LABELS names the tests' label; TSAN marks the tests to run under ThreadSanitizer too.
 function(corv_test name)
   if(NOT CORV_BUILD_TESTS OR CORV_FUZZ)
     return()
@@ -43,14 +43,23 @@ function(corv_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${CORV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  set(labels ${ARG_LABELS})
+  # Tests find the source and build trees through these macros; scripts they
+  # start find the source tree in the environment.
+  target_compile_definitions(${name} PRIVATE
+    CORV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CORV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # gtest_discover_tests flattens list-valued properties, so every test carries
+  # exactly one label: "tsan" for tests that also run under ThreadSanitizer,
+  # else the first of LABELS, else "unit".
   if(ARG_TSAN)
-    list(APPEND labels tsan)
+    set(label tsan)
+  elseif(ARG_LABELS)
+    list(GET ARG_LABELS 0 label)
+  else()
+    set(label unit)
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300
-               ENVIRONMENT "CORV_SOURCE_DIR=${CMAKE_SOURCE_DIR};CORV_BINARY_DIR=${CMAKE_BINARY_DIR}")
+    PROPERTIES LABELS ${label} TIMEOUT 300 ENVIRONMENT "CORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # corv_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark executable (built, never run by tests).
