@@ -84,9 +84,14 @@ namespace {
 // globals themselves stay allocated: threads may still trace while the process ends.
 void shutDownAtExit() {
   static const char kSignature[] = XLOG_MODULE_NAME "::LogBuffer::Globals::~Globals()";
-  xTrace2a("xlog", XLOG_LEVEL_INFO, kSignature, "enter");
+  // Tested first so that a process that never logged does not read settings on its way out.
+  if (GetLoggingEnabled()) {
+    xTrace2a("xlog", XLOG_LEVEL_INFO, kSignature, "enter");
+  }
   LogBuffer::shutdown();
-  xTrace2a("xlog", XLOG_LEVEL_INFO, kSignature, "exit");
+  if (GetLoggingEnabled()) {
+    xTrace2a("xlog", XLOG_LEVEL_INFO, kSignature, "exit");
+  }
 }
 
 std::mutex& logThreadHandleMutex() {

@@ -177,10 +177,17 @@ void xlog_info() {
   xTrace2a("xlog", XLOG_LEVEL_INFO, function, "----------------------------------------");
   xTrace2a("xlog", XLOG_LEVEL_INFO, function, "%s", localTimeText("%c %Z", std::time(nullptr)).c_str());
 
+  std::string procname;
+  std::string procnameFull;
+  {
+    std::lock_guard lock(logFileMutex());
+    procname = g_procname;
+    procnameFull = g_procname_full;
+  }
   const unsigned tracingLevel = gTracingLevel.exchange(XLOG_LEVEL_INFO);
   const unsigned fileLevel = gFileLevel.exchange(XLOG_LEVEL_INFO);
   xTrace2a("xlog", XLOG_LEVEL_INFO, function, "procname=%s namespace=%s logginglevel=%d loggingoutput=%d fileLevel=%d",
-           g_procname, XLOG_MODULE_NAME, static_cast<int>(tracingLevel), static_cast<int>(gTracingOutput.load()),
+           procname.c_str(), XLOG_MODULE_NAME, static_cast<int>(tracingLevel), static_cast<int>(gTracingOutput.load()),
            static_cast<int>(fileLevel));
   xTrace2a("xlog", XLOG_LEVEL_INFO, function,
            "defaultEnabled=%d, defaultOutput=%d, defaultLevel=%d, defaultFileLevel=%d", kDefaultEnabled, kDefaultOutput,
@@ -188,8 +195,8 @@ void xlog_info() {
   gTracingLevel.store(tracingLevel);
   gFileLevel.store(fileLevel);
 
-  if (g_procname_full[0] != '\0' && std::strcmp(g_procname_full, g_procname) != 0) {
-    xTrace2a("xlog", XLOG_LEVEL_INFO, function, "exe=%s", g_procname_full);
+  if (!procnameFull.empty() && procnameFull != procname) {
+    xTrace2a("xlog", XLOG_LEVEL_INFO, function, "exe=%s", procnameFull.c_str());
   }
   if (int64_t start = XLogPlatformSpecific::getProcessStartTime(); start != 0) {
     xTrace2a("xlog", XLOG_LEVEL_INFO, function, "procstart=%s",
@@ -218,11 +225,20 @@ void xlog_info() {
 
 void open_logfile(const char* path) {
   const char* const function = __PRETTY_FUNCTION__;
-  g_pid = XLogPlatformSpecific::getProcessId();
-  XLogPlatformSpecific::getProcessName(g_procname_full, sizeof g_procname_full);
-  sanitizeProcessName(g_procname_full, g_procname, sizeof g_procname);
+  {
+    // The log thread reads these while it writes records.
+    std::lock_guard lock(logFileMutex());
+    g_pid = XLogPlatformSpecific::getProcessId();
+    XLogPlatformSpecific::getProcessName(g_procname_full, sizeof g_procname_full);
+    sanitizeProcessName(g_procname_full, g_procname, sizeof g_procname);
+  }
 
   char filePath[kPathSize];
+  std::string procname;
+  {
+    std::lock_guard lock(logFileMutex());
+    procname = g_procname;
+  }
   if (path == nullptr) {
     if (!XLogPlatformSpecific::getLogPath(filePath, sizeof filePath)) {
       xTrace2a("xlog", XLOG_LEVEL_ERROR, function, "Could not get path for log files");
@@ -233,8 +249,8 @@ void open_logfile(const char* path) {
     }
     const size_t folderLength = strnlen(filePath, sizeof filePath);
     std::snprintf(filePath + folderLength, sizeof filePath - folderLength, "xlog_%s_%u_%s_%s.dblog",
-                  localTimeText("%Y%m%d_%H%M%S", std::time(nullptr)).c_str(), static_cast<unsigned>(g_pid),
-                  g_procname, XLOG_MODULE_NAME);
+                  localTimeText("%Y%m%d_%H%M%S", std::time(nullptr)).c_str(), static_cast<unsigned>(XLogPlatformSpecific::getProcessId()),
+                  procname.c_str(), XLOG_MODULE_NAME);
   } else {
     std::snprintf(filePath, sizeof filePath, "%s", path);
   }
@@ -303,7 +319,12 @@ void xLogInit() {
     xlog_info();
   } else {
     open_logfile(nullptr);
-    XLogPlatformSpecific::purgeOldLogFiles(g_procname, XLOG_MODULE_NAME);
+    std::string procname;
+    {
+      std::lock_guard lock(logFileMutex());
+      procname = g_procname;
+    }
+    XLogPlatformSpecific::purgeOldLogFiles(procname.c_str(), XLOG_MODULE_NAME);
   }
 }
 
