@@ -21,4 +21,12 @@ function(corv_xlog_library target module)
     PUBLIC_LIBS Threads::Threads
     LIBS corv_defaults corv_plist)
   target_compile_definitions(${target} PUBLIC XLOG_NAMESPACE=${module})
+
+  # The tag protocol on distributed notifications, for the processes that answer a log
+  # viewer; kept apart so that a library linking the build needs no bus.
+  if(TARGET corv_ipc)
+    corv_library(${target}_tags STATIC
+      SOURCES ${src}/linux/XLogTagProtocol.cpp
+      PUBLIC_LIBS ${target} corv_ipc)
+  endif()
 endfunction()
