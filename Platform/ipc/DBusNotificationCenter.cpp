@@ -243,7 +243,7 @@ class DBusNotificationCenter::Bus {
   std::unique_ptr<SenderCheck> senderCheck_;
 };
 
-DBusNotificationCenter::Options::Options() : acceptedUid(::getuid()) {}
+DBusNotificationCenter::Options::Options() : acceptedUid(::geteuid()) {}
 
 DBusNotificationCenter::DBusNotificationCenter() : DBusNotificationCenter(Options()) {}
 

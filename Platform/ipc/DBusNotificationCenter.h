@@ -31,7 +31,7 @@ class DBusNotificationCenter final : public NotificationCenter {
  public:
   struct Options {
     std::string address;            // empty: the session bus (DBUS_SESSION_BUS_ADDRESS)
-    uid_t acceptedUid;              // senders must run as this user
+    uid_t acceptedUid;              // senders must run as this user (default: our effective uid)
     SenderCheckFactory senderCheck;  // empty: ask the bus
     std::function<void(const std::string&)> log;  // empty: standard error
     Options();

@@ -25,8 +25,8 @@ class ForeignSenderCheck final : public SenderCheck {
   explicit ForeignSenderCheck(std::vector<std::string> trusted) : trusted_(std::move(trusted)) {}
   void lookUpUid(const std::string& sender, Verdict done) override {
     for (const auto& name : trusted_)
-      if (name == sender) return done(::getuid());
-    done(::getuid() + 1000);
+      if (name == sender) return done(::geteuid());
+    done(::geteuid() + 1000);
   }
 
  private:
@@ -35,9 +35,11 @@ class ForeignSenderCheck final : public SenderCheck {
 
 class BusTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { startBus(PrivateBus::Users::kOwnerOnly); }
+
+  void startBus(PrivateBus::Users users) {
     if (auto why = PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    bus = std::make_unique<PrivateBus>();
+    bus = std::make_unique<PrivateBus>(users);
   }
 
   DBusNotificationCenter::Options options() {

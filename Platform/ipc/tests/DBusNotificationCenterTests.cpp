@@ -1,6 +1,7 @@
 #include "Platform/ipc/DBusNotificationCenter.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,23 +22,28 @@ namespace ipc::testing {
 namespace {
 
 // The poster process: posts at once, leaves when finish() closes its standard input.
+// Given a uid, it runs as that user.
 class Poster {
  public:
-  Poster(const std::string& address, const std::string& name, const std::string& object) {
+  Poster(const std::string& address, const std::string& name, const std::string& object,
+         std::optional<uid_t> uid = std::nullopt) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
     std::vector<std::string> args = {CORV_IPC_POSTER, address, name, object};
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    int spawned = ::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // Only async-signal-safe calls from here to exec.
+      ::dup2(fds[0], STDIN_FILENO);
+      if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(*uid)) != 0 || ::setuid(*uid) != 0)) ::_exit(126);
+      ::execve(argv[0], argv.data(), environ);
+      ::_exit(127);
+    }
     ::close(fds[0]);
     input_ = fds[1];
-    if (spawned != 0) throw std::runtime_error("cannot start the poster");
+    if (pid_ < 0) throw std::runtime_error("cannot start the poster");
   }
   ~Poster() { finish(); }
 
@@ -165,6 +171,40 @@ TEST_F(DBusCenter, RefusesNotificationsFromAnotherUser) {
   center.post("com.corvane.test.foreign", "own", {});
   ASSERT_TRUE(runUntilStopped());
   EXPECT_EQ(objects, std::vector<std::string>{"own"});
+}
+
+class OtherUserBusTest : public BusTest {
+ protected:
+  static constexpr uid_t kOtherUid = 65534;  // nobody
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "starting a process as a second user needs root";
+    startBus(PrivateBus::Users::kEveryone);
+  }
+};
+
+TEST_F(OtherUserBusTest, RefusesASenderRunningAsAnotherUser) {
+  DBusNotificationCenter center(options());  // asks the bus for each sender's uid
+  std::vector<std::string> objects;
+  center.addObserver("com.corvane.test.otheruser", loop, [&](const Notification& notification) {
+    objects.push_back(notification.object);
+    loop.stop();
+  });
+  const std::string refusal =
+      "refused notification \"com.corvane.test.otheruser\" from :" ;
+  onLog = [&] {
+    for (const auto& line : logged())
+      if (line.rfind(refusal, 0) == 0 && line.find("(uid " + std::to_string(kOtherUid) + ")") != std::string::npos)
+        loop.stop();
+  };
+  Poster poster(bus->address(), "com.corvane.test.otheruser", "from nobody", kOtherUid);
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(poster.finish(), 0);
+  EXPECT_TRUE(objects.empty()) << "delivered from another user: " << objects.front();
+
+  onLog = [] {};
+  Poster sameUser(bus->address(), "com.corvane.test.otheruser", "from root");
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(objects, std::vector<std::string>{"from root"});
 }
 
 TEST_F(DBusCenter, ObserversGetOnlyTheirOwnNames) {

@@ -29,10 +29,11 @@ std::string PrivateBus::unavailableReason() {
   return {};
 }
 
-PrivateBus::PrivateBus() {
+PrivateBus::PrivateBus(Users users) {
   std::string pattern = (std::filesystem::temp_directory_path() / "corv-bus-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   folder_ = pattern;
+  if (users == Users::kEveryone) std::filesystem::permissions(folder_, std::filesystem::perms(0755));
   const std::string config = folder_ + "/bus.conf";
   {
     std::ofstream out(config);
@@ -46,6 +47,7 @@ PrivateBus::PrivateBus() {
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
            "    <allow eavesdrop=\"true\"/>\n"
            "    <allow own=\"*\"/>\n"
+        << (users == Users::kEveryone ? "    <allow user=\"*\"/>\n" : "") <<
            "  </policy>\n"
            "</busconfig>\n";
   }

@@ -10,8 +10,11 @@ namespace ipc::testing {
 
 class PrivateBus {
  public:
-  // Throws std::runtime_error when the daemon cannot be started.
-  PrivateBus();
+  enum class Users { kOwnerOnly, kEveryone };
+
+  // Throws std::runtime_error when the daemon cannot be started. With Users::kEveryone,
+  // processes of other users may connect too (a session bus normally refuses them).
+  explicit PrivateBus(Users users = Users::kOwnerOnly);
   ~PrivateBus();
   PrivateBus(const PrivateBus&) = delete;
   PrivateBus& operator=(const PrivateBus&) = delete;
