@@ -1,0 +1,87 @@
+// Replays every finger script of testing/gestures/<product>/ through its
+// product's engine, checks the invariants and compares the result lines with
+// the golden file beside the script (CORV_UPDATE_GOLDEN=1 rewrites them).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "CrossPlatform/GestureLibrary/replay/GestureReplay.h"
+
+namespace gesture::replay {
+namespace {
+
+namespace fs = std::filesystem;
+
+const struct {
+    const char* folder;
+    eProductId product;
+} kProducts[] = {{"ravik", ProductRavik},
+                 {"doltra", ProductDoltra},
+                 {"kesho", ProductKesho},
+                 {"vunel", ProductVunel},
+                 {"quibor", ProductQuibor}};
+
+fs::path ScriptsFolder() {
+    const char* source = std::getenv("CORV_SOURCE_DIR");
+    return fs::path(source != nullptr ? source : ".") / "testing" / "gestures";
+}
+
+TEST(GestureReplay, ScriptsMatchTheirGoldenFiles) {
+    const bool update = std::getenv("CORV_UPDATE_GOLDEN") != nullptr;
+    int replayed = 0;
+    for (const auto& product : kProducts) {
+        const fs::path folder = ScriptsFolder() / product.folder;
+        ASSERT_TRUE(fs::is_directory(folder)) << folder;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() != ".jsonl") continue;
+            SCOPED_TRACE(entry.path().string());
+            std::ifstream in(entry.path());
+            FingerScript script;
+            std::string error;
+            ASSERT_TRUE(ParseFingerScript(in, script, error)) << error;
+            const ReplayOutcome outcome = Replay(product.product, script);
+            EXPECT_TRUE(outcome.violations.empty()) << outcome.violations.front();
+            EXPECT_GT(outcome.frames, 0u);
+            std::string text;
+            for (const auto& line : outcome.lines) text += line + "\n";
+            fs::path golden = entry.path();
+            golden.replace_extension(".golden");
+            if (update) {
+                std::ofstream(golden) << text;
+            } else {
+                std::ifstream g(golden);
+                ASSERT_TRUE(g) << "missing " << golden;
+                const std::string expected((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(text, expected);
+            }
+            ++replayed;
+        }
+    }
+    EXPECT_GE(replayed, 25);
+}
+
+TEST(GestureReplay, MalformedScriptsAreRefusedWithTheirLine) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"{\"time\": 1}\nnot json\n", "line 2: not JSON"},
+        {"{\"fingers\": []}\n", "line 1: a frame needs a non-negative integer \"time\""},
+        {"{\"time\": 5, \"fingers\": [{\"id\": 1, \"x\": 0.5}]}\n", "line 1: a finger needs \"id\", \"x\" and \"y\""},
+        {"{\"time\": 5, \"mouse\": [1]}\n", "line 1: \"mouse\" is [dx, dy]"},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.text);
+        FingerScript script;
+        std::string error;
+        EXPECT_FALSE(ParseFingerScript(in, script, error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+} // namespace
+} // namespace gesture::replay
