@@ -47,11 +47,13 @@ FileFailure closeAfterFailureLocked() {
   return failure;
 }
 
+// The lines of LogFpErrorAndClose, written once the file lock is released.
 void reportFailure(const FileFailure& failure, const char* operation, const char* where) {
-  xTrace2a("xlog", XLOG_LEVEL_ERROR, __PRETTY_FUNCTION__, "%s failed in %s, errno=%d", operation, where,
+  static constexpr char kSignature[] = "void " XLOG_MODULE_NAME "::LogFpErrorAndClose(const char*, const char*)";
+  xTrace2a("xlog", XLOG_LEVEL_ERROR, kSignature, "%s failed in %s, errno=%d", operation, where,
            failure.operationErrno);
   if (failure.closeErrno != 0) {
-    xTrace2a("xlog", XLOG_LEVEL_ERROR, __PRETTY_FUNCTION__, "fclose failed after %s failure in %s, errno=%d",
+    xTrace2a("xlog", XLOG_LEVEL_ERROR, kSignature, "fclose failed after %s failure in %s, errno=%d",
              operation, where, failure.closeErrno);
   }
 }

@@ -116,6 +116,56 @@ TEST(XLogFileOutput, NoHomeMeansNoFile) {
   EXPECT_TRUE(xlogtest::filesIn(home.path()).empty());
 }
 
+TEST(XLogFileOutput, SetTraceOutputOpensAndClosesTheFile) {
+  xlogtest::TemporaryHome home;
+  gInitialized = true;
+  gEnableTracing = 1;
+  SetTraceOutput(XLOG_OUTPUT_MEMORY);
+  EXPECT_TRUE(xlogtest::filesIn(home.logFolder()).empty());
+  SetTraceOutput(XLOG_OUTPUT_FILE);
+  auto files = xlogtest::filesIn(home.logFolder());
+  ASSERT_EQ(files.size(), 1u);
+  xTrace2a("Device", XLOG_LEVEL_INFO, "f", "while the file is open");
+  XLogShutdown();  // everything stored so far reaches the file
+  SetTraceOutput(XLOG_OUTPUT_MEMORY);
+  xTrace2a("Device", XLOG_LEVEL_INFO, "f", "after the file was closed");
+  auto all = xlogtest::records(xlogtest::readFile(files[0]));
+  EXPECT_EQ(xlogtest::recordsWith(all, "changed flags from 0x8 to 0x4").size(), 1u);
+  EXPECT_EQ(xlogtest::recordsWith(all, "while the file is open").size(), 1u);
+  EXPECT_TRUE(xlogtest::recordsWith(all, "after the file was closed").empty());
+}
+
+TEST(XLogFileOutput, FirstMessageCreatesARingOfTheStartSize) {
+  gInitialized = true;
+  gEnableTracing = 1;
+  gTracingOutput = XLOG_OUTPUT_MEMORY;
+  EXPECT_FALSE(LogBuffer::g().loadCurrent());
+  EXPECT_TRUE(xTrace2a("Device", XLOG_LEVEL_INFO, "f", "first"));
+  auto ring = LogBuffer::g().loadCurrent();
+  ASSERT_TRUE(ring);
+  EXPECT_EQ(ring->records(), 12500u);
+  EXPECT_EQ(ring->bytes(), 1250000u);
+}
+
+TEST(XLogFileOutput, FailedFlushClosesTheFileAndSaysWhy) {
+  if (::access("/dev/full", W_OK) != 0) {
+    GTEST_SKIP() << "this machine has no /dev/full";
+  }
+  gInitialized = true;
+  gEnableTracing = 1;
+  gTracingOutput = XLOG_OUTPUT_FILE | XLOG_OUTPUT_STDOUT;
+  LogBuffer::shutdown();  // messages go straight to the file, flushed after each
+  ::testing::internal::CaptureStdout();
+  open_logfile("/dev/full");
+  EXPECT_TRUE(xTrace2a("Device", XLOG_LEVEL_ERROR, "f", "to a full disk"));
+  EXPECT_TRUE(xTrace2a("Device", XLOG_LEVEL_ERROR, "f", "after the failure"));
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("ERROR - LogFpErrorAndClose fflush failed in insert, errno=28\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("after the failure"), std::string::npos) << "console output goes on";
+  std::lock_guard lock(logFileMutex());
+  EXPECT_EQ(fpLog, nullptr);
+}
+
 class XLogMemoryOutput : public ::testing::Test {
  protected:
   void SetUp() override {
