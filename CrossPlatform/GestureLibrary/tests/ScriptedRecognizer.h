@@ -39,6 +39,12 @@ public:
     }
     eGestureId GestureId() const override { return gesture; }
     bool IsPrivate() const override { return isPrivate; }
+    void Reset() override { ++resets; }
+    bool IsActive() const override { return active; }
+    bool RequestStopGesture() override {
+        ++stopRequests;
+        return true;
+    }
     bool IsExclusive(std::vector<eGestureId>& list) override {
         ++exclusiveAsked;
         list = allowed;
@@ -57,12 +63,15 @@ public:
     bool startAnswer = true;
     bool isPrivate = false;
     std::function<void()> onFrame;
+    bool active = false;
 
     int framesSeen = 0;
     int blocks = 0;
     int resumes = 0;
     int starts = 0;
     int exclusiveAsked = 0;
+    int resets = 0;
+    int stopRequests = 0;
     double seenSurfaceSize = -1;
 };
 
