@@ -67,7 +67,10 @@ bool KeshoTouchFrame::ProcessReport(uint64_t time, const uint8_t* report, uint32
     case KindTouchPoints:
         break;
     default:
-        return true;
+        // Answering "complete" here would hand the previous, already normalised
+        // frame through the pipeline a second time.
+        CorvTrace2(1, "KeshoTouchFrame::ProcessReport(): unknown report kind %d, ignoring it.\n", report[0]);
+        return false;
     }
 
     const int previousCount = PointCount();

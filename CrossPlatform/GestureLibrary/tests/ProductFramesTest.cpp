@@ -292,6 +292,19 @@ TEST(KeshoFrame, MotionStateAndTouchReports) {
     EXPECT_EQ(frame.ReportPeriodMicros(), 15390u);
 }
 
+TEST(KeshoFrame, UnknownReportKindsCompleteNoFrame) {
+    TestEngine engine;
+    uint64_t counter = 0;
+    KeshoTouchFrame frame(counter, &engine);
+    uint8_t touch[17] = {0, 0x10, 0x20, 0x21, 0x53, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(frame.ProcessReport(60, touch, 17));
+    const TouchPoint before = frame.Point(0);
+    uint8_t unknown[17] = {7};
+    EXPECT_FALSE(frame.ProcessReport(70, unknown, 17));
+    EXPECT_EQ(frame.Point(0), before);
+    EXPECT_NE(engine.TraceText().find("unknown report kind 7"), std::string::npos);
+}
+
 // ---- product 4 ----
 
 std::array<uint8_t, 21> QuiborReport(uint8_t flags, uint8_t presence, std::initializer_list<std::array<int, 2>> xy,

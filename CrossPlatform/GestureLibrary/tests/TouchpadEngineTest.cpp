@@ -94,3 +94,34 @@ TEST_F(DoltraHooks, RejectedThumbLeavesTheFrameTheRecognizersSee) {
 
 } // namespace
 } // namespace gesture
+
+namespace gesture {
+namespace {
+
+TEST_F(DoltraHooks, ClickCheckRejectsTheEdgeFingerAndKeepsItWhileClicking) {
+    const auto clickFrame = [&](uint64_t ms, RawFinger a, RawFinger b) {
+        auto r = TouchpadReport(false, static_cast<uint8_t>(ms / 4), a, b, true);
+        return facade->ProcessReport(ms * 1000000ull, r.data(), 14, results);
+    };
+    const RawFinger edge{1, 142, 1300, 12};
+    const RawFinger pressing{2, 1418, 235, 3};
+    uint64_t t = 1000;
+    // Frame times follow the nominal 11 ms period: 1000, 1011, ..., 1319 (down 319 ms), 1330.
+    for (; t <= 1319; t += 11) {
+        ASSERT_TRUE(clickFrame(t, edge, pressing));
+        ASSERT_TRUE(results.clicking);
+        EXPECT_FALSE(results.points[0].rejected) << t;  // not down long enough yet
+    }
+    ASSERT_EQ(results.timeStamp, 1319u);
+    ASSERT_TRUE(clickFrame(t, edge, pressing));
+    ASSERT_EQ(results.timeStamp, 1330u);
+    EXPECT_TRUE(results.points[0].rejected);
+    EXPECT_FALSE(results.points[0].thumb);  // the click check rejects without marking a thumb
+    EXPECT_FALSE(results.points[1].rejected);
+    // Still clicking: the finger stays rejected wherever it goes.
+    ASSERT_TRUE(clickFrame(t + 11, {1, 1200, 1300, 12}, pressing));
+    EXPECT_TRUE(results.points[0].rejected);
+}
+
+} // namespace
+} // namespace gesture
