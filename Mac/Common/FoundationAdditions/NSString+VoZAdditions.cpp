@@ -118,6 +118,7 @@ std::uint32_t integerValueFromHexString(std::string_view text) {
 }
 
 std::string stringWithBCDInt(std::uint64_t bcd) {
+  if (bcd == 0) return std::string(1, '0');
   std::string out;
   bool started = false;
   for (int byteIndex = 7; byteIndex >= 0; --byteIndex) {
@@ -128,7 +129,6 @@ std::string stringWithBCDInt(std::uint64_t bcd) {
     if (low <= 9) out.push_back(static_cast<char>('0' + low));
     started = true;
   }
-  if (!started) out = "0";
   return out;
 }
 

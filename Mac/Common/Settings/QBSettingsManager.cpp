@@ -1,0 +1,807 @@
+#include "Mac/Common/Settings/QBSettingsManager.h"
+
+#include <openssl/rand.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <system_error>
+
+#include "Mac/Common/FoundationAdditions/NSString+VoZAdditions.h"
+#include "Mac/Common/OtherAdditions/ScopeTimer.h"
+#include "Mac/Common/OtherAdditions/SystemVersionUtil.h"
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Common/Settings/SecretValues.h"
+#include "Mac/Common/Utils/Merge.h"
+#include "Mac/Common/Utils/NSDictionary+Additions.h"
+#include "Mac/Common/Utils/ValueDescription.h"
+#include "Platform/plist/File.h"
+#include "Platform/plist/PropertyList.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kTag = "QBSettingsManager";
+constexpr int kError = 1;
+constexpr int kDebug = 2;
+constexpr int kVerbose = 3;
+
+constexpr const char* kSettingsFilePrefix = "com.corvane.manager.setting.";
+constexpr const char* kGeneralSettingsFile = "com.corvane.manager.generalsettings.plist";
+constexpr const char* kObsoleteMissionControlKey = "privateMissionCtrlAndAppExpose";
+constexpr const char* kObsoleteLaunchpadKey = "privateLaunchpadAndShowDesktop";
+constexpr std::uint32_t kNeverUnitSpecificPid = 0x4054;
+constexpr std::uint32_t kGestureButtonTask = 500;
+constexpr int kMaxCorruptCopies = 100;
+
+std::string describe(const plist::Value& value) { return corv::description(value); }
+
+// A value's description for a change line: secrets hidden, cut to 32 characters.
+std::string shortDescription(const std::string& key, const plist::Value& value) {
+  std::string text = corv::isSecretKey(key) ? std::string("<redacted>") : describe(corv::redactSecrets(value));
+  return text.substr(0, 32);
+}
+
+std::string systemHostName() {
+  char name[128] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
+
+std::string newHostId(const std::string& hostName) {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    // The system's random source as a fallback; never an unseeded generator.
+    std::random_device device;
+    for (auto& b : bytes) b = static_cast<unsigned char>(device());
+  }
+  static const char kDigits[] = "0123456789abcdef";
+  std::string id;
+  for (auto b : bytes) {
+    id.push_back(kDigits[b >> 4]);
+    id.push_back(kDigits[b & 0xF]);
+  }
+  if (!hostName.empty()) id += "_" + hostName;
+  return id;
+}
+
+// Moves a file that cannot be read as settings out of the way, so that nothing the user
+// could still recover is overwritten by fresh defaults.
+void keepAside(const fs::path& path) {
+  std::error_code ec;
+  for (int i = 0; i < kMaxCorruptCopies; ++i) {
+    fs::path target = path;
+    target += i == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(i);
+    if (fs::exists(target, ec)) continue;
+    fs::rename(path, target, ec);
+    if (ec) {
+      corv::trace(kTag, kError, "-- could not keep %s aside: %s", path.c_str(), ec.message().c_str());
+    } else {
+      corv::trace(kTag, kError, "-- kept unreadable settings file aside as %s", target.c_str());
+    }
+    return;
+  }
+  corv::trace(kTag, kError, "-- too many corrupt copies of %s; leaving it in place", path.c_str());
+}
+
+bool numberEquals(const plist::Value* value, std::uint32_t number) {
+  return value && value->isNumber() && plist::numbersEqual(*value, plist::Value(number));
+}
+
+plist::Value oneValueDictionary(const std::string& key, plist::Value value) {
+  plist::Dictionary dict;
+  dict.set(key, std::move(value));
+  return dict;
+}
+
+// Merges defaults into settings: stored values win, missing keys are added.
+void mergeDefaultsInto(plist::Dictionary& settings, const plist::Dictionary& defaults, bool defaultsMutable) {
+  corv::MergeNode stored = corv::MergeNode::fromValue(plist::Value(std::move(settings)), true);
+  corv::MergeNode incoming = corv::MergeNode::fromValue(plist::Value(defaults), defaultsMutable);
+  corv::Merge::mergeWithDictionary(stored, incoming);
+  settings = std::move(*stored.toValue().asDict());
+}
+
+// Logs each line of a difference's description, as the settings window's changes are
+// traced.
+void logDifferenceLines(const plist::Dictionary& newValue, const plist::Dictionary& oldValue) {
+  auto difference = DictionaryAdditions::differenceWithDictionaryVerbose(
+      *corv::redactSecrets(newValue).asDict(), *corv::redactSecrets(oldValue).asDict());
+  std::string text = describe(plist::Value(std::move(difference)));
+  std::string prepared;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+      prepared += '\n';
+      ++i;
+    } else if (text[i] != '\\') {
+      prepared += text[i];
+    }
+  }
+  std::size_t start = 0;
+  while (start <= prepared.size()) {
+    std::size_t end = prepared.find('\n', start);
+    if (end == std::string::npos) end = prepared.size();
+    corv::trace(kTag, kDebug, "%s", prepared.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+}
+
+std::mutex& instanceMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::unique_ptr<QBSettingsManager>& instanceStorage() {
+  static std::unique_ptr<QBSettingsManager> store;
+  return store;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+QBSettingsManager::Configuration QBSettingsManager::Configuration::fromEnvironment(std::string bundleVersion) {
+  Configuration c;
+  const char* home = std::getenv("HOME");
+  c.settingsFolder = fs::path(home ? home : "") / ".config/corvane";
+  c.bundleVersion = std::move(bundleVersion);
+  c.osVersionLegacy = SystemVersionUtil::shared().getOSVersionStringLEGACY();
+  return c;
+}
+
+QBSettingsManager::QBSettingsManager(Configuration configuration) : configuration_(std::move(configuration)) {
+  if (!configuration_.deviceFactory) configuration_.deviceFactory = std::make_shared<QBNoDeviceClasses>();
+  if (!configuration_.hostName) configuration_.hostName = systemHostName;
+  if (!configuration_.naturalScrollingPreference) configuration_.naturalScrollingPreference = [] { return 1; };
+  removeStrayTemporaryFiles();
+  deferredWritingQueue_ = std::make_unique<runloop::SerialQueue>("com.corvane.deferred.writing");
+}
+
+QBSettingsManager::~QBSettingsManager() {
+  // Destroying the queue carries out every write queued before.
+  deferredWritingQueue_.reset();
+}
+
+QBSettingsManager& QBSettingsManager::instance() {
+  std::lock_guard lock(instanceMutex());
+  auto& store = instanceStorage();
+  if (!store) store = std::make_unique<QBSettingsManager>(Configuration::fromEnvironment(""));
+  return *store;
+}
+
+void QBSettingsManager::installInstance(std::unique_ptr<QBSettingsManager> store) {
+  std::lock_guard lock(instanceMutex());
+  instanceStorage() = std::move(store);
+}
+
+void QBSettingsManager::removeStrayTemporaryFiles() {
+  // Temporary files of interrupted atomic writes: "." + target name + ".XXXXXX".
+  std::error_code ec;
+  const std::string prefix = std::string(".") + kSettingsFilePrefix;
+  for (fs::directory_iterator it(configuration_.settingsFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    auto plistAt = name.rfind(".plist.");
+    if (name.rfind(prefix, 0) == 0 && plistAt != std::string::npos && name.size() == plistAt + 7 + 6) {
+      std::error_code removeError;
+      fs::remove(it->path(), removeError);
+      corv::trace(kTag, kDebug, "-- removed stray temporary file %s", name.c_str());
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Files and cache
+
+std::string QBSettingsManager::cacheKey(std::uint32_t pid) {
+  char key[16];
+  std::snprintf(key, sizeof key, pid < 0x10000 ? "%04x" : "%08x", pid);
+  return key;
+}
+
+fs::path QBSettingsManager::_build_full_file_path(std::uint32_t pid) const {
+  return configuration_.settingsFolder / (std::string(kSettingsFilePrefix) + cacheKey(pid) + ".plist");
+}
+
+fs::path QBSettingsManager::generalSettingsPath() const {
+  return configuration_.root / "etc/corvane" / kGeneralSettingsFile;
+}
+
+fs::path QBSettingsManager::managedGeneralSettingsPath() const {
+  return configuration_.root / "etc/corvane/managed" / kGeneralSettingsFile;
+}
+
+std::optional<plist::Dictionary> QBSettingsManager::loadPesistentDictionary(const fs::path& path) {
+  corv::trace(kTag, kDebug, "QBSettingsManager::loadPersistentDictionary - path: %s", path.c_str());
+  std::error_code ec;
+  if (!fs::exists(path, ec)) {
+    corv::trace(kTag, kDebug, "[_load_dictionary] data is nil (no plist)");
+    return std::nullopt;
+  }
+  auto data = plist::readFile(path);
+  if (!data) {
+    corv::trace(kTag, kError, "[loadPesistentDictionary] Error %s", data.error().c_str());
+    keepAside(path);
+    return std::nullopt;
+  }
+  auto value = plist::read(std::span<const std::uint8_t>(*data));
+  if (!value || !value->isDict()) {
+    corv::trace(kTag, kError, "[loadPesistentDictionary] Error %s",
+                value ? "the root of the property list is not a dictionary" : value.error().c_str());
+    keepAside(path);
+    return std::nullopt;
+  }
+  return std::move(*value->asDict());
+}
+
+bool QBSettingsManager::storePesistentDictionary(const plist::Dictionary* dictionary, const fs::path& path) {
+  corv::trace(kTag, kDebug, "QBSettingsManager::storePersistentDictionary - path: %s", path.c_str());
+  if (path.empty()) {
+    corv::trace(kTag, kDebug, "-- [storePesistentDictionary] path is nil");
+    return false;
+  }
+  if (!dictionary) {
+    corv::trace(kTag, kDebug, "-- [storePesistentDictionary] input is nil");
+    return false;
+  }
+  auto bytes = plist::writeBinary(plist::Value(*dictionary));
+  if (!bytes) {
+    corv::trace(kTag, kDebug, "-- [storePesistentDictionary] dataFromPropertyList Error %s", bytes.error().c_str());
+    return true;  // the write is queued in spirit but carries nothing
+  }
+  bool alreadyQueued;
+  {
+    std::lock_guard lock(pendingMutex_);
+    auto [it, inserted] = pendingWrites_.try_emplace(path);
+    alreadyQueued = !inserted;
+    it->second = std::move(*bytes);
+  }
+  // One queued block per file: a later snapshot replaces an earlier one not yet written.
+  if (!alreadyQueued) deferredWritingQueue_->async([this, path] { writeLatest(path); });
+  return true;
+}
+
+void QBSettingsManager::writeLatest(const fs::path& path) {
+  std::optional<plist::Data> bytes;
+  {
+    std::lock_guard lock(pendingMutex_);
+    auto it = pendingWrites_.find(path);
+    if (it == pendingWrites_.end()) return;
+    bytes = std::move(it->second);
+    pendingWrites_.erase(it);
+  }
+  if (!bytes) return;
+  ScopeTimer timer("deferredWritingQueue writing to: " + path.string());
+  auto written = plist::writeFileAtomically(path, *bytes);
+  if (!written) corv::trace(kTag, kDebug, "-- [storePesistentDictionary] writeToFile Error %s", written.error().c_str());
+}
+
+void QBSettingsManager::waitForPendingWrites() {
+  deferredWritingQueue_->sync([] {});
+}
+
+plist::Dictionary* QBSettingsManager::_get_ro_dictionary(std::uint32_t pid) {
+  const std::string key = cacheKey(pid);
+  auto it = memoryDB_.find(key);
+  if (it != memoryDB_.end()) return &it->second;
+  auto loaded = loadPesistentDictionary(_build_full_file_path(pid));
+  if (!loaded) return nullptr;
+  return &memoryDB_.emplace(key, std::move(*loaded)).first->second;
+}
+
+plist::Dictionary* QBSettingsManager::_get_rw_dictionary(std::uint32_t pid) {
+  const std::string key = cacheKey(pid);
+  auto it = memoryDB_.find(key);
+  if (it == memoryDB_.end()) {
+    corv::trace(kTag, kError, "No entry in _memoryDB for key %s", key.c_str());
+    return nullptr;
+  }
+  return &it->second;
+}
+
+std::optional<plist::Dictionary> QBSettingsManager::accessSettingsByDevicePid(std::uint32_t pid) {
+  std::lock_guard lock(lock_);
+  const plist::Dictionary* settings = _get_ro_dictionary(pid);
+  if (!settings) return std::nullopt;
+  return *settings;
+}
+
+bool QBSettingsManager::isDeviceSupported(std::uint32_t pid) const {
+  return configuration_.deviceFactory->isSupportedPid(pid);
+}
+
+// ---------------------------------------------------------------------------------------
+// Global settings
+
+std::optional<plist::Dictionary> QBSettingsManager::readGeneralSettings() const {
+  for (const auto& path : {generalSettingsPath(), managedGeneralSettingsPath()}) {
+    auto value = plist::readPropertyListFile(path);
+    if (value && value->isDict()) return std::move(*value->asDict());
+  }
+  return std::nullopt;
+}
+
+bool QBSettingsManager::isSilentInstallation() const {
+  auto general = readGeneralSettings();
+  if (!general) return false;
+  const plist::Value* silent = general->get("silent_mode_enabled");
+  return silent && silent->readBool().value_or(false);
+}
+
+plist::Dictionary QBSettingsManager::_local_default_global_settings() const {
+  const std::string hostId = newHostId(configuration_.hostName());
+  bool automaticCheckUpdates = true;
+  if (auto general = readGeneralSettings()) {
+    const plist::Value* silent = general->get("silent_mode_enabled");
+    if (silent && silent->readBool().value_or(false)) {
+      const plist::Value* autoUpdate = general->get("auto_update_enabled");
+      automaticCheckUpdates = autoUpdate && autoUpdate->readBool().value_or(false);
+    }
+  }
+  plist::Dictionary defaults;
+  defaults.set(kDaemonGlobalKeyTouchpadOneFingerDrag, false);
+  defaults.set(kDaemonGlobalKeyTouchpadOneFingerDragLock, false);
+  defaults.set(kDaemonGlobalKeyTouchpadScrolling, true);
+  defaults.set(kDaemonGlobalKeyTouchpadScrollingInertia, true);
+  defaults.set(kDaemonGlobalKeyMouseScrolling, true);
+  defaults.set(kDaemonGlobalKeyMouseScrollingInertia, true);
+  defaults.set(kDaemonGlobalKeyTouchpadDoubleClickSpeed, 80);
+  defaults.set(kDaemonGlobalKeyMouseDoubleClickSpeed, 80);
+  defaults.set(kDaemonGlobalKeyLowBatteryOsd, true);
+  defaults.set(kDaemonGlobalKeyLaunchDictation, true);
+  defaults.set(kDaemonGlobalKeyAutomaticCheckUpdates, automaticCheckUpdates);
+  defaults.set(kDaemonGlobalKeySystemHasRestarted, false);
+  defaults.set(kDaemonGlobalKeySettingOSVersion, configuration_.osVersionLegacy);
+  defaults.set(kDaemonGlobalKeyShowTravexIconOnMenuBar, true);
+  defaults.set(kDaemonGlobalKeyHostId, hostId);
+  defaults.set(kDaemonGlobalKeyFirstRunRequestSent, false);
+  defaults.set(kDaemonGlobalKeyFirstRunRequestSentVersion, "");
+  defaults.set("logCollectionEnabled", false);
+  defaults.set("logCollectionEnabledTime", "");
+  defaults.set(kDaemonKeyPluginNotificationPresented, plist::Dictionary());
+  defaults.set(kDaemonGlobalKeyBatteryDrainDisabled, 1);
+  return defaults;
+}
+
+plist::Dictionary& QBSettingsManager::_create_default_global_settings() {
+  plist::Dictionary settings = _local_default_global_settings();
+  storePesistentDictionary(&settings, _build_full_file_path(kDaemonGlobalSettingsKey));
+  auto& cached = memoryDB_[cacheKey(kDaemonGlobalSettingsKey)];
+  cached = std::move(settings);
+  return cached;
+}
+
+plist::Dictionary QBSettingsManager::accessGlobalSettings() {
+  std::lock_guard lock(lock_);
+  plist::Dictionary* stored = _get_ro_dictionary(kDaemonGlobalSettingsKey);
+  if (!stored) return _create_default_global_settings();
+
+  plist::Dictionary copy = *stored;
+  std::string version;
+  bool needsMerge = needsSettingsMergeOutBundleVersionForDevicePidUnitId(copy, &version, kDaemonGlobalSettingsKey, 0);
+  std::vector<std::string> obsolete;
+  if (copy.remove(kObsoleteMissionControlKey)) {
+    obsolete.push_back(kObsoleteMissionControlKey);
+    needsMerge = true;
+  }
+  if (copy.remove(kObsoleteLaunchpadKey)) obsolete.push_back(kObsoleteLaunchpadKey);
+  if (needsMerge) {
+    copy.set(kDaemonKeySettingsMergedVersion, version);
+    mergeDefaultsInto(copy, _local_default_global_settings(), false);
+    for (const auto& key : obsolete) stored->remove(key);
+    updateGlobalSettings(copy);
+  }
+  return copy;
+}
+
+bool QBSettingsManager::updateGlobalSettings(const plist::Dictionary& settings) {
+  return updateGlobalSettingsPostNotification(settings, true);
+}
+
+bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictionary& settings,
+                                                             bool postNotification) {
+  std::lock_guard lock(lock_);
+  plist::Dictionary changes;
+  plist::Dictionary* stored = _get_rw_dictionary(kDaemonGlobalSettingsKey);
+  if (!stored) stored = &_create_default_global_settings();
+  bool touched = false;
+  std::vector<const plist::Entry*> fresh;
+  for (const auto& entry : settings) {
+    const plist::Value* old = stored->get(entry.key);
+    if (!old) {
+      fresh.push_back(&entry);
+      continue;
+    }
+    if (!old->isEqual(entry.value)) {
+      corv::trace(kTag, kDebug, "-- global setting %s has changed.", entry.key.c_str());
+      corv::trace(kTag, kDebug, "    -- old value: %s", shortDescription(entry.key, *old).c_str());
+      corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry.key, entry.value).c_str());
+      changes.set(entry.key, entry.value);
+    }
+    stored->set(entry.key, entry.value);
+    touched = true;
+  }
+  for (const plist::Entry* entry : fresh) {
+    corv::trace(kTag, kDebug, "-- global setting %s is new. Adding it to the existing settings.", entry->key.c_str());
+    corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
+    changes.set(entry->key, entry->value);
+    stored->set(entry->key, entry->value);
+    touched = true;
+  }
+  if (!touched) return false;
+  bool result = storePesistentDictionary(stored, _build_full_file_path(kDaemonGlobalSettingsKey));
+  if (!changes.empty() && postNotification) {
+    corv::trace(kTag, kDebug, "[QBSettingsManager updateGlobalSettings] posting notification: %s",
+                describe(corv::redactSecrets(plist::Value(changes))).c_str());
+    if (configuration_.postDaemonNotification)
+      configuration_.postDaemonNotification(kDaemonNotificationGlobalSettingsChanged, kDaemonGlobalSettingsKey,
+                                            kDaemonGlobalSettingsKey, 0, plist::Value(changes));
+  }
+  return result;
+}
+
+bool QBSettingsManager::removeGlobalSettingsForkey(const std::string& key) {
+  std::lock_guard lock(lock_);
+  plist::Dictionary* stored = _get_rw_dictionary(kDaemonGlobalSettingsKey);
+  if (!stored) stored = &_create_default_global_settings();
+  if (!stored->contains(key)) {
+    corv::trace(kTag, kDebug, "Global setting: %s does not exist. No need to remove it.", key.c_str());
+    return true;
+  }
+  corv::trace(kTag, kDebug, "Removing global setting: %s", key.c_str());
+  stored->remove(key);
+  return storePesistentDictionary(stored, _build_full_file_path(kDaemonGlobalSettingsKey));
+}
+
+// ---------------------------------------------------------------------------------------
+// Per-device settings
+
+bool QBSettingsManager::needsSettingsMergeOutBundleVersionForDevicePidUnitId(const plist::Dictionary& settings,
+                                                                             std::string* bundleVersion,
+                                                                             std::uint32_t pid, std::uint32_t unitId) {
+  const std::string& current = configuration_.bundleVersion;
+  if (bundleVersion) *bundleVersion = current;
+  const plist::Value* merged = settings.get(kDaemonKeySettingsMergedVersion);
+  if (!merged) {
+    corv::trace(kTag, kDebug, "-- remembering dictionary merge done in version %s", current.c_str());
+    return true;
+  }
+  if (!merged->isString() || *merged->asString() != current) {
+    corv::trace(kTag, kDebug,
+                "-- settings dictionary was already merged in version %s, but software version has changed to %s. "
+                "Needs new merge.",
+                merged->isString() ? merged->asString()->c_str() : describe(*merged).c_str(), current.c_str());
+    if (configuration_.setFileVaultNoticeState) configuration_.setFileVaultNoticeState(2);
+    return true;
+  }
+  corv::trace(kTag, kVerbose, "-- settings dictionary was already merged and we are running the same daemon version (%s)",
+              current.c_str());
+  if (pid == kDaemonGlobalSettingsKey || !hasUnitIdSettings(pid)) return false;
+  const plist::Dictionary* units = settings.getDict(kDaemonKeyUnitIdSettings);
+  const plist::Dictionary* unit = units ? units->getDict(unitKey(unitId)) : nullptr;
+  if (!unit) {
+    corv::trace(kTag, kVerbose,
+                "-- unit id settings dictionary is empty, this must be a new device instance. Needs to merge with "
+                "default settings.");
+    return true;
+  }
+  const plist::Value* unitVersion = unit->get(kDaemonKeyUnitIdSettingsMergedVersion);
+  if (unitVersion && unitVersion->isString() && *unitVersion->asString() == current) return false;
+  corv::trace(kTag, kDebug, "-- unit id settings merged version: %s does not match current bundle version: %s. Needs to merge.",
+              unitVersion ? describe(*unitVersion).c_str() : "(null)", current.c_str());
+  return true;
+}
+
+std::optional<plist::Dictionary> QBSettingsManager::_default_settings_by_pidUnitIdExistingSettings(
+    std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary* existingSettings) {
+  corv::trace(kTag, kDebug, "[QBSettingsManager _default_settings_by_pid: pid=%08x unitID=%08x]", pid, unitId);
+  return configuration_.deviceFactory->defaultSettingsByPid(pid, unitId, existingSettings);
+}
+
+void QBSettingsManager::_merge_settingsInto_current(const plist::Dictionary& defaults, plist::Dictionary& current) {
+  mergeDefaultsInto(current, defaults, true);
+}
+
+plist::Dictionary& QBSettingsManager::_create_default_settings_by_pidUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  plist::Dictionary settings = _default_settings_by_pidUnitIdExistingSettings(pid, unitId, nullptr).value_or(plist::Dictionary());
+  if (hasUnitIdSettings(pid)) {
+    settings.set(kDaemonKeyUnitIdSettingsMergedVersion, configuration_.bundleVersion);
+    foldUnitIdSettingsForPidUnitID(settings, pid, unitId);
+  }
+  migrate_apple_settings_by_pidCurrent(pid, settings);
+  corv::trace(kTag, kDebug, "-- writing SW version in settings file for PID 0x%08x", pid);
+  settings.set(kDaemonKeySettingsMergedVersion, configuration_.bundleVersion);
+  storePesistentDictionary(&settings, _build_full_file_path(pid));
+  auto& cached = memoryDB_[cacheKey(pid)];
+  cached = std::move(settings);
+  return cached;
+}
+
+std::optional<plist::Dictionary> QBSettingsManager::accessSettingsByDevicePidUnitId(std::uint32_t pid,
+                                                                                    std::uint32_t unitId) {
+  corv::trace(kTag, kDebug, "QBSettingsManager AccessSettingsByDevicePid: pid=0x%08x, unitId = 0x%08x begin...", pid,
+              unitId);
+  if (!isDeviceSupported(pid)) return std::nullopt;
+  const bool unitSpecific = hasUnitIdSettings(pid);
+  plist::Dictionary result;
+  {
+    std::lock_guard lock(lock_);
+    plist::Dictionary* settings = _get_ro_dictionary(pid);
+    if (!settings) {
+      result = _create_default_settings_by_pidUnitId(pid, unitId);
+    } else {
+      if (settings->empty()) {
+        corv::trace(kTag, kDebug, "-- dictionary is still empty. Creating default settings.");
+        settings = &_create_default_settings_by_pidUnitId(pid, unitId);
+      }
+      corv::trace(kTag, kVerbose, "-- we have an existing settings file.");
+      std::string version;
+      if (!needsSettingsMergeOutBundleVersionForDevicePidUnitId(*settings, &version, pid, unitId)) {
+        result = *settings;
+      } else {
+        corv::trace(kTag, kDebug, "-- writing SW version in settings file");
+        plist::Dictionary* cached = _get_rw_dictionary(pid);
+        corv::trace(kTag, kDebug, "-- merging defaults dictionary with current dictionary");
+        plist::Dictionary defaults =
+            _default_settings_by_pidUnitIdExistingSettings(pid, unitId, cached).value_or(plist::Dictionary());
+        cached->set(kDaemonKeySettingsMergedVersion, version);
+        if (unitSpecific) foldUnitIdSettingsForPidUnitID(defaults, pid, unitId);
+        _merge_settingsInto_current(defaults, *cached);
+        if (unitSpecific) {
+          plist::Value& units = (*cached)[kDaemonKeyUnitIdSettings];
+          if (!units.isDict()) units = plist::Dictionary();
+          plist::Value& unit = units[unitKey(unitId)];
+          if (!unit.isDict()) unit = plist::Dictionary();
+          unit.set(kDaemonKeyUnitIdSettingsMergedVersion, version);
+        }
+        for (const auto& path : configuration_.deviceFactory->changedSettingsByPid(pid, *cached)) {
+          corv::trace(kTag, kDebug, "-- changed settings file, changed value for key %s", describe(path).c_str());
+          if (const auto* keyPath = path.asArray()) changeSettingsInDictionaryKeys(*cached, *keyPath);
+        }
+        for (const auto& keyOrPath : configuration_.deviceFactory->removedSettingsByPid(pid)) {
+          corv::trace(kTag, kDebug, "-- cleaning up settings file, removing key %s", describe(keyOrPath).c_str());
+          removeSettingsInDictionaryKeys(*cached, keyOrPath);
+        }
+        upgradeSettingsForPidInDictionary(pid, *cached);
+        corv::trace(kTag, kDebug, "-- writing device 0x%08x settings to disk", pid);
+        storePesistentDictionary(cached, _build_full_file_path(pid));
+        result = *cached;
+      }
+    }
+  }
+  if (unitSpecific) unFoldUnitIdSettingsForPidUnitID(result, pid, unitId);
+  corv::trace(kTag, kDebug, "QBSettingsManager AccessSettingsByDevicePid: pid=0x%08x, unitId = 0x%08x ...end", pid,
+              unitId);
+  return result;
+}
+
+void QBSettingsManager::changeSettingsInDictionaryKeys(plist::Dictionary& dictionary, const plist::Array& keyPath) {
+  corv::trace(kTag, kDebug, "Change %s in settings...", describe(plist::Value(keyPath)).c_str());
+  if (keyPath.empty()) {
+    corv::trace(kTag, kDebug, "...done");
+    return;
+  }
+  plist::Dictionary* current = &dictionary;
+  for (std::size_t i = 0; i + 1 < keyPath.size(); ++i) {
+    corv::trace(kTag, kDebug, "-- traversing: %s", describe(keyPath[i]).c_str());
+    const std::string* key = keyPath[i].asString();
+    if (!key) continue;
+    plist::Value* child = current->get(*key);
+    if (!child || !child->isDict()) {
+      corv::trace(kTag, kDebug, "   -- not a child dictionary. Exiting.");
+      corv::trace(kTag, kDebug, "...done");
+      return;
+    }
+    current = child->asDict();
+  }
+  const plist::Value& last = keyPath.back();
+  corv::trace(kTag, kDebug, "--  change value at key: %s", describe(last).c_str());
+  if (const auto* pair = last.asDict(); pair && !pair->empty()) {
+    const std::string key = pair->keys().back();
+    if (!key.empty()) current->set(key, *pair->get(key));
+  }
+  corv::trace(kTag, kDebug, "...done");
+}
+
+void QBSettingsManager::removeSettingsInDictionaryKeys(plist::Dictionary& dictionary, const plist::Value& keyOrPath) {
+  corv::trace(kTag, kDebug, "Removing %s from settings...", describe(keyOrPath).c_str());
+  if (const auto* key = keyOrPath.asString()) {
+    corv::trace(kTag, kDebug, "-- removing single value at key: %s", key->c_str());
+    dictionary.remove(*key);
+  } else if (const auto* path = keyOrPath.asArray(); path && !path->empty()) {
+    corv::trace(kTag, kDebug, "-- removing value inside hierarchy");
+    plist::Dictionary* current = &dictionary;
+    for (std::size_t i = 0; i + 1 < path->size(); ++i) {
+      corv::trace(kTag, kDebug, "-- traversing: %s", describe((*path)[i]).c_str());
+      const std::string* step = (*path)[i].asString();
+      if (!step) continue;
+      plist::Value* child = current->get(*step);
+      if (!child || !child->isDict()) {
+        corv::trace(kTag, kDebug, "   -- not a child dictionary. Exiting.");
+        corv::trace(kTag, kDebug, "...done");
+        return;
+      }
+      current = child->asDict();
+    }
+    corv::trace(kTag, kDebug, "-- removing value at key: %s", describe(path->back()).c_str());
+    if (const auto* last = path->back().asString()) current->remove(*last);
+  }
+  corv::trace(kTag, kDebug, "...done");
+}
+
+void QBSettingsManager::upgradeSettingsForPidInDictionary(std::uint32_t pid, plist::Dictionary& settings) {
+  configuration_.deviceFactory->upgradeSettingsForPid(pid, settings);
+}
+
+void QBSettingsManager::migrate_apple_settings_by_pidCurrent(std::uint32_t pid, plist::Dictionary& settings) {
+  configuration_.deviceFactory->migrateAppleSettingsByPid(pid, settings);
+}
+
+void QBSettingsManager::migrate_apple_mouse_settings(plist::Dictionary& settings) const {
+  settings.set(kDaemonKeyScrollDirectionNatural, configuration_.naturalScrollingPreference() == 1);
+}
+
+void QBSettingsManager::migrate_apple_trackpad_settings(plist::Dictionary& settings) const {
+  settings.set(kDaemonKeyScrollDirectionNatural, configuration_.naturalScrollingPreference() == 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Unit-specific settings
+
+std::string QBSettingsManager::unitKey(std::uint32_t unitId) {
+  char key[16];
+  std::snprintf(key, sizeof key, "0x%04x", unitId);
+  return key;
+}
+
+bool QBSettingsManager::hasUnitIdSettings(std::uint32_t pid) {
+  if (pid == kNeverUnitSpecificPid) return false;
+  return !configuration_.deviceFactory->unitIdSettingsKeys(pid).empty();
+}
+
+void QBSettingsManager::foldUnitIdSettingsForPidUnitID(plist::Dictionary& settings, std::uint32_t pid,
+                                                      std::uint32_t unitId) {
+  if (pid == kNeverUnitSpecificPid) return;
+  const auto keys = configuration_.deviceFactory->unitIdSettingsKeys(pid);
+  plist::Value& units = settings[kDaemonKeyUnitIdSettings];
+  if (!units.isDict()) units = plist::Dictionary();
+  plist::Value& unit = units[unitKey(unitId)];
+  if (!unit.isDict()) unit = plist::Dictionary();
+  for (const auto& key : keys) {
+    if (plist::Value* value = settings.get(key)) {
+      unit.set(key, std::move(*value));
+      settings.remove(key);
+    }
+  }
+}
+
+void QBSettingsManager::unFoldUnitIdSettingsForPidUnitID(plist::Dictionary& settings, std::uint32_t,
+                                                        std::uint32_t unitId) {
+  plist::Value* units = settings.get(kDaemonKeyUnitIdSettings);
+  if (!units) return;
+  if (const plist::Dictionary* unitsDict = units->asDict()) {
+    if (const plist::Dictionary* unit = unitsDict->getDict(unitKey(unitId))) {
+      plist::Dictionary copy = *unit;
+      for (auto& entry : copy) settings.set(entry.key, std::move(entry.value));
+    }
+  }
+  settings.remove(kDaemonKeyUnitIdSettings);
+}
+
+// ---------------------------------------------------------------------------------------
+// Update
+
+bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t pid, std::uint32_t unitId,
+                                                                   const plist::Dictionary& preferences) {
+  corv::trace(kTag, kDebug, "QBSettingsManager UpdateSettingsByDevicePid: pid=0x%08x begin...", pid);
+  if (!isDeviceSupported(pid)) {
+    corv::trace(kTag, kError, "-- device is not supported.");
+    return false;
+  }
+  if (const plist::Value* command = preferences.get(kDaemonKeyTravexCommand))
+    corv::trace(kTag, kDebug, "travex command: %s", describe(corv::redactSecrets(*command)).c_str());
+  bool result = false;
+  {
+    std::lock_guard lock(lock_);
+    plist::Dictionary* cached = _get_rw_dictionary(pid);
+    if (!cached) {
+      corv::trace(kTag, kError, "-- rw_dict not found for pid: 0x%08x; creating default settings", pid);
+      cached = &_create_default_settings_by_pidUnitId(pid, unitId);
+    }
+    const plist::Dictionary* incoming = &preferences;
+    plist::Dictionary folded;
+    if (hasUnitIdSettings(pid)) {
+      folded = preferences;
+      if (const plist::Value* units = cached->get(kDaemonKeyUnitIdSettings)) folded.set(kDaemonKeyUnitIdSettings, *units);
+      foldUnitIdSettingsForPidUnitID(folded, pid, unitId);
+      incoming = &folded;
+    }
+    bool touched = false;
+    std::vector<const plist::Entry*> fresh;
+    for (const auto& entry : *incoming) {
+      const plist::Value* old = cached->get(entry.key);
+      if (!old) {
+        fresh.push_back(&entry);
+        continue;
+      }
+      if (!old->isEqual(entry.value)) {
+        corv::trace(kTag, kDebug, "-- setting %s has changed.", entry.key.c_str());
+        corv::trace(kTag, kDebug, "    -- old value: %s", shortDescription(entry.key, *old).c_str());
+        corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry.key, entry.value).c_str());
+        if (entry.value.isDict() && !corv::isSecretKey(entry.key)) {
+          corv::trace(kTag, kDebug, "-- description of changes:");
+          logDifferenceLines(*entry.value.asDict(), old->isDict() ? *old->asDict() : plist::Dictionary());
+        }
+      }
+      cached->set(entry.key, entry.value);
+      touched = true;
+    }
+    for (const plist::Entry* entry : fresh) {
+      corv::trace(kTag, kDebug, "-- setting %s is new. Adding it to the existing settings.", entry->key.c_str());
+      corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
+      cached->set(entry->key, entry->value);
+      touched = true;
+    }
+    if (touched) {
+      corv::trace(kTag, kDebug, "-- writing device 0x%08x settings to disk", pid);
+      result = storePesistentDictionary(cached, _build_full_file_path(pid));
+    }
+  }
+  corv::trace(kTag, kDebug, "QBSettingsManager UpdateSettingsByDevicePid: pid=0x%08x ...end.", pid);
+  return result;
+}
+
+// ---------------------------------------------------------------------------------------
+// Task defaults
+
+std::optional<std::string> QBSettingsManager::defaultTaskSettingsForKey(const plist::Dictionary& dictionary,
+                                                                        const std::string& key) {
+  const plist::Dictionary* entry = dictionary.getDict(key);
+  const plist::Dictionary* assignments = entry ? entry->getDict("assignments") : nullptr;
+  if (!assignments) return std::nullopt;
+  for (const auto& assignment : *assignments) {
+    const plist::Value* isDefault = assignment.value.get("default");
+    if (isDefault && isDefault->readBool().value_or(false)) return assignment.key;
+  }
+  return std::nullopt;
+}
+
+plist::Array QBSettingsManager::changedDefaultTaskArrayForTaskForSettings(std::uint32_t taskId,
+                                                                         const plist::Dictionary& settings) {
+  plist::Array entries;
+  const plist::Dictionary* controls = settings.getDict(kDaemonKeyControlIDPreferences);
+  if (!controls) return entries;
+  for (const auto& control : *controls) {
+    const plist::Value* current = control.value.get(kDaemonKeyCurrentAssignment);
+    if (numberEquals(current, taskId)) {
+      if (auto task = defaultTaskSettingsForKey(*controls, control.key)) {
+        plist::Array entry{plist::Value(kDaemonKeyControlIDPreferences), plist::Value(control.key),
+                           oneValueDictionary(kDaemonKeyCurrentAssignment,
+                                              VoZAdditions::integerValueFromHexString(*task))};
+        entries.push_back(std::move(entry));
+      }
+    } else if (numberEquals(current, kGestureButtonTask)) {
+      const plist::Dictionary* assignments = control.value.asDict() ? control.value.asDict()->getDict("assignments") : nullptr;
+      if (!assignments) continue;
+      for (const auto& assignment : *assignments) {
+        const plist::Dictionary* directions =
+            assignment.value.asDict() ? assignment.value.asDict()->getDict("currentAssignments") : nullptr;
+        if (!directions) continue;
+        for (const auto& direction : *directions) {
+          if (!numberEquals(direction.value.get(kDaemonKeyCurrentAssignment), taskId)) continue;
+          auto task = defaultTaskSettingsForKey(*assignments, assignment.key);
+          if (!task) continue;
+          plist::Array entry{plist::Value(kDaemonKeyControlIDPreferences), plist::Value(control.key),
+                             plist::Value("assignments"),          plist::Value(assignment.key),
+                             plist::Value("currentAssignments"),   plist::Value(direction.key),
+                             oneValueDictionary(kDaemonKeyCurrentAssignment,
+                                                VoZAdditions::integerValueFromHexString(*task))};
+          entries.push_back(std::move(entry));
+        }
+      }
+    }
+  }
+  return entries;
+}

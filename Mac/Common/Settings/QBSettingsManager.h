@@ -1,0 +1,149 @@
+#pragma once
+// The agent's one store for persistent settings: one binary property list per product id
+// in the user's settings folder ("com.corvane.manager.setting.<key>.plist", the key being
+// the product id in lower-case hexadecimal, 4 digits below 0x10000, else 8), an in-memory
+// cache of them, and one serial queue, "com.corvane.deferred.writing", on which every
+// file write runs. The global settings live under product id 0xFFFF.
+//
+// Values handed out are copies: the cache changes only under the store's lock, through
+// its own operations, and every change is written. Writes are atomic (temporary file,
+// fsync, rename, fsync of the folder); queued writes of one file coalesce to the latest
+// snapshot and are all carried out before the store goes away. A settings file that
+// cannot be parsed is logged, kept aside as "<name>.corrupt" and read as absent.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Mac/Common/Settings/QBDeviceFactoryAccess.h"
+#include "Mac/Common/Settings/SettingsKeys.h"
+#include "Platform/plist/Value.h"
+#include "Platform/runloop/SerialQueue.h"
+
+class QBSettingsManager {
+ public:
+  // The device notification: type, product id, unit id, extended model id, data.
+  using DaemonNotification =
+      std::function<void(int type, std::uint32_t pid, std::uint32_t unitId, std::uint32_t extendedModelId,
+                         const plist::Value& data)>;
+
+  struct Configuration {
+    // Per-user settings files: $HOME/.config/corvane.
+    std::filesystem::path settingsFolder;
+    // Machine-wide files live under root: root/etc/corvane and root/etc/corvane/managed.
+    std::filesystem::path root = "/";
+    // The agent's version; every merge stamps it into the settings.
+    std::string bundleVersion;
+    std::shared_ptr<QBDeviceFactoryAccess> deviceFactory;
+    DaemonNotification postDaemonNotification;
+    // The FileVault notice manager's state (2 after a software update).
+    std::function<void(int state)> setFileVaultNoticeState;
+    // "settingsOSVersion" of the default global settings.
+    std::string osVersionLegacy;
+    // The computer's host name; empty when it cannot be read.
+    std::function<std::string()> hostName;
+    // The system's natural-scrolling preference, 1 or 0 (1 when unset).
+    std::function<int()> naturalScrollingPreference;
+
+    // $HOME/.config/corvane, the real root, the running system's version and host name.
+    static Configuration fromEnvironment(std::string bundleVersion);
+  };
+
+  explicit QBSettingsManager(Configuration configuration);
+  // Waits for every queued write.
+  ~QBSettingsManager();
+  QBSettingsManager(const QBSettingsManager&) = delete;
+  QBSettingsManager& operator=(const QBSettingsManager&) = delete;
+
+  // The shared store: the one installed by the agent at start-up, else one made on first
+  // use from the environment (exactly once, also when several threads ask at once).
+  static QBSettingsManager& instance();
+  static void installInstance(std::unique_ptr<QBSettingsManager> store);
+
+  // -- Files and cache
+  static std::string cacheKey(std::uint32_t pid);
+  std::filesystem::path _build_full_file_path(std::uint32_t pid) const;
+  std::filesystem::path generalSettingsPath() const;
+  std::filesystem::path managedGeneralSettingsPath() const;
+
+  // The file's root dictionary, or nullopt (missing, unreadable, or corrupt: then kept
+  // aside as "<name>.corrupt").
+  static std::optional<plist::Dictionary> loadPesistentDictionary(const std::filesystem::path& path);
+  // Serialises now (binary property list) and queues the atomic write. false for a
+  // missing dictionary or an empty path.
+  bool storePesistentDictionary(const plist::Dictionary* dictionary, const std::filesystem::path& path);
+  // Blocks until every write queued so far is on disk.
+  void waitForPendingWrites();
+
+  // A copy of the stored settings of the product id as they are (no creation, merge or
+  // unfolding); nullopt when there are none.
+  std::optional<plist::Dictionary> accessSettingsByDevicePid(std::uint32_t pid);
+  bool isDeviceSupported(std::uint32_t pid) const;
+
+  // -- Global settings (product id 0xFFFF)
+  plist::Dictionary accessGlobalSettings();
+  bool updateGlobalSettings(const plist::Dictionary& settings);
+  bool updateGlobalSettingsPostNotification(const plist::Dictionary& settings, bool postNotification);
+  bool removeGlobalSettingsForkey(const std::string& key);
+  plist::Dictionary _local_default_global_settings() const;
+  // Reads the general settings file, falling back to the managed copy only when it
+  // cannot be read.
+  std::optional<plist::Dictionary> readGeneralSettings() const;
+  bool isSilentInstallation() const;
+
+  // -- Per-device settings
+  std::optional<plist::Dictionary> accessSettingsByDevicePidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  bool needsSettingsMergeOutBundleVersionForDevicePidUnitId(const plist::Dictionary& settings,
+                                                            std::string* bundleVersion, std::uint32_t pid,
+                                                            std::uint32_t unitId);
+  std::optional<plist::Dictionary> _default_settings_by_pidUnitIdExistingSettings(
+      std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary* existingSettings);
+  static void _merge_settingsInto_current(const plist::Dictionary& defaults, plist::Dictionary& current);
+  static void changeSettingsInDictionaryKeys(plist::Dictionary& dictionary, const plist::Array& keyPath);
+  static void removeSettingsInDictionaryKeys(plist::Dictionary& dictionary, const plist::Value& keyOrPath);
+  void upgradeSettingsForPidInDictionary(std::uint32_t pid, plist::Dictionary& settings);
+  void migrate_apple_settings_by_pidCurrent(std::uint32_t pid, plist::Dictionary& settings);
+  void migrate_apple_mouse_settings(plist::Dictionary& settings) const;
+  void migrate_apple_trackpad_settings(plist::Dictionary& settings) const;
+
+  // -- Unit-specific settings
+  static std::string unitKey(std::uint32_t unitId);  // "0x%04x"
+  bool hasUnitIdSettings(std::uint32_t pid);
+  void foldUnitIdSettingsForPidUnitID(plist::Dictionary& settings, std::uint32_t pid, std::uint32_t unitId);
+  void unFoldUnitIdSettingsForPidUnitID(plist::Dictionary& settings, std::uint32_t pid, std::uint32_t unitId);
+
+  // -- Update
+  bool updateSettingsByDevicePidUnitIdPreferences(std::uint32_t pid, std::uint32_t unitId,
+                                                  const plist::Dictionary& preferences);
+
+  // -- Task defaults
+  static plist::Array changedDefaultTaskArrayForTaskForSettings(std::uint32_t taskId,
+                                                                const plist::Dictionary& settings);
+  static std::optional<std::string> defaultTaskSettingsForKey(const plist::Dictionary& dictionary,
+                                                              const std::string& key);
+
+  runloop::SerialQueue& deferredWritingQueue() { return *deferredWritingQueue_; }
+  const Configuration& configuration() const { return configuration_; }
+
+ private:
+  plist::Dictionary* _get_ro_dictionary(std::uint32_t pid);
+  plist::Dictionary* _get_rw_dictionary(std::uint32_t pid);
+  plist::Dictionary& _create_default_global_settings();
+  plist::Dictionary& _create_default_settings_by_pidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  void removeStrayTemporaryFiles();
+  void writeLatest(const std::filesystem::path& path);
+
+  Configuration configuration_;
+  std::recursive_mutex lock_;
+  std::map<std::string, plist::Dictionary> memoryDB_;
+
+  std::mutex pendingMutex_;
+  std::map<std::filesystem::path, std::optional<plist::Data>> pendingWrites_;
+  std::unique_ptr<runloop::SerialQueue> deferredWritingQueue_;
+};
