@@ -70,6 +70,11 @@ void GestureEngineImpl::RegisterProperty(const std::string& name, uint32_t id, T
     p.exposed = exposed;
     p.chart = chart;
     p.changed = false;
+    const auto existing = m_properties.find(id);
+    if (existing != m_properties.end() && existing->second.name != p.name) {
+        CorvTrace2(1, "GestureEngineImpl::RegisterProperty(): id %u re-registered, %s replaces %s\n", id, p.name.c_str(),
+                   existing->second.name.c_str());
+    }
     m_properties[id] = std::move(p);
 }
 

@@ -9,19 +9,20 @@ namespace gesture {
 class OneFingerDoubleTapMouseWindows : public StandInRecognizer {
 public:
     static constexpr RecognizerProperty kProperties[] = {
-        {3000, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_DOWN_MIN_DURATION", PropertyInteger, 32, 0, 1000, false, "Minimum duration of a finger down phase, in milliseconds."},
-        {3001, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_DOWN_DURATION", PropertyInteger, 200, 0, 1000, false, "Maximum duration of a finger down phase, in milliseconds."},
-        {3002, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_UP_MIN_DURATION", PropertyInteger, 32, 0, 1000, false, "Minimum duration of the finger up phase, in milliseconds."},
-        {3003, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_UP_DURATION", PropertyInteger, 200, 0, 1000, false, "Maximum duration of the finger up phase, in milliseconds."},
-        {3004, "ONE_FINGER_DOUBLETAP_GESTURE_ENABLE", PropertyBoolean, 1, 0, 1, true, "Enables the one finger double tap gesture."},
-        {3005, "ONE_FINGER_DOUBLETAP_MAXIMUM_DISTANCE", PropertyReal, 0.04, 0, 1, false, "Maximum distance between the two taps."},
-        {3007, "ONE_FINGER_DOUBLETAP_SWALLOW_TIME_BEFORE_LIFTOFF", PropertyInteger, 320, 0, 1000, false, "If not 0, time to wait before fingers should be lifted."},
-        {3030, "ONE_FINGER_DOUBLETAP_AREA_HEIGHT_FROM_BOTTOM", PropertyInteger, 753, 0, 1353, false, ""},
-        {3031, "ONE_FINGER_DOUBLETAP_MOUSE_FILTER", PropertyBoolean, 0, 0, 1, false, ""},
-        {3032, "ONE_FINGER_DOUBLETAP_REQUIRES_LIFTOFF", PropertyBoolean, 0, 0, 1, false, ""},
-        {3033, "ONE_FINGER_DOUBLETAP_MOTION_FILTER_AMOUNT", PropertyReal, 4.0, 1.0, 100.0, false, ""},
-        {3034, "ONE_FINGER_DOUBLETAP_MOTION_FILTER_DURATION", PropertyInteger, 100, 0, 10000, false, ""},
-        {3035, "ONE_FINGER_DOUBLETAP_NOACTIVITY_DURATION", PropertyInteger, 50, 0, 10000, false, ""},
+        {3000, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_DOWN_MIN_DURATION", PropertyInteger, 32, 0, 1000, false, "Minimum time fingers can be down for a 1 finger double tap."},
+        {3001, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_DOWN_DURATION", PropertyInteger, 200, 0, 1000, false, "Maximum time fingers can be down for a 1 finger double tap."},
+        {3002, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_UP_MIN_DURATION", PropertyInteger, 32, 0, 1000, false, "Minimum time fingers can be up in the middle of a 1 finger double tap."},
+        {3003, "ONE_FINGER_DOUBLETAP_MAXIMUM_FINGER_UP_DURATION", PropertyInteger, 200, 0, 1000, false, "Maximum time fingers can be up in the middle of a 1 finger double tap."},
+        {3004, "ONE_FINGER_DOUBLETAP_GESTURE_ENABLE", PropertyBoolean, 1, 0, 1, true, "Enables the 1 finger double tap gesture."},
+        {3005, "ONE_FINGER_DOUBLETAP_MAXIMUM_DISTANCE", PropertyReal, 0.04, 0.0, 1.0, false, "Maximum distance that the fingers can travel during a 1 finger double tap (distance per tap)"},
+        {3006, "ONE_FINGER_DOUBLETAP_MAXIMUM_SLOPE_DURATION", PropertyInteger, 80, 0, 1000, false, "Maximum slope duration for a 1 finger double tap (time it took for fingers to be put down or lifted)."},
+        {3007, "ONE_FINGER_DOUBLETAP_SWALLOW_TIME_BEFORE_LIFTOFF", PropertyInteger, 320, 0, 1000, false, "Duration for which 1 finger double tap gesture should swallow touch points before all fingers should be lifted."},
+        {3030, "ONE_FINGER_DOUBLETAP_AREA_HEIGHT_FROM_BOTTOM", PropertyInteger, 753, 0, 1353, true, "Height of tap area, in sensor units from the bottom."},
+        {3031, "ONE_FINGER_DOUBLETAP_MOUSE_FILTER", PropertyBoolean, 0, 0, 1, true, "Filters out 1 F double taps (mouse motion)."},
+        {3032, "ONE_FINGER_DOUBLETAP_REQUIRES_LIFTOFF", PropertyBoolean, 0, 0, 1, false, "When set to true, forces the one finger double tap gesture to exit current sequence and wait for a while."},
+        {3033, "ONE_FINGER_DOUBLETAP_MOTION_FILTER_AMOUNT", PropertyReal, 4.0, 1.0, 100.0, false, "Maximum length of mouse motion vector that is not considered movement."},
+        {3034, "ONE_FINGER_DOUBLETAP_MOTION_FILTER_DURATION", PropertyInteger, 100, 0, 10000, false, "If there is mouse movement during the duration specified by this property, activates the motion filter."},
+        {3035, "ONE_FINGER_DOUBLETAP_NOACTIVITY_DURATION", PropertyInteger, 50, 0, 10000, false, "Ensures there a pause of at least this time in ms before starting a double tap."},
     };
 
     explicit OneFingerDoubleTapMouseWindows(GestureEngineImpl* engine)

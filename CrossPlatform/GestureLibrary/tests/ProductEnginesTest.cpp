@@ -326,3 +326,54 @@ TEST_F(MouseEngine, QuiborExtrapolatesAndKeepsExtrapolatedFramesOutOfItsHistory)
 } // namespace
 } // namespace gesture
 
+
+namespace gesture {
+namespace {
+
+TEST(ProductEngines, NoPropertyIdIsTakenTwiceUnderDifferentNames) {
+    for (int product = 0; product <= 4; ++product) {
+        // Capture the construction trace through a test engine that hosts the factory.
+        class Host : public GestureEngineImpl {
+        public:
+            eProductId GetProductId() const override { return ProductRavik; }
+            int MaximumNumberOfTouchPoints() const override { return 10; }
+        } host;
+        std::vector<char> chars(1 << 20);
+        GeFixedString trace{chars.data(), chars.size(), 0};
+        host.SetTraceBuffer(&trace);
+        using Factory = std::vector<RecognizerPtr> (*)(GestureEngineImpl*);
+        const Factory factories[] = {RavikRecognizersFactory::CreateRecognizers, DoltraRecognizersFactory::CreateRecognizers,
+                                     KeshoRecognizersFactory::CreateRecognizers, VunelRecognizersFactory::CreateRecognizers,
+                                     QuiborRecognizersFactory::CreateRecognizers};
+        host.AddRecognizers(factories[product](&host));
+        const std::string text(chars.data(), trace.length);
+        EXPECT_EQ(text.find("re-registered"), std::string::npos) << product;
+    }
+}
+
+TEST(ProductEngines, SettingsNamesOfTheGestureDevicesAreRegistered) {
+    const char* names[] = {
+        "ONEFINGERTAP_GESTURE_ENABLE", "FOURTHFINGERTAP_GESTURE_ENABLE", "THIRDFINGERTAP_GESTURE_ENABLE",
+        "TWO_FINGER_SINGLETAP_GESTURE_ENABLE", "TWO_FINGER_DOUBLETAP_GESTURE_ENABLE",
+        "THREE_FINGER_SINGLETAP_GESTURE_ENABLE", "THREE_FINGER_DOUBLETAP_GESTURE_ENABLE", "THREE_FINGER_DRAG_ENABLE",
+        "ONE_FINGER_TAPDRAG_GESTURE_ENABLE", "ONE_FINGER_DOUBLETAP_GESTURE_ENABLE", "ONE_FINGER_TAPDRAG_DRAGLOCK",
+        "THREE_FINGER_DRAG_LOCK_ENABLED", "ZOOM_GESTURE_ENABLE", "ROTATE_GESTURE_ENABLE", "SCROLL_GESTURE_ENABLE",
+        "FLICK_GESTURE_ENABLE", "SCROLL_STOP_ON_FLICK", "3_FINGER_HORZ_SWIPE_GESTURE_ENABLE",
+        "3_FINGER_SWIPE_GESTURE_ENABLE", "4_FINGER_HORZ_SWIPE_GESTURE_ENABLE", "4_FINGER_SWIPE_GESTURE_ENABLE",
+        "4_FINGER_HORZ_SWIPE_EXTRA_FINGERS", "4_FINGER_SWIPE_EXTRA_FINGERS", "SCROLL_EXTRA_FINGERS_MODE",
+        "FOUR_FINGER_SPREAD_PINCH_GESTURE_ENABLE", "3_FINGER_SWIPE_EXTRA_FINGERS", "3_FINGER_HORZ_SWIPE_EXTRA_FINGERS",
+        "TWO_FINGER_EDGE_SWIPE_GESTURE_ENABLED", "ONE_FINGER_PANSCROLL_GESTURE_ENABLE",
+        "2_FINGER_HORZ_SWIPE_GESTURE_ENABLE", "ONE_FINGER_PANSCROLL_EXTRA_FINGERS_MODE", "2_FINGER_SWIPE_GESTURE_ENABLE",
+        "ONEFINGERTAP_TIME_BEFORE_REPORTING", "ONE_FINGER_PANSCROLL_THRESHOLD_FILTER",
+        "TWO_FINGER_VERT_SWIPE_THRESHOLD_FILTER"};
+    std::vector<GestureEnginePtr> engines;
+    for (int product = 0; product <= 4; ++product) engines.push_back(Create(static_cast<eProductId>(product)));
+    for (const char* name : names) {
+        bool found = false;
+        for (const auto& engine : engines) found = found || engine->Engine().FindProperty(name) != nullptr;
+        EXPECT_TRUE(found) << name;
+    }
+}
+
+} // namespace
+} // namespace gesture

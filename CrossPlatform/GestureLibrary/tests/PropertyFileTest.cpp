@@ -146,7 +146,8 @@ TEST_F(PropertyFileTest, StringFormIndentationAndComments) {
     EXPECT_EQ(text.find(std::string(32, ' ') + "<"), std::string::npos);
     EXPECT_NE(text.find("<!--Range: false, true-->"), std::string::npos);
     EXPECT_NE(text.find("<!--Range: 0 => 10000-->"), std::string::npos);
-    EXPECT_NE(text.find("<!---->"), std::string::npos);
+    // The "-" after each property (XML forbids a comment ending in "-": the writer adds a space).
+    EXPECT_NE(text.find("<!--- -->"), std::string::npos);
 }
 
 TEST_F(PropertyFileTest, LoadingCases) {
