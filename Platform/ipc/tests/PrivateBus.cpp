@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,20 +54,29 @@ PrivateBus::PrivateBus(Users users) {
 
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], kAddressFd);
   std::string configArg = "--config-file=" + config;
   std::string printArg = "--print-address=" + std::to_string(kAddressFd);
   std::vector<char*> argv = {const_cast<char*>(kDaemon), configArg.data(), const_cast<char*>("--nofork"),
                              const_cast<char*>("--nopidfile"), const_cast<char*>("--nosyslog"), printArg.data(),
                              nullptr};
-  int spawned = ::posix_spawn(&daemon_, kDaemon, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t parent = ::getpid();
+  daemon_ = ::fork();
+  if (daemon_ == 0) {
+    // Only async-signal-safe calls from here to exec. The daemon ends with the test
+    // process, even one that is killed, and keeps no pipe of the caller's output open.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
+    int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull >= 0) ::dup2(devNull, STDOUT_FILENO);
+    ::dup2(pipeFds[1], kAddressFd);
+    ::execve(kDaemon, argv.data(), environ);
+    ::_exit(127);
+  }
   ::close(pipeFds[1]);
-  if (spawned != 0) {
+  if (daemon_ < 0) {
     ::close(pipeFds[0]);
     daemon_ = -1;
+    stop();
     throw std::runtime_error("cannot start dbus-daemon");
   }
 

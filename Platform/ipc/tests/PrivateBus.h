@@ -1,6 +1,7 @@
 #pragma once
 // A private D-Bus bus for one test: its own dbus-daemon with a temporary configuration
-// and socket folder, stopped when the object goes.
+// and socket folder, stopped when the object goes, or killed when the thread that made it
+// ends (so a crashed test leaves no daemon behind).
 
 #include <sys/types.h>
 
