@@ -1,6 +1,7 @@
 #include "Platform/hid/SimulatedBackend.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
@@ -29,6 +30,21 @@ struct SimulatedBackend::State {
   bool monitoring = false;
   Listener listener;
   UniqueFd wakeup{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
+
+  // Devices whose device end was closed are gone, as a hidraw node whose device left
+  // (with the mutex held).
+  void pruneHungUp() {
+    for (auto it = devices.begin(); it != devices.end();) {
+      pollfd p{it->second.hostEnd.get(), POLLRDHUP, 0};
+      if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+        std::string path = it->first;
+        it = devices.erase(it);
+        queue(Removed{path});
+      } else {
+        ++it;
+      }
+    }
+  }
 
   void queue(Event e) {  // with the mutex held
     if (!monitoring) return;
@@ -143,6 +159,7 @@ void SimulatedBackend::clearCalls() {
 
 std::vector<DeviceInfo> SimulatedBackend::enumerate() {
   std::lock_guard lock(state_->mutex);
+  state_->pruneHungUp();
   std::vector<DeviceInfo> out;
   for (const auto& [path, device] : state_->devices) out.push_back(device.info);
   return out;
@@ -186,6 +203,7 @@ void SimulatedBackend::stopMonitor() {
 
 OpenResult SimulatedBackend::open(const DeviceInfo& device) {
   std::lock_guard lock(state_->mutex);
+  state_->pruneHungUp();
   OpenResult r;
   auto it = state_->devices.find(device.path);
   if (it == state_->devices.end()) {

@@ -31,7 +31,8 @@ class SimulatedBackend : public Backend {
   ~SimulatedBackend() override;
 
   // Attaches a device and announces its arrival. Returns the device end of its
-  // report socket; closing it makes the host end see the device gone. An empty
+  // report socket; closing it makes the host end see the device gone, and the device
+  // counts as detached from the next enumeration or open on. An empty
   // descriptor when a device with the same path is attached already.
   UniqueFd attach(DeviceInfo info);
   // Attaches a device whose device end another process holds: `hostEnd` is the

@@ -2,6 +2,8 @@
 // A SystemPower for tests: the test delivers the messages and reads the
 // acknowledgements. Messages are delivered on the calling thread.
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -18,8 +20,11 @@ class FakeSystemPower : public SystemPower {
     return true;
   }
   void allowPowerChange(uint64_t argument) override {
-    std::lock_guard lock(mutex_);
-    acknowledged_.push_back(argument);
+    {
+      std::lock_guard lock(mutex_);
+      acknowledged_.push_back(argument);
+    }
+    changed_.notify_all();
   }
   void deregisterForSystemPower() override {
     std::lock_guard lock(mutex_);
@@ -51,6 +56,11 @@ class FakeSystemPower : public SystemPower {
     std::lock_guard lock(mutex_);
     return acknowledged_;
   }
+  // Waits (at most `limit`) until `count` acknowledgements were made.
+  bool waitForAcknowledgements(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return acknowledged_.size() >= count; });
+  }
   int deregistrations() const {
     std::lock_guard lock(mutex_);
     return deregistrations_;
@@ -58,6 +68,7 @@ class FakeSystemPower : public SystemPower {
 
  private:
   mutable std::mutex mutex_;
+  std::condition_variable changed_;
   Callback callback_;
   bool failRegistration_ = false;
   std::vector<uint64_t> acknowledged_;

@@ -135,3 +135,22 @@ TEST(HidrawBackend, OpenFailuresCarryTheMappedErrno) {
 
 }  // namespace
 }  // namespace hid
+
+namespace hid {
+namespace {
+
+TEST(SimulatedBackend, DeviceWhoseServerClosedItsEndIsGoneAtTheNextLook) {
+  SimulatedBackend backend;
+  std::vector<std::string> events;
+  backend.startMonitor({[&](const DeviceInfo& d) { events.push_back("+" + d.path); },
+                        [&](const std::string& p) { events.push_back("-" + p); }});
+  UniqueFd device = backend.attach(mouse("sim:a"));
+  device.reset();
+  EXPECT_TRUE(backend.enumerate().empty());
+  EXPECT_EQ(backend.open(mouse("sim:a")).result, IoResult::NoDevice);
+  backend.dispatchMonitorEvents();
+  EXPECT_EQ(events, (std::vector<std::string>{"+sim:a", "-sim:a"}));
+}
+
+}  // namespace
+}  // namespace hid

@@ -1,0 +1,43 @@
+#pragma once
+// The hardware-bus interface every bus of the library implements: its operations
+// (IIHardwareBus), its plug and unplug events, and the object interface.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/IHardwareDevice.h"
+
+namespace vurov {
+
+class IHardwareSecondaryBus;
+
+class IIHardwareBus {
+ public:
+  struct PlugUnplug {
+    virtual ~PlugUnplug() = default;
+    virtual void onPlug(std::shared_ptr<IHardwareDevice>) {}
+    virtual void onUnplug(std::shared_ptr<IHardwareDevice>) {}
+    // True when the system goes to sleep, false when it has woken.
+    virtual void onPowerChange(bool) {}
+  };
+
+  virtual ~IIHardwareBus() = default;
+  virtual std::vector<std::shared_ptr<IHardwareDevice>> devices() = 0;
+  virtual PlatformHandle handle() { return nullptr; }
+  virtual future<void> enumerate_devices() { return make_ready_future(); }
+  virtual shared_future<void> enumerating() { return {}; }
+  virtual void set_enumerating(shared_future<void>) {}
+  virtual std::optional<bool> hides_pairing() { return std::nullopt; }
+  virtual void persistent_data_directory(std::string directory) = 0;
+  virtual bool reports_pieces() = 0;
+  virtual std::vector<std::shared_ptr<IHardwareBus>> secondary_busses() = 0;
+  virtual void refresh() = 0;
+};
+
+class IHardwareBus : public IIHardwareBus,
+                     public Producer<IIHardwareBus::PlugUnplug>,
+                     public virtual IJobQueueAccess {};
+
+}  // namespace vurov

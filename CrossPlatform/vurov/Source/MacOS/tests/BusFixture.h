@@ -1,0 +1,229 @@
+#pragma once
+// A HID bus on the simulated back end, with a device manager of the test's own, the
+// simulator on a loop thread, and recorders of the bus's and devices' events.
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/IDeviceManager.h"
+#include "CrossPlatform/vurov/Source/JobQueue.h"
+#include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
+#include "Platform/bluetooth/FakePairedDevices.h"
+#include "Platform/hid/SimulatedBackend.h"
+#include "Platform/power/FakeSystemPower.h"
+#include "Platform/runloop/AsioRunLoop.h"
+#include "Simulator/DeviceProfiles.h"
+#include "Simulator/SimulatedDevice.h"
+
+namespace vurov::testing {
+
+using Bytes = std::vector<Byte>;
+
+// Waits for a condition that other threads make true; a test fails instead of hanging.
+class Waiter {
+ public:
+  template <class F>
+  void locked(F f) {
+    {
+      std::lock_guard lock(mutex_);
+      f();
+    }
+    changed_.notify_all();
+  }
+  template <class Pred>
+  bool waitFor(Pred pred) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), pred);
+  }
+  std::mutex& mutex() { return mutex_; }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+};
+
+class FakeDeviceManager : public IDeviceManager {
+ public:
+  FakeDeviceManager() : queue_("vurov internal jobs", job_queue_type::nonblocking, 1) {
+    share_internal_job_queue(queue_);
+  }
+  ~FakeDeviceManager() override { queue_.stop(); }
+
+  bool config_get(ConfigItem item, bool* value) override {
+    std::lock_guard lock(mutex_);
+    *value = config_[item];
+    return true;
+  }
+  std::map<int32_t, PellarDevice> config_get_pellar_devices() override { return pellar_; }
+  void sentry_event(SentryEvent::Severity severity, SentryEvent::Category category, std::string text,
+                    bool logfile) override {
+    std::lock_guard lock(mutex_);
+    sentries_.push_back(std::to_string(static_cast<int>(severity)) + "/" + std::to_string(static_cast<int>(category)) +
+                        " " + text + (logfile ? " log" : ""));
+  }
+
+  void set(ConfigItem item, bool value) {
+    std::lock_guard lock(mutex_);
+    config_[item] = value;
+  }
+  std::vector<std::string> sentries() {
+    std::lock_guard lock(mutex_);
+    return sentries_;
+  }
+  std::map<int32_t, PellarDevice> pellar_;
+
+ private:
+  job_queue queue_;
+  std::mutex mutex_;
+  std::map<ConfigItem, bool> config_;
+  std::vector<std::string> sentries_;
+};
+
+// Records the bus's events as texts: "plug <path>", "unplug <path>", "power 1".
+class BusEvents : public Subscriber<IIHardwareBus::PlugUnplug> {
+ public:
+  void onPlug(std::shared_ptr<IHardwareDevice> d) override {
+    waiter.locked([&] {
+      log.push_back("plug " + d->path());
+      plugged.push_back(d);
+    });
+  }
+  void onUnplug(std::shared_ptr<IHardwareDevice> d) override {
+    waiter.locked([&] { log.push_back("unplug " + d->path()); });
+  }
+  void onPowerChange(bool sleeping) override {
+    waiter.locked([&] { log.push_back(sleeping ? "power 1" : "power 0"); });
+  }
+  size_t count(const std::string& entry) {
+    std::lock_guard lock(waiter.mutex());
+    return countHeld(entry);
+  }
+  // For waitFor predicates, which run with the lock held.
+  size_t countHeld(const std::string& entry) const {
+    return static_cast<size_t>(std::count(log.begin(), log.end(), entry));
+  }
+  std::vector<std::string> snapshot() {
+    std::lock_guard lock(waiter.mutex());
+    return log;
+  }
+
+  Waiter waiter;
+  std::vector<std::string> log;
+  std::vector<std::shared_ptr<IHardwareDevice>> plugged;
+};
+
+// Records a device's events.
+class DeviceEvents : public Subscriber<IIHardwareDevice::Read>,
+                     public Subscriber<IIHardwareDevice::Write>,
+                     public Subscriber<IIHardwareDevice::Connect>,
+                     public Subscriber<IIHardwareDevice::FastDisconnect> {
+ public:
+  void subscribeAll(const std::shared_ptr<IHardwareDevice>& d, safe_executor exec) {
+    Subscriber<IIHardwareDevice::Write>::subscribe(d, exec);
+    Subscriber<IIHardwareDevice::Connect>::subscribe(d, exec);
+    Subscriber<IIHardwareDevice::FastDisconnect>::subscribe(d, exec);
+    Subscriber<IIHardwareDevice::Read>::subscribe(d, exec);
+  }
+  void onRead(Bytes report, uint32_t, uint32_t length) override {
+    std::function<void(const Bytes&)> hook;
+    waiter.locked([&] {
+      reads.push_back(report);
+      lengths.push_back(length);
+      hook = onReadHook;
+    });
+    if (hook) hook(report);
+  }
+  void onWrite(Bytes bytes, ErrorCode code, uint32_t sys) override {
+    waiter.locked([&] { writes.push_back({bytes, code, sys}); log.push_back(bytes.empty() ? "write-failed" : "write"); });
+  }
+  void onConnect(std::shared_ptr<IHardwareDevice>) override { waiter.locked([&] { log.push_back("connect"); }); }
+  void onDisconnect(std::shared_ptr<IHardwareDevice>) override { waiter.locked([&] { log.push_back("disconnect"); }); }
+  void onAccessDenied() override { waiter.locked([&] { log.push_back("denied"); }); }
+  void onAccessRestored() override { waiter.locked([&] { log.push_back("restored"); }); }
+  void onFastDisconnect() override { waiter.locked([&] { log.push_back("fast-disconnect"); }); }
+
+  struct WriteEvent {
+    Bytes bytes;
+    ErrorCode code;
+    uint32_t sys;
+  };
+  std::vector<std::string> snapshot() {
+    std::lock_guard lock(waiter.mutex());
+    return log;
+  }
+  void clear() {
+    std::lock_guard lock(waiter.mutex());
+    log.clear();
+    writes.clear();
+    reads.clear();
+  }
+
+  Waiter waiter;
+  std::vector<Bytes> reads;
+  std::vector<uint32_t> lengths;
+  std::vector<WriteEvent> writes;
+  std::vector<std::string> log;
+  std::function<void(const Bytes&)> onReadHook;
+};
+
+inline safe_executor immediateExecutor() { return safe_executor(immediate().get_executor_impl()); }
+
+class BusFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
+    simThread = std::thread([this] { simLoop.run(); });
+    manager = std::make_shared<FakeDeviceManager>();
+    services.power = power;
+    services.paired = paired;
+  }
+  void TearDown() override {
+    events.reset();
+    devices.clear();
+    bus.reset();
+    manager.reset();
+    simulated.clear();
+    simLoop.stop();
+    simThread.join();
+    MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
+  }
+
+  // Attaches a simulated device that speaks Vextor 2.0.
+  sim::SimulatedDevice& attach(hid::DeviceInfo info) {
+    simulated.push_back(
+        sim::SimulatedDevice::attach(backend, std::move(info), simLoop, std::make_shared<sim::VextorDevice>()));
+    return *simulated.back();
+  }
+
+  void startBus() {
+    bus = MacOSBus::create(manager, services);
+    events = std::make_unique<BusEvents>();
+    events->subscribe(bus, immediateExecutor());
+  }
+
+  std::shared_ptr<MacOSDevice> known(const std::string& path) {
+    for (const auto& d : bus->devices())
+      if (d->path() == path) return std::dynamic_pointer_cast<MacOSDevice>(d);
+    return nullptr;
+  }
+
+  hid::SimulatedBackend backend;
+  runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread simThread;
+  std::vector<std::unique_ptr<sim::SimulatedDevice>> simulated;
+  std::shared_ptr<power::FakeSystemPower> power = std::make_shared<power::FakeSystemPower>();
+  std::shared_ptr<bluetooth::FakePairedDevices> paired = std::make_shared<bluetooth::FakePairedDevices>();
+  MacOSBus::Services services;
+  std::shared_ptr<FakeDeviceManager> manager;
+  std::shared_ptr<MacOSBus> bus;
+  std::unique_ptr<BusEvents> events;
+  std::vector<std::shared_ptr<MacOSDevice>> devices;
+};
+
+}  // namespace vurov::testing

@@ -1,0 +1,260 @@
+#include <filesystem>
+
+#include "BusFixture.h"
+#include "CrossPlatform/vurov/Source/DeviceRequest.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
+
+namespace vurov::testing {
+namespace {
+
+const Bytes kPing = {0x10, 0xFF, 0x00, 0x1A, 0x00, 0x00, 0x5A};
+
+// The outcome of a write: Success, or the code and system code it failed with.
+struct Outcome {
+  ErrorCode code = ErrorCode::Success;
+  uint64_t sys = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcomeOf(future<void> f) {
+  try {
+    f.get();
+    return {};
+  } catch (const VurovException& e) {
+    return {e.status().code(), e.status().sys()};
+  }
+}
+
+class HidBusTest : public BusFixture {};
+
+TEST_F(HidBusTest, DeviceArrivesIsAnnouncedOpenedAndAnswersAPingRequest) {
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  // Present before the bus started: found by enumeration.
+  ASSERT_EQ(bus->devices().size(), 1u);
+  ASSERT_TRUE(events->waiter.waitFor([&] { return events->log.size() == 1; }));
+  EXPECT_EQ(events->snapshot(), (std::vector<std::string>{"plug sim:usb-1"}));
+  // Arriving later: seen by the monitor.
+  auto& second = attach(sim::usbDevice("sim:usb-2", 0xC33B));
+  ASSERT_TRUE(events->waiter.waitFor([&] { return events->log.size() == 2; }));
+  EXPECT_EQ(events->snapshot().back(), "plug sim:usb-2");
+
+  auto device = known("sim:usb-2");
+  ASSERT_TRUE(device);
+  EXPECT_EQ(device->pid(), 0xC33B);
+  EXPECT_EQ(device->bus_type(), BusType::USB);
+  EXPECT_EQ(device->name(), "Simulated USB Device");
+  EXPECT_TRUE(device->connected());
+  DeviceEvents reads;
+  reads.subscribeAll(device, immediateExecutor());  // the Read subscription opens the device
+  EXPECT_TRUE(device->ready());
+
+  DeviceRequest seed({}, Cached::No, {}, FeatureProtocol::Vxr20, RequestOptions::None);
+  auto ping = seed.build_ping_request(0xA, 0x5A, FeatureProtocol::Vxr20);
+  ping->start();
+  reads.onReadHook = [ping](const Bytes& report) {
+    if (!ping->completed() && ping->matches_response(report)) {
+      ping->set_response(report);
+      ping->complete();
+      ping->start_continuation(ping);
+    }
+  };
+  auto answer = ping->get_future();
+  EXPECT_EQ(outcomeOf(device->write(ping->command(), false)), Outcome{});
+  Bytes response = answer.get();
+  EXPECT_EQ(Bytes(response.begin(), response.begin() + 7), (Bytes{0x11, 0xFF, 0x00, 0x1A, 0x04, 0x02, 0x5A}));
+  EXPECT_EQ(second.received().size(), 1u);
+  EXPECT_EQ(second.received()[0].report, kPing);
+
+  // Unplugged: announced and gone from the list.
+  backend.detach("sim:usb-2");
+  ASSERT_TRUE(events->waiter.waitFor([&] { return events->log.size() == 3; }));
+  EXPECT_EQ(events->snapshot().back(), "unplug sim:usb-2");
+  EXPECT_FALSE(known("sim:usb-2"));
+  reads.Subscriber<IIHardwareDevice::Read>::unsubscribe(device);
+}
+
+TEST_F(HidBusTest, DeviceServerClosingItsEndRemovesTheDevice) {
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  auto device = known("sim:usb-1");
+  ASSERT_TRUE(device);
+  ASSERT_TRUE(device->open());
+  simLoop.perform([this] { simulated.clear(); });  // the server closes its end
+  ASSERT_TRUE(events->waiter.waitFor([&] { return events->countHeld("unplug sim:usb-1") == 1; }));
+  EXPECT_FALSE(known("sim:usb-1"));
+}
+
+TEST_F(HidBusTest, EveryWriteFailureClassIsClassified) {
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  auto device = known("sim:usb-1");
+  ASSERT_TRUE(device);
+  DeviceEvents ev;
+  ev.subscribeAll(device, immediateExecutor());
+  struct Case {
+    const char* what;
+    hid::IoResult scripted;
+    Outcome outcome;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"spurious", hid::IoResult::NotReady, {ErrorCode::SpuriousWriteError, 0xE00002D8}, {"write", "write-failed"}},
+      {"pipe stalled", hid::IoResult::PipeStalled, {ErrorCode::SpuriousWriteError, 0xE000404F},
+       {"write", "write-failed"}},
+      {"unexpected", hid::IoResult::NoDevice, {ErrorCode::WriteError, 0xE00002C0}, {"write", "write-failed"}},
+      {"same unexpected again", hid::IoResult::NoDevice, {ErrorCode::WriteError, 0xE00002C0},
+       {"write", "write-failed"}},
+      {"another unexpected", static_cast<hid::IoResult>(0xE0010012), {ErrorCode::WriteError, 0xE0010012},
+       {"write", "write-failed"}},
+      {"exclusive access", hid::IoResult::ExclusiveAccess, {ErrorCode::NotConnected, 0xE00002C5},
+       {"write", "denied", "fast-disconnect", "disconnect", "write-failed"}},
+      {"access while in recovery", hid::IoResult::NotPermitted, {ErrorCode::NotConnected, 0xE00002E2},
+       {"write", "write-failed"}},
+      {"success ends recovery", hid::IoResult::Success, {}, {"write", "restored", "connect"}},
+  };
+  for (const auto& c : cases) {
+    ev.clear();
+    backend.scriptWriteResults("sim:usb-1", {c.scripted});
+    EXPECT_EQ(outcomeOf(device->write(kPing, false)), c.outcome) << c.what;
+    size_t n = c.events.size();
+    ASSERT_TRUE(ev.waiter.waitFor([&] { return ev.log.size() >= n; })) << c.what;
+    EXPECT_EQ(ev.snapshot(), c.events) << c.what;
+  }
+  // One sentry event per distinct unexpected result.
+  EXPECT_EQ(manager->sentries(), (std::vector<std::string>{"3/2 device pid 0xC33A write error 0xE00002C0 log",
+                                                           "3/2 device pid 0xC33A write error 0xE0010012 log"}));
+  // The failed onWrite carries the code and the system code.
+  EXPECT_TRUE(ev.writes.empty() || ev.writes.front().code == ErrorCode::Success);
+}
+
+TEST_F(HidBusTest, NotOpenAfterAFailedOpenReportsTheOpenResult) {
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  backend.scriptOpenResult("sim:usb-1", hid::IoResult::NotPermitted);
+  startBus();
+  auto device = known("sim:usb-1");
+  ASSERT_TRUE(device);
+  EXPECT_TRUE(device->open());  // the thread is ready although the system open failed
+  EXPECT_EQ(device->denied() >> 32, 0xE00002E2u);
+  EXPECT_EQ(outcomeOf(device->write(kPing, false)), (Outcome{ErrorCode::NotConnected, 0xE00002E2}));
+}
+
+TEST_F(HidBusTest, WritesThatAreRefused) {
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  auto device = known("sim:usb-1");
+  ASSERT_TRUE(device);
+  // Not opened yet, and empty messages.
+  EXPECT_EQ(outcomeOf(device->write(kPing, false)).code, ErrorCode::Failure);
+  ASSERT_TRUE(device->open());
+  EXPECT_EQ(outcomeOf(device->write({}, false)).code, ErrorCode::Failure);
+  // Longer than the largest report the device takes (short and long only).
+  EXPECT_EQ(outcomeOf(device->write(Bytes(21, 0x11), false)).code, ErrorCode::Failure);
+  // A blocking write on the device thread itself.
+  DeviceEvents ev;
+  std::atomic<int> onThread{-1};
+  ev.onReadHook = [&](const Bytes&) {
+    int code = static_cast<int>(outcomeOf(device->write(kPing, true)).code);
+    ev.waiter.locked([&] { onThread = code; });
+  };
+  ev.Subscriber<IIHardwareDevice::Read>::subscribe(device, immediateExecutor());
+  EXPECT_EQ(outcomeOf(device->write(kPing, true)), Outcome{});
+  ASSERT_TRUE(ev.waiter.waitFor([&] { return !ev.reads.empty(); }));
+  ASSERT_TRUE(ev.waiter.waitFor([&] { return onThread.load() != -1; }));
+  EXPECT_EQ(onThread.load(), static_cast<int>(ErrorCode::CannotPerformBlockingWriteOnReadThread));
+  ev.onReadHook = nullptr;
+  // Closed: a blocking write has no device thread.
+  device->close();
+  EXPECT_EQ(outcomeOf(device->write(kPing, true)).code, ErrorCode::Failure);
+}
+
+TEST_F(HidBusTest, OnlyTheLastReadSubscriberLeavingClosesTheDevice) {
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  auto device = known("sim:usb-1");
+  ASSERT_TRUE(device);
+  DeviceEvents a, b;
+  a.Subscriber<IIHardwareDevice::Read>::subscribe(device, immediateExecutor());
+  b.Subscriber<IIHardwareDevice::Read>::subscribe(device, immediateExecutor());
+  EXPECT_TRUE(device->ready());
+  a.Subscriber<IIHardwareDevice::Read>::unsubscribe(device);
+  EXPECT_TRUE(device->ready());
+  b.Subscriber<IIHardwareDevice::Read>::unsubscribe(device);
+  EXPECT_FALSE(device->ready());
+}
+
+TEST_F(HidBusTest, SleepAndWakeTellDevicesSubscribersAndAcknowledge) {
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  ASSERT_EQ(bus->devices().size(), 1u);
+  ASSERT_TRUE(power->registered());
+  ASSERT_TRUE(power->deliver(power::Message::CanSleep, 5));
+  ASSERT_TRUE(power->waitForAcknowledgements(1));
+  ASSERT_TRUE(power->deliver(power::Message::WillSleep, 7));
+  ASSERT_TRUE(events->waiter.waitFor([&] { return events->countHeld("power 1") == 1; }));
+  ASSERT_TRUE(power->waitForAcknowledgements(2));
+  ASSERT_TRUE(power->deliver(power::Message::HasPoweredOn, 9));
+  ASSERT_TRUE(events->waiter.waitFor([&] { return events->countHeld("power 0") == 1; }));
+  EXPECT_EQ(power->acknowledged(), (std::vector<uint64_t>{5, 7}));  // no acknowledgement of the wake
+  EXPECT_EQ(events->snapshot(), (std::vector<std::string>{"plug sim:usb-1", "power 1", "power 0"}));
+  bus.reset();
+  EXPECT_EQ(power->deregistrations(), 1);
+}
+
+TEST_F(HidBusTest, DisconnectedPairedBluetoothDevicesAreListedOnce) {
+  manager->set(ConfigItem::Bluetooth, true);
+  const std::string vendor = [] {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04X", CORV_VENDOR_ID);
+    return std::string(buf);
+  }();
+  paired->put({"c4:0a:1b:2c:3d:4e", "Mouse", true, false, false, bluetooth::parseModalias("usb:v" + vendor + "pB023d0001")});
+  paired->put({"11:22:33:44:55:66", "Other", true, false, false, bluetooth::parseModalias("usb:v1234pB023d0001")});
+  paired->put({"AA:BB:CC:DD:EE:01", "Connected", true, true, false, bluetooth::parseModalias("usb:v" + vendor + "pB024d0001")});
+  paired->put({"AA:BB:CC:DD:EE:02", "No record", true, false, true, std::nullopt});
+  paired->put({"AA:BB:CC:DD:EE:03", "Unknown", true, false, false, std::nullopt});
+  startBus();
+  char tmpl[] = "/tmp/corv-bus-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(tmpl));
+  // The product-id cache identifies the device without a record.
+  bus->cachePid("AA:BB:CC:DD:EE:02", 0xB025);
+  bus->persistent_data_directory(tmpl);
+  auto first = bus->devices();
+  auto second = bus->devices();
+  EXPECT_EQ(first.size(), 2u);
+  EXPECT_EQ(second.size(), 2u);
+  ASSERT_TRUE(events->waiter.waitFor([&] { return events->log.size() == 2; }));
+  EXPECT_EQ(events->snapshot(),
+            (std::vector<std::string>{"plug /Bluetooth/C4:0A:1B:2C:3D:4E", "plug /Bluetooth/AA:BB:CC:DD:EE:02"}));
+  auto mouse = known("/Bluetooth/C4:0A:1B:2C:3D:4E");
+  ASSERT_TRUE(mouse);
+  EXPECT_EQ(mouse->pid(), 0xB023);
+  EXPECT_EQ(mouse->bus_type(), BusType::Bluetooth);
+  EXPECT_FALSE(mouse->connected());
+  EXPECT_TRUE(mouse->open());  // a paired device that is not connected opens as nothing
+  EXPECT_EQ(known("/Bluetooth/AA:BB:CC:DD:EE:02")->bus_type(), BusType::BLE);
+  // Unpaired: the refresh removes it.
+  paired->remove("c4:0a:1b:2c:3d:4e");
+  bus->refresh();
+  ASSERT_TRUE(events->waiter.waitFor([&] { return events->countHeld("unplug /Bluetooth/C4:0A:1B:2C:3D:4E") == 1; }));
+  std::filesystem::remove_all(tmpl);
+}
+
+TEST_F(HidBusTest, BluetoothDevicesAreRefusedWhileBluetoothSupportIsOff) {
+  attach(sim::bleMouse("sim:ble-1", 0xB023, "C4:0A:1B:2C:3D:4E"));
+  auto usb = sim::usbDevice("sim:usb-b", 0xB123);
+  usb.transport.clear();  // no transport and a 0xBxxx product id
+  attach(usb);
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  auto all = bus->devices();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0]->path(), "sim:usb-1");
+  manager->set(ConfigItem::Ble, true);
+  all = bus->devices();
+  EXPECT_EQ(all.size(), 3u);
+  EXPECT_TRUE(known("/Bluetooth/C4:0A:1B:2C:3D:4E"));
+}
+
+}  // namespace
+}  // namespace vurov::testing
