@@ -15,9 +15,8 @@ struct SimulatedDevice::Core : std::enable_shared_from_this<Core> {
   runloop::RunLoop& loop;
   hid::ReportChannel channel;
   std::shared_ptr<VextorDevice> model;
-  runloop::SourceRef readSource;
-
   mutable std::mutex mutex;  // guards what follows
+  runloop::SourceRef readSource;
   runloop::Duration latency{};
   int drops = 0;
   int duplicates = 0;
@@ -32,14 +31,16 @@ struct SimulatedDevice::Core : std::enable_shared_from_this<Core> {
 
   void start() {
     std::weak_ptr<Core> weak = shared_from_this();
-    readSource = loop.addFd(channel.fd(), runloop::kReadable, [weak](unsigned) {
+    auto source = loop.addFd(channel.fd(), runloop::kReadable, [weak](unsigned) {
       if (auto core = weak.lock()) core->onReadable();
     });
+    std::lock_guard lock(mutex);
+    readSource = std::move(source);
   }
 
   void stop() {
-    if (readSource) readSource->cancel();
     std::lock_guard lock(mutex);
+    if (readSource) readSource->cancel();
     for (auto& t : timers) t->cancel();
     timers.clear();
   }
@@ -47,8 +48,8 @@ struct SimulatedDevice::Core : std::enable_shared_from_this<Core> {
   void onReadable() {
     auto status = channel.readPending([this](std::span<const uint8_t> r) { onRequest(r); });
     if (status == hid::ReportChannel::ReadStatus::Gone) {
-      readSource->cancel();
       std::lock_guard lock(mutex);
+      if (readSource) readSource->cancel();
       connected = false;
     }
   }

@@ -27,9 +27,12 @@ class FakeSystemPower : public SystemPower {
     changed_.notify_all();
   }
   void deregisterForSystemPower() override {
-    std::lock_guard lock(mutex_);
-    callback_ = {};
-    ++deregistrations_;
+    {
+      std::lock_guard lock(mutex_);
+      callback_ = {};
+      ++deregistrations_;
+    }
+    changed_.notify_all();
   }
   bool registered() const override {
     std::lock_guard lock(mutex_);
@@ -60,6 +63,10 @@ class FakeSystemPower : public SystemPower {
   bool waitForAcknowledgements(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, limit, [&] { return acknowledged_.size() >= count; });
+  }
+  bool waitForDeregistrations(int count, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, limit, [&] { return deregistrations_ >= count; });
   }
   int deregistrations() const {
     std::lock_guard lock(mutex_);

@@ -28,12 +28,11 @@ using Bytes = std::vector<Byte>;
 // Waits for a condition that other threads make true; a test fails instead of hanging.
 class Waiter {
  public:
+  // Notifies with the lock held: a waiter may destroy this object once it wakes.
   template <class F>
   void locked(F f) {
-    {
-      std::lock_guard lock(mutex_);
-      f();
-    }
+    std::lock_guard lock(mutex_);
+    f();
     changed_.notify_all();
   }
   template <class Pred>

@@ -80,7 +80,13 @@ TEST_F(HidBusTest, DeviceServerClosingItsEndRemovesTheDevice) {
   auto device = known("sim:usb-1");
   ASSERT_TRUE(device);
   ASSERT_TRUE(device->open());
-  simLoop.perform([this] { simulated.clear(); });  // the server closes its end
+  Waiter closed;
+  bool done = false;
+  simLoop.perform([&] {  // the server closes its end, on its own loop
+    simulated.clear();
+    closed.locked([&] { done = true; });
+  });
+  ASSERT_TRUE(closed.waitFor([&] { return done; }));
   ASSERT_TRUE(events->waiter.waitFor([&] { return events->countHeld("unplug sim:usb-1") == 1; }));
   EXPECT_FALSE(known("sim:usb-1"));
 }
@@ -197,8 +203,8 @@ TEST_F(HidBusTest, SleepAndWakeTellDevicesSubscribersAndAcknowledge) {
   ASSERT_TRUE(events->waiter.waitFor([&] { return events->countHeld("power 0") == 1; }));
   EXPECT_EQ(power->acknowledged(), (std::vector<uint64_t>{5, 7}));  // no acknowledgement of the wake
   EXPECT_EQ(events->snapshot(), (std::vector<std::string>{"plug sim:usb-1", "power 1", "power 0"}));
-  bus.reset();
-  EXPECT_EQ(power->deregistrations(), 1);
+  bus.reset();  // the last holder may be a job still running: the bus goes with it
+  EXPECT_TRUE(power->waitForDeregistrations(1));
 }
 
 TEST_F(HidBusTest, DisconnectedPairedBluetoothDevicesAreListedOnce) {
