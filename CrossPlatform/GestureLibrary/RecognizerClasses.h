@@ -10,7 +10,7 @@
 #include "CrossPlatform/GestureLibrary/recognizers/FourFingerSpreadPinchRecognizer.h"
 #include "CrossPlatform/GestureLibrary/recognizers/FourFingerVertSwipeRecognizer.h"
 #include "CrossPlatform/GestureLibrary/recognizers/FourFingerVertSwipeRecognizerTouchPad.h"
-#include "CrossPlatform/GestureLibrary/recognizers/OneFingerCursorRecognizer.h"
+#include "CrossPlatform/GestureLibrary/OneFingerCursorRecognizer.h"
 #include "CrossPlatform/GestureLibrary/recognizers/OneFingerDoubleTap.h"
 #include "CrossPlatform/GestureLibrary/recognizers/OneFingerDoubleTapMouseWindows.h"
 #include "CrossPlatform/GestureLibrary/recognizers/OneFingerDoubleTapTouchPad.h"

@@ -2,6 +2,7 @@
 
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
 #include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
+#include "CrossPlatform/GestureLibrary/OneFingerCursorRecognizer.h"
 #include "CrossPlatform/GestureLibrary/tests/ReportBuilders.h"
 #include "CrossPlatform/GestureLibrary/tests/ScriptedRecognizer.h"
 
@@ -24,6 +25,8 @@ protected:
         tap = std::make_shared<ScriptedRecognizer>(&engine(), GestureTapClick);
         busy = std::make_shared<ScriptedRecognizer>(&engine(), GesturePanScroll);
         engine().AddRecognizers({cursor, tap, busy});
+        // The product's own cursor would report under the same gesture id as the scripted one.
+        engine().SetProperty<bool>(OneFingerCursorRecognizer::MOVE_GESTURE_ENABLE, false);
     }
     GestureEngineImpl& engine() { return facade->Engine(); }
     // One single-report frame.
