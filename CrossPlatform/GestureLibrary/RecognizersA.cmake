@@ -2,11 +2,28 @@
 # Sources join the gesture library; tests build their own executable.
 target_sources(corv_gesture PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RecognizerProperties.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OneFingerCursorRecognizer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerCursorRecognizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NFingersDoubleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerDoubleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TwoFingersDoubleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ThreeFingersDoubleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerDoubleTapTouchPad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LastFingerTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TwoFingerGestureThirdFingerTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ThreeFingerGestureFourthFingerTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NFingersSingleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TwoFingersSingleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ThreeFingersSingleTap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FourFingerCursorScrollRecognizer.cpp)
 
 corv_test(corv_gesture_recognizers_a_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/tests/ConditionCheckerCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/CursorRecognizerCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/DoubleTapCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/LastFingerTapCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/SingleTapCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FourFingerCursorScrollCases.cpp
   LIBS corv_gesture
   LABELS gesture)
