@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "Mac/Common/Utils/DataFileAdditions.h"
+#include "Mac/Common/Utils/NSArray+VoZAdditions.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Common/tests/ValuePrinter.h"
@@ -53,6 +55,26 @@ TEST(Json, Files) {
   EXPECT_EQ(JSON::loadDictionaryFromJSONFile(dir / "missing.json"), std::nullopt);
   std::ofstream(dir / "bad.json") << "{";
   EXPECT_EQ(JSON::loadDictionaryFromJSONFile(dir / "bad.json"), std::nullopt);
+}
+
+TEST(ArrayLookups, FirstSecondAndStrings) {
+  plist::Array one{Value("a")};
+  ASSERT_NE(VoZAdditions::firstObject(one), nullptr);
+  EXPECT_EQ(VoZAdditions::secondObject(one), nullptr);
+  EXPECT_EQ(VoZAdditions::firstObject(plist::Array{}), nullptr);
+  plist::Array mixed{Value(1), Value("x")};
+  EXPECT_EQ(*VoZAdditions::secondObject(mixed), Value("x"));
+  EXPECT_TRUE(VoZAdditions::containsString(mixed, "x"));
+  EXPECT_FALSE(VoZAdditions::containsString(mixed, "1"));
+}
+
+TEST(FileBytes, ReverseInPlace) {
+  corv::testing::TempDir dir;
+  std::ofstream(dir / "f", std::ios::binary) << "abc";
+  EXPECT_TRUE(VoZAdditions::reverseBytesInFile(dir / "f"));
+  std::ifstream in(dir / "f", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "cba");
+  EXPECT_FALSE(VoZAdditions::reverseBytesInFile(dir / "missing"));
 }
 
 }  // namespace
