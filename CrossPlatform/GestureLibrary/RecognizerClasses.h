@@ -1,6 +1,9 @@
 #pragma once
 // Every recognizer class the product factories create, one header each.
 
+#include "CrossPlatform/GestureLibrary/FlickRecognizer.h"
+#include "CrossPlatform/GestureLibrary/FlickRecognizerMouse.h"
+#include "CrossPlatform/GestureLibrary/FlickRecognizerTouchPad.h"
 #include "CrossPlatform/GestureLibrary/FourFingerCursorScrollRecognizer.h"
 #include "CrossPlatform/GestureLibrary/OneFingerCursorRecognizer.h"
 #include "CrossPlatform/GestureLibrary/OneFingerDoubleTap.h"
@@ -10,11 +13,9 @@
 #include "CrossPlatform/GestureLibrary/ThreeFingersDoubleTap.h"
 #include "CrossPlatform/GestureLibrary/ThreeFingersSingleTap.h"
 #include "CrossPlatform/GestureLibrary/TwoFingerGestureThirdFingerTap.h"
+#include "CrossPlatform/GestureLibrary/TwoFingerScrollRecognizer.h"
 #include "CrossPlatform/GestureLibrary/TwoFingersDoubleTap.h"
 #include "CrossPlatform/GestureLibrary/TwoFingersSingleTap.h"
-#include "CrossPlatform/GestureLibrary/recognizers/FlickRecognizer.h"
-#include "CrossPlatform/GestureLibrary/recognizers/FlickRecognizerMouse.h"
-#include "CrossPlatform/GestureLibrary/recognizers/FlickRecognizerTouchPad.h"
 #include "CrossPlatform/GestureLibrary/recognizers/FourFingerHorzSwipeRecognizer.h"
 #include "CrossPlatform/GestureLibrary/recognizers/FourFingerHorzSwipeRecognizerTouchPad.h"
 #include "CrossPlatform/GestureLibrary/recognizers/FourFingerSpreadPinchRecognizer.h"
@@ -36,6 +37,5 @@
 #include "CrossPlatform/GestureLibrary/recognizers/TwoFingerHorzEdgeSwipeRecognizer.h"
 #include "CrossPlatform/GestureLibrary/recognizers/TwoFingerHorzSwipeRecognizer.h"
 #include "CrossPlatform/GestureLibrary/recognizers/TwoFingerRotateRecognizer.h"
-#include "CrossPlatform/GestureLibrary/recognizers/TwoFingerScrollRecognizer.h"
 #include "CrossPlatform/GestureLibrary/recognizers/TwoFingerVertSwipeRecognizer.h"
 #include "CrossPlatform/GestureLibrary/recognizers/TwoFingerZoomRecognizer.h"

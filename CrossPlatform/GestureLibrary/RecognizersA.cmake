@@ -15,7 +15,11 @@ target_sources(corv_gesture PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/NFingersSingleTap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TwoFingersSingleTap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ThreeFingersSingleTap.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FourFingerCursorScrollRecognizer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/FourFingerCursorScrollRecognizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TwoFingerScrollRecognizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlickRecognizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlickRecognizerMouse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlickRecognizerTouchPad.cpp)
 
 corv_test(corv_gesture_recognizers_a_tests
   SOURCES
@@ -25,5 +29,7 @@ corv_test(corv_gesture_recognizers_a_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/LastFingerTapCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/SingleTapCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FourFingerCursorScrollCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/TwoFingerScrollCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FlickCases.cpp
   LIBS corv_gesture
   LABELS gesture)
