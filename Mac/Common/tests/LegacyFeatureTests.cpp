@@ -6,6 +6,7 @@
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/Settings/YMHIDDevice.h"
+#include "Mac/Common/tests/SettingsStoreFixture.h"
 
 namespace {
 
@@ -184,6 +185,19 @@ TEST(LegacyFeatures, TouchModeFollowsTheGestureEngine) {
     EXPECT_EQ(gesture.setups, 1);
     EXPECT_EQ(device.recorder.calls, std::vector<std::string>{configured ? "mode=3" : "mode=0"});
   }
+}
+
+using LegacyKeyboardStore = corv::testing::SettingsStoreTest;
+
+TEST_F(LegacyKeyboardStore, ConfigureCapsLockUsesTheStoredSettingsOnce) {
+  classes_->defaults[0xB316] = dict({{"enableCapsLockOsd", true}, {"enableCapsLockMenuBarIcon", true}});
+  FakeLegacyDevice device;
+  store().configureCapsLock(device);
+  ASSERT_NE(device.capsLock(), nullptr);
+  EXPECT_EQ(device.capsLock()->calls, (std::vector<std::string>{"osd=1", "menu=1"}));
+  EXPECT_EQ(device.stateRequests, std::vector<int>{1});
+  store().configureCapsLock(device);
+  EXPECT_EQ(device.stateRequests, std::vector<int>{1});
 }
 
 TEST(LegacyFeatures, LegacyKeyboardAProductIds) {
