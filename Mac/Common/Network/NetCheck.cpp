@@ -42,7 +42,7 @@ int NetCheck::checkHostTimeout(const std::string& host, int timeoutMs) {
       result = kReachable;
       break;
     }
-    if (answer != 1) anyProbed = true;
+    if (!socketForbidden_) anyProbed = true;
   }
   freeaddrinfo(found);
   if (result != kReachable && !anyProbed) result = kUnknown;
@@ -50,9 +50,11 @@ int NetCheck::checkHostTimeout(const std::string& host, int timeoutMs) {
 }
 
 int NetCheck::pingAddressTimeout(const sockaddr_in& address, int timeoutMs) {
+  socketForbidden_ = false;
   targetSocket_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
   if (targetSocket_ < 0) {
     int error = errno;
+    socketForbidden_ = isForbidden(error);
     trace("NetCheck", isForbidden(error) ? 2 : 1, "Error creating socket: errno: %d\n", error);
     return 1;
   }

@@ -46,6 +46,7 @@ class NetCheck {
   int createAndSendICMPPacketWithHostAddress(const sockaddr_in& address);
   int getICMPResponse();
 
+  bool socketForbidden_ = false;  // the last pingAddressTimeout could not make its socket
   int targetSocket_ = -1;
   std::int32_t packetSequenceNumber_ = 0;
   std::uint16_t identifier_ = 0;

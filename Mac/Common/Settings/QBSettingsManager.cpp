@@ -1,12 +1,14 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 
 #include <openssl/rand.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "Mac/Common/FoundationAdditions/NSString+VoZAdditions.h"
 #include "Mac/Common/OtherAdditions/ScopeTimer.h"
@@ -42,6 +44,18 @@ std::string describe(const plist::Value& value) { return corv::description(value
 std::string shortDescription(const std::string& key, const plist::Value& value) {
   std::string text = corv::isSecretKey(key) ? std::string("<redacted>") : describe(corv::redactSecrets(value));
   return text.substr(0, 32);
+}
+
+// $HOME, else the home folder of the account; never a relative path.
+fs::path userHome() {
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return home;
+  passwd pw{}, *found = nullptr;
+  std::vector<char> buffer(16384);
+  if (getpwuid_r(getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && pw.pw_dir &&
+      *pw.pw_dir == '/')
+    return pw.pw_dir;
+  return "/nonexistent";
 }
 
 std::string systemHostName() {
@@ -145,8 +159,7 @@ std::unique_ptr<QBSettingsManager>& instanceStorage() {
 
 QBSettingsManager::Configuration QBSettingsManager::Configuration::fromEnvironment(std::string bundleVersion) {
   Configuration c;
-  const char* home = std::getenv("HOME");
-  c.settingsFolder = fs::path(home ? home : "") / ".config/corvane";
+  c.settingsFolder = userHome() / ".config/corvane";
   c.bundleVersion = std::move(bundleVersion);
   c.osVersionLegacy = SystemVersionUtil::shared().getOSVersionStringLEGACY();
   return c;
