@@ -1,0 +1,25 @@
+# The device request engine and the feature protocol core: vurov_device, on top of
+# vurov_runtime.
+
+set(VUROV_DEVICE_SOURCES
+  Source/VextorReport.cpp
+  Source/VextorErrorResponse.cpp
+  Source/ResponseMatching.cpp
+  Source/SwidConflictTable.cpp
+  Source/RootFeatureWire.cpp
+  Source/FeatureSetWire.cpp
+  Source/FirmwareInfoWire.cpp
+  Source/FirmwareVersionText.cpp
+)
+
+corv_library(vurov_device STATIC
+  SOURCES ${VUROV_DEVICE_SOURCES}
+  PUBLIC_LIBS vurov_runtime)
+
+corv_test(vurov_device_wire_tests
+  SOURCES
+    tests/VextorWireTest.cpp
+    tests/SwidConflictTableTest.cpp
+    tests/FeatureWireExamplesTest.cpp
+  LIBS vurov_device
+  TSAN)
