@@ -28,6 +28,7 @@ struct SimulatedDevice::Core : std::enable_shared_from_this<Core> {
   std::vector<runloop::SourceRef> timers;
   size_t sent = 0;
   bool connected = true;
+  AnswerShaper shaper;
 
   void start() {
     std::weak_ptr<Core> weak = shared_from_this();
@@ -58,6 +59,7 @@ struct SimulatedDevice::Core : std::enable_shared_from_this<Core> {
     int copies = 1;
     runloop::Duration delay;
     std::optional<Bytes> answer;
+    AnswerShaper shape;
     {
       std::lock_guard lock(mutex);
       received.push_back({loop.now(), Bytes(request.begin(), request.end())});
@@ -78,8 +80,16 @@ struct SimulatedDevice::Core : std::enable_shared_from_this<Core> {
         --delays;
         delay += extraDelay;
       }
+      shape = shaper;
     }
     if (!answer) answer = model->handle(request);
+    if (shape) {
+      const auto outgoing = shape(request, std::move(answer), delay);
+      for (int i = 0; i < copies; ++i) {
+        for (const auto& out : outgoing) sendAfter(out.delay, out.report);
+      }
+      return;
+    }
     if (!answer) return;
     for (int i = 0; i < copies; ++i) sendAfter(delay, *answer);
   }
@@ -148,6 +158,11 @@ void SimulatedDevice::failNext(int n, vextor::Error error) {
   std::lock_guard lock(core_->mutex);
   core_->failures = n;
   core_->failure = error;
+}
+
+void SimulatedDevice::setAnswerShaper(AnswerShaper shaper) {
+  std::lock_guard lock(core_->mutex);
+  core_->shaper = std::move(shaper);
 }
 
 void SimulatedDevice::send(Bytes report) {

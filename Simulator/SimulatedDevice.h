@@ -7,7 +7,10 @@
 // send() and the record may be used from any thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "Platform/hid/DeviceInfo.h"
@@ -46,6 +49,18 @@ class SimulatedDevice {
   void delayNext(int n, runloop::Duration extra);
   // The next n requests are answered with an error report of this code.
   void failNext(int n, vextor::Error error);
+
+  // A report to send after a delay.
+  struct Outgoing {
+    runloop::Duration delay;
+    Bytes report;
+  };
+  // Sees each request that is not dropped, with its answer (none when the model gives
+  // none) and the delay the knobs above chose, and returns what to send instead. Runs on
+  // the loop (Simulator/TransportScript.h builds one).
+  using AnswerShaper = std::function<std::vector<Outgoing>(std::span<const uint8_t> request,
+                                                           std::optional<Bytes> answer, runloop::Duration delay)>;
+  void setAnswerShaper(AnswerShaper shaper);
 
   // Sends a report of the device's own (a notification), on the loop.
   void send(Bytes report);

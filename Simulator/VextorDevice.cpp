@@ -80,6 +80,9 @@ Bytes VextorDevice::makeError(std::span<const uint8_t> request, Error error) con
 
 std::optional<Bytes> VextorDevice::handle(std::span<const uint8_t> request) const {
   if (request.size() < kHeaderSize || reportSize(request[kReportId]) == 0) return std::nullopt;
+  if (requestHook_) {
+    if (auto answer = requestHook_(request)) return answer;
+  }
   if (request[kDeviceIndex] != kDeviceIndexOwnLink) return std::nullopt;
   uint8_t index = request[kFeatureIndex];
   if (index >= features_.size()) return makeError(request, Error::InvalidFeatureIndex);

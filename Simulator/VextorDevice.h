@@ -7,6 +7,7 @@
 // at index 1; more features are added as rows of the feature table.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -39,6 +40,11 @@ class VextorDevice {
   // 2.0 request (unknown report id, too short, or not for this device index).
   std::optional<Bytes> handle(std::span<const uint8_t> request) const;
 
+  // Sees each request report first; an answer it gives stands. Set before the device is
+  // served (the protocol modes of Simulator/ProtocolModes.h use it).
+  using RequestHook = std::function<std::optional<Bytes>(std::span<const uint8_t> request)>;
+  void setRequestHook(RequestHook hook) { requestHook_ = std::move(hook); }
+
   // A response or notification report of the reply size.
   Bytes makeReport(uint8_t featureIndex, uint8_t functionSwid, std::span<const uint8_t> results) const;
   // The error report for a request.
@@ -50,6 +56,7 @@ class VextorDevice {
 
   Options options_;
   std::vector<VextorFeature> features_;
+  RequestHook requestHook_;
 };
 
 }  // namespace sim
