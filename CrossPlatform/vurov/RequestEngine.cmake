@@ -10,6 +10,10 @@ set(VUROV_DEVICE_SOURCES
   Source/FeatureSetWire.cpp
   Source/FirmwareInfoWire.cpp
   Source/FirmwareVersionText.cpp
+  Source/Feature.cpp
+  Source/Feature0000Root.cpp
+  Source/Feature0001FeatureSet.cpp
+  Source/Feature0003FirmwareInfo.cpp
 )
 
 corv_library(vurov_device STATIC
@@ -23,3 +27,11 @@ corv_test(vurov_device_wire_tests
     tests/FeatureWireExamplesTest.cpp
   LIBS vurov_device
   TSAN)
+
+corv_test(vurov_device_feature_tests
+  SOURCES
+    tests/ModelDevice.cpp
+    tests/FeatureFactoryTest.cpp
+    tests/FeatureBaseTest.cpp
+    tests/CoreFeaturesTest.cpp
+  LIBS vurov_device corv_simulator)
