@@ -14,6 +14,7 @@ set(VUROV_DEVICE_SOURCES
   Source/Feature0000Root.cpp
   Source/Feature0001FeatureSet.cpp
   Source/Feature0003FirmwareInfo.cpp
+  Source/DeviceRequestEngine.cpp
 )
 
 corv_library(vurov_device STATIC
@@ -35,3 +36,10 @@ corv_test(vurov_device_feature_tests
     tests/FeatureBaseTest.cpp
     tests/CoreFeaturesTest.cpp
   LIBS vurov_device corv_simulator)
+
+corv_test(vurov_request_engine_tests
+  SOURCES
+    tests/EngineTestHost.cpp
+    tests/RequestEngineTest.cpp
+  LIBS vurov_device corv_simulator
+  TSAN)

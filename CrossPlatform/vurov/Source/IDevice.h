@@ -25,6 +25,9 @@ using MergeFunction = std::function<bool(const std::vector<Byte>& queued, const 
 
 class IIDevice {
  public:
+  // What an incoming report is, as the device's classification finds it.
+  enum class ReportType : int32_t { OtherDevice = 0, CommandResponse = 1, OtherSoftware = 2, Notification = 3 };
+
   virtual ~IIDevice() = default;
 
   virtual uint32_t pid() = 0;

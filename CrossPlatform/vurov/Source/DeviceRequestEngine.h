@@ -1,0 +1,175 @@
+#pragma once
+// The request engine of one device: callers queue requests (send), one write thread works
+// them off one at a time (at most one request on the wire), each request is answered from
+// the response cache or sent with attempts, retries, pings, software-id switches, closed
+// handles and finally quarantine; incoming reports are classified and the response to the
+// request in progress wakes its attempt.
+//
+// Lock order of one attempt: m_command_mutex (released around each write), then
+// m_write_mutex (only for the write's wait). m_queue_mutex, m_cache_mutex and the software-id
+// table are taken alone. No lock is held while events are produced.
+//
+// Retry delays and random numbers go through seams so tests run fast and repeat.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/DeviceEngineHost.h"
+#include "CrossPlatform/vurov/Source/DeviceRequest.h"
+#include "CrossPlatform/vurov/Source/Executor.h"
+#include "CrossPlatform/vurov/Source/IDevice.h"
+#include "CrossPlatform/vurov/Source/SwidConflictTable.h"
+
+namespace vurov {
+
+class DeviceRequestEngine {
+ public:
+  using ReportType = IIDevice::ReportType;
+  // Milliseconds to wait before the retry after `attempt`.
+  using RetryDelay = std::function<uint32_t(int attempt)>;
+  // A number from lo to hi.
+  using Random = std::function<uint32_t(uint32_t lo, uint32_t hi)>;
+
+  DeviceRequestEngine(IDeviceEngineHost& host, executor job_queue, uint32_t swid);
+  // Stops the write thread and completes every request still queued (DeviceRemoved) or
+  // merged away (RequestCancelled).
+  virtual ~DeviceRequestEngine();
+  DeviceRequestEngine(const DeviceRequestEngine&) = delete;
+  DeviceRequestEngine& operator=(const DeviceRequestEngine&) = delete;
+
+  // The object whose lifetime the write thread holds while it runs a request.
+  void set_lifetime_owner(std::weak_ptr<void> owner) { m_owner = std::move(owner); }
+  void set_retry_delay(RetryDelay delay) { m_retry_delay = std::move(delay); }
+  void set_random(Random random) { m_random = std::move(random); }
+
+  // ---- requests ----
+  future<std::vector<Byte>> send(const std::vector<Byte>& command, Cached cached,
+                                 const std::vector<uint32_t>& echo_positions, MergeFunction merge, int priority,
+                                 RequestOptions options);
+  bool sendSynchronousCommand(const std::vector<Byte>& command, std::vector<Byte>& response, Cached cached,
+                              const std::vector<uint32_t>& echo_positions);
+  future<void> sendCommandNoReply(const std::vector<Byte>& command);
+
+  // ---- incoming reports ----
+  ReportType onReadHandler(std::vector<Byte> report);
+
+  // ---- connection ----
+  // The hardware device is gone: waits are cut short and the command in progress ends.
+  void onFastDisconnect();
+  // The device (re)connected: the per-connection state starts over, quarantine ends.
+  void on_connected();
+  // The quarantine timer fired.
+  void end_quarantine();
+
+  // ---- settings and state ----
+  void set_retries(uint32_t retries, uint32_t unresponsive_retries, uint32_t quarantine_period);
+  void set_command_timeout(uint32_t milliseconds) { m_command_timeout = milliseconds; }
+  uint32_t command_timeout() const { return m_command_timeout; }
+  void set_feature_protocol(FeatureProtocol protocol) { m_feature_protocol = static_cast<uint32_t>(protocol); }
+  FeatureProtocol feature_protocol() const { return static_cast<FeatureProtocol>(m_feature_protocol.load()); }
+  void set_active(bool active) { m_active = active; }
+  void set_need_ping() { m_need_ping = true; }
+  void abandon() { m_abandoned = true; }
+  bool quarantined() const { return m_quarantined; }
+  bool brb_workaround() const { return m_brb_workaround; }
+  uint32_t swid() const { return m_swid; }
+  uint16_t config_cookie() const { return m_config_cookie; }
+  void set_config_cookie(uint16_t cookie) { m_config_cookie = cookie; }
+  const SwidConflictTable& swid_conflicts() const { return m_swid_conflicts; }
+  void set_universal_connect_active(bool active) { m_universal_connect_active = active; }
+
+  // The software id to use, chosen anew first when another program used ours.
+  uint32_t swid_with_update();
+
+  // Single attempt of a request on the write thread (also for reads that bypass the queue).
+  void wt_process_request_once(const std::shared_ptr<DeviceRequest>& request);
+
+ private:
+  void write_thread_proc(std::weak_ptr<void> owner, bool has_owner);
+  void wt_process_request_with_retry(const std::shared_ptr<DeviceRequest>& request);
+  void wt_complete_request(const std::shared_ptr<DeviceRequest>& request);
+  bool wt_send_command(const std::vector<Byte>& bytes, bool need_read);
+  void merge(const std::shared_ptr<DeviceRequest>& added, const MergeFunction& merge);
+  void cache_response(const std::shared_ptr<DeviceRequest>& request);
+  std::shared_ptr<DeviceRequest> take_request_locked();
+  void close_handles_and_wait();
+  void delay_before_retry(int attempt);
+  void fail_request(const std::shared_ptr<DeviceRequest>& request, ErrorCode code);
+  bool is_soft(ErrorCode code, bool command_step) const;
+  bool feature_based() const;
+
+  IDeviceEngineHost& m_host;
+  executor m_job_queue;
+  std::weak_ptr<void> m_owner;
+  RetryDelay m_retry_delay;
+  Random m_random;
+
+  // Settings.
+  std::atomic<uint32_t> m_retries{9};
+  std::atomic<uint32_t> m_unresponsive_retries{2};
+  std::atomic<uint32_t> m_quarantine_period{3600};
+  std::atomic<uint32_t> m_command_timeout{3000};
+  std::atomic<uint32_t> m_feature_protocol{0};
+
+  // Flags.
+  std::atomic<bool> m_abandoned{false};
+  std::atomic<bool> m_active{true};
+  std::atomic<bool> m_quarantined{false};
+  std::atomic<bool> m_fast_disconnected{false};
+  std::atomic<bool> m_universal_connect_active{false};
+  std::atomic<bool> m_swid_update_needed{false};
+  std::atomic<bool> m_need_ping{false};
+  std::atomic<bool> m_retry_pending{false};
+  std::atomic<bool> m_need_verify_connect{false};
+  std::atomic<bool> m_no_report_since_attempt{false};
+  std::atomic<bool> m_brb_workaround{false};
+  std::atomic<uint16_t> m_config_cookie{0};
+  std::atomic<uint32_t> m_swid;
+
+  // Software ids of other programs.
+  SwidConflictTable m_swid_conflicts;
+
+  // The command on the wire.
+  std::mutex m_command_mutex;
+  std::condition_variable m_command_cv;
+  std::shared_ptr<DeviceRequest> m_command_in_progress;
+  std::shared_ptr<DeviceRequest> m_previous_command;
+  uint32_t m_commands_since_connect = 0;
+
+  // Response cache: request bytes and responses with software id 0xA.
+  std::mutex m_cache_mutex;
+  std::map<std::vector<Byte>, std::vector<Byte>> m_cache;
+
+  // Time of the last report.
+  std::mutex m_last_report_mutex;
+  std::chrono::steady_clock::time_point m_last_report_time{};
+
+  // Queue and write thread.
+  std::mutex m_queue_mutex;
+  std::condition_variable m_queue_cv;
+  struct Queued {
+    std::shared_ptr<DeviceRequest> request;
+    int priority;
+  };
+  std::list<Queued> m_queue;
+  std::list<std::shared_ptr<DeviceRequest>> m_cancelled_requests;
+  bool m_stop_write_thread = false;
+  std::thread m_write_thread;
+  std::thread::id m_write_thread_id;
+
+  // Waits of the write thread.
+  std::mutex m_write_mutex;
+  std::condition_variable m_write_cv;
+  std::condition_variable m_retry_delay_cv;
+  bool m_write_done = false;
+  bool m_stop_waits = false;
+};
+
+}  // namespace vurov

@@ -1,0 +1,151 @@
+#include "CrossPlatform/vurov/tests/EngineTestHost.h"
+
+#include <future>
+
+namespace vurov::testing {
+
+EngineTestHost::EngineTestHost(std::shared_ptr<sim::VextorDevice> model)
+    : model_(std::move(model)),
+      jobs_("engine test jobs", job_queue_type::nonblocking, 1),
+      delivery_("engine test delivery", job_queue_type::nonblocking, 1) {}
+
+EngineTestHost::~EngineTestHost() {
+  holdWrites(false);
+  delivery_.stop();
+  jobs_.stop();
+}
+
+std::unique_ptr<DeviceRequestEngine> EngineTestHost::makeEngine(uint32_t swid) {
+  auto engine = std::make_unique<DeviceRequestEngine>(*this, jobs_, swid);
+  engine->set_feature_protocol(FeatureProtocol::Vxr20);
+  engine->set_retry_delay([](int) { return 0u; });
+  engine->set_random([](uint32_t lo, uint32_t) { return lo; });
+  attach(engine.get());
+  return engine;
+}
+
+void EngineTestHost::attach(DeviceRequestEngine* engine) { engine_ = engine; }
+
+void EngineTestHost::setAnswerFilter(std::function<bool(const std::vector<Byte>&)> filter) {
+  std::lock_guard lock(mutex_);
+  filter_ = std::move(filter);
+}
+
+void EngineTestHost::setReceiverEcho(bool on) {
+  std::lock_guard lock(mutex_);
+  echo_ = on;
+  buffered_.reset();
+}
+
+void EngineTestHost::setConfig(ConfigItem item, bool on) {
+  std::lock_guard lock(mutex_);
+  config_[item] = on;
+}
+
+bool EngineTestHost::config_get(ConfigItem item) {
+  std::lock_guard lock(mutex_);
+  auto found = config_.find(item);
+  return found != config_.end() && found->second;
+}
+
+void EngineTestHost::deliver(std::vector<Byte> report) {
+  delivery_.run_job(job(
+      [this, report] {
+        if (auto* engine = engine_.load()) {
+          {
+            std::lock_guard lock(mutex_);
+            timeline_ += 'R';
+          }
+          const auto type = engine->onReadHandler(report);
+          std::lock_guard lock(mutex_);
+          classified_.push_back(type);
+        }
+      },
+      job::invoker::create(), "deliver report"));
+}
+
+void EngineTestHost::inject(std::vector<Byte> report) { deliver(std::move(report)); }
+
+void EngineTestHost::settle() {
+  std::promise<void> done;
+  delivery_.run_job(job([&done] { done.set_value(); }, job::invoker::create(), "settle"));
+  done.get_future().wait();
+}
+
+void EngineTestHost::holdWrites(bool hold) {
+  {
+    std::lock_guard lock(mutex_);
+    holdWrites_ = hold;
+  }
+  holdChanged_.notify_all();
+}
+
+void EngineTestHost::waitForHeldWrite() {
+  std::unique_lock lock(mutex_);
+  holdChanged_.wait(lock, [this] { return writeWaiting_; });
+}
+
+future<void> EngineTestHost::write_report(const std::vector<Byte>& bytes, bool) {
+  {
+    std::unique_lock lock(mutex_);
+    writeWaiting_ = holdWrites_;
+    holdChanged_.notify_all();
+    holdChanged_.wait(lock, [this] { return !holdWrites_; });
+    writeWaiting_ = false;
+  }
+  // What the hardware write does: the report id by size, padding to the report's length.
+  std::vector<Byte> report = bytes;
+  report.resize(report.size() <= 7 ? 7 : 20, 0);
+  report[0] = report.size() == 7 ? 0x10 : 0x11;
+  std::optional<std::vector<Byte>> answer;
+  {
+    std::lock_guard lock(mutex_);
+    writes_.push_back(bytes);
+    timeline_ += 'W';
+    if (!filter_ || filter_(bytes)) answer = model_->handle(report);
+    if (echo_) std::swap(answer, buffered_);
+  }
+  if (answer) deliver(*answer);
+  return make_ready_future();
+}
+
+void EngineTestHost::sentry_event(int, int, const std::string& text, bool) {
+  std::lock_guard lock(mutex_);
+  sentry_.push_back(text);
+}
+
+void EngineTestHost::start_quarantine_timer(uint32_t milliseconds) {
+  std::lock_guard lock(mutex_);
+  timers_.push_back(milliseconds);
+}
+
+std::vector<std::vector<Byte>> EngineTestHost::writes() {
+  std::lock_guard lock(mutex_);
+  return writes_;
+}
+
+std::vector<uint32_t> EngineTestHost::quarantineTimers() {
+  std::lock_guard lock(mutex_);
+  return timers_;
+}
+
+std::vector<std::string> EngineTestHost::sentryTexts() {
+  std::lock_guard lock(mutex_);
+  return sentry_;
+}
+
+std::vector<IIDevice::ReportType> EngineTestHost::classifications() {
+  std::lock_guard lock(mutex_);
+  return classified_;
+}
+
+}  // namespace vurov::testing
+
+namespace vurov::testing {
+
+std::string EngineTestHost::timeline() {
+  std::lock_guard lock(mutex_);
+  return timeline_;
+}
+
+}  // namespace vurov::testing

@@ -1,0 +1,103 @@
+#pragma once
+// The device side of request-engine tests: each report the engine writes goes to a
+// simulated device model; its answer comes back on a delivery thread of its own through
+// the engine's classification, as a hardware device's input reports would. Knobs drop
+// answers, answer with the buffered answer of the request before (the receiver echo), and
+// inject reports of other software. Every write is recorded with how many requests were
+// on the wire at that moment.
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/DeviceEngineHost.h"
+#include "CrossPlatform/vurov/Source/DeviceRequestEngine.h"
+#include "CrossPlatform/vurov/Source/JobQueue.h"
+#include "Simulator/VextorDevice.h"
+
+namespace vurov::testing {
+
+class EngineTestHost : public IDeviceEngineHost {
+ public:
+  explicit EngineTestHost(std::shared_ptr<sim::VextorDevice> model);
+  ~EngineTestHost() override;
+
+  // The engine under test, made on the host (its job queue is the host's).
+  std::unique_ptr<DeviceRequestEngine> makeEngine(uint32_t swid);
+  // Reports go to this engine; detach (null) and settle before destroying it.
+  void attach(DeviceRequestEngine* engine);
+
+  // ---- knobs ----
+  // Whether the model answers a written report (default: every one).
+  void setAnswerFilter(std::function<bool(const std::vector<Byte>&)> filter);
+  void setReceiverEcho(bool on);
+  void setBusType(BusType type) { busType_ = type; }
+  void setConfig(ConfigItem item, bool on);
+  // While held, writes wait (the write thread waits with them).
+  void holdWrites(bool hold);
+  void waitForHeldWrite();
+  // Delivers a report as if the device sent it.
+  void inject(std::vector<Byte> report);
+  // Waits until every report handed to the delivery thread was classified.
+  void settle();
+
+  // ---- record ----
+  std::vector<std::vector<Byte>> writes();
+  int closes() const { return closes_; }
+  int unresponsiveEvents() const { return unresponsive_; }
+  std::vector<uint32_t> quarantineTimers();
+  std::vector<std::string> sentryTexts();
+  std::vector<IIDevice::ReportType> classifications();
+  // 'W' for each write, 'R' for each report as it arrives, in order.
+  std::string timeline();
+
+  // ---- IDeviceEngineHost ----
+  future<void> write_report(const std::vector<Byte>& bytes, bool need_read) override;
+  void close_handles() override { ++closes_; }
+  void store_command_time() override {}
+  void response_arrived() override {}
+  bool firmware_check() override { return true; }
+  void sentry_event(int severity, int category, const std::string& text, bool log_file) override;
+  void start_quarantine_timer(uint32_t milliseconds) override;
+  void cache_changed() override {}
+  void command_sent(const std::vector<Byte>&) override {}
+  void command_failed(ErrorCode, uint32_t) override {}
+  void unresponsive() override { ++unresponsive_; }
+  std::shared_ptr<Feature> feature_at(Byte) override { return nullptr; }
+  bool config_get(ConfigItem item) override;
+  uint32_t pid() override { return 0xC33A; }
+  BusType bus_type() override { return busType_; }
+  std::string path() override { return "sim:engine"; }
+
+ private:
+  void deliver(std::vector<Byte> report);
+
+  std::shared_ptr<sim::VextorDevice> model_;
+  job_queue jobs_;
+  job_queue delivery_;
+  std::atomic<DeviceRequestEngine*> engine_{nullptr};
+  std::atomic<BusType> busType_{BusType::USB};
+  std::atomic<int> closes_{0};
+  std::atomic<int> unresponsive_{0};
+  std::mutex mutex_;
+  std::function<bool(const std::vector<Byte>&)> filter_;
+  bool echo_ = false;
+  std::optional<std::vector<Byte>> buffered_;
+  std::vector<std::vector<Byte>> writes_;
+  std::vector<uint32_t> timers_;
+  std::vector<std::string> sentry_;
+  std::vector<IIDevice::ReportType> classified_;
+  std::string timeline_;
+  bool holdWrites_ = false;
+  bool writeWaiting_ = false;
+  std::condition_variable holdChanged_;
+  std::map<ConfigItem, bool> config_{{ConfigItem::TavrinBrb, true}};
+};
+
+}  // namespace vurov::testing

@@ -1,0 +1,263 @@
+// The request engine end to end against a simulated device: the bytes on the wire, one
+// request in flight, the retry, close-handles and quarantine timelines (short time-outs),
+// software-id switching, the receiver echo, fast disconnects and teardown.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
+#include "CrossPlatform/vurov/tests/EngineTestHost.h"
+
+namespace vurov {
+namespace {
+
+using Bytes = std::vector<Byte>;
+using testing::EngineTestHost;
+
+// Root GetFeature for the feature set (0x0001), with the engine's software id.
+Bytes getFeature(uint8_t swid) { return {0x10, 0xFF, 0x00, static_cast<Byte>(0x00 | swid), 0x00, 0x01}; }
+bool isPing(const Bytes& w) { return w.size() == 7 && w[2] == 0x00 && (w[3] >> 4) == 1; }
+
+class RequestEngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    model_ = std::make_shared<sim::VextorDevice>();
+    host_ = std::make_unique<EngineTestHost>(model_);
+    engine_ = host_->makeEngine(0xB);
+  }
+  void TearDown() override {
+    host_->attach(nullptr);
+    host_->settle();
+    engine_.reset();
+    host_.reset();
+  }
+
+  ErrorCode outcome(future<Bytes> answer) {
+    clear_last_error();
+    get_and_catch(std::move(answer));
+    return errcode;
+  }
+
+  std::shared_ptr<sim::VextorDevice> model_;
+  std::unique_ptr<EngineTestHost> host_;
+  std::unique_ptr<DeviceRequestEngine> engine_;
+};
+
+TEST_F(RequestEngineTest, AnswersARequestWithTheWholeResponse) {
+  const Bytes response = engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None).get();
+  ASSERT_EQ(response.size(), 20u);
+  EXPECT_EQ(Bytes(response.begin(), response.begin() + 7), (Bytes{0x11, 0xFF, 0x00, 0x0B, 0x01, 0x00, 0x00}));
+  EXPECT_EQ(host_->writes(), std::vector<Bytes>{getFeature(0xB)});
+}
+
+TEST_F(RequestEngineTest, PingFirstSendsTheExactPing) {
+  engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::PingFirst).get();
+  const auto writes = host_->writes();
+  ASSERT_EQ(writes.size(), 2u);
+  // The random seam gives the lowest ping value, 0x10.
+  EXPECT_EQ(writes[0], (Bytes{0x10, 0xFF, 0x00, 0x1B, 0x00, 0x00, 0x10}));
+  EXPECT_EQ(writes[1], getFeature(0xB));
+}
+
+TEST_F(RequestEngineTest, OneRequestInFlightWhateverTheCallers) {
+  std::vector<std::thread> callers;
+  std::atomic<int> ok{0};
+  for (int t = 0; t < 4; ++t) {
+    callers.emplace_back([&] {
+      for (int i = 0; i < 10; ++i) {
+        if (outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)) == ErrorCode::Success) ++ok;
+      }
+    });
+  }
+  for (auto& c : callers) c.join();
+  EXPECT_EQ(ok, 40);
+  host_->settle();
+  std::string expected;
+  for (int i = 0; i < 40; ++i) expected += "WR";
+  EXPECT_EQ(host_->timeline(), expected);
+}
+
+TEST_F(RequestEngineTest, ErrorResponsesFailWithTheirCode) {
+  EXPECT_EQ(outcome(engine_->send({0x10, 0xFF, 0x07, 0x0B}, Cached::No, {}, {}, 0, RequestOptions::None)),
+            ErrorCode::Vxr20InvalidFeatureIndex);
+  EXPECT_EQ(outcome(engine_->send({0x10, 0xFF, 0x01, 0x9B}, Cached::No, {}, {}, 0, RequestOptions::None)),
+            ErrorCode::Vxr20InvalidFunctionId);
+  EXPECT_EQ(engine_->config_cookie(), 0);
+}
+
+TEST_F(RequestEngineTest, CachedAnswersNeedNoTrafficAndTakeTheCurrentSoftwareId) {
+  engine_->send(getFeature(0xB), Cached::Yes, {}, {}, 0, RequestOptions::None).get();
+  const Bytes again = engine_->send(getFeature(0xB), Cached::Yes, {}, {}, 0, RequestOptions::None).get();
+  EXPECT_EQ(again[3], 0x0B);
+  EXPECT_EQ(host_->writes().size(), 1u);
+  // An error response is not cached.
+  outcome(engine_->send({0x10, 0xFF, 0x07, 0x0B}, Cached::Yes, {}, {}, 0, RequestOptions::None));
+  outcome(engine_->send({0x10, 0xFF, 0x07, 0x0B}, Cached::Yes, {}, {}, 0, RequestOptions::None));
+  EXPECT_EQ(host_->writes().size(), 3u);
+}
+
+TEST_F(RequestEngineTest, SilentDeviceClosesHandlesOnceThenIsQuarantined) {
+  engine_->set_command_timeout(20);
+  host_->setAnswerFilter([](const Bytes&) { return false; });
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::NoResponse);
+  const auto writes = host_->writes();
+  ASSERT_EQ(writes.size(), 3u);  // the command, then two pings
+  EXPECT_EQ(writes[0], getFeature(0xB));
+  EXPECT_TRUE(isPing(writes[1]));
+  EXPECT_TRUE(isPing(writes[2]));
+  EXPECT_EQ(host_->closes(), 1);
+  EXPECT_EQ(host_->unresponsiveEvents(), 1);
+  EXPECT_EQ(host_->quarantineTimers(), std::vector<uint32_t>{3600u * 1000u});
+  EXPECT_TRUE(engine_->quarantined());
+  EXPECT_EQ(host_->sentryTexts(), std::vector<std::string>{"device pid 0xC33A after 2 no response, closing handles"});
+  // The first time-out raised the time-out once.
+  EXPECT_EQ(engine_->command_timeout(), 20u);
+
+  // Quarantined: uncached requests fail at once, nothing is written.
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::NoResponse);
+  EXPECT_EQ(host_->writes().size(), 3u);
+  engine_->end_quarantine();
+  host_->setAnswerFilter({});
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::Success);
+}
+
+TEST_F(RequestEngineTest, QuarantinePeriodZeroNeverQuarantines) {
+  engine_->set_command_timeout(20);
+  engine_->set_retries(9, 2, 0);
+  host_->setAnswerFilter([](const Bytes&) { return false; });
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::NoResponse);
+  EXPECT_FALSE(engine_->quarantined());
+  EXPECT_EQ(host_->unresponsiveEvents(), 0);
+}
+
+TEST_F(RequestEngineTest, DeviceAnsweringOnlyPingsFailsAfterTenAttempts) {
+  engine_->set_command_timeout(20);
+  std::vector<int> delays;
+  std::mutex delaysMutex;
+  engine_->set_retry_delay([&](int attempt) {
+    std::lock_guard lock(delaysMutex);
+    delays.push_back(attempt);
+    return 0u;
+  });
+  host_->setAnswerFilter([](const Bytes& w) { return isPing(w); });
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::PingFirst)),
+            ErrorCode::NoResponse);
+  int commands = 0;
+  for (const auto& w : host_->writes()) commands += w == getFeature(0xB) ? 1 : 0;
+  EXPECT_EQ(commands, 10);
+  EXPECT_EQ(delays, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_FALSE(engine_->quarantined());
+}
+
+TEST_F(RequestEngineTest, SoftwareIdSwitchesAfterAConflict) {
+  struct Row {
+    uint32_t start;
+    uint32_t switched;
+  };
+  for (const Row row : {Row{3, 15}, Row{15, 14}}) {
+    host_->attach(nullptr);
+    host_->settle();
+    engine_.reset();
+    engine_ = host_->makeEngine(row.start);
+    // Another program's answer with our software id, to a request we never sent.
+    host_->inject({0x11, 0xFF, 0x01, static_cast<Byte>(0x10 | row.start), 0x03});
+    host_->settle();
+    const size_t before = host_->writes().size();
+    EXPECT_EQ(outcome(engine_->send(getFeature(static_cast<uint8_t>(row.start)), Cached::No, {}, {}, 0,
+                                    RequestOptions::None)),
+              ErrorCode::Success);
+    const auto writes = host_->writes();
+    ASSERT_EQ(writes.size(), before + 2);
+    EXPECT_EQ(writes[before], (Bytes{0x10, 0xFF, 0x00, static_cast<Byte>(0x10 | row.switched), 0x00, 0x00, 0x10}));
+    EXPECT_EQ(writes[before + 1], getFeature(static_cast<uint8_t>(row.switched)));
+    EXPECT_EQ(engine_->swid(), row.switched);
+  }
+}
+
+TEST_F(RequestEngineTest, ReceiverEchoTurnsOnTheFlushWorkaround) {
+  engine_->set_command_timeout(30);
+  host_->setBusType(BusType::Tavrin);
+  host_->setReceiverEcho(true);
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::Success);
+  EXPECT_TRUE(engine_->brb_workaround());
+  EXPECT_EQ(engine_->swid(), 0xBu);  // late answers to our own failed requests are no conflict
+  EXPECT_EQ(host_->sentryTexts(), std::vector<std::string>{"buffered response detected"});
+  const auto writes = host_->writes();
+  ASSERT_GE(writes.size(), 2u);
+  // Once on, every command is followed by the flush.
+  EXPECT_EQ(writes.back(), (Bytes{0x00, 0x00, 0x00, 0x1B, 0x00, 0x00, 0x00}));
+  EXPECT_EQ(writes[writes.size() - 2], getFeature(0xB));
+  const size_t before = writes.size();
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::Success);
+  EXPECT_EQ(host_->writes().size(), before + 2);
+}
+
+TEST_F(RequestEngineTest, ReceiverEchoIsIgnoredOffTheReceiverBus) {
+  engine_->set_command_timeout(30);
+  host_->setReceiverEcho(true);
+  outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None));
+  EXPECT_FALSE(engine_->brb_workaround());
+}
+
+TEST_F(RequestEngineTest, FastDisconnectMidWaitFailsTheRequest) {
+  engine_->set_command_timeout(60000);
+  host_->setAnswerFilter([](const Bytes&) { return false; });
+  auto pending = engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None);
+  while (host_->writes().empty()) std::this_thread::yield();
+  engine_->onFastDisconnect();
+  EXPECT_EQ(outcome(std::move(pending)), ErrorCode::NotConnected);
+  // Later uncached requests fail at once; cached ones are still queued.
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::NotConnected);
+}
+
+TEST_F(RequestEngineTest, TeardownCompletesEveryFuture) {
+  engine_->set_command_timeout(60000);
+  host_->setAnswerFilter([](const Bytes&) { return false; });
+  std::vector<future<Bytes>> pending;
+  for (int i = 0; i < 4; ++i) pending.push_back(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None));
+  while (host_->writes().empty()) std::this_thread::yield();
+  host_->attach(nullptr);
+  host_->settle();
+  engine_.reset();
+  std::vector<ErrorCode> codes;
+  for (auto& p : pending) codes.push_back(outcome(std::move(p)));
+  // Every future has an outcome (a broken promise would escape get_and_catch): the
+  // teardown cuts the connection first, so the requests end as not connected, or as
+  // removed when they were still queued once the write thread stopped.
+  for (ErrorCode code : codes) {
+    EXPECT_TRUE(code == ErrorCode::NotConnected || code == ErrorCode::DeviceRemoved) << code;
+  }
+  EXPECT_EQ(host_->writes().size(), 1u);
+}
+
+TEST_F(RequestEngineTest, MergedRequestsRunOnceEachAndTheSupersededOneIsCancelled) {
+  // Hold the write thread in its first write while three more requests are queued.
+  host_->holdWrites(true);
+  auto blocker = engine_->send({0x10, 0xFF, 0x01, 0x0B}, Cached::No, {}, {}, 0, RequestOptions::None);
+  host_->waitForHeldWrite();
+  auto always = [](const Bytes&, const Bytes&) { return true; };
+  auto a = engine_->send({0x10, 0xFF, 0x00, 0x1B, 0, 0, 0x21}, Cached::No, {}, always, 0, RequestOptions::None);
+  auto a2 = engine_->send({0x10, 0xFF, 0x00, 0x1B, 0, 0, 0x22}, Cached::No, {}, always, 0, RequestOptions::None);
+  auto b = engine_->send({0x10, 0xFF, 0x00, 0x1B, 0, 0, 0x23}, Cached::No, {}, always, 0, RequestOptions::None);
+  host_->holdWrites(false);
+  EXPECT_EQ(outcome(std::move(blocker)), ErrorCode::Success);
+  EXPECT_EQ(outcome(std::move(a2)), ErrorCode::RequestCancelled);
+  EXPECT_EQ(a.get()[6], 0x23);
+  EXPECT_EQ(b.get()[6], 0x23);
+  // The superseded request never reached the device; the kept one carried the newest bytes.
+  const auto writes = host_->writes();
+  ASSERT_EQ(writes.size(), 3u);
+  EXPECT_EQ(writes[1][6], 0x23);
+  EXPECT_EQ(writes[2][6], 0x23);
+}
+
+TEST_F(RequestEngineTest, NoReplyRequestsSucceedOnceWritten) {
+  host_->setAnswerFilter([](const Bytes&) { return false; });
+  engine_->sendCommandNoReply({0x10, 0xFF, 0x01, 0x1B, 0x05}).get();
+  EXPECT_EQ(host_->writes().size(), 1u);
+}
+
+}  // namespace
+}  // namespace vurov
