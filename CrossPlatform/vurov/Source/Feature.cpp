@@ -163,8 +163,9 @@ std::shared_ptr<Feature> Feature::create_feature(int id, Byte index, std::shared
                                                  FeatureProtocol protocol) {
   const uint32_t pid = device ? device->pid() : 0;
   if (auto made = FeatureFactory::create(id, index, device, protocol)) {
+    [[maybe_unused]] const Feature& created = *made;
     VUROV_TRACE("Feature", 2, "for pid 0x%04x index %d feature id 0x%04x protocol %s found type %s", pid, index, id,
-                protocol_name(protocol), typeid(*made).name());
+                protocol_name(protocol), typeid(created).name());
     return made;
   }
   VUROV_TRACE("Feature", 2,

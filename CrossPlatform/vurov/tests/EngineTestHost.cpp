@@ -1,6 +1,7 @@
 #include "CrossPlatform/vurov/tests/EngineTestHost.h"
 
 #include <future>
+#include <thread>
 
 namespace vurov::testing {
 
@@ -49,8 +50,10 @@ bool EngineTestHost::config_get(ConfigItem item) {
 }
 
 void EngineTestHost::deliver(std::vector<Byte> report) {
+  const auto due = std::chrono::steady_clock::now() + latency_.load();
   delivery_.run_job(job(
-      [this, report] {
+      [this, report, due] {
+        std::this_thread::sleep_until(due);
         if (auto* engine = engine_.load()) {
           {
             std::lock_guard lock(mutex_);

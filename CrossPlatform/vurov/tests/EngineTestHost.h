@@ -7,6 +7,7 @@
 // on the wire at that moment.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -42,6 +43,8 @@ class EngineTestHost : public IDeviceEngineHost {
   // While held, writes wait (the write thread waits with them).
   void holdWrites(bool hold);
   void waitForHeldWrite();
+  // Each answer arrives this much after its write (benchmarks of round trips).
+  void setLatency(std::chrono::microseconds latency) { latency_ = latency; }
   // Delivers a report as if the device sent it.
   void inject(std::vector<Byte> report);
   // Waits until every report handed to the delivery thread was classified.
@@ -83,6 +86,7 @@ class EngineTestHost : public IDeviceEngineHost {
   job_queue delivery_;
   std::atomic<DeviceRequestEngine*> engine_{nullptr};
   std::atomic<BusType> busType_{BusType::USB};
+  std::atomic<std::chrono::microseconds> latency_{std::chrono::microseconds{0}};
   std::atomic<int> closes_{0};
   std::atomic<int> unresponsive_{0};
   std::mutex mutex_;

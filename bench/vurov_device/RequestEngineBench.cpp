@@ -1,0 +1,109 @@
+// The request engine's own cost and throughput against a simulated device model:
+// send-to-future round trips at zero latency (with p50 and p99), throughput at 1 ms and
+// 8 ms round trips, several engines side by side, cached answers, and the classification
+// of a notification with 0, 1 and 4 subscribers of its feature.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "CrossPlatform/vurov/Source/Feature.h"
+#include "CrossPlatform/vurov/tests/EngineTestHost.h"
+
+namespace {
+
+using vurov::Byte;
+using vurov::Cached;
+using vurov::RequestOptions;
+using Bytes = std::vector<Byte>;
+
+const Bytes kGetFeature{0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01};
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
+  if (micros.empty()) return;
+  std::sort(micros.begin(), micros.end());
+  state.counters["p50_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+void BM_RoundTrip(benchmark::State& state) {
+  vurov::testing::EngineTestHost host(std::make_shared<sim::VextorDevice>());
+  host.setLatency(std::chrono::microseconds(state.range(0)));
+  auto engine = host.makeEngine(0xB);
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(engine->send(kGetFeature, Cached::No, {}, {}, 0, RequestOptions::None).get());
+    micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["requests_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  reportPercentiles(state, micros);
+  host.attach(nullptr);
+  host.settle();
+}
+BENCHMARK(BM_RoundTrip)->Arg(0)->Arg(1000)->Arg(8000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SeveralDevices(benchmark::State& state) {
+  const int devices = static_cast<int>(state.range(0));
+  std::vector<std::unique_ptr<vurov::testing::EngineTestHost>> hosts;
+  std::vector<std::unique_ptr<vurov::DeviceRequestEngine>> engines;
+  for (int i = 0; i < devices; ++i) {
+    hosts.push_back(std::make_unique<vurov::testing::EngineTestHost>(std::make_shared<sim::VextorDevice>()));
+    engines.push_back(hosts.back()->makeEngine(0xB));
+  }
+  for (auto _ : state) {
+    std::vector<vurov::future<Bytes>> pending;
+    for (auto& engine : engines) pending.push_back(engine->send(kGetFeature, Cached::No, {}, {}, 0, RequestOptions::None));
+    for (auto& answer : pending) benchmark::DoNotOptimize(answer.get());
+  }
+  state.counters["requests_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * devices), benchmark::Counter::kIsRate);
+  for (auto& host : hosts) {
+    host->attach(nullptr);
+    host->settle();
+  }
+}
+BENCHMARK(BM_SeveralDevices)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CachedAnswer(benchmark::State& state) {
+  vurov::testing::EngineTestHost host(std::make_shared<sim::VextorDevice>());
+  auto engine = host.makeEngine(0xB);
+  engine->send(kGetFeature, Cached::Yes, {}, {}, 0, RequestOptions::None).get();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(engine->send(kGetFeature, Cached::Yes, {}, {}, 0, RequestOptions::None).get());
+  }
+  host.attach(nullptr);
+  host.settle();
+}
+BENCHMARK(BM_CachedAnswer)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+class CountingSubscriber : public vurov::Subscriber<vurov::IIFeature::FeatureReport> {
+ public:
+  void onFeatureReport(int, std::vector<Byte>) override { ++count; }
+  int count = 0;
+};
+
+class NotificationHost : public vurov::testing::EngineTestHost {
+ public:
+  using EngineTestHost::EngineTestHost;
+  std::shared_ptr<vurov::Feature> feature_at(Byte index) override { return index == 4 ? feature : nullptr; }
+  std::shared_ptr<vurov::Feature> feature =
+      std::make_shared<vurov::Feature>(0x1D4B, 4, std::weak_ptr<vurov::IDevice>{}, vurov::FeatureProtocol::Vxr20);
+};
+
+void BM_ClassifyNotification(benchmark::State& state) {
+  NotificationHost host(std::make_shared<sim::VextorDevice>());
+  auto engine = host.makeEngine(0xB);
+  std::vector<std::unique_ptr<CountingSubscriber>> subscribers;
+  for (int i = 0; i < state.range(0); ++i) {
+    subscribers.push_back(std::make_unique<CountingSubscriber>());
+    subscribers.back()->subscribe(host.feature, vurov::safe_executor(vurov::immediate().get_executor_impl()));
+  }
+  const Bytes notification{0x11, 0xFF, 0x04, 0x00, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (auto _ : state) benchmark::DoNotOptimize(engine->onReadHandler(notification));
+}
+BENCHMARK(BM_ClassifyNotification)->Arg(0)->Arg(1)->Arg(4);
+
+}  // namespace
