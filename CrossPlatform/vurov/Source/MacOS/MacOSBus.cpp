@@ -7,6 +7,7 @@
 #include "CrossPlatform/vurov/Source/MacOS/HidDeviceRules.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
+#include "Platform/power/LogindSystemPower.h"
 
 namespace vurov {
 namespace {
@@ -28,7 +29,9 @@ std::map<int32_t, PellarCollection> collections(const std::map<int32_t, PellarDe
 }  // namespace
 
 std::shared_ptr<IHardwareBus> HidBus::Create(std::shared_ptr<IDeviceManager> manager) {
-  return MacOSBus::create(std::move(manager), MacOSBus::Services{});
+  MacOSBus::Services services;
+  services.power = std::make_shared<power::LogindSystemPower>();
+  return MacOSBus::create(std::move(manager), std::move(services));
 }
 
 std::shared_ptr<MacOSBus> MacOSBus::create(std::shared_ptr<IDeviceManager> manager, Services services) {
