@@ -156,6 +156,10 @@ class DeviceEvents : public Subscriber<IIHardwareDevice::Read>,
     std::lock_guard lock(waiter.mutex());
     return log;
   }
+  void setReadHook(std::function<void(const Bytes&)> hook) {
+    std::lock_guard lock(waiter.mutex());
+    onReadHook = std::move(hook);
+  }
   void clear() {
     std::lock_guard lock(waiter.mutex());
     log.clear();
@@ -187,9 +191,10 @@ class BusFixture : public ::testing::Test {
     devices.clear();
     bus.reset();
     manager.reset();
-    simulated.clear();
+    // The simulated devices live on their loop: stop it before they go.
     simLoop.stop();
     simThread.join();
+    simulated.clear();
     MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
   }
 

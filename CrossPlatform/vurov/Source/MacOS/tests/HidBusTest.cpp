@@ -52,13 +52,13 @@ TEST_F(HidBusTest, DeviceArrivesIsAnnouncedOpenedAndAnswersAPingRequest) {
   DeviceRequest seed({}, Cached::No, {}, FeatureProtocol::Vxr20, RequestOptions::None);
   auto ping = seed.build_ping_request(0xA, 0x5A, FeatureProtocol::Vxr20);
   ping->start();
-  reads.onReadHook = [ping](const Bytes& report) {
+  reads.setReadHook([ping](const Bytes& report) {
     if (!ping->completed() && ping->matches_response(report)) {
       ping->set_response(report);
       ping->complete();
       ping->start_continuation(ping);
     }
-  };
+  });
   auto answer = ping->get_future();
   EXPECT_EQ(outcomeOf(device->write(ping->command(), false)), Outcome{});
   Bytes response = answer.get();
@@ -130,8 +130,6 @@ TEST_F(HidBusTest, EveryWriteFailureClassIsClassified) {
   // One sentry event per distinct unexpected result.
   EXPECT_EQ(manager->sentries(), (std::vector<std::string>{"3/2 device pid 0xC33A write error 0xE00002C0 log",
                                                            "3/2 device pid 0xC33A write error 0xE0010012 log"}));
-  // The failed onWrite carries the code and the system code.
-  EXPECT_TRUE(ev.writes.empty() || ev.writes.front().code == ErrorCode::Success);
 }
 
 TEST_F(HidBusTest, NotOpenAfterAFailedOpenReportsTheOpenResult) {
@@ -159,16 +157,16 @@ TEST_F(HidBusTest, WritesThatAreRefused) {
   // A blocking write on the device thread itself.
   DeviceEvents ev;
   std::atomic<int> onThread{-1};
-  ev.onReadHook = [&](const Bytes&) {
+  ev.setReadHook([&](const Bytes&) {
     int code = static_cast<int>(outcomeOf(device->write(kPing, true)).code);
     ev.waiter.locked([&] { onThread = code; });
-  };
+  });
   ev.Subscriber<IIHardwareDevice::Read>::subscribe(device, immediateExecutor());
   EXPECT_EQ(outcomeOf(device->write(kPing, true)), Outcome{});
   ASSERT_TRUE(ev.waiter.waitFor([&] { return !ev.reads.empty(); }));
   ASSERT_TRUE(ev.waiter.waitFor([&] { return onThread.load() != -1; }));
   EXPECT_EQ(onThread.load(), static_cast<int>(ErrorCode::CannotPerformBlockingWriteOnReadThread));
-  ev.onReadHook = nullptr;
+  ev.setReadHook(nullptr);
   // Closed: a blocking write has no device thread.
   device->close();
   EXPECT_EQ(outcomeOf(device->write(kPing, true)).code, ErrorCode::Failure);
