@@ -77,7 +77,7 @@ class MockLogind {
   size_t inhibitors(size_t expected) {
     auto manager = sdbus::createProxy(*connection_, "org.freedesktop.login1", "/org/freedesktop/login1");
     std::vector<sdbus::Struct<std::string, std::string, std::string, std::string, uint32_t, uint32_t>> list;
-    for (int i = 0; i < 250; ++i) {
+    for (int i = 0; i < 1000; ++i) {  // the template notices a dropped inhibitor in its own time
       manager->callMethod("ListInhibitors").onInterface("org.freedesktop.login1.Manager").storeResultsTo(list);
       if (list.size() == expected) break;
       std::this_thread::sleep_for(20ms);

@@ -13,6 +13,7 @@
 
 #include "CrossPlatform/vurov/Source/IDeviceManager.h"
 #include "CrossPlatform/vurov/Source/JobQueue.h"
+#include "CrossPlatform/vurov/Source/WeakExecutor.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
 #include "Platform/bluetooth/FakePairedDevices.h"
 #include "Platform/hid/SimulatedBackend.h"
@@ -45,6 +46,22 @@ class Waiter {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
+};
+
+// Deliveries to a recorder run at once on the publishing thread, through a weak
+// executor over a token of the recorder: once the recorder starts going, new
+// deliveries are refused and those under way are waited for.
+class DeliveryToken {
+ public:
+  safe_executor executor() { return weak_executor(immediate(), token_); }
+  void retire() {
+    std::weak_ptr<void> weak = token_;
+    token_.reset();
+    while (!weak.expired()) std::this_thread::yield();
+  }
+
+ private:
+  std::shared_ptr<void> token_ = std::make_shared<int>(0);
 };
 
 class FakeDeviceManager : public IDeviceManager {
@@ -87,6 +104,8 @@ class FakeDeviceManager : public IDeviceManager {
 // Records the bus's events as texts: "plug <path>", "unplug <path>", "power 1".
 class BusEvents : public Subscriber<IIHardwareBus::PlugUnplug> {
  public:
+  ~BusEvents() override { token.retire(); }
+  DeliveryToken token;
   void onPlug(std::shared_ptr<IHardwareDevice> d) override {
     waiter.locked([&] {
       log.push_back("plug " + d->path());
@@ -123,6 +142,9 @@ class DeviceEvents : public Subscriber<IIHardwareDevice::Read>,
                      public Subscriber<IIHardwareDevice::Connect>,
                      public Subscriber<IIHardwareDevice::FastDisconnect> {
  public:
+  ~DeviceEvents() override { token.retire(); }
+  safe_executor executor() { return token.executor(); }
+  DeliveryToken token;
   void subscribeAll(const std::shared_ptr<IHardwareDevice>& d, safe_executor exec) {
     Subscriber<IIHardwareDevice::Write>::subscribe(d, exec);
     Subscriber<IIHardwareDevice::Connect>::subscribe(d, exec);
@@ -208,7 +230,7 @@ class BusFixture : public ::testing::Test {
   void startBus() {
     bus = MacOSBus::create(manager, services);
     events = std::make_unique<BusEvents>();
-    events->subscribe(bus, immediateExecutor());
+    events->subscribe(bus, events->token.executor());
   }
 
   std::shared_ptr<MacOSDevice> known(const std::string& path) {

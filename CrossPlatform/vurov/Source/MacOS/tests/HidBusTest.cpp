@@ -46,7 +46,7 @@ TEST_F(HidBusTest, DeviceArrivesIsAnnouncedOpenedAndAnswersAPingRequest) {
   EXPECT_EQ(device->name(), "Simulated USB Device");
   EXPECT_TRUE(device->connected());
   DeviceEvents reads;
-  reads.subscribeAll(device, immediateExecutor());  // the Read subscription opens the device
+  reads.subscribeAll(device, reads.executor());  // the Read subscription opens the device
   EXPECT_TRUE(device->ready());
 
   DeviceRequest seed({}, Cached::No, {}, FeatureProtocol::Vxr20, RequestOptions::None);
@@ -97,7 +97,7 @@ TEST_F(HidBusTest, EveryWriteFailureClassIsClassified) {
   auto device = known("sim:usb-1");
   ASSERT_TRUE(device);
   DeviceEvents ev;
-  ev.subscribeAll(device, immediateExecutor());
+  ev.subscribeAll(device, ev.executor());
   struct Case {
     const char* what;
     hid::IoResult scripted;
@@ -161,7 +161,7 @@ TEST_F(HidBusTest, WritesThatAreRefused) {
     int code = static_cast<int>(outcomeOf(device->write(kPing, true)).code);
     ev.waiter.locked([&] { onThread = code; });
   });
-  ev.Subscriber<IIHardwareDevice::Read>::subscribe(device, immediateExecutor());
+  ev.Subscriber<IIHardwareDevice::Read>::subscribe(device, ev.executor());
   EXPECT_EQ(outcomeOf(device->write(kPing, true)), Outcome{});
   ASSERT_TRUE(ev.waiter.waitFor([&] { return !ev.reads.empty(); }));
   ASSERT_TRUE(ev.waiter.waitFor([&] { return onThread.load() != -1; }));
@@ -178,8 +178,8 @@ TEST_F(HidBusTest, OnlyTheLastReadSubscriberLeavingClosesTheDevice) {
   auto device = known("sim:usb-1");
   ASSERT_TRUE(device);
   DeviceEvents a, b;
-  a.Subscriber<IIHardwareDevice::Read>::subscribe(device, immediateExecutor());
-  b.Subscriber<IIHardwareDevice::Read>::subscribe(device, immediateExecutor());
+  a.Subscriber<IIHardwareDevice::Read>::subscribe(device, a.executor());
+  b.Subscriber<IIHardwareDevice::Read>::subscribe(device, b.executor());
   EXPECT_TRUE(device->ready());
   a.Subscriber<IIHardwareDevice::Read>::unsubscribe(device);
   EXPECT_TRUE(device->ready());
