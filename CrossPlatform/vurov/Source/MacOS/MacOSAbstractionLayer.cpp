@@ -1,5 +1,7 @@
 #include "CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h"
 
+#include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
+#include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/hid/HidrawBackend.h"
 
 namespace vurov {
@@ -8,7 +10,14 @@ std::mutex MacOSAbstractionLayer::m_iohid_mutex;
 std::atomic<hid::Backend*> MacOSAbstractionLayer::g_pImpl{nullptr};
 
 namespace {
+// hidraw, or the simulated back end with external devices when CORV_SIM_HID_DIR
+// names a folder.
 hid::Backend& defaultImpl() {
+  static const auto folder = hid::ExternalDeviceFolder::folderFromEnvironment();
+  if (folder) {
+    static SimulatedHidEnvironment g_simulated(*folder);
+    return g_simulated.backend();
+  }
   static hid::HidrawBackend g_hidrawImpl;
   return g_hidrawImpl;
 }

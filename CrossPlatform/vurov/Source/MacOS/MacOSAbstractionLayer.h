@@ -1,7 +1,8 @@
 #pragma once
 // The one swappable layer through which the HID bus and the HID device reach the HID
 // system. The implementation in force is a hid::Backend chosen once for the process:
-// the hidraw back end by default, or another (the simulated back end) set with
+// the hidraw back end by default (the simulated back end with the devices of the
+// folder named by CORV_SIM_HID_DIR when that variable is set), or another set with
 // SetAbstractionLayerImpl before any bus or device exists.
 //
 // The HID calls (enumeration, monitor start and stop, open, report writes, property

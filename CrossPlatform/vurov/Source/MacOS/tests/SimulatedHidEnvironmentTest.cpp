@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
+
+namespace vurov {
+namespace {
+
+// An emulator of the test's own plugs a device into the watched folder; the
+// environment's back end lists it.
+TEST(SimulatedHidEnvironment, DevicesOfTheFolderReachTheBackEnd) {
+  char tmpl[] = "/tmp/corv-simenv-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(tmpl));
+  const std::string dir = tmpl;
+  SimulatedHidEnvironment env(dir);
+  ASSERT_TRUE(env.watching());
+  EXPECT_TRUE(env.backend().enumerate().empty());
+
+  std::ofstream(dir + "/mouse.json")
+      << R"({"vendorId": 11145, "productId": 45091, "transport": "USB",
+             "usagePairs": [{"usagePage": 65280, "usage": 2}],
+             "maxInputReportSize": 20, "maxOutputReportSize": 20})";
+  hid::UniqueFd server(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, (dir + "/mouse.sock").c_str());
+  ASSERT_EQ(::bind(server.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(server.get(), 1), 0);
+
+  // The watcher thread attaches the device on its own; wait (bounded) for it.
+  bool seen = false;
+  for (int i = 0; i < 500 && !seen; ++i) {
+    seen = env.backend().enumerate().size() == 1;
+    if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(env.backend().enumerate()[0].path, "sim:mouse");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SimulatedHidEnvironment, MissingFolderIsNotWatched) {
+  SimulatedHidEnvironment env("/nonexistent/corv-simenv");
+  EXPECT_FALSE(env.watching());
+  EXPECT_TRUE(env.backend().enumerate().empty());
+}
+
+}  // namespace
+}  // namespace vurov
