@@ -172,7 +172,7 @@ void future_shared_state_void::add_callback(std::function<void()> callable,
                                             std::shared_ptr<job::invoker> inv, std::string name,
                                             executor exec, bool has_weak_owner,
                                             std::weak_ptr<void> weak_owner) {
-  future_log("add_callback enter, " + name);
+  if (executor::g_future_logging) future_log("add_callback enter, " + name);
   if (has_weak_owner) {
     auto previous = inv->extract();
     inv->inject(
@@ -205,7 +205,7 @@ void future_shared_state_void::add_callback(std::function<void()> callable,
     VUROV_TRACE("Untagged", runtime_log::kInfo, "future %p add_callback, done executing callback (%s)",
                 static_cast<void*>(this), name.c_str());
   }
-  future_log("add_callback exit, " + name);
+  if (executor::g_future_logging) future_log("add_callback exit, " + name);
 }
 
 void future_shared_state_void::deadlock_check() {
@@ -260,10 +260,13 @@ std::set<executor> future_shared_state_void::get_required() {
 }
 
 void future_shared_state_void::future_log(const std::string& text) {
-  if (!executor::g_future_logging) return;
+  if (executor::g_future_logging) append_future_log(text.c_str());
+}
+
+void future_shared_state_void::append_future_log(const char* text) {
   detect_memory_overwrite();
   std::lock_guard<std::mutex> lock(mutex_);
-  std::string entry = text + ", count=" + std::to_string(observers_.load());
+  std::string entry = std::string(text) + ", count=" + std::to_string(observers_.load());
   if (std::uncaught_exceptions() > 0) entry += "exception";
   future_log_.push_back(std::move(entry));
 }

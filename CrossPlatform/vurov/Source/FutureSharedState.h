@@ -58,8 +58,12 @@ class future_shared_state_void {
   void add_required_executor(const std::set<executor>& executors);
   std::set<executor> get_required();
 
-  // The debugging log (only filled while executor::g_future_logging is on).
+  // The debugging log (only filled while executor::g_future_logging is on). While it is
+  // off, a call costs one test of the switch and builds no text.
   void future_log(const std::string& text);
+  void future_log(const char* text) {
+    if (executor::g_future_logging) append_future_log(text);
+  }
   std::vector<std::string> future_log_entries();
 
   // Stops the process when a guard word was overwritten.
@@ -81,6 +85,7 @@ class future_shared_state_void {
 
  private:
   bool guards_intact() const;
+  void append_future_log(const char* text);
 
   std::mutex mutex_;
   bool ready_ = false;

@@ -1,7 +1,5 @@
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
-#include "CrossPlatform/xlog/src/xlog.h"
-
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -20,11 +18,9 @@ std::shared_ptr<Sink>& sinkSlot() {
   static auto* slot = new std::shared_ptr<Sink>;
   return *slot;
 }
-std::atomic<bool> g_sinkInstalled{false};
-
 }  // namespace
 
-bool enabled() { return GetLoggingEnabled() || g_sinkInstalled.load(std::memory_order_relaxed); }
+std::atomic<bool> g_sink_installed{false};
 
 bool trace(const char* tag, unsigned level, const char* function, const char* format, ...) {
   bool written = true;
@@ -37,7 +33,7 @@ bool trace(const char* tag, unsigned level, const char* function, const char* fo
     va_end(forLog);
   }
   std::shared_ptr<Sink> sink;
-  if (g_sinkInstalled.load(std::memory_order_relaxed)) {
+  if (g_sink_installed.load(std::memory_order_relaxed)) {
     std::lock_guard<std::mutex> lock(sinkMutex());
     sink = sinkSlot();
   }
@@ -66,7 +62,7 @@ Sink set_sink(Sink sink) {
   std::lock_guard<std::mutex> lock(sinkMutex());
   std::shared_ptr<Sink> previous = sinkSlot();
   sinkSlot() = sink ? std::make_shared<Sink>(std::move(sink)) : nullptr;
-  g_sinkInstalled.store(sinkSlot() != nullptr, std::memory_order_relaxed);
+  g_sink_installed.store(sinkSlot() != nullptr, std::memory_order_relaxed);
   return previous ? *previous : Sink();
 }
 

@@ -7,15 +7,23 @@
 // A recording sink can be installed (tests use it to see what the runtime reports);
 // while one is installed, traces are formatted and handed to it as well.
 
+#include <atomic>
 #include <functional>
 #include <string>
+
+#include "CrossPlatform/xlog/src/xlog.h"
 
 namespace vurov::runtime_log {
 
 enum Level : unsigned { kError = 0, kWarning = 1, kInfo = 2, kDebug = 3, kVerbose = 4 };
 
-// True when a trace call would write anything.
-bool enabled();
+// Set while a recording sink is installed.
+extern std::atomic<bool> g_sink_installed;
+
+// True when a trace call would write anything: a branch on two switches.
+inline bool enabled() {
+  return GetLoggingEnabled() || g_sink_installed.load(std::memory_order_relaxed);
+}
 
 // Writes one trace line (xTrace2a): tag, level, the caller's signature and a printf-like format.
 bool trace(const char* tag, unsigned level, const char* function, const char* format, ...)
