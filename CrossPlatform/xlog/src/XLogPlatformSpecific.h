@@ -16,8 +16,8 @@ class XLogPlatformSpecific {
   // Reads the switch, the tracing level and the output bits; each keeps its value when no
   // setting names it.
   static void getLogSettings(unsigned& enabled, unsigned& level, unsigned& output);
-  // Reads the tag level and the tag specification from the shared settings file. Returns
-  // whether a tag specification was found.
+  // Reads the tag level and the tag selection from the shared settings file. Returns
+  // whether a tag selection was found.
   static bool initTags(std::string& tags, unsigned& tagLevel);
   // Sends a console line to the system log.
   static void outputToConsole(const char* line);

@@ -290,13 +290,13 @@ void xLogInit() {
       pgTagsDisabled = new TagSet;
     }
   }
-  std::string specification;
+  std::string tagSpec;
   unsigned tagLevel = gLogTagLevel.load(kRelaxed);
-  const bool haveSpecification = XLogPlatformSpecific::initTags(specification, tagLevel);
+  const bool haveTagSpec = XLogPlatformSpecific::initTags(tagSpec, tagLevel);
   gLogTagLevel.store(tagLevel, kRelaxed);
-  if (haveSpecification) {
+  if (haveTagSpec) {
     std::vector<std::string> items;
-    if (split(specification, items, ' ') > 0) {
+    if (split(tagSpec, items, ' ') > 0) {
       std::lock_guard lock(pgTagsMutex());
       gTagsAllDisabled.store(false, kRelaxed);
       for (const std::string& item : items) {

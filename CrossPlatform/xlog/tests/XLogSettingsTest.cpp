@@ -1,5 +1,5 @@
 // Settings: the shared settings file (also as Python's plistlib writes it), the process's
-// user defaults and their precedence, tag specifications, and object formats.
+// user defaults and their precedence, tag selections, and object formats.
 // Every test runs in a process of its own (see XLogTestSupport.h).
 
 #include <gtest/gtest.h>
@@ -163,10 +163,10 @@ TEST(XLogSettings, UnreadableSettingsFileCountsAsEmpty) {
   EXPECT_EQ(tagLevel, 3u);
 }
 
-TEST(XLogSettings, TagSpecificationIsAppliedInOrder) {
+TEST(XLogSettings, TagSelectionIsAppliedInOrder) {
   xlogtest::TemporaryHome home;
   struct Case {
-    const char* specification;
+    const char* tagSpec;
     bool allDisabled;
     std::vector<std::string> enabled;
     std::vector<std::string> disabled;
@@ -178,8 +178,8 @@ TEST(XLogSettings, TagSpecificationIsAppliedInOrder) {
       {"+B +A", false, {"A", "B"}, {}},
   };
   for (Case& c : cases) {
-    SCOPED_TRACE(c.specification);
-    writeSettings(home, {{"com.corvane.vurov.logTags", c.specification}, {"com.corvane.vurov.logTagLevel", 4}});
+    SCOPED_TRACE(c.tagSpec);
+    writeSettings(home, {{"com.corvane.vurov.logTags", c.tagSpec}, {"com.corvane.vurov.logTagLevel", 4}});
     disableTagFiltering();
     gTracingOutput = XLOG_OUTPUT_STDOUT;
     ::testing::internal::CaptureStdout();

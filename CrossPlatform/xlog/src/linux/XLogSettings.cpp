@@ -100,11 +100,11 @@ unsigned GetLogTagLevel(unsigned defaultValue) {
 bool XLogPlatformSpecific::initTags(std::string& tags, unsigned& tagLevel) {
   const plist::Dictionary file = readSettingsFile();
   tagLevel = integerSetting(settingsFileValue(file, kLogTagLevelKey, nullptr), tagLevel);
-  const plist::Value* specification = file.get(kLogTagsKey);
-  if (specification == nullptr || !specification->isString()) {
+  const plist::Value* tagSpec = file.get(kLogTagsKey);
+  if (tagSpec == nullptr || !tagSpec->isString()) {
     return false;
   }
-  tags = *specification->asString();
+  tags = *tagSpec->asString();
   return true;
 }
 
