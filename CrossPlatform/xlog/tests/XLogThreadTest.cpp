@@ -39,9 +39,12 @@ TEST(XLogThread, IdleFileModeStoreIsFlushedAndSaysFirstFlushOnce) {
   xTrace2a("Device", XLOG_LEVEL_INFO, "f", "hello");
   auto files = xlogtest::filesIn(home.logFolder());
   ASSERT_EQ(files.size(), 1u);
-  // Nothing reaches the file before the idle flush: it is written through a buffer.
-  ASSERT_TRUE(eventually([&] { return countIn(files[0], "First flush") == 1; }));
-  EXPECT_EQ(countIn(files[0], "hello"), 1u);
+  // Nothing reaches the file before an idle flush: it is written through a buffer. The
+  // log thread may go idle once before "hello" is stored, so the first flush can come
+  // before it; both reach the file, and "First flush" is said only once.
+  ASSERT_TRUE(eventually([&] {
+    return countIn(files[0], "First flush") == 1 && countIn(files[0], "hello") == 1;
+  }));
   xTrace2a("Device", XLOG_LEVEL_INFO, "f", "again");
   ASSERT_TRUE(eventually([&] { return countIn(files[0], "again") == 1; }));
   EXPECT_EQ(countIn(files[0], "First flush"), 1u);
