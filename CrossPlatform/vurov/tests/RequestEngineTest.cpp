@@ -253,6 +253,65 @@ TEST_F(RequestEngineTest, MergedRequestsRunOnceEachAndTheSupersededOneIsCancelle
   EXPECT_EQ(writes[2][6], 0x23);
 }
 
+TEST_F(RequestEngineTest, BusyAnswersAreRetriedWithOrWithoutAPing) {
+  // Feature 0x4242 at index 2 answers Busy once, then its parameters.
+  auto busyOnce = std::make_shared<int>(0);
+  sim::VextorFeature feature{0x4242, 0, 0, {}};
+  feature.functions[1] = [busyOnce](const sim::FunctionCall& c) -> sim::Answer {
+    if ((*busyOnce)++ % 2 == 0) return sim::vextor::Error::Busy;
+    return sim::Bytes{c.param(0)};
+  };
+  const uint8_t index = model_->addFeature(std::move(feature));
+  const Bytes request{0x10, 0xFF, index, 0x1B, 0x42};
+  struct Row {
+    bool ignoreBusy;
+    std::vector<bool> pings;  // which writes are pings
+  };
+  for (const Row& row : {Row{true, {false, false}}, Row{false, {false, true, false}}}) {
+    host_->setConfig(ConfigItem::IgnoreVxr20Busy, row.ignoreBusy);
+    const size_t before = host_->writes().size();
+    EXPECT_EQ(outcome(engine_->send(request, Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::Success);
+    const auto writes = host_->writes();
+    std::vector<bool> pings;
+    for (size_t i = before; i < writes.size(); ++i) pings.push_back(isPing(writes[i]));
+    EXPECT_EQ(pings, row.pings) << "ignore busy " << row.ignoreBusy;
+  }
+}
+
+TEST_F(RequestEngineTest, EmptyRequestCompletesWithoutTraffic) {
+  const Bytes answer = engine_->send({}, Cached::No, {}, {}, 0, RequestOptions::None).get();
+  EXPECT_TRUE(answer.empty());
+  EXPECT_TRUE(host_->writes().empty());
+}
+
+TEST_F(RequestEngineTest, OtherSoftwaresPingWithValueZeroChangesNoStamp) {
+  host_->inject({0x11, 0xFF, 0x00, 0x1B, 0x04, 0x02, 0x00});
+  host_->inject({0x11, 0xFF, 0x05, 0x13, 0x01});
+  host_->settle();
+  EXPECT_EQ(host_->classifications(), (std::vector<IIDevice::ReportType>{IIDevice::ReportType::OtherSoftware,
+                                                                        IIDevice::ReportType::OtherSoftware}));
+  EXPECT_EQ(engine_->swid_conflicts().count(), 1);
+  EXPECT_EQ(engine_->swid_conflicts().stamps()[3], 1);
+  EXPECT_EQ(engine_->swid(), 0xBu);
+}
+
+TEST_F(RequestEngineTest, ReportsAreClassifiedByTheirHeader) {
+  struct Row {
+    Bytes report;
+    IIDevice::ReportType type;
+  };
+  const Row rows[] = {
+      {{0x10, 0x03, 0x41, 0x04, 0xA1}, IIDevice::ReportType::Notification},   // receiver notification
+      {{0x11, 0x02, 0x05, 0x1B}, IIDevice::ReportType::OtherDevice},          // another device index
+      {{0x11, 0xFF, 0x06, 0x00, 0x01}, IIDevice::ReportType::OtherSoftware},  // notification of no loaded feature
+  };
+  for (const Row& row : rows) host_->inject(row.report);
+  host_->settle();
+  std::vector<IIDevice::ReportType> expected;
+  for (const Row& row : rows) expected.push_back(row.type);
+  EXPECT_EQ(host_->classifications(), expected);
+}
+
 TEST_F(RequestEngineTest, NoReplyRequestsSucceedOnceWritten) {
   host_->setAnswerFilter([](const Bytes&) { return false; });
   engine_->sendCommandNoReply({0x10, 0xFF, 0x01, 0x1B, 0x05}).get();
