@@ -15,6 +15,7 @@ set(VUROV_DEVICE_SOURCES
   Source/Feature0001FeatureSet.cpp
   Source/Feature0003FirmwareInfo.cpp
   Source/DeviceRequestEngine.cpp
+  Source/DeviceHardwareLink.cpp
 )
 
 corv_library(vurov_device STATIC
@@ -42,4 +43,9 @@ corv_test(vurov_request_engine_tests
     tests/EngineTestHost.cpp
     tests/RequestEngineTest.cpp
   LIBS vurov_device corv_simulator
+  TSAN)
+
+corv_test(vurov_hardware_link_tests
+  SOURCES tests/HardwareLinkTest.cpp
+  LIBS vurov_device vurov_macos corv_simulator
   TSAN)

@@ -77,6 +77,10 @@ class DeviceRequestEngine {
   void set_active(bool active) { m_active = active; }
   void set_need_ping() { m_need_ping = true; }
   void abandon() { m_abandoned = true; }
+  bool abandoned() const { return m_abandoned; }
+  bool fast_disconnected() const { return m_fast_disconnected; }
+  // Whether the connection must be verified before the next write; asking consumes it.
+  bool take_need_verify_connect() { return m_need_verify_connect.exchange(false); }
   bool quarantined() const { return m_quarantined; }
   bool brb_workaround() const { return m_brb_workaround; }
   uint32_t swid() const { return m_swid; }

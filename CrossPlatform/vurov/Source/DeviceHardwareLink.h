@@ -1,0 +1,87 @@
+#pragma once
+// The request engine on a hardware device: the device object's side of the engine's
+// host interface, over the hardware device and the device manager. Writes pass the
+// device object's checks (abandoned, removed, fast-disconnected, the connection verified
+// after a failure, open, reading started) before the hardware write; the hardware
+// device's reports go through the engine's classification; a fast disconnect cuts the
+// engine's waits short.
+//
+// Owned by a shared pointer (the engine's write thread and the subscriptions hold it
+// weakly); `start` subscribes, `stop` unsubscribes and closes the hardware device.
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "CrossPlatform/vurov/Source/DeviceEngineHost.h"
+#include "CrossPlatform/vurov/Source/DeviceRequestEngine.h"
+#include "CrossPlatform/vurov/Source/IDeviceManager.h"
+#include "CrossPlatform/vurov/Source/IHardwareDevice.h"
+
+namespace vurov {
+
+class DeviceHardwareLink : public IDeviceEngineHost,
+                           public Subscriber<IIHardwareDevice::Read>,
+                           public Subscriber<IIHardwareDevice::FastDisconnect>,
+                           public Subscriber<IIHardwareDevice::Connect>,
+                           public std::enable_shared_from_this<DeviceHardwareLink> {
+ public:
+  static std::shared_ptr<DeviceHardwareLink> create(std::shared_ptr<IDeviceManager> manager,
+                                                    std::shared_ptr<IHardwareDevice> hwdev, uint32_t swid);
+  ~DeviceHardwareLink() override;
+
+  DeviceRequestEngine& engine() { return *m_engine; }
+  void set_feature_at_index(Byte index, std::shared_ptr<Feature> feature);
+
+  // Follows the hardware device's connection and reports.
+  void start_connecting();
+  void start_reading();
+  // The hardware device went away: nothing more is followed, the device is closed.
+  void uninit();
+
+  // ---- IDeviceEngineHost ----
+  future<void> write_report(const std::vector<Byte>& bytes, bool need_read) override;
+  void close_handles() override;
+  void store_command_time() override { m_hwdev->storeCommandTime(); }
+  void response_arrived() override { m_hwdev->setActualResponseTimeMs(m_hwdev->lastResponseTimeMs()); }
+  bool firmware_check() override { return true; }
+  void sentry_event(int severity, int category, const std::string& text, bool log_file) override;
+  void start_quarantine_timer(uint32_t milliseconds) override;
+  void cache_changed() override {}
+  void command_sent(const std::vector<Byte>&) override {}
+  void command_failed(ErrorCode, uint32_t) override {}
+  void unresponsive() override {}
+  std::shared_ptr<Feature> feature_at(Byte index) override;
+  bool config_get(ConfigItem item) override;
+  uint32_t pid() override { return m_pid; }
+  BusType bus_type() override { return m_bus_type; }
+  std::string path() override { return m_path; }
+
+  // ---- hardware device events ----
+  void onRead(std::vector<Byte> report, uint32_t, uint32_t) override;
+  void onFastDisconnect() override;
+  void onConnect(std::shared_ptr<IHardwareDevice>) override;
+  void onDisconnect(std::shared_ptr<IHardwareDevice>) override;
+
+ private:
+  DeviceHardwareLink(std::shared_ptr<IDeviceManager> manager, std::shared_ptr<IHardwareDevice> hwdev);
+  future<void> unsequenced_write_internal(const std::vector<Byte>& bytes, bool need_read);
+  future<void> failed_write(ErrorCode code, uint64_t sys);
+  safe_executor immediate_weak();
+
+  std::weak_ptr<IDeviceManager> m_manager;
+  std::shared_ptr<IHardwareDevice> m_hwdev;
+  uint32_t m_pid;
+  BusType m_bus_type;
+  std::string m_path;
+  std::unique_ptr<DeviceRequestEngine> m_engine;
+  std::atomic<bool> m_removed{false};
+  std::mutex m_subscription_mutex;
+  bool m_connecting_started = false;
+  bool m_reading_started = false;
+  std::mutex m_features_mutex;
+  std::map<Byte, std::shared_ptr<Feature>> m_features_by_index;
+};
+
+}  // namespace vurov

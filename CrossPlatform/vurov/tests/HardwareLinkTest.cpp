@@ -1,0 +1,74 @@
+// The request engine over the real report path: HID bus and device on the simulated HID
+// back end, the simulator serving each device on its own loop.
+
+#include <gtest/gtest.h>
+
+#include "CrossPlatform/vurov/Source/DeviceHardwareLink.h"
+#include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/MacOS/tests/BusFixture.h"
+
+namespace vurov::testing {
+namespace {
+
+class HardwareLinkTest : public BusFixture {
+ protected:
+  std::shared_ptr<DeviceHardwareLink> link(const std::string& path) {
+    auto device = known(path);
+    EXPECT_TRUE(device);
+    if (!device) return nullptr;
+    auto made = DeviceHardwareLink::create(manager, device, 0xB);
+    made->engine().set_retry_delay([](int) { return 0u; });
+    made->engine().set_random([](uint32_t lo, uint32_t) { return lo; });
+    return made;
+  }
+
+  ErrorCode outcome(future<Bytes> answer) {
+    clear_last_error();
+    get_and_catch(std::move(answer));
+    return errcode;
+  }
+};
+
+TEST_F(HardwareLinkTest, PingAndRequestTravelTheReportPathExactly) {
+  auto& simulated = attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  auto device = link("sim:usb-1");
+  ASSERT_TRUE(device);
+  const Bytes response =
+      device->engine().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::PingFirst).get();
+  EXPECT_EQ(Bytes(response.begin(), response.begin() + 7), (Bytes{0x11, 0xFF, 0x00, 0x0B, 0x01, 0x00, 0x00}));
+  const auto received = simulated.received();
+  ASSERT_EQ(received.size(), 2u);
+  // Padded by the hardware write to the short report.
+  EXPECT_EQ(received[0].report, (Bytes{0x10, 0xFF, 0x00, 0x1B, 0x00, 0x00, 0x10}));
+  EXPECT_EQ(received[1].report, (Bytes{0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01, 0x00}));
+}
+
+TEST_F(HardwareLinkTest, ErrorReportsOfTheDeviceFailTheRequest) {
+  auto& simulated = attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  auto device = link("sim:usb-1");
+  ASSERT_TRUE(device);
+  simulated.failNext(1, sim::vextor::Error::InvalidArgument);
+  EXPECT_EQ(outcome(device->engine().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0,
+                                          RequestOptions::None)),
+            ErrorCode::Vxr20InvalidArgument);
+}
+
+TEST_F(HardwareLinkTest, UnplugMidWaitFailsTheRequest) {
+  auto& simulated = attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  auto device = link("sim:usb-1");
+  ASSERT_TRUE(device);
+  device->engine().set_command_timeout(60000);
+  simulated.dropNext(1);
+  auto pending = device->engine().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None);
+  ASSERT_TRUE(events->waiter.waitFor([&] { return simulated.received().size() == 1; }));
+  backend.detach("sim:usb-1");
+  const ErrorCode code = outcome(std::move(pending));
+  EXPECT_TRUE(code == ErrorCode::NotConnected || code == ErrorCode::DeviceRemoved) << code;
+  device->uninit();
+}
+
+}  // namespace
+}  // namespace vurov::testing
