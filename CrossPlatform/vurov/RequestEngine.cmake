@@ -16,6 +16,7 @@ set(VUROV_DEVICE_SOURCES
   Source/Feature0003FirmwareInfo.cpp
   Source/DeviceRequestEngine.cpp
   Source/DeviceHardwareLink.cpp
+  Source/Device.cpp
 )
 
 corv_library(vurov_device STATIC

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/DeviceHardwareLink.h"
+#include "CrossPlatform/vurov/Source/Feature0001FeatureSet.h"
+#include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
+#include "Simulator/FirmwareInfoFeature.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/MacOS/tests/BusFixture.h"
 
@@ -68,6 +72,36 @@ TEST_F(HardwareLinkTest, UnplugMidWaitFailsTheRequest) {
   const ErrorCode code = outcome(std::move(pending));
   EXPECT_TRUE(code == ErrorCode::NotConnected || code == ErrorCode::DeviceRemoved) << code;
   device->uninit();
+}
+
+// The whole road: a feature object of a device object, its request through the engine,
+// the HID device's report path and the simulator, and the decoded answer.
+TEST_F(HardwareLinkTest, FeaturesOfADeviceObjectReadTheSimulatedFirmware) {
+  auto model = std::make_shared<sim::VextorDevice>();
+  auto firmware = std::make_shared<sim::FirmwareInfoState>(sim::typicalFirmware());
+  const uint8_t index = model->addFeature(sim::firmwareInfoFeature(firmware));
+  simulated.push_back(sim::SimulatedDevice::attach(backend, sim::usbDevice("sim:usb-1", 0xC33A), simLoop, model));
+  startBus();
+  auto hw = known("sim:usb-1");
+  ASSERT_TRUE(hw);
+  auto device = Device::CreateDevice(manager, hw, 0xB);
+  device->engine().set_random([](uint32_t lo, uint32_t) { return lo; });
+
+  auto set = std::dynamic_pointer_cast<Feature0001FeatureSet>(Feature::create_feature(0x0001, 1, device, FeatureProtocol::Vxr20));
+  ASSERT_TRUE(set);
+  EXPECT_EQ(set->GetCount().get().count, 2u);
+  EXPECT_EQ(set->GetFeatureId(index).get().featureID, 0x0003u);
+
+  auto fw = std::dynamic_pointer_cast<Feature0003FirmwareInfo>(Feature::create_feature(0x0003, index, device, FeatureProtocol::Vxr20));
+  ASSERT_TRUE(fw);
+  fw->set_table_entry(false, false, false, 1);
+  EXPECT_EQ(fw->GetFwInfoString().get().fwInfo, "0MPM120400330A1B2C3D");
+  EXPECT_EQ(fw->GetFwFormattedVersion().get().formattedVersion, "12.4.33");
+  EXPECT_EQ(fw->GetDeviceSerialNumber(Cached::No).get().serialNumber, "H12K9Z003A  ");
+  std::string text;
+  ASSERT_TRUE(fw->GetFwFormattedVersion(&text));
+  EXPECT_EQ(text, "12.4.33");
+  device->uninitDevice();
 }
 
 }  // namespace
