@@ -1,6 +1,8 @@
 #include "Platform/runloop/AsioRunLoop.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <boost/asio/executor_work_guard.hpp>
@@ -141,13 +143,15 @@ class TimerSource final : public AsioSource, public LoopBound, public std::enabl
 
 class FdSource final : public AsioSource, public LoopBound, public std::enable_shared_from_this<FdSource> {
  public:
+  // The loop watches its own duplicate of the descriptor: a cancel from another thread
+  // takes effect on the loop's thread later, and by then the owner may already have
+  // closed its descriptor (and the number may even be reused). The duplicate keeps the
+  // reactor's registration valid until the loop lets it go.
   FdSource(Core& core, int fd, unsigned events, std::function<void(unsigned)> callback)
-      : LoopBound(core), fd_(fd), events_(events), descriptor_(std::in_place, core.io, fd),
-        callback_(std::move(callback)) {}
+      : LoopBound(core), fd_(duplicate(fd)), ownsFd_(fd_ != fd), events_(events),
+        descriptor_(std::in_place, core.io, fd_), callback_(std::move(callback)) {}
 
-  ~FdSource() override {
-    if (descriptor_ && descriptor_->is_open()) descriptor_->release();
-  }
+  ~FdSource() override { releaseDescriptor(); }
 
   void start() {
     if (events_ & kReadable) arm(asio::posix::descriptor_base::wait_read);
@@ -171,9 +175,20 @@ class FdSource final : public AsioSource, public LoopBound, public std::enable_s
   }
 
  private:
+  static int duplicate(int fd) {
+    int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    return own >= 0 ? own : fd;  // out of descriptors: watch the owner's one
+  }
+
   void releaseDescriptor() {
-    // Never close: the descriptor belongs to whoever registered it.
-    if (descriptor_ && descriptor_->is_open()) descriptor_->release();
+    if (!descriptor_ || !descriptor_->is_open()) return;
+    if (ownsFd_) {
+      boost::system::error_code ignored;
+      descriptor_->close(ignored);
+    } else {
+      // Never close the owner's descriptor.
+      descriptor_->release();
+    }
   }
 
   void arm(asio::posix::descriptor_base::wait_type wait) {
@@ -208,7 +223,8 @@ class FdSource final : public AsioSource, public LoopBound, public std::enable_s
     return revents;
   }
 
-  const int fd_;
+  const int fd_;       // the descriptor the reactor watches
+  const bool ownsFd_;  // fd_ is our duplicate, closed when the source is released
   const unsigned events_;
   std::optional<asio::posix::stream_descriptor> descriptor_;
   std::function<void(unsigned)> callback_;  // touched on the loop's thread only
