@@ -19,7 +19,9 @@ target_sources(corv_gesture PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TwoFingerScrollRecognizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlickRecognizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlickRecognizerMouse.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/FlickRecognizerTouchPad.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/FlickRecognizerTouchPad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerTapDrag.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerPanScroll.cpp)
 
 corv_test(corv_gesture_recognizers_a_tests
   SOURCES
@@ -31,5 +33,7 @@ corv_test(corv_gesture_recognizers_a_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/FourFingerCursorScrollCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TwoFingerScrollCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/FlickCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/TapDragCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/PanScrollCases.cpp
   LIBS corv_gesture
   LABELS gesture)

@@ -43,6 +43,7 @@ struct Finger {
     bool rejected = false;  // kept aside as the engine's rejectors would
     double w = 5.0;
     double h = 5.0;
+    bool flagged = false;  // marked rejected but left in the frame
 };
 
 struct FrameFlags {
@@ -106,6 +107,9 @@ public:
         AddFrameToCircularBuffer(frame);
         frame->CalculateDisplacementVectors(previous);
         frame->RemoveRejectedFingers(true);
+        for (const Finger& f : fingers) {
+            if (f.flagged) frame->SetRejectedFinger(f.id, true);
+        }
         return frame;
     }
     // The record reported for a gesture in the last frame, or none.

@@ -1,14 +1,14 @@
 #pragma once
-// Stand-in for OneFingerPanScroll: registers its property family under its
-// name part and first id, and reports nothing until its recognizer is built.
-
-#include <string>
+// Stand-in for OneFingerHorizontalSwipe (the one-finger pan scroll under the
+// gesture Gesture1FingerHorizontalSwipe, name part "HORIZONTAL_SWIPE", first
+// id 3320): registers its property family and reports nothing until its
+// recognizer is built.
 
 #include "CrossPlatform/GestureLibrary/recognizers/StandInRecognizer.h"
 
 namespace gesture {
 
-class OneFingerPanScroll : public StandInRecognizer {
+class OneFingerHorizontalSwipe : public StandInRecognizer {
 public:
     // Ids relative to the first property id; "%s" in names is the name part.
     static constexpr RecognizerProperty kFamilyProperties[] = {
@@ -28,15 +28,9 @@ public:
         {13, "ONE_FINGER_%s_THRESHOLD_FILTER", PropertyReal, 0.002, 0, 1, false, "One finger %s: threshold filter (minimum significant distance to be reported while scrolling)."},
     };
 
-    OneFingerPanScroll(GestureEngineImpl* engine, eGestureId gesture, const std::string& namePart, uint32_t firstId)
-        : StandInRecognizer(engine, {"OneFingerPanScroll", gesture, kFamilyProperties}, gesture, firstId, namePart) {}
-};
-
-// A OneFingerPanScroll over the one-finger horizontal swipe.
-class OneFingerHorizontalSwipe : public OneFingerPanScroll {
-public:
     explicit OneFingerHorizontalSwipe(GestureEngineImpl* engine)
-        : OneFingerPanScroll(engine, Gesture1FingerHorizontalSwipe, "HORIZONTAL_SWIPE", 3320) {}
+        : StandInRecognizer(engine, {"OneFingerPanScroll", Gesture1FingerHorizontalSwipe, kFamilyProperties},
+                            Gesture1FingerHorizontalSwipe, 3320, "HORIZONTAL_SWIPE") {}
 };
 
 } // namespace gesture
