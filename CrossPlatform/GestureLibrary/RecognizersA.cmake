@@ -21,7 +21,11 @@ target_sources(corv_gesture PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlickRecognizerMouse.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlickRecognizerTouchPad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OneFingerTapDrag.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OneFingerPanScroll.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerPanScroll.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerDoubleTapMouse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TwoFingerDoubleTapMouse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerDoubleTapMouseWindows.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TwoFingerDoubleTapMouseWindows.cpp)
 
 corv_test(corv_gesture_recognizers_a_tests
   SOURCES
@@ -35,5 +39,6 @@ corv_test(corv_gesture_recognizers_a_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/FlickCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TapDragCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PanScrollCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/MouseDoubleTapCases.cpp
   LIBS corv_gesture
   LABELS gesture)
