@@ -1,0 +1,163 @@
+// ProcessFrame time of each recognizer on a busy script (one to four fingers
+// landing, moving, tapping and lifting), and the time per report, with its
+// 99th percentile, of the Doltra and Quibor engines running all their
+// recognizers on the same script.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "CrossPlatform/GestureLibrary/GestureEngine.h"
+#include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
+#include "CrossPlatform/GestureLibrary/RecognizerClasses.h"
+#include "CrossPlatform/GestureLibrary/TouchFrameCRTP.h"
+#include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
+
+namespace {
+
+using namespace gesture;
+
+// The busy script: touches of one to four fingers, moving and still, short and long.
+std::vector<replay::ScriptFrame> BusyScript() {
+    std::vector<replay::ScriptFrame> frames;
+    uint64_t time = 1000;
+    for (int touch = 0; touch < 24; ++touch) {
+        const int fingers = 1 + touch % 4;
+        const int length = touch % 3 == 0 ? 4 : 30;
+        for (int i = 0; i < length; ++i) {
+            replay::ScriptFrame f;
+            f.timeMs = time;
+            time += 11;
+            for (int k = 0; k < fingers; ++k) {
+                const double move = (touch % 2 == 0 ? 0.004 : 0.0) * i;
+                f.fingers.push_back({k + 1, 0.2 + 0.15 * k + move, 0.3 + 0.05 * (k % 2) + move * 0.5, 6, 6});
+            }
+            frames.push_back(f);
+        }
+        replay::ScriptFrame lift;
+        lift.timeMs = time;
+        time += 120;
+        frames.push_back(lift);
+    }
+    return frames;
+}
+
+class BenchFrame : public TouchFrame_CRTP<BenchFrame, TouchFrame> {
+public:
+    using TouchFrame_CRTP::TouchFrame_CRTP;
+    bool ProcessReport(uint64_t, const uint8_t*, uint32_t) override { return false; }
+    uint32_t TimeStampResolution() const override { return 1; }
+    uint32_t NumberOfTouchPointsPerReport() const override { return kMaxTouchPoints; }
+    uint32_t GetSamplingPeriod() const override { return 11; }
+};
+
+// An engine that only keeps the frame history; the benchmark calls one recognizer itself.
+class BenchEngine : public GestureEngineImpl {
+public:
+    BenchEngine() {
+        SetPool(std::make_shared<Pool>(sizeof(BenchFrame), 64));
+        SetTouchDeviceInfo({2000, 1000, 500, 500, 1, -1, -1});
+    }
+    eProductId GetProductId() const override { return ProductDoltra; }
+    int MaximumNumberOfTouchPoints() const override { return kMaxTouchPoints; }
+    TouchFramePtr Push(const replay::ScriptFrame& s) {
+        auto frame = MakePooledFrame<BenchFrame>(FrameCounterRef(), this);
+        for (const auto& f : s.fingers) {
+            TouchPoint p;
+            p.fingerId = static_cast<int16_t>(f.id);
+            p.x = f.x;
+            p.y = f.y;
+            p.width = f.w;
+            p.height = f.h;
+            frame->AddPoint(p);
+        }
+        frame->SetTimeStamp(s.timeMs);
+        const TouchFramePtr previous = CurrentFrame();
+        AddFrameToCircularBuffer(frame);
+        frame->CalculateDisplacementVectors(previous);
+        return frame;
+    }
+};
+
+template <class R, class... Args>
+void BM_RecognizerProcessFrame(benchmark::State& state, Args... args) {
+    const std::vector<replay::ScriptFrame> script = BusyScript();
+    BenchEngine engine;
+    engine.EnableLogging(false);
+    auto recognizer = std::make_shared<R>(&engine, args...);
+    recognizer->EnableLogging(false);
+    size_t i = 0;
+    GestureInfo info;
+    for (auto _ : state) {
+        state.PauseTiming();
+        replay::ScriptFrame s = script[i % script.size()];
+        s.timeMs += (i / script.size()) * 100000;
+        const TouchFramePtr frame = engine.Push(s);
+        ++i;
+        state.ResumeTiming();
+        recognizer->ProcessFrame(frame, info);
+        if (info.status == gestureTracking && info.confidence > 0.0) recognizer->StartGesture(frame);
+        benchmark::DoNotOptimize(info);
+    }
+}
+
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, OneFingerCursorRecognizer);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, TwoFingerScrollRecognizer);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, FourFingerCursorScrollRecognizer);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, FlickRecognizer);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, FlickRecognizerMouse);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, FlickRecognizerTouchPad);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, OneFingerDoubleTap);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, TwoFingerDoubleTap);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, ThreeFingerDoubleTap);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, OneFingerDoubleTapTouchPad);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, OneFingerDoubleTapMouseWindows);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, TwoFingerDoubleTapMouseWindows);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, OneFingerTap);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, TwoFingerGestureThirdFingerTap);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, ThreeFingerGestureFourthFingerTap);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, TwoFingerSingleTap);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, ThreeFingerSingleTap);
+BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, OneFingerTapDrag);
+
+void BM_PanScrollProcessFrame(benchmark::State& state) {
+    BM_RecognizerProcessFrame<OneFingerPanScroll>(state, Gesture1FingerPanScroll, std::string("PANSCROLL"), 3300u);
+}
+BENCHMARK(BM_PanScrollProcessFrame);
+
+void BM_ProductEnginePerReport(benchmark::State& state) {
+    const auto product = static_cast<eProductId>(state.range(0));
+    auto encoder = replay::ReportEncoder::ForProduct(product, 0);
+    std::vector<replay::TimedReport> reports;
+    for (const auto& frame : BusyScript()) {
+        for (auto& r : encoder->Encode(frame)) reports.push_back(std::move(r));
+    }
+    GestureEnginePtr engine(GestureEngine::CreateEngine(product));
+    engine->SetTouchDeviceInfo(encoder->Surface());
+    GestureResults results;
+    std::vector<double> perReport;
+    uint64_t offset = 0;
+    for (auto _ : state) {
+        perReport.clear();
+        for (const auto& r : reports) {
+            const auto start = std::chrono::steady_clock::now();
+            engine->ProcessReport((r.timeMs + offset) * 1000000ull, r.bytes.empty() ? nullptr : r.bytes.data(),
+                                  static_cast<uint32_t>(r.bytes.size()), results);
+            perReport.push_back(
+                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+        }
+        offset += 1000000;
+    }
+    std::sort(perReport.begin(), perReport.end());
+    if (!perReport.empty()) {
+        state.counters["p50_ns"] = perReport[perReport.size() / 2];
+        state.counters["p99_ns"] = perReport[perReport.size() * 99 / 100];
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * reports.size()));
+}
+BENCHMARK(BM_ProductEnginePerReport)->Arg(ProductDoltra)->Arg(ProductQuibor);
+
+} // namespace
