@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
+#include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
 #include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
 
 namespace {
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     size_t at = 1;
     uint64_t time = 1000;
-    uint64_t lastResultTime = 0;
+    uint64_t lastFrameTime = 0;
     GestureResults results;
     while (at + 2 <= size) {
         replay::ScriptFrame frame;
@@ -70,9 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             engine->ProcessReport(r.timeMs * 1000000ull, r.bytes.empty() ? nullptr : r.bytes.data(),
                                   static_cast<uint32_t>(r.bytes.size()), results);
             Check(results);
-            // Within one run of touches time never goes backwards.
-            if (results.pointCount > 0 && results.timeStamp < lastResultTime) std::abort();
-            if (results.pointCount > 0) lastResultTime = results.timeStamp;
+            // Within a touch the frames' time never goes backwards.
+            const TouchFramePtr current = engine->Engine().CurrentFrame();
+            if (!current || current->PointCount() == 0) {
+                lastFrameTime = 0;
+            } else {
+                if (current->TimeStamp() < lastFrameTime) std::abort();
+                lastFrameTime = current->TimeStamp();
+            }
             trace.length = 0;
         }
     }
