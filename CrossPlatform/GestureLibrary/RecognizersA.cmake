@@ -40,6 +40,7 @@ corv_test(corv_gesture_recognizers_a_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/TapDragCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/PanScrollCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/MouseDoubleTapCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/FactoryOverrideCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/CrossRecognizerCases.cpp
   LIBS corv_gesture
   LABELS gesture)
