@@ -10,6 +10,9 @@ corv_library(vurov_receiver STATIC
     Source/PellarPacketFormat.cpp
     Source/PellarReassembler.cpp
     Source/PellarTransportFormat.cpp
+    Source/AdapterDevice.cpp
+    Source/PellarPacketLayer.cpp
+    Source/PellarTransport.cpp
   PUBLIC_LIBS vurov_runtime)
 
 corv_test(vurov_receiver_tests
@@ -20,3 +23,14 @@ corv_test(vurov_receiver_tests
     tests/PellarPacketTest.cpp
     tests/PellarTransportFormatTest.cpp
   LIBS vurov_receiver)
+
+# The adapter device and the Pellar++ layers over a fake link; futures run on the thread pool.
+corv_test(vurov_pellar_layer_tests
+  SOURCES tests/PellarLayersTest.cpp
+  LIBS vurov_receiver
+  TSAN)
+
+# The library's receiver forms against the simulated receiver, written apart from them.
+corv_test(vurov_receiver_simulator_tests
+  SOURCES tests/ReceiverSimulatorAgreementTest.cpp
+  LIBS vurov_receiver corv_simulator_receiver)

@@ -1,0 +1,42 @@
+#include "CrossPlatform/vurov/Source/PellarTransport.h"
+
+#include "CrossPlatform/vurov/Source/PellarTransportFormat.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
+#include "CrossPlatform/vurov/Source/TraceFormatting.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
+
+namespace vurov {
+namespace {
+
+constexpr const char* kTag = "PellarTransport";
+
+std::string hex(const std::vector<Byte>& bytes) { return hex_bytes_lowercase(bytes.data(), bytes.size()); }
+
+}  // namespace
+
+PellarTransport::PellarTransport(std::shared_ptr<IHardwareDevice> device, std::vector<Byte> headerBytes, bool lengthByte)
+    : AdapterDevice(std::move(device)), m_headerBytes(std::move(headerBytes)), m_lengthByte(lengthByte) {}
+
+future<void> PellarTransport::write(std::vector<Byte> report, bool blocking) {
+  VUROV_TRACE(kTag, runtime_log::kVerbose, "0x%x original [W] was: %s", m_device->pid(), hex(report).c_str());
+  auto converted = pellar::to_transport(report, m_headerBytes, m_lengthByte);
+  if (!converted) {
+    VurovException failure(ErrorCode::WriteExceedsCollectionSize, "report shorter than two bytes");
+    failure.extract();
+    return make_exceptional_future<void>(failure);
+  }
+  VUROV_TRACE(kTag, runtime_log::kVerbose, "0x%x converted [W] to: %s", m_device->pid(), hex(*converted).c_str());
+  return m_device->write(std::move(*converted), blocking);
+}
+
+void PellarTransport::onRead(std::vector<Byte> report, uint32_t value, uint32_t length) {
+  auto converted = pellar::from_transport(report, m_headerBytes.size(), m_lengthByte);
+  if (converted) {
+    VUROV_TRACE(kTag, runtime_log::kVerbose, "0x%x original [R] was: %s", m_device->pid(), hex(report).c_str());
+    VUROV_TRACE(kTag, runtime_log::kVerbose, "0x%x converted [R] to: %s", m_device->pid(), hex(*converted).c_str());
+    report = std::move(*converted);
+  }
+  publishRead(std::move(report), value, length, "PellarTransport::Read::onRead");
+}
+
+}  // namespace vurov
