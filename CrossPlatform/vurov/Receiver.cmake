@@ -13,6 +13,7 @@ corv_library(vurov_receiver STATIC
     Source/AdapterDevice.cpp
     Source/PellarPacketLayer.cpp
     Source/PellarTransport.cpp
+    Source/Vxr10Command.cpp
   PUBLIC_LIBS vurov_runtime)
 
 corv_test(vurov_receiver_tests
@@ -32,5 +33,5 @@ corv_test(vurov_pellar_layer_tests
 
 # The library's receiver forms against the simulated receiver, written apart from them.
 corv_test(vurov_receiver_simulator_tests
-  SOURCES tests/ReceiverSimulatorAgreementTest.cpp
+  SOURCES tests/ReceiverSimulatorAgreementTest.cpp tests/Vxr10CommandTest.cpp
   LIBS vurov_receiver corv_simulator_receiver)
