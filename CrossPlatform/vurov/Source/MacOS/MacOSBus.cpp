@@ -7,6 +7,7 @@
 #include "CrossPlatform/vurov/Source/MacOS/HidDeviceRules.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
+#include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/power/LogindSystemPower.h"
 
 namespace vurov {
@@ -31,6 +32,7 @@ std::map<int32_t, PellarCollection> collections(const std::map<int32_t, PellarDe
 std::shared_ptr<IHardwareBus> HidBus::Create(std::shared_ptr<IDeviceManager> manager) {
   MacOSBus::Services services;
   services.power = std::make_shared<power::LogindSystemPower>();
+  services.paired = std::make_shared<bluetooth::BluezPairedDevices>();
   return MacOSBus::create(std::move(manager), std::move(services));
 }
 
@@ -130,6 +132,18 @@ void MacOSBus::lazyStart() {
     }
   }
   if (!m_powerRegistered) registerForSystemPower();
+  if (startHid && m_services.paired) {
+    // A change of the system's paired devices checks the pairing of the bus's devices.
+    std::weak_ptr<MacOSBus> weak = weak_from_this();
+    auto changed = [weak] {
+      if (auto bus = weak.lock()) bus->post([weak] {
+          VUROV_TRACE(kTag, 2, "Refreshing BT device states, on jobqueue");
+          if (auto b = weak.lock()) b->refresh();
+        });
+    };
+    m_services.paired->setListener(
+        {[changed](const bluetooth::PairedDevice&) { changed(); }, [changed](const std::string&) { changed(); }});
+  }
   if (auto manager = m_manager.lock()) {
     VUROV_TRACE(kTag, 2, "MacOSBus::MacOSBus NOT using ravlo");
     subscribe(std::shared_ptr<Producer<IIDeviceManager::ConfigChanged>>(manager), m_executor);

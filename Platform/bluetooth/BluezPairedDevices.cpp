@@ -1,0 +1,185 @@
+#include "Platform/bluetooth/BluezPairedDevices.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <future>
+#include <map>
+#include <thread>
+
+#include "Platform/hid/DeviceInfo.h"
+#include "Platform/ipc/BusDriver.h"
+#include "Platform/runloop/AsioRunLoop.h"
+
+namespace bluetooth {
+namespace {
+
+constexpr const char* kService = "org.bluez";
+constexpr const char* kDevice = "org.bluez.Device1";
+constexpr const char* kHidOverGatt = "00001812-0000-1000-8000-00805f9b34fb";
+
+using Properties = std::map<std::string, sdbus::Variant>;
+using Objects = std::map<sdbus::ObjectPath, std::map<std::string, Properties>>;
+
+template <class T>
+T get(const Properties& p, const char* key, T fallback = {}) {
+  auto it = p.find(key);
+  if (it == p.end()) return fallback;
+  try {
+    return it->second.get<T>();
+  } catch (const sdbus::Error&) {
+    return fallback;
+  }
+}
+
+std::optional<PairedDevice> deviceFrom(const Properties& p) {
+  auto address = hid::normalizeBluetoothAddress(get<std::string>(p, "Address"));
+  if (!address) return std::nullopt;
+  PairedDevice d;
+  d.address = *address;
+  d.name = get<std::string>(p, "Alias", get<std::string>(p, "Name"));
+  d.paired = get<bool>(p, "Paired");
+  d.connected = get<bool>(p, "Connected");
+  auto uuids = get<std::vector<std::string>>(p, "UUIDs");
+  d.lowEnergy = std::find(uuids.begin(), uuids.end(), kHidOverGatt) != uuids.end();
+  d.ids = parseModalias(get<std::string>(p, "Modalias"));
+  return d;
+}
+
+}  // namespace
+
+class BluezPairedDevices::Connection {
+ public:
+  explicit Connection(std::string address) : address_(std::move(address)) {
+    thread_ = std::thread([this] { loop_.run(); });
+  }
+  ~Connection() {
+    call([this] {
+      slots_.clear();
+      listener_ = {};
+      return 0;
+    });
+    loop_.stop();
+    thread_.join();
+  }
+
+  template <class F>
+  auto call(F f) -> decltype(f()) {
+    if (loop_.isCurrent()) return f();
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto result = task.get_future();
+    loop_.perform([&task] { task(); });
+    return result.get();
+  }
+
+  // On the loop: every Device1 object, keyed by address.
+  std::map<std::string, PairedDevice> read() {
+    std::map<std::string, PairedDevice> out;
+    if (!connect()) return out;
+    try {
+      Objects objects;
+      manager_->callMethod("GetManagedObjects")
+          .onInterface("org.freedesktop.DBus.ObjectManager")
+          .storeResultsTo(objects);
+      for (const auto& [path, interfaces] : objects) {
+        auto it = interfaces.find(kDevice);
+        if (it == interfaces.end()) continue;
+        if (auto d = deviceFrom(it->second)) out[d->address] = *d;
+      }
+    } catch (const sdbus::Error& e) {
+      std::fprintf(stderr, "bluetooth: cannot list BlueZ devices: %s\n", e.what());
+    }
+    driver_->refresh();
+    return out;
+  }
+
+  void listen(Listener listener) {
+    listener_ = std::move(listener);
+    if (!connect()) return;
+    known_ = read();
+    if (!slots_.empty()) return;
+    auto onChange = [this](sdbus::Message&) { diff(); };
+    try {
+      slots_.push_back(connection_->addMatch(
+          "type='signal',sender='org.bluez',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+          "arg0='org.bluez.Device1'",
+          onChange));
+      slots_.push_back(connection_->addMatch(
+          "type='signal',sender='org.bluez',interface='org.freedesktop.DBus.ObjectManager'", onChange));
+    } catch (const sdbus::Error& e) {
+      std::fprintf(stderr, "bluetooth: cannot watch BlueZ: %s\n", e.what());
+    }
+    driver_->refresh();
+  }
+
+ private:
+  bool connect() {
+    if (connection_) return true;
+    try {
+      connection_ = address_.empty() ? sdbus::createSystemBusConnection()
+                                     : sdbus::createSessionBusConnectionWithAddress(address_);
+      driver_ = std::make_unique<ipc::BusDriver>(*connection_, loop_, [](const std::string& why) {
+        std::fprintf(stderr, "bluetooth: system bus connection failed: %s\n", why.c_str());
+      });
+      manager_ = sdbus::createProxy(*connection_, kService, "/");
+      return true;
+    } catch (const sdbus::Error& e) {
+      std::fprintf(stderr, "bluetooth: cannot reach the system bus: %s\n", e.what());
+      connection_.reset();
+      return false;
+    }
+  }
+
+  // Compares the devices now with those known and tells the listener.
+  void diff() {
+    auto now = read();
+    for (const auto& [address, device] : now) {
+      auto it = known_.find(address);
+      if ((it == known_.end() || !(it->second == device)) && listener_.changed) listener_.changed(device);
+    }
+    for (const auto& [address, device] : known_)
+      if (!now.count(address) && listener_.removed) listener_.removed(address);
+    known_ = std::move(now);
+  }
+
+  std::string address_;
+  runloop::AsioRunLoop loop_{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread thread_;
+  std::unique_ptr<sdbus::IConnection> connection_;
+  std::unique_ptr<ipc::BusDriver> driver_;
+  std::unique_ptr<sdbus::IProxy> manager_;
+  std::vector<sdbus::Slot> slots_;
+  Listener listener_;
+  std::map<std::string, PairedDevice> known_;
+};
+
+BluezPairedDevices::BluezPairedDevices(std::string address)
+    : connection_(std::make_unique<Connection>(std::move(address))) {}
+
+BluezPairedDevices::~BluezPairedDevices() = default;
+
+std::vector<PairedDevice> BluezPairedDevices::pairedDevices() {
+  auto all = connection_->call([this] { return connection_->read(); });
+  std::vector<PairedDevice> out;
+  for (auto& [address, device] : all)
+    if (device.paired) out.push_back(std::move(device));
+  return out;
+}
+
+bool BluezPairedDevices::isPaired(std::string_view address) {
+  auto normalized = hid::normalizeBluetoothAddress(address);
+  if (!normalized) return false;
+  for (const auto& d : pairedDevices())
+    if (d.address == *normalized) return true;
+  return false;
+}
+
+void BluezPairedDevices::setListener(Listener listener) {
+  connection_->call([&] {
+    connection_->listen(std::move(listener));
+    return 0;
+  });
+}
+
+}  // namespace bluetooth

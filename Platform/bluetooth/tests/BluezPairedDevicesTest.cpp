@@ -1,0 +1,154 @@
+// The BlueZ adapter against python3-dbusmock's bluez5 template on a private bus.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sdbus-c++/sdbus-c++.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "Platform/bluetooth/BluezPairedDevices.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+
+extern char** environ;
+
+namespace bluetooth {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string unavailable() {
+  if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) return why;
+  if (std::system("/usr/bin/python3 -c 'import dbusmock' >/dev/null 2>&1") != 0) return "python3-dbusmock is missing";
+  return {};
+}
+
+class MockBluez {
+ public:
+  explicit MockBluez(const std::string& address) {
+    std::string env = "DBUS_SYSTEM_BUS_ADDRESS=" + address;
+    std::vector<char*> envp;
+    for (char** e = environ; *e; ++e)
+      if (std::string_view(*e).rfind("DBUS_SYSTEM_BUS_ADDRESS=", 0) != 0) envp.push_back(*e);
+    envp.push_back(env.data());
+    envp.push_back(nullptr);
+    const char* argv[] = {"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "bluez5", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    connection_ = sdbus::createSessionBusConnectionWithAddress(address);
+  }
+  ~MockBluez() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ready() {
+    auto bus = sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    for (int i = 0; i < 500; ++i) {
+      bool has = false;
+      bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments("org.bluez").storeResultsTo(has);
+      if (has) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  sdbus::IProxy& mock() {
+    if (!mock_) mock_ = sdbus::createProxy(*connection_, "org.bluez", "/");
+    return *mock_;
+  }
+  void call(const char* method, const std::string& a, const std::string& b) {
+    mock().callMethod(method).onInterface("org.bluez.Mock").withArguments(a, b);
+  }
+  void addDevice(const std::string& address, const std::string& alias) {
+    std::string path;
+    mock().callMethod("AddDevice").onInterface("org.bluez.Mock").withArguments("hci0", address, alias).storeResultsTo(path);
+  }
+  void pair(const std::string& address) {
+    mock().callMethod("PairDevice").onInterface("org.bluez.Mock").withArguments("hci0", address, int32_t{0x2580});
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::unique_ptr<sdbus::IConnection> connection_;
+  std::unique_ptr<sdbus::IProxy> mock_;
+};
+
+TEST(BluezPairedDevices, ListsPairedDevicesWithTheirIdsAndTellsChanges) {
+  if (auto why = unavailable(); !why.empty()) GTEST_SKIP() << why;
+  ipc::testing::PrivateBus bus;
+  MockBluez bluez(bus.address());
+  ASSERT_TRUE(bluez.ready());
+  std::string adapterPath;
+  bluez.mock().callMethod("AddAdapter").onInterface("org.bluez.Mock").withArguments("hci0", "computer").storeResultsTo(adapterPath);
+  bluez.addDevice("C4:0A:1B:2C:3D:4E", "Mouse");
+  bluez.addDevice("11:22:33:44:55:66", "Not paired");
+
+  BluezPairedDevices devices(bus.address());
+  EXPECT_TRUE(devices.pairedDevices().empty());
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> seen;
+  devices.setListener({[&](const PairedDevice& d) {
+                         std::lock_guard lock(mutex);
+                         seen.push_back("~" + d.address + (d.paired ? " paired" : "") + (d.ids ? " ids" : ""));
+                         changed.notify_all();
+                       },
+                       [&](const std::string& a) {
+                         std::lock_guard lock(mutex);
+                         seen.push_back("-" + a);
+                         changed.notify_all();
+                       }});
+  bluez.pair("C4:0A:1B:2C:3D:4E");
+  // The device's Device ID record names the maker's USB vendor id.
+  auto mouse = sdbus::createProxy(sdbus::createSessionBusConnectionWithAddress(bus.address()), "org.bluez",
+                                  adapterPath + "/dev_C4_0A_1B_2C_3D_4E");
+  std::map<std::string, sdbus::Variant> modalias{{"Modalias", sdbus::Variant(std::string("usb:v2B89pB023d0001"))}};
+  mouse->callMethod("UpdateProperties").onInterface("org.freedesktop.DBus.Mock").withArguments("org.bluez.Device1", modalias);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] {
+      return std::find(seen.begin(), seen.end(), "~C4:0A:1B:2C:3D:4E paired ids") != seen.end();
+    }));
+  }
+  auto paired = devices.pairedDevices();
+  ASSERT_EQ(paired.size(), 1u);
+  EXPECT_EQ(paired[0].address, "C4:0A:1B:2C:3D:4E");
+  EXPECT_EQ(paired[0].name, "Mouse");
+  EXPECT_FALSE(paired[0].connected);
+  ASSERT_TRUE(paired[0].ids);
+  EXPECT_EQ(*paired[0].ids, (DeviceIds{"usb", 0x2B89, 0xB023, 0x0001}));
+  EXPECT_TRUE(devices.isPaired("c4-0a-1b-2c-3d-4e"));
+  EXPECT_FALSE(devices.isPaired("11:22:33:44:55:66"));
+
+  // Removing the device from the adapter ends its pairing.
+  auto adapter = sdbus::createProxy(sdbus::createSessionBusConnectionWithAddress(bus.address()), "org.bluez",
+                                    adapterPath);
+  adapter->callMethod("RemoveDevice")
+      .onInterface("org.bluez.Adapter1")
+      .withArguments(sdbus::ObjectPath(adapterPath + "/dev_C4_0A_1B_2C_3D_4E"));
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(changed.wait_for(lock, 10s, [&] {
+    return std::find(seen.begin(), seen.end(), "-C4:0A:1B:2C:3D:4E") != seen.end();
+  }));
+}
+
+TEST(BluezPairedDevices, WithoutBluezThereAreNoDevices) {
+  if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  ipc::testing::PrivateBus bus;
+  BluezPairedDevices devices(bus.address());
+  EXPECT_TRUE(devices.pairedDevices().empty());
+  EXPECT_FALSE(devices.isPaired("C4:0A:1B:2C:3D:4E"));
+}
+
+}  // namespace
+}  // namespace bluetooth
