@@ -56,15 +56,16 @@ void MacOSBus::start() {
   std::mutex readyMutex;
   std::condition_variable readyCondition;
   bool ready = false;
-  m_thread = std::thread([&] {
+  auto busThread = m_busThread;
+  busThread->loop.perform([&] {
+    VUROV_TRACE(kTag, 3, "ready");
+    std::lock_guard lock(readyMutex);
+    ready = true;
+    readyCondition.notify_all();
+  });
+  busThread->thread = std::thread([busThread] {
     VUROV_TRACE(kTag, 3, "start");
-    m_runLoop.perform([&] {
-      VUROV_TRACE(kTag, 3, "ready");
-      std::lock_guard lock(readyMutex);
-      ready = true;
-      readyCondition.notify_all();
-    });
-    m_runLoop.run();
+    busThread->loop.run();
     VUROV_TRACE(kTag, 3, "MacOSBus::thread_proc stop");
   });
   std::unique_lock lock(readyMutex);
@@ -74,23 +75,37 @@ void MacOSBus::start() {
 MacOSBus::~MacOSBus() {
   VUROV_TRACE(kTag, 2, "MacOSBus::~MacOSBus enter");
   try {
-    if (m_thread.joinable()) {
-      // The monitor belongs to the bus thread: stop it there, then end the thread.
-      m_runLoop.perform([this] {
-        if (m_monitorSource) m_monitorSource->cancel();
-        if (m_monitoring) {
-          HIDManagerStopMonitor();
-          m_monitoring = false;
-        }
-        m_runLoop.stop();
-      });
-      VUROV_TRACE(kTag, 3, "%p waiting for thread", static_cast<void*>(this));
-      if (m_thread.get_id() == std::this_thread::get_id()) {
-        m_thread.detach();
-      } else {
-        m_thread.join();
+    auto stopMonitor = [this] {
+      if (m_monitorSource) m_monitorSource->cancel();
+      if (m_monitoring) {
+        HIDManagerStopMonitor();
+        m_monitoring = false;
       }
-      VUROV_TRACE(kTag, 3, "%p thread joined", static_cast<void*>(this));
+      m_runLoop.stop();
+    };
+    if (m_busThread->thread.joinable()) {
+      if (m_runLoop.isCurrent()) {
+        // Ending on the bus thread: stop here and let the thread end on its own.
+        stopMonitor();
+        m_busThread->thread.detach();
+      } else {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+        m_runLoop.perform([&] {
+          stopMonitor();
+          std::lock_guard lock(m);
+          done = true;
+          cv.notify_all();
+        });
+        {
+          std::unique_lock lock(m);
+          cv.wait(lock, [&] { return done; });
+        }
+        VUROV_TRACE(kTag, 3, "%p waiting for thread", static_cast<void*>(this));
+        m_busThread->thread.join();
+        VUROV_TRACE(kTag, 3, "%p thread joined", static_cast<void*>(this));
+      }
     }
     if (m_powerRegistered) unRegisterForSystemPower();
   } catch (const std::exception& e) {
@@ -439,20 +454,28 @@ std::map<std::string, int32_t> MacOSBus::cachedPids() {
 
 void MacOSBus::refresh() {
   if (!bluetoothSupport()) return;
+  safe_executor exec;
+  {
+    std::lock_guard lock(m_startMutex);
+    exec = m_executor;
+  }
+  if (!exec) return;
   std::weak_ptr<MacOSBus> weak = weak_from_this();
   for (const auto& d : knownDevices()) {
     VUROV_TRACE(kTag, 2, "posting refresh BT device state for pid=%04x to runloop", static_cast<unsigned>(d->pid()));
-    m_runLoop.perform([weak, d] {
+    // The block holds no reference to the bus: the bus must never end on its own thread.
+    m_runLoop.perform([exec, weak, d] {
       VUROV_TRACE(kTag, 2, "Refreshing BT device state for pid=%04x, on bus runloop", static_cast<unsigned>(d->pid()));
       // The pairing check: a classic Bluetooth device no longer paired leaves the bus.
       if (!d->hasBluetoothDeviceObject() || d->isPairedBluetoothDevice()) return;
       VUROV_TRACE(kTag, 3, "  -- device has been unpaired... removing it!");
-      if (auto bus = weak.lock()) {
-        std::weak_ptr<MacOSDevice> wd = d;
-        bus->post([weak, wd] {
-          if (auto b = weak.lock()) b->deviceWasRemoved(wd);
-        });
-      }
+      std::weak_ptr<MacOSDevice> wd = d;
+      exec.run_impl(
+              [weak, wd] {
+                if (auto bus = weak.lock()) bus->deviceWasRemoved(wd);
+              },
+              "")
+          .ignore();
     });
   }
 }

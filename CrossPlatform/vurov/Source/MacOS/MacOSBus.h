@@ -101,8 +101,13 @@ class MacOSBus : public IHardwareBus,
   std::map<int32_t, PellarDevice> m_pellarDevices;
   hid::DeviceMatching m_matching;
 
-  runloop::AsioRunLoop m_runLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
-  std::thread m_thread;
+  // The bus thread and its loop outlive the bus when the bus ends on that thread.
+  struct BusThread {
+    runloop::AsioRunLoop loop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+    std::thread thread;
+  };
+  std::shared_ptr<BusThread> m_busThread = std::make_shared<BusThread>();
+  runloop::AsioRunLoop& m_runLoop = m_busThread->loop;
   runloop::SourceRef m_monitorSource;  // bus thread only
   bool m_monitoring = false;           // bus thread only
 

@@ -53,15 +53,32 @@ class Waiter {
 // deliveries are refused and those under way are waited for.
 class DeliveryToken {
  public:
+  DeliveryToken() {
+    auto gone = gone_;
+    token_ = std::shared_ptr<int>(new int(0), [gone](int* p) {
+      delete p;
+      std::lock_guard lock(gone->mutex);
+      gone->done = true;
+      gone->changed.notify_all();
+    });
+  }
   safe_executor executor() { return weak_executor(immediate(), token_); }
+  // Refuses new deliveries and waits for those under way (the last one lets go of
+  // the token, under the lock that this wait takes).
   void retire() {
-    std::weak_ptr<void> weak = token_;
     token_.reset();
-    while (!weak.expired()) std::this_thread::yield();
+    std::unique_lock lock(gone_->mutex);
+    gone_->changed.wait(lock, [&] { return gone_->done; });
   }
 
  private:
-  std::shared_ptr<void> token_ = std::make_shared<int>(0);
+  struct Gone {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  std::shared_ptr<Gone> gone_ = std::make_shared<Gone>();
+  std::shared_ptr<void> token_;
 };
 
 class FakeDeviceManager : public IDeviceManager {
