@@ -8,6 +8,7 @@
 #include "CrossPlatform/vurov/Source/Feature0001FeatureSet.h"
 #include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
 #include "Simulator/FirmwareInfoFeature.h"
+#include "Simulator/TransportScript.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/MacOS/tests/BusFixture.h"
 
@@ -102,6 +103,42 @@ TEST_F(HardwareLinkTest, FeaturesOfADeviceObjectReadTheSimulatedFirmware) {
   ASSERT_TRUE(fw->GetFwFormattedVersion(&text));
   EXPECT_EQ(text, "12.4.33");
   device->uninitDevice();
+}
+
+// Transport faults of the simulator seen through the engine: answers with jitter,
+// another program's answer and a notification ahead of ours, and a disconnect on the
+// second request of a pinged one.
+TEST_F(HardwareLinkTest, TransportFaultsOverTheReportPath) {
+  auto& simulated = attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  auto script = std::make_shared<sim::TransportScript>(11);
+  simulated.setAnswerShaper(script->shaper());
+  startBus();
+  auto device = link("sim:usb-1");
+  ASSERT_TRUE(device);
+  const Bytes getFeatureSet{0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01};
+
+  script->setJitter(std::chrono::milliseconds(3));
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(outcome(device->engine().send(getFeatureSet, Cached::No, {}, {}, 0, RequestOptions::None)),
+              ErrorCode::Success);
+  }
+  script->setJitter({});
+
+  script->foreignBeforeNext(1, 0x3);
+  script->notifyBeforeNext(1, Bytes{0x11, 0xFF, 0x07, 0x00, 0x01, 0x00, 0x00});
+  EXPECT_EQ(outcome(device->engine().send(getFeatureSet, Cached::No, {}, {}, 0, RequestOptions::None)),
+            ErrorCode::Success);
+  EXPECT_EQ(device->engine().swid(), 0xBu);
+  // The notification of a feature not loaded counts first (software id 0), then the answer.
+  EXPECT_EQ(device->engine().swid_conflicts().stamps()[0], 1);
+  EXPECT_EQ(device->engine().swid_conflicts().stamps()[3], 2);
+
+  device->engine().set_command_timeout(300);
+  script->disconnectAt(2, [this] { backend.detach("sim:usb-1"); });
+  const ErrorCode code =
+      outcome(device->engine().send(getFeatureSet, Cached::No, {}, {}, 0, RequestOptions::PingFirst));
+  EXPECT_TRUE(code == ErrorCode::NotConnected || code == ErrorCode::DeviceRemoved) << code;
+  device->uninit();
 }
 
 }  // namespace
