@@ -3,6 +3,7 @@
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
 #include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
 #include "CrossPlatform/GestureLibrary/OneFingerCursorRecognizer.h"
+#include "CrossPlatform/GestureLibrary/TwoFingerZoomRecognizer.h"
 #include "CrossPlatform/GestureLibrary/tests/ReportBuilders.h"
 #include "CrossPlatform/GestureLibrary/tests/ScriptedRecognizer.h"
 
@@ -27,6 +28,8 @@ protected:
         engine().AddRecognizers({cursor, tap, busy});
         // The product's own cursor would report under the same gesture id as the scripted one.
         engine().SetProperty<bool>(OneFingerCursorRecognizer::MOVE_GESTURE_ENABLE, false);
+        // The product's zoom counts the rejected-thumb duration down as soon as the engine sets it.
+        engine().SetProperty<bool>(TwoFingerZoomRecognizer::ZOOM_GESTURE_ENABLE, false);
     }
     GestureEngineImpl& engine() { return facade->Engine(); }
     // One single-report frame.
