@@ -1,4 +1,5 @@
-# Feature discovery and the persistent feature cache: vurov_discovery.
+# Feature discovery, the persistent feature cache and the firmware check: vurov_discovery,
+# on top of the request engine and feature protocol core (vurov_device).
 
 find_package(OpenSSL REQUIRED)
 
@@ -8,16 +9,24 @@ set(VUROV_DISCOVERY_SOURCES
   Source/FeatureCacheDocument.cpp
   Source/PrivateFile.cpp
   Source/FeatureCache.cpp
+  Source/FirmwareCheck.cpp
 )
 
 corv_library(vurov_discovery STATIC
   SOURCES ${VUROV_DISCOVERY_SOURCES}
-  PUBLIC_LIBS vurov_runtime
+  PUBLIC_LIBS vurov_device
   LIBS OpenSSL::Crypto)
 
 corv_test(vurov_feature_cache_tests
   SOURCES
     tests/RuntimeTestSupport.cpp
     tests/FeatureCacheTest.cpp
+  LIBS vurov_discovery
+  TSAN)
+
+corv_test(vurov_firmware_check_tests
+  SOURCES
+    tests/RuntimeTestSupport.cpp
+    tests/FirmwareCheckTest.cpp
   LIBS vurov_discovery
   TSAN)
