@@ -10,6 +10,7 @@ set(VUROV_DISCOVERY_SOURCES
   Source/PrivateFile.cpp
   Source/FeatureCache.cpp
   Source/FirmwareCheck.cpp
+  Source/TypedFeatureLookup.cpp
 )
 
 corv_library(vurov_discovery STATIC
@@ -28,5 +29,12 @@ corv_test(vurov_firmware_check_tests
   SOURCES
     tests/RuntimeTestSupport.cpp
     tests/FirmwareCheckTest.cpp
+  LIBS vurov_discovery
+  TSAN)
+
+corv_test(vurov_typed_feature_lookup_tests
+  SOURCES
+    tests/RuntimeTestSupport.cpp
+    tests/TypedFeatureLookupTest.cpp
   LIBS vurov_discovery
   TSAN)
