@@ -11,6 +11,8 @@ set(VUROV_DISCOVERY_SOURCES
   Source/FeatureCache.cpp
   Source/FirmwareCheck.cpp
   Source/TypedFeatureLookup.cpp
+  Source/Feature0020ConfigChange.cpp
+  Source/Feature1D4BWirelessStatus.cpp
 )
 
 corv_library(vurov_discovery STATIC
@@ -37,4 +39,11 @@ corv_test(vurov_typed_feature_lookup_tests
     tests/RuntimeTestSupport.cpp
     tests/TypedFeatureLookupTest.cpp
   LIBS vurov_discovery
+  TSAN)
+
+corv_test(vurov_async_feature_tests
+  SOURCES
+    tests/ModelDevice.cpp
+    tests/AsyncFeaturesTest.cpp
+  LIBS vurov_discovery corv_simulator
   TSAN)
