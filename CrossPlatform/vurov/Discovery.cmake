@@ -13,6 +13,7 @@ set(VUROV_DISCOVERY_SOURCES
   Source/TypedFeatureLookup.cpp
   Source/Feature0020ConfigChange.cpp
   Source/Feature1D4BWirelessStatus.cpp
+  Source/FeatureTables.cpp
 )
 
 corv_library(vurov_discovery STATIC
@@ -46,4 +47,9 @@ corv_test(vurov_async_feature_tests
     tests/ModelDevice.cpp
     tests/AsyncFeaturesTest.cpp
   LIBS vurov_discovery corv_simulator
+  TSAN)
+
+corv_test(vurov_feature_tables_tests
+  SOURCES tests/FeatureTablesTest.cpp
+  LIBS vurov_discovery
   TSAN)
