@@ -59,7 +59,10 @@ void BM_CacheFileRead(benchmark::State& state) {
     vurov::FirmwareText fw;
     vurov::FeatureCache cache(kPid, kPath, false, fw, {});
     cache.persistent_data_directory(folder.path);
-    benchmark::DoNotOptimize(cache.size());
+    if (cache.size() != static_cast<size_t>(state.range(0))) {
+      state.SkipWithError("the cache file did not load whole");
+      break;
+    }
   }
 }
 BENCHMARK(BM_CacheFileRead)->Arg(256)->Unit(benchmark::kMicrosecond);

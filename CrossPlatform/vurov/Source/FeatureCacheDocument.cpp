@@ -25,7 +25,7 @@ constexpr int kMaxNesting = 32;
 
 // An upper bound of the element nesting that rapidxml would build from `text`: comments,
 // CDATA, processing instructions and declarations are skipped as the parser skips them,
-// quoted attribute values are skipped inside tags, and only closing tags lower the depth.
+// quoted attribute values are skipped inside tags, and closing tags and "/>" lower the depth.
 int nesting_upper_bound(std::string_view text) {
   int depth = 0;
   int deepest = 0;
@@ -52,10 +52,11 @@ int nesting_upper_bound(std::string_view text) {
       if (depth > 0) --depth;
       skip_past(">");
     } else {
-      // An opening tag: counted as open even when it closes itself (an upper bound).
+      // An opening tag; it closes itself when "/>" ends it outside quoted values.
       deepest = std::max(deepest, ++depth);
       ++i;
       char quote = 0;
+      char previous = 0;
       while (i < text.size()) {
         const char c = text[i++];
         if (quote) {
@@ -63,8 +64,10 @@ int nesting_upper_bound(std::string_view text) {
         } else if (c == '"' || c == '\'') {
           quote = c;
         } else if (c == '>') {
+          if (previous == '/') --depth;
           break;
         }
+        previous = quote ? 0 : c;
       }
     }
   }

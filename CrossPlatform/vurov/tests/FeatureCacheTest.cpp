@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/FeatureCache.h"
@@ -241,6 +243,26 @@ TEST_F(FeatureCacheTest, UnknownFirmwareTextIsTakenFromTheFileWithAllEntries) {
   EXPECT_EQ(trace.count("Device::perform_cache_read exit"), 1);
 }
 
+TEST_F(FeatureCacheTest, ManyEntriesSurviveTheRoundTrip) {
+  {
+    auto writer = make_cache();
+    writer->persistent_data_directory(dir_);
+    fw_.set(kFw);
+    for (int i = 0; i < 300; ++i) {
+      Bytes command = bytes("10010001000300");
+      command[4] = static_cast<Byte>(i);
+      command[5] = static_cast<Byte>(i >> 8);
+      ASSERT_TRUE(writer->store(command, bytes("1101000102000300"), kSwid));
+    }
+    writer->perform_cache_write();
+  }
+  fw_.clear();
+  auto reader = make_cache();
+  reader->persistent_data_directory(dir_);
+  EXPECT_EQ(reader->size(), 300u);
+  EXPECT_EQ(fw_.get(), kFw);
+}
+
 TEST_F(FeatureCacheTest, FileOfAnotherFirmwareIsNotLoadedAndIsReplacedAtTheNextWrite) {
   write_file(dir_ + "C1_" + sha256_hex(kPath) + ".xml",
              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<cache fw=\"0OLD00010002\" path=\"x\">\n"
@@ -317,6 +339,11 @@ TEST_F(FeatureCacheTest, BadFilesAreLoggedAndTreatedAsAbsent) {
       {"unclosed root", "<cache fw=\"x\">"},
       {"binary", std::string("\xff\x01<", 3)},
       {"only angle brackets", std::string(100000, '<')},
+      {"nesting hidden in quoted values", [] {
+         std::string s = "<cache>";
+         for (int i = 0; i < 200000; ++i) s += "<a x=\"/>\">";
+         return s;
+       }()},
       {"deeply nested elements", [] {
          std::string s;
          for (int i = 0; i < 200000; ++i) s += "<a>";
@@ -413,6 +440,53 @@ TEST_F(FeatureCacheTest, ForgetEmptiesMemoryAndKeepsFiles) {
   EXPECT_EQ(cache->size(), 0u);
   EXPECT_TRUE(cache->dirty());
   EXPECT_TRUE(fs::exists(cache->cache_file_path()));
+}
+
+TEST_F(FeatureCacheTest, RacingWritersOfTheGenericFileNeverLeaveAMixedFile) {
+  fw_.set(kFw);
+  auto first = make_cache(0xC1, true, "/dev/first");
+  auto second = make_cache(0xC1, true, "/dev/second");
+  for (auto* cache : {first.get(), second.get()}) {
+    cache->persistent_data_directory(dir_);
+    for (int i = 0; i < 64; ++i) {
+      Bytes command = bytes("10010001000300");
+      command[4] = static_cast<Byte>(i);
+      cache->store(command, bytes("1101000102000300"), kSwid);
+    }
+  }
+  std::atomic<bool> done{false};
+  std::thread writer_a([&] {
+    for (int i = 0; i < 40; ++i) first->perform_cache_write();
+  });
+  std::thread writer_b([&] {
+    for (int i = 0; i < 40; ++i) second->perform_cache_write();
+  });
+  // Meanwhile a storing thread keeps changing what the first device holds.
+  std::thread storer([&] {
+    for (int i = 0; !done; i = (i + 1) % 200) {
+      Bytes command = bytes("10010101000300");
+      command[4] = static_cast<Byte>(i);
+      first->store(command, bytes("1101010102000300"), kSwid);
+    }
+  });
+  int reads = 0;
+  while (reads < 200) {
+    const std::string text = read_file(dir_ + "C1.xml");
+    if (text.empty()) continue;
+    std::string error;
+    auto document = parse_feature_cache_document(text, &error);
+    ASSERT_TRUE(document.has_value()) << error;
+    EXPECT_EQ(document->fw, kFw);
+    ++reads;
+  }
+  writer_a.join();
+  writer_b.join();
+  done = true;
+  storer.join();
+  // No temporary file is left behind.
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_EQ(entry.path().extension(), ".xml") << entry.path();
+  }
 }
 
 TEST(FeatureCacheDirectoryTest, DefaultFolderIsPrivateUnderHome) {
