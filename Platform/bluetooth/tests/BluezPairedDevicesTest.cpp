@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Platform/bluetooth/BluezPairedDevices.h"
+#include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 
 extern char** environ;
@@ -22,47 +23,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string unavailable() {
-  if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) return why;
-  if (std::system("/usr/bin/python3 -c 'import dbusmock' >/dev/null 2>&1") != 0) return "python3-dbusmock is missing";
-  return {};
-}
+std::string unavailable() { return ipc::testing::DbusMockTemplate::unavailableReason(); }
 
 class MockBluez {
  public:
-  explicit MockBluez(const std::string& address) {
-    std::string env = "DBUS_SYSTEM_BUS_ADDRESS=" + address;
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-      if (std::string_view(*e).rfind("DBUS_SYSTEM_BUS_ADDRESS=", 0) != 0) envp.push_back(*e);
-    envp.push_back(env.data());
-    envp.push_back(nullptr);
-    const char* argv[] = {"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "bluez5", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    connection_ = sdbus::createSessionBusConnectionWithAddress(address);
-  }
-  ~MockBluez() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool ready() {
-    auto bus = sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-    for (int i = 0; i < 500; ++i) {
-      bool has = false;
-      bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments("org.bluez").storeResultsTo(has);
-      if (has) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
+  explicit MockBluez(const std::string& address) : process_(address, "bluez5") {}
+
+  // Waits (bounded) until the template owns its name.
+  bool ready() { return process_.waitForName("org.bluez"); }
   sdbus::IProxy& mock() {
-    if (!mock_) mock_ = sdbus::createProxy(*connection_, "org.bluez", "/");
+    if (!mock_) mock_ = sdbus::createProxy(process_.connection(), "org.bluez", "/");
     return *mock_;
   }
   void call(const char* method, const std::string& a, const std::string& b) {
@@ -77,8 +47,7 @@ class MockBluez {
   }
 
  private:
-  pid_t pid_ = -1;
-  std::unique_ptr<sdbus::IConnection> connection_;
+  ipc::testing::DbusMockTemplate process_;
   std::unique_ptr<sdbus::IProxy> mock_;
 };
 

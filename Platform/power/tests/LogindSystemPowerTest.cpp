@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/power/LogindSystemPower.h"
 
@@ -22,51 +23,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string unavailable() {
-  if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) return why;
-  if (std::system("/usr/bin/python3 -c 'import dbusmock' >/dev/null 2>&1") != 0) return "python3-dbusmock is missing";
-  return {};
-}
+std::string unavailable() { return ipc::testing::DbusMockTemplate::unavailableReason(); }
 
 // dbusmock's logind template serving the system-bus name on the private bus.
 class MockLogind {
  public:
-  explicit MockLogind(const std::string& address) {
-    std::string env = "DBUS_SYSTEM_BUS_ADDRESS=" + address;
-    std::vector<char*> envp;
-    for (char** e = environ; *e; ++e)
-      if (std::string_view(*e).rfind("DBUS_SYSTEM_BUS_ADDRESS=", 0) != 0) envp.push_back(*e);
-    envp.push_back(env.data());
-    envp.push_back(nullptr);
-    const char* argv[] = {"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    connection_ = sdbus::createSessionBusConnectionWithAddress(address);
-  }
-  ~MockLogind() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
+  explicit MockLogind(const std::string& address) : process_(address, "logind") {}
 
   // Waits (bounded) until the template owns its name.
-  bool ready() {
-    auto bus = sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-    for (int i = 0; i < 500; ++i) {
-      bool has = false;
-      bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments("org.freedesktop.login1").storeResultsTo(has);
-      if (has) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
+  bool ready() { return process_.waitForName("org.freedesktop.login1"); }
 
   void prepareForSleep(bool start) {
-    auto mock = sdbus::createProxy(*connection_, "org.freedesktop.login1", "/org/freedesktop/login1");
+    auto mock = sdbus::createProxy(process_.connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
     std::vector<sdbus::Variant> args{sdbus::Variant(start)};
     mock->callMethod("EmitSignal")
         .onInterface("org.freedesktop.DBus.Mock")
@@ -75,7 +43,7 @@ class MockLogind {
 
   // Number of inhibitors logind lists, waiting (bounded) until it equals `expected`.
   size_t inhibitors(size_t expected) {
-    auto manager = sdbus::createProxy(*connection_, "org.freedesktop.login1", "/org/freedesktop/login1");
+    auto manager = sdbus::createProxy(process_.connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
     std::vector<sdbus::Struct<std::string, std::string, std::string, std::string, uint32_t, uint32_t>> list;
     for (int i = 0; i < 1000; ++i) {  // the template notices a dropped inhibitor in its own time
       manager->callMethod("ListInhibitors").onInterface("org.freedesktop.login1.Manager").storeResultsTo(list);
@@ -86,8 +54,7 @@ class MockLogind {
   }
 
  private:
-  pid_t pid_ = -1;
-  std::unique_ptr<sdbus::IConnection> connection_;
+  ipc::testing::DbusMockTemplate process_;
 };
 
 struct Messages {

@@ -1,0 +1,60 @@
+#include "Platform/ipc/tests/DbusMockTemplate.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "Platform/ipc/tests/PrivateBus.h"
+
+extern char** environ;
+
+namespace ipc::testing {
+
+DbusMockTemplate::DbusMockTemplate(const std::string& address, const std::string& templateName) {
+  std::string env = "DBUS_SYSTEM_BUS_ADDRESS=" + address;
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e)
+    if (std::string_view(*e).rfind("DBUS_SYSTEM_BUS_ADDRESS=", 0) != 0) envp.push_back(*e);
+  envp.push_back(env.data());
+  envp.push_back(nullptr);
+  const char* argv[] = {"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", templateName.c_str(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  connection_ = sdbus::createSessionBusConnectionWithAddress(address);
+}
+
+DbusMockTemplate::~DbusMockTemplate() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string DbusMockTemplate::unavailableReason() {
+  if (auto why = PrivateBus::unavailableReason(); !why.empty()) return why;
+  if (std::system("/usr/bin/python3 -c 'import dbusmock' >/dev/null 2>&1") != 0) return "python3-dbusmock is missing";
+  return {};
+}
+
+bool DbusMockTemplate::waitForName(const std::string& busName) {
+  auto bus = sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+  for (int i = 0; i < 500; ++i) {
+    bool has = false;
+    bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(busName).storeResultsTo(has);
+    if (has) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+}  // namespace ipc::testing
