@@ -30,10 +30,10 @@ class IIHardwareBus {
   virtual shared_future<void> enumerating() { return {}; }
   virtual void set_enumerating(shared_future<void>) {}
   virtual std::optional<bool> hides_pairing() { return std::nullopt; }
-  virtual void persistent_data_directory(std::string directory) = 0;
-  virtual bool reports_pieces() = 0;
-  virtual std::vector<std::shared_ptr<IHardwareBus>> secondary_busses() = 0;
-  virtual void refresh() = 0;
+  virtual void persistent_data_directory(std::string) {}
+  virtual bool reports_pieces() { return false; }
+  virtual std::vector<std::shared_ptr<IHardwareBus>> secondary_busses() { return {}; }
+  virtual void refresh() {}
 };
 
 class IHardwareBus : public IIHardwareBus,

@@ -50,7 +50,7 @@ class IIHardwareDevice {
   virtual ~IIHardwareDevice() = default;
   virtual bool connected() = 0;
   // The recovery code in the low 32 bits, the last open result in the high 32 bits.
-  virtual uint64_t denied() = 0;
+  virtual uint64_t denied() { return 0; }
   virtual bool open() = 0;
   virtual void close() = 0;
   virtual future<void> write(std::vector<Byte> message, bool blocking) = 0;
@@ -60,20 +60,20 @@ class IIHardwareDevice {
   virtual int32_t pid() = 0;
   virtual std::string name() = 0;
   virtual future<std::string> name_async() = 0;
-  virtual int activity() = 0;
+  virtual int activity() { return 0; }
   virtual BusType bus_type() = 0;
   virtual int bus_port() = 0;
-  virtual void storeCommandTime() = 0;
-  virtual int32_t commandTimeoutInMs() = 0;
-  virtual int32_t lastResponseTimeMs() = 0;
-  virtual void setActualResponseTimeMs(int32_t ms) = 0;
-  virtual PlatformHandle handle() = 0;
-  virtual bool verify_connection_following_timeout() = 0;
+  virtual void storeCommandTime() {}
+  virtual int32_t commandTimeoutInMs() { return 3000; }
+  virtual int32_t lastResponseTimeMs() { return 0; }
+  virtual void setActualResponseTimeMs(int32_t) {}
+  virtual PlatformHandle handle() { return nullptr; }
+  virtual bool verify_connection_following_timeout() { return true; }
   virtual std::string common_ancestor() { return path(); }
   virtual int this_piece() { return 2; }
   virtual int expected_piece_mask() { return 2; }
   virtual int piece_max_write_size() { return 20; }
-  virtual FeatureProtocol feature_protocol() = 0;
+  virtual FeatureProtocol feature_protocol() { return FeatureProtocol::Vxr20; }
 };
 
 class IHardwareDevice : public IIHardwareDevice,

@@ -3,6 +3,7 @@
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
 
 namespace vurov {
 namespace {
@@ -50,14 +51,42 @@ bool lock_command(const std::shared_ptr<IDevice>& device, const std::vector<Byte
   std::vector<Byte> reply;
   reply = get_and_catch(send(device, request));
   if (reply.empty()) {
-    VUROV_TRACE(kTag, runtime_log::kInfo, "Vxr10Command::%s exit (false, error)", name);
+    VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::VXR_DEVICE_CONNECTION_AND_DISCONNECTION exit (false, error)");
     return false;
   }
   if (reply.size() < vxr10::kShortSize) {
     set_error(ErrorCode::CommandResponseTooShort);
-    VUROV_TRACE(kTag, runtime_log::kInfo, "Vxr10Command::%s exit (false, CommandResponseTooShort)", name);
+    VUROV_TRACE(kTag, runtime_log::kInfo,
+                "TavrinBus::VXR_DEVICE_CONNECTION_AND_DISCONNECTION exit (false, CommandResponseTooShort)");
     return false;
   }
+  return true;
+}
+
+// The judgement of the session, password and feature-mask commands: a failed request is
+// NoResponse, a short reply CommandResponseTooShort, another register CommandResponseInvalid.
+bool checked_register_reply(const std::shared_ptr<IDevice>& device, const std::vector<Byte>& request,
+                            std::vector<Byte>& reply) {
+  reply = get_and_catch(send(device, request));
+  if (reply.empty()) {
+    set_error(ErrorCode::NoResponse);
+    return false;
+  }
+  if (reply.size() < vxr10::kShortSize) {
+    set_error(ErrorCode::CommandResponseTooShort);
+    return false;
+  }
+  if (reply[vxr10::kRegister] != request[vxr10::kRegister]) {
+    set_error(ErrorCode::CommandResponseInvalid);
+    return false;
+  }
+  return true;
+}
+
+bool null_device_named(const std::shared_ptr<IDevice>& device, const char* text, const char* line) {
+  if (device) return false;
+  set_error(ErrorCode::Vxr10InvalidParamValue, text);
+  VUROV_TRACE(kTag, runtime_log::kInfo, "%s", line);
   return true;
 }
 
@@ -140,32 +169,55 @@ future<Vxr10Command::ReceiverPairedDeviceNameResponse> Vxr10Command::read_receiv
 future<void> Vxr10Command::short_register_bit_operation_async(std::shared_ptr<IDevice> device, Byte reg, Byte set1,
                                                               Byte set2, Byte set3, Byte clear1, Byte clear2,
                                                               Byte clear3) {
-  auto reply = send(device, vxr10::short_register_read_request(reg));
-  reply.on(immediate());
+  VUROV_TRACE(kTag, runtime_log::kInfo,
+              "TavrinBus::short_register_bit_operation_async(%02x: set %02x %02x %02x clear %02x %02x %02x ) enter", reg,
+              set1, set2, set3, clear1, clear2, clear3);
+  const Bytes read = vxr10::short_register_read_request(reg);
+  auto reply = send(device, read);
+  reply.on(device->internal_job_queue());
   return reply.then(
-      [device, reg, set = std::array<Byte, 3>{set1, set2, set3},
+      [device, read, set = std::array<Byte, 3>{set1, set2, set3},
        clear = std::array<Byte, 3>{clear1, clear2, clear3}](future<std::vector<Byte>>& f) -> future<void> {
         auto bytes = f.get();
         bytes.resize(std::max(bytes.size(), vxr10::kShortSize), 0);
-        std::array<Byte, 3> value{};
+        Bytes write = read;
+        write[vxr10::kSubId] = vxr10::SubId::WriteShort;
         bool changed = false;
         for (size_t i = 0; i < 3; ++i) {
           const Byte old = bytes[vxr10::kParams + i];
-          value[i] = static_cast<Byte>((old | set[i]) & ~clear[i]);
-          changed = changed || value[i] != old;
+          // A bit named in both masks ends up set.
+          write[vxr10::kParams + i] = static_cast<Byte>((old & ~clear[i]) | set[i]);
+          changed = changed || write[vxr10::kParams + i] != old;
         }
-        if (!changed) return make_ready_future();
-        auto written = send(device, vxr10::short_register_write_request(reg, value[0], value[1], value[2]));
+        if (!changed) {
+          VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::short_register_bit_operation_async exit (true, no change)");
+          return make_ready_future();
+        }
+        auto written = send(device, write);
         written.on(immediate());
-        return written.then([](future<std::vector<Byte>>& w) { w.get(); }, "short_register_bit_operation");
+        return written.then(
+            [](future<std::vector<Byte>>& w) {
+              w.get();
+              VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::short_register_bit_operation_async exit (true, success)");
+            },
+            "short_register_bit_operation_async 2");
       },
-      "short_register_bit_operation");
+      "short_register_bit_operation_async 1");
 }
 
 bool Vxr10Command::short_register_bit_operation(std::shared_ptr<IDevice> device, Byte reg, Byte set1, Byte set2,
                                                 Byte set3, Byte clear1, Byte clear2, Byte clear3) {
+  VUROV_TRACE(kTag, runtime_log::kInfo,
+              "TavrinBus::short_register_bit_operation(%02x: set %02x %02x %02x clear %02x %02x %02x ) enter", reg, set1,
+              set2, set3, clear1, clear2, clear3);
   get_and_catch(short_register_bit_operation_async(std::move(device), reg, set1, set2, set3, clear1, clear2, clear3));
   return errcode == ErrorCode::Success;
+}
+
+bool Vxr10Command::set_config_pending(std::shared_ptr<IDevice> device, uint32_t bit) {
+  std::vector<Byte> reply;
+  if (!send_and_wait(device, vxr10::config_pending_read_request(), reply)) return false;
+  return send_and_wait(device, vxr10::config_pending_write_request(reply, bit));
 }
 
 bool Vxr10Command::open_lock(std::shared_ptr<IDevice> device) {
@@ -182,10 +234,14 @@ bool Vxr10Command::unpair(std::shared_ptr<IDevice> device, uint32_t deviceIndex)
 }
 
 std::vector<Byte> Vxr10Command::get_activity(std::shared_ptr<IDevice> device) {
-  std::vector<Byte> reply;
-  if (!send_and_wait(device, vxr10::get_activity_request(), reply)) return {};
-  reply.resize(std::max(reply.size(), vxr10::kParams + 6), 0);
-  return std::vector<Byte>(reply.begin() + vxr10::kParams, reply.begin() + vxr10::kParams + 6);
+  constexpr size_t kCounters = 6;
+  std::vector<Byte> reply = get_and_catch(send(device, vxr10::get_activity_request()));
+  if (reply.empty()) return {};
+  if (reply.size() < vxr10::kParams + kCounters) {
+    set_error(ErrorCode::CommandResponseTooShort);
+    return {};
+  }
+  return std::vector<Byte>(reply.begin() + vxr10::kParams, reply.begin() + vxr10::kParams + kCounters);
 }
 
 bool Vxr10Command::ble_torv_read_discovery_status(std::shared_ptr<IDevice> device, int32_t* status) {
@@ -223,36 +279,111 @@ bool Vxr10Command::ble_torv_unpair(std::shared_ptr<IDevice> device, uint32_t dev
 }
 
 future<vxr10::PairingInfo> Vxr10Command::read_pairing_info(std::shared_ptr<IDevice> device, int slotIndex) {
-  if (null_device(device)) return ready(vxr10::PairingInfo{});
-  return send(device, vxr10::read_pairing_info_request(slotIndex), kEchoSubRegister)
-      .then([](future<std::vector<Byte>>& f) { return vxr10::decode_pairing_info(f.get()); }, "read_pairing_info");
+  VUROV_TRACE(kTag, runtime_log::kInfo, "Vxr10Command::read_pairing_info enter");
+  if (null_device_named(device, "null device pointer passed to Vxr10Command::read_pairing_info!",
+                        "Vxr10Command::read_pairing_info exit (false, null device pointer)"))
+    return ready(vxr10::PairingInfo{});
+  auto reply = send(device, vxr10::read_pairing_info_request(slotIndex), kEchoSubRegister);
+  reply.on(immediate());
+  return reply.then([](future<std::vector<Byte>>& f) { return vxr10::decode_pairing_info(f.get()); },
+                    "read_pairing_info");
 }
 
 future<vxr10::BleTorvPairingInfo> Vxr10Command::ble_torv_read_pairing_info(std::shared_ptr<IDevice> device,
                                                                            int slotIndex) {
-  if (null_device(device)) return ready(vxr10::BleTorvPairingInfo{});
-  return send(device, vxr10::ble_torv_read_pairing_info_request(slotIndex), kEchoSubRegister)
-      .then([](future<std::vector<Byte>>& f) { return vxr10::decode_ble_torv_pairing_info(f.get()); },
-            "ble_torv_read_pairing_info");
+  VUROV_TRACE(kTag, runtime_log::kInfo, "Vxr10Command::ble_torv_read_pairing_info enter");
+  if (null_device_named(device, "null device pointer passed to Vxr10Command::ble_torv_read_pairing_info!",
+                        "Vxr10Command::ble_torv_read_pairing_info exit (false, null device pointer)"))
+    return ready(vxr10::BleTorvPairingInfo{});
+  auto reply = send(device, vxr10::ble_torv_read_pairing_info_request(slotIndex), kEchoSubRegister);
+  reply.on(immediate());
+  return reply.then([](future<std::vector<Byte>>& f) { return vxr10::decode_ble_torv_pairing_info(f.get()); },
+                    "ble_torv_read_pairing_info");
 }
 
 future<std::vector<Byte>> Vxr10Command::read_unique_identifier_async(std::shared_ptr<IDevice> device) {
   if (null_device(device)) return ready(std::vector<Byte>{});
-  return send(device, vxr10::read_unique_identifier_request())
-      .then(
-          [](future<std::vector<Byte>>& f) {
-            auto bytes = f.get();
-            bytes.resize(vxr10::kLongSize, 0);
-            return std::vector<Byte>(bytes.begin() + vxr10::kParams, bytes.end());
-          },
-          "read_unique_identifier_async");
+  auto reply = send(device, vxr10::read_unique_identifier_request());
+  reply.on(immediate());
+  return reply.then([](future<std::vector<Byte>>& f) { return vxr10::decode_unique_identifier(f.get()); }, "");
 }
 
 future<Vxr10Command::ReceiverFirmwareInfo> Vxr10Command::read_receiver_firmware_info_async(
     std::shared_ptr<IDevice> device, int entryIndex) {
-  return send(device, vxr10::read_receiver_firmware_info_request(entryIndex))
-      .then([](future<std::vector<Byte>>& f) { return vxr10::decode_receiver_firmware_info(f.get()); },
-            "read_receiver_firmware_info_async");
+  // Refused like the other commands rather than dereferenced.
+  if (null_device(device)) return make_exceptional_future<ReceiverFirmwareInfo>(VurovException(errcode, errcode_str));
+  auto reply = send(device, vxr10::read_receiver_firmware_info_request(entryIndex));
+  reply.on(immediate());
+  return reply.then([](future<std::vector<Byte>>& f) { return vxr10::decode_receiver_firmware_info(f.get()); }, "");
+}
+
+bool Vxr10Command::enter_dfu(std::shared_ptr<IDevice> device, int deviceIndex, char c0, char c1, char c2) {
+  if (null_device(device)) return false;
+  // A failed request is a failure (its error stays in the last error).
+  std::vector<Byte> reply;
+  return send_and_wait(device, vxr10::enter_dfu_request(deviceIndex, c0, c1, c2), reply);
+}
+
+future<Vxr10Command::DfuControlInfo> Vxr10Command::read_dfu_control(std::shared_ptr<IDevice> device) {
+  VUROV_TRACE(kTag, runtime_log::kInfo, "Vxr10Command::read_dfu_control enter");
+  if (null_device_named(device, "null device pointer passed to Vxr10Command::read_dfu_control!",
+                        "Vxr10Command::read_dfu_control exit (false, null device pointer)"))
+    return ready(DfuControlInfo{false, 30, 1});
+  auto reply = send(device, vxr10::read_dfu_control_request());
+  reply.on(immediate());
+  return reply.then(
+      [](future<std::vector<Byte>>& f) {
+        auto bytes = f.get();
+        bytes.resize(vxr10::kLongSize, 0);
+        return vxr10::decode_dfu_control(bytes);
+      },
+      "read_dfu_control");
+}
+
+future<void> Vxr10Command::set_dfu_control(std::shared_ptr<IDevice> device, bool enable, std::vector<Byte> bytes) {
+  VUROV_TRACE(kTag, runtime_log::kInfo, "Vxr10Command::set_dfu_control enter");
+  if (null_device_named(device, "null device pointer passed to Vxr10Command::set_dfu_control!",
+                        "Vxr10Command::set_dfu_control exit (false, null device pointer)"))
+    return make_ready_future();
+  return device->sendCommandNoReply(vxr10::set_dfu_control_request(enable, bytes));
+}
+
+bool Vxr10Command::start_session(std::shared_ptr<IDevice> device, std::vector<Byte> bytes, Byte* answer) {
+  if (null_device(device)) return false;
+  std::vector<Byte> reply;
+  if (!checked_register_reply(device, vxr10::start_session_request(bytes), reply)) return false;
+  if (answer) *answer = reply[vxr10::kParams];
+  return true;
+}
+
+bool Vxr10Command::set_passwd0(std::shared_ptr<IDevice> device, std::vector<Byte> bytes, Byte* answer) {
+  if (null_device(device)) return false;
+  std::vector<Byte> reply;
+  if (!checked_register_reply(device, vxr10::set_passwd0_request(bytes), reply)) return false;
+  if (answer) *answer = reply[vxr10::kParams];
+  return true;
+}
+
+bool Vxr10Command::mdf_get_info(std::shared_ptr<IDevice> device, Byte* a, Byte* b, Byte* c) {
+  if (null_device(device)) return false;
+  std::vector<Byte> reply;
+  if (!checked_register_reply(device, vxr10::mdf_get_info_request(), reply)) return false;
+  if (a) *a = reply[vxr10::kParams];
+  if (b) *b = reply[vxr10::kParams + 1];
+  if (c) *c = reply[vxr10::kParams + 2];
+  return true;
+}
+
+bool Vxr10Command::mdf_disable_features(std::shared_ptr<IDevice> device, Byte mask) {
+  if (null_device(device)) return false;
+  std::vector<Byte> reply;
+  return checked_register_reply(device, vxr10::mdf_disable_features_request(mask), reply);
+}
+
+bool Vxr10Command::mdf_enable_features(std::shared_ptr<IDevice> device, Byte mask) {
+  if (null_device(device)) return false;
+  std::vector<Byte> reply;
+  return checked_register_reply(device, vxr10::mdf_enable_features_request(mask), reply);
 }
 
 }  // namespace vurov

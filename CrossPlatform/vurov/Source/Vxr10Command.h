@@ -41,6 +41,9 @@ class Vxr10Command {
                                                          Byte set2, Byte set3, Byte clear1, Byte clear2, Byte clear3);
   static bool short_register_bit_operation(std::shared_ptr<IDevice> device, Byte reg, Byte set1, Byte set2, Byte set3,
                                            Byte clear1, Byte clear2, Byte clear3);
+  // Sets bit `bit` (0 to 7; higher numbers set nothing) of register 0x03's first byte; the
+  // register is written back even when the bit was set already.
+  static bool set_config_pending(std::shared_ptr<IDevice> device, uint32_t bit);
   static bool open_lock(std::shared_ptr<IDevice> device);
   static bool open_lock_Vantrel2(std::shared_ptr<IDevice> device);
   static bool close_lock(std::shared_ptr<IDevice> device);
@@ -63,6 +66,19 @@ class Vxr10Command {
   static future<std::vector<Byte>> read_unique_identifier_async(std::shared_ptr<IDevice> device);
   static future<ReceiverFirmwareInfo> read_receiver_firmware_info_async(std::shared_ptr<IDevice> device,
                                                                         int entryIndex);
+
+  // ---- firmware update, session, feature mask --------------------------------------
+  // The device index is the caller's (low eight bits); false when the request failed.
+  static bool enter_dfu(std::shared_ptr<IDevice> device, int deviceIndex, char c0, char c1, char c2);
+  static future<DfuControlInfo> read_dfu_control(std::shared_ptr<IDevice> device);
+  // Written without awaiting a reply.
+  static future<void> set_dfu_control(std::shared_ptr<IDevice> device, bool enable, std::vector<Byte> bytes);
+  // Write the first 16 of the caller's bytes; `answer` receives the acknowledgement's byte 4.
+  static bool start_session(std::shared_ptr<IDevice> device, std::vector<Byte> bytes, Byte* answer);
+  static bool set_passwd0(std::shared_ptr<IDevice> device, std::vector<Byte> bytes, Byte* answer);
+  static bool mdf_get_info(std::shared_ptr<IDevice> device, Byte* a, Byte* b, Byte* c);
+  static bool mdf_disable_features(std::shared_ptr<IDevice> device, Byte mask);
+  static bool mdf_enable_features(std::shared_ptr<IDevice> device, Byte mask);
 };
 
 }  // namespace vurov

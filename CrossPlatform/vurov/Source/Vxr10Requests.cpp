@@ -1,6 +1,8 @@
 #include "CrossPlatform/vurov/Source/Vxr10Requests.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace vurov::vxr10 {
 namespace {
@@ -111,27 +113,37 @@ Bytes read_receiver_firmware_info_request(int entryIndex) {
   return receiver_short(SubId::ReadLong, Register::FirmwareInfo, low(entryIndex));
 }
 
+Bytes config_pending_read_request() { return receiver_short(SubId::ReadShort, Register::ConfigPending); }
+Bytes config_pending_write_request(std::span<const Byte> reply, uint32_t bit) {
+  const Byte mask = bit < 8 ? static_cast<Byte>(1u << bit) : 0;
+  return receiver_short(SubId::WriteShort, Register::ConfigPending, static_cast<Byte>(at(reply, 4) | mask),
+                        at(reply, 5), at(reply, 6));
+}
+
 bool parse_address_text(const std::string& text, std::array<Byte, 6>& addressLsbFirst) {
-  std::array<Byte, 6> parsed{};
-  size_t part = 0;
+  std::vector<std::string> pieces;
   size_t pos = 0;
   while (true) {
     const size_t end = text.find(':', pos);
-    const std::string piece = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-    if (part >= parsed.size() || piece.empty() || piece.size() > 2) return false;
-    int value = 0;
-    for (char c : piece) {
-      const int digit = hex_digit(c);
-      if (digit < 0) return false;
-      value = value * 16 + digit;
+    if (end == std::string::npos) {
+      // The text after the last ":" counts only when it is not empty.
+      if (pieces.empty() || pos < text.size()) pieces.push_back(text.substr(pos));
+      break;
     }
-    parsed[parsed.size() - 1 - part] = static_cast<Byte>(value);
-    ++part;
-    if (end == std::string::npos) break;
+    pieces.push_back(text.substr(pos, end - pos));
     pos = end + 1;
   }
-  if (part != parsed.size()) return false;
-  addressLsbFirst = parsed;
+  if (pieces.size() < addressLsbFirst.size() || text.empty()) return false;
+  for (size_t i = 0; i < addressLsbFirst.size(); ++i) {
+    // The leading hexadecimal digits of the piece, low eight bits; none gives 0.
+    unsigned value = 0;
+    for (char c : pieces[i]) {
+      const int digit = hex_digit(c);
+      if (digit < 0) break;
+      value = (value * 16 + static_cast<unsigned>(digit)) & 0xFF;
+    }
+    addressLsbFirst[addressLsbFirst.size() - 1 - i] = static_cast<Byte>(value);
+  }
   return true;
 }
 
@@ -186,6 +198,12 @@ BleTorvPairingInfo decode_ble_torv_pairing_info(std::span<const Byte> reply) {
 
 DfuControlInfo decode_dfu_control(std::span<const Byte> reply) {
   return DfuControlInfo{(at(reply, 4) & 0x01) != 0, at(reply, 6), at(reply, 7)};
+}
+
+Bytes decode_unique_identifier(std::span<const Byte> reply) {
+  Bytes identifier;
+  for (size_t i = kParams; i < reply.size() && reply[i] != 0; ++i) identifier.push_back(reply[i]);
+  return identifier;
 }
 
 ReceiverFirmwareInfo decode_receiver_firmware_info(std::span<const Byte> reply) {

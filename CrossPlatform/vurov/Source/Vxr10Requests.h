@@ -43,10 +43,14 @@ Bytes mdf_disable_features_request(Byte mask);
 Bytes mdf_enable_features_request(Byte mask);
 Bytes read_unique_identifier_request();
 Bytes read_receiver_firmware_info_request(int entryIndex);
+Bytes config_pending_read_request();
+// The write of register 0x03 built from its read reply: byte 4 gains the bit, 5 and 6 as read.
+Bytes config_pending_write_request(std::span<const Byte> reply, uint32_t bit);
 
 // Parses an address text "a6:05:04:03:02:01" (most significant byte first) into its six
-// bytes, least significant first. False for a text with fewer or more than six parts or a
-// part that is not one or two hexadecimal digits.
+// bytes, least significant first. The text is split at every ":" (a final ":" adds no
+// piece); each of the first six pieces gives the low eight bits of its leading
+// hexadecimal digits (0 for none). False, with nothing written, for fewer than six pieces.
 bool parse_address_text(const std::string& text, std::array<Byte, 6>& addressLsbFirst);
 
 // ---- replies ---------------------------------------------------------------------
@@ -94,6 +98,9 @@ struct DfuControlInfo {
   int32_t value3 = 0;    // byte 7
 };
 DfuControlInfo decode_dfu_control(std::span<const Byte> reply);
+
+// The unique identifier: the reply's bytes from byte 4 up to the first zero byte.
+Bytes decode_unique_identifier(std::span<const Byte> reply);
 
 struct ReceiverFirmwareInfo {
   uint32_t value0 = 0;

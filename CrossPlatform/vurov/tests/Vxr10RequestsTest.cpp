@@ -63,12 +63,46 @@ TEST(Vxr10Requests, AddressTextNeedsSixHexParts) {
   std::array<Byte, 6> address{};
   ASSERT_TRUE(parse_address_text("a6:05:04:03:02:01", address));
   EXPECT_EQ(address, (std::array<Byte, 6>{0x01, 0x02, 0x03, 0x04, 0x05, 0xA6}));
-  for (const char* bad : {"", "a6:05:04:03:02", "a6:05:04:03:02:01:00", "a6::04:03:02:01", "a6:05:04:03:02:xz",
-                          "a6:05:04:03:02:123", "a6:05:04:03:02:"}) {
+  // Fewer than six pieces: refused before anything is read.
+  for (const char* bad : {"", "a6:05:04:03:02", "a6:05:04:03:02:", "a6", ":::::"}) {
     std::array<Byte, 6> untouched{9, 9, 9, 9, 9, 9};
     EXPECT_FALSE(parse_address_text(bad, untouched)) << bad;
-    EXPECT_EQ(untouched[0], 9) << bad;
+    EXPECT_EQ(untouched, (std::array<Byte, 6>{9, 9, 9, 9, 9, 9})) << bad;
   }
+  struct Case {
+    const char* text;
+    std::array<Byte, 6> lsbFirst;
+  };
+  const Case cases[] = {
+      {"A6:05:04:03:02:01", {0x01, 0x02, 0x03, 0x04, 0x05, 0xA6}},        // upper case
+      {"a6:05:04:03:02:01:77", {0x01, 0x02, 0x03, 0x04, 0x05, 0xA6}},     // first six pieces
+      {"a6:05:04:03:02:01:", {0x01, 0x02, 0x03, 0x04, 0x05, 0xA6}},       // final ":" adds none
+      {"a6::04:03:02:01", {0x01, 0x02, 0x03, 0x04, 0x00, 0xA6}},          // empty piece
+      {":05:04:03:02:01", {0x01, 0x02, 0x03, 0x04, 0x05, 0x00}},          // leading ":"
+      {"a6:05:04:03:02:xz", {0x00, 0x02, 0x03, 0x04, 0x05, 0xA6}},        // no digits
+      {"1a6:05:04:03:02:123", {0x23, 0x02, 0x03, 0x04, 0x05, 0xA6}},      // low eight bits
+  };
+  for (const auto& c : cases) {
+    std::array<Byte, 6> parsed{};
+    ASSERT_TRUE(parse_address_text(c.text, parsed)) << c.text;
+    EXPECT_EQ(parsed, c.lsbFirst) << c.text;
+  }
+}
+
+TEST(Vxr10Requests, ConfigPendingWriteKeepsWhatWasReadAndAddsTheBit) {
+  const B reply{0x10, 0xFF, 0x81, 0x03, 0x10, 0x22, 0x33};
+  EXPECT_EQ(config_pending_read_request(), (B{0x10, 0xFF, 0x81, 0x03, 0, 0, 0}));
+  EXPECT_EQ(config_pending_write_request(reply, 0), (B{0x10, 0xFF, 0x80, 0x03, 0x11, 0x22, 0x33}));
+  EXPECT_EQ(config_pending_write_request(reply, 4), (B{0x10, 0xFF, 0x80, 0x03, 0x10, 0x22, 0x33}));
+  EXPECT_EQ(config_pending_write_request(reply, 8), (B{0x10, 0xFF, 0x80, 0x03, 0x10, 0x22, 0x33}));
+  EXPECT_EQ(config_pending_write_request(reply, 40), (B{0x10, 0xFF, 0x80, 0x03, 0x10, 0x22, 0x33}));
+}
+
+TEST(Vxr10Replies, UniqueIdentifierEndsAtTheFirstZeroByte) {
+  EXPECT_EQ(decode_unique_identifier(B{0x11, 0xFF, 0x83, 0xFB, 0x31, 0x32, 0x00, 0x33, 0x34, 0x35}), (B{0x31, 0x32}));
+  EXPECT_TRUE(decode_unique_identifier(B{0x11, 0xFF, 0x83, 0xFB, 0x00, 0x32}).empty());
+  B full(20, 0x41);
+  EXPECT_EQ(decode_unique_identifier(full).size(), 16u);
 }
 
 TEST(Vxr10Replies, ConnectionStateReadsBytesFiveAndSix) {
