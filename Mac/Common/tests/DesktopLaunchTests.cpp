@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Mac/Common/OtherAdditions/ApplicationBundle.h"
 #include "Mac/Common/OtherAdditions/DesktopEntry.h"
 #include "Mac/Common/OtherAdditions/NSWorkspace+LaunchArgs.h"
 #include "Mac/Common/tests/TempDir.h"
@@ -106,6 +108,41 @@ TEST(DesktopEntryTest, FindFollowsTheDataFoldersInOrder) {
   EXPECT_EQ(name("com.corvane.Missing.desktop"), std::nullopt);
   EXPECT_EQ(name("../system/applications/com.corvane.Both.desktop"), std::nullopt);
   EXPECT_EQ(name(""), std::nullopt);
+}
+
+TEST(ApplicationBundleTest, DisplayNamesFromTheEntryCachedPerIdentifier) {
+  corv::testing::TempDir dir;
+  const fs::path applications = dir / "data/applications";
+  writeFile(applications / "com.corvane.Named.desktop",
+            "[Desktop Entry]\nType=Application\nExec=app\nName=Corvane Options.app\nName[fr]=Options Corvane\n");
+  writeFile(applications / "com.corvane.Plain.desktop", "[Desktop Entry]\nType=Application\nExec=app\nName=Plain\n");
+  writeFile(applications / "com.corvane.Nameless.desktop", "[Desktop Entry]\nType=Application\nExec=app\n");
+  writeFile(applications / "com.corvane.Link.desktop", "[Desktop Entry]\nType=Link\nName=Link\n");
+  writeFile(dir / "notes.txt", "[Desktop Entry]\nType=Application\nName=Notes\n");
+  const DesktopEntryDirectories dirs{{dir / "data"}};
+
+  const char* saved = std::getenv("LC_ALL");
+  const std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
+  setenv("LC_ALL", "C", 1);
+  auto named = corv::ApplicationBundle::withIdentifier("com.corvane.Named", dirs);
+  ASSERT_TRUE(named);
+  EXPECT_EQ(named->identifier, "com.corvane.Named");
+  EXPECT_EQ(CorvaneAdditions::displayFriendlyName(*named), "Corvane Options");
+  setenv("LC_ALL", "fr_FR.UTF-8", 1);
+  EXPECT_EQ(CorvaneAdditions::displayFriendlyName(*named), "Corvane Options");  // cached for the identifier
+  auto plain = corv::ApplicationBundle::atPath(applications / "com.corvane.Plain.desktop");
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->identifier, "com.corvane.Plain");
+  EXPECT_EQ(CorvaneAdditions::displayFriendlyName(*plain), "Plain");
+  if (old) setenv("LC_ALL", old->c_str(), 1);
+  else unsetenv("LC_ALL");
+
+  EXPECT_EQ(CorvaneAdditions::displayFriendlyName(*corv::ApplicationBundle::withIdentifier("com.corvane.Nameless", dirs)),
+            std::nullopt);
+  EXPECT_FALSE(corv::ApplicationBundle::withIdentifier("com.corvane.Link", dirs));
+  EXPECT_FALSE(corv::ApplicationBundle::withIdentifier("", dirs));
+  EXPECT_FALSE(corv::ApplicationBundle::atPath(applications / "com.corvane.Link.desktop"));
+  EXPECT_FALSE(corv::ApplicationBundle::atPath(dir / "notes.txt"));
 }
 
 // A fake application: writes its arguments, one a line, into a FIFO the test reads.
