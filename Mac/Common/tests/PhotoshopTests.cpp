@@ -16,70 +16,15 @@
 #include <string>
 
 #include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
+#include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Common/tests/TempDir.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-constexpr const char* kXvfb = "/usr/bin/Xvfb";
-
-// Starts a program with an argument vector; killed and reaped by the destructor.
-class Child {
- public:
-  Child(const std::string& program, std::vector<std::string> arguments, int keepFd = -1) {
-    std::vector<char*> argv;
-    arguments.insert(arguments.begin(), program);
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (keepFd < 0) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// A private X server: Xvfb tells the display number it took through a pipe once it
-// accepts clients.
-class PrivateXServer {
- public:
-  PrivateXServer() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return;
-    fcntl(fds[1], F_SETFD, 0);  // the server keeps the writing end
-    server_ = std::make_unique<Child>(kXvfb, std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                                                     "320x240x24", "-nolisten", "tcp"},
-                                      fds[1]);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 20000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
-  }
-  const std::string& name() const { return name_; }
-
- private:
-  std::unique_ptr<Child> server_;
-  std::string name_;
-};
+using corv::testing::Child;
+using corv::testing::PrivateXServer;
+using corv::testing::kXvfb;
 
 class PhotoshopUnderCursor : public ::testing::Test {
  protected:

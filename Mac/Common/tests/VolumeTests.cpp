@@ -7,6 +7,8 @@
 #include <map>
 
 #include "Mac/Common/FoundationAdditions/NSFileManager+Volumes.h"
+#include "Mac/Common/FoundationAdditions/NSURL+ResourceValues.h"
+#include "Mac/Common/Utils/NSArray+VoZAdditions.h"
 #include "Mac/Common/Utils/UnlinkableKeyboards.h"
 #include "Mac/Common/tests/TempDir.h"
 
@@ -71,6 +73,57 @@ TEST(VolumeForPath, FilesOnOneFileSystemShareTheirVolume) {
   EXPECT_EQ(Volumes::volumeForPath(""), std::nullopt);
   EXPECT_EQ(Volumes::volumeForPath((dir.path() / "missing").string()), std::nullopt);
   EXPECT_TRUE(Volumes::volumeForPath("/").has_value());
+}
+
+TEST(ResourceValues, WhatTheFileSystemRecords) {
+  using corv::URLResourceKey;
+  using corv::URLResourceValue;
+  corv::testing::TempDir dir;
+  std::ofstream(dir.path() / "file.txt") << "12345";
+  std::filesystem::create_directory(dir.path() / "folder");
+  std::filesystem::create_symlink(dir.path() / "file.txt", dir.path() / "link");
+  std::filesystem::create_symlink(dir.path() / "gone", dir.path() / "dangling");
+  const auto file = (dir.path() / "file.txt").string(), folder = (dir.path() / "folder").string(),
+             link = (dir.path() / "link").string(), dangling = (dir.path() / "dangling").string();
+  auto value = [](const std::string& path, URLResourceKey key) { return CorvaneAdditions::resourceValueForKey(path, key); };
+
+  struct Row {
+    std::string path;
+    URLResourceKey key;
+    std::optional<URLResourceValue> expected;
+  };
+  const Row rows[] = {
+      {file, URLResourceKey::kName, URLResourceValue(std::string("file.txt"))},
+      {folder + "/", URLResourceKey::kName, URLResourceValue(std::string("folder"))},
+      {file, URLResourceKey::kIsDirectory, URLResourceValue(false)},
+      {folder, URLResourceKey::kIsDirectory, URLResourceValue(true)},
+      {file, URLResourceKey::kIsRegularFile, URLResourceValue(true)},
+      {link, URLResourceKey::kIsRegularFile, URLResourceValue(true)},
+      {link, URLResourceKey::kIsSymbolicLink, URLResourceValue(true)},
+      {file, URLResourceKey::kIsSymbolicLink, URLResourceValue(false)},
+      {file, URLResourceKey::kFileSize, URLResourceValue(std::int64_t(5))},
+      {link, URLResourceKey::kFileSize, URLResourceValue(std::int64_t(5))},
+      {dangling, URLResourceKey::kIsSymbolicLink, URLResourceValue(true)},
+      {dangling, URLResourceKey::kFileSize, std::nullopt},
+      {dangling, URLResourceKey::kContentModificationDate, std::nullopt},
+      {(dir.path() / "missing").string(), URLResourceKey::kName, std::nullopt},
+      {"", URLResourceKey::kIsDirectory, std::nullopt},
+  };
+  for (const auto& row : rows) EXPECT_EQ(value(row.path, row.key), row.expected) << row.path << " " << int(row.key);
+
+  const auto modified = std::filesystem::file_time_type::clock::to_sys(std::filesystem::last_write_time(file));
+  EXPECT_EQ(value(file, URLResourceKey::kContentModificationDate),
+            URLResourceValue(std::chrono::time_point_cast<std::chrono::system_clock::duration>(modified)));
+  EXPECT_EQ(value(file, URLResourceKey::kVolumeName), URLResourceValue(*Volumes::volumeForPath(file)));
+}
+
+TEST(ArrayAdditions, IdenticalMeansTheSameElement) {
+  plist::Array array{plist::Value("a"), plist::Value(1)};
+  const plist::Value equal("a");
+  EXPECT_TRUE(VoZAdditions::containsObjectIdenticalTo(array, &array[1]));
+  EXPECT_FALSE(VoZAdditions::containsObjectIdenticalTo(array, &equal));  // equal content, another object
+  EXPECT_FALSE(VoZAdditions::containsObjectIdenticalTo(array, nullptr));
+  EXPECT_TRUE(VoZAdditions::containsString(array, "a"));
 }
 
 TEST(UnlinkableKeyboards, OneKeyboardByModelId) {
