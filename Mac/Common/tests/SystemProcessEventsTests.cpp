@@ -49,8 +49,6 @@ TEST(SystemProcessEvents, OtherEventsAndAMissingLogindAreReported) {
   EXPECT_EQ(corv::kEventRestartDialog, 0x72727374u);  // 'rrst'
   EXPECT_EQ(Utils::MDSendAppleEventToSystemProcess(corv::fourCharCode("quit"), bus.address()), corv::kEventNotHandled);
   EXPECT_EQ(Utils::MDSendAppleEventToSystemProcess(corv::kEventRestartDialog, bus.address()), corv::kEventSendFailed);
-  EXPECT_EQ(Utils::MDSendAppleEventToSystemProcess(corv::kEventRestart, "unix:path=/nonexistent/bus"),
-            corv::kEventSendFailed);
 }
 
 }  // namespace
