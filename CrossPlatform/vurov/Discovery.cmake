@@ -14,12 +14,17 @@ set(VUROV_DISCOVERY_SOURCES
   Source/Feature0020ConfigChange.cpp
   Source/Feature1D4BWirelessStatus.cpp
   Source/FeatureTables.cpp
+  Source/DeviceDiscovery.cpp
+  Source/DeviceOperation.cpp
 )
 
 corv_library(vurov_discovery STATIC
   SOURCES ${VUROV_DISCOVERY_SOURCES}
   PUBLIC_LIBS vurov_device
   LIBS OpenSSL::Crypto)
+# The device object (in vurov_device) keeps its discovery state and operations here; the
+# two static libraries refer to each other.
+target_link_libraries(vurov_device PUBLIC vurov_discovery)
 
 corv_test(vurov_feature_cache_tests
   SOURCES
@@ -52,4 +57,9 @@ corv_test(vurov_async_feature_tests
 corv_test(vurov_feature_tables_tests
   SOURCES tests/FeatureTablesTest.cpp
   LIBS vurov_discovery
+  TSAN)
+
+corv_test(vurov_device_discovery_tests
+  SOURCES tests/DeviceDiscoveryTest.cpp
+  LIBS vurov_discovery vurov_macos vurov_receiver corv_simulator
   TSAN)

@@ -9,6 +9,7 @@ std::shared_ptr<Device> Device::CreateDevice(std::shared_ptr<IDeviceManager> man
   auto queue = manager->internal_job_queue();
   std::shared_ptr<Device> device(new Device(DeviceHardwareLink::create(std::move(manager), std::move(hwdev), swid)));
   device->share_internal_job_queue(queue);
+  device->init_discovery();
   VUROV_TRACE("Device", 2, "Device::Device() %p", static_cast<void*>(device.get()));
   return device;
 }
@@ -18,17 +19,6 @@ Device::~Device() { VUROV_TRACE("Device", 2, "Device::~Device() %p", static_cast
 void Device::uninitDevice() {
   m_removed = true;
   m_link->uninit();
-}
-
-bool Device::set_configured(std::shared_ptr<Feature> feature) {
-  std::lock_guard lock(m_configured_mutex);
-  m_configured_features.push_back(std::move(feature));
-  return true;
-}
-
-bool Device::configured() {
-  std::lock_guard lock(m_configured_mutex);
-  return !m_configured_features.empty();
 }
 
 future<std::vector<Byte>> Device::send(const std::vector<Byte>& command, Cached cached,

@@ -75,6 +75,11 @@ void DeviceHardwareLink::set_feature_at_index(Byte index, std::shared_ptr<Featur
   m_features_by_index[index] = std::move(feature);
 }
 
+void DeviceHardwareLink::forget_features() {
+  std::lock_guard lock(m_features_mutex);
+  m_features_by_index.clear();
+}
+
 std::shared_ptr<Feature> DeviceHardwareLink::feature_at(Byte index) {
   std::lock_guard lock(m_features_mutex);
   auto found = m_features_by_index.find(index);

@@ -32,7 +32,13 @@ class DeviceHardwareLink : public IDeviceEngineHost,
   ~DeviceHardwareLink() override;
 
   DeviceRequestEngine& engine() { return *m_engine; }
+  const std::shared_ptr<IHardwareDevice>& hwdev() const { return m_hwdev; }
+  std::weak_ptr<IDeviceManager> manager() const { return m_manager; }
+  // The firmware check run before each attempt (none: always passes).
+  void set_firmware_check(std::function<bool()> check) { m_firmware_check = std::move(check); }
   void set_feature_at_index(Byte index, std::shared_ptr<Feature> feature);
+  // Reports are no longer routed to the features known so far (the device forgot them).
+  void forget_features();
 
   // Follows the hardware device's connection and reports.
   void start_connecting();
@@ -45,7 +51,7 @@ class DeviceHardwareLink : public IDeviceEngineHost,
   void close_handles() override;
   void store_command_time() override { m_hwdev->storeCommandTime(); }
   void response_arrived() override { m_hwdev->setActualResponseTimeMs(m_hwdev->lastResponseTimeMs()); }
-  bool firmware_check() override { return true; }
+  bool firmware_check() override { return m_firmware_check ? m_firmware_check() : true; }
   void sentry_event(int severity, int category, const std::string& text, bool log_file) override;
   void start_quarantine_timer(uint32_t milliseconds) override;
   void cache_changed() override {}
@@ -82,6 +88,7 @@ class DeviceHardwareLink : public IDeviceEngineHost,
   bool m_reading_started = false;
   std::mutex m_features_mutex;
   std::map<Byte, std::shared_ptr<Feature>> m_features_by_index;
+  std::function<bool()> m_firmware_check;
 };
 
 }  // namespace vurov

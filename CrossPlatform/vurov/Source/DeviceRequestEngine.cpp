@@ -7,6 +7,7 @@
 #include <random>
 
 #include "CrossPlatform/vurov/Source/Feature.h"
+#include "CrossPlatform/vurov/Source/FeatureCache.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/ResponseMatching.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
@@ -251,6 +252,11 @@ void DeviceRequestEngine::cache_response(const std::shared_ptr<DeviceRequest>& r
   if (command.size() < 4 || response.size() < 4) return;
   const uint32_t swid = m_swid;
   if (vextor::swid_of(command[3]) != swid || vextor::swid_of(response[3]) != swid) return;
+  if (m_response_cache) {
+    m_response_cache->store(command, response, swid);
+    m_host.cache_changed();
+    return;
+  }
   {
     std::lock_guard lock(m_cache_mutex);
     m_cache[vextor::cache_form(command)] = vextor::cache_form(response);
@@ -301,7 +307,9 @@ void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<De
   if (request->cached() == Cached::Yes) {
     const auto key = vextor::cache_form(request->command());
     std::optional<std::vector<Byte>> stored;
-    {
+    if (m_response_cache) {
+      stored = m_response_cache->lookup(request->command(), m_swid);
+    } else {
       std::lock_guard lock(m_cache_mutex);
       if (auto found = m_cache.find(key); found != m_cache.end()) stored = found->second;
     }

@@ -29,6 +29,8 @@
 
 namespace vurov {
 
+class FeatureCache;
+
 class DeviceRequestEngine {
  public:
   using ReportType = IIDevice::ReportType;
@@ -48,6 +50,9 @@ class DeviceRequestEngine {
   void set_lifetime_owner(std::weak_ptr<void> owner) { m_owner = std::move(owner); }
   void set_retry_delay(RetryDelay delay) { m_retry_delay = std::move(delay); }
   void set_random(Random random) { m_random = std::move(random); }
+  // The device's persistent feature cache answers and keeps Cached::Yes requests in place
+  // of the engine's own map (set before the first request; outlives the engine).
+  void set_response_cache(std::shared_ptr<FeatureCache> cache) { m_response_cache = std::move(cache); }
 
   // ---- requests ----
   future<std::vector<Byte>> send(const std::vector<Byte>& command, Cached cached,
@@ -76,6 +81,11 @@ class DeviceRequestEngine {
   FeatureProtocol feature_protocol() const { return static_cast<FeatureProtocol>(m_feature_protocol.load()); }
   void set_active(bool active) { m_active = active; }
   void set_need_ping() { m_need_ping = true; }
+  // The device forgot what it learnt: no ping and no software-id switch pending.
+  void clear_need_ping() {
+    m_need_ping = false;
+    m_swid_update_needed = false;
+  }
   void abandon() { m_abandoned = true; }
   bool abandoned() const { return m_abandoned; }
   bool fast_disconnected() const { return m_fast_disconnected; }
@@ -150,6 +160,7 @@ class DeviceRequestEngine {
   // Response cache: request bytes and responses with software id 0xA.
   std::mutex m_cache_mutex;
   std::map<std::vector<Byte>, std::vector<Byte>> m_cache;
+  std::shared_ptr<FeatureCache> m_response_cache;
 
   // Time of the last report.
   std::mutex m_last_report_mutex;

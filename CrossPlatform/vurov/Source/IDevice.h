@@ -18,6 +18,7 @@
 namespace vurov {
 
 class Feature;
+class IDevice;
 
 // Given the parameter bytes of a queued request and of a new one: may the new one take
 // the queued one over?
@@ -27,6 +28,17 @@ class IIDevice {
  public:
   // What an incoming report is, as the device's classification finds it.
   enum class ReportType : int32_t { OtherDevice = 0, CommandResponse = 1, OtherSoftware = 2, Notification = 3 };
+
+  // The device's connection events (the firmware change among them).
+  struct Connect {
+    virtual ~Connect() = default;
+    virtual void onFirmwareChanged(std::shared_ptr<IDevice> /*device*/) {}
+  };
+  // The device's configured state changed (configured, forgotten).
+  struct ConfigChange {
+    virtual ~ConfigChange() = default;
+    virtual void onConfigChange() {}
+  };
 
   virtual ~IIDevice() = default;
 
