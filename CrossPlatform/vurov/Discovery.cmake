@@ -63,3 +63,8 @@ corv_test(vurov_device_discovery_tests
   SOURCES tests/DeviceDiscoveryTest.cpp
   LIBS vurov_discovery vurov_macos vurov_receiver corv_simulator
   TSAN)
+
+corv_test(vurov_device_operation_tests
+  SOURCES tests/DeviceOperationTest.cpp
+  LIBS vurov_discovery vurov_macos vurov_receiver corv_simulator
+  TSAN)

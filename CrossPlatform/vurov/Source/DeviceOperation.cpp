@@ -108,14 +108,19 @@ future<void> Device::set_configured_async(std::shared_ptr<Feature> feature) {
                                       "reset device");
                                 }
                                 return steps.on(device->job_executor()).then(
-                                    [device, config](future<void> previous) {
+                                    [device, config](future<void> previous) -> future<void> {
                                       previous.get();
+                                      // A shutdown that came meanwhile stays final: no cookie of
+                                      // ours is left in the device after the library stopped.
+                                      if (device->m_shutdown_requested) return make_ready_future();
                                       const int drawn = device->random(kCookieLow, kCookieHigh);
                                       auto chosen = static_cast<uint16_t>(drawn);
                                       if (chosen >= device->m_last_read_cookie) chosen = static_cast<uint16_t>(chosen + 1);
                                       device->engine().set_config_cookie(chosen);
                                       VUROV_TRACE(kTag, 2, "set_configured picked a new cookie 0x%04x", chosen);
                                       VUROV_TRACE(kTag, 2, "set_configured is writing new cookie to 0x0020 feature");
+                                      // Until the feature is recorded, a shutdown must clear this cookie.
+                                      device->m_device_unowned_but_dirty = true;
                                       return config->SetComplete(chosen);
                                     },
                                     "choose and set new cookie");
@@ -129,6 +134,7 @@ future<void> Device::set_configured_async(std::shared_ptr<Feature> feature) {
         return chain.on(jobs).then(
             [device, feature](future<void> previous) {
               previous.get();
+              if (device->m_shutdown_requested) return;
               {
                 std::lock_guard lock(device->m_configured_mutex);
                 device->m_configured_features.push_back(feature);

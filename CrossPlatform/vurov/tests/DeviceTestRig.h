@@ -122,6 +122,16 @@ class DeviceRig : public BusFixture {
     return out;
   }
 
+  // Waits (bounded) until another thread made `pred` true.
+  template <class Pred>
+  static bool eventually(Pred pred) {
+    for (int i = 0; i < 5000; ++i) {
+      if (pred()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return pred();
+  }
+
   static ErrorCode codeOf(const std::function<void()>& call) {
     clear_last_error();
     call();
