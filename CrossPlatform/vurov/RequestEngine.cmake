@@ -16,7 +16,11 @@ set(VUROV_DEVICE_SOURCES
   Source/Feature0003FirmwareInfo.cpp
   Source/DeviceRequestEngine.cpp
   Source/DeviceHardwareLink.cpp
+  Source/Timer.cpp
+  Source/UcObserver.cpp
   Source/Device.cpp
+  Source/DeviceConnection.cpp
+  Source/DeviceSettings.cpp
 )
 
 corv_library(vurov_device STATIC
@@ -49,4 +53,14 @@ corv_test(vurov_request_engine_tests
 corv_test(vurov_hardware_link_tests
   SOURCES tests/HardwareLinkTest.cpp
   LIBS vurov_device vurov_macos corv_simulator
+  TSAN)
+
+# The device object: lifecycle, the firmware-check and settings checks, wireless status and
+# the reset, over a rig of manager, hardware device and manual timers.
+corv_test(vurov_device_object_tests
+  SOURCES
+    tests/DeviceLifecycleRig.cpp
+    tests/DeviceConnectionTest.cpp
+    tests/DeviceSettingsTest.cpp
+  LIBS vurov_device corv_simulator
   TSAN)

@@ -1,12 +1,20 @@
 #pragma once
 // The device object: one per hardware device, owned by a shared pointer and made only by
-// CreateDevice. It carries the request engine on its hardware device and the features
-// loaded so far, and offers the requests of its interface to its features and callers.
+// CreateDevice. It carries the request engine on its hardware device (DeviceHardwareLink)
+// and the features loaded so far, and offers the requests of its interface to its features
+// and callers. It follows the hardware device's connection, the library's active state and
+// the diversion of input to another computer, turns them into the device's Connect events,
+// and runs its four timers (deactivation, cache writing, firmware check, end of quarantine).
 //
-// Built so far: creation, the request forms, the software id, the feature table and the
-// configured state of its features, and removal. Connection events, timers, root
-// loading and the firmware check, wireless status, reset and settings retention belong
-// here too and are still to come.
+// Threads: callers; the manager's internal job queue (connection, timer, active-state and
+// wireless-status handlers, all continuations); the hardware device's threads (reads, write
+// completions, fast disconnects, run at once); the engine's write thread, which holds the
+// device alive while it serves a request, so that the last reference never drops inside a
+// request. No lock is held while an event is produced.
+//
+// The members come in two blocks: the object's state, lifecycle, settings retention and
+// reset (Device.cpp, DeviceConnection.cpp, DeviceSettings.cpp); feature discovery, the
+// persistent cache and the asynchronous operations (DeviceDiscovery.cpp, DeviceOperation.cpp).
 
 #include <atomic>
 #include <memory>
@@ -23,25 +31,114 @@
 #include "CrossPlatform/vurov/Source/FeatureTables.h"
 #include "CrossPlatform/vurov/Source/FirmwareCheck.h"
 #include "CrossPlatform/vurov/Source/FirmwareText.h"
+#include "CrossPlatform/vurov/Source/Feature0020ConfigChange.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
+#include "CrossPlatform/vurov/Source/IDeviceManager.h"
+#include "CrossPlatform/vurov/Source/Timer.h"
 #include "CrossPlatform/vurov/Source/TypedFeatureLookup.h"
+#include "CrossPlatform/vurov/Source/UcObserver.h"
 
 namespace vurov {
 
 class Device : public IDevice,
                public IFeatureTypeLookup,
-               public Producer<IIDevice::ConfigChange>,
-               public Producer<IIDevice::Connect>,
+               public Subscriber<IIHardwareDevice::Connect>,
+               public Subscriber<IIDeviceManager::ActiveChanged>,
                public Subscriber<IIFeature1D4BWirelessStatus::Report>,
+               public Subscriber<IITimer::TimerEvent>,
+               public DeviceHardwareLink::Owner,
                public std::enable_shared_from_this<Device> {
  public:
+  // ==== Object state, creation and teardown, connection lifecycle, settings retention ======
+
+  // Timer ids of the device's four timers.
+  enum TimerId : int { kDeactivateTimer = 0, kCacheWriteTimer = 1, kFwcheckTimer = 2, kQuarantineTimer = 3 };
+  // m_connection_state: what the Connect subscribers were last told.
+  enum ConnectionState : uint32_t { kNotReported = 0, kReportedDisconnected = 1, kReportedConnected = 2 };
+  static constexpr int32_t kDeactivateDelayMs = 5000;
+  static constexpr int32_t kFwcheckDelayMs = 1000;
+
+  using TimerFactory = std::function<std::shared_ptr<ITimer>(int id)>;
+
+  // Allocates the device and binds its weak self-reference; nothing else is started.
   static std::shared_ptr<Device> CreateDevice(std::shared_ptr<IDeviceManager> manager,
                                               std::shared_ptr<IHardwareDevice> hwdev, uint32_t swid);
   ~Device() override;
 
+  // Follows the manager's active state and makes the four timers.
+  void initDevice(std::shared_ptr<IDeviceManager> manager);
+  // The hardware device went away: stops following it and the manager, closes it.
   void uninitDevice();
-  bool isRemoved() const { return m_removed; }
 
+  // ---- seams, set before initDevice / the first connection ----
+  void set_timer_factory(TimerFactory factory) { m_timer_factory = std::move(factory); }
+  void set_input_diversion_source(std::shared_ptr<InputDiversionSource> source) {
+    m_uc_observer.set_source(std::move(source));
+  }
+
+  // ---- accessors ----
+  BusType bus_type() const { return m_bus_type; }
+  BusType getBusType() const { return m_bus_type; }
+  uint32_t bus_port() const { return m_bus_port; }
+  std::string path() const { return m_path; }
+  uint64_t denied();
+  bool quarantined();
+  bool isRemoved();
+  void set_retries(uint32_t retries, uint32_t unresponsive_retries, uint32_t quarantine_period);
+  void set_command_timeout(uint32_t milliseconds);
+  future<bool> connected_async();
+  bool connected();
+
+  // ---- connection lifecycle ----
+  bool start_connecting();
+  bool start_reading();
+  void abandon();
+  void onConnect(std::shared_ptr<IHardwareDevice> hwdev) override;
+  void onDisconnect(std::shared_ptr<IHardwareDevice> hwdev) override;
+  void onAccessDenied() override;
+  void onAccessRestored() override;
+  void onFastDisconnect();
+  void onActiveChanged(bool active) override;
+  void onTimerEvent(int timer_id) override;
+  void perform_deactivate();
+
+  // ---- subscriptions to the device's own events ----
+  void on_subscribe(IIDevice::Connect* subscriber) override;
+  void on_subscribe(IIDevice::WriteReport* subscriber) override;
+  void on_subscribe(IIDevice::CommandMonitor* subscriber) override;
+
+  // ---- wireless status, settings retention, reset to the out-of-box state ----
+  void onWirelessStatusEvent(bool reconnect, bool config_needed, bool powerswitch) override;
+  // Succeeds when the device still holds this host's configuration (firmware unchanged,
+  // cookie equal to ours); never blocks.
+  future<void> settings_retained();
+  // The configuration is lost: features told, list emptied, onConfigChange when configured.
+  void invalidate_configuration();
+  // Gives the device back its out-of-box state when it still holds our cookie (fire and forget).
+  virtual void reset_to_oob();
+
+  // ---- state, for the other parts of the device and for tests ----
+  bool is_connected_flag() const { return m_connected; }
+  uint32_t connection_state() const { return m_connection_state; }
+  bool active() const { return m_active; }
+  bool universal_connect_active() { return m_link->engine().universal_connect_active(); }
+  bool need_fwcheck() { return m_core->check.requested(); }
+  std::shared_ptr<ITimer> timer(int id) const;
+  void set_config_cookie(uint16_t cookie) { m_link->engine().set_config_cookie(cookie); }
+
+  // ---- DeviceHardwareLink::Owner ----
+  void link_start_connecting() override { start_connecting(); }
+  void link_unresponsive() override;
+  void link_start_quarantine_timer(uint32_t milliseconds) override;
+  void link_command_sent(const std::vector<Byte>& bytes) override;
+  void link_command_failed(ErrorCode code, uint32_t detail) override;
+  void link_report(const std::vector<Byte>& report, uint32_t value, uint32_t length,
+                   IIDevice::ReportType type) override;
+  void link_traffic_read(const std::vector<Byte>& bytes, ErrorCode code, uint32_t detail) override;
+  void link_write(const std::vector<Byte>& bytes, ErrorCode code, uint32_t detail) override;
+  void link_fast_disconnect() override { onFastDisconnect(); }
+
+  // ---- identity and requests ----
   uint32_t pid() override { return m_link->pid(); }
   uint32_t swid() override { return m_link->engine().swid(); }
   bool set_configured(std::shared_ptr<Feature> feature) override;
@@ -117,12 +214,52 @@ class Device : public IDevice,
   bool receiver_software_present() const { return m_receiver_software_present; }
 
  private:
-  explicit Device(std::shared_ptr<DeviceHardwareLink> link) : m_link(std::move(link)) {}
+  Device(std::shared_ptr<IDeviceManager> manager, std::shared_ptr<DeviceHardwareLink> link);
 
+  // ---- object state and lifecycle (Device.cpp, DeviceConnection.cpp, DeviceSettings.cpp) ----
+  // The device's executors, bound to its lifetime: jobs reaching a gone device are refused.
+  safe_executor job_queue() const;
+  safe_executor immediate_executor() const;
+  // Produces one Connect event with the device itself; throws std::bad_weak_ptr during
+  // destruction (the event is then not produced).
+  void produce_connect(std::function<void(IIDevice::Connect*, std::shared_ptr<IDevice>)> deliver,
+                       const char* name);
+  void on_diversion_changed();
+  void start_timer(int id, int32_t milliseconds, bool only_if_inactive);
+  void stop_timer(int id);
+  // Step G of the settings check: the configured state and the cookie compared.
+  future<void> compare_configured_cookie(std::shared_ptr<IFeature0020ConfigChange> feature);
+  // onDisconnect, onConnect and onConnect(settings lost) in one go.
+  void reannounce_settings_lost();
+
+  std::weak_ptr<IDeviceManager> m_manager;
   std::shared_ptr<DeviceHardwareLink> m_link;
+  executor m_job_queue_exec;
+
+  // Identity, read once.
+  const BusType m_bus_type;
+  const uint32_t m_bus_port;
+  const std::string m_path;
+
   std::atomic<bool> m_removed{false};
+  std::atomic<bool> m_active{true};
+  std::atomic<bool> m_keyboard_diverted{false};
+  std::atomic<bool> m_mouse_diverted{false};
+  uc_observer m_uc_observer;
+
+  // Guards the started flag (the unsequenced write starts connecting on its caller's thread).
+  std::mutex m_connecting_mutex;
+  bool m_connecting_started = false;
+  std::atomic<bool> m_connected{false};
+  std::atomic<uint32_t> m_connection_state{kNotReported};
+  std::atomic<bool> m_command_monitor_subscribed{false};
+
   std::mutex m_configured_mutex;
   std::vector<std::shared_ptr<Feature>> m_configured_features;
+
+  TimerFactory m_timer_factory;
+  mutable std::mutex m_timers_mutex;
+  std::shared_ptr<ITimer> m_timers[4];
 
   // ==== Discovery and operation state (DeviceDiscovery.cpp, DeviceOperation.cpp) ===========
   friend class DeviceDiscoveryCore;
@@ -133,7 +270,6 @@ class Device : public IDevice,
   DeviceExecutor inline_executor();
   // After the forget of a firmware change: onFirmwareChanged.
   void report_firmware_changed();
-  void onWirelessStatusEvent(bool reconnect, bool config_needed, bool powerswitch) override;
   void produce_config_change(const char* line);
 
   std::shared_ptr<DeviceDiscoveryCore> m_core;

@@ -32,8 +32,9 @@ bool feature_based(uint32_t protocol) {
 // ---- the core shared with the write thread ---------------------------------------------------
 
 DeviceDiscoveryCore::DeviceDiscoveryCore(uint32_t pid, std::string path, bool generic_cache,
-                                         DeviceRequestEngine& engine, executor job_queue, std::weak_ptr<Device> device)
-    : cache(pid, std::move(path), generic_cache, fwinfo, [](uint32_t) {}),
+                                         DeviceRequestEngine& engine, executor job_queue, std::weak_ptr<Device> device,
+                                         FeatureCache::StartWriteTimer start_write_timer)
+    : cache(pid, std::move(path), generic_cache, fwinfo, std::move(start_write_timer)),
       check(*this, fwinfo),
       m_pid(pid),
       m_engine(engine),
@@ -61,8 +62,12 @@ void Device::init_discovery() {
   VUROV_TRACE(kTag, 2, "ConfigItem GenericCache for pid 0x%x initialized to %d", pid(), generic ? 1 : 0);
   m_reset_policy2 = link.config_get(ConfigItem::ResetPolicy2);
   VUROV_TRACE(kTag, 2, "ConfigItem ResetPolicy2 for pid 0x%x initialized to %d", pid(), m_reset_policy2 ? 1 : 0);
-  m_core = std::make_shared<DeviceDiscoveryCore>(pid(), link.path(), generic, link.engine(), internal_job_queue(),
-                                                 weak_from_this());
+  // A stored answer starts the cache-write timer (on the write thread, which holds the device).
+  std::weak_ptr<Device> weak = weak_from_this();
+  m_core = std::make_shared<DeviceDiscoveryCore>(
+      pid(), link.path(), generic, link.engine(), internal_job_queue(), weak, [weak](uint32_t milliseconds) {
+        if (auto device = weak.lock()) device->start_timer(kCacheWriteTimer, static_cast<int32_t>(milliseconds), true);
+      });
   link.engine().set_response_cache(std::shared_ptr<FeatureCache>(m_core, &m_core->cache));
   link.set_firmware_check([core = m_core] { return core->check.wt_do_fwcheck(); });
 }
@@ -176,11 +181,6 @@ future<void> Device::load_fwinfo_then_1D4B() {
         }
       },
       "get 1d4b feature");
-}
-
-void Device::onWirelessStatusEvent(bool reconnect, bool config_needed, bool powerswitch) {
-  VUROV_TRACE(kTag, 2, "-api- Device::onWirelessStatusEvent pid=0x%x reconnect=%d config_needed=%d powerswitch=%d",
-              pid(), reconnect ? 1 : 0, config_needed ? 1 : 0, powerswitch ? 1 : 0);
 }
 
 future<void> Device::load_fwinfo() {

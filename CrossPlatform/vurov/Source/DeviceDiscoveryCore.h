@@ -38,7 +38,8 @@ class DeviceExecutor : public continuable {
 class DeviceDiscoveryCore : public FirmwareCheck::Host {
  public:
   DeviceDiscoveryCore(uint32_t pid, std::string path, bool generic_cache, DeviceRequestEngine& engine,
-                      executor job_queue, std::weak_ptr<Device> device);
+                      executor job_queue, std::weak_ptr<Device> device,
+                      FeatureCache::StartWriteTimer start_write_timer);
 
   FirmwareText fwinfo;
   FeatureCache cache;

@@ -37,6 +37,10 @@ safe_executor DeviceHardwareLink::immediate_weak() {
 }
 
 void DeviceHardwareLink::start_connecting() {
+  if (auto device = owner()) {
+    device->link_start_connecting();
+    return;
+  }
   {
     std::lock_guard lock(m_subscription_mutex);
     if (m_connecting_started) return;
@@ -54,6 +58,12 @@ void DeviceHardwareLink::start_reading() {
   }
   Subscriber<IIHardwareDevice::Read>::subscribe(m_hwdev, immediate_weak());
 }
+
+void DeviceHardwareLink::follow_fast_disconnect() {
+  Subscriber<IIHardwareDevice::FastDisconnect>::subscribe(m_hwdev, immediate_weak());
+}
+
+void DeviceHardwareLink::follow_writes() { Subscriber<IIHardwareDevice::Write>::subscribe(m_hwdev, immediate_weak()); }
 
 void DeviceHardwareLink::uninit() {
   VUROV_TRACE(kTag, 2, "enter %p", static_cast<void*>(this));
@@ -101,11 +111,27 @@ void DeviceHardwareLink::sentry_event(int severity, int category, const std::str
 }
 
 void DeviceHardwareLink::start_quarantine_timer(uint32_t milliseconds) {
-  // The device object's quarantine timer ends it; without one it lasts until the device reconnects.
+  if (auto device = owner()) {
+    device->link_start_quarantine_timer(milliseconds);
+    return;
+  }
+  // Without a device object there is no quarantine timer: it lasts until the device reconnects.
   VUROV_TRACE(kTag, 2, "quarantine for %u ms, until the device reconnects", milliseconds);
 }
 
 void DeviceHardwareLink::close_handles() { m_hwdev->close(); }
+
+void DeviceHardwareLink::command_sent(const std::vector<Byte>& bytes) {
+  if (auto device = owner()) device->link_command_sent(bytes);
+}
+
+void DeviceHardwareLink::command_failed(ErrorCode code, uint32_t detail) {
+  if (auto device = owner()) device->link_command_failed(code, detail);
+}
+
+void DeviceHardwareLink::unresponsive() {
+  if (auto device = owner()) device->link_unresponsive();
+}
 
 future<void> DeviceHardwareLink::failed_write(ErrorCode code, uint64_t sys) {
   errcode = code;
@@ -152,9 +178,26 @@ future<void> DeviceHardwareLink::unsequenced_write_internal(const std::vector<By
   return m_hwdev->write(bytes, need_read);
 }
 
-void DeviceHardwareLink::onRead(std::vector<Byte> report, uint32_t, uint32_t) { m_engine->onReadHandler(std::move(report)); }
+void DeviceHardwareLink::onRead(std::vector<Byte> report, uint32_t value, uint32_t length) {
+  const auto type = m_engine->onReadHandler(report);
+  if (auto device = owner()) device->link_report(report, value, length, type);
+}
 
-void DeviceHardwareLink::onFastDisconnect() { m_engine->onFastDisconnect(); }
+void DeviceHardwareLink::onFastDisconnect() {
+  if (auto device = owner()) {
+    device->link_fast_disconnect();
+    return;
+  }
+  m_engine->onFastDisconnect();
+}
+
+void DeviceHardwareLink::onWrite(std::vector<Byte> bytes, ErrorCode code, uint32_t detail) {
+  if (auto device = owner()) device->link_write(bytes, code, detail);
+}
+
+void DeviceHardwareLink::onTrafficRead(std::vector<Byte> bytes, ErrorCode code, uint32_t detail) {
+  if (auto device = owner()) device->link_traffic_read(bytes, code, detail);
+}
 
 void DeviceHardwareLink::onConnect(std::shared_ptr<IHardwareDevice>) { m_engine->on_connected(); }
 

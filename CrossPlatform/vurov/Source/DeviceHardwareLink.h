@@ -6,8 +6,11 @@
 // device's reports go through the engine's classification; a fast disconnect cuts the
 // engine's waits short.
 //
-// Owned by a shared pointer (the engine's write thread and the subscriptions hold it
-// weakly); `start` subscribes, `stop` unsubscribes and closes the hardware device.
+// Owned by a shared pointer (the subscriptions hold it weakly). A device object that owns
+// the link sets itself as the link's Owner: then the owner follows the hardware device's
+// connection and turns the engine's and the hardware device's happenings into the
+// device's events. Without an owner the link follows the connection itself and those
+// hooks do nothing.
 
 #include <atomic>
 #include <map>
@@ -25,8 +28,27 @@ class DeviceHardwareLink : public IDeviceEngineHost,
                            public Subscriber<IIHardwareDevice::Read>,
                            public Subscriber<IIHardwareDevice::FastDisconnect>,
                            public Subscriber<IIHardwareDevice::Connect>,
+                           public Subscriber<IIHardwareDevice::Write>,
                            public std::enable_shared_from_this<DeviceHardwareLink> {
  public:
+  // The device object over the link.
+  class Owner {
+   public:
+    virtual ~Owner() = default;
+    // A write needs the connection followed (the unsequenced write's start_connecting).
+    virtual void link_start_connecting() = 0;
+    virtual void link_unresponsive() = 0;
+    virtual void link_start_quarantine_timer(uint32_t milliseconds) = 0;
+    virtual void link_command_sent(const std::vector<Byte>& bytes) = 0;
+    virtual void link_command_failed(ErrorCode code, uint32_t detail) = 0;
+    // A report read and classified; raw traffic and write completions.
+    virtual void link_report(const std::vector<Byte>& report, uint32_t value, uint32_t length,
+                             IIDevice::ReportType type) = 0;
+    virtual void link_traffic_read(const std::vector<Byte>& bytes, ErrorCode code, uint32_t detail) = 0;
+    virtual void link_write(const std::vector<Byte>& bytes, ErrorCode code, uint32_t detail) = 0;
+    virtual void link_fast_disconnect() = 0;
+  };
+
   static std::shared_ptr<DeviceHardwareLink> create(std::shared_ptr<IDeviceManager> manager,
                                                     std::shared_ptr<IHardwareDevice> hwdev, uint32_t swid);
   ~DeviceHardwareLink() override;
@@ -40,9 +62,15 @@ class DeviceHardwareLink : public IDeviceEngineHost,
   // Reports are no longer routed to the features known so far (the device forgot them).
   void forget_features();
 
-  // Follows the hardware device's connection and reports.
+  // Set once, right after creation.
+  void set_owner(std::weak_ptr<Owner> owner) { m_owner = std::move(owner); }
+
+  // Follows the hardware device's connection and reports (through the owner when set).
   void start_connecting();
   void start_reading();
+  // Follows the hardware device's fast disconnects and write completions.
+  void follow_fast_disconnect();
+  void follow_writes();
   // The hardware device went away: nothing more is followed, the device is closed.
   void uninit();
 
@@ -55,9 +83,9 @@ class DeviceHardwareLink : public IDeviceEngineHost,
   void sentry_event(int severity, int category, const std::string& text, bool log_file) override;
   void start_quarantine_timer(uint32_t milliseconds) override;
   void cache_changed() override {}
-  void command_sent(const std::vector<Byte>&) override {}
-  void command_failed(ErrorCode, uint32_t) override {}
-  void unresponsive() override {}
+  void command_sent(const std::vector<Byte>& bytes) override;
+  void command_failed(ErrorCode code, uint32_t detail) override;
+  void unresponsive() override;
   std::shared_ptr<Feature> feature_at(Byte index) override;
   bool config_get(ConfigItem item) override;
   uint32_t pid() override { return m_pid; }
@@ -69,13 +97,17 @@ class DeviceHardwareLink : public IDeviceEngineHost,
   void onFastDisconnect() override;
   void onConnect(std::shared_ptr<IHardwareDevice>) override;
   void onDisconnect(std::shared_ptr<IHardwareDevice>) override;
+  void onWrite(std::vector<Byte> bytes, ErrorCode code, uint32_t detail) override;
+  void onTrafficRead(std::vector<Byte> bytes, ErrorCode code, uint32_t detail) override;
 
  private:
   DeviceHardwareLink(std::shared_ptr<IDeviceManager> manager, std::shared_ptr<IHardwareDevice> hwdev);
   future<void> unsequenced_write_internal(const std::vector<Byte>& bytes, bool need_read);
   future<void> failed_write(ErrorCode code, uint64_t sys);
   safe_executor immediate_weak();
+  std::shared_ptr<Owner> owner() const { return m_owner.lock(); }
 
+  std::weak_ptr<Owner> m_owner;
   std::weak_ptr<IDeviceManager> m_manager;
   std::shared_ptr<IHardwareDevice> m_hwdev;
   uint32_t m_pid;

@@ -46,7 +46,11 @@ bool one_of(ErrorCode code, std::initializer_list<ErrorCode> codes) {
 }  // namespace
 
 DeviceRequestEngine::DeviceRequestEngine(IDeviceEngineHost& host, executor job_queue, uint32_t swid)
-    : m_host(host), m_job_queue(std::move(job_queue)), m_random(seeded_random), m_swid(swid) {
+    : m_host(host),
+      m_job_queue(std::move(job_queue)),
+      m_random(seeded_random),
+      m_clock([] { return std::chrono::steady_clock::now(); }),
+      m_swid(swid) {
   m_retry_delay = [this](int attempt) {
     return (10u << std::clamp(attempt, 0, kLargestDelayShift)) + m_random(0, 499);
   };
@@ -252,15 +256,8 @@ void DeviceRequestEngine::cache_response(const std::shared_ptr<DeviceRequest>& r
   if (command.size() < 4 || response.size() < 4) return;
   const uint32_t swid = m_swid;
   if (vextor::swid_of(command[3]) != swid || vextor::swid_of(response[3]) != swid) return;
-  if (m_response_cache) {
-    m_response_cache->store(command, response, swid);
-    m_host.cache_changed();
-    return;
-  }
-  {
-    std::lock_guard lock(m_cache_mutex);
-    m_cache[vextor::cache_form(command)] = vextor::cache_form(response);
-  }
+  if (!m_response_cache) return;
+  m_response_cache->store(command, response, swid);
   m_host.cache_changed();
 }
 
@@ -307,12 +304,7 @@ void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<De
   if (request->cached() == Cached::Yes) {
     const auto key = vextor::cache_form(request->command());
     std::optional<std::vector<Byte>> stored;
-    if (m_response_cache) {
-      stored = m_response_cache->lookup(request->command(), m_swid);
-    } else {
-      std::lock_guard lock(m_cache_mutex);
-      if (auto found = m_cache.find(key); found != m_cache.end()) stored = found->second;
-    }
+    if (m_response_cache) stored = m_response_cache->lookup(request->command(), m_swid);
     if (stored) {
       VUROV_TRACE(kTag, 2, "wt_process_request_with_retry using cached response");
       vextor::set_swid(*stored, m_swid);
@@ -638,7 +630,7 @@ bool DeviceRequestEngine::wt_send_command(const std::vector<Byte>& bytes, bool n
 DeviceRequestEngine::ReportType DeviceRequestEngine::onReadHandler(std::vector<Byte> report) {
   {
     std::lock_guard lock(m_last_report_mutex);
-    m_last_report_time = std::chrono::steady_clock::now();
+    m_last_report_time = m_clock();
   }
   m_no_report_since_attempt = false;
   report = vextor::zero_extended(report, vextor::kIncomingReportSize);
@@ -756,12 +748,15 @@ void DeviceRequestEngine::onFastDisconnect() {
 }
 
 void DeviceRequestEngine::on_connected() {
-  m_fast_disconnected = false;
   m_need_verify_connect = false;
-  m_brb_workaround = false;
-  m_quarantined = false;
+  m_fast_disconnected = false;
   std::lock_guard lock(m_command_mutex);
   m_commands_since_connect = 0;
+}
+
+std::chrono::steady_clock::time_point DeviceRequestEngine::last_report_time() {
+  std::lock_guard lock(m_last_report_mutex);
+  return m_last_report_time;
 }
 
 void DeviceRequestEngine::end_quarantine() { m_quarantined = false; }

@@ -6,8 +6,8 @@
 // request in progress wakes its attempt.
 //
 // Lock order of one attempt: m_command_mutex (released around each write), then
-// m_write_mutex (only for the write's wait). m_queue_mutex, m_cache_mutex and the software-id
-// table are taken alone. No lock is held while events are produced.
+// m_write_mutex (only for the write's wait). m_queue_mutex and the software-id table are taken
+// alone. No lock is held while events are produced.
 //
 // Retry delays and random numbers go through seams so tests run fast and repeat.
 
@@ -38,6 +38,8 @@ class DeviceRequestEngine {
   using RetryDelay = std::function<uint32_t(int attempt)>;
   // A number from lo to hi.
   using Random = std::function<uint32_t(uint32_t lo, uint32_t hi)>;
+  // The time that stamps each report read.
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
   DeviceRequestEngine(IDeviceEngineHost& host, executor job_queue, uint32_t swid);
   // Stops the write thread and completes every request still queued (DeviceRemoved) or
@@ -50,8 +52,12 @@ class DeviceRequestEngine {
   void set_lifetime_owner(std::weak_ptr<void> owner) { m_owner = std::move(owner); }
   void set_retry_delay(RetryDelay delay) { m_retry_delay = std::move(delay); }
   void set_random(Random random) { m_random = std::move(random); }
-  // The device's persistent feature cache answers and keeps Cached::Yes requests in place
-  // of the engine's own map (set before the first request; outlives the engine).
+  void set_clock(Clock clock) { m_clock = std::move(clock); }
+  std::chrono::steady_clock::time_point now() const { return m_clock(); }
+  // When the last report was read (the clock's epoch before any).
+  std::chrono::steady_clock::time_point last_report_time();
+  // The device's persistent feature cache answers and keeps Cached::Yes requests (set
+  // before the first request; without one nothing is cached).
   void set_response_cache(std::shared_ptr<FeatureCache> cache) { m_response_cache = std::move(cache); }
 
   // ---- requests ----
@@ -68,10 +74,12 @@ class DeviceRequestEngine {
   // ---- connection ----
   // The hardware device is gone: waits are cut short and the command in progress ends.
   void onFastDisconnect();
-  // The device (re)connected: the per-connection state starts over, quarantine ends.
+  // The device (re)connected: the per-connection state (fast disconnect, connection to
+  // verify, commands since the connection) starts over.
   void on_connected();
-  // The quarantine timer fired.
+  // The quarantine timer fired, or the device disconnected.
   void end_quarantine();
+  void clear_brb_workaround() { m_brb_workaround = false; }
 
   // ---- settings and state ----
   void set_retries(uint32_t retries, uint32_t unresponsive_retries, uint32_t quarantine_period);
@@ -98,6 +106,8 @@ class DeviceRequestEngine {
   void set_config_cookie(uint16_t cookie) { m_config_cookie = cookie; }
   const SwidConflictTable& swid_conflicts() const { return m_swid_conflicts; }
   void set_universal_connect_active(bool active) { m_universal_connect_active = active; }
+  bool universal_connect_active() const { return m_universal_connect_active; }
+  bool active() const { return m_active; }
 
   // The software id to use, chosen anew first when another program used ours.
   uint32_t swid_with_update();
@@ -124,6 +134,7 @@ class DeviceRequestEngine {
   std::weak_ptr<void> m_owner;
   RetryDelay m_retry_delay;
   Random m_random;
+  Clock m_clock;
 
   // Settings.
   std::atomic<uint32_t> m_retries{9};
@@ -157,9 +168,7 @@ class DeviceRequestEngine {
   std::shared_ptr<DeviceRequest> m_previous_command;
   uint32_t m_commands_since_connect = 0;
 
-  // Response cache: request bytes and responses with software id 0xA.
-  std::mutex m_cache_mutex;
-  std::map<std::vector<Byte>, std::vector<Byte>> m_cache;
+  // Response cache: the device's feature cache.
   std::shared_ptr<FeatureCache> m_response_cache;
 
   // Time of the last report.

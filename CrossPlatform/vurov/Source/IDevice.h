@@ -2,7 +2,7 @@
 // The device object's operations interface (IIDevice) and object interface (IDevice), as
 // far as the feature layer uses them: requests in their asynchronous, blocking and
 // no-reply forms, the software id, the product id, the feature protocol and the
-// configured state. The device object (vurov::Device) implements them; tests hand
+// configured state; and the device's event kinds, one producer of each in IDevice. The device object (vurov::Device) implements them; tests hand
 // features a device of their own.
 
 #include <cstdint>
@@ -13,7 +13,9 @@
 #include "CrossPlatform/vurov/Source/DeviceRequest.h"
 #include "CrossPlatform/vurov/Source/Executor.h"
 #include "CrossPlatform/vurov/Source/Future.h"
+#include "CrossPlatform/vurov/Source/ErrorCode.h"
 #include "CrossPlatform/vurov/Source/LibraryEnums.h"
+#include "CrossPlatform/vurov/Source/Publication.h"
 
 namespace vurov {
 
@@ -29,15 +31,44 @@ class IIDevice {
   // What an incoming report is, as the device's classification finds it.
   enum class ReportType : int32_t { OtherDevice = 0, CommandResponse = 1, OtherSoftware = 2, Notification = 3 };
 
-  // The device's connection events (the firmware change among them).
+  // ---- events of a device ----
+  // Each incoming report with how the classification took it.
+  struct Report {
+    virtual ~Report() = default;
+    virtual void onReport(std::vector<Byte> /*report*/, uint32_t, uint32_t, ReportType) {}
+  };
+  // Raw traffic: completed writes and input reports.
+  struct WriteReport {
+    virtual ~WriteReport() = default;
+    virtual void onWriteReport(std::vector<Byte> /*report*/, ErrorCode, uint32_t /*detail*/) {}
+    virtual void onReadReport(std::vector<Byte> /*report*/, ErrorCode, uint32_t /*detail*/) {}
+  };
+  // Commands as the request engine writes them, and their failures.
+  struct CommandMonitor {
+    virtual ~CommandMonitor() = default;
+    virtual void onCommandSent(std::vector<Byte> /*command*/) {}
+    virtual void onCommandFailed(ErrorCode, uint32_t /*detail*/) {}
+  };
+  // The device's connection as its users see it.
   struct Connect {
     virtual ~Connect() = default;
-    virtual void onFirmwareChanged(std::shared_ptr<IDevice> /*device*/) {}
+    virtual void onConnect(std::shared_ptr<IDevice>) {}
+    virtual void onConnect(std::shared_ptr<IDevice>, bool /*settings_retained*/) {}
+    virtual void onDisconnect(std::shared_ptr<IDevice>) {}
+    virtual void onFirmwareChanged(std::shared_ptr<IDevice>) {}
+    virtual void onUnresponsive(std::shared_ptr<IDevice>) {}
+    virtual void onUnresponsiveTimeout(std::shared_ptr<IDevice>) {}
+    virtual void onAccessDenied(std::shared_ptr<IDevice>) {}
+    virtual void onAccessRestored(std::shared_ptr<IDevice>) {}
   };
-  // The device's configured state changed (configured, forgotten).
+  // The device's configuration was lost or changed.
   struct ConfigChange {
     virtual ~ConfigChange() = default;
     virtual void onConfigChange() {}
+  };
+  struct AttributeChange {
+    virtual ~AttributeChange() = default;
+    virtual void onBecomeAccessoryBus(std::shared_ptr<IDevice>) {}
   };
 
   virtual ~IIDevice() = default;
@@ -63,6 +94,13 @@ class IIDevice {
                                       const std::vector<uint32_t>& echo_positions) = 0;
 };
 
-class IDevice : public IIDevice, public virtual IJobQueueAccess {};
+class IDevice : public IIDevice,
+                public virtual IJobQueueAccess,
+                public Producer<IIDevice::Report>,
+                public Producer<IIDevice::WriteReport>,
+                public Producer<IIDevice::CommandMonitor>,
+                public Producer<IIDevice::Connect>,
+                public Producer<IIDevice::ConfigChange>,
+                public Producer<IIDevice::AttributeChange> {};
 
 }  // namespace vurov

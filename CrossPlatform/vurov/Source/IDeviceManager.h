@@ -1,7 +1,7 @@
 #pragma once
 // What the platform back end uses of the device manager: its configuration, its
-// Pellar device records, its sentry events, its configuration-change events and
-// its internal job queue. The device manager implements the rest.
+// Pellar device records, its sentry events, its configuration-change events,
+// its active state and its internal job queue. The device manager implements the rest.
 
 #include <cstdint>
 #include <map>
@@ -24,6 +24,11 @@ struct PellarDevice {
 
 class IIDeviceManager {
  public:
+  // The library's active state (off while the user's session is not the active one).
+  struct ActiveChanged {
+    virtual ~ActiveChanged() = default;
+    virtual void onActiveChanged(bool /*active*/) {}
+  };
   struct ConfigChanged {
     virtual ~ConfigChanged() = default;
     virtual void onConfigChanged(ConfigItem, bool) {}
@@ -41,9 +46,12 @@ class IIDeviceManager {
   virtual std::map<int32_t, PellarDevice> config_get_pellar_devices() = 0;
   virtual void sentry_event(SentryEvent::Severity severity, SentryEvent::Category category, std::string text,
                             bool logfile) = 0;
+  // The library's active state; its changes come as ActiveChanged events.
+  virtual bool is_active() { return true; }
 };
 
 class IDeviceManager : public IIDeviceManager,
+                       public Producer<IIDeviceManager::ActiveChanged>,
                        public Producer<IIDeviceManager::ConfigChanged>,
                        public Producer<IIDeviceManager::SentryEvent>,
                        public virtual IJobQueueAccess {};

@@ -8,7 +8,8 @@ namespace vurov::testing {
 EngineTestHost::EngineTestHost(std::shared_ptr<sim::VextorDevice> model)
     : model_(std::move(model)),
       jobs_("engine test jobs", job_queue_type::nonblocking, 1),
-      delivery_("engine test delivery", job_queue_type::nonblocking, 1) {}
+      delivery_("engine test delivery", job_queue_type::nonblocking, 1),
+      cache_(std::make_shared<FeatureCache>(0xC33A, "sim:engine", false, fwinfo_, FeatureCache::StartWriteTimer{})) {}
 
 EngineTestHost::~EngineTestHost() {
   holdWrites(false);
@@ -21,6 +22,7 @@ std::unique_ptr<DeviceRequestEngine> EngineTestHost::makeEngine(uint32_t swid) {
   engine->set_feature_protocol(FeatureProtocol::Vxr20);
   engine->set_retry_delay([](int) { return 0u; });
   engine->set_random([](uint32_t lo, uint32_t) { return lo; });
+  engine->set_response_cache(cache_);
   attach(engine.get());
   return engine;
 }

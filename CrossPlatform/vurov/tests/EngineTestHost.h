@@ -19,6 +19,8 @@
 
 #include "CrossPlatform/vurov/Source/DeviceEngineHost.h"
 #include "CrossPlatform/vurov/Source/DeviceRequestEngine.h"
+#include "CrossPlatform/vurov/Source/FeatureCache.h"
+#include "CrossPlatform/vurov/Source/FirmwareText.h"
 #include "CrossPlatform/vurov/Source/JobQueue.h"
 #include "Simulator/VextorDevice.h"
 
@@ -69,6 +71,8 @@ class EngineTestHost : public IDeviceEngineHost {
   void sentry_event(int severity, int category, const std::string& text, bool log_file) override;
   void start_quarantine_timer(uint32_t milliseconds) override;
   void cache_changed() override {}
+  // The response cache the engine uses: a device's feature cache, in memory.
+  FeatureCache& cache() { return *cache_; }
   void command_sent(const std::vector<Byte>&) override {}
   void command_failed(ErrorCode, uint32_t) override {}
   void unresponsive() override { ++unresponsive_; }
@@ -102,6 +106,8 @@ class EngineTestHost : public IDeviceEngineHost {
   bool writeWaiting_ = false;
   std::condition_variable holdChanged_;
   std::map<ConfigItem, bool> config_{{ConfigItem::TavrinBrb, true}};
+  FirmwareText fwinfo_;
+  std::shared_ptr<FeatureCache> cache_;
 };
 
 }  // namespace vurov::testing

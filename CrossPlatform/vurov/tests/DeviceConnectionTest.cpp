@@ -1,0 +1,247 @@
+// The device object's connection lifecycle: hardware connects and disconnects, the
+// library's active state, input diverted to another computer, the four timers, and the
+// simple operations of the object (connected, abandon, removal).
+
+#include <gtest/gtest.h>
+
+#include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
+#include "CrossPlatform/vurov/tests/DeviceLifecycleRig.h"
+#include "Simulator/ConfigChangeFeature.h"
+#include "Simulator/FirmwareInfoFeature.h"
+
+namespace vurov::testing {
+namespace {
+
+using Events = std::vector<std::string>;
+
+class DeviceConnectionTest : public ::testing::Test {
+ protected:
+  // A device whose events are recorded (a Connect subscriber starts its connecting).
+  void make(std::map<ConfigItem, bool> config = {}) {
+    model_ = std::make_shared<sim::VextorDevice>();
+    rig_ = std::make_unique<LifecycleRig>(model_, BusType::USB, std::move(config));
+    rig_->log->attach(rig_->device);
+    rig_->settle();
+  }
+  Device& device() { return *rig_->device; }
+  Events events() { return rig_->log->events(); }
+  void connect() {
+    rig_->hardware->connect();
+    rig_->settle();
+  }
+  void disconnect() {
+    rig_->hardware->disconnect();
+    rig_->settle();
+  }
+
+  std::shared_ptr<sim::VextorDevice> model_;
+  std::unique_ptr<LifecycleRig> rig_;
+};
+
+TEST_F(DeviceConnectionTest, ConnectedStartsConnectingOnceAndProducesNoEvent) {
+  model_ = std::make_shared<sim::VextorDevice>();
+  rig_ = std::make_unique<LifecycleRig>(model_);
+  rig_->hardware->connect();  // nothing follows the hardware device yet: unseen
+  rig_->settle();
+  EXPECT_EQ(rig_->hardware->Producer<IIHardwareDevice::Connect>::subscriptions_total(), 0u);
+  EXPECT_TRUE(device().connected());
+  EXPECT_TRUE(device().connected());
+  EXPECT_EQ(rig_->hardware->Producer<IIHardwareDevice::Connect>::subscriptions_total(), 1u);
+  EXPECT_EQ(rig_->hardware->Producer<IIHardwareDevice::Read>::subscriptions_total(), 1u);
+  EXPECT_EQ(device().connection_state(), Device::kReportedConnected);
+  rig_->log->attach(rig_->device);
+  // The hardware connect that follows finds state 2: no onConnect either.
+  connect();
+  EXPECT_EQ(events(), Events{});
+  EXPECT_EQ(rig_->timer(Device::kFwcheckTimer)->starts(), std::vector<int32_t>{1000});
+}
+
+TEST_F(DeviceConnectionTest, DisconnectRightAfterCreationIsReportedOnce) {
+  make();
+  disconnect();
+  disconnect();
+  EXPECT_EQ(events(), Events{"disconnect"});
+  EXPECT_EQ(device().connection_state(), Device::kReportedDisconnected);
+}
+
+TEST_F(DeviceConnectionTest, TwoConnectsReportOnceAndArmTheFirmwareCheck) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  connect();
+  EXPECT_EQ(events(), (Events{"connect", "connect(lost)"}));
+  EXPECT_EQ(rig_->timer(Device::kFwcheckTimer)->starts(), std::vector<int32_t>{1000});
+  connect();  // the timer runs: left alone
+  EXPECT_EQ(rig_->timer(Device::kFwcheckTimer)->starts(), std::vector<int32_t>{1000});
+}
+
+TEST_F(DeviceConnectionTest, WithoutResetPolicy2AConnectReportsSettingsLostAndDueFirmwareCheck) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  EXPECT_EQ(events(), (Events{"connect", "connect(lost)"}));
+  EXPECT_TRUE(device().need_fwcheck());
+}
+
+TEST_F(DeviceConnectionTest, WithResetPolicy2AnUnconfiguredDeviceIsReportedWithSettingsLost) {
+  make();
+  connect();
+  ASSERT_TRUE(rig_->settleUntil([&] { return events().size() == 2; }));
+  EXPECT_EQ(events(), (Events{"connect", "connect(lost)"}));
+  // The check's empty request wrote nothing.
+  EXPECT_TRUE(rig_->hardware->writes().empty());
+}
+
+TEST_F(DeviceConnectionTest, ConnectWhileInactive) {
+  struct Case {
+    bool configured;
+    std::vector<int32_t> deactivation;
+  };
+  for (const Case& c : {Case{false, {}}, Case{true, {5000}}}) {
+    SCOPED_TRACE(c.configured);
+    make();
+    rig_->manager->setActive(false);
+    rig_->settle();
+    if (c.configured) rig_->markConfigured();
+    connect();
+    EXPECT_EQ(events(), Events{});
+    EXPECT_FALSE(device().is_connected_flag());
+    EXPECT_EQ(rig_->timer(Device::kDeactivateTimer)->starts(), c.deactivation);
+  }
+}
+
+TEST_F(DeviceConnectionTest, GoingInactiveAndActiveWhileConnected) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  rig_->log->clear();
+  rig_->manager->setActive(false);
+  rig_->settle();
+  EXPECT_EQ(events(), Events{"disconnect"});
+  // Not configured (ResetPolicy2 off never counts as configured): no deactivation.
+  EXPECT_TRUE(rig_->timer(Device::kDeactivateTimer)->starts().empty());
+  const int stops = rig_->timer(Device::kDeactivateTimer)->stops();
+  rig_->manager->setActive(true);
+  rig_->settle();
+  EXPECT_EQ(events(), (Events{"disconnect", "connect", "connect(lost)"}));
+  EXPECT_GT(rig_->timer(Device::kDeactivateTimer)->stops(), stops);
+}
+
+TEST_F(DeviceConnectionTest, DisconnectStopsTimersAndEndsQuarantine) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  device().set_retries(0, 0, 60);
+  rig_->hardware->setAnswering(false);
+  EXPECT_EQ(get_and_catch(device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0,
+                                         RequestOptions::None)),
+            std::vector<Byte>{});
+  EXPECT_EQ(errcode, ErrorCode::NoResponse);
+  rig_->settle();
+  EXPECT_TRUE(device().quarantined());
+  EXPECT_EQ(rig_->timer(Device::kQuarantineTimer)->starts(), std::vector<int32_t>{60000});
+  EXPECT_EQ(events(), (Events{"connect", "connect(lost)", "unresponsive"}));
+  disconnect();
+  EXPECT_FALSE(device().quarantined());
+  EXPECT_FALSE(rig_->timer(Device::kQuarantineTimer)->running());
+  // A quarantine timer that fires anyway finds nothing to end.
+  device().onTimerEvent(Device::kQuarantineTimer);
+  rig_->settle();
+  EXPECT_EQ(events(), (Events{"connect", "connect(lost)", "unresponsive", "disconnect"}));
+}
+
+TEST_F(DeviceConnectionTest, QuarantineEndsWithItsTimer) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  device().set_retries(0, 0, 60);
+  rig_->hardware->setAnswering(false);
+  get_and_catch(device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None));
+  rig_->settle();
+  ASSERT_TRUE(rig_->timer(Device::kQuarantineTimer)->fire());
+  rig_->settle();
+  EXPECT_FALSE(device().quarantined());
+  EXPECT_EQ(events(), (Events{"connect", "connect(lost)", "unresponsive", "unresponsive-timeout"}));
+  // Unknown timer ids are ignored.
+  device().onTimerEvent(7);
+}
+
+TEST_F(DeviceConnectionTest, FirmwareCheckTimerWaitsForASecondWithoutReports) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  std::mutex clock_mutex;
+  device().engine().set_clock([&] {
+    std::lock_guard lock(clock_mutex);
+    return now;
+  });
+  connect();
+  connect();  // arms the firmware-check timer
+  rig_->hardware->inject({0x11, 0xFF, 0x05, 0x00, 0x01});
+  rig_->settle();
+  {
+    std::lock_guard lock(clock_mutex);
+    now += std::chrono::milliseconds(400);
+  }
+  auto timer = rig_->timer(Device::kFwcheckTimer);
+  ASSERT_TRUE(timer->fire());
+  rig_->settle();
+  EXPECT_EQ(timer->starts(), (std::vector<int32_t>{1000, 1000})) << "restarted";
+  EXPECT_TRUE(rig_->hardware->writes().empty());
+  {
+    std::lock_guard lock(clock_mutex);
+    now += std::chrono::milliseconds(1200);
+  }
+  ASSERT_TRUE(timer->fire());
+  rig_->settle();
+  EXPECT_EQ(timer->starts().size(), 2u);
+  // The check ran: without firmware information known yet it is skipped and clears the flag.
+  EXPECT_TRUE(rig_->settleUntil([&] { return !device().need_fwcheck(); }));
+  EXPECT_TRUE(rig_->hardware->writes().empty());
+}
+
+TEST_F(DeviceConnectionTest, DiversionToAnotherComputer) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  rig_->log->clear();
+  rig_->diversion->set(true, false);
+  rig_->settle();
+  EXPECT_EQ(events(), Events{"disconnect"});
+  // The keyboard ends while the pointer stays diverted: only the flags change.
+  rig_->diversion->set(true, true);
+  rig_->settle();
+  rig_->diversion->set(false, true);
+  rig_->settle();
+  EXPECT_EQ(events(), Events{"disconnect"});
+  // A hardware connect while diverted reports nothing.
+  connect();
+  EXPECT_EQ(events(), Events{"disconnect"});
+  rig_->diversion->set(false, false);
+  rig_->settle();
+  EXPECT_EQ(events(), (Events{"disconnect", "connect", "connect(lost)"}));
+}
+
+TEST_F(DeviceConnectionTest, AccessDeniedIsPassedOn) {
+  make();
+  rig_->hardware->accessDenied();
+  rig_->settle();
+  EXPECT_EQ(events(), Events{"access-denied"});
+}
+
+TEST_F(DeviceConnectionTest, AbandonFailsEveryLaterRequest) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  device().abandon();
+  get_and_catch(device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None));
+  EXPECT_EQ(errcode, ErrorCode::Abandoned);
+}
+
+TEST_F(DeviceConnectionTest, UninitStopsFollowingTheHardwareDevice) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  device().uninitDevice();
+  EXPECT_TRUE(device().isRemoved());
+  EXPECT_EQ(rig_->hardware->Producer<IIHardwareDevice::Connect>::subscriptions_total(), 0u);
+  EXPECT_EQ(rig_->hardware->Producer<IIHardwareDevice::Read>::subscriptions_total(), 0u);
+  EXPECT_EQ(rig_->hardware->closes(), 1);
+  get_and_catch(device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None));
+  EXPECT_EQ(errcode, ErrorCode::DeviceRemoved);
+}
+
+}  // namespace
+}  // namespace vurov::testing
