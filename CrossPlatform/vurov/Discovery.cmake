@@ -16,6 +16,7 @@ set(VUROV_DISCOVERY_SOURCES
   Source/FeatureTables.cpp
   Source/DeviceDiscovery.cpp
   Source/DeviceOperation.cpp
+  Source/DeviceAttributes.cpp
 )
 
 corv_library(vurov_discovery STATIC
@@ -66,5 +67,10 @@ corv_test(vurov_device_discovery_tests
 
 corv_test(vurov_device_operation_tests
   SOURCES tests/DeviceOperationTest.cpp
+  LIBS vurov_discovery vurov_macos vurov_receiver corv_simulator
+  TSAN)
+
+corv_test(vurov_device_attribute_tests
+  SOURCES tests/DeviceAttributesTest.cpp
   LIBS vurov_discovery vurov_macos vurov_receiver corv_simulator
   TSAN)

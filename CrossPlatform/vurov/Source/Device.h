@@ -34,6 +34,7 @@
 #include "CrossPlatform/vurov/Source/Feature0020ConfigChange.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "CrossPlatform/vurov/Source/IDeviceManager.h"
+#include "CrossPlatform/vurov/Source/IReceiver.h"
 #include "CrossPlatform/vurov/Source/Timer.h"
 #include "CrossPlatform/vurov/Source/TypedFeatureLookup.h"
 #include "CrossPlatform/vurov/Source/UcObserver.h"
@@ -206,6 +207,26 @@ class Device : public IDevice,
   // Replaces the generator's draws (tests).
   void set_random(std::function<int(int lo, int hi)> draw) { m_random_override = std::move(draw); }
 
+  // ---- attribute queries and receiver kinds (DeviceAttributes.cpp) ----
+  virtual future<std::shared_ptr<IReceiver>> receiver_async();
+  virtual std::shared_ptr<IReceiver> receiver();
+  virtual future<std::vector<std::string>> paths_async();
+  // Replaces the contents of `list` (must not be null) with the device's paths.
+  virtual void paths(std::vector<std::string>* list);
+  virtual future<std::string> name_async();
+  virtual std::string name();
+  virtual future<PlatformHandle> handle_async();
+  virtual PlatformHandle handle();
+  virtual bool is_receiver();
+  virtual bool has_receiver();
+  virtual bool is_ble_torv_receiver();
+  virtual bool is_ble_torv_device();
+  virtual bool is_tavrin_receiver();
+  virtual bool is_tavrin_device();
+  virtual bool is_tavrin_ready_receiver();
+  virtual bool is_tavrin_ready_device();
+  virtual std::shared_ptr<IReceiver> as_receiver();
+
   uint16_t configured_cookie() { return m_link->engine().config_cookie(); }
   uint16_t last_read_cookie() const { return m_last_read_cookie; }
   bool unowned_but_dirty() const { return m_device_unowned_but_dirty; }
@@ -282,6 +303,10 @@ class Device : public IDevice,
   bool m_receiver_software_present = false;  // job queue only
   bool m_device_unowned_but_dirty = false;   // job queue only
   uint16_t m_last_read_cookie = 0;           // job queue only
+  bool is_receiver_of(uint32_t pairing_method);
+  bool is_device_of(uint32_t pairing_method);
+  std::mutex m_name_mutex;
+  std::optional<std::string> m_name;
   std::mutex m_random_mutex;
   std::function<int(int, int)> m_random_override;
 };
