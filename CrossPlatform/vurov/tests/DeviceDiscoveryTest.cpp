@@ -119,6 +119,12 @@ TEST_P(CachedDiscovery, SameFirmwareCostsOnlyTheFirmwareCheck) {
     const unsigned ids[] = {kSpecialKeys, kAdjustableDpi, kBacklight};
     for (size_t i = 0; i < wanted; ++i) ASSERT_TRUE(again->feature_by_id(ids[i])) << errstring();
     EXPECT_EQ(traffic(sim) - before, c.trips) << wanted << " features";
+    // The check reads the hinted entity only (1, the active one), at the firmware feature's index.
+    const std::string fw = std::to_string(m.firmwareIndex);
+    std::vector<std::string> check{"0/1 000010"};
+    if (c.fwVersion != 0) check.push_back(fw + "/0 000000");
+    check.push_back(fw + (c.fwVersion != 0 ? "/1 010000" : "/1 000000"));
+    EXPECT_EQ(wire(sim, before), check);
     EXPECT_FALSE(again->firmware_check().requested());
     release(again);
   }
