@@ -17,6 +17,8 @@ set(VUROV_DISCOVERY_SOURCES
   Source/DeviceDiscovery.cpp
   Source/DeviceOperation.cpp
   Source/DeviceAttributes.cpp
+  Source/Feature0000PellarRoot.cpp
+  Source/Feature0001PellarFeatureSet.cpp
 )
 
 corv_library(vurov_discovery STATIC

@@ -6,8 +6,10 @@
 
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
+#include "CrossPlatform/vurov/Source/Feature0000PellarRoot.h"
 #include "CrossPlatform/vurov/Source/Feature0000Root.h"
 #include "CrossPlatform/vurov/Source/Feature0001FeatureSet.h"
+#include "CrossPlatform/vurov/Source/Feature0001PellarFeatureSet.h"
 #include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
 #include "CrossPlatform/vurov/Source/Feature0020ConfigChange.h"
 #include "CrossPlatform/vurov/Source/Feature1D4BWirelessStatus.h"

@@ -14,7 +14,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "CrossPlatform/vurov/Source/Feature0000PellarRoot.h"
 #include "CrossPlatform/vurov/Source/Feature0001FeatureSet.h"
+#include "CrossPlatform/vurov/Source/Feature0001PellarFeatureSet.h"
 #include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
 #include "CrossPlatform/vurov/Source/Feature0020ConfigChange.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
@@ -178,6 +180,33 @@ TEST_F(DeviceDiscoveryTest, Vextor10DeviceGivesNotVxr20WithNoFurtherTraffic) {
   EXPECT_EQ(codeOf([&] { d->feature_count(); }), ErrorCode::NotVxr20);
   EXPECT_EQ(codeOf([&] { d->features(); }), ErrorCode::NotVxr20);
   EXPECT_EQ(traffic(sim), 1u);
+}
+
+// A transport that carries Pellar++.
+class PellarLikeDevice : public AdapterDevice {
+ public:
+  using AdapterDevice::AdapterDevice;
+  FeatureProtocol feature_protocol() override { return FeatureProtocol::Pellpp; }
+};
+
+TEST_F(DeviceDiscoveryTest, PellarDeviceSettlesProtocolThreeWithItsOwnRootAndFeatureSet) {
+  auto& m = model(firmwareActiveAt(0, 1), {plainFeature(kSpecialKeys)});
+  sim::usePellarProtocol(*m.device, 4);
+  auto& sim = serve(m);
+  auto d = Device::CreateDevice(manager, std::make_shared<PellarLikeDevice>(known("sim:usb-1")), 0xB);
+  made.push_back(d);
+  d->engine().set_random([](uint32_t lo, uint32_t) { return lo; });
+
+  ASSERT_TRUE(d->feature_by_id(kSpecialKeys)) << errstring();
+  EXPECT_EQ(d->feature_protocol(), FeatureProtocol::Pellpp);
+  EXPECT_TRUE(std::dynamic_pointer_cast<Feature0000PellarRoot>(d->feature_by_index(0)));
+  // The Pellar++ count includes the root: root, set, 0x0003, 0x0020, 0x1B04.
+  EXPECT_EQ(d->feature_count(), 5u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<Feature0001PellarFeatureSet>(d->feature_by_id(0x0001)));
+  // Only the root and the feature set are types of Pellar++: another type fails before any request.
+  const size_t before = traffic(sim);
+  EXPECT_EQ(codeOf([&] { feature<IFeature0020ConfigChange>(*d); }), ErrorCode::FeatureNotPresent);
+  EXPECT_EQ(traffic(sim), before);
 }
 
 // ---- lookups --------------------------------------------------------------------------------
