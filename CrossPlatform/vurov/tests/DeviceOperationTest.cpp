@@ -65,7 +65,9 @@ class DeviceOperationTest : public DeviceRig {
     auto d = device();
     auto setter = std::dynamic_pointer_cast<Feature>(d->feature_by_id(kSpecialKeys));
     EXPECT_TRUE(setter);
-    if (withCookie) EXPECT_TRUE(d->feature_by_id(0x0020));
+    if (withCookie) {
+      EXPECT_TRUE(d->feature_by_id(0x0020));
+    }
     return {&m, &s, d, setter, traffic(s)};
   }
   std::string cookieWire(const Ready& r, uint8_t function, uint16_t cookie = 0) {
