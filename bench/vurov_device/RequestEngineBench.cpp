@@ -39,6 +39,11 @@ void BM_RoundTrip(benchmark::State& state) {
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
   state.counters["requests_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (state.range(0) > 0) {
+    // Requests per second times the round trip: 1.0 is the most one request in flight allows.
+    state.counters["share_of_1_over_rtt"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(state.range(0)) / 1e6, benchmark::Counter::kIsRate);
+  }
   reportPercentiles(state, micros);
   host.attach(nullptr);
   host.settle();

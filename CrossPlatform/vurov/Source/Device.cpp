@@ -24,6 +24,7 @@ std::shared_ptr<Device> Device::CreateDevice(std::shared_ptr<IDeviceManager> man
   // reference can then only drop between requests, where the thread looks for it.
   device->m_link->engine().set_lifetime_owner(std::weak_ptr<Device>(device));
   device->init_discovery();
+  device->m_link->set_firmware_check_request([core = device->m_core] { core->check.request(); });
   return device;
 }
 

@@ -33,6 +33,8 @@ class IDeviceEngineHost {
   // Whether the firmware is unchanged (true also when no check is due); false with the
   // error in the calling thread's last error.
   virtual bool firmware_check() = 0;
+  // A request got no response: the firmware is checked before the next attempt.
+  virtual void request_firmware_check() {}
   virtual void sentry_event(int severity, int category, const std::string& text, bool log_file) = 0;
   virtual void start_quarantine_timer(uint32_t milliseconds) = 0;
   virtual void cache_changed() = 0;

@@ -80,6 +80,11 @@ class DeviceHardwareLink : public IDeviceEngineHost,
   void store_command_time() override { m_hwdev->storeCommandTime(); }
   void response_arrived() override { m_hwdev->setActualResponseTimeMs(m_hwdev->lastResponseTimeMs()); }
   bool firmware_check() override { return m_firmware_check ? m_firmware_check() : true; }
+  // What marks the firmware check as due (none: nothing).
+  void set_firmware_check_request(std::function<void()> request) { m_firmware_check_request = std::move(request); }
+  void request_firmware_check() override {
+    if (m_firmware_check_request) m_firmware_check_request();
+  }
   void sentry_event(int severity, int category, const std::string& text, bool log_file) override;
   void start_quarantine_timer(uint32_t milliseconds) override;
   void cache_changed() override {}
@@ -121,6 +126,7 @@ class DeviceHardwareLink : public IDeviceEngineHost,
   std::mutex m_features_mutex;
   std::map<Byte, std::shared_ptr<Feature>> m_features_by_index;
   std::function<bool()> m_firmware_check;
+  std::function<void()> m_firmware_check_request;
 };
 
 }  // namespace vurov

@@ -9,6 +9,7 @@
 #include "CrossPlatform/vurov/Source/Feature.h"
 #include "CrossPlatform/vurov/Source/FeatureCache.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/NamedMutex.h"
 #include "CrossPlatform/vurov/Source/ResponseMatching.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/TraceFormatting.h"
@@ -470,6 +471,7 @@ void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<De
                   error_code_name(code), retries - attempt);
       if (code == ErrorCode::NoResponse) {
         VUROV_TRACE(kTag, 2, "error was NoResponse, so will fwcheck");
+        m_host.request_firmware_check();
       }
       note_soft_failure(code);
       request->clear_error();
@@ -498,6 +500,24 @@ void DeviceRequestEngine::wt_process_request_once(const std::shared_ptr<DeviceRe
     fail(ErrorCode::NotConnected, 0);
     VUROV_TRACE(kTag, 2, "wt_process_request_once exit, NotConnected");
     return;
+  }
+  // Other programs that talk to the device take the same system-wide lock around their
+  // commands; held over the whole attempt, released after m_command_mutex.
+  struct NamedHold {
+    NamedMutex* held = nullptr;
+    ~NamedHold() {
+      if (held) held->unlock();
+    }
+  } named_hold;
+  if (m_host.config_get(ConfigItem::SystemCommandMutex)) {
+    if (!m_command_named_mutex) m_command_named_mutex = std::make_unique<NamedMutex>(m_host.path(), 0, false);
+    if (m_command_named_mutex->lock()) {
+      named_hold.held = m_command_named_mutex.get();
+    } else {
+      VUROV_TRACE(kTag, 1, "wt_process_request_once could not take the system command mutex");
+    }
+  } else {
+    m_command_named_mutex.reset();
   }
   std::unique_lock lock(m_command_mutex);
   VUROV_TRACE(kTag, 4, "wt_process_request_once waiting got mutex");

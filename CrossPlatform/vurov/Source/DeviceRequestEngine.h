@@ -27,6 +27,8 @@
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "CrossPlatform/vurov/Source/SwidConflictTable.h"
 
+class NamedMutex;
+
 namespace vurov {
 
 class FeatureCache;
@@ -187,6 +189,9 @@ class DeviceRequestEngine {
   bool m_stop_write_thread = false;
   std::thread m_write_thread;
   std::thread::id m_write_thread_id;
+
+  // The system-wide command lock (configuration item SystemCommandMutex); write thread only.
+  std::unique_ptr<NamedMutex> m_command_named_mutex;
 
   // Waits of the write thread.
   std::mutex m_write_mutex;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/tests/DeviceLifecycleRig.h"
@@ -241,6 +243,26 @@ TEST_F(DeviceConnectionTest, UninitStopsFollowingTheHardwareDevice) {
   EXPECT_EQ(rig_->hardware->closes(), 1);
   get_and_catch(device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None));
   EXPECT_EQ(errcode, ErrorCode::DeviceRemoved);
+}
+
+TEST_F(DeviceConnectionTest, TheLastReferenceDroppedDuringARequestEndsTheDeviceOnItsWriteThread) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  rig_->hardware->setLatency(std::chrono::milliseconds(100));
+  device().set_command_timeout(5000);
+  std::weak_ptr<Device> weak = rig_->device;
+  auto answer = device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None);
+  auto queued = device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None);
+  while (rig_->hardware->writes().empty()) std::this_thread::yield();
+  // From here only the write thread, waiting for the first answer, holds the device.
+  rig_->device.reset();
+  EXPECT_FALSE(weak.expired());
+  EXPECT_EQ(answer.get().size(), 20u);
+  ASSERT_TRUE(rig_->settleUntil([&] { return weak.expired(); }));
+  clear_last_error();
+  get_and_catch(std::move(queued));
+  EXPECT_EQ(errcode, ErrorCode::DeviceRemoved);
+  EXPECT_EQ(rig_->hardware->writes().size(), 1u);
 }
 
 }  // namespace

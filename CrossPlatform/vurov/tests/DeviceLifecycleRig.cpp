@@ -6,6 +6,15 @@
 
 #include "CrossPlatform/vurov/Source/VurovException.h"
 
+// libstdc++ is not instrumented: ThreadSanitizer does not see the atomic reference count of
+// an exception_ptr and takes the release of a failed future's exception on a worker thread,
+// after the caller read it, for a race with that read.
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions() {
+  return "race:std::__exception_ptr::exception_ptr::_M_release\n";
+}
+#endif
+
 namespace vurov::testing {
 namespace {
 
@@ -74,8 +83,10 @@ future<void> RigHardwareDevice::write(std::vector<Byte> message, bool) {
 }
 
 void RigHardwareDevice::inject(std::vector<Byte> report) {
+  const auto due = std::chrono::steady_clock::now() + latency_.load();
   delivery_.run_job(job(
-      [this, report] {
+      [this, report, due] {
+        std::this_thread::sleep_until(due);
         const auto length = static_cast<uint32_t>(report.size());
         Producer<IIHardwareDevice::Read>::produce([report, length](Read* s) { s->onRead(report, 0, length); },
                                                   "rig read");

@@ -6,6 +6,7 @@
 // Connect and ConfigChange events.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -81,6 +82,8 @@ class RigHardwareDevice : public IHardwareDevice {
   void inject(std::vector<Byte> report);
   // Whether the model answers (false: every write goes unanswered).
   void setAnswering(bool on) { answering_ = on; }
+  // Each answer arrives this much after its write (benchmarks of round trips).
+  void setLatency(std::chrono::microseconds latency) { latency_ = latency; }
   void failNames(int n) { nameFailures_ = n; }
   void settle();
 
@@ -96,6 +99,7 @@ class RigHardwareDevice : public IHardwareDevice {
   job_queue delivery_;
   std::atomic<bool> connected_{false};
   std::atomic<bool> answering_{true};
+  std::atomic<std::chrono::microseconds> latency_{std::chrono::microseconds{0}};
   std::atomic<int> closes_{0};
   std::atomic<int> nameReads_{0};
   std::atomic<int> nameFailures_{0};

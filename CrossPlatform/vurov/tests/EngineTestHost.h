@@ -68,6 +68,8 @@ class EngineTestHost : public IDeviceEngineHost {
   void store_command_time() override {}
   void response_arrived() override {}
   bool firmware_check() override { return true; }
+  void request_firmware_check() override { ++firmwareChecks_; }
+  int firmwareChecksRequested() const { return firmwareChecks_; }
   void sentry_event(int severity, int category, const std::string& text, bool log_file) override;
   void start_quarantine_timer(uint32_t milliseconds) override;
   void cache_changed() override {}
@@ -93,6 +95,7 @@ class EngineTestHost : public IDeviceEngineHost {
   std::atomic<std::chrono::microseconds> latency_{std::chrono::microseconds{0}};
   std::atomic<int> closes_{0};
   std::atomic<int> unresponsive_{0};
+  std::atomic<int> firmwareChecks_{0};
   std::mutex mutex_;
   std::function<bool(const std::vector<Byte>&)> filter_;
   bool echo_ = false;

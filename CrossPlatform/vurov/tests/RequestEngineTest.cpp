@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/sem.h>
+
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/NamedMutex.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/tests/EngineTestHost.h"
 
@@ -316,6 +319,34 @@ TEST_F(RequestEngineTest, NoReplyRequestsSucceedOnceWritten) {
   host_->setAnswerFilter([](const Bytes&) { return false; });
   engine_->sendCommandNoReply({0x10, 0xFF, 0x01, 0x1B, 0x05}).get();
   EXPECT_EQ(host_->writes().size(), 1u);
+}
+
+// With SystemCommandMutex on, each attempt holds the system-wide lock named after the
+// device's path (shared with other programs); without it none is taken.
+TEST_F(RequestEngineTest, SystemCommandMutexIsHeldOverEachAttempt) {
+  NamedMutex observer("sim:engine", 0, false);
+  if (observer.semid() < 0) GTEST_SKIP() << "no System V semaphores on this machine";
+  auto value = [&] { return ::semctl(observer.semid(), 0, GETVAL); };
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    host_->setConfig(ConfigItem::SystemCommandMutex, on);
+    host_->holdWrites(true);
+    auto pending = engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None);
+    host_->waitForHeldWrite();
+    EXPECT_EQ(value(), on ? 0 : 1) << "held while the attempt writes";
+    host_->holdWrites(false);
+    EXPECT_EQ(outcome(std::move(pending)), ErrorCode::Success);
+    EXPECT_EQ(value(), 1) << "released when the attempt ends";
+  }
+}
+
+// A request that got no response has the firmware checked before the next attempt.
+TEST_F(RequestEngineTest, NoResponseMakesTheFirmwareCheckDue) {
+  engine_->set_retries(1, 5, 0);
+  engine_->set_command_timeout(50);
+  host_->setAnswerFilter([](const Bytes& w) { return isPing(w); });
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::NoResponse);
+  EXPECT_GE(host_->firmwareChecksRequested(), 1);
 }
 
 }  // namespace
