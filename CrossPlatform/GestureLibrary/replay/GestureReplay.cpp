@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
+#include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
 #include "CrossPlatform/GestureLibrary/StringFormat.h"
 #include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
 
@@ -47,6 +48,17 @@ bool Finite(const GestureInfo& g) {
     return true;
 }
 
+// Sets one property by name in its own type; false when the engine has none.
+bool Apply(GestureEngine& engine, const ScriptSetting& setting) {
+    const SEngineProperty* known = engine.Engine().FindProperty(setting.name);
+    if (known == nullptr) return false;
+    SEngineProperty request = *known;
+    request.realValue = setting.value;
+    request.intValue = static_cast<int32_t>(setting.value);
+    request.boolValue = setting.value != 0.0;
+    return engine.SetProperty(request);
+}
+
 } // namespace
 
 ReplayOutcome Replay(eProductId product, const FingerScript& script) {
@@ -62,6 +74,9 @@ ReplayOutcome Replay(eProductId product, const FingerScript& script) {
     uint64_t lastTime = 0;
     bool touching = false;
     for (const ScriptFrame& frame : script.frames) {
+        for (const ScriptSetting& setting : frame.settings) {
+            if (!Apply(*engine, setting)) outcome.violations.push_back("no property " + setting.name);
+        }
         for (const TimedReport& report : encoder->Encode(frame)) {
             ++outcome.reports;
             const uint8_t* bytes = report.bytes.empty() ? nullptr : report.bytes.data();
