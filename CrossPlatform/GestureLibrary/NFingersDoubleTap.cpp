@@ -385,6 +385,47 @@ bool NFingersDoubleTap::SecondTapWithinAllowedDistance(const TouchFramePtr& curr
 
 // ---- states ----
 
+bool NFingersDoubleTap::TapSubStateEndsFrame(FrameArgs& a) {
+    const char* name = GetRecognizerClassName();
+    GestureInfo& result = *a.result;
+    const uint64_t t = a.current->TimeStamp();
+    bool slopeReached = false;
+    uint64_t slopeTime = 0;
+    ManageTapSubState(a.currentAccepted, a.previousAccepted, t, slopeReached, slopeTime);
+    // Before the first tap a broken count only keeps the tap from starting.
+    if (m_subState == Invalid && m_state != NoGesture) {
+        CorvTrace2(3, "   -- %s: invalid transition (frame %d) during %d finger double tap. New state = RequiresLiftOff\n",
+                   StateName(m_state), static_cast<int>(a.frame->FrameNumber()), static_cast<int>(m_fingers));
+        Swallow(result, t);
+        return true;
+    }
+    if (!slopeReached) return false;
+    CorvTrace2(3, "   -- slope reached in %d ms\n", static_cast<int>(slopeTime));
+    const int maximumSlope = IntProperty(m_ids.maximumSlopeDuration);
+    if (slopeTime <= static_cast<uint64_t>(std::max(0, maximumSlope))) return false;
+    if (m_state == AllFingersDownFirstTap) {
+        CorvTrace2(3,
+                   "%s::ProcessFrame(AllFingersDownFirstTap, %d fingers): took too long (%d ms) to lift fingers "
+                   "(maximum: %d ms).\n",
+                   name, a.currentCount, static_cast<int>(slopeTime), maximumSlope);
+        if (a.currentAccepted == 0) {
+            // The lift is over: nothing left to swallow.
+            CorvTrace2(3, "    new state = NoGesture.\n");
+            FailureReport(result, transitionTooSlow, false);
+            ChangeState(NoGesture, t);
+            return true;
+        }
+        CorvTrace2(3, "    new state = RequiresLiftOff.\n");
+    } else {
+        CorvTrace2(3, "%s::ProcessFrame(%s, %d fingers): took too long to %s (maximum: %d ms). New state = RequiresLiftOff\n",
+                   name, StateName(m_state), a.currentCount,
+                   m_state == AllFingersDownSecondTap ? "lift fingers" : "put fingers down", maximumSlope);
+    }
+    FailureReport(result, transitionTooSlow, true);
+    ChangeState(RequiresLiftOff, t);
+    return true;
+}
+
 void NFingersDoubleTap::StateNoGesture(FrameArgs& a) {
     const char* name = GetRecognizerClassName();
     GestureInfo& result = *a.result;
@@ -409,22 +450,7 @@ void NFingersDoubleTap::StateNoGesture(FrameArgs& a) {
     if (a.currentAccepted == 0) {
         m_subState = Lifted;
     } else {
-        bool slopeReached = false;
-        uint64_t slopeTime = 0;
-        ManageTapSubState(a.currentAccepted, a.previousAccepted, t, slopeReached, slopeTime);
-        if (slopeReached) {
-            CorvTrace2(3, "   -- slope reached in %d ms\n", static_cast<int>(slopeTime));
-            const int maximumSlope = IntProperty(m_ids.maximumSlopeDuration);
-            if (slopeTime > static_cast<uint64_t>(std::max(0, maximumSlope))) {
-                CorvTrace2(3,
-                           "%s::ProcessFrame(NoGesture, %d fingers): took too long to put fingers down (maximum: %d "
-                           "ms). New state = RequiresLiftOff\n",
-                           name, a.currentCount, maximumSlope);
-                FailureReport(result, transitionTooSlow, true);
-                ChangeState(RequiresLiftOff, t);
-                return;
-            }
-        }
+        if (TapSubStateEndsFrame(a)) return;
         if (a.previousAccepted == 0 && a.currentAccepted <= n) {
             m_tapStartTime = t;
             CorvTrace2(3, "%s::ProcessFrame(NoGesture, 0 => %d fingers): keeping time stamp (%d ms),\n", name,
@@ -459,37 +485,7 @@ void NFingersDoubleTap::StateAllFingersDownFirstTap(FrameArgs& a) {
                    a.currentCount);
         return;
     }
-    bool slopeReached = false;
-    uint64_t slopeTime = 0;
-    ManageTapSubState(a.currentAccepted, a.previousAccepted, t, slopeReached, slopeTime);
-    if (m_subState == Invalid) {
-        CorvTrace2(3,
-                   "   -- AllFingersDownFirstTap: invalid transition (frame %d) during %d finger double tap. New state "
-                   "= RequiresLiftOff\n",
-                   static_cast<int>(a.frame->FrameNumber()), n);
-        Swallow(result, t);
-        return;
-    }
-    if (slopeReached) {
-        CorvTrace2(3, "   -- slope reached in %d ms\n", static_cast<int>(slopeTime));
-        const int maximumSlope = IntProperty(m_ids.maximumSlopeDuration);
-        if (slopeTime > static_cast<uint64_t>(std::max(0, maximumSlope))) {
-            CorvTrace2(3,
-                       "%s::ProcessFrame(AllFingersDownFirstTap, %d fingers): took too long (%d ms) to lift fingers "
-                       "(maximum: %d ms).\n",
-                       name, a.currentCount, static_cast<int>(slopeTime), maximumSlope);
-            if (a.currentAccepted == 0) {
-                CorvTrace2(3, "    new state = NoGesture.\n");
-                FailureReport(result, transitionTooSlow, false);
-                ChangeState(NoGesture, t);
-            } else {
-                CorvTrace2(3, "    new state = RequiresLiftOff.\n");
-                FailureReport(result, transitionTooSlow, true);
-                ChangeState(RequiresLiftOff, t);
-            }
-            return;
-        }
-    }
+    if (TapSubStateEndsFrame(a)) return;
     const double maximumDistance = Engine()->GetProperty<double>(m_ids.maximumDistance);
     const int maximumDown = IntProperty(m_ids.maximumDownTime);
     if (a.currentCount == 0) {
@@ -557,30 +553,7 @@ void NFingersDoubleTap::StateAllFingersUp(FrameArgs& a) {
         Swallow(result, t);
         return;
     }
-    bool slopeReached = false;
-    uint64_t slopeTime = 0;
-    ManageTapSubState(a.currentAccepted, a.previousAccepted, t, slopeReached, slopeTime);
-    if (m_subState == Invalid) {
-        CorvTrace2(3,
-                   "   -- AllFingersUp: invalid transition (frame %d) during %d finger double tap. New state = "
-                   "RequiresLiftOff\n",
-                   static_cast<int>(a.frame->FrameNumber()), n);
-        Swallow(result, t);
-        return;
-    }
-    if (slopeReached) {
-        CorvTrace2(3, "   -- slope reached in %d ms\n", static_cast<int>(slopeTime));
-        const int maximumSlope = IntProperty(m_ids.maximumSlopeDuration);
-        if (slopeTime > static_cast<uint64_t>(std::max(0, maximumSlope))) {
-            CorvTrace2(3,
-                       "%s::ProcessFrame(AllFingersUp, %d fingers): took too long to put fingers down (maximum: %d "
-                       "ms). New state = RequiresLiftOff\n",
-                       name, a.currentCount, maximumSlope);
-            FailureReport(result, transitionTooSlow, true);
-            ChangeState(RequiresLiftOff, t);
-            return;
-        }
-    }
+    if (TapSubStateEndsFrame(a)) return;
     const int64_t up = static_cast<int64_t>(t - m_tapStartTime);
     const int64_t separation = MaximumSeparationTime(a.current, a.previousFiltered);
     if (a.currentCount == 0) {
@@ -665,30 +638,7 @@ void NFingersDoubleTap::StateAllFingersDownSecondTap(FrameArgs& a) {
                    a.currentCount);
         return;
     }
-    bool slopeReached = false;
-    uint64_t slopeTime = 0;
-    ManageTapSubState(a.currentAccepted, a.previousAccepted, t, slopeReached, slopeTime);
-    if (m_subState == Invalid) {
-        CorvTrace2(3,
-                   "   -- AllFingersDownSecondTap: invalid transition (frame %d) during %d finger double tap. New "
-                   "state = RequiresLiftOff\n",
-                   static_cast<int>(a.frame->FrameNumber()), n);
-        Swallow(result, t);
-        return;
-    }
-    if (slopeReached) {
-        CorvTrace2(3, "   -- slope reached in %d ms\n", static_cast<int>(slopeTime));
-        const int maximumSlope = IntProperty(m_ids.maximumSlopeDuration);
-        if (slopeTime > static_cast<uint64_t>(std::max(0, maximumSlope))) {
-            CorvTrace2(3,
-                       "%s::ProcessFrame(AllFingersDownSecondTap, %d fingers): took too long to lift fingers (maximum: "
-                       "%d ms). New state = RequiresLiftOff\n",
-                       name, a.currentCount, maximumSlope);
-            FailureReport(result, transitionTooSlow, true);
-            ChangeState(RequiresLiftOff, t);
-            return;
-        }
-    }
+    if (TapSubStateEndsFrame(a)) return;
     const int maximumDown = IntProperty(m_ids.maximumDownTime);
     if (a.currentCount == 0) {
         const double travel = MaximumTraveledDistance();

@@ -115,6 +115,9 @@ private:
     void CommonResume(const TouchFramePtr& frame);
 
     void ManageTapSubState(int current, int previous, uint64_t timeStamp, bool& slopeReached, uint64_t& slopeTime);
+    // Follows the tap's finger count; true when that ends the frame: a broken
+    // count sequence swallowed, or a put-down or lift slower than allowed failed.
+    bool TapSubStateEndsFrame(FrameArgs& args);
     void RecordTransition(uint64_t timeStamp);
     void AccumulateDistances(const TouchFramePtr& current);
     double MaximumTraveledDistance() const;
