@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CrossPlatform/GestureLibrary/FingerRejector.h"
 #include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
 
 namespace gesture {
@@ -202,6 +203,18 @@ TouchFramePtr NFingersDoubleTap::RejectFingers(const TouchFramePtr& frame) { ret
 
 int NFingersDoubleTap::AcceptedFingerCount(const TouchFramePtr& frame) { return frame ? frame->PointCount() : 0; }
 
+TouchFramePtr NFingersDoubleTap::CloneWithoutTagged(const TouchFramePtr& frame,
+                                                    std::initializer_list<FingerRejector*> rejectors) const {
+    TouchFramePtr copy = Engine()->Clone(frame);
+    if (!copy) return {};
+    for (FingerRejector* rejector : rejectors) {
+        rejector->EnableLogging(IsLoggingEnabled());
+        rejector->TagRejectedFingers(copy);
+    }
+    copy->RemoveRejectedFingers(false);
+    return copy;
+}
+
 // ---- results ----
 
 void NFingersDoubleTap::RequestCallback(GestureInfo& result, uint32_t delay) {
@@ -332,29 +345,7 @@ void NFingersDoubleTap::ManageTapSubState(int c, int p, uint64_t t, bool& slopeR
     }
 }
 
-void NFingersDoubleTap::AccumulateDistances(const TouchFramePtr& current) {
-    const TouchFramePtr previous = Engine()->PreviousFrame();
-    const TouchFramePtr previousFiltered = previous ? RejectFingers(previous) : TouchFramePtr{};
-    for (int i = 0; i < current->PointCount(); ++i) {
-        const int id = current->Point(i).fingerId;
-        if (!previousFiltered || !previousFiltered->HasFingerId(id)) {
-            m_fingerTravel[id] = 0.0;
-            continue;
-        }
-        vector2f d;
-        if (current->DisplacementVectorFromId(id, d)) m_fingerTravel[id] += d.length();
-    }
-}
 
-double NFingersDoubleTap::MaximumTraveledDistance() const {
-    double maximum = 0.0;
-    for (const auto& [id, travel] : m_fingerTravel) {
-        CorvTrace2(3, "   - %s::MaximumTraveledDistance() finger id: %d traveled: %g\n", GetRecognizerClassName(), id,
-                   travel);
-        maximum = std::max(maximum, travel);
-    }
-    return maximum;
-}
 
 bool NFingersDoubleTap::SecondTapWithinAllowedDistance(const TouchFramePtr& current) const {
     CorvTrace2(3, "NFingersDoubleTap::SecondTapWithinAllowedDistance()\n");
@@ -464,7 +455,7 @@ void NFingersDoubleTap::StateNoGesture(FrameArgs& a) {
                    "AllFingersDownFirstTap\n",
                    name, a.currentCount, a.previousAccepted, a.currentAccepted);
         ChangeState(AllFingersDownFirstTap, t);
-        m_fingerTravel.clear();
+        m_fingerTravel.Clear();
         m_firstTapPoints.clear();
         m_gesturePosition = {};
     }
@@ -489,7 +480,7 @@ void NFingersDoubleTap::StateAllFingersDownFirstTap(FrameArgs& a) {
     const double maximumDistance = Engine()->GetProperty<double>(m_ids.maximumDistance);
     const int maximumDown = IntProperty(m_ids.maximumDownTime);
     if (a.currentCount == 0) {
-        const double travel = MaximumTraveledDistance();
+        const double travel = m_fingerTravel.Maximum(*this, GetRecognizerClassName());
         if (travel >= maximumDistance) {
             CorvTrace2(3, "   - %s maximum finger travel of %g exceeded allowed distance %g. New state = NoGesture\n",
                        name, travel, maximumDistance);
@@ -525,7 +516,7 @@ void NFingersDoubleTap::StateAllFingersDownFirstTap(FrameArgs& a) {
     const int64_t down = static_cast<int64_t>(t - m_tapStartTime);
     if (down <= maximumDown) {
         CorvTrace2(3, "%s::ProcessFrame(AllFingersDownFirstTap, 1-%d fingers): waiting for finger lift.\n", name, n);
-        AccumulateDistances(a.current);
+        m_fingerTravel.Accumulate(a.current, a.previousFiltered);
         if (m_bReportStop) {
             CorvTrace2(3, "%s::ProcessFrame(AllFingersDownFirstTap): reporting a stop.\n", name);
             StopReport(result);
@@ -606,7 +597,7 @@ void NFingersDoubleTap::StateAllFingersUp(FrameArgs& a) {
             const vector2f centroid = a.current->Centroid();
             m_gesturePosition = {centroid.x, centroid.y};
             ChangeState(AllFingersDownSecondTap, t);
-            m_fingerTravel.clear();
+            m_fingerTravel.Clear();
         } else {
             CorvTrace2(3,
                        "%s::ProcessFrame(AllFingersUp, %d fingers): fingers up after (%d ms) but allowed range is (%d "
@@ -614,7 +605,7 @@ void NFingersDoubleTap::StateAllFingersUp(FrameArgs& a) {
                        name, n, static_cast<int>(up), minimumUp, static_cast<int>(separation));
             m_tapStartTime = t;
             ChangeState(AllFingersDownFirstTap, t);
-            m_fingerTravel.clear();
+            m_fingerTravel.Clear();
             m_firstTapPoints.clear();
         }
         return;
@@ -641,7 +632,7 @@ void NFingersDoubleTap::StateAllFingersDownSecondTap(FrameArgs& a) {
     if (TapSubStateEndsFrame(a)) return;
     const int maximumDown = IntProperty(m_ids.maximumDownTime);
     if (a.currentCount == 0) {
-        const double travel = MaximumTraveledDistance();
+        const double travel = m_fingerTravel.Maximum(*this, GetRecognizerClassName());
         const double maximumDistance = Engine()->GetProperty<double>(m_ids.maximumDistance);
         if (travel >= maximumDistance) {
             CorvTrace2(3, "   - maximum finger travel of %g exceeded allowed distance %g. New state = NoGesture\n",
@@ -680,7 +671,7 @@ void NFingersDoubleTap::StateAllFingersDownSecondTap(FrameArgs& a) {
     const int64_t down = static_cast<int64_t>(t - m_tapStartTime);
     if (down <= maximumDown) {
         CorvTrace2(3, "%s::ProcessFrame(AllFingersDownSecondTap, 1 - %d fingers): waiting for finger lift.\n", name, n);
-        AccumulateDistances(a.current);
+        m_fingerTravel.Accumulate(a.current, a.previousFiltered);
     } else {
         CorvTrace2(3,
                    "%s::ProcessFrame(AllFingersDownSecondTap, 1 - %d fingers): waiting for finger lift for too long "
