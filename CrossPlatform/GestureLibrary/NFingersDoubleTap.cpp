@@ -345,8 +345,6 @@ void NFingersDoubleTap::ManageTapSubState(int c, int p, uint64_t t, bool& slopeR
     }
 }
 
-
-
 bool NFingersDoubleTap::SecondTapWithinAllowedDistance(const TouchFramePtr& current) const {
     CorvTrace2(3, "NFingersDoubleTap::SecondTapWithinAllowedDistance()\n");
     double travel = 0.0;

@@ -129,8 +129,6 @@ void NFingersSingleTap::StopReport(GestureInfo& result) {
     m_bReportStop = false;
 }
 
-
-
 void NFingersSingleTap::FrameNoGesture(FrameArgs& a) {
     const char* name = GetRecognizerClassName();
     const int n = static_cast<int>(m_fingers);

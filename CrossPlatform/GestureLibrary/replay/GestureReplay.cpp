@@ -37,7 +37,8 @@ std::string GestureText(const GestureInfo& g) {
         Num(g.startThreshold).c_str(), Num(g.x).c_str(), Num(g.y).c_str(), Num(g.deltaX).c_str(),
         Num(g.deltaY).c_str(), Num(g.velocityX).c_str(), Num(g.velocityY).c_str(), Num(g.angle).c_str(),
         Num(g.zoomFactor).c_str(), Num(g.progress).c_str(), g.callbackDelay, g.hint,
-        GestureEngine::GetFailureString(g.failure));
+        GestureEngine::GetFailureString(g.failure)) +
+           (g.gestureId == GestureFlick ? string_format(" fingers=%u", g.flickFingerCount) : std::string());
 }
 
 bool Finite(const GestureInfo& g) {
