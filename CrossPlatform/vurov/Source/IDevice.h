@@ -8,16 +8,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/DeviceRequest.h"
 #include "CrossPlatform/vurov/Source/Executor.h"
 #include "CrossPlatform/vurov/Source/Future.h"
 #include "CrossPlatform/vurov/Source/LibraryEnums.h"
+#include "CrossPlatform/vurov/Source/Publication.h"
 
 namespace vurov {
 
 class Feature;
+class IAccessoryBus;
+class IDevice;
+class IDeviceManager;
 
 // Given the parameter bytes of a queued request and of a new one: may the new one take
 // the queued one over?
@@ -27,6 +32,12 @@ class IIDevice {
  public:
   // What an incoming report is, as the device's classification finds it.
   enum class ReportType : int32_t { OtherDevice = 0, CommandResponse = 1, OtherSoftware = 2, Notification = 3 };
+
+  struct AttributeChange {
+    virtual ~AttributeChange() = default;
+    // The device object created the bus of the sub-devices it hosts.
+    virtual void onBecomeAccessoryBus(std::shared_ptr<IDevice>) {}
+  };
 
   virtual ~IIDevice() = default;
 
@@ -49,8 +60,24 @@ class IIDevice {
   // error in the calling thread's last error.
   virtual bool sendSynchronousCommand(const std::vector<Byte>& command, std::vector<Byte>& response, Cached cached,
                                       const std::vector<uint32_t>& echo_positions) = 0;
+
+  // ---- what the device manager drives; the defaults are those of a device object
+  // without the part in question (vurov::Device overrides them) ----
+  // The platform path of the device's hardware device (may be empty).
+  virtual std::string path() { return {}; }
+  // Joins the manager after creation (active state and its changes); undone by uninitDevice.
+  virtual void initDevice(std::shared_ptr<IDeviceManager> /*manager*/) {}
+  virtual void uninitDevice() {}
+  // Releases the device at the library's shutdown; completes when that is done.
+  virtual future<void> shutdown_async() { return make_ready_future(); }
+  // After a wake: a connected device applies its configuration anew.
+  virtual void confirm_configuration() {}
+  // The directory of the device's persistent files.
+  virtual void persistent_data_directory(std::string /*directory*/) {}
+  // The accessory bus the device hosts; null when it hosts none.
+  virtual std::shared_ptr<IAccessoryBus> is_accessory_bus() { return nullptr; }
 };
 
-class IDevice : public IIDevice, public virtual IJobQueueAccess {};
+class IDevice : public IIDevice, public virtual IJobQueueAccess, public Producer<IIDevice::AttributeChange> {};
 
 }  // namespace vurov

@@ -1,0 +1,25 @@
+# The device manager and the library's facade: vurov_manager, over the device objects,
+# the receiver's transport layers and the platform back end.
+
+corv_library(vurov_manager STATIC
+  SOURCES
+    Source/DeviceManager.cpp
+    Source/DeviceManagerBusses.cpp
+    Source/DeviceManagerArrival.cpp
+    Source/DeviceManagerConfig.cpp
+    Source/DeviceManagerServices.cpp
+    Source/CVurov.cpp
+  PUBLIC_LIBS vurov_device vurov_receiver vurov_macos)
+
+# The timer and the configuration store (runtime) on a fake clock.
+corv_test(vurov_timer_tests
+  SOURCES tests/TimerTest.cpp tests/ConfigurationTest.cpp
+  LIBS vurov_runtime
+  TSAN)
+
+# The device manager over busses, devices and timers of the tests' own.
+corv_test(vurov_manager_tests
+  SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerTest.cpp tests/DeviceManagerRetryTest.cpp
+    tests/CVurovTest.cpp
+  LIBS vurov_manager
+  TSAN)
