@@ -23,3 +23,9 @@ corv_test(vurov_manager_tests
     tests/CVurovTest.cpp
   LIBS vurov_manager
   TSAN)
+
+# The library as the agent configures it, over the HID bus on the simulated back end.
+corv_test(vurov_manager_scenario_tests
+  SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerScenarioTest.cpp
+  LIBS vurov_manager corv_simulator
+  TSAN)

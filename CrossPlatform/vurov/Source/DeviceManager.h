@@ -120,6 +120,8 @@ class DeviceManager : public IDeviceManager,
   weak_executor job_executor() const;
   weak_executor immediate_executor() const;
   void retry_pass_failed(const std::exception_ptr& error);
+  // Removes every bus of m_hardware_busses and empties the set.
+  void remove_hardware_busses();
 
   DeviceManagerServices m_services;
   shared_future<void> m_initializing;

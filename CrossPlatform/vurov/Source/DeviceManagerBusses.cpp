@@ -72,9 +72,7 @@ future<void> DeviceManager::connectToHardwareBussesWithRepeat() {
         pass.get();
         if (!m_repeat_requested) return make_ready_future();
         VUROV_TRACE(kTag, 2, "DeviceManager::connectToHardwareBussesWithRepeat removing busses");
-        const auto busses = m_hardware_busses;
-        for (const auto& bus : busses) removeBus(bus);
-        m_hardware_busses.clear();
+        remove_hardware_busses();
         return connectToHardwareBussesWithRepeat();
       },
       "DevMgr connectToHardwareBussesWithRepeat");
@@ -258,6 +256,13 @@ void DeviceManager::retry_pass_failed(const std::exception_ptr& error) {
 }
 
 // ---- removing a bus --------------------------------------------------------------------
+
+void DeviceManager::remove_hardware_busses() {
+  // The set lets go of the busses before new ones are made: a bus that is gone releases
+  // what it held of the system (its HID monitor) before its successor takes it.
+  const auto busses = std::exchange(m_hardware_busses, {});
+  for (const auto& bus : busses) removeBus(bus);
+}
 
 void DeviceManager::removeBus(std::shared_ptr<IHardwareBus> bus) {
   VUROV_TRACE(kTag, 3, "DeviceManager::removeBus enter");

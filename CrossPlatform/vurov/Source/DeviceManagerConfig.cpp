@@ -99,9 +99,7 @@ future<void> DeviceManager::reenumerate_busses() {
   }
   if (!m_connected) return make_ready_future();
   VUROV_TRACE(kTag, 2, "DeviceManager::config_set removing busses");
-  const auto busses = m_hardware_busses;
-  for (const auto& bus : busses) removeBus(bus);
-  m_hardware_busses.clear();
+  remove_hardware_busses();
   VUROV_TRACE(kTag, 2, "DeviceManager::config_set creating busses");
   future<void> connection;
   try {

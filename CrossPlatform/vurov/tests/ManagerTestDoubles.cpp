@@ -293,8 +293,17 @@ void ManagerEvents::subscribeArrivals(const std::shared_ptr<IDeviceManager>& man
   Subscriber<IIDeviceManager::ArrivalRemoval>::subscribe(manager, immediateExecutor());
 }
 
-void ManagerEvents::onDeviceArrival(std::shared_ptr<IDevice> device) { journal_->add("arrival " + device->path()); }
-void ManagerEvents::onDeviceRemoval(std::shared_ptr<IDevice> device) { journal_->add("removal " + device->path()); }
+std::string productIdText(uint32_t pid) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", pid);
+  return text;
+}
+
+std::string ManagerEvents::name(const std::shared_ptr<IDevice>& device) const {
+  return byProductId_ ? productIdText(device->pid()) : device->path();
+}
+void ManagerEvents::onDeviceArrival(std::shared_ptr<IDevice> device) { journal_->add("arrival " + name(device)); }
+void ManagerEvents::onDeviceRemoval(std::shared_ptr<IDevice> device) { journal_->add("removal " + name(device)); }
 void ManagerEvents::onActiveChanged(bool active) { journal_->add(std::string("active ") + (active ? "1" : "0")); }
 void ManagerEvents::onConfigChanged(ConfigItem item, bool value) {
   journal_->add("config " + std::to_string(static_cast<int>(item)) + (value ? " 1" : " 0"));

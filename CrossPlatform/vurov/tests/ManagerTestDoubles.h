@@ -215,7 +215,8 @@ class ManagerEvents : public Subscriber<IIDeviceManager::ArrivalRemoval>,
                       public Subscriber<IIDeviceManager::UnreportedError>,
                       public Subscriber<IIDeviceManager::SentryEvent> {
  public:
-  explicit ManagerEvents(std::shared_ptr<Journal> journal) : journal_(std::move(journal)) {}
+  explicit ManagerEvents(std::shared_ptr<Journal> journal, bool byProductId = false)
+      : journal_(std::move(journal)), byProductId_(byProductId) {}
   // Subscribes to every producer of the manager except the arrivals (see subscribeArrivals).
   void subscribeAllButArrivals(const std::shared_ptr<DeviceManager>& manager);
   void subscribeArrivals(const std::shared_ptr<IDeviceManager>& manager);
@@ -229,7 +230,12 @@ class ManagerEvents : public Subscriber<IIDeviceManager::ArrivalRemoval>,
                      bool logfile) override;
 
  private:
+  std::string name(const std::shared_ptr<IDevice>& device) const;
   std::shared_ptr<Journal> journal_;
+  bool byProductId_;
 };
+
+// A device's product id as "0x4082".
+std::string productIdText(uint32_t pid);
 
 }  // namespace vurov::manager_testing
