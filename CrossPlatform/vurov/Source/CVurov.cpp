@@ -77,6 +77,14 @@ void CVurov::reset() {
       } catch (...) {
         VUROV_TRACE(kTag, 2, "shutdown_async exception");
       }
+      // The job that completed the shutdown may still hold the manager for a moment; once
+      // the queue has run past it, the manager goes here (unless another owner keeps
+      // it), not on its own worker while the program is already ending.
+      try {
+        manager->internal_job_queue().run_impl([] {}, "CVurov reset").get();
+      } catch (...) {
+        VUROV_TRACE(kTag, 2, "internal job queue refused the last job");
+      }
     }
     VUROV_TRACE(kTag, 2, "shutdown_async completed");
   }

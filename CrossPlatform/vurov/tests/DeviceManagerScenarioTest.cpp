@@ -34,7 +34,11 @@ class ManagerScenario : public ::testing::Test {
     dataDir = pattern;
   }
   void TearDown() override {
+    std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
     facade.shutdown();
+    // The manager (and its HID bus) must be gone before the back end is put back.
+    for (int i = 0; i < 10000 && !manager.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(manager.expired());
     events.reset();
     simLoop.stop();
     simThread.join();
