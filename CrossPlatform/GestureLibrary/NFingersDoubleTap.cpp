@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CrossPlatform/GestureLibrary/FingerRejector.h"
 #include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
 
 namespace gesture {
@@ -202,6 +203,18 @@ TouchFramePtr NFingersDoubleTap::RejectFingers(const TouchFramePtr& frame) { ret
 
 int NFingersDoubleTap::AcceptedFingerCount(const TouchFramePtr& frame) { return frame ? frame->PointCount() : 0; }
 
+TouchFramePtr NFingersDoubleTap::CloneWithoutTagged(const TouchFramePtr& frame,
+                                                    std::initializer_list<FingerRejector*> rejectors) const {
+    TouchFramePtr copy = Engine()->Clone(frame);
+    if (!copy) return {};
+    for (FingerRejector* rejector : rejectors) {
+        rejector->EnableLogging(IsLoggingEnabled());
+        rejector->TagRejectedFingers(copy);
+    }
+    copy->RemoveRejectedFingers(false);
+    return copy;
+}
+
 // ---- results ----
 
 void NFingersDoubleTap::RequestCallback(GestureInfo& result, uint32_t delay) {
@@ -332,30 +345,6 @@ void NFingersDoubleTap::ManageTapSubState(int c, int p, uint64_t t, bool& slopeR
     }
 }
 
-void NFingersDoubleTap::AccumulateDistances(const TouchFramePtr& current) {
-    const TouchFramePtr previous = Engine()->PreviousFrame();
-    const TouchFramePtr previousFiltered = previous ? RejectFingers(previous) : TouchFramePtr{};
-    for (int i = 0; i < current->PointCount(); ++i) {
-        const int id = current->Point(i).fingerId;
-        if (!previousFiltered || !previousFiltered->HasFingerId(id)) {
-            m_fingerTravel[id] = 0.0;
-            continue;
-        }
-        vector2f d;
-        if (current->DisplacementVectorFromId(id, d)) m_fingerTravel[id] += d.length();
-    }
-}
-
-double NFingersDoubleTap::MaximumTraveledDistance() const {
-    double maximum = 0.0;
-    for (const auto& [id, travel] : m_fingerTravel) {
-        CorvTrace2(3, "   - %s::MaximumTraveledDistance() finger id: %d traveled: %g\n", GetRecognizerClassName(), id,
-                   travel);
-        maximum = std::max(maximum, travel);
-    }
-    return maximum;
-}
-
 bool NFingersDoubleTap::SecondTapWithinAllowedDistance(const TouchFramePtr& current) const {
     CorvTrace2(3, "NFingersDoubleTap::SecondTapWithinAllowedDistance()\n");
     double travel = 0.0;
@@ -385,6 +374,47 @@ bool NFingersDoubleTap::SecondTapWithinAllowedDistance(const TouchFramePtr& curr
 
 // ---- states ----
 
+bool NFingersDoubleTap::TapSubStateEndsFrame(FrameArgs& a) {
+    const char* name = GetRecognizerClassName();
+    GestureInfo& result = *a.result;
+    const uint64_t t = a.current->TimeStamp();
+    bool slopeReached = false;
+    uint64_t slopeTime = 0;
+    ManageTapSubState(a.currentAccepted, a.previousAccepted, t, slopeReached, slopeTime);
+    // Before the first tap a broken count only keeps the tap from starting.
+    if (m_subState == Invalid && m_state != NoGesture) {
+        CorvTrace2(3, "   -- %s: invalid transition (frame %d) during %d finger double tap. New state = RequiresLiftOff\n",
+                   StateName(m_state), static_cast<int>(a.frame->FrameNumber()), static_cast<int>(m_fingers));
+        Swallow(result, t);
+        return true;
+    }
+    if (!slopeReached) return false;
+    CorvTrace2(3, "   -- slope reached in %d ms\n", static_cast<int>(slopeTime));
+    const int maximumSlope = IntProperty(m_ids.maximumSlopeDuration);
+    if (slopeTime <= static_cast<uint64_t>(std::max(0, maximumSlope))) return false;
+    if (m_state == AllFingersDownFirstTap) {
+        CorvTrace2(3,
+                   "%s::ProcessFrame(AllFingersDownFirstTap, %d fingers): took too long (%d ms) to lift fingers "
+                   "(maximum: %d ms).\n",
+                   name, a.currentCount, static_cast<int>(slopeTime), maximumSlope);
+        if (a.currentAccepted == 0) {
+            // The lift is over: nothing left to swallow.
+            CorvTrace2(3, "    new state = NoGesture.\n");
+            FailureReport(result, transitionTooSlow, false);
+            ChangeState(NoGesture, t);
+            return true;
+        }
+        CorvTrace2(3, "    new state = RequiresLiftOff.\n");
+    } else {
+        CorvTrace2(3, "%s::ProcessFrame(%s, %d fingers): took too long to %s (maximum: %d ms). New state = RequiresLiftOff\n",
+                   name, StateName(m_state), a.currentCount,
+                   m_state == AllFingersDownSecondTap ? "lift fingers" : "put fingers down", maximumSlope);
+    }
+    FailureReport(result, transitionTooSlow, true);
+    ChangeState(RequiresLiftOff, t);
+    return true;
+}
+
 void NFingersDoubleTap::StateNoGesture(FrameArgs& a) {
     const char* name = GetRecognizerClassName();
     GestureInfo& result = *a.result;
@@ -409,22 +439,7 @@ void NFingersDoubleTap::StateNoGesture(FrameArgs& a) {
     if (a.currentAccepted == 0) {
         m_subState = Lifted;
     } else {
-        bool slopeReached = false;
-        uint64_t slopeTime = 0;
-        ManageTapSubState(a.currentAccepted, a.previousAccepted, t, slopeReached, slopeTime);
-        if (slopeReached) {
-            CorvTrace2(3, "   -- slope reached in %d ms\n", static_cast<int>(slopeTime));
-            const int maximumSlope = IntProperty(m_ids.maximumSlopeDuration);
-            if (slopeTime > static_cast<uint64_t>(std::max(0, maximumSlope))) {
-                CorvTrace2(3,
-                           "%s::ProcessFrame(NoGesture, %d fingers): took too long to put fingers down (maximum: %d "
-                           "ms). New state = RequiresLiftOff\n",
-                           name, a.currentCount, maximumSlope);
-                FailureReport(result, transitionTooSlow, true);
-                ChangeState(RequiresLiftOff, t);
-                return;
-            }
-        }
+        if (TapSubStateEndsFrame(a)) return;
         if (a.previousAccepted == 0 && a.currentAccepted <= n) {
             m_tapStartTime = t;
             CorvTrace2(3, "%s::ProcessFrame(NoGesture, 0 => %d fingers): keeping time stamp (%d ms),\n", name,
@@ -438,7 +453,7 @@ void NFingersDoubleTap::StateNoGesture(FrameArgs& a) {
                    "AllFingersDownFirstTap\n",
                    name, a.currentCount, a.previousAccepted, a.currentAccepted);
         ChangeState(AllFingersDownFirstTap, t);
-        m_fingerTravel.clear();
+        m_fingerTravel.Clear();
         m_firstTapPoints.clear();
         m_gesturePosition = {};
     }
@@ -459,41 +474,11 @@ void NFingersDoubleTap::StateAllFingersDownFirstTap(FrameArgs& a) {
                    a.currentCount);
         return;
     }
-    bool slopeReached = false;
-    uint64_t slopeTime = 0;
-    ManageTapSubState(a.currentAccepted, a.previousAccepted, t, slopeReached, slopeTime);
-    if (m_subState == Invalid) {
-        CorvTrace2(3,
-                   "   -- AllFingersDownFirstTap: invalid transition (frame %d) during %d finger double tap. New state "
-                   "= RequiresLiftOff\n",
-                   static_cast<int>(a.frame->FrameNumber()), n);
-        Swallow(result, t);
-        return;
-    }
-    if (slopeReached) {
-        CorvTrace2(3, "   -- slope reached in %d ms\n", static_cast<int>(slopeTime));
-        const int maximumSlope = IntProperty(m_ids.maximumSlopeDuration);
-        if (slopeTime > static_cast<uint64_t>(std::max(0, maximumSlope))) {
-            CorvTrace2(3,
-                       "%s::ProcessFrame(AllFingersDownFirstTap, %d fingers): took too long (%d ms) to lift fingers "
-                       "(maximum: %d ms).\n",
-                       name, a.currentCount, static_cast<int>(slopeTime), maximumSlope);
-            if (a.currentAccepted == 0) {
-                CorvTrace2(3, "    new state = NoGesture.\n");
-                FailureReport(result, transitionTooSlow, false);
-                ChangeState(NoGesture, t);
-            } else {
-                CorvTrace2(3, "    new state = RequiresLiftOff.\n");
-                FailureReport(result, transitionTooSlow, true);
-                ChangeState(RequiresLiftOff, t);
-            }
-            return;
-        }
-    }
+    if (TapSubStateEndsFrame(a)) return;
     const double maximumDistance = Engine()->GetProperty<double>(m_ids.maximumDistance);
     const int maximumDown = IntProperty(m_ids.maximumDownTime);
     if (a.currentCount == 0) {
-        const double travel = MaximumTraveledDistance();
+        const double travel = m_fingerTravel.Maximum(*this, GetRecognizerClassName());
         if (travel >= maximumDistance) {
             CorvTrace2(3, "   - %s maximum finger travel of %g exceeded allowed distance %g. New state = NoGesture\n",
                        name, travel, maximumDistance);
@@ -529,7 +514,7 @@ void NFingersDoubleTap::StateAllFingersDownFirstTap(FrameArgs& a) {
     const int64_t down = static_cast<int64_t>(t - m_tapStartTime);
     if (down <= maximumDown) {
         CorvTrace2(3, "%s::ProcessFrame(AllFingersDownFirstTap, 1-%d fingers): waiting for finger lift.\n", name, n);
-        AccumulateDistances(a.current);
+        m_fingerTravel.Accumulate(a.current, a.previousFiltered);
         if (m_bReportStop) {
             CorvTrace2(3, "%s::ProcessFrame(AllFingersDownFirstTap): reporting a stop.\n", name);
             StopReport(result);
@@ -557,30 +542,7 @@ void NFingersDoubleTap::StateAllFingersUp(FrameArgs& a) {
         Swallow(result, t);
         return;
     }
-    bool slopeReached = false;
-    uint64_t slopeTime = 0;
-    ManageTapSubState(a.currentAccepted, a.previousAccepted, t, slopeReached, slopeTime);
-    if (m_subState == Invalid) {
-        CorvTrace2(3,
-                   "   -- AllFingersUp: invalid transition (frame %d) during %d finger double tap. New state = "
-                   "RequiresLiftOff\n",
-                   static_cast<int>(a.frame->FrameNumber()), n);
-        Swallow(result, t);
-        return;
-    }
-    if (slopeReached) {
-        CorvTrace2(3, "   -- slope reached in %d ms\n", static_cast<int>(slopeTime));
-        const int maximumSlope = IntProperty(m_ids.maximumSlopeDuration);
-        if (slopeTime > static_cast<uint64_t>(std::max(0, maximumSlope))) {
-            CorvTrace2(3,
-                       "%s::ProcessFrame(AllFingersUp, %d fingers): took too long to put fingers down (maximum: %d "
-                       "ms). New state = RequiresLiftOff\n",
-                       name, a.currentCount, maximumSlope);
-            FailureReport(result, transitionTooSlow, true);
-            ChangeState(RequiresLiftOff, t);
-            return;
-        }
-    }
+    if (TapSubStateEndsFrame(a)) return;
     const int64_t up = static_cast<int64_t>(t - m_tapStartTime);
     const int64_t separation = MaximumSeparationTime(a.current, a.previousFiltered);
     if (a.currentCount == 0) {
@@ -633,7 +595,7 @@ void NFingersDoubleTap::StateAllFingersUp(FrameArgs& a) {
             const vector2f centroid = a.current->Centroid();
             m_gesturePosition = {centroid.x, centroid.y};
             ChangeState(AllFingersDownSecondTap, t);
-            m_fingerTravel.clear();
+            m_fingerTravel.Clear();
         } else {
             CorvTrace2(3,
                        "%s::ProcessFrame(AllFingersUp, %d fingers): fingers up after (%d ms) but allowed range is (%d "
@@ -641,7 +603,7 @@ void NFingersDoubleTap::StateAllFingersUp(FrameArgs& a) {
                        name, n, static_cast<int>(up), minimumUp, static_cast<int>(separation));
             m_tapStartTime = t;
             ChangeState(AllFingersDownFirstTap, t);
-            m_fingerTravel.clear();
+            m_fingerTravel.Clear();
             m_firstTapPoints.clear();
         }
         return;
@@ -665,33 +627,10 @@ void NFingersDoubleTap::StateAllFingersDownSecondTap(FrameArgs& a) {
                    a.currentCount);
         return;
     }
-    bool slopeReached = false;
-    uint64_t slopeTime = 0;
-    ManageTapSubState(a.currentAccepted, a.previousAccepted, t, slopeReached, slopeTime);
-    if (m_subState == Invalid) {
-        CorvTrace2(3,
-                   "   -- AllFingersDownSecondTap: invalid transition (frame %d) during %d finger double tap. New "
-                   "state = RequiresLiftOff\n",
-                   static_cast<int>(a.frame->FrameNumber()), n);
-        Swallow(result, t);
-        return;
-    }
-    if (slopeReached) {
-        CorvTrace2(3, "   -- slope reached in %d ms\n", static_cast<int>(slopeTime));
-        const int maximumSlope = IntProperty(m_ids.maximumSlopeDuration);
-        if (slopeTime > static_cast<uint64_t>(std::max(0, maximumSlope))) {
-            CorvTrace2(3,
-                       "%s::ProcessFrame(AllFingersDownSecondTap, %d fingers): took too long to lift fingers (maximum: "
-                       "%d ms). New state = RequiresLiftOff\n",
-                       name, a.currentCount, maximumSlope);
-            FailureReport(result, transitionTooSlow, true);
-            ChangeState(RequiresLiftOff, t);
-            return;
-        }
-    }
+    if (TapSubStateEndsFrame(a)) return;
     const int maximumDown = IntProperty(m_ids.maximumDownTime);
     if (a.currentCount == 0) {
-        const double travel = MaximumTraveledDistance();
+        const double travel = m_fingerTravel.Maximum(*this, GetRecognizerClassName());
         const double maximumDistance = Engine()->GetProperty<double>(m_ids.maximumDistance);
         if (travel >= maximumDistance) {
             CorvTrace2(3, "   - maximum finger travel of %g exceeded allowed distance %g. New state = NoGesture\n",
@@ -730,7 +669,7 @@ void NFingersDoubleTap::StateAllFingersDownSecondTap(FrameArgs& a) {
     const int64_t down = static_cast<int64_t>(t - m_tapStartTime);
     if (down <= maximumDown) {
         CorvTrace2(3, "%s::ProcessFrame(AllFingersDownSecondTap, 1 - %d fingers): waiting for finger lift.\n", name, n);
-        AccumulateDistances(a.current);
+        m_fingerTravel.Accumulate(a.current, a.previousFiltered);
     } else {
         CorvTrace2(3,
                    "%s::ProcessFrame(AllFingersDownSecondTap, 1 - %d fingers): waiting for finger lift for too long "

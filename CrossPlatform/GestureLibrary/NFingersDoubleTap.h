@@ -16,12 +16,16 @@
 // falling to 0) and measures how long each slope took.
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
 #include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/TapFingerTravel.h"
 
 namespace gesture {
+
+class FingerRejector;
 
 class NFingersDoubleTap : public GestureRecognizer {
 public:
@@ -102,6 +106,9 @@ protected:
     uint64_t Fingers() const { return m_fingers; }
     const PropertyIds& Ids() const { return m_ids; }
     int IntProperty(uint32_t id) const;
+    // A clone of frame without the points the rejectors tag, in their order;
+    // each rejector logs as this recognizer does.
+    TouchFramePtr CloneWithoutTagged(const TouchFramePtr& frame, std::initializer_list<FingerRejector*> rejectors) const;
     // Writes a callback request; a stop report already in the result keeps its id and status.
     void RequestCallback(GestureInfo& result, uint32_t delay);
 
@@ -115,15 +122,16 @@ private:
     void CommonResume(const TouchFramePtr& frame);
 
     void ManageTapSubState(int current, int previous, uint64_t timeStamp, bool& slopeReached, uint64_t& slopeTime);
+    // Follows the tap's finger count; true when that ends the frame: a broken
+    // count sequence swallowed, or a put-down or lift slower than allowed failed.
+    bool TapSubStateEndsFrame(FrameArgs& args);
     void RecordTransition(uint64_t timeStamp);
-    void AccumulateDistances(const TouchFramePtr& current);
-    double MaximumTraveledDistance() const;
     bool SecondTapWithinAllowedDistance(const TouchFramePtr& current) const;
     void Swallow(GestureInfo& result, uint64_t timeStamp);
     void FailureReport(GestureInfo& result, eGestureFailure failure, bool withSwallowCallback);
     void StopReport(GestureInfo& result);
 
-    std::map<int, double> m_fingerTravel;
+    TapFingerTravel m_fingerTravel;
     std::map<int, Point> m_firstTapPoints;
     eRecognizerState m_state = NoGesture;
     eTapSubState m_subState = Lifted;

@@ -129,29 +129,6 @@ void NFingersSingleTap::StopReport(GestureInfo& result) {
     m_bReportStop = false;
 }
 
-void NFingersSingleTap::AccumulateDistances(const TouchFramePtr& frame) {
-    const TouchFramePtr previous = Engine()->PreviousFrame();
-    for (int i = 0; i < frame->PointCount(); ++i) {
-        const int id = frame->Point(i).fingerId;
-        if (!previous || !previous->HasFingerId(id)) {
-            m_fingerTravel[id] = 0.0;
-            continue;
-        }
-        vector2f d;
-        if (frame->DisplacementVectorFromId(id, d)) m_fingerTravel[id] += d.length();
-    }
-}
-
-double NFingersSingleTap::MaximumTraveledDistance() const {
-    double maximum = 0.0;
-    for (const auto& [id, travel] : m_fingerTravel) {
-        CorvTrace2(3, "   - %s::MaximumTraveledDistance() finger id: %d traveled: %g\n", GetRecognizerClassName(), id,
-                   travel);
-        maximum = std::max(maximum, travel);
-    }
-    return maximum;
-}
-
 void NFingersSingleTap::FrameNoGesture(FrameArgs& a) {
     const char* name = GetRecognizerClassName();
     const int n = static_cast<int>(m_fingers);
@@ -168,7 +145,7 @@ void NFingersSingleTap::FrameNoGesture(FrameArgs& a) {
     if (a.total > a.previousTotal && a.c > a.p && a.c == n && a.total - a.previousTotal == a.c - a.p) {
         CorvTrace2(3, "%s::ProcessFrame(NoGesture, %d fingers): new state = TrackingNFingersSingleTap\n", name, a.c);
         m_state = TrackingNFingersSingleTap;
-        m_fingerTravel.clear();
+        m_fingerTravel.Clear();
         // The tap is reported where the fingers were when the N-th one landed.
         const vector2f centroid = a.frame->Centroid();
         m_gestureX = centroid.x;
@@ -182,7 +159,7 @@ void NFingersSingleTap::FrameTracking(FrameArgs& a) {
     const uint64_t t = a.frame->TimeStamp();
     const int maximumDown = IntProperty(m_ids.maximumDownTime);
     if (a.c == 0) {
-        const double travel = MaximumTraveledDistance();
+        const double travel = m_fingerTravel.Maximum(*this, GetRecognizerClassName());
         const double maximumDistance = Engine()->GetProperty<double>(m_ids.maximumDistance);
         if (travel >= maximumDistance) {
             CorvTrace2(3, "   - %s maximum finger travel of %g exceeded allowed distance %g. New state = NoGesture\n",
@@ -223,7 +200,7 @@ void NFingersSingleTap::FrameTracking(FrameArgs& a) {
     const int64_t down = static_cast<int64_t>(t - m_tapStartTime);
     if (down <= maximumDown) {
         CorvTrace2(3, "%s::ProcessFrame(TrackingNFingersSingleTap, 1-%d fingers): waiting for finger lift.\n", name, n);
-        AccumulateDistances(a.frame);
+        m_fingerTravel.Accumulate(a.frame, a.previous);
         if (m_bReportStop) {
             CorvTrace2(3, "%s::ProcessFrame(TrackingNFingersSingleTap): reporting a stop.\n", name);
             StopReport(*a.result);

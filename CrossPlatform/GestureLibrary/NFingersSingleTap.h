@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/TapFingerTravel.h"
 
 namespace gesture {
 
@@ -68,12 +69,10 @@ private:
     void FrameAllFingersUp(FrameArgs& a);
     void FrameRequiresLiftOff(FrameArgs& a);
 
-    void AccumulateDistances(const TouchFramePtr& frame);
-    double MaximumTraveledDistance() const;
     void StopReport(GestureInfo& result);
     int IntProperty(uint32_t id) const;
 
-    std::map<int, double> m_fingerTravel;
+    TapFingerTravel m_fingerTravel;
     eRecognizerState m_state = NoGesture;
     uint64_t m_tapStartTime = 0;
     double m_gestureX = 0.0;

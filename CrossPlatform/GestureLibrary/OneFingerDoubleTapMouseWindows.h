@@ -5,13 +5,12 @@
 // request (the flick) abandon the sequence, and mouse motion is a bad
 // condition.
 
-#include "CrossPlatform/GestureLibrary/ActivityDetector.h"
-#include "CrossPlatform/GestureLibrary/EndOfMouseClickDetector.h"
+#include "CrossPlatform/GestureLibrary/DoubleTapMouseWindows.h"
 #include "CrossPlatform/GestureLibrary/OneFingerDoubleTapMouse.h"
 
 namespace gesture {
 
-class OneFingerDoubleTapMouseWindows : public OneFingerDoubleTapMouse {
+class OneFingerDoubleTapMouseWindows : public DoubleTapMouseWindows<OneFingerDoubleTapMouseWindows, OneFingerDoubleTapMouse> {
 public:
     enum eOwnPropertyId : uint32_t {
         ONE_FINGER_DOUBLETAP_AREA_HEIGHT_FROM_BOTTOM = 3030,
@@ -40,19 +39,22 @@ public:
 
     explicit OneFingerDoubleTapMouseWindows(GestureEngineImpl* engine);
 
+    // What the steps around the double-tap machine read.
+    static constexpr uint32_t kRequiresLiftOff = ONE_FINGER_DOUBLETAP_REQUIRES_LIFTOFF;
+    static constexpr uint32_t kNoActivityDuration = ONE_FINGER_DOUBLETAP_NOACTIVITY_DURATION;
+    static constexpr uint32_t kMouseFilter = ONE_FINGER_DOUBLETAP_MOUSE_FILTER;
+    static constexpr bool kActivityOnlyAfterEmptyFrame = false;
+    static bool ClickEndAbandons(eRecognizerState state) {
+        return state == AllFingersDownFirstTap || state == AllFingersUp;
+    }
+
     void EnableLogging(bool enable) override;
-    void ProcessFrame(const TouchFramePtr& frame, GestureInfo& result) override;
     const char* GetRecognizerClassName() const override { return "OneFingerDoubleTapMouseWindows"; }
 
 protected:
     bool AreRejectedFingersInTapZone(const FrameArgs& args) override;
-    bool BadConditions(const TouchFramePtr& frame) override;
     TouchFramePtr RejectFingers(const TouchFramePtr& frame) override;
     int AcceptedFingerCount(const TouchFramePtr& frame) override;
-
-private:
-    EndOfMouseClickDetector m_clickDetector;
-    ActivityDetector m_activity;
 };
 
 } // namespace gesture

@@ -10,13 +10,8 @@ TwoFingerDoubleTapMouse::TwoFingerDoubleTapMouse(GestureEngineImpl* engine) : Tw
 }
 
 TouchFramePtr TwoFingerDoubleTapMouse::RejectFingers(const TouchFramePtr& frame) {
-    TouchFramePtr copy = Engine()->Clone(frame);
-    if (!copy) return {};
     MouseThickFingerFingerRejector thick(Engine());
-    thick.EnableLogging(IsLoggingEnabled());
-    thick.TagRejectedFingers(copy);
-    copy->RemoveRejectedFingers(false);
-    return copy;
+    return CloneWithoutTagged(frame, {&thick});
 }
 
 } // namespace gesture

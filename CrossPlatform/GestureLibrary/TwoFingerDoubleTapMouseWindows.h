@@ -2,13 +2,12 @@
 // The two-finger double tap of the Kesho and Quibor touch mice: as the
 // one-finger one, and the two fingers must also lie close enough vertically.
 
-#include "CrossPlatform/GestureLibrary/ActivityDetector.h"
-#include "CrossPlatform/GestureLibrary/EndOfMouseClickDetector.h"
+#include "CrossPlatform/GestureLibrary/DoubleTapMouseWindows.h"
 #include "CrossPlatform/GestureLibrary/TwoFingerDoubleTapMouse.h"
 
 namespace gesture {
 
-class TwoFingerDoubleTapMouseWindows : public TwoFingerDoubleTapMouse {
+class TwoFingerDoubleTapMouseWindows : public DoubleTapMouseWindows<TwoFingerDoubleTapMouseWindows, TwoFingerDoubleTapMouse> {
 public:
     enum eOwnPropertyId : uint32_t {
         TWO_FINGER_DOUBLETAP_MAXIMUM_VERTICAL_DISTANCE = 1230,
@@ -40,17 +39,18 @@ public:
 
     explicit TwoFingerDoubleTapMouseWindows(GestureEngineImpl* engine);
 
-    void ProcessFrame(const TouchFramePtr& frame, GestureInfo& result) override;
+    // What the steps around the double-tap machine read.
+    static constexpr uint32_t kRequiresLiftOff = TWO_FINGER_DOUBLETAP_REQUIRES_LIFTOFF;
+    static constexpr uint32_t kNoActivityDuration = TWO_FINGER_DOUBLETAP_NOACTIVITY_DURATION;
+    static constexpr uint32_t kMouseFilter = TWO_FINGER_DOUBLETAP_MOUSE_FILTER;
+    static constexpr bool kActivityOnlyAfterEmptyFrame = true;
+    static bool ClickEndAbandons(eRecognizerState state) { return state != NoGesture && state != RequiresLiftOff; }
+
     const char* GetRecognizerClassName() const override { return "TwoFingerDoubleTapMouseWindows"; }
 
 protected:
-    bool BadConditions(const TouchFramePtr& frame) override;
     TouchFramePtr RejectFingers(const TouchFramePtr& frame) override;
     int AcceptedFingerCount(const TouchFramePtr& frame) override;
-
-private:
-    EndOfMouseClickDetector m_clickDetector;
-    ActivityDetector m_activity;
 };
 
 } // namespace gesture

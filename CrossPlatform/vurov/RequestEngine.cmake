@@ -16,7 +16,6 @@ set(VUROV_DEVICE_SOURCES
   Source/Feature0003FirmwareInfo.cpp
   Source/DeviceRequestEngine.cpp
   Source/DeviceHardwareLink.cpp
-  Source/Timer.cpp
   Source/UcObserver.cpp
   Source/Device.cpp
   Source/DeviceConnection.cpp

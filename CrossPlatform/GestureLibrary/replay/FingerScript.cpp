@@ -24,6 +24,19 @@ bool ReadFrame(const nlohmann::json& j, ScriptFrame& frame, std::string& problem
         frame.mouseDx = m[0].get<int>();
         frame.mouseDy = m[1].get<int>();
     }
+    if (j.contains("set")) {
+        if (!j["set"].is_object()) {
+            problem = "\"set\" is an object of property names and values";
+            return false;
+        }
+        for (const auto& [name, value] : j["set"].items()) {
+            if (!value.is_number() && !value.is_boolean()) {
+                problem = "the value of \"" + name + "\" is not a number or a bool";
+                return false;
+            }
+            frame.settings.push_back({name, value.is_boolean() ? (value.get<bool>() ? 1.0 : 0.0) : value.get<double>()});
+        }
+    }
     for (const auto& f : j.value("fingers", nlohmann::json::array())) {
         ScriptFinger finger;
         if (!f.is_object() || !f.contains("id") || !f["id"].is_number_integer() || !f.contains("x") ||

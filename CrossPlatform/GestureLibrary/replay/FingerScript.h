@@ -2,7 +2,8 @@
 // A finger script: JSON lines, one frame each, describing what touches a
 // surface: time (ms), fingers (id, x, y in 0..1 of the surface with +y up,
 // w, h), click, lifted, moving and mouse motion. An optional first line
-// {"device_clock": n} starts the device's clock at n.
+// {"device_clock": n} starts the device's clock at n. A frame may carry
+// "set": {"NAME": value, ...}: engine properties set before the frame.
 
 #include <cstdint>
 #include <istream>
@@ -19,6 +20,12 @@ struct ScriptFinger {
     double h = 6.0;
 };
 
+// An engine property given a value by a script; bools read as 0 or 1.
+struct ScriptSetting {
+    std::string name;
+    double value = 0.0;
+};
+
 struct ScriptFrame {
     uint64_t timeMs = 0;
     std::vector<ScriptFinger> fingers;
@@ -27,6 +34,7 @@ struct ScriptFrame {
     bool moving = false;
     int mouseDx = 0;
     int mouseDy = 0;
+    std::vector<ScriptSetting> settings;
 };
 
 struct FingerScript {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
+#include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
 #include "CrossPlatform/GestureLibrary/StringFormat.h"
 #include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
 
@@ -36,7 +37,8 @@ std::string GestureText(const GestureInfo& g) {
         Num(g.startThreshold).c_str(), Num(g.x).c_str(), Num(g.y).c_str(), Num(g.deltaX).c_str(),
         Num(g.deltaY).c_str(), Num(g.velocityX).c_str(), Num(g.velocityY).c_str(), Num(g.angle).c_str(),
         Num(g.zoomFactor).c_str(), Num(g.progress).c_str(), g.callbackDelay, g.hint,
-        GestureEngine::GetFailureString(g.failure));
+        GestureEngine::GetFailureString(g.failure)) +
+           (g.gestureId == GestureFlick ? string_format(" fingers=%u", g.flickFingerCount) : std::string());
 }
 
 bool Finite(const GestureInfo& g) {
@@ -45,6 +47,17 @@ bool Finite(const GestureInfo& g) {
         if (!std::isfinite(v)) return false;
     }
     return true;
+}
+
+// Sets one property by name in its own type; false when the engine has none.
+bool Apply(GestureEngine& engine, const ScriptSetting& setting) {
+    const SEngineProperty* known = engine.Engine().FindProperty(setting.name);
+    if (known == nullptr) return false;
+    SEngineProperty request = *known;
+    request.realValue = setting.value;
+    request.intValue = static_cast<int32_t>(setting.value);
+    request.boolValue = setting.value != 0.0;
+    return engine.SetProperty(request);
 }
 
 } // namespace
@@ -62,6 +75,9 @@ ReplayOutcome Replay(eProductId product, const FingerScript& script) {
     uint64_t lastTime = 0;
     bool touching = false;
     for (const ScriptFrame& frame : script.frames) {
+        for (const ScriptSetting& setting : frame.settings) {
+            if (!Apply(*engine, setting)) outcome.violations.push_back("no property " + setting.name);
+        }
         for (const TimedReport& report : encoder->Encode(frame)) {
             ++outcome.reports;
             const uint8_t* bytes = report.bytes.empty() ? nullptr : report.bytes.data();

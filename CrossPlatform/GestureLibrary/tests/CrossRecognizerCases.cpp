@@ -5,6 +5,8 @@
 #include "CrossPlatform/GestureLibrary/FourFingerCursorScrollRecognizer.h"
 #include "CrossPlatform/GestureLibrary/OneFingerCursorRecognizer.h"
 #include "CrossPlatform/GestureLibrary/OneFingerDoubleTapMouseWindows.h"
+#include "CrossPlatform/GestureLibrary/OneFingerTap.h"
+#include "CrossPlatform/GestureLibrary/OneFingerTapDrag.h"
 #include "CrossPlatform/GestureLibrary/TwoFingerDoubleTapMouseWindows.h"
 #include "CrossPlatform/GestureLibrary/TwoFingerScrollRecognizer.h"
 #include "CrossPlatform/GestureLibrary/tests/RecognizerHarness.h"
@@ -125,6 +127,54 @@ TEST(CrossRecognizer, FourFingerModeMaskFollowsTheScroll) {
     EXPECT_FALSE(engine.GetProperty<bool>(TwoFingerScrollRecognizer::SCROLL_EXTRA_FINGERS_MODE));
     EXPECT_EQ(engine.GetProperty<int>(TwoFingerScrollRecognizer::SCROLL_MAXIMUM_FINGERS_EXTRA_MODE), 3);
     EXPECT_FALSE(engine.GetProperty<bool>(10100));
+}
+
+TEST(CrossRecognizer, FourFingerModeMaskFollowsTheTapDrag) {
+    HarnessEngine engine;
+    engine.RegisterProperty<bool>("TOUCHPAD_RESTING_FINGER_REJECTOR_ENABLED", 10100, false, false, true, "",
+                                  GestureEngineEvent, false, true);
+    engine.RegisterProperty<bool>("TOUCHPAD_THUMB_REJECTOR_LOCKED", 10101, false, false, true, "", GestureEngineEvent,
+                                  false, true);
+    engine.RegisterProperty<int>("TOUCHPAD_RESTING_FINGER_REJECTOR_FINGERMASK", 10102, 0, 0, 0x7fffffff, "",
+                                 GestureEngineEvent, false, true);
+    auto mode = engine.Add<FourFingerCursorScrollRecognizer>();
+    auto tap = engine.Add<OneFingerTap>();
+    auto drag = engine.Add<OneFingerTapDrag>();
+    engine.Install();
+    const std::vector<Finger> four = {{1, 0.2, 0.2, true}, {2, 0.4, 0.2, true}, {3, 0.6, 0.2, true}, {4, 0.8, 0.5, true}};
+    const std::vector<Finger> three = {{1, 0.2, 0.2, true}, {2, 0.4, 0.2, true}, {3, 0.6, 0.2, true}};
+    engine.Feed(0, four);
+    engine.Feed(10, four);
+    engine.Feed(20, three);
+    ASSERT_EQ(mode->State(), FourFingerCursorScrollRecognizer::ThreeFingersDownInProgress);
+    // The resting fingers are kept aside from now on; a new finger taps, comes back and holds.
+    std::vector<Finger> rest = three;
+    for (auto& f : rest) f.rejected = true;
+    std::vector<Finger> withTapper = rest;
+    withTapper.push_back({5, 0.5, 0.6});
+    engine.Feed(30, rest);
+    engine.Feed(100, withTapper);
+    engine.Feed(150, rest);
+    ASSERT_EQ(drag->State(), OneFingerTapDrag::FingerUp);
+    uint64_t t = 250;
+    for (; t <= 460 && drag->State() != OneFingerTapDrag::InProgressOneFingerTapDrag; t += 10) {
+        engine.Feed(t, withTapper);
+    }
+    ASSERT_EQ(drag->State(), OneFingerTapDrag::InProgressOneFingerTapDrag);
+    EXPECT_EQ(engine.GetProperty<int>(10102), 1 << 5);
+    EXPECT_TRUE(engine.Traced("FourFingerCursorScrollRecognizer::OnGestureEvent(): tap and drag started, setting mask to: 32\n"));
+    // Dragging past the landing time of the finger: the mask stays the drag's.
+    for (int k = 0; k < 30; ++k, t += 10) {
+        withTapper.back().x += 0.004;
+        engine.Feed(t, withTapper);
+    }
+    EXPECT_EQ(engine.GetProperty<int>(10102), 1 << 5);
+    engine.Feed(t, rest);
+    engine.Feed(t + 150, rest);
+    EXPECT_EQ(drag->State(), OneFingerTapDrag::NoGesture);
+    EXPECT_EQ(engine.GetProperty<int>(10102), 0);
+    EXPECT_TRUE(engine.Traced("FourFingerCursorScrollRecognizer::OnGestureEvent(): tap and drag stopped, setting mask to: 0\n"));
+    EXPECT_TRUE(mode->SpecialRestingFingersModeInProgress());
 }
 
 } // namespace

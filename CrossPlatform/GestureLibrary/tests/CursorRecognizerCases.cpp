@@ -178,11 +178,20 @@ TEST_F(CursorRecognizer, StopRequestIsReportedAtTheNextFrame) {
         EXPECT_EQ(c->IsActive(), inProgress);
         EXPECT_TRUE(c->RequestStopGesture());
         EXPECT_EQ(c->State(), State::StopRequested);
+        EXPECT_TRUE(c->RequestStopGesture());
+        EXPECT_EQ(c->State(), State::StopRequested);
         local.Feed(116, {{1, 0.52, 0.5}});
         const GestureInfo* r = local.Reported(Gesture1FingerCursor);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(r->status, gestureStopped);
         EXPECT_EQ(c->State(), State::NoGesture);
+        const std::string trace = local.TraceText();
+        const std::string line = "OneFingerCursorRecognizer::RequestStopGesture()\n.";
+        size_t count = 0;
+        for (size_t at = trace.find(line); at != std::string::npos; at = trace.find(line, at + 1)) ++count;
+        EXPECT_EQ(count, 2u);  // every request is traced
+        local.Feed(124, {{1, 0.52, 0.5}});
+        EXPECT_EQ(local.Reported(Gesture1FingerCursor)->status, gestureInactive);  // tracking again, no second stop
     }
 }
 

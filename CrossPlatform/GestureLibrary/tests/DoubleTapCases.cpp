@@ -122,11 +122,49 @@ TEST(DoubleTap, FailurePaths) {
     const struct {
         const char* name;
         std::vector<Step> steps;
+        const char* trace = nullptr;  // a line the path must write
     } cases[] = {
         {"one finger lifted and put back during the first tap: invalid count",
          {{0, kTwo, std::nullopt, State::AllFingersDownFirstTap},
           {20, {{1, 0.4, 0.5}}, std::nullopt, State::AllFingersDownFirstTap},
-          {40, kTwo, swallow, State::RequiresLiftOff}}},
+          {40, kTwo, swallow, State::RequiresLiftOff}},
+         "   -- AllFingersDownFirstTap: invalid transition (frame 2) during 2 finger double tap. New state = "
+         "RequiresLiftOff\n"},
+        {"one finger put down and lifted again between the taps: invalid count",
+         {{0, kTwo, std::nullopt, State::AllFingersDownFirstTap},
+          {50, kNone, afterFirst, State::AllFingersUp},
+          {100, {{1, 0.4, 0.5}}, std::nullopt, State::AllFingersUp},
+          {110, kNone, swallow, State::RequiresLiftOff}},
+         "   -- AllFingersUp: invalid transition (frame 3) during 2 finger double tap. New state = RequiresLiftOff\n"},
+        {"one finger lifted and put back during the second tap: invalid count",
+         {{0, kTwo, std::nullopt, State::AllFingersDownFirstTap},
+          {50, kNone, afterFirst, State::AllFingersUp},
+          {100, kTwo, std::nullopt, State::AllFingersDownSecondTap},
+          {110, {{1, 0.4, 0.5}}, std::nullopt, State::AllFingersDownSecondTap},
+          {120, kTwo, swallow, State::RequiresLiftOff}},
+         "   -- AllFingersDownSecondTap: invalid transition (frame 4) during 2 finger double tap. New state = "
+         "RequiresLiftOff\n"},
+        {"first tap lifted one finger after the other, too slowly: failed, nothing left to swallow",
+         {{0, kTwo, std::nullopt, State::AllFingersDownFirstTap},
+          {20, {{1, 0.4, 0.5}}, std::nullopt, State::AllFingersDownFirstTap},
+          {101, kNone, Expect{Gesture2FingerDoubleTap, gestureFailed, transitionTooSlow}, State::NoGesture}},
+         "TwoFingerDoubleTap::ProcessFrame(AllFingersDownFirstTap, 0 fingers): took too long (81 ms) to lift fingers "
+         "(maximum: 80 ms).\n    new state = NoGesture.\n"},
+        {"second tap put down one finger after the other, too slowly",
+         {{0, kTwo, std::nullopt, State::AllFingersDownFirstTap},
+          {50, kNone, afterFirst, State::AllFingersUp},
+          {100, {{1, 0.4, 0.5}}, std::nullopt, State::AllFingersUp},
+          {181, kTwo, Expect{Gesture2FingerDoubleTap, gestureFailed, transitionTooSlow, 320}, State::RequiresLiftOff}},
+         "TwoFingerDoubleTap::ProcessFrame(AllFingersUp, 2 fingers): took too long to put fingers down (maximum: 80 "
+         "ms). New state = RequiresLiftOff\n"},
+        {"second tap lifted one finger after the other, too slowly",
+         {{0, kTwo, std::nullopt, State::AllFingersDownFirstTap},
+          {50, kNone, afterFirst, State::AllFingersUp},
+          {100, kTwo, std::nullopt, State::AllFingersDownSecondTap},
+          {120, {{1, 0.4, 0.5}}, std::nullopt, State::AllFingersDownSecondTap},
+          {201, kNone, Expect{Gesture2FingerDoubleTap, gestureFailed, transitionTooSlow, 320}, State::RequiresLiftOff}},
+         "TwoFingerDoubleTap::ProcessFrame(AllFingersDownSecondTap, 0 fingers): took too long to lift fingers "
+         "(maximum: 80 ms). New state = RequiresLiftOff\n"},
         {"first tap lifted exactly at the maximum down time counts",
          {{0, kTwo, std::nullopt, State::AllFingersDownFirstTap},
           {200, kNone, afterFirst, State::AllFingersUp}}},
@@ -187,7 +225,9 @@ TEST(DoubleTap, FailurePaths) {
           {110, {{1, 0.4, 0.5}, {2, 0.6, 0.5}, {3, 0.8, 0.5}}, swallow, State::RequiresLiftOff}}},
         {"fingers put down too slowly",
          {{0, {{1, 0.4, 0.5}}, std::nullopt, State::NoGesture},
-          {81, kTwo, Expect{Gesture2FingerDoubleTap, gestureFailed, transitionTooSlow, 320}, State::RequiresLiftOff}}},
+          {81, kTwo, Expect{Gesture2FingerDoubleTap, gestureFailed, transitionTooSlow, 320}, State::RequiresLiftOff}},
+         "TwoFingerDoubleTap::ProcessFrame(NoGesture, 2 fingers): took too long to put fingers down (maximum: 80 ms). "
+         "New state = RequiresLiftOff\n"},
         {"fingers put down within the slope limit",
          {{0, {{1, 0.4, 0.5}}, std::nullopt, State::NoGesture},
           {80, kTwo, std::nullopt, State::AllFingersDownFirstTap}}},
@@ -205,7 +245,11 @@ TEST(DoubleTap, FailurePaths) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunScript<TwoFingerDoubleTap>(c.steps);
+        std::string trace;
+        RunScript<TwoFingerDoubleTap>(c.steps, &trace);
+        if (c.trace != nullptr) {
+            EXPECT_NE(trace.find(c.trace), std::string::npos) << trace;
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "CrossPlatform/GestureLibrary/FlickRecognizerTouchPad.h"
 #include "CrossPlatform/GestureLibrary/NFingerFlickDetector.h"
 #include "CrossPlatform/GestureLibrary/tests/RecognizerHarness.h"
+#include "CrossPlatform/GestureLibrary/tests/ScriptedRecognizer.h"
 
 namespace gesture {
 namespace {
@@ -99,6 +100,39 @@ TEST(Flick, OneFingerLiftedOutOfAGroup) {
     for (int k = 0; k < 4; ++k) slow.engine.Feed(10 * k, {{1, 0.4, 0.3 + 0.02 * k}, {2, 0.6, 0.3}});
     slow.engine.Feed(40, {{1, 0.4, 0.36}});
     EXPECT_EQ(slow.Result(), nullptr);
+}
+
+TEST(Flick, OneFingerWindowAfterALiftedFingerThatDidNotFlick) {
+    // The slow finger of a pair lifts: no flick, but for the 4 frames that follow a one-finger flick is
+    // allowed and the scroll may go on with one finger.
+    const struct {
+        int framesAfter;  // frames after the slow finger's lift at which the fast finger lifts
+        bool flick;
+    } cases[] = {{1, true}, {2, true}, {4, true}, {5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.framesAfter);
+        HarnessEngine engine;
+        engine.RegisterProperty<bool>("SCROLL_GESTURE_ONE_FINGER_MODE", 313, false, false, true, "", GesturePanScroll,
+                                      false, true);
+        auto flick = engine.Add<FlickRecognizer>();
+        engine.Add<testing::ScriptedRecognizer>(GesturePanScroll);
+        engine.Install();
+        uint64_t t = 0;
+        double y = 0.3;
+        for (int k = 0; k < 4; ++k, t += 10, y += 0.02) engine.Feed(t, {{1, 0.4, y}, {2, 0.6, 0.3}});
+        engine.Feed(t, {{1, 0.4, y}});
+        ASSERT_EQ(engine.Reported(GestureFlick), nullptr);
+        EXPECT_TRUE(engine.GetProperty<bool>(313));
+        for (int k = 1; k < c.framesAfter; ++k) {
+            t += 10;
+            y += 0.02;
+            engine.Feed(t, {{1, 0.4, y}});
+        }
+        engine.Feed(t + 10, {});
+        EXPECT_EQ(engine.Reported(GestureFlick) != nullptr, c.flick);
+        EXPECT_FALSE(engine.GetProperty<bool>(313));
+        EXPECT_EQ(flick->FlickOngoing(), c.flick);
+    }
 }
 
 TEST(Flick, FingerDownStopsAnOngoingFlickAfterTheStopTime) {

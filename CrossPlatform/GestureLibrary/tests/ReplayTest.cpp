@@ -73,6 +73,8 @@ TEST(GestureReplay, MalformedScriptsAreRefusedWithTheirLine) {
         {"{\"fingers\": []}\n", "line 1: a frame needs a non-negative integer \"time\""},
         {"{\"time\": 5, \"fingers\": [{\"id\": 1, \"x\": 0.5}]}\n", "line 1: a finger needs \"id\", \"x\" and \"y\""},
         {"{\"time\": 5, \"mouse\": [1]}\n", "line 1: \"mouse\" is [dx, dy]"},
+        {"{\"time\": 5, \"set\": [1]}\n", "line 1: \"set\" is an object of property names and values"},
+        {"{\"time\": 5, \"set\": {\"A\": \"x\"}}\n", "line 1: the value of \"A\" is not a number or a bool"},
     };
     for (const auto& c : cases) {
         std::istringstream in(c.text);
@@ -81,6 +83,19 @@ TEST(GestureReplay, MalformedScriptsAreRefusedWithTheirLine) {
         EXPECT_FALSE(ParseFingerScript(in, script, error));
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(GestureReplay, SettingsApplyBeforeTheirFrameAndUnknownNamesAreViolations) {
+    std::istringstream in("{\"time\": 5, \"set\": {\"FLICK_ONE_FINGER_ENABLED\": true, \"NO_SUCH_THING\": 1}}\n");
+    FingerScript script;
+    std::string error;
+    ASSERT_TRUE(ParseFingerScript(in, script, error)) << error;
+    ASSERT_EQ(script.frames.size(), 1u);
+    ASSERT_EQ(script.frames[0].settings.size(), 2u);
+    EXPECT_EQ(script.frames[0].settings[0].value, 1.0);
+    const ReplayOutcome outcome = Replay(ProductDoltra, script);
+    ASSERT_EQ(outcome.violations.size(), 1u);
+    EXPECT_EQ(outcome.violations[0], "no property NO_SUCH_THING");
 }
 
 } // namespace

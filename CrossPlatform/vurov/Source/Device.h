@@ -67,9 +67,9 @@ class Device : public IDevice,
   ~Device() override;
 
   // Follows the manager's active state and makes the four timers.
-  void initDevice(std::shared_ptr<IDeviceManager> manager);
+  void initDevice(std::shared_ptr<IDeviceManager> manager) override;
   // The hardware device went away: stops following it and the manager, closes it.
-  void uninitDevice();
+  void uninitDevice() override;
 
   // ---- seams, set before initDevice / the first connection ----
   void set_timer_factory(TimerFactory factory) { m_timer_factory = std::move(factory); }
@@ -81,7 +81,7 @@ class Device : public IDevice,
   BusType bus_type() const { return m_bus_type; }
   BusType getBusType() const { return m_bus_type; }
   uint32_t bus_port() const { return m_bus_port; }
-  std::string path() const { return m_path; }
+  std::string path() override { return m_path; }
   uint64_t denied();
   bool quarantined();
   bool isRemoved();
@@ -171,7 +171,9 @@ class Device : public IDevice,
   const FeatureTables& feature_tables() const { return m_feature_tables; }
 
   // ---- persistent feature cache and firmware text ----
-  void persistent_data_directory(const std::string& directory) { m_core->cache.persistent_data_directory(directory); }
+  void persistent_data_directory(std::string directory) override {
+    m_core->cache.persistent_data_directory(directory);
+  }
   void perform_cache_read() { m_core->cache.perform_cache_read(); }
   void perform_cache_write() { m_core->cache.perform_cache_write(); }
   std::string cache_file_path() const { return m_core->cache.cache_file_path(); }
@@ -197,7 +199,7 @@ class Device : public IDevice,
   virtual future<unsigned> activity_async();
   virtual future<void> set_configured_async(std::shared_ptr<Feature> feature);
   virtual bool shutdown();
-  virtual future<void> shutdown_async();
+  future<void> shutdown_async() override;
   // What to forget: "cache" only the feature cache; null or any other text everything.
   virtual bool forget(const char* what);
   virtual future<void> forget_async(const char* what);

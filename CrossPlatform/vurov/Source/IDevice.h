@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/DeviceRequest.h"
@@ -20,7 +21,9 @@
 namespace vurov {
 
 class Feature;
+class IAccessoryBus;
 class IDevice;
+class IDeviceManager;
 
 // Given the parameter bytes of a queued request and of a new one: may the new one take
 // the queued one over?
@@ -68,6 +71,7 @@ class IIDevice {
   };
   struct AttributeChange {
     virtual ~AttributeChange() = default;
+    // The device object created the bus of the sub-devices it hosts.
     virtual void onBecomeAccessoryBus(std::shared_ptr<IDevice>) {}
   };
 
@@ -92,6 +96,22 @@ class IIDevice {
   // error in the calling thread's last error.
   virtual bool sendSynchronousCommand(const std::vector<Byte>& command, std::vector<Byte>& response, Cached cached,
                                       const std::vector<uint32_t>& echo_positions) = 0;
+
+  // ---- what the device manager drives; the defaults are those of a device object
+  // without the part in question (vurov::Device overrides them) ----
+  // The platform path of the device's hardware device (may be empty).
+  virtual std::string path() { return {}; }
+  // Joins the manager after creation (active state and its changes); undone by uninitDevice.
+  virtual void initDevice(std::shared_ptr<IDeviceManager> /*manager*/) {}
+  virtual void uninitDevice() {}
+  // Releases the device at the library's shutdown; completes when that is done.
+  virtual future<void> shutdown_async() { return make_ready_future(); }
+  // After a wake: a connected device applies its configuration anew.
+  virtual void confirm_configuration() {}
+  // The directory of the device's persistent files.
+  virtual void persistent_data_directory(std::string /*directory*/) {}
+  // The accessory bus the device hosts; null when it hosts none.
+  virtual std::shared_ptr<IAccessoryBus> is_accessory_bus() { return nullptr; }
 };
 
 class IDevice : public IIDevice,

@@ -1,37 +1,61 @@
 #pragma once
-// What the platform back end uses of the device manager: its configuration, its
-// Pellar device records, its sentry events, its configuration-change events,
-// its active state and its internal job queue. The device manager implements the rest.
+// The device-manager interface: its operations (IIDeviceManager), its five event kinds,
+// and the object interface (IDeviceManager) with one producer per event kind. The device
+// manager (DeviceManager) and the library's facade (CVurov) implement it; the platform
+// back end and the device objects reach their manager through it.
+//
+// Each waiting form calls its asynchronous form and waits with get_and_catch: on a
+// library failure it returns false, an empty list or a null pointer and leaves the error
+// in the calling thread's last error. A waiting form must never be called on the
+// manager's internal job queue.
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/vurov/Source/ErrorCode.h"
 #include "CrossPlatform/vurov/Source/Executor.h"
+#include "CrossPlatform/vurov/Source/Future.h"
 #include "CrossPlatform/vurov/Source/LibraryEnums.h"
 #include "CrossPlatform/vurov/Source/Publication.h"
 
 namespace vurov {
 
-// The record of a device of the Pellar packet transport.
+class IDevice;
+
+// The record of a device reached through the Pellar packet transport.
 struct PellarDevice {
-  uint32_t usagePage = 0;  // of the device's Pellar++ HID collection
-  uint32_t usage = 0;
-  std::vector<Byte> data;
-  uint64_t value = 0;
+  uint32_t usage_page = 0;   // HID usage page added to the HID bus's device matching
+  uint32_t usage = 0;        // matched together with the page; 0 matches the page alone
+  std::vector<Byte> header;  // header bytes given to the Pellar transport
+  bool transport_flag = false;
+  uint32_t packet_size = 0;  // first size of the Pellar packet layer (the second is 2)
 };
 
 class IIDeviceManager {
  public:
-  // The library's active state (off while the user's session is not the active one).
+  using DeviceList = std::vector<std::shared_ptr<IDevice>>;
+
+  struct ArrivalRemoval {
+    virtual ~ArrivalRemoval() = default;
+    virtual void onDeviceArrival(std::shared_ptr<IDevice>) {}
+    virtual void onDeviceRemoval(std::shared_ptr<IDevice>) {}
+  };
   struct ActiveChanged {
     virtual ~ActiveChanged() = default;
-    virtual void onActiveChanged(bool /*active*/) {}
+    virtual void onActiveChanged(bool) {}
   };
   struct ConfigChanged {
     virtual ~ConfigChanged() = default;
     virtual void onConfigChanged(ConfigItem, bool) {}
+  };
+  struct UnreportedError {
+    virtual ~UnreportedError() = default;
+    // The reporter's text, then the reporting thread's last error: code, text, system code.
+    virtual void onUnreportedError(const char* /*text*/, ErrorCode, const char* /*detail*/,
+                                   unsigned long /*sys*/) {}
   };
   struct SentryEvent {
     enum class Severity : int32_t {};
@@ -41,19 +65,45 @@ class IIDeviceManager {
   };
 
   virtual ~IIDeviceManager() = default;
-  // Writes the item's current value through `value` and returns true.
-  virtual bool config_get(ConfigItem item, bool* value) = 0;
+
+  // The operations below up to set_active_async return at once and do their work on the
+  // manager's internal job queue. A manager that serves only a platform back end (a test
+  // double) may leave them: they then fail with Failure "not provided by this manager".
+  virtual future<void> shutdown_async();
+  virtual future<DeviceList> devices_async();
+  // The devices hanging on `device` when it is itself a bus; otherwise none.
+  virtual future<DeviceList> devices_on_bus_async(std::shared_ptr<IDevice> device);
+  virtual future<void> set_persistent_data_directory_async(std::string directory);
+  virtual uint32_t swid();
+  // 1 to 15 is kept; any other value is replaced by a random id from 10 to 14.
+  virtual void swid(uint32_t id);
+  virtual bool config_default(ConfigItem item);
+  virtual bool config_get(ConfigItem item);
+  virtual future<void> config_set_async(ConfigItem item, bool value);
+  virtual future<void> config_add_pellar_device(int32_t pid, PellarDevice device);
   virtual std::map<int32_t, PellarDevice> config_get_pellar_devices() = 0;
+  virtual bool is_active();
+  virtual future<void> set_active_async(bool active);
+  // Publishes an UnreportedError when the calling thread has a last error.
+  virtual void report_unreported_error(const char* text);
   virtual void sentry_event(SentryEvent::Severity severity, SentryEvent::Category category, std::string text,
                             bool logfile) = 0;
-  // The library's active state; its changes come as ActiveChanged events.
-  virtual bool is_active() { return true; }
+  virtual DeviceList devices();
+  virtual DeviceList devices_on_bus(std::shared_ptr<IDevice> device);
+  virtual bool persistent_data_directory(std::string directory);
+  virtual bool set_active(bool active);
+  // Write the item's value through `value` and return true.
+  virtual bool config_default(ConfigItem item, bool* value);
+  virtual bool config_get(ConfigItem item, bool* value) = 0;
+  virtual bool config_set(ConfigItem item, bool value);
 };
 
 class IDeviceManager : public IIDeviceManager,
+                       public virtual IJobQueueAccess,
+                       public Producer<IIDeviceManager::ArrivalRemoval>,
                        public Producer<IIDeviceManager::ActiveChanged>,
                        public Producer<IIDeviceManager::ConfigChanged>,
-                       public Producer<IIDeviceManager::SentryEvent>,
-                       public virtual IJobQueueAccess {};
+                       public Producer<IIDeviceManager::UnreportedError>,
+                       public Producer<IIDeviceManager::SentryEvent> {};
 
 }  // namespace vurov

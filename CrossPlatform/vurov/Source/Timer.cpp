@@ -1,78 +1,94 @@
 #include "CrossPlatform/vurov/Source/Timer.h"
 
-#include <chrono>
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
 namespace vurov {
+namespace {
 
-std::shared_ptr<ITimer> ITimer::create(int id) { return std::make_shared<Timer>(id); }
+class SteadyTimerClock : public TimerClock {
+ public:
+  time_point now() override { return std::chrono::steady_clock::now(); }
+  bool wait_until(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, time_point deadline) override {
+    return wake.wait_until(lock, deadline) == std::cv_status::timeout;
+  }
+};
 
-Timer::Timer(int id) : m_id(id) {}
+}  // namespace
+
+std::shared_ptr<TimerClock> TimerClock::steady() {
+  static const std::shared_ptr<TimerClock> clock = std::make_shared<SteadyTimerClock>();
+  return clock;
+}
+
+std::shared_ptr<ITimer> ITimer::create(int32_t id) { return create(id, TimerClock::steady()); }
+
+std::shared_ptr<ITimer> ITimer::create(int32_t id, std::shared_ptr<TimerClock> clock) {
+  return std::make_shared<Timer>(id, std::move(clock));
+}
+
+Timer::Timer(int32_t id, std::shared_ptr<TimerClock> clock) : m_id(id), m_clock(std::move(clock)) {}
 
 Timer::~Timer() {
-  std::lock_guard lock(m_start_mutex);
-  cancel_locked();
-}
-
-void Timer::cancel_locked() {
-  if (m_countdown) {
-    {
-      std::lock_guard lock(m_countdown->mutex);
-      m_countdown->cancelled = true;
-    }
-    m_countdown->cv.notify_all();
+  try {
+    cancel_and_join();
+  } catch (const std::exception& e) {
+    VUROV_TRACE("Timer", 0, "exception while ending the wait: %s", e.what());
   }
-  if (m_thread.joinable()) {
-    // A subscriber on the countdown's own thread may restart or drop the timer.
-    if (m_thread.get_id() == std::this_thread::get_id()) {
-      m_thread.detach();
-    } else {
-      m_thread.join();
-    }
-  }
-  m_countdown.reset();
-}
-
-void Timer::start_locked(int32_t milliseconds) {
-  cancel_locked();
-  auto countdown = std::make_shared<Countdown>();
-  m_countdown = countdown;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
-  m_thread = std::thread([this, countdown, until] {
-    {
-      std::unique_lock lock(countdown->mutex);
-      if (countdown->cv.wait_until(lock, until, [&] { return countdown->cancelled; })) return;
-      countdown->done = true;
-    }
-    const int id = m_id;
-    // Only posts one job per subscriber; a cancel from here on waits for it.
-    produce([id](TimerEvent* subscriber) { subscriber->onTimerEvent(id); }, "Timer::TimerEvent::onTimerEvent");
-  });
-}
-
-void Timer::start(int32_t milliseconds) {
-  std::lock_guard lock(m_start_mutex);
-  start_locked(milliseconds);
 }
 
 void Timer::start_if_inactive(int32_t milliseconds) {
-  std::lock_guard lock(m_start_mutex);
-  if (m_countdown) {
-    std::lock_guard countdown_lock(m_countdown->mutex);
-    if (!m_countdown->done && !m_countdown->cancelled) return;
+  std::lock_guard operation(m_operation_mutex);
+  if (m_active) return;
+  _start(milliseconds);
+}
+
+bool Timer::start(int32_t milliseconds) {
+  std::lock_guard operation(m_operation_mutex);
+  _start(milliseconds);
+  return true;
+}
+
+bool Timer::stop() {
+  std::lock_guard operation(m_operation_mutex);
+  cancel_and_join();
+  return true;
+}
+
+void Timer::cancel_and_join() {
+  if (!m_thread.joinable()) return;
+  {
+    std::lock_guard lock(m_thread_mutex);
+    m_cancel = true;
   }
-  start_locked(milliseconds);
+  m_wake.notify_all();
+  m_thread.join();
 }
 
-void Timer::stop() {
-  std::lock_guard lock(m_start_mutex);
-  cancel_locked();
+void Timer::_start(int32_t milliseconds) {
+  cancel_and_join();
+  {
+    std::lock_guard lock(m_thread_mutex);
+    m_cancel = false;
+  }
+  // A failed thread creation leaves the timer without a thread; the next start tries again.
+  m_thread = std::thread(&Timer::timer_thread_proc, this, milliseconds);
 }
 
-bool Timer::running() {
-  std::lock_guard lock(m_start_mutex);
-  if (!m_countdown) return false;
-  std::lock_guard countdown_lock(m_countdown->mutex);
-  return !m_countdown->done && !m_countdown->cancelled;
+void Timer::timer_thread_proc(int32_t milliseconds) {
+  m_active.exchange(true);
+  std::unique_lock lock(m_thread_mutex);
+  const auto deadline = m_clock->now() + std::chrono::nanoseconds(int64_t{milliseconds} * 1000000);
+  for (;;) {
+    if (m_cancel) {
+      m_active = false;
+      return;
+    }
+    if (m_clock->wait_until(m_wake, lock, deadline)) break;
+  }
+  m_active = false;
+  if (m_cancel) return;
+  const int32_t id = m_id;
+  produce([id](IITimer::TimerEvent* subscriber) { subscriber->onTimerEvent(id); }, "Timer::TimerEvent::onTimerEvent");
 }
 
 }  // namespace vurov

@@ -1,69 +1,47 @@
 #pragma once
-// One-shot timers of the device library. A timer counts down on a thread of its own and,
-// unless stopped meanwhile, publishes one onTimerEvent with its id to its subscribers,
-// each on the executor it subscribed with. `start` replaces a countdown in progress,
-// `start_if_inactive` leaves one alone, `stop` cancels it.
+// The timer behind ITimer: one thread per wait. A start cancels and joins the wait in
+// progress before it begins the next; stop and the destructor cancel and join too, so
+// none of them may run on the timer's own thread (subscribers take their events on
+// executors of their own).
 
+#include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
 
-#include "CrossPlatform/vurov/Source/Publication.h"
+#include "CrossPlatform/vurov/Source/ITimer.h"
+#include "CrossPlatform/vurov/Source/TimerClock.h"
 
 namespace vurov {
 
-class IITimer {
+class Timer : public ITimer, public std::enable_shared_from_this<Timer> {
  public:
-  struct TimerEvent {
-    virtual ~TimerEvent() = default;
-    virtual void onTimerEvent(int /*timer_id*/) {}
-  };
-
-  virtual ~IITimer() = default;
-  virtual int id() const = 0;
-  virtual void start(int32_t milliseconds) = 0;
-  virtual void start_if_inactive(int32_t milliseconds) = 0;
-  virtual void stop() = 0;
-  // Whether a countdown is in progress.
-  virtual bool running() = 0;
-};
-
-class ITimer : public IITimer, public Producer<IITimer::TimerEvent> {
- public:
-  // A steady-clock timer with the id, not counting down.
-  static std::shared_ptr<ITimer> create(int id);
-};
-
-class Timer : public ITimer {
- public:
-  explicit Timer(int id);
+  Timer(int32_t id, std::shared_ptr<TimerClock> clock);
   ~Timer() override;
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
 
-  int id() const override { return m_id; }
-  void start(int32_t milliseconds) override;
   void start_if_inactive(int32_t milliseconds) override;
-  void stop() override;
-  bool running() override;
+  bool start(int32_t milliseconds) override;
+  bool stop() override;
+
+  int32_t id() const { return m_id; }
+  bool active() const { return m_active; }
 
  private:
-  // Shared with the countdown thread, so that a thread left running alone never
-  // touches a freed timer.
-  struct Countdown {
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool cancelled = false;
-    bool done = false;
-  };
+  void _start(int32_t milliseconds);  // under m_operation_mutex
+  void cancel_and_join();             // under m_operation_mutex (or in the destructor)
+  void timer_thread_proc(int32_t milliseconds);
 
-  void start_locked(int32_t milliseconds);
-  void cancel_locked();
-
-  const int m_id;
-  std::mutex m_start_mutex;
-  std::shared_ptr<Countdown> m_countdown;
   std::thread m_thread;
+  bool m_cancel = false;  // under m_thread_mutex
+  std::condition_variable m_wake;
+  std::mutex m_thread_mutex;
+  std::mutex m_operation_mutex;
+  std::atomic<bool> m_active{false};
+  const int32_t m_id;
+  const std::shared_ptr<TimerClock> m_clock;
 };
 
 }  // namespace vurov

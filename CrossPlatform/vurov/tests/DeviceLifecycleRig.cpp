@@ -141,10 +141,11 @@ void RigHardwareDevice::clearWrites() {
 
 // ---- timers and diversion --------------------------------------------------------------------
 
-void ManualTimer::start(int32_t milliseconds) {
+bool ManualTimer::start(int32_t milliseconds) {
   std::lock_guard lock(mutex_);
   running_ = true;
   starts_.push_back(milliseconds);
+  return true;
 }
 
 void ManualTimer::start_if_inactive(int32_t milliseconds) {
@@ -154,10 +155,11 @@ void ManualTimer::start_if_inactive(int32_t milliseconds) {
   starts_.push_back(milliseconds);
 }
 
-void ManualTimer::stop() {
+bool ManualTimer::stop() {
   std::lock_guard lock(mutex_);
   running_ = false;
   ++stops_;
+  return true;
 }
 
 bool ManualTimer::running() {

@@ -111,11 +111,11 @@ class RigHardwareDevice : public IHardwareDevice {
 class ManualTimer : public ITimer {
  public:
   explicit ManualTimer(int id) : id_(id) {}
-  int id() const override { return id_; }
-  void start(int32_t milliseconds) override;
+  int id() const { return id_; }
+  bool start(int32_t milliseconds) override;
   void start_if_inactive(int32_t milliseconds) override;
-  void stop() override;
-  bool running() override;
+  bool stop() override;
+  bool running();
 
   // Ends the countdown now: produces the event when it was running.
   bool fire();

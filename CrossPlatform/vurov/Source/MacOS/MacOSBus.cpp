@@ -23,7 +23,7 @@ bool equalIgnoringCase(const std::string& a, const std::string& b) {
 
 std::map<int32_t, PellarCollection> collections(const std::map<int32_t, PellarDevice>& table) {
   std::map<int32_t, PellarCollection> out;
-  for (const auto& [pid, record] : table) out[pid] = {record.usagePage, record.usage};
+  for (const auto& [pid, record] : table) out[pid] = {record.usage_page, record.usage};
   return out;
 }
 

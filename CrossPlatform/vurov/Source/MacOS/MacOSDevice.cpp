@@ -110,7 +110,7 @@ void MacOSDevice::getHidProperties() {
   std::optional<PellarCollection> pellar;
   if (auto bus = m_bus.lock()) {
     const auto& table = bus->pellar_devices();
-    if (auto it = table.find(pid); it != table.end()) pellar = PellarCollection{it->second.usagePage, it->second.usage};
+    if (auto it = table.find(pid); it != table.end()) pellar = PellarCollection{it->second.usage_page, it->second.usage};
   }
   std::lock_guard lock(m_stateMutex);
   if (ble) m_isBle = true;  // set, never cleared

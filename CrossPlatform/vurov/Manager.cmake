@@ -1,0 +1,31 @@
+# The device manager and the library's facade: vurov_manager, over the device objects,
+# the receiver's transport layers and the platform back end.
+
+corv_library(vurov_manager STATIC
+  SOURCES
+    Source/DeviceManager.cpp
+    Source/DeviceManagerBusses.cpp
+    Source/DeviceManagerArrival.cpp
+    Source/DeviceManagerConfig.cpp
+    Source/DeviceManagerServices.cpp
+    Source/CVurov.cpp
+  PUBLIC_LIBS vurov_device vurov_receiver vurov_macos)
+
+# The timer and the configuration store (runtime) on a fake clock.
+corv_test(vurov_timer_tests
+  SOURCES tests/TimerTest.cpp tests/ConfigurationTest.cpp
+  LIBS vurov_runtime
+  TSAN)
+
+# The device manager over busses, devices and timers of the tests' own.
+corv_test(vurov_manager_tests
+  SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerTest.cpp tests/DeviceManagerRetryTest.cpp
+    tests/CVurovTest.cpp tests/TsanSuppressions.cpp
+  LIBS vurov_manager
+  TSAN)
+
+# The library as the agent configures it, over the HID bus on the simulated back end.
+corv_test(vurov_manager_scenario_tests
+  SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerScenarioTest.cpp tests/TsanSuppressions.cpp
+  LIBS vurov_manager corv_simulator
+  TSAN)

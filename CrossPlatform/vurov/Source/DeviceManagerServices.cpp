@@ -1,0 +1,23 @@
+#include "CrossPlatform/vurov/Source/DeviceManagerServices.h"
+
+#include "CrossPlatform/vurov/Source/Configuration.h"
+#include "CrossPlatform/vurov/Source/Device.h"
+#include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
+
+namespace vurov {
+
+DeviceManagerServices DeviceManagerServices::defaults() {
+  DeviceManagerServices services;
+  services.createHidBus = [](std::shared_ptr<IDeviceManager> manager) { return HidBus::Create(std::move(manager)); };
+  services.createDevice = [](std::shared_ptr<IDeviceManager> manager, std::shared_ptr<IHardwareDevice> hwdev,
+                             std::shared_ptr<Configuration>) -> std::shared_ptr<IDevice> {
+    const uint32_t swid = manager->swid();
+    return Device::CreateDevice(std::move(manager), std::move(hwdev), swid);
+  };
+  // The receiver bus (TavrinBus::CreateTavrinBus) is plugged in here once it is built; the
+  // filter busses of pieces and pairing are not needed by this platform's HID bus.
+  services.createTimer = [](int32_t id) { return ITimer::create(id); };
+  return services;
+}
+
+}  // namespace vurov

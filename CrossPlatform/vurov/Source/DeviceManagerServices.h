@@ -1,0 +1,43 @@
+#pragma once
+// What the device manager makes its busses, device objects and timer with. The library's
+// own (defaults()) are the platform's HID bus, vurov::Device, the receiver bus and the
+// steady-clock timer; tests hand in busses, devices and timers of their own.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "CrossPlatform/vurov/Source/IDevice.h"
+#include "CrossPlatform/vurov/Source/IDeviceManager.h"
+#include "CrossPlatform/vurov/Source/IHardwareBus.h"
+#include "CrossPlatform/vurov/Source/ITimer.h"
+
+namespace vurov {
+
+class Configuration;
+
+struct DeviceManagerServices {
+  using BusMaker = std::function<std::shared_ptr<IHardwareBus>(std::shared_ptr<IDeviceManager>)>;
+  // A filter bus over another bus.
+  using FilterMaker =
+      std::function<std::shared_ptr<IHardwareBus>(std::shared_ptr<IDeviceManager>, std::shared_ptr<IHardwareBus>)>;
+  using DeviceMaker = std::function<std::shared_ptr<IDevice>(
+      std::shared_ptr<IDeviceManager>, std::shared_ptr<IHardwareDevice>, std::shared_ptr<Configuration>)>;
+  // The device object of a receiver with that many device slots; it must also be the
+  // IHardwareBus on which the receiver's paired devices hang.
+  using ReceiverBusMaker = std::function<std::shared_ptr<IDevice>(
+      std::shared_ptr<IDeviceManager>, std::shared_ptr<IHardwareDevice>, int, std::shared_ptr<Configuration>)>;
+  using TimerMaker = std::function<std::shared_ptr<ITimer>(int32_t)>;
+
+  BusMaker createHidBus;
+  FilterMaker createCombinerBus;  // asked for by a bus that reports devices in pieces
+  FilterMaker createPairingBus;   // asked for by a bus that hides pairing
+  DeviceMaker createDevice;
+  ReceiverBusMaker createTavrinBus;  // while unset, a receiver becomes a plain device object
+  TimerMaker createTimer;
+
+  // The library's own.
+  static DeviceManagerServices defaults();
+};
+
+}  // namespace vurov
