@@ -1,5 +1,7 @@
 #include "CrossPlatform/GestureLibrary/replay/FingerScript.h"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 namespace gesture::replay {
@@ -68,7 +70,15 @@ bool ParseFingerScript(std::istream& in, FingerScript& script, std::string& erro
             return false;
         }
         if (j.is_object() && j.contains("device_clock")) {
+            if (!j["device_clock"].is_number_unsigned() || j["device_clock"].get<uint64_t>() > UINT32_MAX) {
+                error = "line " + std::to_string(number) + ": \"device_clock\" is a 32-bit unsigned number";
+                return false;
+            }
             script.deviceClockStart = j["device_clock"].get<uint32_t>();
+            continue;
+        }
+        if (j.is_object() && j.contains("agent_callbacks")) {
+            script.agentCallbacks = j["agent_callbacks"].is_boolean() && j["agent_callbacks"].get<bool>();
             continue;
         }
         ScriptFrame frame;

@@ -3,7 +3,10 @@
 // surface: time (ms), fingers (id, x, y in 0..1 of the surface with +y up,
 // w, h), click, lifted, moving and mouse motion. An optional first line
 // {"device_clock": n} starts the device's clock at n. A frame may carry
-// "set": {"NAME": value, ...}: engine properties set before the frame.
+// "set": {"NAME": value, ...}: engine properties set before the frame. A
+// first line {"agent_callbacks": true} makes the replay call the engine back
+// as the agent does: an empty report when the smallest delay a frame's
+// results request runs out before the next report.
 
 #include <cstdint>
 #include <istream>
@@ -39,6 +42,7 @@ struct ScriptFrame {
 
 struct FingerScript {
     uint32_t deviceClockStart = 0;
+    bool agentCallbacks = false;
     std::vector<ScriptFrame> frames;
 };
 

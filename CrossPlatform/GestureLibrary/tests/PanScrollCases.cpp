@@ -173,5 +173,37 @@ TEST_F(PanScroll, FingerLandingDuringThePanIsJudgedByTheRejectorsFromItsSecondFr
     EXPECT_EQ(pan->State(), State::InProgress);
 }
 
+TEST_F(PanScroll, BlockedReportsNothingAndResumeFollowsTheFingersAfterRejection) {
+    Stroke(0, 1, 3);
+    ASSERT_EQ(pan->State(), State::TrackingOneFingerPanScroll);
+    pan->Block();
+    engine.Feed(30, {{1, 0.5, 0.3 + 3 * kStep}});
+    EXPECT_EQ(Result(), nullptr);
+    EXPECT_EQ(pan->State(), State::TrackingOneFingerPanScroll);
+    EXPECT_TRUE(engine.Traced("OneFingerPanScroll::ProcessFrame(): we are blocked.\n"));
+    const struct {
+        std::vector<Finger> fingers;
+        bool extraFingers;
+        State state;
+    } cases[] = {
+        {{}, false, State::NoGesture},
+        {{{1, 0.5, 0.3}}, false, State::TrackingOneFingerPanScroll},
+        {{{1, 0.5, 0.3}, {2, 0.6, 0.3}}, false, State::NoGesture},
+        {{{1, 0.5, 0.3}, {2, 0.6, 0.3}}, true, State::TrackingOneFingerPanScroll},
+        // A finger the rejectors set aside does not count.
+        {{{1, 0.5, 0.3}, {2, 0.6, 0.3, false, true}}, false, State::TrackingOneFingerPanScroll},
+    };
+    for (const auto& c : cases) {
+        engine.SetProperty<bool>(std::string("ONE_FINGER_PANSCROLL_EXTRA_FINGERS_MODE"), c.extraFingers);
+        pan->Block();
+        pan->Resume(engine.Push(100, c.fingers));
+        EXPECT_EQ(pan->State(), c.state) << c.fingers.size() << " fingers, extra " << c.extraFingers;
+        EXPECT_FALSE(pan->IsBlocked());
+    }
+    // Resuming while not blocked sets the state from the frame all the same.
+    pan->Resume(engine.Push(110, {}));
+    EXPECT_EQ(pan->State(), State::NoGesture);
+}
+
 } // namespace
 } // namespace gesture

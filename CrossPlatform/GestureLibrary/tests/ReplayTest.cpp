@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,6 +75,7 @@ TEST(GestureReplay, MalformedScriptsAreRefusedWithTheirLine) {
         {"{\"time\": 5, \"fingers\": [{\"id\": 1, \"x\": 0.5}]}\n", "line 1: a finger needs \"id\", \"x\" and \"y\""},
         {"{\"time\": 5, \"mouse\": [1]}\n", "line 1: \"mouse\" is [dx, dy]"},
         {"{\"time\": 5, \"set\": [1]}\n", "line 1: \"set\" is an object of property names and values"},
+        {"{\"device_clock\": \"soon\"}\n", "line 1: \"device_clock\" is a 32-bit unsigned number"},
         {"{\"time\": 5, \"set\": {\"A\": \"x\"}}\n", "line 1: the value of \"A\" is not a number or a bool"},
     };
     for (const auto& c : cases) {
@@ -96,6 +98,38 @@ TEST(GestureReplay, SettingsApplyBeforeTheirFrameAndUnknownNamesAreViolations) {
     const ReplayOutcome outcome = Replay(ProductDoltra, script);
     ASSERT_EQ(outcome.violations.size(), 1u);
     EXPECT_EQ(outcome.violations[0], "no property NO_SUCH_THING");
+}
+
+TEST(GestureReplay, AgentCallbacksComeWhenTheRequestedDelayRunsOutBeforeTheNextReport) {
+    // A one-finger tap on the Vunel touchpad waits 150 ms with the finger lifted before it is reported.
+    const std::string tap =
+        "{\"time\": 1000, \"fingers\": [{\"id\": 1, \"x\": 0.5, \"y\": 0.5}]}\n"
+        "{\"time\": 1050, \"fingers\": []}\n"
+        "{\"time\": 3000, \"fingers\": []}\n";
+    auto replay = [](const std::string& text) {
+        std::istringstream in(text);
+        FingerScript script;
+        std::string error;
+        EXPECT_TRUE(ParseFingerScript(in, script, error)) << error;
+        return Replay(ProductVunel, script);
+    };
+    const ReplayOutcome plain = replay(tap);
+    const ReplayOutcome agent = replay("{\"agent_callbacks\": true}\n" + tap);
+    auto count = [](const ReplayOutcome& o, const std::string& text) {
+        size_t n = 0;
+        for (const auto& line : o.lines) n += line.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(count(plain, " callback points:"), 0u);
+    EXPECT_GE(count(agent, " callback points:"), 1u);
+    // The tap starts in the callback 150 ms after the lift, not at the next real report 2 s later.
+    const auto started = std::find_if(agent.lines.begin(), agent.lines.end(), [](const std::string& line) {
+        return line.find("GestureTapClick gestureStarted") != std::string::npos;
+    });
+    ASSERT_NE(started, agent.lines.end());
+    ASSERT_NE(started, agent.lines.begin());
+    EXPECT_EQ(std::prev(started)->rfind("frame 3 t=1200 callback points:", 0), 0u) << *std::prev(started);
+    EXPECT_TRUE(agent.violations.empty());
 }
 
 } // namespace

@@ -103,6 +103,28 @@ TEST(TapDragWithTap, HoldBuildsConfidenceThenStartsAtTheHoldTime) {
     EXPECT_EQ(drag->State(), State::InProgressOneFingerTapDrag);
 }
 
+TEST_F(TapDrag, BlockedReportsNothingAndResumeAbandonsTheAttempt) {
+    engine.Feed(0, {});
+    Tap(10);
+    engine.Feed(100, {{1, 0.5, 0.3}});
+    ASSERT_EQ(drag->State(), State::FingerUp);
+    drag->Block();
+    engine.Feed(110, {{1, 0.5, 0.3}});
+    EXPECT_EQ(Result(), nullptr);
+    EXPECT_EQ(drag->State(), State::FingerUp);
+    EXPECT_TRUE(engine.Traced("OneFingerTapDrag::ProcessFrame(): we are blocked.\n"));
+    drag->Resume(engine.Push(120, {{1, 0.5, 0.3}}));
+    EXPECT_EQ(drag->State(), State::NoGesture);
+    EXPECT_FALSE(drag->IsBlocked());
+    EXPECT_TRUE(engine.Traced("OneFingerTapDrag::Resume(): new state = NoGesture\n"));
+}
+
+TEST_F(TapDrag, ResumeWithoutABlockKeepsTheDrag) {
+    StartDrag();
+    drag->Resume(engine.Push(320, {{1, 0.5, 0.3}}));
+    EXPECT_EQ(drag->State(), State::InProgressOneFingerTapDrag);
+}
+
 TEST_F(TapDrag, TwoFingersAfterTheTapAbandonIt) {
     engine.Feed(0, {});
     Tap(10);
