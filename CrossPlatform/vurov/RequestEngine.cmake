@@ -59,6 +59,7 @@ corv_test(vurov_hardware_link_tests
 corv_test(vurov_device_object_tests
   SOURCES
     tests/DeviceLifecycleRig.cpp
+    tests/TsanExceptionPtr.cpp
     tests/DeviceConnectionTest.cpp
     tests/DeviceSettingsTest.cpp
   LIBS vurov_device corv_simulator

@@ -555,6 +555,9 @@ void DeviceRequestEngine::wt_process_request_once(const std::shared_ptr<DeviceRe
     VUROV_TRACE(kTag, 2, "wt_process_request_once not waiting for reply, because RequestOptions::NoReply");
     request->set_response({});
     if (m_command_in_progress == request) m_command_in_progress.reset();
+    // A device that answers anyway answers with our software id: that answer is ours, not
+    // another program's, and must not switch the software id.
+    m_previous_command = request;
     clear_last_error();
     return;
   }

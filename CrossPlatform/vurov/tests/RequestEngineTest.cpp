@@ -349,5 +349,17 @@ TEST_F(RequestEngineTest, NoResponseMakesTheFirmwareCheckDue) {
   EXPECT_GE(host_->firmwareChecksRequested(), 1);
 }
 
+// A device that answers a request sent without waiting for its reply: the late answer
+// carries our software id but is ours, so no switch and no ping follow.
+TEST_F(RequestEngineTest, AnAnswerToANoReplyRequestIsNoConflict) {
+  EXPECT_EQ(outcome(engine_->sendCommandNoReply(getFeature(0xB)).then([](future<void> f) { f.get(); return Bytes{}; },
+                                                                      "as bytes")),
+            ErrorCode::Success);
+  host_->settle();
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::Success);
+  EXPECT_EQ(host_->writes().size(), 2u) << "no ping in between";
+  EXPECT_EQ(engine_->swid(), 0xBu);
+}
+
 }  // namespace
 }  // namespace vurov
