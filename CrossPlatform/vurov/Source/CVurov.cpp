@@ -1,6 +1,9 @@
 #include "CrossPlatform/vurov/Source/CVurov.h"
 
 #include "CrossPlatform/vurov/Source/DeviceManager.h"
+// Its force-inclusion object comes first: every program on the facade registers the
+// wireless-status feature with the feature factory.
+#include "CrossPlatform/vurov/Source/Feature1D4BWirelessStatus.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"

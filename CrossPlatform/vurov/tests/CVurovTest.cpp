@@ -4,6 +4,8 @@
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/vurov/Source/Feature.h"
+#include "CrossPlatform/vurov/Source/Feature1D4BWirelessStatus.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/tests/ManagerTestFixture.h"
@@ -143,6 +145,30 @@ TEST_F(CVurovTest, SubscribingTwiceStartsTheBussesOnceAndResetDropsTheSubscripti
   EXPECT_EQ(facade.devices().size(), 1u);
   EXPECT_EQ(made, 2);
   EXPECT_TRUE(world.journal->with("arrival ").empty());
+}
+
+// A manager with only what the platform back end needs: the rest fails.
+class MinimalManager : public IDeviceManager {
+ public:
+  std::map<int32_t, PellarDevice> config_get_pellar_devices() override { return {}; }
+  void sentry_event(SentryEvent::Severity, SentryEvent::Category, std::string, bool) override {}
+  bool config_get(ConfigItem, bool* value) override {
+    *value = false;
+    return true;
+  }
+};
+
+TEST(CVurovFailures, SetActiveIsTrueEvenWhenTheManagerFailsAndResetSurvivesAFailingShutdown) {
+  CVurov facade([] { return std::make_shared<MinimalManager>(); });
+  EXPECT_FALSE(facade.getimpl()->set_active(true));
+  EXPECT_EQ(errcode, ErrorCode::Failure);
+  EXPECT_TRUE(facade.set_active(true));
+  facade.shutdown();
+  EXPECT_FALSE(facade.get_existing_impl());
+}
+
+TEST(CVurovLinking, AProgramOnTheFacadeHasTheWirelessStatusFeature) {
+  EXPECT_EQ(Feature::id_from_type(FeatureProtocol::Vxr20, typeid(IFeature1D4BWirelessStatus)), 0x1D4B);
 }
 
 }  // namespace
