@@ -19,6 +19,28 @@ using testing::HarnessEngine;
 
 std::vector<Finger> Pair(double y) { return {{1, 0.40, y}, {2, 0.55, y}}; }
 
+// Three resting fingers, as the four-finger mode leaves them on the surface.
+const std::vector<Finger> kThreeResting = {{1, 0.2, 0.2, true}, {2, 0.4, 0.2, true}, {3, 0.6, 0.2, true}};
+
+// The touchpad rejectors' switches that the four-finger mode sets, as the product registers them.
+void RegisterRestingRejectorSwitches(HarnessEngine& engine) {
+    engine.RegisterProperty<bool>("TOUCHPAD_RESTING_FINGER_REJECTOR_ENABLED", 10100, false, false, true, "",
+                                  GestureEngineEvent, false, true);
+    engine.RegisterProperty<bool>("TOUCHPAD_THUMB_REJECTOR_LOCKED", 10101, false, false, true, "", GestureEngineEvent,
+                                  false, true);
+    engine.RegisterProperty<int>("TOUCHPAD_RESTING_FINGER_REJECTOR_FINGERMASK", 10102, 0, 0, 0x7fffffff, "",
+                                 GestureEngineEvent, false, true);
+}
+
+// Four resting fingers, then one lifted: the four-finger mode starts.
+void EnterRestingMode(HarnessEngine& engine) {
+    std::vector<Finger> four = kThreeResting;
+    four.push_back({4, 0.8, 0.5, true});
+    engine.Feed(0, four);
+    engine.Feed(10, four);
+    engine.Feed(20, kThreeResting);
+}
+
 TEST(CrossRecognizer, FlickStopsTheScrollInTheFrameItStarts) {
     HarnessEngine engine;
     auto flick = engine.Add<FlickRecognizer>();
@@ -78,21 +100,12 @@ TEST(CrossRecognizer, MouseFlickMakesBothDoubleTapsWaitForLiftOff) {
 
 TEST(CrossRecognizer, FourFingerModeMaskFollowsTheScroll) {
     HarnessEngine engine;
-    engine.RegisterProperty<bool>("TOUCHPAD_RESTING_FINGER_REJECTOR_ENABLED", 10100, false, false, true, "",
-                                  GestureEngineEvent, false, true);
-    engine.RegisterProperty<bool>("TOUCHPAD_THUMB_REJECTOR_LOCKED", 10101, false, false, true, "", GestureEngineEvent,
-                                  false, true);
-    engine.RegisterProperty<int>("TOUCHPAD_RESTING_FINGER_REJECTOR_FINGERMASK", 10102, 0, 0, 0x7fffffff, "",
-                                 GestureEngineEvent, false, true);
+    RegisterRestingRejectorSwitches(engine);
     auto mode = engine.Add<FourFingerCursorScrollRecognizer>();
     auto cursor = engine.Add<OneFingerCursorRecognizer>();
     auto scroll = engine.Add<TwoFingerScrollRecognizer>();
     engine.Install();
-    const std::vector<Finger> four = {{1, 0.2, 0.2, true}, {2, 0.4, 0.2, true}, {3, 0.6, 0.2, true}, {4, 0.8, 0.5, true}};
-    const std::vector<Finger> three = {{1, 0.2, 0.2, true}, {2, 0.4, 0.2, true}, {3, 0.6, 0.2, true}};
-    engine.Feed(0, four);
-    engine.Feed(10, four);
-    engine.Feed(20, three);
+    EnterRestingMode(engine);
     ASSERT_EQ(mode->State(), FourFingerCursorScrollRecognizer::ThreeFingersDownInProgress);
     EXPECT_TRUE(scroll->IsBlocked());
     EXPECT_TRUE(engine.GetProperty<bool>(TwoFingerScrollRecognizer::SCROLL_EXTRA_FINGERS_MODE));
@@ -102,17 +115,17 @@ TEST(CrossRecognizer, FourFingerModeMaskFollowsTheScroll) {
         for (auto& x : f) x.rejected = true;
         return f;
     };
-    std::vector<Finger> withMover = aside(three);
+    std::vector<Finger> withMover = aside(kThreeResting);
     withMover.push_back({5, 0.5, 0.6});
     engine.Feed(30, withMover);
     withMover.back().x = 0.52;
     engine.Feed(40, withMover);
     ASSERT_EQ(cursor->State(), OneFingerCursorRecognizer::InProgress);
     EXPECT_EQ(engine.GetProperty<int>(10102), 1 << 5);
-    engine.Feed(50, aside(three));
+    engine.Feed(50, aside(kThreeResting));
     EXPECT_FALSE(scroll->IsBlocked());
     // Two moving fingers scroll; when the scroll starts the mask holds exactly those fingers.
-    std::vector<Finger> scrolling = aside(three);
+    std::vector<Finger> scrolling = aside(kThreeResting);
     scrolling.push_back({6, 0.45, 0.6});
     scrolling.push_back({7, 0.6, 0.6});
     uint64_t t = 60;
@@ -131,24 +144,15 @@ TEST(CrossRecognizer, FourFingerModeMaskFollowsTheScroll) {
 
 TEST(CrossRecognizer, FourFingerModeMaskFollowsTheTapDrag) {
     HarnessEngine engine;
-    engine.RegisterProperty<bool>("TOUCHPAD_RESTING_FINGER_REJECTOR_ENABLED", 10100, false, false, true, "",
-                                  GestureEngineEvent, false, true);
-    engine.RegisterProperty<bool>("TOUCHPAD_THUMB_REJECTOR_LOCKED", 10101, false, false, true, "", GestureEngineEvent,
-                                  false, true);
-    engine.RegisterProperty<int>("TOUCHPAD_RESTING_FINGER_REJECTOR_FINGERMASK", 10102, 0, 0, 0x7fffffff, "",
-                                 GestureEngineEvent, false, true);
+    RegisterRestingRejectorSwitches(engine);
     auto mode = engine.Add<FourFingerCursorScrollRecognizer>();
     auto tap = engine.Add<OneFingerTap>();
     auto drag = engine.Add<OneFingerTapDrag>();
     engine.Install();
-    const std::vector<Finger> four = {{1, 0.2, 0.2, true}, {2, 0.4, 0.2, true}, {3, 0.6, 0.2, true}, {4, 0.8, 0.5, true}};
-    const std::vector<Finger> three = {{1, 0.2, 0.2, true}, {2, 0.4, 0.2, true}, {3, 0.6, 0.2, true}};
-    engine.Feed(0, four);
-    engine.Feed(10, four);
-    engine.Feed(20, three);
+    EnterRestingMode(engine);
     ASSERT_EQ(mode->State(), FourFingerCursorScrollRecognizer::ThreeFingersDownInProgress);
     // The resting fingers are kept aside from now on; a new finger taps, comes back and holds.
-    std::vector<Finger> rest = three;
+    std::vector<Finger> rest = kThreeResting;
     for (auto& f : rest) f.rejected = true;
     std::vector<Finger> withTapper = rest;
     withTapper.push_back({5, 0.5, 0.6});
