@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
@@ -263,6 +264,55 @@ TEST_F(DeviceConnectionTest, TheLastReferenceDroppedDuringARequestEndsTheDeviceO
   get_and_catch(std::move(queued));
   EXPECT_EQ(errcode, ErrorCode::DeviceRemoved);
   EXPECT_EQ(rig_->hardware->writes().size(), 1u);
+}
+
+// Command monitors see each command written and each failed attempt, once one subscribed;
+// report subscribers see each report with its classification while the library is active.
+struct TrafficLog : Subscriber<IIDevice::CommandMonitor>, Subscriber<IIDevice::Report> {
+  void onCommandSent(std::vector<Byte> command) override { add("sent " + std::to_string(command.size())); }
+  void onCommandFailed(ErrorCode code, uint32_t) override { add(std::string("failed ") + error_code_name(code)); }
+  void onReport(std::vector<Byte>, uint32_t, uint32_t, IIDevice::ReportType type) override {
+    add("report " + std::to_string(static_cast<int>(type)));
+  }
+  void add(std::string line) {
+    std::lock_guard lock(mutex);
+    lines.push_back(std::move(line));
+  }
+  std::vector<std::string> take() {
+    std::lock_guard lock(mutex);
+    return std::exchange(lines, {});
+  }
+  std::mutex mutex;
+  std::vector<std::string> lines;
+};
+
+TEST_F(DeviceConnectionTest, CommandMonitorsAndReportSubscribers) {
+  make({{ConfigItem::ResetPolicy2, false}});
+  connect();
+  const std::vector<Byte> getFeatureSet{0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01};
+  TrafficLog traffic;
+  // Before any monitor subscribed nothing is produced for the monitors.
+  traffic.Subscriber<IIDevice::Report>::subscribe(rig_->device, safe_executor(immediate().get_executor_impl()));
+  device().send(getFeatureSet, Cached::No, {}, {}, 0, RequestOptions::None).get();
+  rig_->settle();
+  EXPECT_EQ(traffic.take(), (std::vector<std::string>{"report 1"}));
+  traffic.Subscriber<IIDevice::CommandMonitor>::subscribe(rig_->device,
+                                                         safe_executor(immediate().get_executor_impl()));
+  device().send(getFeatureSet, Cached::No, {}, {}, 0, RequestOptions::None).get();
+  rig_->settle();
+  EXPECT_EQ(traffic.take(), (std::vector<std::string>{"sent 6", "report 1"}));
+  // A silent device: the one attempt fails with NoResponse and the monitors hear of it.
+  device().set_retries(0, 0, 0);
+  rig_->hardware->setAnswering(false);
+  get_and_catch(device().send(getFeatureSet, Cached::No, {}, {}, 0, RequestOptions::None));
+  rig_->settle();
+  EXPECT_EQ(traffic.take(), (std::vector<std::string>{"sent 6", "failed NoResponse"}));
+  // While the library is inactive no report reaches the subscribers.
+  rig_->manager->setActive(false);
+  rig_->settle();
+  rig_->hardware->inject({0x11, 0xFF, 0x00, 0x0B, 0x00, 0x01});
+  rig_->settle();
+  EXPECT_EQ(traffic.take(), std::vector<std::string>{});
 }
 
 }  // namespace
