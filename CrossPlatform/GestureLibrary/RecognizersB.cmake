@@ -38,5 +38,6 @@ corv_test(corv_gesture_recognizers_b_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/OneFingerEdgeCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/OneFingerHorizontalSwipeCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/RecognizersBFactoryCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/CrossRecognizerBCases.cpp
   LIBS corv_gesture
   LABELS gesture)
