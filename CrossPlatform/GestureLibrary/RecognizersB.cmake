@@ -39,5 +39,5 @@ corv_test(corv_gesture_recognizers_b_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/OneFingerHorizontalSwipeCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/RecognizersBFactoryCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/CrossRecognizerBCases.cpp
-  LIBS corv_gesture
+  LIBS corv_gesture corv_gesture_replay
   LABELS gesture)

@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "CrossPlatform/GestureLibrary/GestureEngine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerClasses.h"
+#include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
 #include "CrossPlatform/GestureLibrary/tests/RecognizerHarness.h"
 #include "CrossPlatform/GestureLibrary/tests/ScriptedRecognizer.h"
 
@@ -108,6 +110,56 @@ TEST(CrossRecognizerB, StartingGesturesStopTheOthersAndHoldFlicksAsStated) {
         e.Feed(8 * i + 8, {});
         e.Feed(8 * i + 16, {});
         EXPECT_FALSE(e.GetProperty<bool>(kFlickTemporaryDisable));
+    }
+}
+
+// Three fingers swiping right through a product engine, its reports encoded as
+// the device sends them, after THREE_FINGER_DRAG_ENABLE was set by name (as the
+// agent does from the user's settings). Only Doltra has the drag: there it
+// silences both three-finger swipes; elsewhere the name is refused and the
+// swipes (Vunel's Windows variants included) run.
+TEST(CrossRecognizerB, ThreeFingerDragSilencesTheThreeFingerSwipesOnlyWhereItExists) {
+    const struct {
+        eProductId product;
+        bool dragOn;
+        bool swipes;
+        bool drags;
+    } rows[] = {
+        {ProductDoltra, true, false, true},
+        {ProductDoltra, false, true, false},
+        {ProductRavik, true, true, false},
+        {ProductVunel, true, true, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message() << "product " << row.product << " drag " << row.dragOn);
+        GestureEnginePtr engine(GestureEngine::CreateEngine(row.product));
+        auto encoder = replay::ReportEncoder::ForProduct(row.product, 0);
+        engine->SetTouchDeviceInfo(encoder->Surface());
+        const bool accepted = engine->Engine().SetProperty(std::string("THREE_FINGER_DRAG_ENABLE"), row.dragOn);
+        EXPECT_EQ(accepted, row.product == ProductDoltra);
+        bool swiped = false;
+        bool dragged = false;
+        uint64_t time = 1000;
+        for (int k = 0; k <= 24; ++k, time += 11) {
+            replay::ScriptFrame frame;
+            frame.timeMs = time;
+            if (k < 24) {
+                for (int i = 0; i < 3; ++i) frame.fingers.push_back({i + 1, 0.2 + 0.12 * i + 0.01 * k, 0.4, 6, 6});
+            }
+            for (const replay::TimedReport& r : encoder->Encode(frame)) {
+                GestureResults results;
+                engine->ProcessReport(r.timeMs * 1000000ull, r.bytes.empty() ? nullptr : r.bytes.data(),
+                                      static_cast<uint32_t>(r.bytes.size()), results);
+                for (uint64_t g = 0; g < results.gestureCount; ++g) {
+                    const GestureInfo& info = results.gestures[g];
+                    swiped |= info.gestureId == Gesture3FingerHorizontalSwipe ||
+                              info.gestureId == Gesture3FingerVerticalSwipe;
+                    dragged |= info.gestureId == Gesture3FingerDrag && info.status == gestureStarted;
+                }
+            }
+        }
+        EXPECT_EQ(swiped, row.swipes);
+        EXPECT_EQ(dragged, row.drags);
     }
 }
 

@@ -98,8 +98,8 @@ TEST(RecognizersBFactories, TheVerticalSwipeFilterFollowsItsPropertyOnlyWhenChan
     for (const auto& row : rows) {
         SCOPED_TRACE(row.product);
         GestureEnginePtr engine = Create(row.product);
-        auto swipe =
-            std::dynamic_pointer_cast<TwoFingerVertSwipeRecognizer>(engine->Engine().Recognizer(Gesture2FingerVerticalSwipe));
+        const RecognizerPtr r = engine->Engine().Recognizer(Gesture2FingerVerticalSwipe);
+        auto swipe = std::dynamic_pointer_cast<TwoFingerVertSwipeRecognizer>(r);
         ASSERT_NE(swipe, nullptr);
         EXPECT_EQ(swipe->ThresholdFilter(), row.filter);
     }
