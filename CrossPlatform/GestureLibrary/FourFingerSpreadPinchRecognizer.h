@@ -86,6 +86,10 @@ public:
     static const char* EventName(eEvent event);
     // Mean distance of the points from the thumb, not yet divided by 1.5.
     static double AverageDistanceFromThumb(const TouchFrame& frame);
+    // How evenly the two fingers bounding the widest angle travelled since the
+    // finger map was set up: 0 while the map is (re)built, 1.0 at or above the
+    // minimum ratio, in proportion below it.
+    double MotionRatioFactor(const TouchFramePtr& frame, int idA, int idB);
 
 private:
     struct Context {
@@ -103,7 +107,6 @@ private:
     void TrackFrame(const TouchFramePtr& current, const TouchFramePtr& previous, GestureInfo& info);
     void ContinueGesture(const TouchFramePtr& current, const TouchFramePtr& previous, GestureInfo& info);
     double AngleWeight(const TouchFramePtr& angleFrame, const TouchFramePtr& current);
-    double MotionRatioFactor(const TouchFramePtr& frame, int idA, int idB);
     double OffsetForAddedOrRemovedFingers(const TouchFramePtr& current, const TouchFramePtr& previous);
     double AverageDistance(const TouchFramePtr& frame) const;
     void StepIndicator(int step);

@@ -15,7 +15,13 @@ target_sources(corv_gesture PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TwoFingerHorzEdgeSwipeRecognizer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ThreeFingerDrag.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TwoFingerHorzSwipeRecognizer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/TwoFingerVertSwipeRecognizer.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/TwoFingerVertSwipeRecognizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerEdgeRecognizer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerEdgeRecognizerTouchPad.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerSingleEdgeRecognizerMouse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerLeftEdgeRecognizerMouse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerRightEdgeRecognizerMouse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OneFingerHorizontalSwipe.cpp)
 
 corv_test(corv_gesture_recognizers_b_tests
   SOURCES
@@ -29,5 +35,9 @@ corv_test(corv_gesture_recognizers_b_tests
     ${CMAKE_CURRENT_LIST_DIR}/tests/ThreeFingerDragCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/TwoFingerSwipeCases.cpp
     ${CMAKE_CURRENT_LIST_DIR}/tests/RecognizersBRandomFrames.cpp
-  LIBS corv_gesture
+    ${CMAKE_CURRENT_LIST_DIR}/tests/OneFingerEdgeCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/OneFingerHorizontalSwipeCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/RecognizersBFactoryCases.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/tests/CrossRecognizerBCases.cpp
+  LIBS corv_gesture corv_gesture_replay
   LABELS gesture)

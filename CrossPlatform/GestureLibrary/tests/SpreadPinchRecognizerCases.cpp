@@ -51,6 +51,50 @@ TEST_F(SpreadPinch, RegistersItsTableWithoutATraceLine) {
     EXPECT_FALSE(engine.Traced("FourFingerSpreadPinchRecognizer::FourFingerSpreadPinchRecognizer"));
 }
 
+// The two fingers bounding the widest angle (1 and 3 here) against the map set up
+// on the first frame; fingers 2 and 4 never count.
+TEST(SpreadPinchMotionRatio, TravelOfTheBoundingFingers) {
+    struct Case {
+        const char* name;
+        std::vector<Finger> moved;
+        double factor;
+    } cases[] = {
+        {"ratio 0.3 gives half", {{1, 0.37, 0.4}, {2, 0.6, 0.4}, {3, 0.609, 0.6}, {4, 0.4, 0.6}}, 0.5},
+        {"ratio 0.5 gives 5/6", {{1, 0.36, 0.4}, {2, 0.6, 0.4}, {3, 0.62, 0.6}, {4, 0.4, 0.6}}, 0.5 / 0.6},
+        {"ratio 0.75 counts fully", {{1, 0.36, 0.4}, {2, 0.6, 0.4}, {3, 0.63, 0.6}, {4, 0.4, 0.6}}, 1.0},
+        {"the other fingers do not count", {{1, 0.41, 0.4}, {2, 0.9, 0.4}, {3, 0.61, 0.6}, {4, 0.1, 0.6}}, 1.0},
+        {"no travel at all", {{1, 0.4, 0.4}, {2, 0.6, 0.4}, {3, 0.6, 0.6}, {4, 0.4, 0.6}}, 1.0},
+        {"a resting finger", {{1, 0.37, 0.4}, {2, 0.6, 0.4, true}, {3, 0.63, 0.6}, {4, 0.4, 0.6}}, 0.0},
+        {"finger ids changed", {{1, 0.37, 0.4}, {2, 0.6, 0.4}, {3, 0.63, 0.6}, {5, 0.4, 0.6}}, 0.0},
+        {"three fingers", {{1, 0.37, 0.4}, {2, 0.6, 0.4}, {3, 0.63, 0.6}}, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HarnessEngine e;
+        auto s = e.Add<FourFingerSpreadPinchRecognizer>();
+        e.Install();
+        const std::vector<Finger> start{{1, 0.4, 0.4}, {2, 0.6, 0.4}, {3, 0.6, 0.6}, {4, 0.4, 0.6}};
+        EXPECT_DOUBLE_EQ(s->MotionRatioFactor(e.Push(0, start), 1, 3), 0.0);  // sets up the map
+        EXPECT_NEAR(s->MotionRatioFactor(e.Push(8, c.moved), 1, 3), c.factor, 1e-9);
+    }
+    // After a refusal that emptied the map, the next frame sets it up again.
+    HarnessEngine e;
+    auto s = e.Add<FourFingerSpreadPinchRecognizer>();
+    e.Install();
+    EXPECT_DOUBLE_EQ(s->MotionRatioFactor(e.Push(0, {{1, 0.4, 0.4}, {2, 0.6, 0.4}, {3, 0.6, 0.6}}), 1, 3), 0.0);
+    EXPECT_TRUE(e.Traced("FourFingerSpreadPinchRecognizer::CalculateMotionRatioFactor(). Finger count (3) != 4 or 5, "
+                         "clearing the map.\n"));
+    EXPECT_DOUBLE_EQ(s->MotionRatioFactor(e.Push(8, {{1, 0.4, 0.4}, {2, 0.6, 0.4}, {3, 0.6, 0.6}, {4, 0.4, 0.6}}), 1, 3),
+                     0.0);
+    EXPECT_TRUE(e.Traced("FourFingerSpreadPinchRecognizer::CalculateMotionRatioFactor(map size=0, current count=4). "
+                         "Setting up map.\n"));
+    EXPECT_NEAR(s->MotionRatioFactor(e.Push(16, {{1, 0.37, 0.4}, {2, 0.6, 0.4}, {3, 0.609, 0.6}, {4, 0.4, 0.6}}), 1, 3),
+                0.5, 1e-9);
+    EXPECT_TRUE(e.Traced("FourFingerSpreadPinchRecognizer::CalculateMotionRatioFactor(), ratio = 0.300000, factor = "
+                         "0.500000\n"));
+    EXPECT_TRUE(e.Traced("Skipping point id 2 because it did not border the biggest angle.\n"));
+}
+
 TEST_F(SpreadPinch, AverageDistanceFromTheThumb) {
     // The thumb is the point farthest from its nearest neighbour: (0.1, 0.1) here, 0.5 and more from the others.
     const TouchFramePtr frame =

@@ -237,6 +237,50 @@ TEST_F(Horizontal, SwipeToTheRightStartsAndStopsOrCancels) {
     }
 }
 
+// In progress the direction turns against the start side only when the velocity
+// passes 0.05 the other way; the axis displacement of the tracking phase, fixed
+// from then on, turns it back on the next frame.
+TEST(HorizontalDirection, TurnsOnlyPastTheTurnVelocity) {
+    struct Case {
+        const char* name;
+        double step;        // per 8 ms frame until the swipe runs
+        double velocity;    // the x velocity of the turning frame, per second
+        eGestureDirection turned;
+    } cases[] = {
+        {"begun right, -0.04 keeps right", 0.005, -0.04, directionRight},
+        {"begun right, -0.06 turns left", 0.005, -0.06, directionLeft},
+        {"begun left, +0.04 keeps left", -0.005, 0.04, directionLeft},
+        {"begun left, +0.06 turns right", -0.005, 0.06, directionRight},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HarnessEngine e;
+        auto s = e.Add<HorzSwipe>(3, 500);
+        e.Install();
+        double x = 0.4;
+        uint64_t t = 0;
+        for (int i = 0; i < 60 && s->State() != Swipe::GESTURE_STATE_INPROGRESS; ++i, t += 8, x += c.step) {
+            e.Feed(t, Row(3, x, 0.5));
+        }
+        ASSERT_EQ(s->State(), Swipe::GESTURE_STATE_INPROGRESS);
+        const eGestureDirection begun = c.step > 0 ? directionRight : directionLeft;
+        // Tiny motion the same way: the accumulated velocity halves each frame towards 0.
+        const double tiny = c.step > 0 ? 1e-7 : -1e-7;
+        for (int i = 0; i < 24; ++i, t += 8, x += tiny) e.Feed(t, Row(3, x, 0.5));
+        ASSERT_EQ(s->Direction(), begun);
+        // One frame whose own speed is twice the wanted velocity: half of it is taken.
+        x += 2 * c.velocity * 0.008;
+        e.Feed(t, Row(3, x, 0.5));
+        t += 8;
+        ASSERT_NE(e.Reported(Gesture3FingerHorizontalSwipe), nullptr);
+        EXPECT_EQ(e.Reported(Gesture3FingerHorizontalSwipe)->status, gestureOngoing);
+        EXPECT_EQ(s->Direction(), c.turned);
+        EXPECT_EQ(e.Reported(Gesture3FingerHorizontalSwipe)->initialDirection, c.turned);
+        e.Feed(t, Row(3, x + tiny, 0.5));
+        EXPECT_EQ(s->Direction(), begun);
+    }
+}
+
 TEST_F(Horizontal, FewerFingersCannotStartAndDiagonalMotionIsFiltered) {
     for (int i = 0; i < 20; ++i) engine.Feed(8 * i, Row(2, 0.1 + 0.005 * i, 0.5));
     ASSERT_NE(Result(), nullptr);

@@ -183,6 +183,29 @@ TEST(FourFingerSwipes, TouchPadSwipeStartedWithFiveEndsAtOneFinger) {
     EXPECT_FALSE(e.GetProperty<bool>(kFlickTemporaryDisable));
 }
 
+// A start the tracking time refuses leaves the flick switch as it was, on or off.
+TEST(ThreeFingerWindowsSwipes, ARefusedStartLeavesTheFlickSwitchAsItWas) {
+    for (bool before : {false, true}) {
+        for (bool vertical : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "flicks off before " << before << ", vertical " << vertical);
+            HarnessEngine e;
+            std::shared_ptr<Swipe> s;
+            if (vertical) {
+                s = e.Add<ThreeFingerVertSwipeRecognizerWindows>();
+            } else {
+                s = e.Add<ThreeFingerHorzSwipeRecognizerWindows>();
+            }
+            e.Install();
+            RegisterFlickSwitch(e, before);
+            e.Feed(0, Row(3, 0.2, 0.3));
+            ASSERT_EQ(s->State(), Swipe::GESTURE_STATE_TRACKING);
+            EXPECT_FALSE(s->StartGesture(e.Push(10, Row(3, 0.21, 0.3))));  // 10 ms of the 50 needed
+            EXPECT_EQ(e.GetProperty<bool>(kFlickTemporaryDisable), before);
+            EXPECT_FALSE(e.Traced("disabling flicks"));
+        }
+    }
+}
+
 TEST(ThreeFingerWindowsSwipes, VerticalKeepsFlicksWhenItsPropertySaysSo) {
     for (bool flicksEnabled : {false, true}) {
         HarnessEngine e;

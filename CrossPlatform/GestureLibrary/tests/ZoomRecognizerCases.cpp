@@ -114,6 +114,22 @@ TEST_F(Zoom, ZeroDeviationLimitGivesFactorZeroNotNaN) {
     EXPECT_FALSE(std::isnan(engine.GetProperty<double>(Z::ZOOM_CONFIDENCE)));
 }
 
+// Two fingers on one spot leave no distance to compare with: the next zoom
+// factor is 0, not a quotient by 0, and the filter is not fed by it.
+TEST_F(Zoom, NoPreviousFingerDistanceGivesFactorZero) {
+    uint64_t t = SpreadUntilStarted(0.1, 0.01);
+    ASSERT_EQ(zoom->State(), State::InProgress);
+    engine.Feed(t, Apart(0.0));
+    engine.Feed(t + 8, Apart(0.02));
+    ASSERT_NE(Result(), nullptr);
+    EXPECT_EQ(Result()->status, gestureOngoing);
+    EXPECT_DOUBLE_EQ(Result()->zoomFactor, 0.0);
+    engine.Feed(t + 16, Apart(0.04));
+    ASSERT_NE(Result(), nullptr);
+    EXPECT_TRUE(std::isfinite(Result()->zoomFactor));
+    EXPECT_GT(Result()->zoomFactor, 0.0);
+}
+
 TEST_F(Zoom, OneFingerBeforeTheSecondWeighsLessAfterItsFirstHundredth) {
     engine.Feed(0, {{1, 0.5, 0.5}});
     EXPECT_EQ(zoom->State(), State::TrackingTwoFingerZoom);
