@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "Platform/hid/DeviceInfo.h"
+
 namespace bluetooth {
 namespace {
 
@@ -29,6 +31,14 @@ std::optional<DeviceIds> parseModalias(std::string_view modalias) {
       !rest.empty())
     return std::nullopt;
   return ids;
+}
+
+std::optional<PairedDevice> PairedDevices::find(std::string_view address) {
+  auto normalized = hid::normalizeBluetoothAddress(address);
+  if (!normalized) return std::nullopt;
+  for (auto& d : pairedDevices())
+    if (d.address == *normalized) return d;
+  return std::nullopt;
 }
 
 }  // namespace bluetooth

@@ -48,6 +48,8 @@ class PairedDevices {
   // Whether the system lists the address as paired (address in any case and
   // separator is accepted).
   virtual bool isPaired(std::string_view address) = 0;
+  // The paired device with this address (any case and separator), if the system lists it.
+  virtual std::optional<PairedDevice> find(std::string_view address);
   virtual void setListener(Listener listener) = 0;
 };
 

@@ -148,16 +148,21 @@ void MacOSBus::lazyStart() {
   }
   if (!m_powerRegistered) registerForSystemPower();
   if (startHid && m_services.paired) {
-    // A change of the system's paired devices checks the pairing of the bus's devices.
+    // The system's changes of its Bluetooth devices: a connection change reaches the
+    // bound devices (a connect every one of them, a disconnect its own device), and
+    // every change checks the pairing of the bus's devices.
     std::weak_ptr<MacOSBus> weak = weak_from_this();
-    auto changed = [weak] {
-      if (auto bus = weak.lock()) bus->post([weak] {
+    auto changed = [weak](std::optional<bluetooth::PairedDevice> device) {
+      if (auto bus = weak.lock()) bus->post([weak, device] {
+          auto b = weak.lock();
+          if (!b) return;
+          if (device) b->onBluetoothDeviceChanged(*device);
           VUROV_TRACE(kTag, 2, "Refreshing BT device states, on jobqueue");
-          if (auto b = weak.lock()) b->refresh();
+          b->refresh();
         });
     };
-    m_services.paired->setListener(
-        {[changed](const bluetooth::PairedDevice&) { changed(); }, [changed](const std::string&) { changed(); }});
+    m_services.paired->setListener({[changed](const bluetooth::PairedDevice& d) { changed(d); },
+                                    [changed](const std::string&) { changed(std::nullopt); }});
   }
   if (auto manager = m_manager.lock()) {
     VUROV_TRACE(kTag, 2, "MacOSBus::MacOSBus NOT using ravlo");
@@ -321,6 +326,16 @@ void MacOSBus::onDeviceRemoved(const std::string& hidPath) {
   }
 }
 
+void MacOSBus::onBluetoothDeviceChanged(const bluetooth::PairedDevice& changed) {
+  for (const auto& d : knownDevices()) {
+    if (!d->hasBluetoothDeviceObject()) continue;
+    if (changed.connected)
+      d->onBTConnected(changed.address);
+    else if (equalIgnoringCase(d->getBTAddress(), changed.address))
+      d->onBTDisconnected(changed.address);
+  }
+}
+
 void MacOSBus::deviceGone(const std::string& hidPath) {
   std::weak_ptr<MacOSBus> weak = weak_from_this();
   post([weak, hidPath] {
@@ -427,6 +442,11 @@ void MacOSBus::pairedBluetoothPass() {
     VUROV_TRACE(kTag, 3, "MacOSBus::devices() adding disconnected BlueTooth device: %s", p.address.c_str());
     announce(device);
   }
+}
+
+std::shared_ptr<runloop::RunLoop> MacOSBus::timerLoop() {
+  if (m_services.timers) return m_services.timers;
+  return std::shared_ptr<runloop::RunLoop>(m_busThread, &m_busThread->loop);
 }
 
 void MacOSBus::persistent_data_directory(std::string directory) {

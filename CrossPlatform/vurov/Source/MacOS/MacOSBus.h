@@ -43,6 +43,8 @@ class MacOSBus : public IHardwareBus,
     uint16_t vendorId = CORV_VENDOR_ID;
     std::shared_ptr<power::SystemPower> power;
     std::shared_ptr<bluetooth::PairedDevices> paired;
+    // The loop that serves the devices' timers; none: the bus thread's loop.
+    std::shared_ptr<runloop::RunLoop> timers;
   };
 
   static std::shared_ptr<MacOSBus> create(std::shared_ptr<IDeviceManager> manager, Services services);
@@ -66,8 +68,11 @@ class MacOSBus : public IHardwareBus,
   void cachePid(const std::string& address, int32_t pid);
   bool lookupPid(const std::string& address, int32_t& pid);
   bluetooth::PairedDevices* pairedDevices() { return m_services.paired.get(); }
+  std::shared_ptr<runloop::RunLoop> timerLoop();
   // A device's HID node went away (hang-up): handled as the removal of that node.
   void deviceGone(const std::string& hidPath);
+  // The system reports a change of one of its Bluetooth devices.
+  void onBluetoothDeviceChanged(const bluetooth::PairedDevice& device);
   // A device tells the bus it is gone (its pairing was removed).
   void deviceWasRemoved(std::weak_ptr<MacOSDevice> device);
   std::shared_ptr<MacOSDevice> knownDevice(const std::string& hidPath);

@@ -6,11 +6,13 @@
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/MacOS/HidDeviceRules.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
+#include "CrossPlatform/vurov/Source/MacOS/MacOSUtil.h"
 #include "CrossPlatform/vurov/Source/MacOS/WriteFailure.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/TraceFormatting.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
+#include "Platform/runloop/RunLoop.h"
 
 namespace vurov {
 namespace {
@@ -21,6 +23,11 @@ std::atomic<unsigned> gMacOSDeviceInstances{0};
 int64_t nowTicks() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+bool isMainThread() {
+  auto* main = runloop::RunLoop::main();
+  return main && main == runloop::RunLoop::current();
 }
 
 std::string hex(uint32_t value, int width) {
@@ -67,6 +74,7 @@ MacOSDevice::~MacOSDevice() {
     thread = std::move(m_thread);
   }
   if (thread) thread->stop();
+  if (m_recoveryTimer) m_recoveryTimer->stop();
   unsigned count = --gMacOSDeviceInstances;
   VUROV_TRACE(kTag, 3, "MacOSDevice::~MacOSDevice(). Number of instances: %u", count);
 }
@@ -278,13 +286,92 @@ bool MacOSDevice::connected_hw() {
     VUROV_TRACE(kTag, 2, "pid %04x not connected due to nil hidDeviceRef", static_cast<unsigned>(pid()));
     return false;
   }
-  // A HID node exists only while the device is connected: with a handle, the device is.
+  std::string address;
+  bool bound;
+  {
+    std::lock_guard lock(m_stateMutex);
+    bound = m_blueToothDevice.has_value();
+    address = m_btAddress;
+  }
+  if (bound) {
+    VUROV_TRACE(kTag, 3, "PID: 0x%04x : Asking IOBluetoothDevice if it is connected.", static_cast<unsigned>(pid()));
+    auto record = systemBluetoothRecord(address);
+    if (!record || !record->connected) {
+      VUROV_TRACE(kTag, 3,
+                  "MacOSDevice::connected() - PID: 0x%04x : BT framework reports device as disconnected. Returning false.",
+                  static_cast<unsigned>(pid()));
+      return false;
+    }
+    if (!hidHandle()) {
+      VUROV_TRACE(kTag, 3,
+                  "MacOSDevice::connected() - PID: 0x%04x : BT framework reports device as connected, but no underlying "
+                  "HID device exists yet. Returning false.",
+                  static_cast<unsigned>(pid()));
+      return false;
+    }
+    VUROV_TRACE(kTag, 3,
+                "MacOSDevice::connected() - PID: 0x%04x : BT framework reports device as connected, and we have a HID "
+                "device for it. Returning true.",
+                static_cast<unsigned>(pid()));
+    return true;
+  }
   if (isBluetoothDevice()) {
-    VUROV_TRACE(kTag, 2, "isBluetoothDevice with HID device %04x connected", static_cast<unsigned>(pid()));
+    VUROV_TRACE(kTag, 2, "isBluetoothDevice without m_blueToothDevice %04x always", static_cast<unsigned>(pid()));
   } else {
     VUROV_TRACE(kTag, 2, "non bluetooth device %04x always connected", static_cast<unsigned>(pid()));
   }
   return true;
+}
+
+std::optional<bluetooth::PairedDevice> MacOSDevice::systemBluetoothRecord(const std::string& address) {
+  auto bus = m_bus.lock();
+  auto* paired = bus ? bus->pairedDevices() : nullptr;
+  if (!paired || address.empty()) return std::nullopt;
+  std::lock_guard api(bluetooth_api_mutex());
+  return paired->find(address);
+}
+
+void MacOSDevice::bindBluetoothDeviceOnOpen() {
+  if (!isBluetoothDevice()) return;
+  if (!hasBluetoothDeviceObject()) {
+    VUROV_TRACE(kTag, 3, "  -- this is a BlueTooth device. IOBluetoothDevice object has not been set yet.");
+    std::string address = getBTAddress();
+    if (auto record = systemBluetoothRecord(address)) {
+      VUROV_TRACE(kTag, 3, "setting m_bluetoothDevice in devices()");
+      std::lock_guard lock(m_stateMutex);
+      m_blueToothDevice = *record;
+      m_btAddress = record->address;
+      VUROV_TRACE(kTag, 3, "  -- setting BT device address to: %s", m_btAddress.c_str());
+      if (m_btName.empty()) m_btName = record->name;
+    } else {
+      VUROV_TRACE(kTag, 1, "Failed to retrieve IOBluetoothDevice, fetching device address");
+    }
+  }
+  VUROV_TRACE(kTag, 3, "  -- BT device address: %s", getBTAddress().c_str());
+}
+
+void MacOSDevice::checkConnectionInJob() {
+  std::weak_ptr<MacOSDevice> weak = m_weakSelf;
+  m_executor
+      .run_impl(
+          [weak] {
+            if (auto self = weak.lock()) self->checkConnection();
+          },
+          "MacOSDevice::checkConnection")
+      .ignore();
+}
+
+void MacOSDevice::onBTConnected(const std::string& address) {
+  DEVICE_ENTRY();
+  VUROV_TRACE(kTag, 3, "MacOSDevice::onBTConnected() - %s", address.c_str());
+  checkConnectionInJob();
+}
+
+void MacOSDevice::onBTDisconnected(const std::string& address) {
+  DEVICE_ENTRY();
+  VUROV_TRACE(kTag, 3, "MacOSDevice::onBTDisconnected() - is_main_thread=%d", isMainThread() ? 1 : 0);
+  VUROV_TRACE(kTag, 3, "MacOSDevice::onBTDisconnected() - %s", address.c_str());
+  checkConnectionInJob();
 }
 
 bool MacOSDevice::connected() {
@@ -303,16 +390,17 @@ void MacOSDevice::checkConnection() {
   DEVICE_ENTRY();
   bool hw = connected_hw();
   bool publishRestored = false;
+  std::shared_ptr<RunLoopTimer> staleTimer;
   bool changed = false;
   bool nowConnected = false;
   {
     std::lock_guard lock(m_stateMutex);
     if (hw != m_hwConnected) {
       m_hwConnected = hw;
-      if (!hw && m_exclusiveAccessCode.load() != 0) {
+      if (!hw && (m_recoveryTimer || m_exclusiveAccessCode.load() != 0)) {
         VUROV_TRACE(kTag, 3, "   -- recovery timer active. Killing it.");
-        m_exclusiveAccessCode = 0;
-        publishRestored = true;
+        publishRestored = m_exclusiveAccessCode.exchange(0) != 0;
+        staleTimer = std::move(m_recoveryTimer);
       }
     }
     bool wanted = hw && m_exclusiveAccessCode.load() == 0;
@@ -322,6 +410,7 @@ void MacOSDevice::checkConnection() {
       nowConnected = wanted;
     }
   }
+  if (staleTimer) staleTimer->stop();
   if (publishRestored)
     Producer<IIHardwareDevice::Connect>::produce([](IIHardwareDevice::Connect* s) { s->onAccessRestored(); },
                                                  "IHardwareDevice::Connect::onAccessRestored");
@@ -352,8 +441,15 @@ bool MacOSDevice::open() {
     if (h && m_thread) return true;
   }
   if (!h && hasBluetoothDeviceObject()) {
-    VUROV_TRACE(kTag, 3, "MacOSDevice::open(): BT stack says device is disconnected. Cannot open it");
-    return true;
+    VUROV_TRACE(kTag, 3, "PID: 0x%04x : Asking IOBluetoothDevice if it is connected.", static_cast<unsigned>(pid()));
+    auto record = systemBluetoothRecord(getBTAddress());
+    if (!record || !record->connected) {
+      VUROV_TRACE(kTag, 3, "MacOSDevice::open(): BT stack says device is disconnected. Cannot open it");
+      return true;
+    }
+    h = hidHandle();
+    std::lock_guard lock(m_threadMutex);
+    if (h && m_thread) return true;
   }
   VUROV_TRACE(kTag, 3, "MacOSDevice::open(hidDeviceRef = %p) begin...", static_cast<const void*>(h.get()));
   if (!h) {
@@ -364,6 +460,7 @@ bool MacOSDevice::open() {
     VUROV_TRACE(kTag, 3, "MacOSDevice::open(hidDeviceRef = %p) ...end", static_cast<const void*>(h.get()));
     return false;
   }
+  bindBluetoothDeviceOnOpen();
   std::string address = getBTAddress();
   if (hasBluetoothDeviceObject() && !address.empty()) {
     if (auto bus = m_bus.lock()) bus->cachePid(address, pid());
@@ -578,15 +675,86 @@ future<void> MacOSDevice::write(std::vector<Byte> message, bool blocking) {
 }
 
 void MacOSDevice::startBTExclusiveAccessRecoveryMode(uint32_t code) {
-  VUROV_TRACE(kTag, 2, "pid %04x entering exclusive-access recovery (0x%x)", static_cast<unsigned>(pid()), code);
+  VUROV_TRACE(kTag, 3, "MacOSDevice::startBTExclusiveAccessRecoveryMode - is_main_thread=%d", isMainThread() ? 1 : 0);
+  DEVICE_ENTRY();
   m_exclusiveAccessCode = code;
+  std::shared_ptr<RunLoopTimer> timer;
+  if (auto bus = m_bus.lock()) {
+    // The event reaches the device on its executor, which holds it weakly.
+    safe_executor exec = m_executor;
+    std::weak_ptr<MacOSDevice> weak = m_weakSelf;
+    timer = std::make_shared<RunLoopTimer>(bus->timerLoop(), 0, [exec, weak](uint32_t id) {
+      exec.run_impl(
+              [weak, id] {
+                if (auto self = weak.lock()) self->onTimerEvent(id);
+              },
+              "MacOSDevice::TimerEvent::onTimerEvent")
+          .ignore();
+    });
+  }
+  std::shared_ptr<RunLoopTimer> previous;
+  {
+    std::lock_guard lock(m_stateMutex);
+    previous = std::exchange(m_recoveryTimer, timer);
+  }
+  if (previous) previous->stop();
+  if (timer) timer->start(kRecoveryIntervalMs);
   checkConnection();
 }
 
 void MacOSDevice::stopBTExclusiveAccessRecoveryMode() {
-  VUROV_TRACE(kTag, 2, "pid %04x leaving exclusive-access recovery", static_cast<unsigned>(pid()));
+  VUROV_TRACE(kTag, 3, "MacOSDevice::stopBTExclusiveAccessRecoveryMode - is_main_thread=%d", isMainThread() ? 1 : 0);
+  DEVICE_ENTRY();
+  std::shared_ptr<RunLoopTimer> timer;
+  {
+    std::lock_guard lock(m_stateMutex);
+    timer = std::move(m_recoveryTimer);
+  }
+  if (timer) timer->stop();
   m_exclusiveAccessCode = 0;
   checkConnection();
+}
+
+bool MacOSDevice::recoveryTimerPending() {
+  std::shared_ptr<RunLoopTimer> timer;
+  {
+    std::lock_guard lock(m_stateMutex);
+    timer = m_recoveryTimer;
+  }
+  return timer && timer->pending();
+}
+
+void MacOSDevice::restartRecoveryTimer() {
+  std::shared_ptr<RunLoopTimer> timer;
+  {
+    std::lock_guard lock(m_stateMutex);
+    timer = m_recoveryTimer;
+  }
+  if (timer) timer->start(kRecoveryIntervalMs);
+}
+
+void MacOSDevice::onTimerEvent(uint32_t id) {
+  VUROV_TRACE(kTag, 3, "MacOSDevice::onTimerEvent(id = %d)", static_cast<int>(id));
+  DEVICE_ENTRY();
+  if (id != 0) return;
+  const std::vector<Byte> ping = {0x10, 0xFF, 0x00, 0x1F, 0x00, 0x00, 0x00};
+  try {
+    if (uint32_t last = m_lastOpenResult.load(); last != 0) {
+      VUROV_TRACE(kTag, 2, "last open result was 0x%x, trying to open again", last);
+      // The device thread owns the open node: opening again is a new device thread.
+      close();
+      open();
+      if (uint32_t result = m_lastOpenResult.load(); result != 0) {
+        VUROV_TRACE(kTag, 0, " -- IOHIDDeviceOpen(hidDeviceRef = %p) failed! Return code: %0x", handle(), result);
+        restartRecoveryTimer();
+        return;
+      }
+    }
+    write(ping, true).get();
+    VUROV_TRACE(kTag, 3, "   -- successfully PINGed the device. Getting out of recovery mode.");
+  } catch (const VurovException&) {
+    restartRecoveryTimer();
+  }
 }
 
 void MacOSDevice::storeCommandTime() { m_commandTime = nowTicks(); }
@@ -648,6 +816,7 @@ bool MacOSDevice::isPairedBluetoothDevice() {
   auto bus = m_bus.lock();
   auto* paired = bus ? bus->pairedDevices() : nullptr;
   if (!paired || address.empty()) return false;
+  std::lock_guard api(bluetooth_api_mutex());
   return paired->isPaired(address);
 }
 

@@ -25,6 +25,7 @@
 #include "CrossPlatform/vurov/Source/MacOS/HidDeviceThread.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h"
 #include "CrossPlatform/vurov/Source/MacOS/ReportFormat.h"
+#include "CrossPlatform/vurov/Source/MacOS/RunLoopTimer.h"
 #include "Platform/bluetooth/PairedDevices.h"
 #include "Platform/hid/DeviceInfo.h"
 
@@ -86,12 +87,21 @@ class MacOSDevice : public IHardwareDevice,
   // Classic Bluetooth state: binds the system's record of a paired device.
   void setBluetoothDeviceObject(const bluetooth::PairedDevice& device, int32_t pid, bool lowEnergy);
   bool hasBluetoothDeviceObject();
+  // The system's connect and disconnect notifications (BlueZ's Connected property):
+  // each re-checks the device's connection in a job on the device's executor.
+  void onBTConnected(const std::string& address);
+  void onBTDisconnected(const std::string& address);
   // Whether the system still lists the device as paired (false for other devices).
   bool isPairedBluetoothDevice();
 
   // Exclusive-access recovery: the device counts as disconnected while it is on.
   void startBTExclusiveAccessRecoveryMode(uint32_t code);
   void stopBTExclusiveAccessRecoveryMode();
+  // One recovery attempt (the recovery timer, id 0, fired): reopen when the last open
+  // failed, else ping; a failure re-arms the timer.
+  void onTimerEvent(uint32_t id);
+  bool recoveryTimerPending();
+  static constexpr uint32_t kRecoveryIntervalMs = 3000;
 
   // Power change of the system (true before sleep); only traced.
   void onPowerChange(bool standBy);
@@ -110,6 +120,12 @@ class MacOSDevice : public IHardwareDevice,
   void onDeviceGone();
   future<void> refuse(ErrorCode code, const char* why);
   future<void> failWrite(ErrorCode code, uint64_t sys);
+  void restartRecoveryTimer();
+  // The system's current record of the bound Bluetooth device (under the Bluetooth
+  // API mutex); nullopt when the system no longer lists it.
+  std::optional<bluetooth::PairedDevice> systemBluetoothRecord(const std::string& address);
+  void bindBluetoothDeviceOnOpen();
+  void checkConnectionInJob();
 
   mutable std::mutex m_stateMutex;  // guards the handle, identity texts, flags and paired record
   std::mutex m_openCloseMutex;      // serialises open and close
@@ -134,6 +150,7 @@ class MacOSDevice : public IHardwareDevice,
   std::string m_serial;
   std::atomic<uint32_t> m_exclusiveAccessCode{0};
   std::atomic<uint32_t> m_lastOpenResult{0};
+  std::shared_ptr<RunLoopTimer> m_recoveryTimer;  // under m_stateMutex; only while recovery is on
   std::atomic<int64_t> m_commandTime{0};
   std::atomic<int64_t> m_lastReadTime{0};
   std::atomic<int32_t> m_commandTimeoutMs{3000};
