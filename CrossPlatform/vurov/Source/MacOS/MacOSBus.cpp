@@ -7,6 +7,7 @@
 #include "CrossPlatform/vurov/Source/MacOS/HidDeviceRules.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
+#include "Platform/bluetooth/BluezGattCentral.h"
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/power/LogindSystemPower.h"
 
@@ -33,6 +34,7 @@ std::shared_ptr<IHardwareBus> HidBus::Create(std::shared_ptr<IDeviceManager> man
   MacOSBus::Services services;
   services.power = std::make_shared<power::LogindSystemPower>();
   services.paired = std::make_shared<bluetooth::BluezPairedDevices>();
+  services.gatt = std::make_shared<bluetooth::BluezGattCentral>();
   return MacOSBus::create(std::move(manager), std::move(services));
 }
 
@@ -130,9 +132,15 @@ void MacOSBus::post(F f) {
 void MacOSBus::on_subscribe(IIHardwareBus::PlugUnplug*) { lazyStart(); }
 
 void MacOSBus::onConfigChanged(ConfigItem item, bool value) {
-  // Only the scan switch acts, and only on a Bluetooth Low Energy link, which this
-  // bus does not run.
+  // Only the scan switch acts, on the Bluetooth Low Energy link.
   VUROV_TRACE(kTag, 3, "config item %d changed to %d", static_cast<int>(item), value ? 1 : 0);
+  if (item != ConfigItem::Unknown) return;
+  if (auto link = ravlo()) value ? link->startScan() : link->stopScan();
+}
+
+std::shared_ptr<MacOSRavlo> MacOSBus::ravlo() {
+  std::lock_guard lock(m_startMutex);
+  return m_ravlo;
 }
 
 void MacOSBus::lazyStart() {
@@ -165,8 +173,26 @@ void MacOSBus::lazyStart() {
                                     [changed](const std::string&) { changed(std::nullopt); }});
   }
   if (auto manager = m_manager.lock()) {
-    VUROV_TRACE(kTag, 2, "MacOSBus::MacOSBus NOT using ravlo");
+    bool ble = false, ravloItem = false, monitor = false;
+    manager->config_get(ConfigItem::Ble, &ble);
+    manager->config_get(ConfigItem::Ravlo, &ravloItem);
+    manager->config_get(ConfigItem::BleMonitor, &monitor);
+    std::shared_ptr<MacOSRavlo> link;
+    {
+      std::lock_guard lock(m_startMutex);
+      if (!m_ravlo && ble && (monitor || ravloItem)) {
+        if (m_services.gatt)
+          m_ravlo = MacOSRavlo::create(shared_from_this(), ravloItem, monitor, m_executor, m_services.gatt,
+                                       m_services.vendorId);
+        else
+          VUROV_TRACE(kTag, 1, "no Bluetooth Low Energy central on this system");
+      }
+      link = m_ravlo;
+    }
+    VUROV_TRACE(kTag, 2, "MacOSBus::MacOSBus %susing ravlo", link ? "" : "NOT ");
     subscribe(std::shared_ptr<Producer<IIDeviceManager::ConfigChanged>>(manager), m_executor);
+    bool scan = false;
+    if (manager->config_get(ConfigItem::Unknown, &scan) && link) scan ? link->startScan() : link->stopScan();
   }
   if (!startHid) {
     VUROV_TRACE(kTag, 2, "already started");
@@ -293,7 +319,7 @@ void MacOSBus::onDeviceAdded(HidDeviceRef handle) {
     VUROV_TRACE(kTag, 1, "    shared_from_this threw an exception... ignoring device");
     return;
   }
-  auto device = MacOSDevice::create(self, handle);
+  auto device = MacOSDevice::create(self, handle, ravlo());
   device->checkConnection();
   size_t count;
   {
@@ -343,6 +369,24 @@ void MacOSBus::deviceGone(const std::string& hidPath) {
   });
 }
 
+std::shared_ptr<MacOSDevice> MacOSBus::onBLEDeviceInRange(const bluetooth::PeripheralId& peripheral, int32_t pid,
+                                                        const std::string& serial) {
+  auto self = shared_from_this();
+  auto device = MacOSDevice::create(self, nullptr, ravlo());
+  device->setBleDeviceObject(peripheral, pid, serial);
+  device->checkConnection();
+  size_t count;
+  {
+    std::lock_guard lock(m_devicesMutex);
+    m_devices.push_back(device);
+    count = m_devices.size();
+  }
+  VUROV_TRACE(kTag, 2, "added BT device, now there are %u known devices", static_cast<unsigned>(count));
+  VUROV_TRACE(kTag, 3, "MacOSBus::devices() adding disconnected BlueTooth device: %s", serial.c_str());
+  announce(device);
+  return device;
+}
+
 void MacOSBus::deviceWasRemoved(std::weak_ptr<MacOSDevice> weakDevice) {
   auto device = weakDevice.lock();
   if (!device) return;
@@ -378,7 +422,7 @@ std::vector<std::shared_ptr<IHardwareDevice>> MacOSBus::devices() {
       VUROV_TRACE(kTag, 1, "MacOSBus::onDeviceEnumerated shared_from_this threw an exception, so ignoring device");
       continue;
     }
-    found.push_back(MacOSDevice::create(self, std::make_shared<const hid::DeviceInfo>(info)));
+    found.push_back(MacOSDevice::create(self, std::make_shared<const hid::DeviceInfo>(info), ravlo()));
   }
   for (const auto& device : found) {
     size_t count;
@@ -429,7 +473,7 @@ void MacOSBus::pairedBluetoothPass() {
     for (const auto& d : knownDevices())
       if (equalIgnoringCase(d->getBTAddress(), p.address)) known = true;
     if (known || !self) continue;
-    auto device = MacOSDevice::create(self, nullptr);
+    auto device = MacOSDevice::create(self, nullptr, ravlo());
     device->setBluetoothDeviceObject(p, pid, p.lowEnergy);
     device->checkConnection();
     size_t count;

@@ -19,6 +19,7 @@
 #include "CrossPlatform/vurov/Source/IHardwareBus.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSDevice.h"
+#include "CrossPlatform/vurov/Source/MacOS/MacOSRavlo.h"
 #include "CrossPlatform/vurov/Source/MacOS/PidCache.h"
 #include "CrossPlatform/vurov/Source/MacOS/ReportFormat.h"
 #include "Platform/bluetooth/PairedDevices.h"
@@ -45,6 +46,8 @@ class MacOSBus : public IHardwareBus,
     std::shared_ptr<bluetooth::PairedDevices> paired;
     // The loop that serves the devices' timers; none: the bus thread's loop.
     std::shared_ptr<runloop::RunLoop> timers;
+    // The Bluetooth Low Energy central of the link; none: no link.
+    std::shared_ptr<bluetooth::GattCentral> gatt;
   };
 
   static std::shared_ptr<MacOSBus> create(std::shared_ptr<IDeviceManager> manager, Services services);
@@ -76,6 +79,10 @@ class MacOSBus : public IHardwareBus,
   // A device tells the bus it is gone (its pairing was removed).
   void deviceWasRemoved(std::weak_ptr<MacOSDevice> device);
   std::shared_ptr<MacOSDevice> knownDevice(const std::string& hidPath);
+  // A paired peripheral of the link in range without a HID device: a new device object.
+  std::shared_ptr<MacOSDevice> onBLEDeviceInRange(const bluetooth::PeripheralId& peripheral, int32_t pid,
+                                                  const std::string& serial);
+  std::shared_ptr<MacOSRavlo> ravlo();
 
   // Power (the message handling runs as a job on the internal queue).
   void registerForSystemPower();
@@ -120,6 +127,8 @@ class MacOSBus : public IHardwareBus,
   safe_executor m_executor;
   bool m_hidStarted = false;
   bool m_powerRegistered = false;
+
+  std::shared_ptr<MacOSRavlo> m_ravlo;  // under m_startMutex; lives as long as the bus once made
 
   std::mutex m_devicesMutex;  // guards m_devices; never held while calling out
   std::vector<std::shared_ptr<MacOSDevice>> m_devices;

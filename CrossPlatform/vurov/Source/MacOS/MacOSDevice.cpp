@@ -6,6 +6,7 @@
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/MacOS/HidDeviceRules.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
+#include "CrossPlatform/vurov/Source/MacOS/MacOSRavlo.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSUtil.h"
 #include "CrossPlatform/vurov/Source/MacOS/WriteFailure.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
@@ -42,14 +43,15 @@ std::string hex(uint32_t value, int width) {
 
 unsigned MacOSDevice::instances() { return gMacOSDeviceInstances.load(); }
 
-std::shared_ptr<MacOSDevice> MacOSDevice::create(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle) {
-  std::shared_ptr<MacOSDevice> device(new MacOSDevice(std::move(bus), std::move(handle)));
+std::shared_ptr<MacOSDevice> MacOSDevice::create(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle,
+                                                 std::shared_ptr<MacOSRavlo> ravlo) {
+  std::shared_ptr<MacOSDevice> device(new MacOSDevice(std::move(bus), std::move(handle), std::move(ravlo)));
   device->init();
   return device;
 }
 
-MacOSDevice::MacOSDevice(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle)
-    : m_hidDeviceRef(std::move(handle)), m_bus(bus) {
+MacOSDevice::MacOSDevice(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle, std::shared_ptr<MacOSRavlo> ravlo)
+    : m_hidDeviceRef(std::move(handle)), m_bus(bus), m_ravlo(std::move(ravlo)) {
   if (bus) {
     m_manager = bus->manager();
     share_internal_job_queue(bus->internal_job_queue());
@@ -75,6 +77,11 @@ MacOSDevice::~MacOSDevice() {
   }
   if (thread) thread->stop();
   if (m_recoveryTimer) m_recoveryTimer->stop();
+  if (m_ravlo) {
+    m_ravlo->removeDevice(m_weakSelf);
+    // The link must not end on its own queue: its last reference then goes in a job.
+    if (m_ravlo->onItsQueue()) internal_job_queue().run_impl([link = std::move(m_ravlo)] {}, "MacOSRavlo::release").ignore();
+  }
   unsigned count = --gMacOSDeviceInstances;
   VUROV_TRACE(kTag, 3, "MacOSDevice::~MacOSDevice(). Number of instances: %u", count);
 }
@@ -168,7 +175,7 @@ bool MacOSDevice::isBluetoothDevice() {
   {
     std::lock_guard lock(m_stateMutex);
     if (m_isBluetooth) return *m_isBluetooth;
-    if (m_blueToothDevice) {
+    if (m_blueToothDevice || m_bleDevice) {
       m_isBluetooth = true;
       return true;
     }
@@ -233,6 +240,7 @@ FeatureProtocol MacOSDevice::feature_protocol() {
 BusType MacOSDevice::bus_type() {
   {
     std::lock_guard lock(m_stateMutex);
+    if (m_bleDevice) return BusType::BLE;
     if (m_blueToothDevice) return m_isBle ? BusType::BLE : BusType::Bluetooth;
     if (!m_hidDeviceRef) return BusType::USB;
   }
@@ -281,6 +289,7 @@ void MacOSDevice::invalidateHandle() {
 
 bool MacOSDevice::connected_hw() {
   DEVICE_ENTRY();
+  if (auto peripheral = bleDevice()) return m_ravlo && m_ravlo->peripheralState(*peripheral) == bluetooth::PeripheralState::Connected;
   HidDeviceRef h = hidHandle();
   if (!h) {
     VUROV_TRACE(kTag, 2, "pid %04x not connected due to nil hidDeviceRef", static_cast<unsigned>(pid()));
@@ -435,6 +444,7 @@ void MacOSDevice::checkConnection() {
 bool MacOSDevice::open() {
   std::lock_guard openClose(m_openCloseMutex);
   DEVICE_ENTRY();
+  if (bleDevice()) return true;  // its reports travel through the link
   HidDeviceRef h = hidHandle();
   {
     std::lock_guard lock(m_threadMutex);
@@ -468,7 +478,7 @@ bool MacOSDevice::open() {
   std::weak_ptr<MacOSDevice> weak = m_weakSelf;
   HidDeviceThread::Callbacks callbacks;
   callbacks.report = [weak](std::span<const uint8_t> r) {
-    if (auto self = weak.lock()) self->onInputReport(r);
+    if (auto self = weak.lock()) self->onInputReport(r, static_cast<uint32_t>(r.size()));
   };
   callbacks.gone = [weak] {
     if (auto self = weak.lock()) self->onDeviceGone();
@@ -532,7 +542,7 @@ void MacOSDevice::onDeviceGone() {
   if (auto bus = m_bus.lock(); bus && h) bus->deviceGone(h->path);
 }
 
-void MacOSDevice::onInputReport(std::span<const uint8_t> report) {
+void MacOSDevice::onInputReport(std::span<const uint8_t> report, uint32_t length) {
   if (runtime_log::enabled()) {
     if (report.empty() || report[0] != 2) {
       std::string text = hex_bytes_lowercase(report.data(), report.size());
@@ -548,7 +558,6 @@ void MacOSDevice::onInputReport(std::span<const uint8_t> report) {
       "MacOSDevice::Write::onTrafficRead");
   if (pellpp) copy.insert(copy.begin(), 0x00);
   m_lastReadTime = nowTicks();
-  auto length = static_cast<uint32_t>(report.size());
   Producer<IIHardwareDevice::Read>::produce(
       [copy = std::move(copy), length](IIHardwareDevice::Read* s) { s->onRead(copy, 0, length); },
       "MacOSDevice::Read::onRead");
@@ -597,12 +606,14 @@ future<void> MacOSDevice::write(std::vector<Byte> message, bool blocking) {
     hwConnected = m_hwConnected;
     kinds = m_kinds;
   }
-  if (!h || !m_ready.load() || message.empty()) return refuse(ErrorCode::Failure, "ready = 0 or empty message");
+  const bool ble = bleDevice().has_value();
+  if ((!ble && (!h || !m_ready.load())) || message.empty()) return refuse(ErrorCode::Failure, "ready = 0 or empty message");
   if (!hwConnected) return refuse(ErrorCode::NotConnected, "device is disconnected, returning NotConnected");
-  if (blocking && !haveThread)
+  if (blocking && !ble && !haveThread)
     return refuse(ErrorCode::CannotPerformWriteWithoutReadThreadRunning, "read thread is not running!");
-  if (blocking && onThread)
+  if (blocking && !ble && onThread)
     return refuse(ErrorCode::CannotPerformBlockingWriteOnReadThread, "cannot write on read thread!");
+  registerWithRavloOnce();
 
   auto report = buildOutputReport(message, kinds, m_featureProtocol.load());
   if (!report) {
@@ -618,6 +629,17 @@ future<void> MacOSDevice::write(std::vector<Byte> message, bool blocking) {
       [buffer](IIHardwareDevice::Write* s) { s->onWrite(buffer, ErrorCode::Success, 0); },
       "MacOSDevice::Write::onWrite");
 
+  if (m_ravlo) {
+    auto self = std::shared_ptr<MacOSDevice>(m_weakSelf);  // bad_weak_ptr when no shared pointer owns it
+    std::vector<Byte> offered = buffer;
+    if (m_ravlo->dowrite(self, offered)) {
+      Producer<IIHardwareDevice::Write>::produce(
+          [buffer](IIHardwareDevice::Write* s) { s->onWrite(buffer, ErrorCode::Success, 0); },
+          "MacOSDevice::Write::onWrite");
+      return make_ready_future();
+    }
+  }
+  if (!h) return failWrite(ErrorCode::CannotOpenHandleToDevice, 0);
   if (runtime_log::enabled()) {
     std::string text = hex_bytes_lowercase(buffer.data(), buffer.size());
     VUROV_TRACE(kTag, 3, "-hid- 0x%x [W]: %s", static_cast<unsigned>(pid()), text.c_str());
@@ -802,6 +824,65 @@ void MacOSDevice::setBluetoothDeviceObject(const bluetooth::PairedDevice& device
   VUROV_TRACE(kTag, 3, "MacOSDevice::setBluetoothDeviceObject() - service path = %s", m_path.c_str());
 }
 
+void MacOSDevice::setBleDeviceObject(const bluetooth::PeripheralId& peripheral, int32_t pid, const std::string& serial) {
+  std::string name = m_ravlo ? m_ravlo->peripheralName(peripheral) : std::string();
+  std::lock_guard lock(m_stateMutex);
+  if (m_bleDevice) {
+    VUROV_TRACE(kTag, 0, "ASSERT FAILURE m_bleDevice == nil");
+    return;
+  }
+  m_bleDevice = peripheral;
+  m_pid = pid;
+  m_serial = serial;
+  m_kinds.longSupported = true;
+  if (!name.empty()) m_btName = name;
+  m_path = peripheral;
+  m_isBluetooth = true;
+}
+
+std::optional<bluetooth::PeripheralId> MacOSDevice::bleDevice() {
+  std::lock_guard lock(m_stateMutex);
+  return m_bleDevice;
+}
+
+void MacOSDevice::registerWithRavloOnce() {
+  if (m_ravloRegistered.exchange(true) || !m_ravlo) return;
+  HidDeviceRef h = hidHandle();
+  std::string t = transport();
+  bool registers = false;
+  if (t.empty()) {
+    VUROV_TRACE(kTag, 3, "MacOSDevice::write(hidDeviceRef = %p): null transport, so using PID to detect if device type is BT",
+                static_cast<const void*>(h.get()));
+    registers = h && (numberProperty(hid::kKeyProductId).value_or(0) & 0xF000) == 0xB000;
+  } else {
+    registers = isBleTransport(t);
+  }
+  if (registers) m_ravlo->addDevice(m_weakSelf);
+}
+
+void MacOSDevice::onRavloReport(const unsigned char* bytes, int count) {
+  VUROV_TRACE(kTag, 2, "MacOSDevice::onRavloReport length=%d", count);
+  if (count >= 19) {
+    VUROV_TRACE(kTag, 0, "ravlo report too long");
+    return;
+  }
+  if (count < 0) count = 0;
+  std::vector<uint8_t> report(20, 0);
+  report[0] = 0x11;
+  report[1] = 0xFF;
+  std::copy(bytes, bytes + count, report.begin() + 2);
+  if (!m_ravloEventReported.load()) {
+    if (auto manager = m_manager.lock(); manager && !m_ravloEventReported.exchange(true)) {
+      manager->sentry_event(static_cast<IIDeviceManager::SentryEvent::Severity>(3),
+                            static_cast<IIDeviceManager::SentryEvent::Category>(0),
+                            "device pid 0x" + hex(static_cast<uint32_t>(pid()) & 0xFFFF, 4) +
+                                " received ravlo event on feature index 0x" + hex(report[2], 2),
+                            false);
+    }
+  }
+  onInputReport(report, static_cast<uint32_t>(count + 2));
+}
+
 bool MacOSDevice::hasBluetoothDeviceObject() {
   std::lock_guard lock(m_stateMutex);
   return m_blueToothDevice.has_value();
@@ -811,6 +892,10 @@ bool MacOSDevice::isPairedBluetoothDevice() {
   if (!isBluetoothDevice()) {
     VUROV_TRACE(kTag, 2, "not a bluetooth device");
     return false;
+  }
+  if (auto peripheral = bleDevice()) {
+    // A peripheral whose pairing the system cannot tell counts as paired.
+    return !m_ravlo || m_ravlo->peripheralPaired(*peripheral).value_or(true);
   }
   std::string address = getBTAddress();
   auto bus = m_bus.lock();

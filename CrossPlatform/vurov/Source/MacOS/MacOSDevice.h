@@ -26,12 +26,14 @@
 #include "CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h"
 #include "CrossPlatform/vurov/Source/MacOS/ReportFormat.h"
 #include "CrossPlatform/vurov/Source/MacOS/RunLoopTimer.h"
+#include "Platform/bluetooth/GattCentral.h"
 #include "Platform/bluetooth/PairedDevices.h"
 #include "Platform/hid/DeviceInfo.h"
 
 namespace vurov {
 
 class MacOSBus;
+class MacOSRavlo;
 
 // The system's handle of a HID device: what the HID layer reported of it.
 using HidDeviceRef = std::shared_ptr<const hid::DeviceInfo>;
@@ -40,7 +42,8 @@ class MacOSDevice : public IHardwareDevice,
                     public std::enable_shared_from_this<MacOSDevice>,
                     public MacOSAbstractionLayer {
  public:
-  static std::shared_ptr<MacOSDevice> create(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle);
+  static std::shared_ptr<MacOSDevice> create(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle,
+                                             std::shared_ptr<MacOSRavlo> ravlo = nullptr);
   ~MacOSDevice() override;
 
   // IIHardwareDevice
@@ -94,6 +97,12 @@ class MacOSDevice : public IHardwareDevice,
   // Whether the system still lists the device as paired (false for other devices).
   bool isPairedBluetoothDevice();
 
+  // Bluetooth Low Energy: binds a peripheral of the link (a device in range without a
+  // HID device); reports from the link.
+  void setBleDeviceObject(const bluetooth::PeripheralId& peripheral, int32_t pid, const std::string& serial);
+  std::optional<bluetooth::PeripheralId> bleDevice();
+  void onRavloReport(const unsigned char* bytes, int count);
+
   // Exclusive-access recovery: the device counts as disconnected while it is on.
   void startBTExclusiveAccessRecoveryMode(uint32_t code);
   void stopBTExclusiveAccessRecoveryMode();
@@ -109,14 +118,15 @@ class MacOSDevice : public IHardwareDevice,
   static unsigned instances();
 
  private:
-  MacOSDevice(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle);
+  MacOSDevice(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle, std::shared_ptr<MacOSRavlo> ravlo);
   void init();
   void getHidProperties();
   void storeServicePath();
   std::string transport();
   std::optional<int64_t> numberProperty(std::string_view key);
   std::string textProperty(std::string_view key);
-  void onInputReport(std::span<const uint8_t> report);
+  void onInputReport(std::span<const uint8_t> report, uint32_t length);
+  void registerWithRavloOnce();
   void onDeviceGone();
   future<void> refuse(ErrorCode code, const char* why);
   future<void> failWrite(ErrorCode code, uint64_t sys);
@@ -145,6 +155,10 @@ class MacOSDevice : public IHardwareDevice,
   std::weak_ptr<MacOSBus> m_bus;
   std::optional<bool> m_isBluetooth;
   std::optional<bluetooth::PairedDevice> m_blueToothDevice;
+  std::optional<bluetooth::PeripheralId> m_bleDevice;
+  std::shared_ptr<MacOSRavlo> m_ravlo;
+  std::atomic<bool> m_ravloRegistered{false};
+  std::atomic<bool> m_ravloEventReported{false};
   std::string m_btAddress;
   std::string m_btName;
   std::string m_serial;

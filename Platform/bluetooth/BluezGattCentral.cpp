@@ -1,0 +1,421 @@
+#include "Platform/bluetooth/BluezGattCentral.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <future>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "Platform/hid/DeviceInfo.h"
+#include "Platform/ipc/BusDriver.h"
+#include "Platform/runloop/AsioRunLoop.h"
+
+namespace bluetooth {
+namespace {
+
+constexpr const char* kService = "org.bluez";
+constexpr const char* kAdapter = "org.bluez.Adapter1";
+constexpr const char* kDevice = "org.bluez.Device1";
+constexpr const char* kGattService = "org.bluez.GattService1";
+constexpr const char* kGattCharacteristic = "org.bluez.GattCharacteristic1";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
+
+using Properties = std::map<std::string, sdbus::Variant>;
+using Interfaces = std::map<std::string, Properties>;
+using Objects = std::map<sdbus::ObjectPath, Interfaces>;
+
+template <class T>
+T get(const Properties& p, const char* key, T fallback = {}) {
+  auto it = p.find(key);
+  if (it == p.end()) return fallback;
+  try {
+    return it->second.get<T>();
+  } catch (const sdbus::Error&) {
+    return fallback;
+  }
+}
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+void log(const char* what, const std::string& detail) { std::fprintf(stderr, "bluetooth: %s: %s\n", what, detail.c_str()); }
+
+}  // namespace
+
+class BluezGattCentral::Connection {
+ public:
+  explicit Connection(std::string address) : address_(std::move(address)) {
+    thread_ = std::thread([this] { loop_.run(); });
+    call([this] {
+      start();
+      return 0;
+    });
+  }
+  ~Connection() {
+    call([this] {
+      slots_.clear();
+      delegate_ = {};
+      proxies_.clear();
+      driver_.reset();
+      connection_.reset();
+      return 0;
+    });
+    loop_.stop();
+    thread_.join();
+  }
+
+  // Runs `f` on the loop and returns its result (inline when already there).
+  template <class F>
+  auto call(F f) -> decltype(f()) {
+    if (loop_.isCurrent()) return f();
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto result = task.get_future();
+    loop_.perform([&task] { task(); });
+    return result.get();
+  }
+  // Runs `f` on the loop later.
+  void post(std::function<void()> f) { loop_.perform(std::move(f)); }
+
+  void setDelegate(Delegate d) { delegate_ = std::move(d); }
+
+  // ---- reads of the object cache (on the loop) ----
+  const Properties* props(const std::string& path, const char* interface) const {
+    auto it = objects_.find(sdbus::ObjectPath(path));
+    if (it == objects_.end()) return nullptr;
+    auto i = it->second.find(interface);
+    return i == it->second.end() ? nullptr : &i->second;
+  }
+  std::optional<std::string> adapterPath() const {
+    for (const auto& [path, interfaces] : objects_)
+      if (interfaces.count(kAdapter)) return std::string(path);
+    return std::nullopt;
+  }
+  bool poweredOn() const {
+    auto a = adapterPath();
+    return a && get<bool>(*props(*a, kAdapter), "Powered");
+  }
+  bool offers(const Properties& device, const std::vector<std::string>& uuids) const {
+    auto offered = get<std::vector<std::string>>(device, "UUIDs");
+    for (auto& u : offered) u = lower(u);
+    return std::any_of(uuids.begin(), uuids.end(),
+                       [&](const std::string& u) { return std::find(offered.begin(), offered.end(), lower(u)) != offered.end(); });
+  }
+  std::vector<PeripheralId> connectedPeripherals(const std::vector<std::string>& uuids) const {
+    std::vector<PeripheralId> out;
+    for (const auto& [path, interfaces] : objects_) {
+      auto it = interfaces.find(kDevice);
+      if (it != interfaces.end() && get<bool>(it->second, "Connected") && offers(it->second, uuids)) out.push_back(path);
+    }
+    return out;
+  }
+  template <class T>
+  T deviceProperty(const PeripheralId& p, const char* key, T fallback = {}) const {
+    auto* d = props(p, kDevice);
+    return d ? get<T>(*d, key, fallback) : fallback;
+  }
+  std::optional<bool> paired(const PeripheralId& p) const {
+    auto* d = props(p, kDevice);
+    if (!d || !d->count("Paired")) return std::nullopt;
+    return get<bool>(*d, "Paired");
+  }
+  std::vector<Characteristic> characteristics(const PeripheralId& p) const {
+    std::vector<Characteristic> out;
+    const std::string prefix = p + "/";
+    for (const auto& [path, interfaces] : objects_) {
+      if (std::string(path).rfind(prefix, 0) != 0) continue;
+      auto it = interfaces.find(kGattCharacteristic);
+      if (it == interfaces.end()) continue;
+      std::string service = get<sdbus::ObjectPath>(it->second, "Service");
+      std::string serviceUuid;
+      if (auto* s = props(service, kGattService)) serviceUuid = lower(get<std::string>(*s, "UUID"));
+      out.push_back({path, lower(get<std::string>(it->second, "UUID")), serviceUuid});
+    }
+    return out;
+  }
+  PeripheralId deviceOf(const CharacteristicId& c) const {
+    for (const auto& [path, interfaces] : objects_)
+      if (interfaces.count(kDevice) && c.rfind(std::string(path) + "/", 0) == 0) return path;
+    return {};
+  }
+  bool notifying(const CharacteristicId& c) const {
+    auto* ch = props(c, kGattCharacteristic);
+    return ch && get<bool>(*ch, "Notifying");
+  }
+
+  // ---- calls (on the loop) ----
+  void startScan(const std::string& uuid) {
+    auto a = adapterPath();
+    if (!a) return;
+    scanService_ = lower(uuid);
+    auto& adapter = proxy(*a);
+    std::map<std::string, sdbus::Variant> filter{{"UUIDs", sdbus::Variant(std::vector<std::string>{uuid})},
+                                                 {"DuplicateData", sdbus::Variant(true)},
+                                                 {"Transport", sdbus::Variant(std::string("le"))}};
+    adapter.callMethodAsync("SetDiscoveryFilter").onInterface(kAdapter).withArguments(filter).uponReplyInvoke(
+        [](const sdbus::Error* e) {
+          if (e) log("discovery filter refused", e->getMessage());
+        });
+    adapter.callMethodAsync("StartDiscovery").onInterface(kAdapter).uponReplyInvoke([](const sdbus::Error* e) {
+      if (e) log("discovery refused", e->getMessage());
+    });
+    driver_->refresh();
+  }
+  void stopScan() {
+    auto a = adapterPath();
+    if (!a || scanService_.empty()) return;
+    scanService_.clear();
+    proxy(*a).callMethodAsync("StopDiscovery").onInterface(kAdapter).uponReplyInvoke([](const sdbus::Error*) {});
+    driver_->refresh();
+  }
+  void connect(const PeripheralId& p) {
+    if (!props(p, kDevice)) return;
+    pendingConnects_.insert(p);
+    proxy(p).callMethodAsync("Connect").onInterface(kDevice).uponReplyInvoke([this, p](const sdbus::Error* e) {
+      pendingConnects_.erase(p);
+      bool already = e && e->getName() == "org.bluez.Error.AlreadyConnected";
+      if (e && !already) {
+        if (delegate_.connectFailed) delegate_.connectFailed(p, e->getName());
+        return;
+      }
+      if (delegate_.connected) delegate_.connected(p);
+    });
+    driver_->refresh();
+  }
+  void discoverCharacteristics(const PeripheralId& p) {
+    if (deviceProperty<bool>(p, "ServicesResolved")) {
+      if (delegate_.characteristics) delegate_.characteristics(p, characteristics(p));
+    } else {
+      awaitingServices_.insert(p);
+    }
+  }
+  void readValue(const PeripheralId& p, const CharacteristicId& c) {
+    if (!props(c, kGattCharacteristic)) return;
+    std::map<std::string, sdbus::Variant> options;
+    proxy(c).callMethodAsync("ReadValue").onInterface(kGattCharacteristic).withArguments(options).uponReplyInvoke(
+        [this, p, c](const sdbus::Error* e, std::vector<uint8_t> value) {
+          if (e) {
+            log("characteristic read failed", e->getMessage());
+            return;
+          }
+          if (delegate_.valueRead) delegate_.valueRead(p, c, value);
+        });
+    driver_->refresh();
+  }
+  void startNotify(const PeripheralId& p, const CharacteristicId& c) {
+    if (!props(c, kGattCharacteristic)) return;
+    proxy(c).callMethodAsync("StartNotify").onInterface(kGattCharacteristic).uponReplyInvoke(
+        [this, p, c](const sdbus::Error* e) {
+          if (!e) setNotifying(c, true);
+          if (delegate_.notifyStateChanged) delegate_.notifyStateChanged(p, c, e ? e->getName() : std::string());
+        });
+    driver_->refresh();
+  }
+  bool write(const CharacteristicId& c, const Bytes& value) {
+    if (!props(c, kGattCharacteristic)) return false;
+    std::map<std::string, sdbus::Variant> options{{"type", sdbus::Variant(std::string("command"))}};
+    try {
+      proxy(c).callMethodAsync("WriteValue").onInterface(kGattCharacteristic).withArguments(value, options).uponReplyInvoke(
+          [](const sdbus::Error* e) {
+            if (e) log("characteristic write failed", e->getMessage());
+          });
+    } catch (const sdbus::Error& e) {
+      log("characteristic write failed", e.getMessage());
+      return false;
+    }
+    driver_->refresh();
+    return true;
+  }
+
+ private:
+  void start() {
+    try {
+      connection_ = address_.empty() ? sdbus::createSystemBusConnection()
+                                     : sdbus::createSessionBusConnectionWithAddress(address_);
+      driver_ = std::make_unique<ipc::BusDriver>(*connection_, loop_,
+                                                 [](const std::string& why) { log("system bus connection failed", why); });
+      slots_.push_back(connection_->addMatch(
+          "type='signal',sender='org.bluez',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged'",
+          [this](sdbus::Message& m) { onPropertiesChanged(m); }));
+      slots_.push_back(connection_->addMatch("type='signal',sender='org.bluez',interface='org.freedesktop.DBus.ObjectManager'",
+                                             [this](sdbus::Message& m) { onObjectManager(m); }));
+      auto manager = sdbus::createProxy(*connection_, kService, "/");
+      manager->callMethod("GetManagedObjects").onInterface(kObjectManager).storeResultsTo(objects_);
+    } catch (const sdbus::Error& e) {
+      log("cannot reach BlueZ", e.getMessage());
+    }
+    if (driver_) driver_->refresh();
+  }
+
+  sdbus::IProxy& proxy(const std::string& path) {
+    auto& p = proxies_[path];
+    if (!p) p = sdbus::createProxy(*connection_, kService, path);
+    return *p;
+  }
+
+  void setNotifying(const CharacteristicId& c, bool on) {
+    auto it = objects_.find(sdbus::ObjectPath(c));
+    if (it != objects_.end()) it->second[kGattCharacteristic]["Notifying"] = sdbus::Variant(on);
+  }
+
+  void onPropertiesChanged(sdbus::Message& m) {
+    std::string interface;
+    Properties changed;
+    std::vector<std::string> invalidated;
+    try {
+      m >> interface >> changed >> invalidated;
+    } catch (const sdbus::Error&) {
+      return;
+    }
+    const std::string path = m.getPath();
+    auto& cached = objects_[sdbus::ObjectPath(path)][interface];
+    const Properties before = cached;
+    for (auto& [key, value] : changed) cached[key] = value;
+    for (const auto& key : invalidated) cached.erase(key);
+
+    if (interface == kAdapter && changed.count("Powered")) {
+      if (delegate_.stateChanged) delegate_.stateChanged(get<bool>(cached, "Powered"));
+    } else if (interface == kDevice) {
+      if (changed.count("Connected")) {
+        bool now = get<bool>(cached, "Connected");
+        if (now != get<bool>(before, "Connected")) {
+          if (!now) {
+            awaitingServices_.erase(path);
+            if (delegate_.disconnected) delegate_.disconnected(path);
+          } else if (!pendingConnects_.count(path) && delegate_.connected) {
+            delegate_.connected(path);
+          }
+        }
+      }
+      if (get<bool>(changed, "ServicesResolved") && awaitingServices_.erase(path) && delegate_.characteristics)
+        delegate_.characteristics(path, characteristics(path));
+      const bool advertised = changed.count("RSSI") || changed.count("ManufacturerData") || changed.count("ServiceData");
+      if (advertised) announceIfScanned(path);
+    } else if (interface == kGattCharacteristic && changed.count("Value")) {
+      auto value = get<std::vector<uint8_t>>(changed, "Value");
+      if (delegate_.valueNotified) delegate_.valueNotified(deviceOf(path), path, value);
+    }
+  }
+
+  void onObjectManager(sdbus::Message& m) {
+    try {
+      sdbus::ObjectPath path;
+      if (std::string(m.getMemberName()) == "InterfacesAdded") {
+        Interfaces added;
+        m >> path >> added;
+        for (auto& [interface, properties] : added) objects_[path][interface] = properties;
+        if (added.count(kDevice)) announceIfScanned(path);
+        // Characteristics that appear after the services were resolved.
+      } else if (std::string(m.getMemberName()) == "InterfacesRemoved") {
+        std::vector<std::string> removed;
+        m >> path >> removed;
+        auto it = objects_.find(path);
+        if (it == objects_.end()) return;
+        for (const auto& interface : removed) it->second.erase(interface);
+        if (it->second.empty()) objects_.erase(it);
+      }
+    } catch (const sdbus::Error&) {
+    }
+  }
+
+  void announceIfScanned(const std::string& path) {
+    if (scanService_.empty()) return;
+    auto* d = props(path, kDevice);
+    if (d && offers(*d, {scanService_}) && delegate_.discovered) delegate_.discovered(path);
+  }
+
+  std::string address_;
+  runloop::AsioRunLoop loop_{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread thread_;
+  std::unique_ptr<sdbus::IConnection> connection_;
+  std::unique_ptr<ipc::BusDriver> driver_;
+  std::map<std::string, std::unique_ptr<sdbus::IProxy>> proxies_;
+  std::vector<sdbus::Slot> slots_;
+  Delegate delegate_;
+  Objects objects_;
+  std::string scanService_;
+  std::set<PeripheralId> pendingConnects_;
+  std::set<PeripheralId> awaitingServices_;
+};
+
+BluezGattCentral::BluezGattCentral(std::string address)
+    : connection_(std::make_unique<Connection>(std::move(address))) {}
+
+BluezGattCentral::~BluezGattCentral() = default;
+
+void BluezGattCentral::setDelegate(Delegate delegate) {
+  connection_->call([&] {
+    connection_->setDelegate(std::move(delegate));
+    return 0;
+  });
+}
+
+bool BluezGattCentral::poweredOn() {
+  return connection_->call([&] { return connection_->poweredOn(); });
+}
+
+std::vector<PeripheralId> BluezGattCentral::connectedPeripherals(const std::vector<std::string>& serviceUuids) {
+  return connection_->call([&] { return connection_->connectedPeripherals(serviceUuids); });
+}
+
+void BluezGattCentral::startScan(const std::string& serviceUuid) {
+  connection_->post([c = connection_.get(), serviceUuid] { c->startScan(serviceUuid); });
+}
+
+void BluezGattCentral::stopScan() {
+  connection_->post([c = connection_.get()] { c->stopScan(); });
+}
+
+void BluezGattCentral::connect(const PeripheralId& peripheral) {
+  connection_->post([c = connection_.get(), peripheral] { c->connect(peripheral); });
+}
+
+PeripheralState BluezGattCentral::state(const PeripheralId& peripheral) {
+  return connection_->call([&] {
+    return connection_->deviceProperty<bool>(peripheral, "Connected") ? PeripheralState::Connected
+                                                                       : PeripheralState::Disconnected;
+  });
+}
+
+std::optional<bool> BluezGattCentral::isPaired(const PeripheralId& peripheral) {
+  return connection_->call([&] { return connection_->paired(peripheral); });
+}
+
+std::string BluezGattCentral::name(const PeripheralId& peripheral) {
+  return connection_->call([&] {
+    return connection_->deviceProperty<std::string>(peripheral, "Alias",
+                                                     connection_->deviceProperty<std::string>(peripheral, "Name"));
+  });
+}
+
+std::string BluezGattCentral::address(const PeripheralId& peripheral) {
+  auto text = connection_->call([&] { return connection_->deviceProperty<std::string>(peripheral, "Address"); });
+  return hid::normalizeBluetoothAddress(text).value_or(std::string());
+}
+
+void BluezGattCentral::discoverCharacteristics(const PeripheralId& peripheral) {
+  connection_->post([c = connection_.get(), peripheral] { c->discoverCharacteristics(peripheral); });
+}
+
+void BluezGattCentral::readValue(const PeripheralId& peripheral, const CharacteristicId& characteristic) {
+  connection_->post([c = connection_.get(), peripheral, characteristic] { c->readValue(peripheral, characteristic); });
+}
+
+void BluezGattCentral::startNotify(const PeripheralId& peripheral, const CharacteristicId& characteristic) {
+  connection_->post([c = connection_.get(), peripheral, characteristic] { c->startNotify(peripheral, characteristic); });
+}
+
+bool BluezGattCentral::notifying(const CharacteristicId& characteristic) {
+  return connection_->call([&] { return connection_->notifying(characteristic); });
+}
+
+bool BluezGattCentral::writeWithoutResponse(const CharacteristicId& characteristic, const Bytes& value) {
+  return connection_->call([&] { return connection_->write(characteristic, value); });
+}
+
+}  // namespace bluetooth
