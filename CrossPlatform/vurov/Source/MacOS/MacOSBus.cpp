@@ -372,7 +372,17 @@ void MacOSBus::deviceGone(const std::string& hidPath) {
 std::shared_ptr<MacOSDevice> MacOSBus::onBLEDeviceInRange(const bluetooth::PeripheralId& peripheral, int32_t pid,
                                                         const std::string& serial) {
   auto self = shared_from_this();
-  auto device = MacOSDevice::create(self, nullptr, ravlo());
+  auto link = ravlo();
+  // The same physical device may be known already, by its HID device or its pairing
+  // record: the link is matched with that object (by address) instead of a second one.
+  if (std::string address = link ? link->peripheralAddress(peripheral) : std::string(); !address.empty()) {
+    for (const auto& d : knownDevices())
+      if (equalIgnoringCase(d->getBTAddress(), address)) {
+        VUROV_TRACE(kTag, 3, "peripheral %s is the known device %s", peripheral.c_str(), d->path().c_str());
+        return d;
+      }
+  }
+  auto device = MacOSDevice::create(self, nullptr, link);
   device->setBleDeviceObject(peripheral, pid, serial);
   device->checkConnection();
   size_t count;

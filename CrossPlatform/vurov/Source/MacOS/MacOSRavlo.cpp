@@ -412,6 +412,10 @@ std::string MacOSRavlo::peripheralName(const Peripheral& p) {
   return m_centralManager ? m_centralManager->name(p) : std::string();
 }
 
+std::string MacOSRavlo::peripheralAddress(const Peripheral& p) {
+  return m_centralManager ? m_centralManager->address(p) : std::string();
+}
+
 MacOSRavlo::PeripheralView MacOSRavlo::view(const Peripheral& p) {
   return onQueue([&] {
     PeripheralView v;

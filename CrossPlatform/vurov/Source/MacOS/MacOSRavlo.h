@@ -49,6 +49,7 @@ class MacOSRavlo : public IRavloNotifications, public std::enable_shared_from_th
   bluetooth::PeripheralState peripheralState(const Peripheral& p);
   std::optional<bool> peripheralPaired(const Peripheral& p);
   std::string peripheralName(const Peripheral& p);
+  std::string peripheralAddress(const Peripheral& p);
   bool onItsQueue() const { return m_queue.isCurrent(); }
 
   // IRavloNotifications (on the queue).

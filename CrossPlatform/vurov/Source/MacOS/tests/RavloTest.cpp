@@ -259,5 +259,21 @@ TEST_F(RavloTest, UnpairedDeviceWhosePeripheralDisconnectsIsRemoved) {
   ASSERT_TRUE(events->waiter.waitFor([&] { return events->countHeld(std::string("unplug ") + kPeripheral) == 1; }));
 }
 
+TEST_F(RavloTest, PeripheralInRangeOfAKnownDeviceIsMatchedWithIt) {
+  manager->set(ConfigItem::Bluetooth, true);
+  manager->set(ConfigItem::Ravlo, true);
+  manager->set(ConfigItem::Unknown, true);
+  char modalias[32];
+  std::snprintf(modalias, sizeof modalias, "usb:v%04Xp%04Xd0001", CORV_VENDOR_ID, 0xB023);
+  paired->put({kAddress, "BLE Mouse", true, false, true, bluetooth::parseModalias(modalias)});
+  gatt->add(peripheral(kPeripheral, kAddress, true, false));
+  startBus();
+  ASSERT_EQ(bus->devices().size(), 1u);  // the pairing record
+  gatt->advertise(kPeripheral);
+  ASSERT_TRUE(eventually([&] { return bus->ravlo()->view(kPeripheral).matched; }));
+  EXPECT_EQ(bus->devices().size(), 1u);
+  EXPECT_EQ(events->snapshot(), (std::vector<std::string>{"plug /Bluetooth/C4:0A:1B:2C:3D:4E"}));
+}
+
 }  // namespace
 }  // namespace vurov::testing
