@@ -490,10 +490,11 @@ bool MacOSDevice::open() {
         VUROV_TRACE(kTag, 3, "MacOSDevice::onDeviceThread (hidDeviceRef = %p) started", static_cast<const void*>(h.get()));
         hid::OpenResult r = HIDDeviceOpen(*h);
         m_lastOpenResult = hid::toCode(r.result);
-        if (r.result != hid::IoResult::Success)
+        if (r.result != hid::IoResult::Success) {
           VUROV_TRACE(kTag, 0, " -- IOHIDDeviceOpen(hidDeviceRef = %p) failed! Return code: %0x",
                       static_cast<const void*>(h.get()), hid::toCode(r.result));
-        else
+          checkHidPermission();
+        } else
           VUROV_TRACE(kTag, 2, "device (IOHIDDeviceRef = %p) is ready", static_cast<const void*>(h.get()));
         return r;
       },
@@ -658,6 +659,7 @@ future<void> MacOSDevice::write(std::vector<Byte> message, bool blocking) {
 
   uint32_t code = hid::toCode(result);
   VUROV_TRACE(kTag, 3, "WARNING: MacOSDevice::write(hidDeviceRef = %p) failed (IOReturn = 0x%x)", handle(), code);
+  checkHidPermission();
   WriteFailure failure = classifyWriteFailure(result);
   switch (failure.kind) {
     case WriteFailureKind::Spurious:
@@ -768,6 +770,7 @@ void MacOSDevice::onTimerEvent(uint32_t id) {
       open();
       if (uint32_t result = m_lastOpenResult.load(); result != 0) {
         VUROV_TRACE(kTag, 0, " -- IOHIDDeviceOpen(hidDeviceRef = %p) failed! Return code: %0x", handle(), result);
+        checkHidPermission();
         restartRecoveryTimer();
         return;
       }
@@ -801,6 +804,7 @@ void MacOSDevice::setActualResponseTimeMs(int32_t ms) {
 
 bool MacOSDevice::verify_connection_following_timeout() {
   DEVICE_ENTRY();
+  checkHidPermission();
   checkConnection();
   std::lock_guard lock(m_stateMutex);
   return m_connected;
@@ -903,6 +907,15 @@ bool MacOSDevice::isPairedBluetoothDevice() {
   if (!paired || address.empty()) return false;
   std::lock_guard api(bluetooth_api_mutex());
   return paired->isPaired(address);
+}
+
+void MacOSDevice::checkHidPermission() {
+  VUROV_TRACE(kTag, 2, "Unable to load IOKit");
+  std::string owner = secure_input_app();
+  if (owner.empty())
+    VUROV_TRACE(kTag, 2, "Secure input not enabled");
+  else
+    VUROV_TRACE(kTag, 2, "Secure input enabled by: %s", owner.c_str());
 }
 
 void MacOSDevice::onPowerChange(bool standBy) {

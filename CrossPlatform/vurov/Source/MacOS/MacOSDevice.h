@@ -112,6 +112,10 @@ class MacOSDevice : public IHardwareDevice,
   bool recoveryTimerPending();
   static constexpr uint32_t kRecoveryIntervalMs = 3000;
 
+  // Traces what may keep the device's reports from the process: the system's input
+  // monitoring permission (no such service on Linux) and the owner of secure input.
+  static void checkHidPermission();
+
   // Power change of the system (true before sleep); only traced.
   void onPowerChange(bool standBy);
 

@@ -2,7 +2,9 @@
 
 #include <thread>
 
+#include "CrossPlatform/vurov/Source/MacOS/MacOSDevice.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSUtil.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
 namespace vurov {
 namespace {
@@ -15,6 +17,16 @@ TEST(MacOSUtil, OneBluetoothApiMutexForTheProcess) {
 }
 
 TEST(MacOSUtil, SecureInputIsOffSoThereIsNoOwner) { EXPECT_EQ(secure_input_app(), ""); }
+
+TEST(MacOSDevice, PermissionTraceTakesTheNotAvailablePaths) {
+  std::vector<std::string> lines;
+  auto previous = runtime_log::set_sink([&](const runtime_log::Record& r) {
+    if (r.tag == "MacOSDevice") lines.push_back(r.message);
+  });
+  MacOSDevice::checkHidPermission();
+  runtime_log::set_sink(previous);
+  EXPECT_EQ(lines, (std::vector<std::string>{"Unable to load IOKit", "Secure input not enabled"}));
+}
 
 TEST(UcObserver, RegistrationIsNotAvailableAndNothingIsDiverted) {
   int calls = 0;
