@@ -5,6 +5,7 @@
 
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/MacOS/HidDeviceRules.h"
+#include "CrossPlatform/vurov/Source/MacOS/MacOSUtil.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
 #include "Platform/bluetooth/BluezGattCentral.h"
@@ -455,7 +456,11 @@ std::vector<std::shared_ptr<IHardwareDevice>> MacOSBus::devices() {
 void MacOSBus::pairedBluetoothPass() {
   auto* paired = pairedDevices();
   if (!paired) return;
-  auto list = paired->pairedDevices();
+  std::vector<bluetooth::PairedDevice> list;
+  {
+    std::lock_guard api(bluetooth_api_mutex());
+    list = paired->pairedDevices();
+  }
   VUROV_TRACE(kTag, 3, "-bt- [IOBluetoothDevice pairedDevices] returned %lu devices:",
               static_cast<unsigned long>(list.size()));
   std::shared_ptr<MacOSBus> self = weak_from_this().lock();
