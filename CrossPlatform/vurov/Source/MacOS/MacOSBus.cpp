@@ -503,9 +503,8 @@ void MacOSBus::pairedBluetoothPass() {
   }
 }
 
-std::shared_ptr<runloop::RunLoop> MacOSBus::timerLoop() {
-  if (m_services.timers) return m_services.timers;
-  return std::shared_ptr<runloop::RunLoop>(m_busThread, &m_busThread->loop);
+std::shared_ptr<TimerClock> MacOSBus::timerClock() {
+  return m_services.timerClock ? m_services.timerClock : TimerClock::steady();
 }
 
 void MacOSBus::persistent_data_directory(std::string directory) {

@@ -17,6 +17,7 @@
 
 #include "CrossPlatform/vurov/Source/IDeviceManager.h"
 #include "CrossPlatform/vurov/Source/IHardwareBus.h"
+#include "CrossPlatform/vurov/Source/TimerClock.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSDevice.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSRavlo.h"
@@ -44,8 +45,8 @@ class MacOSBus : public IHardwareBus,
     uint16_t vendorId = CORV_VENDOR_ID;
     std::shared_ptr<power::SystemPower> power;
     std::shared_ptr<bluetooth::PairedDevices> paired;
-    // The loop that serves the devices' timers; none: the bus thread's loop.
-    std::shared_ptr<runloop::RunLoop> timers;
+    // The clock of the devices' timers; none: the steady clock.
+    std::shared_ptr<TimerClock> timerClock;
     // The Bluetooth Low Energy central of the link; none: no link.
     std::shared_ptr<bluetooth::GattCentral> gatt;
   };
@@ -71,7 +72,7 @@ class MacOSBus : public IHardwareBus,
   void cachePid(const std::string& address, int32_t pid);
   bool lookupPid(const std::string& address, int32_t& pid);
   bluetooth::PairedDevices* pairedDevices() { return m_services.paired.get(); }
-  std::shared_ptr<runloop::RunLoop> timerLoop();
+  std::shared_ptr<TimerClock> timerClock();
   // A device's HID node went away (hang-up): handled as the removal of that node.
   void deviceGone(const std::string& hidPath);
   // The system reports a change of one of its Bluetooth devices.

@@ -10,6 +10,7 @@
 #include "CrossPlatform/vurov/Source/MacOS/MacOSUtil.h"
 #include "CrossPlatform/vurov/Source/MacOS/WriteFailure.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
+#include "CrossPlatform/vurov/Source/Timer.h"
 #include "CrossPlatform/vurov/Source/TraceFormatting.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
@@ -399,7 +400,7 @@ void MacOSDevice::checkConnection() {
   DEVICE_ENTRY();
   bool hw = connected_hw();
   bool publishRestored = false;
-  std::shared_ptr<RunLoopTimer> staleTimer;
+  std::shared_ptr<ITimer> staleTimer;
   bool changed = false;
   bool nowConnected = false;
   {
@@ -419,7 +420,10 @@ void MacOSDevice::checkConnection() {
       nowConnected = wanted;
     }
   }
-  if (staleTimer) staleTimer->stop();
+  if (staleTimer) {
+    staleTimer->stop();
+    Subscriber<IITimer::TimerEvent>::unsubscribe(staleTimer);
+  }
   if (publishRestored)
     Producer<IIHardwareDevice::Connect>::produce([](IIHardwareDevice::Connect* s) { s->onAccessRestored(); },
                                                  "IHardwareDevice::Connect::onAccessRestored");
@@ -702,54 +706,51 @@ void MacOSDevice::startBTExclusiveAccessRecoveryMode(uint32_t code) {
   VUROV_TRACE(kTag, 3, "MacOSDevice::startBTExclusiveAccessRecoveryMode - is_main_thread=%d", isMainThread() ? 1 : 0);
   DEVICE_ENTRY();
   m_exclusiveAccessCode = code;
-  std::shared_ptr<RunLoopTimer> timer;
-  if (auto bus = m_bus.lock()) {
-    // The event reaches the device on its executor, which holds it weakly.
-    safe_executor exec = m_executor;
-    std::weak_ptr<MacOSDevice> weak = m_weakSelf;
-    timer = std::make_shared<RunLoopTimer>(bus->timerLoop(), 0, [exec, weak](uint32_t id) {
-      exec.run_impl(
-              [weak, id] {
-                if (auto self = weak.lock()) self->onTimerEvent(id);
-              },
-              "MacOSDevice::TimerEvent::onTimerEvent")
-          .ignore();
-    });
-  }
-  std::shared_ptr<RunLoopTimer> previous;
+  auto bus = m_bus.lock();
+  std::shared_ptr<ITimer> timer = ITimer::create(0, bus ? bus->timerClock() : TimerClock::steady());
+  std::shared_ptr<ITimer> previous;
   {
     std::lock_guard lock(m_stateMutex);
     previous = std::exchange(m_recoveryTimer, timer);
   }
-  if (previous) previous->stop();
-  if (timer) timer->start(kRecoveryIntervalMs);
+  if (previous) {
+    previous->stop();
+    Subscriber<IITimer::TimerEvent>::unsubscribe(previous);
+  }
+  // The event reaches the device on its executor, which holds it weakly.
+  Subscriber<IITimer::TimerEvent>::subscribe(timer, m_executor);
+  timer->start(kRecoveryIntervalMs);
   checkConnection();
 }
 
 void MacOSDevice::stopBTExclusiveAccessRecoveryMode() {
   VUROV_TRACE(kTag, 3, "MacOSDevice::stopBTExclusiveAccessRecoveryMode - is_main_thread=%d", isMainThread() ? 1 : 0);
   DEVICE_ENTRY();
-  std::shared_ptr<RunLoopTimer> timer;
+  std::shared_ptr<ITimer> timer;
   {
     std::lock_guard lock(m_stateMutex);
     timer = std::move(m_recoveryTimer);
   }
-  if (timer) timer->stop();
+  if (timer) {
+    timer->stop();
+    Subscriber<IITimer::TimerEvent>::unsubscribe(timer);
+  }
   m_exclusiveAccessCode = 0;
   checkConnection();
 }
 
 bool MacOSDevice::recoveryTimerPending() {
-  std::shared_ptr<RunLoopTimer> timer;
+  std::shared_ptr<ITimer> timer;
   {
     std::lock_guard lock(m_stateMutex);
     timer = m_recoveryTimer;
   }
-  return timer && timer->pending();
+  auto* t = dynamic_cast<Timer*>(timer.get());
+  return t && t->active();
 }
 
 void MacOSDevice::restartRecoveryTimer() {
-  std::shared_ptr<RunLoopTimer> timer;
+  std::shared_ptr<ITimer> timer;
   {
     std::lock_guard lock(m_stateMutex);
     timer = m_recoveryTimer;
@@ -757,7 +758,7 @@ void MacOSDevice::restartRecoveryTimer() {
   if (timer) timer->start(kRecoveryIntervalMs);
 }
 
-void MacOSDevice::onTimerEvent(uint32_t id) {
+void MacOSDevice::onTimerEvent(int32_t id) {
   VUROV_TRACE(kTag, 3, "MacOSDevice::onTimerEvent(id = %d)", static_cast<int>(id));
   DEVICE_ENTRY();
   if (id != 0) return;

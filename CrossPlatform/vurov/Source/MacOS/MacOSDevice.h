@@ -25,7 +25,7 @@
 #include "CrossPlatform/vurov/Source/MacOS/HidDeviceThread.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSAbstractionLayer.h"
 #include "CrossPlatform/vurov/Source/MacOS/ReportFormat.h"
-#include "CrossPlatform/vurov/Source/MacOS/RunLoopTimer.h"
+#include "CrossPlatform/vurov/Source/ITimer.h"
 #include "Platform/bluetooth/GattCentral.h"
 #include "Platform/bluetooth/PairedDevices.h"
 #include "Platform/hid/DeviceInfo.h"
@@ -40,7 +40,8 @@ using HidDeviceRef = std::shared_ptr<const hid::DeviceInfo>;
 
 class MacOSDevice : public IHardwareDevice,
                     public std::enable_shared_from_this<MacOSDevice>,
-                    public MacOSAbstractionLayer {
+                    public MacOSAbstractionLayer,
+                    public Subscriber<IITimer::TimerEvent> {
  public:
   static std::shared_ptr<MacOSDevice> create(std::shared_ptr<MacOSBus> bus, HidDeviceRef handle,
                                              std::shared_ptr<MacOSRavlo> ravlo = nullptr);
@@ -108,7 +109,7 @@ class MacOSDevice : public IHardwareDevice,
   void stopBTExclusiveAccessRecoveryMode();
   // One recovery attempt (the recovery timer, id 0, fired): reopen when the last open
   // failed, else ping; a failure re-arms the timer.
-  void onTimerEvent(uint32_t id);
+  void onTimerEvent(int32_t id) override;
   bool recoveryTimerPending();
   static constexpr uint32_t kRecoveryIntervalMs = 3000;
 
@@ -168,7 +169,7 @@ class MacOSDevice : public IHardwareDevice,
   std::string m_serial;
   std::atomic<uint32_t> m_exclusiveAccessCode{0};
   std::atomic<uint32_t> m_lastOpenResult{0};
-  std::shared_ptr<RunLoopTimer> m_recoveryTimer;  // under m_stateMutex; only while recovery is on
+  std::shared_ptr<ITimer> m_recoveryTimer;  // under m_stateMutex; only while recovery is on
   std::atomic<int64_t> m_commandTime{0};
   std::atomic<int64_t> m_lastReadTime{0};
   std::atomic<int32_t> m_commandTimeoutMs{3000};
