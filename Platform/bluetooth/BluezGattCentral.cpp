@@ -50,15 +50,12 @@ void log(const char* what, const std::string& detail) { std::fprintf(stderr, "bl
 
 class BluezGattCentral::Connection {
  public:
+  // The connection to the bus is made at the first use.
   explicit Connection(std::string address) : address_(std::move(address)) {
     thread_ = std::thread([this] { loop_.run(); });
-    call([this] {
-      start();
-      return 0;
-    });
   }
   ~Connection() {
-    call([this] {
+    onLoop([this] {
       slots_.clear();
       delegate_ = {};
       proxies_.clear();
@@ -70,17 +67,21 @@ class BluezGattCentral::Connection {
     thread_.join();
   }
 
-  // Runs `f` on the loop and returns its result (inline when already there).
+  // Runs `f` on the loop, connected, and returns its result (inline when already there).
   template <class F>
   auto call(F f) -> decltype(f()) {
-    if (loop_.isCurrent()) return f();
-    std::packaged_task<decltype(f())()> task(std::move(f));
-    auto result = task.get_future();
-    loop_.perform([&task] { task(); });
-    return result.get();
+    return onLoop([this, &f] {
+      ensureStarted();
+      return f();
+    });
   }
-  // Runs `f` on the loop later.
-  void post(std::function<void()> f) { loop_.perform(std::move(f)); }
+  // Runs `f` on the loop later, connected.
+  void post(std::function<void()> f) {
+    loop_.perform([this, f = std::move(f)] {
+      ensureStarted();
+      f();
+    });
+  }
 
   void setDelegate(Delegate d) { delegate_ = std::move(d); }
 
@@ -233,6 +234,19 @@ class BluezGattCentral::Connection {
   }
 
  private:
+  template <class F>
+  auto onLoop(F f) -> decltype(f()) {
+    if (loop_.isCurrent()) return f();
+    std::packaged_task<decltype(f())()> task(std::move(f));
+    auto result = task.get_future();
+    loop_.perform([&task] { task(); });
+    return result.get();
+  }
+  void ensureStarted() {
+    if (started_) return;
+    started_ = true;
+    start();
+  }
   void start() {
     try {
       connection_ = address_.empty() ? sdbus::createSystemBusConnection()
@@ -330,6 +344,7 @@ class BluezGattCentral::Connection {
   }
 
   std::string address_;
+  bool started_ = false;  // loop only
   runloop::AsioRunLoop loop_{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   std::thread thread_;
   std::unique_ptr<sdbus::IConnection> connection_;
