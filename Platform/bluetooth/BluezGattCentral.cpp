@@ -58,6 +58,7 @@ class BluezGattCentral::Connection {
     onLoop([this] {
       slots_.clear();
       delegate_ = {};
+      objects_.clear();  // its values hold messages of the connection
       proxies_.clear();
       driver_.reset();
       connection_.reset();
