@@ -21,12 +21,25 @@ constexpr const char* kAdapter = "org.bluez.Adapter1";
 constexpr const char* kDevice = "org.bluez.Device1";
 constexpr const char* kGattService = "org.bluez.GattService1";
 constexpr const char* kGattCharacteristic = "org.bluez.GattCharacteristic1";
-constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
 constexpr const char* kObjectManager = "org.freedesktop.DBus.ObjectManager";
 
 using Properties = std::map<std::string, sdbus::Variant>;
 using Interfaces = std::map<std::string, Properties>;
 using Objects = std::map<sdbus::ObjectPath, Interfaces>;
+
+// What the central keeps of one BlueZ object, in plain values: no D-Bus value outlives
+// the message it came in.
+struct ObjectState {
+  bool adapter = false, device = false, service = false, characteristic = false;
+  bool powered = false;                                         // adapter
+  std::string address, name, alias;                             // device
+  std::optional<bool> paired;                                   // device
+  bool connected = false, servicesResolved = false;             // device
+  std::vector<std::string> uuids;                               // device, lower case
+  std::string uuid;                                             // service, characteristic
+  std::string servicePath;                                      // characteristic
+  bool notifying = false;                                       // characteristic
+};
 
 template <class T>
 T get(const Properties& p, const char* key, T fallback = {}) {
@@ -58,7 +71,6 @@ class BluezGattCentral::Connection {
     onLoop([this] {
       slots_.clear();
       delegate_ = {};
-      objects_.clear();  // its values hold messages of the connection
       proxies_.clear();
       driver_.reset();
       connection_.reset();
@@ -87,67 +99,56 @@ class BluezGattCentral::Connection {
   void setDelegate(Delegate d) { delegate_ = std::move(d); }
 
   // ---- reads of the object cache (on the loop) ----
-  const Properties* props(const std::string& path, const char* interface) const {
-    auto it = objects_.find(sdbus::ObjectPath(path));
-    if (it == objects_.end()) return nullptr;
-    auto i = it->second.find(interface);
-    return i == it->second.end() ? nullptr : &i->second;
+  const ObjectState* object(const std::string& path) const {
+    auto it = objects_.find(path);
+    return it == objects_.end() ? nullptr : &it->second;
+  }
+  const ObjectState* device(const std::string& path) const {
+    auto* o = object(path);
+    return o && o->device ? o : nullptr;
+  }
+  const ObjectState* characteristic(const std::string& path) const {
+    auto* o = object(path);
+    return o && o->characteristic ? o : nullptr;
   }
   std::optional<std::string> adapterPath() const {
-    for (const auto& [path, interfaces] : objects_)
-      if (interfaces.count(kAdapter)) return std::string(path);
+    for (const auto& [path, o] : objects_)
+      if (o.adapter) return path;
     return std::nullopt;
   }
   bool poweredOn() const {
     auto a = adapterPath();
-    return a && get<bool>(*props(*a, kAdapter), "Powered");
+    return a && objects_.at(*a).powered;
   }
-  bool offers(const Properties& device, const std::vector<std::string>& uuids) const {
-    auto offered = get<std::vector<std::string>>(device, "UUIDs");
-    for (auto& u : offered) u = lower(u);
-    return std::any_of(uuids.begin(), uuids.end(),
-                       [&](const std::string& u) { return std::find(offered.begin(), offered.end(), lower(u)) != offered.end(); });
+  static bool offers(const ObjectState& device, const std::vector<std::string>& uuids) {
+    return std::any_of(uuids.begin(), uuids.end(), [&](const std::string& u) {
+      return std::find(device.uuids.begin(), device.uuids.end(), lower(u)) != device.uuids.end();
+    });
   }
   std::vector<PeripheralId> connectedPeripherals(const std::vector<std::string>& uuids) const {
     std::vector<PeripheralId> out;
-    for (const auto& [path, interfaces] : objects_) {
-      auto it = interfaces.find(kDevice);
-      if (it != interfaces.end() && get<bool>(it->second, "Connected") && offers(it->second, uuids)) out.push_back(path);
-    }
+    for (const auto& [path, o] : objects_)
+      if (o.device && o.connected && offers(o, uuids)) out.push_back(path);
     return out;
-  }
-  template <class T>
-  T deviceProperty(const PeripheralId& p, const char* key, T fallback = {}) const {
-    auto* d = props(p, kDevice);
-    return d ? get<T>(*d, key, fallback) : fallback;
-  }
-  std::optional<bool> paired(const PeripheralId& p) const {
-    auto* d = props(p, kDevice);
-    if (!d || !d->count("Paired")) return std::nullopt;
-    return get<bool>(*d, "Paired");
   }
   std::vector<Characteristic> characteristics(const PeripheralId& p) const {
     std::vector<Characteristic> out;
     const std::string prefix = p + "/";
-    for (const auto& [path, interfaces] : objects_) {
-      if (std::string(path).rfind(prefix, 0) != 0) continue;
-      auto it = interfaces.find(kGattCharacteristic);
-      if (it == interfaces.end()) continue;
-      std::string service = get<sdbus::ObjectPath>(it->second, "Service");
-      std::string serviceUuid;
-      if (auto* s = props(service, kGattService)) serviceUuid = lower(get<std::string>(*s, "UUID"));
-      out.push_back({path, lower(get<std::string>(it->second, "UUID")), serviceUuid});
+    for (const auto& [path, o] : objects_) {
+      if (!o.characteristic || path.rfind(prefix, 0) != 0) continue;
+      auto* service = object(o.servicePath);
+      out.push_back({path, o.uuid, service && service->service ? service->uuid : std::string()});
     }
     return out;
   }
   PeripheralId deviceOf(const CharacteristicId& c) const {
-    for (const auto& [path, interfaces] : objects_)
-      if (interfaces.count(kDevice) && c.rfind(std::string(path) + "/", 0) == 0) return path;
+    for (const auto& [path, o] : objects_)
+      if (o.device && c.rfind(path + "/", 0) == 0) return path;
     return {};
   }
   bool notifying(const CharacteristicId& c) const {
-    auto* ch = props(c, kGattCharacteristic);
-    return ch && get<bool>(*ch, "Notifying");
+    auto* ch = characteristic(c);
+    return ch && ch->notifying;
   }
 
   // ---- calls (on the loop) ----
@@ -176,7 +177,7 @@ class BluezGattCentral::Connection {
     driver_->refresh();
   }
   void connect(const PeripheralId& p) {
-    if (!props(p, kDevice)) return;
+    if (!device(p)) return;
     pendingConnects_.insert(p);
     proxy(p).callMethodAsync("Connect").onInterface(kDevice).uponReplyInvoke([this, p](const sdbus::Error* e) {
       pendingConnects_.erase(p);
@@ -190,14 +191,14 @@ class BluezGattCentral::Connection {
     driver_->refresh();
   }
   void discoverCharacteristics(const PeripheralId& p) {
-    if (deviceProperty<bool>(p, "ServicesResolved")) {
+    if (auto* d = device(p); d && d->servicesResolved) {
       if (delegate_.characteristics) delegate_.characteristics(p, characteristics(p));
     } else {
       awaitingServices_.insert(p);
     }
   }
   void readValue(const PeripheralId& p, const CharacteristicId& c) {
-    if (!props(c, kGattCharacteristic)) return;
+    if (!characteristic(c)) return;
     std::map<std::string, sdbus::Variant> options;
     proxy(c).callMethodAsync("ReadValue").onInterface(kGattCharacteristic).withArguments(options).uponReplyInvoke(
         [this, p, c](const sdbus::Error* e, std::vector<uint8_t> value) {
@@ -210,7 +211,7 @@ class BluezGattCentral::Connection {
     driver_->refresh();
   }
   void startNotify(const PeripheralId& p, const CharacteristicId& c) {
-    if (!props(c, kGattCharacteristic)) return;
+    if (!characteristic(c)) return;
     proxy(c).callMethodAsync("StartNotify").onInterface(kGattCharacteristic).uponReplyInvoke(
         [this, p, c](const sdbus::Error* e) {
           if (!e) setNotifying(c, true);
@@ -219,7 +220,7 @@ class BluezGattCentral::Connection {
     driver_->refresh();
   }
   bool write(const CharacteristicId& c, const Bytes& value) {
-    if (!props(c, kGattCharacteristic)) return false;
+    if (!characteristic(c)) return false;
     std::map<std::string, sdbus::Variant> options{{"type", sdbus::Variant(std::string("command"))}};
     try {
       proxy(c).callMethodAsync("WriteValue").onInterface(kGattCharacteristic).withArguments(value, options).uponReplyInvoke(
@@ -260,7 +261,10 @@ class BluezGattCentral::Connection {
       slots_.push_back(connection_->addMatch("type='signal',sender='org.bluez',interface='org.freedesktop.DBus.ObjectManager'",
                                              [this](sdbus::Message& m) { onObjectManager(m); }));
       auto manager = sdbus::createProxy(*connection_, kService, "/");
-      manager->callMethod("GetManagedObjects").onInterface(kObjectManager).storeResultsTo(objects_);
+      Objects objects;
+      manager->callMethod("GetManagedObjects").onInterface(kObjectManager).storeResultsTo(objects);
+      for (const auto& [path, interfaces] : objects)
+        for (const auto& [interface, properties] : interfaces) apply(path, interface, properties);
     } catch (const sdbus::Error& e) {
       log("cannot reach BlueZ", e.getMessage());
     }
@@ -274,8 +278,38 @@ class BluezGattCentral::Connection {
   }
 
   void setNotifying(const CharacteristicId& c, bool on) {
-    auto it = objects_.find(sdbus::ObjectPath(c));
-    if (it != objects_.end()) it->second[kGattCharacteristic]["Notifying"] = sdbus::Variant(on);
+    auto it = objects_.find(c);
+    if (it != objects_.end()) it->second.notifying = on;
+  }
+
+  // Takes the properties of one interface of an object into its state.
+  void apply(const std::string& path, const std::string& interface, const Properties& p) {
+    ObjectState& o = objects_[path];
+    auto has = [&](const char* key) { return p.count(key) > 0; };
+    if (interface == kAdapter) {
+      o.adapter = true;
+      if (has("Powered")) o.powered = get<bool>(p, "Powered");
+    } else if (interface == kDevice) {
+      o.device = true;
+      if (has("Address")) o.address = get<std::string>(p, "Address");
+      if (has("Name")) o.name = get<std::string>(p, "Name");
+      if (has("Alias")) o.alias = get<std::string>(p, "Alias");
+      if (has("Paired")) o.paired = get<bool>(p, "Paired");
+      if (has("Connected")) o.connected = get<bool>(p, "Connected");
+      if (has("ServicesResolved")) o.servicesResolved = get<bool>(p, "ServicesResolved");
+      if (has("UUIDs")) {
+        o.uuids = get<std::vector<std::string>>(p, "UUIDs");
+        for (auto& u : o.uuids) u = lower(u);
+      }
+    } else if (interface == kGattService) {
+      o.service = true;
+      if (has("UUID")) o.uuid = lower(get<std::string>(p, "UUID"));
+    } else if (interface == kGattCharacteristic) {
+      o.characteristic = true;
+      if (has("UUID")) o.uuid = lower(get<std::string>(p, "UUID"));
+      if (has("Service")) o.servicePath = get<sdbus::ObjectPath>(p, "Service");
+      if (has("Notifying")) o.notifying = get<bool>(p, "Notifying");
+    }
   }
 
   void onPropertiesChanged(sdbus::Message& m) {
@@ -288,17 +322,16 @@ class BluezGattCentral::Connection {
       return;
     }
     const std::string path = m.getPath();
-    auto& cached = objects_[sdbus::ObjectPath(path)][interface];
-    const Properties before = cached;
-    for (auto& [key, value] : changed) cached[key] = value;
-    for (const auto& key : invalidated) cached.erase(key);
+    const bool wasConnected = objects_.count(path) && objects_[path].connected;
+    apply(path, interface, changed);
+    const ObjectState& cached = objects_[path];
 
     if (interface == kAdapter && changed.count("Powered")) {
-      if (delegate_.stateChanged) delegate_.stateChanged(get<bool>(cached, "Powered"));
+      if (delegate_.stateChanged) delegate_.stateChanged(cached.powered);
     } else if (interface == kDevice) {
       if (changed.count("Connected")) {
-        bool now = get<bool>(cached, "Connected");
-        if (now != get<bool>(before, "Connected")) {
+        bool now = cached.connected;
+        if (now != wasConnected) {
           if (!now) {
             awaitingServices_.erase(path);
             if (delegate_.disconnected) delegate_.disconnected(path);
@@ -323,16 +356,17 @@ class BluezGattCentral::Connection {
       if (std::string(m.getMemberName()) == "InterfacesAdded") {
         Interfaces added;
         m >> path >> added;
-        for (auto& [interface, properties] : added) objects_[path][interface] = properties;
+        for (const auto& [interface, properties] : added) apply(path, interface, properties);
         if (added.count(kDevice)) announceIfScanned(path);
-        // Characteristics that appear after the services were resolved.
       } else if (std::string(m.getMemberName()) == "InterfacesRemoved") {
         std::vector<std::string> removed;
         m >> path >> removed;
-        auto it = objects_.find(path);
-        if (it == objects_.end()) return;
-        for (const auto& interface : removed) it->second.erase(interface);
-        if (it->second.empty()) objects_.erase(it);
+        // An object goes with its interfaces (BlueZ removes them together).
+        if (std::find(removed.begin(), removed.end(), kDevice) != removed.end() ||
+            std::find(removed.begin(), removed.end(), kGattCharacteristic) != removed.end() ||
+            std::find(removed.begin(), removed.end(), kGattService) != removed.end() ||
+            std::find(removed.begin(), removed.end(), kAdapter) != removed.end())
+          objects_.erase(path);
       }
     } catch (const sdbus::Error&) {
     }
@@ -340,7 +374,7 @@ class BluezGattCentral::Connection {
 
   void announceIfScanned(const std::string& path) {
     if (scanService_.empty()) return;
-    auto* d = props(path, kDevice);
+    auto* d = device(path);
     if (d && offers(*d, {scanService_}) && delegate_.discovered) delegate_.discovered(path);
   }
 
@@ -353,7 +387,7 @@ class BluezGattCentral::Connection {
   std::map<std::string, std::unique_ptr<sdbus::IProxy>> proxies_;
   std::vector<sdbus::Slot> slots_;
   Delegate delegate_;
-  Objects objects_;
+  std::map<std::string, ObjectState> objects_;
   std::string scanService_;
   std::set<PeripheralId> pendingConnects_;
   std::set<PeripheralId> awaitingServices_;
@@ -393,24 +427,30 @@ void BluezGattCentral::connect(const PeripheralId& peripheral) {
 
 PeripheralState BluezGattCentral::state(const PeripheralId& peripheral) {
   return connection_->call([&] {
-    return connection_->deviceProperty<bool>(peripheral, "Connected") ? PeripheralState::Connected
-                                                                       : PeripheralState::Disconnected;
+    auto* d = connection_->device(peripheral);
+    return d && d->connected ? PeripheralState::Connected : PeripheralState::Disconnected;
   });
 }
 
 std::optional<bool> BluezGattCentral::isPaired(const PeripheralId& peripheral) {
-  return connection_->call([&] { return connection_->paired(peripheral); });
+  return connection_->call([&]() -> std::optional<bool> {
+    auto* d = connection_->device(peripheral);
+    return d ? d->paired : std::nullopt;
+  });
 }
 
 std::string BluezGattCentral::name(const PeripheralId& peripheral) {
   return connection_->call([&] {
-    return connection_->deviceProperty<std::string>(peripheral, "Alias",
-                                                     connection_->deviceProperty<std::string>(peripheral, "Name"));
+    auto* d = connection_->device(peripheral);
+    return !d ? std::string() : !d->alias.empty() ? d->alias : d->name;
   });
 }
 
 std::string BluezGattCentral::address(const PeripheralId& peripheral) {
-  auto text = connection_->call([&] { return connection_->deviceProperty<std::string>(peripheral, "Address"); });
+  auto text = connection_->call([&] {
+    auto* d = connection_->device(peripheral);
+    return d ? d->address : std::string();
+  });
   return hid::normalizeBluetoothAddress(text).value_or(std::string());
 }
 
