@@ -2,13 +2,7 @@
 
 #include <cstdio>
 
-#include "CrossPlatform/vurov/Source/RuntimeLog.h"
-
 namespace vurov {
-namespace {
-constexpr const char* kTag = "Untagged";
-constexpr unsigned kNotifyStatusFailed = 1000000;  // NOTIFY_STATUS_FAILED of notify(3)
-}  // namespace
 
 MacOSUtil& MacOSUtil::instance() {
   static MacOSUtil* util = new MacOSUtil();  // lives until the process exits
@@ -18,31 +12,6 @@ MacOSUtil& MacOSUtil::instance() {
 std::mutex& bluetooth_api_mutex() { return MacOSUtil::instance().bluetooth_api_mutex(); }
 
 std::string secure_input_app() { return {}; }
-
-void uc_observer::enable(callback_t callback) {
-  if (m_enabled) return;
-  m_enabled = true;
-  m_callback = std::move(callback);
-  // Nothing on this system posts the input-sharing state: the registration fails as
-  // notify(3) does for a name it cannot serve, and nothing is ever diverted.
-  VUROV_TRACE(kTag, 2, "notify_register_dispatch returned %u", kNotifyStatusFailed);
-}
-
-void uc_observer::onState(uint64_t state) {
-  m_keyboardDiverted = (state & 1) != 0;
-  m_mouseDiverted = (state & 2) != 0;
-  VUROV_TRACE(kTag, 2, "state is %u, keyboard=%d, mouse=%d", static_cast<unsigned>(state), m_keyboardDiverted ? 1 : 0,
-              m_mouseDiverted ? 1 : 0);
-  if (m_enabled && m_callback) m_callback();
-}
-
-uc_observer::~uc_observer() {
-  m_enabled = false;
-  if (m_registered) {
-    m_registered = false;
-    VUROV_TRACE(kTag, 2, "notify_cancel returned %u", 0u);
-  }
-}
 
 int hexValue(int c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -1,14 +1,13 @@
 #pragma once
 // Small services of the back end that the library and the agent share: the mutex that
 // serialises calls into the system's Bluetooth service, the owner of secure keyboard
-// input, the observer of cross-device input sharing, and hexadecimal text helpers.
+// input, and hexadecimal text helpers. (The observer of cross-device input sharing is
+// the device object's uc_observer.)
 //
-// Linux has no secure-input owner and no cross-device input sharing to observe: both
-// answer as the system does when the information is not available (secure input off;
-// an observer whose registration failed, with nothing diverted).
+// Linux has no secure-input owner: it answers as the system does when secure input is
+// off.
 
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -34,34 +33,6 @@ std::mutex& bluetooth_api_mutex();
 // The name of the application holding secure keyboard input; empty while secure input
 // is off. There is no such owner on Linux: always empty.
 std::string secure_input_app();
-
-// Follows whether keyboard and mouse input is diverted to another computer.
-class uc_observer {
- public:
-  using callback_t = std::function<void()>;
-
-  uc_observer() = default;
-  ~uc_observer();
-  uc_observer(const uc_observer&) = delete;
-  uc_observer& operator=(const uc_observer&) = delete;
-
-  // Starts observing; only the first call has an effect.
-  void enable(callback_t callback);
-  bool is_keyboard_diverted() const { return m_keyboardDiverted; }
-  bool is_mouse_diverted() const { return m_mouseDiverted; }
-  bool enabled() const { return m_enabled; }
-  bool registered() const { return m_registered; }
-
-  // The state word of the system's notification: bit 0 keyboard, bit 1 mouse.
-  void onState(uint64_t state);
-
- private:
-  bool m_enabled = false;
-  bool m_registered = false;
-  bool m_keyboardDiverted = false;
-  bool m_mouseDiverted = false;
-  callback_t m_callback;
-};
 
 // The value of one hexadecimal digit, -1 for any other character code.
 int hexValue(int c);

@@ -28,37 +28,6 @@ TEST(MacOSDevice, PermissionTraceTakesTheNotAvailablePaths) {
   EXPECT_EQ(lines, (std::vector<std::string>{"Unable to load IOKit", "Secure input not enabled"}));
 }
 
-TEST(UcObserver, RegistrationIsNotAvailableAndNothingIsDiverted) {
-  int calls = 0;
-  uc_observer observer;
-  observer.enable([&] { ++calls; });
-  EXPECT_TRUE(observer.enabled());
-  EXPECT_FALSE(observer.registered());
-  EXPECT_FALSE(observer.is_keyboard_diverted());
-  EXPECT_FALSE(observer.is_mouse_diverted());
-  EXPECT_EQ(calls, 0);
-}
-
-TEST(UcObserver, StateBitsAndTheFirstCallbackStays) {
-  int first = 0, second = 0;
-  uc_observer observer;
-  observer.enable([&] { ++first; });
-  observer.enable([&] { ++second; });
-  struct Case {
-    uint64_t state;
-    bool keyboard, mouse;
-  };
-  const Case cases[] = {{0, false, false}, {1, true, false}, {2, false, true}, {3, true, true},
-                        {0xFFFFFFFFFFFFFFF4u, false, false}, {3, true, true}};
-  for (const auto& c : cases) {
-    observer.onState(c.state);
-    EXPECT_EQ(observer.is_keyboard_diverted(), c.keyboard) << c.state;
-    EXPECT_EQ(observer.is_mouse_diverted(), c.mouse) << c.state;
-  }
-  EXPECT_EQ(first, 6);  // every notification calls, changed or not
-  EXPECT_EQ(second, 0);
-}
-
 TEST(HexText, DigitsAndNumbers) {
   const std::pair<int, int> digits[] = {{'0', 0}, {'9', 9}, {'A', 10}, {'f', 15}, {'g', -1}, {'/', -1}, {0xC3, -1}};
   for (auto [c, v] : digits) EXPECT_EQ(hexValue(c), v) << c;
