@@ -129,11 +129,13 @@ std::optional<DesktopEntry> DesktopEntry::find(const std::string& desktopFileId,
 }
 
 std::optional<DesktopEntry> DesktopEntry::load(const fs::path& file) {
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec || size > kMaxEntrySize) return std::nullopt;
   std::ifstream in(file, std::ios::binary);
   if (!in) return std::nullopt;
-  std::string text(kMaxEntrySize + 1, '\0');
+  std::string text(static_cast<std::size_t>(size), '\0');
   in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (static_cast<std::size_t>(in.gcount()) > kMaxEntrySize) return std::nullopt;
   text.resize(static_cast<std::size_t>(in.gcount()));
   return parse(text, file);
 }
