@@ -16,6 +16,14 @@ corv_library(vurov_receiver STATIC
     Source/Vxr10Command.cpp
   PUBLIC_LIBS vurov_runtime)
 
+# The receiver bus and the devices behind its slots, over the device request engine.
+corv_library(vurov_tavrin STATIC
+  SOURCES
+    Source/TavrinReportTap.cpp
+    Source/TavrinDevice.cpp
+    Source/TavrinBus.cpp
+  PUBLIC_LIBS vurov_receiver vurov_device)
+
 corv_test(vurov_receiver_tests
   SOURCES
     tests/Vxr10RequestsTest.cpp
@@ -35,3 +43,9 @@ corv_test(vurov_pellar_layer_tests
 corv_test(vurov_receiver_simulator_tests
   SOURCES tests/ReceiverSimulatorAgreementTest.cpp tests/Vxr10CommandTest.cpp
   LIBS vurov_receiver corv_simulator_receiver)
+
+# The receiver bus on the simulated receiver.
+corv_test(vurov_tavrin_tests
+  SOURCES tests/TavrinBusTest.cpp
+  LIBS vurov_tavrin corv_simulator_receiver
+  TSAN)

@@ -1,0 +1,241 @@
+#pragma once
+// A Tavrin receiver in its three roles at once:
+//  - the receiver's own device object (IDevice): its request engine on the receiver's HID
+//    device, through which the register commands are sent and their replies matched;
+//  - a hardware bus (IHardwareBus) whose devices are the paired wireless devices, one
+//    TavrinDevice per occupied slot, enumerated and followed from the receiver's
+//    notifications;
+//  - a receiver (IReceiver) with its operations and events.
+//
+// Every input report of the receiver arrives in onRead, at once on the thread that reads
+// the receiver: a notification changes the slots or produces a receiver event, a report
+// under a slot's device index goes to that slot's device, and every report then goes to
+// the request engine.
+//
+// Threads: onRead, onWrite and onTrafficRead on the receiver's delivery threads; the bus's
+// continuations and its register-zero restore on the device manager's job queue, through
+// an executor that holds the bus weakly (jobs for a bus that is gone are dropped); the
+// receiver operations on their callers' threads. The slot mutex and the arrival mutex are
+// leaf locks, never held while a device is called, an event published or a command sent.
+//
+// Enumeration (enumerate_devices), as a chain of steps on the bus executor:
+//
+//   enable notifications -> attempt 1 --ok--> done
+//                              | mismatch
+//                              v
+//        enable notifications again -> attempt 2 --ok--> done
+//                                          | mismatch
+//                                          v
+//                                      attempt 3 --(either)--> done
+//
+// One attempt reads the connection state (the expected count), opens the enumeration
+// window, asks the receiver to report every paired device and closes the window when that
+// write is answered; it succeeds when the number of distinct slots reported equals the
+// expected count. A mismatch is reported to the manager as TavrinFakeArrivalMismatch.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/BleTorvDiscoveryTables.h"
+#include "CrossPlatform/vurov/Source/DeviceHardwareLink.h"
+#include "CrossPlatform/vurov/Source/IDevice.h"
+#include "CrossPlatform/vurov/Source/IDeviceManager.h"
+#include "CrossPlatform/vurov/Source/IHardwareBus.h"
+#include "CrossPlatform/vurov/Source/IReceiver.h"
+#include "CrossPlatform/vurov/Source/ReceiverNotification.h"
+#include "CrossPlatform/vurov/Source/Vxr10Command.h"
+
+namespace vurov {
+
+class TavrinDevice;
+class TavrinReportTap;
+
+class TavrinBus : public IDevice,
+                  public IHardwareBus,
+                  public IReceiver,
+                  public Subscriber<IIReceiver::RegisterZeroOverwritten>,
+                  public Subscriber<IIHardwareDevice::Read>,
+                  public Subscriber<IIHardwareDevice::Write>,
+                  public std::enable_shared_from_this<TavrinBus> {
+ public:
+  static constexpr uint32_t kDefaultSwid = 0x0B;
+  // Product ids of the receivers whose pairing method is BleTorv (0) or the older
+  // pairing-register form (2); every other receiver pairs through the register (1).
+  static constexpr int32_t kBleTorvReceiverPid = 0xC548;
+  static constexpr int32_t kOlderReceiverPids[] = {0xC52F, 0xC534};
+
+  // Builds the bus over the receiver's HID device with `slotCount` pairing slots (1 to 7)
+  // and starts following the receiver's reports. The manager then calls initDevice and
+  // adds the bus, which enumerates it.
+  static std::shared_ptr<TavrinBus> CreateTavrinBus(std::shared_ptr<IDeviceManager> manager,
+                                                    std::shared_ptr<IHardwareDevice> hwdev, int32_t slotCount,
+                                                    uint32_t swid = kDefaultSwid);
+  ~TavrinBus() override;
+
+  static int32_t instanceCount() { return g_instanceCount.load(); }
+
+  // ---- the device object ----
+  // Takes the manager's active state (`active`); later changes arrive in onActiveChanged.
+  void initDevice(std::shared_ptr<IDeviceManager> manager, bool active = true);
+  // The receiver went away: its reports are no longer followed and its link is closed.
+  void uninitDevice();
+  void onActiveChanged(bool active);
+  bool active() const { return m_active.load(); }
+  std::string path() { return m_path; }
+  std::shared_ptr<IHardwareDevice> hardware_device() const { return m_hwdev; }
+  DeviceRequestEngine& engine() { return m_link->engine(); }
+
+  uint32_t pid() override { return static_cast<uint32_t>(m_pid); }
+  uint32_t swid() override { return m_link->engine().swid(); }
+  FeatureProtocol feature_protocol() override { return FeatureProtocol::Vxr10; }
+  bool set_configured(std::shared_ptr<Feature> feature) override;
+  bool configured() override;
+  future<std::vector<Byte>> send(const std::vector<Byte>& command, Cached cached,
+                                 const std::vector<uint32_t>& echo_positions, MergeFunction merge, int priority,
+                                 RequestOptions options) override;
+  future<void> sendCommandNoReply(const std::vector<Byte>& command) override;
+  bool sendSynchronousCommand(const std::vector<Byte>& command, std::vector<Byte>& response, Cached cached,
+                              const std::vector<uint32_t>& echo_positions) override;
+  // True for a receiver of the newer family (names come in parts).
+  bool is_ble_torv_receiver() { return pairing_method() == kPairingBleTorv; }
+  // A slot device's write: at once through the receiver's link, outside the request queue.
+  future<void> unsequenced_write(std::vector<Byte> report, bool blocking);
+
+  // ---- receiver notification bits ----
+  future<void> enable_receiver_notifications();
+  void enable_register_zero_monitoring();
+  future<void> set_software_present();
+  future<void> shutdown_async();
+  void onRegisterZeroOverwritten() override;
+
+  // ---- reports ----
+  void onRead(std::vector<Byte> report, uint32_t value, uint32_t length) override;
+  void onWrite(std::vector<Byte> report, ErrorCode result, uint32_t value) override;
+  void onTrafficRead(std::vector<Byte> report, ErrorCode result, uint32_t value) override;
+  bool want_writes();
+
+  // ---- the bus ----
+  std::vector<std::shared_ptr<IHardwareDevice>> devices() override { return internal_devices(); }
+  future<void> enumerate_devices() override;
+  shared_future<void> enumerating() override;
+  void set_enumerating(shared_future<void> enumeration) override;
+  bool reports_pieces() override { return false; }
+  future<bool> enumerate_devices_attempt();
+  virtual std::vector<std::shared_ptr<IHardwareDevice>> internal_devices();
+  std::vector<std::shared_ptr<TavrinDevice>> internal_paired_devices();
+  void perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, int32_t pid, DeviceType device_type,
+                       ProtocolType protocol_type, bool connected, bool fake_device_arrival);
+  void perform_removal(std::shared_ptr<TavrinBus> bus, int32_t index);
+  void perform_connect(int32_t index);
+  void perform_disconnect(int32_t index);
+
+  // ---- the receiver ----
+  std::vector<std::shared_ptr<IDevice>> paired_devices() override;
+  std::shared_ptr<IDevice> device() override;
+  bool get_activity() override;
+  uint32_t get_max_pairable_device_count() override { return static_cast<uint32_t>(m_slotCount); }
+  uint32_t get_serial_number(uint32_t deviceIndex) override;
+  uint32_t pairing_method() override;
+  bool is_lock_open() const override { return m_lockOpen.load(); }
+  bool open_lock() override;
+  bool open_lock_Vantrel2() override;
+  bool close_lock() override;
+  bool unpair(int32_t deviceIndex) override;
+  bool ble_torv_read_discovery_status(BleTorvDiscovery::Status* status) override;
+  bool ble_torv_perform_discovery(BleTorvDiscovery::Status status, int32_t number) override;
+  bool ble_torv_pair(std::string address, vurov::BleTorvPairing::AuthenticationMethod method, int32_t number) override;
+  bool ble_torv_cancel_pairing() override;
+  bool ble_torv_unpair(int32_t deviceIndex) override;
+  bool enter_dfu(int32_t deviceIndex, char a, char b, char c) override;
+  future<DfuControlInfo> read_dfu_control() override;
+  future<void> set_dfu_control(bool enable, std::vector<Byte> bytes) override;
+  bool start_session(std::vector<Byte> bytes, Byte* answer) override;
+  bool set_passwd0(std::vector<Byte> bytes, Byte* answer) override;
+  bool mdf_get_info(Byte* a, Byte* b, Byte* c) override;
+  bool mdf_disable_features(Byte mask) override;
+  bool mdf_enable_features(Byte mask) override;
+  future<std::vector<Byte>> read_unique_identifier_async() override;
+  bool read_unique_identifier(std::vector<Byte>* identifier) override;
+  future<FirmwareInfo> read_fw_info(int32_t entry) override;
+
+  // ---- per-slot queries of the slot devices ----
+  future<std::string> get_devname(int32_t slot);
+  future<vurov::BleTorvPairing::Info> get_ble_torv_pairing_info(int32_t slot);
+  future<PairingInfo> get_pairing_info(int32_t slot);
+
+  // ---- state, for tests and diagnostics ----
+  int32_t slot_count() const { return m_slotCount; }
+  bool notifications_enabled() const { return m_notificationsEnabled.load(); }
+  bool software_present() const { return m_softwarePresent.load(); }
+  bool enumeration_window() const { return m_enumerationWindow.load(); }
+  int32_t expected_count() const { return m_expectedCount.load(); }
+  size_t arrival_count();
+  size_t discoveries_pending() const { return m_discoveries.pendingCount(); }
+  size_t discoveries_completed() const { return m_discoveries.completedCount(); }
+
+ protected:
+  TavrinBus(std::shared_ptr<IDeviceManager> manager, std::shared_ptr<IHardwareDevice> hwdev, int32_t slotCount);
+
+  void on_subscribe(IIHardwareBus::PlugUnplug* subscriber) override;
+  void on_unsubscribe(IIHardwareBus::PlugUnplug* subscriber) override;
+
+ private:
+  // The bus executor (the manager's job queue) and the immediate one, both bound weakly.
+  safe_executor busExecutor();
+  safe_executor immediateBusExecutor();
+  std::shared_ptr<TavrinBus> self() { return shared_from_this(); }
+  std::shared_ptr<TavrinDevice> slotDevice(int32_t index);
+  void setSlot(int32_t index, std::shared_ptr<TavrinDevice> device);
+  void handleNotification(const receiver::Notification& notification);
+  void handleDiscoveryPart(const receiver::DiscoveryPart& part);
+  void routeToSlot(unsigned slot, const std::vector<Byte>& report, uint32_t value, uint32_t length);
+  void publishPlug(std::shared_ptr<IHardwareDevice> device);
+  void publishUnplug(std::shared_ptr<IHardwareDevice> device);
+  void reportMismatch();
+
+  static inline std::atomic<int32_t> g_instanceCount{0};
+
+  // The receiver's own device object.
+  std::weak_ptr<IDeviceManager> m_manager;
+  std::shared_ptr<IHardwareDevice> m_hwdev;
+  std::shared_ptr<TavrinReportTap> m_tap;  // the HID device as the engine sees it
+  std::shared_ptr<DeviceHardwareLink> m_link;
+  executor m_jobQueue;
+  std::string m_path;
+  int32_t m_pid;
+  std::atomic<bool> m_active{false};
+  std::atomic<bool> m_removed{false};
+  std::mutex m_configuredMutex;
+  std::vector<std::shared_ptr<Feature>> m_configuredFeatures;
+
+  // Slots.
+  std::mutex m_slotMutex;
+  std::vector<std::shared_ptr<TavrinDevice>> m_slots;
+
+  // Notification bits and enumeration.
+  std::atomic<bool> m_notificationsEnabled{false};
+  std::atomic<bool> m_enumerationWindow{false};
+  std::atomic<bool> m_softwarePresent{false};
+  std::atomic<bool> m_registerZeroMonitoring{false};
+  std::atomic<int32_t> m_expectedCount{0};
+  std::mutex m_arrivalMutex;
+  std::map<int32_t, int32_t> m_arrivals;
+  const int32_t m_slotCount;
+  std::mutex m_enumeratingMutex;
+  shared_future<void> m_enumerating;
+
+  // Receiver state from notifications.
+  std::atomic<bool> m_lockOpen{false};
+  BleTorvDiscoveryTables m_discoveries;  // used from onRead only
+};
+
+// True when both devices have the same product id.
+bool pairedDevicePredicate(const std::shared_ptr<TavrinDevice>& a, const std::shared_ptr<TavrinDevice>& b);
+
+}  // namespace vurov

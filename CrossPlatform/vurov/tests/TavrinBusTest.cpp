@@ -1,0 +1,456 @@
+// The receiver bus on the simulated receiver: enumeration and its retries, arrivals and
+// removals outside the enumeration window, routing by device index, the register-0
+// repair, the receiver operations and events, and the devices behind the slots.
+
+#include "CrossPlatform/vurov/tests/ReceiverBusFixture.h"
+
+#include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
+
+namespace vurov::receiver_testing {
+namespace {
+
+constexpr Byte kConnectionState = 0x02;
+constexpr Byte kFlags = 0x00;
+
+class TavrinBusTest : public ReceiverBusFixture {};
+
+// Whether the manager's interface offers the unreported-error report the bus uses.
+template <class M>
+constexpr bool kManagerReportsErrors = requires(M& m) { m.report_unreported_error(""); };
+
+TEST_F(TavrinBusTest, NewBusHasEmptySlotsAndNoFlags) {
+  makeBus(0xC52B, 6);
+  EXPECT_EQ(bus->slot_count(), 6);
+  EXPECT_EQ(bus->get_max_pairable_device_count(), 6u);
+  errcode = ErrorCode::Vxr10Busy;
+  EXPECT_TRUE(bus->devices().empty());
+  EXPECT_EQ(errcode, ErrorCode::Success);  // an empty receiver carries no older error
+  EXPECT_FALSE(bus->notifications_enabled());
+  EXPECT_FALSE(bus->software_present());
+  EXPECT_FALSE(bus->enumeration_window());
+  EXPECT_FALSE(bus->is_lock_open());
+  EXPECT_FALSE(bus->reports_pieces());
+  EXPECT_TRUE(bus->want_writes());
+  EXPECT_TRUE(bus->want_writes());
+}
+
+TEST_F(TavrinBusTest, EnumerationListsThePairedDevicesInSlotOrderWithoutPlugEvents) {
+  makeBus();
+  receiver->pair(3, paired(0x405E, "Keys"));
+  receiver->pair(0, paired(0x4082, "Mouse"));
+  follow();
+  get_and_catch(bus->enumerate_devices());
+  ASSERT_EQ(errcode, ErrorCode::Success);
+  EXPECT_EQ(paths(), (std::vector<std::string>{"sim:receiver:0", "sim:receiver:3"}));
+  EXPECT_TRUE(bus->notifications_enabled());
+  EXPECT_EQ(bus->expected_count(), 2);
+  EXPECT_EQ(bus->arrival_count(), 2u);
+  EXPECT_EQ(hid->writesTo(kConnectionState, 0x81), 1u);
+  EXPECT_EQ(hid->writesTo(kConnectionState, 0x80), 1u);
+  EXPECT_EQ(receiver->registerValue(kFlags)[1] & 0x01, 0x01);
+  ASSERT_TRUE(hid->settle());
+  EXPECT_TRUE(plugs.log().empty());
+  EXPECT_TRUE(manager->unreported().empty());
+  EXPECT_EQ(slot(0)->bus_type(), BusType::Tavrin);
+  EXPECT_EQ(slot(3)->bus_port(), 4);
+  EXPECT_TRUE(slot(0)->connected());
+}
+
+TEST_F(TavrinBusTest, EmptyReceiverCompletesTheFirstAttempt) {
+  makeBus();
+  bus->enumerate_devices().get();
+  EXPECT_TRUE(bus->devices().empty());
+  EXPECT_EQ(hid->writesTo(kConnectionState, 0x80), 1u);
+  EXPECT_TRUE(manager->unreported().empty());
+}
+
+// (arrivals dropped, arrivals duplicated) -> (report requests, notification enablings, mismatches reported)
+struct RetryCase {
+  const char* name;
+  int drop;
+  int duplicate;
+  size_t reportRequests;
+  size_t mismatches;
+  size_t listed;
+};
+
+TEST_F(TavrinBusTest, MismatchedArrivalCountsAreRetriedAtMostThreeTimes) {
+  const RetryCase cases[] = {
+      {"all answered", 0, 0, 1, 0, 2},
+      {"duplicates count once", 0, 2, 1, 0, 2},
+      {"one lost once", 1, 0, 2, 1, 2},
+      {"lost in two attempts", 3, 0, 3, 2, 2},
+      {"never complete", 6, 0, 3, 3, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager = std::make_shared<TestManager>();
+    makeBus();
+    receiver->pair(1, paired(0x4082, "Mouse"));
+    receiver->pair(2, paired(0x405E, "Keys"));
+    receiver->dropNextArrivals(c.drop);
+    receiver->duplicateNextArrivals(c.duplicate);
+    clear_last_error();
+    EXPECT_NO_THROW(bus->enumerate_devices().get());
+    EXPECT_EQ(hid->writesTo(kConnectionState, 0x80), c.reportRequests);
+    if constexpr (kManagerReportsErrors<IDeviceManager>) {
+      const auto unreported = manager->unreported();
+      EXPECT_EQ(unreported.size(), c.mismatches);
+      for (const auto& line : unreported) EXPECT_EQ(line, "TavrinBus 65 Tavrin device arrival unique count mismatch");
+    }
+    EXPECT_EQ(bus->devices().size(), c.listed);
+    EXPECT_FALSE(bus->enumeration_window());
+    bus->uninitDevice();
+    bus.reset();
+  }
+}
+
+TEST_F(TavrinBusTest, InactiveBusEnumeratesNothingUntilItBecomesActive) {
+  makeBus();
+  receiver->pair(0, paired(0x4082, "Mouse"));
+  bus->onActiveChanged(false);
+  bus->enumerate_devices().get();
+  EXPECT_TRUE(hid->written().empty());
+  follow();  // a plug subscriber while inactive enables nothing either
+  ASSERT_TRUE(hid->settle());
+  EXPECT_TRUE(hid->written().empty());
+
+  bus->onActiveChanged(true);  // re-read: the device is new, so it is announced
+  ASSERT_TRUE(eventually([&] { return plugs.count("plug sim:receiver:0 16514") == 1; }));
+  EXPECT_EQ(paths(), std::vector<std::string>{"sim:receiver:0"});
+}
+
+TEST_F(TavrinBusTest, ReReadWithTheSameDevicesKeepsTheObjectsAndPublishesNothing) {
+  makeBus();
+  receiver->pair(0, paired(0x4082, "Mouse"));
+  receiver->pair(2, paired(0x405E, "Keys"));
+  bus->enumerate_devices().get();
+  const auto before = bus->internal_paired_devices();
+  follow();
+  ASSERT_TRUE(hid->settle());
+  bus->onActiveChanged(false);
+  bus->onActiveChanged(true);
+  bus->onActiveChanged(true);  // a repeated state re-reads nothing
+  ASSERT_TRUE(eventually([&] { return hid->writesTo(kConnectionState, 0x80) == 2; }));
+  ASSERT_TRUE(eventually([&] { return bus->internal_paired_devices() == before; }));
+  ASSERT_TRUE(hid->settle());
+  EXPECT_TRUE(plugs.log().empty());
+
+  receiver->pair(4, paired(0x4011, "Trackball"));  // paired in another session
+  bus->onActiveChanged(false);
+  bus->onActiveChanged(true);
+  ASSERT_TRUE(eventually([&] { return plugs.log().size() == 5; }));
+  EXPECT_EQ(plugs.log(), (std::vector<std::string>{"unplug sim:receiver:0 16514", "unplug sim:receiver:2 16478",
+                                                   "plug sim:receiver:0 16514", "plug sim:receiver:2 16478",
+                                                   "plug sim:receiver:4 16401"}));
+}
+
+TEST_F(TavrinBusTest, ArrivalAndRemovalOutsideTheWindowArePlugEvents) {
+  makeBus();
+  bus->enumerate_devices().get();
+  follow();
+  receiver->pair(1, paired(0x4082, "Mouse"));
+  hid->inject(receiver->connectionNotification(1));
+  hid->inject(receiver->connectionNotification(1));  // the same device again: no event
+  ASSERT_TRUE(hid->settle());
+  EXPECT_EQ(plugs.log(), std::vector<std::string>{"plug sim:receiver:1 16514"});
+
+  receiver->pair(1, paired(0x4011, "Trackball"));  // another product in the same slot
+  hid->inject(receiver->connectionNotification(1));
+  ASSERT_TRUE(hid->settle());
+  EXPECT_EQ(plugs.log(), (std::vector<std::string>{"plug sim:receiver:1 16514", "unplug sim:receiver:1 0",
+                                                   "plug sim:receiver:1 16401"}));
+  plugs.clear();
+  hid->inject(receiver->unpairedNotification(1));
+  hid->inject(receiver->unpairedNotification(5));  // an empty slot still announces its removal
+  ASSERT_TRUE(hid->settle());
+  EXPECT_EQ(plugs.log(), (std::vector<std::string>{"unplug sim:receiver:1 0", "unplug sim:receiver:5 0"}));
+  EXPECT_TRUE(bus->devices().empty());
+}
+
+TEST_F(TavrinBusTest, ConnectionNotificationsOutsideTheSlotsAreIgnored) {
+  makeBus(0xC52B, 2);
+  bus->enumerate_devices().get();
+  follow();
+  const Bytes outside[] = {
+      {0x10, 0x03, 0x41, 0x04, 0x02, 0x82, 0x40},  // index above N
+      {0x10, 0x00, 0x41, 0x04, 0x02, 0x82, 0x40},  // index 0
+      {0x10, 0xFF, 0x41, 0x04, 0x02, 0x82, 0x40},  // the receiver's own index
+      {0x10, 0x01, 0x41, 0x02, 0x02, 0x82, 0x40},  // protocol 0x02 is no connection
+      {0x10, 0x07, 0x40, 0x02, 0x00, 0x00, 0x00},  // unpaired, index above N
+      {0x10, 0x01, 0x40, 0x01, 0x00, 0x00, 0x00},  // unpaired needs byte 3 = 0x02
+      {0x10, 0x01, 0x41},                          // too short to be anything
+  };
+  for (const auto& r : outside) hid->inject(r);
+  ASSERT_TRUE(hid->settle());
+  EXPECT_TRUE(plugs.log().empty());
+  EXPECT_TRUE(bus->devices().empty());
+}
+
+TEST_F(TavrinBusTest, ReportsAreRoutedByDeviceIndexAndReconnectADisconnectedDevice) {
+  makeBus();
+  receiver->pair(1, paired(0x4082, "Mouse", /*linkUp=*/false));
+  receiver->pair(2, paired(0x405E, "Keys"));
+  bus->enumerate_devices().get();
+  auto mouse = slot(1);
+  auto keys = slot(2);
+  ASSERT_TRUE(mouse && keys);
+  EXPECT_FALSE(mouse->connected());
+  SlotRecorder mouseEvents, keysEvents;
+  mouseEvents.follow(mouse);
+  keysEvents.follow(keys);
+
+  hid->inject(Bytes{0x10, 0x02, 0x8F, 0x00, 0x10, 0x04, 0x00});  // an error reply keeps it disconnected
+  ASSERT_TRUE(hid->settle());
+  EXPECT_FALSE(mouse->connected());
+  EXPECT_EQ(mouseEvents.log(), std::vector<std::string>{"read 10 ff 8f 00"});
+
+  hid->inject(Bytes{0x11, 0x02, 0x05, 0x00, 0x01, 0x02, 0x03});  // traffic: connected again
+  ASSERT_TRUE(hid->settle());
+  EXPECT_TRUE(mouse->connected());
+  EXPECT_EQ(mouseEvents.log(), (std::vector<std::string>{"read 10 ff 8f 00", "read 11 ff 05 00", "connect"}));
+  EXPECT_TRUE(keysEvents.log().empty());
+}
+
+TEST_F(TavrinBusTest, ReportsUnderTheReceiversIndexOrAnEmptySlotReachNoDevice) {
+  makeBus();
+  receiver->pair(0, paired(0x4082, "Mouse"));
+  receiver->pair(1, paired(0x405E, "Keys"));
+  bus->enumerate_devices().get();
+  SlotRecorder events[2];
+  events[0].follow(slot(0));
+  events[1].follow(slot(1));
+  const Bytes reports[] = {
+      {0x11, 0x00, 0x05, 0x00, 0x01, 0x02, 0x03},  // index 0
+      {0x11, 0xFF, 0x05, 0x00, 0x01, 0x02, 0x03},  // the receiver itself
+      {0x11, 0x04, 0x05, 0x00, 0x01, 0x02, 0x03},  // empty slot 3
+      {0x11, 0x07, 0x05, 0x00, 0x01, 0x02, 0x03},  // beyond the slots
+      {0x11, 0x01, 0x05},                          // too short
+  };
+  for (const auto& r : reports) hid->inject(r);
+  ASSERT_TRUE(hid->settle());
+  EXPECT_TRUE(events[0].log().empty());
+  EXPECT_TRUE(events[1].log().empty());
+}
+
+TEST_F(TavrinBusTest, RegisterZeroIsRepairedAfterAForeignWrite) {
+  makeBus();
+  bus->enumerate_devices().get();
+  ASSERT_TRUE(hid->settle());
+  EXPECT_EQ(receiver->registerValue(kFlags)[1], 0x01);
+  hid->inject(receiver->foreignRegisterZeroWrite(0x00, 0x00, 0x00));
+  ASSERT_TRUE(eventually([&] { return receiver->registerValue(kFlags)[1] == 0x01; }));
+
+  bus->set_software_present().get();
+  bus->set_software_present().get();  // one bit operation only
+  EXPECT_TRUE(receiver->softwarePresent());
+  hid->inject(receiver->foreignRegisterZeroWrite(0x00, 0x00, 0x00));
+  ASSERT_TRUE(eventually([&] { return receiver->registerValue(kFlags)[1] == 0x09; }));
+
+  const size_t reads = hid->writesTo(kFlags, 0x81);
+  bus->shutdown_async().get();
+  EXPECT_FALSE(receiver->softwarePresent());
+  EXPECT_FALSE(bus->software_present());
+  // The restore after the acknowledgement reads, finds the notification bit in place and
+  // writes nothing.
+  ASSERT_TRUE(eventually([&] { return hid->writesTo(kFlags, 0x81) >= reads + 2; }));
+  quiet();
+  EXPECT_EQ(receiver->registerValue(kFlags)[1], 0x01);
+  // Nothing more to clear: no command at all.
+  const size_t shutdownWrites = hid->writesTo(kFlags, 0x80);
+  bus->shutdown_async().get();
+  quiet();
+  EXPECT_EQ(hid->writesTo(kFlags, 0x80), shutdownWrites);
+  const size_t writes = hid->written().size();
+  // The acknowledgement of another register changes nothing.
+  hid->inject(Bytes{0x10, 0xFF, 0x80, 0x02, 0x00, 0x00, 0x00});
+  quiet();
+  EXPECT_EQ(hid->written().size(), writes);
+}
+
+TEST_F(TavrinBusTest, PairingLockFollowsTheReceiversNotifications) {
+  makeBus();
+  bus->enumerate_devices().get();
+  ReceiverRecorder events;
+  events.follow(bus);
+  EXPECT_TRUE(bus->open_lock());
+  ASSERT_TRUE(eventually([&] { return bus->is_lock_open(); }));
+  EXPECT_TRUE(receiver->lockOpen());
+  EXPECT_TRUE(bus->close_lock());
+  ASSERT_TRUE(eventually([&] { return !bus->is_lock_open(); }));
+  ASSERT_TRUE(hid->settle());
+  EXPECT_EQ(events.log(), (std::vector<std::string>{"lock 1 0", "lock 0 0"}));
+  hid->inject(receiver->lockingNotification(false, 3));
+  hid->inject(receiver->dfuControlTimeoutNotification());
+  ASSERT_TRUE(hid->settle());
+  EXPECT_EQ(events.log().back(), "dfu-timeout");
+}
+
+TEST_F(TavrinBusTest, UnpairingUsesThePairingMethodOfTheReceiver) {
+  struct Case {
+    int32_t pid;
+    uint32_t method;
+    Byte reg;
+  };
+  for (const Case c : {Case{0xC548, 0u, 0xC1}, Case{0xC52F, 2u, 0xB2}, Case{0xC534, 2u, 0xB2}, Case{0xC52B, 1u, 0xB2}}) {
+    makeBus(c.pid, 6, c.pid == 0xC548);
+    receiver->pair(1, paired(0x4082, "Mouse"));
+    EXPECT_EQ(bus->pairing_method(), c.method);
+    EXPECT_TRUE(bus->unpair(2));
+    const auto last = hid->written().back();
+    EXPECT_EQ(last[3], c.reg);
+    EXPECT_FALSE(receiver->slot(1).has_value());
+    EXPECT_FALSE(bus->unpair(2));  // nothing left in that slot
+    EXPECT_EQ(errcode, ErrorCode::Vxr10UnknownDevice);
+    bus->uninitDevice();
+    bus.reset();
+  }
+}
+
+TEST_F(TavrinBusTest, BleTorvDiscoveryPassKeyPairingAndArrival) {
+  makeBus(0xC548, 6, true);
+  bus->enumerate_devices().get();
+  follow();
+  ReceiverRecorder events;
+  events.follow(bus);
+  sim::SimulatedReceiver::Discoverable keyboard;
+  keyboard.device = paired(0xB316, "  A keyboard with a long name  ");
+  keyboard.device.deviceType = 1;
+  keyboard.device.address = {0x01, 0x02, 0x03, 0x04, 0x05, 0xA6};
+  keyboard.passKey = {1, 2, 3, 4, 5, 6};
+  receiver->addDiscoverable(keyboard);
+
+  EXPECT_TRUE(bus->ble_torv_perform_discovery(static_cast<IIReceiver::BleTorvDiscovery::Status>(1), 30));
+  EXPECT_EQ(hid->written().back(), (Bytes{0x10, 0xFF, 0x80, 0xC0, 30, 1, 0}));
+  ASSERT_TRUE(hid->settle());
+  EXPECT_EQ(bus->discoveries_completed(), 1u);
+  EXPECT_EQ(events.log(), (std::vector<std::string>{"discovery 1", "advertise a6:05:04:03:02:01 45846 1 A keyboard with a long name"}));
+
+  auto status = static_cast<IIReceiver::BleTorvDiscovery::Status>(9);
+  EXPECT_TRUE(bus->ble_torv_read_discovery_status(&status));
+  EXPECT_EQ(static_cast<int>(status), 0);
+
+  events.clear();
+  EXPECT_TRUE(bus->ble_torv_pair("a6:05:04:03:02:01", static_cast<vurov::BleTorvPairing::AuthenticationMethod>(2), 7));
+  const Bytes pairRequest = hid->written().back();
+  EXPECT_EQ(Bytes(pairRequest.begin() + 4, pairRequest.begin() + 14),
+            (Bytes{0x01, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xA6, 0x02, 0x07}));
+  ASSERT_TRUE(eventually([&] { return plugs.count("plug sim:receiver:0 45846") == 1; }));
+  ASSERT_TRUE(hid->settle());
+  EXPECT_EQ(events.log(), (std::vector<std::string>{"passkey a6:05:04:03:02:01 123456", "pairing a6:05:04:03:02:01 1 2 0"}));
+  EXPECT_EQ(bus->discoveries_completed(), 0u);
+  ASSERT_TRUE(slot(0));
+  EXPECT_TRUE(slot(0)->connected());  // its connection notification followed the pairing
+
+  // A second pairing status for the same address has no discovery record left.
+  hid->inject(receiver->pairingStatusNotification({0x01, 0x02, 0x03, 0x04, 0x05, 0xA6}, 2, 2, 0));
+  // A pairing status naming a slot outside the receiver must not touch the slots.
+  hid->inject(receiver->pairingStatusNotification({0x01, 0x02, 0x03, 0x04, 0x05, 0xA6}, 9, 2, 0));
+  ASSERT_TRUE(hid->settle());
+  EXPECT_EQ(paths(), std::vector<std::string>{"sim:receiver:0"});
+
+  EXPECT_FALSE(bus->ble_torv_pair("a6:05:04", static_cast<vurov::BleTorvPairing::AuthenticationMethod>(0), 0));
+  EXPECT_EQ(errcode, ErrorCode::Vxr10InvalidParamValue);
+}
+
+TEST_F(TavrinBusTest, NamesPairingInfoFirmwareAndSerialOfTheSlots) {
+  makeBus();
+  receiver->pair(0, paired(0x4082, "Travel Mouse", true, 0x12345678));
+  receiver->pair(5, paired(0x405E, "Keys", true, 0xCAFE0001));
+  bus->enumerate_devices().get();
+  EXPECT_EQ(slot(0)->name(), "Travel Mouse");
+  EXPECT_EQ(slot(5)->name(), "Keys");
+
+  const auto info = slot(0)->pairing_info().get();
+  EXPECT_EQ(info.value3_4, 0x4082u);
+  const size_t sent = hid->written().size();
+  EXPECT_EQ(slot(0)->pairing_info().get().value3_4, 0x4082u);  // kept from the first answer
+  EXPECT_EQ(hid->written().size(), sent);
+
+  const auto fw = bus->read_fw_info(1).get();
+  EXPECT_EQ((std::tuple{fw.value0, fw.value1, fw.value2, fw.value3_4}), (std::tuple{1u, 1u, 0x12u, 0x000Bu}));
+  EXPECT_EQ(fw.value5_9.size(), 5u);
+
+  EXPECT_EQ(bus->get_serial_number(1), 0x12345678u);
+  EXPECT_EQ(hid->written().back(), (Bytes{0x10, 0xFF, 0x83, 0xB5, 0x30, 0x00, 0x00}));
+  EXPECT_EQ(bus->get_serial_number(6), 0xCAFE0001u);
+  EXPECT_EQ(hid->written().back()[4], 0x35);
+  for (uint32_t outside : {0u, 7u, 0xFFFFFFFFu}) {
+    const size_t before = hid->written().size();
+    clear_last_error();
+    EXPECT_EQ(bus->get_serial_number(outside), 0u);
+    EXPECT_EQ(errcode, ErrorCode::Vxr10InvalidParamValue);
+    EXPECT_EQ(hid->written().size(), before);
+  }
+
+  std::vector<Byte> identifier;
+  EXPECT_TRUE(bus->read_unique_identifier(&identifier));
+  EXPECT_EQ(identifier, (Bytes{0x5A, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77}));
+  EXPECT_TRUE(bus->read_unique_identifier(nullptr));
+
+  EXPECT_TRUE(bus->get_activity());
+  EXPECT_EQ(slot(0)->activity(), 1);
+  EXPECT_EQ(slot(5)->activity(), 1);
+}
+
+TEST_F(TavrinBusTest, SlotDevicesWriteThroughTheReceiverUnderTheirIndex) {
+  makeBus();
+  auto model = std::make_shared<sim::VextorDevice>();
+  auto mouse = paired(0x4082, "Mouse");
+  mouse.device = model;
+  receiver->pair(2, mouse);
+  bus->enumerate_devices().get();
+  auto device = slot(2);
+  ASSERT_TRUE(device);
+  SlotRecorder events;
+  events.follow(device);
+  // Root feature, function 1 (ping) as the device's own link would carry it.
+  device->write(Bytes{0x10, 0xFF, 0x00, 0x1B, 0x00, 0x00, 0x5A}, false).get();
+  ASSERT_TRUE(hid->settle());
+  EXPECT_EQ(hid->written().back(), (Bytes{0x10, 0x03, 0x00, 0x1B, 0x00, 0x00, 0x5A}));
+  ASSERT_TRUE(eventually([&] { return !events.log().empty(); }));
+  EXPECT_EQ(events.log().front().substr(0, 13), "read 11 ff 00");
+
+  device->processDisconnect();
+  EXPECT_EQ(events.log().size(), 3u);
+  EXPECT_EQ(events.log()[1], "fast-disconnect");
+  EXPECT_EQ(events.log()[2], "disconnect");
+  EXPECT_FALSE(device->verify_connection_following_timeout());
+  clear_last_error();
+  get_and_catch(device->write(Bytes{0x10, 0xFF, 0x00, 0x1B, 0, 0, 0}, false));
+  EXPECT_EQ(errcode, ErrorCode::NotConnected);
+  device->processConnect();
+  EXPECT_FALSE(device->verify_connection_following_timeout());  // until a write went out
+  device->write(Bytes{0x10, 0xFF, 0x00, 0x1B, 0, 0, 0}, false).get();
+  EXPECT_TRUE(device->verify_connection_following_timeout());
+
+  // Without its bus the device can do nothing.
+  bus->uninitDevice();
+  bus.reset();
+  clear_last_error();
+  get_and_catch(device->write(Bytes{0x10, 0xFF, 0x00, 0x1B, 0, 0, 0}, false));
+  EXPECT_EQ(errcode, ErrorCode::DeviceRemoved);
+  EXPECT_EQ(device->name(), "");
+  EXPECT_EQ(errcode, ErrorCode::DeviceRemoved);
+  EXPECT_THROW(device->pairing_info().get(), VurovException);
+  EXPECT_EQ(device->handle(), nullptr);
+  EXPECT_EQ(device->path(), "sim:receiver:2");
+}
+
+TEST_F(TavrinBusTest, WriteTrafficOfTheReceiverIsForwardedToItsSlot) {
+  makeBus();
+  receiver->pair(0, paired(0x4082, "Mouse"));
+  bus->enumerate_devices().get();
+  SlotRecorder events;
+  std::shared_ptr<IHardwareDevice> device = slot(0);
+  events.Subscriber<IIHardwareDevice::Write>::subscribe(device, events.executor());
+  bus->onWrite(Bytes{0x10, 0x01, 0x00, 0x1B, 0, 0, 0}, ErrorCode::Success, 0);
+  bus->onTrafficRead(Bytes{0x11, 0x01, 0x00, 0x1B, 0, 0, 0}, ErrorCode::Success, 0);
+  bus->onWrite(Bytes{0x10, 0x02, 0x00, 0x1B, 0, 0, 0}, ErrorCode::Success, 0);  // empty slot
+  bus->onWrite(Bytes{0x10, 0x01, 0x00}, ErrorCode::Success, 0);                 // too short
+  EXPECT_EQ(events.log(), (std::vector<std::string>{"write 1", "traffic 1"}));
+}
+
+}  // namespace
+}  // namespace vurov::receiver_testing

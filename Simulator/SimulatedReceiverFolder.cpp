@@ -1,0 +1,112 @@
+#include "Simulator/SimulatedReceiverFolder.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+namespace sim {
+namespace {
+
+bool fail(std::string* error, const std::string& text) {
+  if (error) *error = text + ": " + std::strerror(errno);
+  return false;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string* error) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    if (!out) return fail(error, "cannot write " + temporary);
+    out << text;
+    out.flush();
+    if (!out) return fail(error, "cannot write " + temporary);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail(error, "cannot rename " + temporary);
+  return true;
+}
+
+}  // namespace
+
+std::string SimulatedReceiverFolder::descriptorJson(const hid::DeviceInfo& info, const std::string& name) {
+  nlohmann::json j;
+  j["vendorId"] = info.vendorId;
+  j["productId"] = info.productId;
+  j["transport"] = info.transport;
+  j["product"] = info.product;
+  if (!info.serialNumber.empty()) j["serialNumber"] = info.serialNumber;
+  nlohmann::json pairs = nlohmann::json::array();
+  for (const auto& p : info.usagePairs) pairs.push_back({{"usagePage", p.usagePage}, {"usage", p.usage}});
+  j["usagePairs"] = pairs;
+  j["maxInputReportSize"] = info.maxInputReportSize;
+  j["maxOutputReportSize"] = info.maxOutputReportSize;
+  if (!info.path.empty() && info.path != "sim:" + name) j["path"] = info.path;
+  return j.dump();
+}
+
+SimulatedReceiverFolder::SimulatedReceiverFolder(runloop::RunLoop& loop, std::shared_ptr<SimulatedReceiver> receiver)
+    : loop_(loop), receiver_(std::move(receiver)) {}
+
+std::unique_ptr<SimulatedReceiverFolder> SimulatedReceiverFolder::serve(runloop::RunLoop& loop,
+                                                                        const std::string& folder,
+                                                                        const std::string& name, hid::DeviceInfo info,
+                                                                        std::shared_ptr<SimulatedReceiver> receiver,
+                                                                        std::string* error) {
+  if (name.empty() || name.find('/') != std::string::npos) {
+    if (error) *error = "the device name must be a plain file name";
+    return nullptr;
+  }
+  std::unique_ptr<SimulatedReceiverFolder> server(new SimulatedReceiverFolder(loop, std::move(receiver)));
+  server->descriptorPath_ = folder + "/" + name + ".json";
+  server->socketPath_ = folder + "/" + name + ".sock";
+
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (server->socketPath_.size() >= sizeof(address.sun_path)) {
+    if (error) *error = "socket path too long: " + server->socketPath_;
+    return nullptr;
+  }
+  std::memcpy(address.sun_path, server->socketPath_.c_str(), server->socketPath_.size() + 1);
+
+  // The descriptor first, the socket last: the reader takes the device once both exist.
+  if (!writeFileAtomically(server->descriptorPath_, descriptorJson(info, name), error)) return nullptr;
+  hid::UniqueFd listener(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  ::unlink(server->socketPath_.c_str());
+  if (!listener || ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener.get(), 4) != 0) {
+    fail(error, "cannot listen on " + server->socketPath_);
+    ::unlink(server->descriptorPath_.c_str());
+    return nullptr;
+  }
+  server->listener_ = std::move(listener);
+  SimulatedReceiverFolder* raw = server.get();
+  server->acceptSource_ = loop.addFd(raw->listener_.get(), runloop::kReadable, [raw](unsigned) { raw->onAcceptable(); });
+  return server;
+}
+
+SimulatedReceiverFolder::~SimulatedReceiverFolder() {
+  if (acceptSource_) acceptSource_->cancel();
+  link_.reset();
+  ::unlink(socketPath_.c_str());
+  ::unlink(descriptorPath_.c_str());
+}
+
+void SimulatedReceiverFolder::onAcceptable() {
+  while (true) {
+    hid::UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (!connection) return;
+    // One host at a time: a new connection replaces the one served before.
+    link_ = std::make_unique<SimulatedReceiverLink>(loop_, std::move(connection), receiver_);
+  }
+}
+
+SimulatedReceiverLink* SimulatedReceiverFolder::link() { return link_.get(); }
+
+}  // namespace sim

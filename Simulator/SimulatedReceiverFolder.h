@@ -1,0 +1,53 @@
+#pragma once
+// Serves a simulated receiver to other processes through the device folder named by
+// CORV_SIM_HID_DIR (README.md, "Devices served by another process"): writes the
+// descriptor "<name>.json" (to a temporary name, then renamed), binds the listening
+// SOCK_SEQPACKET socket "<name>.sock" last, and serves every accepted connection with a
+// SimulatedReceiverLink. Removing the server removes both files.
+//
+// Lives on one run loop (the caller runs it).
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Platform/hid/DeviceInfo.h"
+#include "Platform/hid/UniqueFd.h"
+#include "Platform/runloop/RunLoop.h"
+#include "Simulator/SimulatedReceiverLink.h"
+
+namespace sim {
+
+class SimulatedReceiverFolder {
+ public:
+  // Null, with *error, when the files cannot be made.
+  static std::unique_ptr<SimulatedReceiverFolder> serve(runloop::RunLoop& loop, const std::string& folder,
+                                                        const std::string& name, hid::DeviceInfo info,
+                                                        std::shared_ptr<SimulatedReceiver> receiver,
+                                                        std::string* error = nullptr);
+  ~SimulatedReceiverFolder();
+  SimulatedReceiverFolder(const SimulatedReceiverFolder&) = delete;
+  SimulatedReceiverFolder& operator=(const SimulatedReceiverFolder&) = delete;
+
+  // The link of the connection being served, or null before the first connection.
+  SimulatedReceiverLink* link();
+  std::string socketPath() const { return socketPath_; }
+  std::string descriptorPath() const { return descriptorPath_; }
+
+  // The descriptor's JSON text for `info` (the path key only when it is not "sim:<name>").
+  static std::string descriptorJson(const hid::DeviceInfo& info, const std::string& name);
+
+ private:
+  SimulatedReceiverFolder(runloop::RunLoop& loop, std::shared_ptr<SimulatedReceiver> receiver);
+  void onAcceptable();
+
+  runloop::RunLoop& loop_;
+  std::shared_ptr<SimulatedReceiver> receiver_;
+  std::string socketPath_;
+  std::string descriptorPath_;
+  hid::UniqueFd listener_;
+  runloop::SourceRef acceptSource_;
+  std::unique_ptr<SimulatedReceiverLink> link_;
+};
+
+}  // namespace sim

@@ -1,0 +1,54 @@
+#pragma once
+// A simulated receiver on its report socket: every report the host writes goes to the
+// receiver's protocol side (SimulatedReceiver), and the reports it answers with -- replies,
+// the notifications they cause, the answers of the devices in its slots -- are sent back
+// in order, after a settable latency. Notifications on demand go out with send().
+//
+// Lives on one run loop; send(), the settings and the record may be used from any thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/hid/DeviceInfo.h"
+#include "Platform/hid/SimulatedBackend.h"
+#include "Platform/hid/UniqueFd.h"
+#include "Platform/runloop/RunLoop.h"
+#include "Simulator/SimulatedReceiver.h"
+
+namespace sim {
+
+// A receiver's HID device as the HID layer reports it: USB, short and long reports.
+hid::DeviceInfo receiverInfo(std::string path, uint16_t productId);
+
+class SimulatedReceiverLink {
+ public:
+  SimulatedReceiverLink(runloop::RunLoop& loop, hid::UniqueFd deviceEnd, std::shared_ptr<SimulatedReceiver> receiver);
+  ~SimulatedReceiverLink();
+  SimulatedReceiverLink(const SimulatedReceiverLink&) = delete;
+  SimulatedReceiverLink& operator=(const SimulatedReceiverLink&) = delete;
+
+  // Attaches `info` to the back end and serves the receiver on it; null when the path is taken.
+  static std::unique_ptr<SimulatedReceiverLink> attach(hid::SimulatedBackend& backend, hid::DeviceInfo info,
+                                                       runloop::RunLoop& loop,
+                                                       std::shared_ptr<SimulatedReceiver> receiver);
+
+  SimulatedReceiver& receiver();
+  // Every answer waits this long (default: none), as a radio round trip would.
+  void setLatency(runloop::Duration latency);
+  // Sends reports of the receiver's own (notifications), in order, on the loop.
+  void send(Bytes report);
+  void send(std::vector<Bytes> reports);
+  // Host reports received so far.
+  size_t receivedCount() const;
+  // False once the host end has gone.
+  bool connected() const;
+
+  struct Core;
+
+ private:
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace sim

@@ -1,0 +1,138 @@
+// corv-sim-receiver: serves one simulated receiver to the programs of the suite through
+// the device folder (CORV_SIM_HID_DIR), until SIGINT or SIGTERM.
+//
+//   corv-sim-receiver [--dir DIR] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
+//                     [--device SLOT:PID[:NAME][:down]]...
+//
+// --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
+// 6. Each --device pairs a device (a Vextor 2.0 device answering the root feature) in a
+// slot, counted from 0; ":down" pairs it with its link down. Prints "ready <socket>" once
+// the receiver can be connected to; removes its files when it ends.
+
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Platform/hid/UniqueFd.h"
+#include "Platform/runloop/AsioRunLoop.h"
+#include "Simulator/SimulatedReceiverFolder.h"
+
+namespace {
+
+int usage(const std::string& why) {
+  std::cerr << "corv-sim-receiver: " << why << "\n"
+            << "usage: corv-sim-receiver [--dir DIR] [--name NAME] [--pid HEX] [--slots N] [--bletorv]\n"
+            << "                         [--device SLOT:PID[:NAME][:down]]...\n";
+  return 2;
+}
+
+bool parseNumber(const std::string& text, unsigned long max, unsigned long& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoul(text.c_str(), &end, 0);
+  return errno == 0 && end && *end == '\0' && value <= max;
+}
+
+struct DeviceArgument {
+  unsigned slot = 0;
+  sim::SimulatedReceiver::PairedDevice device;
+};
+
+bool parseDevice(const std::string& text, DeviceArgument& out) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (true) {
+    const size_t colon = text.find(':', at);
+    parts.push_back(text.substr(at, colon == std::string::npos ? std::string::npos : colon - at));
+    if (colon == std::string::npos) break;
+    at = colon + 1;
+  }
+  unsigned long slot = 0, pid = 0;
+  if (parts.size() < 2 || !parseNumber(parts[0], 14, slot) || !parseNumber(parts[1], 0xFFFF, pid)) return false;
+  out.slot = static_cast<unsigned>(slot);
+  out.device.productId = static_cast<uint16_t>(pid);
+  out.device.name = parts.size() > 2 ? parts[2] : "Simulated Device";
+  out.device.linkUp = !(parts.size() > 3 && parts[3] == "down");
+  out.device.serial = 0x5100 + static_cast<uint32_t>(slot);
+  out.device.device = std::make_shared<sim::VextorDevice>();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string dir;
+  if (const char* env = std::getenv("CORV_SIM_HID_DIR")) dir = env;
+  std::string name = "receiver";
+  unsigned long pid = 0xC52B, slots = 6;
+  bool bleTorv = false;
+  std::vector<DeviceArgument> devices;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto next = [&](std::string& value) {
+      if (i + 1 >= argc) return false;
+      value = argv[++i];
+      return true;
+    };
+    std::string value;
+    if (arg == "--dir") {
+      if (!next(dir)) return usage("--dir needs a folder");
+    } else if (arg == "--name") {
+      if (!next(name)) return usage("--name needs a name");
+    } else if (arg == "--pid") {
+      if (!next(value) || !parseNumber(value, 0xFFFF, pid)) return usage("--pid needs a product id");
+    } else if (arg == "--slots") {
+      if (!next(value) || !parseNumber(value, 7, slots) || slots == 0) return usage("--slots needs 1 to 7");
+    } else if (arg == "--bletorv") {
+      bleTorv = true;
+    } else if (arg == "--device") {
+      DeviceArgument d;
+      if (!next(value) || !parseDevice(value, d)) return usage("--device needs SLOT:PID[:NAME][:down]");
+      devices.push_back(std::move(d));
+    } else {
+      return usage("unknown argument " + arg);
+    }
+  }
+  if (dir.empty()) return usage("no folder: give --dir or set CORV_SIM_HID_DIR");
+
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(static_cast<unsigned>(slots), bleTorv);
+  for (auto& d : devices) {
+    if (d.slot >= slots) return usage("--device slot outside the receiver's slots");
+    receiver->pair(d.slot, std::move(d.device));
+  }
+
+  // SIGINT and SIGTERM end the loop; the folder's files go with the server.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  hid::UniqueFd signalFd(::signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK));
+  if (!signalFd) {
+    std::perror("corv-sim-receiver: signalfd");
+    return 1;
+  }
+
+  runloop::AsioRunLoop loop(runloop::AsioRunLoop::WhenIdle::kKeepRunning);
+  std::string error;
+  auto server = sim::SimulatedReceiverFolder::serve(loop, dir, name,
+                                                    sim::receiverInfo("sim:" + name, static_cast<uint16_t>(pid)),
+                                                    receiver, &error);
+  if (!server) {
+    std::cerr << "corv-sim-receiver: " << error << "\n";
+    return 1;
+  }
+  auto stopper = loop.addFd(signalFd.get(), runloop::kReadable, [&loop](unsigned) { loop.stop(); });
+  std::cout << "ready " << server->socketPath() << std::endl;
+  loop.run();
+  stopper->cancel();
+  server.reset();
+  return 0;
+}

@@ -1,0 +1,190 @@
+// The simulated receiver served to another process through the device folder: the
+// folder's reader (ExternalDeviceFolder) finds it, and register commands and
+// notifications travel over its report socket, from a server in this process and from
+// the corv-sim-receiver program.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "Platform/hid/ExternalDescriptor.h"
+#include "Platform/hid/ExternalDeviceFolder.h"
+#include "Platform/runloop/AsioRunLoop.h"
+#include "Simulator/SimulatedReceiverFolder.h"
+
+extern char** environ;
+
+namespace sim {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReceiverFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/corv-simrcv-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(tmpl));
+    dir = tmpl;
+  }
+  void TearDown() override {
+    if (loopThread.joinable()) {
+      loop.stop();
+      loopThread.join();
+    }
+    fs::remove_all(dir);
+  }
+  void runLoop() { loopThread = std::thread([this] { loop.run(); }); }
+
+  // The reports that arrive within a second after the last one.
+  static std::vector<Bytes> readAll(hid::ReportChannel& channel, size_t expected) {
+    std::vector<Bytes> got;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.size() < expected && std::chrono::steady_clock::now() < end) {
+      pollfd p{channel.fd(), POLLIN, 0};
+      if (::poll(&p, 1, 100) != 1) continue;
+      channel.readPending([&](std::span<const uint8_t> r) { got.emplace_back(r.begin(), r.end()); });
+    }
+    return got;
+  }
+
+  // Waits until the folder's reader has attached a device.
+  static bool attachedWithin(hid::SimulatedBackend& backend, hid::ExternalDeviceFolder& folder) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (backend.enumerate().empty() && std::chrono::steady_clock::now() < end) {
+      pollfd p{folder.fd(), POLLIN, 0};
+      if (::poll(&p, 1, 100) == 1) folder.dispatch();
+    }
+    return !backend.enumerate().empty();
+  }
+
+  std::string dir;
+  runloop::AsioRunLoop loop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread loopThread;
+};
+
+TEST_F(ReceiverFolderTest, DescriptorReadsBackAsTheReceiver) {
+  const auto info = receiverInfo("sim:rcv", 0xC52B);
+  auto parsed = hid::parseExternalDescriptor(SimulatedReceiverFolder::descriptorJson(info, "rcv"), "rcv");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(*parsed, info);
+  auto moved = receiverInfo("/sim/elsewhere", 0xC548);
+  parsed = hid::parseExternalDescriptor(SimulatedReceiverFolder::descriptorJson(moved, "rcv"), "rcv");
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->path, "/sim/elsewhere");
+}
+
+TEST_F(ReceiverFolderTest, ReaderFindsTheReceiverAndTalksToIt) {
+  auto receiver = std::make_shared<SimulatedReceiver>(6);
+  SimulatedReceiver::PairedDevice mouse;
+  mouse.productId = 0xB316;
+  mouse.name = "Mouse";
+  receiver->pair(1, mouse);
+  receiver->pair(4, mouse);
+  std::string error;
+  auto server = SimulatedReceiverFolder::serve(loop, dir, "rcv", receiverInfo("sim:rcv", 0xC52B), receiver, &error);
+  ASSERT_TRUE(server) << error;
+  EXPECT_TRUE(fs::exists(dir + "/rcv.json"));
+  EXPECT_TRUE(fs::exists(dir + "/rcv.sock"));
+  runLoop();
+
+  hid::SimulatedBackend backend;
+  hid::ExternalDeviceFolder folder(backend, dir);
+  ASSERT_TRUE(folder.start());
+  ASSERT_TRUE(attachedWithin(backend, folder));
+  const auto device = backend.enumerate().at(0);
+  EXPECT_EQ(device.path, "sim:rcv");
+  EXPECT_EQ(device.productId, 0xC52B);
+  auto opened = backend.open(device);
+  ASSERT_TRUE(opened.channel);
+
+  const Bytes readState{0x10, 0xFF, 0x81, 0x02, 0x00, 0x00, 0x00};
+  ASSERT_EQ(opened.channel->writeReport(readState), hid::IoResult::Success);
+  EXPECT_EQ(readAll(*opened.channel, 1), (std::vector<Bytes>{{0x10, 0xFF, 0x81, 0x02, 0x00, 0x02, 0x04}}));
+
+  const Bytes reportAll{0x10, 0xFF, 0x80, 0x02, 0x02, 0x00, 0x00};
+  ASSERT_EQ(opened.channel->writeReport(reportAll), hid::IoResult::Success);
+  const auto arrivals = readAll(*opened.channel, 3);
+  ASSERT_EQ(arrivals.size(), 3u);
+  EXPECT_EQ(arrivals[0], (Bytes{0x10, 0x02, 0x41, 0x04, 0x02, 0x16, 0xB3}));
+  EXPECT_EQ(arrivals[1], (Bytes{0x10, 0x05, 0x41, 0x04, 0x02, 0x16, 0xB3}));
+  EXPECT_EQ(arrivals[2], (Bytes{0x10, 0xFF, 0x80, 0x02, 0x00, 0x00, 0x00}));
+
+  // A notification on demand, and another program's write of register 0x00.
+  ASSERT_TRUE(server->link());
+  server->link()->send(receiver->lockingNotification(true));
+  server->link()->send(receiver->foreignRegisterZeroWrite(0, 0, 0));
+  EXPECT_EQ(readAll(*opened.channel, 2), (std::vector<Bytes>{{0x10, 0xFF, 0x4A, 0x01, 0x00, 0x00, 0x00},
+                                                            {0x10, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00}}));
+
+  loop.stop();
+  loopThread.join();
+  server.reset();
+  EXPECT_FALSE(fs::exists(dir + "/rcv.json"));
+  EXPECT_FALSE(fs::exists(dir + "/rcv.sock"));
+}
+
+TEST_F(ReceiverFolderTest, BadNamesAndFoldersAreRefused) {
+  auto receiver = std::make_shared<SimulatedReceiver>(1);
+  std::string error;
+  EXPECT_FALSE(SimulatedReceiverFolder::serve(loop, dir, "../x", receiverInfo("sim:x", 1), receiver, &error));
+  EXPECT_FALSE(error.empty());
+  EXPECT_FALSE(SimulatedReceiverFolder::serve(loop, dir + "/missing", "x", receiverInfo("sim:x", 1), receiver, &error));
+  EXPECT_FALSE(error.empty());
+}
+
+// The program another process's test starts: it serves until SIGTERM and then removes its files.
+TEST_F(ReceiverFolderTest, ServerProgramServesUntilTerminated) {
+  const std::string program = std::string(CORV_BINARY_DIR) + "/Simulator/corv-sim-receiver";
+  ASSERT_TRUE(fs::exists(program)) << program;
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<std::string> args{program, "--dir", dir, "--name", "rcv", "--pid", "0xC52B", "--slots", "2",
+                                "--device", "1:0xB316:Keyboard"};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string line;
+  char c = 0;
+  while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+  ::close(out[0]);
+  EXPECT_EQ(line, "ready " + dir + "/rcv.sock");
+
+  hid::SimulatedBackend backend;
+  {
+    hid::ExternalDeviceFolder folder(backend, dir);
+    ASSERT_TRUE(folder.start());
+    ASSERT_TRUE(attachedWithin(backend, folder));
+    auto opened = backend.open(backend.enumerate().at(0));
+    ASSERT_TRUE(opened.channel);
+    // The name of the keyboard in slot 1.
+    ASSERT_EQ(opened.channel->writeReport(Bytes{0x10, 0xFF, 0x83, 0xB5, 0x41, 0x00, 0x00}), hid::IoResult::Success);
+    const auto answer = readAll(*opened.channel, 1);
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(std::string(answer[0].begin() + 6, answer[0].begin() + 6 + answer[0][5]), "Keyboard");
+  }
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(fs::exists(dir + "/rcv.sock"));
+  EXPECT_FALSE(fs::exists(dir + "/rcv.json"));
+}
+
+}  // namespace
+}  // namespace sim
