@@ -49,3 +49,9 @@ corv_test(vurov_tavrin_tests
   SOURCES tests/TavrinBusTest.cpp
   LIBS vurov_tavrin corv_simulator_receiver
   TSAN)
+
+# The receiver bus over the platform back end's HID bus and the simulated receiver's socket.
+corv_test(vurov_tavrin_hid_path_tests
+  SOURCES tests/TavrinBusHidPathTest.cpp
+  LIBS vurov_tavrin vurov_macos corv_simulator_receiver
+  TSAN)

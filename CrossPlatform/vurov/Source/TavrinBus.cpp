@@ -41,6 +41,15 @@ std::vector<std::shared_ptr<IDevice>> manager_devices_on_bus(Manager& manager, s
   }
 }
 
+// The manager's active state, where the manager tells it; active otherwise.
+template <class Manager>
+bool manager_is_active(Manager& manager) {
+  if constexpr (requires { manager.is_active(); })
+    return manager.is_active();
+  else
+    return true;
+}
+
 }  // namespace
 
 bool pairedDevicePredicate(const std::shared_ptr<TavrinDevice>& a, const std::shared_ptr<TavrinDevice>& b) {
@@ -91,8 +100,9 @@ safe_executor TavrinBus::immediateBusExecutor() {
   return weak_executor(immediate(), std::weak_ptr<void>(weak_from_this()));
 }
 
-void TavrinBus::initDevice(std::shared_ptr<IDeviceManager> manager, bool active) {
+void TavrinBus::initDevice(std::shared_ptr<IDeviceManager> manager) {
   m_manager = manager;
+  const bool active = manager_is_active(*manager);
   m_active = active;
   m_link->engine().set_active(active);
 }

@@ -81,8 +81,8 @@ class TavrinBus : public IDevice,
   static int32_t instanceCount() { return g_instanceCount.load(); }
 
   // ---- the device object ----
-  // Takes the manager's active state (`active`); later changes arrive in onActiveChanged.
-  void initDevice(std::shared_ptr<IDeviceManager> manager, bool active = true);
+  // Takes the manager's current active state; later changes arrive in onActiveChanged.
+  void initDevice(std::shared_ptr<IDeviceManager> manager);
   // The receiver went away: its reports are no longer followed and its link is closed.
   void uninitDevice();
   void onActiveChanged(bool active);
@@ -180,6 +180,17 @@ class TavrinBus : public IDevice,
   size_t discoveries_completed() const { return m_discoveries.completedCount(); }
 
  protected:
+  using Producer<IIReceiver::BleTorvDiscovery>::on_subscribe;
+  using Producer<IIReceiver::BleTorvPairing>::on_subscribe;
+  using Producer<IIReceiver::DfuControlTimeout>::on_subscribe;
+  using Producer<IIReceiver::LockingChange>::on_subscribe;
+  using Producer<IIReceiver::RegisterZeroOverwritten>::on_subscribe;
+  using Producer<IIReceiver::BleTorvDiscovery>::on_unsubscribe;
+  using Producer<IIReceiver::BleTorvPairing>::on_unsubscribe;
+  using Producer<IIReceiver::DfuControlTimeout>::on_unsubscribe;
+  using Producer<IIReceiver::LockingChange>::on_unsubscribe;
+  using Producer<IIReceiver::RegisterZeroOverwritten>::on_unsubscribe;
+
   TavrinBus(std::shared_ptr<IDeviceManager> manager, std::shared_ptr<IHardwareDevice> hwdev, int32_t slotCount);
 
   void on_subscribe(IIHardwareBus::PlugUnplug* subscriber) override;

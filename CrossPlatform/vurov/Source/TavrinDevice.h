@@ -66,6 +66,9 @@ class TavrinDevice : public IHardwareDevice, public std::enable_shared_from_this
   future<BleTorvPairing::Info> ble_torv_pairing_info();
 
  protected:
+  using Producer<IIHardwareDevice::FastDisconnect>::on_subscribe;
+  using Producer<IIHardwareDevice::Connect>::on_subscribe;
+  using Producer<IIHardwareDevice::Read>::on_subscribe;
   void on_subscribe(IIHardwareDevice::Write* subscriber) override;
 
  private:

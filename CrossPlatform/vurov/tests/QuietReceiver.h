@@ -50,7 +50,7 @@ inline std::shared_ptr<TavrinBus> quietBus(const std::shared_ptr<QuietManager>& 
   bus->engine().set_retry_delay([](int) { return 0u; });
   bus->engine().set_retries(0, 0, 0);
   bus->engine().set_command_timeout(1);
-  bus->initDevice(manager, true);
+  bus->initDevice(manager);
   return bus;
 }
 

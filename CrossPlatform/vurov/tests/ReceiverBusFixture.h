@@ -44,15 +44,26 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::second
 
 class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<ReceiverHid> {
  public:
-  ReceiverHid(std::shared_ptr<sim::SimulatedReceiver> receiver, int32_t pid)
-      : receiver_(std::move(receiver)), pid_(pid), thread_([this] { run(); }) {}
+  // Made shared only: the delivery thread holds the device weakly.
+  static std::shared_ptr<ReceiverHid> create(std::shared_ptr<sim::SimulatedReceiver> receiver, int32_t pid) {
+    std::shared_ptr<ReceiverHid> hid(new ReceiverHid(pid));
+    hid->state_->receiver = std::move(receiver);
+    hid->state_->thread = std::thread([state = hid->state_, weak = std::weak_ptr<ReceiverHid>(hid)] {
+      run(state, weak);
+    });
+    return hid;
+  }
   ~ReceiverHid() override {
     {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
+      std::lock_guard lock(state_->mutex);
+      state_->stop = true;
     }
-    changed_.notify_all();
-    thread_.join();
+    state_->changed.notify_all();
+    // The last reference may go on the delivery thread itself: it then ends alone.
+    if (state_->thread.get_id() == std::this_thread::get_id())
+      state_->thread.detach();
+    else
+      state_->thread.join();
   }
 
   bool connected() override { return true; }
@@ -63,11 +74,11 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
     if (!message.empty() && message[0] == 0x10 && message.size() < 7) message.resize(7, 0);
     if (!message.empty() && message[0] == 0x11 && message.size() < 20) message.resize(20, 0);
     {
-      std::lock_guard lock(mutex_);
-      written_.push_back(message);
-      queue_.push_back({true, std::move(message)});
+      std::lock_guard lock(state_->mutex);
+      state_->written.push_back(message);
+      state_->queue.push_back({true, std::move(message)});
     }
-    changed_.notify_all();
+    state_->changed.notify_all();
     return make_ready_future();
   }
   std::shared_ptr<IHardwareBus> bus() override { return nullptr; }
@@ -82,10 +93,10 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
   // A report of the receiver's own (a notification), delivered in order with the answers.
   void inject(Bytes report) {
     {
-      std::lock_guard lock(mutex_);
-      queue_.push_back({false, std::move(report)});
+      std::lock_guard lock(state_->mutex);
+      state_->queue.push_back({false, std::move(report)});
     }
-    changed_.notify_all();
+    state_->changed.notify_all();
   }
   void inject(const std::vector<Bytes>& reports) {
     for (const auto& r : reports) inject(r);
@@ -93,23 +104,19 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
   // Waits until everything written or injected so far was delivered.
   bool settle() {
     return eventually([this] {
-      std::lock_guard lock(mutex_);
-      return queue_.empty() && !busy_;
+      std::lock_guard lock(state_->mutex);
+      return state_->queue.empty() && !state_->busy;
     });
   }
   std::vector<Bytes> written() {
-    std::lock_guard lock(mutex_);
-    return written_;
-  }
-  void clearWritten() {
-    std::lock_guard lock(mutex_);
-    written_.clear();
+    std::lock_guard lock(state_->mutex);
+    return state_->written;
   }
   // Written reports to one register with one sub-id.
   size_t writesTo(Byte reg, Byte subId) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     size_t n = 0;
-    for (const auto& w : written_)
+    for (const auto& w : state_->written)
       if (w.size() >= 4 && w[1] == 0xFF && w[2] == subId && w[3] == reg) ++n;
     return n;
   }
@@ -119,39 +126,47 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
     bool written;
     Bytes report;
   };
-  void run() {
-    std::unique_lock lock(mutex_);
+  struct State {
+    std::shared_ptr<sim::SimulatedReceiver> receiver;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Item> queue;
+    std::vector<Bytes> written;
+    bool busy = false;
+    bool stop = false;
+    std::thread thread;
+  };
+
+  explicit ReceiverHid(int32_t pid) : pid_(pid), state_(std::make_shared<State>()) {}
+
+  static void run(std::shared_ptr<State> state, std::weak_ptr<ReceiverHid> weak) {
+    std::unique_lock lock(state->mutex);
     while (true) {
-      changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-      if (stop_) return;
-      Item item = std::move(queue_.front());
-      queue_.pop_front();
-      busy_ = true;
+      state->changed.wait(lock, [&] { return state->stop || !state->queue.empty(); });
+      if (state->stop) return;
+      Item item = std::move(state->queue.front());
+      state->queue.pop_front();
+      state->busy = true;
       lock.unlock();
       std::vector<Bytes> out;
       if (item.written)
-        out = receiver_->handle(item.report);
+        out = state->receiver->handle(item.report);
       else
         out.push_back(std::move(item.report));
-      for (auto& r : out) {
-        const auto length = static_cast<uint32_t>(r.size());
-        Producer<IIHardwareDevice::Read>::produce([r, length](IIHardwareDevice::Read* s) { s->onRead(r, 0, length); },
-                                                  "ReceiverHid::onRead");
+      if (auto self = weak.lock()) {
+        for (auto& r : out) {
+          const auto length = static_cast<uint32_t>(r.size());
+          self->Producer<IIHardwareDevice::Read>::produce(
+              [r, length](IIHardwareDevice::Read* s) { s->onRead(r, 0, length); }, "ReceiverHid::onRead");
+        }
       }
       lock.lock();
-      busy_ = false;
+      state->busy = false;
     }
   }
 
-  std::shared_ptr<sim::SimulatedReceiver> receiver_;
   int32_t pid_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Item> queue_;
-  std::vector<Bytes> written_;
-  bool busy_ = false;
-  bool stop_ = false;
-  std::thread thread_;
+  std::shared_ptr<State> state_;
 };
 
 class TestManager : public IDeviceManager {
@@ -317,11 +332,11 @@ class ReceiverBusFixture : public ::testing::Test {
  protected:
   void makeBus(int32_t pid = 0xC52B, unsigned slots = 6, bool bleTorv = false) {
     receiver = std::make_shared<sim::SimulatedReceiver>(slots, bleTorv);
-    hid = std::make_shared<ReceiverHid>(receiver, pid);
+    hid = ReceiverHid::create(receiver, pid);
     bus = TavrinBus::CreateTavrinBus(manager, hid, static_cast<int32_t>(slots));
     bus->engine().set_retry_delay([](int) { return 0u; });
     bus->engine().set_command_timeout(2000);
-    bus->initDevice(manager, true);
+    bus->initDevice(manager);
   }
   void TearDown() override {
     if (bus) bus->uninitDevice();
