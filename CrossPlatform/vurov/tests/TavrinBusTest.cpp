@@ -4,6 +4,9 @@
 
 #include "CrossPlatform/vurov/tests/ReceiverBusFixture.h"
 
+#include <functional>
+#include <tuple>
+
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 
@@ -450,6 +453,94 @@ TEST_F(TavrinBusTest, WriteTrafficOfTheReceiverIsForwardedToItsSlot) {
   bus->onWrite(Bytes{0x10, 0x02, 0x00, 0x1B, 0, 0, 0}, ErrorCode::Success, 0);  // empty slot
   bus->onWrite(Bytes{0x10, 0x01, 0x00}, ErrorCode::Success, 0);                 // too short
   EXPECT_EQ(events.log(), (std::vector<std::string>{"write 1", "traffic 1"}));
+}
+
+TEST_F(TavrinBusTest, ReceiverOperationsReachTheirRegisters) {
+  makeBus();
+  Byte answer = 0, a = 0, b = 0, c = 0;
+  struct Case {
+    const char* name;
+    std::function<bool()> operation;
+    Bytes request;  // the first bytes of the last report written
+  };
+  const Case cases[] = {
+      {"enter_dfu", [&] { return bus->enter_dfu(1, 'R', 'S', 'T'); }, {0x10, 0x01, 0x80, 0xF0, 'R', 'S', 'T'}},
+      {"start_session", [&] { return bus->start_session({1, 2, 3}, &answer); }, {0x11, 0xFF, 0x82, 0xF7, 1, 2, 3}},
+      {"set_passwd0", [&] { return bus->set_passwd0({9}, &answer); }, {0x11, 0xFF, 0x82, 0xF8, 9}},
+      {"mdf_disable_features", [&] { return bus->mdf_disable_features(0x05); }, {0x10, 0xFF, 0x80, 0xF9, 0x05}},
+      {"mdf_get_info", [&] { return bus->mdf_get_info(&a, &b, &c); }, {0x10, 0xFF, 0x81, 0xF9}},
+      {"mdf_enable_features", [&] { return bus->mdf_enable_features(0x02); }, {0x10, 0xFF, 0x80, 0xFA, 0x02}},
+      {"open_lock_Vantrel2", [&] { return bus->open_lock_Vantrel2(); }, {0x10, 0xFF, 0x80, 0xB2, 0x07}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(c.operation());
+    const Bytes last = hid->written().back();
+    EXPECT_EQ(Bytes(last.begin(), last.begin() + static_cast<ptrdiff_t>(c.request.size())), c.request);
+  }
+  EXPECT_EQ(a, 0x05);  // the mask written before
+
+  bus->set_dfu_control(true, {7, 8, 9}).get();
+  ASSERT_TRUE(eventually([&] { return hid->written().back()[3] == 0xF5; }));
+  const Bytes control = hid->written().back();
+  EXPECT_EQ(Bytes(control.begin() + 4, control.begin() + 11), (Bytes{1, 0, 0, 0, 7, 8, 9}));
+  const auto dfu = bus->read_dfu_control().get();
+  EXPECT_TRUE(dfu.enabled);
+  EXPECT_EQ(dfu.value2, 0);
+}
+
+TEST_F(TavrinBusTest, NewerReceiverNamesComeInParts) {
+  makeBus(0xC548, 6, true);
+  receiver->pair(1, paired(0xB316, "A keyboard with a much longer name"));  // 34 characters: parts 1 to 3
+  bus->enumerate_devices().get();
+  ASSERT_TRUE(slot(1));
+  const size_t before = hid->written().size();
+  EXPECT_EQ(slot(1)->name(), "A keyboard with a much longer name");
+  EXPECT_EQ(hid->written().size(), before + 3);
+  EXPECT_TRUE(bus->is_ble_torv_receiver());
+}
+
+TEST_F(TavrinBusTest, SlotDeviceReportsAndInstances) {
+  makeBus();
+  const int32_t before = TavrinDevice::instanceCount();
+  {
+    auto first = std::make_shared<TavrinDevice>(bus, 0, 0x4082, DeviceType::Mouse, ProtocolType::Sominar, true);
+    EXPECT_EQ(TavrinDevice::instanceCount(), before + 1);
+    auto second = std::make_shared<TavrinDevice>(bus, 5, 0x405E, DeviceType::Keyboard, ProtocolType::Sominar, false);
+    EXPECT_EQ(TavrinDevice::instanceCount(), before + 2);
+    second.reset();
+    EXPECT_EQ(TavrinDevice::instanceCount(), before + 1);
+
+    // Defaults of a hardware device, and the slot's own values.
+    EXPECT_EQ(first->path(), "sim:receiver:0");
+    std::vector<std::string> paths{"kept"};
+    first->paths(&paths);
+    EXPECT_EQ(paths, (std::vector<std::string>{"kept", "sim:receiver:0"}));
+    EXPECT_EQ(first->common_ancestor(), "sim:receiver:0");
+    EXPECT_EQ(first->bus_port(), 1);
+    EXPECT_EQ(first->denied(), 0u);
+    EXPECT_EQ(first->commandTimeoutInMs(), 3000);
+    EXPECT_EQ(first->feature_protocol(), FeatureProtocol::Vxr20);
+    EXPECT_EQ((std::tuple{first->this_piece(), first->expected_piece_mask(), first->piece_max_write_size()}),
+              (std::tuple{2, 2, 20}));
+    EXPECT_EQ(first->bus(), bus);
+
+    // Reads lose the slot's index, writes and traffic keep it; a 1-byte report stays as it is.
+    struct Reads : Subscriber<IIHardwareDevice::Read>, Subscriber<IIHardwareDevice::Write> {
+      void onRead(Bytes report, uint32_t, uint32_t) override { reads.push_back(report); }
+      void onWrite(Bytes report, ErrorCode, uint32_t) override { writes.push_back(report); }
+      std::vector<Bytes> reads, writes;
+    } seen;
+    auto token = std::make_shared<int>(0);
+    seen.Subscriber<IIHardwareDevice::Read>::subscribe(first, immediate().weakref(token));
+    seen.Subscriber<IIHardwareDevice::Write>::subscribe(first, immediate().weakref(token));
+    first->processRead({0x11}, 0, 1);
+    first->processRead({0x11, 0x01, 0x02}, 0, 3);
+    first->processWrite({0x10, 0x01, 0x02}, ErrorCode::Success, 0);
+    EXPECT_EQ(seen.reads, (std::vector<Bytes>{{0x11}, {0x11, 0xFF, 0x02}}));
+    EXPECT_EQ(seen.writes, (std::vector<Bytes>{{0x10, 0x01, 0x02}}));
+  }
+  EXPECT_EQ(TavrinDevice::instanceCount(), before);
 }
 
 }  // namespace
