@@ -24,32 +24,6 @@ constexpr Byte kSoftwarePresentBits = vxr10::kSoftwarePresentBit;
 constexpr Byte kSerialPageBase = 0x2F;
 constexpr uint32_t kSerialIndexLimit = 6;
 
-// The manager's unreported-error report, where the manager offers one.
-template <class Manager>
-void report_unreported(Manager& manager, const char* module) {
-  if constexpr (requires { manager.report_unreported_error(module); }) manager.report_unreported_error(module);
-}
-
-// The manager's device objects on a bus, where the manager offers them.
-template <class Manager>
-std::vector<std::shared_ptr<IDevice>> manager_devices_on_bus(Manager& manager, std::shared_ptr<IDevice> bus) {
-  if constexpr (requires { manager.devices_on_bus(bus); }) {
-    auto list = manager.devices_on_bus(bus);
-    return std::vector<std::shared_ptr<IDevice>>(list.begin(), list.end());
-  } else {
-    return {};
-  }
-}
-
-// The manager's active state, where the manager tells it; active otherwise.
-template <class Manager>
-bool manager_is_active(Manager& manager) {
-  if constexpr (requires { manager.is_active(); })
-    return manager.is_active();
-  else
-    return true;
-}
-
 }  // namespace
 
 bool pairedDevicePredicate(const std::shared_ptr<TavrinDevice>& a, const std::shared_ptr<TavrinDevice>& b) {
@@ -102,13 +76,15 @@ safe_executor TavrinBus::immediateBusExecutor() {
 
 void TavrinBus::initDevice(std::shared_ptr<IDeviceManager> manager) {
   m_manager = manager;
-  const bool active = manager_is_active(*manager);
+  Subscriber<IIDeviceManager::ActiveChanged>::subscribe(manager, busExecutor());
+  const bool active = manager->is_active();
   m_active = active;
   m_link->engine().set_active(active);
 }
 
 void TavrinBus::uninitDevice() {
   m_removed = true;
+  if (auto manager = m_manager.lock()) Subscriber<IIDeviceManager::ActiveChanged>::unsubscribe(manager);
   Subscriber<IIHardwareDevice::Read>::unsubscribe(m_hwdev);
   Subscriber<IIHardwareDevice::Write>::unsubscribe(m_hwdev);
   m_link->uninit();
@@ -586,7 +562,7 @@ void TavrinBus::reportMismatch() {
   errcode = ErrorCode::TavrinFakeArrivalMismatch;
   errcode_str = "Tavrin device arrival unique count mismatch";
   errcode_sys = 0;
-  report_unreported(*manager, kTag);
+  manager->report_unreported_error(kTag);
 }
 
 void TavrinBus::perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, int32_t pid, DeviceType device_type,
@@ -674,7 +650,7 @@ void TavrinBus::publishUnplug(std::shared_ptr<IHardwareDevice> device) {
 std::vector<std::shared_ptr<IDevice>> TavrinBus::paired_devices() {
   auto manager = m_manager.lock();
   if (!manager) return {};
-  return manager_devices_on_bus(*manager, self());
+  return manager->devices_on_bus(self());
 }
 
 std::shared_ptr<IDevice> TavrinBus::device() { return self(); }

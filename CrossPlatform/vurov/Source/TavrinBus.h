@@ -60,6 +60,7 @@ class TavrinBus : public IDevice,
                   public IHardwareBus,
                   public IReceiver,
                   public Subscriber<IIReceiver::RegisterZeroOverwritten>,
+                  public Subscriber<IIDeviceManager::ActiveChanged>,
                   public Subscriber<IIHardwareDevice::Read>,
                   public Subscriber<IIHardwareDevice::Write>,
                   public std::enable_shared_from_this<TavrinBus> {
@@ -81,13 +82,14 @@ class TavrinBus : public IDevice,
   static int32_t instanceCount() { return g_instanceCount.load(); }
 
   // ---- the device object ----
-  // Takes the manager's current active state; later changes arrive in onActiveChanged.
-  void initDevice(std::shared_ptr<IDeviceManager> manager);
+  // Follows the manager's active state, starting from its current one.
+  void initDevice(std::shared_ptr<IDeviceManager> manager) override;
   // The receiver went away: its reports are no longer followed and its link is closed.
-  void uninitDevice();
-  void onActiveChanged(bool active);
+  void uninitDevice() override;
+  // The library became active or inactive; becoming active reads the receiver again.
+  void onActiveChanged(bool active) override;
   bool active() const { return m_active.load(); }
-  std::string path() { return m_path; }
+  std::string path() override { return m_path; }
   std::shared_ptr<IHardwareDevice> hardware_device() const { return m_hwdev; }
   DeviceRequestEngine& engine() { return m_link->engine(); }
 
@@ -111,7 +113,7 @@ class TavrinBus : public IDevice,
   future<void> enable_receiver_notifications();
   void enable_register_zero_monitoring();
   future<void> set_software_present();
-  future<void> shutdown_async();
+  future<void> shutdown_async() override;
   void onRegisterZeroOverwritten() override;
 
   // ---- reports ----

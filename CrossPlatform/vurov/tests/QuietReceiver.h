@@ -39,6 +39,8 @@ class QuietManager : public IDeviceManager {
   }
   std::map<int32_t, PellarDevice> config_get_pellar_devices() override { return {}; }
   void sentry_event(SentryEvent::Severity, SentryEvent::Category, std::string, bool) override {}
+  bool is_active() override { return true; }
+  void report_unreported_error(const char*) override {}
 
  private:
   job_queue queue_;

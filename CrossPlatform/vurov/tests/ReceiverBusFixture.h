@@ -186,8 +186,15 @@ class TestManager : public IDeviceManager {
   }
   std::map<int32_t, PellarDevice> config_get_pellar_devices() override { return {}; }
   void sentry_event(SentryEvent::Severity, SentryEvent::Category, std::string, bool) override {}
+  bool is_active() override { return true; }
+  // Tells the device objects that the library became active or inactive.
+  void publishActive(bool active) {
+    Producer<IIDeviceManager::ActiveChanged>::produce([active](IIDeviceManager::ActiveChanged* s) {
+      s->onActiveChanged(active);
+    }, "TestManager::ActiveChanged");
+  }
   // The manager's report of an error nobody waits for.
-  void report_unreported_error(const char* module) {
+  void report_unreported_error(const char* module) override {
     if (errcode == ErrorCode::Success) return;
     std::lock_guard lock(mutex_);
     unreported_.push_back(std::string(module) + " " + std::to_string(static_cast<int>(errcode)) + " " +

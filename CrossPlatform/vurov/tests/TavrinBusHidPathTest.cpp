@@ -12,6 +12,12 @@
 namespace vurov::testing {
 namespace {
 
+// The fixture's manager, active.
+class ActiveManager : public FakeDeviceManager {
+ public:
+  bool is_active() override { return true; }
+};
+
 class TavrinBusHidPathTest : public BusFixture {
  protected:
   void TearDown() override {
@@ -40,8 +46,9 @@ TEST_F(TavrinBusHidPathTest, EnumeratesRoutesAndFollowsTheReceiver) {
   auto hwdev = known("sim:receiver");
   ASSERT_TRUE(hwdev);
 
-  receiverBus = TavrinBus::CreateTavrinBus(manager, hwdev, 6);
-  receiverBus->initDevice(manager);
+  auto active = std::make_shared<ActiveManager>();
+  receiverBus = TavrinBus::CreateTavrinBus(active, hwdev, 6);
+  receiverBus->initDevice(active);
   plugs = std::make_unique<BusEvents>();
   plugs->subscribe(receiverBus, plugs->token.executor());
   clear_last_error();

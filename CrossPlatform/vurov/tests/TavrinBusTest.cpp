@@ -18,10 +18,6 @@ constexpr Byte kFlags = 0x00;
 
 class TavrinBusTest : public ReceiverBusFixture {};
 
-// Whether the manager's interface offers the unreported-error report the bus uses.
-template <class M>
-constexpr bool kManagerReportsErrors = requires(M& m) { m.report_unreported_error(""); };
-
 TEST_F(TavrinBusTest, NewBusHasEmptySlotsAndNoFlags) {
   makeBus(0xC52B, 6);
   EXPECT_EQ(bus->slot_count(), 6);
@@ -97,11 +93,9 @@ TEST_F(TavrinBusTest, MismatchedArrivalCountsAreRetriedAtMostThreeTimes) {
     clear_last_error();
     EXPECT_NO_THROW(bus->enumerate_devices().get());
     EXPECT_EQ(hid->writesTo(kConnectionState, 0x80), c.reportRequests);
-    if constexpr (kManagerReportsErrors<IDeviceManager>) {
-      const auto unreported = manager->unreported();
-      EXPECT_EQ(unreported.size(), c.mismatches);
-      for (const auto& line : unreported) EXPECT_EQ(line, "TavrinBus 65 Tavrin device arrival unique count mismatch");
-    }
+    const auto unreported = manager->unreported();
+    EXPECT_EQ(unreported.size(), c.mismatches);
+    for (const auto& line : unreported) EXPECT_EQ(line, "TavrinBus 65 Tavrin device arrival unique count mismatch");
     EXPECT_EQ(bus->devices().size(), c.listed);
     EXPECT_FALSE(bus->enumeration_window());
     bus->uninitDevice();
@@ -119,8 +113,9 @@ TEST_F(TavrinBusTest, InactiveBusEnumeratesNothingUntilItBecomesActive) {
   ASSERT_TRUE(hid->settle());
   EXPECT_TRUE(hid->written().empty());
 
-  bus->onActiveChanged(true);  // re-read: the device is new, so it is announced
+  manager->publishActive(true);  // re-read: the device is new, so it is announced
   ASSERT_TRUE(eventually([&] { return plugs.count("plug sim:receiver:0 16514") == 1; }));
+  EXPECT_TRUE(bus->active());
   EXPECT_EQ(paths(), std::vector<std::string>{"sim:receiver:0"});
 }
 
