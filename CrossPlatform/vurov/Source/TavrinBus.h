@@ -182,6 +182,8 @@ class TavrinBus : public IDevice,
   size_t discoveries_completed() const { return m_discoveries.completedCount(); }
 
  protected:
+  using Producer<IIDevice::AttributeChange>::on_subscribe;
+  using Producer<IIDevice::AttributeChange>::on_unsubscribe;
   using Producer<IIReceiver::BleTorvDiscovery>::on_subscribe;
   using Producer<IIReceiver::BleTorvPairing>::on_subscribe;
   using Producer<IIReceiver::DfuControlTimeout>::on_subscribe;
