@@ -68,6 +68,7 @@ void DeviceHardwareLink::follow_writes() { Subscriber<IIHardwareDevice::Write>::
 void DeviceHardwareLink::uninit() {
   VUROV_TRACE(kTag, 2, "enter %p", static_cast<void*>(this));
   m_removed = true;
+  m_engine->onRemoved();
   Subscriber<IIHardwareDevice::Connect>::unsubscribe(m_hwdev);
   Subscriber<IIHardwareDevice::FastDisconnect>::unsubscribe(m_hwdev);
   Subscriber<IIHardwareDevice::Read>::unsubscribe(m_hwdev);

@@ -573,6 +573,12 @@ void DeviceRequestEngine::wt_process_request_once(const std::shared_ptr<DeviceRe
     fail(ErrorCode::Abandoned, 0);
     return;
   }
+  if (m_removed) {
+    lock.unlock();
+    VUROV_TRACE(kTag, 1, "Device::wt_process_request_once() - removed while waiting");
+    fail(ErrorCode::DeviceRemoved, 0);
+    return;
+  }
   if (m_fast_disconnected) {
     lock.unlock();
     VUROV_TRACE(kTag, 1, "Device::wt_process_request_once() - fast disconnected");
@@ -763,6 +769,15 @@ void DeviceRequestEngine::onFastDisconnect() {
     std::lock_guard lock(m_write_mutex);
   }
   m_retry_delay_cv.notify_all();
+  {
+    std::lock_guard lock(m_command_mutex);
+    m_command_in_progress.reset();
+  }
+  m_command_cv.notify_all();
+}
+
+void DeviceRequestEngine::onRemoved() {
+  m_removed = true;
   {
     std::lock_guard lock(m_command_mutex);
     m_command_in_progress.reset();

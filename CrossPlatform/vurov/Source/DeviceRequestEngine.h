@@ -97,6 +97,8 @@ class DeviceRequestEngine {
     m_swid_update_needed = false;
   }
   void abandon() { m_abandoned = true; }
+  // The device is gone: a request waiting for its answer ends at once with DeviceRemoved.
+  void onRemoved();
   bool abandoned() const { return m_abandoned; }
   bool fast_disconnected() const { return m_fast_disconnected; }
   // Whether the connection must be verified before the next write; asking consumes it.
@@ -147,6 +149,7 @@ class DeviceRequestEngine {
 
   // Flags.
   std::atomic<bool> m_abandoned{false};
+  std::atomic<bool> m_removed{false};
   std::atomic<bool> m_active{true};
   std::atomic<bool> m_quarantined{false};
   std::atomic<bool> m_fast_disconnected{false};

@@ -65,14 +65,23 @@ TEST_F(HardwareLinkTest, UnplugMidWaitFailsTheRequest) {
   startBus();
   auto device = link("sim:usb-1");
   ASSERT_TRUE(device);
-  device->engine().set_command_timeout(60000);
-  simulated.dropNext(1);
+  // Longer than the test's own time limit: only the unplug can end the wait.
+  device->engine().set_command_timeout(600000);
+  // The request goes unanswered; its arrival wakes the test.
+  bool arrived = false;
+  simulated.setAnswerShaper([&](std::span<const uint8_t>, std::optional<Bytes>, runloop::Duration) {
+    events->waiter.locked([&] { arrived = true; });
+    return std::vector<sim::SimulatedDevice::Outgoing>{};
+  });
   auto pending = device->engine().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None);
-  ASSERT_TRUE(events->waiter.waitFor([&] { return simulated.received().size() == 1; }));
+  ASSERT_TRUE(events->waiter.waitFor([&] { return arrived; }));
   backend.detach("sim:usb-1");
-  const ErrorCode code = outcome(std::move(pending));
-  EXPECT_TRUE(code == ErrorCode::NotConnected || code == ErrorCode::DeviceRemoved) << code;
+  // The device manager answers the bus's unplug by taking the device down; so does this test.
+  ASSERT_TRUE(events->waiter.waitFor([&] {
+    return events->countHeld("unplug sim:usb-1") > 0;
+  }));
   device->uninit();
+  EXPECT_EQ(outcome(std::move(pending)), ErrorCode::DeviceRemoved);
 }
 
 // The whole road: a feature object of a device object, its request through the engine,
