@@ -109,15 +109,18 @@ TYPED_TEST_P(LoopContract, IsCurrentAndCurrentOnlyInsideRun) {
 TYPED_TEST_P(LoopContract, TimersFireInOrderOfDueTime) {
   std::vector<int> order;
   const TimePoint start = this->loop.now();
-  // Delays counted from one instant, so the time spent adding cannot reorder them.
+  // Delays counted from one instant, so the time spent adding cannot reorder them; the
+  // steps are wide enough that a thread preempted between reading the clock and arming
+  // the timer on a loaded machine does not reorder them either.
+  constexpr Duration step = 40ms;
   auto at = [&](Duration offset) { return start + offset - this->loop.now(); };
-  auto t3 = this->loop.addTimer(at(3ms), [&] { order.push_back(3); });
-  auto t1 = this->loop.addTimer(at(1ms), [&] { order.push_back(1); });
-  auto t2 = this->loop.addTimer(at(2ms), [&] { order.push_back(2); });
-  auto t0 = this->loop.addTimer(at(0ms), [&] { order.push_back(0); });
+  auto t3 = this->loop.addTimer(at(3 * step), [&] { order.push_back(3); });
+  auto t1 = this->loop.addTimer(at(1 * step), [&] { order.push_back(1); });
+  auto t2 = this->loop.addTimer(at(2 * step), [&] { order.push_back(2); });
+  auto t0 = this->loop.addTimer(at(0 * step), [&] { order.push_back(0); });
   this->loop.run();
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_GE(this->loop.now() - start, 3ms);
+  EXPECT_GE(this->loop.now() - start, 3 * step);
   for (auto& timer : {t0, t1, t2, t3}) EXPECT_FALSE(timer->active());
 }
 
