@@ -3,6 +3,7 @@
 // tests: a simulated device with firmware information, configuration cookie and further
 // features; its received reports are the recorded traffic.
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -62,8 +63,17 @@ class DeviceRig : public BusFixture {
     cacheDir = std::string(pattern) + "/";
   }
   void TearDown() override {
-    for (auto& d : made) d->uninitDevice();
+    std::vector<std::weak_ptr<Device>> going;
+    for (auto& d : made) {
+      d->uninitDevice();
+      going.push_back(d);
+    }
     made.clear();
+    // A device's write thread may still hold it for a request it is finishing; the device
+    // ends there, and must have ended before the test's services go.
+    EXPECT_TRUE(eventually([&] {
+      return std::all_of(going.begin(), going.end(), [](const auto& w) { return w.expired(); });
+    }));
     BusFixture::TearDown();
     std::filesystem::remove_all(cacheDir);
   }
