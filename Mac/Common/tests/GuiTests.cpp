@@ -124,7 +124,10 @@ TEST_F(GuiTest, InterfaceArchivesByLocalization) {
   EXPECT_EQ(CorvaneAdditions2::XnibNamed(bundle, "XX_Versions", key, 120601)->data, (corv::Bytes{'1', '1'}));
   EXPECT_FALSE(CorvaneAdditions2::XnibNamed(bundle, "XX_Versions", key, 101200));
   EXPECT_FALSE(CorvaneAdditions2::XnibNamed(bundle, "XX_Missing", key, 120000));
-  EXPECT_FALSE(CorvaneAdditions2::XnibNamed(bundle, "XX_PView", randomKey(), 120000));
+  // Under another key the archive does not decipher (now and then a wrong key happens to
+  // end in valid padding: then it deciphers to something else).
+  const auto wrongKey = CorvaneAdditions2::XnibNamed(bundle, "XX_PView", randomKey(), 120000);
+  EXPECT_TRUE(!wrongKey || wrongKey->data != (corv::Bytes{'d', 'e'}));
 }
 
 std::optional<corv::ApplicationBundle> applicationWithIcon(const fs::path& folder, const std::string& id,
