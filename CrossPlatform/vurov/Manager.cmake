@@ -9,7 +9,7 @@ corv_library(vurov_manager STATIC
     Source/DeviceManagerConfig.cpp
     Source/DeviceManagerServices.cpp
     Source/CVurov.cpp
-  PUBLIC_LIBS vurov_discovery vurov_receiver vurov_macos)
+  PUBLIC_LIBS vurov_discovery vurov_tavrin vurov_macos)
 
 # The timer and the configuration store (runtime) on a fake clock.
 corv_test(vurov_timer_tests
@@ -27,5 +27,5 @@ corv_test(vurov_manager_tests
 # The library as the agent configures it, over the HID bus on the simulated back end.
 corv_test(vurov_manager_scenario_tests
   SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerScenarioTest.cpp tests/TsanSuppressions.cpp
-  LIBS vurov_manager corv_simulator
+  LIBS vurov_manager corv_simulator_receiver
   TSAN)

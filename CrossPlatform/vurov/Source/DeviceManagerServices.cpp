@@ -3,6 +3,7 @@
 #include "CrossPlatform/vurov/Source/Configuration.h"
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
+#include "CrossPlatform/vurov/Source/TavrinBus.h"
 
 namespace vurov {
 
@@ -14,8 +15,12 @@ DeviceManagerServices DeviceManagerServices::defaults() {
     const uint32_t swid = manager->swid();
     return Device::CreateDevice(std::move(manager), std::move(hwdev), swid);
   };
-  // The receiver bus (TavrinBus::CreateTavrinBus) is plugged in here once it is built; the
-  // filter busses of pieces and pairing are not needed by this platform's HID bus.
+  services.createTavrinBus = [](std::shared_ptr<IDeviceManager> manager, std::shared_ptr<IHardwareDevice> hwdev,
+                                int slots, std::shared_ptr<Configuration>) -> std::shared_ptr<IDevice> {
+    const uint32_t swid = manager->swid();
+    return TavrinBus::CreateTavrinBus(std::move(manager), std::move(hwdev), slots, swid);
+  };
+  // The filter busses of pieces and pairing are not needed by this platform's HID bus.
   services.createTimer = [](int32_t id) { return ITimer::create(id); };
   return services;
 }

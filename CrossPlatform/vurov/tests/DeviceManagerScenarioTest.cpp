@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -18,6 +19,8 @@
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/SimulatedDevice.h"
+#include "Simulator/SimulatedReceiver.h"
+#include "Simulator/SimulatedReceiverLink.h"
 
 namespace vurov::manager_testing {
 namespace {
@@ -43,6 +46,7 @@ class ManagerScenario : public ::testing::Test {
     simLoop.stop();
     simThread.join();
     simulated.clear();
+    receiverLink.reset();
     MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
     std::filesystem::remove_all(dataDir);
   }
@@ -88,7 +92,16 @@ class ManagerScenario : public ::testing::Test {
     return std::make_shared<DeviceManager>(std::move(services));
   }};
   std::unique_ptr<ManagerEvents> events;
+  std::unique_ptr<sim::SimulatedReceiverLink> receiverLink;
 };
+
+sim::SimulatedReceiver::PairedDevice pairedDevice(uint16_t pid, const std::string& name) {
+  sim::SimulatedReceiver::PairedDevice device;
+  device.productId = pid;
+  device.name = name;
+  device.device = std::make_shared<sim::VextorDevice>();
+  return device;
+}
 
 TEST_F(ManagerScenario, DevicesArriveAreListedByPathAndFollowTheirBusKind) {
   attach(sim::usbDevice("/sim/usb-1", 0x4082));
@@ -130,6 +143,38 @@ TEST_F(ManagerScenario, SleepAndWakeKeepTheDevicesAndShutdownEndsTheFacade) {
   facade.shutdown();
   EXPECT_TRUE(facade.devices().empty());
   EXPECT_EQ(errcode, ErrorCode::ShuttingDown);
+}
+
+TEST_F(ManagerScenario, AReceiverArrivesBeforeItsDevicesAndLeavesAfterThem) {
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  receiver->pair(0, pairedDevice(0x4082, "Travel Mouse"));
+  receiver->pair(1, pairedDevice(0xB316, "Legacy Keyboard"));
+  receiverLink = sim::SimulatedReceiverLink::attach(backend, sim::receiverInfo("sim:receiver", 0xC52B), simLoop, receiver);
+  ASSERT_TRUE(receiverLink);
+  attach(sim::usbDevice("/sim/usb-1", 0x4085));
+  attach(sim::bleMouse("/sim/ble-1", 0xB023, "C4:0A:1B:2C:3D:4E"));
+  startAsTheAgentDoes();
+  for (const char* arrival : {"arrival 0xc52b", "arrival 0x4082", "arrival 0xb316", "arrival 0x4085", "arrival 0xb023"})
+    ASSERT_TRUE(journal->waitFor(arrival)) << arrival;
+  // The receiver's own device object comes before the devices paired to it.
+  const auto arrivals = journal->with("arrival ");
+  auto at = [&](const std::string& entry) { return std::find(arrivals.begin(), arrivals.end(), entry) - arrivals.begin(); };
+  EXPECT_LT(at("arrival 0xc52b"), at("arrival 0x4082"));
+  EXPECT_LT(at("arrival 0xc52b"), at("arrival 0xb316"));
+  // Ordered by path: "/sim/ble-1", "/sim/usb-1", "sim:receiver", "sim:receiver:0", "sim:receiver:1".
+  EXPECT_EQ(listed(), (Strings{"0xb023", "0x4085", "0xc52b", "0x4082", "0xb316"}));
+  auto list = facade.devices();
+  Strings onReceiver;
+  for (const auto& device : facade.devices_on_bus(list[2])) onReceiver.push_back(productIdText(device->pid()));
+  EXPECT_EQ(onReceiver, (Strings{"0x4082", "0xb316"}));
+  EXPECT_TRUE(facade.devices_on_bus(list[0]).empty());
+
+  // Unplugging the receiver announces its devices' removal before its own.
+  journal->clear();
+  ASSERT_TRUE(backend.detach("sim:receiver"));
+  ASSERT_TRUE(journal->waitFor("removal 0xc52b"));
+  EXPECT_EQ(journal->with("removal "), (Strings{"removal 0x4082", "removal 0xb316", "removal 0xc52b"}));
+  EXPECT_EQ(listed(), (Strings{"0xb023", "0x4085"}));
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +25,10 @@
 #include <thread>
 #include <vector>
 
+#include "Platform/runloop/AsioRunLoop.h"
+#include "Simulator/SimulatedReceiver.h"
+#include "Simulator/SimulatedReceiverFolder.h"
+#include "Simulator/SimulatedReceiverLink.h"
 #include "Simulator/VextorDevice.h"
 
 extern char** environ;
@@ -99,6 +105,44 @@ class EmulatedDevice {
   std::thread thread_;
 };
 
+// A simulated receiver served over the folder, on a run loop of its own.
+class ServedReceiver {
+ public:
+  ServedReceiver(const fs::path& folder, const std::string& name, std::shared_ptr<sim::SimulatedReceiver> receiver) {
+    thread_ = std::thread([this] { loop_.run(); });
+    onLoop([&] {
+      std::string error;
+      server_ = sim::SimulatedReceiverFolder::serve(loop_, folder.string(), name,
+                                                    sim::receiverInfo("sim:" + name, 0xC52B), receiver, &error);
+      if (!server_) ADD_FAILURE() << "cannot serve the receiver: " << error;
+    });
+  }
+  ~ServedReceiver() {
+    onLoop([&] { server_.reset(); });
+    loop_.stop();
+    thread_.join();
+  }
+
+ private:
+  void onLoop(std::function<void()> work) {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    loop_.perform([&] {
+      work();
+      std::lock_guard lock(mutex);
+      finished = true;
+      done.notify_all();
+    });
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return finished; });
+  }
+
+  runloop::AsioRunLoop loop_{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread thread_;
+  std::unique_ptr<sim::SimulatedReceiverFolder> server_;
+};
+
 std::string descriptor(int productId, const std::string& transport, const std::string& path) {
   const int usagePage = transport == "BluetoothLowEnergy" ? 0xFF43 : 0xFF00;
   return "{\"vendorId\": " + std::to_string(kVendorId) + ", \"productId\": " + std::to_string(productId) +
@@ -166,6 +210,7 @@ class DrvprobeProcess : public ::testing::Test {
   }
   void TearDown() override {
     devices.clear();
+    receivers.clear();
     std::error_code ignored;
     fs::remove_all(folder, ignored);
   }
@@ -174,8 +219,23 @@ class DrvprobeProcess : public ::testing::Test {
                                                        vextorDevice()));
   }
 
+  // A receiver with a device of each product id in its slots, from slot 0.
+  void serveReceiver(const std::string& name, std::vector<uint16_t> paired) {
+    auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+    unsigned slot = 0;
+    for (uint16_t pid : paired) {
+      sim::SimulatedReceiver::PairedDevice device;
+      device.productId = pid;
+      device.name = "Paired";
+      device.device = std::make_shared<sim::VextorDevice>();
+      receiver->pair(slot++, device);
+    }
+    receivers.push_back(std::make_unique<ServedReceiver>(folder, name, receiver));
+  }
+
   fs::path folder;
   std::vector<std::unique_ptr<EmulatedDevice>> devices;
+  std::vector<std::unique_ptr<ServedReceiver>> receivers;
 };
 
 TEST_F(DrvprobeProcess, NoDeviceIsNo) {
@@ -201,6 +261,21 @@ TEST_F(DrvprobeProcess, ABleDeviceWithANeedingProductIdIsYes) {
 
 TEST_F(DrvprobeProcess, ADeviceOutsideTheSetIsNo) {
   serve("mouse", 0xB00E, "Bluetooth");
+  const ProbeResult r = runProbe(folder);
+  EXPECT_EQ(r.output, "No\n");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(DrvprobeProcess, AReceiverSlotWithANeedingProductIdIsYes) {
+  serveReceiver("receiver", {0x4082, 0xB316});
+  const ProbeResult r = runProbe(folder);
+  EXPECT_EQ(r.output, "Yes\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(DrvprobeProcess, AnEmptyReceiverOrOneWithoutSuchDevicesIsNo) {
+  serveReceiver("empty", {});
+  serveReceiver("other", {0xB00E, 0x4082});
   const ProbeResult r = runProbe(folder);
   EXPECT_EQ(r.output, "No\n");
   EXPECT_EQ(r.status, 0);
