@@ -15,7 +15,7 @@ function(corv_xlog_library target module)
       ${src}/xlog_file.cpp
       ${src}/RedactUsername.cpp
       ${src}/LogBuffer.cpp
-      ${src}/linux/XLogPlatformSpecific.cpp
+      ${src}/linux/XLogPlatform.cpp
       ${src}/linux/XLogSettings.cpp
       ${src}/linux/XLogObjectFormat.cpp
     PUBLIC_LIBS Threads::Threads

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "CrossPlatform/xlog/src/XLogPlatformSpecific.h"
+#include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
 
 namespace XLOG_NAMESPACE {

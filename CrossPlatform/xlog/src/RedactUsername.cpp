@@ -3,7 +3,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "CrossPlatform/xlog/src/XLogPlatformSpecific.h"
+#include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
 
 namespace XLOG_NAMESPACE {

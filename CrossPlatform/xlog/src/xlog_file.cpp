@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "CrossPlatform/xlog/src/LogBuffer.h"
-#include "CrossPlatform/xlog/src/XLogPlatformSpecific.h"
+#include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
 
 namespace XLOG_NAMESPACE {

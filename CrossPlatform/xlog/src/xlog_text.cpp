@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string_view>
 
-#include "CrossPlatform/xlog/src/XLogPlatformSpecific.h"
+#include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
 
 namespace XLOG_NAMESPACE {

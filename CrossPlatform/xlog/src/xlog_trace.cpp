@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "CrossPlatform/xlog/src/LogBuffer.h"
-#include "CrossPlatform/xlog/src/XLogPlatformSpecific.h"
+#include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
 
 namespace XLOG_NAMESPACE {

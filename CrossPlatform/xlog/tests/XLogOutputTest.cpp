@@ -9,7 +9,7 @@
 #include <string>
 
 #include "CrossPlatform/xlog/src/LogBuffer.h"
-#include "CrossPlatform/xlog/src/XLogPlatformSpecific.h"
+#include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
 #include "CrossPlatform/xlog/tests/XLogTestSupport.h"
 

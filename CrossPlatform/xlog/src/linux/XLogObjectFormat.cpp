@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <string>
 
-#include "CrossPlatform/xlog/src/XLogPlatformSpecific.h"
+#include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "Platform/plist/Value.h"
 
 namespace XLOG_NAMESPACE {

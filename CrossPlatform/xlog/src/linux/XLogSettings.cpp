@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "CrossPlatform/xlog/src/XLogPlatformSpecific.h"
+#include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/File.h"
 

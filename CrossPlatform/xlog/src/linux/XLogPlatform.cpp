@@ -1,7 +1,7 @@
 // Linux hooks of the log library: process facts, the system log (syslog), the log folder
 // below $HOME/.local/state/corvane and the purge of old log files.
 
-#include "CrossPlatform/xlog/src/XLogPlatformSpecific.h"
+#include "CrossPlatform/xlog/src/XLogPlatform.h"
 
 #include <dirent.h>
 #include <errno.h>
