@@ -13,12 +13,13 @@
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
 #include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
 #include "CrossPlatform/GestureLibrary/RecognizerClasses.h"
-#include "CrossPlatform/GestureLibrary/TouchFrameCRTP.h"
 #include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
+#include "bench/recognizers/RecognizerBenchEngine.h"
 
 namespace {
 
 using namespace gesture;
+using bench::BenchEngine;
 
 // The busy script: touches of one to four fingers, moving and still, short and long.
 std::vector<replay::ScriptFrame> BusyScript() {
@@ -44,43 +45,6 @@ std::vector<replay::ScriptFrame> BusyScript() {
     }
     return frames;
 }
-
-class BenchFrame : public TouchFrame_CRTP<BenchFrame, TouchFrame> {
-public:
-    using TouchFrame_CRTP::TouchFrame_CRTP;
-    bool ProcessReport(uint64_t, const uint8_t*, uint32_t) override { return false; }
-    uint32_t TimeStampResolution() const override { return 1; }
-    uint32_t NumberOfTouchPointsPerReport() const override { return kMaxTouchPoints; }
-    uint32_t GetSamplingPeriod() const override { return 11; }
-};
-
-// An engine that only keeps the frame history; the benchmark calls one recognizer itself.
-class BenchEngine : public GestureEngineImpl {
-public:
-    BenchEngine() {
-        SetPool(std::make_shared<Pool>(sizeof(BenchFrame), 64));
-        SetTouchDeviceInfo({2000, 1000, 500, 500, 1, -1, -1});
-    }
-    eProductId GetProductId() const override { return ProductDoltra; }
-    int MaximumNumberOfTouchPoints() const override { return kMaxTouchPoints; }
-    TouchFramePtr Push(const replay::ScriptFrame& s) {
-        auto frame = MakePooledFrame<BenchFrame>(FrameCounterRef(), this);
-        for (const auto& f : s.fingers) {
-            TouchPoint p;
-            p.fingerId = static_cast<int16_t>(f.id);
-            p.x = f.x;
-            p.y = f.y;
-            p.width = f.w;
-            p.height = f.h;
-            frame->AddPoint(p);
-        }
-        frame->SetTimeStamp(s.timeMs);
-        const TouchFramePtr previous = CurrentFrame();
-        AddFrameToCircularBuffer(frame);
-        frame->CalculateDisplacementVectors(previous);
-        return frame;
-    }
-};
 
 template <class R, class... Args>
 void BM_RecognizerProcessFrame(benchmark::State& state, Args... args) {

@@ -17,12 +17,13 @@
 #include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
 #include "CrossPlatform/GestureLibrary/OneFingerEdgeRecognizer.h"
 #include "CrossPlatform/GestureLibrary/RecognizerClasses.h"
-#include "CrossPlatform/GestureLibrary/TouchFrameCRTP.h"
 #include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
+#include "bench/recognizers/RecognizerBenchEngine.h"
 
 namespace {
 
 using namespace gesture;
+using bench::BenchEngine;
 
 // The kinds of touch the busy script cycles through.
 enum class Motion { SwipeX, SwipeY, Spread, Turn, Still, FromRightEdge, FromLeftEdge, FromTop };
@@ -73,42 +74,6 @@ std::vector<replay::ScriptFrame> BusyScript() {
     return frames;
 }
 
-class BenchFrame : public TouchFrame_CRTP<BenchFrame, TouchFrame> {
-public:
-    using TouchFrame_CRTP::TouchFrame_CRTP;
-    bool ProcessReport(uint64_t, const uint8_t*, uint32_t) override { return false; }
-    uint32_t TimeStampResolution() const override { return 1; }
-    uint32_t NumberOfTouchPointsPerReport() const override { return kMaxTouchPoints; }
-    uint32_t GetSamplingPeriod() const override { return 11; }
-};
-
-// An engine that only keeps the frame history; the benchmark calls one recognizer itself.
-class BenchEngine : public GestureEngineImpl {
-public:
-    BenchEngine() {
-        SetPool(std::make_shared<Pool>(sizeof(BenchFrame), 64));
-        SetTouchDeviceInfo({2000, 1000, 500, 500, 1, -1, -1});
-    }
-    eProductId GetProductId() const override { return ProductDoltra; }
-    int MaximumNumberOfTouchPoints() const override { return kMaxTouchPoints; }
-    TouchFramePtr Push(const replay::ScriptFrame& s) {
-        auto frame = MakePooledFrame<BenchFrame>(FrameCounterRef(), this);
-        for (const auto& f : s.fingers) {
-            TouchPoint p;
-            p.fingerId = static_cast<int16_t>(f.id);
-            p.x = f.x;
-            p.y = f.y;
-            p.width = f.w;
-            p.height = f.h;
-            frame->AddPoint(p);
-        }
-        frame->SetTimeStamp(s.timeMs);
-        const TouchFramePtr previous = CurrentFrame();
-        AddFrameToCircularBuffer(frame);
-        frame->CalculateDisplacementVectors(previous);
-        return frame;
-    }
-};
 
 // Runs one recognizer over the script, starting it whenever it asks to be
 // started (as the engine would, without competitors), so that every state is
