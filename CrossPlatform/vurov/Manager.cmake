@@ -20,12 +20,12 @@ corv_test(vurov_timer_tests
 # The device manager over busses, devices and timers of the tests' own.
 corv_test(vurov_manager_tests
   SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerTest.cpp tests/DeviceManagerRetryTest.cpp
-    tests/CVurovTest.cpp tests/TsanSuppressions.cpp
+    tests/CVurovTest.cpp tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
   LIBS vurov_manager
   TSAN)
 
 # The library as the agent configures it, over the HID bus on the simulated back end.
 corv_test(vurov_manager_scenario_tests
-  SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerScenarioTest.cpp tests/TsanSuppressions.cpp
+  SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerScenarioTest.cpp tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
   LIBS vurov_manager corv_simulator_receiver
   TSAN)

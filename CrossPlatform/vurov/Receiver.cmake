@@ -46,12 +46,12 @@ corv_test(vurov_receiver_simulator_tests
 
 # The receiver bus on the simulated receiver.
 corv_test(vurov_tavrin_tests
-  SOURCES tests/TavrinBusTest.cpp
+  SOURCES tests/TavrinBusTest.cpp tests/SelfEndingThreadsWait.cpp
   LIBS vurov_tavrin corv_simulator_receiver
   TSAN)
 
 # The receiver bus over the platform back end's HID bus and the simulated receiver's socket.
 corv_test(vurov_tavrin_hid_path_tests
-  SOURCES tests/TavrinBusHidPathTest.cpp
+  SOURCES tests/TavrinBusHidPathTest.cpp tests/SelfEndingThreadsWait.cpp
   LIBS vurov_tavrin vurov_macos corv_simulator_receiver
   TSAN)

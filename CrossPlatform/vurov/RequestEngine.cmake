@@ -46,11 +46,12 @@ corv_test(vurov_request_engine_tests
   SOURCES
     tests/EngineTestHost.cpp
     tests/RequestEngineTest.cpp
+    tests/SelfEndingThreadsWait.cpp
   LIBS vurov_device corv_simulator
   TSAN)
 
 corv_test(vurov_hardware_link_tests
-  SOURCES tests/HardwareLinkTest.cpp
+  SOURCES tests/HardwareLinkTest.cpp tests/SelfEndingThreadsWait.cpp
   LIBS vurov_device vurov_macos corv_simulator
   TSAN)
 
@@ -59,7 +60,7 @@ corv_test(vurov_hardware_link_tests
 corv_test(vurov_device_object_tests
   SOURCES
     tests/DeviceLifecycleRig.cpp
-    tests/TsanExceptionPtr.cpp
+    tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
     tests/DeviceConnectionTest.cpp
     tests/DeviceSettingsTest.cpp
   LIBS vurov_device corv_simulator

@@ -6,6 +6,7 @@
 #include "CrossPlatform/vurov/Source/Feature1D4BWirelessStatus.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
+#include "CrossPlatform/vurov/Source/SelfEndingThreads.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 
 namespace vurov {
@@ -98,6 +99,11 @@ void CVurov::shutdown() {
   VUROV_TRACE(kTag, 2, "enter");
   shutting_down = true;
   reset();
+  // Devices released during the shutdown may still finish their teardown (the last cache
+  // write) on their write threads; the program ends after that, not in the middle of it.
+  if (!self_ending_threads::wait_until_none(std::chrono::seconds(2))) {
+    VUROV_TRACE(kTag, 2, "%zu device threads still running", self_ending_threads::running());
+  }
   VUROV_TRACE(kTag, 2, "exit");
 }
 

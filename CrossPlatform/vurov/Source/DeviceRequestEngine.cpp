@@ -11,6 +11,7 @@
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/NamedMutex.h"
 #include "CrossPlatform/vurov/Source/ResponseMatching.h"
+#include "CrossPlatform/vurov/Source/SelfEndingThreads.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/TraceFormatting.h"
 #include "CrossPlatform/vurov/Source/VextorReport.h"
@@ -139,7 +140,8 @@ future<std::vector<Byte>> DeviceRequestEngine::send(const std::vector<Byte>& com
     if (!m_write_thread.joinable()) {
       VUROV_TRACE(kTag, 2, "Device::send starting write thread");
       const bool has_owner = m_owner.owner_before(std::weak_ptr<void>{}) || std::weak_ptr<void>{}.owner_before(m_owner);
-      m_write_thread = std::thread([this, owner = m_owner, has_owner] { write_thread_proc(owner, has_owner); });
+      m_write_thread =
+          self_ending_threads::start([this, owner = m_owner, has_owner] { write_thread_proc(owner, has_owner); });
     }
   }
   m_queue_cv.notify_all();

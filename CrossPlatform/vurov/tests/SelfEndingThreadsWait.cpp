@@ -1,0 +1,20 @@
+// Linked into the tests that make device objects: a device released on its own write thread
+// finishes its teardown (the last cache write) there. The test program waits for those
+// threads before it exits, so no teardown still runs while the process ends.
+#include <gtest/gtest.h>
+
+#include "CrossPlatform/vurov/Source/SelfEndingThreads.h"
+
+namespace {
+
+class SelfEndingThreadsWait : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    EXPECT_TRUE(vurov::self_ending_threads::wait_until_none(std::chrono::seconds(20)))
+        << vurov::self_ending_threads::running() << " library threads never ended";
+  }
+};
+
+const auto* const kRegistered = ::testing::AddGlobalTestEnvironment(new SelfEndingThreadsWait);
+
+}  // namespace
