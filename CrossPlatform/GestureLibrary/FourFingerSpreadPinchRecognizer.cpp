@@ -97,6 +97,18 @@ bool FourFingerSpreadPinchRecognizer::IsExclusive(std::vector<eGestureId>& allow
     return m_state == GESTURE_STATE_4F_SPREAD_PINCH_INPROGRESS;
 }
 
+// The measurements count every finger, the rejected ones too: they run on copies of the
+// current and the previous frame with those fingers put back.
+template <class Measure>
+void FourFingerSpreadPinchRecognizer::WithRejectedFingers(const TouchFramePtr& frame, Measure measure) {
+    TouchFramePtr current = Engine()->Clone(frame);
+    if (!current) return;
+    current->AddRejectedFingersBack();
+    TouchFramePtr previous = Engine()->Clone(Engine()->PreviousFrame());
+    if (previous) previous->AddRejectedFingersBack();
+    measure(current, previous);
+}
+
 void FourFingerSpreadPinchRecognizer::Dispatch(eEvent event, Context& context) {
     switch (m_state) {
     case GESTURE_STATE_NONE: HandleNone(event, context); return;
@@ -130,12 +142,9 @@ void FourFingerSpreadPinchRecognizer::HandleTracking(eEvent event, Context& cont
     switch (event) {
     case FrameEvent: {
         CorvTrace2(3, "FourFingerSpreadPinchRecognizer::ProcessFrame in GESTURE_STATE_TRACKING_4F_SPREAD_PINCH\n");
-        TouchFramePtr current = Engine()->Clone(context.frame);
-        if (!current) return;
-        current->AddRejectedFingersBack();
-        TouchFramePtr previous = Engine()->Clone(Engine()->PreviousFrame());
-        if (previous) previous->AddRejectedFingersBack();
-        TrackFrame(current, previous, *context.info);
+        WithRejectedFingers(context.frame, [&](const TouchFramePtr& current, const TouchFramePtr& previous) {
+            TrackFrame(current, previous, *context.info);
+        });
         return;
     }
     case StartEvent: {
@@ -173,12 +182,9 @@ void FourFingerSpreadPinchRecognizer::HandleInProgress(eEvent event, Context& co
     switch (event) {
     case FrameEvent: {
         CorvTrace2(3, "FourFingerSpreadPinchRecognizer::ProcessFrame in GESTURE_STATE_4F_SPREAD_PINCH_INPROGRESS\n");
-        TouchFramePtr current = Engine()->Clone(context.frame);
-        if (!current) return;
-        current->AddRejectedFingersBack();
-        TouchFramePtr previous = Engine()->Clone(Engine()->PreviousFrame());
-        if (previous) previous->AddRejectedFingersBack();
-        ContinueGesture(current, previous, *context.info);
+        WithRejectedFingers(context.frame, [&](const TouchFramePtr& current, const TouchFramePtr& previous) {
+            ContinueGesture(current, previous, *context.info);
+        });
         return;
     }
     case StartEvent: context.answer = false; return;

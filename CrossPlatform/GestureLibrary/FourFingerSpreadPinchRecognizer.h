@@ -104,6 +104,8 @@ private:
     void HandleInProgress(eEvent event, Context& context);
     void Impossible(eEvent event) const;
 
+    template <class Measure>
+    void WithRejectedFingers(const TouchFramePtr& frame, Measure measure);
     void TrackFrame(const TouchFramePtr& current, const TouchFramePtr& previous, GestureInfo& info);
     void ContinueGesture(const TouchFramePtr& current, const TouchFramePtr& previous, GestureInfo& info);
     double AngleWeight(const TouchFramePtr& angleFrame, const TouchFramePtr& current);
