@@ -164,6 +164,10 @@ std::vector<Bytes> SimulatedReceiver::onFlags(const Request& request) {
 std::vector<Bytes> SimulatedReceiver::onConnectionState(const Request& request) {
   std::lock_guard lock(mutex_);
   const unsigned paired = pairedCount();
+  if (request.isRead() && refusedEnumerations_ != 0) {
+    if (refusedEnumerations_ > 0) --refusedEnumerations_;
+    return {errorReply(request.bytes, Error::RequestUnavailable)};
+  }
   if (request.isRead())
     return {short_report(kReceiverIndex, kReadShort, kConnectionState, 0, static_cast<uint8_t>(paired),
                          static_cast<uint8_t>(slotCount_ - paired))};
@@ -384,6 +388,11 @@ void SimulatedReceiver::dropNextArrivals(int n) {
 void SimulatedReceiver::duplicateNextArrivals(int n) {
   std::lock_guard lock(mutex_);
   duplicateArrivals_ = n;
+}
+
+void SimulatedReceiver::refuseEnumerations(int times) {
+  std::lock_guard lock(mutex_);
+  refusedEnumerations_ = times < 0 ? kEveryTime : times;
 }
 
 std::vector<Bytes> SimulatedReceiver::received() const {

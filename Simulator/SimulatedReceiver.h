@@ -81,6 +81,11 @@ class SimulatedReceiver {
   // resp. sent twice.
   void dropNextArrivals(int n);
   void duplicateNextArrivals(int n);
+  // A receiver that cannot be enumerated: the next `times` reads of the connection state
+  // (the first step of every enumeration) are refused with "request unavailable";
+  // kEveryTime refuses every one of them, 0 answers them again.
+  static constexpr int kEveryTime = -1;
+  void refuseEnumerations(int times);
   // Every host report received, in order.
   std::vector<Bytes> received() const;
 
@@ -136,6 +141,7 @@ class SimulatedReceiver {
   bool lockOpen_ = false;
   int dropArrivals_ = 0;
   int duplicateArrivals_ = 0;
+  int refusedEnumerations_ = 0;  // kEveryTime: all
 };
 
 }  // namespace sim

@@ -29,3 +29,11 @@ corv_test(vurov_manager_scenario_tests
   SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerScenarioTest.cpp tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
   LIBS vurov_manager corv_simulator_receiver
   TSAN)
+
+# The add-bus retry driven by a simulated receiver that refuses its enumeration, on a
+# retry timer whose clock the test moves.
+corv_test(vurov_manager_receiver_retry_tests
+  SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerReceiverRetryTest.cpp tests/TsanSuppressions.cpp
+    tests/SelfEndingThreadsWait.cpp
+  LIBS vurov_manager corv_simulator_receiver
+  TSAN)

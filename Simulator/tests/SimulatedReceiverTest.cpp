@@ -44,6 +44,24 @@ TEST_F(SimulatedReceiverTest, ReportAllWriteSendsOneArrivalPerDeviceBeforeTheAck
   EXPECT_EQ(receiver.handle(B{0x10, 0xFF, 0x80, 0x02, 0x02, 0, 0})[0][4], 0x42);
 }
 
+TEST_F(SimulatedReceiverTest, RefusedEnumerationsAnswerTheConnectionStateReadWithAnError) {
+  const B read{0x10, 0xFF, 0x81, 0x02, 0, 0, 0};
+  const std::vector<B> refused{{0x10, 0xFF, 0x8F, 0x81, 0x02, 0x0A, 0x00}};
+  const std::vector<B> answered{{0x10, 0xFF, 0x81, 0x02, 0x00, 0x02, 0x04}};
+  receiver.refuseEnumerations(2);
+  EXPECT_EQ(receiver.handle(read), refused);
+  // Other registers, and the report-all write, are served meanwhile.
+  EXPECT_EQ(receiver.handle(B{0x10, 0xFF, 0x80, 0x02, 0x02, 0, 0}).size(), 3u);
+  EXPECT_EQ(receiver.handle(B{0x10, 0xFF, 0x81, 0x00, 0, 0, 0}).at(0)[2], 0x81);
+  EXPECT_EQ(receiver.handle(read), refused);
+  EXPECT_EQ(receiver.handle(read), answered);
+
+  receiver.refuseEnumerations(SimulatedReceiver::kEveryTime);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(receiver.handle(read), refused) << i;
+  receiver.refuseEnumerations(0);
+  EXPECT_EQ(receiver.handle(read), answered);
+}
+
 TEST_F(SimulatedReceiverTest, RegisterZeroKeepsItsValueAndAForeignWriteIsAcknowledged) {
   receiver.handle(B{0x10, 0xFF, 0x80, 0x00, 0x00, 0x09, 0x00});
   EXPECT_TRUE(receiver.softwarePresent());
