@@ -4,10 +4,15 @@
 // files: "<name>.sock", a listening SOCK_SEQPACKET socket (one packet per report),
 // and "<name>.json", its descriptor (ExternalDescriptor.h). It arrives when both
 // exist and its server, running as the same user, accepts the connection; it
-// leaves when the server closes the connection or either file goes.
+// leaves when the server closes the connection or either file goes. A socket that
+// refuses the connection (its server has bound it but is not listening yet) is tried
+// again after 10 ms, then after twice as long each time up to a second, for as long
+// as both files are there.
 
+#include <chrono>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "Platform/hid/SimulatedBackend.h"
@@ -40,15 +45,22 @@ class ExternalDeviceFolder {
     UniqueFd watch;      // a descriptor of the connection, watched for hang-up
   };
 
+  enum class Connection { Made, Refused, Failed };
+
   void rescan();
-  void connect(const std::string& name);
+  Connection connect(const std::string& name);
   void remove(const std::string& name);
+  void retryRefused();
+  void armRetry();
 
   SimulatedBackend& backend_;
   std::string folder_;
   UniqueFd inotify_;
   UniqueFd epoll_;
+  UniqueFd retryTimer_;  // a timerfd, armed while a device's socket refuses connections
   std::map<std::string, Device> devices_;
+  std::set<std::string> refused_;  // names whose socket refused the last connection
+  std::chrono::milliseconds retryDelay_;
 };
 
 }  // namespace hid

@@ -160,6 +160,33 @@ TEST_F(Folder, MalformedDescriptorIsIgnored) {
   EXPECT_TRUE(backend.enumerate().empty());
 }
 
+// A server binds its socket (the file appears) a moment before it listens: the first
+// connection is refused, and the device arrives once the server listens.
+TEST_F(Folder, ASocketThatDoesNotListenYetIsTriedAgain) {
+  SimulatedBackend backend;
+  ExternalDeviceFolder folder(backend, dir_);
+  ASSERT_TRUE(folder.start());
+  UniqueFd server(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, (dir_ + "/mouse.sock").c_str());
+  ASSERT_EQ(::bind(server.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  writeJson("mouse", kDescriptor);
+  // The folder's changes and a few refused retries.
+  for (int i = 0; i < 4 && pending(folder.fd()); ++i) folder.dispatch();
+  EXPECT_TRUE(backend.enumerate().empty());
+
+  ASSERT_EQ(::listen(server.get(), 4), 0);
+  for (int i = 0; i < 50 && backend.enumerate().empty() && pending(folder.fd()); ++i) folder.dispatch();
+  ASSERT_EQ(backend.enumerate().size(), 1u);
+  EXPECT_EQ(backend.enumerate()[0].path, "/emulated/mouse");
+  UniqueFd conn(::accept(server.get(), nullptr, nullptr));
+  EXPECT_TRUE(conn);
+  // Nothing is retried any more.
+  pollfd watch{folder.fd(), POLLIN, 0};
+  EXPECT_EQ(::poll(&watch, 1, 100), 0);
+}
+
 TEST_F(Folder, MissingFolderCannotBeWatched) {
   SimulatedBackend backend;
   ExternalDeviceFolder folder(backend, dir_ + "/missing");
