@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/AdapterDevice.h"
@@ -110,11 +112,15 @@ class DeviceRig : public BusFixture {
     return made_device;
   }
 
-  // Releases a device object made by device().
+  // Releases a device object made by device() and waits until it has ended: its write
+  // thread may still hold it for a moment, finishing the request whose answer the test
+  // already has.
   void release(std::shared_ptr<Device>& d) {
     d->uninitDevice();
     made.erase(std::remove(made.begin(), made.end(), d), made.end());
+    std::weak_ptr<Device> gone = d;
     d.reset();
+    EXPECT_TRUE(eventually([&] { return gone.expired(); })) << "the released device never ended";
   }
 
   static size_t traffic(sim::SimulatedDevice& s) { return s.received().size(); }
@@ -132,14 +138,15 @@ class DeviceRig : public BusFixture {
     return out;
   }
 
-  // Waits (bounded) until another thread made `pred` true.
+  // Waits (at most thirty seconds) until another thread made `pred` true.
   template <class Pred>
   static bool eventually(Pred pred) {
-    for (int i = 0; i < 5000; ++i) {
-      if (pred()) return true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!pred()) {
+      if (std::chrono::steady_clock::now() > end) return pred();
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return pred();
+    return true;
   }
 
   static ErrorCode codeOf(const std::function<void()>& call) {
