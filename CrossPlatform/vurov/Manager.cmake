@@ -24,6 +24,14 @@ corv_test(vurov_manager_tests
   LIBS vurov_manager
   TSAN)
 
+# The first settings write, the wake and the shutdown of a receiver with two paired
+# devices next to a USB and a BLE device, every one with the configuration cookie.
+corv_test(vurov_manager_configuration_scenario_tests
+  SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerConfigurationScenarioTest.cpp tests/TsanSuppressions.cpp
+    tests/SelfEndingThreadsWait.cpp
+  LIBS vurov_manager corv_simulator_receiver
+  TSAN)
+
 # The library as the agent configures it, over the HID bus on the simulated back end.
 corv_test(vurov_manager_scenario_tests
   SOURCES tests/ManagerTestDoubles.cpp tests/DeviceManagerScenarioTest.cpp tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp

@@ -55,3 +55,8 @@ corv_test(vurov_tavrin_hid_path_tests
   SOURCES tests/TavrinBusHidPathTest.cpp tests/SelfEndingThreadsWait.cpp
   LIBS vurov_tavrin vurov_macos corv_simulator_receiver
   TSAN)
+
+corv_test(vurov_device_behind_receiver_tests
+  SOURCES tests/DeviceBehindReceiverTest.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
+  LIBS vurov_tavrin corv_simulator_receiver
+  TSAN)

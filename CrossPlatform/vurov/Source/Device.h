@@ -34,6 +34,7 @@
 #include "CrossPlatform/vurov/Source/Feature0020ConfigChange.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "CrossPlatform/vurov/Source/IDeviceManager.h"
+#include "CrossPlatform/vurov/Source/IPairedHardwareDevice.h"
 #include "CrossPlatform/vurov/Source/IReceiver.h"
 #include "CrossPlatform/vurov/Source/Timer.h"
 #include "CrossPlatform/vurov/Source/TypedFeatureLookup.h"
@@ -208,6 +209,13 @@ class Device : public IDevice,
   virtual int random(int lo, int hi);
   // Replaces the generator's draws (tests).
   void set_random(std::function<int(int lo, int hi)> draw) { m_random_override = std::move(draw); }
+  // After a wake: runs the connect handling again when it was started and the hardware
+  // device is connected (DeviceConnection.cpp).
+  void confirm_configuration() override;
+  // The pairing records the receiver keeps for the device's slot; fail with WrongType at
+  // once for a device that is not paired to a receiver (DeviceAttributes.cpp).
+  virtual future<PairingInfo> pairing_info();
+  virtual future<BleTorvPairing::Info> ble_torv_pairing_info();
 
   // ---- attribute queries and receiver kinds (DeviceAttributes.cpp) ----
   virtual future<std::shared_ptr<IReceiver>> receiver_async();
@@ -305,6 +313,9 @@ class Device : public IDevice,
   bool m_receiver_software_present = false;  // job queue only
   bool m_device_unowned_but_dirty = false;   // job queue only
   uint16_t m_last_read_cookie = 0;           // job queue only
+  // The hardware device as the receiver's side of a paired device, when it is one and the
+  // device's bus type is Tavrin: the handshake's and the shutdown's receiver steps.
+  std::shared_ptr<IPairedHardwareDevice> receiver_steps_device() const;
   bool is_receiver_of(uint32_t pairing_method);
   bool is_device_of(uint32_t pairing_method);
   std::mutex m_name_mutex;

@@ -1,11 +1,13 @@
-// The device object's attribute queries (receiver, paths, name, handle) and the tests of
-// where it stands: a receiver itself, paired to a receiver of one of three families, or
-// neither. Every answer comes from the hardware device; only the name is kept once read.
+// The device object's attribute queries (receiver, paths, name, handle, the receiver's
+// pairing records of its slot) and the tests of where it stands: a receiver itself, paired
+// to a receiver of one of three families, or neither. Every answer comes from the hardware
+// device; only the name is kept once read.
 
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/IHardwareBus.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
 
 namespace vurov {
 namespace {
@@ -79,6 +81,34 @@ future<PlatformHandle> Device::handle_async() {
 }
 
 PlatformHandle Device::handle() { return get_and_catch(handle_async()); }
+
+// ---- pairing records of the receiver ---------------------------------------------------------
+
+namespace {
+
+// Asks the receiver, through the paired hardware device, for one of the slot's records on
+// the device executor; the job holds the hardware device until it has run.
+template <class Record, class Ask>
+future<Record> ask_receiver(std::shared_ptr<IHardwareDevice> hwdev, DeviceExecutor jobs, Ask ask,
+                            const char* job_name) {
+  auto paired = std::dynamic_pointer_cast<IPairedHardwareDevice>(std::move(hwdev));
+  if (!paired) return make_exceptional_future<Record>(VurovExceptionWrongType());
+  return jobs.run_impl([paired, ask]() -> future<Record> { return ask(*paired); }, job_name);
+}
+
+}  // namespace
+
+future<PairingInfo> Device::pairing_info() {
+  return ask_receiver<PairingInfo>(
+      m_link->hwdev(), job_executor(), [](IPairedHardwareDevice& paired) { return paired.pairing_info(); },
+      "pairing_info_async");
+}
+
+future<BleTorvPairing::Info> Device::ble_torv_pairing_info() {
+  return ask_receiver<BleTorvPairing::Info>(
+      m_link->hwdev(), job_executor(), [](IPairedHardwareDevice& paired) { return paired.ble_torv_pairing_info(); },
+      "ble_torv_pairing_info_async");
+}
 
 // ---- receiver kinds --------------------------------------------------------------------------
 

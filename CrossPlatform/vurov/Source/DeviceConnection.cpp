@@ -14,6 +14,7 @@
 //   any --diversion starts--> Disconnected: onDisconnect, reset_to_oob
 //   Diverted --diversion ends--> as a hardware connect
 //   Connected --quarantine over--> unchanged: onUnresponsiveTimeout
+//   any --wake (confirm_configuration), started and hw connected--> as a hardware connect
 
 #include <chrono>
 
@@ -176,6 +177,17 @@ void Device::onConnect(std::shared_ptr<IHardwareDevice>) {
   produce_connect(
       [](IIDevice::Connect* subscriber, std::shared_ptr<IDevice> device) { subscriber->onConnect(device, false); },
       "Device::Connect::onConnect");
+}
+
+void Device::confirm_configuration() {
+  VUROV_TRACE(kTag, 2, "Device::confirm_configuration(pid = 0x%x) begin...", pid());
+  bool started = false;
+  {
+    std::lock_guard lock(m_connecting_mutex);
+    started = m_connecting_started;
+  }
+  if (started && m_link->hwdev()->connected()) onConnect(nullptr);
+  VUROV_TRACE(kTag, 2, "Device::confirm_configuration(pid = 0x%x) ...end", pid());
 }
 
 void Device::onDisconnect(std::shared_ptr<IHardwareDevice>) {

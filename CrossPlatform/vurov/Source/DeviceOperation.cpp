@@ -1,7 +1,9 @@
 // The device object's public operations beyond discovery: activity, the configuration
-// handshake on feature 0x0020, shutdown, forget, and the generator of its cookies. Every
-// body runs as a named job on the device executor (the manager's job queue), which runs
-// nothing once the device object is gone; the waiting forms must not run on that queue.
+// handshake on feature 0x0020, shutdown, forget, and the generator of its cookies. Behind
+// a Tavrin receiver the handshake first has the receiver set its software-present bit,
+// and the shutdown has it cleared again. Every body runs as a named job on the device
+// executor (the manager's job queue), which runs nothing once the device object is gone;
+// the waiting forms must not run on that queue.
 
 #include <random>
 
@@ -51,6 +53,12 @@ bool Device::configured() {
   return !m_configured_features.empty();
 }
 
+std::shared_ptr<IPairedHardwareDevice> Device::receiver_steps_device() const {
+  if (m_bus_type != BusType::Tavrin) return nullptr;
+  // Shares the ownership of the hardware device: it lives until the step has run.
+  return std::dynamic_pointer_cast<IPairedHardwareDevice>(m_link->hwdev());
+}
+
 void Device::produce_config_change(const char* line) {
   VUROV_TRACE(kTag, 2, line, pid());
   Producer<IIDevice::ConfigChange>::produce([](IIDevice::ConfigChange* s) { s->onConfigChange(); },
@@ -74,8 +82,16 @@ future<void> Device::set_configured_async(std::shared_ptr<Feature> feature) {
         DeviceExecutor jobs = device->job_executor();
         future<void> chain = make_ready_future();
         if (!device->configured()) {
-          // The receiver's software-present step belongs to devices behind a Tavrin receiver,
-          // whose hardware device asks the receiver; none is reached here yet.
+          if (auto receiver_side = device->receiver_steps_device()) {
+            // Marked before the step runs, whatever its outcome: the shutdown clears the bit.
+            device->m_receiver_software_present = true;
+            chain = chain.on(jobs).then(
+                [receiver_side](future<void> previous) {
+                  previous.get();
+                  return receiver_side->set_configured_async();
+                },
+                "set receiver SP bit");
+          }
           chain = chain.on(jobs).then(
               [device](future<void> previous) -> future<void> {
                 previous.get();
@@ -162,11 +178,22 @@ future<void> Device::shutdown_async() {
   return job_executor().run_impl(
       [device]() -> future<void> {
         VUROV_TRACE(kTag, 2, "Device::shutdown");
+        DeviceExecutor jobs = device->job_executor();
         future<void> chain = make_ready_future();
+        if (device->m_receiver_software_present) {
+          if (auto receiver_side = device->receiver_steps_device()) {
+            chain = chain.on(jobs).then(
+                [receiver_side](future<void> previous) {
+                  previous.get();
+                  return receiver_side->shutdown_async();
+                },
+                "shut down receiver");
+          }
+        }
+        // Nothing of ours in the device: the outcome is the receiver's.
         if (!device->configured() && !device->m_device_unowned_but_dirty) return chain;
         VUROV_TRACE(kTag, 2, "configured = %d, m_device_unowned_but_dirty = %d", device->configured() ? 1 : 0,
                     device->m_device_unowned_but_dirty ? 1 : 0);
-        DeviceExecutor jobs = device->job_executor();
         return chain.on(jobs)
             .then(
                 [device](future<void> previous) {

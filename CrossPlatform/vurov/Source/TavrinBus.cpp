@@ -148,9 +148,9 @@ void TavrinBus::enable_register_zero_monitoring() {
 }
 
 future<void> TavrinBus::set_software_present() {
-  if (m_softwarePresent.load()) return make_ready_future();
+  // Devices of several slots may ask at once: the first one sets the bit.
+  if (m_softwarePresent.exchange(true)) return make_ready_future();
   enable_register_zero_monitoring();
-  m_softwarePresent = true;
   return Vxr10Command::short_register_bit_operation_async(self(), vxr10::Register::Notifications, 0x00,
                                                           kSoftwarePresentBits, 0x00, 0x00, 0x00, 0x00);
 }
@@ -159,6 +159,12 @@ future<void> TavrinBus::shutdown_async() {
   if (!m_softwarePresent.exchange(false)) return make_ready_future();
   return Vxr10Command::short_register_bit_operation_async(self(), vxr10::Register::Notifications, 0x00, 0x00, 0x00,
                                                           0x00, kSoftwarePresentBits, 0x00);
+}
+
+void TavrinBus::confirm_configuration() {
+  // The receiver's own connection is not followed: after a wake there is nothing to redo.
+  VUROV_TRACE("Device", runtime_log::kInfo, "Device::confirm_configuration(pid = 0x%x) begin...", pid());
+  VUROV_TRACE("Device", runtime_log::kInfo, "Device::confirm_configuration(pid = 0x%x) ...end", pid());
 }
 
 void TavrinBus::onRegisterZeroOverwritten() {

@@ -114,6 +114,7 @@ class TavrinBus : public IDevice,
   void enable_register_zero_monitoring();
   future<void> set_software_present();
   future<void> shutdown_async() override;
+  void confirm_configuration() override;
   void onRegisterZeroOverwritten() override;
 
   // ---- reports ----

@@ -17,13 +17,16 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/IHardwareDevice.h"
+#include "CrossPlatform/vurov/Source/IPairedHardwareDevice.h"
 #include "CrossPlatform/vurov/Source/ReceiverRecords.h"
 
 namespace vurov {
 
 class TavrinBus;
 
-class TavrinDevice : public IHardwareDevice, public std::enable_shared_from_this<TavrinDevice> {
+class TavrinDevice : public IHardwareDevice,
+                     public IPairedHardwareDevice,
+                     public std::enable_shared_from_this<TavrinDevice> {
  public:
   TavrinDevice(std::shared_ptr<TavrinBus> bus, int32_t index, int32_t pid, DeviceType deviceType,
                ProtocolType protocolType, bool connected);
@@ -60,10 +63,10 @@ class TavrinDevice : public IHardwareDevice, public std::enable_shared_from_this
   ProtocolType protocol_type() const { return m_protocolType; }
 
   // ---- for the request engine over this device ----
-  future<void> set_configured_async();
-  future<void> shutdown_async();
-  future<PairingInfo> pairing_info();
-  future<BleTorvPairing::Info> ble_torv_pairing_info();
+  future<void> set_configured_async() override;
+  future<void> shutdown_async() override;
+  future<PairingInfo> pairing_info() override;
+  future<BleTorvPairing::Info> ble_torv_pairing_info() override;
 
  protected:
   using Producer<IIHardwareDevice::FastDisconnect>::on_subscribe;
