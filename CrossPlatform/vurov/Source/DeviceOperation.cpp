@@ -86,8 +86,10 @@ future<void> Device::set_configured_async(std::shared_ptr<Feature> feature) {
             // Marked before the step runs, whatever its outcome: the shutdown clears the bit.
             device->m_receiver_software_present = true;
             chain = chain.on(jobs).then(
-                [receiver_side](future<void> previous) {
+                [device, receiver_side](future<void> previous) -> future<void> {
                   previous.get();
+                  // A shutdown that came meanwhile stays final: the receiver is not marked again.
+                  if (device->m_shutdown_requested) return make_ready_future();
                   return receiver_side->set_configured_async();
                 },
                 "set receiver SP bit");

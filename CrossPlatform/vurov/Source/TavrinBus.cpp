@@ -151,14 +151,37 @@ future<void> TavrinBus::set_software_present() {
   // Devices of several slots may ask at once: the first one sets the bit.
   if (m_softwarePresent.exchange(true)) return make_ready_future();
   enable_register_zero_monitoring();
-  return Vxr10Command::short_register_bit_operation_async(self(), vxr10::Register::Notifications, 0x00,
-                                                          kSoftwarePresentBits, 0x00, 0x00, 0x00, 0x00);
+  shared_future<void> setting = Vxr10Command::short_register_bit_operation_async(
+                                    self(), vxr10::Register::Notifications, 0x00, kSoftwarePresentBits, 0x00, 0x00,
+                                    0x00, 0x00)
+                                    .share();
+  {
+    std::lock_guard lock(m_softwarePresentMutex);
+    m_softwarePresentSetting = setting;
+  }
+  return setting.on(immediate()).then([](future<void> set) { set.get(); }, "TavrinBus::set_software_present");
 }
 
 future<void> TavrinBus::shutdown_async() {
   if (!m_softwarePresent.exchange(false)) return make_ready_future();
-  return Vxr10Command::short_register_bit_operation_async(self(), vxr10::Register::Notifications, 0x00, 0x00, 0x00,
-                                                          0x00, kSoftwarePresentBits, 0x00);
+  shared_future<void> setting;
+  {
+    std::lock_guard lock(m_softwarePresentMutex);
+    setting = std::exchange(m_softwarePresentSetting, shared_future<void>());
+  }
+  auto clear = [bus = self()] {
+    return Vxr10Command::short_register_bit_operation_async(bus, vxr10::Register::Notifications, 0x00, 0x00, 0x00,
+                                                            0x00, kSoftwarePresentBits, 0x00);
+  };
+  if (!setting.valid()) return clear();
+  // Both are a read and a write of the register: a clearing that read it before the setting
+  // wrote it would leave the bit set behind the library.
+  return setting.on(immediate()).then(
+      [clear](future<void> set) {
+        set.ignore();
+        return clear();
+      },
+      "TavrinBus::shutdown_async after setting the bit");
 }
 
 void TavrinBus::confirm_configuration() {

@@ -239,6 +239,10 @@ class TavrinBus : public IDevice,
   std::atomic<bool> m_enumerationWindow{false};
   std::atomic<bool> m_softwarePresent{false};
   std::atomic<bool> m_registerZeroMonitoring{false};
+  // The bit operation that sets the software-present bit, while the mark is set: the
+  // clearing waits for it, so that its read finds the bit written.
+  std::mutex m_softwarePresentMutex;
+  shared_future<void> m_softwarePresentSetting;
   std::atomic<int32_t> m_expectedCount{0};
   std::mutex m_arrivalMutex;
   std::map<int32_t, int32_t> m_arrivals;

@@ -31,14 +31,23 @@ class ConfiguringManager : public TestManager {
   }
 };
 
-// Holds the job queue's one worker until released.
+// Holds the job queue's one worker, from when it reaches this job until released.
 class QueueBlock {
  public:
   explicit QueueBlock(executor queue) {
     auto opened = open_.get_future().share();
-    queue.run_job(job([opened] { opened.wait(); }, nullptr, "blocked by the test"));
+    auto entered = std::make_shared<std::promise<void>>();
+    entered_ = entered->get_future();
+    queue.run_job(job(
+        [opened, entered] {
+          entered->set_value();
+          opened.wait();
+        },
+        nullptr, "blocked by the test"));
   }
   ~QueueBlock() { release(); }
+  // Waits until the worker holds here: every job queued before has run.
+  bool reached() { return entered_.wait_for(std::chrono::seconds(30)) == std::future_status::ready; }
   void release() {
     if (!released_) open_.set_value();
     released_ = true;
@@ -46,6 +55,7 @@ class QueueBlock {
 
  private:
   std::promise<void> open_;
+  std::future<void> entered_;
   bool released_ = false;
 };
 
@@ -287,6 +297,54 @@ TEST_F(DeviceBehindReceiverTest, NeverConfiguredDeviceLeavesTheReceiverAlone) {
   quiet();
   EXPECT_EQ(hid->written().size(), from);
   EXPECT_FALSE(device->receiver_software_present());
+}
+
+TEST_F(DeviceBehindReceiverTest, HandshakeOvertakenByTheShutdownLeavesTheReceiverUnmarked) {
+  pairAndEnumerate();
+  auto device = deviceOverSlot();
+  quiet();
+  const size_t from = hid->written().size();
+  future<void> handshake;
+  {
+    // The handshake's job runs, and its receiver step comes due only after the shutdown's head.
+    QueueBlock first(manager->internal_job_queue());
+    handshake = device->set_configured_async(setter);
+    auto second = std::make_unique<QueueBlock>(manager->internal_job_queue());
+    first.release();
+    ASSERT_TRUE(second->reached());
+    ASSERT_TRUE(device->receiver_software_present());
+    auto shutdown = device->shutdown_async();
+    second.reset();
+    get_and_catch(std::move(shutdown));
+    EXPECT_EQ(errcode, ErrorCode::Success);
+  }
+  get_and_catch(std::move(handshake));
+  EXPECT_EQ(errcode, ErrorCode::Success);
+  quiet();
+  EXPECT_FALSE(receiver->softwarePresent());
+  EXPECT_FALSE(bus->software_present());
+  EXPECT_FALSE(device->configured());
+  for (const auto& line : sentFrom(from)) EXPECT_NE(line.substr(0, 12), "reg 00 write");
+}
+
+TEST_F(DeviceBehindReceiverTest, ReceiverShutdownRightAfterSettingTheBitClearsItOnceItIsWritten) {
+  pairAndEnumerate();
+  quiet();
+  const size_t from = hid->written().size();
+  const auto setBit = flagsWrite(true);
+  const auto clearBit = flagsWrite(false);
+  // Neither waits for the other's answers: the clearing reads the register after the setting wrote it.
+  auto set = bus->set_software_present();
+  auto cleared = bus->shutdown_async();
+  cleared.get();
+  set.get();
+  quiet();
+  EXPECT_FALSE(receiver->softwarePresent());
+  // The clearing found the bit set (it read after the setting's write), so it wrote.
+  EXPECT_EQ(sentWithoutFlagReads(from), (Strings{setBit, clearBit}));
+  const auto sent = sentFrom(from);
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ((Strings{sent[0], sent[1]}), (Strings{"reg 00 read", setBit}));
 }
 
 // ---- pairing records ------------------------------------------------------------------------
