@@ -9,6 +9,7 @@
 
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "Simulator/ConfigChangeFeature.h"
 #include "Simulator/FirmwareInfoFeature.h"
@@ -67,6 +68,32 @@ class ConnectRecorder : public Subscriber<IIDevice::Connect>, public Recorder {
     add(std::string("connect settings=") + (retained ? "1" : "0"));
   }
   void onDisconnect(std::shared_ptr<IDevice>) override { add("disconnect"); }
+};
+
+// The trace lines under the tag "Device" while it lives. A trace under way on another
+// thread may still reach the sink after it was taken out: what it writes to is shared.
+class DeviceTraceLines {
+ public:
+  DeviceTraceLines() {
+    previous_ = runtime_log::set_sink([lines = lines_](const runtime_log::Record& record) {
+      if (record.tag != "Device") return;
+      std::lock_guard lock(lines->mutex);
+      lines->written.push_back(record.message);
+    });
+  }
+  ~DeviceTraceLines() { runtime_log::set_sink(previous_); }
+  Strings written() {
+    std::lock_guard lock(lines_->mutex);
+    return lines_->written;
+  }
+
+ private:
+  struct Lines {
+    std::mutex mutex;
+    Strings written;
+  };
+  std::shared_ptr<Lines> lines_ = std::make_shared<Lines>();
+  runtime_log::Sink previous_;
 };
 
 class DeviceBehindReceiverTest : public ReceiverBusFixture {
@@ -420,8 +447,14 @@ TEST_F(DeviceBehindReceiverTest, ConfirmationRunsTheConnectHandlingOnlyOnceStart
     quiet();
   };
 
-  // Its connection handling not started yet (no request, no Connect subscriber): nothing.
-  confirm();
+  // Its connection handling not started yet (no request, no Connect subscriber): nothing
+  // but its two lines.
+  {
+    DeviceTraceLines trace;
+    confirm();
+    EXPECT_EQ(trace.written(), (Strings{"Device::confirm_configuration(pid = 0x4082) begin...",
+                                        "Device::confirm_configuration(pid = 0x4082) ...end"}));
+  }
   EXPECT_EQ(device->connection_state(), Device::kNotReported);
   EXPECT_FALSE(device->is_connected_flag());
 

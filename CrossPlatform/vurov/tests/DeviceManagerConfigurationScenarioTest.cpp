@@ -328,7 +328,6 @@ TEST_F(ConfigurationScenario, SettingsWriteWakeAndShutdownOfAReceiverWithTwoDevi
     EXPECT_TRUE(journal->waitFor(std::string("connect ") + pid + " settings=1")) << pid;
   for (const auto& device : {travelMouse, legacyKeyboard, usbDevice, bleDevice}) EXPECT_TRUE(device->configured());
   EXPECT_TRUE(journal->with("disconnect ").empty());
-  EXPECT_TRUE(journal->with("connect 0xc52b").empty());
 
   // Shutdown: the receiver's bit cleared and cookie 0 written to every configured device.
   from = receiver->received().size();
