@@ -19,6 +19,9 @@ set(VUROV_DISCOVERY_SOURCES
   Source/DeviceAttributes.cpp
   Source/Feature0000PellarRoot.cpp
   Source/Feature0001PellarFeatureSet.cpp
+  Source/AccessoryDevice.cpp
+  Source/AccessoryBus.cpp
+  Source/DeviceAccessoryBus.cpp
 )
 
 corv_library(vurov_discovery STATIC
@@ -75,4 +78,17 @@ corv_test(vurov_device_operation_tests
 corv_test(vurov_device_attribute_tests
   SOURCES tests/DeviceAttributesTest.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
   LIBS vurov_discovery vurov_macos vurov_receiver corv_simulator
+  TSAN)
+
+# The accessory bus and its devices on a simulated hub.
+corv_test(vurov_accessory_bus_tests
+  SOURCES tests/AccessoryBusTest.cpp
+  LIBS vurov_discovery vurov_tavrin corv_simulator_accessory
+  TSAN)
+
+# A hub and its accessories through the whole library, over the simulated HID back end.
+corv_test(vurov_accessory_scenario_tests
+  SOURCES tests/AccessoryScenarioTest.cpp tests/ManagerTestDoubles.cpp tests/TsanSuppressions.cpp
+    tests/SelfEndingThreadsWait.cpp
+  LIBS vurov_manager corv_simulator_accessory
   TSAN)

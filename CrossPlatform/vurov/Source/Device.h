@@ -42,6 +42,8 @@
 
 namespace vurov {
 
+class AccessoryBus;
+
 class Device : public IDevice,
                public IFeatureTypeLookup,
                public Subscriber<IIHardwareDevice::Connect>,
@@ -235,7 +237,17 @@ class Device : public IDevice,
   virtual bool is_tavrin_device();
   virtual bool is_tavrin_ready_receiver();
   virtual bool is_tavrin_ready_device();
+
+  // ---- the accessory bus the device hosts, and the link it lends its sub-devices
+  // (DeviceAccessoryBus.cpp) ----
+  // Makes the bus on the first call that finds the manager and announces it with
+  // onBecomeAccessoryBus (also when no manager was found); later calls return it.
+  virtual std::shared_ptr<IAccessoryBus> enable_accessory_bus();
+  std::shared_ptr<IAccessoryBus> is_accessory_bus() override;
+  // The bus's receiver stub when the device hosts a bus, else the device itself when it is a receiver.
   virtual std::shared_ptr<IReceiver> as_receiver();
+  future<void> unsequenced_write(std::vector<Byte> report, bool blocking) override;
+  PlatformHandle link_handle() override;
 
   uint16_t configured_cookie() { return m_link->engine().config_cookie(); }
   uint16_t last_read_cookie() const { return m_last_read_cookie; }
@@ -322,6 +334,10 @@ class Device : public IDevice,
   std::optional<std::string> m_name;
   std::mutex m_random_mutex;
   std::function<int(int, int)> m_random_override;
+
+  // ---- accessory bus (DeviceAccessoryBus.cpp) ----
+  std::mutex m_accessory_bus_mutex;
+  std::shared_ptr<AccessoryBus> m_accessory_bus;
 };
 
 }  // namespace vurov

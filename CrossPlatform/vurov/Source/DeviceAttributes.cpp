@@ -139,10 +139,4 @@ bool Device::is_tavrin_device() { return is_device_of(IIReceiver::kPairingRegist
 bool Device::is_tavrin_ready_receiver() { return is_receiver_of(IIReceiver::kPairingRegisterOlderReceiver); }
 bool Device::is_tavrin_ready_device() { return is_device_of(IIReceiver::kPairingRegisterOlderReceiver); }
 
-std::shared_ptr<IReceiver> Device::as_receiver() {
-  // A device that hosts an accessory bus answers the bus's stub; no such bus is made here yet.
-  std::shared_ptr<Device> self = shared_from_this();
-  return std::dynamic_pointer_cast<IReceiver>(self);
-}
-
 }  // namespace vurov

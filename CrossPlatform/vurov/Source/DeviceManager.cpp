@@ -180,7 +180,8 @@ future<IIDeviceManager::DeviceList> DeviceManager::devices_on_bus_async(std::sha
   return job_executor().run_impl(
       [this, device] {
         DeviceList list;
-        auto bus = std::dynamic_pointer_cast<IHardwareBus>(device);
+        // The bus the device stands for: itself (a receiver) or the accessory bus it hosts.
+        auto bus = device_is_bus(device);
         if (!bus) return list;
         for (const auto& [hwdev, child] : m_deviceList)
           if (hwdev->bus() == bus) list.push_back(child);

@@ -15,6 +15,7 @@
 #include "CrossPlatform/vurov/Source/Executor.h"
 #include "CrossPlatform/vurov/Source/Future.h"
 #include "CrossPlatform/vurov/Source/ErrorCode.h"
+#include "CrossPlatform/vurov/Source/IHardwareDevice.h"
 #include "CrossPlatform/vurov/Source/LibraryEnums.h"
 #include "CrossPlatform/vurov/Source/Publication.h"
 
@@ -112,6 +113,21 @@ class IIDevice {
   virtual void persistent_data_directory(std::string /*directory*/) {}
   // The accessory bus the device hosts; null when it hosts none.
   virtual std::shared_ptr<IAccessoryBus> is_accessory_bus() { return nullptr; }
+
+  // ---- what a sub-device that rides on this device's link (an accessory, a receiver's
+  // slot) uses of it ----
+  // Writes the report at once through the device's own link, outside its request queue;
+  // `blocking` starts the device's connection and read handling first. Fails with Failure
+  // "not provided by this device" where the device has no link to lend.
+  virtual future<void> unsequenced_write(std::vector<Byte> /*report*/, bool /*blocking*/) {
+    errcode = ErrorCode::Failure;
+    errcode_str = "not provided by this device";
+    errcode_sys = 0;
+    return make_exceptional_future<void>(VurovException::capture());
+  }
+  // The platform handle of the device's own link, at once (never waits for the device's
+  // job queue); null where there is none.
+  virtual PlatformHandle link_handle() { return nullptr; }
 };
 
 class IDevice : public IIDevice,

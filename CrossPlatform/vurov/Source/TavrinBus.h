@@ -107,7 +107,7 @@ class TavrinBus : public IDevice,
   // True for a receiver of the newer family (names come in parts).
   bool is_ble_torv_receiver() { return pairing_method() == kPairingBleTorv; }
   // A slot device's write: at once through the receiver's link, outside the request queue.
-  future<void> unsequenced_write(std::vector<Byte> report, bool blocking);
+  future<void> unsequenced_write(std::vector<Byte> report, bool blocking) override;
 
   // ---- receiver notification bits ----
   future<void> enable_receiver_notifications();

@@ -162,6 +162,7 @@ class TestReceiverBus : public TestDevice, public TestBus {
 class TestAccessoryBus : public IAccessoryBus, public TestBus {
  public:
   using TestBus::TestBus;
+  void set_index_state(uint32_t, bool, bool, int32_t, std::string, uint32_t) override {}
 };
 
 // A timer the test fires by hand; it journals its starts ("timer 1 start 2000").

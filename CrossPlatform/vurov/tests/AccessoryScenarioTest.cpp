@@ -1,0 +1,229 @@
+// A hub and its accessories through the whole library, over the HID bus on the simulated
+// back end: the hub's device object makes its accessory bus, the manager adds it, the
+// accessories reported to the bus arrive as device objects of their own whose requests
+// travel through the hub's link under their index, and they leave before the hub.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "CrossPlatform/vurov/Source/AccessoryBus.h"
+#include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/vurov/Source/Device.h"
+#include "CrossPlatform/vurov/Source/DeviceManager.h"
+#include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
+#include "CrossPlatform/vurov/tests/ManagerTestDoubles.h"
+#include "Platform/bluetooth/FakePairedDevices.h"
+#include "Platform/hid/SimulatedBackend.h"
+#include "Platform/power/FakeSystemPower.h"
+#include "Platform/runloop/AsioRunLoop.h"
+#include "Simulator/AccessoryHub.h"
+#include "Simulator/DeviceProfiles.h"
+#include "Simulator/SimulatedDevice.h"
+
+namespace vurov::manager_testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr uint16_t kHubPid = 0x4080;
+
+// Counts the announcements of a device object's accessory bus.
+class BusAnnouncements : public Subscriber<IIDevice::AttributeChange> {
+ public:
+  void onBecomeAccessoryBus(std::shared_ptr<IDevice>) override { ++count; }
+  std::atomic<int> count{0};
+};
+
+class AccessoryScenario : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
+    simThread = std::thread([this] { simLoop.run(); });
+    char pattern[] = "/tmp/accessory-scenario-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dataDir = pattern;
+    sim::AccessoryHub::Accessory keypad;
+    keypad.productId = 0x4090;
+    keypad.name = "Keypad";
+    keypad.device = std::make_shared<sim::VextorDevice>();
+    ASSERT_TRUE(hub.attach(1, keypad));
+    sim::AccessoryHub::Accessory dial = keypad;
+    dial.productId = 0x4091;
+    dial.name = "Dial";
+    dial.maxPacketSize = 64;
+    dial.device = std::make_shared<sim::VextorDevice>();
+    ASSERT_TRUE(hub.attach(4, dial));
+  }
+  void TearDown() override {
+    std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
+    facade.shutdown();
+    for (int i = 0; i < 10000 && !manager.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(manager.expired());
+    events.reset();
+    simLoop.stop();
+    simThread.join();
+    simulated.clear();
+    MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
+    std::filesystem::remove_all(dataDir);
+  }
+
+  // Plugs the hub and starts the library as the agent does; the hub's device object.
+  std::shared_ptr<Device> startWithTheHub() {
+    simulated.push_back(sim::SimulatedDevice::attach(backend, sim::usbDevice("/sim/hub", kHubPid), simLoop, hub.model()));
+    for (ConfigItem item : {ConfigItem::Tavrin, ConfigItem::GenericCache, ConfigItem::Usb})
+      EXPECT_TRUE(facade.config_set(item, true));
+    EXPECT_TRUE(facade.persistent_data_directory(dataDir));
+    events = std::make_unique<ManagerEvents>(journal, true);
+    auto producer = std::shared_ptr<Producer<IIDeviceManager::ArrivalRemoval>>(facade);
+    events->Subscriber<IIDeviceManager::ArrivalRemoval>::subscribe(producer, immediateExecutor());
+    EXPECT_TRUE(journal->waitFor("arrival 0x4080"));
+    auto list = facade.devices();
+    return list.empty() ? nullptr : std::dynamic_pointer_cast<Device>(list[0]);
+  }
+  // Tells the bus the hub's present state of one index, as the simulated hub has it.
+  static void report(IAccessoryBus& bus, const sim::AccessoryHub& from, uint8_t index) {
+    auto a = from.accessory(index);
+    if (!a) {
+      bus.set_index_state(index, false, false, 0, "", 0);
+      return;
+    }
+    bus.set_index_state(index, true, a->linkUp, a->productId, a->name, a->maxPacketSize);
+  }
+  Strings listed() {
+    Strings out;
+    for (const auto& device : facade.devices()) out.push_back(productIdText(device->pid()));
+    return out;
+  }
+  std::shared_ptr<Device> listedDevice(uint32_t pid) {
+    for (const auto& device : facade.devices())
+      if (device->pid() == pid) return std::dynamic_pointer_cast<Device>(device);
+    return nullptr;
+  }
+
+  hid::SimulatedBackend backend;
+  runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread simThread;
+  sim::AccessoryHub hub{std::make_shared<sim::VextorDevice>()};
+  std::vector<std::unique_ptr<sim::SimulatedDevice>> simulated;
+  std::shared_ptr<power::FakeSystemPower> power = std::make_shared<power::FakeSystemPower>();
+  std::shared_ptr<bluetooth::FakePairedDevices> paired = std::make_shared<bluetooth::FakePairedDevices>();
+  std::shared_ptr<Journal> journal = std::make_shared<Journal>();
+  std::string dataDir;
+  CVurov facade{[this]() -> std::shared_ptr<IDeviceManager> {
+    DeviceManagerServices services = DeviceManagerServices::defaults();
+    services.createHidBus = [this](std::shared_ptr<IDeviceManager> manager) -> std::shared_ptr<IHardwareBus> {
+      MacOSBus::Services system;
+      system.power = power;
+      system.paired = paired;
+      return MacOSBus::create(std::move(manager), system);
+    };
+    return std::make_shared<DeviceManager>(std::move(services));
+  }};
+  std::unique_ptr<ManagerEvents> events;
+};
+
+TEST_F(AccessoryScenario, AccessoriesArriveOnTheHubsBusAndTalkThroughItsLink) {
+  auto hubDevice = startWithTheHub();
+  ASSERT_TRUE(hubDevice);
+  EXPECT_EQ(hubDevice->is_accessory_bus(), nullptr);
+  auto bus = hubDevice->enable_accessory_bus();
+  ASSERT_TRUE(bus);
+  EXPECT_EQ(hubDevice->is_accessory_bus(), bus);
+  for (uint8_t index : hub.indexes()) report(*bus, hub, index);
+  ASSERT_TRUE(journal->waitFor("arrival 0x4090"));
+  ASSERT_TRUE(journal->waitFor("arrival 0x4091"));
+  // Ordered by path: "/sim/hub", "/sim/hub:1", "/sim/hub:4".
+  EXPECT_EQ(listed(), (Strings{"0x4080", "0x4090", "0x4091"}));
+  Strings onHub;
+  for (const auto& device : facade.devices_on_bus(hubDevice)) onHub.push_back(productIdText(device->pid()));
+  EXPECT_EQ(onHub, (Strings{"0x4090", "0x4091"}));
+
+  // The hub answers as a receiver whose operations are the stub's.
+  auto receiver = hubDevice->as_receiver();
+  ASSERT_TRUE(receiver);
+  EXPECT_EQ(receiver->pairing_method(), IIReceiver::kPairingNotAReceiver);
+  EXPECT_EQ(receiver->device(), hubDevice);
+  EXPECT_EQ(receiver->paired_devices().size(), 2u);
+
+  // An accessory's requests leave through the hub's link under its index and are answered
+  // by the simulated accessory.
+  auto keypad = listedDevice(0x4090);
+  ASSERT_TRUE(keypad);
+  EXPECT_EQ(keypad->bus_type(), BusType::Accessory);
+  EXPECT_EQ(keypad->path(), "/sim/hub:1");
+  EXPECT_EQ(keypad->feature_count(), 2u);
+  EXPECT_EQ(errcode, ErrorCode::Success);
+  const auto toKeypad = hub.received(1);
+  ASSERT_FALSE(toKeypad.empty());
+  for (const auto& request : toKeypad) EXPECT_EQ(request[1], 1);
+  EXPECT_TRUE(hub.received(4).empty());
+  // Its receiver is the stub: it has one, of no family.
+  EXPECT_TRUE(keypad->has_receiver());
+  EXPECT_FALSE(keypad->is_tavrin_device());
+  EXPECT_FALSE(keypad->is_ble_torv_device());
+  EXPECT_FALSE(keypad->is_receiver());
+  EXPECT_EQ(keypad->as_receiver(), nullptr);
+
+  // An accessory that leaves the hub leaves the library.
+  journal->clear();
+  hub.detach(4);
+  report(*bus, hub, 4);
+  ASSERT_TRUE(journal->waitFor("removal 0x4091"));
+  EXPECT_EQ(listed(), (Strings{"0x4080", "0x4090"}));
+
+  // Unplugging the hub announces its accessory's removal before its own.
+  journal->clear();
+  ASSERT_TRUE(backend.detach("/sim/hub"));
+  ASSERT_TRUE(journal->waitFor("removal 0x4080"));
+  EXPECT_EQ(journal->with("removal "), (Strings{"removal 0x4090", "removal 0x4080"}));
+  EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(AccessoryScenario, TheBusIsMadeAndAnnouncedOnce) {
+  auto hubDevice = startWithTheHub();
+  ASSERT_TRUE(hubDevice);
+  BusAnnouncements announcements;
+  announcements.subscribe(hubDevice, immediateExecutor());
+  std::vector<std::string> lines;
+  std::mutex linesMutex;
+  runtime_log::set_sink([&](const runtime_log::Record& r) {
+    if (r.message.find("creating accessory bus") == std::string::npos) return;
+    std::lock_guard lock(linesMutex);
+    lines.push_back(r.message);
+  });
+  auto first = hubDevice->enable_accessory_bus();
+  auto second = hubDevice->enable_accessory_bus();
+  runtime_log::set_sink({});
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(announcements.count.load(), 1);
+  EXPECT_EQ(lines.size(), 1u);
+  // The stub answers for the hub from now on.
+  EXPECT_EQ(hubDevice->as_receiver(), std::dynamic_pointer_cast<IReceiver>(first));
+}
+
+TEST_F(AccessoryScenario, WithoutAManagerNoBusIsMadeButEveryCallIsAnnounced) {
+  auto hubDevice = startWithTheHub();
+  ASSERT_TRUE(hubDevice);
+  BusAnnouncements announcements;
+  announcements.subscribe(hubDevice, immediateExecutor());
+  std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
+  facade.shutdown();
+  for (int i = 0; i < 10000 && !manager.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(manager.expired());
+  for (int call = 1; call <= 2; ++call) {
+    clear_last_error();
+    EXPECT_EQ(hubDevice->enable_accessory_bus(), nullptr);
+    EXPECT_EQ(errcode, ErrorCode::ShuttingDown);
+    EXPECT_EQ(hubDevice->is_accessory_bus(), nullptr);
+    EXPECT_EQ(announcements.count.load(), call);
+  }
+  // Not a receiver, and hosting no bus: no receiver interface.
+  EXPECT_EQ(hubDevice->as_receiver(), nullptr);
+}
+
+}  // namespace
+}  // namespace vurov::manager_testing
