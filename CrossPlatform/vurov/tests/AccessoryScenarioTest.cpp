@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/AccessoryBus.h"
@@ -15,6 +16,7 @@
 #include "CrossPlatform/vurov/Source/DeviceManager.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
+#include "CrossPlatform/vurov/Source/WeakExecutor.h"
 #include "CrossPlatform/vurov/tests/ManagerTestDoubles.h"
 #include "Platform/bluetooth/FakePairedDevices.h"
 #include "Platform/hid/SimulatedBackend.h"
@@ -59,10 +61,7 @@ class AccessoryScenario : public ::testing::Test {
     ASSERT_TRUE(hub.attach(4, dial));
   }
   void TearDown() override {
-    std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
-    facade.shutdown();
-    for (int i = 0; i < 10000 && !manager.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(manager.expired());
+    shutDown();
     events.reset();
     simLoop.stop();
     simThread.join();
@@ -71,15 +70,38 @@ class AccessoryScenario : public ::testing::Test {
     std::filesystem::remove_all(dataDir);
   }
 
+  // Shuts the library down and lets the manager end here. Work the manager had set going
+  // (the addition of an accessory bus is a chain of jobs) may still hold it on its job queue
+  // after the shutdown: the queue is run until nothing else holds the manager, so that it
+  // does not end on its own worker while the test takes the back end away.
+  void shutDown() {
+    std::shared_ptr<IDeviceManager> manager = facade.get_existing_impl();
+    facade.shutdown();
+    if (!manager) return;
+    for (int round = 0; round < 1000 && manager.use_count() > 1; ++round) {
+      auto ran = std::make_shared<std::promise<void>>();
+      auto done = ran->get_future();
+      manager->internal_job_queue().run_job(job([ran] { ran->set_value(); }, job::invoker::create(), "test flush"));
+      if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) break;
+    }
+    EXPECT_EQ(manager.use_count(), 1);
+    std::weak_ptr<IDeviceManager> gone = manager;
+    manager.reset();
+    EXPECT_TRUE(gone.expired());
+  }
   // Plugs the hub and starts the library as the agent does; the hub's device object.
   std::shared_ptr<Device> startWithTheHub() {
     simulated.push_back(sim::SimulatedDevice::attach(backend, sim::usbDevice("/sim/hub", kHubPid), simLoop, hub.model()));
     for (ConfigItem item : {ConfigItem::Tavrin, ConfigItem::GenericCache, ConfigItem::Usb})
       EXPECT_TRUE(facade.config_set(item, true));
     EXPECT_TRUE(facade.persistent_data_directory(dataDir));
-    events = std::make_unique<ManagerEvents>(journal, true);
+    // The manager may end on its own job queue after the test has let it go, and announce
+    // removals from there: each delivery holds the recorder, and none reaches a recorder
+    // that is gone.
+    events = std::make_shared<ManagerEvents>(journal, true);
     auto producer = std::shared_ptr<Producer<IIDeviceManager::ArrivalRemoval>>(facade);
-    events->Subscriber<IIDeviceManager::ArrivalRemoval>::subscribe(producer, immediateExecutor());
+    events->Subscriber<IIDeviceManager::ArrivalRemoval>::subscribe(
+        producer, weak_executor(immediate(), std::weak_ptr<void>(events)));
     EXPECT_TRUE(journal->waitFor("arrival 0x4080"));
     auto list = facade.devices();
     return list.empty() ? nullptr : std::dynamic_pointer_cast<Device>(list[0]);
@@ -123,7 +145,7 @@ class AccessoryScenario : public ::testing::Test {
     };
     return std::make_shared<DeviceManager>(std::move(services));
   }};
-  std::unique_ptr<ManagerEvents> events;
+  std::shared_ptr<ManagerEvents> events;
 };
 
 TEST_F(AccessoryScenario, AccessoriesArriveOnTheHubsBusAndTalkThroughItsLink) {
@@ -210,10 +232,7 @@ TEST_F(AccessoryScenario, WithoutAManagerNoBusIsMadeButEveryCallIsAnnounced) {
   ASSERT_TRUE(hubDevice);
   BusAnnouncements announcements;
   announcements.subscribe(hubDevice, immediateExecutor());
-  std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
-  facade.shutdown();
-  for (int i = 0; i < 10000 && !manager.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(manager.expired());
+  shutDown();
   for (int call = 1; call <= 2; ++call) {
     clear_last_error();
     EXPECT_EQ(hubDevice->enable_accessory_bus(), nullptr);
