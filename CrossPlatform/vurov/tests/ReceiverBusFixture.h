@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -356,6 +357,24 @@ class ReceiverBusFixture : public ::testing::Test {
     ASSERT_TRUE(hid->settle());
     manager->flush();
     ASSERT_TRUE(hid->settle());
+  }
+  // Waits until the bus's request engine is idle too, for chains that pass through all
+  // three (an acknowledgement -> a job -> a request -> its answer -> a job -> ...): one round
+  // delivers what the receiver sent, runs the queued jobs, passes an empty request behind
+  // every queued one (the engine serves them in order) and runs the jobs their answers
+  // queued; rounds repeat until one sends the receiver nothing. The empty requests leave
+  // the engine's trace lines.
+  void quietIncludingRequests() {
+    for (int round = 0; round < 100; ++round) {
+      const size_t before = hid->written().size();
+      ASSERT_TRUE(hid->settle());
+      manager->flush();
+      bus->send({}, Cached::No, {}, {}, std::numeric_limits<int>::min(), RequestOptions::None).get();
+      manager->flush();
+      ASSERT_TRUE(hid->settle());
+      if (hid->written().size() == before) return;
+    }
+    FAIL() << "the receiver bus never went quiet";
   }
   std::vector<std::string> paths() {
     std::vector<std::string> out;

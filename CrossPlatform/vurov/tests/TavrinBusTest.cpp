@@ -253,17 +253,17 @@ TEST_F(TavrinBusTest, RegisterZeroIsRepairedAfterAForeignWrite) {
   // The restore after the acknowledgement reads, finds the notification bit in place and
   // writes nothing.
   ASSERT_TRUE(eventually([&] { return hid->writesTo(kFlags, 0x81) >= reads + 2; }));
-  quiet();
+  quietIncludingRequests();
   EXPECT_EQ(receiver->registerValue(kFlags)[1], 0x01);
   // Nothing more to clear: no command at all.
   const size_t shutdownWrites = hid->writesTo(kFlags, 0x80);
   bus->shutdown_async().get();
-  quiet();
+  quietIncludingRequests();
   EXPECT_EQ(hid->writesTo(kFlags, 0x80), shutdownWrites);
   const size_t writes = hid->written().size();
   // The acknowledgement of another register changes nothing.
   hid->inject(Bytes{0x10, 0xFF, 0x80, 0x02, 0x00, 0x00, 0x00});
-  quiet();
+  quietIncludingRequests();
   EXPECT_EQ(hid->written().size(), writes);
 }
 
