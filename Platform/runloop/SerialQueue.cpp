@@ -7,20 +7,26 @@
 
 namespace runloop {
 
-SerialQueue::SerialQueue(std::string name) {
+SerialQueue::SerialQueue(std::string name)
+    : loop_(std::make_shared<AsioRunLoop>(AsioRunLoop::WhenIdle::kKeepRunning)) {
   name.resize(std::min<size_t>(name.size(), 15));
-  thread_ = std::thread([this, name = std::move(name)] {
+  thread_ = std::thread([loop = loop_, name = std::move(name)] {
     pthread_setname_np(pthread_self(), name.c_str());
-    loop_.run();
+    loop->run();
   });
 }
 
 SerialQueue::~SerialQueue() {
-  loop_.perform([this] { loop_.stop(); });
+  if (loop_->isCurrent()) {
+    loop_->stop();
+    thread_.detach();
+    return;
+  }
+  loop_->perform([loop = loop_.get()] { loop->stop(); });
   thread_.join();
 }
 
-void SerialQueue::async(std::function<void()> block) { loop_.perform(std::move(block)); }
+void SerialQueue::async(std::function<void()> block) { loop_->perform(std::move(block)); }
 
 void SerialQueue::sync(const std::function<void()>& block) {
   if (isCurrent()) {
@@ -29,7 +35,7 @@ void SerialQueue::sync(const std::function<void()>& block) {
   }
   std::promise<void> done;
   auto finished = done.get_future();
-  loop_.perform([&block, &done] {
+  loop_->perform([&block, &done] {
     try {
       block();
       done.set_value();
@@ -40,8 +46,8 @@ void SerialQueue::sync(const std::function<void()>& block) {
   finished.get();
 }
 
-bool SerialQueue::isCurrent() const { return loop_.isCurrent(); }
+bool SerialQueue::isCurrent() const { return loop_->isCurrent(); }
 
-RunLoop& SerialQueue::loop() { return loop_; }
+RunLoop& SerialQueue::loop() { return *loop_; }
 
 }  // namespace runloop

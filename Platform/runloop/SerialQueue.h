@@ -1,7 +1,9 @@
 #pragma once
 // A serial queue: one thread running its own loop; blocks run one after another, in the
 // order they were queued. Destroying the queue runs every block queued before, then
-// joins the thread; so it must not be destroyed from one of its own blocks.
+// joins the thread. Destroyed from one of its own blocks (its owner's last reference
+// dropped there), it stops after that block instead: the blocks queued behind it are
+// dropped and the thread ends on its own.
 
 #include <functional>
 #include <memory>
@@ -32,7 +34,8 @@ class SerialQueue {
   RunLoop& loop();
 
  private:
-  AsioRunLoop loop_{AsioRunLoop::WhenIdle::kKeepRunning};
+  // Shared with the thread, which may outlive the queue (see above).
+  std::shared_ptr<AsioRunLoop> loop_;
   std::thread thread_;
 };
 

@@ -71,5 +71,29 @@ TEST(SerialQueue, ManyProducersLoseNothing) {
   EXPECT_EQ(count, 2000);
 }
 
+TEST(SerialQueue, DestroyedByItsOwnBlockStopsAfterItAndEndsItsThread) {
+  auto queue = std::make_shared<SerialQueue>("self-ending");
+  SerialQueue* raw = queue.get();
+  std::promise<bool> released;
+  // Owned by the block queued behind: it breaks when that block is dropped.
+  auto behind = std::make_shared<std::promise<void>>();
+  auto releasedDone = released.get_future();
+  auto behindDone = behind->get_future();
+  // Everything is queued before the queue can go: a gate holds its thread first.
+  std::promise<void> gate;
+  raw->async([opened = gate.get_future().share()] { opened.wait(); });
+  // The block holds the queue's last reference and drops it on the queue's own thread.
+  raw->async([&released, last = std::move(queue)]() mutable {
+    const bool onQueue = last->isCurrent();
+    last.reset();
+    released.set_value(onQueue);
+  });
+  raw->async([behind = std::move(behind)] { behind->set_value(); });
+  gate.set_value();
+  EXPECT_TRUE(releasedDone.get());
+  // The block queued behind never runs: it goes with the loop when the thread has ended.
+  EXPECT_THROW(behindDone.get(), std::future_error);
+}
+
 }  // namespace
 }  // namespace runloop

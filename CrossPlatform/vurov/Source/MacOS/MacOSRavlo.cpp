@@ -22,7 +22,7 @@ std::shared_ptr<MacOSRavlo> MacOSRavlo::create(std::shared_ptr<MacOSBus> bus, bo
   std::shared_ptr<MacOSRavlo> ravlo(new MacOSRavlo(std::move(bus), writeToRavlo, monitorRavlo, central, vendorId));
   ravlo->m_executor = weak_executor(std::move(exec), ravlo->weak_from_this());
   if (central) {
-    ravlo->m_delegate->setNotificationSink(ravlo.get());
+    ravlo->m_delegate->setNotificationSink(std::weak_ptr<IRavloNotifications>(ravlo));
     VUROV_TRACE(kTag, 3, "Created cbmanager");
     VUROV_TRACE(kTag, 3, "CBManager state is %d", central->poweredOn() ? 5 : 4);
     VUROV_TRACE(kTag, 3, "CBManager authorization selector not present");
@@ -51,7 +51,7 @@ MacOSRavlo::~MacOSRavlo() {
   // No callback may reach the object from here on: the sink is cleared, and a block
   // that is running on the queue now is waited for.
   if (m_centralManager) m_centralManager->setDelegate({});
-  m_delegate->setNotificationSink(nullptr);
+  m_delegate->setNotificationSink({});
   if (!m_queue.isCurrent()) m_queue.sync([] {});
   m_delegate->detachQueue();
   for (const auto& [device, p] : m_deviceToPeripheral)

@@ -11,9 +11,9 @@ constexpr const char* kTag = "MacOSBLE";
 RavloDelegate::RavloDelegate(runloop::SerialQueue& queue, ravlo_uuids::Set uuids)
     : m_uuids(std::move(uuids)), m_queue(&queue) {}
 
-void RavloDelegate::setNotificationSink(IRavloNotifications* sink) {
+void RavloDelegate::setNotificationSink(std::weak_ptr<IRavloNotifications> sink) {
   std::lock_guard lock(m_gateMutex);
-  m_sink = sink;
+  m_sink = std::move(sink);
 }
 
 void RavloDelegate::detachQueue() {
@@ -28,10 +28,12 @@ void RavloDelegate::deliver(std::function<void(IRavloNotifications&)> f) {
   m_queue->async([weak, f = std::move(f)] {
     auto self = weak.lock();
     if (!self) return;
-    IRavloNotifications* sink;
+    // The sink is held for the whole call: a notification that drops the sink's last
+    // other reference ends it after the call, not in the middle of it.
+    std::shared_ptr<IRavloNotifications> sink;
     {
       std::lock_guard lock(self->m_gateMutex);
-      sink = self->m_sink;
+      sink = self->m_sink.lock();
     }
     if (sink) f(*sink);
   });
@@ -143,10 +145,10 @@ bluetooth::GattCentral::Delegate RavloDelegate::centralDelegate(std::shared_ptr<
 void RavloDelegate::onCharacteristics(const std::shared_ptr<bluetooth::GattCentral>& central,
                                       const bluetooth::PeripheralId& p,
                                       const std::vector<bluetooth::Characteristic>& list) {
-  IRavloNotifications* sink;
+  std::shared_ptr<IRavloNotifications> sink;
   {
     std::lock_guard lock(m_gateMutex);
-    sink = m_sink;
+    sink = m_sink.lock();
   }
   for (const auto& c : list) {
     VUROV_TRACE(kTag, 3, "BLE   characteristic uuid <%s> %s", c.uuid.c_str(), c.id.c_str());

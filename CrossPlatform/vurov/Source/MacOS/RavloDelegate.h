@@ -23,7 +23,7 @@ class RavloDelegate : public std::enable_shared_from_this<RavloDelegate> {
   // The central's delegate, bound to this object.
   bluetooth::GattCentral::Delegate centralDelegate(std::shared_ptr<bluetooth::GattCentral> central);
   // Sets (or with null clears) the sink. Clearing it makes later callbacks do nothing.
-  void setNotificationSink(IRavloNotifications* sink);
+  void setNotificationSink(std::weak_ptr<IRavloNotifications> sink);
   void detachQueue();
 
   // Probe references, on the queue only.
@@ -40,7 +40,7 @@ class RavloDelegate : public std::enable_shared_from_this<RavloDelegate> {
 
   const ravlo_uuids::Set m_uuids;
   std::mutex m_gateMutex;
-  IRavloNotifications* m_sink = nullptr;       // under m_gateMutex
+  std::weak_ptr<IRavloNotifications> m_sink;   // under m_gateMutex
   runloop::SerialQueue* m_queue = nullptr;     // under m_gateMutex
   std::map<bluetooth::PeripheralId, int> m_probeReferences;  // queue only
   // Characteristic id -> what it is, learnt in the probe (queue only).
