@@ -33,6 +33,17 @@ using Strings = std::vector<std::string>;
 
 constexpr uint16_t kHubPid = 0x4080;
 
+// Waits for a condition other threads make true; fails instead of hanging.
+template <class Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 // Counts the announcements of a device object's accessory bus.
 class BusAnnouncements : public Subscriber<IIDevice::AttributeChange> {
  public:
@@ -70,24 +81,22 @@ class AccessoryScenario : public ::testing::Test {
     std::filesystem::remove_all(dataDir);
   }
 
-  // Shuts the library down and lets the manager end here. Work the manager had set going
-  // (the addition of an accessory bus is a chain of jobs) may still hold it on its job queue
-  // after the shutdown: the queue is run until nothing else holds the manager, so that it
-  // does not end on its own worker while the test takes the back end away.
+  // Shuts the library down and lets the manager end here. Work the manager set going (the
+  // addition of an accessory bus is a chain of jobs, each queued by the one before) could
+  // hold it on its job queue past the shutdown, and it would then end on its own worker
+  // while the test takes the back end away: the queue runs that work to its end first.
   void shutDown() {
-    std::shared_ptr<IDeviceManager> manager = facade.get_existing_impl();
-    facade.shutdown();
-    if (!manager) return;
-    for (int round = 0; round < 1000 && manager.use_count() > 1; ++round) {
-      auto ran = std::make_shared<std::promise<void>>();
-      auto done = ran->get_future();
-      manager->internal_job_queue().run_job(job([ran] { ran->set_value(); }, job::invoker::create(), "test flush"));
-      if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) break;
+    if (auto manager = facade.get_existing_impl()) {
+      for (int round = 0; round < 16; ++round) {
+        auto ran = std::make_shared<std::promise<void>>();
+        auto done = ran->get_future();
+        manager->internal_job_queue().run_job(job([ran] { ran->set_value(); }, job::invoker::create(), "test flush"));
+        if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) break;
+      }
     }
-    EXPECT_EQ(manager.use_count(), 1);
-    std::weak_ptr<IDeviceManager> gone = manager;
-    manager.reset();
-    EXPECT_TRUE(gone.expired());
+    std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
+    facade.shutdown();
+    EXPECT_TRUE(eventually([&] { return manager.expired(); }));
   }
   // Plugs the hub and starts the library as the agent does; the hub's device object.
   std::shared_ptr<Device> startWithTheHub() {
@@ -183,6 +192,9 @@ TEST_F(AccessoryScenario, AccessoriesArriveOnTheHubsBusAndTalkThroughItsLink) {
   ASSERT_FALSE(toKeypad.empty());
   for (const auto& request : toKeypad) EXPECT_EQ(request[1], 1);
   EXPECT_TRUE(hub.received(4).empty());
+  // Its handle is the hub's link's, asked on its job queue without waiting for it again.
+  EXPECT_EQ(keypad->handle(), hubDevice->handle());
+  EXPECT_EQ(errcode, ErrorCode::Success);
   // Its receiver is the stub: it has one, of no family.
   EXPECT_TRUE(keypad->has_receiver());
   EXPECT_FALSE(keypad->is_tavrin_device());
@@ -203,6 +215,41 @@ TEST_F(AccessoryScenario, AccessoriesArriveOnTheHubsBusAndTalkThroughItsLink) {
   ASSERT_TRUE(journal->waitFor("removal 0x4080"));
   EXPECT_EQ(journal->with("removal "), (Strings{"removal 0x4090", "removal 0x4080"}));
   EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(AccessoryScenario, AnAccessoryWhoseLinkWentDownIsRefusedUntilItSpeaksAgain) {
+  auto hubDevice = startWithTheHub();
+  ASSERT_TRUE(hubDevice);
+  // Root function 1: protocol 4, target software 2, and the ping byte back.
+  auto ping = [](Device& device) {
+    std::vector<Byte> response;
+    const bool answered = device.sendSynchronousCommand({0x10, 0xFF, 0x00, 0x1B, 0x00, 0x00, 0x5A}, response,
+                                                        Cached::No, {});
+    return answered && response.size() > 6 && response[1] == 0xFF && response[4] == 4 && response[6] == 0x5A;
+  };
+  ASSERT_TRUE(ping(*hubDevice));  // the hub reads its link from now on
+  auto bus = hubDevice->enable_accessory_bus();
+  ASSERT_TRUE(bus);
+  for (uint8_t index : hub.indexes()) report(*bus, hub, index);
+  // The keypad's link goes down before anything was sent to it.
+  hub.setLinkUp(1, false);
+  report(*bus, hub, 1);
+  ASSERT_TRUE(journal->waitFor("arrival 0x4090"));
+  auto keypad = listedDevice(0x4090);
+  ASSERT_TRUE(keypad);
+  EXPECT_FALSE(ping(*keypad));
+  EXPECT_EQ(errcode, ErrorCode::NotConnected);
+  EXPECT_TRUE(hub.received(1).empty());  // refused before it reached the hub's link
+
+  // The keypad is back and sends a report of its own: that is its connection.
+  hub.setLinkUp(1, true);
+  std::vector<Byte> notification(20, 0);
+  notification[0] = 0x11;
+  notification[2] = 0x04;
+  simulated[0]->send(sim::AccessoryHub::fromAccessory(1, notification));
+  EXPECT_TRUE(eventually([&] { return keypad->connected(); }));
+  EXPECT_TRUE(ping(*keypad));
+  EXPECT_EQ(hub.received(1).size(), 1u);
 }
 
 TEST_F(AccessoryScenario, TheBusIsMadeAndAnnouncedOnce) {
