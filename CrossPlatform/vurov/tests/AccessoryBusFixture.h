@@ -188,6 +188,7 @@ class BusStory : public Subscriber<IIHardwareBus::PlugUnplug>,
                  public Subscriber<IIAccessoryBus::Reenumerate>,
                  public Recorder {
  public:
+  ~BusStory() { retire(); }
   void follow(const std::shared_ptr<AccessoryBus>& bus) {
     Subscriber<IIHardwareBus::PlugUnplug>::subscribe(bus, executor());
     Subscriber<IIAccessoryBus::Reenumerate>::subscribe(bus, executor());

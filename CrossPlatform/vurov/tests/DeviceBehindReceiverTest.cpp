@@ -63,6 +63,7 @@ class QueueBlock {
 // "connect", "connect settings=<0|1>", "disconnect" of a device object.
 class ConnectRecorder : public Subscriber<IIDevice::Connect>, public Recorder {
  public:
+  ~ConnectRecorder() { retire(); }
   void onConnect(std::shared_ptr<IDevice>) override { add("connect"); }
   void onConnect(std::shared_ptr<IDevice>, bool retained) override {
     add(std::string("connect settings=") + (retained ? "1" : "0"));

@@ -18,6 +18,7 @@
 #include "CrossPlatform/vurov/Source/AdapterDevice.h"
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
+#include "CrossPlatform/vurov/Source/SelfEndingThreads.h"
 #include "CrossPlatform/vurov/Source/MacOS/tests/BusFixture.h"
 #include "Simulator/ConfigChangeFeature.h"
 #include "Simulator/FirmwareInfoFeature.h"
@@ -76,6 +77,9 @@ class DeviceRig : public BusFixture {
     EXPECT_TRUE(eventually([&] {
       return std::all_of(going.begin(), going.end(), [](const auto& w) { return w.expired(); });
     }));
+    // A device ended on its write thread is still finishing its teardown there (its last
+    // cache write into cacheDir) when its last reference is gone.
+    EXPECT_TRUE(self_ending_threads::wait_until_none(std::chrono::seconds(30)));
     BusFixture::TearDown();
     std::filesystem::remove_all(cacheDir);
   }

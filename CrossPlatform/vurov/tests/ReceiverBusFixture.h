@@ -215,8 +215,25 @@ class TestManager : public IDeviceManager {
 // Deliveries run at once on the publishing thread while the recorder lives.
 class Recorder {
  public:
-  Recorder() : token_(std::make_shared<int>(0)) {}
+  Recorder() {
+    auto gone = gone_;
+    token_ = std::shared_ptr<int>(new int(0), [gone](int* p) {
+      delete p;
+      std::lock_guard lock(gone->mutex);
+      gone->done = true;
+      gone->changed.notify_all();
+    });
+  }
+  ~Recorder() { retire(); }
   safe_executor executor() { return weak_executor(immediate(), token_); }
+  // Refuses new deliveries and waits for those under way (the last one lets go of the
+  // token). The most derived recorder calls it first in its destructor, so that no
+  // delivery still running on another thread meets a recorder that is half gone.
+  void retire() {
+    token_.reset();
+    std::unique_lock lock(gone_->mutex);
+    gone_->changed.wait(lock, [&] { return gone_->done; });
+  }
   void add(std::string entry) {
     std::lock_guard lock(mutex_);
     log_.push_back(std::move(entry));
@@ -235,6 +252,12 @@ class Recorder {
   }
 
  private:
+  struct Gone {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;
+  };
+  std::shared_ptr<Gone> gone_ = std::make_shared<Gone>();
   std::shared_ptr<int> token_;
   std::mutex mutex_;
   std::vector<std::string> log_;
@@ -243,6 +266,7 @@ class Recorder {
 // "plug <path> <pid>", "unplug <path> <pid>".
 class PlugRecorder : public Subscriber<IIHardwareBus::PlugUnplug>, public Recorder {
  public:
+  ~PlugRecorder() { retire(); }
   void onPlug(std::shared_ptr<IHardwareDevice> d) override {
     add("plug " + d->path() + " " + std::to_string(d->pid()));
   }
@@ -258,6 +282,7 @@ class SlotRecorder : public Subscriber<IIHardwareDevice::Read>,
                      public Subscriber<IIHardwareDevice::Write>,
                      public Recorder {
  public:
+  ~SlotRecorder() { retire(); }
   void follow(const std::shared_ptr<IHardwareDevice>& d) {
     Subscriber<IIHardwareDevice::Read>::subscribe(d, executor());
     Subscriber<IIHardwareDevice::Connect>::subscribe(d, executor());
@@ -282,6 +307,7 @@ class ReceiverRecorder : public Subscriber<IIReceiver::LockingChange>,
                          public Subscriber<IIReceiver::DfuControlTimeout>,
                          public Recorder {
  public:
+  ~ReceiverRecorder() { retire(); }
   void follow(const std::shared_ptr<TavrinBus>& bus) {
     std::shared_ptr<IReceiver> r = bus;
     Subscriber<IIReceiver::LockingChange>::subscribe(std::static_pointer_cast<Producer<IIReceiver::LockingChange>>(r),
