@@ -530,6 +530,7 @@ void DeviceRequestEngine::wt_process_request_once(const std::shared_ptr<DeviceRe
     return;
   }
   if (request->is_original_cmd()) m_host.store_command_time();
+  const uint64_t connects_at_write = connects();
   m_command_in_progress = request;
   ++m_commands_since_connect;
   VUROV_TRACE(kTag, 4, "wt_process_request_once m_command_in_progress is now %p", static_cast<void*>(request.get()));
@@ -540,8 +541,7 @@ void DeviceRequestEngine::wt_process_request_once(const std::shared_ptr<DeviceRe
     VUROV_TRACE(kTag, 2, "wt_send_command failed, err=%s", errstring().c_str());
     m_command_in_progress.reset();
     request->capture_error();
-    VUROV_TRACE(kTag, 2, "requesting m_need_verify_connect");
-    m_need_verify_connect = true;
+    request_verify_connect(connects_at_write);
     m_previous_command = request;
     VUROV_TRACE(kTag, 2, "wt_process_request_once returning error");
     return;
@@ -594,8 +594,7 @@ void DeviceRequestEngine::wt_process_request_once(const std::shared_ptr<DeviceRe
                                      std::chrono::steady_clock::now() - started)
                                      .count()),
                 timeout);
-    VUROV_TRACE(kTag, 2, "requesting m_need_verify_connect");
-    m_need_verify_connect = true;
+    request_verify_connect(connects_at_write);
     lock.unlock();
     VUROV_TRACE(kTag, 2, "Device::wt_process_request_once() - no response!");
     fail(ErrorCode::NoResponse, 0);
@@ -787,8 +786,27 @@ void DeviceRequestEngine::onRemoved() {
   m_command_cv.notify_all();
 }
 
+uint64_t DeviceRequestEngine::connects() {
+  std::lock_guard lock(m_connects_mutex);
+  return m_connects;
+}
+
+void DeviceRequestEngine::request_verify_connect(uint64_t connects_at_write) {
+  std::lock_guard lock(m_connects_mutex);
+  if (m_connects != connects_at_write) {
+    VUROV_TRACE(kTag, 2, "not requesting m_need_verify_connect, the device connected since the write");
+    return;
+  }
+  VUROV_TRACE(kTag, 2, "requesting m_need_verify_connect");
+  m_need_verify_connect = true;
+}
+
 void DeviceRequestEngine::on_connected() {
-  m_need_verify_connect = false;
+  {
+    std::lock_guard lock(m_connects_mutex);
+    ++m_connects;
+    m_need_verify_connect = false;
+  }
   m_fast_disconnected = false;
   std::lock_guard lock(m_command_mutex);
   m_commands_since_connect = 0;

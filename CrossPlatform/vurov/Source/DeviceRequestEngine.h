@@ -124,6 +124,8 @@ class DeviceRequestEngine {
   void wt_process_request_with_retry(const std::shared_ptr<DeviceRequest>& request);
   void wt_complete_request(const std::shared_ptr<DeviceRequest>& request);
   bool wt_send_command(const std::vector<Byte>& bytes, bool need_read);
+  uint64_t connects();
+  void request_verify_connect(uint64_t connects_at_write);
   void merge(const std::shared_ptr<DeviceRequest>& added, const MergeFunction& merge);
   void cache_response(const std::shared_ptr<DeviceRequest>& request);
   std::shared_ptr<DeviceRequest> take_request_locked();
@@ -158,6 +160,10 @@ class DeviceRequestEngine {
   std::atomic<bool> m_need_ping{false};
   std::atomic<bool> m_retry_pending{false};
   std::atomic<bool> m_need_verify_connect{false};
+  // Connects seen so far; a failed attempt asks for the connection to be verified only
+  // when no connect came after its write (that connect is newer than the failure).
+  std::mutex m_connects_mutex;
+  uint64_t m_connects = 0;
   std::atomic<bool> m_no_report_since_attempt{false};
   std::atomic<bool> m_brb_workaround{false};
   std::atomic<uint16_t> m_config_cookie{0};

@@ -361,5 +361,22 @@ TEST_F(RequestEngineTest, AnAnswerToANoReplyRequestIsNoConflict) {
   EXPECT_EQ(engine_->swid(), 0xBu);
 }
 
+// An attempt that went unanswered asks for the connection to be verified before the next
+// write, unless the device connected again while it waited: that connect is newer news.
+TEST_F(RequestEngineTest, UnansweredRequestAsksForVerificationUnlessAConnectCameMeanwhile) {
+  engine_->set_retries(0, 0, 0);
+  engine_->set_command_timeout(200);
+  host_->setAnswerFilter([](const Bytes&) { return false; });
+  for (const bool connectMeanwhile : {false, true}) {
+    SCOPED_TRACE(connectMeanwhile ? "connect while waiting" : "no connect");
+    const size_t writesBefore = host_->writes().size();
+    auto pending = engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None);
+    while (host_->writes().size() == writesBefore) std::this_thread::yield();
+    if (connectMeanwhile) engine_->on_connected();
+    EXPECT_EQ(outcome(std::move(pending)), ErrorCode::NoResponse);
+    EXPECT_EQ(engine_->take_need_verify_connect(), !connectMeanwhile);
+  }
+}
+
 }  // namespace
 }  // namespace vurov
