@@ -19,6 +19,7 @@ set(VUROV_DISCOVERY_SOURCES
   Source/DeviceAttributes.cpp
   Source/Feature0000PellarRoot.cpp
   Source/Feature0001PellarFeatureSet.cpp
+  Source/SharedLinkDevice.cpp
   Source/AccessoryDevice.cpp
   Source/AccessoryBus.cpp
   Source/DeviceAccessoryBus.cpp

@@ -9,25 +9,22 @@
 // never asked of anybody. The bus is held weakly: without it, writes fail with
 // DeviceRemoved and the handle is null.
 //
-// Threads: processRead, processWrite and processTrafficRead on the thread that publishes
-// the hub's reports; processConnect and processDisconnect there or on the caller of the
-// bus's set_index_state; write and the getters anywhere. The two flags are atomic, the
-// rest is fixed at construction; no lock is held while publishing.
+// Threads: as for every device on a shared link; its link-state changes come from the
+// caller of the bus's set_index_state.
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/IDevice.h"
-#include "CrossPlatform/vurov/Source/IHardwareDevice.h"
+#include "CrossPlatform/vurov/Source/SharedLinkDevice.h"
 
 namespace vurov {
 
 class AccessoryBus;
 
-class AccessoryDevice : public IHardwareDevice, public std::enable_shared_from_this<AccessoryDevice> {
+class AccessoryDevice : public SharedLinkDevice {
  public:
   // The hub only gives the path; it is not kept.
   AccessoryDevice(std::shared_ptr<AccessoryBus> bus, std::shared_ptr<IDevice> hub, int32_t index, bool connected,
@@ -35,26 +32,15 @@ class AccessoryDevice : public IHardwareDevice, public std::enable_shared_from_t
   ~AccessoryDevice() override;
 
   // ---- IIHardwareDevice ----
-  bool connected() override { return m_connected.load(); }
-  bool open() override { return true; }
-  void close() override {}
   future<void> write(std::vector<Byte> report, bool blocking) override;
   std::shared_ptr<IHardwareBus> bus() override;
-  std::string path() override { return m_path; }
-  int32_t pid() override { return m_pid; }
   std::string name() override { return m_name; }
   future<std::string> name_async() override { return make_ready_future(std::string(m_name)); }
   BusType bus_type() override { return BusType::Accessory; }
   int bus_port() override { return m_index; }
   PlatformHandle handle() override;
-  bool verify_connection_following_timeout() override;
 
   // ---- from the accessory bus ----
-  void processRead(std::vector<Byte> report, uint32_t value, uint32_t length);
-  void processWrite(std::vector<Byte> report, ErrorCode result, uint32_t value);
-  void processTrafficRead(std::vector<Byte> report, ErrorCode result, uint32_t value);
-  void processConnect();
-  void processDisconnect();
   // True when the product id, the name (byte for byte) and the maximum packet size are this device's.
   bool is_same(int32_t pid, const std::string& name, uint32_t max_packet_size) const;
 
@@ -71,14 +57,10 @@ class AccessoryDevice : public IHardwareDevice, public std::enable_shared_from_t
  private:
   std::shared_ptr<AccessoryBus> lockBus() const { return m_bus.lock(); }
 
-  const std::string m_path;
   const std::weak_ptr<AccessoryBus> m_bus;
   const int32_t m_index;
-  const int32_t m_pid;
   const std::string m_name;
   const uint32_t m_maxPacketSize;
-  std::atomic<bool> m_connected{false};
-  std::atomic<bool> m_disconnectedSinceLastWrite{false};
 };
 
 }  // namespace vurov

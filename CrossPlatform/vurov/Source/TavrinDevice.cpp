@@ -13,14 +13,6 @@ namespace {
 
 constexpr const char* kTag = "TavrinDevice";
 
-template <class T>
-future<T> failed(ErrorCode code) {
-  errcode = code;
-  errcode_str = nullptr;
-  errcode_sys = 0;
-  return make_exceptional_future<T>(VurovException::capture());
-}
-
 // Caches the first record that arrives and hands every caller that first record.
 template <class Record>
 Record keep_first(std::mutex& mutex, bool& valid, Record& cached, const Record& arrived) {
@@ -36,15 +28,12 @@ Record keep_first(std::mutex& mutex, bool& valid, Record& cached, const Record& 
 
 TavrinDevice::TavrinDevice(std::shared_ptr<TavrinBus> bus, int32_t index, int32_t pid, DeviceType deviceType,
                            ProtocolType protocolType, bool connected)
-    : m_path(bus->path() + ":" + std::to_string(index)),
+    : SharedLinkDevice(bus->path() + ":" + std::to_string(index), pid, connected, kTag),
       m_bus(bus),
       m_index(index),
-      m_pid(pid),
       m_deviceType(deviceType),
       m_protocolType(protocolType) {
   share_internal_job_queue(bus->internal_job_queue());
-  m_connected = connected;
-  m_disconnectedSinceLastWrite = false;
   const int32_t count = ++g_instanceCount;
   VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinDevice::TavrinDevice(pid = %04x). Number of instances now: %d", pid,
               count);
@@ -52,7 +41,7 @@ TavrinDevice::TavrinDevice(std::shared_ptr<TavrinBus> bus, int32_t index, int32_
 
 TavrinDevice::~TavrinDevice() {
   const int32_t count = --g_instanceCount;
-  VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinDevice::~TavrinDevice(pid = %04x). Number of instances now: %d", m_pid,
+  VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinDevice::~TavrinDevice(pid = %04x). Number of instances now: %d", product_id(),
               count);
 }
 
@@ -63,15 +52,7 @@ safe_executor TavrinDevice::weakExecutor() {
 future<void> TavrinDevice::write(std::vector<Byte> report, bool blocking) {
   if (report.size() > vxr10::kDeviceIndex) report[vxr10::kDeviceIndex] = static_cast<Byte>(m_index + 1);
   auto bus = lockBus();
-  if (!bus) {
-    VUROV_TRACE(kTag, runtime_log::kInfo, "device removed");
-    return failed<void>(ErrorCode::DeviceRemoved);
-  }
-  if (!m_connected.load()) {
-    VUROV_TRACE(kTag, runtime_log::kInfo, "device not connected");
-    return failed<void>(ErrorCode::NotConnected);
-  }
-  m_disconnectedSinceLastWrite = false;
+  if (auto refused = refused_write(bus != nullptr)) return std::move(*refused);
   return bus->unsequenced_write(std::move(report), blocking);
 }
 
@@ -93,82 +74,19 @@ PlatformHandle TavrinDevice::handle() {
   return bus ? bus->hardware_device()->handle() : nullptr;
 }
 
-bool TavrinDevice::verify_connection_following_timeout() {
-  VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinDevice::verify_connection_following_timeout() enter");
-  if (m_disconnectedSinceLastWrite.load()) {
-    VUROV_TRACE(kTag, runtime_log::kInfo,
-                "TavrinDevice::verify_connection_following_timeout() exit, returning false (disconnected since last "
-                "write)");
-    return false;
-  }
-  VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinDevice::verify_connection_following_timeout() exit, returning true");
-  return true;
-}
-
-void TavrinDevice::processRead(std::vector<Byte> report, uint32_t value, uint32_t length) {
-  if (report.size() >= 2) report[vxr10::kDeviceIndex] = vxr10::kReceiverIndex;
-  Producer<IIHardwareDevice::Read>::produce(
-      [report = std::move(report), value, length](IIHardwareDevice::Read* s) { s->onRead(report, value, length); },
-      "TavrinDevice::Read::onRead");
-}
-
-void TavrinDevice::processWrite(std::vector<Byte> report, ErrorCode result, uint32_t value) {
-  Producer<IIHardwareDevice::Write>::produce(
-      [report = std::move(report), result, value](IIHardwareDevice::Write* s) { s->onWrite(report, result, value); },
-      "TavrinDevice::Write::onWrite");
-}
-
-void TavrinDevice::processTrafficRead(std::vector<Byte> report, ErrorCode result, uint32_t value) {
-  Producer<IIHardwareDevice::Write>::produce(
-      [report = std::move(report), result, value](IIHardwareDevice::Write* s) {
-        s->onTrafficRead(report, result, value);
-      },
-      "TavrinDevice::Write::onTrafficRead");
-}
-
-void TavrinDevice::processConnect() {
-  m_connected = true;
-  auto self = weak_from_this().lock();
-  if (!self) {
-    VUROV_TRACE(kTag, runtime_log::kDebug, "   -- not producing IHardwareDevice::Connect::onConnect(), no from_this");
-    return;
-  }
-  VUROV_TRACE(kTag, runtime_log::kInfo, "-connect- pid %04x producing IHardwareDevice::onConnect()", m_pid);
-  std::shared_ptr<IHardwareDevice> device = self;
-  Producer<IIHardwareDevice::Connect>::produce([device](IIHardwareDevice::Connect* s) { s->onConnect(device); },
-                                               "TavrinDevice::Connect::onConnect");
-}
-
-void TavrinDevice::processDisconnect() {
-  m_connected = false;
-  m_disconnectedSinceLastWrite = true;
-  VUROV_TRACE(kTag, runtime_log::kDebug, "   -- producing IHardwareDevice::FastDisconnect::onFastDisconnect()");
-  Producer<IIHardwareDevice::FastDisconnect>::produce([](IIHardwareDevice::FastDisconnect* s) { s->onFastDisconnect(); },
-                                                      "TavrinDevice::FastDisconnect::onFastDisconnect");
-  auto self = weak_from_this().lock();
-  if (!self) {
-    VUROV_TRACE(kTag, runtime_log::kDebug, "   -- not producing IHardwareDevice::Connect::onDisconnect(), no from_this");
-    return;
-  }
-  VUROV_TRACE(kTag, runtime_log::kDebug, "   -- producing IHardwareDevice::Connect::onDisconnect()");
-  std::shared_ptr<IHardwareDevice> device = self;
-  Producer<IIHardwareDevice::Connect>::produce([device](IIHardwareDevice::Connect* s) { s->onDisconnect(device); },
-                                               "TavrinDevice::Connect::onDisconnect");
-}
-
 void TavrinDevice::on_subscribe(IIHardwareDevice::Write*) {
   if (auto bus = lockBus()) bus->want_writes();
 }
 
 future<void> TavrinDevice::set_configured_async() {
   auto bus = lockBus();
-  if (!bus) return failed<void>(ErrorCode::DeviceRemoved);
+  if (!bus) return failed_write(ErrorCode::DeviceRemoved);
   return bus->set_software_present();
 }
 
 future<void> TavrinDevice::shutdown_async() {
   auto bus = lockBus();
-  if (!bus) return failed<void>(ErrorCode::DeviceRemoved);
+  if (!bus) return failed_write(ErrorCode::DeviceRemoved);
   return bus->shutdown_async();
 }
 
@@ -179,7 +97,7 @@ future<PairingInfo> TavrinDevice::pairing_info() {
   }
   auto bus = lockBus();
   if (!bus) return make_exceptional_future<PairingInfo>(VurovExceptionDeviceRemoved());
-  auto self = shared_from_this();
+  auto self = std::static_pointer_cast<TavrinDevice>(shared_from_this());
   auto answer = bus->get_pairing_info(m_index);
   answer.on(weakExecutor());
   std::weak_ptr<TavrinDevice> weak = self;
@@ -200,7 +118,7 @@ future<BleTorvPairing::Info> TavrinDevice::ble_torv_pairing_info() {
   }
   auto bus = lockBus();
   if (!bus) return make_exceptional_future<BleTorvPairing::Info>(VurovExceptionDeviceRemoved());
-  auto self = shared_from_this();
+  auto self = std::static_pointer_cast<TavrinDevice>(shared_from_this());
   auto answer = bus->get_ble_torv_pairing_info(m_index);
   answer.on(weakExecutor());
   std::weak_ptr<TavrinDevice> weak = self;

@@ -16,17 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "CrossPlatform/vurov/Source/IHardwareDevice.h"
 #include "CrossPlatform/vurov/Source/IPairedHardwareDevice.h"
 #include "CrossPlatform/vurov/Source/ReceiverRecords.h"
+#include "CrossPlatform/vurov/Source/SharedLinkDevice.h"
 
 namespace vurov {
 
 class TavrinBus;
 
-class TavrinDevice : public IHardwareDevice,
-                     public IPairedHardwareDevice,
-                     public std::enable_shared_from_this<TavrinDevice> {
+class TavrinDevice : public SharedLinkDevice, public IPairedHardwareDevice {
  public:
   TavrinDevice(std::shared_ptr<TavrinBus> bus, int32_t index, int32_t pid, DeviceType deviceType,
                ProtocolType protocolType, bool connected);
@@ -35,27 +33,16 @@ class TavrinDevice : public IHardwareDevice,
   static int32_t instanceCount() { return g_instanceCount.load(); }
 
   // ---- IIHardwareDevice ----
-  bool connected() override { return m_connected.load(); }
-  bool open() override { return true; }
-  void close() override {}
   future<void> write(std::vector<Byte> report, bool blocking) override;
   std::shared_ptr<IHardwareBus> bus() override;
-  std::string path() override { return m_path; }
-  int32_t pid() override { return m_pid; }
   std::string name() override;
   future<std::string> name_async() override;
   int activity() override { return m_activity.load(); }
   BusType bus_type() override { return BusType::Tavrin; }
   int bus_port() override { return m_index + 1; }
   PlatformHandle handle() override;
-  bool verify_connection_following_timeout() override;
 
   // ---- from the receiver bus ----
-  void processRead(std::vector<Byte> report, uint32_t value, uint32_t length);
-  void processWrite(std::vector<Byte> report, ErrorCode result, uint32_t value);
-  void processTrafficRead(std::vector<Byte> report, ErrorCode result, uint32_t value);
-  void processConnect();
-  void processDisconnect();
   void set_activity(int counter) { m_activity = counter; }
 
   int32_t index() const { return m_index; }
@@ -80,14 +67,10 @@ class TavrinDevice : public IHardwareDevice,
 
   static inline std::atomic<int32_t> g_instanceCount{0};
 
-  std::string m_path;
   std::weak_ptr<TavrinBus> m_bus;
   const int32_t m_index;
-  const int32_t m_pid;
   const DeviceType m_deviceType;
   const ProtocolType m_protocolType;
-  std::atomic<bool> m_connected{false};
-  std::atomic<bool> m_disconnectedSinceLastWrite{false};
   std::atomic<int> m_activity{0};
   std::mutex m_bleTorvCacheMutex;
   bool m_bleTorvCacheValid = false;

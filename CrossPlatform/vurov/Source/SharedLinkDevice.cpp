@@ -1,0 +1,96 @@
+#include "CrossPlatform/vurov/Source/SharedLinkDevice.h"
+
+#include "CrossPlatform/vurov/Source/ErrorStatus.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
+#include "CrossPlatform/vurov/Source/VextorReport.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
+
+namespace vurov {
+
+SharedLinkDevice::SharedLinkDevice(std::string path, int32_t pid, bool connected, const char* traceTag)
+    : m_path(std::move(path)), m_pid(pid), m_traceTag(traceTag) {
+  m_connected = connected;
+}
+
+future<void> SharedLinkDevice::failed_write(ErrorCode code, const char* text) {
+  errcode = code;
+  errcode_str = text;
+  errcode_sys = 0;
+  return make_exceptional_future<void>(VurovException::capture());
+}
+
+std::optional<future<void>> SharedLinkDevice::refused_write(bool bus_present) {
+  if (!bus_present) {
+    VUROV_TRACE(m_traceTag, runtime_log::kInfo, "device removed");
+    return failed_write(ErrorCode::DeviceRemoved);
+  }
+  if (!m_connected.load()) {
+    VUROV_TRACE(m_traceTag, runtime_log::kInfo, "device not connected");
+    return failed_write(ErrorCode::NotConnected);
+  }
+  m_disconnectedSinceLastWrite = false;
+  return std::nullopt;
+}
+
+bool SharedLinkDevice::verify_connection_following_timeout() {
+  if (m_disconnectedSinceLastWrite.load()) {
+    VUROV_TRACE(m_traceTag, runtime_log::kInfo,
+                "verify_connection_following_timeout() returning false (disconnected since last write)");
+    return false;
+  }
+  VUROV_TRACE(m_traceTag, runtime_log::kInfo, "verify_connection_following_timeout() returning true");
+  return true;
+}
+
+void SharedLinkDevice::processRead(std::vector<Byte> report, uint32_t value, uint32_t length) {
+  if (report.size() > vextor::kDeviceIndex) report[vextor::kDeviceIndex] = vextor::kDeviceIndexOwnLink;
+  Producer<IIHardwareDevice::Read>::produce(
+      [report = std::move(report), value, length](IIHardwareDevice::Read* s) { s->onRead(report, value, length); },
+      "SharedLinkDevice::Read::onRead");
+}
+
+void SharedLinkDevice::processWrite(std::vector<Byte> report, ErrorCode result, uint32_t value) {
+  Producer<IIHardwareDevice::Write>::produce(
+      [report = std::move(report), result, value](IIHardwareDevice::Write* s) { s->onWrite(report, result, value); },
+      "SharedLinkDevice::Write::onWrite");
+}
+
+void SharedLinkDevice::processTrafficRead(std::vector<Byte> report, ErrorCode result, uint32_t value) {
+  Producer<IIHardwareDevice::Write>::produce(
+      [report = std::move(report), result, value](IIHardwareDevice::Write* s) {
+        s->onTrafficRead(report, result, value);
+      },
+      "SharedLinkDevice::Write::onTrafficRead");
+}
+
+void SharedLinkDevice::processConnect() {
+  m_connected = true;
+  std::shared_ptr<IHardwareDevice> device = weak_from_this().lock();
+  if (!device) {
+    VUROV_TRACE(m_traceTag, runtime_log::kDebug, "   -- not producing IHardwareDevice::Connect::onConnect(), no from_this");
+    return;
+  }
+  VUROV_TRACE(m_traceTag, runtime_log::kInfo, "-connect- pid %04x producing IHardwareDevice::onConnect()",
+              static_cast<unsigned>(m_pid));
+  Producer<IIHardwareDevice::Connect>::produce([device](IIHardwareDevice::Connect* s) { s->onConnect(device); },
+                                               "SharedLinkDevice::Connect::onConnect");
+}
+
+void SharedLinkDevice::processDisconnect() {
+  m_connected = false;
+  m_disconnectedSinceLastWrite = true;
+  VUROV_TRACE(m_traceTag, runtime_log::kDebug, "   -- producing IHardwareDevice::FastDisconnect::onFastDisconnect()");
+  Producer<IIHardwareDevice::FastDisconnect>::produce([](IIHardwareDevice::FastDisconnect* s) { s->onFastDisconnect(); },
+                                                      "SharedLinkDevice::FastDisconnect::onFastDisconnect");
+  std::shared_ptr<IHardwareDevice> device = weak_from_this().lock();
+  if (!device) {
+    VUROV_TRACE(m_traceTag, runtime_log::kDebug,
+                "   -- not producing IHardwareDevice::Connect::onDisconnect(), no from_this");
+    return;
+  }
+  VUROV_TRACE(m_traceTag, runtime_log::kDebug, "   -- producing IHardwareDevice::Connect::onDisconnect()");
+  Producer<IIHardwareDevice::Connect>::produce([device](IIHardwareDevice::Connect* s) { s->onDisconnect(device); },
+                                               "SharedLinkDevice::Connect::onDisconnect");
+}
+
+}  // namespace vurov

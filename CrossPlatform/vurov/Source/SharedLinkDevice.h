@@ -1,0 +1,64 @@
+#pragma once
+// The hardware device of one index on another device's link: a receiver's pairing slot or
+// a hub's accessory. It has no link of its own; its bus writes for it through the shared
+// link under its index and hands it the reports routed to it, which it publishes with byte
+// 1 set to 0xFF, so the layers above see a device on a link of its own.
+//
+// This holds what all such devices share: the path, product id and link state, the write
+// checks, "disconnected since the last write" for the request engine's verification after
+// a time-out, and the publication of reports, write results and link changes.
+//
+// Threads: the process* calls on the thread that publishes the shared link's reports (or
+// on the caller of the bus's link-state change); the rest anywhere. The two flags are
+// atomic, the rest is fixed at construction; no lock is held while publishing.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/IHardwareDevice.h"
+
+namespace vurov {
+
+class SharedLinkDevice : public IHardwareDevice, public std::enable_shared_from_this<SharedLinkDevice> {
+ public:
+  // ---- IIHardwareDevice ----
+  bool connected() override { return m_connected.load(); }
+  bool open() override { return true; }
+  void close() override {}
+  std::string path() override { return m_path; }
+  int32_t pid() override { return m_pid; }
+  bool verify_connection_following_timeout() override;
+
+  // ---- from the bus ----
+  void processRead(std::vector<Byte> report, uint32_t value, uint32_t length);
+  void processWrite(std::vector<Byte> report, ErrorCode result, uint32_t value);
+  void processTrafficRead(std::vector<Byte> report, ErrorCode result, uint32_t value);
+  void processConnect();
+  void processDisconnect();
+
+ protected:
+  // `traceTag` names the concrete kind in the trace lines.
+  SharedLinkDevice(std::string path, int32_t pid, bool connected, const char* traceTag);
+
+  // The checks a write makes before it leaves through the shared link: without the bus the
+  // device is gone, without a link it is not connected. Returns the failed write when one
+  // fails; otherwise the write may go, and the link counts as used since.
+  std::optional<future<void>> refused_write(bool bus_present);
+  // A write that failed with `code` (and the error status set to it).
+  static future<void> failed_write(ErrorCode code, const char* text = nullptr);
+
+  int32_t product_id() const { return m_pid; }
+
+ private:
+  const std::string m_path;
+  const int32_t m_pid;
+  const char* const m_traceTag;
+  std::atomic<bool> m_connected{false};
+  std::atomic<bool> m_disconnectedSinceLastWrite{false};
+};
+
+}  // namespace vurov
