@@ -322,14 +322,15 @@ void MacOSBus::onDeviceAdded(HidDeviceRef handle) {
   }
   auto device = MacOSDevice::create(self, handle, ravlo());
   device->checkConnection();
-  size_t count;
-  {
-    std::lock_guard lock(m_devicesMutex);
-    m_devices.push_back(device);
-    count = m_devices.size();
-  }
+  const size_t count = addKnownDevice(device);
   VUROV_TRACE(kTag, 2, "added HID device, now there are %u known devices", static_cast<unsigned>(count));
   announce(device);
+}
+
+size_t MacOSBus::addKnownDevice(const std::shared_ptr<MacOSDevice>& device) {
+  std::lock_guard lock(m_devicesMutex);
+  m_devices.push_back(device);
+  return m_devices.size();
 }
 
 void MacOSBus::onDeviceRemoved(const std::string& hidPath) {
@@ -386,12 +387,7 @@ std::shared_ptr<MacOSDevice> MacOSBus::onBLEDeviceInRange(const bluetooth::Perip
   auto device = MacOSDevice::create(self, nullptr, link);
   device->setBleDeviceObject(peripheral, pid, serial);
   device->checkConnection();
-  size_t count;
-  {
-    std::lock_guard lock(m_devicesMutex);
-    m_devices.push_back(device);
-    count = m_devices.size();
-  }
+  const size_t count = addKnownDevice(device);
   VUROV_TRACE(kTag, 2, "added BT device, now there are %u known devices", static_cast<unsigned>(count));
   VUROV_TRACE(kTag, 3, "MacOSBus::devices() adding disconnected BlueTooth device: %s", serial.c_str());
   announce(device);

@@ -106,6 +106,8 @@ class MacOSBus : public IHardwareBus,
   void announce(const std::shared_ptr<MacOSDevice>& device);
   void unannounce(const std::shared_ptr<MacOSDevice>& device);
   std::vector<std::shared_ptr<MacOSDevice>> knownDevices();
+  // Adds a device to the known ones; how many are known now.
+  size_t addKnownDevice(const std::shared_ptr<MacOSDevice>& device);
   template <class F>
   void post(F f);
 
