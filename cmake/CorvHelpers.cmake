@@ -8,6 +8,11 @@ if(CORV_SANITIZE STREQUAL "address")
 elseif(CORV_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
+  # g++ warns that TSan cannot model atomic_thread_fence, which Asio's headers use in
+  # their fenced blocks: a warning about Asio, not about our code.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-tsan)
+  endif()
 elseif(NOT CORV_SANITIZE STREQUAL "")
   message(FATAL_ERROR "CORV_SANITIZE must be empty, address or thread")
 endif()

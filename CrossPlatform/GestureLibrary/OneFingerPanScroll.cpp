@@ -19,7 +19,6 @@ OneFingerPanScroll::OneFingerPanScroll(GestureEngineImpl* engine, eGestureId ges
     : GestureRecognizer(engine),
       m_clickMemory(engine, "OneFingerPanScroll"),
       m_idBase(idBase),
-      m_gesture(gesture),
       m_directionMachine(engine) {
     m_clickMemory.RemainsTrue(100);
     CorvTrace2(3, "OneFingerPanScroll::OneFingerPanScroll(). Initial state = NoGesture.\n");

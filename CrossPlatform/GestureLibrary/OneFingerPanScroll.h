@@ -143,7 +143,6 @@ private:
     bool m_stopAtNextFrame = false;
     TimedBool m_clickMemory;
     uint32_t m_idBase;
-    eGestureId m_gesture;
     DirectionChangeStateMachine m_directionMachine;
 };
 

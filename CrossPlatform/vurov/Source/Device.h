@@ -107,6 +107,9 @@ class Device : public IDevice,
   void perform_deactivate();
 
   // ---- subscriptions to the device's own events ----
+  using Producer<IIDevice::Report>::on_subscribe;
+  using Producer<IIDevice::ConfigChange>::on_subscribe;
+  using Producer<IIDevice::AttributeChange>::on_subscribe;
   void on_subscribe(IIDevice::Connect* subscriber) override;
   void on_subscribe(IIDevice::WriteReport* subscriber) override;
   void on_subscribe(IIDevice::CommandMonitor* subscriber) override;

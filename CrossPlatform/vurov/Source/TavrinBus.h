@@ -185,6 +185,16 @@ class TavrinBus : public IDevice,
  protected:
   using Producer<IIDevice::AttributeChange>::on_subscribe;
   using Producer<IIDevice::AttributeChange>::on_unsubscribe;
+  using Producer<IIDevice::Report>::on_subscribe;
+  using Producer<IIDevice::WriteReport>::on_subscribe;
+  using Producer<IIDevice::CommandMonitor>::on_subscribe;
+  using Producer<IIDevice::Connect>::on_subscribe;
+  using Producer<IIDevice::ConfigChange>::on_subscribe;
+  using Producer<IIDevice::Report>::on_unsubscribe;
+  using Producer<IIDevice::WriteReport>::on_unsubscribe;
+  using Producer<IIDevice::CommandMonitor>::on_unsubscribe;
+  using Producer<IIDevice::Connect>::on_unsubscribe;
+  using Producer<IIDevice::ConfigChange>::on_unsubscribe;
   using Producer<IIReceiver::BleTorvDiscovery>::on_subscribe;
   using Producer<IIReceiver::BleTorvPairing>::on_subscribe;
   using Producer<IIReceiver::DfuControlTimeout>::on_subscribe;

@@ -249,8 +249,10 @@ TEST_F(DeviceConnectionTest, UninitStopsFollowingTheHardwareDevice) {
 TEST_F(DeviceConnectionTest, TheLastReferenceDroppedDuringARequestEndsTheDeviceOnItsWriteThread) {
   make({{ConfigItem::ResetPolicy2, false}});
   connect();
-  rig_->hardware->setLatency(std::chrono::milliseconds(100));
-  device().set_command_timeout(5000);
+  // The first request is answered by hand once the device was let go, so the second one
+  // cannot go out before that however late this thread runs.
+  rig_->hardware->setAnswering(false);
+  device().set_command_timeout(60000);
   std::weak_ptr<Device> weak = rig_->device;
   auto answer = device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None);
   auto queued = device().send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, Cached::No, {}, {}, 0, RequestOptions::None);
@@ -258,6 +260,10 @@ TEST_F(DeviceConnectionTest, TheLastReferenceDroppedDuringARequestEndsTheDeviceO
   // From here only the write thread, waiting for the first answer, holds the device.
   rig_->device.reset();
   EXPECT_FALSE(weak.expired());
+  const std::vector<Byte> request{0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01, 0x00};
+  auto reply = model_->handle(request);
+  ASSERT_TRUE(reply);
+  rig_->hardware->inject(*reply);
   EXPECT_EQ(answer.get().size(), 20u);
   ASSERT_TRUE(rig_->settleUntil([&] { return weak.expired(); }));
   clear_last_error();
