@@ -216,11 +216,34 @@ TEST_F(DeviceOperationTest, ShutdownOfANeverConfiguredDeviceSendsNothing) {
 
 TEST_F(DeviceOperationTest, HandshakeUnderWayWhenShutdownComesLeavesNoCookieBehind) {
   auto r = ready(true, true, 0x1234);
-  // Answers slow enough that the shutdown comes while the handshake waits for its GetCookie.
-  r.sim->setLatency(std::chrono::milliseconds(200));
+  // The GetCookie's answer is held until the shutdown has come, while the handshake waits for it.
+  struct Held {
+    std::mutex mutex;
+    bool holding = true;
+    std::vector<Bytes> answers;
+  };
+  auto held = std::make_shared<Held>();
+  r.sim->setAnswerShaper([held](std::span<const uint8_t>, std::optional<Bytes> answer, runloop::Duration delay) {
+    std::vector<sim::SimulatedDevice::Outgoing> out;
+    if (!answer) return out;
+    std::lock_guard lock(held->mutex);
+    if (held->holding)
+      held->answers.push_back(*answer);
+    else
+      out.push_back({delay, *answer});
+    return out;
+  });
   auto handshake = r.device->set_configured_async(r.setter);
-  ASSERT_TRUE(eventually([&] { return traffic(*r.sim) > r.from; }));
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(held->mutex);
+    return !held->answers.empty();
+  }));
   auto shut = r.device->shutdown_async();
+  {
+    std::lock_guard lock(held->mutex);
+    held->holding = false;
+    for (auto& answer : held->answers) r.sim->send(answer);
+  }
   get_and_catch(std::move(handshake));
   EXPECT_EQ(errcode, ErrorCode::Success);
   get_and_catch(std::move(shut));
