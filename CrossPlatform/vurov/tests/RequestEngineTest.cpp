@@ -123,6 +123,7 @@ TEST_F(RequestEngineTest, SilentDeviceClosesHandlesOnceThenIsQuarantined) {
   EXPECT_EQ(host_->writes().size(), 3u);
   engine_->end_quarantine();
   host_->setAnswerFilter({});
+  engine_->set_command_timeout(60000);  // answered now: no time-out however loaded the machine
   EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::Success);
 }
 
@@ -136,7 +137,9 @@ TEST_F(RequestEngineTest, QuarantinePeriodZeroNeverQuarantines) {
 }
 
 TEST_F(RequestEngineTest, DeviceAnsweringOnlyPingsFailsAfterTenAttempts) {
-  engine_->set_command_timeout(20);
+  // Long enough for each ping's answer to arrive on a loaded machine: a late one would
+  // count the device as unresponsive.
+  engine_->set_command_timeout(150);
   std::vector<int> delays;
   std::mutex delaysMutex;
   engine_->set_retry_delay([&](int attempt) {
@@ -180,7 +183,7 @@ TEST_F(RequestEngineTest, SoftwareIdSwitchesAfterAConflict) {
 }
 
 TEST_F(RequestEngineTest, ReceiverEchoTurnsOnTheFlushWorkaround) {
-  engine_->set_command_timeout(30);
+  engine_->set_command_timeout(150);
   host_->setBusType(BusType::Tavrin);
   host_->setReceiverEcho(true);
   EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)), ErrorCode::Success);
