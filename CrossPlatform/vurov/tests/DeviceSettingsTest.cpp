@@ -59,6 +59,15 @@ class DeviceSettingsTest : public ::testing::Test {
     rig_->settle();
     rig_->hardware->clearWrites();
   }
+  // Settles, then passes an empty request behind the ones under way (the engine serves them
+  // in order, and completes each on its write thread after its answer was delivered), and
+  // settles again: the jobs their answers queued have run.
+  void settleIncludingRequests() {
+    rig_->settle();
+    clear_last_error();
+    get_and_catch(device().send({}, Cached::No, {}, {}, 0, RequestOptions::None));
+    rig_->settle();
+  }
   ErrorCode outcome(future<void> result) {
     clear_last_error();
     get_and_catch(std::move(result));
@@ -314,7 +323,7 @@ TEST_F(DeviceSettingsTest, ResetOutcomes) {
     configure(c.ours, c.held);
     device().reset_to_oob();
     ASSERT_TRUE(rig_->settleUntil([&] { return cookieTraffic().size() == c.traffic.size(); }));
-    rig_->settle();
+    settleIncludingRequests();
     EXPECT_EQ(cookieTraffic(), c.traffic);
     EXPECT_EQ(device().configured(), !c.invalidated);
     EXPECT_EQ(device().last_read_cookie(), c.deviceCookie);
