@@ -5,44 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <future>
-#include <thread>
+#include <atomic>
+#include <mutex>
 
 #include "CrossPlatform/vurov/Source/AccessoryBus.h"
-#include "CrossPlatform/vurov/Source/CVurov.h"
 #include "CrossPlatform/vurov/Source/Device.h"
-#include "CrossPlatform/vurov/Source/DeviceManager.h"
-#include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
-#include "CrossPlatform/vurov/Source/WeakExecutor.h"
-#include "CrossPlatform/vurov/tests/ManagerTestDoubles.h"
-#include "Platform/bluetooth/FakePairedDevices.h"
-#include "Platform/hid/SimulatedBackend.h"
-#include "Platform/power/FakeSystemPower.h"
-#include "Platform/runloop/AsioRunLoop.h"
+#include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
 #include "Simulator/AccessoryHub.h"
 #include "Simulator/DeviceProfiles.h"
-#include "Simulator/SimulatedDevice.h"
 
 namespace vurov::manager_testing {
 namespace {
 
-using Strings = std::vector<std::string>;
-
 constexpr uint16_t kHubPid = 0x4080;
-
-// Waits for a condition other threads make true; fails instead of hanging.
-template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // Counts the announcements of a device object's accessory bus.
 class BusAnnouncements : public Subscriber<IIDevice::AttributeChange> {
@@ -51,14 +27,13 @@ class BusAnnouncements : public Subscriber<IIDevice::AttributeChange> {
   std::atomic<int> count{0};
 };
 
-class AccessoryScenario : public ::testing::Test {
+class AccessoryScenario : public SimulatedManagerFixture {
  protected:
+  AccessoryScenario() : SimulatedManagerFixture("accessory-scenario") {}
+
   void SetUp() override {
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
-    simThread = std::thread([this] { simLoop.run(); });
-    char pattern[] = "/tmp/accessory-scenario-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dataDir = pattern;
+    SimulatedManagerFixture::SetUp();
+    if (HasFatalFailure()) return;
     sim::AccessoryHub::Accessory keypad;
     keypad.productId = 0x4090;
     keypad.name = "Keypad";
@@ -71,46 +46,12 @@ class AccessoryScenario : public ::testing::Test {
     dial.device = std::make_shared<sim::VextorDevice>();
     ASSERT_TRUE(hub.attach(4, dial));
   }
-  void TearDown() override {
-    shutDown();
-    events.reset();
-    simLoop.stop();
-    simThread.join();
-    simulated.clear();
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
-    std::filesystem::remove_all(dataDir);
-  }
 
-  // Shuts the library down and lets the manager end here. Work the manager set going (the
-  // addition of an accessory bus is a chain of jobs, each queued by the one before) could
-  // hold it on its job queue past the shutdown, and it would then end on its own worker
-  // while the test takes the back end away: the queue runs that work to its end first.
-  void shutDown() {
-    if (auto manager = facade.get_existing_impl()) {
-      for (int round = 0; round < 16; ++round) {
-        auto ran = std::make_shared<std::promise<void>>();
-        auto done = ran->get_future();
-        manager->internal_job_queue().run_job(job([ran] { ran->set_value(); }, job::invoker::create(), "test flush"));
-        if (done.wait_for(std::chrono::seconds(10)) != std::future_status::ready) break;
-      }
-    }
-    std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
-    facade.shutdown();
-    EXPECT_TRUE(eventually([&] { return manager.expired(); }));
-  }
   // Plugs the hub and starts the library as the agent does; the hub's device object.
   std::shared_ptr<Device> startWithTheHub() {
-    simulated.push_back(sim::SimulatedDevice::attach(backend, sim::usbDevice("/sim/hub", kHubPid), simLoop, hub.model()));
-    for (ConfigItem item : {ConfigItem::Tavrin, ConfigItem::GenericCache, ConfigItem::Usb})
-      EXPECT_TRUE(facade.config_set(item, true));
-    EXPECT_TRUE(facade.persistent_data_directory(dataDir));
-    // The manager may end on its own job queue after the test has let it go, and announce
-    // removals from there: each delivery holds the recorder, and none reaches a recorder
-    // that is gone.
-    events = std::make_shared<ManagerEvents>(journal, true);
-    auto producer = std::shared_ptr<Producer<IIDeviceManager::ArrivalRemoval>>(facade);
-    events->Subscriber<IIDeviceManager::ArrivalRemoval>::subscribe(
-        producer, weak_executor(immediate(), std::weak_ptr<void>(events)));
+    attach(sim::usbDevice("/sim/hub", kHubPid), hub.model());
+    startAsTheAgentDoes({ConfigItem::Tavrin, ConfigItem::GenericCache, ConfigItem::Usb});
+    if (HasFatalFailure()) return nullptr;
     EXPECT_TRUE(journal->waitFor("arrival 0x4080"));
     auto list = facade.devices();
     return list.empty() ? nullptr : std::dynamic_pointer_cast<Device>(list[0]);
@@ -124,37 +65,8 @@ class AccessoryScenario : public ::testing::Test {
     }
     bus.set_index_state(index, true, a->linkUp, a->productId, a->name, a->maxPacketSize);
   }
-  Strings listed() {
-    Strings out;
-    for (const auto& device : facade.devices()) out.push_back(productIdText(device->pid()));
-    return out;
-  }
-  std::shared_ptr<Device> listedDevice(uint32_t pid) {
-    for (const auto& device : facade.devices())
-      if (device->pid() == pid) return std::dynamic_pointer_cast<Device>(device);
-    return nullptr;
-  }
 
-  hid::SimulatedBackend backend;
-  runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
-  std::thread simThread;
   sim::AccessoryHub hub{std::make_shared<sim::VextorDevice>()};
-  std::vector<std::unique_ptr<sim::SimulatedDevice>> simulated;
-  std::shared_ptr<power::FakeSystemPower> power = std::make_shared<power::FakeSystemPower>();
-  std::shared_ptr<bluetooth::FakePairedDevices> paired = std::make_shared<bluetooth::FakePairedDevices>();
-  std::shared_ptr<Journal> journal = std::make_shared<Journal>();
-  std::string dataDir;
-  CVurov facade{[this]() -> std::shared_ptr<IDeviceManager> {
-    DeviceManagerServices services = DeviceManagerServices::defaults();
-    services.createHidBus = [this](std::shared_ptr<IDeviceManager> manager) -> std::shared_ptr<IHardwareBus> {
-      MacOSBus::Services system;
-      system.power = power;
-      system.paired = paired;
-      return MacOSBus::create(std::move(manager), system);
-    };
-    return std::make_shared<DeviceManager>(std::move(services));
-  }};
-  std::shared_ptr<ManagerEvents> events;
 };
 
 TEST_F(AccessoryScenario, AccessoriesArriveOnTheHubsBusAndTalkThroughItsLink) {
@@ -182,7 +94,7 @@ TEST_F(AccessoryScenario, AccessoriesArriveOnTheHubsBusAndTalkThroughItsLink) {
 
   // An accessory's requests leave through the hub's link under its index and are answered
   // by the simulated accessory.
-  auto keypad = listedDevice(0x4090);
+  auto keypad = listedDevice<Device>(0x4090);
   ASSERT_TRUE(keypad);
   EXPECT_EQ(keypad->bus_type(), BusType::Accessory);
   EXPECT_EQ(keypad->path(), "/sim/hub:1");
@@ -235,7 +147,7 @@ TEST_F(AccessoryScenario, AnAccessoryWhoseLinkWentDownIsRefusedUntilItSpeaksAgai
   hub.setLinkUp(1, false);
   report(*bus, hub, 1);
   ASSERT_TRUE(journal->waitFor("arrival 0x4090"));
-  auto keypad = listedDevice(0x4090);
+  auto keypad = listedDevice<Device>(0x4090);
   ASSERT_TRUE(keypad);
   EXPECT_FALSE(ping(*keypad));
   EXPECT_EQ(errcode, ErrorCode::NotConnected);

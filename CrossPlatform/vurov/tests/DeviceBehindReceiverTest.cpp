@@ -9,8 +9,8 @@
 
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
-#include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "CrossPlatform/vurov/tests/HandshakeText.h"
 #include "Simulator/ConfigChangeFeature.h"
 #include "Simulator/FirmwareInfoFeature.h"
 
@@ -18,10 +18,12 @@ namespace vurov::receiver_testing {
 namespace {
 
 using Strings = std::vector<std::string>;
+using testing::DeviceTraceLines;
+using testing::flagsWriteText;
+using testing::registerWriteText;
+using testing::requestText;
 
 constexpr unsigned kSpecialKeys = 0x1B04;
-constexpr Byte kFlags = 0x00;
-constexpr Byte kSoftwarePresentBit = 0x08;
 
 // A manager whose configuration keeps ResetPolicy2 on, as the library's default does.
 class ConfiguringManager : public TestManager {
@@ -69,32 +71,6 @@ class ConnectRecorder : public Subscriber<IIDevice::Connect>, public Recorder {
     add(std::string("connect settings=") + (retained ? "1" : "0"));
   }
   void onDisconnect(std::shared_ptr<IDevice>) override { add("disconnect"); }
-};
-
-// The trace lines under the tag "Device" while it lives. A trace under way on another
-// thread may still reach the sink after it was taken out: what it writes to is shared.
-class DeviceTraceLines {
- public:
-  DeviceTraceLines() {
-    previous_ = runtime_log::set_sink([lines = lines_](const runtime_log::Record& record) {
-      if (record.tag != "Device") return;
-      std::lock_guard lock(lines->mutex);
-      lines->written.push_back(record.message);
-    });
-  }
-  ~DeviceTraceLines() { runtime_log::set_sink(previous_); }
-  Strings written() {
-    std::lock_guard lock(lines_->mutex);
-    return lines_->written;
-  }
-
- private:
-  struct Lines {
-    std::mutex mutex;
-    Strings written;
-  };
-  std::shared_ptr<Lines> lines_ = std::make_shared<Lines>();
-  runtime_log::Sink previous_;
 };
 
 class DeviceBehindReceiverTest : public ReceiverBusFixture {
@@ -154,16 +130,17 @@ class DeviceBehindReceiverTest : public ReceiverBusFixture {
     const auto written = hid->written();
     for (size_t i = from; i < written.size(); ++i) {
       const Bytes& r = written[i];
-      char text[48];
       if (r[1] == 0xFF && (r[2] == 0x80 || r[2] == 0x81)) {
-        if (r[2] == 0x81)
+        if (r[2] == 0x81) {
+          char text[16];
           std::snprintf(text, sizeof text, "reg %02x read", r[3]);
-        else
-          std::snprintf(text, sizeof text, "reg %02x write %02x%02x%02x", r[3], r[4], r[5], r[6]);
+          out.push_back(text);
+        } else {
+          out.push_back(registerWriteText(r[3], r[4], r[5], r[6]));
+        }
       } else {
-        std::snprintf(text, sizeof text, "dev %u/%u %02x%02x", r[2], r[3] >> 4, r[4], r[5]);
+        out.push_back("dev " + requestText(r[2], r[3] >> 4, (r[4] << 8) | r[5]));
       }
-      out.push_back(text);
     }
     return out;
   }
@@ -176,18 +153,10 @@ class DeviceBehindReceiverTest : public ReceiverBusFixture {
     return out;
   }
   std::string cookieRequest(unsigned function, uint16_t cookie = 0) const {
-    char text[32];
-    std::snprintf(text, sizeof text, "dev %u/%u %02x%02x", cookieIndex, function, cookie >> 8, cookie & 0xFF);
-    return text;
+    return "dev " + requestText(cookieIndex, function, cookie);
   }
   // The write of register 0x00 with the software-present bit set or cleared, as it stands.
-  std::string flagsWrite(bool softwarePresent) const {
-    auto value = receiver->registerValue(kFlags);
-    value[1] = softwarePresent ? (value[1] | kSoftwarePresentBit) : (value[1] & ~kSoftwarePresentBit);
-    char text[32];
-    std::snprintf(text, sizeof text, "reg 00 write %02x%02x%02x", value[0], value[1], value[2]);
-    return text;
-  }
+  std::string flagsWrite(bool softwarePresent) const { return flagsWriteText(*receiver, softwarePresent); }
   // Releases the receiver bus: the device objects stay, their receiver is gone.
   void dropBus() {
     quiet();

@@ -8,39 +8,27 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <filesystem>
-#include <mutex>
-#include <thread>
+#include <tuple>
 
-#include "CrossPlatform/vurov/Source/CVurov.h"
 #include "CrossPlatform/vurov/Source/Device.h"
-#include "CrossPlatform/vurov/Source/DeviceManager.h"
-#include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
-#include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/TavrinBus.h"
 #include "CrossPlatform/vurov/Source/Timer.h"
 #include "CrossPlatform/vurov/tests/FakeTimerClock.h"
-#include "CrossPlatform/vurov/tests/ManagerTestDoubles.h"
-#include "Platform/bluetooth/FakePairedDevices.h"
-#include "Platform/hid/SimulatedBackend.h"
-#include "Platform/power/FakeSystemPower.h"
-#include "Platform/runloop/AsioRunLoop.h"
+#include "CrossPlatform/vurov/tests/HandshakeText.h"
+#include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
 #include "Simulator/ConfigChangeFeature.h"
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/FirmwareInfoFeature.h"
-#include "Simulator/SimulatedDevice.h"
-#include "Simulator/SimulatedReceiver.h"
-#include "Simulator/SimulatedReceiverLink.h"
 
 namespace vurov::manager_testing {
 namespace {
 
-using Strings = std::vector<std::string>;
+using testing::DeviceTraceLines;
+using testing::flagsWriteText;
+using testing::registerWriteText;
+using testing::requestText;
 
 constexpr unsigned kSpecialKeys = 0x1B04;
-constexpr Byte kFlags = 0x00;
-constexpr Byte kSoftwarePresentBit = 0x08;
 
 // A simulated device as the scenario needs it: firmware information, the configuration
 // cookie and special keys, whose setter is the first to write a setting.
@@ -53,39 +41,6 @@ struct Model {
   std::shared_ptr<sim::VextorDevice> device = std::make_shared<sim::VextorDevice>();
   std::shared_ptr<sim::CookieStore> cookies = std::make_shared<sim::CookieStore>();
   uint8_t cookieIndex = 0;
-};
-
-// The trace lines of the device objects, as they are written. A trace under way on another
-// thread may still reach the sink after it was taken out: what it writes to is shared.
-class DeviceTrace {
- public:
-  DeviceTrace() {
-    previous_ = runtime_log::set_sink([lines = lines_](const runtime_log::Record& record) {
-      if (record.tag != "Device") return;
-      std::lock_guard lock(lines->mutex);
-      lines->written.push_back(record.message);
-      lines->changed.notify_all();
-    });
-  }
-  ~DeviceTrace() { runtime_log::set_sink(previous_); }
-  // Waits (at most ten seconds) until every line of `wanted` was written.
-  bool waitForAll(const Strings& wanted) {
-    std::unique_lock lock(lines_->mutex);
-    return lines_->changed.wait_for(lock, std::chrono::seconds(10), [&] {
-      return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& line) {
-        return std::find(lines_->written.begin(), lines_->written.end(), line) != lines_->written.end();
-      });
-    });
-  }
-
- private:
-  struct Lines {
-    std::mutex mutex;
-    std::condition_variable changed;
-    Strings written;
-  };
-  std::shared_ptr<Lines> lines_ = std::make_shared<Lines>();
-  runtime_log::Sink previous_;
 };
 
 // A device's Connect events in the journal: "connect 0x4082", "connect 0x4082 settings=1",
@@ -108,71 +63,36 @@ class ConnectEvents : public Subscriber<IIDevice::Connect> {
   std::shared_ptr<Journal> journal_;
 };
 
-class ConfigurationScenario : public ::testing::Test {
+class ConfigurationScenario : public SimulatedManagerFixture {
  protected:
-  void SetUp() override {
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
-    simThread = std::thread([this] { simLoop.run(); });
-    char pattern[] = "/tmp/configuration-scenario-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dataDir = pattern;
-  }
-  void TearDown() override {
-    std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
-    facade.shutdown();
-    // The manager (and its HID bus) must be gone before the back end is put back.
-    for (int i = 0; i < 10000 && !manager.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(manager.expired());
-    events.reset();
-    simLoop.stop();
-    simThread.join();
-    simulated.clear();
-    receiverLink.reset();
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
-    std::filesystem::remove_all(dataDir);
+  ConfigurationScenario() : SimulatedManagerFixture("configuration-scenario") {}
+
+  void adjustServices(DeviceManagerServices& services) override {
+    services.createDevice = [clock = deviceClock](std::shared_ptr<IDeviceManager> manager,
+                                                  std::shared_ptr<IHardwareDevice> hwdev,
+                                                  std::shared_ptr<Configuration>) -> std::shared_ptr<IDevice> {
+      const uint32_t swid = manager->swid();
+      auto device = Device::CreateDevice(std::move(manager), std::move(hwdev), swid);
+      // The devices' timers count on the test's clock, which stands still: no firmware
+      // check or deactivation falls due in the middle of the scenario.
+      device->set_timer_factory([clock](int id) { return std::make_shared<Timer>(id, clock); });
+      return device;
+    };
   }
 
   // The receiver with `mouse` in slot 0 and `keyboard` in slot 1, the USB and the BLE device.
   void attachAll() {
     receiver = std::make_shared<sim::SimulatedReceiver>(6);
-    receiver->pair(0, paired(0x4082, "Travel Mouse", mouse));
-    receiver->pair(1, paired(0xB316, "Legacy Keyboard", keyboard));
-    receiverLink =
-        sim::SimulatedReceiverLink::attach(backend, sim::receiverInfo("sim:receiver", 0xC52B), simLoop, receiver);
-    ASSERT_TRUE(receiverLink);
-    simulated.push_back(sim::SimulatedDevice::attach(backend, sim::usbDevice("/sim/usb-1", 0x4085), simLoop, usb.device));
-    simulated.push_back(
-        sim::SimulatedDevice::attach(backend, sim::bleMouse("/sim/ble-1", 0xB023, "C4:0A:1B:2C:3D:4E"), simLoop,
-                                     ble.device));
-  }
-  static sim::SimulatedReceiver::PairedDevice paired(uint16_t pid, const std::string& name, const Model& model) {
-    sim::SimulatedReceiver::PairedDevice device;
-    device.productId = pid;
-    device.name = name;
-    device.device = model.device;
-    return device;
-  }
-  // The agent's start: items, directory, then the arrival subscription.
-  void startAsTheAgentDoes() {
-    for (ConfigItem item :
-         {ConfigItem::Tavrin, ConfigItem::Bluetooth, ConfigItem::Ble, ConfigItem::GenericCache, ConfigItem::Usb})
-      ASSERT_TRUE(facade.config_set(item, true));
-    ASSERT_TRUE(facade.persistent_data_directory(dataDir));
-    events = std::make_unique<ManagerEvents>(journal, true);
-    auto producer = std::shared_ptr<Producer<IIDeviceManager::ArrivalRemoval>>(facade);
-    ASSERT_TRUE(producer);
-    events->Subscriber<IIDeviceManager::ArrivalRemoval>::subscribe(producer, immediateExecutor());
-  }
-  // The listed device object with that product id.
-  std::shared_ptr<IDevice> listed(uint32_t pid) {
-    for (const auto& device : facade.devices())
-      if (device->pid() == pid) return device;
-    return nullptr;
+    receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", mouse.device));
+    receiver->pair(1, pairedDevice(0xB316, "Legacy Keyboard", keyboard.device));
+    ASSERT_TRUE(attachReceiver(receiver));
+    attach(sim::usbDevice("/sim/usb-1", 0x4085), usb.device);
+    attach(sim::bleMouse("/sim/ble-1", 0xB023, "C4:0A:1B:2C:3D:4E"), ble.device);
   }
   // What the agent does with an arrived device: follows its connection and takes its
   // feature list.
   std::shared_ptr<Device> takeIn(uint32_t pid) {
-    auto device = std::dynamic_pointer_cast<Device>(listed(pid));
+    auto device = listedDevice<Device>(pid);
     EXPECT_TRUE(device) << productIdText(pid);
     if (!device) return nullptr;
     connects.follow(device);
@@ -195,14 +115,12 @@ class ConfigurationScenario : public ::testing::Test {
     const auto received = receiver->received();
     for (size_t i = from; i < received.size(); ++i) {
       const auto& r = received[i];
-      char text[48];
       if (r[1] == 0xFF && (r[2] == 0x80 || r[2] == 0x81)) {
         if (r[2] == 0x81 || r[3] == 0x02) continue;
-        std::snprintf(text, sizeof text, "reg %02x write %02x%02x%02x", r[3], r[4], r[5], r[6]);
+        out.push_back(registerWriteText(r[3], r[4], r[5], r[6]));
       } else {
-        std::snprintf(text, sizeof text, "dev%u %u/%u %02x%02x", r[1], r[2], r[3] >> 4, r[4], r[5]);
+        out.push_back("dev" + std::to_string(r[1]) + " " + requestText(r[2], r[3] >> 4, (r[4] << 8) | r[5]));
       }
-      out.push_back(text);
     }
     return out;
   }
@@ -212,61 +130,22 @@ class ConfigurationScenario : public ::testing::Test {
     const auto received = device.received();
     for (size_t i = from; i < received.size(); ++i) {
       const auto& r = received[i].report;
-      char text[32];
-      std::snprintf(text, sizeof text, "%u/%u %02x%02x", r[2], r[3] >> 4, r[4], r[5]);
-      out.push_back(text);
+      out.push_back(requestText(r[2], r[3] >> 4, (r[4] << 8) | r[5]));
     }
     return out;
   }
   static std::string cookieRequest(const Model& model, unsigned function, uint16_t cookie = 0) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%u/%u %02x%02x", model.cookieIndex, function, cookie >> 8, cookie & 0xFF);
-    return text;
+    return requestText(model.cookieIndex, function, cookie);
   }
-  std::string flagsWrite(bool softwarePresent) const {
-    auto value = receiver->registerValue(kFlags);
-    value[1] = softwarePresent ? (value[1] | kSoftwarePresentBit) : (value[1] & ~kSoftwarePresentBit);
-    char text[32];
-    std::snprintf(text, sizeof text, "reg 00 write %02x%02x%02x", value[0], value[1], value[2]);
-    return text;
-  }
+  std::string flagsWrite(bool softwarePresent) const { return flagsWriteText(*receiver, softwarePresent); }
   static Strings sorted(Strings lines) {
     std::sort(lines.begin(), lines.end());
     return lines;
   }
 
-  hid::SimulatedBackend backend;
-  runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
-  std::thread simThread;
   Model mouse, keyboard, usb, ble;
   std::shared_ptr<sim::SimulatedReceiver> receiver;
-  std::unique_ptr<sim::SimulatedReceiverLink> receiverLink;
-  std::vector<std::unique_ptr<sim::SimulatedDevice>> simulated;  // USB, BLE
-  std::shared_ptr<power::FakeSystemPower> power = std::make_shared<power::FakeSystemPower>();
-  std::shared_ptr<bluetooth::FakePairedDevices> pairedBluetooth = std::make_shared<bluetooth::FakePairedDevices>();
-  std::shared_ptr<Journal> journal = std::make_shared<Journal>();
   std::shared_ptr<testing::FakeTimerClock> deviceClock = std::make_shared<testing::FakeTimerClock>();
-  std::string dataDir;
-  CVurov facade{[this]() -> std::shared_ptr<IDeviceManager> {
-    DeviceManagerServices services = DeviceManagerServices::defaults();
-    services.createHidBus = [this](std::shared_ptr<IDeviceManager> manager) -> std::shared_ptr<IHardwareBus> {
-      MacOSBus::Services system;
-      system.power = power;
-      system.paired = pairedBluetooth;
-      return MacOSBus::create(std::move(manager), system);
-    };
-    services.createDevice = [this](std::shared_ptr<IDeviceManager> manager, std::shared_ptr<IHardwareDevice> hwdev,
-                                   std::shared_ptr<Configuration>) -> std::shared_ptr<IDevice> {
-      const uint32_t swid = manager->swid();
-      auto device = Device::CreateDevice(std::move(manager), std::move(hwdev), swid);
-      // The devices' timers count on the test's clock, which stands still: no firmware
-      // check or deactivation falls due in the middle of the scenario.
-      device->set_timer_factory([clock = deviceClock](int id) { return std::make_shared<Timer>(id, clock); });
-      return device;
-    };
-    return std::make_shared<DeviceManager>(std::move(services));
-  }};
-  std::unique_ptr<ManagerEvents> events;
   ConnectEvents connects{journal};
 };
 
@@ -280,7 +159,7 @@ TEST_F(ConfigurationScenario, SettingsWriteWakeAndShutdownOfAReceiverWithTwoDevi
   auto usbDevice = takeIn(0x4085);
   auto bleDevice = takeIn(0xB023);
   ASSERT_TRUE(travelMouse && legacyKeyboard && usbDevice && bleDevice);
-  auto receiverBus = std::dynamic_pointer_cast<TavrinBus>(listed(0xC52B));
+  auto receiverBus = listedDevice<TavrinBus>(0xC52B);
   ASSERT_TRUE(receiverBus);
 
   // The first settings write of a paired device: software present, GetCookie, SetComplete.
@@ -312,7 +191,7 @@ TEST_F(ConfigurationScenario, SettingsWriteWakeAndShutdownOfAReceiverWithTwoDevi
 
   // Wake: every device object confirms its configuration.
   {
-    DeviceTrace trace;
+    DeviceTraceLines trace;
     ASSERT_TRUE(power->deliver(power::Message::WillSleep, 1));
     ASSERT_TRUE(power->waitForAcknowledgements(1));
     ASSERT_TRUE(power->deliver(power::Message::HasPoweredOn, 2));

@@ -8,30 +8,18 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <optional>
-#include <thread>
 
-#include "CrossPlatform/vurov/Source/CVurov.h"
-#include "CrossPlatform/vurov/Source/DeviceManager.h"
-#include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
 #include "CrossPlatform/vurov/Source/Timer.h"
 #include "CrossPlatform/vurov/tests/FakeTimerClock.h"
-#include "CrossPlatform/vurov/tests/ManagerTestDoubles.h"
-#include "Platform/bluetooth/FakePairedDevices.h"
-#include "Platform/hid/SimulatedBackend.h"
-#include "Platform/power/FakeSystemPower.h"
-#include "Platform/runloop/AsioRunLoop.h"
+#include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
 #include "Simulator/ReceiverLayout.h"
-#include "Simulator/SimulatedReceiver.h"
-#include "Simulator/SimulatedReceiverLink.h"
 
 namespace vurov::manager_testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Strings = std::vector<std::string>;
 using testing::FakeTimerClock;
 
 // The library's timer on the test's clock, remembering each start: its delay and how many
@@ -76,55 +64,35 @@ class RecordingTimer : public Timer {
   std::vector<Start> starts_;
 };
 
-sim::SimulatedReceiver::PairedDevice pairedDevice(uint16_t pid, const std::string& name) {
-  sim::SimulatedReceiver::PairedDevice device;
-  device.productId = pid;
-  device.name = name;
-  device.device = std::make_shared<sim::VextorDevice>();
-  return device;
-}
-
-class ReceiverRetryScenario : public ::testing::Test {
+class ReceiverRetryScenario : public SimulatedManagerFixture {
  protected:
+  ReceiverRetryScenario() : SimulatedManagerFixture("receiver-retry") {}
+
   void SetUp() override {
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
-    simThread = std::thread([this] { simLoop.run(); });
-    char pattern[] = "/tmp/receiver-retry-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dataDir = pattern;
+    SimulatedManagerFixture::SetUp();
+    if (HasFatalFailure()) return;
     receiver->pair(0, pairedDevice(0x4082, "Travel Mouse"));
     receiver->pair(1, pairedDevice(0xB316, "Legacy Keyboard"));
   }
-  void TearDown() override {
-    std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
-    facade.shutdown();
-    // The manager (and its HID bus) must be gone before the back end is put back.
-    for (int i = 0; i < 30000 && !manager.expired(); ++i) std::this_thread::sleep_for(1ms);
-    EXPECT_TRUE(manager.expired());
-    events.reset();
-    simLoop.stop();
-    simThread.join();
-    receiverLink.reset();
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
-    std::filesystem::remove_all(dataDir);
+  // The manager's retry timer counts on the test's clock.
+  void adjustServices(DeviceManagerServices& services) override {
+    services.createTimer = [this](int32_t id) -> std::shared_ptr<ITimer> {
+      auto made = std::make_shared<RecordingTimer>(id, clock);
+      std::lock_guard lock(timerMutex);
+      timer_ = made;
+      return made;
+    };
   }
 
   // Plugs the receiver in and starts the library as the agent does: items, directory, then
   // the subscriptions to arrivals and unreported errors.
   void plugAndStart() {
-    receiverLink =
-        sim::SimulatedReceiverLink::attach(backend, sim::receiverInfo("sim:receiver", 0xC52B), simLoop, receiver);
-    ASSERT_TRUE(receiverLink);
-    for (ConfigItem item :
-         {ConfigItem::Tavrin, ConfigItem::Bluetooth, ConfigItem::Ble, ConfigItem::GenericCache, ConfigItem::Usb})
-      ASSERT_TRUE(facade.config_set(item, true));
-    ASSERT_TRUE(facade.persistent_data_directory(dataDir));
-    events = std::make_unique<ManagerEvents>(journal, true);
-    auto arrivals = std::shared_ptr<Producer<IIDeviceManager::ArrivalRemoval>>(facade);
+    ASSERT_TRUE(attachReceiver(receiver));
+    startAsTheAgentDoes();
+    ASSERT_FALSE(HasFatalFailure());
     auto errors = std::shared_ptr<Producer<IIDeviceManager::UnreportedError>>(facade);
-    ASSERT_TRUE(arrivals && errors);
-    events->Subscriber<IIDeviceManager::ArrivalRemoval>::subscribe(arrivals, immediateExecutor());
-    events->Subscriber<IIDeviceManager::UnreportedError>::subscribe(errors, immediateExecutor());
+    ASSERT_TRUE(errors);
+    events->Subscriber<IIDeviceManager::UnreportedError>::subscribe(errors, eventsExecutor());
     ASSERT_TRUE(journal->waitFor("arrival 0xc52b"));
   }
 
@@ -159,41 +127,11 @@ class ReceiverRetryScenario : public ::testing::Test {
     EXPECT_TRUE(manager);
     return manager ? manager->state_async().get() : DeviceManager::State{};
   }
-  Strings listed() {
-    Strings out;
-    for (const auto& device : facade.devices()) out.push_back(productIdText(device->pid()));
-    return out;
-  }
 
-  hid::SimulatedBackend backend;
-  runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
-  std::thread simThread;
   std::shared_ptr<sim::SimulatedReceiver> receiver = std::make_shared<sim::SimulatedReceiver>(6);
-  std::unique_ptr<sim::SimulatedReceiverLink> receiverLink;
-  std::shared_ptr<power::FakeSystemPower> power = std::make_shared<power::FakeSystemPower>();
-  std::shared_ptr<bluetooth::FakePairedDevices> paired = std::make_shared<bluetooth::FakePairedDevices>();
   std::shared_ptr<FakeTimerClock> clock = std::make_shared<FakeTimerClock>();
   std::mutex timerMutex;
   std::shared_ptr<RecordingTimer> timer_;  // the manager's retry timer, once made
-  std::shared_ptr<Journal> journal = std::make_shared<Journal>();
-  std::string dataDir;
-  CVurov facade{[this]() -> std::shared_ptr<IDeviceManager> {
-    DeviceManagerServices services = DeviceManagerServices::defaults();
-    services.createHidBus = [this](std::shared_ptr<IDeviceManager> manager) -> std::shared_ptr<IHardwareBus> {
-      MacOSBus::Services system;
-      system.power = power;
-      system.paired = paired;
-      return MacOSBus::create(std::move(manager), system);
-    };
-    services.createTimer = [this](int32_t id) -> std::shared_ptr<ITimer> {
-      auto made = std::make_shared<RecordingTimer>(id, clock);
-      std::lock_guard lock(timerMutex);
-      timer_ = made;
-      return made;
-    };
-    return std::make_shared<DeviceManager>(std::move(services));
-  }};
-  std::unique_ptr<ManagerEvents> events;
 };
 
 TEST_F(ReceiverRetryScenario, AReceiverThatFailsThreeTimesArrivesWithItsDevicesAtTheThirdRetry) {

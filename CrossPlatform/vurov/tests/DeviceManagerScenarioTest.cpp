@@ -6,102 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <thread>
 
-#include "CrossPlatform/vurov/Source/CVurov.h"
-#include "CrossPlatform/vurov/Source/DeviceManager.h"
-#include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
-#include "CrossPlatform/vurov/tests/ManagerTestDoubles.h"
-#include "Platform/bluetooth/FakePairedDevices.h"
-#include "Platform/hid/SimulatedBackend.h"
-#include "Platform/power/FakeSystemPower.h"
-#include "Platform/runloop/AsioRunLoop.h"
+#include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
 #include "Simulator/DeviceProfiles.h"
-#include "Simulator/SimulatedDevice.h"
-#include "Simulator/SimulatedReceiver.h"
-#include "Simulator/SimulatedReceiverLink.h"
 
 namespace vurov::manager_testing {
 namespace {
 
-using Strings = std::vector<std::string>;
-
-class ManagerScenario : public ::testing::Test {
+class ManagerScenario : public SimulatedManagerFixture {
  protected:
-  void SetUp() override {
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
-    simThread = std::thread([this] { simLoop.run(); });
-    char pattern[] = "/tmp/manager-scenario-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dataDir = pattern;
-  }
-  void TearDown() override {
-    std::weak_ptr<IDeviceManager> manager = facade.get_existing_impl();
-    facade.shutdown();
-    // The manager (and its HID bus) must be gone before the back end is put back.
-    for (int i = 0; i < 10000 && !manager.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(manager.expired());
-    events.reset();
-    simLoop.stop();
-    simThread.join();
-    simulated.clear();
-    receiverLink.reset();
-    MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
-    std::filesystem::remove_all(dataDir);
-  }
-
-  void attach(hid::DeviceInfo info) {
-    simulated.push_back(
-        sim::SimulatedDevice::attach(backend, std::move(info), simLoop, std::make_shared<sim::VextorDevice>()));
-  }
-  // The agent's start: items, directory, then the arrival subscription.
-  void startAsTheAgentDoes() {
-    for (ConfigItem item :
-         {ConfigItem::Tavrin, ConfigItem::Bluetooth, ConfigItem::Ble, ConfigItem::GenericCache, ConfigItem::Usb})
-      ASSERT_TRUE(facade.config_set(item, true));
-    ASSERT_TRUE(facade.persistent_data_directory(dataDir));
-    events = std::make_unique<ManagerEvents>(journal, true);
-    auto producer = std::shared_ptr<Producer<IIDeviceManager::ArrivalRemoval>>(facade);
-    ASSERT_TRUE(producer);
-    events->Subscriber<IIDeviceManager::ArrivalRemoval>::subscribe(producer, immediateExecutor());
-  }
-  // The listed devices' product ids, in list order (the list is ordered by path).
-  Strings listed() {
-    Strings out;
-    for (const auto& device : facade.devices()) out.push_back(productIdText(device->pid()));
-    return out;
-  }
-
-  hid::SimulatedBackend backend;
-  runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
-  std::thread simThread;
-  std::vector<std::unique_ptr<sim::SimulatedDevice>> simulated;
-  std::shared_ptr<power::FakeSystemPower> power = std::make_shared<power::FakeSystemPower>();
-  std::shared_ptr<bluetooth::FakePairedDevices> paired = std::make_shared<bluetooth::FakePairedDevices>();
-  std::shared_ptr<Journal> journal = std::make_shared<Journal>();
-  std::string dataDir;
-  CVurov facade{[this]() -> std::shared_ptr<IDeviceManager> {
-    DeviceManagerServices services = DeviceManagerServices::defaults();
-    services.createHidBus = [this](std::shared_ptr<IDeviceManager> manager) -> std::shared_ptr<IHardwareBus> {
-      MacOSBus::Services system;
-      system.power = power;
-      system.paired = paired;
-      return MacOSBus::create(std::move(manager), system);
-    };
-    return std::make_shared<DeviceManager>(std::move(services));
-  }};
-  std::unique_ptr<ManagerEvents> events;
-  std::unique_ptr<sim::SimulatedReceiverLink> receiverLink;
+  ManagerScenario() : SimulatedManagerFixture("manager-scenario") {}
 };
-
-sim::SimulatedReceiver::PairedDevice pairedDevice(uint16_t pid, const std::string& name) {
-  sim::SimulatedReceiver::PairedDevice device;
-  device.productId = pid;
-  device.name = name;
-  device.device = std::make_shared<sim::VextorDevice>();
-  return device;
-}
 
 TEST_F(ManagerScenario, DevicesArriveAreListedByPathAndFollowTheirBusKind) {
   attach(sim::usbDevice("/sim/usb-1", 0x4082));
@@ -149,8 +64,7 @@ TEST_F(ManagerScenario, AReceiverArrivesBeforeItsDevicesAndLeavesAfterThem) {
   auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
   receiver->pair(0, pairedDevice(0x4082, "Travel Mouse"));
   receiver->pair(1, pairedDevice(0xB316, "Legacy Keyboard"));
-  receiverLink = sim::SimulatedReceiverLink::attach(backend, sim::receiverInfo("sim:receiver", 0xC52B), simLoop, receiver);
-  ASSERT_TRUE(receiverLink);
+  ASSERT_TRUE(attachReceiver(receiver));
   attach(sim::usbDevice("/sim/usb-1", 0x4085));
   attach(sim::bleMouse("/sim/ble-1", 0xB023, "C4:0A:1B:2C:3D:4E"));
   startAsTheAgentDoes();
