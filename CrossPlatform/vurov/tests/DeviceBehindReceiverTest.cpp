@@ -399,7 +399,11 @@ TEST_F(DeviceBehindReceiverTest, PairingQueryOfADeviceGoneBeforeItsJobFailsWithC
     asked = device->pairing_info();
     made.clear();
     device->uninitDevice();
+    std::weak_ptr<Device> gone = device;
     device.reset();
+    // A write thread finishing a request may hold the device a moment longer: the job runs
+    // only once the device has ended.
+    ASSERT_TRUE(eventually([&] { return gone.expired(); }));
   }
   clear_last_error();
   get_and_catch(std::move(asked));
