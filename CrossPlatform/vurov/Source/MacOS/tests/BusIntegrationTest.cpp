@@ -100,11 +100,16 @@ TEST_F(BusIntegrationTest, MouseTalksOverGattAndBluezChangesReachTheDevices) {
   ASSERT_FALSE(writes.empty());
   EXPECT_NE(std::find(writes.begin(), writes.end(), switchBack), writes.end());
 
-  // BlueZ reports the mouse disconnected: the device re-checks its connection.
+  // BlueZ reports the mouse disconnected: the device re-checks its connection. (The write
+  // events of the messages above may still come in between.)
   ev.clear();
   bluez->update(mouse, "org.bluez.Device1", {{"Connected", sdbus::Variant(false)}});
-  ASSERT_TRUE(ev.waiter.waitFor([&] { return ev.log.size() >= 2; }));
-  EXPECT_EQ(ev.snapshot(), (std::vector<std::string>{"fast-disconnect", "disconnect"}));
+  auto linkEvents = [](std::vector<std::string> log) {
+    std::erase(log, "write");
+    return log;
+  };
+  ASSERT_TRUE(ev.waiter.waitFor([&] { return linkEvents(ev.log).size() >= 2; }));
+  EXPECT_EQ(linkEvents(ev.snapshot()), (std::vector<std::string>{"fast-disconnect", "disconnect"}));
   EXPECT_FALSE(mouseDevice->connected());
 
   // The keyboard's pairing is removed: the bus removes it.
