@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -228,7 +229,14 @@ class BusFixture : public ::testing::Test {
   void TearDown() override {
     events.reset();
     devices.clear();
+    // The bus may end a moment later on one of its own threads (a job or a delivery still
+    // holding it): no reference to it is left once the test's part of the teardown begins.
+    std::weak_ptr<MacOSBus> ending = bus;
     bus.reset();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ending.expired() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(ending.expired()) << "the bus did not end";
     manager.reset();
     // The simulated devices live on their loop: stop it before they go.
     simLoop.stop();

@@ -61,7 +61,15 @@ class BusIntegrationTest : public BusFixture {
   void TearDown() override {
     if (!dbus) return;
     BusFixture::TearDown();
+    // The BlueZ clients end, their threads with them, before the mock bus goes: the bus
+    // holds them until the end of its destructor, which may still run on its own thread.
+    std::weak_ptr<bluetooth::PairedDevices> paired = services.paired;
+    std::weak_ptr<bluetooth::GattCentral> gatt = services.gatt;
     services = {};
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(paired.expired() && gatt.expired()) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(paired.expired() && gatt.expired()) << "a BlueZ client outlived the bus";
     bluez.reset();
     dbus.reset();
   }
