@@ -56,7 +56,7 @@ bool AccessoryDevice::is_same(int32_t pid, const std::string& name, uint32_t max
   return pid == product_id() && name == m_name && max_packet_size == m_maxPacketSize;
 }
 
-void AccessoryDevice::on_subscribe(IIHardwareDevice::Write*) {
+void AccessoryDevice::follow_link_writes() {
   if (auto bus = lockBus()) bus->want_writes();
 }
 

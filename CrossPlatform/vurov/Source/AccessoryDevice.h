@@ -48,11 +48,7 @@ class AccessoryDevice : public SharedLinkDevice {
   uint32_t max_packet_size() const { return m_maxPacketSize; }
 
  protected:
-  using Producer<IIHardwareDevice::FastDisconnect>::on_subscribe;
-  using Producer<IIHardwareDevice::Connect>::on_subscribe;
-  using Producer<IIHardwareDevice::Read>::on_subscribe;
-  // A new write subscriber: the bus starts listening to the hub's write events.
-  void on_subscribe(IIHardwareDevice::Write* subscriber) override;
+  void follow_link_writes() override;
 
  private:
   std::shared_ptr<AccessoryBus> lockBus() const { return m_bus.lock(); }

@@ -41,6 +41,13 @@ class SharedLinkDevice : public IHardwareDevice, public std::enable_shared_from_
   void processDisconnect();
 
  protected:
+  using Producer<IIHardwareDevice::FastDisconnect>::on_subscribe;
+  using Producer<IIHardwareDevice::Connect>::on_subscribe;
+  using Producer<IIHardwareDevice::Read>::on_subscribe;
+  // A new write subscriber: the bus starts following the shared link's write events.
+  void on_subscribe(IIHardwareDevice::Write*) override { follow_link_writes(); }
+  virtual void follow_link_writes() = 0;
+
   // `traceTag` names the concrete kind in the trace lines.
   SharedLinkDevice(std::string path, int32_t pid, bool connected, const char* traceTag);
 

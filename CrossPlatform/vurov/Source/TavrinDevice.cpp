@@ -74,7 +74,7 @@ PlatformHandle TavrinDevice::handle() {
   return bus ? bus->hardware_device()->handle() : nullptr;
 }
 
-void TavrinDevice::on_subscribe(IIHardwareDevice::Write*) {
+void TavrinDevice::follow_link_writes() {
   if (auto bus = lockBus()) bus->want_writes();
 }
 

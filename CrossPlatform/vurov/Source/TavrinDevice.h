@@ -56,10 +56,7 @@ class TavrinDevice : public SharedLinkDevice, public IPairedHardwareDevice {
   future<BleTorvPairing::Info> ble_torv_pairing_info() override;
 
  protected:
-  using Producer<IIHardwareDevice::FastDisconnect>::on_subscribe;
-  using Producer<IIHardwareDevice::Connect>::on_subscribe;
-  using Producer<IIHardwareDevice::Read>::on_subscribe;
-  void on_subscribe(IIHardwareDevice::Write* subscriber) override;
+  void follow_link_writes() override;
 
  private:
   std::shared_ptr<TavrinBus> lockBus() const { return m_bus.lock(); }

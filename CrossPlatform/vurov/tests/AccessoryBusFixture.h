@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -33,22 +31,11 @@ class HubDevice : public IDevice, public std::enable_shared_from_this<HubDevice>
   // Made shared only: the delivery thread holds the device weakly.
   static std::shared_ptr<HubDevice> create(std::shared_ptr<sim::AccessoryHub> hub) {
     std::shared_ptr<HubDevice> device(new HubDevice());
-    device->state_->hub = std::move(hub);
-    device->state_->thread = std::thread([state = device->state_, weak = std::weak_ptr<HubDevice>(device)] {
-      run(state, weak);
-    });
+    device->delivery_ = std::make_unique<vurov::testing::ReportDeliveryThread>(
+        [hub = std::move(hub), weak = std::weak_ptr<HubDevice>(device)](vurov::testing::ReportDeliveryThread::Item item) {
+          if (auto self = weak.lock()) self->deliver(*hub, std::move(item));
+        });
     return device;
-  }
-  ~HubDevice() override {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->stop = true;
-    }
-    state_->changed.notify_all();
-    if (state_->thread.get_id() == std::this_thread::get_id())
-      state_->thread.detach();
-    else
-      state_->thread.join();
   }
 
   uint32_t pid() override { return 0x4080; }
@@ -69,80 +56,39 @@ class HubDevice : public IDevice, public std::enable_shared_from_this<HubDevice>
   PlatformHandle link_handle() override { return kLinkHandle; }
   future<void> unsequenced_write(std::vector<Byte> report, bool blocking) override {
     {
-      std::lock_guard lock(state_->mutex);
-      state_->written.push_back(report);
-      state_->blocking.push_back(blocking);
-      state_->queue.push_back({true, std::move(report)});
+      std::lock_guard lock(mutex_);
+      written_.push_back(report);
+      blocking_.push_back(blocking);
     }
-    state_->changed.notify_all();
+    delivery_->post({true, std::move(report)});
     return make_ready_future();
   }
 
   // A report the hub reads by itself (an accessory's notification), in order with the answers.
-  void inject(Bytes report) {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->queue.push_back({false, std::move(report)});
-    }
-    state_->changed.notify_all();
-  }
+  void inject(Bytes report) { delivery_->post({false, std::move(report)}); }
   // Waits until everything written or injected so far was delivered.
   bool settle() {
-    return eventually([this] {
-      std::lock_guard lock(state_->mutex);
-      return state_->queue.empty() && !state_->busy;
-    });
+    return eventually([this] { return delivery_->idle(); });
   }
   std::vector<Bytes> written() {
-    std::lock_guard lock(state_->mutex);
-    return state_->written;
+    std::lock_guard lock(mutex_);
+    return written_;
   }
   std::vector<bool> blocking() {
-    std::lock_guard lock(state_->mutex);
-    return state_->blocking;
+    std::lock_guard lock(mutex_);
+    return blocking_;
   }
 
  private:
-  struct Item {
-    bool written;
-    Bytes report;
-  };
-  struct State {
-    std::shared_ptr<sim::AccessoryHub> hub;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Item> queue;
-    std::vector<Bytes> written;
-    std::vector<bool> blocking;
-    bool busy = false;
-    bool stop = false;
-    std::thread thread;
-  };
+  HubDevice() = default;
 
-  HubDevice() : state_(std::make_shared<State>()) {}
-
-  static void run(std::shared_ptr<State> state, std::weak_ptr<HubDevice> weak) {
-    std::unique_lock lock(state->mutex);
-    while (true) {
-      state->changed.wait(lock, [&] { return state->stop || !state->queue.empty(); });
-      if (state->stop) return;
-      Item item = std::move(state->queue.front());
-      state->queue.pop_front();
-      state->busy = true;
-      lock.unlock();
-      if (auto self = weak.lock()) self->deliver(state->hub, std::move(item));
-      lock.lock();
-      state->busy = false;
-    }
-  }
-
-  void deliver(const std::shared_ptr<sim::AccessoryHub>& hub, Item item) {
+  void deliver(sim::AccessoryHub& hub, vurov::testing::ReportDeliveryThread::Item item) {
     std::vector<Bytes> incoming;
     if (item.written) {
       Producer<IIDevice::WriteReport>::produce(
           [r = item.report](IIDevice::WriteReport* s) { s->onWriteReport(r, ErrorCode::Success, 0); },
           "HubDevice::WriteReport::onWriteReport");
-      if (auto answer = hub->model()->handle(item.report)) incoming.push_back(std::move(*answer));
+      if (auto answer = hub.model()->handle(item.report)) incoming.push_back(std::move(*answer));
     } else {
       incoming.push_back(std::move(item.report));
     }
@@ -157,7 +103,11 @@ class HubDevice : public IDevice, public std::enable_shared_from_this<HubDevice>
     }
   }
 
-  std::shared_ptr<State> state_;
+  std::mutex mutex_;
+  std::vector<Bytes> written_;
+  std::vector<bool> blocking_;
+  // Last: it ends first, so no delivery runs while the rest goes.
+  std::unique_ptr<vurov::testing::ReportDeliveryThread> delivery_;
 };
 
 // The receiver-bus tests' manager, whose devices_on_bus answers `onBus` for the hub.

@@ -10,6 +10,7 @@
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "CrossPlatform/vurov/tests/DeviceEnding.h"
 #include "CrossPlatform/vurov/tests/HandshakeText.h"
 #include "Simulator/ConfigChangeFeature.h"
 #include "Simulator/FirmwareInfoFeature.h"
@@ -77,16 +78,7 @@ class DeviceBehindReceiverTest : public ReceiverBusFixture {
  protected:
   void SetUp() override { manager = std::make_shared<ConfiguringManager>(); }
   void TearDown() override {
-    std::vector<std::weak_ptr<Device>> going;
-    for (auto& d : made) {
-      d->uninitDevice();
-      going.push_back(d);
-    }
-    made.clear();
-    // A write thread finishing a request may hold its device a moment longer.
-    EXPECT_TRUE(eventually([&] {
-      return std::all_of(going.begin(), going.end(), [](const auto& w) { return w.expired(); });
-    }));
+    EXPECT_TRUE(vurov::testing::uninitAndAwaitEnd(made));
     ReceiverBusFixture::TearDown();
   }
 

@@ -20,6 +20,7 @@
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/SelfEndingThreads.h"
 #include "CrossPlatform/vurov/Source/MacOS/tests/BusFixture.h"
+#include "CrossPlatform/vurov/tests/DeviceEnding.h"
 #include "Simulator/ConfigChangeFeature.h"
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/WirelessStatusFeature.h"
@@ -66,17 +67,8 @@ class DeviceRig : public BusFixture {
     cacheDir = std::string(pattern) + "/";
   }
   void TearDown() override {
-    std::vector<std::weak_ptr<Device>> going;
-    for (auto& d : made) {
-      d->uninitDevice();
-      going.push_back(d);
-    }
-    made.clear();
-    // A device's write thread may still hold it for a request it is finishing; the device
-    // ends there, and must have ended before the test's services go.
-    EXPECT_TRUE(eventually([&] {
-      return std::all_of(going.begin(), going.end(), [](const auto& w) { return w.expired(); });
-    }));
+    // Every device must have ended before the test's services go.
+    EXPECT_TRUE(uninitAndAwaitEnd(made));
     // A device ended on its write thread is still finishing its teardown there (its last
     // cache write into cacheDir) when its last reference is gone.
     EXPECT_TRUE(self_ending_threads::wait_until_none(std::chrono::seconds(30)));

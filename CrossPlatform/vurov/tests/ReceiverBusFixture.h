@@ -26,6 +26,8 @@
 #include "CrossPlatform/vurov/Source/TavrinBus.h"
 #include "CrossPlatform/vurov/Source/TavrinDevice.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
+#include "CrossPlatform/vurov/tests/DeliveryToken.h"
+#include "CrossPlatform/vurov/tests/ReportDeliveryThread.h"
 #include "Simulator/SimulatedReceiver.h"
 
 namespace vurov::receiver_testing {
@@ -48,23 +50,16 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
   // Made shared only: the delivery thread holds the device weakly.
   static std::shared_ptr<ReceiverHid> create(std::shared_ptr<sim::SimulatedReceiver> receiver, int32_t pid) {
     std::shared_ptr<ReceiverHid> hid(new ReceiverHid(pid));
-    hid->state_->receiver = std::move(receiver);
-    hid->state_->thread = std::thread([state = hid->state_, weak = std::weak_ptr<ReceiverHid>(hid)] {
-      run(state, weak);
-    });
+    hid->delivery_ = std::make_unique<vurov::testing::ReportDeliveryThread>(
+        [receiver = std::move(receiver), weak = std::weak_ptr<ReceiverHid>(hid)](vurov::testing::ReportDeliveryThread::Item item) {
+          std::vector<Bytes> out;
+          if (item.written)
+            out = receiver->handle(item.report);
+          else
+            out.push_back(std::move(item.report));
+          if (auto self = weak.lock()) self->deliver(out);
+        });
     return hid;
-  }
-  ~ReceiverHid() override {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->stop = true;
-    }
-    state_->changed.notify_all();
-    // The last reference may go on the delivery thread itself: it then ends alone.
-    if (state_->thread.get_id() == std::this_thread::get_id())
-      state_->thread.detach();
-    else
-      state_->thread.join();
   }
 
   bool connected() override { return true; }
@@ -75,11 +70,10 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
     if (!message.empty() && message[0] == 0x10 && message.size() < 7) message.resize(7, 0);
     if (!message.empty() && message[0] == 0x11 && message.size() < 20) message.resize(20, 0);
     {
-      std::lock_guard lock(state_->mutex);
-      state_->written.push_back(message);
-      state_->queue.push_back({true, std::move(message)});
+      std::lock_guard lock(mutex_);
+      written_.push_back(message);
     }
-    state_->changed.notify_all();
+    delivery_->post({true, std::move(message)});
     return make_ready_future();
   }
   std::shared_ptr<IHardwareBus> bus() override { return nullptr; }
@@ -92,82 +86,43 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
   FeatureProtocol feature_protocol() override { return FeatureProtocol::Vxr10; }
 
   // A report of the receiver's own (a notification), delivered in order with the answers.
-  void inject(Bytes report) {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->queue.push_back({false, std::move(report)});
-    }
-    state_->changed.notify_all();
-  }
+  void inject(Bytes report) { delivery_->post({false, std::move(report)}); }
   void inject(const std::vector<Bytes>& reports) {
     for (const auto& r : reports) inject(r);
   }
   // Waits until everything written or injected so far was delivered.
   bool settle() {
-    return eventually([this] {
-      std::lock_guard lock(state_->mutex);
-      return state_->queue.empty() && !state_->busy;
-    });
+    return eventually([this] { return delivery_->idle(); });
   }
   std::vector<Bytes> written() {
-    std::lock_guard lock(state_->mutex);
-    return state_->written;
+    std::lock_guard lock(mutex_);
+    return written_;
   }
   // Written reports to one register with one sub-id.
   size_t writesTo(Byte reg, Byte subId) {
-    std::lock_guard lock(state_->mutex);
+    std::lock_guard lock(mutex_);
     size_t n = 0;
-    for (const auto& w : state_->written)
+    for (const auto& w : written_)
       if (w.size() >= 4 && w[1] == 0xFF && w[2] == subId && w[3] == reg) ++n;
     return n;
   }
 
  private:
-  struct Item {
-    bool written;
-    Bytes report;
-  };
-  struct State {
-    std::shared_ptr<sim::SimulatedReceiver> receiver;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<Item> queue;
-    std::vector<Bytes> written;
-    bool busy = false;
-    bool stop = false;
-    std::thread thread;
-  };
+  explicit ReceiverHid(int32_t pid) : pid_(pid) {}
 
-  explicit ReceiverHid(int32_t pid) : pid_(pid), state_(std::make_shared<State>()) {}
-
-  static void run(std::shared_ptr<State> state, std::weak_ptr<ReceiverHid> weak) {
-    std::unique_lock lock(state->mutex);
-    while (true) {
-      state->changed.wait(lock, [&] { return state->stop || !state->queue.empty(); });
-      if (state->stop) return;
-      Item item = std::move(state->queue.front());
-      state->queue.pop_front();
-      state->busy = true;
-      lock.unlock();
-      std::vector<Bytes> out;
-      if (item.written)
-        out = state->receiver->handle(item.report);
-      else
-        out.push_back(std::move(item.report));
-      if (auto self = weak.lock()) {
-        for (auto& r : out) {
-          const auto length = static_cast<uint32_t>(r.size());
-          self->Producer<IIHardwareDevice::Read>::produce(
-              [r, length](IIHardwareDevice::Read* s) { s->onRead(r, 0, length); }, "ReceiverHid::onRead");
-        }
-      }
-      lock.lock();
-      state->busy = false;
+  void deliver(const std::vector<Bytes>& reports) {
+    for (const auto& r : reports) {
+      const auto length = static_cast<uint32_t>(r.size());
+      Producer<IIHardwareDevice::Read>::produce([r, length](IIHardwareDevice::Read* s) { s->onRead(r, 0, length); },
+                                                "ReceiverHid::onRead");
     }
   }
 
   int32_t pid_;
-  std::shared_ptr<State> state_;
+  std::mutex mutex_;
+  std::vector<Bytes> written_;
+  // Last: it ends first, so no delivery runs while the rest goes.
+  std::unique_ptr<vurov::testing::ReportDeliveryThread> delivery_;
 };
 
 class TestManager : public IDeviceManager {
@@ -215,25 +170,10 @@ class TestManager : public IDeviceManager {
 // Deliveries run at once on the publishing thread while the recorder lives.
 class Recorder {
  public:
-  Recorder() {
-    auto gone = gone_;
-    token_ = std::shared_ptr<int>(new int(0), [gone](int* p) {
-      delete p;
-      std::lock_guard lock(gone->mutex);
-      gone->done = true;
-      gone->changed.notify_all();
-    });
-  }
   ~Recorder() { retire(); }
-  safe_executor executor() { return weak_executor(immediate(), token_); }
-  // Refuses new deliveries and waits for those under way (the last one lets go of the
-  // token). The most derived recorder calls it first in its destructor, so that no
-  // delivery still running on another thread meets a recorder that is half gone.
-  void retire() {
-    token_.reset();
-    std::unique_lock lock(gone_->mutex);
-    gone_->changed.wait(lock, [&] { return gone_->done; });
-  }
+  safe_executor executor() { return token_.executor(); }
+  // See DeliveryToken::retire: the most derived recorder calls it first in its destructor.
+  void retire() { token_.retire(); }
   void add(std::string entry) {
     std::lock_guard lock(mutex_);
     log_.push_back(std::move(entry));
@@ -252,13 +192,7 @@ class Recorder {
   }
 
  private:
-  struct Gone {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-  };
-  std::shared_ptr<Gone> gone_ = std::make_shared<Gone>();
-  std::shared_ptr<int> token_;
+  vurov::testing::DeliveryToken token_;
   std::mutex mutex_;
   std::vector<std::string> log_;
 };

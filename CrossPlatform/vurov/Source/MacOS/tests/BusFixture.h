@@ -16,6 +16,7 @@
 #include "CrossPlatform/vurov/Source/JobQueue.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
+#include "CrossPlatform/vurov/tests/DeliveryToken.h"
 #include "Platform/bluetooth/FakePairedDevices.h"
 #include "Platform/hid/SimulatedBackend.h"
 #include "Platform/power/FakeSystemPower.h"
@@ -47,39 +48,6 @@ class Waiter {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
-};
-
-// Deliveries to a recorder run at once on the publishing thread, through a weak
-// executor over a token of the recorder: once the recorder starts going, new
-// deliveries are refused and those under way are waited for.
-class DeliveryToken {
- public:
-  DeliveryToken() {
-    auto gone = gone_;
-    token_ = std::shared_ptr<int>(new int(0), [gone](int* p) {
-      delete p;
-      std::lock_guard lock(gone->mutex);
-      gone->done = true;
-      gone->changed.notify_all();
-    });
-  }
-  safe_executor executor() { return weak_executor(immediate(), token_); }
-  // Refuses new deliveries and waits for those under way (the last one lets go of
-  // the token, under the lock that this wait takes).
-  void retire() {
-    token_.reset();
-    std::unique_lock lock(gone_->mutex);
-    gone_->changed.wait(lock, [&] { return gone_->done; });
-  }
-
- private:
-  struct Gone {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool done = false;
-  };
-  std::shared_ptr<Gone> gone_ = std::make_shared<Gone>();
-  std::shared_ptr<void> token_;
 };
 
 class FakeDeviceManager : public IDeviceManager {
