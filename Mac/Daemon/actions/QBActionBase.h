@@ -1,0 +1,38 @@
+#pragma once
+// The roots of the action classes.
+//
+// QBActionBase answers allowMultipleStatefulHandler NO and no default assignment data,
+// and keeps the control id of a stateful object's press. Every concrete class adds
+// isStateLess, canAutoRepeat and the execution its kind needs (see ActionClassOf.h for
+// how class operations are written).
+//
+// QBStatelessActionBase: stateless, no auto-repeat, no repeat in a custom gesture.
+
+#include <cstdint>
+
+#include "Mac/Daemon/actions/QBActionProtocol.h"
+
+class QBActionBase : public QBActionProtocol {
+ public:
+  static bool allowMultipleStatefulHandler() { return false; }
+  static AssignmentData defaultAssignmentDataForTask(std::int32_t /*taskId*/) { return {}; }
+
+  // A stateful class's class operation does nothing; a stateless class's instances are
+  // never pressed. Concrete classes replace the one their kind uses.
+  static void executeActionWithData(const AssignmentData& /*data*/, QBDravikDevice* /*device*/,
+                                    std::int32_t /*controlId*/) {}
+  void executeActionKeyPressWithData(const AssignmentData& /*data*/, QBDravikDevice* /*device*/,
+                                     bool /*pressed*/, std::int32_t /*controlId*/) override {}
+
+  std::int32_t ctrlID() const override { return ctrlID_; }
+
+ protected:
+  std::int32_t ctrlID_ = 0;
+};
+
+class QBStatelessActionBase : public QBActionBase {
+ public:
+  static bool isStateLess() { return true; }
+  static bool canAutoRepeat() { return false; }
+  static bool canAutoRepeatInCustomGesture() { return false; }
+};

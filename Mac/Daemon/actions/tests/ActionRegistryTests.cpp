@@ -1,0 +1,163 @@
+// The task registry, the class side of actions, and the name tables.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/ActionNames.h"
+#include "Mac/Daemon/actions/QBActionBase.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+// A stateless class that implements no optional operation.
+class TestStatelessAction : public QBStatelessActionBase {
+ public:
+  static std::string_view className() { return "TestStatelessAction"; }
+  static void executeActionWithData(const AssignmentData& data, QBDravikDevice*, std::int32_t controlId) {
+    gCalls.push_back("stateless " + data.describe() + " " + std::to_string(controlId));
+  }
+};
+
+// A stateful class with some optional operations, and a subclass that inherits them.
+class TestStatefulAction : public QBActionBase {
+ public:
+  static std::string_view className() { return "TestStatefulAction"; }
+  static bool isStateLess() { return false; }
+  static bool canAutoRepeat() { return true; }
+  static bool allowMultipleStatefulHandler() { return true; }
+  static AssignmentData defaultAssignmentDataForTask(std::int32_t taskId) {
+    return plist::Value::dict({{"task", taskId}});
+  }
+  static std::optional<std::int32_t> remapOverrideToControlIDWithData(const AssignmentData& data) {
+    if (const plist::Value* target = data.get("target")) return static_cast<std::int32_t>(target->integerOr(0));
+    return std::nullopt;
+  }
+  static std::int32_t timeBeforeNewGestureCanBePerformedInMs() { return 400; }
+
+  void executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
+                                     std::int32_t controlId) override {
+    if (pressed) ctrlID_ = controlId;
+    gCalls.push_back(std::string(pressed ? "press " : "release ") + std::to_string(controlId));
+  }
+};
+
+class TestStatefulSubclass : public TestStatefulAction {
+ public:
+  static std::string_view className() { return "TestStatefulSubclass"; }
+  static bool allowMultipleStatefulHandler() { return false; }
+};
+
+constexpr std::int32_t kStatelessTask = -7001;
+constexpr std::int32_t kStatefulTask = -7002;
+constexpr std::int32_t kReplacedTask = -7003;
+
+// Registered before main, like the agent's own actions.
+RegisterAction registerStateless(actionClass<TestStatelessAction>(), kStatelessTask);
+RegisterAction registerStateful(actionClass<TestStatefulAction>(), kStatefulTask);
+RegisterAction registerFirst(actionClass<TestStatelessAction>(), kReplacedTask);
+RegisterAction registerSecond(actionClass<TestStatefulSubclass>(), kReplacedTask);
+
+const QBActionClass& lookUp(std::int32_t taskId) {
+  const QBActionClass* found = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+  if (!found) throw std::runtime_error("no class for task " + std::to_string(taskId));
+  return *found;
+}
+
+TEST(ActionRegistry, StaticRegistrationsAreThereBeforeMainAndTheLaterOneWins) {
+  EXPECT_EQ(lookUp(kStatelessTask).name(), "TestStatelessAction");
+  EXPECT_EQ(lookUp(kStatefulTask).name(), "TestStatefulAction");
+  EXPECT_EQ(lookUp(kReplacedTask).name(), "TestStatefulSubclass");
+  EXPECT_EQ(&lookUp(kStatefulTask), &actionClass<TestStatefulAction>());
+}
+
+TEST(ActionRegistry, UnregisteredTaskHasNoClass) {
+  for (std::int32_t taskId : {0, 253, 40000}) {
+    EXPECT_EQ(QBActionRegistry::sharedInstance().actionClassForTask(taskId), nullptr) << taskId;
+  }
+}
+
+TEST(ActionClass, ClassOperationsForwardToTheActionsStaticMembers) {
+  gCalls.clear();
+  const QBActionClass& stateless = lookUp(kStatelessTask);
+  EXPECT_TRUE(stateless.isStateLess());
+  EXPECT_FALSE(stateless.canAutoRepeat());
+  EXPECT_FALSE(stateless.allowMultipleStatefulHandler());
+  stateless.executeActionWithData(plist::Value::dict({{"k", 1}}), nullptr, 0x53);
+  ASSERT_EQ(gCalls.size(), 1u);
+  EXPECT_NE(gCalls[0].find("stateless"), std::string::npos);
+  EXPECT_NE(gCalls[0].find(" 83"), std::string::npos);
+
+  const QBActionClass& stateful = lookUp(kStatefulTask);
+  EXPECT_FALSE(stateful.isStateLess());
+  EXPECT_TRUE(stateful.canAutoRepeat());
+  EXPECT_TRUE(stateful.allowMultipleStatefulHandler());
+  // A subclass inherits the class operations it does not declare itself.
+  const QBActionClass& subclass = lookUp(kReplacedTask);
+  EXPECT_FALSE(subclass.isStateLess());
+  EXPECT_TRUE(subclass.canAutoRepeat());
+  EXPECT_FALSE(subclass.allowMultipleStatefulHandler());
+  EXPECT_EQ(subclass.timeBeforeNewGestureCanBePerformedInMs(), 400);
+}
+
+TEST(ActionClass, OptionalOperationsAnswerLikeAClassWithoutThem) {
+  const QBActionClass& bare = lookUp(kStatelessTask);
+  EXPECT_TRUE(bare.defaultAssignmentDataForTask(kStatelessTask).isNull());
+  EXPECT_TRUE(bare.defaultAssignmentDataForTaskDevice(kStatelessTask, nullptr).isNull());
+  EXPECT_TRUE(bare.defaultAssignmentDataForDirection("left").isNull());
+  EXPECT_FALSE(bare.remapOverrideToControlIDWithData(plist::Value::dict({{"target", 5}})).has_value());
+  EXPECT_FALSE(bare.terminateActionRightAwayWhenGesture());
+  EXPECT_FALSE(bare.canAutoRepeatInCustomGesture());
+  EXPECT_FALSE(bare.requiresPauseBeforeRepeating());
+  EXPECT_EQ(bare.timeBeforeNewGestureCanBePerformedInMs(), 0);
+  EXPECT_TRUE(bare.importActionFromData(plist::Value::dict({})).isNull());
+
+  const QBActionClass& rich = lookUp(kStatefulTask);
+  EXPECT_EQ(rich.defaultAssignmentDataForTask(kStatefulTask), plist::Value::dict({{"task", kStatefulTask}}));
+  EXPECT_EQ(rich.remapOverrideToControlIDWithData(plist::Value::dict({{"target", 0xC3}})), 0xC3);
+  EXPECT_FALSE(rich.remapOverrideToControlIDWithData(plist::Value()).has_value());
+}
+
+TEST(ActionClass, NewStatefulObjectKeepsItsPressAndKnowsItsClass) {
+  gCalls.clear();
+  const QBActionClass& stateful = lookUp(kStatefulTask);
+  auto first = stateful.newAction();
+  auto second = stateful.newAction();
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first.get(), second.get());
+  EXPECT_EQ(first->actionClass(), &stateful);
+
+  first->executeActionKeyPressWithData(plist::Value::dict({}), nullptr, true, 0x56);
+  first->executeActionKeyPressWithData(plist::Value(), nullptr, false, 0);
+  EXPECT_EQ(first->ctrlID(), 0x56);  // the release's control id 0 does not replace it
+  EXPECT_EQ(second->ctrlID(), 0);
+  EXPECT_EQ(gCalls, (std::vector<std::string>{"press 86", "release 0"}));
+}
+
+TEST(ActionNames, NamesOfTasksAndControls) {
+  struct Case {
+    bool task;
+    std::uint32_t id;
+    const char* name;
+  } cases[] = {
+      {true, 0, "TaskNone"},          {true, 73, "KeystrokeAssignment"},
+      {true, 98, "Task98"},           {true, 108, "Task108"},
+      {true, 116, "Task116"},         {true, 611, "TaskUnknown"},
+      {true, 632, "kDaemonKeyActionEmojiWeChat4"}, {true, 161, "TaskUnknown"},
+      {false, 0, "CidNone"},          {false, 0x52, "MiddleButton"},
+      {false, 94, "Button9"},         {false, 109, "Button24"},
+      {false, 112, "FnF1"},           {false, 130, "FnF19"},
+      {false, 173, "CidUnknown"},     {false, 215, "VirtualGestureButton"},
+      {false, 230, "PreviousSong"},   {false, 285, "MacDoNotDisturb"},
+      {false, 286, "CidUnknown"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.task ? gettaskidname(c.id) : getctrlidname(c.id), c.name) << c.task << " " << c.id;
+  }
+}
+
+}  // namespace
