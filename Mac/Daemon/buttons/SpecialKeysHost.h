@@ -1,0 +1,50 @@
+#pragma once
+// What the special-keys code needs of its surroundings: the device object that runs and
+// ends tasks, its settings and identity, the device's wheel implementation, the
+// agent's analytics and the plug-in host. The 0x1B04 implementation serves it from its
+// device object; tests hand in a recording fake.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Mac/Daemon/actions/QBActionProtocol.h"
+
+class SpecialKeysHost {
+ public:
+  virtual ~SpecialKeysHost() = default;
+
+  // The device object, handed to the key-events and raw-XY delegates.
+  virtual QBDravikDevice* dravikDevice() const = 0;
+
+  // The device object's task calls (stateful bookkeeping, plug-in path).
+  virtual bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId,
+                             bool allowMultipleStatefulHandler, bool repeat) = 0;
+  virtual void terminateAction(std::int32_t taskId, std::uint32_t controlId) = 0;
+
+  // The settings in force now (of the active application profile); nullptr when none.
+  virtual const plist::Value* currentDeviceSettings() const = 0;
+  // The path of the application whose profile is active; empty for the device's own.
+  virtual std::string currentActiveApplicationPath() const = 0;
+
+  virtual std::uint32_t modelId() const = 0;
+  virtual std::uint32_t extendedModelId() const = 0;
+  virtual std::uint32_t unitId() const = 0;
+
+  // Tells the device's high-resolution wheel that a control next to it moved.
+  virtual void wheelDisturbance() = 0;
+  // Analytics: a tilt of the wheel was clicked (direction 2 left, 3 right).
+  virtual void tiltClickPerformed(int direction) = 0;
+  // Analytics: a click of a control to be counted, with its task (none: nullopt).
+  virtual void countClick(std::uint32_t controlId, std::optional<std::int32_t> taskId,
+                          const std::string& applicationPath) = 0;
+
+  // The auto-repeat a plug-in of the active application declares for a task.
+  struct PluginRepeat {
+    bool repeats = false;
+    std::int32_t delayMilliseconds = -1;
+    std::int32_t repeatMilliseconds = -1;
+  };
+  // nullopt when no plug-in declares the task's repeat.
+  virtual std::optional<PluginRepeat> pluginTaskAutoRepeat(std::int32_t taskId) = 0;
+};
