@@ -50,11 +50,7 @@ QB1B04KeyChangeHandler::~QB1B04KeyChangeHandler() = default;
 
 void QB1B04KeyChangeHandler::onKeyChange(const ControlIds& report) {
   for (std::uint32_t id : report) {
-    if (id == 0 || contains(lastKeyChangeControlIds_, id)) continue;
-    corv::trace(kTag, 3, "-- control pressed: 0x%02x (%s)", id, getctrlidname(id).c_str());
-    if (!pressAllowed(id)) continue;
-    onKeyPressedRepeat(id, false);
-    if (auto* machine = autoRepeatMachine(id)) machine->onKeyPressedEvent();
+    if (id != 0) onKeyChangePressButtonHandler(id);
   }
   onKeyChangeHandlerEnd(report);
 }
@@ -62,13 +58,15 @@ void QB1B04KeyChangeHandler::onKeyChange(const ControlIds& report) {
 void QB1B04KeyChangeHandler::onKeyChangePressButtonHandler(std::uint32_t controlId) {
   if (contains(lastKeyChangeControlIds_, controlId)) return;  // still pressed
   corv::trace(kTag, 3, "-- control pressed: 0x%02x (%s)", controlId, getctrlidname(controlId).c_str());
-  if (!pressAllowed(controlId)) return;
-  onKeyPressedRepeat(controlId, false);
-  if (auto* machine = autoRepeatMachine(controlId)) machine->onKeyPressedEvent();
+  pressControl(controlId);
 }
 
 void QB1B04KeyChangeHandler::onKeyChangeReleaseButtonHandler(std::uint32_t controlId) {
   // The deferred press of a short press: runs now, and the report's end releases it.
+  pressControl(controlId);
+}
+
+void QB1B04KeyChangeHandler::pressControl(std::uint32_t controlId) {
   if (!pressAllowed(controlId)) return;
   onKeyPressedRepeat(controlId, false);
   if (auto* machine = autoRepeatMachine(controlId)) machine->onKeyPressedEvent();

@@ -83,6 +83,7 @@ class QB1B04KeyChangeHandler final : public StateMachineActions {
   std::weak_ptr<QB1B04EventsProtocol2> rawXYDelegate;
 
  private:
+  void pressControl(std::uint32_t controlId);
   bool pressAllowed(std::uint32_t controlId);
   void releaseControl(std::uint32_t controlId);
   // The control's assignment data for the task from the current settings, else the
