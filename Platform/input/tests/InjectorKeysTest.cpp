@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+#include <linux/input-event-codes.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/input/IOHIDSystemUtils.h"
+#include "Platform/input/KeyboardLayout.h"
+#include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjector.h"
+#include "Platform/input/RecordingSink.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace input {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+// A layout that types like US except for the keys given.
+class TableLayout final : public KeyboardLayout {
+ public:
+  explicit TableLayout(std::map<uint16_t, char32_t> changes) : changes_(std::move(changes)) {}
+  char32_t levelOneCharacter(uint16_t key) override {
+    if (auto it = changes_.find(key); it != changes_.end()) return it->second;
+    static const std::map<uint16_t, char32_t> us = {
+        {KEY_A, U'a'}, {KEY_Q, U'q'}, {KEY_C, U'c'}, {KEY_1, U'1'}, {KEY_MINUS, U'-'}, {KEY_SLASH, U'/'}};
+    auto it = us.find(key);
+    return it == us.end() ? 0 : it->second;
+  }
+
+ private:
+  std::map<uint16_t, char32_t> changes_;
+};
+
+class InjectorKeys : public ::testing::Test {
+ protected:
+  InjectorKeys() {
+    auto owned = std::make_unique<RecordingSink>();
+    sink = owned.get();
+    queue = std::make_unique<OutputQueue>(loop, std::move(owned));
+    scope = std::make_unique<OutputQueue::SharedScope>(*queue);
+  }
+  Lines run() {
+    loop.runUntilIdle();
+    return sink->describe();
+  }
+  void useAzerty() {
+    queue->setKeyboardLayout(std::make_shared<TableLayout>(std::map<uint16_t, char32_t>{{KEY_A, U'q'}, {KEY_Q, U'a'}}));
+  }
+
+  runloop::ManualRunLoop loop;
+  RecordingSink* sink;
+  std::unique_ptr<OutputQueue> queue;
+  std::unique_ptr<OutputQueue::SharedScope> scope;
+};
+
+TEST_F(InjectorKeys, KeyboardEventHoldsItsFlagsAroundTheKey) {
+  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x08, kFlagControl | kFlagShift, true));
+  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x08, kFlagControl | kFlagShift, false));
+  EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_LEFTSHIFT 1", "kbd KEY_C 1", "kbd KEY_C 0",
+                          "kbd KEY_LEFTCTRL 0", "kbd KEY_LEFTSHIFT 0"}));
+}
+
+TEST_F(InjectorKeys, KeyWithoutAnEvdevKeyIsNotPosted) {
+  EXPECT_FALSE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x34, 0, true));
+  EXPECT_FALSE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x82 + 1, 0, 0));
+  EXPECT_TRUE(run().empty());
+}
+
+TEST_F(InjectorKeys, HidKeyWithModifiersSetsThemBeforeThePressAndClearsThemBeforeTheRelease) {
+  const std::vector<int> modifiers = {225, 227};  // left Shift, left GUI
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0x2c, modifiers, 0, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0x2c, modifiers, 1, 0));
+  EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTSHIFT 1", "kbd KEY_LEFTMETA 1", "kbd KEY_SPACE 1", "kbd KEY_LEFTSHIFT 0",
+                          "kbd KEY_LEFTMETA 0", "kbd KEY_SPACE 0"}));
+  const auto events = sink->events();
+  EXPECT_EQ(events[0].frame, events[1].frame) << "the modifiers change in one frame";
+}
+
+TEST_F(InjectorKeys, ModifiersAloneAndRightGui) {
+  const std::vector<int> rightGui = {231};
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, rightGui, 0, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, rightGui, 1, 0));
+  // A list without modifier usages changes nothing but still posts the key.
+  const std::vector<int> capsLock = {0x39};
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0x04, capsLock, 0, 0));
+  EXPECT_EQ(run(), (Lines{"kbd KEY_RIGHTMETA 1", "kbd KEY_RIGHTMETA 0", "kbd KEY_A 1"}));
+}
+
+TEST_F(InjectorKeys, RepeatOfAHeldHidKey) {
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x51, 0, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x51, 0, 1));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x51, 1, 0));
+  EXPECT_EQ(run(), (Lines{"kbd KEY_DOWN 1", "kbd KEY_DOWN 2", "kbd KEY_DOWN 0"}));
+}
+
+TEST_F(InjectorKeys, AuxiliaryKeyIsAPressAndARelease) {
+  EXPECT_TRUE(IOHIDSystemUtils::postAuxKey(7));
+  EXPECT_TRUE(IOHIDSystemUtils::postAuxKey(16));
+  EXPECT_FALSE(IOHIDSystemUtils::postAuxKey(4));
+  EXPECT_EQ(run(), (Lines{"kbd KEY_MUTE 1", "kbd KEY_MUTE 0", "kbd KEY_PLAYPAUSE 1", "kbd KEY_PLAYPAUSE 0"}));
+}
+
+TEST_F(InjectorKeys, LettersFollowTheLayoutUnlessTranslationIsOff) {
+  useAzerty();
+  struct Case {
+    uint32_t virtualKey, corrected;
+  };
+  for (const Case c : {Case{0x0c, 0x00}, Case{0x00, 0x0c}, Case{0x08, 0x08}, Case{0x7b, 0x7b}, Case{0x12, 0x12}}) {
+    EXPECT_EQ(IOHIDSystemUtils::correctedScanCode(c.virtualKey), c.corrected) << c.virtualKey;
+  }
+  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x0c, 0, true));  // US Q
+  EXPECT_TRUE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x0c, 0, false));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x04, 0, 0));  // A, translated
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x04, 1, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(0x04, 0, 0, 0));
+  EXPECT_TRUE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeatTranslateKeyAccordingToLayout(0x04, 1, 0, 0));
+  EXPECT_EQ(run(), (Lines{"kbd KEY_A 1", "kbd KEY_A 0", "kbd KEY_Q 1", "kbd KEY_Q 0", "kbd KEY_A 1", "kbd KEY_A 0"}));
+}
+
+TEST_F(InjectorKeys, MoveToSpaceIsControlArrowThenControlUp) {
+  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace());
+  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace());
+  EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_LEFT 1", "kbd KEY_LEFT 0", "kbd KEY_LEFTCTRL 0",
+                          "kbd KEY_LEFTCTRL 1", "kbd KEY_RIGHT 1", "kbd KEY_RIGHT 0", "kbd KEY_LEFTCTRL 0"}));
+}
+
+TEST_F(InjectorKeys, MouseButtonsWithFlagsAndTimedPairs) {
+  EXPECT_TRUE(QBInjector::PostMouseButton(0, true, kFlagCommand));
+  EXPECT_TRUE(QBInjector::PostMouseButton(0, false));
+  EXPECT_TRUE(QBInjector::PostDelay(50ms));
+  EXPECT_TRUE(QBInjector::PostMouseButton(0, true));
+  EXPECT_TRUE(QBInjector::PostMouseButton(0, false));
+  EXPECT_FALSE(QBInjector::PostMouseButton(5, true));
+  EXPECT_FALSE(QBInjector::PostMouseButton(-1, true));
+  EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTMETA 1", "ptr BTN_LEFT 1", "ptr BTN_LEFT 0", "kbd KEY_LEFTMETA 0"}));
+  loop.advance(50ms);
+  EXPECT_EQ(run().size(), 6u);
+  const Lines buttons = {"ptr BTN_RIGHT", "ptr BTN_MIDDLE", "ptr BTN_SIDE", "ptr BTN_EXTRA"};
+  for (int button = 1; button <= 4; ++button) {
+    sink->clear();
+    EXPECT_TRUE(QBInjector::PostMouseButton(button, true));
+    EXPECT_EQ(run(), Lines{buttons[button - 1] + " 1"});
+  }
+}
+
+TEST_F(InjectorKeys, ReleaseAllEndsWhatTheActionsHold) {
+  const std::vector<int> control = {224};
+  IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, control, 0, 0);
+  QBInjector::PostMouseButton(1, true);
+  EXPECT_TRUE(QBInjector::ReleaseAll());
+  EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "ptr BTN_RIGHT 1", "ptr BTN_RIGHT 0", "kbd KEY_LEFTCTRL 0"}));
+}
+
+TEST(InjectorWithoutOutput, ClaimsNothing) {
+  ASSERT_EQ(OutputQueue::shared(), nullptr);
+  EXPECT_FALSE(QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(0x08, 0, true));
+  EXPECT_FALSE(QBInjector::PostMouseButton(0, true));
+  EXPECT_FALSE(QBInjector::PostDelay(1ms));
+  EXPECT_FALSE(QBInjector::ReleaseAll());
+  EXPECT_FALSE(IOHIDSystemUtils::postAuxKey(0));
+  EXPECT_FALSE(IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(0x04, 0, 0));
+  EXPECT_EQ(IOHIDSystemUtils::correctedScanCode(0x0c), 0x0cu);
+}
+
+}  // namespace
+}  // namespace input
