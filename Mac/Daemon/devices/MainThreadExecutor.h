@@ -1,0 +1,71 @@
+#pragma once
+// The one device-library executor whose jobs run on the agent's main run loop
+// (runloop::RunLoop::main()). Every device-library event the agent subscribes to comes
+// through it, directly or wrapped (child executor of the device manager, weak executors
+// of the events listeners). It can be paused: while paused, jobs wait in arrival order;
+// the resume that brings the pause count back to 0 delivers them again, oldest first,
+// one per pass of the main loop, before any job handed in later.
+//
+// The pause count, the paused flag and the paused queue share one lock, so that a pause
+// racing with the drain's "queue empty, clear the flag" step cannot lose a job. A resume
+// without a matching pause is refused and logged.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "CrossPlatform/vurov/Source/Executor.h"
+#include "CrossPlatform/vurov/Source/RunloopExecutor.h"
+
+class main_thread_executor_impl : public vurov::IExecutor,
+                                  public std::enable_shared_from_this<main_thread_executor_impl> {
+ public:
+  static std::shared_ptr<main_thread_executor_impl> create();
+  ~main_thread_executor_impl() override;
+
+  // Any thread: stores the job and adds one block for it to the main loop.
+  void run_job(vurov::job j) override;
+  // Main thread: runs the job stored under the message number.
+  void deliver(uint32_t message);
+
+  // Any thread; calls nest.
+  void pause();
+  // Any thread; false (and a log line) when the count is already 0.
+  bool resume();
+
+  int pause_count() const;
+  bool paused() const;
+  size_t queued() const;
+
+ private:
+  main_thread_executor_impl() = default;
+  void initialize();
+  // Called on the handing thread with the job's message number.
+  void post(uint32_t message);
+  // Schedules the next drain step on the main loop.
+  void run_paused_jobs();
+  void drain_step();
+
+  vurov::runloop_executor runloop_;
+  mutable std::mutex mutex_;
+  int32_t pause_count_ = 0;
+  bool paused_ = false;
+  std::deque<uint32_t> paused_queue_;
+};
+
+// The handle callers receive; every copy shares the process's one implementation.
+class pauseable_safe_executor : public vurov::safe_executor {
+ public:
+  pauseable_safe_executor() = default;
+  explicit pauseable_safe_executor(std::shared_ptr<main_thread_executor_impl> impl)
+      : vurov::safe_executor(std::move(impl)) {}
+
+  void pause() const;
+  bool resume() const;
+
+  main_thread_executor_impl* impl() const { return static_cast<main_thread_executor_impl*>(impl_.get()); }
+};
+
+// The process-wide main-thread executor; created on the first call, from any thread.
+pauseable_safe_executor main_thread_executor();

@@ -1,0 +1,470 @@
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+#include <random>
+
+#include "Mac/Common/OtherAdditions/ScopeTimer.h"
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBDeviceIdentity.h"
+#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+
+namespace {
+constexpr const char* kTag = "QBDravikDevice";
+constexpr int kFirmwareInfoFeature = 0x0003;
+constexpr int kNameAndTypeFeature = 0x0005;
+constexpr int kHostChangeFeature = 0x1814;
+constexpr int kLockKeysFeature = 0x4220;
+constexpr std::uint32_t kAnyUnitModelId = 0x1B362;
+constexpr std::uint32_t kTrackpadModelId = 0x6B353;
+constexpr int kDeviceTypeTouchpad = 4;
+constexpr auto kReceiverPollInterval = std::chrono::milliseconds(200);
+
+// The live-object set: one reference per live object, ordered by address.
+struct LiveObjects {
+  std::mutex mutex;
+  std::map<const QBDravikDevice*, QBDravikDevice::Pointer> objects;
+};
+LiveObjects& liveObjects() {
+  static LiveObjects* live = new LiveObjects();
+  return *live;
+}
+
+QBDravikDevice::UnitIdGenerator& unitIdGenerator() {
+  static QBDravikDevice::UnitIdGenerator generator = [] {
+    static std::mt19937 engine{std::random_device{}()};
+    static std::uniform_int_distribution<std::uint32_t> draw(1, 0x7FFFFFFF);
+    return draw(engine);
+  };
+  return generator;
+}
+
+template <class Interface>
+Interface* implementationAs(const QBDravikDevice& device, int featureId) {
+  return dynamic_cast<Interface*>(device.getFeatureImplementationForFeatureID(featureId));
+}
+}  // namespace
+
+// ---- creation and the live-object set ----------------------------------------------------
+
+QBDravikDevice::QBDravikDevice(std::shared_ptr<vurov::IDevice> device) : device_(std::move(device)) {}
+
+QBDravikDevice::QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId)
+    : tempModelId_(modelId), tempUnitId_(unitId) {}
+
+QBDravikDevice::~QBDravikDevice() {
+  if (receiverPollTimer_) receiverPollTimer_->cancel();
+}
+
+QBDravikDevice::Pointer QBDravikDevice::initWithDevicePtr(std::shared_ptr<vurov::IDevice> device) {
+  Pointer self(new QBDravikDevice(std::move(device)));
+  corv::trace(kTag, 2, "[QBDravikDevice initWithDevicePtr (%s on %s)] - self = %p", self->description().c_str(),
+              self->busTypeString().c_str(), static_cast<void*>(self.get()));
+  addDravikDeviceToGlobalInstances(self);
+  self->obtainFeatures();
+  QBDeviceAgentServices::shared().checkPackageUpdateForDeviceIdForExtendedModelId(self->modelId(),
+                                                                                  self->extendedModelId());
+  return self;
+}
+
+QBDravikDevice::Pointer QBDravikDevice::initWithPidUnitId(std::uint32_t modelId, std::uint32_t unitId) {
+  return Pointer(new QBDravikDevice(modelId, unitId));
+}
+
+void QBDravikDevice::addDravikDeviceToGlobalInstances(const Pointer& device) {
+  if (!device) return;
+  auto& live = liveObjects();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  live.objects.emplace(device.get(), device);
+}
+
+void QBDravikDevice::removeDravikDeviceFromGlobalInstances(const QBDravikDevice* device) {
+  Pointer released;
+  auto& live = liveObjects();
+  {
+    std::lock_guard<std::mutex> lock(live.mutex);
+    auto found = live.objects.find(device);
+    if (found == live.objects.end()) return;
+    released = std::move(found->second);
+    live.objects.erase(found);
+  }
+  // `released` may be the last reference: it goes outside the lock.
+}
+
+std::vector<QBDravikDevice::Pointer> QBDravikDevice::allInstances() {
+  auto& live = liveObjects();
+  std::lock_guard<std::mutex> lock(live.mutex);
+  std::vector<Pointer> all;
+  all.reserve(live.objects.size());
+  for (const auto& [address, object] : live.objects) all.push_back(object);
+  return all;
+}
+
+std::vector<QBDravikDevice::Pointer> QBDravikDevice::matchingDravikDevices(
+    const std::function<bool(QBDravikDevice&)>& predicate) {
+  std::vector<Pointer> matching;
+  for (const auto& object : allInstances())
+    if (predicate(*object)) matching.push_back(object);
+  return matching;
+}
+
+QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId,
+                                                                                          std::uint32_t unitId,
+                                                                                          int busType,
+                                                                                          bool noTempObject) {
+  for (const auto& object : allInstances()) {
+    if (object->modelId() != modelId) continue;
+    if (object->unitId() != unitId && modelId != kAnyUnitModelId) continue;
+    if (busType != 0 && object->busType() != busType) continue;
+    return object;
+  }
+  if (noTempObject) return nullptr;
+  // Every model id the device factory knows maps to this class, save the legacy ones.
+  switch (modelId) {
+    case 0xB00C: case 0xB00D: case 0xB010: case 0xB011: case 0xB316: case 0xB317: case 0xB318:
+      return nullptr;
+    default:
+      return initWithPidUnitId(modelId, unitId);
+  }
+}
+
+void QBDravikDevice::setUnitIdGenerator(UnitIdGenerator generator) { unitIdGenerator() = std::move(generator); }
+
+// ---- identity ------------------------------------------------------------------------------
+
+QBFirmwareIdentity* QBDravikDevice::firmwareIdentity() const {
+  return implementationAs<QBFirmwareIdentity>(*this, kFirmwareInfoFeature);
+}
+
+std::uint32_t QBDravikDevice::productId() const { return device_ ? device_->pid() : 0; }
+
+std::uint32_t QBDravikDevice::modelId() const {
+  if (!device_) return tempModelId_;
+  auto* identity = firmwareIdentity();
+  return identity ? identity->modelId() : 0;
+}
+
+std::uint32_t QBDravikDevice::unitId() const {
+  if (!device_) return tempUnitId_;
+  switch (device_->pid()) {
+    case 0xB342:
+    case 0xB362:
+      return 0;
+    case 0x4054:
+      // A ROM-based device without a unit id of its own: one draw per object.
+      if (generatedUnitId_ == 0) {
+        generatedUnitId_ = unitIdGenerator()();
+        corv::trace(kTag, 2, "-- generated unit id 0x%08x for device 0x4054", generatedUnitId_);
+      }
+      return generatedUnitId_;
+    default: {
+      auto* identity = firmwareIdentity();
+      return identity ? identity->unitId() : 0;
+    }
+  }
+}
+
+std::uint32_t QBDravikDevice::extendedModelId() const {
+  auto* identity = device_ ? firmwareIdentity() : nullptr;
+  return identity ? identity->extendedModelId() : 0;
+}
+
+std::string QBDravikDevice::deviceSerialNumber() const {
+  auto* identity = device_ ? firmwareIdentity() : nullptr;
+  return identity ? identity->deviceSerialNumber() : std::string();
+}
+
+std::string QBDravikDevice::fwVersionString() const {
+  auto* identity = device_ ? firmwareIdentity() : nullptr;
+  if (!identity) return {};
+  return identity->getFwVersionString().value_or(std::string());
+}
+
+std::string QBDravikDevice::deviceName() const {
+  return device_ ? library_device::name(device_) : std::string("unknown device name");
+}
+
+std::string QBDravikDevice::devicePath() const { return device_ ? device_->path() : std::string("unknownDevicePath"); }
+
+int QBDravikDevice::deviceType() const {
+  auto* source = implementationAs<QBDeviceTypeSource>(*this, kNameAndTypeFeature);
+  return source ? (source->deviceType() & 0xFF) : 255;
+}
+
+bool QBDravikDevice::isBLEDevice() const {
+  auto* identity = device_ ? firmwareIdentity() : nullptr;
+  if (!identity) return false;
+  return identity->transport() == 3;
+}
+
+int QBDravikDevice::busType() const {
+  if (!device_) return kQBBusUnknown;
+  if (library_device::isBleTorvDevice(device_)) return kQBBusKestrin;
+  switch (library_device::busType(device_)) {
+    case vurov::BusType::USB:
+      return kQBBusUSB;
+    case vurov::BusType::Tavrin: {
+      auto receiver = library_device::receiver(device_);
+      return receiver && receiver->pairing_method() == 2 ? kQBBusTavrinReady : kQBBusTavrin;
+    }
+    default:
+      return kQBBusBluetooth;
+  }
+}
+
+std::string QBDravikDevice::busTypeString() const {
+  const int bus = busType();
+  switch (bus) {
+    case kQBBusUnknown: return "unknown";
+    case kQBBusBluetooth: return "BLE";
+    case kQBBusTavrin: return "Tavrin";
+    case kQBBusUSB: return "USB";
+    case kQBBusTavrinReady: return "TavrinReady";
+    default: return "unknown bus type " + std::to_string(bus);
+  }
+}
+
+std::string QBDravikDevice::busTypeStringAnalytics() const {
+  const int bus = busType();
+  if (bus == kQBBusBluetooth) return isBLEDevice() ? "ble" : "bluetooth";
+  if (bus == kQBBusKestrin) return "kestrin";
+  std::string text = busTypeString();
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool QBDravikDevice::isOrHasTrackpad() const {
+  return deviceType() == kDeviceTypeTouchpad || modelId() == kTrackpadModelId;
+}
+
+int QBDravikDevice::currentHostIndex() const {
+  auto* hosts = implementationAs<QBHostIndexSource>(*this, kHostChangeFeature);
+  return hosts ? hosts->currentHostIndex() : -1;
+}
+
+int QBDravikDevice::pairedHostIndex() const {
+  auto* hosts = implementationAs<QBHostIndexSource>(*this, kHostChangeFeature);
+  if (!hosts) {
+    corv::trace(kTag, 0, "[QBDravikDevice pairedHostIndex] don't yet have a QB1814FeatureImplementation!");
+    return -1;
+  }
+  return hosts->pairedHostIndex();
+}
+
+bool QBDravikDevice::isThisDevice(const std::shared_ptr<vurov::IDevice>& device) const {
+  return device_ && device_ == device;
+}
+
+std::shared_ptr<vurov::IFeature> QBDravikDevice::feature_by_id(unsigned featureId) const {
+  return device_ ? library_device::featureById(device_, featureId) : nullptr;
+}
+
+bool QBDravikDevice::isConnected() const { return device_ && library_device::connected(device_); }
+
+std::string QBDravikDevice::description() const { return "<QBDravikDevice name=\"" + deviceName() + "\">"; }
+
+bool QBDravikDevice::capsLockState() const {
+  auto* lock = implementationAs<QBCapsLockSource>(*this, kLockKeysFeature);
+  return lock && lock->capsLockState();
+}
+
+// ---- feature implementations ---------------------------------------------------------------
+
+void QBDravikDevice::obtainFeatures() {
+  corv::trace(kTag, 2, "QBDravikDevice::obtainFeatures begin...");
+  auto& registry = QBFeatureImplementationFactory::sharedInstance();
+  std::vector<int> ids = registry.implementedFeatureIds();
+  std::sort(ids.begin(), ids.end());
+  std::vector<QBFeatureImplementationProtocol*> created;
+  for (int id : ids) {
+    if (featureWasObtained(id)) continue;
+    auto implementation = registry.newFeatureImplementationWithDeviceWithDravikDevice(id, device_, this);
+    if (!implementation) continue;
+    corv::trace(kTag, 2, "-- adding feature %s to implementations array", implementation->className());
+    // Appended at once: later support tests of the same pass see it (0x0003's model id).
+    implementations_.push_back(implementation);
+    created.push_back(implementation.get());
+  }
+  for (auto* implementation : created) implementation->postInit();
+  corv::trace(kTag, 2, "QBDravikDevice::obtainFeatures ...end.");
+}
+
+bool QBDravikDevice::featureWasObtained(int featureId) const {
+  return getFeatureImplementationForFeatureID(featureId) != nullptr;
+}
+
+QBFeatureImplementationProtocol* QBDravikDevice::getFeatureImplementationForFeatureID(int featureId) const {
+  for (const auto& implementation : implementations_)
+    if (implementation->featureID() == featureId) return implementation.get();
+  return nullptr;
+}
+
+void QBDravikDevice::releaseFeatures() { implementations_.clear(); }
+
+// ---- lifecycle -------------------------------------------------------------------------------
+
+plist::Dictionary QBDravikDevice::identityUserInfo() const {
+  plist::Dictionary info;
+  info.set("device_id", modelId());
+  info.set("unit_id", unitId());
+  info.set("device_type", deviceType());
+  return info;
+}
+
+void QBDravikDevice::onConnected(bool settingsRetained) {
+  corv::trace(kTag, 2, "QBDravikDevice::onConnected(settings retained = %d) - %s. Begin...", settingsRetained ? 1 : 0,
+              description().c_str());
+  obtainFeatures();
+  // A copy: an implementation may look the list up while it is told.
+  const Implementations implementations = implementations_;
+  for (const auto& implementation : implementations) implementation->onConnected(settingsRetained);
+  QBDeviceAgentServices::shared().completeDravikDeviceConfigurationContext(*this, 1);
+  if (foregroundDetectorEnabledCount_ != 1) {
+    corv::trace(kTag, 1,
+                "-- foreground detector count not reset after disconnection (current value: %d). Resetting it. "
+                "Foreground detector enabled count: 1",
+                foregroundDetectorEnabledCount_);
+    foregroundDetectorEnabledCount_ = 1;
+  }
+  plist::Dictionary info = identityUserInfo();
+  info.set("host_index", currentHostIndex());
+  DeviceNotificationCenter::defaultCenter().post(kDeviceConnectedNotification, this, info);
+  corv::trace(kTag, 2, "QBDravikDevice::onConnected ...End");
+}
+
+void QBDravikDevice::onDisconnected() {
+  const Implementations implementations = implementations_;
+  for (const auto& implementation : implementations) implementation->onDisconnected();
+  DeviceNotificationCenter::defaultCenter().post(kDeviceDisconnectedNotification, this, identityUserInfo());
+}
+
+void QBDravikDevice::onDeviceRemoved() {
+  // Keeps this object alive until the end, whoever held the last reference.
+  Pointer keep = shared_from_this();
+  DeviceNotificationCenter::defaultCenter().post(kDeviceRemovedNotification, this, identityUserInfo());
+  if (receiverPollTimer_) {
+    receiverPollTimer_->cancel();
+    receiverPollTimer_.reset();
+  }
+  const Implementations implementations = implementations_;
+  for (const auto& implementation : implementations) implementation->onDeviceRemoved();
+  removeDravikDeviceFromGlobalInstances(this);
+}
+
+void QBDravikDevice::setActive(bool /*active*/) {}
+
+void QBDravikDevice::setupDevicePidDictContext(const plist::Dictionary& globalSettings,
+                                               const plist::Dictionary& deviceSettings, int context,
+                                               bool withWriteCaching) {
+  internalSetupDevicePidDictContext(globalSettings, deviceSettings, context, withWriteCaching);
+}
+
+void QBDravikDevice::internalSetupDevicePidDictContext(const plist::Dictionary& globalSettings,
+                                                       const plist::Dictionary& deviceSettings, int context,
+                                                       bool withWriteCaching) {
+  char name[96];
+  std::snprintf(name, sizeof name, "[QBDravikDevice _internalSetupDevice] (pid = 0x%08x, unitId = 0x%08x)", modelId(),
+                unitId());
+  ScopeTimer whole(name);
+  const Implementations implementations = implementations_;
+  for (const auto& implementation : implementations) {
+    ScopeTimer one(implementation->className());
+    const bool caching = withWriteCaching && implementation->featureID() == 0x1B04 &&
+                         implementation->respondsToEnableWriteCaching();
+    if (caching) implementation->enableWriteCaching(true);
+    implementation->setupDevicePidDictContext(globalSettings, deviceSettings, context);
+    if (implementation->respondsToEnableWriteCaching()) implementation->enableWriteCaching(false);
+  }
+  for (const auto& implementation : implementations)
+    implementation->postSetupDevicePidDictContext(globalSettings, deviceSettings, context);
+}
+
+// ---- shared feature claims -------------------------------------------------------------------
+
+void QBDravikDevice::startUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) {
+  deviceProperties_.set("feature_" + name, priority);
+  plist::Dictionary info;
+  info.set("device_identifier", static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(this)));
+  info.set("feature_name", name);
+  info.set("feature_priority", priority);
+  DeviceNotificationCenter::defaultCenter().post(kStartUsingFeatureNotification, this, info);
+}
+
+void QBDravikDevice::stopUsingFeatureNamed(const std::string& name) { deviceProperties_.set("feature_" + name, 0); }
+
+bool QBDravikDevice::anotherDeviceUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) const {
+  const std::string key = "feature_" + name;
+  for (const auto& object : allInstances()) {
+    if (object.get() == this) continue;
+    const plist::Value* held = object->deviceProperties_.get(key);
+    const std::uint64_t value = held ? held->asUInt64().value_or(0) : 0;
+    if (value >= priority) {
+      corv::trace(kTag, 1,
+                  "[QB4600FeatureImplementation] - Another device already using feature %s with priority: %u. "
+                  "Ignoring vantor events.",
+                  name.c_str(), priority);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---- pointer-origin tracking -------------------------------------------------------------------
+
+runloop::TimePoint QBDravikDevice::hostNow() const {
+  runloop::RunLoop* loop = runloop::RunLoop::main();
+  return loop ? loop->now() : runloop::Clock::now();
+}
+
+void QBDravikDevice::setEnableMouseOriginationTracking(bool enable) {
+  enableMouseOriginationTracking_ = enable;
+  if (enable) {
+    if (receiverPollTimer_) return;
+    runloop::RunLoop* loop = runloop::RunLoop::main();
+    if (!loop) return;
+    std::weak_ptr<QBDravikDevice> weak = weak_from_this();
+    receiverPollTimer_ = loop->addTimer(
+        kReceiverPollInterval,
+        [weak] {
+          if (auto self = weak.lock()) self->receiverPollTimerFired();
+        },
+        kReceiverPollInterval);
+  } else if (receiverPollTimer_) {
+    receiverPollTimer_->cancel();
+    receiverPollTimer_.reset();
+  }
+}
+
+void QBDravikDevice::onMouseActivity() {
+  if (enableMouseOriginationTracking_ && busType() == kQBBusTavrin) lastMouseActivity_ = hostNow();
+}
+
+void QBDravikDevice::receiverPollTimerFired() {
+  if (!lastMouseActivity_ || hostNow() - *lastMouseActivity_ > std::chrono::nanoseconds(199999999)) return;
+  refreshMouseHIDCounters();
+}
+
+void QBDravikDevice::refreshMouseHIDCounters() {
+  if (!device_) return;
+  auto receiver = library_device::receiver(device_);
+  if (!receiver) return;
+  receiver->get_activity();
+  lastActivityCounter_ = library_device::activity(device_);
+}
+
+bool QBDravikDevice::deviceHasHIDActivity() {
+  if (busType() != kQBBusTavrin) return true;
+  const unsigned before = lastActivityCounter_;
+  refreshMouseHIDCounters();
+  return lastActivityCounter_ != before;
+}
+
+void QBDravikDevice::debugDump() const {
+  corv::trace(kTag, 0, "%s %p bus %s connected %d", description().c_str(), static_cast<const void*>(this),
+              busType() == kQBBusTavrin ? "Tavrin" : "Bluetooth", isConnected() ? 1 : 0);
+  for (const auto& implementation : implementations_) implementation->debugDump();
+}

@@ -1,0 +1,199 @@
+#pragma once
+// The agent's object for one device of the maker reached through the device library.
+// The device manager makes one per served library device; it owns the device's feature
+// implementations (created from the registry in ascending feature-id order), answers
+// identity questions for the rest of the agent, forwards connection, disconnection and
+// removal to its implementations and runs their setup round.
+//
+// A temporary object wraps no library device: it carries a model id and a unit id only,
+// so that settings of a device that is away can be read and written the same way.
+//
+// Everything runs on the agent's main run loop.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/Feature.h"
+#include "CrossPlatform/vurov/Source/IDevice.h"
+#include "Mac/Daemon/devices/QBFeatureImplementationProtocol.h"
+#include "Platform/plist/Value.h"
+#include "Platform/runloop/RunLoop.h"
+
+class QBFirmwareIdentity;
+
+// The agent's bus types (busType()).
+enum QBBusType : int { kQBBusUnknown = 0, kQBBusBluetooth = 1, kQBBusTavrin = 2, kQBBusUSB = 3, kQBBusTavrinReady = 4,
+                       kQBBusKestrin = 5 };
+
+class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
+ public:
+  using Pointer = std::shared_ptr<QBDravikDevice>;
+  using Implementations = std::vector<std::shared_ptr<QBFeatureImplementationProtocol>>;
+
+  // ---- creation and the live-object set ----
+  // The normal constructor: enters the live-object set and creates the implementations.
+  static Pointer initWithDevicePtr(std::shared_ptr<vurov::IDevice> device);
+  // A temporary object for a model id and unit id; never in the live-object set.
+  static Pointer initWithPidUnitId(std::uint32_t modelId, std::uint32_t unitId);
+  virtual ~QBDravikDevice();
+  QBDravikDevice(const QBDravikDevice&) = delete;
+  QBDravikDevice& operator=(const QBDravikDevice&) = delete;
+
+  static void addDravikDeviceToGlobalInstances(const Pointer& device);
+  static void removeDravikDeviceFromGlobalInstances(const QBDravikDevice* device);
+  // The live objects, ordered by address.
+  static std::vector<Pointer> allInstances();
+  static std::vector<Pointer> matchingDravikDevices(const std::function<bool(QBDravikDevice&)>& predicate);
+  // The first live object with the model id and unit id (any unit id for model 0x1B362)
+  // and, when busType is not 0, that bus type; otherwise a temporary object unless
+  // noTempObject is set.
+  static Pointer dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId, std::uint32_t unitId,
+                                                                    int busType, bool noTempObject);
+  static Pointer dravikDeviceFromModelIdUnitIdOnBusType(std::uint32_t modelId, std::uint32_t unitId, int busType) {
+    return dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, busType, false);
+  }
+  static Pointer dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId) {
+    return dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, 0, false);
+  }
+
+  // ---- identity ----
+  std::uint32_t productId() const;
+  std::uint32_t modelId() const;
+  std::uint32_t unitId() const;
+  std::uint32_t extendedModelId() const;
+  std::string deviceSerialNumber() const;
+  std::string fwVersionString() const;
+  std::string deviceName() const;
+  std::string devicePath() const;
+  int deviceType() const;
+  bool isBLEDevice() const;
+  int busType() const;
+  std::string busTypeString() const;
+  std::string busTypeStringAnalytics() const;
+  bool isOrHasTrackpad() const;
+  int currentHostIndex() const;
+  int pairedHostIndex() const;
+  bool isThisDevice(const std::shared_ptr<vurov::IDevice>& device) const;
+  std::shared_ptr<vurov::IDevice> internalDevicePtr() const { return device_; }
+  std::shared_ptr<vurov::IFeature> feature_by_id(unsigned featureId) const;
+  bool isConnected() const;
+  bool isTemporary() const { return !device_; }
+  std::string description() const;
+
+  // ---- feature implementations ----
+  void obtainFeatures();
+  bool featureWasObtained(int featureId) const;
+  QBFeatureImplementationProtocol* getFeatureImplementationForFeatureID(int featureId) const;
+  const Implementations& featureImplementations() const { return implementations_; }
+  void releaseFeatures();
+  // The firmware-information implementation's identity, or null.
+  QBFirmwareIdentity* firmwareIdentity() const;
+
+  // ---- lifecycle ----
+  void onConnected(bool settingsRetained);
+  void onDisconnected();
+  void onDeviceRemoved();
+  void setActive(bool active);
+  void setupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
+                                 int context, bool withWriteCaching = false);
+  void internalSetupDevicePidDictContext(const plist::Dictionary& globalSettings,
+                                         const plist::Dictionary& deviceSettings, int context, bool withWriteCaching);
+
+  // ---- state the implementations share ----
+  plist::Dictionary& deviceProperties() { return deviceProperties_; }
+  void startUsingFeatureNamedWithPriority(const std::string& name, unsigned priority);
+  void stopUsingFeatureNamed(const std::string& name);
+  bool anotherDeviceUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) const;
+  bool capsLockState() const;
+  bool isVelmorSupport() const { return velmorSupport_; }
+  void setVelmorSupport(bool support) { velmorSupport_ = support; }
+  const std::optional<bool>& customOverlayEditedOnce() const { return customOverlayEditedOnce_; }
+  void setCustomOverlayEditedOnce(std::optional<bool> edited) { customOverlayEditedOnce_ = edited; }
+
+  // ---- pointer-origin tracking ----
+  void setEnableMouseOriginationTracking(bool enable);
+  bool enableMouseOriginationTracking() const { return enableMouseOriginationTracking_; }
+  void onMouseActivity();
+  void receiverPollTimerFired();
+  void refreshMouseHIDCounters();
+  bool deviceHasHIDActivity();
+
+  void debugDump() const;
+
+  // ---- settings (QBDravikDevice+Settings.cpp) ----
+  // The stored settings of this model id and unit id, or none.
+  std::optional<plist::Dictionary> storedSettings() const;
+  // The effective settings for an application path (empty: device level) and a settings
+  // group ("": default, "@actual": the stored current group).
+  std::optional<plist::Dictionary> getDeviceSettingsForAppPathForSettingsGroup(const std::string& path,
+                                                                               const std::string& group) const;
+  plist::Dictionary getDeviceSettingsForAppPathForSettingsGroupWithExistingSettings(
+      const std::string& path, const std::string& group, const plist::Dictionary& stored) const;
+  // The effective settings for the active application path and the stored current group.
+  std::optional<plist::Dictionary> currentDeviceSettings() const;
+  void updateDeviceSettingsForAppPathForSettingsGroup(const plist::Dictionary& preferences, const std::string& path,
+                                                      const std::string& group);
+  void updateDeviceSettings(const plist::Dictionary& preferences);
+  void updateCurrentDeviceSettings(const plist::Dictionary& preferences);
+  plist::Dictionary applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings(
+      const plist::Dictionary& preferences, const std::string& path, const std::string& group,
+      const plist::Dictionary& stored) const;
+  std::optional<plist::Dictionary> settingsGroupDictionaryPreferencesWithExistingSettings(
+      const std::string& group, const plist::Dictionary& preferences, const plist::Dictionary& stored) const;
+  plist::Dictionary purifyProfileSettings(const plist::Dictionary& settings) const;
+  void purifyProfileSettingsInPlace(plist::Dictionary& settings) const;
+  plist::Array nonApplicationSpecificSettings() const;
+  void replicateControlIDSettings();
+  // Replicates in `settings`; with null, in a copy of the stored settings, written back.
+  void replicateControlIDSettingsInDictionary(plist::Dictionary* settings);
+  void notifySettingsChanged(const plist::Dictionary& data);
+  void updateProfileSettingsForPluginWithAppPath(const std::string& pluginGuid, const std::string& applicationPath);
+  // What the settings store asks through the device factory.
+  plist::Dictionary defaultDeviceSettings(const plist::Dictionary* existing) const;
+  plist::Array removedDeviceSettings() const;
+  plist::Array changedDeviceSettings(const plist::Dictionary& existing) const;
+  void upgradeSettingsInDictionary(plist::Dictionary& settings) const;
+  static std::vector<std::string> unitIdSettingsKeys();
+  static std::vector<std::string> settingsGroupKeysForGroup(const std::string& group);
+  bool isCapsLockMenuBarIconEnabled() const;
+  bool isMuteMicrophoneNotificationEnabled() const;
+  const std::string& currentActiveApplicationPath() const { return activeApplicationPath_; }
+  void updateCurrentProfilePath(const std::string& path);
+
+  // Draws the unit id of a device that has none (product 0x4054): 1 to 2^31-1.
+  using UnitIdGenerator = std::function<std::uint32_t()>;
+  static void setUnitIdGenerator(UnitIdGenerator generator);
+
+ protected:
+  explicit QBDravikDevice(std::shared_ptr<vurov::IDevice> device);
+  QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId);
+
+ private:
+  plist::Dictionary identityUserInfo() const;
+  void writeStoredSettings(const plist::Dictionary& preferences) const;
+  runloop::TimePoint hostNow() const;
+
+  bool hasProfiles_ = false;
+  bool observingApplications_ = false;
+  std::optional<runloop::TimePoint> lastMouseActivity_;
+  runloop::SourceRef receiverPollTimer_;
+  std::shared_ptr<vurov::IDevice> device_;
+  unsigned lastActivityCounter_ = 0;
+  Implementations implementations_;
+  plist::Dictionary deviceProperties_;
+  std::uint32_t tempModelId_ = 0;
+  std::uint32_t tempUnitId_ = 0;
+  mutable std::uint32_t generatedUnitId_ = 0;
+  int foregroundDetectorEnabledCount_ = 1;
+  bool pendingApplicationSwitch_ = false;
+  std::string foregroundApplicationPath_;
+  bool enableMouseOriginationTracking_ = false;
+  bool velmorSupport_ = false;
+  std::optional<bool> customOverlayEditedOnce_;
+  std::string activeApplicationPath_;
+};

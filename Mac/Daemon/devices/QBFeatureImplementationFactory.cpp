@@ -1,0 +1,49 @@
+#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+
+QBFeatureImplementationFactory& QBFeatureImplementationFactory::sharedInstance() {
+  static QBFeatureImplementationFactory* instance = new QBFeatureImplementationFactory();
+  return *instance;
+}
+
+void QBFeatureImplementationFactory::registerFeatureImplementationClassForFeature(QBFeatureImplementationClass cls,
+                                                                                 int featureId) {
+  corv::trace("Application", 3, "QBFeatureImplementationFactory - adding class %s for feature 0x%04x",
+              cls.name.c_str(), featureId);
+  std::lock_guard<std::mutex> lock(mutex_);
+  classes_[featureId] = std::move(cls);
+}
+
+void QBFeatureImplementationFactory::unregisterFeature(int featureId) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  classes_.erase(featureId);
+}
+
+std::vector<int> QBFeatureImplementationFactory::implementedFeatureIds() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<int> ids;
+  ids.reserve(classes_.size());
+  for (const auto& [id, cls] : classes_) ids.push_back(id);
+  return ids;
+}
+
+std::shared_ptr<QBFeatureImplementationProtocol>
+QBFeatureImplementationFactory::newFeatureImplementationWithDeviceWithDravikDevice(
+    int featureId, const std::shared_ptr<vurov::IDevice>& /*device*/, QBDravikDevice* dravikDevice) const {
+  if (!dravikDevice) return nullptr;
+  QBFeatureImplementationClass cls;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = classes_.find(featureId);
+    if (found == classes_.end()) return nullptr;
+    cls = found->second;
+  }
+  if (!cls.isFeatureSupportedForDravikDevice || !cls.isFeatureSupportedForDravikDevice(*dravikDevice)) return nullptr;
+  return cls.initWithDevice(*dravikDevice);
+}
+
+RegisterFeatureImplementation::RegisterFeatureImplementation(QBFeatureImplementationClass cls, int featureId) {
+  QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(std::move(cls),
+                                                                                               featureId);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The registry of feature-implementation classes by feature id. Each implementation's
+// source file registers its class once, during static initialisation, with a
+// RegisterFeatureImplementation object; the device object then asks for one new
+// implementation per registered id, in ascending id order (so the firmware-information
+// implementation, 0x0003, comes first and every real feature before the per-device pseudo
+// ids 0x6502-0x6545).
+//
+// A library holding implementation classes must be linked whole (CMake's
+// $<LINK_LIBRARY:WHOLE_ARCHIVE,...>), or the linker drops the registering objects.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/IDevice.h"
+#include "Mac/Daemon/devices/QBFeatureImplementationProtocol.h"
+
+// What the registry knows of one implementation class.
+struct QBFeatureImplementationClass {
+  using SupportTest = std::function<bool(QBDravikDevice&)>;
+  using Maker = std::function<std::shared_ptr<QBFeatureImplementationProtocol>(QBDravikDevice&)>;
+
+  std::string name;
+  int featureID = 0;
+  SupportTest isFeatureSupportedForDravikDevice;
+  Maker initWithDevice;
+
+  // The record of class T: T::kFeatureID, T::isFeatureSupportedForDravikDevice(device),
+  // and T's constructor from the device object.
+  template <class T>
+  static QBFeatureImplementationClass of(std::string name) {
+    return {std::move(name), T::kFeatureID,
+            [](QBDravikDevice& device) { return T::isFeatureSupportedForDravikDevice(device); },
+            [](QBDravikDevice& device) -> std::shared_ptr<QBFeatureImplementationProtocol> {
+              return std::make_shared<T>(device);
+            }};
+  }
+};
+
+class QBFeatureImplementationFactory {
+ public:
+  static QBFeatureImplementationFactory& sharedInstance();
+
+  // A later registration under the same id replaces the earlier one.
+  void registerFeatureImplementationClassForFeature(QBFeatureImplementationClass cls, int featureId);
+  // Removes a registration (tests that register classes of their own).
+  void unregisterFeature(int featureId);
+  // Every registered id, in no particular order.
+  std::vector<int> implementedFeatureIds() const;
+  // A new implementation for the device object, or null: no device object, no class
+  // under the id, or a class that does not accept the device. The library device is the
+  // caller's and is not consulted.
+  std::shared_ptr<QBFeatureImplementationProtocol> newFeatureImplementationWithDeviceWithDravikDevice(
+      int featureId, const std::shared_ptr<vurov::IDevice>& device, QBDravikDevice* dravikDevice) const;
+
+ private:
+  QBFeatureImplementationFactory() = default;
+
+  mutable std::mutex mutex_;
+  std::map<int, QBFeatureImplementationClass> classes_;
+};
+
+// Defined once per implementation class at namespace scope of its source file.
+class RegisterFeatureImplementation {
+ public:
+  RegisterFeatureImplementation(QBFeatureImplementationClass cls, int featureId);
+};

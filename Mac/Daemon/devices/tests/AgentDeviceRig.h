@@ -1,0 +1,97 @@
+#pragma once
+// The agent's side of a device as the tests build it: the device library over the
+// simulated HID back end (SimulatedManagerFixture), a manual main run loop that the test
+// thread drives (the main-thread executor posts to it), and a settings store of the test's
+// own in a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
+#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Platform/runloop/ManualRunLoop.h"
+#include "Simulator/DeviceProfiles.h"
+#include "Simulator/FirmwareInfoFeature.h"
+#include "Simulator/WirelessStatusFeature.h"
+
+namespace agent_testing {
+
+class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
+ protected:
+  explicit AgentDeviceRig(std::string folder) : SimulatedManagerFixture(std::move(folder)) {}
+
+  void SetUp() override {
+    SimulatedManagerFixture::SetUp();
+    runloop::RunLoop::setMain(&mainLoop);
+    settingsFolder = dataDir + "/settings";
+    QBSettingsManager::Configuration config;
+    config.settingsFolder = settingsFolder;
+    config.root = dataDir + "/root";
+    config.bundleVersion = "1.0";
+    config.hostName = [] { return std::string("testhost"); };
+    QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(config)));
+  }
+
+  void TearDown() override {
+    // Device objects end first: their implementations hold library features.
+    for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
+    mainLoop.runUntilIdle();
+    QBDeviceAgentServices::install(nullptr);
+    SimulatedManagerFixture::TearDown();
+    mainLoop.runUntilIdle();
+    runloop::RunLoop::setMain(nullptr);
+    QBSettingsManager::installInstance(nullptr);
+  }
+
+  // Runs the main loop until `done` holds (the wait is a safety net only).
+  bool runMainUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
+  // A simulated device model with firmware information (model id 0x24082 for product
+  // 0x4082), wireless status and the extra features.
+  struct Model {
+    std::shared_ptr<sim::VextorDevice> device = std::make_shared<sim::VextorDevice>();
+    std::shared_ptr<sim::FirmwareInfoState> firmware;
+  };
+  static Model makeModel(uint16_t pid, std::initializer_list<sim::VextorFeature> extra = {},
+                         bool wirelessStatusHidden = false) {
+    Model model;
+    sim::FirmwareIdentity identity = sim::typicalFirmware();
+    identity.pid1 = pid;
+    model.firmware = std::make_shared<sim::FirmwareInfoState>(identity);
+    model.device->addFeature(sim::firmwareInfoFeature(model.firmware));
+    sim::VextorFeature wireless = sim::wirelessStatusFeature();
+    if (wirelessStatusHidden) wireless.type |= 0x40;
+    model.device->addFeature(wireless);
+    for (const auto& feature : extra) model.device->addFeature(feature);
+    return model;
+  }
+
+  // Attaches a USB device of `model` and waits for the library's arrival.
+  std::shared_ptr<vurov::IDevice> attachAndArrive(const std::string& path, uint16_t pid, const Model& model) {
+    attach(sim::usbDevice(path, pid), model.device);
+    char arrival[32];
+    std::snprintf(arrival, sizeof arrival, "arrival 0x%04x", pid);
+    if (!journal->waitFor(arrival)) return nullptr;
+    return listedDevice(pid);
+  }
+
+  runloop::ManualRunLoop mainLoop;
+  std::string settingsFolder;
+};
+
+}  // namespace agent_testing

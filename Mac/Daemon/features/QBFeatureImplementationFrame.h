@@ -1,0 +1,84 @@
+#pragma once
+// The frame every agent feature implementation follows:
+//
+//   class QB1234FeatureImplementation
+//       : public QBFeatureImplementationFrame<QB1234FeatureImplementation, vurov::IFeature1234Thing> {
+//    public:
+//     static constexpr int kFeatureID = 0x1234;
+//     static constexpr const char* kClassName = "QB1234FeatureImplementation";
+//     using QBFeatureImplementationFrame::QBFeatureImplementationFrame;
+//     ...the operations the class's behaviour needs...
+//   };
+//   static RegisterFeatureImplementation registerQB1234(
+//       QBFeatureImplementationClass::of<QB1234FeatureImplementation>("QB1234FeatureImplementation"), 0x1234);
+//
+// The frame holds the device object (not owned: the device object owns its implementations)
+// and the feature handle (empty until the first successful lookup), counts the live
+// instances of each class, gives every required operation an empty body, and supplies the
+// common support test: the device has the feature as T, the feature table lists it, and
+// it is not hidden from software.
+//
+// An implementation that listens to its feature's events derives from
+// QBListeningFeatureImplementationFrame (QBEventsListener.h) instead.
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/FeatureFromDravikDevice.h"
+
+// The common support test of an implementation of `featureId` over feature interface T.
+template <class T>
+bool isFeatureSupportedAs(QBDravikDevice& device, int featureId) {
+  if (!featureFromDravikDevice<T>(device)) return false;
+  auto feature = device.feature_by_id(static_cast<unsigned>(featureId));
+  if (!feature) return false;
+  return !feature->sw_hidden();
+}
+
+template <class Derived, class FeatureInterface, class Base = QBFeatureImplementationProtocol>
+class QBFeatureImplementationFrame : public Base {
+ public:
+  explicit QBFeatureImplementationFrame(QBDravikDevice& device) : device_(device) { ++liveInstances(); }
+  ~QBFeatureImplementationFrame() override { --liveInstances(); }
+
+  static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device) {
+    return isFeatureSupportedAs<FeatureInterface>(device, Derived::kFeatureID);
+  }
+  int featureID() const override { return Derived::kFeatureID; }
+  const char* className() const override { return Derived::kClassName; }
+
+  void onDeviceRemoved() override {}
+  void setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override {}
+  void postSetupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override {}
+  void onConnected(bool) override {}
+  void onDisconnected() override {}
+  std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override { return std::nullopt; }
+
+  // Live instances of the class (traces only).
+  static std::atomic<int>& liveInstances() {
+    static std::atomic<int> count{0};
+    return count;
+  }
+
+ protected:
+  QBDravikDevice& dravikDevice() const { return device_; }
+  const std::shared_ptr<FeatureInterface>& feature() const { return feature_; }
+  void dropFeature() { feature_.reset(); }
+
+  // Keeps the handle once found; false (with the class's error trace) while the device has
+  // no such feature.
+  bool lookUpFeature() {
+    if (feature_) return true;
+    feature_ = featureFromDravikDevice<FeatureInterface>(device_);
+    if (!feature_) corv::trace(Derived::kClassName, 0, "... error getting 0x%04X feature.", Derived::kFeatureID);
+    return static_cast<bool>(feature_);
+  }
+
+ private:
+  QBDravikDevice& device_;
+  std::shared_ptr<FeatureInterface> feature_;
+};
