@@ -300,6 +300,17 @@ plist::Dictionary UserInfoCodec::read(sdbus::Message& message) {
   return std::move(*value.asDict());
 }
 
+void UserInfoCodec::writeVariant(sdbus::Message& message, const plist::Value& value) {
+  ipc::writeVariant(message, value);
+}
+
+plist::Value UserInfoCodec::readVariant(sdbus::Message& message) {
+  std::string type, contents;
+  message.peekType(type, contents);
+  if (type != "v") throw UserInfoCodecError("value is not a variant");
+  return ipc::readVariant(message, 1);
+}
+
 std::string UserInfoCodec::signatureOf(const plist::Value& value) {
   switch (value.kind()) {
     case plist::Kind::Dictionary:

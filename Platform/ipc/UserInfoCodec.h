@@ -51,6 +51,11 @@ class UserInfoCodec {
   // value outside the mapping above, sdbus::Error for a malformed message.
   static plist::Dictionary read(sdbus::Message& message);
 
+  // One value as a variant (v), with the mapping above: for method arguments and results
+  // that are not dictionaries. Validate first (wrap the value in a dictionary).
+  static void writeVariant(sdbus::Message& message, const plist::Value& value);
+  static plist::Value readVariant(sdbus::Message& message);
+
   // The D-Bus signature of a value's variant contents ("a{sv}", "x", "(sd)", ...).
   static std::string signatureOf(const plist::Value& value);
 };

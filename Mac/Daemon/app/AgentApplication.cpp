@@ -1,0 +1,200 @@
+#include "Mac/Daemon/app/AgentApplication.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <systemd/sd-daemon.h>
+#include <unistd.h>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "CrossPlatform/vurov/Source/CVurov.h"
+#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/app/DaemonAccessServer.h"
+#include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
+#include "Mac/Daemon/app/QBDaemonAPI.h"
+#include "Mac/Daemon/app/YMApplicationDelegate.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/ipc/BusDriver.h"
+#include "Platform/ipc/DBusNotificationCenter.h"
+#include "Platform/ipc/DarwinNotifyCenter.h"
+#include "Platform/ipc/SenderCheck.h"
+#include "Platform/power/LogindSessionEvents.h"
+#include "Platform/runloop/AsioRunLoop.h"
+
+namespace agent {
+
+namespace {
+
+constexpr const char* kBundleVersion = "10.26.0";
+
+std::filesystem::path homeFolder() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir;
+  return "/";
+}
+
+bool isAdministrator() {
+  // Members of the groups that may administer the computer.
+  for (const char* name : {"sudo", "wheel", "admin"}) {
+    const group* g = getgrnam(name);
+    if (!g) continue;
+    gid_t groups[256];
+    int count = getgroups(256, groups);
+    for (int i = 0; i < count; ++i)
+      if (groups[i] == g->gr_gid) return true;
+  }
+  return getuid() == 0;
+}
+
+// The agent device manager the application runs with. The device layer replaces this
+// with its manager over the device library.
+std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager() {
+  return std::make_unique<EmptyAgentDeviceManager>();
+}
+
+}  // namespace
+
+int runAgentApplication(int, char**) {
+  // Termination signals are taken on the main loop, never by a handler on a random thread.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+
+  runloop::AsioRunLoop loop(runloop::AsioRunLoop::WhenIdle::kKeepRunning);
+  runloop::RunLoop::setMain(&loop);
+
+  std::unique_ptr<sdbus::IConnection> connection;
+  try {
+    connection = sdbus::createSessionBusConnection();
+  } catch (const sdbus::Error& e) {
+    APP_LOG(0, "cannot reach the session bus: %s", e.what());
+    return 1;
+  }
+
+  // Single instance: the bus name, without queueing behind an owner.
+  try {
+    connection->requestName(kDaemonBusName);
+  } catch (const sdbus::Error& e) {
+    APP_LOG(0, "another CorvMgrDaemon owns %s; this one exits (%s)", kDaemonBusName, e.what());
+    return 2;
+  }
+
+  bool terminating = false;
+  std::function<void()> terminate;
+  ipc::BusDriver driver(*connection, loop, [&](const std::string& why) {
+    APP_LOG(0, "session bus connection lost: %s", why.c_str());
+    if (terminate) loop.perform(terminate);
+  });
+
+  ipc::DBusNotificationCenter notifications;
+  ipc::DarwinNotifyCenter darwin(notifications);
+
+  QBDaemonAPI* apiForStore = nullptr;
+  auto storeConfiguration = QBSettingsManager::Configuration::fromEnvironment(kBundleVersion);
+  storeConfiguration.postDaemonNotification = [&apiForStore](int type, std::uint32_t pid, std::uint32_t unitId,
+                                                             std::uint32_t extendedModelId, const plist::Value& data) {
+    if (!apiForStore) return;
+    const plist::Dictionary* dictionary = data.asDict();
+    apiForStore->postDaemonNotification(type, pid, unitId, extendedModelId, dictionary);
+  };
+  const std::string osVersion = storeConfiguration.osVersionLegacy;
+  QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(storeConfiguration)));
+  QBSettingsManager& settings = QBSettingsManager::instance();
+
+  defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
+  defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
+
+  auto devices = makeAgentDeviceManager();
+  power::LogindSessionEvents sessionEvents;
+  Neighbours neighbours;
+
+  QBDaemonAPI::Context apiContext;
+  apiContext.loop = &loop;
+  apiContext.notifications = &notifications;
+  apiContext.settings = &settings;
+  apiContext.userDefaults = &userDefaults;
+  apiContext.devices = devices.get();
+  apiContext.neighbours = neighbours;
+  apiContext.bundleVersion = kBundleVersion;
+  apiContext.homeFolder = homeFolder();
+  apiContext.applicationSupportFolder = apiContext.homeFolder / ".local/share/corvane";
+  apiContext.resourcesFolder = apiContext.homeFolder / ".local/share/corvane/Resources";
+  apiContext.osVersionLegacy = osVersion;
+  QBDaemonAPI api(apiContext);
+  apiForStore = &api;
+
+  DaemonAccessServer server(api, *connection, geteuid(),
+                            std::make_unique<ipc::BusSenderCheck>(*connection, [&driver] { driver.refresh(); }),
+                            [&driver] { driver.refresh(); });
+  api.setServerInstaller([&] {
+    try {
+      server.install();
+      driver.refresh();
+      return true;
+    } catch (const sdbus::Error& e) {
+      APP_LOG(0, "Daemon [installServer] %s", e.what());
+      return false;
+    }
+  });
+
+  YMApplicationDelegate::Context delegateContext;
+  delegateContext.loop = &loop;
+  delegateContext.notifications = &notifications;
+  delegateContext.settings = &settings;
+  delegateContext.userDefaults = &userDefaults;
+  delegateContext.devices = devices.get();
+  delegateContext.sessionEvents = &sessionEvents;
+  delegateContext.neighbours = neighbours;
+  delegateContext.bundleVersion = kBundleVersion;
+  delegateContext.userId = getuid();
+  delegateContext.isAdministrator = isAdministrator;
+  delegateContext.announceUpAndRunning = [&darwin] {
+    darwin.post(kDarwinNotificationUpAndRunning);
+    sd_notify(0, "READY=1");
+  };
+  delegateContext.shutDownDeviceLibrary = [] { vurov::cdevio.shutdown(); };
+  delegateContext.terminateApplication = [&] {
+    if (terminate) loop.perform(terminate);
+  };
+  YMApplicationDelegate delegate(delegateContext, api);
+
+  terminate = [&] {
+    if (terminating) return;
+    terminating = true;
+    sd_notify(0, "STOPPING=1");
+    delegate.applicationWillTerminate();
+    loop.stop();
+  };
+
+  runloop::SourceRef signalSource;
+  if (signalFd >= 0) {
+    signalSource = loop.addFd(signalFd, runloop::kReadable, [&](unsigned) {
+      signalfd_siginfo info{};
+      while (read(signalFd, &info, sizeof info) == sizeof info)
+        APP_LOG(2, "received %s: stopping", strsignal(int(info.ssi_signo)));
+      terminate();
+    });
+  }
+
+  loop.perform([&] { delegate.applicationDidFinishLaunching(); });
+  loop.run();
+
+  if (signalSource) signalSource->cancel();
+  if (signalFd >= 0) close(signalFd);
+  apiForStore = nullptr;
+  return 0;
+}
+
+}  // namespace agent

@@ -1,0 +1,59 @@
+#include "Mac/Daemon/app/AgentLog.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+namespace agent {
+namespace {
+
+int initialLevel() {
+  if (const char* text = std::getenv("CORV_LOG_LEVEL"); text && *text) return std::atoi(text);
+  return 2;
+}
+
+std::atomic<int> gLevel{initialLevel()};
+std::mutex gSinkMutex;
+AgentLogSink gSink;
+
+}  // namespace
+
+void setAgentLogLevel(int level) { gLevel = level; }
+int agentLogLevel() { return gLevel; }
+
+void setAgentLogSink(AgentLogSink sink) {
+  std::lock_guard lock(gSinkMutex);
+  gSink = std::move(sink);
+}
+
+void agentLog(const char* tag, int level, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+  if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
+  va_end(args);
+  while (!line.empty() && line.back() == '\n') line.pop_back();
+
+  std::lock_guard lock(gSinkMutex);
+  if (gSink) {
+    gSink(tag, level, line);
+    return;
+  }
+  if (level > gLevel) return;
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[16];
+  std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
+  std::fprintf(stderr, "%s CorvMgrDaemon [%s] %s\n", stamp, tag, line.c_str());
+}
+
+}  // namespace agent

@@ -1,0 +1,45 @@
+#pragma once
+// Puts QBDaemonAPI on the session bus: the object /com/corvane/manager/Daemon with the
+// interfaces com.corvane.manager.DaemonAccess3 and ...DaemonAccess3NewSoftware. Each
+// method is named by the joined keywords of its selector (getDeviceSettings:unitId: is
+// getDeviceSettingsUnitId). Results that may be absent carry a leading boolean (false:
+// absent, the value that follows is empty); device records travel as aa{sv} snapshots;
+// property-list values as a{sv} or v. Only calls of this user are served.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/ipc/MethodServer.h"
+
+namespace agent {
+
+class QBDaemonAPI;
+
+class DaemonAccessServer {
+ public:
+  struct MethodInfo {
+    std::string interface, name, inSignature, outSignature;
+    bool oneway;
+  };
+
+  DaemonAccessServer(QBDaemonAPI& api, sdbus::IConnection& connection, uid_t acceptedUid,
+                     std::unique_ptr<ipc::SenderCheck> senderCheck, std::function<void()> afterSend);
+  ~DaemonAccessServer();
+
+  // Registers the object (the bus name is the program's).
+  void install();
+
+  // The table as registered: for introspection checks and tests.
+  static std::vector<MethodInfo> methods();
+  std::uint64_t refusedCalls() const { return server_.refusedCalls(); }
+
+ private:
+  static std::vector<ipc::MethodServer::Method> table(QBDaemonAPI* api);
+  ipc::MethodServer server_;
+  bool installed_ = false;
+};
+
+}  // namespace agent

@@ -1,0 +1,208 @@
+#pragma once
+// The agent's neighbours that live outside the application folder: the update client, the
+// plug-in host, analytics, the account backend, the legacy HID path, the on-screen notice
+// centre, the new-software campaign managers, the microphone mute, the cross-computer
+// feature. Each is the least the application and its server call of it. Until a
+// neighbour's own folder supplies it, the base class stands in: it does nothing and
+// answers "nothing there" (empty, false, 0), which is how the agent behaves when the
+// neighbour is absent. Everything is called on the main thread unless noted.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/plist/Value.h"
+
+namespace agent {
+
+// The software update client.
+class SoftwareUpdateClient {
+ public:
+  virtual ~SoftwareUpdateClient() = default;
+  virtual void setUserId(const std::string&) {}
+  virtual void removeTemporaryFiles() {}
+  virtual bool checkForPendingPackages() { return false; }
+  virtual void notifyPendingUpdates() {}
+  virtual void installPendingPackages() {}
+  virtual bool isRequestsQueueEmpty() { return true; }
+  virtual void abortCurrentOperation() {}
+  virtual void enqueueCorvMgrPackageRequest(const std::vector<std::uint64_t>&) {}
+  virtual void enqueueFirmwarePackageRequest(std::uint64_t, const std::string&, std::int32_t) {}
+  virtual void enqueueCorvVelmoraPackageRequest() {}
+  virtual void installCorvVelmoraPackage() {}
+  // A download of the named package ("Ambrel", "firstrun", "npidevices", ...).
+  virtual void downloadPackage(const std::string&, bool /*automaticCheck*/) {}
+  virtual void processUpdateResult(int /*action*/, std::int64_t /*contextId*/, std::uint16_t /*result*/,
+                                   int /*error*/) {}
+};
+
+// The application plug-in host.
+class PluginHost {
+ public:
+  virtual ~PluginHost() = default;
+  virtual void initPluginManager() {}
+  virtual void uninitPluginManager() {}
+  virtual void startPluginManagerIfNeeded() {}
+  virtual void stopPluginManagerIfNeeded(bool /*force*/) {}
+  virtual void enableDeveloperMode(bool) {}
+  virtual bool isDeveloperMode() { return false; }
+  // Paths and records; nullopt when the host has none. The host checks the names it is
+  // given; the server refuses path-like manifest names before asking.
+  virtual std::optional<std::string> manifestFilePath(std::uint32_t, const std::string&, const std::string&) {
+    return std::nullopt;
+  }
+  virtual std::optional<std::string> pluginLanguagesPath(const std::string&) { return std::nullopt; }
+  struct ProfileInfo {
+    std::string guid, path, name;
+  };
+  virtual std::optional<ProfileInfo> pluginProfileInfoAtIndex(std::int32_t, std::uint32_t) { return std::nullopt; }
+  virtual std::optional<ProfileInfo> pluginApplicationProfile(const std::string&, std::int32_t) {
+    return std::nullopt;
+  }
+  virtual std::string pluginGalleryPath(const std::string&) { return {}; }
+  virtual bool isWhiteListedPluginGUID(const std::string&) { return false; }
+  virtual std::string publisherNameForPluginGUID(const std::string&) { return {}; }
+  virtual std::string versionForPluginGUID(const std::string&) { return {}; }
+  // The GUID of the known plug-in whose executable is `path`.
+  virtual std::optional<std::string> pluginWithExecutablePath(const std::string&) { return std::nullopt; }
+  virtual std::string sessionGUIDForPluginGUID(const std::string&) { return {}; }
+  virtual void reloadPlugin(const plist::Dictionary& /*userInfo*/) {}
+  virtual void requestInstallPlugins() {}
+  virtual void installPlugins(const plist::Array&) {}
+  virtual void removeNonWhiteListedMirellePlugins() {}
+  virtual void restorePluginAssignmentsToDefault(std::uint32_t, std::uint32_t, const std::string&,
+                                                 const std::string&) {}
+};
+
+// Agent analytics.
+class AgentAnalytics {
+ public:
+  virtual ~AgentAnalytics() = default;
+  virtual void onAppStarted() {}
+  virtual void startListeningForDistributedDaemonNotifications() {}
+  virtual bool analyticsEnabled() { return false; }
+  virtual void onUserOptedIn(bool) {}
+  virtual void onAppQuit() {}
+  // May throw; the termination logs it and goes on.
+  virtual void closeAnalytics() {}
+  virtual void gatherUserPrivileges(int /*1 standard, 2 admin*/, bool /*silent*/) {}
+  virtual void deviceArrived(const std::string& /*kind*/, std::uint32_t, std::uint32_t, std::uint32_t,
+                             const std::string& /*status*/, const plist::Dictionary&) {}
+  virtual void deviceDeparted(const std::string& /*kind*/, std::uint32_t, std::uint32_t, const std::string&) {}
+  virtual void sendBluetoothReportWithDictionary(const plist::Dictionary&) {}
+  virtual void startBluetoothReport() {}
+};
+
+// The account backend. Each request stores `reply` and calls it once, from any thread,
+// with the payload {"succeeded", "info", "error"}.
+class AccountBackend {
+ public:
+  using Reply = std::function<void(const plist::Dictionary& payload)>;
+  virtual ~AccountBackend() = default;
+  virtual bool isUserLoggedIn() { return false; }
+  virtual bool isVerified() { return false; }
+  // `operation` names the backend operation; `arguments` its arguments in order. Secrets
+  // arrive enciphered and are never logged.
+  virtual void request(const std::string& /*operation*/, const plist::Array& /*arguments*/, const std::string&,
+                       Reply) {}
+  virtual void cancelOperation(const std::string&) {}
+  virtual plist::Dictionary cachedAccountInfo() { return {}; }
+  virtual bool didAutomaticallySignout() { return false; }
+  virtual void setAutomaticallySignout(bool) {}
+  virtual void validateLoggedInSession(Reply) {}
+  virtual void getLoggedInUserInfo(Reply) {}
+  virtual void signOutFromLoggedInSession(Reply) {}
+};
+
+// The legacy HID path: observer and registry.
+class LegacyHidPath {
+ public:
+  virtual ~LegacyHidPath() = default;
+  virtual void createRegistry() {}
+  virtual void startObserver() {}
+  virtual void stopObserver() {}
+  virtual void removeHIDNubs() {}
+  virtual void sleep() {}
+  virtual void wake() {}
+  virtual bool hasDevices() { return false; }
+  // Sets every legacy device of the product id (all for 0xFFFF) up again.
+  virtual void reconfigure(std::uint32_t /*pid*/) {}
+};
+
+// On-screen notices, the permission windows, the menu-bar items and the notice history.
+class NoticeServices {
+ public:
+  virtual ~NoticeServices() = default;
+  virtual void suspend() {}
+  virtual void resume() {}
+  virtual void flushNotifications() {}
+  virtual void saveInputMonitoringState() {}
+  virtual void requestApprovalsIfNeeded() {}
+  virtual void accessibilityCheck() {}
+  virtual void showInputMonitoringPrompt() {}
+  virtual void setShowTravexStatusItem(bool) {}
+  virtual void capsLockMenuOff() {}
+  virtual void theatreSessionDidResignActive() {}
+  virtual void theatreApplicationWillTerminate() {}
+  virtual bool hasFirmwareNoticeFor(const std::string& /*key*/) { return false; }
+};
+
+// New-software campaigns and config-driven notices.
+class CampaignServices {
+ public:
+  virtual ~CampaignServices() = default;
+  virtual bool present() const { return false; }
+  virtual std::int64_t activeCampaign() { return 0; }
+  virtual std::vector<std::string> campaignDevices() { return {}; }
+  virtual bool isVelmoraSoftwareInstalled() { return false; }
+  virtual void showOSNotification() {}
+  virtual void showInstallOSNotification() {}
+  virtual void downloadNewSoftwareSettingsFile() {}
+  virtual void setupNewSoftwareSettingsTimer(std::function<void()> /*onTimer*/) {}
+  virtual void setupDaemonStartedCounter() {}
+  virtual void downloadConfigDataFile() {}
+  virtual std::optional<std::string> noticeText(const std::string& /*which*/, std::uint32_t) { return std::nullopt; }
+  virtual bool forceShowDialogAgain() { return false; }
+  // Device-information records of the devices the successor product handles.
+  virtual plist::Array devicesInVelmoraList() { return {}; }
+};
+
+// Microphone mute and the task registry's defaults.
+class ActionServices {
+ public:
+  virtual ~ActionServices() = default;
+  virtual void verifyandUnmute() {}
+  virtual bool isMicrophoneMute() { return false; }
+  virtual bool isNotifShown() { return false; }
+  virtual void showMuteMicrophoneNotif(bool) {}
+  virtual std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t) { return std::nullopt; }
+};
+
+// The cross-computer feature and its clipboard.
+class CrossComputer {
+ public:
+  virtual ~CrossComputer() = default;
+  virtual bool isHostIdInitialized() { return false; }
+  virtual void sessionDidResignActive() {}
+  virtual void sessionDidBecomeActive() {}
+  virtual void prohibitPasteOperations() {}
+  virtual void terminateAllCurrentPasteOperations() {}
+  virtual void unloadMouseMonitor() {}
+};
+
+struct Neighbours {
+  std::shared_ptr<SoftwareUpdateClient> updates = std::make_shared<SoftwareUpdateClient>();
+  std::shared_ptr<PluginHost> plugins = std::make_shared<PluginHost>();
+  std::shared_ptr<AgentAnalytics> analytics = std::make_shared<AgentAnalytics>();
+  std::shared_ptr<AccountBackend> account = std::make_shared<AccountBackend>();
+  std::shared_ptr<LegacyHidPath> legacyHid = std::make_shared<LegacyHidPath>();
+  std::shared_ptr<NoticeServices> notices = std::make_shared<NoticeServices>();
+  std::shared_ptr<CampaignServices> campaigns = std::make_shared<CampaignServices>();
+  std::shared_ptr<ActionServices> actions = std::make_shared<ActionServices>();
+  std::shared_ptr<CrossComputer> crossComputer = std::make_shared<CrossComputer>();
+};
+
+}  // namespace agent

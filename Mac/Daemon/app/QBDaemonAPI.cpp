@@ -1,0 +1,1076 @@
+#include "Mac/Daemon/app/QBDaemonAPI.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/app/YMApplicationDelegate.h"
+#include "Platform/defaults/UserDefaults.h"
+
+extern char** environ;
+
+namespace agent {
+
+namespace {
+
+constexpr std::uint32_t kGlobal = 0xFFFF;
+constexpr const char* kProfilesKey = "profiles";
+constexpr const char* kSerialKeyPrefix = "SERNUM-";
+
+#define API_LOG(level, ...) ::agent::agentLog("QBDaemonAPI", level, __VA_ARGS__)
+
+// Product ids the legacy HID path serves, always left out of the device library's devices.
+constexpr std::uint32_t kAlwaysFilteredPids[] = {0xB00C, 0xB00D, 0xB316, 0xB318, 0xB317,
+                                                 0xB010, 0xB011, 0xB009, 0x101F};
+// The older settings product's devices, left out unless the driver extension serves them.
+constexpr std::uint32_t kHalvetPidsFirst[] = {0x101D, 0x1028, 0x101B, 0xC069, 0xC408, 0xC062, 0x400F, 0x4012};
+constexpr std::uint32_t kHalvetPidsSecond[] = {0x101A, 0x1025, 0x1017, 0x1024};
+// Product ids of the legacy Bluetooth devices.
+constexpr std::uint32_t kLegacyBluetoothPids[] = {0xB00C, 0xB00D, 0xB010, 0xB011, 0xB316, 0xB317, 0xB318};
+
+// A device object without a model id yet is listed under this model id.
+struct PidTranslation {
+  std::uint32_t productId;
+  std::uint32_t modelId;
+};
+constexpr PidTranslation kModelIdForProductId[] = {
+    {0x4041, 0x6B012}, {0x404A, 0x6B013}, {0x405E, 0x6B015}, {0x4060, 0x6B017}, {0x4063, 0x6B018},
+    {0x406D, 0x4406D}, {0x406F, 0x6B01D}, {0x4078, 0x6B353}, {0x407B, 0xEB020}, {0x4096, 0x6B027},
+    {0xB012, 0x6B012}, {0xB013, 0x6B013}, {0xB014, 0x1B014}, {0xB015, 0x6B015}, {0xB017, 0x6B017},
+    {0xB018, 0x6B018}, {0xB01D, 0x6B01D}, {0xB020, 0xEB020}, {0xB027, 0x6B027}, {0xB028, 0x2B028},
+    {0xB02D, 0x2B02D}, {0xB02F, 0x2B02F}, {0xB030, 0x2B030}, {0xB342, 0x1B342}, {0xB353, 0x6B353},
+    {0xB362, 0x1B362}, {0xB363, 0x2B363}, {0xB365, 0x2B365}, {0xB369, 0x2B369}, {0xB36A, 0x2B36A},
+    {0xB36E, 0x2B36E}, {0xC093, 0x8C093},
+};
+
+bool contains(const std::uint32_t* begin, const std::uint32_t* end, std::uint32_t pid) {
+  return std::find(begin, end, pid) != end;
+}
+
+// A plug-in GUID as the settings window sends it: empty, or 8-4-4-4-12 hexadecimal digits.
+std::optional<std::string> normalisedGuid(const std::string& text) {
+  if (text.empty()) return text;
+  if (text.size() != 36) return std::nullopt;
+  std::string out = text;
+  for (size_t i = 0; i < out.size(); ++i) {
+    const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen != (out[i] == '-')) return std::nullopt;
+    if (!hyphen) {
+      if (!std::isxdigit(static_cast<unsigned char>(out[i]))) return std::nullopt;
+      out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[i])));
+    }
+  }
+  return out;
+}
+
+// A manifest name must name one file of the plug-in's folder.
+bool isPlainFileName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+QBDaemonAPI::QBDaemonAPI(Context context) : context_(std::move(context)) {
+  auto& devices = *context_.devices;
+  for (auto pid : kAlwaysFilteredPids) devices.filterOutPid(pid);
+  if (!devices.handleHalvetDevicesWithDext()) {
+    for (auto pid : kHalvetPidsFirst) devices.filterOutPid(pid);
+    if (!devices.handleHalvetDevicesWithDext())
+      for (auto pid : kHalvetPidsSecond) devices.filterOutPid(pid);
+  }
+  devices.attach(*this);
+}
+
+QBDaemonAPI::~QBDaemonAPI() {
+  *alive_ = false;
+  context_.devices->detach();
+}
+
+double QBDaemonAPI::now() const {
+  if (context_.now) return context_.now();
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+bool QBDaemonAPI::installServer() {
+  API_LOG(3, "Daemon [installServer] entry");
+  bool registered = serverInstaller_ ? serverInstaller_() : false;
+  if (!registered) API_LOG(0, "Daemon [installServer] failed to register name");
+  API_LOG(3, "Daemon [installServer] exit");
+  return registered;
+}
+
+void QBDaemonAPI::notifyAboutDaemonStop() {
+  std::lock_guard lock(lock_);
+  postDaemonNotificationVelmoraSupport(QBDaemonNotifStop, kGlobal, kGlobal, 0, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Device notifications
+
+const char* QBDaemonAPI::notificationReasonString(std::int64_t reason) {
+  static const char* const names[] = {"QBDaemonNotifUnknown",          "QBDaemonNotifNewDeviceArrived",
+                                      "QBDaemonNotifDeviceRemoved",    "QBDaemonNotifConnStateChanged",
+                                      "QBDaemonNotifBatteryStateChanged", "QBDaemonNotifStop"};
+  return reason >= 0 && reason <= 5 ? names[reason] : nullptr;
+}
+
+namespace {
+plist::Dictionary notificationEnvelope(std::int64_t type, std::uint32_t pid, std::uint32_t unitId,
+                                       std::uint32_t extendedModelId) {
+  plist::Dictionary info;
+  info.set("notificationType", type);
+  info.set("productId", std::uint64_t(pid));
+  info.set("unitId", std::uint64_t(unitId));
+  info.set("extendedModelId", std::uint64_t(extendedModelId));
+  return info;
+}
+}  // namespace
+
+void QBDaemonAPI::postDaemonNotificationVelmoraSupport(std::int64_t type, std::uint32_t pid, std::uint32_t unitId,
+                                                       std::uint32_t extendedModelId, bool velmoraSupport) {
+  plist::Dictionary info = notificationEnvelope(type, pid, unitId, extendedModelId);
+  info.set("velmoraSupport", velmoraSupport);
+  API_LOG(3, "inUserInfo = %s", plist::Value(info).describe().c_str());
+  context_.notifications->post(kNotificationDeviceNotification, {}, info);
+}
+
+void QBDaemonAPI::postDaemonNotification(std::int64_t type, std::uint32_t pid, std::uint32_t unitId,
+                                         std::uint32_t extendedModelId, const plist::Dictionary* data) {
+  plist::Dictionary info = notificationEnvelope(type, pid, unitId, extendedModelId);
+  if (data) {
+    API_LOG(3, "What : %d, data %s", int(type), plist::Value(*data).describe().c_str());
+    info.set("data", *data);
+  }
+  API_LOG(3, "inUserInfo = %s", plist::Value(info).describe().c_str());
+  context_.notifications->post(kNotificationDeviceNotification, {}, info);
+}
+
+// ---------------------------------------------------------------------------------------
+// Device information
+
+std::uint32_t QBDaemonAPI::modelIdForProductId(std::uint32_t pid) {
+  for (const auto& t : kModelIdForProductId)
+    if (t.productId == pid) return t.modelId;
+  return pid;
+}
+
+std::vector<QBDeviceInfoRef> QBDaemonAPI::pairedDevices() {
+  std::lock_guard lock(lock_);
+  return pairedDevices_;
+}
+
+std::vector<QBDeviceInfoRef> QBDaemonAPI::filteredDevices() {
+  std::lock_guard lock(lock_);
+  return filteredDevices_;
+}
+
+std::vector<QBDeviceInfoRef> QBDaemonAPI::getDeviceInfoList() {
+  std::lock_guard lock(lock_);
+  API_LOG(3, "[QBDaemonAPI getDeviceInfoList] - there are %d devices in _filteredDevices so far.",
+          int(filteredDevices_.size()));
+  _updateUI();
+  return filteredDevices_;
+}
+
+QBDeviceInfoRef QBDaemonAPI::getDeviceInfoByPid(std::uint32_t pid) {
+  std::lock_guard lock(lock_);
+  for (auto& record : filteredDevices_)
+    if (record->productId == pid) {
+      API_LOG(3, "getDeviceInfoByPid(0x%08x) - returning %s", pid, record->describe().c_str());
+      return record;
+    }
+  API_LOG(3, "getDeviceInfoByPid(0x%08x) - returning (null)", pid);
+  return nullptr;
+}
+
+plist::Array QBDaemonAPI::getVelmoraDeviceInfoList() {
+  plist::Array list = context_.neighbours.campaigns->devicesInVelmoraList();
+  API_LOG(3, "%s there are %d devices in Velmora software", __func__, int(list.size()));
+  return list;
+}
+
+namespace {
+plist::Dictionary namesByPid(const std::map<std::uint32_t, std::string>& map) {
+  plist::Dictionary out;
+  for (const auto& [pid, name] : map) out.set(std::to_string(pid), name);
+  return out;
+}
+}  // namespace
+
+plist::Dictionary QBDaemonAPI::getHalvetDeviceInfoList() { return namesByPid(context_.devices->halvetDevicesMap()); }
+plist::Dictionary QBDaemonAPI::getNewNonBrivelDeviceInfoList() {
+  return namesByPid(context_.devices->newNonBrivelDevicesMap());
+}
+
+QBDeviceInfoRef QBDaemonAPI::_findDevice(const DeviceObject& device) {
+  std::lock_guard lock(lock_);
+  const std::string path = device.devicePath();
+  for (auto& record : pairedDevices_)
+    if (equalsIgnoringCase(record->deviceAddress, path)) return record;
+  return nullptr;
+}
+
+void QBDaemonAPI::fillBattery(QBDeviceInfo& record, const DeviceObject& device) {
+  if (record.batteryState) return;
+  auto battery = device.lastReadBattery();
+  if (!battery) return;
+  API_LOG(3, "We have got feature 0x1000 for device PID: 0x%08x", record.productId);
+  QBBatteryState state;
+  state.minimumLevel = 1;
+  state.numberOfLevels = battery->numberOfLevels;
+  state.level = battery->level;
+  state.percentage = battery->percentage;
+  state.charging = battery->charging;
+  state.date = now();
+  record.batteryState = state;
+}
+
+void QBDaemonAPI::fillTypeAndName(QBDeviceInfo& record, const DeviceObject& device) {
+  if (record.deviceType != 255) return;
+  auto typeAndName = device.typeAndName();
+  if (!typeAndName) return;
+  API_LOG(3, "We have got feature 0x0005 for device PID: 0x%08x", record.productId);
+  record.setType(typeAndName->type & 0xFF);
+  if (!typeAndName->name.empty()) record.deviceName = typeAndName->name;
+}
+
+void QBDaemonAPI::addDevice(DeviceObject& device) {
+  const std::string address = device.devicePath();
+  API_LOG(2, "[_loadAllPairedVurovDevices] PID 0x%08x Path '%s' isConnected %d", device.modelId(), address.c_str(),
+          device.isConnected());
+  std::uint32_t id = device.modelId();
+  if (id == 0) {
+    API_LOG(3, "-- we haven't acquired the model ID yet... using product ID (0x%08x) for now.", device.productId());
+    id = modelIdForProductId(device.productId());
+    if (id != device.productId()) API_LOG(3, "-- translated pid 0x%08x to modelId 0x%08x", device.productId(), id);
+  }
+  auto record = std::make_shared<QBDeviceInfo>(id, address, device.busType());
+  record->setConnState(device.isConnected() ? QBConnStateConnected : QBConnStateDisconnected, now());
+  record->deviceName = device.deviceName();
+  fillBattery(*record, device);
+  fillTypeAndName(*record, device);
+  record->unitId = device.unitId();
+  if (record->versionString.empty()) record->versionString = device.fwVersionString();
+  record->extendedModelId = device.extendedModelId();
+  record->deviceSerialNumber = device.deviceSerialNumber();
+  if (device.hasFeatureImplementation(0x1000) || device.hasFeatureImplementation(0x1004))
+    record->deviceCapabilities |= 1;
+  {
+    std::lock_guard lock(lock_);
+    pairedDevices_.push_back(record);
+    serialNumberKeys_.try_emplace(kSerialKeyPrefix + address, device.modelId());
+    API_LOG(2, "[addDevice] PID: 0x%08x BTA '%s' -> add device, is ready for UI? %s", id, address.c_str(),
+            record->isReadyForUI() ? "YES" : "NO");
+    _updateUI();
+  }
+  context_.devices->fileVaultShowUserNotificationForDevice(device);
+}
+
+void QBDaemonAPI::removeDevice(DeviceObject& device) {
+  const std::string path = device.devicePath();
+  API_LOG(2, "removeDevice: %s", path.c_str());
+  std::lock_guard lock(lock_);
+  for (auto it = serialNumberKeys_.begin(); it != serialNumberKeys_.end();) {
+    const std::string address = it->first.substr(std::char_traits<char>::length(kSerialKeyPrefix));
+    if (!equalsIgnoringCase(address, path)) {
+      ++it;
+      continue;
+    }
+    API_LOG(3, "removeDevice: matched a device: %s", it->first.c_str());
+    if (isUSBCableAttachedForDeviceWithUnitId(device.modelId(), device.unitId()))
+      context_.neighbours.analytics->deviceDeparted("tethered", device.modelId(), device.extendedModelId(), {});
+    it = serialNumberKeys_.erase(it);
+    auto paired = std::find_if(pairedDevices_.begin(), pairedDevices_.end(),
+                               [&](auto& r) { return equalsIgnoringCase(r->deviceAddress, address); });
+    if (paired != pairedDevices_.end()) {
+      pairedDevices_.erase(paired);
+      API_LOG(3, "Removed device from _pairedDevices");
+    }
+    auto exposed = std::find_if(filteredDevices_.begin(), filteredDevices_.end(),
+                                [&](auto& r) { return equalsIgnoringCase(r->deviceAddress, address); });
+    if (exposed != filteredDevices_.end()) {
+      (*exposed)->isVelmoraSupport = device.isVelmorSupport();
+      API_LOG(3, "Sets velmoraSupport %d", (*exposed)->isVelmoraSupport);
+    }
+  }
+  _updateUI();
+}
+
+void QBDaemonAPI::updateConnectionStateConn(DeviceObject& device, bool connected) {
+  auto record = _findDevice(device);
+  if (!record) return;
+  std::lock_guard lock(lock_);
+  API_LOG(2, "[updateConnectionState] PID 0x%08x Path '%s' %s", record->productId, record->deviceAddress.c_str(),
+          connected ? "connected" : "disconnected");
+  if (connected) fillBattery(*record, device);
+  const bool firstSight = record->deviceType == 255 && connected;
+  if (firstSight) {
+    fillTypeAndName(*record, device);
+    if (record->versionString.empty()) record->versionString = device.fwVersionString();
+  }
+  const std::int32_t state = connected ? QBConnStateConnected : QBConnStateDisconnected;
+  if (state != record->connectionState) {
+    record->setConnState(state, now());
+    record->notificationReason = firstSight ? QBDaemonNotifNewDeviceArrived : QBDaemonNotifConnStateChanged;
+    if (firstSight) sendAnalyticsOnDeviceArrived(*record, &device);
+  }
+  _updateUI();
+}
+
+void QBDaemonAPI::updateDeviceCapabilitiesAddRemove(DeviceObject& device, std::uint64_t add, std::uint64_t remove) {
+  auto record = _findDevice(device);
+  if (!record) return;
+  std::lock_guard lock(lock_);
+  record->deviceCapabilities = (record->deviceCapabilities | add) & ~remove;
+}
+
+void QBDaemonAPI::updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(
+    std::uint32_t oldPid, std::uint32_t modelId, std::uint32_t extendedModelId, std::uint32_t unitId,
+    const std::string& serial) {
+  std::lock_guard lock(lock_);
+  auto walk = [&](std::vector<QBDeviceInfoRef>& list, const char* name, bool store) {
+    for (auto& record : list) {
+      if (record->productId == oldPid) {
+        API_LOG(3, "[QBDaemonAPI updateDevicePid: 0x%08x withModelId: 0x%08x (%s)", oldPid, modelId, name);
+        record->productId = modelId;
+        record->extendedModelId = extendedModelId;
+        record->unitId = unitId;
+        record->deviceSerialNumber = serial;
+        if (store) serialNumberKeys_[kSerialKeyPrefix + record->deviceAddress] = modelId;
+        return;
+      }
+      if (record->productId == modelId && record->unitId == 0 && unitId != 0) record->unitId = unitId;
+    }
+  };
+  walk(pairedDevices_, "_pairedDevices", true);
+  walk(filteredDevices_, "_filteredDevices", false);
+}
+
+void QBDaemonAPI::batteryChanged(DeviceObject& device) {
+  auto record = _findDevice(device);
+  auto battery = device.lastReadBattery();
+  if (!record || !battery) return;
+  std::lock_guard lock(lock_);
+  QBBatteryState state;
+  state.numberOfLevels = battery->numberOfLevels;
+  state.level = battery->level;
+  state.percentage = battery->percentage;
+  state.charging = battery->charging;
+  state.date = now();
+  if (record->setBatteryStateRequiresNotifyUI(state)) record->notificationReason = QBDaemonNotifBatteryStateChanged;
+  _updateUI();
+}
+
+void QBDaemonAPI::_updateUI() {
+  std::lock_guard lock(lock_);
+  API_LOG(4, "[_updateUI] entry, elems in '_filteredDevices' %d", int(filteredDevices_.size()));
+  auto hide = [this](const QBDeviceInfoRef& record) {
+    record->notificationReason = 0;
+    filteredDevices_.erase(std::remove(filteredDevices_.begin(), filteredDevices_.end(), record),
+                           filteredDevices_.end());
+  };
+  auto show = [this](const QBDeviceInfoRef& record) {
+    record->notificationReason = QBDaemonNotifNewDeviceArrived;
+    maybeShowRestartRequiredNotificationDriverMissing(record->productId, false);
+    filteredDevices_.push_back(record);
+    auto live = context_.devices->dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(record->productId,
+                                                                                      record->unitId, 0, true);
+    sendAnalyticsOnDeviceArrived(*record, live.get());
+  };
+  auto pairedTwin = [this](const QBDeviceInfoRef& record) {
+    return std::any_of(pairedDevices_.begin(), pairedDevices_.end(),
+                       [&](const QBDeviceInfoRef& p) { return p->isEqualByUid(*record); });
+  };
+
+  for (const auto& p : std::vector<QBDeviceInfoRef>(pairedDevices_)) {
+    if (!p->isReadyForUI()) {
+      API_LOG(4, "[_updateUI] E. hide '%s' reason 'NO_DATA'", p->describe().c_str());
+      continue;
+    }
+    auto found = std::find_if(filteredDevices_.begin(), filteredDevices_.end(),
+                              [&](const QBDeviceInfoRef& e) { return e->productId == p->productId; });
+    if (found == filteredDevices_.end()) {
+      show(p);
+      API_LOG(3, "[_updateUI] D. show '%s' reason '%s'", p->describe().c_str(),
+              notificationReasonString(p->notificationReason));
+      continue;
+    }
+    QBDeviceInfoRef e = *found;
+    if (e->isEqualByUid(*p)) {
+      API_LOG(4, "[_updateUI] paired device is already exposed");
+      continue;
+    }
+    if (!pairedTwin(e)) {
+      hide(e);
+      show(p);
+      API_LOG(3, "[_updateUI] priority decided by existence");
+      continue;
+    }
+    const bool pConnected = p->connectionState == QBConnStateConnected;
+    const bool eConnected = e->connectionState == QBConnStateConnected;
+    if (pConnected == eConnected) {
+      if (e->actionTime != p->actionTime) {
+        if (p->actionTime > e->actionTime) {
+          hide(e);
+          show(p);
+        }
+        API_LOG(3, "[_updateUI] priority decided by connect/disconnect time");
+      } else {
+        API_LOG(4, "[_updateUI] priority unchanged");
+      }
+    } else {
+      if (pConnected && !eConnected) {
+        hide(e);
+        show(p);
+      }
+      API_LOG(3, "[_updateUI] priority decided by connection state");
+    }
+  }
+
+  std::vector<QBDeviceInfoRef> removed;
+  for (const auto& x : filteredDevices_) {
+    if (!pairedTwin(x)) {
+      API_LOG(3, "[_updateUI] F. notify by PID 0x%08x reason '%s'", x->productId,
+              notificationReasonString(QBDaemonNotifDeviceRemoved));
+      postDaemonNotificationVelmoraSupport(QBDaemonNotifDeviceRemoved, x->productId, x->unitId, x->extendedModelId,
+                                           x->isVelmoraSupport);
+      removed.push_back(x);
+      sendAnalyticsOnDeviceDeparted(*x);
+    } else if (x->notificationReason != 0) {
+      const std::int32_t reason = x->notificationReason;
+      x->notificationReason = 0;
+      API_LOG(3, "[_updateUI] G. notify by PID 0x%08x reason '%s'", x->productId, notificationReasonString(reason));
+      plist::Dictionary data{{"CONNECTION_STATE", std::uint64_t(std::max(0, x->connectionState))},
+                             {"BUS_TYPE", std::uint64_t(std::max(0, x->busType))}};
+      postDaemonNotification(reason, x->productId, x->unitId, x->extendedModelId, &data);
+    }
+  }
+  for (const auto& x : removed)
+    filteredDevices_.erase(std::remove(filteredDevices_.begin(), filteredDevices_.end(), x), filteredDevices_.end());
+  API_LOG(3, "[_updateUI] H. exit, daemon exposed %d devices to UI", int(filteredDevices_.size()));
+}
+
+void QBDaemonAPI::sendAnalyticsOnDeviceArrived(const QBDeviceInfo& record, DeviceObject* device) {
+  plist::Dictionary info{{"hopline", plist::Dictionary{}}, {"receiver", ""}, {"devices", ""}};
+  auto& analytics = *context_.neighbours.analytics;
+  if (record.isConnectedOverTavrin())
+    analytics.deviceArrived("tavrin", record.productId, record.extendedModelId, record.unitId, {}, info);
+  else if (record.isConnectedOverKestrin())
+    analytics.deviceArrived("bluetooth", record.productId, record.extendedModelId, record.unitId, "kestrin", info);
+  else if (record.isConnectedOverUSB())
+    analytics.deviceArrived("tethered", record.productId, record.extendedModelId, record.unitId, {}, {});
+  else
+    analytics.deviceArrived("bluetooth", record.productId, record.extendedModelId, record.unitId,
+                            device ? device->busTypeStringAnalytics() : "bluetooth", info);
+}
+
+void QBDaemonAPI::sendAnalyticsOnDeviceDeparted(const QBDeviceInfo& record) {
+  auto& analytics = *context_.neighbours.analytics;
+  if (record.isConnectedOverTavrin()) {
+    analytics.deviceDeparted("tavrin", record.productId, record.extendedModelId, {});
+  } else if (!record.isConnectedOverUSB()) {
+    auto live = context_.devices->dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(record.productId, record.unitId,
+                                                                                      0, true);
+    analytics.deviceDeparted("bluetooth", record.productId, record.extendedModelId,
+                             live ? live->busTypeStringAnalytics() : "bluetooth");
+  } else {
+    analytics.deviceDeparted("tethered", record.productId, record.extendedModelId, {});
+  }
+}
+
+void QBDaemonAPI::processReceiver(const plist::Dictionary& receiver) {
+  API_LOG(3, "[processReceiver] %s", plist::Value(receiver).describe().c_str());
+  if (!delegate_) return;
+  const plist::Value* version = receiver.get("version");
+  delegate_->checkDeviceFWUpdateAutomaticForCurrentFWVersionForBusType(
+      std::uint32_t(receiver.getInteger("pid")), version && version->asString() ? *version->asString() : "",
+      std::int32_t(receiver.getInteger("busType")));
+}
+
+void QBDaemonAPI::checkIfUserIsVerified() {
+  if (delegate_) delegate_->checkIfUserIsVerified();
+}
+
+// ---------------------------------------------------------------------------------------
+// Settings
+
+plist::Dictionary QBDaemonAPI::getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  std::lock_guard lock(lock_);
+  if (pid == kGlobal) return context_.settings->accessGlobalSettings();
+  auto settings = context_.settings->accessSettingsByDevicePidUnitId(pid, unitId).value_or(plist::Dictionary{});
+  settings.remove(kProfilesKey);
+  return settings;
+}
+
+plist::Dictionary QBDaemonAPI::getDefaultDeviceSettings(std::uint32_t pid) {
+  std::lock_guard lock(lock_);
+  return context_.settings->_default_settings_by_pidUnitIdExistingSettings(pid, 0, nullptr)
+      .value_or(plist::Dictionary{});
+}
+
+void QBDaemonAPI::setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId,
+                                                  const plist::Dictionary& settings) {
+  {
+    std::lock_guard lock(lock_);
+    if (pid == kGlobal) {
+      const bool unchanged = context_.settings->accessGlobalSettings() == settings;
+      API_LOG(2, "[setDeviceSettings] global settings are %s", unchanged ? "unchanged" : "modified");
+      if (unchanged) return;
+      context_.settings->updateGlobalSettings(settings);
+    } else {
+      auto stored = context_.settings->accessSettingsByDevicePidUnitId(pid, unitId);
+      const bool unchanged = stored && *stored == settings;
+      API_LOG(2, "[setDeviceSettings] settings for 0x%08x are %s", pid, unchanged ? "unchanged" : "modified");
+      if (unchanged) return;
+      context_.settings->updateSettingsByDevicePidUnitIdPreferences(pid, unitId, settings);
+    }
+  }
+  if (context_.neighbours.legacyHid->hasDevices()) context_.neighbours.legacyHid->reconfigure(pid);
+  reconfigureAfterChange(pid, 2);
+}
+
+void QBDaemonAPI::reconfigureAfterChange(std::uint32_t pid, std::int32_t context) {
+  for (auto& device : context_.devices->devices())
+    if (pid == kGlobal || device->modelId() == pid) completeDravikDeviceConfigurationContext(*device, context);
+}
+
+void QBDaemonAPI::completeDravikDeviceConfigurationContext(DeviceObject& device, std::int32_t context) {
+  API_LOG(3, "[completeDravikDeviceConfiguration] PID = 0x%08x, unitId = 0x%08x begin...", device.modelId(),
+          device.unitId());
+  auto current = device.currentDeviceSettings();
+  auto global = context_.settings->accessGlobalSettings();
+  if (current) device.setupDevicePidDictContext(global, *current, context);
+  API_LOG(3, "[completeDravikDeviceConfiguration] PID = 0x%08x, unitId = 0x%08x ...end", device.modelId(),
+          device.unitId());
+}
+
+plist::Dictionary QBDaemonAPI::getDeviceSettingsUnitIdForAppPathForSettingsGroup(std::uint32_t pid,
+                                                                                  std::uint32_t unitId,
+                                                                                  const std::string& appPath,
+                                                                                  const std::string& group) {
+  if (auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId))
+    return device->getDeviceSettingsForAppPathForSettingsGroup(appPath, group);
+  return getDeviceSettingsUnitId(pid, unitId);
+}
+
+void QBDaemonAPI::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext(
+    std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings, const std::string& appPath,
+    const std::string& group, std::int32_t context) {
+  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  if (!device) {
+    context_.settings->updateSettingsByDevicePidUnitIdPreferences(pid, unitId, settings);
+    if (context_.neighbours.legacyHid->hasDevices()) context_.neighbours.legacyHid->reconfigure(pid);
+    return;
+  }
+  device->updateDeviceSettingsForAppPathForSettingsGroup(settings, appPath, group);
+  const plist::Value* command = settings.get("travexCommand");
+  if (settings.size() == 1 && command && command->isNumber() && plist::numbersEqual(*command, plist::Value(4)))
+    context = 0;
+  for (auto& live : context_.devices->devices())
+    if (live->modelId() == pid) completeDravikDeviceConfigurationContext(*live, context);
+}
+
+plist::Array QBDaemonAPI::getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  return device ? device->profilesList() : plist::Array{};
+}
+
+bool QBDaemonAPI::addProfileForPidUnitIdWithNameWithBundleIdWithAppPath(std::uint32_t pid, std::uint32_t unitId,
+                                                                        const std::string& name,
+                                                                        const std::string& bundleId,
+                                                                        const std::string& appPath) {
+  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  return device && device->addProfileWithNameWithBundleIdWithAppPath(name, bundleId, appPath);
+}
+
+bool QBDaemonAPI::removeProfileForPidUnitIdWithAppPath(std::uint32_t pid, std::uint32_t unitId,
+                                                       const std::string& appPath) {
+  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  return device && device->removeProfileWithAppPath(appPath);
+}
+
+std::optional<plist::Dictionary> QBDaemonAPI::defaultAssignmentDataForTask(std::int32_t task) {
+  return context_.neighbours.actions->defaultAssignmentDataForTask(task);
+}
+
+void QBDaemonAPI::resetNotificationEntryForKey(const std::string& key) {
+  plist::Dictionary global = getDeviceSettingsUnitId(kGlobal, kGlobal);
+  global.set(key, false);
+  setDeviceSettingsUnitIdSettings(kGlobal, kGlobal, global);
+}
+
+void QBDaemonAPI::verifyOSVersionAndUpdateSettings() {
+  std::lock_guard lock(lock_);
+  auto global = context_.settings->accessGlobalSettings();
+  if (global.empty()) {
+    API_LOG(2, "[verifyOSVersionAndUpdateSettings] no global settings found.");
+    return;
+  }
+  const std::string used = global.getString("settingsOSVersion");
+  API_LOG(3, "[verifyOSVersionAndUpdateSettings] used '%s' current '%s'", used.c_str(),
+          context_.osVersionLegacy.c_str());
+  if (used == context_.osVersionLegacy) {
+    API_LOG(3, "[verifyOSVersionAndUpdateSettings] OS version is not changed");
+    return;
+  }
+  context_.settings->updateGlobalSettings(plist::Dictionary{{"settingsOSVersion", context_.osVersionLegacy}});
+  API_LOG(2, "[verifyOSVersionAndUpdateSettings] update OS version entry to '%s'", context_.osVersionLegacy.c_str());
+  context_.devices->updateDeviceSettingsForCurrentOS();
+}
+
+// ---------------------------------------------------------------------------------------
+// Updates, packages, driver state
+
+void QBDaemonAPI::checkCorvMgrUpdates() {
+  API_LOG(2, "[QBDaemonAPI checkCorvMgrUpdates]");
+  if (!delegate_) return;
+  delegate_->checkForFWUpdates();
+  delegate_->checkForSWUpdates(false);
+}
+
+std::optional<std::string> QBDaemonAPI::getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded(
+    std::uint32_t deviceId, std::uint32_t extendedModelId, bool create) {
+  char name[32];
+  if (extendedModelId == 0)
+    std::snprintf(name, sizeof name, "0x%08X", deviceId);
+  else
+    std::snprintf(name, sizeof name, "0x%08X_0x%04X", deviceId, extendedModelId);
+  const auto path =
+      context_.applicationSupportFolder / "Corvane.localized" / "Corvane Brivel.localized" / "DeviceData" / name;
+  if (create) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error || !std::filesystem::is_directory(path)) return std::nullopt;
+  }
+  return path.string();
+}
+
+void QBDaemonAPI::checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t deviceId,
+                                                                 std::uint32_t extendedModelId) {
+  API_LOG(2, "[QBDaemonAPI checkDevicePackageUpdate]");
+  if (delegate_ && context_.devices->requiresDevicePackageUpdate(deviceId, extendedModelId))
+    delegate_->checkDevicePackageUpdateForExtendedModelId(deviceId, extendedModelId);
+}
+
+bool QBDaemonAPI::thereArePendingUpdates() {
+  API_LOG(3, "[QBDaemonAPI thereArePendingUpdates]");
+  return delegate_ && delegate_->thereArePendingUpdates();
+}
+bool QBDaemonAPI::isRequestsQueueEmpty() { return !delegate_ || delegate_->IsRequestsQueueEmpty(); }
+void QBDaemonAPI::notifyPendingUpdates() {
+  if (delegate_) delegate_->notifyPendingUpdates();
+}
+void QBDaemonAPI::installPendingUpdates() {
+  if (delegate_) delegate_->installPendingUpdates();
+}
+void QBDaemonAPI::checkAmbrelPackageUpdate() {
+  if (delegate_) delegate_->checkAmbrelPackageUpdate();
+}
+void QBDaemonAPI::downloadBrivelNewSoftwareInstaller() {
+  if (delegate_) delegate_->downloadBrivelNewSoftwareInstaller();
+}
+void QBDaemonAPI::installBrivelNewSoftware() {
+  if (delegate_) delegate_->installBrivelNewSoftware();
+}
+void QBDaemonAPI::showNewSoftwareCampaignOSNotification() {
+  API_LOG(3, "showNewSoftwareCampaignOSNotification");
+  context_.neighbours.campaigns->showOSNotification();
+}
+void QBDaemonAPI::showNewSoftwareInstallOSNotification() {
+  API_LOG(3, "showNewSoftwareInstallOSNotification");
+  context_.neighbours.campaigns->showInstallOSNotification();
+}
+void QBDaemonAPI::showInputMonitoringPrompt() {
+  API_LOG(3, "[QBDaemonAPI showInputMonitoringPrompt]");
+  context_.neighbours.notices->showInputMonitoringPrompt();
+}
+
+bool QBDaemonAPI::systemRestartIsRequired() {
+  API_LOG(2, "Request from UI asking if system restart required");
+  if (delegate_ && delegate_->wasSystemRestartNotificationPresented() && !restartRequestedViaUI_) {
+    restartRequestedViaUI_ = true;
+    return true;
+  }
+  return false;
+}
+
+void QBDaemonAPI::removeRestartRequiredNotification() {
+  if (delegate_) delegate_->removeRestartRequiredNotification();
+  clearSystemHasRestartedFlag();
+}
+
+void QBDaemonAPI::clearSystemHasRestartedFlag() {
+  plist::Dictionary global = getDeviceSettingsUnitId(kGlobal, kGlobal);
+  global.set("systemHasRestarted", true);
+  setDeviceSettingsUnitIdSettings(kGlobal, kGlobal, global);
+}
+
+bool QBDaemonAPI::systemHasRestarted() { return getDeviceSettingsUnitId(kGlobal, kGlobal).getBool("systemHasRestarted"); }
+
+void QBDaemonAPI::maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool) {
+  if (pid != 0 && !contains(std::begin(kLegacyBluetoothPids), std::end(kLegacyBluetoothPids), pid) &&
+      !context_.devices->isSupportedHalvetDevice(pid))
+    return;
+  API_LOG(2, "maybe show notification for legacy device 0x%x", pid);
+  // The filter driver of the other system is an extension the delegate would activate;
+  // here the HID layer serves the legacy devices itself.
+  API_LOG(2, "make sure the dext is installed");
+  if (delegate_) delegate_->installDriver();
+}
+
+// ---------------------------------------------------------------------------------------
+// Device state
+
+std::int32_t QBDaemonAPI::getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  return device ? device->currentHostIndex() : -1;
+}
+
+std::int32_t QBDaemonAPI::getPairedHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
+  if (!device) return -1;
+  API_LOG(4, "Daemon/Before getPairedHostIndexForPid...");
+  const auto index = device->pairedHostIndex();
+  API_LOG(4, "Daemon/...after getPairedHostIndexForPid.");
+  return index;
+}
+
+bool QBDaemonAPI::isUSBCableAttachedForDeviceWithUnitId(std::uint32_t modelId, std::uint32_t unitId) {
+  auto device = context_.devices->dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, 3, true);
+  return device && device->busType() == 3;
+}
+
+std::uint16_t QBDaemonAPI::convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId,
+                                                          std::uint32_t unitId) {
+  auto device = context_.devices->dravikDeviceFromModelIdUnitId(modelId, unitId);
+  if (!device) return 0;
+  return device->convertedSpeed(speed).value_or(0);
+}
+
+bool QBDaemonAPI::combinedDravikDevicesCapsLockState() {
+  for (auto& device : context_.devices->devices())
+    if (device->capsLockState()) return true;
+  return false;
+}
+
+bool QBDaemonAPI::combinedDravikDevicesCapsLockMenuBarIconEnabled() {
+  API_LOG(4, "[QBDaemonAPI combinedDravikDevicesCapsLockMenuBarIconEnabled] begin...");
+  bool any = false;
+  for (auto& device : context_.devices->devices()) any = any || device->isCapsLockMenuBarIconEnabled();
+  API_LOG(4, "[QBDaemonAPI combinedDravikDevicesCapsLockMenuBarIconEnabled] ...end.");
+  return any;
+}
+
+// ---------------------------------------------------------------------------------------
+// Plug-ins
+
+std::optional<std::string> QBDaemonAPI::getManifestFilePathForModelIdManifestNamePluginGUID(
+    std::uint32_t modelId, const std::string& manifestName, const std::string& guid) {
+  auto normalised = normalisedGuid(guid);
+  if (!isPlainFileName(manifestName) || !normalised) {
+    API_LOG(0, "Caught exception trying to retrieve manifest file path for plugin %s.", guid.c_str());
+    API_LOG(0, "Exception report: %s", "invalid manifest name or plug-in GUID");
+    return std::nullopt;
+  }
+  return context_.neighbours.plugins->manifestFilePath(modelId, manifestName, *normalised);
+}
+
+std::optional<std::string> QBDaemonAPI::languagesFolderForPluginGUID(const std::string& guid) {
+  auto normalised = normalisedGuid(guid);
+  if (!normalised) {
+    API_LOG(0, "Caught exception trying to retrieve languages folder for plugin %s.", guid.c_str());
+    return std::nullopt;
+  }
+  return context_.neighbours.plugins->pluginLanguagesPath(*normalised);
+}
+
+void QBDaemonAPI::enableDeveloperMode(bool on) {
+  auto& plugins = *context_.neighbours.plugins;
+  if (!on) plugins.removeNonWhiteListedMirellePlugins();
+  plugins.enableDeveloperMode(on);
+  if (on)
+    plugins.startPluginManagerIfNeeded();
+  else
+    plugins.stopPluginManagerIfNeeded(false);
+}
+
+bool QBDaemonAPI::isDeveloperMode() { return context_.neighbours.plugins->isDeveloperMode(); }
+
+namespace {
+std::string publisherText(PluginHost& plugins, const std::string& guid, bool whiteListed) {
+  std::string publisher = plugins.publisherNameForPluginGUID(guid);
+  return whiteListed ? publisher : "(Signed) " + publisher;
+}
+}  // namespace
+
+std::optional<plist::Dictionary> QBDaemonAPI::getPluginInfoAtIndexWithModelId(std::int32_t index,
+                                                                              std::uint32_t modelId) {
+  auto& plugins = *context_.neighbours.plugins;
+  auto profile = plugins.pluginProfileInfoAtIndex(index, modelId);
+  if (!profile) return std::nullopt;
+  const std::string stem = std::filesystem::path(profile->path).stem().string();
+  const bool whiteListed = plugins.isWhiteListedPluginGUID(profile->guid);
+  return plist::Dictionary{{"pluginGUID", profile->guid},
+                           {"path", profile->path},
+                           {"name", profile->name},
+                           {"iconPath", (std::filesystem::path(plugins.pluginGalleryPath(profile->guid)) /
+                                         (stem + ".icns"))
+                                            .string()},
+                           {"whitelisted", whiteListed},
+                           {"publisher", publisherText(plugins, profile->guid, whiteListed)},
+                           {"version", plugins.versionForPluginGUID(profile->guid)}};
+}
+
+std::optional<plist::Dictionary> QBDaemonAPI::getPluginInfoForApplicationPath(const std::string& path) {
+  if (path.empty()) return std::nullopt;
+  auto guid = context_.neighbours.plugins->pluginWithExecutablePath(path);
+  if (!guid) return std::nullopt;
+  return plist::Dictionary{{"pluginGUID", *guid}};
+}
+
+std::optional<plist::Dictionary> QBDaemonAPI::getPluginInfoForPluginGuid(const std::string& guid) {
+  auto normalised = normalisedGuid(guid);
+  if (!normalised) {
+    API_LOG(0, "Caught exception trying to retrieve plugin info for %s.", guid.c_str());
+    return std::nullopt;
+  }
+  auto& plugins = *context_.neighbours.plugins;
+  const bool whiteListed = plugins.isWhiteListedPluginGUID(*normalised);
+  return plist::Dictionary{{"publisher", publisherText(plugins, *normalised, whiteListed)},
+                           {"version", plugins.versionForPluginGUID(*normalised)},
+                           {"pluginGUID", guid}};
+}
+
+bool QBDaemonAPI::reloadPluginWithModelIdWithExecutablePath(const std::string& guid, std::uint32_t modelId,
+                                                            const std::string& executablePath) {
+  if (guid.empty()) return false;
+  auto normalised = normalisedGuid(guid);
+  auto& plugins = *context_.neighbours.plugins;
+  // Only a known plug-in's own executable is reloaded.
+  auto owner = plugins.pluginWithExecutablePath(executablePath);
+  if (!normalised || !owner || normalisedGuid(*owner) != normalised) {
+    API_LOG(1, "Refusing to reload plugin %s: '%s' is not its executable", guid.c_str(), executablePath.c_str());
+    return false;
+  }
+  const std::string session = plugins.sessionGUIDForPluginGUID(*normalised);
+  if (session.empty()) return false;
+  auto manifest = plugins.manifestFilePath(modelId, "tools.json", *normalised);
+  plugins.reloadPlugin(plist::Dictionary{{"pluginGUID", guid},
+                                         {"sessionGUID", session},
+                                         {"toolsManifestPath", manifest.value_or("")},
+                                         {"path", executablePath}});
+  return true;
+}
+
+std::int32_t QBDaemonAPI::isPluginInstalledForModelIdUnitIdMatchGUID(const std::string& guid, std::uint32_t modelId,
+                                                                     std::uint32_t unitId, bool matchGuid) {
+  auto settings = context_.settings->accessSettingsByDevicePidUnitId(modelId, unitId);
+  if (!settings) {
+    API_LOG(0, "Could not retrieve settings for modelId: 0x%08x unitId: 0x%08x", modelId, unitId);
+    return 0;
+  }
+  const plist::Dictionary* profiles = settings->getDict(kProfilesKey);
+  if (!profiles) {
+    API_LOG(0, "Could not retrieve profiles for modelId: 0x%08x unitId: 0x%08x", modelId, unitId);
+    return 0;
+  }
+  const plist::Dictionary* profileData = profiles->getDict("profileData");
+  auto normalised = normalisedGuid(guid);
+  if (!normalised) return 1;
+  bool applicationInstalled = false;
+  for (std::int32_t index = 0;; ++index) {
+    auto application = context_.neighbours.plugins->pluginApplicationProfile(*normalised, index);
+    if (!application) break;
+    API_LOG(3, "Checking: %s", application->path.c_str());
+    std::error_code error;
+    const bool exists = std::filesystem::exists(application->path, error);
+    API_LOG(3, "-- application at path %s IS %sinstalled.", application->path.c_str(), exists ? "" : "NOT ");
+    if (!exists) continue;
+    applicationInstalled = true;
+    const plist::Dictionary* profile = profileData ? profileData->getDict(application->path) : nullptr;
+    if (profile) {
+      const plist::Value* owner = profile->get("pluginGUID");
+      if (!matchGuid || !owner || (owner->asString() && *owner->asString() == guid)) {
+        API_LOG(3, "-- a profile exists for %s.", application->path.c_str());
+        return 3;
+      }
+      continue;
+    }
+    API_LOG(3, "-- no profile found for %s.", application->path.c_str());
+  }
+  return applicationInstalled ? 2 : 1;
+}
+
+void QBDaemonAPI::restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(
+    std::uint32_t modelId, std::uint32_t unitId, const std::string& plugin, const std::string& appPath) {
+  context_.neighbours.plugins->restorePluginAssignmentsToDefault(modelId, unitId, plugin, appPath);
+}
+
+void QBDaemonAPI::requestInstallPlugins() { context_.neighbours.plugins->requestInstallPlugins(); }
+void QBDaemonAPI::installPlugins(const plist::Array& plugins) { context_.neighbours.plugins->installPlugins(plugins); }
+
+// ---------------------------------------------------------------------------------------
+// Account and backups
+
+bool QBDaemonAPI::ssoRequest(const std::string& operation, const std::string& discardName,
+                             const plist::Array& arguments, const std::string& requestId) {
+  if (!discardName.empty() && context_.userDefaults) {
+    context_.userDefaults->reload();
+    auto discard = context_.userDefaults->stringForKey("sso.discard.request");
+    if (discard && !discard->empty() && *discard == discardName) return false;
+  }
+  // Arguments may hold a password or a token: only the operation and the request id are logged.
+  API_LOG(3, "[SSO] %s request %s", operation.c_str(), requestId.c_str());
+  std::weak_ptr<bool> alive = alive_;
+  context_.neighbours.account->request(operation, arguments, requestId,
+                                       [this, alive, requestId](const plist::Dictionary& payload) {
+                                         if (alive.lock()) respondToUIWithPayloadRequest(payload, requestId);
+                                       });
+  return true;
+}
+
+void QBDaemonAPI::respondToUIWithPayloadRequest(const plist::Dictionary& payload, const std::string& requestId) {
+  if (requestId.empty()) return;
+  context_.notifications->post(kNotificationSSOMessaging, {},
+                               plist::Dictionary{{"reason", "response"}, {"request", requestId}, {"payload", payload}});
+}
+
+// ---------------------------------------------------------------------------------------
+// Logging, permissions, notices
+
+void QBDaemonAPI::enableLoggingWithOptions(bool on, std::uint32_t options) {
+  API_LOG(2, "enableLogging: %d withOptions: %u", on, options);
+  setAgentLogLevel(on ? 4 : 2);
+}
+
+void QBDaemonAPI::collectLogsFromDate(double secondsSince1970, std::function<void()> done) {
+  const auto script = context_.resourcesFolder / "Scripts" / "collectLogFiles.sh";
+  API_LOG(2, "collectLogFiles script: %s", script.c_str());
+  std::error_code error;
+  if (!std::filesystem::exists(script, error)) {
+    API_LOG(1, "script returned:\n%s", "(the log-collection script is missing)");
+    context_.loop->perform(std::move(done));
+    return;
+  }
+  char date[32];
+  std::time_t seconds = static_cast<std::time_t>(secondsSince1970);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
+  std::vector<std::string> args{"/bin/sh", script.string(),
+                                (context_.homeFolder / ".local/state/corvane/logs").string(), date,
+                                (context_.homeFolder / "Desktop").string()};
+  runloop::RunLoop* loop = context_.loop;
+  std::thread([args, loop, done = std::move(done)]() mutable {
+    int out[2];
+    std::string output;
+    if (pipe(out) == 0) {
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+      posix_spawn_file_actions_addclose(&actions, out[0]);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      pid_t pid = -1;
+      const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+      posix_spawn_file_actions_destroy(&actions);
+      close(out[1]);
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
+      close(out[0]);
+      if (spawned == 0) waitpid(pid, nullptr, 0);
+    }
+    agentLog("QBDaemonAPI", 2, "script returned:\n%s", output.c_str());
+    loop->perform(std::move(done));
+  }).detach();
+}
+
+void QBDaemonAPI::toggleMuteMicrophoneNotification(bool show) {
+  auto& actions = *context_.neighbours.actions;
+  if (!actions.isMicrophoneMute()) return;
+  if (show && !actions.isNotifShown())
+    actions.showMuteMicrophoneNotif(true);
+  else if (!show && actions.isNotifShown())
+    actions.showMuteMicrophoneNotif(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// New software
+
+bool QBDaemonAPI::isCampaignDevice(std::uint32_t pid) {
+  for (const auto& entry : context_.neighbours.campaigns->campaignDevices()) {
+    std::string digits = entry;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits = digits.substr(2);
+    if (digits.empty()) continue;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(digits.c_str(), &end, 16);
+    if (end && *end == '\0' && value == pid) return true;
+  }
+  return false;
+}
+
+bool QBDaemonAPI::isNewSoftwareInstalled() {
+  if (!context_.neighbours.campaigns->isVelmoraSoftwareInstalled()) return false;
+  velmoraInstallStateChanged(true);
+  return true;
+}
+
+void QBDaemonAPI::velmoraInstallStateChanged(bool installed) {
+  if (!installed) return;
+  context_.settings->updateGlobalSettingsPostNotification(plist::Dictionary{{"newSoftwareInstallation", true}}, false);
+  context_.settings->updateGlobalSettingsPostNotification(plist::Dictionary{{"newSoftwareUninstalled", false}}, false);
+}
+
+bool QBDaemonAPI::isNewSoftwareUninstalled() {
+  const plist::Value* value = getDeviceSettingsUnitId(kGlobal, kGlobal).get("newSoftwareUninstalled");
+  return value && value->readBool().value_or(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Agent-internal
+
+void QBDaemonAPI::loadAllPairedDevices() {
+  // Legacy Bluetooth devices are served by the HID layer like every other device here.
+  std::lock_guard lock(lock_);
+  _updateUI();
+}
+
+void QBDaemonAPI::updateByHidObserver() {}
+
+void QBDaemonAPI::sessionDidResignActive() {
+  API_LOG(2, "[QBDaemonAPI] sessionDidResignActive");
+  context_.devices->setActive(false);
+  if (context_.neighbours.crossComputer->isHostIdInitialized()) context_.neighbours.crossComputer->sessionDidResignActive();
+}
+
+void QBDaemonAPI::sessionDidBecomeActive() {
+  API_LOG(2, "[QBDaemonAPI] sessionDidBecomeActive");
+  context_.devices->setActive(true);
+  if (context_.neighbours.crossComputer->isHostIdInitialized()) context_.neighbours.crossComputer->sessionDidBecomeActive();
+}
+
+void QBDaemonAPI::readAmbrelFileAndRefresh() {
+  context_.devices->readAmbrelFile();
+  context_.devices->refreshHalvetDevices();
+}
+
+void QBDaemonAPI::readNewNonBrivelFileAndRefresh() {
+  context_.devices->readNewNonBrivelFile();
+  context_.devices->refreshNewNonBrivelDevices();
+}
+
+}  // namespace agent

@@ -1,0 +1,242 @@
+#pragma once
+// The settings-interface object: everything the settings window reads and changes goes
+// through it (DaemonAccessServer puts it on the session bus), and it tells the settings
+// window, unasked, what changed (the device notification). It keeps the device lists the
+// settings window shows, forwards settings to the store and re-applies them to the
+// devices, and answers for the update client, the plug-in host, the account backend and
+// the campaign managers. Called on the main loop's thread; the device lists and the
+// settings calls are guarded by the object's lock.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/app/Neighbours.h"
+#include "Mac/Daemon/app/QBDeviceInfo.h"
+#include "Platform/ipc/NotificationCenter.h"
+#include "Platform/plist/Value.h"
+#include "Platform/runloop/RunLoop.h"
+
+class QBSettingsManager;
+namespace defaults {
+class UserDefaults;
+}
+
+namespace agent {
+
+class YMApplicationDelegate;
+
+class QBDaemonAPI : public AgentDeviceEvents {
+ public:
+  struct Context {
+    runloop::RunLoop* loop = nullptr;
+    ipc::NotificationCenter* notifications = nullptr;
+    QBSettingsManager* settings = nullptr;
+    defaults::UserDefaults* userDefaults = nullptr;
+    AgentDeviceManagerAccess* devices = nullptr;
+    Neighbours neighbours;
+    std::string bundleVersion;
+    // The machine-wide data folder ("DeviceData" lives below it) and the agent's resources.
+    std::filesystem::path applicationSupportFolder;
+    std::filesystem::path resourcesFolder;
+    std::filesystem::path homeFolder;
+    // The running system's version text, as settings record it.
+    std::string osVersionLegacy;
+    // Seconds since 1970 (the loop's clock stands in for tests).
+    std::function<double()> now;
+  };
+
+  explicit QBDaemonAPI(Context context);
+  ~QBDaemonAPI() override;
+  QBDaemonAPI(const QBDaemonAPI&) = delete;
+  QBDaemonAPI& operator=(const QBDaemonAPI&) = delete;
+
+  void setDelegate(YMApplicationDelegate* delegate) { delegate_ = delegate; }
+  // The bus registration; set by the program (DaemonAccessServer).
+  void setServerInstaller(std::function<bool()> installer) { serverInstaller_ = std::move(installer); }
+  bool installServer();
+  void notifyAboutDaemonStop();
+
+  // -- Device information
+  std::vector<QBDeviceInfoRef> getDeviceInfoList();
+  plist::Array getVelmoraDeviceInfoList();
+  plist::Dictionary getHalvetDeviceInfoList();
+  plist::Dictionary getNewNonBrivelDeviceInfoList();
+  QBDeviceInfoRef getDeviceInfoByPid(std::uint32_t pid);
+
+  // -- Settings and application profiles
+  void setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings);
+  plist::Dictionary getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId);
+  plist::Dictionary getDefaultDeviceSettings(std::uint32_t pid);
+  plist::Array getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  bool addProfileForPidUnitIdWithNameWithBundleIdWithAppPath(std::uint32_t pid, std::uint32_t unitId,
+                                                             const std::string& name, const std::string& bundleId,
+                                                             const std::string& appPath);
+  bool removeProfileForPidUnitIdWithAppPath(std::uint32_t pid, std::uint32_t unitId, const std::string& appPath);
+  plist::Dictionary getDeviceSettingsUnitIdForAppPathForSettingsGroup(std::uint32_t pid, std::uint32_t unitId,
+                                                                       const std::string& appPath,
+                                                                       const std::string& group);
+  void setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext(
+      std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings, const std::string& appPath,
+      const std::string& group, std::int32_t context);
+  std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t task);
+  void resetNotificationEntryForKey(const std::string& key);
+
+  // -- Updates and device data packages
+  std::string getDaemonVersion() const { return context_.bundleVersion; }
+  void checkCorvMgrUpdates();
+  std::optional<std::string> getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded(std::uint32_t deviceId,
+                                                                                       std::uint32_t extendedModelId,
+                                                                                       bool create);
+  void checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t deviceId, std::uint32_t extendedModelId);
+
+  bool thereArePendingUpdates();
+  bool isRequestsQueueEmpty();
+  void notifyPendingUpdates();
+  void installPendingUpdates();
+  void checkAmbrelPackageUpdate();
+
+  // -- Driver and restart
+  bool systemRestartIsRequired();
+  void removeRestartRequiredNotification();
+  void clearSystemHasRestartedFlag();
+  bool systemHasRestarted();
+  void maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool driverMissing) override;
+
+  // -- Device state
+  std::int32_t getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  std::int32_t getPairedHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  bool isUSBCableAttachedForDeviceWithUnitId(std::uint32_t modelId, std::uint32_t unitId);
+  std::uint16_t convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId, std::uint32_t unitId);
+
+  // -- Plug-ins
+  // nullopt also for a manifest name that is not a plain file name.
+  std::optional<std::string> getManifestFilePathForModelIdManifestNamePluginGUID(std::uint32_t modelId,
+                                                                                 const std::string& manifestName,
+                                                                                 const std::string& guid);
+  std::optional<std::string> languagesFolderForPluginGUID(const std::string& guid);
+  void enableDeveloperMode(bool on);
+  bool isDeveloperMode();
+  std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
+  std::optional<plist::Dictionary> getPluginInfoForApplicationPath(const std::string& path);
+  std::optional<plist::Dictionary> getPluginInfoForPluginGuid(const std::string& guid);
+  // Refused (false) unless the executable is a known plug-in's, of that GUID.
+  bool reloadPluginWithModelIdWithExecutablePath(const std::string& guid, std::uint32_t modelId,
+                                                 const std::string& executablePath);
+  std::int32_t isPluginInstalledForModelIdUnitIdMatchGUID(const std::string& guid, std::uint32_t modelId,
+                                                          std::uint32_t unitId, bool matchGuid);
+  void restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(std::uint32_t modelId,
+                                                                             std::uint32_t unitId,
+                                                                             const std::string& plugin,
+                                                                             const std::string& appPath);
+  void requestInstallPlugins();
+  void installPlugins(const plist::Array& plugins);
+
+  // -- Account and backups: `operation` is the backend's, `discardName` the developer
+  // switch's name for it (empty when it has none). Returns false when the request was
+  // dropped by the switch.
+  bool ssoRequest(const std::string& operation, const std::string& discardName, const plist::Array& arguments,
+                  const std::string& requestId);
+  bool didAutomaticallySignout() { return context_.neighbours.account->didAutomaticallySignout(); }
+  void setAutomaticallySignout(bool on) { context_.neighbours.account->setAutomaticallySignout(on); }
+  plist::Dictionary ssoCachedAccountInfo() { return context_.neighbours.account->cachedAccountInfo(); }
+  bool ssoIsUserLoggedIn() { return context_.neighbours.account->isUserLoggedIn(); }
+  void ssoCancelOperation(const std::string& requestId) { context_.neighbours.account->cancelOperation(requestId); }
+  void respondToUIWithPayloadRequest(const plist::Dictionary& payload, const std::string& requestId);
+
+  // -- Logging, permissions, notices
+  void enableLoggingWithOptions(bool on, std::uint32_t options);
+  // Runs the log-collection script on a worker thread; `done` runs on the main loop.
+  void collectLogsFromDate(double secondsSince1970, std::function<void()> done);
+  void toggleMuteMicrophoneNotification(bool show);
+  void checkAccessibility() { context_.neighbours.notices->accessibilityCheck(); }
+  void showInputMonitoringPrompt();
+  void sendBluetoothReportWithDictionary(const plist::Dictionary& report) {
+    context_.neighbours.analytics->sendBluetoothReportWithDictionary(report);
+  }
+
+  // -- New software and config-driven notices
+  std::int64_t activeCampaign() { return context_.neighbours.campaigns->activeCampaign(); }
+  bool isCampaignDevice(std::uint32_t pid);
+  void showNewSoftwareCampaignOSNotification();
+  void showNewSoftwareInstallOSNotification();
+  void downloadNewSoftwareSettingsFile() { context_.neighbours.campaigns->downloadNewSoftwareSettingsFile(); }
+  void setupDaemonStartedCounter() { context_.neighbours.campaigns->setupDaemonStartedCounter(); }
+  void downloadBrivelNewSoftwareInstaller();
+  void installBrivelNewSoftware();
+  void downloadConfigDataFile() { context_.neighbours.campaigns->downloadConfigDataFile(); }
+  // "title", "info", "image", "cancel" or "ok" of the config-driven notice of a product id.
+  std::optional<std::string> noticeTextForDevice(const std::string& which, std::uint32_t pid) {
+    return context_.neighbours.campaigns->noticeText(which, pid);
+  }
+  bool forceShowDialogAgain() { return context_.neighbours.campaigns->forceShowDialogAgain(); }
+  bool isNewSoftwareInstalled();
+  bool isNewSoftwareUninstalled();
+  void velmoraInstallStateChanged(bool installed);
+
+  // -- Agent-internal
+  void loadAllPairedDevices();
+  void updateByHidObserver();
+  void verifyOSVersionAndUpdateSettings();
+  void sessionDidResignActive();
+  void sessionDidBecomeActive();
+  // After a device-list package arrived: re-read it and recompute the lists.
+  void readAmbrelFileAndRefresh();
+  void readNewNonBrivelFileAndRefresh();
+  void completeDravikDeviceConfigurationContext(DeviceObject& device, std::int32_t context);
+  bool combinedDravikDevicesCapsLockState();
+  bool combinedDravikDevicesCapsLockMenuBarIconEnabled();
+  static std::uint32_t modelIdForProductId(std::uint32_t pid);
+  static const char* notificationReasonString(std::int64_t reason);
+
+  // -- AgentDeviceEvents (the device manager's reports)
+  void addDevice(DeviceObject& device) override;
+  void removeDevice(DeviceObject& device) override;
+  void updateConnectionStateConn(DeviceObject& device, bool connected) override;
+  void updateDeviceCapabilitiesAddRemove(DeviceObject& device, std::uint64_t add, std::uint64_t remove) override;
+  void updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(std::uint32_t oldPid,
+                                                                               std::uint32_t modelId,
+                                                                               std::uint32_t extendedModelId,
+                                                                               std::uint32_t unitId,
+                                                                               const std::string& serial) override;
+  void batteryChanged(DeviceObject& device) override;
+  void processReceiver(const plist::Dictionary& receiver) override;
+  void checkIfUserIsVerified() override;
+  void postDaemonNotification(std::int64_t type, std::uint32_t pid, std::uint32_t unitId,
+                              std::uint32_t extendedModelId, const plist::Dictionary* data) override;
+  void postDaemonNotificationVelmoraSupport(std::int64_t type, std::uint32_t pid, std::uint32_t unitId,
+                                            std::uint32_t extendedModelId, bool velmoraSupport);
+
+  // The records, for tests and the exposure.
+  std::vector<QBDeviceInfoRef> pairedDevices();
+  std::vector<QBDeviceInfoRef> filteredDevices();
+
+ private:
+  void _updateUI();
+  QBDeviceInfoRef _findDevice(const DeviceObject& device);
+  void fillBattery(QBDeviceInfo& record, const DeviceObject& device);
+  void fillTypeAndName(QBDeviceInfo& record, const DeviceObject& device);
+  void sendAnalyticsOnDeviceArrived(const QBDeviceInfo& record, DeviceObject* device);
+  void sendAnalyticsOnDeviceDeparted(const QBDeviceInfo& record);
+  void reconfigureAfterChange(std::uint32_t pid, std::int32_t context);
+  double now() const;
+
+  Context context_;
+  YMApplicationDelegate* delegate_ = nullptr;
+  std::function<bool()> serverInstaller_;
+  std::recursive_mutex lock_;
+  std::vector<QBDeviceInfoRef> pairedDevices_;
+  std::vector<QBDeviceInfoRef> filteredDevices_;
+  // The device-information store's "SERNUM-<address>" entries.
+  std::map<std::string, std::uint32_t> serialNumberKeys_;
+  bool restartRequestedViaUI_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace agent

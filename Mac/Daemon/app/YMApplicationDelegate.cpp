@@ -1,0 +1,764 @@
+#include "Mac/Daemon/app/YMApplicationDelegate.h"
+
+#include <chrono>
+#include <exception>
+#include <stdexcept>
+
+#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/app/QBDaemonAPI.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/power/SessionEvents.h"
+
+namespace agent {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kUpdatesCheckDelay = "com.corvane.tarsel.updatesCheckDelay";
+constexpr const char* kUpdatesCheckDelay2 = "com.corvane.tarsel.updatesCheckDelay2";
+constexpr std::int64_t kDefaultFirstCheckMinutes = 10;
+constexpr std::int64_t kDefaultNextCheckMinutes = 10080;
+constexpr const char* kVerifiedCountKey = "sso.daemon.numOfChecksForVerifiedUser";
+constexpr const char* kVerifiedAtKey = "sso.daemon.verifiedAt";
+constexpr double kSecondsBetweenVerificationChecks = 86400;
+constexpr int kMaxVerificationChecks = 7;
+
+// Seconds since 2001-01-01 of the system clock (dates in settings are stored so).
+double nowSinceReferenceDate() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count() - 978307200.0;
+}
+
+}  // namespace
+
+YMApplicationDelegate::YMApplicationDelegate(Context context, QBDaemonAPI& api)
+    : context_(std::move(context)), api_(api) {
+  api_.setDelegate(this);
+  // The account notices this process posts to itself.
+  observe(kNotificationSSOSignOut, [](YMApplicationDelegate& self, const ipc::Notification&) { self.signOut(); });
+  observe(kNotificationSSOShowUserNotification,
+          [](YMApplicationDelegate&, const ipc::Notification&) { APP_LOG(2, "showSSOLoginNotification"); });
+}
+
+YMApplicationDelegate::~YMApplicationDelegate() {
+  *alive_ = false;
+  for (auto& [name, id] : observers_) context_.notifications->removeObserver(id);
+  if (timerForSessionActivation_) timerForSessionActivation_->cancel();
+  if (timerForCheckForUpdates_) timerForCheckForUpdates_->cancel();
+  api_.setDelegate(nullptr);
+}
+
+const char* YMApplicationDelegate::versionString() { return kAgentVersionString; }
+
+void YMApplicationDelegate::observe(const char* name, NotificationHandler handler) {
+  if (!context_.notifications || observers_.count(name)) return;
+  observers_[name] = context_.notifications->addObserver(
+      name, *context_.loop, [this, handler](const ipc::Notification& notification) { handler(*this, notification); });
+}
+
+void YMApplicationDelegate::stopObserving(const std::vector<std::string>& names) {
+  for (const auto& name : names) {
+    auto it = observers_.find(name);
+    if (it == observers_.end()) continue;
+    context_.notifications->removeObserver(it->second);
+    observers_.erase(it);
+  }
+}
+
+plist::Dictionary YMApplicationDelegate::globalSettings() { return api_.getDeviceSettingsUnitId(0xFFFF, 0xFFFF); }
+
+void YMApplicationDelegate::storeGlobal(const plist::Dictionary& values) {
+  plist::Dictionary global = globalSettings();
+  for (const auto& entry : values) global.set(entry.key, entry.value);
+  api_.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+}
+
+// ---------------------------------------------------------------------------------------
+// Launch
+
+void YMApplicationDelegate::applicationDidFinishLaunching() {
+  for (auto& step : launchSteps()) {
+    agentLog("Application", 3, "launch: %s", step.name);
+    step.run();
+  }
+}
+
+std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
+  Neighbours& n = context_.neighbours;
+  auto global = std::make_shared<plist::Dictionary>();
+  return {
+      {"log start", [] { APP_LOG(2, "applicationDidFinishLaunching"); }},
+      {"save input monitoring state", [&n] { n.notices->saveInputMonitoringState(); }},
+      {"analytics after silent install", [this] { checkAnalyticsAfterSilentInstall(); }},
+      {"analytics start",
+       [&n] {
+         n.analytics->onAppStarted();
+         n.analytics->startListeningForDistributedDaemonNotifications();
+       }},
+      {"unmute microphone", [&n] { n.actions->verifyandUnmute(); }},
+      // The kernel extension of the other system is never installed here: nothing to remove.
+      {"remove old kernel extension", [] {}},
+      {"init plug-in host", [&n] { n.plugins->initPluginManager(); }},
+      {"observe updater, plug-in, device and uninstall notifications",
+       [this] {
+         observe(kNotificationUpdater,
+                 [](YMApplicationDelegate& self, const ipc::Notification& note) { self.corvaneUpdateNotification(note); });
+         observe(kNotificationPluginInstall,
+                 [](YMApplicationDelegate&, const ipc::Notification&) { APP_LOG(3, "pluginInstallerNotification"); });
+         observe(kNotificationDeviceNotification,
+                 [](YMApplicationDelegate& self, const ipc::Notification& note) { self.daemonNotificationHandler(note); });
+         // Uninstallation prepares the driver extension, which this system does not have.
+         observe(kNotificationUninstallStarted,
+                 [](YMApplicationDelegate&, const ipc::Notification&) { APP_LOG(2, "uninstallStartedNotification"); });
+       }},
+      {"log version", [this] { APP_LOG(3, "Corv Brivel Daemon starting, version %s", context_.bundleVersion.c_str()); }},
+      {"FileVault notice state", [this] { context_.devices->fileVaultSetState(1); }},
+      {"reset receiver flags",
+       [this] {
+         context_.settings->updateGlobalSettingsPostNotification(
+             plist::Dictionary{{"SarnikReceiverConnected", false}, {"PellowUnifiedReceiverConnected", false}}, false);
+       }},
+      {"host id for the update client",
+       [this, global, &n] {
+         *global = context_.settings->accessGlobalSettings();
+         if (auto hostId = hostIdForUpdater(global->getString("hostId"))) n.updates->setUserId(*hostId);
+       }},
+      {"remove notifications",
+       [this] {
+         APP_LOG(2, "remove notifications");
+         removeRestartRequiredNotification();
+         removeDriverApproveRequiredNotification();
+       }},
+      {"load paired devices",
+       [this, &n] {
+         APP_LOG(2, "loadAllPairedDevices");
+         api_.loadAllPairedDevices();
+         n.legacyHid->startObserver();
+       }},
+      {"verify OS version",
+       [this] {
+         APP_LOG(2, "verifyOSVersionAndUpdateSettings");
+         api_.verifyOSVersionAndUpdateSettings();
+       }},
+      {"plug-in developer mode",
+       [global, &n] {
+         n.plugins->enableDeveloperMode(global->getBool("DeveloperModeOn"));
+         n.plugins->startPluginManagerIfNeeded();
+       }},
+      {"observe session, sleep and power",
+       [this] {
+         if (!context_.sessionEvents) return;
+         power::SessionEvents::Handlers handlers;
+         handlers.sessionActiveChanged = [this](bool active) {
+           active ? sessionDidBecomeActive() : sessionDidResignActive();
+         };
+         handlers.prepareForSleep = [this](bool start) { start ? willSleep() : didWake(); };
+         handlers.prepareForShutdown = [this](bool start) {
+           if (start) willPowerOff();
+         };
+         if (!context_.sessionEvents->start(*context_.loop, std::move(handlers)))
+           APP_LOG(1, "session, sleep and power events are not available");
+       }},
+      // The debug status item belongs to a build with the debug switch; none here.
+      {"debug status item", [] {}},
+      {"install server",
+       [this] {
+         api_.updateByHidObserver();
+         api_.installServer();
+       }},
+      {"started", [this] { isStarted_ = true; }},
+      {"announce started", [this] { context_.notifications->post(kNotificationDaemonLaunched); }},
+      {"user notification delegate", [] {}},
+      {"observe log requests and stop requests",
+       [this] {
+         observe(kNotificationXlogRequest,
+                 [](YMApplicationDelegate&, const ipc::Notification&) { APP_LOG(3, "xLogToolNotify"); });
+         observe(kNotificationRequestDaemonStop, [](YMApplicationDelegate& self, const ipc::Notification& note) {
+           self.requestStopNotification(note);
+         });
+       }},
+      {"global switches",
+       [global, &n] {
+         n.notices->setShowTravexStatusItem(global->getBool("showTravexIconOnMenuBar"));
+       }},
+      {"remove update temporary files", [&n] { n.updates->removeTemporaryFiles(); }},
+      {"first-run request", [this] { performFirstRunRequestIfNeeded(); }},
+      {"schedule update checks",
+       [this, global, &n] {
+         if (n.updates->checkForPendingPackages()) {
+           APP_LOG(2, "There are pending updates. Not checking for new updates at this time.");
+           n.updates->notifyPendingUpdates();
+         } else if (global->getBool("automaticCheckUpdates", true)) {
+           scheduleCheckingForUpdates();
+         }
+       }},
+      {"campaign counter and notice",
+       [&n] {
+         n.campaigns->setupDaemonStartedCounter();
+         n.campaigns->showOSNotification();
+       }},
+      {"new-software and new-devices packages",
+       [&n] {
+         n.updates->downloadPackage("NewSoftwareSettings", false);
+         n.updates->downloadPackage("npidevices", false);
+       }},
+      {"config-driven data", [this] { downloadConfigDrivenDataFiles(); }},
+      {"account session",
+       [this, &n] {
+         if (!n.account->isUserLoggedIn()) {
+           APP_LOG(2, "No active user log in session found");
+           return;
+         }
+         enableUserVerificationCheckTimer();
+         std::weak_ptr<bool> alive = alive_;
+         runloop::RunLoop* loop = context_.loop;
+         n.account->validateLoggedInSession([this, alive, loop](const plist::Dictionary& answer) {
+           loop->perform([this, alive, answer] {
+             if (alive.lock()) validationCompleted(answer);
+           });
+         });
+       }},
+      {"Bluetooth report", [&n] { n.analytics->startBluetoothReport(); }},
+      {"up and running",
+       [this] {
+         if (context_.announceUpAndRunning) context_.announceUpAndRunning();
+         APP_LOG(2, "Corv Brivel Daemon is up and running");
+       }},
+      {"request approvals", [&n] { n.notices->requestApprovalsIfNeeded(); }},
+      {"user privileges analytics", [this] { gatherUserPrivilegesAnalytics(); }},
+  };
+}
+
+std::optional<std::string> YMApplicationDelegate::hostIdForUpdater(const std::string& hostId) {
+  if (auto underscore = hostId.find('_'); underscore != std::string::npos) return hostId.substr(0, underscore);
+  if (hostId.size() == 32) return hostId;
+  return std::nullopt;
+}
+
+void YMApplicationDelegate::checkAnalyticsAfterSilentInstall() {
+  auto general = context_.settings->readGeneralSettings().value_or(plist::Dictionary{});
+  if (general.getBool("silent_mode_enabled") && general.getBool("share_analytics_enabled") &&
+      !context_.neighbours.analytics->analyticsEnabled())
+    context_.neighbours.analytics->onUserOptedIn(true);
+}
+
+void YMApplicationDelegate::performFirstRunRequestIfNeeded() {
+  auto global = context_.settings->accessGlobalSettings();
+  const bool sent = global.getBool("firstRunRequestSent");
+  const plist::Value* version = global.get("firstRunRequestSentVersion");
+  const std::string recorded = version && version->asString() ? *version->asString() : std::string();
+  if (sent && version && recorded == versionString()) {
+    APP_LOG(2, "First run request was already performed, and version (%s) has not changed.", recorded.c_str());
+    return;
+  }
+  if (sent && version)
+    APP_LOG(2, "First run request was performed, but for a different version (was: %s, now: %s).", recorded.c_str(),
+            versionString());
+  else if (sent)
+    APP_LOG(2, "First run request was performed, but no version string was recorded.");
+  else
+    APP_LOG(2, "First run request has not been performed yet.");
+  auto general = context_.settings->readGeneralSettings().value_or(plist::Dictionary{});
+  if (general.getBool("silent_mode_enabled") && !general.getBool("share_analytics_enabled")) return;
+  APP_LOG(2, "Performing one time first run update request.");
+  context_.neighbours.updates->downloadPackage("firstrun", true);
+}
+
+void YMApplicationDelegate::downloadConfigDrivenDataFiles() {
+  auto& updates = *context_.neighbours.updates;
+  updates.downloadPackage("configdialogpackage", false);
+  updates.downloadPackage("configdialogselkaimage", false);
+  updates.downloadPackage("configdialogdefaultimage", false);
+}
+
+bool YMApplicationDelegate::wasBrivelSilentlyInstalled() {
+  auto managed = QBSettingsManager::loadPesistentDictionary(context_.settings->managedGeneralSettingsPath());
+  return managed && managed->getBool("silent_mode_enabled");
+}
+
+void YMApplicationDelegate::gatherUserPrivilegesAnalytics() {
+  const std::string key = "com.corvane.user_privileges_" + std::to_string(context_.userId);
+  const bool admin = context_.isAdministrator ? context_.isAdministrator() : false;
+  auto global = context_.settings->accessGlobalSettings();
+  if (const plist::Value* stored = global.get(key); stored && stored->readBool() == admin) return;
+  context_.neighbours.analytics->gatherUserPrivileges(admin ? 2 : 1, wasBrivelSilentlyInstalled());
+  context_.settings->updateGlobalSettingsPostNotification(plist::Dictionary{{key, admin}}, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Termination
+
+void YMApplicationDelegate::applicationWillTerminate() {
+  for (auto& step : terminationSteps()) {
+    agentLog("Application", 3, "terminate: %s", step.name);
+    step.run();
+  }
+}
+
+std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::terminationSteps() {
+  Neighbours& n = context_.neighbours;
+  auto wasStarted = std::make_shared<bool>(false);
+  return {
+      {"log begin", [] { APP_LOG(2, "[YMApplicationDelegate applicationWillTerminate] begin"); }},
+      {"unmute microphone",
+       [this, &n] {
+         if (!systemPoweringOFF_) n.actions->verifyandUnmute();
+       }},
+      {"FileVault notice manager", [this] { context_.devices->fileVaultDeInit(); }},
+      {"stop plug-in host",
+       [&n] {
+         n.plugins->stopPluginManagerIfNeeded(true);
+         n.plugins->uninitPluginManager();
+       }},
+      {"close analytics",
+       [&n] {
+         n.analytics->onAppQuit();
+         try {
+           n.analytics->closeAnalytics();
+         } catch (const std::exception& e) {
+           APP_LOG(2, "Exception thrown by QBAnalytics closeAnalytics: %s, %s", "exception", e.what());
+         }
+       }},
+      {"stop paste operations",
+       [&n] {
+         n.crossComputer->prohibitPasteOperations();
+         n.crossComputer->terminateAllCurrentPasteOperations();
+       }},
+      {"unload mouse monitor", [&n] { n.crossComputer->unloadMouseMonitor(); }},
+      {"remove notices",
+       [this] {
+         removeRestartRequiredNotification();
+         removeDriverApproveRequiredNotification();
+       }},
+      {"log stopping", [this] { APP_LOG(2, "Corv Brivel Daemon stopping, version %s", context_.bundleVersion.c_str()); }},
+      {"tell the settings window",
+       [this, wasStarted] {
+         *wasStarted = isStarted_;
+         if (*wasStarted) api_.notifyAboutDaemonStop();
+       }},
+      {"stop observing",
+       [this] {
+         stopObserving({kNotificationUpdater, kNotificationPluginInstall, kNotificationXlogRequest,
+                        kNotificationRequestDaemonStop, kNotificationDeviceNotification});
+       }},
+      {"announce stopped", [this] { context_.notifications->post(kNotificationDaemonStopped); }},
+      {"on-screen displays", [&n] { n.notices->theatreApplicationWillTerminate(); }},
+      {"legacy HID path and notices",
+       [wasStarted, &n] {
+         if (!*wasStarted) return;
+         n.legacyHid->stopObserver();
+         n.notices->suspend();
+         n.legacyHid->removeHIDNubs();
+         n.notices->flushNotifications();
+         n.notices->resume();
+       }},
+      {"stop session events",
+       [this] {
+         if (context_.sessionEvents) context_.sessionEvents->stop();
+       }},
+      {"shut down the device library",
+       [this] {
+         APP_LOG(2, "[YMApplicationDelegate applicationWillTerminate] before cdevio.reset()");
+         try {
+           context_.devices->detach();
+           if (context_.shutDownDeviceLibrary) context_.shutDownDeviceLibrary();
+         } catch (const std::exception& e) {
+           APP_LOG(0, "[YMApplicationDelegate applicationWillTerminate] exception: %s", e.what());
+         }
+         APP_LOG(2, "[YMApplicationDelegate applicationWillTerminate] after cdevio.reset()");
+       }},
+      {"drain settings writes", [this] { context_.settings->waitForPendingWrites(); }},
+      {"log end",
+       [this] {
+         isStarted_ = false;
+         APP_LOG(2, "[YMApplicationDelegate applicationWillTerminate] end");
+       }},
+      {"cross-computer session",
+       [&n] {
+         if (n.crossComputer->isHostIdInitialized()) n.crossComputer->sessionDidResignActive();
+       }},
+      {"announce uninstall",
+       [this] {
+         APP_LOG(2, "Post Brivel_Uninstall notification...");
+         context_.notifications->post(kNotificationBrivelUninstall);
+       }},
+  };
+}
+
+void YMApplicationDelegate::requestStopNotification(const ipc::Notification&) {
+  APP_LOG(2, "Corvane Brivel daemon requested to exit.");
+  if (context_.terminateApplication) context_.terminateApplication();
+}
+
+// ---------------------------------------------------------------------------------------
+// Session, sleep, wake and power
+
+void YMApplicationDelegate::sessionDidResignActive() {
+  Neighbours& n = context_.neighbours;
+  APP_LOG(1, "Session did resign active: %s", "logind");
+  n.plugins->stopPluginManagerIfNeeded(true);
+  if (timerForSessionActivation_) timerForSessionActivation_->cancel();
+  timerForSessionActivation_.reset();
+  n.notices->suspend();
+  n.notices->theatreSessionDidResignActive();
+  n.legacyHid->stopObserver();
+  n.legacyHid->removeHIDNubs();
+  n.notices->flushNotifications();
+  n.notices->resume();
+  n.notices->capsLockMenuOff();
+  api_.sessionDidResignActive();
+  cancelAutomaticCheckForUpdates();
+  n.updates->abortCurrentOperation();
+}
+
+void YMApplicationDelegate::sessionDidBecomeActive() {
+  APP_LOG(1, "[YMApplicationDelegate] Session did become active: %s", "logind");
+  if (timerForSessionActivation_) timerForSessionActivation_->cancel();
+  timerForSessionActivation_ = context_.loop->addTimer(1s, [this] { sessionDidBecomeActiveTimed(); });
+  context_.neighbours.plugins->startPluginManagerIfNeeded();
+  api_.sessionDidBecomeActive();
+}
+
+void YMApplicationDelegate::sessionDidBecomeActiveTimed() {
+  timerForSessionActivation_.reset();
+  context_.neighbours.legacyHid->startObserver();
+}
+
+void YMApplicationDelegate::willSleep() {
+  APP_LOG(3, "Corv Brivel Daemon will sleep");
+  context_.neighbours.legacyHid->sleep();
+}
+
+void YMApplicationDelegate::didWake() {
+  context_.neighbours.legacyHid->wake();
+  APP_LOG(3, "Corv Brivel Daemon did wake");
+}
+
+void YMApplicationDelegate::willPowerOff() {
+  APP_LOG(2, "_willPowerOff");
+  systemPoweringOFF_ = true;
+  api_.clearSystemHasRestartedFlag();
+}
+
+// ---------------------------------------------------------------------------------------
+// Update checks
+
+const char* YMApplicationDelegate::updaterResultName(int code) {
+  static const char* const names[] = {"NoUpdateAvailable",
+                                      "DownloadSuccess",
+                                      "DownloadFailure",
+                                      "InstallSuccess",
+                                      "InstallFailure",
+                                      "DownloadInProgress",
+                                      "InstallInProgress",
+                                      "NoInternetConnection",
+                                      "ReadyForInstallation",
+                                      "NoneReadyForInstallation",
+                                      "PendingUpdatesInstallComplete",
+                                      "InstallCancelled",
+                                      "PendingUpdatesSkipped",
+                                      "ForcedAutomaticInstall",
+                                      "InstallRequiresElevation",
+                                      "PayloadClearsPendingStatus",
+                                      "",
+                                      "UpdateAvailable"};
+  return code >= 0 && code < int(std::size(names)) ? names[code] : "";
+}
+
+namespace {
+std::int64_t minutesOrDefault(defaults::UserDefaults* userDefaults, const char* key, std::int64_t fallback) {
+  std::int64_t minutes = userDefaults ? userDefaults->integerForKey(key, 0) : 0;
+  return minutes > 0 ? minutes : fallback;
+}
+}  // namespace
+
+void YMApplicationDelegate::scheduleCheckingForUpdates() {
+  cancelAutomaticCheckForUpdates();
+  const auto minutes = minutesOrDefault(context_.userDefaults, kUpdatesCheckDelay, kDefaultFirstCheckMinutes);
+  APP_LOG(2, "Automatic check for updates is on. Going to check for updates in %d minutes from now.", int(minutes));
+  scheduledUpdateDelay_ = std::chrono::minutes(minutes);
+  timerForCheckForUpdates_ = context_.loop->addTimer(scheduledUpdateDelay_, [this] { startCheckingForUpdates(); });
+}
+
+void YMApplicationDelegate::scheduleCheckingForUpdatesAfterWeek() {
+  cancelAutomaticCheckForUpdates();
+  const auto minutes = minutesOrDefault(context_.userDefaults, kUpdatesCheckDelay2, kDefaultNextCheckMinutes);
+  APP_LOG(2, "Automatic check for updates is on. Going to check for updates in %d minutes from now.", int(minutes));
+  scheduledUpdateDelay_ = std::chrono::minutes(minutes);
+  timerForCheckForUpdates_ = context_.loop->addTimer(scheduledUpdateDelay_, [this] { startCheckingForUpdates(); });
+}
+
+namespace {
+// A silent installation that turned automatic updates off closes automatic checks and results.
+bool silentGateClosed(QBSettingsManager& settings) {
+  auto general = settings.readGeneralSettings().value_or(plist::Dictionary{});
+  return general.getBool("silent_mode_enabled") && !general.getBool("auto_update_enabled");
+}
+}  // namespace
+
+void YMApplicationDelegate::startCheckingForUpdates() {
+  timerForCheckForUpdates_.reset();
+  if (silentGateClosed(*context_.settings)) return;
+  checkForFWUpdates();
+  checkForSWUpdates(true);
+  deviceArrivalGate_ = true;
+}
+
+void YMApplicationDelegate::cancelAutomaticCheckForUpdates() {
+  APP_LOG(3, "[YMApplicationDelegate cancelAutomaticCheckForUpdates]");
+  if (!timerForCheckForUpdates_) {
+    APP_LOG(3, "-- no check for updates has been scheduled. Nothing to cancel.");
+    return;
+  }
+  if (timerForCheckForUpdates_->active()) {
+    APP_LOG(3, "-- timer is valid. Invalidating it.");
+    timerForCheckForUpdates_->cancel();
+  }
+  APP_LOG(3, "-- releasing check for udpates timer");
+  timerForCheckForUpdates_.reset();
+  deviceArrivalGate_ = true;
+}
+
+void YMApplicationDelegate::checkForSWUpdates(bool automatic) {
+  auto& updates = *context_.neighbours.updates;
+  APP_LOG(2, "[YMApplicationDelegate checkForUpdates] automatic: %d", automatic);
+  if (automatic) scheduleCheckingForUpdatesAfterWeek();
+  if (updates.checkForPendingPackages()) {
+    APP_LOG(2, "There are pending updates. Not checking for new updates at this time.");
+    updates.notifyPendingUpdates();
+    updates.downloadPackage("Ambrel", automatic);
+    return;
+  }
+  updates.enqueueCorvMgrPackageRequest(context_.devices->allDeviceIDs());
+  updates.downloadPackage("Ambrel", automatic);
+}
+
+void YMApplicationDelegate::checkForFWUpdates() {
+  for (const auto& device : context_.devices->allDevices())
+    context_.neighbours.updates->enqueueFirmwarePackageRequest(device.deviceId, device.fwVersion, device.busType);
+  deviceArrivalGate_ = true;
+}
+
+void YMApplicationDelegate::checkDeviceFWUpdateAutomaticForCurrentFWVersionForBusType(std::uint32_t pid,
+                                                                                      const std::string& version,
+                                                                                      std::int32_t busType) {
+  if (!automaticCheckUpdatesEnabled() || version.empty() || pid == 0 || !deviceArrivalGate_) return;
+  APP_LOG(2, "[YMApplicationDelegate checkDeviceFWUpdateAutomatic: 0x%08x forCurrentFWVersion: %s", pid,
+          version.c_str());
+  char key[64];
+  std::snprintf(key, sizeof key, "%04x_fw_bt_%d", pid, busType);
+  if (context_.neighbours.notices->hasFirmwareNoticeFor(key)) return;
+  context_.neighbours.updates->enqueueFirmwarePackageRequest(pid, version, busType);
+  checkForSWUpdates(false);
+}
+
+bool YMApplicationDelegate::automaticCheckUpdatesEnabled() {
+  return globalSettings().getBool("automaticCheckUpdates", true);
+}
+
+void YMApplicationDelegate::checkDevicePackageUpdateForExtendedModelId(std::uint32_t pid,
+                                                                       std::uint32_t extendedModelId) {
+  APP_LOG(2, "[YMApplicationDelegate checkDevicePackageUpdate, devicePid = 0x%08x extendedModelId = 0x%08x", pid,
+          extendedModelId);
+  if (pid == 0xB00C || pid == 0xB00D) context_.neighbours.updates->downloadPackage("video:" + std::to_string(pid), false);
+}
+
+void YMApplicationDelegate::checkAmbrelPackageUpdate() { context_.neighbours.updates->downloadPackage("Ambrel", false); }
+bool YMApplicationDelegate::thereArePendingUpdates() { return context_.neighbours.updates->checkForPendingPackages(); }
+bool YMApplicationDelegate::IsRequestsQueueEmpty() { return context_.neighbours.updates->isRequestsQueueEmpty(); }
+void YMApplicationDelegate::notifyPendingUpdates() { context_.neighbours.updates->notifyPendingUpdates(); }
+void YMApplicationDelegate::installPendingUpdates() { context_.neighbours.updates->installPendingPackages(); }
+void YMApplicationDelegate::downloadBrivelNewSoftwareInstaller() {
+  context_.neighbours.updates->enqueueCorvVelmoraPackageRequest();
+}
+void YMApplicationDelegate::installBrivelNewSoftware() { context_.neighbours.updates->installCorvVelmoraPackage(); }
+
+void YMApplicationDelegate::daemonNotificationHandler(const ipc::Notification& notification) {
+  const auto& info = notification.userInfo;
+  if (info.getInteger("notificationType", -1) != 7 || info.getInteger("productId", -1) != 0xFFFF) return;
+  const plist::Dictionary* data = info.getDict("data");
+  const plist::Value* automatic = data ? data->get("automaticCheckUpdates") : nullptr;
+  if (!automatic) return;
+  if (!automatic->readBool().value_or(false)) {
+    APP_LOG(2, "User is turning off automatic software updates.");
+    cancelAutomaticCheckForUpdates();
+  } else {
+    APP_LOG(2, "User is turning on automatic software updates.");
+  }
+}
+
+void YMApplicationDelegate::corvaneUpdateNotification(const ipc::Notification& notification) {
+  if (silentGateClosed(*context_.settings)) return;
+  const auto& info = notification.userInfo;
+  APP_LOG(2, "[YMApplicationDelegate::corvaneUpdateNotification] userInfo = %s",
+          plist::Value(info).describe().c_str());
+  const std::int64_t messageId = info.getInteger("message_id", -1);
+  const std::int64_t contextId = info.getInteger("context_id", 0);
+  const int result = int(info.getInteger("ipc_result", -1));
+  const std::string product = info.getString("product_name");
+  static const char* const dataPackages[] = {"NewSoftwareSettings", "npidevices",           "corvvelmora",
+                                             "configdialogpackage", "configdialogselkaimage", "configdialogdefaultimage"};
+  int action = 0;
+  if (messageId == 2) {
+    APP_LOG(2, "  -- Download and install message, contextId = %d, result = %d (%s)", int(contextId), result,
+            updaterResultName(result));
+    action = 3;
+  } else if (messageId == 1) {
+    APP_LOG(2, "  -- Install message, contextId = %d, result = %d (%s)", int(contextId), result,
+            updaterResultName(result));
+    action = 2;
+  } else if (messageId == 0) {
+    APP_LOG(2, "  -- Download message, contextId = %d, result = %d (%s)", int(contextId), result,
+            updaterResultName(result));
+    action = 1;
+    for (const char* name : dataPackages)
+      if (product == name) action = 5;
+  }
+  auto& updates = *context_.neighbours.updates;
+  if (action) updates.processUpdateResult(action, contextId, std::uint16_t(result), 0);
+  if (!product.empty()) {
+    if (result == 3 && product == "Ambrel") {
+      api_.readAmbrelFileAndRefresh();
+    } else if (result == 1 && product == "configdialogpackage") {
+      context_.neighbours.campaigns->downloadConfigDataFile();
+    } else if (result == 1 && product == "npidevices") {
+      api_.readNewNonBrivelFileAndRefresh();
+    } else if (result == 1 && product == "NewSoftwareSettings") {
+      auto& campaigns = *context_.neighbours.campaigns;
+      campaigns.downloadNewSoftwareSettingsFile();
+      campaigns.showOSNotification();
+      std::weak_ptr<bool> alive = alive_;
+      campaigns.setupNewSoftwareSettingsTimer([this, alive] {
+        if (alive.lock()) context_.neighbours.updates->downloadPackage("NewSoftwareSettings", false);
+      });
+    } else if (result == 8 && product == "corvvelmora") {
+      APP_LOG(2, "The successor product's installer is ready");
+      context_.neighbours.campaigns->showInstallOSNotification();
+    }
+  }
+  if (result == 17 && product == "firstrun") {
+    APP_LOG(2, "FirstRun check was successfully performed. Remember so we don't perform this check again.");
+    storeGlobal(plist::Dictionary{{"firstRunRequestSent", true}, {"firstRunRequestSentVersion", versionString()}});
+  } else if (result == 0) {
+    updates.removeTemporaryFiles();
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Account checks
+
+void YMApplicationDelegate::validationCompleted(const plist::Dictionary& answer) {
+  if (answer.getBool("succeeded")) {
+    enableUserVerificationCheckTimer();
+    return;
+  }
+  // The answer may hold account details: only its error code is logged.
+  const plist::Dictionary* info = answer.getDict("info");
+  const std::int64_t code = info ? info->getInteger("error_code") : 0;
+  APP_LOG(2, "validationBlock validSession == NO. error_code: %d", int(code));
+  if (code == 408)
+    APP_LOG(2, "SSO request timed out.");
+  else
+    context_.notifications->post(kNotificationSSOSignOut);
+}
+
+void YMApplicationDelegate::enableUserVerificationCheckTimer() {
+  APP_LOG(3, "Enabling userVerification check timer");
+  const auto count = context_.settings->accessGlobalSettings().getInteger(kVerifiedCountKey);
+  if (count > 6) {
+    APP_LOG(2, "[[User verification process]] :: Exhausted %d tries, cancelling any further user verification checks",
+            kMaxVerificationChecks);
+    return;
+  }
+  checkIfUserIsVerified();
+}
+
+void YMApplicationDelegate::checkIfUserIsVerified() {
+  auto& account = *context_.neighbours.account;
+  if (!account.isUserLoggedIn()) return;
+  const auto global = context_.settings->accessGlobalSettings();
+  const std::int64_t count = global.getInteger(kVerifiedCountKey);
+  const plist::Value* last = global.get(kVerifiedAtKey);
+  const std::optional<plist::Date> lastDate = last ? last->asDate() : std::nullopt;
+  const double seconds = lastDate ? nowSinceReferenceDate() - lastDate->secondsSinceReferenceDate : -1.0;
+  APP_LOG(3, "Seconds between now and last check %f", seconds);
+  if (lastDate && (seconds < kSecondsBetweenVerificationChecks || count > 6)) {
+    if (count >= 8)
+      APP_LOG(2, "[[User verification process]] :: %d tries is more than the max: %d. Cancelling any further user "
+                 "verification checks",
+              int(count), kMaxVerificationChecks);
+    else
+      APP_LOG(2, "[[User verification process]] :: Checked too soon - only one check allowed per day");
+    return;
+  }
+  std::weak_ptr<bool> alive = alive_;
+  runloop::RunLoop* loop = context_.loop;
+  account.getLoggedInUserInfo([this, alive, loop, count](const plist::Dictionary& answer) {
+    loop->perform([this, alive, answer, count] {
+      if (!alive.lock()) return;
+      const plist::Dictionary* info = answer.getDict("info");
+      const std::int64_t code = info ? info->getInteger("error_code") : 0;
+      if (!answer.getBool("succeeded")) {
+        if (code == 401)
+          context_.notifications->post(kNotificationSSOSignOut);
+        else
+          APP_LOG(2, "Could not get the info of the logged in user: error_code %d", int(code));
+      }
+      if (context_.neighbours.account->isVerified()) {
+        APP_LOG(2, "[[User verification process]] :: User verification check done. We have a verified user");
+        context_.settings->removeGlobalSettingsForkey(kVerifiedCountKey);
+        context_.settings->removeGlobalSettingsForkey(kVerifiedAtKey);
+      } else if (code == 408) {
+        APP_LOG(2, "SSO request timed out.");
+      } else {
+        context_.settings->updateGlobalSettingsPostNotification(
+            plist::Dictionary{{kVerifiedCountKey, count + 1}, {kVerifiedAtKey, plist::Date{nowSinceReferenceDate()}}},
+            false);
+        APP_LOG(2, "[[User verification process]] :: Logged in user is not yet a verified one, will check again in %d "
+                   "secs",
+                int(kSecondsBetweenVerificationChecks));
+      }
+    });
+  });
+}
+
+void YMApplicationDelegate::signOut() {
+  std::weak_ptr<bool> alive = alive_;
+  runloop::RunLoop* loop = context_.loop;
+  context_.neighbours.account->signOutFromLoggedInSession([this, alive, loop](const plist::Dictionary& answer) {
+    loop->perform([this, alive, answer] {
+      if (!alive.lock()) return;
+      const bool succeeded = answer.getBool("succeeded");
+      APP_LOG(2, "signedOut: %d", succeeded);
+      if (succeeded) {
+        context_.loop->addTimer(3s, [this, alive] {
+          if (alive.lock()) context_.notifications->post(kNotificationSSOShowUserNotification);
+        });
+      } else {
+        const plist::Dictionary* info = answer.getDict("info");
+        if (info && info->getInteger("error_code") == 408)
+          APP_LOG(2, "SSO request timed out.");
+        else
+          APP_LOG(2, "Could not signout from current logged in but invalidated session");
+      }
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Notices
+
+void YMApplicationDelegate::removeRestartRequiredNotification() {
+  // No restart notice is ever delivered on this system: the driver is not needed.
+}
+
+void YMApplicationDelegate::removeDriverApproveRequiredNotification() {
+  APP_LOG(3, "[removeDriverApproveRequiredNotification]");
+  userPerformingDriverApproval_ = false;
+}
+
+}  // namespace agent

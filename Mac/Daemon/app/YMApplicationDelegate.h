@@ -1,0 +1,158 @@
+#pragma once
+// The agent's application delegate: it runs the launch sequence that brings the agent's
+// parts up, the termination sequence that takes them down in a fixed order, follows the
+// user session, sleep and power-off, schedules the automatic update checks and routes the
+// updater's results, and keeps the account checks. One instance per process; everything
+// runs on the main loop's thread.
+//
+// The launch and termination sequences are ordered tables of named steps (launchSteps(),
+// terminationSteps()); each step logs its name at debug level, so a trace reads as the
+// sequence.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/app/Neighbours.h"
+#include "Platform/ipc/NotificationCenter.h"
+#include "Platform/plist/Value.h"
+#include "Platform/runloop/RunLoop.h"
+
+class QBSettingsManager;
+namespace defaults {
+class UserDefaults;
+}
+namespace power {
+class SessionEvents;
+}
+
+namespace agent {
+
+class QBDaemonAPI;
+class AgentDeviceManagerAccess;
+
+class YMApplicationDelegate {
+ public:
+  struct Context {
+    runloop::RunLoop* loop = nullptr;
+    ipc::NotificationCenter* notifications = nullptr;
+    QBSettingsManager* settings = nullptr;
+    defaults::UserDefaults* userDefaults = nullptr;
+    AgentDeviceManagerAccess* devices = nullptr;
+    power::SessionEvents* sessionEvents = nullptr;  // may be null: no session events
+    Neighbours neighbours;
+    std::string bundleVersion;
+    // Posts the Darwin-style "up and running" name and tells a listening service manager.
+    std::function<void()> announceUpAndRunning;
+    // Shuts the device library's facade down (waits for the device manager).
+    std::function<void()> shutDownDeviceLibrary;
+    // Asks the application to terminate: the termination sequence runs, then the loop ends.
+    std::function<void()> terminateApplication;
+    // Whether the current user is an administrator; the current user id.
+    std::function<bool()> isAdministrator;
+    std::uint32_t userId = 0;
+  };
+
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  };
+
+  YMApplicationDelegate(Context context, QBDaemonAPI& api);
+  ~YMApplicationDelegate();
+  YMApplicationDelegate(const YMApplicationDelegate&) = delete;
+  YMApplicationDelegate& operator=(const YMApplicationDelegate&) = delete;
+
+  // -- Launch (runs once) and termination
+  void applicationDidFinishLaunching();
+  void applicationWillTerminate();
+  std::vector<Step> launchSteps();
+  std::vector<Step> terminationSteps();
+  void requestStopNotification(const ipc::Notification& notification);
+
+  bool isStarted() const { return isStarted_; }
+  static const char* versionString();
+
+  // -- Session, sleep, wake and power
+  void sessionDidResignActive();
+  void sessionDidBecomeActive();
+  void sessionDidBecomeActiveTimed();
+  void willSleep();
+  void didWake();
+  void willPowerOff();
+  bool systemPoweringOff() const { return systemPoweringOFF_; }
+
+  // -- Update checks and results
+  void scheduleCheckingForUpdates();
+  void scheduleCheckingForUpdatesAfterWeek();
+  void startCheckingForUpdates();
+  void cancelAutomaticCheckForUpdates();
+  void checkForSWUpdates(bool automatic);
+  void checkForFWUpdates();
+  void checkDeviceFWUpdateAutomaticForCurrentFWVersionForBusType(std::uint32_t pid, const std::string& version,
+                                                                 std::int32_t busType);
+  bool automaticCheckUpdatesEnabled();
+  void checkDevicePackageUpdateForExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId);
+  void checkAmbrelPackageUpdate();
+  bool thereArePendingUpdates();
+  bool IsRequestsQueueEmpty();
+  void notifyPendingUpdates();
+  void installPendingUpdates();
+  void downloadBrivelNewSoftwareInstaller();
+  void installBrivelNewSoftware();
+  void corvaneUpdateNotification(const ipc::Notification& notification);
+  void daemonNotificationHandler(const ipc::Notification& notification);
+  bool updateCheckScheduled() const { return static_cast<bool>(timerForCheckForUpdates_); }
+  runloop::Duration scheduledUpdateDelay() const { return scheduledUpdateDelay_; }
+  bool deviceArrivalGateOpen() const { return deviceArrivalGate_; }
+  static const char* updaterResultName(int code);
+
+  // -- Launch steps of their own
+  void checkAnalyticsAfterSilentInstall();
+  void performFirstRunRequestIfNeeded();
+  void downloadConfigDrivenDataFiles();
+  void gatherUserPrivilegesAnalytics();
+  bool wasBrivelSilentlyInstalled();
+  // The host id part handed to the update client (launch step 12), or nullopt.
+  static std::optional<std::string> hostIdForUpdater(const std::string& hostId);
+
+  // -- Account checks
+  void enableUserVerificationCheckTimer();
+  void checkIfUserIsVerified();
+  void validationCompleted(const plist::Dictionary& answer);
+  void signOut();
+
+  // -- Notices (the restart notice is shown at most once per run)
+  void removeRestartRequiredNotification();
+  void removeDriverApproveRequiredNotification();
+  bool wasSystemRestartNotificationPresented() const { return restartRequiredNotificationPresented_; }
+  // The driver extension is macOS's: on this system it is never needed.
+  void installDriver() {}
+
+ private:
+  using NotificationHandler = void (*)(YMApplicationDelegate&, const ipc::Notification&);
+  void observe(const char* name, NotificationHandler handler);
+  void stopObserving(const std::vector<std::string>& names);
+  plist::Dictionary globalSettings();
+  void storeGlobal(const plist::Dictionary& values);
+
+  Context context_;
+  QBDaemonAPI& api_;
+  bool isStarted_ = false;
+  bool systemPoweringOFF_ = false;
+  bool restartRequiredNotificationPresented_ = false;
+  bool userPerformingDriverApproval_ = false;
+  bool deviceArrivalGate_ = false;
+  runloop::SourceRef timerForSessionActivation_;
+  runloop::SourceRef timerForCheckForUpdates_;
+  runloop::Duration scheduledUpdateDelay_{};
+  std::map<std::string, ipc::ObserverId> observers_;
+  // Lives as long as the delegate; account replies arriving later check it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace agent

@@ -1,0 +1,140 @@
+#pragma once
+// The application and its server over fakes: a manual loop on a fake clock, an in-process
+// notification centre, a settings store and user defaults in a temporary folder, a
+// recording device manager and neighbours, and fake session events.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Common/tests/TempDir.h"
+#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/app/QBDaemonAPI.h"
+#include "Mac/Daemon/app/YMApplicationDelegate.h"
+#include "Mac/Daemon/app/tests/RecordingNeighbours.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/ipc/InProcessNotificationCenter.h"
+#include "Platform/power/FakeSessionEvents.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace agent::testing {
+
+// The in-process centre, writing each post into the journal too.
+class JournalingNotificationCenter : public ipc::NotificationCenter {
+ public:
+  explicit JournalingNotificationCenter(Journal journal) : journal_(std::move(journal)) {}
+  void post(const std::string& name, const std::string& object, const plist::Dictionary& userInfo) override {
+    std::string entry = "post " + name;
+    if (const plist::Value* type = userInfo.get("notificationType")) entry += " " + type->describe();
+    journal_->push_back(entry);
+    inner_.post(name, object, userInfo);
+  }
+  using NotificationCenter::post;
+  ipc::ObserverId addObserver(const std::string& name, runloop::RunLoop& loop, Handler handler) override {
+    return inner_.addObserver(name, loop, std::move(handler));
+  }
+  void removeObserver(ipc::ObserverId id) override { inner_.removeObserver(id); }
+  std::vector<ipc::Notification> posted() const { return inner_.posted(); }
+  void clearPosted() { inner_.clearPosted(); }
+
+ private:
+  Journal journal_;
+  ipc::InProcessNotificationCenter inner_;
+};
+
+struct AgentRig {
+  corv::testing::TempDir folder;
+  runloop::ManualRunLoop loop;
+  Journal journal = std::make_shared<std::vector<std::string>>();
+  JournalingNotificationCenter notifications{journal};
+  std::unique_ptr<QBSettingsManager> settings;
+  std::unique_ptr<defaults::UserDefaults> userDefaults;
+  RecordingDeviceManager devices{journal};
+  power::FakeSessionEvents sessionEvents;
+  Neighbours neighbours = recordingNeighbours(journal);
+  std::unique_ptr<QBDaemonAPI> api;
+  std::unique_ptr<YMApplicationDelegate> delegate;
+  int installs = 0;
+  int upAndRunning = 0;
+  int terminateRequests = 0;
+  double now = 1000;
+
+  AgentRig() {
+    QBSettingsManager::Configuration c;
+    c.settingsFolder = folder / "settings";
+    c.root = folder / "root";
+    c.bundleVersion = "10.26.0";
+    c.osVersionLegacy = "120";
+    c.postDaemonNotification = [this](int type, std::uint32_t pid, std::uint32_t unit, std::uint32_t ext,
+                                      const plist::Value& data) {
+      if (api) api->postDaemonNotification(type, pid, unit, ext, data.asDict());
+    };
+    settings = std::make_unique<QBSettingsManager>(c);
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", folder / "defaults");
+
+    QBDaemonAPI::Context a;
+    a.loop = &loop;
+    a.notifications = &notifications;
+    a.settings = settings.get();
+    a.userDefaults = userDefaults.get();
+    a.devices = &devices;
+    a.neighbours = neighbours;
+    a.bundleVersion = "10.26.0";
+    a.applicationSupportFolder = folder / "support";
+    a.resourcesFolder = folder / "resources";
+    a.homeFolder = folder.path();
+    a.osVersionLegacy = "120";
+    a.now = [this] { return now; };
+    api = std::make_unique<QBDaemonAPI>(a);
+    api->setServerInstaller([this] {
+      ++installs;
+      journal->push_back("server.install");
+      return true;
+    });
+
+    YMApplicationDelegate::Context d;
+    d.loop = &loop;
+    d.notifications = &notifications;
+    d.settings = settings.get();
+    d.userDefaults = userDefaults.get();
+    d.devices = &devices;
+    d.sessionEvents = &sessionEvents;
+    d.neighbours = neighbours;
+    d.bundleVersion = "10.26.0";
+    d.announceUpAndRunning = [this] {
+      ++upAndRunning;
+      journal->push_back("upAndRunning");
+    };
+    d.shutDownDeviceLibrary = [this] { journal->push_back("library.shutdown"); };
+    d.terminateApplication = [this] { ++terminateRequests; };
+    d.isAdministrator = [] { return false; };
+    delegate = std::make_unique<YMApplicationDelegate>(d, *api);
+  }
+
+  ~AgentRig() {
+    delegate.reset();
+    api.reset();
+  }
+
+  void launch() {
+    delegate->applicationDidFinishLaunching();
+    loop.runUntilIdle();
+  }
+
+  // Names of the notifications posted since the last call.
+  std::vector<std::string> postedNames() {
+    std::vector<std::string> names;
+    for (const auto& n : notifications.posted()) names.push_back(n.name);
+    notifications.clearPosted();
+    return names;
+  }
+
+  RecordingUpdates& updates() { return static_cast<RecordingUpdates&>(*neighbours.updates); }
+  RecordingAnalytics& analytics() { return static_cast<RecordingAnalytics&>(*neighbours.analytics); }
+  RecordingCrossComputer& crossComputer() { return static_cast<RecordingCrossComputer&>(*neighbours.crossComputer); }
+};
+
+}  // namespace agent::testing

@@ -1,0 +1,265 @@
+// The application's launch and termination sequences, session, sleep and power events, and
+// the update-check schedule, over recording neighbours and a fake clock.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/app/tests/AgentRig.h"
+
+namespace agent::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+bool contains(const std::vector<std::string>& list, const std::string& entry) {
+  return std::find(list.begin(), list.end(), entry) != list.end();
+}
+
+size_t indexOf(const std::vector<std::string>& list, const std::string& entry) {
+  return size_t(std::find(list.begin(), list.end(), entry) - list.begin());
+}
+
+TEST(AgentLaunch, InstallsTheServerBeforeAnnouncingStartAndIsUpAndRunningLast) {
+  AgentRig rig;
+  rig.launch();
+  const auto& j = *rig.journal;
+  EXPECT_TRUE(rig.delegate->isStarted());
+  EXPECT_EQ(rig.installs, 1);
+  ASSERT_LT(indexOf(j, "server.install"), j.size());
+  EXPECT_LT(indexOf(j, "plugins.init"), indexOf(j, "hid.startObserver"));
+  EXPECT_LT(indexOf(j, "hid.startObserver"), indexOf(j, "server.install"));
+  EXPECT_LT(indexOf(j, "server.install"), indexOf(j, std::string("post ") + kNotificationDaemonLaunched));
+  EXPECT_LT(indexOf(j, std::string("post ") + kNotificationDaemonLaunched), indexOf(j, "upAndRunning"));
+  EXPECT_EQ(rig.upAndRunning, 1);
+  EXPECT_TRUE(contains(j, "fileVault.setState 1"));
+  EXPECT_TRUE(rig.sessionEvents.started());
+  // The receiver flags are reset without a settings notification.
+  auto global = rig.settings->accessGlobalSettings();
+  EXPECT_EQ(global.getBool("SarnikReceiverConnected", true), false);
+}
+
+TEST(AgentTermination, RunsItsStepsInOrderAndDrainsTheSettingsWrites) {
+  AgentRig rig;
+  rig.crossComputer().hostId = true;
+  rig.launch();
+  rig.api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"lowBatteryOsd", false}});
+  rig.journal->clear();
+  rig.delegate->applicationWillTerminate();
+  EXPECT_THAT(*rig.journal, ElementsAreArray(std::vector<std::string>{
+                                "actions.verifyandUnmute",
+                                "fileVault.deInit",
+                                "plugins.stop force",
+                                "plugins.uninit",
+                                "analytics.onAppQuit",
+                                "analytics.closeAnalytics",
+                                "paste.prohibit",
+                                "paste.terminateAll",
+                                "mouseMonitor.unload",
+                                "post com.corvane.manager.daemon.device_notification 5",
+                                "post com.corvane.manager.daemon.stopped",
+                                "theatre.applicationWillTerminate",
+                                "hid.stopObserver",
+                                "notices.suspend",
+                                "hid.removeHIDNubs",
+                                "notices.flush",
+                                "notices.resume",
+                                "devices.detach",
+                                "library.shutdown",
+                                "travex.sessionDidResignActive",
+                                "post Brivel_Uninstall",
+                            }));
+  EXPECT_FALSE(rig.delegate->isStarted());
+  EXPECT_EQ(rig.sessionEvents.stops(), 1);
+  // The write queued before termination is on disk when the sequence ends.
+  auto onDisk = QBSettingsManager::loadPesistentDictionary(rig.settings->_build_full_file_path(0xFFFF));
+  ASSERT_TRUE(onDisk);
+  EXPECT_EQ(onDisk->getBool("lowBatteryOsd", true), false);
+}
+
+TEST(AgentTermination, TheStopNotificationCarriesTheAgentStoppingEnvelope) {
+  AgentRig rig;
+  rig.launch();
+  rig.notifications.clearPosted();
+  rig.delegate->applicationWillTerminate();
+  const auto posted = rig.notifications.posted();
+  ASSERT_GE(posted.size(), 3u);
+  EXPECT_EQ(posted[0].name, kNotificationDeviceNotification);
+  EXPECT_EQ(posted[0].userInfo, (plist::Dictionary{{"notificationType", 5},
+                                                   {"productId", 0xFFFF},
+                                                   {"unitId", 0xFFFF},
+                                                   {"extendedModelId", 0},
+                                                   {"velmoraSupport", false}}));
+  EXPECT_EQ(posted[1].name, kNotificationDaemonStopped);
+  EXPECT_EQ(posted.back().name, kNotificationBrivelUninstall);
+}
+
+TEST(AgentTermination, WithoutALaunchSkipsTheServerAndLegacyStepsButStillShutsTheLibraryDown) {
+  AgentRig rig;
+  rig.delegate->applicationWillTerminate();
+  const auto& j = *rig.journal;
+  EXPECT_FALSE(contains(j, "post com.corvane.manager.daemon.device_notification 5"));
+  EXPECT_FALSE(contains(j, "hid.stopObserver"));
+  EXPECT_TRUE(contains(j, "library.shutdown"));
+  EXPECT_EQ(j.back(), "post Brivel_Uninstall");
+}
+
+TEST(AgentTermination, AnAnalyticsFailureIsLoggedAndTheSequenceGoesOn) {
+  AgentRig rig;
+  rig.analytics().throwOnClose = true;
+  rig.launch();
+  EXPECT_NO_THROW(rig.delegate->applicationWillTerminate());
+  EXPECT_EQ(rig.journal->back(), "post Brivel_Uninstall");
+}
+
+TEST(AgentPower, PowerOffSkipsTheUnmuteAndRecordsTheRestart) {
+  AgentRig rig;
+  rig.launch();
+  rig.sessionEvents.prepareForShutdown(true);
+  rig.loop.runUntilIdle();
+  EXPECT_TRUE(rig.delegate->systemPoweringOff());
+  EXPECT_TRUE(rig.api->systemHasRestarted());
+  rig.journal->clear();
+  rig.delegate->applicationWillTerminate();
+  EXPECT_FALSE(contains(*rig.journal, "actions.verifyandUnmute"));
+}
+
+TEST(AgentPower, SleepAndWakeReachTheLegacyRegistryOnly) {
+  AgentRig rig;
+  rig.launch();
+  rig.journal->clear();
+  rig.sessionEvents.prepareForSleep(true);
+  rig.sessionEvents.prepareForSleep(false);
+  rig.loop.runUntilIdle();
+  EXPECT_THAT(*rig.journal, ElementsAre("hid.sleep", "hid.wake"));
+  EXPECT_TRUE(rig.delegate->isStarted());
+}
+
+TEST(AgentSession, ResigningStopsThePluginHostLegacyPathAndUpdatesInOrder) {
+  AgentRig rig;
+  rig.launch();
+  ASSERT_TRUE(rig.delegate->updateCheckScheduled());
+  rig.journal->clear();
+  rig.sessionEvents.sessionActive(false);
+  rig.loop.runUntilIdle();
+  EXPECT_THAT(*rig.journal, ElementsAre("plugins.stop force", "notices.suspend", "hid.stopObserver",
+                                        "hid.removeHIDNubs", "notices.flush", "notices.resume",
+                                        "notices.capsLockMenuOff", "devices.setActive false",
+                                        "updates.abortCurrentOperation"));
+  EXPECT_FALSE(rig.delegate->updateCheckScheduled());
+  EXPECT_TRUE(rig.delegate->deviceArrivalGateOpen());
+}
+
+TEST(AgentSession, TheLegacyPathComesBackOnceOneSecondAfterTheLastActivation) {
+  AgentRig rig;
+  rig.launch();
+  rig.journal->clear();
+  rig.sessionEvents.sessionActive(true);
+  rig.loop.runUntilIdle();
+  rig.loop.advance(600ms);
+  rig.sessionEvents.sessionActive(false);
+  rig.sessionEvents.sessionActive(true);
+  rig.loop.runUntilIdle();
+  rig.loop.advance(900ms);
+  EXPECT_FALSE(contains(*rig.journal, "hid.startObserver"));
+  rig.loop.advance(100ms);
+  EXPECT_EQ(std::count(rig.journal->begin(), rig.journal->end(), "hid.startObserver"), 1);
+  EXPECT_EQ(std::count(rig.journal->begin(), rig.journal->end(), "devices.setActive true"), 2);
+  // Becoming active again does not reschedule the automatic update check.
+  EXPECT_FALSE(rig.delegate->updateCheckScheduled());
+}
+
+TEST(AgentUpdates, FirstCheckDelayComesFromTheUserDefaults) {
+  struct Case {
+    std::optional<std::int64_t> minutes;
+    std::chrono::minutes expected;
+  };
+  for (const Case& c : {Case{1, 1min}, Case{0, 10min}, Case{std::nullopt, 10min}}) {
+    AgentRig rig;
+    if (c.minutes) rig.userDefaults->set("com.corvane.tarsel.updatesCheckDelay", *c.minutes);
+    rig.launch();
+    ASSERT_TRUE(rig.delegate->updateCheckScheduled());
+    EXPECT_EQ(rig.delegate->scheduledUpdateDelay(), c.expected);
+  }
+}
+
+TEST(AgentUpdates, TheScheduledCheckRunsFirmwareThenSoftwareAndRepeatsWeekly) {
+  AgentRig rig;
+  rig.launch();
+  EXPECT_FALSE(rig.delegate->deviceArrivalGateOpen());
+  rig.journal->clear();
+  rig.loop.advance(10min);
+  EXPECT_TRUE(rig.delegate->deviceArrivalGateOpen());
+  EXPECT_TRUE(contains(*rig.journal, "updates.enqueueCorvMgrPackageRequest"));
+  EXPECT_TRUE(contains(*rig.journal, "updates.download Ambrel automatic"));
+  EXPECT_EQ(rig.delegate->scheduledUpdateDelay(), std::chrono::minutes(10080));
+}
+
+TEST(AgentUpdates, PendingPackagesSuppressTheFirstSchedule) {
+  AgentRig rig;
+  rig.updates().pending = true;
+  rig.launch();
+  EXPECT_FALSE(rig.delegate->updateCheckScheduled());
+  EXPECT_TRUE(contains(*rig.journal, "updates.notifyPendingUpdates"));
+}
+
+TEST(AgentUpdates, TurningAutomaticUpdatesOffCancelsTheScheduledCheck) {
+  AgentRig rig;
+  rig.launch();
+  ASSERT_TRUE(rig.delegate->updateCheckScheduled());
+  auto global = rig.api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+  global.set("automaticCheckUpdates", false);
+  rig.api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+  rig.loop.runUntilIdle();
+  EXPECT_FALSE(rig.delegate->updateCheckScheduled());
+}
+
+TEST(AgentUpdates, UpdaterResultsAreRoutedByMessageAndProduct) {
+  AgentRig rig;
+  rig.launch();
+  rig.journal->clear();
+  auto result = [&](std::int64_t message, std::int64_t code, const char* product) {
+    rig.delegate->corvaneUpdateNotification(
+        ipc::Notification{kNotificationUpdater,
+                          {},
+                          plist::Dictionary{{"message_id", message},
+                                            {"context_id", 7},
+                                            {"ipc_result", code},
+                                            {"product_name", product}}});
+  };
+  result(0, 1, "npidevices");  // a data package: action 5
+  result(2, 3, "corvmgr");     // download and install: action 3
+  result(5, 17, "firstrun");   // no action, but the first-run check is recorded
+  EXPECT_THAT(*rig.journal, ::testing::IsSupersetOf({"updates.processUpdateResult 5 7 1",
+                                                     "updates.processUpdateResult 3 7 3"}));
+  auto global = rig.settings->accessGlobalSettings();
+  EXPECT_TRUE(global.getBool("firstRunRequestSent"));
+  EXPECT_EQ(global.getString("firstRunRequestSentVersion"), "10.26");
+}
+
+TEST(AgentLaunch, HostIdHandOverFollowsTheUnderscoreAndLengthRules) {
+  struct Case {
+    std::string hostId;
+    std::optional<std::string> expected;
+  };
+  const std::string h32(32, 'a');
+  for (const Case& c : {Case{"abc_def_g", "abc"}, Case{"_abc", ""}, Case{h32, h32}, Case{std::string(31, 'a'), {}},
+                        Case{"", {}}})
+    EXPECT_EQ(YMApplicationDelegate::hostIdForUpdater(c.hostId), c.expected) << c.hostId;
+}
+
+TEST(AgentLaunch, AStopRequestAsksTheApplicationToTerminate) {
+  AgentRig rig;
+  rig.launch();
+  rig.notifications.post(kNotificationRequestDaemonStop);
+  rig.loop.runUntilIdle();
+  EXPECT_EQ(rig.terminateRequests, 1);
+}
+
+}  // namespace
+}  // namespace agent::testing

@@ -1,0 +1,218 @@
+#include "Platform/ipc/MethodServer.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "Platform/ipc/UserInfoCodec.h"
+
+namespace ipc {
+
+namespace {
+constexpr const char* kAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
+constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+constexpr const char* kFailed = "org.freedesktop.DBus.Error.Failed";
+// Remembered senders; past this the cache starts again (unique names are never reused).
+constexpr size_t kMaxRememberedSenders = 4096;
+}  // namespace
+
+IncomingCall::IncomingCall(const sdbus::MethodCall& call, std::function<void()> afterSend)
+    : call_(std::make_unique<sdbus::MethodCall>(call)),
+      afterSend_(std::move(afterSend)),
+      sender_(call.getSender()),
+      member_(call.getMemberName()) {}
+
+IncomingCall::~IncomingCall() {
+  if (!replied_ && !call_->doesntExpectReply()) {
+    try {
+      fail(kFailed, "the call was not answered");
+    } catch (...) {
+    }
+  }
+}
+
+template <class T>
+static T readBasic(sdbus::MethodCall& call, const char* type) {
+  std::string actual, contents;
+  call.peekType(actual, contents);
+  if (actual != type) throw ArgumentError(std::string("expected an argument of type ") + type);
+  T value{};
+  call >> value;
+  return value;
+}
+
+std::uint32_t IncomingCall::u32() { return readBasic<std::uint32_t>(*call_, "u"); }
+std::int32_t IncomingCall::i32() { return readBasic<std::int32_t>(*call_, "i"); }
+std::int64_t IncomingCall::i64() { return readBasic<std::int64_t>(*call_, "x"); }
+std::uint16_t IncomingCall::u16() { return readBasic<std::uint16_t>(*call_, "q"); }
+bool IncomingCall::boolean() { return readBasic<bool>(*call_, "b"); }
+double IncomingCall::real() { return readBasic<double>(*call_, "d"); }
+std::string IncomingCall::string() { return readBasic<std::string>(*call_, "s"); }
+
+plist::Data IncomingCall::bytes() {
+  std::string actual, contents;
+  call_->peekType(actual, contents);
+  if (actual != "a" || contents != "y") throw ArgumentError("expected an argument of type ay");
+  std::vector<std::uint8_t> data;
+  *call_ >> data;
+  return data;
+}
+
+plist::Dictionary IncomingCall::dictionary() {
+  try {
+    return UserInfoCodec::read(*call_);
+  } catch (const std::exception& e) {
+    throw ArgumentError(std::string("expected a dictionary (a{sv}): ") + e.what());
+  }
+}
+
+plist::Array IncomingCall::dictionaries() {
+  std::string actual, contents;
+  call_->peekType(actual, contents);
+  if (actual != "a" || contents != "a{sv}") throw ArgumentError("expected an array of dictionaries (aa{sv})");
+  plist::Array out;
+  try {
+    call_->enterContainer("a{sv}");
+    for (;;) {
+      call_->peekType(actual, contents);
+      if (actual.empty()) break;
+      out.emplace_back(UserInfoCodec::read(*call_));
+    }
+    call_->exitContainer();
+  } catch (const std::exception& e) {
+    throw ArgumentError(std::string("expected an array of dictionaries (aa{sv}): ") + e.what());
+  }
+  return out;
+}
+
+plist::Value IncomingCall::variant() {
+  try {
+    return UserInfoCodec::readVariant(*call_);
+  } catch (const std::exception& e) {
+    throw ArgumentError(std::string("expected a value (v): ") + e.what());
+  }
+}
+
+void IncomingCall::reply() {
+  replyWith([](sdbus::Message&) {});
+}
+
+void IncomingCall::replyWith(const std::function<void(sdbus::Message&)>& write) {
+  if (replied_) return;
+  replied_ = true;
+  if (call_->doesntExpectReply()) return;
+  auto reply = call_->createReply();
+  try {
+    write(reply);
+  } catch (const std::invalid_argument& e) {
+    // A value the wire cannot carry: the caller gets an error, not a half-written answer.
+    auto error = call_->createErrorReply(sdbus::Error(kFailed, e.what()));
+    error.send();
+    if (afterSend_) afterSend_();
+    return;
+  }
+  reply.send();
+  if (afterSend_) afterSend_();
+}
+
+void IncomingCall::fail(const std::string& errorName, const std::string& text) {
+  if (replied_) return;
+  replied_ = true;
+  if (call_->doesntExpectReply()) return;
+  call_->createErrorReply(sdbus::Error(errorName, text)).send();
+  if (afterSend_) afterSend_();
+}
+
+void writeValue(sdbus::Message& message, const plist::Value& value) {
+  UserInfoCodec::validate(plist::Dictionary{{"value", value}});
+  UserInfoCodec::writeVariant(message, value);
+}
+
+void writeDictionary(sdbus::Message& message, const plist::Dictionary& value) {
+  UserInfoCodec::validate(value);
+  UserInfoCodec::write(message, value);
+}
+
+void writeDictionaries(sdbus::Message& message, const std::vector<plist::Dictionary>& values) {
+  for (const auto& value : values) UserInfoCodec::validate(value);
+  message.openContainer("a{sv}");
+  for (const auto& value : values) UserInfoCodec::write(message, value);
+  message.closeContainer();
+}
+
+MethodServer::MethodServer(sdbus::IConnection& connection, std::string objectPath, uid_t acceptedUid,
+                           std::unique_ptr<SenderCheck> senderCheck, std::function<void()> afterSend)
+    : connection_(connection),
+      objectPath_(std::move(objectPath)),
+      acceptedUid_(acceptedUid),
+      senderCheck_(std::move(senderCheck)),
+      afterSend_(std::move(afterSend)) {}
+
+MethodServer::~MethodServer() {
+  if (object_) object_->unregister();
+}
+
+void MethodServer::add(Method method) { methods_.push_back(std::make_unique<Method>(std::move(method))); }
+
+void MethodServer::finishRegistration() {
+  object_ = sdbus::createObject(connection_, objectPath_);
+  for (const auto& method : methods_) {
+    const Method* m = method.get();
+    sdbus::Flags flags;
+    if (m->oneway) flags.set(sdbus::Flags::METHOD_NO_REPLY);
+    object_->registerMethod(m->interface, m->name, m->inSignature, m->outSignature,
+                            [this, m](sdbus::MethodCall call) { received(*m, call); }, flags);
+  }
+  object_->finishRegistration();
+}
+
+void MethodServer::received(const Method& method, const sdbus::MethodCall& message) {
+  auto call = std::make_shared<IncomingCall>(message, afterSend_);
+  const std::string& sender = call->sender();
+  if (auto known = acceptedSenders_.find(sender); known != acceptedSenders_.end()) {
+    if (known->second) {
+      dispatch(method, call);
+    } else {
+      ++refused_;
+      call->fail(kAccessDenied, "calls are accepted from the same user only");
+    }
+    return;
+  }
+  auto& queue = waiting_[sender];
+  queue.emplace_back(&method, call);
+  if (queue.size() > 1) return;  // a look-up is under way
+  senderCheck_->lookUpUid(sender, [this, sender](std::optional<uid_t> uid) { verdict(sender, uid); });
+}
+
+void MethodServer::verdict(const std::string& sender, std::optional<uid_t> uid) {
+  const bool accepted = uid && *uid == acceptedUid_;
+  if (acceptedSenders_.size() >= kMaxRememberedSenders) acceptedSenders_.clear();
+  acceptedSenders_[sender] = accepted;
+  auto node = waiting_.extract(sender);
+  if (node.empty()) return;
+  for (auto& [method, call] : node.mapped()) {
+    if (accepted) {
+      dispatch(*method, call);
+    } else {
+      ++refused_;
+      call->fail(kAccessDenied, "calls are accepted from the same user only");
+    }
+  }
+}
+
+void MethodServer::dispatch(const Method& method, const IncomingCallRef& call) {
+  try {
+    if (method.oneway) {
+      method.handler(call);
+      call->reply();
+      return;
+    }
+    method.handler(call);
+  } catch (const ArgumentError& e) {
+    call->fail(kInvalidArgs, e.what());
+  } catch (const sdbus::Error& e) {
+    call->fail(kInvalidArgs, e.getMessage());
+  } catch (const std::exception& e) {
+    call->fail(kFailed, e.what());
+  }
+}
+
+}  // namespace ipc

@@ -1,0 +1,30 @@
+#pragma once
+// Session, sleep and power-off events from logind (org.freedesktop.login1 on the system
+// bus): PrepareForSleep and PrepareForShutdown of the manager, and the Active property of
+// this process's session (XDG_SESSION_ID, else the caller's own session, "auto"). The
+// connection lives on a thread of its own; events are handed to the loop given to start().
+
+#include <memory>
+#include <string>
+
+#include "Platform/power/SessionEvents.h"
+
+namespace power {
+
+class LogindSessionEvents : public SessionEvents {
+ public:
+  // `address` names the bus; empty: the system bus (DBUS_SYSTEM_BUS_ADDRESS or the
+  // standard socket). `sessionId` empty: XDG_SESSION_ID, else "auto".
+  explicit LogindSessionEvents(std::string address = {}, std::string sessionId = {});
+  ~LogindSessionEvents() override;
+
+  bool start(runloop::RunLoop& loop, Handlers handlers) override;
+  void stop() override;
+
+  class Connection;
+
+ private:
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace power
