@@ -38,8 +38,10 @@ uint32_t correctedScanCode(uint32_t virtualKey, KeyboardLayout* layout) {
     }
   }
   if (target == 0) return virtualKey;
+  const auto characters = layout->levelOneCharacters();
+  if (!characters) return virtualKey;
   for (const auto& entry : kLayoutCorrectionTable) {
-    const char32_t character = layout->levelOneCharacter(evdevKeyOfVirtualKey(entry.virtualKey));
+    const char32_t character = (*characters)[evdevKeyOfVirtualKey(entry.virtualKey)];
     if (character != 0 && upperCase(character) == target) return entry.virtualKey;
   }
   return virtualKey;

@@ -23,17 +23,19 @@ using Lines = std::vector<std::string>;
 // A layout that types like US except for the keys given.
 class TableLayout final : public KeyboardLayout {
  public:
-  explicit TableLayout(std::map<uint16_t, char32_t> changes) : changes_(std::move(changes)) {}
-  char32_t levelOneCharacter(uint16_t key) override {
-    if (auto it = changes_.find(key); it != changes_.end()) return it->second;
-    static const std::map<uint16_t, char32_t> us = {
-        {KEY_A, U'a'}, {KEY_Q, U'q'}, {KEY_C, U'c'}, {KEY_1, U'1'}, {KEY_MINUS, U'-'}, {KEY_SLASH, U'/'}};
-    auto it = us.find(key);
-    return it == us.end() ? 0 : it->second;
+  explicit TableLayout(const std::map<uint16_t, char32_t>& changes) {
+    auto table = std::make_shared<LevelOneCharacters>();
+    for (const auto& [key, character] : std::map<uint16_t, char32_t>{
+             {KEY_A, U'a'}, {KEY_Q, U'q'}, {KEY_C, U'c'}, {KEY_1, U'1'}, {KEY_MINUS, U'-'}, {KEY_SLASH, U'/'}}) {
+      (*table)[key] = character;
+    }
+    for (const auto& [key, character] : changes) (*table)[key] = character;
+    table_ = table;
   }
+  std::shared_ptr<const LevelOneCharacters> levelOneCharacters() override { return table_; }
 
  private:
-  std::map<uint16_t, char32_t> changes_;
+  std::shared_ptr<const LevelOneCharacters> table_;
 };
 
 class InjectorKeys : public ::testing::Test {
