@@ -77,11 +77,16 @@ function(corv_benchmark name)
   add_dependencies(corv_benchmarks ${name})
 endfunction()
 
-# corv_fuzzer(<name> SOURCES ... LIBS ... [SECONDS n]): a libFuzzer target, run briefly by CTest.
+# corv_fuzzer(<name> SOURCES ... LIBS ... [SECONDS n] [MAX_LEN bytes]): a libFuzzer target, run briefly by CTest.
 function(corv_fuzzer name)
-  cmake_parse_arguments(ARG "" "SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SECONDS;MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_SECONDS)
     set(ARG_SECONDS 15)
+  endif()
+  # File readers take inputs far beyond libFuzzer's default of 4096 bytes.
+  set(max_len)
+  if(ARG_MAX_LEN)
+    set(max_len -max_len=${ARG_MAX_LEN})
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -95,7 +100,7 @@ function(corv_fuzzer name)
     set(dirs ${work})
   endif()
   add_test(NAME fuzz.${name}
-           COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${dirs})
+           COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${max_len} ${dirs})
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
   add_dependencies(corv_fuzzers ${name})
 endfunction()

@@ -1,8 +1,9 @@
 // Binary property-list reader. Every offset, count and reference is checked against the
-// file; nesting stops at kMaxDepth (which also ends reference cycles) and the number of
-// values produced is bounded by the file's size, so shared references cannot expand a
-// small file into a huge tree.
+// file; nesting stops at kMaxDepth (which also ends reference cycles) and the memory the
+// values take is bounded by the file's size, so shared references (each one becomes a
+// copy) cannot expand a small file into a huge tree.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -18,6 +19,13 @@ namespace plist {
 namespace {
 
 using namespace bplist;
+
+// What a file may expand to: kExpansion times its size, at least kMinExpansion (so the
+// shared containers that writers produce for repeated values still read from small files)
+// and never more than kMaxExpansion.
+constexpr std::uint64_t kExpansion = 64;
+constexpr std::uint64_t kMinExpansion = 16 * 1024 * 1024;
+constexpr std::uint64_t kMaxExpansion = 256 * 1024 * 1024;
 
 class BinaryReader {
  public:
@@ -48,7 +56,7 @@ class BinaryReader {
     numObjects_ = numObjects;
     tableOffset_ = tableOffset;
     objectsEnd_ = tableOffset;
-    budget_ = 16 * static_cast<std::uint64_t>(b_.size()) + 1024;
+    budget_ = std::clamp(kExpansion * b_.size(), kMinExpansion, kMaxExpansion);
     return readObject(top, 0);
   }
 
@@ -98,9 +106,19 @@ class BinaryReader {
     return be(at, refSize_);
   }
 
+  // Counts `bytes` of memory against the budget; false once it is spent.
+  bool charge(std::uint64_t bytes) {
+    if (bytes > budget_) {
+      budget_ = 0;
+      return false;
+    }
+    budget_ -= bytes;
+    return true;
+  }
+  static Error overBudget() { return fail("too many values for the size of the file (they expand beyond its bound)"); }
+
   Result<Value> readObject(std::uint64_t ref, std::size_t depth) {
-    if (budget_ == 0) return fail("too many values for the size of the file");
-    --budget_;
+    if (!charge(sizeof(Value))) return overBudget();
     auto offset = objectOffset(ref);
     if (!offset) return Error{offset.error()};
     const std::size_t at = *offset;
@@ -130,6 +148,7 @@ class BinaryReader {
         auto n = count(at, p);
         if (!n) return Error{n.error()};
         if (!fits(p, *n)) return fail("truncated data");
+        if (!charge(*n)) return overBudget();
         return Value(Data(b_.begin() + p, b_.begin() + p + *n));
       }
       case kAsciiString: {
@@ -137,6 +156,7 @@ class BinaryReader {
         auto n = count(at, p);
         if (!n) return Error{n.error()};
         if (!fits(p, *n)) return fail("truncated string");
+        if (!charge(*n)) return overBudget();
         std::string s(reinterpret_cast<const char*>(b_.data() + p), *n);
         if (!unicode::isAscii(s)) return fail("ASCII string holds non-ASCII bytes");
         return Value(std::move(s));
@@ -146,6 +166,8 @@ class BinaryReader {
         auto n = count(at, p);
         if (!n) return Error{n.error()};
         if (*n > objectsEnd_ / 2 || !fits(p, *n * 2)) return fail("truncated string");
+        // Up to three UTF-8 bytes per unit, and the units themselves while converting.
+        if (!charge(*n * 5)) return overBudget();
         std::u16string units(*n, u'\0');
         for (std::size_t i = 0; i < *n; ++i) units[i] = static_cast<char16_t>(be(p + 2 * i, 2));
         auto s = unicode::utf16ToUtf8(units);

@@ -9,7 +9,7 @@
 //
 // Writers refuse Null values, strings that are not valid UTF-8 and nesting deeper than
 // kMaxDepth. The XML writer also refuses strings with characters XML cannot carry
-// (control characters other than tab, newline and carriage return) and dates outside the
+// (control characters other than tab, newline and carriage return; U+FFFE, U+FFFF) and dates outside the
 // years 0000-9999; it writes dates to the whole second (as Foundation and plistlib do),
 // so sub-second parts survive only the binary format.
 

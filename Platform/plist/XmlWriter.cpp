@@ -22,11 +22,16 @@ constexpr char kHeader[] =
 constexpr char kFooter[] = "</plist>\n";
 constexpr std::size_t kBase64LineLength = 76;
 
-// Characters XML 1.0 can carry besides tab, newline and carriage return start at 0x20.
-bool hasControlCharacters(std::string_view s) {
+// Characters XML 1.0 can carry besides tab, newline and carriage return start at 0x20, and
+// U+FFFE and U+FFFF are outside its character set too.
+bool hasCharactersXmlCannotCarry(std::string_view s) {
   for (char c : s) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 && c != '\t' && c != '\n' && c != '\r') return true;
+  }
+  // In UTF-8: EF BF BE and EF BF BF.
+  for (std::size_t at = s.find("\xEF\xBF"); at != std::string_view::npos; at = s.find("\xEF\xBF", at + 1)) {
+    if (at + 2 < s.size() && (s[at + 2] == '\xBE' || s[at + 2] == '\xBF')) return true;
   }
   return false;
 }
@@ -45,7 +50,7 @@ class XmlWriter {
 
   Result<void> appendEscaped(std::string_view s) {
     if (!unicode::isValidUtf8(s)) return Error{"string is not valid UTF-8"};
-    if (hasControlCharacters(s)) return Error{"string holds control characters XML cannot carry"};
+    if (hasCharactersXmlCannotCarry(s)) return Error{"string holds characters XML cannot carry (controls, U+FFFE, U+FFFF)"};
     for (char c : s) {
       switch (c) {
         case '&': out_ += "&amp;"; break;

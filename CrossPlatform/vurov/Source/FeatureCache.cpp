@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* kTag = "Device";
 constexpr Byte kCacheSwid = 0x0A;
+// The cache of one device holds a few KB; a file far beyond that is not one of ours.
+constexpr size_t kMaxCacheFileSize = 1024 * 1024;
 
 std::string redacted(const std::string& text) { return RedactUsername(text); }
 
@@ -55,7 +57,7 @@ void FeatureCache::persistent_data_directory(const std::string& directory) {
 std::optional<FeatureCacheDocument> FeatureCache::read_document(const std::string& path,
                                                                 const char* absent_line) const {
   std::string text;
-  switch (read_private_file(path, text)) {
+  switch (read_private_file(path, text, kMaxCacheFileSize)) {
     case PrivateFileRead::Read:
       break;
     case PrivateFileRead::Absent:
@@ -63,6 +65,10 @@ std::optional<FeatureCacheDocument> FeatureCache::read_document(const std::strin
       return std::nullopt;
     case PrivateFileRead::Refused:
       VUROV_TRACE(kTag, 1, "refusing cache file %s: not a regular file owned by the user", redacted(path).c_str());
+      return std::nullopt;
+    case PrivateFileRead::TooLarge:
+      VUROV_TRACE(kTag, 1, "refusing cache file %s: larger than %zu bytes", redacted(path).c_str(),
+                  kMaxCacheFileSize);
       return std::nullopt;
   }
   std::string error;

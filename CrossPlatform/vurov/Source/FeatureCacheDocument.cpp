@@ -23,55 +23,111 @@ namespace {
 // deeply nested elements would exhaust the stack: such a text is refused before parsing.
 constexpr int kMaxNesting = 32;
 
-// An upper bound of the element nesting that rapidxml would build from `text`: comments,
-// CDATA, processing instructions and declarations are skipped as the parser skips them,
-// quoted attribute values are skipped inside tags, and closing tags and "/>" lower the depth.
-int nesting_upper_bound(std::string_view text) {
-  int depth = 0;
+// What the pre-scan found: the deepest element nesting the parser would reach, or a reason
+// to refuse the text outright.
+struct NestingScan {
   int deepest = 0;
-  size_t i = 0;
-  auto skip_past = [&](std::string_view end) {
-    const size_t found = text.find(end, i);
-    i = found == std::string_view::npos ? text.size() : found + end.size();
+  const char* refusal = nullptr;
+};
+
+// Walks `text` with the same lexical rules (and character tables) that rapidxml's parse<0>
+// applies, without building anything, and gives the deepest element nesting it reaches. Where
+// the text breaks those rules the walk stops: the parser throws at that same point, so it
+// never goes deeper than the walk saw. A DOCTYPE, which a cache file never holds, is refused
+// (its internal subset has its own bracket rules that would hide closing tags).
+NestingScan scan_nesting(std::string_view text) {
+  using Tables = rapidxml::internal::lookup_tables<0>;
+  // rapidxml reads a NUL-terminated text: the first NUL ends it.
+  text = text.substr(0, text.find('\0'));
+  const auto at = [&](size_t i) -> unsigned char {
+    return i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
   };
-  while (i < text.size()) {
-    if (text[i] != '<') {
-      ++i;
+  const auto is_whitespace = [&](size_t i) { return Tables::lookup_whitespace[at(i)] != 0; };
+  const auto is_name = [&](size_t i) { return Tables::lookup_node_name[at(i)] != 0; };
+  const auto is_attribute_name = [&](size_t i) { return Tables::lookup_attribute_name[at(i)] != 0; };
+  const auto starts = [&](size_t i, std::string_view what) { return text.substr(std::min(i, text.size())).starts_with(what); };
+
+  NestingScan scan;
+  size_t i = 0;
+  // Moves `i` past the next `end`; false when the text ends first (the parser throws there).
+  const auto skip_past = [&](std::string_view end) {
+    const size_t found = text.find(end, i);
+    if (found == std::string_view::npos) return false;
+    i = found + end.size();
+    return true;
+  };
+  const auto skip_whitespace = [&] {
+    while (is_whitespace(i)) ++i;
+  };
+
+  if (starts(0, "\xEF\xBB\xBF")) i = 3;
+  int depth = 0;
+  for (;;) {
+    skip_whitespace();
+    if (i >= text.size()) return scan;
+    if (at(i) != '<') {
+      // Character data inside an element runs to the next tag; at the top it is an error.
+      if (depth == 0) return scan;
+      while (i < text.size() && at(i) != '<') ++i;
       continue;
     }
-    const std::string_view rest = text.substr(i);
-    if (rest.starts_with("<!--")) {
-      skip_past("-->");
-    } else if (rest.starts_with("<![CDATA[")) {
-      skip_past("]]>");
-    } else if (rest.starts_with("<?")) {
-      skip_past("?>");
-    } else if (rest.starts_with("<!")) {
-      skip_past(">");
-    } else if (rest.starts_with("</")) {
-      if (depth > 0) --depth;
-      skip_past(">");
-    } else {
-      // An opening tag; it closes itself when "/>" ends it outside quoted values.
-      deepest = std::max(deepest, ++depth);
+    if (depth > 0 && at(i + 1) == '/') {
+      i += 2;
+      while (is_name(i)) ++i;
+      skip_whitespace();
+      if (at(i) != '>') return scan;
       ++i;
-      char quote = 0;
-      char previous = 0;
-      while (i < text.size()) {
-        const char c = text[i++];
-        if (quote) {
-          if (c == quote) quote = 0;
-        } else if (c == '"' || c == '\'') {
-          quote = c;
-        } else if (c == '>') {
-          if (previous == '/') --depth;
-          break;
-        }
-        previous = quote ? 0 : c;
+      --depth;
+      continue;
+    }
+    ++i;
+    if (at(i) == '?') {
+      ++i;
+      if (!skip_past("?>")) return scan;
+    } else if (at(i) == '!') {
+      if (starts(i, "!--")) {
+        i += 3;
+        if (!skip_past("-->")) return scan;
+      } else if (starts(i, "![CDATA[")) {
+        i += 8;
+        if (!skip_past("]]>")) return scan;
+      } else if (starts(i, "!DOCTYPE") && is_whitespace(i + 8)) {
+        scan.refusal = "a DOCTYPE, which a cache file never holds";
+        return scan;
+      } else if (!skip_past(">")) {
+        return scan;
+      }
+    } else {
+      // An element: its name, then attributes of the form name = 'value' or "value".
+      const size_t name = i;
+      while (is_name(i)) ++i;
+      if (i == name) return scan;
+      skip_whitespace();
+      while (is_attribute_name(i)) {
+        while (is_attribute_name(i)) ++i;
+        skip_whitespace();
+        if (at(i) != '=') return scan;
+        ++i;
+        skip_whitespace();
+        const char quote = static_cast<char>(at(i));
+        if (quote != '\'' && quote != '"') return scan;
+        ++i;
+        const size_t close = text.find(quote, i);
+        if (close == std::string_view::npos) return scan;
+        i = close + 1;
+        skip_whitespace();
+      }
+      if (at(i) == '>') {
+        ++i;
+        scan.deepest = std::max(scan.deepest, ++depth);
+        if (depth > kMaxNesting) return scan;
+      } else if (at(i) == '/' && at(i + 1) == '>') {
+        i += 2;
+      } else {
+        return scan;
       }
     }
   }
-  return deepest;
 }
 
 // The value as the C text that it is: a character reference to NUL (&#0;) ends it.
@@ -112,8 +168,9 @@ std::string print_feature_cache_document(const std::string& fw, const std::strin
 }
 
 std::optional<FeatureCacheDocument> parse_feature_cache_document(std::string text, std::string* error) {
-  if (nesting_upper_bound(text) > kMaxNesting) {
-    if (error) *error = "elements nested too deeply";
+  const NestingScan scan = scan_nesting(text);
+  if (scan.refusal || scan.deepest > kMaxNesting) {
+    if (error) *error = scan.refusal ? scan.refusal : "elements nested too deeply";
     return std::nullopt;
   }
   text.push_back('\0');

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -53,7 +54,7 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
-PrivateFileRead read_private_file(const std::string& path, std::string& contents) {
+PrivateFileRead read_private_file(const std::string& path, std::string& contents, size_t max_size) {
   // O_NONBLOCK: a FIFO planted under the name must not hang the reader.
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
   if (file.get() < 0) return errno == ELOOP ? PrivateFileRead::Refused : PrivateFileRead::Absent;
@@ -61,6 +62,7 @@ PrivateFileRead read_private_file(const std::string& path, std::string& contents
   if (::fstat(file.get(), &info) != 0) return PrivateFileRead::Absent;
   if (S_ISDIR(info.st_mode)) return PrivateFileRead::Absent;
   if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) return PrivateFileRead::Refused;
+  if (static_cast<uint64_t>(info.st_size) > max_size) return PrivateFileRead::TooLarge;
 
   contents.clear();
   std::vector<char> buffer(64 * 1024);
@@ -71,6 +73,11 @@ PrivateFileRead read_private_file(const std::string& path, std::string& contents
       return PrivateFileRead::Absent;
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (contents.size() + static_cast<size_t>(n) > max_size) {
+      contents.clear();
+      return PrivateFileRead::TooLarge;
+    }
     contents.append(buffer.data(), static_cast<size_t>(n));
   }
   return PrivateFileRead::Read;

@@ -78,6 +78,16 @@ class FeatureCacheTest : public ::testing::Test {
     });
   }
 
+  // The device's own file loads nothing and the refusal is logged with `line`.
+  void expect_own_file_refused(const char* line) {
+    testing::TraceRecorder trace;
+    auto cache = make_cache();
+    cache->persistent_data_directory(dir_);
+    EXPECT_EQ(cache->size(), 0u);
+    EXPECT_EQ(fw_.get(), "");
+    EXPECT_EQ(trace.count(line), 1);
+  }
+
   std::string dir_;
   FirmwareText fw_;
   std::vector<uint32_t> timer_starts_;
@@ -341,7 +351,8 @@ TEST_F(FeatureCacheTest, BadFilesAreLoggedAndTreatedAsAbsent) {
       {"only angle brackets", std::string(100000, '<')},
       {"nesting hidden in quoted values", [] {
          std::string s = "<cache>";
-         for (int i = 0; i < 200000; ++i) s += "<a x=\"/>\">";
+         // 100,000 levels: deep enough to end the stack, small enough to be read.
+         for (int i = 0; i < 100000; ++i) s += "<a x=\"/>\">";
          return s;
        }()},
       {"deeply nested elements", [] {
@@ -349,6 +360,17 @@ TEST_F(FeatureCacheTest, BadFilesAreLoggedAndTreatedAsAbsent) {
          for (int i = 0; i < 200000; ++i) s += "<a>";
          return s;
        }()},
+      {"nesting behind a quote in an element name", [] {
+         std::string s = "<cache fw='x'><a'>";
+         for (int i = 0; i < 200000; ++i) s += "<a>";
+         return s;
+       }()},
+      {"nesting behind a closing tag in a DOCTYPE", [] {
+         std::string s = "<cache fw='x'>";
+         for (int i = 0; i < 45000; ++i) s += "<a><!DOCTYPE [></x>]>";
+         return s;
+       }()},
+      {"DOCTYPE before the root", "<!DOCTYPE cache [<!ENTITY e 'x'>]><cache fw=\"x\"/>"},
   };
   for (const auto& c : cases) {
     write_file(own, c.text);
@@ -360,6 +382,53 @@ TEST_F(FeatureCacheTest, BadFilesAreLoggedAndTreatedAsAbsent) {
     EXPECT_EQ(fw_.get(), "") << c.what;
     EXPECT_EQ(trace.count("is not well-formed XML"), 1) << c.what;
   }
+}
+
+TEST(FeatureCacheDocumentTest, NestingTheParserWouldFollowIsRefusedBeforeParsing) {
+  // Whatever hides an element from a simple scan, the parser still descends into it.
+  const auto repeated = [](std::string head, const std::string& part, int times) {
+    for (int i = 0; i < times; ++i) head += part;
+    return head;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"a quote in an element name", repeated("<cache fw='x'><a'>", "<a>", 200000)},
+      {"a closing tag inside a DOCTYPE", repeated("<cache fw='x'>", "<a><!DOCTYPE [></x>]>", 200000)},
+      {"33 levels, closed", repeated("<cache fw='x'>", "<a>", 32) + repeated("", "</a>", 32) + "</cache>"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parse_feature_cache_document(c.text, &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+}
+
+TEST_F(FeatureCacheTest, NestingAsDeepAsTheParserAllowsIsRead) {
+  // Markup the parser skips (comments, instructions, quoted '>' and '/>', closing tags with
+  // spaces) neither hides nor invents nesting: a file 32 levels deep still loads.
+  std::string text = "\xEF\xBB\xBF<?xml version='1.0'?><!-- <a> --><cache fw=\"" + kFw + "\">";
+  for (int i = 0; i < 31; ++i) text += "<a x='/>' y=\"<\"><?pi <b> ?><![CDATA[<c>]]>";
+  for (int i = 0; i < 31; ++i) text += "</a >";
+  text += "<command cmd=\"1001000A000300\" rsp=\"1101000A02000300\"/></cache>";
+  write_file(dir_ + "C1_" + sha256_hex(kPath) + ".xml", text);
+  auto cache = make_cache();
+  cache->persistent_data_directory(dir_);
+  EXPECT_EQ(cache->size(), 1u);
+  EXPECT_EQ(fw_.get(), kFw);
+}
+
+TEST_F(FeatureCacheTest, FileFarLargerThanACacheIsRefusedUnread) {
+  const std::string own = dir_ + "C1_" + sha256_hex(kPath) + ".xml";
+  std::string text = "<cache fw=\"" + kFw + "\">";
+  for (int i = 0; text.size() <= 1024 * 1024; ++i) {
+    text += "<command cmd=\"" + toHex(Bytes{0x10, 0x01, 0x00, 0x0A, Byte(i >> 16), Byte(i >> 8), Byte(i)}) +
+            "\" rsp=\"1101000A02000300\"/>";
+  }
+  text += "</cache>";
+  write_file(own, text);
+  expect_own_file_refused("larger than");
 }
 
 TEST_F(FeatureCacheTest, GenericFileServesWhenTheOwnFileIsMissingOrBroken) {
@@ -397,12 +466,7 @@ TEST_F(FeatureCacheTest, FileNotOwnedByTheUserIsRefused) {
   const std::string own = dir_ + "C1_" + sha256_hex(kPath) + ".xml";
   write_file(own, "<cache fw=\"" + kFw + "\"><command cmd=\"1001000A000300\" rsp=\"1101000A02000300\"/></cache>");
   ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
-  testing::TraceRecorder trace;
-  auto cache = make_cache();
-  cache->persistent_data_directory(dir_);
-  EXPECT_EQ(cache->size(), 0u);
-  EXPECT_EQ(fw_.get(), "");
-  EXPECT_EQ(trace.count("refusing cache file"), 1);
+  expect_own_file_refused("refusing cache file");
 }
 
 TEST_F(FeatureCacheTest, SymlinkAndFifoAreRefusedWithoutHanging) {

@@ -343,6 +343,43 @@ TEST(PlistBinary, SharedReferencesCannotExpandWithoutBound) {
   EXPECT_NE(v.error().find("too many values"), std::string::npos) << v.error();
 }
 
+// An array holding `references` references to one ASCII string of `length` bytes.
+std::string sharedStringFile(std::uint32_t length, std::uint16_t references) {
+  std::string objects = "\xAF\x11";
+  objects += static_cast<char>(references >> 8);
+  objects += static_cast<char>(references & 0xFF);
+  objects += std::string(references, '\x01');
+  const std::uint64_t stringOffset = 8 + objects.size();
+  objects += "\x5F\x12";
+  for (int i = 3; i >= 0; --i) objects += static_cast<char>((length >> (8 * i)) & 0xFF);
+  objects += std::string(length, 'x');
+  return binaryFile(objects, {8, stringOffset});
+}
+
+TEST(PlistBinary, SharedReferencesAreBoundedByWhatTheyExpandTo) {
+  // Each reference becomes a copy: what the copies take, not how many values there are,
+  // decides. A quarter-MiB string referenced 2000 times would take half a GiB.
+  struct Case {
+    std::uint32_t length;
+    std::uint16_t references;
+    bool accepted;
+  } cases[] = {
+      {256 * 1024, 2000, false},
+      {256 * 1024, 10, true},
+      {4, 60000, true},
+  };
+  for (const Case& c : cases) {
+    auto v = readBinary(bytesOf(sharedStringFile(c.length, c.references)));
+    ASSERT_EQ(static_cast<bool>(v), c.accepted) << c.length << " x " << c.references;
+    if (v) {
+      ASSERT_EQ(v->asArray()->size(), c.references);
+      EXPECT_EQ(v->asArray()->back(), Value(std::string(c.length, 'x')));
+    } else {
+      EXPECT_NE(v.error().find("too many values"), std::string::npos) << v.error();
+    }
+  }
+}
+
 TEST(PlistBinary, DeepChainIsRefusedNotACrash) {
   for (std::size_t depth : {kMaxDepth, kMaxDepth + 1, std::size_t{100000}}) {
     std::string objects;

@@ -187,6 +187,39 @@ TEST_F(PlistlibInterop, PlistlibReadsWhatWeWriteInBothFormats) {
   expectPlistlibReads(dates);
 }
 
+TEST_F(PlistlibInterop, ReadsSharedContainersPlistlibWrites) {
+  // plistlib writes one list once and refers to it from every element.
+  ASSERT_EQ(fs::file_size(dir_ / "shared.bin"), 1551u);
+  const Value v = readOrFail("shared.bin");
+  ASSERT_TRUE(v.isArray());
+  ASSERT_EQ(v.asArray()->size(), 1000u);
+  for (const Value& row : *v.asArray()) {
+    ASSERT_TRUE(row.isArray());
+    ASSERT_EQ(row.asArray()->size(), 100u);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(row.asArray()->at(i), Value(i));
+  }
+}
+
+TEST_F(PlistlibInterop, NoncharactersSurviveOrAreRefusedButNeverWrittenUnreadable) {
+  // U+FFFE and U+FFFF: the binary form carries them; XML cannot, so its writer refuses them.
+  const Value value = Value::dict({{"text \uFFFE", Value::array({"a\uFFFEb", "\uFFFF", "\uFFEF\uFFFD"})}});
+  for (Format format : {Format::Xml, Format::Binary}) {
+    fs::path file = dir_ / (format == Format::Xml ? "noncharacters.xml" : "noncharacters.bin");
+    auto written = writePropertyListFile(file, value, format);
+    if (format == Format::Binary) {
+      ASSERT_TRUE(written) << written.error();
+    }
+    if (!written) {
+      EXPECT_NE(written.error().find("U+FFFE"), std::string::npos) << written.error();
+      continue;
+    }
+    expectPlistlibReads(file);
+    EXPECT_EQ(readOrFail(file.filename().c_str()), value);
+  }
+  // Neighbouring characters XML does carry still go through.
+  EXPECT_TRUE(writePropertyListFile(dir_ / "near.xml", Value("\uFFEF\uFFFD\uFFBF"), Format::Xml));
+}
+
 TEST_F(PlistlibInterop, PlistlibSeesAMismatch) {
   // The check itself must be able to fail: a changed value is reported.
   Value changed = fixture();

@@ -2,10 +2,12 @@
 """The outside reference for the property-list interop test: Python's plistlib.
 
   plistlib_fixture.py write DIR   writes fixture.xml and fixture.bin (keys unsorted),
-                                  and dates.bin (fractional and far dates, binary only)
+                                  dates.bin (fractional and far dates, binary only) and
+                                  shared.bin (one list referenced a thousand times)
   plistlib_fixture.py check FILE  reads FILE written by our writer, compares it with the
-                                  fixture (dates.bin: with the date fixture) and exits 0
-                                  when equal, else prints the difference and exits 1
+                                  fixture (dates*: with the date fixture, noncharacters*:
+                                  with the noncharacter fixture) and exits 0 when equal,
+                                  else prints the difference and exits 1
 
 The C++ side of the test builds the same fixture; keep the two in step.
 """
@@ -56,6 +58,10 @@ def date_fixture():
             datetime.datetime(2200, 6, 1, 12, 0, 0, 125000)]
 
 
+def noncharacter_fixture():
+    return {"text \ufffe": ["a\ufffeb", "\uffff", "\uffef\ufffd"]}
+
+
 def same(a, b, path="root"):
     """Equality that also tells -0.0 from 0.0 and checks key order."""
     if type(a) is not type(b):
@@ -92,11 +98,19 @@ def main():
             plistlib.dump(fixture(), f, fmt=plistlib.FMT_BINARY, sort_keys=False)
         with open(os.path.join(out, "dates.bin"), "wb") as f:
             plistlib.dump(date_fixture(), f, fmt=plistlib.FMT_BINARY)
+        with open(os.path.join(out, "shared.bin"), "wb") as f:
+            plistlib.dump([list(range(100))] * 1000, f, fmt=plistlib.FMT_BINARY)
         return 0
     path = sys.argv[2]
     with open(path, "rb") as f:
         got = plistlib.load(f)
-    expected = date_fixture() if os.path.basename(path).startswith("dates") else fixture()
+    name = os.path.basename(path)
+    if name.startswith("dates"):
+        expected = date_fixture()
+    elif name.startswith("noncharacters"):
+        expected = noncharacter_fixture()
+    else:
+        expected = fixture()
     diff = same(got, expected)
     if diff:
         print(diff)
