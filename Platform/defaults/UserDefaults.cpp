@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "Platform/plist/File.h"
+#include "Platform/plist/OwnFile.h"
+#include "Platform/plist/PropertyList.h"
 
 namespace defaults {
 
@@ -77,27 +79,47 @@ fs::path UserDefaults::filePath() const {
 
 void UserDefaults::loadLocked() {
   values_.clear();
-  fileIsCorrupt_ = false;
+  fileState_ = FileState::Sound;
   const fs::path path = filePath();
   if (path.empty()) return;
-  std::error_code ec;
-  if (!fs::exists(path, ec)) return;
-  auto value = plist::readPropertyListFile(path);
-  if (!value) {
-    report(value.error() + "; read as empty");
-    fileIsCorrupt_ = true;
-    return;
+  for (const std::string& name : plist::removeStrayTemporaryFiles(folder_, domain_ + ".plist")) {
+    report("removed " + name + ", left by a write that did not end");
   }
-  if (!value->isDict()) {
-    report(path.string() + ": the root is a " + plist::kindName(value->kind()) +
+  plist::OwnFileRead file = plist::readOwnPropertyListFile(path);
+  switch (file.status) {
+    case plist::OwnFileStatus::Absent:
+      return;
+    case plist::OwnFileStatus::Unreadable:
+      report(file.error + "; using defaults in memory and leaving the file as it is");
+      fileState_ = FileState::Unreadable;
+      return;
+    case plist::OwnFileStatus::Corrupt:
+      report(file.error + "; read as empty");
+      fileState_ = FileState::Corrupt;
+      return;
+    case plist::OwnFileStatus::Read:
+      break;
+  }
+  if (!file.value.isDict()) {
+    report(path.string() + ": the root is a " + plist::kindName(file.value.kind()) +
            ", not a dictionary; read as empty");
-    fileIsCorrupt_ = true;
+    fileState_ = FileState::Corrupt;
     return;
   }
-  values_ = std::move(*value->asDict());
+  values_ = std::move(*file.value.asDict());
 }
 
-bool UserDefaults::applyLocked(plist::Dictionary candidate) {
+bool UserDefaults::applyLocked(const std::function<void(plist::Dictionary&)>& change) {
+  const fs::path path = filePath();
+  // A file that could not be read is tried again; once it reads, it is what the change
+  // applies to.
+  if (fileState_ == FileState::Unreadable && !path.empty()) {
+    plist::Dictionary inMemory = std::move(values_);
+    loadLocked();
+    if (fileState_ == FileState::Unreadable) values_ = std::move(inMemory);
+  }
+  plist::Dictionary candidate = values_;
+  change(candidate);
   // Serialise first: a value no property list can hold is refused and changes nothing,
   // so it cannot block every later write.
   auto bytes = plist::writeBinary(plist::Value(candidate));
@@ -107,22 +129,29 @@ bool UserDefaults::applyLocked(plist::Dictionary candidate) {
   }
   values_ = std::move(candidate);
 
-  const fs::path path = filePath();
   if (path.empty()) {
     report("HOME is not set: " + domain_ + " is kept in memory only");
     return false;
   }
-  if (fileIsCorrupt_) {
-    fs::path aside = path;
-    aside += ".corrupt";
-    if (std::rename(path.c_str(), aside.c_str()) == 0) {
-      report("kept the unreadable " + path.string() + " as " + aside.string());
-    } else if (errno != ENOENT) {
-      report("cannot move the unreadable " + path.string() + " aside (" + std::strerror(errno) +
-             "); not overwriting it");
-      return false;
+  if (fileState_ == FileState::Unreadable) {
+    report(path.string() + " could not be read: the change is kept in memory only");
+    return false;
+  }
+  if (fileState_ == FileState::Corrupt) {
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) {
+      auto copy = plist::keepCorruptCopy(path);
+      if (!copy) {
+        report(copy.error() + "; not overwriting it");
+        return false;
+      }
+      report("kept the unreadable " + path.string() + " as " + copy->string());
     }
-    fileIsCorrupt_ = false;
+    fileState_ = FileState::Sound;
+  }
+  if (auto folder = plist::makePrivateFolder(folder_); !folder) {
+    report(folder.error());
+    return false;
   }
   auto written = plist::writeFileAtomically(path, *bytes);
   if (!written) {
@@ -170,16 +199,12 @@ std::optional<std::string> UserDefaults::stringForKey(std::string_view key) cons
 bool UserDefaults::set(std::string_view key, plist::Value value) {
   if (value.isNull()) return remove(key);
   std::lock_guard lock(mutex_);
-  plist::Dictionary candidate = values_;
-  candidate.set(key, std::move(value));
-  return applyLocked(std::move(candidate));
+  return applyLocked([&](plist::Dictionary& values) { values.set(key, std::move(value)); });
 }
 
 bool UserDefaults::remove(std::string_view key) {
   std::lock_guard lock(mutex_);
-  plist::Dictionary candidate = values_;
-  candidate.remove(key);
-  return applyLocked(std::move(candidate));
+  return applyLocked([&](plist::Dictionary& values) { values.remove(key); });
 }
 
 plist::Dictionary UserDefaults::dictionary() const {

@@ -3,12 +3,18 @@
 // "<folder>/<domain>.plist", where the folder is $HOME/.config/corvane unless a test or a
 // caller gives another one.
 //
-// Every change is written at once, atomically (temporary file, fsync, rename; folders
-// created 0700, files 0600), as a binary property list; either format is read. A file
-// that cannot be parsed, or whose root is not a dictionary, is reported on stderr and
-// read as empty; it is moved aside to "<domain>.plist.corrupt" before the first write
-// replaces it, so its content is not lost. A failed write is reported on stderr and keeps
-// the change in memory.
+// Every change is written at once, atomically (temporary file, fsync, rename; the folder
+// made or narrowed to 0700, files 0600), as a binary property list; either format is read.
+// Temporary files that killed writers left beside the file are removed when it is loaded.
+//
+// A file that was read whole but cannot be parsed, or whose root is not a dictionary, is
+// reported on stderr and read as empty; it is kept aside as a numbered corrupt copy (see
+// plist::keepCorruptCopy) before the first write replaces it, so its content is not lost.
+// A file that cannot be read now (an I/O error, too many open files, another user's file, a
+// symbolic link, an oversized file) is not corrupt: it is reported, left where it is, and
+// nothing is written to its path until it reads again (each change tries it again, and a
+// file that reads then is loaded before the change is applied). Meanwhile values live in
+// memory. A failed write is reported on stderr and keeps the change in memory.
 //
 // Readings follow Foundation: boolForKey and integerForKey coerce the stored value (see
 // plist::Value::readBool and readInteger); a missing key or one that cannot be read as the
@@ -18,6 +24,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -69,14 +76,16 @@ class UserDefaults {
   void reload();
 
  private:
+  enum class FileState { Sound, Corrupt, Unreadable };
+
   void loadLocked();
-  bool applyLocked(plist::Dictionary candidate);
+  bool applyLocked(const std::function<void(plist::Dictionary&)>& change);
 
   const std::string domain_;
   const std::filesystem::path folder_;
   mutable std::mutex mutex_;
   plist::Dictionary values_;
-  bool fileIsCorrupt_ = false;
+  FileState fileState_ = FileState::Sound;
 };
 
 }  // namespace defaults

@@ -19,6 +19,7 @@
 #include "Mac/Common/Utils/NSDictionary+Additions.h"
 #include "Mac/Common/Utils/ValueDescription.h"
 #include "Platform/plist/File.h"
+#include "Platform/plist/OwnFile.h"
 #include "Platform/plist/PropertyList.h"
 
 namespace fs = std::filesystem;
@@ -36,7 +37,6 @@ constexpr const char* kObsoleteMissionControlKey = "privateMissionCtrlAndAppExpo
 constexpr const char* kObsoleteLaunchpadKey = "privateLaunchpadAndShowDesktop";
 constexpr std::uint32_t kNeverUnitSpecificPid = 0x4054;
 constexpr std::uint32_t kGestureButtonTask = 500;
-constexpr int kMaxCorruptCopies = 100;
 
 std::string describe(const plist::Value& value) { return corv::description(value); }
 
@@ -84,20 +84,12 @@ std::string newHostId(const std::string& hostName) {
 // Moves a file that cannot be read as settings out of the way, so that nothing the user
 // could still recover is overwritten by fresh defaults.
 void keepAside(const fs::path& path) {
-  std::error_code ec;
-  for (int i = 0; i < kMaxCorruptCopies; ++i) {
-    fs::path target = path;
-    target += i == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(i);
-    if (fs::exists(target, ec)) continue;
-    fs::rename(path, target, ec);
-    if (ec) {
-      corv::trace(kTag, kError, "-- could not keep %s aside: %s", path.c_str(), ec.message().c_str());
-    } else {
-      corv::trace(kTag, kError, "-- kept unreadable settings file aside as %s", target.c_str());
-    }
-    return;
+  auto copy = plist::keepCorruptCopy(path);
+  if (!copy) {
+    corv::trace(kTag, kError, "-- could not keep %s aside: %s", path.c_str(), copy.error().c_str());
+  } else {
+    corv::trace(kTag, kError, "-- kept unreadable settings file aside as %s", copy->c_str());
   }
-  corv::trace(kTag, kError, "-- too many corrupt copies of %s; leaving it in place", path.c_str());
 }
 
 bool numberEquals(const plist::Value* value, std::uint32_t number) {
@@ -191,17 +183,9 @@ void QBSettingsManager::installInstance(std::unique_ptr<QBSettingsManager> store
 }
 
 void QBSettingsManager::removeStrayTemporaryFiles() {
-  // Temporary files of interrupted atomic writes: "." + target name + ".XXXXXX".
-  std::error_code ec;
-  const std::string prefix = std::string(".") + kSettingsFilePrefix;
-  for (fs::directory_iterator it(configuration_.settingsFolder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    auto plistAt = name.rfind(".plist.");
-    if (name.rfind(prefix, 0) == 0 && plistAt != std::string::npos && name.size() == plistAt + 7 + 6) {
-      std::error_code removeError;
-      fs::remove(it->path(), removeError);
-      corv::trace(kTag, kDebug, "-- removed stray temporary file %s", name.c_str());
-    }
+  // Temporary files of atomic writes whose writer was killed; those of live writers stay.
+  for (const std::string& name : plist::removeStrayTemporaryFiles(configuration_.settingsFolder, kSettingsFilePrefix)) {
+    corv::trace(kTag, kDebug, "-- removed stray temporary file %s", name.c_str());
   }
 }
 
@@ -228,25 +212,36 @@ fs::path QBSettingsManager::managedGeneralSettingsPath() const {
 
 std::optional<plist::Dictionary> QBSettingsManager::loadPesistentDictionary(const fs::path& path) {
   corv::trace(kTag, kDebug, "QBSettingsManager::loadPersistentDictionary - path: %s", path.c_str());
-  std::error_code ec;
-  if (!fs::exists(path, ec)) {
-    corv::trace(kTag, kDebug, "[_load_dictionary] data is nil (no plist)");
-    return std::nullopt;
+  plist::OwnFileRead file = plist::readOwnPropertyListFile(path);
+  const bool unreadable = file.status == plist::OwnFileStatus::Unreadable;
+  {
+    std::lock_guard lock(pendingMutex_);
+    if (unreadable) {
+      unreadablePaths_.insert(path);
+    } else {
+      unreadablePaths_.erase(path);
+    }
   }
-  auto data = plist::readFile(path);
-  if (!data) {
-    corv::trace(kTag, kError, "[loadPesistentDictionary] Error %s", data.error().c_str());
+  switch (file.status) {
+    case plist::OwnFileStatus::Absent:
+      corv::trace(kTag, kDebug, "[_load_dictionary] data is nil (no plist)");
+      return std::nullopt;
+    case plist::OwnFileStatus::Unreadable:
+      corv::trace(kTag, kError, "[loadPesistentDictionary] Error %s; leaving the file as it is", file.error.c_str());
+      return std::nullopt;
+    case plist::OwnFileStatus::Corrupt:
+      corv::trace(kTag, kError, "[loadPesistentDictionary] Error %s", file.error.c_str());
+      keepAside(path);
+      return std::nullopt;
+    case plist::OwnFileStatus::Read:
+      break;
+  }
+  if (!file.value.isDict()) {
+    corv::trace(kTag, kError, "[loadPesistentDictionary] Error the root of the property list is not a dictionary");
     keepAside(path);
     return std::nullopt;
   }
-  auto value = plist::read(std::span<const std::uint8_t>(*data));
-  if (!value || !value->isDict()) {
-    corv::trace(kTag, kError, "[loadPesistentDictionary] Error %s",
-                value ? "the root of the property list is not a dictionary" : value.error().c_str());
-    keepAside(path);
-    return std::nullopt;
-  }
-  return std::move(*value->asDict());
+  return std::move(*file.value.asDict());
 }
 
 bool QBSettingsManager::storePesistentDictionary(const plist::Dictionary* dictionary, const fs::path& path) {
@@ -286,7 +281,19 @@ void QBSettingsManager::writeLatest(const fs::path& path) {
     pendingWrites_.erase(it);
   }
   if (!bytes) return;
+  {
+    std::lock_guard lock(pendingMutex_);
+    if (unreadablePaths_.count(path)) {
+      corv::trace(kTag, kError, "-- [storePesistentDictionary] %s could not be read; not writing over it",
+                  path.c_str());
+      return;
+    }
+  }
   ScopeTimer timer("deferredWritingQueue writing to: " + path.string());
+  if (auto folder = plist::makePrivateFolder(path.parent_path()); !folder) {
+    corv::trace(kTag, kError, "-- [storePesistentDictionary] %s", folder.error().c_str());
+    return;
+  }
   auto written = plist::writeFileAtomically(path, *bytes);
   if (!written) corv::trace(kTag, kDebug, "-- [storePesistentDictionary] writeToFile Error %s", written.error().c_str());
 }

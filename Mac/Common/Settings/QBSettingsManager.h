@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -73,9 +74,11 @@ class QBSettingsManager {
   std::filesystem::path generalSettingsPath() const;
   std::filesystem::path managedGeneralSettingsPath() const;
 
-  // The file's root dictionary, or nullopt (missing, unreadable, or corrupt: then kept
-  // aside as "<name>.corrupt").
-  static std::optional<plist::Dictionary> loadPesistentDictionary(const std::filesystem::path& path);
+  // The file's root dictionary, or nullopt: missing; unreadable now (an I/O error, another
+  // user's file, a symbolic link, an oversized file: then left as it is, and nothing is
+  // written to the path until it reads again); or corrupt (then kept aside as a numbered
+  // copy, "<name>.corrupt", "<name>.corrupt.1", ...).
+  std::optional<plist::Dictionary> loadPesistentDictionary(const std::filesystem::path& path);
   // Serialises now (binary property list) and queues the atomic write. false for a
   // missing dictionary or an empty path.
   bool storePesistentDictionary(const plist::Dictionary* dictionary, const std::filesystem::path& path);
@@ -164,5 +167,7 @@ class QBSettingsManager {
 
   std::mutex pendingMutex_;
   std::map<std::filesystem::path, std::optional<plist::Data>> pendingWrites_;
+  // Files that exist but could not be read: never written over while they are listed.
+  std::set<std::filesystem::path> unreadablePaths_;
   std::unique_ptr<runloop::SerialQueue> deferredWritingQueue_;
 };

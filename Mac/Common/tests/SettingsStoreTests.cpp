@@ -1,7 +1,16 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "Mac/Common/tests/SettingsStoreFixture.h"
+#include "Platform/plist/OwnFile.h"
 #include "Platform/plist/PropertyList.h"
+#include "testing/NoFreeDescriptors.h"
 
 namespace {
 
@@ -88,6 +97,118 @@ TEST_F(SettingsStoreTest, StrayTemporaryFilesAreRemovedAtStart) {
   store();
   EXPECT_FALSE(std::filesystem::exists(stray));
   EXPECT_TRUE(std::filesystem::exists(foreign));
+}
+
+std::string contentOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(SettingsStoreTest, ReadErrorKeepsTheFileAndNothingIsWrittenOverIt) {
+  std::filesystem::create_directories(settingsFolder());
+  ASSERT_TRUE(plist::writePropertyListFile(fileOf(0xB023), Value::dict({{"pointerSpeed", 9}})));
+  const std::string before = contentOf(fileOf(0xB023));
+  classes_->defaults[0xB023] = *Value::dict({{"pointerSpeed", 5}}).asDict();
+  store();
+  {
+    corv::testing::NoFreeDescriptors exhausted;
+    ASSERT_TRUE(exhausted.active());
+    EXPECT_EQ(store().accessSettingsByDevicePid(0xB023), std::nullopt);
+    // Defaults are served from memory, and the file stays as it was.
+    auto settings = store().accessSettingsByDevicePidUnitId(0xB023, 0);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->getInteger("pointerSpeed"), 5);
+  }
+  store().waitForPendingWrites();
+  EXPECT_EQ(contentOf(fileOf(0xB023)), before);
+  for (const auto& entry : std::filesystem::directory_iterator(settingsFolder())) {
+    EXPECT_EQ(entry.path().filename().string().find(".corrupt"), std::string::npos) << entry.path();
+  }
+  // It reads again at the next start.
+  EXPECT_EQ(restart().accessSettingsByDevicePid(0xB023)->getInteger("pointerSpeed"), 9);
+}
+
+TEST_F(SettingsStoreTest, LinkedOrOversizedFilesAreRefusedAndLeftAsTheyAre) {
+  std::filesystem::create_directories(settingsFolder());
+  const auto elsewhere = home_.path() / "elsewhere.plist";
+  ASSERT_TRUE(plist::writePropertyListFile(elsewhere, Value::dict({{"planted", 1}})));
+  std::filesystem::create_symlink(elsewhere, fileOf(0xB023));
+  EXPECT_EQ(store().accessSettingsByDevicePid(0xB023), std::nullopt);
+  classes_->defaults[0xB023] = *Value::dict({{"pointerSpeed", 5}}).asDict();
+  ASSERT_TRUE(store().accessSettingsByDevicePidUnitId(0xB023, 0));
+  store().waitForPendingWrites();
+  EXPECT_TRUE(std::filesystem::is_symlink(fileOf(0xB023)));
+
+  std::ofstream(fileOf(7), std::ios::binary) << "bplist00";
+  std::filesystem::resize_file(fileOf(7), plist::kMaxFileSize + 8);  // sparse
+  EXPECT_EQ(store().accessSettingsByDevicePid(7), std::nullopt);
+  EXPECT_EQ(std::filesystem::file_size(fileOf(7)), plist::kMaxFileSize + 8);
+}
+
+TEST_F(SettingsStoreTest, EveryCorruptCopyIsKeptUpToALimitThatSparesTheNewest) {
+  std::filesystem::create_directories(settingsFolder());
+  const int rounds = 105;
+  for (int i = 0; i < rounds; ++i) {
+    std::ofstream(fileOf(0xB023), std::ios::trunc) << "garbage " << i;
+    EXPECT_EQ(restart().accessSettingsByDevicePid(0xB023), std::nullopt);
+    ASSERT_FALSE(std::filesystem::exists(fileOf(0xB023))) << i;
+  }
+  std::vector<std::string> kept;
+  for (const auto& entry : std::filesystem::directory_iterator(settingsFolder())) {
+    kept.push_back(contentOf(entry.path()));
+  }
+  EXPECT_EQ(kept.size(), plist::kCorruptCopiesKept);
+  EXPECT_NE(std::find(kept.begin(), kept.end(), "garbage " + std::to_string(rounds - 1)), kept.end());
+  EXPECT_EQ(contentOf(fileOf(0xB023).string() + ".corrupt." + std::to_string(rounds - 1)),
+            "garbage " + std::to_string(rounds - 1));
+}
+
+TEST_F(SettingsStoreTest, TemporaryFilesOfLiveWritersSurviveAStoreStartingBeside) {
+  std::filesystem::create_directories(settingsFolder());
+  const pid_t ended = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }();
+  const std::string name = "com.corvane.manager.setting.ffff.plist";
+  const auto live = settingsFolder() / (plist::temporaryFilePrefix(name, ::getpid()) + "a1B2c3");
+  const auto left = settingsFolder() / (plist::temporaryFilePrefix(name, ended) + "a1B2c3");
+  std::ofstream(live) << "being written";
+  std::ofstream(left) << "partial";
+  store();
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_FALSE(std::filesystem::exists(left));
+
+  // A writer beside stores that keep starting loses no write.
+  std::atomic<bool> writing{true};
+  std::thread starter([&] {
+    while (writing) {
+      QBSettingsManager::Configuration config;
+      config.settingsFolder = settingsFolder();
+      config.root = root();
+      QBSettingsManager beside(std::move(config));
+    }
+  });
+  int failed = 0;
+  for (int i = 0; i < 300; ++i) {
+    const auto bytes = plist::writeBinary(Value::dict({{"counter", i}}));
+    if (!plist::writeFileAtomically(fileOf(0xFFFF), *bytes)) ++failed;
+  }
+  writing = false;
+  starter.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(readFile(0xFFFF).getInteger("counter"), 299);
+}
+
+TEST_F(SettingsStoreTest, ALooseSettingsFolderIsNarrowedAtTheNextWrite) {
+  std::filesystem::create_directories(settingsFolder());
+  ASSERT_EQ(::chmod(settingsFolder().c_str(), 0777), 0);
+  store().accessGlobalSettings();
+  store().waitForPendingWrites();
+  struct stat st {};
+  ASSERT_EQ(::stat(settingsFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(SettingsStoreTest, HandedOutValuesAreCopies) {

@@ -1,11 +1,14 @@
 #include "Platform/defaults/UserDefaults.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/plist/File.h"
+#include "testing/NoFreeDescriptors.h"
 
 namespace defaults {
 namespace {
@@ -148,6 +152,95 @@ TEST_F(UserDefaultsTest, CorruptFileIsReportedReadAsEmptyAndKeptAside) {
   std::ifstream in(aside, std::ios::binary);
   std::string kept((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(kept, garbage);
+}
+
+std::string contentOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The pid of a process that has ended.
+pid_t endedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(UserDefaultsTest, ReadErrorLeavesTheFileAloneAndWritesWaitUntilItReads) {
+  ASSERT_TRUE(plist::writePropertyListFile(file(), Value::dict({{"kept", 1}})));
+  const std::string before = contentOf(file());
+  std::optional<UserDefaults> d;
+  {
+    corv::testing::NoFreeDescriptors exhausted;
+    ASSERT_TRUE(exhausted.active());
+    d.emplace("com.corvane.test");
+    EXPECT_FALSE(d->contains("kept"));
+    // Served from memory; the file is neither moved aside nor replaced.
+    EXPECT_FALSE(d->set("during", 2));
+    EXPECT_EQ(d->integerForKey("during"), 2);
+  }
+  EXPECT_EQ(contentOf(file()), before);
+  EXPECT_FALSE(fs::exists(file().string() + ".corrupt"));
+  // Once the file reads again, a change applies to what it holds.
+  EXPECT_TRUE(d->set("after", 3));
+  EXPECT_EQ(UserDefaults("com.corvane.test").dictionary(), *Value::dict({{"kept", 1}, {"after", 3}}).asDict());
+}
+
+TEST_F(UserDefaultsTest, FilesReachedThroughALinkOrOfAnotherUserAreRefusedAndKept) {
+  ASSERT_TRUE(plist::writePropertyListFile(home_.path() / "elsewhere.plist", Value::dict({{"planted", 1}})));
+  fs::create_directories(folder());
+  fs::create_symlink(home_.path() / "elsewhere.plist", file());
+  const std::string target = contentOf(home_.path() / "elsewhere.plist");
+  {
+    UserDefaults d("com.corvane.test");
+    EXPECT_FALSE(d.contains("planted"));
+    EXPECT_FALSE(d.set("mine", 1));
+  }
+  EXPECT_TRUE(fs::is_symlink(file()));
+  EXPECT_EQ(contentOf(home_.path() / "elsewhere.plist"), target);
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  fs::remove(file());
+  ASSERT_TRUE(plist::writePropertyListFile(file(), Value::dict({{"planted", 1}})));
+  ASSERT_EQ(::chown(file().c_str(), 65534, 65534), 0);
+  UserDefaults d("com.corvane.test");
+  EXPECT_FALSE(d.contains("planted"));
+  EXPECT_FALSE(d.set("mine", 1));
+  struct stat st {};
+  ASSERT_EQ(::stat(file().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+}
+
+TEST_F(UserDefaultsTest, EveryCorruptCopyIsKept) {
+  for (int i = 0; i < 3; ++i) {
+    writeFile("bplist00 garbage number " + std::to_string(i));
+    UserDefaults d("com.corvane.test");
+    ASSERT_TRUE(d.set("fresh", i));
+  }
+  EXPECT_EQ(contentOf(file().string() + ".corrupt"), "bplist00 garbage number 0");
+  EXPECT_EQ(contentOf(file().string() + ".corrupt.1"), "bplist00 garbage number 1");
+  EXPECT_EQ(contentOf(file().string() + ".corrupt.2"), "bplist00 garbage number 2");
+}
+
+TEST_F(UserDefaultsTest, TemporaryFilesOfEndedWritersAreRemovedAndLiveOnesKept) {
+  fs::create_directories(folder());
+  const fs::path ended = folder() / (plist::temporaryFilePrefix("com.corvane.test.plist", endedProcess()) + "a1B2c3");
+  const fs::path live = folder() / (plist::temporaryFilePrefix("com.corvane.test.plist", ::getpid()) + "d4E5f6");
+  const fs::path otherDomain = folder() / (plist::temporaryFilePrefix("com.corvane.other.plist", endedProcess()) + "g7H8i9");
+  for (const fs::path& p : {ended, live, otherDomain}) std::ofstream(p) << "partial";
+  UserDefaults d("com.corvane.test");
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_TRUE(fs::exists(otherDomain));
+}
+
+TEST_F(UserDefaultsTest, ALooseFolderIsNarrowedAtTheNextWrite) {
+  fs::create_directories(folder());
+  ASSERT_EQ(::chmod(folder().c_str(), 0777), 0);
+  UserDefaults d("com.corvane.test");
+  ASSERT_TRUE(d.set("k", 1));
+  EXPECT_EQ(modeOf(folder()), 0700u);
 }
 
 TEST_F(UserDefaultsTest, RootThatIsNotADictionaryCountsAsCorrupt) {
