@@ -86,14 +86,23 @@ OwnFileRead readOwnPropertyListFile(const fs::path& path, std::size_t maxSize) {
     return result;
   }
   // Opened again by the reader below; a file swapped in between must pass the same checks.
+  result = readStoredPropertyListFile(path, maxSize);
+  struct stat again {};
+  if ((result.status == OwnFileStatus::Read || result.status == OwnFileStatus::Corrupt) &&
+      (::lstat(path.c_str(), &again) != 0 || again.st_ino != st.st_ino || again.st_dev != st.st_dev)) {
+    result = OwnFileRead{OwnFileStatus::Unreadable, Value(), reason(path, "was replaced while it was read")};
+  }
+  return result;
+}
+
+OwnFileRead readStoredPropertyListFile(const fs::path& path, std::size_t maxSize) {
+  OwnFileRead result;
   auto bytes = readFile(path, maxSize);
   if (!bytes) {
+    std::error_code ec;
+    if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) return result;
+    result.status = OwnFileStatus::Unreadable;
     result.error = bytes.error();
-    return result;
-  }
-  struct stat again {};
-  if (::lstat(path.c_str(), &again) != 0 || again.st_ino != st.st_ino || again.st_dev != st.st_dev) {
-    result.error = reason(path, "was replaced while it was read");
     return result;
   }
   auto value = read(std::span<const std::uint8_t>(*bytes));

@@ -37,6 +37,9 @@ struct OwnFileRead {
 // following a symbolic link, and at most `maxSize` bytes.
 OwnFileRead readOwnPropertyListFile(const std::filesystem::path& path, std::size_t maxSize = kMaxFileSize);
 
+// The same for a file of any owner (a file the system's administrator provides).
+OwnFileRead readStoredPropertyListFile(const std::filesystem::path& path, std::size_t maxSize = kMaxFileSize);
+
 // Corrupt copies of a file kept at once: beyond this, the oldest go.
 inline constexpr std::size_t kCorruptCopiesKept = 20;
 

@@ -210,18 +210,9 @@ fs::path QBSettingsManager::managedGeneralSettingsPath() const {
   return configuration_.root / "etc/corvane/managed" / kGeneralSettingsFile;
 }
 
-std::optional<plist::Dictionary> QBSettingsManager::loadPesistentDictionary(const fs::path& path) {
-  corv::trace(kTag, kDebug, "QBSettingsManager::loadPersistentDictionary - path: %s", path.c_str());
-  plist::OwnFileRead file = plist::readOwnPropertyListFile(path);
-  const bool unreadable = file.status == plist::OwnFileStatus::Unreadable;
-  {
-    std::lock_guard lock(pendingMutex_);
-    if (unreadable) {
-      unreadablePaths_.insert(path);
-    } else {
-      unreadablePaths_.erase(path);
-    }
-  }
+namespace {
+
+std::optional<plist::Dictionary> settingsDictionaryOf(plist::OwnFileRead file, const fs::path& path) {
   switch (file.status) {
     case plist::OwnFileStatus::Absent:
       corv::trace(kTag, kDebug, "[_load_dictionary] data is nil (no plist)");
@@ -242,6 +233,27 @@ std::optional<plist::Dictionary> QBSettingsManager::loadPesistentDictionary(cons
     return std::nullopt;
   }
   return std::move(*file.value.asDict());
+}
+
+}  // namespace
+
+std::optional<plist::Dictionary> QBSettingsManager::loadPesistentDictionary(const fs::path& path) {
+  corv::trace(kTag, kDebug, "QBSettingsManager::loadPersistentDictionary - path: %s", path.c_str());
+  return settingsDictionaryOf(plist::readStoredPropertyListFile(path), path);
+}
+
+std::optional<plist::Dictionary> QBSettingsManager::loadOwnSettingsFile(const fs::path& path) {
+  corv::trace(kTag, kDebug, "QBSettingsManager::loadPersistentDictionary - path: %s", path.c_str());
+  plist::OwnFileRead file = plist::readOwnPropertyListFile(path);
+  {
+    std::lock_guard lock(pendingMutex_);
+    if (file.status == plist::OwnFileStatus::Unreadable) {
+      unreadablePaths_.insert(path);
+    } else {
+      unreadablePaths_.erase(path);
+    }
+  }
+  return settingsDictionaryOf(std::move(file), path);
 }
 
 bool QBSettingsManager::storePesistentDictionary(const plist::Dictionary* dictionary, const fs::path& path) {
@@ -306,7 +318,7 @@ plist::Dictionary* QBSettingsManager::_get_ro_dictionary(std::uint32_t pid) {
   const std::string key = cacheKey(pid);
   auto it = memoryDB_.find(key);
   if (it != memoryDB_.end()) return &it->second;
-  auto loaded = loadPesistentDictionary(_build_full_file_path(pid));
+  auto loaded = loadOwnSettingsFile(_build_full_file_path(pid));
   if (!loaded) return nullptr;
   return &memoryDB_.emplace(key, std::move(*loaded)).first->second;
 }

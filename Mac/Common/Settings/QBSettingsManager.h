@@ -74,11 +74,10 @@ class QBSettingsManager {
   std::filesystem::path generalSettingsPath() const;
   std::filesystem::path managedGeneralSettingsPath() const;
 
-  // The file's root dictionary, or nullopt: missing; unreadable now (an I/O error, another
-  // user's file, a symbolic link, an oversized file: then left as it is, and nothing is
-  // written to the path until it reads again); or corrupt (then kept aside as a numbered
-  // copy, "<name>.corrupt", "<name>.corrupt.1", ...).
-  std::optional<plist::Dictionary> loadPesistentDictionary(const std::filesystem::path& path);
+  // The file's root dictionary, or nullopt: missing; unreadable now (an I/O error, an
+  // oversized file: then left as it is); or corrupt (then kept aside as a numbered copy,
+  // "<name>.corrupt", "<name>.corrupt.1", ...).
+  static std::optional<plist::Dictionary> loadPesistentDictionary(const std::filesystem::path& path);
   // Serialises now (binary property list) and queues the atomic write. false for a
   // missing dictionary or an empty path.
   bool storePesistentDictionary(const plist::Dictionary* dictionary, const std::filesystem::path& path);
@@ -159,6 +158,10 @@ class QBSettingsManager {
   plist::Dictionary& _create_default_global_settings();
   plist::Dictionary& _create_default_settings_by_pidUnitId(std::uint32_t pid, std::uint32_t unitId);
   void removeStrayTemporaryFiles();
+  // loadPesistentDictionary for the store's own files, which must also be the user's own
+  // (not another user's, not reached through a symbolic link); one that cannot be read is
+  // listed in unreadablePaths_ until it reads again.
+  std::optional<plist::Dictionary> loadOwnSettingsFile(const std::filesystem::path& path);
   void writeLatest(const std::filesystem::path& path);
 
   Configuration configuration_;
