@@ -30,7 +30,7 @@ std::vector<plist::Dictionary> DaemonAccessClient::readDictionaries(sdbus::Messa
   for (;;) {
     std::string type, contents;
     message.peekType(type, contents);
-    if (type.empty()) break;
+    if (type.empty() || type[0] == '\0') break;
     out.push_back(UserInfoCodec::read(message));
   }
   message.exitContainer();

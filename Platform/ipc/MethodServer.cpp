@@ -73,7 +73,7 @@ plist::Array IncomingCall::dictionaries() {
     call_->enterContainer("a{sv}");
     for (;;) {
       call_->peekType(actual, contents);
-      if (actual.empty()) break;
+      if (actual.empty() || actual[0] == '\0') break;
       out.emplace_back(UserInfoCodec::read(*call_));
     }
     call_->exitContainer();

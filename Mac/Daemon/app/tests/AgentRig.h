@@ -62,7 +62,11 @@ struct AgentRig {
   int terminateRequests = 0;
   double now = 1000;
 
-  AgentRig() {
+  // `serverLoop`: the loop the application runs on (default: the manual loop).
+  // `configure` may replace neighbours before the application is made.
+  explicit AgentRig(runloop::RunLoop* serverLoop = nullptr, const std::function<void(Neighbours&)>& configure = {}) {
+    runloop::RunLoop* appLoop = serverLoop ? serverLoop : &loop;
+    if (configure) configure(neighbours);
     QBSettingsManager::Configuration c;
     c.settingsFolder = folder / "settings";
     c.root = folder / "root";
@@ -76,7 +80,7 @@ struct AgentRig {
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", folder / "defaults");
 
     QBDaemonAPI::Context a;
-    a.loop = &loop;
+    a.loop = appLoop;
     a.notifications = &notifications;
     a.settings = settings.get();
     a.userDefaults = userDefaults.get();
@@ -96,7 +100,7 @@ struct AgentRig {
     });
 
     YMApplicationDelegate::Context d;
-    d.loop = &loop;
+    d.loop = appLoop;
     d.notifications = &notifications;
     d.settings = settings.get();
     d.userDefaults = userDefaults.get();

@@ -1,0 +1,266 @@
+// The settings-interface server on a private session bus, called through the client
+// library and raw calls: every method of both interfaces with good and with bad
+// arguments, results of the main methods, and calls of another user refused.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sdbus-c++/sdbus-c++.h>
+#include <unistd.h>
+
+#include <future>
+#include <thread>
+
+#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/app/DaemonAccessServer.h"
+#include "Mac/Daemon/app/tests/AgentRig.h"
+#include "Platform/ipc/BusDriver.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/ipc/MethodServer.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/runloop/AsioRunLoop.h"
+
+namespace agent::testing {
+namespace {
+
+// Calls every sender a connection of another user.
+class ForeignUser final : public ipc::SenderCheck {
+ public:
+  void lookUpUid(const std::string&, Verdict done) override { done(::geteuid() + 1000); }
+};
+
+// The agent's server on its own thread, as the agent runs it: one connection driven by
+// the loop, the bus name, the object.
+class ServedAgent {
+ public:
+  ServedAgent(const std::string& address, std::unique_ptr<ipc::SenderCheck> check = nullptr,
+              std::function<void(Neighbours&)> configure = {}) {
+    thread_ = std::thread([this] { loop_.run(); });
+    onLoop([&] {
+      rig_ = std::make_unique<AgentRig>(&loop_, configure);
+      connection_ = sdbus::createSessionBusConnectionWithAddress(address);
+      driver_ = std::make_unique<ipc::BusDriver>(*connection_, loop_, [](const std::string&) {});
+      connection_->requestName(kDaemonBusName);
+      if (!check) check = std::make_unique<ipc::BusSenderCheck>(*connection_, [this] { driver_->refresh(); });
+      server_ = std::make_unique<DaemonAccessServer>(*rig_->api, *connection_, ::geteuid(), std::move(check),
+                                                     [this] { driver_->refresh(); });
+      server_->install();
+      driver_->refresh();
+    });
+  }
+
+  ~ServedAgent() {
+    onLoop([&] {
+      server_.reset();
+      driver_.reset();
+      connection_.reset();
+      rig_.reset();
+    });
+    loop_.stop();
+    thread_.join();
+  }
+
+  template <class F>
+  void onLoop(F f) {
+    std::promise<void> done;
+    loop_.perform([&] {
+      f();
+      done.set_value();
+    });
+    done.get_future().get();
+  }
+
+  AgentRig& rig() { return *rig_; }
+  std::uint64_t refused() {
+    std::uint64_t n = 0;
+    onLoop([&] { n = server_->refusedCalls(); });
+    return n;
+  }
+
+ private:
+  runloop::AsioRunLoop loop_{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread thread_;
+  std::unique_ptr<AgentRig> rig_;
+  std::unique_ptr<sdbus::IConnection> connection_;
+  std::unique_ptr<ipc::BusDriver> driver_;
+  std::unique_ptr<DaemonAccessServer> server_;
+};
+
+class DaemonBusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    bus = std::make_unique<ipc::testing::PrivateBus>();
+  }
+  std::unique_ptr<ipc::testing::PrivateBus> bus;
+};
+
+// Splits a signature into its complete types.
+std::vector<std::string> completeTypes(const std::string& signature) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < signature.size();) {
+    size_t j = i;
+    while (signature[j] == 'a') ++j;
+    if (signature[j] == '{' || signature[j] == '(') {
+      int depth = 0;
+      do {
+        if (signature[j] == '{' || signature[j] == '(') ++depth;
+        if (signature[j] == '}' || signature[j] == ')') --depth;
+        ++j;
+      } while (depth > 0);
+    } else {
+      ++j;
+    }
+    out.push_back(signature.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+// Writes a plain value of each argument type.
+void writeArguments(sdbus::Message& m, const std::string& signature) {
+  for (const auto& type : completeTypes(signature)) {
+    if (type == "u") m << std::uint32_t(0x4082);
+    else if (type == "i") m << std::int32_t(1);
+    else if (type == "x") m << std::int64_t(1);
+    else if (type == "b") m << false;
+    else if (type == "d") m << 1.0;
+    else if (type == "s") m << std::string();
+    else if (type == "ay") m << std::vector<std::uint8_t>{1, 2, 3};
+    else if (type == "a{sv}") ipc::writeDictionary(m, plist::Dictionary{{"key", 1}});
+    else if (type == "aa{sv}") ipc::writeDictionaries(m, {plist::Dictionary{{"key", 1}}});
+    else FAIL() << "no sample for argument type " << type;
+  }
+}
+
+TEST_F(DaemonBusTest, EveryMethodOfBothInterfacesAnswersGoodArgumentsAndRefusesBadOnes) {
+  ServedAgent agent(bus->address());
+  ipc::DaemonAccessClient client(bus->address());
+  const auto methods = DaemonAccessServer::methods();
+  ASSERT_EQ(methods.size(), 89u);  // 72 + 18, less the timer set-up that takes a block
+  int newSoftware = 0;
+  for (const auto& method : methods) {
+    SCOPED_TRACE(method.name);
+    if (method.interface == kDaemonAccessNewSoftwareInterface) ++newSoftware;
+    std::string answered;
+    EXPECT_NO_THROW(client.call(
+        method.interface, method.name, [&](sdbus::Message& m) { writeArguments(m, method.inSignature); },
+        [&](sdbus::Message& m) {
+          std::string type, contents;
+          m.peekType(type, contents);
+          answered = type;
+        }));
+    if (!method.outSignature.empty()) {
+      EXPECT_EQ(answered, method.outSignature.substr(0, 1));
+    }
+
+    // One argument of the wrong type: refused as invalid, before the method does anything.
+    if (method.inSignature.empty()) continue;
+    try {
+      client.call(method.interface, method.name, [](sdbus::Message& m) { m << std::string("bad") << 7.5; }, {});
+      ADD_FAILURE() << "a call with bad arguments was answered";
+    } catch (const sdbus::Error& e) {
+      EXPECT_EQ(e.getName(), "org.freedesktop.DBus.Error.InvalidArgs");
+    }
+  }
+  EXPECT_EQ(newSoftware, 17);
+}
+
+TEST_F(DaemonBusTest, SettingsRoundTripAndAbsentResultsCarryTheirFlag) {
+  ServedAgent agent(bus->address());
+  ipc::DaemonAccessClient client(bus->address());
+  EXPECT_EQ(client.getDaemonVersion(), "10.26.0");
+
+  client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"lowBatteryOsd", false}});
+  // A oneway call is done when a later call is answered: calls are served in order.
+  auto global = client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+  EXPECT_EQ(global.getBool("lowBatteryOsd", true), false);
+
+  EXPECT_EQ(client.getDeviceInfoByPid(0x4082), std::nullopt);
+  EXPECT_TRUE(client.getDeviceInfoList().empty());
+
+  std::optional<std::string> path;
+  client.call(kDaemonAccessInterface, "getPackagePathForDeviceIdForExtendedModelId",
+              [](sdbus::Message& m) { m << std::uint32_t(0x1234) << std::uint32_t(2); },
+              [&](sdbus::Message& m) { path = ipc::DaemonAccessClient::readOptionalString(m); });
+  ASSERT_TRUE(path);
+  EXPECT_THAT(*path, ::testing::EndsWith("/DeviceData/0x00001234_0x0002"));
+
+  // Manifest names that leave the plug-in's folder are refused.
+  for (const char* name : {"../tools.json", "a/b.json", ".."}) {
+    std::optional<std::string> manifest = "unset";
+    client.call(kDaemonAccessInterface, "getManifestFilePathForModelIdManifestNamePluginGUID",
+                [&](sdbus::Message& m) {
+                  m << std::uint32_t(0x4082) << std::string(name) << std::string("0123abcd-0000-0000-0000-00000000abcd");
+                },
+                [&](sdbus::Message& m) { manifest = ipc::DaemonAccessClient::readOptionalString(m); });
+    EXPECT_EQ(manifest, std::nullopt) << name;
+  }
+
+  // Reloading an executable that is not a known plug-in's is refused.
+  EXPECT_THROW(client.call(kDaemonAccessInterface, "reloadPluginWithModelIdWithExecutablePath",
+                           [](sdbus::Message& m) {
+                             m << std::string("0123abcd-0000-0000-0000-00000000abcd") << std::uint32_t(0x4082)
+                               << std::string("/bin/sh");
+                           },
+                           {}),
+               sdbus::Error);
+}
+
+TEST_F(DaemonBusTest, CallsOfAnotherUserAreRefusedAndChangeNothing) {
+  ServedAgent agent(bus->address(), std::make_unique<ForeignUser>());
+  ipc::DaemonAccessClient client(bus->address());
+  try {
+    client.getDaemonVersion();
+    ADD_FAILURE() << "a foreign caller was answered";
+  } catch (const sdbus::Error& e) {
+    EXPECT_EQ(e.getName(), "org.freedesktop.DBus.Error.AccessDenied");
+  }
+  EXPECT_THROW(client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"lowBatteryOsd", false}}),
+               sdbus::Error);
+  EXPECT_EQ(agent.refused(), 2u);
+  bool stored = true;
+  agent.onLoop([&] { stored = agent.rig().settings->accessGlobalSettings().getBool("lowBatteryOsd", true); });
+  EXPECT_TRUE(stored);
+}
+
+TEST_F(DaemonBusTest, AccountRequestsAreAnsweredByTheReplyNotificationAndSecretsStayOutOfTheLog) {
+  struct Backend : AccountBackend {
+    std::vector<std::string> operations;
+    void request(const std::string& operation, const plist::Array&, const std::string&, Reply reply) override {
+      operations.push_back(operation);
+      reply(plist::Dictionary{{"succeeded", true}});
+    }
+  };
+  auto backend = std::make_shared<Backend>();
+  ServedAgent agent(bus->address(), nullptr, [&](Neighbours& n) { n.account = backend; });
+  std::vector<std::string> lines;
+  agent.onLoop([&] {
+    setAgentLogLevel(4);
+    setAgentLogSink([&](const std::string&, int, const std::string& line) { lines.push_back(line); });
+  });
+  agent.rig().userDefaults->set("sso.discard.request", "signin.email");
+  ipc::DaemonAccessClient client(bus->address());
+  const std::vector<std::uint8_t> cipher{0xde, 0xad, 0xbe, 0xef};
+  client.call(kDaemonAccessInterface, "SSOSignInWithEmailPasswordRequest",
+              [&](sdbus::Message& m) { m << std::string("someone@example.com") << cipher << std::string("req-1"); }, {});
+  client.call(kDaemonAccessInterface, "SSOSignUpWithEmailPasswordFirstNameLastNameRequest",
+              [&](sdbus::Message& m) {
+                m << std::string("someone@example.com") << cipher << std::string("Ada") << std::string("Byron")
+                  << std::string("req-2");
+              },
+              {});
+  std::vector<ipc::Notification> posted;
+  agent.onLoop([&] {
+    setAgentLogSink({});
+    posted = agent.rig().notifications.posted();
+  });
+  EXPECT_THAT(backend->operations, ::testing::ElementsAre("signUpWithEmail"));
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].name, kNotificationSSOMessaging);
+  EXPECT_EQ(posted[0].userInfo.getString("request"), "req-2");
+  EXPECT_EQ(posted[0].userInfo.getString("reason"), "response");
+  for (const auto& line : lines) EXPECT_EQ(line.find("someone@example.com"), std::string::npos) << line;
+}
+
+}  // namespace
+}  // namespace agent::testing

@@ -1,0 +1,161 @@
+// The device lists the settings window sees and the device notifications that tell it
+// about arrivals, removals, connection and battery changes: exact payloads.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Mac/Common/tests/ValuePrinter.h"
+#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/app/tests/AgentRig.h"
+#include "Mac/Daemon/app/tests/FakeDeviceObject.h"
+
+namespace agent::testing {
+namespace {
+
+FakeDeviceObject mouse(const std::string& path, std::int32_t bus = 2) {
+  FakeDeviceObject d;
+  d.model = 0x4082;
+  d.product = 0x4082;
+  d.unit = 0x1A2B3C4D;
+  d.extended = 2;
+  d.bus = bus;
+  d.path = path;
+  d.name = "Test Mouse";
+  d.serial = "SN-0001";
+  d.firmware = "RQM 1.2.3";
+  return d;
+}
+
+plist::Dictionary envelope(std::int64_t type, std::uint32_t pid, std::uint32_t unit, std::uint32_t ext) {
+  return plist::Dictionary{{"notificationType", type}, {"productId", pid}, {"unitId", unit}, {"extendedModelId", ext}};
+}
+
+plist::Dictionary withData(plist::Dictionary info, std::uint64_t state, std::uint64_t bus) {
+  info.set("data", plist::Dictionary{{"CONNECTION_STATE", state}, {"BUS_TYPE", bus}});
+  return info;
+}
+
+std::vector<plist::Dictionary> deviceNotifications(AgentRig& rig) {
+  std::vector<plist::Dictionary> out;
+  for (const auto& n : rig.notifications.posted())
+    if (n.name == kNotificationDeviceNotification) out.push_back(n.userInfo);
+  rig.notifications.clearPosted();
+  return out;
+}
+
+TEST(DeviceNotifications, ArrivalConnectionBatteryAndRemovalCarryTheirPayloads) {
+  AgentRig rig;
+  auto device = mouse("sim:receiver/1");
+  device.battery = FakeDeviceObject::Battery{4, 3, 70, false};
+  device.identity = FakeDeviceObject::TypeAndName{2, "Test Mouse"};
+  rig.api->addDevice(device);
+  EXPECT_THAT(deviceNotifications(rig),
+              ::testing::ElementsAre(withData(envelope(1, 0x4082, 0x1A2B3C4D, 2), 1, 2)));
+  ASSERT_EQ(rig.api->getDeviceInfoList().size(), 1u);
+  const auto record = rig.api->getDeviceInfoList()[0]->snapshot();
+  EXPECT_EQ(record.getString("deviceName"), "Test Mouse");
+  EXPECT_EQ(record.getString("deviceAddress"), "sim:receiver/1");
+  EXPECT_EQ(record.getInteger("deviceCapabilities"), 1);
+  EXPECT_EQ(record.getDict("batteryState")->getInteger("percentage"), 70);
+
+  device.connected = false;
+  rig.api->updateConnectionStateConn(device, false);
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(3, 0x4082, 0x1A2B3C4D, 2), 2, 2)));
+
+  device.connected = true;
+  rig.api->updateConnectionStateConn(device, true);
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(3, 0x4082, 0x1A2B3C4D, 2), 1, 2)));
+
+  device.battery = FakeDeviceObject::Battery{4, 2, 45, false};
+  rig.api->batteryChanged(device);
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(4, 0x4082, 0x1A2B3C4D, 2), 1, 2)));
+  rig.api->batteryChanged(device);  // the same reading: no notice
+  EXPECT_TRUE(deviceNotifications(rig).empty());
+
+  device.velmora = true;
+  rig.api->removeDevice(device);
+  auto removed = envelope(2, 0x4082, 0x1A2B3C4D, 2);
+  removed.set("velmoraSupport", true);
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(removed));
+  EXPECT_TRUE(rig.api->getDeviceInfoList().empty());
+  EXPECT_THAT(*rig.journal, ::testing::Contains("analytics.departed tavrin 16514"));
+}
+
+TEST(DeviceNotifications, ARecordWithoutANameStaysHiddenUntilItHasOne) {
+  AgentRig rig;
+  auto device = mouse("usb:1", 3);
+  device.name.clear();
+  device.connected = false;
+  rig.api->addDevice(device);
+  EXPECT_TRUE(deviceNotifications(rig).empty());
+  EXPECT_TRUE(rig.api->getDeviceInfoList().empty());
+  // The name arrives with the first connection (feature 0x0005).
+  device.connected = true;
+  device.identity = FakeDeviceObject::TypeAndName{3, "Named Later"};
+  rig.api->updateConnectionStateConn(device, true);
+  auto notes = deviceNotifications(rig);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].getInteger("notificationType"), 1);
+  EXPECT_EQ(rig.api->getDeviceInfoList()[0]->deviceName, "Named Later");
+}
+
+TEST(DeviceNotifications, OfTwoAddressesOfOneProductTheConnectedOneIsExposed) {
+  AgentRig rig;
+  auto usb = mouse("usb:1", 3);
+  usb.connected = false;
+  auto bluetooth = mouse("bt:C4:0A:1B:2C:3D:4E", 1);
+  rig.api->addDevice(usb);
+  rig.api->addDevice(bluetooth);
+  auto list = rig.api->getDeviceInfoList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->deviceAddress, "bt:C4:0A:1B:2C:3D:4E");
+  deviceNotifications(rig);
+
+  // The exposed one leaves while its twin is still paired: only the twin's arrival is told.
+  rig.api->removeDevice(bluetooth);
+  auto notes = deviceNotifications(rig);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].getInteger("notificationType"), 1);
+  EXPECT_EQ(notes[0].getDict("data")->getInteger("BUS_TYPE"), 3);
+}
+
+TEST(DeviceNotifications, ADeviceWithoutAModelIdIsListedUnderItsTranslatedId) {
+  struct Case {
+    std::uint32_t product, listed;
+  };
+  for (const Case& c : {Case{0xB02F, 0x2B02F}, Case{0x4041, 0x6B012}, Case{0x4082, 0x4082}}) {
+    AgentRig rig;
+    auto device = mouse("sim:" + std::to_string(c.product));
+    device.model = 0;
+    device.product = c.product;
+    rig.api->addDevice(device);
+    ASSERT_EQ(rig.api->getDeviceInfoList().size(), 1u);
+    EXPECT_EQ(rig.api->getDeviceInfoList()[0]->productId, c.listed);
+  }
+}
+
+TEST(DeviceNotifications, GlobalSettingsChangesPostTypeSevenWithOnlyTheChangedKeys) {
+  AgentRig rig;
+  rig.launch();
+  deviceNotifications(rig);
+  auto global = rig.api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+  global.set("lowBatteryOsd", false);
+  rig.api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+  auto notes = deviceNotifications(rig);
+  ASSERT_EQ(notes.size(), 1u);
+  auto expected = envelope(7, 0xFFFF, 0xFFFF, 0);
+  expected.set("data", plist::Dictionary{{"lowBatteryOsd", false}});
+  EXPECT_EQ(notes[0], expected);
+  // Unchanged settings are neither stored nor re-applied nor told.
+  rig.api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+  EXPECT_TRUE(deviceNotifications(rig).empty());
+}
+
+TEST(DeviceNotifications, NotificationReasonNamesStopAtFive) {
+  EXPECT_STREQ(QBDaemonAPI::notificationReasonString(5), "QBDaemonNotifStop");
+  EXPECT_EQ(QBDaemonAPI::notificationReasonString(6), nullptr);
+  EXPECT_EQ(QBDaemonAPI::notificationReasonString(-1), nullptr);
+}
+
+}  // namespace
+}  // namespace agent::testing
