@@ -20,6 +20,7 @@
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
+#include "Mac/Daemon/app/LibraryDeviceLog.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -116,6 +117,11 @@ int runAgentApplication(int, char**) {
   defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
   defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
 
+  // The device library's busses: receivers, Bluetooth, Bluetooth LE, USB, and the cache.
+  for (auto item : {vurov::ConfigItem::Tavrin, vurov::ConfigItem::Bluetooth, vurov::ConfigItem::Ble,
+                    vurov::ConfigItem::GenericCache, vurov::ConfigItem::Usb})
+    vurov::cdevio.config_set(item, true);
+  auto libraryLog = std::make_unique<LibraryDeviceLog>(vurov::cdevio);
   auto devices = makeAgentDeviceManager();
   power::LogindSessionEvents sessionEvents;
   Neighbours neighbours;
@@ -164,7 +170,10 @@ int runAgentApplication(int, char**) {
     darwin.post(kDarwinNotificationUpAndRunning);
     sd_notify(0, "READY=1");
   };
-  delegateContext.shutDownDeviceLibrary = [] { vurov::cdevio.shutdown(); };
+  delegateContext.shutDownDeviceLibrary = [&libraryLog] {
+    libraryLog.reset();
+    vurov::cdevio.shutdown();
+  };
   delegateContext.terminateApplication = [&] {
     if (terminate) loop.perform(terminate);
   };
