@@ -21,6 +21,8 @@ struct UsagePair {
 inline constexpr std::string_view kTransportUsb = "USB";
 inline constexpr std::string_view kTransportBluetooth = "Bluetooth";
 inline constexpr std::string_view kTransportBle = "BluetoothLowEnergy";
+// The other spelling a Bluetooth Low Energy device may present.
+inline constexpr std::string_view kTransportBleSpaced = "Bluetooth Low Energy";
 
 // Property keys.
 inline constexpr std::string_view kKeyVendorId = "VendorID";

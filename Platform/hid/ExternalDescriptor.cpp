@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <iterator>
+
 #include "Platform/hid/ReportDescriptor.h"
 
 namespace hid {
@@ -52,7 +55,10 @@ std::optional<DeviceInfo> parseExternalDescriptor(std::string_view input, std::s
     info.vendorId = static_cast<uint16_t>(integer(j, "vendorId", 0, 0xFFFF));
     info.productId = static_cast<uint16_t>(integer(j, "productId", 0, 0xFFFF));
     info.transport = text(j, "transport", true);
-    if (info.transport != kTransportUsb && info.transport != kTransportBluetooth && info.transport != kTransportBle)
+    constexpr std::string_view kKnownTransports[] = {kTransportUsb, kTransportBluetooth, kTransportBle,
+                                                     kTransportBleSpaced};
+    if (std::find(std::begin(kKnownTransports), std::end(kKnownTransports), info.transport) ==
+        std::end(kKnownTransports))
       throw Invalid{"unknown transport \"" + info.transport + "\""};
     info.product = text(j, "product", false);
     info.serialNumber = text(j, "serialNumber", false);

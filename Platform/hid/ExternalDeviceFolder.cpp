@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
 #include "Platform/hid/ExternalDescriptor.h"
@@ -36,12 +35,32 @@ bool endsWith(std::string_view s, std::string_view suffix) {
   return s.size() > suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-std::optional<std::string> readSmallFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+// Reads a descriptor without ever waiting: opened non-blocking, and refused unless the
+// opened file is a regular file (a FIFO would wait for a writer, a device node for data).
+std::optional<std::string> readDescriptorFile(const std::string& path, std::string* error) {
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!fd) {
+    *error = std::string("cannot open its descriptor: ") + std::strerror(errno);
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    *error = "its descriptor is not a regular file";
+    return std::nullopt;
+  }
   std::string data(kMaxExternalDescriptorBytes + 1, '\0');
-  in.read(data.data(), static_cast<std::streamsize>(data.size()));
-  data.resize(static_cast<size_t>(in.gcount()));
+  size_t filled = 0;
+  while (filled < data.size()) {
+    ssize_t n = ::read(fd.get(), data.data() + filled, data.size() - filled);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = std::string("cannot read its descriptor: ") + std::strerror(errno);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    filled += static_cast<size_t>(n);
+  }
+  data.resize(filled);
   return data;
 }
 
@@ -159,9 +178,12 @@ void ExternalDeviceFolder::armRetry() {
 
 ExternalDeviceFolder::Connection ExternalDeviceFolder::connect(const std::string& name) {
   const std::string base = folder_ + "/" + name;
-  auto json = readSmallFile(base + std::string(kDescriptorSuffix));
-  if (!json) return Connection::Failed;
   std::string error;
+  auto json = readDescriptorFile(base + std::string(kDescriptorSuffix), &error);
+  if (!json) {
+    log(LogLevel::Warning, "ignoring simulated device " + name + ": " + error);
+    return Connection::Failed;
+  }
   auto info = parseExternalDescriptor(*json, name, &error);
   if (!info) {
     log(LogLevel::Warning, "ignoring simulated device " + name + ": " + error);

@@ -1,5 +1,8 @@
 #include "Platform/hid/ReportChannel.h"
 
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -31,6 +34,15 @@ ReportChannel::ReadStatus ReportChannel::gone() {
   return ReadStatus::Gone;
 }
 
+bool ReportChannel::peerHungUp() const {
+  pollfd p{fd_.get(), POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) != 1 || !(p.revents & (POLLRDHUP | POLLHUP | POLLERR))) return false;
+  // Reports sent before the hang-up are still read; only empty packets can be left
+  // when nothing is queued, and those end with the connection.
+  int queued = 0;
+  return ::ioctl(fd_.get(), SIOCINQ, &queued) != 0 || queued == 0;
+}
+
 ReportChannel::ReadStatus ReportChannel::readPending(const std::function<void(std::span<const uint8_t>)>& onReport) {
   if (goneSeen_) return ReadStatus::Gone;
   for (;;) {
@@ -49,9 +61,10 @@ ReportChannel::ReadStatus ReportChannel::readPending(const std::function<void(st
       return gone();
     }
     if (n == 0) {
-      // End of stream: the peer of a simulated device closed. A hidraw node never
-      // returns 0 for a report.
-      return gone();
+      // A hidraw node never returns 0 for a report: that is the end of the file. On a
+      // socket, 0 is an empty packet as well as the peer's hang-up; an empty packet is
+      // a report like any other.
+      if (!isSocket_ || peerHungUp()) return gone();
     }
     if (static_cast<size_t>(n) > buffer_.size()) {
       log(LogLevel::Warning, "dropping input report of " + std::to_string(n) + " bytes (buffer " +

@@ -26,7 +26,8 @@ class ReportChannel {
   int fd() const { return fd_.get(); }
 
   enum class ReadStatus { Drained, Gone };
-  // Reads every report waiting (until EAGAIN) and hands each to `onReport`, in order.
+  // Reads every report waiting (until EAGAIN) and hands each to `onReport`, in order;
+  // an empty packet of a socket is handed on as an empty report.
   // Gone when the device went away (hang-up, end of stream, EIO, ENODEV); then the
   // gone handler runs once. Called on one thread only.
   ReadStatus readPending(const std::function<void(std::span<const uint8_t>)>& onReport);
@@ -42,6 +43,8 @@ class ReportChannel {
 
  private:
   ReadStatus gone();
+  // The peer of a socket has hung up and left nothing to read.
+  bool peerHungUp() const;
 
   UniqueFd fd_;
   bool isSocket_ = false;

@@ -7,11 +7,14 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <condition_variable>
 #include <mutex>
 #include <cstdio>
@@ -163,6 +166,7 @@ Answerer vextorDevice() {
 struct ProbeResult {
   int status = -1;
   std::string output;
+  bool timedOut = false;
 };
 
 ProbeResult runProbe(const fs::path& folder) {
@@ -190,9 +194,21 @@ ProbeResult runProbe(const fs::path& folder) {
   posix_spawn_file_actions_destroy(&actions);
   close(pipeFds[1]);
   if (rc == 0) {
+    // A safety net only: a probe that never answers is ended and fails the test.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     char buffer[512];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, static_cast<size_t>(n));
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd readable{pipeFds[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&readable, 1, static_cast<int>(left.count())) == 0) {
+        kill(pid, SIGKILL);
+        result.timedOut = true;
+        break;
+      }
+      const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      result.output.append(buffer, static_cast<size_t>(n));
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
@@ -255,6 +271,24 @@ TEST_F(DrvprobeProcess, ABleDeviceWithANeedingProductIdIsYes) {
   serve("other", 0xB023, "BluetoothLowEnergy");
   serve("mouse", 0xB316, "BluetoothLowEnergy");
   const ProbeResult r = runProbe(folder);
+  EXPECT_EQ(r.output, "Yes\n");
+  EXPECT_EQ(r.status, 1);
+}
+
+// A descriptor that is a FIFO next to a listening socket is skipped; the other devices
+// are still probed.
+TEST_F(DrvprobeProcess, AFifoDescriptorIsSkippedAndTheOthersAreProbed) {
+  ASSERT_EQ(mkfifo((folder / "stuck.json").c_str(), 0600), 0);
+  int stuck = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", (folder / "stuck.sock").c_str());
+  ASSERT_EQ(bind(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(stuck, 4), 0);
+  serve("mouse", 0xB316, "Bluetooth");
+  const ProbeResult r = runProbe(folder);
+  close(stuck);
+  EXPECT_FALSE(r.timedOut) << "drvprobe did not answer";
   EXPECT_EQ(r.output, "Yes\n");
   EXPECT_EQ(r.status, 1);
 }

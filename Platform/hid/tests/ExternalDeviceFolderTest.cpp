@@ -3,9 +3,14 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 
 #include "Platform/hid/ExternalDescriptor.h"
 #include "Platform/hid/ExternalDeviceFolder.h"
@@ -42,6 +47,18 @@ TEST(ExternalDescriptor, PathDefaultsToTheName) {
       "recv");
   ASSERT_TRUE(info);
   EXPECT_EQ(info->path, "sim:recv");
+}
+
+TEST(ExternalDescriptor, EveryTransportSpellingIsKeptAsGiven) {
+  for (const char* transport : {"USB", "Bluetooth", "BluetoothLowEnergy", "Bluetooth Low Energy"}) {
+    std::string error;
+    auto info = parseExternalDescriptor(
+        std::string(R"({"vendorId":1,"productId":2,"transport":")") + transport +
+            R"(","usagePairs":[{"usagePage":65280,"usage":2}],"maxInputReportSize":20,"maxOutputReportSize":20})",
+        "d", &error);
+    ASSERT_TRUE(info) << transport << ": " << error;
+    EXPECT_EQ(info->transport, transport);
+  }
 }
 
 TEST(ExternalDescriptor, MalformedDescriptorsAreRejected) {
@@ -185,6 +202,28 @@ TEST_F(Folder, ASocketThatDoesNotListenYetIsTriedAgain) {
   // Nothing is retried any more.
   pollfd watch{folder.fd(), POLLIN, 0};
   EXPECT_EQ(::poll(&watch, 1, 100), 0);
+}
+
+// A descriptor that is a FIFO (or anything else that is not a regular file) is refused
+// without waiting for a writer, and the other devices of the folder still arrive.
+TEST_F(Folder, DescriptorThatIsNotARegularFileIsRefusedAndTheOthersArrive) {
+  UniqueFd fifoServer = listen("fifo");
+  ASSERT_EQ(::mkfifo((dir_ + "/fifo.json").c_str(), 0600), 0);
+  UniqueFd dirServer = listen("folder");
+  fs::create_directory(dir_ + "/folder.json");
+  UniqueFd server = listen("mouse");
+  writeJson("mouse", kDescriptor);
+  SimulatedBackend backend;
+  ExternalDeviceFolder folder(backend, dir_);
+  auto started = std::async(std::launch::async, [&] { return folder.start(); });
+  // A safety net only: on a blocking open the test fails here instead of hanging.
+  const bool answered = started.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  if (!answered) UniqueFd writer(::open((dir_ + "/fifo.json").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  EXPECT_TRUE(answered) << "reading a FIFO descriptor blocked the folder";
+  ASSERT_TRUE(started.get());
+  auto devices = backend.enumerate();
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].path, "/emulated/mouse");
 }
 
 TEST_F(Folder, MissingFolderCannotBeWatched) {

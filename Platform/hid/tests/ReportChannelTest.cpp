@@ -67,6 +67,29 @@ TEST(ReportChannel, HangUpIsGoneAndTheHandlerRunsOnce) {
   EXPECT_EQ(gone, 1);
 }
 
+TEST(ReportChannel, EmptyPacketIsAnEmptyReportAndTheDeviceStays) {
+  Pair p;
+  ReportChannel ch(std::move(p.host), 20);
+  int gone = 0;
+  ch.setGoneHandler([&] { ++gone; });
+  p.send({});
+  p.send({0x11, 0xFF, 0x00, 0x1A});
+  ReportChannel::ReadStatus status;
+  EXPECT_EQ(drain(ch, &status), (std::vector<Bytes>{{}, {0x11, 0xFF, 0x00, 0x1A}}));
+  EXPECT_EQ(status, ReportChannel::ReadStatus::Drained);
+  p.send({});
+  EXPECT_EQ(drain(ch, &status), (std::vector<Bytes>{{}}));
+  EXPECT_EQ(status, ReportChannel::ReadStatus::Drained);
+  EXPECT_EQ(gone, 0);
+
+  // Only the hang-up ends it, after the reports sent before it.
+  p.send({0x10, 0x01});
+  p.device.reset();
+  EXPECT_EQ(drain(ch, &status), (std::vector<Bytes>{{0x10, 0x01}}));
+  EXPECT_EQ(status, ReportChannel::ReadStatus::Gone);
+  EXPECT_EQ(gone, 1);
+}
+
 TEST(ReportChannel, WriteSendsTheReportIdFirst) {
   Pair p;
   ReportChannel ch(std::move(p.host), 20);

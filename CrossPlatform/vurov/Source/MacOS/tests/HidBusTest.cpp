@@ -1,3 +1,5 @@
+#include <sys/socket.h>
+
 #include <filesystem>
 
 #include "BusFixture.h"
@@ -89,6 +91,28 @@ TEST_F(HidBusTest, DeviceServerClosingItsEndRemovesTheDevice) {
   ASSERT_TRUE(closed.waitFor([&] { return done; }));
   ASSERT_TRUE(events->waiter.waitFor([&] { return events->countHeld("unplug sim:usb-1") == 1; }));
   EXPECT_FALSE(known("sim:usb-1"));
+}
+
+// An empty packet is an empty report: it is passed on, and the device stays.
+TEST_F(HidBusTest, EmptyReportIsPassedOnAndTheDeviceStays) {
+  hid::UniqueFd keyboard = backend.attach(sim::usbDevice("sim:keyboard", 0xC33A));  // the test is the device
+  ASSERT_TRUE(keyboard);
+  startBus();
+  auto device = known("sim:keyboard");
+  ASSERT_TRUE(device);
+  DeviceEvents reads;
+  reads.subscribeAll(device, reads.executor());
+  ASSERT_TRUE(device->ready());
+  const Bytes notification = {0x11, 0xFF, 0x04, 0x00, 0x01, 0x02, 0x03};
+  ASSERT_EQ(::send(keyboard.get(), nullptr, 0, 0), 0);
+  ASSERT_EQ(::send(keyboard.get(), notification.data(), notification.size(), 0), 7);
+  ASSERT_TRUE(reads.waiter.waitFor([&] { return reads.reads.size() == 2; }));
+  EXPECT_EQ(reads.reads, (std::vector<Bytes>{{}, notification}));
+  EXPECT_EQ(reads.lengths, (std::vector<uint32_t>{0, 7}));
+  EXPECT_TRUE(known("sim:keyboard"));
+  EXPECT_TRUE(device->connected());
+  EXPECT_EQ(events->count("unplug sim:keyboard"), 0u);
+  reads.Subscriber<IIHardwareDevice::Read>::unsubscribe(device);
 }
 
 TEST_F(HidBusTest, EveryWriteFailureClassIsClassified) {
