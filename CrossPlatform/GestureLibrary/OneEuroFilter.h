@@ -17,8 +17,10 @@ struct one_euro_filter {
     static double Alpha(double cutoff, double te) { return 1.0 / (1.0 + (1.0 / (2 * kPi * cutoff)) / te); }
 
     // Filters current against previous over a time step in seconds; speed is the
-    // smoothed speed state, updated in place.
+    // smoothed speed state, updated in place. A step that is not positive filters
+    // nothing: current is returned and the speed kept.
     vector2f operator()(const vector2f& current, const vector2f& previous, double& speed, double te) const {
+        if (!(te > 0.0)) return current;
         const double rawSpeed = (current - previous).length() / te;
         const double alphaD = Alpha(derivativeCutoff, te);
         speed = (1 - alphaD) * speed + alphaD * rawSpeed;

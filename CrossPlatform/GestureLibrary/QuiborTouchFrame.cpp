@@ -157,7 +157,9 @@ TouchFramePtr QuiborTouchFrame::Extrapolate2(const std::shared_ptr<Pool>& pool, 
 void QuiborTouchFrame::Average(const TouchFramePtr& previous, double) {
     if (!previous) return;
     const double dt = static_cast<double>(TimeStamp()) / 1000.0 - static_cast<double>(previous->TimeStamp()) / 1000.0;
-    if (dt == 0.0 || PointCount() == 0) return;
+    // Only a forward step is smoothed: a frame stamped at or before the previous one (a
+    // host clock step, a device running ahead of its period) keeps its reported positions.
+    if (!(dt > 0.0) || PointCount() == 0) return;
     for (int i = 0; i < PointCount(); ++i) {
         TouchPoint p = Point(i);
         const int id = p.fingerId;

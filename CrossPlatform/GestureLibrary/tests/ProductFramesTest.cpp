@@ -411,6 +411,36 @@ TEST(QuiborFrame, OneEuroSmoothing) {
     EXPECT_NEAR(rest->FilterSpeed(1) / speed, 0.973, 1e-3);
 }
 
+// A frame stamped before the previous one (a host clock step, a device running ahead
+// of its period) is not smoothed: the positions stay the reported ones, never NaN.
+TEST(QuiborFrame, BackwardTimeStepSkipsTheSmoothing) {
+    TestEngine engine;
+    uint64_t counter = 0;
+    auto pool = std::make_shared<Pool>(sizeof(QuiborTouchFrame), 4);
+    QuiborTouchFrame maker(counter, &engine);
+    auto previous = maker.cloneIdentical(pool);
+    previous->AddPoint(MakePoint(1, 0.5, 0.5));
+    previous->SetTimeStamp(10000);
+    for (uint64_t earlier : {1u, 399u, 400u, 401u, 5000u}) {
+        auto current = std::static_pointer_cast<QuiborTouchFrame>(maker.cloneIdentical(pool));
+        current->AddPoint(MakePoint(1, 0.6, 0.45));
+        current->SetTimeStamp(10000 - earlier);
+        current->Average(previous, 0.75);
+        EXPECT_EQ(current->Point(0).x, 0.6) << earlier << " ms back";
+        EXPECT_EQ(current->Point(0).y, 0.45) << earlier << " ms back";
+        EXPECT_EQ(current->FilterSpeed(1), 0.0) << earlier << " ms back";
+
+        // The next frame in order is smoothed again, from finite values.
+        auto next = std::static_pointer_cast<QuiborTouchFrame>(current->cloneIdentical(pool));
+        next->SetPoint(0, MakePoint(1, 0.7, 0.45));
+        next->SetTimeStamp(current->TimeStamp() + 11);
+        next->Average(current, 0.75);
+        EXPECT_TRUE(std::isfinite(next->Point(0).x) && std::isfinite(next->FilterSpeed(1))) << earlier << " ms back";
+        EXPECT_GT(next->Point(0).x, 0.6) << earlier << " ms back";
+        EXPECT_LT(next->Point(0).x, 0.7) << earlier << " ms back";
+    }
+}
+
 TEST(QuiborFrame, ExtrapolationOnlyAfterOneReportOfThreeOrFewerPoints) {
     TestEngine engine;
     uint64_t counter = 0;
