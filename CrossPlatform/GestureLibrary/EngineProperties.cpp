@@ -92,7 +92,6 @@ void GestureEngineImpl::NotifyPropertyChange(const SEngineProperty& property) {
 }
 
 bool GestureEngineImpl::VerifyPropertyRange(const SEngineProperty& value, const SEngineProperty& range) const {
-    if (range.exposed) return true;
     switch (range.type) {
     case PropertyBoolean:
         return true;

@@ -30,7 +30,7 @@ struct SEngineProperty {
     int32_t intMin = 0;
     int32_t intMax = 0;
     eGestureId gesture = GestureNone;
-    bool exposed = false;  // user-level setting: listed to the monitoring tool, no range check on load
+    bool exposed = false;  // user-level setting: listed to the monitoring tool
     bool changed = false;
     bool chart = true;
 };

@@ -194,6 +194,30 @@ TEST_F(PropertyFileTest, LoadingCases) {
     }
 }
 
+// User-level settings are range-checked like every other property.
+TEST_F(PropertyFileTest, OutOfRangeUserLevelValuesAreRefused) {
+    GestureEngineImpl& impl = engine->Engine();
+    std::vector<SEngineProperty> userLevel;
+    impl.EnumerateProperties();
+    for (SEngineProperty p; impl.GetNextProperty(p);)
+        if (p.exposed && p.type != PropertyBoolean) userLevel.push_back(p);
+    ASSERT_FALSE(userLevel.empty());
+    for (const SEngineProperty& p : userLevel) {
+        const bool real = p.type == PropertyReal;
+        const std::string above = real ? std::to_string(p.realMax + 1.0) : std::to_string(int64_t{p.intMax} + 1);
+        const std::string below = real ? std::to_string(p.realMin - 1.0) : std::to_string(int64_t{p.intMin} - 1);
+        for (const std::string& value : {above, below}) {
+            const std::string trace = Load("<property name='" + p.name + "' value='" + value + "'/>");
+            const SEngineProperty* now = impl.FindProperty(p.name.c_str());
+            if (real)
+                EXPECT_EQ(now->realValue, p.realValue) << p.name << " = " << value;
+            else
+                EXPECT_EQ(now->intValue, p.intValue) << p.name << " = " << value;
+            EXPECT_NE(trace.find("outside allowed range"), std::string::npos) << p.name << " = " << value;
+        }
+    }
+}
+
 TEST_F(PropertyFileTest, RejectedDocuments) {
     trace.length = 0;
     engine->LoadPropertiesFromString("<Properties><property name='FLICK_GESTURE_ENABLE' value='false'/></Properties>");

@@ -142,9 +142,9 @@ TEST_F(PropertyRegistry, RangeCheck) {
         value.realValue = c.v;
         EXPECT_EQ(engine.VerifyPropertyRange(value, range), c.ok) << c.v;
     }
-    range.exposed = true;
+    range.exposed = true;  // a user-level setting is checked all the same
     value.realValue = 50;
-    EXPECT_TRUE(engine.VerifyPropertyRange(value, range));
+    EXPECT_FALSE(engine.VerifyPropertyRange(value, range));
     SEngineProperty integer = *engine.FindProperty("AN_INTEGER");
     integer.intValue = 101;
     EXPECT_FALSE(engine.VerifyPropertyRange(integer, *engine.FindProperty("AN_INTEGER")));
