@@ -1,9 +1,16 @@
 #include "Mac/Daemon/devices/LibraryDevice.h"
 
+#include "CrossPlatform/vurov/Source/TavrinBus.h"
+
 namespace library_device {
 namespace {
 std::shared_ptr<vurov::Device> asLibrary(const std::shared_ptr<vurov::IDevice>& device) {
   return std::dynamic_pointer_cast<vurov::Device>(device);
+}
+// A receiver is the library's device object of its bus.
+std::shared_ptr<vurov::IHardwareDevice> receiverLink(const std::shared_ptr<vurov::IDevice>& device) {
+  auto bus = std::dynamic_pointer_cast<vurov::TavrinBus>(device);
+  return bus ? bus->hardware_device() : nullptr;
 }
 }  // namespace
 
@@ -18,18 +25,21 @@ std::vector<std::shared_ptr<vurov::IFeature>> features(const std::shared_ptr<vur
 }
 
 std::string name(const std::shared_ptr<vurov::IDevice>& device) {
-  auto library = asLibrary(device);
-  return library ? library->name() : std::string();
+  if (auto library = asLibrary(device)) return library->name();
+  if (auto link = receiverLink(device)) return link->name();
+  return {};
 }
 
 bool connected(const std::shared_ptr<vurov::IDevice>& device) {
-  auto library = asLibrary(device);
-  return library && library->connected();
+  if (auto library = asLibrary(device)) return library->connected();
+  if (auto link = receiverLink(device)) return link->connected();
+  return false;
 }
 
 vurov::BusType busType(const std::shared_ptr<vurov::IDevice>& device) {
-  auto library = asLibrary(device);
-  return library ? library->bus_type() : vurov::BusType::Unknown;
+  if (auto library = asLibrary(device)) return library->bus_type();
+  if (auto link = receiverLink(device)) return link->bus_type();
+  return vurov::BusType::Unknown;
 }
 
 std::shared_ptr<vurov::IReceiver> receiver(const std::shared_ptr<vurov::IDevice>& device) {
@@ -38,8 +48,9 @@ std::shared_ptr<vurov::IReceiver> receiver(const std::shared_ptr<vurov::IDevice>
 }
 
 bool isBleTorvReceiver(const std::shared_ptr<vurov::IDevice>& device) {
-  auto library = asLibrary(device);
-  return library && library->is_ble_torv_receiver();
+  if (auto library = asLibrary(device)) return library->is_ble_torv_receiver();
+  if (auto bus = std::dynamic_pointer_cast<vurov::TavrinBus>(device)) return bus->is_ble_torv_receiver();
+  return false;
 }
 
 bool isBleTorvDevice(const std::shared_ptr<vurov::IDevice>& device) {

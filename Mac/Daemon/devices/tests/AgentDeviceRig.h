@@ -16,6 +16,7 @@
 #include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Simulator/DeviceProfiles.h"
@@ -37,6 +38,7 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     config.root = dataDir + "/root";
     config.bundleVersion = "1.0";
     config.hostName = [] { return std::string("testhost"); };
+    config.deviceFactory = std::make_shared<QBDeviceFactory>();
     QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(config)));
   }
 

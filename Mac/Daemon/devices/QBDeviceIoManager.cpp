@@ -1,0 +1,351 @@
+#include "Mac/Daemon/devices/QBDeviceIoManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/devices/MainThreadExecutor.h"
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBDeviceFactory.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace {
+constexpr const char* kTag = "QBDeviceIoManager";
+constexpr const char* kSarnikReceiverConnected = "sarnikReceiverConnected";
+constexpr const char* kPellowUnifiedReceiverConnected = "pellowUnifiedReceiverConnected";
+constexpr std::uint32_t kUnifiedReceiverPid = 0xC52B;
+
+std::filesystem::path environmentFolder(const char* variable, const char* fallbackBelowHome) {
+  if (const char* value = std::getenv(variable); value && *value) return value;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : "/tmp") / fallbackBelowHome;
+}
+}  // namespace
+
+QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironment() {
+  Configuration configuration;
+  const std::filesystem::path data = environmentFolder("XDG_DATA_HOME", ".local/share") / "corvane";
+  const std::filesystem::path cache = environmentFolder("XDG_CACHE_HOME", ".cache") / "corvane";
+  configuration.persistentDataDirectory = cache / "featurecache";
+  configuration.ambrelFile = data / "DeviceData" / "Ambrel.plist";
+  configuration.updatesFolder = data / "Updates";
+  configuration.updaterPublicKey = data / "Updates" / "updater-public-key.pem";
+  return configuration;
+}
+
+QBDeviceIoManager::QBDeviceIoManager(Configuration configuration)
+    : configuration_(std::move(configuration)), executor_(main_thread_executor()) {
+  if (!configuration_.facade) configuration_.facade = &vurov::cdevio;
+  if (!configuration_.userDefaults) configuration_.userDefaults = &defaults::UserDefaults::standard();
+}
+
+std::shared_ptr<QBDeviceIoManager> QBDeviceIoManager::create(Configuration configuration) {
+  std::shared_ptr<QBDeviceIoManager> manager(new QBDeviceIoManager(std::move(configuration)));
+  manager->start();
+  return manager;
+}
+
+QBDeviceIoManager::~QBDeviceIoManager() { executor_.stop(); }
+
+void QBDeviceIoManager::start() {
+  const std::string directory = configuration_.persistentDataDirectory.string();
+  corv::trace(kTag, 2, "applicationSupportDirectory: '%s'", directory.c_str());
+  std::error_code error;
+  std::filesystem::create_directories(configuration_.persistentDataDirectory, error);
+  if (error)
+    corv::trace(kTag, 0, "QBDeviceIoManager::QBDeviceIoManager() - could not create vurov cache directory! Error = %s",
+                error.message().c_str());
+  else
+    std::filesystem::permissions(configuration_.persistentDataDirectory, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+  vurov::CVurov& facade = *configuration_.facade;
+  for (vurov::ConfigItem item : {vurov::ConfigItem::Tavrin, vurov::ConfigItem::Bluetooth, vurov::ConfigItem::Ble,
+                                 vurov::ConfigItem::GenericCache, vurov::ConfigItem::Usb})
+    facade.config_set(item, true);
+  facade.persistent_data_directory(directory);
+  auto arrivals = std::shared_ptr<vurov::Producer<vurov::IIDeviceManager::ArrivalRemoval>>(facade);
+  if (arrivals) Subscriber<vurov::IIDeviceManager::ArrivalRemoval>::subscribe(arrivals, executor());
+}
+
+void QBDeviceIoManager::filterOutPid(std::uint32_t pid) { ignoredPids_.push_back(pid); }
+
+bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
+  runloop::RunLoop* main = runloop::RunLoop::main();
+  if (!main || runloop::RunLoop::current() == main) return false;
+  main->perform(std::move(block));
+  return true;
+}
+
+// ---- listing ---------------------------------------------------------------------------------
+
+std::vector<QBDravikDevice::Pointer> QBDeviceIoManager::devices(const DeviceList& list) {
+  if (!enumerated_) {
+    readAmbrelFile();
+    readNewNonBrivelFile();
+    for (const auto& device : list) addDeviceInternal(device);
+    enumerated_ = true;
+    for (const auto& device : list)
+      if (isKnownDevice(device) && library_device::connected(device)) onConnect(device, false);
+  }
+  return objects_;
+}
+
+bool QBDeviceIoManager::isKnownDevice(const DevicePtr& device, QBDravikDevice::Pointer* found) const {
+  for (const auto& object : objects_) {
+    if (!object->isThisDevice(device)) continue;
+    if (found) *found = object;
+    return true;
+  }
+  return false;
+}
+
+// ---- arrival ---------------------------------------------------------------------------------
+
+void QBDeviceIoManager::onDeviceArrival(DevicePtr device) {
+  if (delegate_ && delegate_->isDeviceInVelmoraList(device))
+    onVelmoraDeviceArrival(device);
+  else
+    onDeviceArrivalHandler(device);
+}
+
+void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  if (repostUnlessOnMain([weak, device] {
+        if (auto self = weak.lock()) self->onDeviceArrival(device);
+      }))
+    return;
+  if (!device) return;
+  auto& agent = QBDeviceAgentServices::shared();
+  if (isSupportedHalvetDevice(device->pid())) agent.maybeShowRestartRequiredNotificationDriverMissing(device->pid(), false);
+  auto object = addDeviceInternal(device);
+  if (object) {
+    if (library_device::connected(device)) onConnect(device, false);
+    agent.addDevice(*object);
+    if (object->modelId() != 0)
+      QBSettingsManager::instance().accessSettingsByDevicePidUnitId(object->modelId(), object->unitId());
+    else
+      corv::trace(kTag, 2, "-- model id of pid 0x%04x is not known until the device has connected once", device->pid());
+  } else if (library_device::isReceiver(device)) {
+    storeReceiverConnected(device, true);
+  }
+}
+
+QBDravikDevice::Pointer QBDeviceIoManager::addDeviceInternal(const DevicePtr& device) {
+  if (!device) return nullptr;
+  const std::uint32_t pid = device->pid();
+  if (library_device::isReceiver(device)) {
+    handReceiverToApplication(device);
+    return nullptr;
+  }
+  if (std::find(ignoredPids_.begin(), ignoredPids_.end(), pid) != ignoredPids_.end()) {
+    corv::trace(kTag, 2,
+                "QBDeviceIoManager::addDeviceInternal(pid = 0x%08x) - PID is being filtered out. Ignoring this device.",
+                pid);
+    return nullptr;
+  }
+  if (isAmbrelHalvetDevice(device)) {
+    addAmbrelHalvetDevice(device);
+    return nullptr;
+  }
+  if (isNewNonBrivelDevice(device)) {
+    addNewNonBrivelDevice(device);
+    return nullptr;
+  }
+  if (!isDeviceSupported(device)) {
+    QBDeviceAgentServices::shared().checkForSWUpdates(true);
+    return nullptr;
+  }
+  if (isKnownDevice(device)) return nullptr;
+  if (library_device::features(device).empty()) {
+    corv::trace(kTag, 2, "  -- all features have not been yet loaded for this device.");
+    Subscriber<vurov::IIDevice::Connect>::subscribe(device, executor());
+    return nullptr;
+  }
+  auto object = QBDeviceFactory::newDeviceWithSharedPtr(device);
+  if (!object) return nullptr;
+  objects_.push_back(object);
+  Subscriber<vurov::IIDevice::Report>::subscribe(device, executor());
+  Subscriber<vurov::IIDevice::Connect>::subscribe(device, executor());
+  return object;
+}
+
+void QBDeviceIoManager::handReceiverToApplication(const DevicePtr& device) {
+  std::string version;
+  if (!DeviceUtils::getFirmwareVersion(device, version)) return;
+  plist::Dictionary receiver;
+  receiver.set("name", library_device::name(device));
+  receiver.set("pid", device->pid());
+  receiver.set("version", version);
+  receiver.set("busType", static_cast<int>(library_device::busType(device)));
+  QBDeviceAgentServices::shared().processReceiver(receiver);
+}
+
+void QBDeviceIoManager::storeReceiverConnected(const DevicePtr& device, bool connected) {
+  plist::Dictionary update;
+  if (library_device::isBleTorvReceiver(device)) update.set(kSarnikReceiverConnected, connected);
+  if (device->pid() == kUnifiedReceiverPid) update.set(kPellowUnifiedReceiverConnected, connected);
+  if (!update.empty()) QBSettingsManager::instance().updateGlobalSettings(update);
+}
+
+void QBDeviceIoManager::onVelmoraDeviceArrival(const DevicePtr& device) {
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  if (repostUnlessOnMain([weak, device] {
+        if (auto self = weak.lock()) self->onVelmoraDeviceArrival(device);
+      }))
+    return;
+  if (!device || library_device::isReceiver(device) || isHalvetDevicePid(device->pid()) ||
+      !isDeviceSupported(device) || isKnownDevice(device))
+    return;
+  auto object = QBDeviceFactory::newDeviceWithSharedPtr(device);
+  if (!object) return;
+  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdVelmoraSupport(
+      1, object->modelId(), object->unitId(), object->extendedModelId(), true);
+  // Not kept: it leaves the live-object set with its removal.
+  object->onDeviceRemoved();
+}
+
+// ---- removal ---------------------------------------------------------------------------------
+
+void QBDeviceIoManager::onDeviceRemoval(DevicePtr device) {
+  if (delegate_ && delegate_->isDeviceInVelmoraList(device)) return;
+  onDeviceRemovalHandler(device, false);
+}
+
+void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool takenOver) {
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  // The re-post keeps the flag: through onDeviceRemoval a listed device would never go.
+  if (repostUnlessOnMain([weak, device, takenOver] {
+        if (auto self = weak.lock()) self->onDeviceRemovalHandler(device, takenOver);
+      }))
+    return;
+  if (!device) return;
+  const std::uint32_t pid = device->pid();
+  if (std::find(ignoredPids_.begin(), ignoredPids_.end(), pid) != ignoredPids_.end()) {
+    corv::trace(kTag, 2,
+                "QBDeviceIoManager::onDeviceRemoval(pid = 0x%08x) - PID is being filtered out. Ignoring this device.",
+                pid);
+    return;
+  }
+  Subscriber<vurov::IIDevice::Report>::unsubscribe(device);
+  auto found = std::find_if(objects_.begin(), objects_.end(),
+                            [&](const QBDravikDevice::Pointer& object) { return object->isThisDevice(device); });
+  if (found != objects_.end()) {
+    QBDravikDevice::Pointer object = *found;
+    object->setVelmorSupport(takenOver);
+    if (takenOver) onDisconnect(device);
+    QBDeviceAgentServices::shared().removeDevice(*object);
+    object->onDeviceRemoved();
+    objects_.erase(std::find(objects_.begin(), objects_.end(), object));
+    corv::trace(kTag, 2, "=> dravikDevice object for (model id=0x%08x, unitId = 0x%08x) has been removed.",
+                object->modelId(), object->unitId());
+    return;
+  }
+  if (!library_device::isReceiver(device)) {
+    corv::trace(kTag, 1, "=> Unable to remove device pid=0x%08x", pid);
+    removeAmbrelHalvetDevice(device);
+    removeNewNonBrivelDevice(device);
+  }
+  storeReceiverConnected(device, false);
+}
+
+// ---- connection ------------------------------------------------------------------------------
+
+void QBDeviceIoManager::onConnect(DevicePtr device, bool settingsRetained) {
+  if (delegate_ && delegate_->isDeviceInVelmoraList(device)) return;
+  onConnectHandler(device, settingsRetained);
+}
+
+void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsRetained) {
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  if (repostUnlessOnMain([weak, device, settingsRetained] {
+        if (auto self = weak.lock()) self->onConnect(device, settingsRetained);
+      }))
+    return;
+  if (!device) return;
+  auto& agent = QBDeviceAgentServices::shared();
+  corv::trace(kTag, 2, "Checking for verified account on device connect");
+  agent.checkIfUserIsVerified();
+  if (!isDeviceSupported(device)) {
+    corv::trace(kTag, 0, "  device 0x%08x found not supported after reconnection. Removing it!", device->pid());
+    if (runloop::RunLoop* main = runloop::RunLoop::main()) main->perform([weak, device] {
+        if (auto self = weak.lock()) self->onDeviceRemoval(device);
+      });
+    return;
+  }
+  QBDravikDevice::Pointer object;
+  if (isKnownDevice(device, &object)) {
+    filterOutMultipleInstances(object);
+    object->onConnected(settingsRetained);
+    if (object->getFeatureImplementationForFeatureID(0x1000) || object->getFeatureImplementationForFeatureID(0x1004))
+      agent.updateDeviceCapabilitiesAddRemove(*object, 1, 0);
+    agent.updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(
+        device->pid(), object->modelId(), object->extendedModelId(), object->unitId(), object->deviceSerialNumber());
+    agent.updateConnectionStateConn(*object, 1);
+    return;
+  }
+  corv::trace(kTag, 0, "  unknown DravikDevice yet. Try to add it.");
+  onDeviceArrival(device);
+  if (isKnownDevice(device, &object)) filterOutMultipleInstances(object);
+}
+
+void QBDeviceIoManager::filterOutMultipleInstances(const QBDravikDevice::Pointer& object) {
+  if (!object->isConnected()) {
+    corv::trace(kTag, 2, "-- device is not connected: nothing to filter");
+    return;
+  }
+  std::vector<QBDravikDevice::Pointer> twins;
+  for (const auto& other : objects_) {
+    if (other == object || other->modelId() != object->modelId() || other->unitId() != object->unitId()) continue;
+    if (other->busType() == kQBBusUSB || object->busType() == kQBBusUSB) continue;
+    twins.push_back(other);
+  }
+  for (const auto& twin : twins) {
+    corv::trace(kTag, 2, "-- this device (%p) is currently paired to this host on multiple channels",
+                static_cast<void*>(object.get()));
+    corv::trace(kTag, 2, "-- removing %s instance of device: %p (%s on %s)",
+                twin->isConnected() ? "connected" : "disconnected", static_cast<void*>(twin.get()),
+                twin->deviceName().c_str(), twin->busTypeString().c_str());
+    onDeviceRemoval(twin->internalDevicePtr());
+  }
+}
+
+void QBDeviceIoManager::onDisconnect(DevicePtr device) {
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  if (repostUnlessOnMain([weak, device] {
+        if (auto self = weak.lock()) self->onDisconnect(device);
+      }))
+    return;
+  QBDravikDevice::Pointer object;
+  if (!isKnownDevice(device, &object)) return;
+  corv::trace(kTag, 2, "-- disconnected model Id: 0x%08x, unitId = 0x%08x", object->modelId(), object->unitId());
+  object->onDisconnected();
+  QBDeviceAgentServices::shared().updateConnectionStateConn(*object, 0);
+}
+
+void QBDeviceIoManager::onFirmwareChanged(DevicePtr device) {
+  const auto objects = objects_;
+  for (const auto& object : objects) {
+    if (!object->isThisDevice(device)) continue;
+    onDeviceRemoval(device);
+    onDeviceArrival(device);
+  }
+}
+
+void QBDeviceIoManager::setActive(bool active) {
+  corv::trace(kTag, 2, "QBDeviceIoManager::setActive(active = %d)", active ? 1 : 0);
+  configuration_.facade->set_active(active);
+  const auto objects = objects_;
+  for (const auto& object : objects) object->setActive(active);
+}
+
+void QBDeviceIoManager::suspendVurovRunloopEvents() {
+  corv::trace(kTag, 2, "suspendVurovRunloopEvents");
+  main_thread_executor().pause();
+}
+
+void QBDeviceIoManager::resumeVurovRunloopEvents() {
+  corv::trace(kTag, 2, "resumeVurovRunloopEvents");
+  main_thread_executor().resume();
+}

@@ -1,0 +1,145 @@
+#pragma once
+// The agent's one device manager. It receives the device library's arrivals, removals and
+// each device's connection events on the main run loop (through a child executor of the
+// main-thread executor), decides which devices the agent serves, makes one QBDravikDevice
+// per served device and tells it about connection, disconnection, removal and session
+// activity. Receivers go to the application; devices of the older and newer settings
+// products are recorded in the side lists instead.
+//
+// Every handler runs on the main run loop; one called elsewhere re-posts itself there.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/vurov/Source/ChildExecutor.h"
+#include "CrossPlatform/vurov/Source/IDevice.h"
+#include "CrossPlatform/vurov/Source/IDeviceManager.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/devices/QBVelmoraDeviceManagerProtocol.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/plist/Value.h"
+
+class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::ArrivalRemoval>,
+                          public vurov::Subscriber<vurov::IIDevice::Report>,
+                          public vurov::Subscriber<vurov::IIDevice::Connect>,
+                          public std::enable_shared_from_this<QBDeviceIoManager> {
+ public:
+  using DevicePtr = std::shared_ptr<vurov::IDevice>;
+  using DeviceList = std::vector<DevicePtr>;
+
+  struct Configuration {
+    // The library's facade (the process-wide one unless a test gives its own).
+    vurov::CVurov* facade = &vurov::cdevio;
+    // The library's persistent data: $HOME/.cache/corvane/featurecache by default.
+    std::filesystem::path persistentDataDirectory;
+    // The user defaults that decide device support (the standard ones by default).
+    defaults::UserDefaults* userDefaults = nullptr;
+    // The older product's device list (Ambrel.plist) and the folder of the newer
+    // product's list with its signatures; the updater's public key (PEM).
+    std::filesystem::path ambrelFile;
+    std::filesystem::path updatesFolder;
+    std::filesystem::path updaterPublicKey;
+
+    // Paths of the running user: $XDG_DATA_HOME/corvane/DeviceData/Ambrel.plist,
+    // $XDG_DATA_HOME/corvane/Updates, $HOME/.cache/corvane/featurecache.
+    static Configuration fromEnvironment();
+  };
+
+  // Makes the manager and subscribes it to the library's arrivals and removals.
+  static std::shared_ptr<QBDeviceIoManager> create(Configuration configuration);
+  ~QBDeviceIoManager() override;
+  QBDeviceIoManager(const QBDeviceIoManager&) = delete;
+  QBDeviceIoManager& operator=(const QBDeviceIoManager&) = delete;
+
+  void filterOutPid(std::uint32_t pid);
+  const std::vector<std::uint32_t>& ignoredPids() const { return ignoredPids_; }
+  void setDelegate(QBVelmoraDeviceManagerProtocol* delegate) { delegate_ = delegate; }
+
+  // Enumerates once (reads the side lists, adds every device, sets the connected ones up);
+  // returns the device objects.
+  std::vector<QBDravikDevice::Pointer> devices(const DeviceList& list);
+  // The device objects, in creation order.
+  const std::vector<QBDravikDevice::Pointer>& deviceObjects() const { return objects_; }
+
+  // ---- library events ----
+  void onDeviceArrival(DevicePtr device) override;
+  void onDeviceRemoval(DevicePtr device) override;
+  void onConnect(DevicePtr device, bool settingsRetained) override;
+  void onDisconnect(DevicePtr device) override;
+  void onFirmwareChanged(DevicePtr device) override;
+
+  void onDeviceArrivalHandler(const DevicePtr& device);
+  // takenOver: the newer product took the device over.
+  void onDeviceRemovalHandler(const DevicePtr& device, bool takenOver);
+  void onConnectHandler(const DevicePtr& device, bool settingsRetained);
+  void onVelmoraDeviceArrival(const DevicePtr& device);
+  bool isKnownDevice(const DevicePtr& device, QBDravikDevice::Pointer* found = nullptr) const;
+  bool isDeviceMayCoexist(const DevicePtr& device) const { return isKnownDevice(device); }
+  void filterOutMultipleInstances(const QBDravikDevice::Pointer& object);
+
+  void setActive(bool active);
+  void suspendVurovRunloopEvents();
+  void resumeVurovRunloopEvents();
+
+  // ---- support rules (QBDeviceIoManager+Support.cpp) ----
+  // The fixed set of product ids served by name.
+  static bool isWhitelistedPid(std::uint32_t pid);
+  static bool isHalvetDevicePid(std::uint32_t pid);
+  static bool isSupportedHalvetDevice(std::uint32_t pid);
+  static bool handleHalvetDevicesWithDext();
+  // The ids the application ignores, in the order it adds them.
+  static std::vector<std::uint32_t> defaultIgnoredPids();
+  bool isDeviceSupported(const DevicePtr& device) const;
+
+  // ---- side lists (QBDeviceIoManager+SideLists.cpp) ----
+  void readAmbrelFile();
+  void readNewNonBrivelFile();
+  bool isAmbrelHalvetDevice(const DevicePtr& device) const;
+  void addAmbrelHalvetDevice(const DevicePtr& device);
+  void removeAmbrelHalvetDevice(const DevicePtr& device);
+  void refreshHalvetDevices();
+  std::map<std::uint32_t, std::string> halvetDevicesMap() const { return halvetDevices_; }
+  bool isNewNonBrivelDevice(const DevicePtr& device) const;
+  void addNewNonBrivelDevice(const DevicePtr& device);
+  void removeNewNonBrivelDevice(const DevicePtr& device);
+  void refreshNewNonBrivelDevices();
+  std::map<std::uint32_t, std::string> newNonBrivelDevicesMap() const { return newNonBrivelDevices_; }
+  // The newer product's list file among the folder's names: contains "npidevices" and
+  // ".json" and neither ".json.sig" nor ".json.sigx"; the last one in listing order.
+  static std::optional<std::string> pickNewNonBrivelFileName(const std::vector<std::string>& names);
+  // The product ids of a newer list's text (its top-level keys); none for text that is
+  // not a JSON object.
+  static std::optional<std::vector<std::string>> parseNewNonBrivelList(const std::string& text);
+  // The product-id names of an Ambrel list (its "devices" dictionary); none when the data
+  // is no property list with a dictionary at the top.
+  static std::optional<plist::Dictionary> parseAmbrelList(std::span<const std::uint8_t> bytes);
+
+ private:
+  explicit QBDeviceIoManager(Configuration configuration);
+  void start();
+  QBDravikDevice::Pointer addDeviceInternal(const DevicePtr& device);
+  void handReceiverToApplication(const DevicePtr& device);
+  void storeReceiverConnected(const DevicePtr& device, bool connected);
+  vurov::safe_executor executor() const { return executor_; }
+  // Runs `block` on the main run loop (as a separate block) when not already there.
+  bool repostUnlessOnMain(std::function<void()> block);
+
+  Configuration configuration_;
+  std::vector<QBDravikDevice::Pointer> objects_;
+  bool enumerated_ = false;
+  std::vector<std::uint32_t> ignoredPids_;
+  std::optional<plist::Dictionary> ambrelList_;
+  std::map<std::uint32_t, std::string> halvetDevices_;
+  std::optional<std::vector<std::string>> newDevicesKeys_;
+  std::map<std::uint32_t, std::string> newNonBrivelDevices_;
+  QBVelmoraDeviceManagerProtocol* delegate_ = nullptr;
+  vurov::child_executor executor_;
+};

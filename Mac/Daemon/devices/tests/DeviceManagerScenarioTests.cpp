@@ -1,0 +1,235 @@
+// The agent's device manager over the library and the simulated devices: a device's road
+// from arrival to removal, and the manager's edge cases (ignored ids, receivers, the newer
+// product's devices, firmware changes, removals handed in from other threads).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/devices/QBDeviceIoManager.h"
+#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
+#include "Mac/Daemon/devices/tests/RecordingImplementation.h"
+
+namespace agent_testing {
+namespace {
+
+constexpr std::uint32_t kModelId = 0x24082;
+constexpr std::uint32_t kUnitId = 0x0A1B2C3D;
+
+class DeviceManagerScenario : public AgentDeviceRig {
+ protected:
+  DeviceManagerScenario() : AgentDeviceRig("device-manager") {}
+
+  void SetUp() override {
+    AgentDeviceRig::SetUp();
+    QBDeviceAgentServices::install(services);
+    RecordingImplementation::registerClass();
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
+    removedObserver = DeviceNotificationCenter::defaultCenter().addObserver(
+        kDeviceRemovedNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
+          removedNotices.push_back(info);
+        });
+  }
+  void TearDown() override {
+    DeviceNotificationCenter::defaultCenter().removeObserver(removedObserver);
+    manager.reset();
+    AgentDeviceRig::TearDown();
+    RecordingImplementation::unregisterClass();
+  }
+
+  void startManager(QBVelmoraDeviceManagerProtocol* delegate = nullptr,
+                    std::vector<std::uint32_t> ignored = QBDeviceIoManager::defaultIgnoredPids()) {
+    QBDeviceIoManager::Configuration configuration;
+    configuration.facade = &facade;
+    configuration.persistentDataDirectory = dataDir + "/featurecache";
+    configuration.userDefaults = userDefaults.get();
+    configuration.ambrelFile = dataDir + "/DeviceData/Ambrel.plist";
+    configuration.updatesFolder = dataDir + "/Updates";
+    manager = QBDeviceIoManager::create(configuration);
+    for (auto pid : ignored) manager->filterOutPid(pid);
+    manager->setDelegate(delegate);
+    startAsTheAgentDoes();
+  }
+
+  bool objectConnectedAndSetUp() {
+    return runMainUntil([&] {
+      return manager->deviceObjects().size() == 1 && !RecordingImplementation::linesStartingWith("0x4082 setup").empty();
+    });
+  }
+
+  std::shared_ptr<RecordingAgentServices> services = std::make_shared<RecordingAgentServices>();
+  std::unique_ptr<defaults::UserDefaults> userDefaults;
+  std::shared_ptr<QBDeviceIoManager> manager;
+  std::vector<plist::Dictionary> removedNotices;
+  DeviceNotificationCenter::ObserverId removedObserver = 0;
+  Model model = makeModel(0x4082);
+};
+
+TEST_F(DeviceManagerScenario, ArrivalMakesOneObjectThatConnectsSetsUpAndLeaves) {
+  // Stored settings of the model and unit the device will report.
+  QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kModelId, kUnitId);
+  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(
+      kModelId, kUnitId, plist::Dictionary{{RecordingImplementation::kWatchedKey, 5}});
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(objectConnectedAndSetUp());
+
+  auto object = manager->deviceObjects().front();
+  EXPECT_EQ(QBDravikDevice::allInstances(), std::vector<QBDravikDevice::Pointer>{object});
+  std::vector<int> ids;
+  for (const auto& implementation : object->featureImplementations()) ids.push_back(implementation->featureID());
+  EXPECT_EQ(ids, (std::vector<int>{0x0003, RecordingImplementation::kFeatureID}));
+  EXPECT_EQ(object->modelId(), kModelId);
+  EXPECT_EQ(object->unitId(), kUnitId);
+  // One connection, then one setup round with the stored value, then the post-setup pass.
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(RecordingImplementation::journal(),
+            (std::vector<std::string>{"0x4082 created", "0x4082 onConnected", "0x4082 setup 1 5", "0x4082 postSetup"}));
+  EXPECT_EQ(services->callsStartingWith("addDevice"), std::vector<std::string>{"addDevice 0x4082"});
+  EXPECT_EQ(services->callsStartingWith("connected"), std::vector<std::string>{"connected 0x4082"});
+
+  ASSERT_TRUE(backend.detach("/sim/usb-1"));
+  ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects().empty(); }));
+  EXPECT_TRUE(QBDravikDevice::allInstances().empty());
+  EXPECT_EQ(services->callsStartingWith("removeDevice"), std::vector<std::string>{"removeDevice 0x4082"});
+  ASSERT_EQ(removedNotices.size(), 1u);
+  EXPECT_EQ(removedNotices[0].getInteger("device_id"), kModelId);
+  EXPECT_EQ(removedNotices[0].getInteger("unit_id"), kUnitId);
+  EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 removed").size(), 1u);
+}
+
+TEST_F(DeviceManagerScenario, IgnoredProductIdNeitherArrivesNorLeaves) {
+  startManager(nullptr, {0x4082});
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(journal->waitFor("arrival 0x4082"));
+  mainLoop.runUntilIdle();
+  ASSERT_TRUE(backend.detach("/sim/usb-1"));
+  ASSERT_TRUE(journal->waitFor("removal 0x4082"));
+  mainLoop.runUntilIdle();
+  EXPECT_TRUE(manager->deviceObjects().empty());
+  EXPECT_TRUE(services->calls.empty());
+  EXPECT_TRUE(RecordingImplementation::journal().empty());
+}
+
+TEST_F(DeviceManagerScenario, UnsupportedProductIdAsksForASoftwareUpdate) {
+  startManager();
+  Model other = makeModel(0x4083);
+  attach(sim::usbDevice("/sim/usb-1", 0x4083), other.device);
+  ASSERT_TRUE(runMainUntil([&] { return !services->callsStartingWith("checkForSWUpdates").empty(); }));
+  EXPECT_TRUE(manager->deviceObjects().empty());
+
+  // With generic support on, the same product id is served.
+  userDefaults->set("com.corvane.manager.genericDeviceSupport", true);
+  ASSERT_TRUE(backend.detach("/sim/usb-1"));
+  ASSERT_TRUE(journal->waitFor("removal 0x4083"));
+  attach(sim::usbDevice("/sim/usb-2", 0x4083), other.device);
+  ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects().size() == 1; }));
+}
+
+TEST_F(DeviceManagerScenario, ReceiverGetsNoObjectAndItsConnectedFlagFollowsIt) {
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  startManager();
+  ASSERT_TRUE(attachReceiver(receiver));
+  auto connectedFlag = [] {
+    const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+    const plist::Value* flag = global.get("pellowUnifiedReceiverConnected");
+    return flag ? flag->asBool() : std::nullopt;
+  };
+  ASSERT_TRUE(runMainUntil([&] { return connectedFlag() == true; }));
+  EXPECT_TRUE(manager->deviceObjects().empty());
+  receiverLink.reset();
+  ASSERT_TRUE(runMainUntil([&] { return connectedFlag() == false; }));
+  EXPECT_TRUE(manager->deviceObjects().empty());
+}
+
+TEST_F(DeviceManagerScenario, EnumeratingTwiceSetsTheDevicesUpOnce) {
+  startAsTheAgentDoes();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(journal->waitFor("arrival 0x4082"));
+  startManager();
+  const auto list = facade.devices();
+  auto first = manager->devices(list);
+  ASSERT_TRUE(runMainUntil([&] { return !RecordingImplementation::linesStartingWith("0x4082 setup").empty(); }));
+  mainLoop.runUntilIdle();
+  const auto setUps = RecordingImplementation::linesStartingWith("0x4082 setup").size();
+  auto second = manager->devices(list);
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(second.size(), 1u);
+  EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 setup").size(), setUps);
+}
+
+TEST_F(DeviceManagerScenario, FirmwareChangeRebuildsTheObjectAtTheEnd) {
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(objectConnectedAndSetUp());
+  auto old = manager->deviceObjects().front();
+  auto device = old->internalDevicePtr();
+  manager->onFirmwareChanged(device);
+  mainLoop.runUntilIdle();
+  ASSERT_EQ(manager->deviceObjects().size(), 1u);
+  EXPECT_NE(manager->deviceObjects().front(), old);
+  EXPECT_TRUE(manager->deviceObjects().front()->isThisDevice(device));
+  EXPECT_EQ(QBDravikDevice::allInstances(), manager->deviceObjects());
+  EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 created").size(), 2u);
+}
+
+TEST_F(DeviceManagerScenario, TakenOverRemovalFromAnotherThreadKeepsItsFlag) {
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(objectConnectedAndSetUp());
+  auto object = manager->deviceObjects().front();
+  std::thread other([&] { manager->onDeviceRemovalHandler(object->internalDevicePtr(), true); });
+  other.join();
+  ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects().empty(); }));
+  EXPECT_TRUE(object->isVelmorSupport());
+  const auto& calls = services->calls;
+  auto at = [&](const std::string& call) { return std::find(calls.begin(), calls.end(), call) - calls.begin(); };
+  EXPECT_LT(at("disconnected 0x4082"), at("removeDevice 0x4082"));
+  EXPECT_LT(at("removeDevice 0x4082"), static_cast<long>(calls.size()));
+}
+
+class NewerProductLists : public QBVelmoraDeviceManagerProtocol {
+ public:
+  bool isDeviceInVelmoraList(const std::shared_ptr<vurov::IDevice>& device) override { return device->pid() == 0x4082; }
+};
+
+TEST_F(DeviceManagerScenario, DeviceOfTheNewerProductIsOnlyAnnounced) {
+  NewerProductLists delegate;
+  startManager(&delegate);
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(runMainUntil([&] { return !services->callsStartingWith("notification 1").empty(); }));
+  EXPECT_EQ(services->callsStartingWith("notification 1"),
+            std::vector<std::string>{"notification 1 0x24082 0xa1b2c3d velmora 1"});
+  EXPECT_TRUE(manager->deviceObjects().empty());
+  EXPECT_TRUE(QBDravikDevice::allInstances().empty());
+}
+
+TEST(DeviceSupportRules, ListsAndIds) {
+  EXPECT_TRUE(QBDeviceIoManager::isWhitelistedPid(0x4082));
+  EXPECT_TRUE(QBDeviceIoManager::isWhitelistedPid(0xB01B));
+  EXPECT_FALSE(QBDeviceIoManager::isWhitelistedPid(0xB01C));
+  EXPECT_TRUE(QBDeviceIoManager::isSupportedHalvetDevice(0x1017));
+  // The driver helper serves the older product's devices: only the legacy ids are ignored.
+  EXPECT_EQ(QBDeviceIoManager::defaultIgnoredPids(),
+            (std::vector<std::uint32_t>{0xB00C, 0xB00D, 0xB316, 0xB318, 0xB317, 0xB010, 0xB011, 0xB009, 0x101F}));
+  int whitelisted = 0;
+  for (std::uint32_t pid = 0; pid <= 0xFFFF; ++pid) whitelisted += QBDeviceIoManager::isWhitelistedPid(pid);
+  EXPECT_EQ(whitelisted, 78);
+}
+
+TEST(DeviceFactory, ClassesAndReceiverVersions) {
+  EXPECT_EQ(QBDeviceFactory::classByPid(0xB318), QBDeviceFactory::DeviceClass::LegacyKeyboardA);
+  EXPECT_EQ(QBDeviceFactory::classByPid(0xC52B), QBDeviceFactory::DeviceClass::QBDravikDevice);
+  EXPECT_EQ(QBDeviceFactory::newDeviceWithSharedPtr(nullptr), nullptr);
+  const std::vector<vurov::Byte> first{0x10, 0xFF, 0x81, 0xF1, 0x01, 0x12, 0x03};
+  const std::vector<vurov::Byte> second{0x10, 0xFF, 0x81, 0xF1, 0x02, 0x00, 0x19};
+  EXPECT_EQ(DeviceUtils::receiverFirmwareVersion(first, second), "12.3.19");
+  EXPECT_EQ(DeviceUtils::receiverFirmwareVersion(first, {0x10, 0xFF}), std::nullopt);
+}
+
+}  // namespace
+}  // namespace agent_testing
