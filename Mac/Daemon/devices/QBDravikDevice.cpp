@@ -12,6 +12,8 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceIdentity.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/actions/QBActionProtocol.h"
 
 namespace {
 constexpr const char* kTag = "QBDravikDevice";
@@ -58,6 +60,8 @@ QBDravikDevice::QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId)
 
 QBDravikDevice::~QBDravikDevice() {
   if (receiverPollTimer_) receiverPollTimer_->cancel();
+  // Handlers go before the implementations they may use.
+  statefulHandlers_.clear();
 }
 
 QBDravikDevice::Pointer QBDravikDevice::initWithDevicePtr(std::shared_ptr<vurov::IDevice> device) {
@@ -339,6 +343,7 @@ void QBDravikDevice::onConnected(bool settingsRetained) {
 void QBDravikDevice::onDisconnected() {
   const Implementations implementations = implementations_;
   for (const auto& implementation : implementations) implementation->onDisconnected();
+  releaseStatefulHandlersAtDisconnection();
   DeviceNotificationCenter::defaultCenter().post(kDeviceDisconnectedNotification, this, identityUserInfo());
 }
 
@@ -352,15 +357,32 @@ void QBDravikDevice::onDeviceRemoved() {
   }
   const Implementations implementations = implementations_;
   for (const auto& implementation : implementations) implementation->onDeviceRemoved();
+  if (hasProfiles_ && QBForegroundApplicationDetector::shared().isRunning()) unObserveApplications();
   removeDravikDeviceFromGlobalInstances(this);
 }
 
-void QBDravikDevice::setActive(bool /*active*/) {}
+void QBDravikDevice::setActive(bool active) {
+  if (active)
+    observeApplications();
+  else
+    unObserveApplications();
+}
 
 void QBDravikDevice::setupDevicePidDictContext(const plist::Dictionary& globalSettings,
                                                const plist::Dictionary& deviceSettings, int context,
                                                bool withWriteCaching) {
-  internalSetupDevicePidDictContext(globalSettings, deviceSettings, context, withWriteCaching);
+  const bool hadProfiles = hasProfiles_;
+  const bool profiles = hasProfiles();
+  if (profiles && !hadProfiles) observeApplications();
+  auto& detector = QBForegroundApplicationDetector::shared();
+  auto application = observingApplications_ && profiles ? detector.currentApplication() : std::nullopt;
+  if (!application) {
+    internalSetupDevicePidDictContext(globalSettings, deviceSettings, context, withWriteCaching);
+  } else {
+    frontmostApplicationDidChangeBundleIdentifierProcessIdentifierContext(
+        application->path, application->bundleIdentifier, application->processIdentifier, context);
+  }
+  if (!profiles && hadProfiles) unObserveApplications();
 }
 
 void QBDravikDevice::internalSetupDevicePidDictContext(const plist::Dictionary& globalSettings,

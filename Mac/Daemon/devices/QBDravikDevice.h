@@ -25,6 +25,7 @@
 #include "Platform/runloop/RunLoop.h"
 
 class QBFirmwareIdentity;
+class QBActionProtocol;
 
 // The agent's bus types (busType()).
 enum QBBusType : int { kQBBusUnknown = 0, kQBBusBluetooth = 1, kQBBusTavrin = 2, kQBBusUSB = 3, kQBBusTavrinReady = 4,
@@ -165,6 +166,68 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   const std::string& currentActiveApplicationPath() const { return activeApplicationPath_; }
   void updateCurrentProfilePath(const std::string& path);
 
+  // ---- application profiles (QBDravikDevice+Profiles.cpp) ----
+  // Recomputed from the stored settings: profiles enabled and at least one stored.
+  bool hasProfiles();
+  bool observingApplications() const { return observingApplications_; }
+  void observeApplications();
+  void unObserveApplications();
+  // The profile switch: chooses the profile in force and sets the device up with it.
+  void frontmostApplicationDidChangeBundleIdentifierProcessIdentifierContext(const std::string& path,
+                                                                            const std::string& bundleIdentifier,
+                                                                            std::uint32_t processIdentifier,
+                                                                            int context);
+  const std::string& foregroundApplicationPath() const { return foregroundApplicationPath_; }
+  void setForegroundApplicationPath(const std::string& path) { foregroundApplicationPath_ = path; }
+  plist::Array profilesList() const;
+  bool hasProfileWithPath(const std::string& path) const;
+  // Attributes: "update" (replace an existing profile's settings), "whitelisted" and
+  // "pluginGUID" (stored when both are given).
+  bool addProfileWithNameWithBundleIdWithAppPathWithIconPathWithAttribs(const std::string& name,
+                                                                       const std::string& bundleId,
+                                                                       const std::string& path,
+                                                                       const std::string& iconPath,
+                                                                       const plist::Dictionary* attributes);
+  bool addProfileWithNameWithBundleIdWithAppPath(const std::string& name, const std::string& bundleId,
+                                                 const std::string& path) {
+    return addProfileWithNameWithBundleIdWithAppPathWithIconPathWithAttribs(name, bundleId, path, "", nullptr);
+  }
+  bool removeProfileWithAppPath(const std::string& path);
+  // Whether an application that came to the front has a profile, carrying one forward
+  // from an older path of the same application when needed.
+  bool silentProfileCopyUpgradeIfNeededForProfileWithApplicationPathWithBundleId(const std::string& path,
+                                                                                const std::string& bundleId,
+                                                                                bool* profileFound);
+  bool performProfileUpgradeWithProfilePathWithApplicationPathWithBundleIdWithProfiles(
+      const std::string& oldPath, const std::string& newPath, const std::string& bundleId,
+      const plist::Dictionary& profiles, bool appendVersionNumberToOlderProfile);
+  // The process id last reported to the plug-in host, shared by all device objects.
+  static std::uint32_t& lastForegroundChangePid();
+
+  // ---- running tasks (QBDravikDevice+Actions.cpp) ----
+  bool executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
+      std::int32_t taskId, const plist::Value& data, std::int32_t controlId, bool allowMultiple, bool repeat);
+  void terminateActionWithControlID(std::int32_t taskId, std::int32_t controlId);
+  // Plug-in path; state 0 inactive, 1 press, 2 repeat, 3 release.
+  void executePluginActionWithAssignmentDataWithControlIDStateAllowMultipleStatefulHandlerRepeat(
+      std::int32_t taskId, const plist::Value& data, std::int32_t controlId, int state, bool allowMultiple,
+      bool repeat);
+  void terminateAllRunningActions();
+  QBActionProtocol* hasStatefulActionHandlerForTask(std::int32_t taskId) const;
+  std::size_t statefulHandlerCount() const { return statefulHandlers_.size(); }
+  void decrementForegroundDetectorEnabledCount();
+  void incrementForegroundDetectorEnabledCount();
+  int foregroundDetectorEnabledCount() const { return foregroundDetectorEnabledCount_; }
+  bool pendingApplicationSwitch() const { return pendingApplicationSwitch_; }
+  void onGestureStartedDelayAppDetect(bool delayAppDetect);
+  void onGestureEndedDelayAppDetect(bool delayAppDetect);
+  // The gate in front of the profile switch: {"applicationPath", "bundleIdentifier",
+  // "processIdentifier"}.
+  void frontmostApplicationDidChangeContext(const plist::Dictionary& application, int context);
+  void frontmostApplicationDidChange(const plist::Dictionary& application) {
+    frontmostApplicationDidChangeContext(application, 0);
+  }
+
   // Draws the unit id of a device that has none (product 0x4054): 1 to 2^31-1.
   using UnitIdGenerator = std::function<std::uint32_t()>;
   static void setUnitIdGenerator(UnitIdGenerator generator);
@@ -175,6 +238,9 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
 
  private:
   plist::Dictionary identityUserInfo() const;
+  // Ends every running stateful handler at a disconnection.
+  void releaseStatefulHandlersAtDisconnection();
+  void releaseHandler(QBActionProtocol& handler, std::int32_t controlId);
   void writeStoredSettings(const plist::Dictionary& preferences) const;
   runloop::TimePoint hostNow() const;
 
@@ -196,4 +262,5 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   bool velmorSupport_ = false;
   std::optional<bool> customOverlayEditedOnce_;
   std::string activeApplicationPath_;
+  std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> statefulHandlers_;
 };

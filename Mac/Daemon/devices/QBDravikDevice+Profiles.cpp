@@ -1,0 +1,302 @@
+// Application profiles: listing, adding and removing them, watching the frontmost
+// application while the device has profiles, and the switch that chooses the profile in
+// force and sets the device up with it. A profile follows its application to a new path
+// when an application with the same bundle identifier comes to the front.
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
+#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/devices/SettingsDictionaries.h"
+
+using settings_dictionaries::dictAt;
+
+namespace {
+constexpr const char* kTag = "QBDravikDevice";
+constexpr std::uint32_t kDialKeyboardModelId = 0x6B350;
+constexpr int kDialFeature = 0x4600;
+// Models whose thumbwheel serves plug-in tasks.
+constexpr std::uint32_t kThumbwheelPluginModelIds[] = {0x6B023, 0x2B028, 0x6B025, 0x6B01D, 0x2B02D, 0x2B365, 0x2B030};
+// Browsers, by their bundle identifiers and their desktop file ids.
+const char* const kBrowserIdentifiers[] = {"com.google.Chrome", "com.apple.Safari", "org.mozilla.firefox",
+                                           "google-chrome", "firefox", "firefox-esr", "chromium",
+                                           "org.chromium.Chromium"};
+
+bool exists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+bool isSymbolicLink(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_symlink(path, error);
+}
+
+// The program a desktop entry starts, resolved to a path.
+std::optional<std::string> programOf(const corv::DesktopEntry& entry) {
+  auto command = entry.commandLine(corv::messagesLocaleName());
+  if (!command || command->empty()) return std::nullopt;
+  std::filesystem::path program = command->front();
+  if (program.is_relative()) {
+    const char* pathVariable = std::getenv("PATH");
+    std::string folders = pathVariable ? pathVariable : "/usr/bin:/bin";
+    for (size_t start = 0; start <= folders.size();) {
+      const size_t end = std::min(folders.find(':', start), folders.size());
+      std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / program;
+      if (exists(candidate)) {
+        program = candidate;
+        break;
+      }
+      start = end + 1;
+    }
+  }
+  std::error_code error;
+  auto resolved = std::filesystem::canonical(program, error);
+  return error ? program.string() : resolved.string();
+}
+
+// Whether the application at `path` is the one with desktop file id `bundleId`.
+bool verifyApplicationPathAndBundleId(const std::string& path, const std::string& bundleId) {
+  if (path.empty() || bundleId.empty()) return false;
+  auto entry = corv::DesktopEntry::find(bundleId + ".desktop");
+  if (!entry) return false;
+  auto program = programOf(*entry);
+  std::error_code error;
+  auto resolved = std::filesystem::canonical(path, error);
+  return program && *program == (error ? path : resolved.string());
+}
+
+std::optional<std::string> displayNameOf(const std::string& bundleId) {
+  auto entry = corv::DesktopEntry::find(bundleId + ".desktop");
+  if (!entry) return std::nullopt;
+  return entry->localizedValue("Name", corv::messagesLocaleName());
+}
+}  // namespace
+
+std::uint32_t& QBDravikDevice::lastForegroundChangePid() {
+  static std::uint32_t pid = 0;
+  return pid;
+}
+
+bool QBDravikDevice::hasProfiles() {
+  const auto stored = storedSettings();
+  const plist::Dictionary* data = stored ? dictAt(*stored, {"profiles", "profileData"}) : nullptr;
+  hasProfiles_ = stored && stored->getBool("profilesEnabled") && data && !data->empty();
+  corv::trace(kTag, 3, "-- setting _hasProfiles = %s", hasProfiles_ ? "TRUE" : "FALSE");
+  if (!hasProfiles_ && !activeApplicationPath_.empty()) updateCurrentProfilePath("");
+  return hasProfiles_;
+}
+
+void QBDravikDevice::observeApplications() {
+  if (!hasProfiles()) {
+    corv::trace(kTag, 3, "-- this device does not have profiles. Exiting");
+    return;
+  }
+  auto& detector = QBForegroundApplicationDetector::shared();
+  if (!detector.isRunning()) {
+    detector.start();
+  } else if (observingApplications_) {
+    return;
+  }
+  detector.addObserver(shared_from_this());
+  observingApplications_ = true;
+}
+
+void QBDravikDevice::unObserveApplications() {
+  if (!observingApplications_) return;
+  QBForegroundApplicationDetector::shared().removeObserver(this);
+  observingApplications_ = false;
+}
+
+void QBDravikDevice::frontmostApplicationDidChangeBundleIdentifierProcessIdentifierContext(
+    const std::string& path, const std::string& bundleIdentifier, std::uint32_t processIdentifier, int context) {
+  corv::trace(kTag, 2, "[QBDravikDevice (0x%08x), frontmostApplicationDidChange: %s] - %s (PID: %u)", modelId(),
+              bundleIdentifier.c_str(), path.c_str(), processIdentifier);
+  foregroundApplicationPath_ = path;
+  bool found = false;
+  if (hasProfiles())
+    silentProfileCopyUpgradeIfNeededForProfileWithApplicationPathWithBundleId(path, bundleIdentifier, &found);
+  else
+    corv::trace(kTag, 3, "-- this device does NOT have profiles.");
+  corv::trace(kTag, 3, "-- a profile for %s was %s", path.c_str(), found ? "found." : "NOT found.");
+  updateCurrentProfilePath(found ? path : std::string());
+
+  const std::uint32_t model = modelId();
+  const bool pluginSupport =
+      getFeatureImplementationForFeatureID(kDialFeature) ||
+      std::find(std::begin(kThumbwheelPluginModelIds), std::end(kThumbwheelPluginModelIds), model) !=
+          std::end(kThumbwheelPluginModelIds);
+  if (pluginSupport) {
+    if (processIdentifier != lastForegroundChangePid()) {
+      corv::trace(kTag, 3, "-- notifying plugin manager of application foreground change event.");
+      QBPluginHost::shared().ApplicationDidGoToForeground(path, processIdentifier);
+      lastForegroundChangePid() = processIdentifier;
+    }
+  } else {
+    corv::trace(kTag, 3,
+                "-- this device does not have 0x4600 or 0x2150 support. Not notifying plugin manager of the event.");
+  }
+  const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+  if (auto settings = currentDeviceSettings()) internalSetupDevicePidDictContext(global, *settings, context, false);
+}
+
+plist::Array QBDravikDevice::profilesList() const {
+  plist::Array list;
+  const auto stored = storedSettings();
+  const plist::Dictionary* data = stored ? dictAt(*stored, {"profiles", "profileData"}) : nullptr;
+  if (!data) return list;
+  for (const auto& entry : *data) {
+    if (isSymbolicLink(entry.key) || !exists(entry.key)) continue;
+    const plist::Dictionary* profile = entry.value.asDict();
+    if (!profile) continue;
+    plist::Dictionary item;
+    item.set("name", profile->getString("name"));
+    item.set("bundleId", profile->getString("bundleId"));
+    item.set("path", entry.key);
+    item.set("iconPath", profile->getString("iconPath"));
+    item.set("pluginGUID", profile->getString("pluginGUID", "NA"));
+    item.set("whitelisted", profile->getBool("whitelisted"));
+    if (auto plugin = QBPluginHost::shared().HasPluginWithExecutablePath(entry.key)) {
+      if (!QBDeviceAgentServices::shared().isDeveloperMode() && !plugin->whitelisted) continue;
+    }
+    list.emplace_back(std::move(item));
+  }
+  return list;
+}
+
+bool QBDravikDevice::hasProfileWithPath(const std::string& path) const {
+  for (const auto& entry : profilesList())
+    if (entry.asDict() && entry.asDict()->getString("path") == path) return true;
+  return false;
+}
+
+bool QBDravikDevice::addProfileWithNameWithBundleIdWithAppPathWithIconPathWithAttribs(
+    const std::string& name, const std::string& bundleId, const std::string& path, const std::string& iconPath,
+    const plist::Dictionary* attributes) {
+  auto stored = storedSettings();
+  if (!stored || !stored->contains("profiles")) return false;
+  if (!stored->getBool("profilesEnabled")) {
+    corv::trace(kTag, 2, "Profiles for device PID: 0x%08x have not been enabled yet.", modelId());
+    corv::trace(kTag, 2, "Enabling application specific settings.");
+    const plist::Dictionary enable{{"profilesEnabled", true}};
+    updateDeviceSettingsForAppPathForSettingsGroup(enable, "", "");
+    notifySettingsChanged(enable);
+    stored = storedSettings();
+    if (!stored) return false;
+  }
+  plist::Dictionary profiles = stored->getDict("profiles") ? *stored->getDict("profiles") : plist::Dictionary();
+  if (!profiles.getDict("profileData")) profiles.set("profileData", plist::Dictionary());
+  plist::Dictionary& data = *profiles.get("profileData")->asDict();
+  plist::Dictionary settings;
+  if (const plist::Dictionary* existing = data.getDict(path)) {
+    if (!(attributes && attributes->getBool("update"))) {
+      corv::trace(kTag, 2, "-- Profile %s already exists.", path.c_str());
+      return false;
+    }
+    if (const plist::Dictionary* own = existing->getDict("settings")) settings = *own;
+  }
+  for (const auto& implementation : implementations_)
+    if (auto more = implementation->defaultNewProfileSettings(*stored))
+      for (const auto& entry : *more) settings.set(entry.key, entry.value);
+  plist::Dictionary profile{{"name", name}, {"bundleId", bundleId}, {"settings", settings}, {"iconPath", iconPath}};
+  if (attributes && attributes->contains("whitelisted") && attributes->contains("pluginGUID")) {
+    profile.set("whitelisted", *attributes->get("whitelisted"));
+    profile.set("pluginGUID", *attributes->get("pluginGUID"));
+  }
+  data.set(path, std::move(profile));
+  writeStoredSettings(plist::Dictionary{{"profiles", profiles}});
+  hasProfiles_ = true;
+  corv::trace(kTag, 3, "-- setting _hasProfiles = TRUE");
+  observeApplications();
+  return true;
+}
+
+bool QBDravikDevice::removeProfileWithAppPath(const std::string& path) {
+  auto stored = storedSettings();
+  const plist::Dictionary* existing = stored ? stored->getDict("profiles") : nullptr;
+  if (!existing) return false;
+  plist::Dictionary profiles = *existing;
+  plist::Dictionary* data = dictAt(profiles, {"profileData"});
+  if (!data || !data->remove(path)) return false;
+  const bool last = data->empty();
+  writeStoredSettings(plist::Dictionary{{"profiles", profiles}});
+  if (last) {
+    corv::trace(kTag, 2,
+                "[removeProfileWithAppPath: %s] - this was the last profile. Unsubscribing from foreground application "
+                "events. _hasProfiles = %s",
+                path.c_str(), hasProfiles_ ? "TRUE" : "FALSE");
+    unObserveApplications();
+    hasProfiles_ = false;
+    corv::trace(kTag, 3, "-- setting _hasProfiles = FALSE");
+  }
+  plist::Dictionary info = identityUserInfo();
+  info.set("path", path);
+  DeviceNotificationCenter::defaultCenter().post(kProfileRemovedNotification, this, info);
+  return true;
+}
+
+// ---- profiles that follow their application -----------------------------------------------------
+
+bool QBDravikDevice::silentProfileCopyUpgradeIfNeededForProfileWithApplicationPathWithBundleId(
+    const std::string& path, const std::string& bundleId, bool* profileFound) {
+  *profileFound = false;
+  const auto stored = storedSettings();
+  const plist::Dictionary* profiles = stored ? stored->getDict("profiles") : nullptr;
+  if (!profiles) return false;
+  const plist::Dictionary* data = profiles->getDict("profileData");
+  if (data && data->contains(path)) {
+    *profileFound = true;
+    return false;
+  }
+  if (modelId() == kDialKeyboardModelId) {
+    const bool browser =
+        std::find(std::begin(kBrowserIdentifiers), std::end(kBrowserIdentifiers), bundleId) != std::end(kBrowserIdentifiers);
+    if ((path.empty() || bundleId.empty() || browser) && !CorvaneAdditions::isLocalOrSystemApplication(path)) {
+      *profileFound = true;
+      return false;
+    }
+  }
+  if (data && !bundleId.empty()) {
+    for (const auto& entry : *data) {
+      const plist::Dictionary* profile = entry.value.asDict();
+      if (!profile || profile->getString("bundleId") != bundleId) continue;
+      *profileFound = performProfileUpgradeWithProfilePathWithApplicationPathWithBundleIdWithProfiles(
+          entry.key, path, bundleId, *profiles, true);
+      return true;
+    }
+  }
+  corv::trace(kTag, 3, "-- Application at path %s with bundle ID: %s does not have a profile.", path.c_str(),
+              bundleId.c_str());
+  return false;
+}
+
+bool QBDravikDevice::performProfileUpgradeWithProfilePathWithApplicationPathWithBundleIdWithProfiles(
+    const std::string& oldPath, const std::string& newPath, const std::string& bundleId,
+    const plist::Dictionary& profiles, bool /*appendVersionNumberToOlderProfile*/) {
+  if (!verifyApplicationPathAndBundleId(newPath, bundleId)) return false;
+  plist::Dictionary copy = profiles;
+  plist::Dictionary* data = dictAt(copy, {"profileData"});
+  const plist::Dictionary* old = data ? data->getDict(oldPath) : nullptr;
+  if (!old) return false;
+  plist::Dictionary moved = *old;
+  if (auto name = displayNameOf(bundleId)) moved.set("name", *name);
+  if (moved.getString("bundleId") != bundleId) {
+    corv::trace(kTag, 2, "-- Bundle ID for upgraded profile has changed from:%s to: %s",
+                moved.getString("bundleId").c_str(), bundleId.c_str());
+    moved.set("bundleId", bundleId);
+  }
+  // Applications here carry no version of their own: the older profile keeps its name.
+  data->set(newPath, std::move(moved));
+  writeStoredSettings(plist::Dictionary{{"profiles", copy}});
+  corv::trace(kTag, 2, "-- Profile upgrade was performed. Using profile from %s for application %s (bundle ID: %s)",
+              oldPath.c_str(), newPath.c_str(), bundleId.c_str());
+  return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Watches which application is frontmost for the device objects that have application
+// profiles. A source (the desktop's active window on X11; a fake in tests) reports each
+// switch; the detector hands it to every registered device object, on the main run loop.
+// It starts when asked and stops itself when its last observer leaves.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Platform/plist/Value.h"
+
+class QBDravikDevice;
+
+struct ForegroundApplication {
+  std::string path;              // the executable
+  std::string bundleIdentifier;  // the desktop file id of the executable ("" when none)
+  std::uint32_t processIdentifier = 0;
+
+  // {"applicationPath", "bundleIdentifier", "processIdentifier"}
+  plist::Dictionary dictionary() const;
+};
+
+class ForegroundApplicationSource {
+ public:
+  using Listener = std::function<void(const ForegroundApplication&)>;
+  virtual ~ForegroundApplicationSource() = default;
+  // Starts reporting switches to `listener` (on the main run loop); stop() ends it.
+  virtual void start(Listener listener) = 0;
+  virtual void stop() = 0;
+  virtual std::optional<ForegroundApplication> current() = 0;
+};
+
+class QBForegroundApplicationDetector {
+ public:
+  static QBForegroundApplicationDetector& shared();
+
+  void setSource(std::shared_ptr<ForegroundApplicationSource> source);
+  bool isRunning() const { return running_; }
+  void start();
+  void stop();
+  void addObserver(const std::shared_ptr<QBDravikDevice>& device);
+  void removeObserver(const QBDravikDevice* device);
+  bool isObserving(const QBDravikDevice* device) const;
+  std::optional<ForegroundApplication> currentApplication();
+  // Hands the current application to every observer again.
+  void postFrontApplicationSwitched();
+
+ private:
+  void deliver(const ForegroundApplication& application);
+
+  std::shared_ptr<ForegroundApplicationSource> source_;
+  bool running_ = false;
+  std::vector<std::weak_ptr<QBDravikDevice>> observers_;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// What the device objects ask of the application plug-in host (the plug-in manager):
+// which plug-in serves an application, its manifest values and task names, and the
+// button and foreground events it forwards to a connected plug-in. Until the plug-in
+// host is installed, no application has a plug-in.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QBPluginHost {
+ public:
+  struct PluginInfo {
+    std::string friendlyName;
+    std::string guid;
+    bool whitelisted = false;
+    bool native = false;
+  };
+
+  virtual ~QBPluginHost() = default;
+
+  // The installed host, or one without plug-ins.
+  static QBPluginHost& shared();
+  static void install(std::shared_ptr<QBPluginHost> host);
+
+  virtual std::optional<PluginInfo> HasPluginWithExecutablePath(const std::string& /*path*/) { return std::nullopt; }
+  virtual bool HasRegisteredPluginWithExecutablePath(const std::string& /*path*/) { return false; }
+  virtual int GetProfileApplicationPathCount(const std::string& /*guid*/) { return 0; }
+  // The application path and name of a profile index; none when there is none.
+  struct ProfileInfo {
+    std::string applicationPath;
+    std::string applicationName;
+    std::string label;
+  };
+  virtual std::optional<ProfileInfo> GetPluginProfileInfo(const std::string& /*guid*/, int /*index*/) {
+    return std::nullopt;
+  }
+  virtual std::optional<std::int64_t> ManifestIntValue(const std::string& /*manifest*/, std::uint32_t /*modelId*/,
+                                                       const std::string& /*guid*/,
+                                                       const std::vector<std::string>& /*keyPath*/) {
+    return std::nullopt;
+  }
+  virtual std::string TaskNameForTaskId(const std::string& /*guid*/, std::uint32_t /*modelId*/, int /*taskId*/) {
+    return {};
+  }
+  // Button event states: 0 inactive, 1 press, 2 repeat, 3 release.
+  virtual void Feature1b04Event(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/, int /*state*/,
+                                const std::string& /*taskName*/) {}
+  virtual void ApplicationDidGoToForeground(const std::string& /*path*/, std::uint32_t /*pid*/) {}
+};
