@@ -47,10 +47,13 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
     mainLoop.runUntilIdle();
     QBDeviceAgentServices::install(nullptr);
+    SimulatedManagerFixture::shutDown();
+    mainLoop.runUntilIdle();
+    // The store's queued writes go into the test's folder: they end before it is removed.
+    QBSettingsManager::installInstance(nullptr);
     SimulatedManagerFixture::TearDown();
     mainLoop.runUntilIdle();
     runloop::RunLoop::setMain(nullptr);
-    QBSettingsManager::installInstance(nullptr);
   }
 
   // Runs the main loop until `done` holds (the wait is a safety net only).
