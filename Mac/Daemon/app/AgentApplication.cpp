@@ -24,6 +24,7 @@
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DarwinNotifyCenter.h"
@@ -155,6 +156,8 @@ int runAgentApplication(int, char**) {
     }
   });
 
+  desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
+
   YMApplicationDelegate::Context delegateContext;
   delegateContext.loop = &loop;
   delegateContext.notifications = &notifications;
@@ -162,6 +165,9 @@ int runAgentApplication(int, char**) {
   delegateContext.userDefaults = &userDefaults;
   delegateContext.devices = devices.get();
   delegateContext.sessionEvents = &sessionEvents;
+  delegateContext.userNotifications = &userNotifications;
+  // The settings window is not part of this build yet.
+  delegateContext.launchSettingsWindow = [](const std::vector<std::string>&) { return false; };
   delegateContext.neighbours = neighbours;
   delegateContext.bundleVersion = kBundleVersion;
   delegateContext.userId = getuid();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <random>
 #include <stdexcept>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
@@ -10,6 +11,7 @@
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/desktop/UserNotifications.h"
 #include "Platform/power/SessionEvents.h"
 
 namespace agent {
@@ -38,14 +40,20 @@ double nowSinceReferenceDate() {
 YMApplicationDelegate::YMApplicationDelegate(Context context, QBDaemonAPI& api)
     : context_(std::move(context)), api_(api) {
   api_.setDelegate(this);
+  std::random_device seed;
+  noticeSenderId_ = (std::uint64_t(seed()) << 32) | seed();
+  if (context_.userNotifications)
+    context_.userNotifications->setActivationHandler(
+        [this](const desktop::UserNotice& n, int type) { handleUserNotification(n, type); });
   // The account notices this process posts to itself.
   observe(kNotificationSSOSignOut, [](YMApplicationDelegate& self, const ipc::Notification&) { self.signOut(); });
   observe(kNotificationSSOShowUserNotification,
-          [](YMApplicationDelegate&, const ipc::Notification&) { APP_LOG(2, "showSSOLoginNotification"); });
+          [](YMApplicationDelegate& self, const ipc::Notification&) { self.showSSOLoginNotification(); });
 }
 
 YMApplicationDelegate::~YMApplicationDelegate() {
   *alive_ = false;
+  if (context_.userNotifications) context_.userNotifications->setActivationHandler({});
   for (auto& [name, id] : observers_) context_.notifications->removeObserver(id);
   if (timerForSessionActivation_) timerForSessionActivation_->cancel();
   if (timerForCheckForUpdates_) timerForCheckForUpdates_->cancel();
@@ -752,13 +760,99 @@ void YMApplicationDelegate::signOut() {
 // ---------------------------------------------------------------------------------------
 // Notices
 
+desktop::UserNotice YMApplicationDelegate::notice(const std::string& kind, const char* title, const char* text,
+                                                  const char* action, const char* other, bool urgent) const {
+  desktop::UserNotice n;
+  n.title = title;
+  n.informativeText = text;
+  n.actionButtonTitle = action ? action : "";
+  n.otherButtonTitle = other ? other : "";
+  n.urgent = urgent;
+  n.userInfo.set("NotificationSender", kNotificationSenderTag);
+  n.userInfo.set("YMApplicationDelegate", noticeSenderId_);
+  n.userInfo.set("NotificationName", kind);
+  return n;
+}
+
+bool YMApplicationDelegate::isNotificationOfKind(const desktop::UserNotice& n, const std::string& kind) const {
+  const std::string sender = n.userInfo.getString("NotificationSender");
+  const std::string name = n.userInfo.getString("NotificationName");
+  APP_LOG(3, "Checking user notification: %s sender: %s, is it %s", name.c_str(), sender.c_str(), kind.c_str());
+  if (sender != kNotificationSenderTag || name != kind) return false;
+  APP_LOG(3, "Notification matches");
+  return true;
+}
+
+void YMApplicationDelegate::removeDelivered(const std::string& kind) {
+  if (!context_.userNotifications) return;
+  for (const auto& [id, n] : context_.userNotifications->delivered())
+    if (isNotificationOfKind(n, kind)) context_.userNotifications->remove(id);
+}
+
+void YMApplicationDelegate::showSSOLoginNotification() {
+  if (globalSettings().getBool("SSOLoginNotificationPresented")) {
+    APP_LOG(2, "[showSSOLoginNotification] - we already presented a 'login' notification. Not showing another one.");
+    return;
+  }
+  removeDelivered("SSOLoginRequiredNotification");
+  if (context_.userNotifications)
+    context_.userNotifications->deliver(notice("SSOLoginRequiredNotification", "Sign in required",
+                                               "Sign in again to keep your settings backed up.", "Log in", "Close",
+                                               false));
+  storeGlobal(plist::Dictionary{{"SSOLoginNotificationPresented", true}});
+}
+
+void YMApplicationDelegate::showRestartRequiredNotification() {
+  if (restartRequiredNotificationPresented_) {
+    APP_LOG(2, "[YMApplicationDelegate showRestartRequiredNotification] - we have already presented this notification "
+               "before. Not showing another one.");
+    return;
+  }
+  if (context_.userNotifications)
+    context_.userNotifications->deliver(notice("showRestartRequiredNotification", "Restart required",
+                                               "Restart the computer to finish setting up your devices.",
+                                               "Restart now", nullptr, true));
+  restartRequiredNotificationPresented_ = true;
+}
+
+void YMApplicationDelegate::handleUserNotification(const desktop::UserNotice& n, int activationType) {
+  APP_LOG(3, "YMApplicationDelegate::handleUserNotification:fromCenter:shownAsAlert");
+  const plist::Value* owner = n.userInfo.get("YMApplicationDelegate");
+  if (!owner || owner->asUInt64() != noticeSenderId_) return;
+  if (isNotificationOfKind(n, "usbChargingTravexDisabled")) return;
+  if (isNotificationOfKind(n, "showRestartRequiredNotification")) {
+    api_.clearSystemHasRestartedFlag();
+    // Restarting the computer is the user's own step on this system: the notice only asks.
+    return;
+  }
+  if (isNotificationOfKind(n, "newPluginNotification") && activationType == desktop::kActivationActionButtonClicked) {
+    api_.requestInstallPlugins();
+    return;
+  }
+  if (isNotificationOfKind(n, "SSOLoginRequiredNotification") &&
+      activationType == desktop::kActivationActionButtonClicked)
+    launchUIWithSSOLoginView();
+}
+
+void YMApplicationDelegate::launchUIWithSSOLoginView() {
+  if (!context_.launchSettingsWindow || !context_.launchSettingsWindow({"--loginView"}))
+    APP_LOG(1, "the settings window could not be started");
+}
+
 void YMApplicationDelegate::removeRestartRequiredNotification() {
-  // No restart notice is ever delivered on this system: the driver is not needed.
+  if (!context_.userNotifications) return;
+  for (const auto& [id, n] : context_.userNotifications->delivered()) {
+    if (!isNotificationOfKind(n, "showRestartRequiredNotification")) continue;
+    APP_LOG(2, "[removeRestartRequiredNotification] - removing existing notification.");
+    context_.userNotifications->remove(id);
+    api_.clearSystemHasRestartedFlag();
+  }
 }
 
 void YMApplicationDelegate::removeDriverApproveRequiredNotification() {
   APP_LOG(3, "[removeDriverApproveRequiredNotification]");
   userPerformingDriverApproval_ = false;
+  removeDelivered("showDriverApproveRequiredNotification");
 }
 
 }  // namespace agent

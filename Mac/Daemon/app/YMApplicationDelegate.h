@@ -29,6 +29,10 @@ class UserDefaults;
 namespace power {
 class SessionEvents;
 }
+namespace desktop {
+class UserNotifications;
+struct UserNotice;
+}
 
 namespace agent {
 
@@ -44,6 +48,9 @@ class YMApplicationDelegate {
     defaults::UserDefaults* userDefaults = nullptr;
     AgentDeviceManagerAccess* devices = nullptr;
     power::SessionEvents* sessionEvents = nullptr;  // may be null: no session events
+    desktop::UserNotifications* userNotifications = nullptr;  // may be null: no notices
+    // Starts the settings window with these arguments; false when it cannot be started.
+    std::function<bool(const std::vector<std::string>&)> launchSettingsWindow;
     Neighbours neighbours;
     std::string bundleVersion;
     // Posts the Darwin-style "up and running" name and tells a listening service manager.
@@ -127,6 +134,13 @@ class YMApplicationDelegate {
   void signOut();
 
   // -- Notices (the restart notice is shown at most once per run)
+  static constexpr const char* kNotificationSenderTag = "com.corvane.brivel.daemon.user.notification";
+  void showSSOLoginNotification();
+  void showRestartRequiredNotification();
+  bool isNotificationOfKind(const desktop::UserNotice& notice, const std::string& kind) const;
+  void handleUserNotification(const desktop::UserNotice& notice, int activationType);
+  void launchUIWithSSOLoginView();
+  std::uint64_t noticeSenderId() const { return noticeSenderId_; }
   void removeRestartRequiredNotification();
   void removeDriverApproveRequiredNotification();
   bool wasSystemRestartNotificationPresented() const { return restartRequiredNotificationPresented_; }
@@ -138,6 +152,9 @@ class YMApplicationDelegate {
   void observe(const char* name, NotificationHandler handler);
   void stopObserving(const std::vector<std::string>& names);
   plist::Dictionary globalSettings();
+  desktop::UserNotice notice(const std::string& kind, const char* title, const char* text, const char* action,
+                             const char* other, bool urgent) const;
+  void removeDelivered(const std::string& kind);
   void storeGlobal(const plist::Dictionary& values);
 
   Context context_;
@@ -147,6 +164,8 @@ class YMApplicationDelegate {
   bool restartRequiredNotificationPresented_ = false;
   bool userPerformingDriverApproval_ = false;
   bool deviceArrivalGate_ = false;
+  // Identifies this delegate's notices: clicks on another run's notices are ignored.
+  std::uint64_t noticeSenderId_ = 0;
   runloop::SourceRef timerForSessionActivation_;
   runloop::SourceRef timerForCheckForUpdates_;
   runloop::Duration scheduledUpdateDelay_{};

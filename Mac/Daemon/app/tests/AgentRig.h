@@ -16,6 +16,7 @@
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/app/tests/RecordingNeighbours.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
 #include "Platform/power/FakeSessionEvents.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -54,6 +55,8 @@ struct AgentRig {
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   RecordingDeviceManager devices{journal};
   power::FakeSessionEvents sessionEvents;
+  desktop::RecordingNotifications userNotices;
+  std::vector<std::vector<std::string>> settingsWindowLaunches;
   Neighbours neighbours = recordingNeighbours(journal);
   std::unique_ptr<QBDaemonAPI> api;
   std::unique_ptr<YMApplicationDelegate> delegate;
@@ -106,6 +109,11 @@ struct AgentRig {
     d.userDefaults = userDefaults.get();
     d.devices = &devices;
     d.sessionEvents = &sessionEvents;
+    d.userNotifications = &userNotices;
+    d.launchSettingsWindow = [this](const std::vector<std::string>& args) {
+      settingsWindowLaunches.push_back(args);
+      return true;
+    };
     d.neighbours = neighbours;
     d.bundleVersion = "10.26.0";
     d.announceUpAndRunning = [this] {

@@ -261,5 +261,51 @@ TEST(AgentLaunch, AStopRequestAsksTheApplicationToTerminate) {
   EXPECT_EQ(rig.terminateRequests, 1);
 }
 
+TEST(AgentNotices, TheSignInNoticeIsShownOnceAndItsActionOpensTheSettingsWindow) {
+  AgentRig rig;
+  rig.launch();
+  rig.notifications.post(kNotificationSSOShowUserNotification);
+  rig.loop.runUntilIdle();
+  auto shown = rig.userNotices.delivered();
+  ASSERT_EQ(shown.size(), 1u);
+  const auto& info = shown[0].second.userInfo;
+  EXPECT_EQ(info.getString("NotificationSender"), "com.corvane.brivel.daemon.user.notification");
+  EXPECT_EQ(info.getString("NotificationName"), "SSOLoginRequiredNotification");
+  EXPECT_TRUE(rig.settings->accessGlobalSettings().getBool("SSOLoginNotificationPresented"));
+
+  // Asked again: the setting says it was presented.
+  rig.notifications.post(kNotificationSSOShowUserNotification);
+  rig.loop.runUntilIdle();
+  EXPECT_EQ(rig.userNotices.deliveries(), 1);
+
+  rig.userNotices.click(shown[0].first, desktop::kActivationContentsClicked);
+  EXPECT_TRUE(rig.settingsWindowLaunches.empty());
+  rig.userNotices.click(shown[0].first, desktop::kActivationActionButtonClicked);
+  EXPECT_THAT(rig.settingsWindowLaunches, ElementsAre(std::vector<std::string>{"--loginView"}));
+}
+
+TEST(AgentNotices, ANoticeOfAnotherRunOfTheAgentIsIgnoredWhenClicked) {
+  AgentRig rig;
+  desktop::UserNotice old;
+  old.userInfo = plist::Dictionary{{"NotificationSender", "com.corvane.brivel.daemon.user.notification"},
+                                   {"NotificationName", "SSOLoginRequiredNotification"},
+                                   {"YMApplicationDelegate", rig.delegate->noticeSenderId() + 1}};
+  const auto id = rig.userNotices.deliver(old);
+  rig.userNotices.click(id, desktop::kActivationActionButtonClicked);
+  EXPECT_TRUE(rig.settingsWindowLaunches.empty());
+}
+
+TEST(AgentNotices, TheRestartNoticeIsShownOncePerRunEvenAfterItWasWithdrawn) {
+  AgentRig rig;
+  rig.delegate->showRestartRequiredNotification();
+  ASSERT_EQ(rig.userNotices.delivered().size(), 1u);
+  rig.delegate->removeRestartRequiredNotification();
+  EXPECT_TRUE(rig.userNotices.delivered().empty());
+  EXPECT_TRUE(rig.api->systemHasRestarted());
+  rig.delegate->showRestartRequiredNotification();
+  EXPECT_EQ(rig.userNotices.deliveries(), 1);
+  EXPECT_TRUE(rig.delegate->wasSystemRestartNotificationPresented());
+}
+
 }  // namespace
 }  // namespace agent::testing

@@ -1,0 +1,103 @@
+#include "Platform/desktop/X11ForegroundSource.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace desktop {
+
+struct X11ForegroundSource::Connection {
+  Display* display = nullptr;
+  Window root = 0;
+  Atom activeWindow = 0;
+  Atom wmPid = 0;
+  runloop::SourceRef source;
+  std::function<void()> switched;
+
+  ~Connection() {
+    if (source) source->cancel();
+    if (display) XCloseDisplay(display);
+  }
+
+  // Reads one CARDINAL or WINDOW property of 32 bits.
+  std::optional<unsigned long> property32(Window window, Atom name, Atom type) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, 1, False, type, &actualType, &format, &count, &after, &data) !=
+            Success ||
+        !data)
+      return std::nullopt;
+    std::optional<unsigned long> value;
+    if (actualType == type && format == 32 && count == 1) value = *reinterpret_cast<unsigned long*>(data);
+    XFree(data);
+    return value;
+  }
+};
+
+namespace {
+// A window that went away between the two reads must not end the process.
+int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+}  // namespace
+
+X11ForegroundSource::X11ForegroundSource(std::string display) : displayName_(std::move(display)) {}
+X11ForegroundSource::~X11ForegroundSource() = default;
+
+bool X11ForegroundSource::start(runloop::RunLoop& loop, std::function<void()> switched) {
+  stop();
+  auto c = std::make_unique<Connection>();
+  c->display = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
+  if (!c->display) return false;
+  XSetErrorHandler(ignoreErrors);
+  c->root = DefaultRootWindow(c->display);
+  c->activeWindow = XInternAtom(c->display, "_NET_ACTIVE_WINDOW", False);
+  c->wmPid = XInternAtom(c->display, "_NET_WM_PID", False);
+  c->switched = std::move(switched);
+  XSelectInput(c->display, c->root, PropertyChangeMask);
+  XFlush(c->display);
+  Connection* raw = c.get();
+  c->source = loop.addFd(ConnectionNumber(c->display), runloop::kReadable, [raw](unsigned) {
+    bool changed = false;
+    while (XPending(raw->display)) {
+      XEvent event;
+      XNextEvent(raw->display, &event);
+      if (event.type == PropertyNotify && event.xproperty.atom == raw->activeWindow) changed = true;
+    }
+    if (changed && raw->switched) raw->switched();
+  });
+  connection_ = std::move(c);
+  return true;
+}
+
+void X11ForegroundSource::stop() { connection_.reset(); }
+
+std::optional<ForegroundApplication> X11ForegroundSource::activeApplication() {
+  if (!connection_) return std::nullopt;
+  Connection& c = *connection_;
+  auto window = c.property32(c.root, c.activeWindow, XA_WINDOW);
+  if (!window || *window == 0) return std::nullopt;
+  auto pid = c.property32(Window(*window), c.wmPid, XA_CARDINAL);
+  if (!pid || *pid == 0 || *pid > unsigned(INT_MAX)) return std::nullopt;
+  ForegroundApplication app;
+  app.pid = pid_t(*pid);
+  std::error_code error;
+  app.path = std::filesystem::read_symlink("/proc/" + std::to_string(app.pid) + "/exe", error).string();
+  if (error) app.path.clear();
+  XClassHint hint{};
+  if (XGetClassHint(c.display, Window(*window), &hint)) {
+    if (hint.res_class) app.bundleIdentifier = hint.res_class;
+    if (hint.res_class) app.name = hint.res_class;
+    if (hint.res_name) XFree(hint.res_name);
+    if (hint.res_class) XFree(hint.res_class);
+  }
+  if (app.name.empty()) app.name = std::filesystem::path(app.path).filename().string();
+  return app;
+}
+
+}  // namespace desktop

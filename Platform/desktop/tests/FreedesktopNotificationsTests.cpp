@@ -1,0 +1,170 @@
+// User notices against python3-dbusmock's notification daemon on a private bus.
+
+#include <gtest/gtest.h>
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "Platform/desktop/FreedesktopNotifications.h"
+#include "Platform/ipc/BusDriver.h"
+#include "Platform/ipc/UserInfoCodec.h"
+#include "Platform/ipc/tests/DbusMockTemplate.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/runloop/AsioRunLoop.h"
+
+namespace desktop {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NotificationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    bus = std::make_unique<ipc::testing::PrivateBus>();
+    daemon = std::make_unique<ipc::testing::DbusMockTemplate>(bus->address(), "notification_daemon");
+    ASSERT_TRUE(daemon->waitForName("org.freedesktop.Notifications"));
+    thread = std::thread([this] { loop.run(); });
+    onLoop([&] {
+      connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
+      driver = std::make_unique<ipc::BusDriver>(*connection, loop, [](const std::string&) {});
+      notices = std::make_unique<FreedesktopNotifications>(*connection, "CorvMgrDaemon", [this] { driver->refresh(); });
+      notices->setActivationHandler([this](const UserNotice& notice, int type) {
+        activations.push_back({notice.title, type});
+        activated.notify_all();
+      });
+    });
+  }
+  void TearDown() override {
+    if (!thread.joinable()) return;
+    onLoop([&] {
+      notices.reset();
+      driver.reset();
+      connection.reset();
+    });
+    loop.stop();
+    thread.join();
+  }
+
+  template <class F>
+  void onLoop(F f) {
+    std::promise<void> done;
+    loop.perform([&] {
+      f();
+      done.set_value();
+    });
+    done.get_future().get();
+  }
+
+  // The arguments of the calls the daemon received of one method (bounded wait for `count`
+  // of them), read as property-list values.
+  std::vector<plist::Array> calls(const std::string& method, size_t count) {
+    auto mock = sdbus::createProxy(daemon->connection(), "org.freedesktop.Notifications",
+                                   "/org/freedesktop/Notifications");
+    std::vector<plist::Array> matching;
+    for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+      auto reply = mock->callMethod(mock->createMethodCall("org.freedesktop.DBus.Mock", "GetCalls"));
+      matching.clear();
+      reply.enterContainer("(tsav)");
+      while (reply.enterStruct("tsav")) {
+        std::uint64_t time = 0;
+        std::string name;
+        reply >> time >> name;
+        plist::Array args;
+        reply.enterContainer("v");
+        for (;;) {
+          std::string type, contents;
+          reply.peekType(type, contents);
+          if (type.empty() || type[0] == '\0') break;
+          args.push_back(ipc::UserInfoCodec::readVariant(reply));
+        }
+        reply.exitContainer();
+        reply.exitStruct();
+        if (name == method) matching.push_back(args);
+      }
+      if (matching.size() >= count) break;
+      std::this_thread::sleep_for(10ms);
+    }
+    return matching;
+  }
+
+  void emitFromDaemon(const char* signal, const std::string& signature, std::vector<sdbus::Variant> args) {
+    auto mock = sdbus::createProxy(daemon->connection(), "org.freedesktop.Notifications",
+                                   "/org/freedesktop/Notifications");
+    mock->callMethod("EmitSignal")
+        .onInterface("org.freedesktop.DBus.Mock")
+        .withArguments("org.freedesktop.Notifications", signal, signature, args);
+  }
+
+  std::unique_ptr<ipc::testing::PrivateBus> bus;
+  std::unique_ptr<ipc::testing::DbusMockTemplate> daemon;
+  runloop::AsioRunLoop loop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread thread;
+  std::unique_ptr<sdbus::IConnection> connection;
+  std::unique_ptr<ipc::BusDriver> driver;
+  std::unique_ptr<FreedesktopNotifications> notices;
+  std::mutex mutex;
+  std::condition_variable activated;
+  std::vector<std::pair<std::string, int>> activations;
+};
+
+TEST_F(NotificationsTest, ANoticeIsShownWithItsButtonsAndItsClicksComeBack) {
+  UserNotice notice;
+  notice.title = "Sign in again";
+  notice.informativeText = "Your session ended.";
+  notice.actionButtonTitle = "Log in";
+  notice.otherButtonTitle = "Close";
+  notice.userInfo.set("NotificationName", "SSOLoginRequiredNotification");
+  std::uint32_t id = 0;
+  onLoop([&] { id = notices->deliver(notice); });
+  ASSERT_NE(id, 0u);
+
+  auto notify = calls("Notify", 1);
+  ASSERT_EQ(notify.size(), 1u);
+  const auto& args = notify[0];
+  ASSERT_GE(args.size(), 6u);
+  EXPECT_EQ(args[0], plist::Value("CorvMgrDaemon"));
+  EXPECT_EQ(args[3], plist::Value("Sign in again"));
+  EXPECT_EQ(args[4], plist::Value("Your session ended."));
+  EXPECT_EQ(args[5], plist::Value::array({"default", "", "action", "Log in", "other", "Close"}));
+
+  // The daemon numbers its notices from 1.
+  emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("action"))});
+  emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("default"))});
+  std::vector<std::pair<std::string, int>> seen;
+  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+    onLoop([&] { seen = activations; });
+    if (seen.size() >= 2) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"Sign in again", kActivationActionButtonClicked},
+                                                            {"Sign in again", kActivationContentsClicked}}));
+
+  onLoop([&] { notices->remove(id); });
+  auto close = calls("CloseNotification", 1);
+  ASSERT_EQ(close.size(), 1u);
+  EXPECT_EQ(close[0].at(0), plist::Value(1));
+  std::size_t left = 1;
+  onLoop([&] { left = notices->delivered().size(); });
+  EXPECT_EQ(left, 0u);
+}
+
+TEST_F(NotificationsTest, ANoticeClosedByTheUserIsNoLongerDelivered) {
+  UserNotice notice;
+  notice.title = "Restart";
+  onLoop([&] { notices->deliver(notice); });
+  ASSERT_EQ(calls("Notify", 1).size(), 1u);
+  // Wait until the daemon's answer is in (the notice is known by the daemon's id).
+  emitFromDaemon("NotificationClosed", "uu", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::uint32_t(2))});
+  std::size_t left = 1;
+  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until && left;) {
+    onLoop([&] { left = notices->delivered().size(); });
+    if (left) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(left, 0u);
+}
+
+}  // namespace
+}  // namespace desktop
