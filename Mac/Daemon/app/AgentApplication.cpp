@@ -21,10 +21,12 @@
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
+#include "Mac/Daemon/app/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
+#include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DarwinNotifyCenter.h"
@@ -158,6 +160,11 @@ int runAgentApplication(int, char**) {
 
   desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
 
+  // The application in front, for per-application settings: started by its first observer.
+  desktop::X11ForegroundSource foregroundSource;
+  QBForegroundApplicationDetector::installInstance(
+      std::make_unique<QBForegroundApplicationDetector>(foregroundSource, loop));
+
   YMApplicationDelegate::Context delegateContext;
   delegateContext.loop = &loop;
   delegateContext.notifications = &notifications;
@@ -207,6 +214,7 @@ int runAgentApplication(int, char**) {
   loop.run();
 
   if (signalSource) signalSource->cancel();
+  QBForegroundApplicationDetector::installInstance(nullptr);
   if (signalFd >= 0) close(signalFd);
   apiForStore = nullptr;
   return 0;
