@@ -21,7 +21,7 @@
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
-#include "Mac/Daemon/app/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -160,10 +160,9 @@ int runAgentApplication(int, char**) {
 
   desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
 
-  // The application in front, for per-application settings: started by its first observer.
-  desktop::X11ForegroundSource foregroundSource;
-  QBForegroundApplicationDetector::installInstance(
-      std::make_unique<QBForegroundApplicationDetector>(foregroundSource, loop));
+  // The application in front, for the device objects' application profiles.
+  QBForegroundApplicationDetector::shared().setSource(std::make_shared<DesktopForegroundApplicationSource>(
+      std::make_unique<desktop::X11ForegroundSource>(), loop));
 
   YMApplicationDelegate::Context delegateContext;
   delegateContext.loop = &loop;
@@ -214,7 +213,8 @@ int runAgentApplication(int, char**) {
   loop.run();
 
   if (signalSource) signalSource->cancel();
-  QBForegroundApplicationDetector::installInstance(nullptr);
+  QBForegroundApplicationDetector::shared().stop();
+  QBForegroundApplicationDetector::shared().setSource(nullptr);
   if (signalFd >= 0) close(signalFd);
   apiForStore = nullptr;
   return 0;

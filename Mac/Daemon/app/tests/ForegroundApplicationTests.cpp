@@ -1,4 +1,4 @@
-// The foreground application detector over a fake desktop, and the X11 source on a private
+// The desktop's front application handed to the device objects' detector over a fake desktop, and the X11 source on a private
 // X server (skipped where Xvfb is missing).
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "Mac/Common/tests/PrivateXServer.h"
-#include "Mac/Daemon/app/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -19,47 +19,23 @@
 namespace agent {
 namespace {
 
-struct Recorder : QBForegroundApplicationObserver {
-  std::vector<plist::Dictionary> switches;
-  void frontmostApplicationDidChange(const plist::Dictionary& info) override { switches.push_back(info); }
-};
-
-desktop::ForegroundApplication app(pid_t pid, std::string path, std::string identifier) {
-  return desktop::ForegroundApplication{pid, std::move(path), identifier, identifier};
-}
-
-TEST(ForegroundDetector, ObserversLearnEachSwitchAndTheCurrentApplicationAtStart) {
+TEST(DesktopForegroundApplicationSource, HandsEachSwitchOfTheDesktopToTheDetectorsListener) {
   runloop::ManualRunLoop loop;
-  desktop::FakeForegroundSource source;
-  source.front = app(42, "/usr/bin/gimp", "Gimp");
-  QBForegroundApplicationDetector detector(source, loop);
-  Recorder recorder;
-  detector.addObserver(&recorder);
-  detector.addObserver(&recorder);  // once only
-  detector.start();
-  detector.start();  // one handler
-  EXPECT_TRUE(source.started());
-  source.switchTo(app(43, "/usr/bin/inkscape", "Inkscape"));
-  ASSERT_EQ(recorder.switches.size(), 2u);
-  EXPECT_EQ(recorder.switches[0], (plist::Dictionary{{"applicationPath", "/usr/bin/gimp"},
-                                                     {"bundleIdentifier", "Gimp"},
-                                                     {"processIdentifier", 42}}));
-  EXPECT_EQ(recorder.switches[1].getString("bundleIdentifier"), "Inkscape");
-  EXPECT_EQ(detector.applicationPID(), 43);
-
-  // A bare executable without an identifier updates the facts but tells nobody.
-  source.switchTo(app(44, "/opt/tool", ""));
-  EXPECT_EQ(recorder.switches.size(), 2u);
-  EXPECT_EQ(detector.applicationPath(), "/opt/tool");
-  EXPECT_EQ(detector.lastSwitchInfo(), std::nullopt);
-
-  // No active window: everything stays as it was.
-  source.switchTo(std::nullopt);
-  EXPECT_EQ(detector.applicationPath(), "/opt/tool");
-
-  detector.removeObserver(&recorder);
-  EXPECT_FALSE(detector.isStarted());
-  EXPECT_FALSE(source.started());
+  auto fake = std::make_unique<desktop::FakeForegroundSource>();
+  desktop::FakeForegroundSource* desktopSide = fake.get();
+  desktopSide->front = desktop::ForegroundApplication{42, "/usr/bin/gimp", "Gimp", "Gimp"};
+  DesktopForegroundApplicationSource source(std::move(fake), loop);
+  std::vector<plist::Dictionary> switches;
+  source.start([&](const ForegroundApplication& app) { switches.push_back(app.dictionary()); });
+  EXPECT_EQ(source.current()->dictionary(), (plist::Dictionary{{"applicationPath", "/usr/bin/gimp"},
+                                                               {"bundleIdentifier", "Gimp"},
+                                                               {"processIdentifier", 42}}));
+  desktopSide->switchTo(desktop::ForegroundApplication{43, "/usr/bin/inkscape", "Inkscape", "Inkscape"});
+  desktopSide->switchTo(std::nullopt);  // no active window: nothing to tell
+  ASSERT_EQ(switches.size(), 1u);
+  EXPECT_EQ(switches[0].getString("applicationPath"), "/usr/bin/inkscape");
+  source.stop();
+  EXPECT_FALSE(desktopSide->started());
 }
 
 TEST(X11ForegroundSource, FindsTheProcessOfTheActiveWindowAndFollowsSwitches) {
