@@ -1,0 +1,26 @@
+#include "Mac/Daemon/actions/ChordPosting.h"
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
+
+void postChord(const KeyChord& chord) {
+  ActionInjector& injector = ActionInjector::shared();
+  if (chord.virtualKey) {
+    injector.postKeyboardEvent(*chord.virtualKey, chord.flags, true);
+    injector.postKeyboardEvent(*chord.virtualKey, chord.flags, false);
+    return;
+  }
+  const auto modifiers = chord.modifierUsages();
+  injector.postHidKey(0, modifiers, false);
+  injector.postHidKey(0, modifiers, true);
+}
+
+bool postChordForId(std::int32_t id) {
+  const std::optional<KeyChord> chord = LinuxChords::shared().chordForId(id);
+  if (!chord) {
+    corv::trace("LinuxChords", 0, "-- no chord for id %d", id);
+    return false;
+  }
+  postChord(*chord);
+  return true;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Posting the chord of a task or handler id from the chord table.
+
+#include <cstdint>
+
+#include "Mac/Daemon/actions/LinuxChords.h"
+
+// Presses and releases the chord: its key down and up with the modifiers held, or the
+// modifiers alone pressed and released.
+void postChord(const KeyChord& chord);
+// The chord of `id` from the agent's table; false (logged) when the table has none.
+bool postChordForId(std::int32_t id);

@@ -1,0 +1,168 @@
+#include "Mac/Daemon/actions/KeystrokeActions.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Common/Gui/KeyboardLayoutLanguage.h"
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/AssignmentDataReading.h"
+#include "Mac/Daemon/actions/AppleScriptRunner.h"
+#include "Mac/Daemon/actions/ChordPosting.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/WindowCommands.h"
+
+namespace {
+
+constexpr auto kKeyHoldTime = std::chrono::milliseconds(50);
+
+std::mutex& sourcesMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+QBKeystrokeAction::LanguageSources& sources() {
+  static QBKeystrokeAction::LanguageSources current;
+  return current;
+}
+
+std::string keyboardLayoutLanguage() {
+  std::function<std::string()> source;
+  {
+    std::lock_guard lock(sourcesMutex());
+    source = sources().keyboardLayoutLanguage;
+  }
+  return source ? source() : CorvaneAdditions::languageIdentifierFromCurrentKeyboardLayout();
+}
+
+std::string preferredLanguage() {
+  std::function<std::string()> source;
+  {
+    std::lock_guard lock(sourcesMutex());
+    source = sources().preferredLanguage;
+  }
+  if (source) return source();
+  // The locale identifier with the region joined by "-", as preferred languages are written.
+  std::string identifier = corv::Locale::current().identifier();
+  std::replace(identifier.begin(), identifier.end(), '_', '-');
+  return identifier;
+}
+
+std::vector<std::uint8_t> usages(const std::vector<std::int64_t>& list) {
+  std::vector<std::uint8_t> result;
+  for (std::int64_t entry : list) result.push_back(static_cast<std::uint8_t>(entry & 0xFF));
+  return result;
+}
+
+}  // namespace
+
+void QBKeystrokeAction::setLanguageSources(LanguageSources newSources) {
+  std::lock_guard lock(sourcesMutex());
+  sources() = std::move(newSources);
+}
+
+AssignmentData QBKeystrokeAction::defaultAssignmentDataForTask(std::int32_t) {
+  return plist::Value::dict({{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}});
+}
+
+AssignmentData QBKeystrokeAction::languageSpecificAssignmentData(const AssignmentData& data,
+                                                                 bool* usedLanguageEntry) const {
+  if (usedLanguageEntry) *usedLanguageEntry = false;
+  const plist::Value* languages = data.get("languages");
+  if (!languages || !languages->isDict()) return data;
+  const std::string languageKey = data.get("language_key") && data.get("language_key")->isString()
+                                      ? *data.get("language_key")->asString()
+                                      : "system_language";
+  const plist::Value* entry = nullptr;
+  if (languageKey == "keyboard_layout") {
+    entry = languages->get(keyboardLayoutLanguage());
+  } else if (languageKey == "system_language") {
+    const std::string language = preferredLanguage();
+    entry = languages->get(language);
+    if (!entry && language.size() >= 2) entry = languages->get(language.substr(0, 2));
+  }
+  if (!entry) return data;
+  if (usedLanguageEntry) *usedLanguageEntry = true;
+  return *entry;
+}
+
+void QBKeystrokeAction::executeActionKeyPressWithData(const AssignmentData& data, QBDravikDevice*, bool pressed,
+                                                      std::int32_t controlId) {
+  if (pressed) ctrlID_ = controlId;
+  std::int64_t key = 0;
+  bool languageSpecific = false;
+  if (!data.isNull()) {
+    const AssignmentData specific = languageSpecificAssignmentData(data, &languageSpecific);
+    modifiers_ = modifierList(specific);
+    if (const plist::Value* keystroke = specific.get("keystroke")) key = keystroke->readInteger().value_or(0);
+  }
+  corv::trace("QBKeystrokeAction", 3, "[QBKeystrokeAction executeActionKeyPressWithData] pressed: %d (language specific: %s)",
+              pressed ? 1 : 0, languageSpecific ? "YES" : "NO");
+  ActionInjector& injector = ActionInjector::shared();
+  const auto keyUsage = static_cast<std::uint8_t>(key & 0xFF);
+  if (pressed) {
+    injector.postHidKey(keyUsage, usages(modifiers_), false);
+    injector.wait(kKeyHoldTime);
+    if (keyUsage != 0) injector.postHidKey(keyUsage, {}, true);
+  } else {
+    injector.postHidKey(0, usages(modifiers_), true);
+  }
+}
+
+namespace {
+
+// On the press: the window command, or the desktop's chord for the task.
+void windowCommand(WindowCommand command, std::int32_t taskId) {
+  if (!performWindowCommand(command)) postChordForId(taskId);
+}
+
+}  // namespace
+
+void QBMinimizeAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
+                                                     std::int32_t controlId) {
+  if (!pressed) return;
+  ctrlID_ = controlId;
+  windowCommand(WindowCommand::Minimize, 611);
+}
+
+void QBFullScreenAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
+                                                       std::int32_t controlId) {
+  if (!pressed) return;
+  ctrlID_ = controlId;
+  windowCommand(WindowCommand::ToggleFullScreen, 612);
+}
+
+void QBMaximizeAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed,
+                                                     std::int32_t controlId) {
+  if (!pressed) return;
+  ctrlID_ = controlId;
+  windowCommand(WindowCommand::ToggleMaximized, 625);
+}
+
+AssignmentData QBModifiersAction::defaultAssignmentDataForTask(std::int32_t) {
+  return plist::Value::dict({{"modifiers", plist::Array{}}, {"name", "modifiers"}});
+}
+
+void QBModifiersAction::executeActionKeyPressWithData(const AssignmentData& data, QBDravikDevice*, bool pressed,
+                                                      std::int32_t controlId) {
+  if (pressed) {
+    ctrlID_ = controlId;
+    if (!data.isNull()) modifiers_ = modifierList(data);
+  }
+  corv::trace("QBModifiersAction", 3, "[QBModifiersAction executeActionKeyPressWithData] pressed: %d", pressed ? 1 : 0);
+  AppleScriptRunner::PostModifiersPostUp(modifiers_, !pressed);
+}
+
+namespace {
+
+RegisterAction registrations[] = {
+    {actionClass<QBKeystrokeAction>(), 73},
+    {actionClass<QBMinimizeAction>(), 611},
+    {actionClass<QBFullScreenAction>(), 612},
+    {actionClass<QBMaximizeAction>(), 625},
+    {actionClass<QBModifiersAction>(), 604},
+};
+
+}  // namespace

@@ -1,0 +1,213 @@
+#include "Mac/Daemon/actions/LinuxChords.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Platform/defaults/UserDefaults.h"
+
+namespace {
+
+constexpr const char* kTag = "LinuxChords";
+
+struct NamedKey {
+  const char* name;
+  std::uint16_t virtualKey;
+};
+
+// Keys by the character they carry on the US layout, and by name.
+constexpr NamedKey kKeys[] = {
+    {"A", 0x00},  {"S", 0x01},  {"D", 0x02},  {"F", 0x03},  {"H", 0x04},  {"G", 0x05},  {"Z", 0x06},
+    {"X", 0x07},  {"C", 0x08},  {"V", 0x09},  {"B", 0x0b},  {"Q", 0x0c},  {"W", 0x0d},  {"E", 0x0e},
+    {"R", 0x0f},  {"Y", 0x10},  {"T", 0x11},  {"1", 0x12},  {"2", 0x13},  {"3", 0x14},  {"4", 0x15},
+    {"6", 0x16},  {"5", 0x17},  {"=", 0x18},  {"9", 0x19},  {"7", 0x1a},  {"-", 0x1b},  {"8", 0x1c},
+    {"0", 0x1d},  {"]", 0x1e},  {"O", 0x1f},  {"U", 0x20},  {"[", 0x21},  {"I", 0x22},  {"P", 0x23},
+    {"L", 0x25},  {"J", 0x26},  {"'", 0x27},  {"K", 0x28},  {";", 0x29},  {"\\", 0x2a}, {",", 0x2b},
+    {"/", 0x2c},  {"N", 0x2d},  {"M", 0x2e},  {".", 0x2f},  {"`", 0x32},
+    {"Return", 0x24}, {"Tab", 0x30}, {"Space", 0x31}, {"BackSpace", 0x33}, {"Escape", 0x35},
+    {"Home", 0x73}, {"PageUp", 0x74}, {"Delete", 0x75}, {"End", 0x77}, {"PageDown", 0x79},
+    {"Left", 0x7b}, {"Right", 0x7c}, {"Down", 0x7d}, {"Up", 0x7e},
+    {"F1", 0x7a}, {"F2", 0x78}, {"F3", 0x63}, {"F4", 0x76}, {"F5", 0x60}, {"F6", 0x61},
+    {"F7", 0x62}, {"F8", 0x64}, {"F9", 0x65}, {"F10", 0x6d}, {"F11", 0x67}, {"F12", 0x6f},
+};
+
+struct NamedModifier {
+  const char* name;
+  std::uint64_t flag;
+};
+
+constexpr NamedModifier kModifiers[] = {
+    {"Ctrl", ActionInjector::kControl},
+    {"Shift", ActionInjector::kShift},
+    {"Alt", ActionInjector::kOption},
+    {"Super", ActionInjector::kCommand},
+};
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The built-in table: task and handler ids of fixed shortcuts.
+plist::Value makeBuiltInTable() {
+  plist::Value defaults = plist::Value::dict({
+      // Edit and document commands: Ctrl where the Mac has Command.
+      {"802", "Ctrl+X"}, {"801", "Ctrl+C"}, {"803", "Ctrl+V"}, {"804", "Ctrl+Z"}, {"810", "Ctrl+Z"},
+      {"805", "Ctrl+Shift+Z"}, {"809", "Ctrl+Y"}, {"900", "Ctrl+S"}, {"910", "Ctrl+P"},
+      {"911", "Ctrl+W"}, {"912", "Ctrl+T"}, {"913", "Ctrl+N"}, {"920", "Ctrl+R"},
+      {"1100", "Ctrl+Shift+T"},
+      // Without Command: as they are.
+      {"914", "Ctrl+Tab"}, {"915", "Ctrl+Shift+Tab"}, {"806", "PageDown"}, {"807", "PageUp"},
+      {"236", "Delete"}, {"237", "Home"}, {"238", "End"}, {"239", "PageUp"}, {"240", "PageDown"},
+      // The modifiers of a Command-click.
+      {"1101", "Ctrl"},
+      // Search and window commands of a desktop without its own section.
+      {"45", "Super"}, {"177", "Super"},
+      {"611", "Super+H"}, {"612", "F11"}, {"625", "Super+Up"},
+  });
+  plist::Value desktops = plist::Value::dict({
+      {"GNOME", plist::Value::dict({{"45", "Super"}, {"177", "Super"}, {"611", "Super+H"},
+                                    {"612", "F11"}, {"625", "Super+Up"}})},
+      {"KDE", plist::Value::dict({{"45", "Alt+Space"}, {"177", "Alt+Space"}, {"611", "Super+PageDown"},
+                                  {"612", "F11"}, {"625", "Super+PageUp"}})},
+      {"XFCE", plist::Value::dict({{"45", "Alt+F3"}, {"177", "Alt+F3"}, {"611", "Alt+F9"},
+                                   {"612", "F11"}, {"625", "Alt+F10"}})},
+  });
+  return plist::Value::dict({{"default", defaults}, {"desktops", desktops}});
+}
+
+std::vector<std::string> splitDesktops(std::string_view text) {
+  std::vector<std::string> names;
+  while (!text.empty()) {
+    const auto colon = text.find(':');
+    std::string_view name = text.substr(0, colon);
+    if (!name.empty()) names.emplace_back(name);
+    if (colon == std::string_view::npos) break;
+    text.remove_prefix(colon + 1);
+  }
+  return names;
+}
+
+const plist::Value* desktopSection(const plist::Value& table, const std::vector<std::string>& desktops) {
+  const plist::Dictionary* sections = table.get("desktops") ? table.get("desktops")->asDict() : nullptr;
+  if (!sections) return nullptr;
+  for (const std::string& desktop : desktops) {
+    for (const auto& entry : *sections) {
+      if (equalsIgnoringCase(entry.key, desktop)) return &entry.value;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> KeyChord::modifierUsages() const {
+  std::vector<std::uint8_t> usages;
+  if (flags & ActionInjector::kControl) usages.push_back(224);
+  if (flags & ActionInjector::kShift) usages.push_back(225);
+  if (flags & ActionInjector::kOption) usages.push_back(226);
+  if (flags & ActionInjector::kCommand) usages.push_back(227);
+  return usages;
+}
+
+std::optional<KeyChord> LinuxChords::parse(std::string_view text) {
+  KeyChord chord;
+  if (text.empty()) return std::nullopt;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t plus = text.find('+', start);
+    // A "+" right after the separator is the key itself ("Ctrl++" is not a chord here).
+    std::string_view token = text.substr(start, plus == std::string_view::npos ? std::string_view::npos : plus - start);
+    if (token.empty()) return std::nullopt;
+    const bool last = plus == std::string_view::npos;
+    bool known = false;
+    for (const NamedModifier& modifier : kModifiers) {
+      if (equalsIgnoringCase(token, modifier.name)) {
+        chord.flags |= modifier.flag;
+        known = true;
+      }
+    }
+    if (!known) {
+      if (!last || chord.virtualKey) return std::nullopt;  // one key, written last
+      for (const NamedKey& key : kKeys) {
+        if (equalsIgnoringCase(token, key.name)) {
+          chord.virtualKey = key.virtualKey;
+          known = true;
+          break;
+        }
+      }
+      if (!known) return std::nullopt;
+    }
+    if (last) break;
+    start = plus + 1;
+  }
+  return chord;
+}
+
+plist::Value LinuxChords::builtInTable() { return makeBuiltInTable(); }
+
+LinuxChords::LinuxChords(const plist::Value& setting, std::string_view currentDesktop) {
+  const plist::Value builtIn = makeBuiltInTable();
+  const std::vector<std::string> desktops = splitDesktops(currentDesktop);
+  addSection(builtIn.get("default"));
+  if (setting.isDict()) addSection(setting.get("default"));
+  addSection(desktopSection(builtIn, desktops));
+  if (setting.isDict()) addSection(desktopSection(setting, desktops));
+}
+
+void LinuxChords::addSection(const plist::Value* section) {
+  if (!section || !section->asDict()) return;
+  for (const auto& entry : *section->asDict()) {
+    std::int32_t id = 0;
+    auto [end, error] = std::from_chars(entry.key.data(), entry.key.data() + entry.key.size(), id);
+    const std::string* text = entry.value.asString();
+    std::optional<KeyChord> chord = text ? parse(*text) : std::nullopt;
+    if (error != std::errc() || end != entry.key.data() + entry.key.size() || !chord) {
+      corv::trace(kTag, 0, "-- ignoring chord entry \"%s\": not an id and a chord", entry.key.c_str());
+      continue;
+    }
+    chords_[id] = *chord;
+  }
+}
+
+std::optional<KeyChord> LinuxChords::chordForId(std::int32_t id) const {
+  auto found = chords_.find(id);
+  if (found == chords_.end()) return std::nullopt;
+  return found->second;
+}
+
+namespace {
+
+std::mutex& sharedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::unique_ptr<LinuxChords>& sharedTable() {
+  static std::unique_ptr<LinuxChords> table;
+  return table;
+}
+
+}  // namespace
+
+const LinuxChords& LinuxChords::shared() {
+  std::lock_guard lock(sharedMutex());
+  auto& table = sharedTable();
+  if (!table) {
+    const plist::Value setting = defaults::UserDefaults::standard().object(kSettingKey).value_or(plist::Value());
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    table = std::make_unique<LinuxChords>(setting, desktop ? desktop : "");
+  }
+  return *table;
+}
+
+void LinuxChords::reload() {
+  std::lock_guard lock(sharedMutex());
+  sharedTable().reset();
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The fixed key chords of tasks and gesture handlers on a Linux desktop, one table keyed
+// by task or handler id. Application shortcuts put Control where the Mac has Command
+// (copy is Ctrl+C); chords without Command stay as they are (Ctrl+Tab); chords of the
+// desktop itself (search, window commands) come from a per-desktop section.
+//
+// The table is a setting: the user's defaults key "com.corvane.tarsel.LinuxChords" holds
+// a dictionary of the same shape as the built-in table, and its entries replace the
+// built-in ones:
+//   {"default":  {"801": "Ctrl+C", ...},
+//    "desktops": {"GNOME": {"45": "Super", ...}, "KDE": {...}}}
+// A chord is written as modifiers and at most one key joined by "+": modifiers Ctrl,
+// Shift, Alt, Super; a key is a character of the US layout ("C", "5", "[") or a name
+// (Tab, Space, Return, Escape, BackSpace, Delete, Home, End, PageUp, PageDown, Left,
+// Right, Up, Down, F1-F12). The key of a chord is the key carrying that character on the
+// user's layout (the injector corrects it). The desktop is the first of
+// $XDG_CURRENT_DESKTOP's names that has a section; a desktop section's entry wins over
+// "default".
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/plist/Value.h"
+
+struct KeyChord {
+  std::optional<std::uint16_t> virtualKey;  // none: the modifiers alone
+  std::uint64_t flags = 0;                  // ActionInjector modifier masks
+
+  bool operator==(const KeyChord&) const = default;
+  // The modifier keys of the flags as HID usages (224 Control, 225 Shift, 226 Alt,
+  // 227 Super), in that order.
+  std::vector<std::uint8_t> modifierUsages() const;
+};
+
+class LinuxChords {
+ public:
+  static constexpr const char* kSettingKey = "com.corvane.tarsel.LinuxChords";
+
+  // The built-in table with `setting` (Null for none) over it, for the desktops named in
+  // `currentDesktop` (the $XDG_CURRENT_DESKTOP form, "ubuntu:GNOME").
+  LinuxChords(const plist::Value& setting, std::string_view currentDesktop);
+
+  // The agent's table: the user's defaults and $XDG_CURRENT_DESKTOP, read on first use
+  // and again after reload().
+  static const LinuxChords& shared();
+  static void reload();
+
+  // The chord of a task or handler id; nullopt when the table has none.
+  std::optional<KeyChord> chordForId(std::int32_t id) const;
+
+  // "Ctrl+Shift+T" -> chord; nullopt for text that is not a chord.
+  static std::optional<KeyChord> parse(std::string_view text);
+  static plist::Value builtInTable();
+
+ private:
+  void addSection(const plist::Value* section);
+
+  std::map<std::int32_t, KeyChord> chords_;
+};

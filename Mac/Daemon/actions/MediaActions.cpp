@@ -1,0 +1,58 @@
+#include "Mac/Daemon/actions/MediaActions.h"
+
+#include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+
+namespace {
+
+// The system's media key types.
+enum AuxKey : std::uint8_t {
+  kSoundUp = 0,
+  kSoundDown = 1,
+  kMute = 7,
+  kPlay = 16,
+  kNext = 17,
+  kPrevious = 18,
+};
+
+// Linux input event codes of the brightness keys.
+constexpr std::uint16_t kKeyBrightnessDown = 224;
+constexpr std::uint16_t kKeyBrightnessUp = 225;
+
+}  // namespace
+
+void QBVolumeControl::executeAction(bool up) { ActionInjector::shared().postAuxKey(up ? kSoundUp : kSoundDown); }
+
+void QBPreviousNextControl::executeAction(bool up) {
+  ActionInjector::shared().postAuxKey(static_cast<std::uint8_t>(kPrevious - (up ? 1 : 0)));
+}
+
+void QBBrightnessControl::executeAction(bool up) {
+  const std::uint16_t key = up ? kKeyBrightnessUp : kKeyBrightnessDown;
+  ActionInjector::shared().postEvdevKey(key, true);
+  ActionInjector::shared().postEvdevKey(key, false);
+}
+
+void QBMuteAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  ActionInjector::shared().postAuxKey(kMute);
+}
+
+void QBPlayPauseAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  ActionInjector::shared().postAuxKey(kPlay);
+}
+
+namespace {
+
+RegisterAction registrations[] = {
+    {actionClass<QBVolumeControlUpAction>(), 1},
+    {actionClass<QBVolumeControlDownAction>(), 2},
+    {actionClass<QBMuteAction>(), 3},
+    {actionClass<QBPlayPauseAction>(), 4},
+    {actionClass<QBPreviousNextControlUpAction>(), 5},
+    {actionClass<QBPreviousNextControlDownAction>(), 6},
+    {actionClass<QBBrightnessControlDownAction>(), 111},
+    {actionClass<QBBrightnessControlUpAction>(), 112},
+};
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The chord table: text form, built-in entries, the user's setting, desktop sections.
+
+#include <gtest/gtest.h>
+
+#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
+
+namespace {
+
+constexpr std::uint64_t kCtrl = ActionInjector::kControl;
+constexpr std::uint64_t kShift = ActionInjector::kShift;
+constexpr std::uint64_t kAlt = ActionInjector::kOption;
+constexpr std::uint64_t kSuper = ActionInjector::kCommand;
+
+TEST(LinuxChords, ParsesChordText) {
+  struct Row {
+    const char* text;
+    std::optional<KeyChord> chord;
+  } rows[] = {
+      {"Ctrl+C", KeyChord{0x08, kCtrl}},
+      {"ctrl+shift+t", KeyChord{0x11, kCtrl | kShift}},
+      {"Shift+Ctrl+Tab", KeyChord{0x30, kCtrl | kShift}},
+      {"Super", KeyChord{std::nullopt, kSuper}},
+      {"Alt+F1", KeyChord{0x7a, kAlt}},
+      {"PageDown", KeyChord{0x79, 0}},
+      {"Ctrl+[", KeyChord{0x21, kCtrl}},
+      {"F12", KeyChord{0x6f, 0}},
+      {"", std::nullopt},
+      {"Ctrl+", std::nullopt},
+      {"+C", std::nullopt},
+      {"C+Ctrl", std::nullopt},
+      {"Ctrl+C+V", std::nullopt},
+      {"Hyper+C", std::nullopt},
+      {"Ctrl+F13", std::nullopt},
+  };
+  for (const Row& row : rows) EXPECT_EQ(LinuxChords::parse(row.text), row.chord) << row.text;
+}
+
+TEST(LinuxChords, ApplicationShortcutsUseCtrlWhereTheMacUsesCommand) {
+  LinuxChords chords(plist::Value(), "");
+  struct Row {
+    std::int32_t id;
+    KeyChord chord;
+  } rows[] = {
+      {801, {0x08, kCtrl}},          {802, {0x07, kCtrl}},         {803, {0x09, kCtrl}},
+      {804, {0x06, kCtrl}},          {810, {0x06, kCtrl}},         {805, {0x06, kCtrl | kShift}},
+      {809, {0x10, kCtrl}},          {900, {0x01, kCtrl}},         {1100, {0x11, kCtrl | kShift}},
+      {914, {0x30, kCtrl}},          {915, {0x30, kCtrl | kShift}}, {806, {0x79, 0}},
+      {807, {0x74, 0}},              {236, {0x75, 0}},             {1101, {std::nullopt, kCtrl}},
+      {45, {std::nullopt, kSuper}},
+  };
+  for (const Row& row : rows) EXPECT_EQ(chords.chordForId(row.id), row.chord) << row.id;
+  EXPECT_FALSE(chords.chordForId(73).has_value());  // a user's keystroke is not a fixed chord
+}
+
+TEST(LinuxChords, DesktopSectionsAndTheUsersSettingReplaceBuiltInEntries) {
+  const plist::Value setting = plist::Value::dict(
+      {{"default", plist::Value::dict({{"801", "Ctrl+Insert"}, {"bogus", "Ctrl+C"}, {"802", "Ctrl+Nope"}})},
+       {"desktops", plist::Value::dict({{"kde", plist::Value::dict({{"45", "Alt+F2"}})}})}});
+  struct Row {
+    const char* desktop;
+    std::int32_t id;
+    std::optional<KeyChord> chord;
+  } rows[] = {
+      {"", 45, KeyChord{std::nullopt, kSuper}},
+      {"ubuntu:GNOME", 45, KeyChord{std::nullopt, kSuper}},
+      {"KDE", 45, KeyChord{0x78, kAlt}},          // the user's KDE entry
+      {"XFCE", 45, KeyChord{0x63, kAlt}},         // built-in XFCE section
+      {"GNOME", 625, KeyChord{0x7e, kSuper}},
+      {"KDE", 625, KeyChord{0x74, kSuper}},
+      {"", 802, KeyChord{0x07, kCtrl}},           // an unreadable entry leaves the built-in one
+  };
+  for (const Row& row : rows) {
+    LinuxChords chords(setting, row.desktop);
+    EXPECT_EQ(chords.chordForId(row.id), row.chord) << row.desktop << " " << row.id;
+  }
+  // "Insert" is no key name here, so the user's 801 is ignored too.
+  EXPECT_EQ(LinuxChords(setting, "").chordForId(801), (KeyChord{0x08, kCtrl}));
+}
+
+TEST(LinuxChords, ModifierUsagesOfAChord) {
+  EXPECT_EQ((KeyChord{std::nullopt, kSuper | kCtrl | kShift | kAlt}.modifierUsages()),
+            (std::vector<std::uint8_t>{224, 225, 226, 227}));
+  EXPECT_TRUE(KeyChord{}.modifierUsages().empty());
+}
+
+}  // namespace
