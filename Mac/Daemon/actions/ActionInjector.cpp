@@ -3,16 +3,28 @@
 #include <atomic>
 #include <cstdio>
 
+#include "Platform/input/IOHIDSystemUtils.h"
+#include "Platform/input/QBInjector.h"
+
 namespace {
 
-class DroppingInjector final : public ActionInjector {
+// The agent's injector: its calls queue events on the process's output queue.
+class AgentInjector final : public ActionInjector {
  public:
-  void postKeyboardEvent(std::uint16_t, std::uint64_t, bool) override {}
-  void postHidKey(std::uint8_t, const std::vector<std::uint8_t>&, bool) override {}
-  void postAuxKey(std::uint8_t) override {}
-  void postEvdevKey(std::uint16_t, bool) override {}
-  void postMouseButton(MouseButton, bool) override {}
-  void wait(std::chrono::milliseconds) override {}
+  void postKeyboardEvent(std::uint16_t virtualKey, std::uint64_t flags, bool keyDown) override {
+    input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(virtualKey, flags, keyDown);
+  }
+  void postHidKey(std::uint8_t usage, const std::vector<std::uint8_t>& modifiers, bool up) override {
+    std::vector<int> usages(modifiers.begin(), modifiers.end());
+    input::IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeatTranslateKeyAccordingToLayout(
+        usage, usages, up ? 1 : 0, 0, 0);
+  }
+  void postAuxKey(std::uint8_t auxKey) override { input::IOHIDSystemUtils::postAuxKey(auxKey); }
+  void postMouseButton(MouseButton button, bool down) override {
+    const int number = button == MouseButton::Left ? 0 : button == MouseButton::Right ? 1 : 2;
+    input::QBInjector::PostMouseButton(number, down);
+  }
+  void wait(std::chrono::milliseconds delay) override { input::QBInjector::PostDelay(delay); }
 };
 
 std::atomic<ActionInjector*>& sharedSlot() {
@@ -29,9 +41,9 @@ std::string format(const char* fmt, unsigned long long a, unsigned long long b =
 }  // namespace
 
 ActionInjector& ActionInjector::shared() {
-  static DroppingInjector dropping;
+  static AgentInjector agent;
   ActionInjector* injector = sharedSlot().load();
-  return injector ? *injector : dropping;
+  return injector ? *injector : agent;
 }
 
 void ActionInjector::setShared(ActionInjector* injector) { sharedSlot().store(injector); }
@@ -49,10 +61,6 @@ void RecordingActionInjector::postHidKey(std::uint8_t usage, const std::vector<s
 }
 
 void RecordingActionInjector::postAuxKey(std::uint8_t auxKey) { lines.push_back(format("aux %llu", auxKey)); }
-
-void RecordingActionInjector::postEvdevKey(std::uint16_t code, bool down) {
-  lines.push_back("evdev " + std::to_string(code) + (down ? " down" : " up"));
-}
 
 void RecordingActionInjector::postMouseButton(MouseButton button, bool down) {
   const char* name = button == MouseButton::Left ? "left" : button == MouseButton::Right ? "right" : "middle";

@@ -5,8 +5,7 @@
 //
 // Keys are named the way the tasks name them: a virtual key code of the US layout with
 // modifier flags (corrected to the key carrying the same character on the user's layout),
-// a HID keyboard usage with modifier usages (taken literally), a system media key, or a
-// key of the Linux input event codes where the desktop has a key of its own.
+// a HID keyboard usage with modifier usages (taken literally), or a system media key.
 
 #include <chrono>
 #include <cstdint>
@@ -30,18 +29,16 @@ class ActionInjector {
   // A HID usage down or up (0: none), modifier usages set before it on a press and
   // cleared before it on a release; not layout corrected.
   virtual void postHidKey(std::uint8_t usage, const std::vector<std::uint8_t>& modifiers, bool up) = 0;
-  // A system media key pressed and released (0 sound up, 1 sound down, 7 mute,
-  // 16 play/pause, 17 next, 18 previous).
+  // A system media key pressed and released (0 sound up, 1 sound down, 2 brightness up,
+  // 3 brightness down, 7 mute, 16 play/pause, 17 next, 18 previous).
   virtual void postAuxKey(std::uint8_t auxKey) = 0;
-  // A key of the Linux input event codes, down or up.
-  virtual void postEvdevKey(std::uint16_t code, bool down) = 0;
   // A mouse button down or up at the pointer.
   virtual void postMouseButton(MouseButton button, bool down) = 0;
   // Delays the events queued after it.
   virtual void wait(std::chrono::milliseconds delay) = 0;
 
-  // The injector actions use (set by the agent at start-up, by tests in their fixture);
-  // a null injector drops everything.
+  // The injector actions use: the agent's injector (Platform/input, on its output
+  // queue) unless a test sets another one.
   static ActionInjector& shared();
   static void setShared(ActionInjector* injector);
 };
@@ -52,7 +49,6 @@ class RecordingActionInjector final : public ActionInjector {
   void postKeyboardEvent(std::uint16_t virtualKey, std::uint64_t flags, bool keyDown) override;
   void postHidKey(std::uint8_t usage, const std::vector<std::uint8_t>& modifiers, bool up) override;
   void postAuxKey(std::uint8_t auxKey) override;
-  void postEvdevKey(std::uint16_t code, bool down) override;
   void postMouseButton(MouseButton button, bool down) override;
   void wait(std::chrono::milliseconds delay) override;
 

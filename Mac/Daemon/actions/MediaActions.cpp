@@ -10,15 +10,13 @@ namespace {
 enum AuxKey : std::uint8_t {
   kSoundUp = 0,
   kSoundDown = 1,
+  kBrightnessUp = 2,
+  kBrightnessDown = 3,
   kMute = 7,
   kPlay = 16,
   kNext = 17,
   kPrevious = 18,
 };
-
-// Linux input event codes of the brightness keys.
-constexpr std::uint16_t kKeyBrightnessDown = 224;
-constexpr std::uint16_t kKeyBrightnessUp = 225;
 
 }  // namespace
 
@@ -29,9 +27,7 @@ void QBPreviousNextControl::executeAction(bool up) {
 }
 
 void QBBrightnessControl::executeAction(bool up) {
-  const std::uint16_t key = up ? kKeyBrightnessUp : kKeyBrightnessDown;
-  ActionInjector::shared().postEvdevKey(key, true);
-  ActionInjector::shared().postEvdevKey(key, false);
+  ActionInjector::shared().postAuxKey(up ? kBrightnessUp : kBrightnessDown);
 }
 
 void QBMuteAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {

@@ -134,8 +134,8 @@ TEST_F(Actions, StatelessTasksPostOnThePressOnly) {
       {4, {"aux 16", "|"}},
       {5, {"aux 17", "|"}},
       {6, {"aux 18", "|"}},
-      {112, {"evdev 225 down", "evdev 225 up", "|"}},
-      {111, {"evdev 224 down", "evdev 224 up", "|"}},
+      {112, {"aux 2", "|"}},
+      {111, {"aux 3", "|"}},
       {152, {"button right down", "button right up", "|"}},
   };
   for (const Row& row : rows) EXPECT_EQ(pressAndRelease(row.task), row.lines) << row.task;
