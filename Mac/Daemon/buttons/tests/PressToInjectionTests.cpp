@@ -67,17 +67,18 @@ class ContractHost : public SpecialKeysHost {
 // A keyboard layout that types like US except for the keys given.
 class TableLayout final : public input::KeyboardLayout {
  public:
-  explicit TableLayout(std::map<std::uint16_t, char32_t> changes) : changes_(std::move(changes)) {}
-  char32_t levelOneCharacter(std::uint16_t key) override {
-    if (auto it = changes_.find(key); it != changes_.end()) return it->second;
-    static const std::map<std::uint16_t, char32_t> us = {{KEY_Z, U'z'}, {KEY_Y, U'y'}, {KEY_W, U'w'},
-                                                        {KEY_C, U'c'}, {KEY_T, U't'}, {KEY_X, U'x'}};
-    auto it = us.find(key);
-    return it == us.end() ? 0 : it->second;
+  explicit TableLayout(const std::map<std::uint16_t, char32_t>& changes)
+      : table_(std::make_shared<input::LevelOneCharacters>()) {
+    for (auto [key, character] : {std::pair{KEY_Z, U'z'}, {KEY_Y, U'y'}, {KEY_W, U'w'}, {KEY_C, U'c'},
+                                  {KEY_T, U't'}, {KEY_X, U'x'}}) {
+      (*table_)[key] = character;
+    }
+    for (auto [key, character] : changes) (*table_)[key] = character;
   }
+  std::shared_ptr<const input::LevelOneCharacters> levelOneCharacters() override { return table_; }
 
  private:
-  std::map<std::uint16_t, char32_t> changes_;
+  std::shared_ptr<input::LevelOneCharacters> table_;
 };
 
 class PressToInjection : public ::testing::Test {
