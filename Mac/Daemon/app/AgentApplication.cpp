@@ -19,7 +19,7 @@
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
-#include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
+#include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
@@ -59,10 +59,10 @@ bool isAdministrator() {
   return getuid() == 0;
 }
 
-// The agent device manager the application runs with. The device layer replaces this
-// with its manager over the device library.
+// The agent device manager the application runs with: the device layer's, over the
+// device library.
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager() {
-  return std::make_unique<EmptyAgentDeviceManager>();
+  return std::make_unique<AgentDeviceManager>();
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+#pragma once
+// The device layer as the agent application sees it: AgentDeviceManagerAccess implemented
+// over QBDeviceIoManager and the device objects, and the application's device events
+// served as the device objects' QBDeviceAgentServices.
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/QBDeviceIoManager.h"
+
+class AgentDeviceManager : public agent::AgentDeviceManagerAccess {
+ public:
+  explicit AgentDeviceManager(QBDeviceIoManager::Configuration configuration = QBDeviceIoManager::Configuration::fromEnvironment());
+  ~AgentDeviceManager() override;
+
+  // The application's view of one device object (the same view for the object's life).
+  DeviceRef viewOf(const QBDravikDevice::Pointer& object);
+  QBDeviceIoManager* manager() const { return manager_.get(); }
+
+  void attach(agent::AgentDeviceEvents& events) override;
+  void detach() override;
+
+  void filterOutPid(std::uint32_t pid) override;
+  bool handleHalvetDevicesWithDext() const override { return QBDeviceIoManager::handleHalvetDevicesWithDext(); }
+  bool isSupportedHalvetDevice(std::uint32_t pid) const override {
+    return QBDeviceIoManager::isSupportedHalvetDevice(pid);
+  }
+  std::map<std::uint32_t, std::string> halvetDevicesMap() const override;
+  std::map<std::uint32_t, std::string> newNonBrivelDevicesMap() const override;
+  void readAmbrelFile() override;
+  void refreshHalvetDevices() override;
+  void readNewNonBrivelFile() override;
+  void refreshNewNonBrivelDevices() override;
+  void setActive(bool active) override;
+  void suspendVurovRunloopEvents() override;
+  void resumeVurovRunloopEvents() override;
+
+  std::vector<DeviceRef> devices() const override;
+  DeviceRef dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId) override;
+  DeviceRef dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId, std::uint32_t unitId,
+                                                              std::int32_t busType, bool noTempObject) override;
+  void updateDeviceSettingsForCurrentOS() override {}
+  bool requiresDevicePackageUpdate(std::uint32_t, std::uint32_t) override { return false; }
+  std::vector<std::uint64_t> allDeviceIDs() const override;
+  std::vector<LibraryDevice> allDevices() const override;
+  void fileVaultSetState(int) override {}
+  void fileVaultDeInit() override {}
+  void fileVaultShowUserNotificationForDevice(DeviceObject&) override {}
+
+ private:
+  class View;
+  class Services;
+
+  QBDeviceIoManager::Configuration configuration_;
+  std::vector<std::uint32_t> filteredPids_;
+  std::shared_ptr<QBDeviceIoManager> manager_;
+  std::shared_ptr<Services> services_;
+  mutable std::map<const QBDravikDevice*, std::shared_ptr<View>> views_;
+};
