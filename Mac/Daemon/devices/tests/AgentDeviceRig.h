@@ -56,6 +56,12 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     runloop::RunLoop::setMain(nullptr);
   }
 
+  // Stores `settings` (top-level keys replace the stored ones) for the model and unit.
+  static void store(std::uint32_t modelId, std::uint32_t unitId, const plist::Dictionary& settings) {
+    QBSettingsManager::instance().accessSettingsByDevicePidUnitId(modelId, unitId);
+    QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(modelId, unitId, settings);
+  }
+
   // Runs the main loop until `done` holds (the wait is a safety net only).
   bool runMainUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -1,0 +1,188 @@
+// Application profiles on devices served through the library: the frontmost application
+// chooses the settings the device is set up with; a held stateful action defers the switch
+// to its release; devices with plug-in support report a switch to the plug-in host once.
+
+#include <gtest/gtest.h>
+
+#include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/QBActionBase.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/devices/QBDeviceIoManager.h"
+#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
+#include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
+#include "Mac/Daemon/devices/tests/RecordingImplementation.h"
+
+namespace agent_testing {
+namespace {
+
+const ForegroundApplication kAppA{"/usr/bin/corvane-app-a", "corvane-app-a", 101};
+const ForegroundApplication kAppB{"/usr/bin/corvane-app-b", "corvane-app-b", 102};
+
+class HeldAction : public QBActionBase {
+ public:
+  static std::string_view className() { return "HeldAction"; }
+  static bool isStateLess() { return false; }
+  static bool canAutoRepeat() { return false; }
+  void executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*, bool pressed, std::int32_t control) override {
+    if (pressed) ctrlID_ = control;
+  }
+};
+constexpr std::int32_t kHeldTask = -8101;
+RegisterAction registerHeld(actionClass<HeldAction>(), kHeldTask);
+
+class CountingPluginHost : public QBPluginHost {
+ public:
+  void ApplicationDidGoToForeground(const std::string& path, std::uint32_t pid) override {
+    reports.push_back(path + " " + std::to_string(pid));
+  }
+  std::vector<std::string> reports;
+};
+
+plist::Dictionary profileSettings(int watched) {
+  plist::Dictionary profile{{"name", "A"}, {"bundleId", kAppA.bundleIdentifier},
+                            {"settings", plist::Dictionary{{RecordingImplementation::kWatchedKey, watched}}}};
+  return plist::Dictionary{{"profilesEnabled", true},
+                           {RecordingImplementation::kWatchedKey, 1},
+                           {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{kAppA.path, profile}}}}}};
+}
+
+class ProfileSwitchScenario : public AgentDeviceRig {
+ protected:
+  ProfileSwitchScenario() : AgentDeviceRig("profile-switch") {}
+  void SetUp() override {
+    AgentDeviceRig::SetUp();
+    QBDeviceAgentServices::install(services);
+    QBPluginHost::install(plugins);
+    QBForegroundApplicationDetector::shared().setSource(source);
+    QBDravikDevice::lastForegroundChangePid() = 0;
+    RecordingImplementation::registerClass();
+  }
+  void TearDown() override {
+    manager.reset();
+    AgentDeviceRig::TearDown();
+    QBForegroundApplicationDetector::shared().stop();
+    QBForegroundApplicationDetector::shared().setSource(nullptr);
+    QBPluginHost::install(nullptr);
+    RecordingImplementation::unregisterClass();
+  }
+
+  void startManager() {
+    QBDeviceIoManager::Configuration configuration;
+    configuration.facade = &facade;
+    configuration.persistentDataDirectory = dataDir + "/featurecache";
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
+    configuration.userDefaults = userDefaults.get();
+    configuration.ambrelFile = dataDir + "/none.plist";
+    configuration.updatesFolder = dataDir + "/none";
+    manager = QBDeviceIoManager::create(configuration);
+  }
+
+  // The value of the watched setting in the device's last setup round.
+  std::string lastSetup(const char* pid) {
+    auto lines = RecordingImplementation::linesStartingWith(std::string(pid) + " setup");
+    return lines.empty() ? std::string() : lines.back().substr(std::string(pid).size() + 1);
+  }
+
+  Model modelWithUnit(uint16_t pid, uint16_t transport, uint32_t unitId) {
+    Model model;
+    sim::FirmwareIdentity identity = sim::typicalFirmware();
+    identity.pid1 = pid;
+    identity.transport = transport;
+    identity.unitId = unitId;
+    model.firmware = std::make_shared<sim::FirmwareInfoState>(identity);
+    model.device->addFeature(sim::firmwareInfoFeature(model.firmware));
+    return model;
+  }
+
+  std::shared_ptr<RecordingAgentServices> services = std::make_shared<RecordingAgentServices>();
+  std::shared_ptr<CountingPluginHost> plugins = std::make_shared<CountingPluginHost>();
+  std::shared_ptr<FakeForegroundSource> source = std::make_shared<FakeForegroundSource>();
+  std::unique_ptr<defaults::UserDefaults> userDefaults;
+  std::shared_ptr<QBDeviceIoManager> manager;
+};
+
+TEST_F(ProfileSwitchScenario, FrontmostApplicationChoosesTheSettingsAndWaitsForAHeldAction) {
+  store(0x24082, 0x0A1B2C3D, profileSettings(9));
+  source->switchTo(kAppA);
+  startManager();
+  Model model = modelWithUnit(0x4082, 2, 0x0A1B2C3D);
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  // The connection's setup already follows the frontmost application.
+  ASSERT_TRUE(runMainUntil([&] { return lastSetup("0x4082") == "setup 1 9"; }));
+  ASSERT_TRUE(source->started());
+  auto object = manager->deviceObjects().front();
+
+  struct Step {
+    const char* what;
+    ForegroundApplication application;
+    const char* setup;
+    const char* activePath;
+  } steps[] = {
+      {"B has no profile: the device level", kAppB, "setup 0 1", ""},
+      {"back to A: A's profile", kAppA, "setup 0 9", "/usr/bin/corvane-app-a"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    source->switchTo(step.application);
+    EXPECT_EQ(lastSetup("0x4082"), step.setup);
+    EXPECT_EQ(object->currentActiveApplicationPath(), step.activePath);
+  }
+
+  // A held stateful action defers the switch until its release.
+  ASSERT_TRUE(object->executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
+      kHeldTask, plist::Value(), 0x52, false, false));
+  const size_t setUps = RecordingImplementation::linesStartingWith("0x4082 setup").size();
+  source->switchTo(kAppB);
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 setup").size(), setUps);
+  EXPECT_TRUE(object->pendingApplicationSwitch());
+  object->terminateActionWithControlID(kHeldTask, 0x52);
+  ASSERT_TRUE(runMainUntil([&] { return lastSetup("0x4082") == "setup 0 1"; }));
+  EXPECT_FALSE(object->pendingApplicationSwitch());
+}
+
+TEST_F(ProfileSwitchScenario, AddingAProfileTurnsProfilesOnAndAnnouncesIt) {
+  startManager();
+  Model model = modelWithUnit(0x4082, 2, 0x0A1B2C3D);
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects().size() == 1; }));
+  auto object = manager->deviceObjects().front();
+  ASSERT_TRUE(object->addProfileWithNameWithBundleIdWithAppPath("A", kAppA.bundleIdentifier, kAppA.path));
+  EXPECT_EQ(services->callsStartingWith("notification 7"), std::vector<std::string>{"notification 7 0x24082 0xa1b2c3d"});
+  ASSERT_EQ(services->notificationData.size(), 1u);
+  EXPECT_EQ(services->notificationData[0], (plist::Dictionary{{"profilesEnabled", true}}));
+  EXPECT_TRUE(object->hasProfiles());
+  EXPECT_TRUE(object->observingApplications());
+  // A second profile under the same path fails unless asked to update it.
+  EXPECT_FALSE(object->addProfileWithNameWithBundleIdWithAppPath("A", kAppA.bundleIdentifier, kAppA.path));
+  const plist::Dictionary update{{"update", true}};
+  EXPECT_TRUE(object->addProfileWithNameWithBundleIdWithAppPathWithIconPathWithAttribs("A2", kAppA.bundleIdentifier,
+                                                                                       kAppA.path, "", &update));
+  // Removing the last profile stops the watching.
+  EXPECT_TRUE(object->removeProfileWithAppPath(kAppA.path));
+  EXPECT_FALSE(object->observingApplications());
+  EXPECT_FALSE(object->hasProfiles());
+}
+
+TEST_F(ProfileSwitchScenario, TwoPluginDevicesReportASwitchOnce) {
+  // Model 0x6B023: a mouse whose thumbwheel serves plug-in tasks; two of them.
+  store(0x6B023, 0x11, profileSettings(9));
+  store(0x6B023, 0x22, profileSettings(9));
+  startManager();
+  Model first = modelWithUnit(0xB023, 6, 0x11);
+  Model second = modelWithUnit(0xB023, 6, 0x22);
+  attach(sim::usbDevice("/sim/usb-1", 0xB023), first.device);
+  attach(sim::usbDevice("/sim/usb-2", 0xB023), second.device);
+  ASSERT_TRUE(runMainUntil([&] {
+    return manager->deviceObjects().size() == 2 && RecordingImplementation::linesStartingWith("0xb023 setup").size() >= 2;
+  }));
+  plugins->reports.clear();
+  source->switchTo(kAppB);
+  source->switchTo(kAppA);
+  EXPECT_EQ(plugins->reports, (std::vector<std::string>{"/usr/bin/corvane-app-b 102", "/usr/bin/corvane-app-a 101"}));
+}
+
+}  // namespace
+}  // namespace agent_testing
