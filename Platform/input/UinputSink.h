@@ -1,0 +1,43 @@
+#pragma once
+// The "uinput" sink: the agent's virtual keyboard and pointer, created through
+// /dev/uinput. The keyboard has every key of the key tables; the pointer has the left,
+// right, middle, side and extra buttons, relative X and Y motion and both wheels with
+// their high-resolution axes (120 per wheel click).
+
+#include <memory>
+#include <string>
+
+#include "Platform/input/EventSink.h"
+#include "Platform/input/UinputWriter.h"
+
+namespace input {
+
+class UinputSink final : public EventSink {
+ public:
+  // Null (and a log line) when the devices cannot be created.
+  static std::unique_ptr<UinputSink> open(const std::string& path = "/dev/uinput");
+  ~UinputSink() override;
+  UinputSink(const UinputSink&) = delete;
+  UinputSink& operator=(const UinputSink&) = delete;
+
+  bool available() const override { return true; }
+  void writeFrame(VirtualDevice device, std::span<const InputEvent> events) override;
+
+ private:
+  UinputSink(int keyboardFd, int pointerFd);
+
+  int keyboardFd_;
+  int pointerFd_;
+  UinputWriter keyboard_;
+  UinputWriter pointer_;
+  bool failureLogged_ = false;
+};
+
+// An output that reaches nothing: the injector is unavailable.
+class UnavailableSink final : public EventSink {
+ public:
+  bool available() const override { return false; }
+  void writeFrame(VirtualDevice, std::span<const InputEvent>) override {}
+};
+
+}  // namespace input
