@@ -23,6 +23,7 @@ class DesktopCommands {
  public:
   virtual ~DesktopCommands() = default;
   virtual void perform(DesktopCommand command) = 0;
+  virtual bool isNotificationCenterOpen() { return false; }
 
   static std::shared_ptr<DesktopCommands> shared();
   static void setShared(std::shared_ptr<DesktopCommands> handler);

@@ -12,13 +12,90 @@
 // no output (no queue, or the injector is unavailable).
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
 
+#include "Platform/input/InjectorSharedState.h"
+#include "Platform/input/SyntheticEvents.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace input {
 
 class QBInjector {
  public:
+  // initWithUnit:width:height:logger: (the logger is not owned and may be null). The
+  // shared state is the process's unless a test hands in its own.
+  QBInjector(double unit, double width, double height, QBGestureLogger* logger,
+             std::shared_ptr<InjectorSharedState> shared = InjectorSharedState::process());
+  virtual ~QBInjector() = default;
+  QBInjector(const QBInjector&) = delete;
+  QBInjector& operator=(const QBInjector&) = delete;
+
+  void setNaturalScrolling(bool natural) { natural_ = natural; }
+  // Silent: pointer motion, scroll events and the dictionary look-up are computed (and
+  // logged) but not posted.
+  void setSilent(bool silent) { silentPlayback_ = silent; }
+  void SetSamePointsInNextEvent(bool same) { samePointsInNextEvent_ = same; }
+  bool samePointsInNextEvent() const { return samePointsInNextEvent_; }
+  double unit() const { return unit_; }
+  double width() const { return width_; }
+  double height() const { return height_; }
+
+  // Touch frames: frameStart, then the frame's gesture events, then its end.
+  void frameStart();
+  void frameEndTimeFingertimeUnitWidthHeightFingersFingercountLogger(uint64_t frameTime, uint64_t fingerTime,
+                                                                     double unit, double width, double height,
+                                                                     std::span<const TouchPoint> fingers,
+                                                                     int fingerCount, QBGestureLogger* logger);
+
+  // Relative pointer motion in pixels (fractions carry to the next call). Quartz event
+  // types 1/2, 3/4 and 25/26 press and release the left, right and middle button with
+  // the motion; the others (moved, dragged) only move.
+  void InjectMouseRelativeEventXYEventType(double dx, double dy, int eventType);
+
+  // One scroll event: pixel motion, wheel travel in inches, scroll phase (0 wheel,
+  // 1 began, 2 changed, 4 ended), momentum phase (0 none, 1 begins, 2 continues,
+  // 3 ends), the caller's time in ns, page swipe, whether phased and unphased scrolling
+  // are arbitrated, and the factor of the vertical fixed line delta. It leaves as
+  // REL_WHEEL/REL_HWHEEL (lines) and their _HI_RES axes (10 pixels = 120).
+  void InjectScrollXYXInchesYInchesScrollphaseInertiaTimestampPageswipeApplyHysteresis(
+      double x, double y, double xInches, double yInches, int scrollPhase, int inertia, uint64_t timestamp,
+      bool pageswipe, bool applyHysteresis);
+  void InjectScrollXYXInchesYInchesScrollphaseInertiaTimestampPageswipeApplyHysteresisYFixedLineFactor(
+      double x, double y, double xInches, double yInches, int scrollPhase, int inertia, uint64_t timestamp,
+      bool pageswipe, bool applyHysteresis, double yFixedLineFactor);
+
+  // One step of an application (page) swipe, as gesture events.
+  void InjectAppSwipeWithActiontimeEndDeliberateEndHorizontalDxDyXInchesYInches(uint64_t actionTime, bool end,
+                                                                                bool deliberateEnd, bool horizontal,
+                                                                                double dx, double dy,
+                                                                                double xInches, double yInches);
+
+  // System gesture events: marks the frame as having sent one, hands the event to the
+  // logger and to the gesture sink (the translator; without one it is dropped).
+  virtual void InjectEventTypeSubtypeBegendActiontimeFingertimeFingersFingercountStateSwipemaskMotionDxDyProgressVxVyCxCy(
+      int type, int subtype, int begend, uint64_t actionTime, uint64_t fingerTime,
+      std::span<const TouchPoint> fingers, int fingerCount, int state, unsigned swipeMask, uint16_t motion,
+      double dx, double dy, double progress, double vx, double vy, double cx, double cy);
+  virtual void InjectZoomWithactiontimeFingertimeFingersFingercountStateSwipemaskScaleFactorCxCy(
+      uint64_t actionTime, uint64_t fingerTime, std::span<const TouchPoint> fingers, int fingerCount, int state,
+      unsigned swipeMask, double scaleFactor, double cx, double cy);
+  virtual void InjectRotateWithActiontimeFingertimeFingersFingercountStateSwipemaskRotationCxCy(
+      uint64_t actionTime, uint64_t fingerTime, std::span<const TouchPoint> fingers, int fingerCount, int state,
+      unsigned swipeMask, double rotation, double cx, double cy);
+  void InjectSmartZoom();
+
+  // Control+Command+D, unless silent.
+  bool InjectDictionaryLookup();
+  // Command+Tab: Tab down, 100 ms (a queue delay), Tab up.
+  bool InjectMoveToRightApplication();
+  // Asked of the desktop layer; false without one.
+  bool isNotificationCenterOpen();
+  static void injectNotificationCenterToggle();
+
+  void setGestureEventSink(std::shared_ptr<GestureEventSink> sink) { gestureSink_ = std::move(sink); }
+
   // One key down or up. The key follows the current layout (correctedScanCode). On a
   // key down the modifier keys of `flags` (Shift, Control, Option, Command) are held
   // around the key: they go down before it and up after its release.
@@ -44,6 +121,41 @@ class QBInjector {
   // Control+Left Arrow / Control+Right Arrow, then Control up.
   static bool InjectMoveToLeftSpace();
   static bool InjectMoveToRightSpace();
+
+ protected:
+  void postGesture(GestureEvent event);
+
+ private:
+  void injectScroll(double x, double y, double xInches, double yInches, int scrollPhase, int inertia,
+                    uint64_t timestamp, bool pageswipe, bool applyHysteresis, double yFixedLineFactor);
+  void postAppSwipeEvent(int subtype, int begend, uint64_t time, int state, unsigned mask, uint16_t motion, double dx,
+                         double dy, bool logIt);
+
+  double unit_;
+  double width_;
+  double height_;
+  QBGestureLogger* logger_;
+  std::shared_ptr<InjectorSharedState> shared_;
+  std::shared_ptr<GestureEventSink> gestureSink_;
+  bool natural_ = false;
+  bool silentPlayback_ = false;
+  bool samePointsInNextEvent_ = false;
+  double scrollRemainderX_ = 0, scrollRemainderY_ = 0;
+  double scrollXLastDir_ = 0, scrollYLastDir_ = 0;
+  double scrollXAccumulatedPixelMotion_ = 0, scrollYAccumulatedPixelMotion_ = 0;
+  double scrollXAccumulatedWheelInches_ = 0, scrollYAccumulatedWheelInches_ = 0;
+  double motionRemainderX_ = 0, motionRemainderY_ = 0;
+};
+
+// Makes the injector of the running system. The gesture translator installs a maker
+// of its own subclass (the desktop's gesture events); until then the plain injector.
+class QBInjectorFactory {
+ public:
+  using Maker = std::function<std::unique_ptr<QBInjector>(double unit, double width, double height,
+                                                          QBGestureLogger* logger)>;
+  static std::unique_ptr<QBInjector> newInjectorWithUnitWidthHeightLogger(double unit, double width, double height,
+                                                                          QBGestureLogger* logger);
+  static void setMaker(Maker maker);
 };
 
 }  // namespace input
