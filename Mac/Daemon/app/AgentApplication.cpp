@@ -68,6 +68,7 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager() {
 }  // namespace
 
 int runAgentApplication(int, char**) {
+  connectLibraryTracesToAgentLog();
   // Termination signals are taken on the main loop, never by a handler on a random thread.
   sigset_t signals;
   sigemptyset(&signals);

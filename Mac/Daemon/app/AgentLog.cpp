@@ -1,5 +1,7 @@
 #include "Mac/Daemon/app/AgentLog.h"
 
+#include "Mac/Common/OtherAdditions/Trace.h"
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +21,7 @@ int initialLevel() {
 std::atomic<int> gLevel{initialLevel()};
 std::mutex gSinkMutex;
 AgentLogSink gSink;
+std::atomic<bool> gHasSink{false};
 
 }  // namespace
 
@@ -27,10 +30,12 @@ int agentLogLevel() { return gLevel; }
 
 void setAgentLogSink(AgentLogSink sink) {
   std::lock_guard lock(gSinkMutex);
+  gHasSink = static_cast<bool>(sink);
   gSink = std::move(sink);
 }
 
 void agentLog(const char* tag, int level, const char* format, ...) {
+  if (level > gLevel && !gHasSink) return;  // nothing will read it: not even formatted
   va_list args;
   va_start(args, format);
   va_list copy;
@@ -54,6 +59,14 @@ void agentLog(const char* tag, int level, const char* format, ...) {
   char stamp[16];
   std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
   std::fprintf(stderr, "%s CorvMgrDaemon [%s] %s\n", stamp, tag, line.c_str());
+}
+
+void connectLibraryTracesToAgentLog() {
+  corv::setTraceSink([](std::string_view tag, int level, std::string_view message) {
+    if (level > agentLogLevel() && !gHasSink) return;
+    const std::string t(tag);
+    agentLog(t.c_str(), level, "%.*s", static_cast<int>(message.size()), message.data());
+  });
 }
 
 }  // namespace agent

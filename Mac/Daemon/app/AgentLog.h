@@ -18,6 +18,9 @@ int agentLogLevel();
 using AgentLogSink = std::function<void(const std::string& tag, int level, const std::string& line)>;
 void setAgentLogSink(AgentLogSink sink);
 
+// Sends the trace lines of the common additions and the settings store to this log.
+void connectLibraryTracesToAgentLog();
+
 }  // namespace agent
 
 #define APP_LOG(level, ...) ::agent::agentLog("Application", level, __VA_ARGS__)

@@ -21,6 +21,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
@@ -33,123 +34,6 @@ namespace agent::testing {
 namespace {
 
 using namespace std::chrono_literals;
-// A safety net for a hung agent only; nothing here measures time.
-constexpr auto kGuard = 30s;
-
-// Every notification posted on the bus, in order.
-class NotificationLog {
- public:
-  explicit NotificationLog(const std::string& address) {
-    ipc::DBusNotificationCenter::Options options;
-    options.address = address;
-    center_ = std::make_unique<ipc::DBusNotificationCenter>(options);
-    thread_ = std::thread([this] { loop_.run(); });
-    for (const char* name : {kNotificationDaemonLaunched, kNotificationDaemonStopped, kNotificationBrivelUninstall,
-                             kNotificationDeviceNotification, kDarwinNotificationUpAndRunning})
-      center_->addObserver(name, loop_, [this](const ipc::Notification& n) {
-        std::lock_guard lock(mutex_);
-        seen_.push_back(n);
-        changed_.notify_all();
-      });
-  }
-  ~NotificationLog() {
-    center_.reset();
-    loop_.stop();
-    thread_.join();
-  }
-  bool waitFor(const std::string& name) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kGuard, [&] { return countLocked(name) > 0; });
-  }
-  size_t count(const std::string& name) {
-    std::lock_guard lock(mutex_);
-    return countLocked(name);
-  }
-  std::vector<ipc::Notification> seen() {
-    std::lock_guard lock(mutex_);
-    return seen_;
-  }
-
- private:
-  size_t countLocked(const std::string& name) {
-    size_t n = 0;
-    for (const auto& s : seen_) n += s.name == name;
-    return n;
-  }
-  std::unique_ptr<ipc::DBusNotificationCenter> center_;
-  runloop::AsioRunLoop loop_{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<ipc::Notification> seen_;
-};
-
-class AgentProcess {
- public:
-  AgentProcess(const corv::testing::TempDir& home, const std::string& session, const std::string& system,
-               const std::string& logName) {
-    log_ = home / logName;
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-      std::string entry(*e);
-      for (const char* drop : {"HOME=", "DBUS_SESSION_BUS_ADDRESS=", "DBUS_SYSTEM_BUS_ADDRESS=", "XDG_SESSION_ID=",
-                               "CORV_LOG_LEVEL="})
-        if (entry.rfind(drop, 0) == 0) entry.clear();
-      if (!entry.empty()) env.push_back(entry);
-    }
-    env.push_back("HOME=" + home.path().string());
-    env.push_back("DBUS_SESSION_BUS_ADDRESS=" + session);
-    env.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + system);
-    env.push_back("XDG_SESSION_ID=c1");
-    env.push_back("CORV_LOG_LEVEL=3");
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {CORV_AGENT_BINARY, nullptr};
-    posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  ~AgentProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  void signal(int number) { ::kill(pid_, number); }
-  // The exit status, or -1 when it did not end within the guard.
-  int wait() {
-    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(10ms);
-    }
-    return -1;
-  }
-  std::string log() const {
-    std::ifstream in(log_);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  bool waitForLog(const std::string& line) const {
-    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-      if (log().find(line) != std::string::npos) return true;
-      std::this_thread::sleep_for(10ms);
-    }
-    return false;
-  }
-
- private:
-  std::filesystem::path log_;
-  pid_t pid_ = -1;
-};
 
 class AgentProcessTest : public ::testing::Test {
  protected:

@@ -3,8 +3,6 @@
 // notification centre, a settings store and user defaults in a temporary folder, a
 // recording device manager and neighbours, and fake session events.
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,6 +67,7 @@ struct AgentRig {
   // `configure` may replace neighbours before the application is made.
   explicit AgentRig(runloop::RunLoop* serverLoop = nullptr, const std::function<void(Neighbours&)>& configure = {}) {
     runloop::RunLoop* appLoop = serverLoop ? serverLoop : &loop;
+    connectLibraryTracesToAgentLog();
     if (configure) configure(neighbours);
     QBSettingsManager::Configuration c;
     c.settingsFolder = folder / "settings";
