@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/SettingsIdKey.h"
@@ -177,6 +176,10 @@ void QB1B04KeyChangeHandler::onDeviceRemoved() {
   for (auto& [controlId, machine] : ctrlIdToAutoRepeatStateMachine_) machine->deInit();
 }
 
+void QB1B04KeyChangeHandler::setControlPreferences(plist::Value controlIDPreferences) {
+  controlPreferences_ = std::move(controlIDPreferences);
+}
+
 void QB1B04KeyChangeHandler::configureActionForCtrlId(std::int32_t taskId, std::uint32_t controlId) {
   ctrlIdToTask_[controlId] = taskId;
 }
@@ -221,10 +224,7 @@ AutoRepeatStateMachine* QB1B04KeyChangeHandler::autoRepeatMachine(std::uint32_t 
 
 const AssignmentData* QB1B04KeyChangeHandler::assignmentDataFor(std::uint32_t controlId, std::int32_t taskId,
                                                                 AssignmentData& fallback) const {
-  const plist::Value* settings = host_.currentDeviceSettings();
-  if (!settings) return nullptr;
-  const plist::Value* preferences = settings->get(kDaemonKeyControlIDPreferences);
-  const plist::Value* control = preferences ? preferences->get(settingsIdKey(controlId)) : nullptr;
+  const plist::Value* control = controlPreferences_.get(settingsIdKey(controlId));
   if (!control) return nullptr;
   if (const plist::Value* perTask = control->get(kAssignmentDataKey)) {
     if (const plist::Value* data = perTask->get(settingsIdKey(static_cast<std::uint32_t>(taskId)))) return data;

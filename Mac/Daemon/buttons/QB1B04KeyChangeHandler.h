@@ -68,7 +68,10 @@ class QB1B04KeyChangeHandler final : public StateMachineActions {
   // The device was removed: every machine stops its timers.
   void onDeviceRemoved();
 
-  // Settings pass: the control's task, and its auto-repeat machine.
+  // Settings pass: the controls' preferences in force (the settings' "controlIDPreferences",
+  // kept until the next pass; presses read their assignment data from it), each
+  // control's task, and its auto-repeat machine.
+  void setControlPreferences(plist::Value controlIDPreferences);
   void configureActionForCtrlId(std::int32_t taskId, std::uint32_t controlId);
   std::optional<std::int32_t> taskForControl(std::uint32_t controlId) const;
   const std::map<std::uint32_t, std::int32_t>& controlTasks() const { return ctrlIdToTask_; }
@@ -86,9 +89,9 @@ class QB1B04KeyChangeHandler final : public StateMachineActions {
   void pressControl(std::uint32_t controlId);
   bool pressAllowed(std::uint32_t controlId);
   void releaseControl(std::uint32_t controlId);
-  // The control's assignment data for the task from the current settings, else the
-  // task's default data (kept in `fallback`); nullptr when the settings have no entry
-  // for the control.
+  // The control's assignment data for the task from its preferences, else the task's
+  // default data (kept in `fallback`); nullptr when the preferences have no entry for
+  // the control.
   const AssignmentData* assignmentDataFor(std::uint32_t controlId, std::int32_t taskId,
                                           AssignmentData& fallback) const;
   bool isWheelDisturbanceControl(std::uint32_t controlId) const;
@@ -96,6 +99,7 @@ class QB1B04KeyChangeHandler final : public StateMachineActions {
   SpecialKeysHost& host_;
   runloop::RunLoop& loop_;
   const SystemKeyRepeat* systemRepeat_;
+  plist::Value controlPreferences_;
   std::map<std::uint32_t, std::int32_t> ctrlIdToTask_;
   std::map<std::uint32_t, std::unique_ptr<AutoRepeatStateMachine>> ctrlIdToAutoRepeatStateMachine_;
   ControlIds lastKeyChangeControlIds_;

@@ -22,8 +22,6 @@ class SpecialKeysHost {
                              bool allowMultipleStatefulHandler, bool repeat) = 0;
   virtual void terminateAction(std::int32_t taskId, std::uint32_t controlId) = 0;
 
-  // The settings in force now (of the active application profile); nullptr when none.
-  virtual const plist::Value* currentDeviceSettings() const = 0;
   // The path of the application whose profile is active; empty for the device's own.
   virtual std::string currentActiveApplicationPath() const = 0;
 

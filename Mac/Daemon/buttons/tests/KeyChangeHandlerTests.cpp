@@ -52,7 +52,6 @@ class RecordingHost : public SpecialKeysHost {
   void terminateAction(std::int32_t taskId, std::uint32_t controlId) override {
     calls.push_back("terminate " + std::to_string(taskId) + " 0x" + hex(controlId));
   }
-  const plist::Value* currentDeviceSettings() const override { return settings.isNull() ? nullptr : &settings; }
   std::string currentActiveApplicationPath() const override { return "/usr/bin/made-up-editor"; }
   std::uint32_t modelId() const override { return 0x6B019; }
   std::uint32_t extendedModelId() const override { return 0; }
@@ -74,7 +73,6 @@ class RecordingHost : public SpecialKeysHost {
   }
 
   std::vector<std::string> calls;
-  plist::Value settings;
   AssignmentData lastData;
   std::int32_t pluginTask = 0;
   PluginRepeat pluginRepeat;
@@ -258,14 +256,13 @@ TEST(KeyChangeHandler, ControlWithoutTaskRunsNothingAndTaskZeroIsSwitchedOff) {
   EXPECT_TRUE(rig.host.calls.empty());
 }
 
-TEST(KeyChangeHandler, AssignmentDataComesFromTheCurrentSettingsElseTheTaskDefault) {
+TEST(KeyChangeHandler, AssignmentDataComesFromTheControlsPreferencesElseTheTaskDefault) {
   Rig rig;
   const std::string taskKey = "0x" + RecordingHost::hex(static_cast<std::uint32_t>(kPlainTask));
-  rig.host.settings = plist::Value::dict(
-      {{"controlIDPreferences",
-        plist::Value::dict({{"0x53", plist::Value::dict({{"assignmentData",
-                                                          plist::Value::dict({{taskKey, plist::Value::dict({{"own", 1}})}})}})},
-                            {"0x56", plist::Value::dict({{"currentAssignment", kPlainTask}})}})}});
+  rig.handler.setControlPreferences(plist::Value::dict(
+      {{"0x53", plist::Value::dict({{"assignmentData",
+                                     plist::Value::dict({{taskKey, plist::Value::dict({{"own", 1}})}})}})},
+       {"0x56", plist::Value::dict({{"currentAssignment", kPlainTask}})}}));
   rig.handler.onKeyChange({0x53, 0, 0, 0});
   EXPECT_EQ(rig.host.lastData, plist::Value::dict({{"own", 1}}));
   rig.handler.onKeyChange({0x56, 0, 0, 0});

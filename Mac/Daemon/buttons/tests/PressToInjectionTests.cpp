@@ -50,7 +50,6 @@ class ContractHost : public SpecialKeysHost {
     found->second->executeActionKeyPressWithData(plist::Value(), nullptr, false, 0);
     runningActions.erase(found);
   }
-  const plist::Value* currentDeviceSettings() const override { return &settings; }
   std::string currentActiveApplicationPath() const override { return {}; }
   std::uint32_t modelId() const override { return 0x4091; }
   std::uint32_t extendedModelId() const override { return 0; }
@@ -60,7 +59,6 @@ class ContractHost : public SpecialKeysHost {
   void countClick(std::uint32_t, std::optional<std::int32_t>, const std::string&) override {}
   std::optional<PluginRepeat> pluginTaskAutoRepeat(std::int32_t) override { return std::nullopt; }
 
-  plist::Value settings;
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> runningActions;
 };
 
@@ -92,8 +90,7 @@ class PressToInjection : public ::testing::Test {
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
     ActionInjector::setShared(nullptr);  // the agent's injector, on the queue above
 
-    host.settings = plist::Value::dict(
-        {{"controlIDPreferences",
+    preferences = plist::Value(
           plist::Value::dict({{"0x53", plist::Value::dict({{"currentAssignment", 73},
                                                            {"assignmentData",
                                                             plist::Value::dict({{"0x49", plist::Value::dict(
@@ -101,7 +98,8 @@ class PressToInjection : public ::testing::Test {
                                                                                               {"modifiers", plist::Value::array({224, 225})},
                                                                                               {"name", "keystroke"}})}})}})},
                               {"0x56", plist::Value::dict({{"currentAssignment", 801}})},
-                              {"0x52", plist::Value::dict({{"currentAssignment", 1}})}})}});
+                              {"0x52", plist::Value::dict({{"currentAssignment", 1}})}}));
+    handler.setControlPreferences(preferences);
     for (auto [control, task] : {std::pair{0x53u, 73}, {0x56u, 801}, {0x52u, 1}}) {
       handler.configureActionForCtrlId(task, control);
       handler.setupAutoRepeatForControlId(control, task);
@@ -121,6 +119,7 @@ class PressToInjection : public ::testing::Test {
   }
 
   ContractHost host;
+  plist::Value preferences;
   runloop::ManualRunLoop loop;
   FixedKeyRepeat systemRepeat;
   QB1B04KeyChangeHandler handler;
@@ -169,7 +168,8 @@ TEST_F(PressToInjection, HeldVolumeControlRepeatsOnTheFakeClock) {
 }
 
 TEST_F(PressToInjection, UndoChordFollowsTheKeyboardLayout) {
-  host.settings.get("controlIDPreferences")->set("0x56", plist::Value::dict({{"currentAssignment", 804}}));
+  preferences.set("0x56", plist::Value::dict({{"currentAssignment", 804}}));
+  handler.setControlPreferences(preferences);
   handler.configureActionForCtrlId(804, 0x56);
   struct Row {
     const char* layout;

@@ -1,0 +1,106 @@
+#pragma once
+// How a special-keys device handles each of its controls, from the user's settings:
+// left to the device, remapped on the device to another control, or diverted to the
+// agent (with raw pointer movement and raw wheel reports while held).
+//
+// A settings pass runs only when the controls' preferences or the horizontal-scroll
+// settings changed since the last pass. Each diverted or remapped control costs one
+// reporting write; inside a write-cached pass a write that the cache shows to be applied
+// already is skipped. The cache holds the last reporting read from or written to each
+// control and is emptied when a device connects without its settings kept.
+//
+// Reporting bytes written (value/valid bit pairs): reporting 0x02 undivert (with a remap),
+// 0x03 divert, 0x23 divert with raw XY off, 0x33 divert with raw XY on, 0xA2 undivert
+// with raw XY and the last pair off; reporting2 0x00, 0x08 raw wheel off, 0x0C raw wheel
+// on, plus 0x03 where the device reports analytics key events of the control itself.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "Mac/Daemon/buttons/SpecialKeysFeatureAccess.h"
+#include "Platform/plist/Value.h"
+
+class QB1B04KeyChangeHandler;
+
+class QB1B04ControlConfiguration {
+ public:
+  using Reporting = SpecialKeysFeatureAccess::Reporting;
+  using ControlInfo = SpecialKeysFeatureAccess::ControlInfo;
+
+  static constexpr std::uint8_t kCapabilityRawXY = 0x01;
+  static constexpr std::uint8_t kCapabilityAnalytics = 0x04;
+  static constexpr std::uint8_t kCapabilityRawWheel = 0x08;
+  static constexpr std::uint32_t kVirtualGestureButton = 0xD7;
+
+  // How a held control plus the wheel scrolls (horizontally, without acceleration).
+  struct WheelSettings {
+    bool naturalScrolling = false;
+    double scrollingSpeed = 0;
+    bool operator==(const WheelSettings&) const = default;
+  };
+
+  explicit QB1B04ControlConfiguration(QB1B04KeyChangeHandler& keys);
+
+  // The device's feature; nullptr while the device has none.
+  void setFeature(SpecialKeysFeatureAccess* feature);
+  // A connection: without kept settings the next pass writes every control again.
+  void onConnected(bool settingsRetained);
+  void enableWriteCaching(bool enabled) { writeCaching_ = enabled; }
+  bool haveAnalyticsSupport() const { return haveAnalyticsSupport_; }
+
+  // Settings pass over the device settings being applied and the task type table
+  // ("buttonTaskAssignments" of the device properties). The wheel settings when the pass
+  // ran; nullopt when nothing changed or there is no feature.
+  std::optional<WheelSettings> setupDevice(const plist::Value& pidDict, const plist::Value& buttonTaskAssignments);
+
+  bool getCtrlIdReporting(std::uint32_t controlId, Reporting* out);
+  bool setCtrlIdReporting(std::uint32_t controlId, std::uint8_t reporting, std::uint8_t reporting2,
+                          std::uint32_t remap = 0);
+  // With writeCaching false the control's cache entry is dropped first: the write always
+  // reaches the device.
+  bool setCtrlIdReportingWriteCaching(std::uint32_t controlId, std::uint8_t reporting, std::uint8_t reporting2,
+                                      bool writeCaching);
+  void remapButtonToButton(std::uint32_t controlId, std::uint32_t target);
+
+  bool controlIDHasCapability(std::uint32_t controlId, std::uint8_t capability);
+  bool isButtonRemappable(std::uint32_t controlId);
+  std::optional<unsigned> featureVersion() const;
+  bool isButtonDiverted(std::uint32_t controlId);
+  bool isButtonRemapped(std::uint32_t controlId);
+  bool isButtonRemappedToControl(std::uint32_t controlId, std::uint32_t target);
+  bool isThereAButtonRemappedTo(std::uint32_t target);
+  bool isThereAButtonWithTask(std::int32_t taskId);
+
+  // Diverts every control whose own function has an action (one keyboard's defaults).
+  void configureDefaultActions();
+  // Undiverts the virtual gesture button, unless a running Fn-key action needs it
+  // diverted; written twice, past the cache.
+  void configureVirtualGestureButton(bool fnKeyNeedsItDiverted);
+
+  // The gesture task of a gesture-button control (task 156 with raw XY).
+  std::optional<std::int32_t> gestureTaskForControl(std::uint32_t controlId) const;
+  const std::map<std::uint32_t, Reporting>& reportingCache() const { return reportingCache_; }
+
+  // The models whose button clicks are counted for analytics.
+  static bool analyticsSupportedByModel(std::uint32_t modelId, int deviceType);
+  // The horizontal-scroll speed of a settings value ("scrollingSpeed", 0-100).
+  static double scrollingSpeedFactor(const plist::Value* scrollingSpeed);
+
+ private:
+  const std::vector<ControlInfo>& controls();
+  std::optional<ControlInfo> controlInfo(std::uint32_t controlId);
+  void configureControl(std::uint32_t controlId, const plist::Value& preferences, const plist::Value& pidDict,
+                        const plist::Value& buttonTaskAssignments);
+
+  QB1B04KeyChangeHandler& keys_;
+  SpecialKeysFeatureAccess* feature_ = nullptr;
+  std::optional<std::vector<ControlInfo>> controls_;
+  std::map<std::uint32_t, Reporting> reportingCache_;
+  std::map<std::uint32_t, std::int32_t> ctrlIdToGestureTaskId_;
+  std::optional<plist::Value> appliedSettings_;
+  bool writeCaching_ = false;
+  bool haveAnalyticsSupport_ = false;
+};

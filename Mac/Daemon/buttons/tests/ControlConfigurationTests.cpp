@@ -1,0 +1,351 @@
+// Settings passes of a special-keys device: the reporting bytes written per control, the
+// reporting cache, the queries over the device's controls.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/QBActionBase.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/buttons/QB1B04ControlConfiguration.h"
+#include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace {
+
+using Reporting = SpecialKeysFeatureAccess::Reporting;
+using plist::Value;
+
+constexpr std::int32_t kRemappingTask = -7301;
+struct RemappingAction : QBStatelessActionBase {
+  static std::string_view className() { return "RemappingAction"; }
+  static std::optional<std::int32_t> remapOverrideToControlIDWithData(const AssignmentData& data) {
+    if (data.get("remapTo")) return static_cast<std::int32_t>(data.get("remapTo")->integerOr(0));
+    return std::nullopt;
+  }
+};
+RegisterAction registerRemapping(actionClass<RemappingAction>(), kRemappingTask);
+
+class FakeSpecialKeys : public SpecialKeysFeatureAccess {
+ public:
+  std::optional<unsigned> getCount() override { return static_cast<unsigned>(controls.size()); }
+  std::optional<ControlInfo> getCtrlIdInfo(unsigned index) override {
+    if (index >= controls.size()) return std::nullopt;
+    return controls[index];
+  }
+  std::optional<Reporting> getCtrlIdReporting(std::uint32_t controlId) override {
+    ++reads;
+    auto found = device.find(controlId);
+    if (found == device.end()) return std::nullopt;
+    return found->second;
+  }
+  bool setCtrlIdReporting(std::uint32_t controlId, const Reporting& reporting) override {
+    writes.push_back({controlId, reporting});
+    if (failWrites) return false;
+    device[controlId] = reporting;
+    return true;
+  }
+  unsigned version() const override { return featureVersion; }
+
+  void add(std::uint32_t controlId, std::uint8_t additionalFlags, std::uint8_t groupMask = 0, std::uint32_t task = 0) {
+    ControlInfo info;
+    info.controlId = controlId;
+    info.taskId = task;
+    info.additionalFlags = additionalFlags;
+    info.groupMask = groupMask;
+    controls.push_back(info);
+    device[controlId] = Reporting{0, controlId, 0};
+  }
+
+  std::vector<ControlInfo> controls;
+  std::map<std::uint32_t, Reporting> device;
+  std::vector<std::pair<std::uint32_t, Reporting>> writes;
+  unsigned featureVersion = 3;
+  bool failWrites = false;
+  int reads = 0;
+};
+
+class NullHost : public SpecialKeysHost {
+ public:
+  QBDravikDevice* dravikDevice() const override { return nullptr; }
+  bool executeAction(std::int32_t, const AssignmentData&, std::uint32_t, bool, bool) override { return true; }
+  void terminateAction(std::int32_t, std::uint32_t) override {}
+  std::string currentActiveApplicationPath() const override { return {}; }
+  std::uint32_t modelId() const override { return 0x4091; }
+  std::uint32_t extendedModelId() const override { return 0; }
+  std::uint32_t unitId() const override { return 0x12345678; }
+  void wheelDisturbance() override {}
+  void tiltClickPerformed(int) override {}
+  void countClick(std::uint32_t, std::optional<std::int32_t>, const std::string&) override {}
+  std::optional<PluginRepeat> pluginTaskAutoRepeat(std::int32_t) override { return std::nullopt; }
+};
+
+// The task type table a device publishes: a few entries of each kind.
+Value taskTypes() {
+  return Value::dict({
+      {"0x9d", Value::dict({{"type", "remap"}, {"targetControlID", 0xC4}})},
+      {"0x259", Value::dict({{"type", "divert"}, {"rawXY", 1}})},
+      {"0x12d", Value::dict({{"type", "gesture"}})},
+      {"0x49", Value::dict({{"type", "divert"}})},
+      {"0x32", Value::dict({{"type", "divert"}})},
+      {"0x9c", Value::dict({{"type", "divert"}})},
+      {"0x05", Value::dict({{"type", "divert"}})},
+  });
+}
+
+Value preferencesFor(std::uint32_t controlId, std::int32_t task, Value extra = Value::dict({})) {
+  Value entry = std::move(extra);
+  entry.set("currentAssignment", task);
+  char key[16];
+  std::snprintf(key, sizeof key, "0x%02x", controlId);
+  return Value::dict({{key, entry}});
+}
+
+Value pidDict(Value preferences, bool horizontal = false) {
+  return Value::dict({{"controlIDPreferences", std::move(preferences)},
+                      {"virtualHorizontalScroll", horizontal},
+                      {"scrollDirectionNatural", true},
+                      {"scrollingSpeed", 50}});
+}
+
+struct Rig {
+  Rig() : keys(host, loop, nullptr), configuration(keys) {}
+  void connect(bool retained = false) {
+    configuration.setFeature(&feature);
+    configuration.onConnected(retained);
+  }
+  NullHost host;
+  runloop::ManualRunLoop loop;
+  QB1B04KeyChangeHandler keys;
+  QB1B04ControlConfiguration configuration;
+  FakeSpecialKeys feature;
+};
+
+TEST(ControlConfiguration, ReportingWrittenPerControl) {
+  constexpr std::uint8_t kRawXY = 0x01, kAnalytics = 0x04, kRawWheel = 0x08;
+  struct Row {
+    const char* name;
+    std::uint8_t capabilities;
+    std::int32_t task;
+    bool horizontal;
+    unsigned version;
+    std::optional<Reporting> written;
+  } rows[] = {
+      {"plain divert", 0, 5, false, 3, Reporting{0x03, 0, 0x08}},
+      {"gesture button with raw XY", kRawXY, 156, false, 3, Reporting{0x33, 0, 0x08}},
+      {"gesture button without raw XY", 0, 156, false, 3, Reporting{0x03, 0, 0x08}},
+      {"raw XY task", kRawXY, 601, false, 3, Reporting{0x33, 0, 0x08}},
+      {"raw XY off for other tasks", kRawXY, 73, false, 3, Reporting{0x23, 0, 0x08}},
+      {"raw wheel for a keystroke", kRawWheel, 73, true, 3, Reporting{0x03, 0, 0x0C}},
+      {"no raw wheel for zoom", kRawWheel, 50, true, 3, Reporting{0x03, 0, 0x08}},
+      {"no raw wheel without horizontal scrolling", kRawWheel, 73, false, 3, Reporting{0x03, 0, 0x08}},
+      {"analytics on version 4", kAnalytics, 5, false, 4, Reporting{0x03, 0, 0x0B}},
+      {"analytics with raw wheel", kAnalytics | kRawWheel, 73, true, 4, Reporting{0x03, 0, 0x0F}},
+      {"analytics needs version 4", kAnalytics, 5, false, 3, Reporting{0x03, 0, 0x08}},
+      {"remap task", 0, 157, false, 3, Reporting{0x02, 0xC4, 0x00}},
+      {"gesture task leaves the control alone", 0, 301, false, 3, std::nullopt},
+      {"task without type is diverted", 0, 4242, false, 3, Reporting{0x03, 0, 0x08}},
+      {"task 0 is diverted", 0, 0, false, 3, Reporting{0x03, 0, 0x08}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Rig rig;
+    rig.feature.featureVersion = row.version;
+    rig.feature.add(0x53, row.capabilities);
+    rig.connect();
+    ASSERT_TRUE(rig.configuration.setupDevice(pidDict(preferencesFor(0x53, row.task), row.horizontal), taskTypes()));
+    if (row.written) {
+      ASSERT_EQ(rig.feature.writes.size(), 1u);
+      EXPECT_EQ(rig.feature.writes[0].first, 0x53u);
+      EXPECT_EQ(rig.feature.writes[0].second, *row.written);
+    } else {
+      EXPECT_TRUE(rig.feature.writes.empty());
+    }
+  }
+}
+
+TEST(ControlConfiguration, VirtualEntriesAndTheVirtualGestureButtonAreNotWritten) {
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.feature.add(0xD7, 0);
+  rig.connect();
+  Value preferences = preferencesFor(0x53, 5, Value::dict({{"virtual", true}}));
+  preferences.set("0xd7", Value::dict({{"currentAssignment", 1}}));
+  rig.configuration.setupDevice(pidDict(preferences), taskTypes());
+  EXPECT_TRUE(rig.feature.writes.empty());
+  EXPECT_FALSE(rig.keys.taskForControl(0x53).has_value());
+  EXPECT_EQ(rig.keys.taskForControl(0xD7), 1);
+  EXPECT_NE(rig.keys.autoRepeatMachine(0xD7), nullptr);  // volume up repeats
+}
+
+TEST(ControlConfiguration, UnchangedSettingsSendNothingAndLeaveTheWheelAlone) {
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.connect();
+  const Value settings = pidDict(preferencesFor(0x53, 5));
+  EXPECT_TRUE(rig.configuration.setupDevice(settings, taskTypes()).has_value());
+  EXPECT_FALSE(rig.configuration.setupDevice(settings, taskTypes()).has_value());
+  EXPECT_EQ(rig.feature.writes.size(), 1u);
+  Value changed = settings;
+  changed.set("scrollingSpeed", 70);
+  EXPECT_TRUE(rig.configuration.setupDevice(changed, taskTypes()).has_value());
+  EXPECT_EQ(rig.feature.writes.size(), 2u);
+}
+
+TEST(ControlConfiguration, WriteCaching) {
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.connect();
+  rig.configuration.enableWriteCaching(true);
+  rig.configuration.setCtrlIdReporting(0x53, 0x03, 0x08);
+  rig.configuration.setCtrlIdReporting(0x53, 0x03, 0x08);
+  EXPECT_EQ(rig.feature.writes.size(), 1u);
+  rig.configuration.setCtrlIdReportingWriteCaching(0x53, 0x03, 0x08, false);
+  EXPECT_EQ(rig.feature.writes.size(), 2u);
+  rig.configuration.enableWriteCaching(false);
+  rig.configuration.setCtrlIdReporting(0x53, 0x03, 0x08);
+  EXPECT_EQ(rig.feature.writes.size(), 3u);
+  // A failed write leaves the cache as it was.
+  rig.feature.failWrites = true;
+  EXPECT_FALSE(rig.configuration.setCtrlIdReporting(0x53, 0x23, 0x08));
+  EXPECT_EQ(rig.configuration.reportingCache().at(0x53), (Reporting{0x03, 0, 0x08}));
+}
+
+TEST(ControlConfiguration, ConnectionWithoutKeptSettingsEmptiesTheCache) {
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.connect();
+  const Value settings = pidDict(preferencesFor(0x53, 5));
+  rig.configuration.setupDevice(settings, taskTypes());
+  rig.connect(true);
+  EXPECT_FALSE(rig.configuration.reportingCache().empty());
+  EXPECT_FALSE(rig.configuration.setupDevice(settings, taskTypes()).has_value());
+  rig.connect(false);
+  EXPECT_TRUE(rig.configuration.reportingCache().empty());
+  EXPECT_TRUE(rig.configuration.setupDevice(settings, taskTypes()).has_value());
+  EXPECT_EQ(rig.feature.writes.size(), 2u);
+}
+
+TEST(ControlConfiguration, ReadsComeFromTheCacheOnceKnown) {
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.connect();
+  Reporting first, second;
+  ASSERT_TRUE(rig.configuration.getCtrlIdReporting(0x53, &first));
+  ASSERT_TRUE(rig.configuration.getCtrlIdReporting(0x53, &second));
+  EXPECT_EQ(rig.feature.reads, 1);
+  EXPECT_FALSE(rig.configuration.getCtrlIdReporting(0x99, &first));  // absent: nothing cached
+  EXPECT_FALSE(rig.configuration.reportingCache().contains(0x99));
+}
+
+TEST(ControlConfiguration, RemapOverrideOfAnActionClass) {
+  for (bool remappable : {true, false}) {
+    Rig rig;
+    rig.feature.add(0x53, 0, remappable ? 0x01 : 0x00);
+    rig.connect();
+    const Value preferences = preferencesFor(
+        0x53, kRemappingTask,
+        Value::dict({{"assignmentData", Value::dict({{"0xffffe37b", Value::dict({{"remapTo", 0xC3}})}})}}));
+    rig.configuration.setupDevice(pidDict(preferences), taskTypes());
+    ASSERT_EQ(rig.feature.writes.size(), 1u);
+    const Reporting expected = remappable ? Reporting{0x02, 0xC3, 0x00} : Reporting{0x03, 0, 0x08};
+    EXPECT_EQ(rig.feature.writes[0].second, expected);
+  }
+}
+
+TEST(ControlConfiguration, RemapQueries) {
+  Rig rig;
+  rig.feature.add(0x52, 0);
+  rig.feature.add(0x53, 0);
+  rig.feature.add(0xC4, 0);
+  rig.connect();
+  rig.feature.device[0x52] = Reporting{0x03, 0xC4, 0};  // diverted: its remap does not count
+  rig.feature.device[0xC4] = Reporting{0x00, 0xC4, 0};  // the target itself
+  EXPECT_FALSE(rig.configuration.isThereAButtonRemappedTo(0xC4));
+  EXPECT_TRUE(rig.configuration.isButtonDiverted(0x52));
+  EXPECT_FALSE(rig.configuration.isButtonRemapped(0xC4));
+  rig.configuration.remapButtonToButton(0x53, 0xC4);
+  EXPECT_EQ(rig.feature.device[0x53], (Reporting{0x00, 0xC4, 0}));
+  EXPECT_TRUE(rig.configuration.isThereAButtonRemappedTo(0xC4));
+  EXPECT_TRUE(rig.configuration.isButtonRemapped(0x53));
+  EXPECT_TRUE(rig.configuration.isButtonRemappedToControl(0x53, 0xC4));
+  EXPECT_FALSE(rig.configuration.isButtonDiverted(0x99));
+}
+
+TEST(ControlConfiguration, NoFeatureAnswersNo) {
+  Rig rig;
+  EXPECT_FALSE(rig.configuration.setupDevice(pidDict(preferencesFor(0x53, 5)), taskTypes()).has_value());
+  EXPECT_FALSE(rig.configuration.setCtrlIdReporting(0x53, 0x03, 0x08));
+  EXPECT_FALSE(rig.configuration.isButtonDiverted(0x53));
+  EXPECT_FALSE(rig.configuration.isThereAButtonWithTask(5));
+  EXPECT_FALSE(rig.configuration.featureVersion().has_value());
+}
+
+TEST(ControlConfiguration, HorizontalScrollSpeed) {
+  struct Row {
+    Value speed;
+    bool present;
+    double factor;
+  } rows[] = {
+      {Value(50), true, 0.5 * 0.299 + 0.001},
+      {Value(), false, 0.61 * 0.299 + 0.001},      // missing: the wheel's default
+      {Value("fast"), true, 0.61 * 0.299 + 0.001},  // not a number: the default
+      {Value(150), true, 1.0 * 0.299 + 0.001},
+      {Value(-5), true, 0.001},
+  };
+  for (const Row& row : rows) {
+    EXPECT_DOUBLE_EQ(QB1B04ControlConfiguration::scrollingSpeedFactor(row.present ? &row.speed : nullptr),
+                     row.factor)
+        << row.speed.describe();
+  }
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.connect();
+  auto wheel = rig.configuration.setupDevice(pidDict(preferencesFor(0x53, 5)), taskTypes());
+  ASSERT_TRUE(wheel);
+  EXPECT_TRUE(wheel->naturalScrolling);
+  EXPECT_DOUBLE_EQ(wheel->scrollingSpeed, 0.5 * 0.299 + 0.001);
+}
+
+TEST(ControlConfiguration, DefaultActionsAndTheVirtualGestureButton) {
+  Rig rig;
+  rig.feature.add(0x01, 0, 0, 1);    // volume up: has an action
+  rig.feature.add(0x0A, 0, 0, 10);   // calculator: no action here
+  rig.connect();
+  rig.configuration.configureDefaultActions();
+  ASSERT_EQ(rig.feature.writes.size(), 1u);
+  EXPECT_EQ(rig.feature.writes[0].second, (Reporting{0x03, 0, 0x00}));
+  EXPECT_EQ(rig.keys.taskForControl(0x01), 1);
+  EXPECT_TRUE(rig.configuration.isThereAButtonWithTask(1));
+  EXPECT_NE(rig.keys.autoRepeatMachine(0x01), nullptr);
+
+  rig.feature.writes.clear();
+  rig.configuration.configureVirtualGestureButton(true);
+  EXPECT_TRUE(rig.feature.writes.empty());
+  rig.configuration.configureVirtualGestureButton(false);
+  ASSERT_EQ(rig.feature.writes.size(), 2u);
+  EXPECT_EQ(rig.feature.writes[1], (std::pair<std::uint32_t, Reporting>{0xD7, Reporting{0xA2, 0, 0x00}}));
+}
+
+TEST(ControlConfiguration, GestureTaskOfAGestureButtonControl) {
+  Rig rig;
+  rig.feature.add(0xC3, 0x01);
+  rig.connect();
+  Value preferences = preferencesFor(0xC3, 156);
+  preferences.set("0x2743", Value::dict({{"currentAssignment", 500}, {"virtual", true}}));
+  Value settings = pidDict(preferences);
+  settings.set("ControlIDToGestureSettingsControlID", Value::dict({{"0xc3", 0x2743}}));
+  rig.configuration.setupDevice(settings, taskTypes());
+  EXPECT_EQ(rig.configuration.gestureTaskForControl(0xC3), 500);
+}
+
+TEST(ControlConfiguration, ClickAnalyticsModels) {
+  EXPECT_TRUE(QB1B04ControlConfiguration::analyticsSupportedByModel(0x4091, 3));
+  EXPECT_FALSE(QB1B04ControlConfiguration::analyticsSupportedByModel(0x4091, 0));
+  EXPECT_FALSE(QB1B04ControlConfiguration::analyticsSupportedByModel(0x4092, 3));
+}
+
+}  // namespace
