@@ -18,6 +18,7 @@
 
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/BusNames.h"
+#include "Platform/ipc/LogText.h"
 #include "Platform/ipc/UserInfoCodec.h"
 
 namespace ipc {
@@ -28,6 +29,8 @@ namespace {
 constexpr size_t kMaxCachedSenders = 4096;
 // Notifications waiting for their sender's check at most; more are dropped.
 constexpr size_t kMaxPending = 10000;
+// Characters of a decoding error that reach the log.
+constexpr size_t kLoggedErrorLimit = 200;
 
 // dbus-daemon and sd-bus disagree on escapes inside a match rule ('it'\''s' against
 // 'it\'s'), so a name with a quote or a backslash cannot go into an arg0 term: such names
@@ -55,6 +58,13 @@ std::unique_ptr<sdbus::IConnection> connect(const std::string& address) {
   return address.empty() ? sdbus::createSessionBusConnection() : sdbus::createSessionBusConnectionWithAddress(address);
 }
 
+// A received message kept for reading later, once its sender has been judged (a message
+// holds a reference to its bus's data: these are released before the connection).
+class HeldMessage : public sdbus::Message {
+ public:
+  explicit HeldMessage(const sdbus::Message& message) : sdbus::Message(message) {}
+};
+
 }  // namespace
 
 // Everything that touches the connection; lives on the center's queue thread.
@@ -81,6 +91,7 @@ class DBusNotificationCenter::Bus {
   ~Bus() {
     // First the check: its pending look-ups call back into this object.
     senderCheck_.reset();
+    pending_.clear();
     matches_.clear();
     sharedMatch_.reset();
     ownerMatch_.reset();
@@ -113,7 +124,7 @@ class DBusNotificationCenter::Bus {
       if (fitsArg0Rule(name)) {
         if (!matches_.count(name))
           matches_.emplace(name, connection_->addMatch(matchRule(&name), [this, name](sdbus::Message& message) {
-            received(message, [&name](const std::string& posted) { return posted == name; });
+            received(message, [name](const std::string& posted) { return posted == name; });
           }));
       } else {
         if (!sharedMatch_)
@@ -137,39 +148,52 @@ class DBusNotificationCenter::Bus {
   }
 
  private:
+  using Wanted = std::function<bool(const std::string& name)>;
+
+  // A notification whose sender is still being looked up: nothing of it is read before the
+  // sender is judged.
   struct Pending {
     std::string sender;
-    Notification notification;
+    HeldMessage message;
+    Wanted wanted;
   };
 
   // `wanted` tells whether the match that brought the message serves its name (so a
-  // notification that matches two rules is taken once).
-  template <typename Wanted>
+  // notification that matches two rules is taken once). The sender is judged from the
+  // message's header before anything of its body is read: the body of a refused sender's
+  // message is never decoded.
   void received(sdbus::Message& message, Wanted wanted) {
     if (message.getInterfaceName() != bus::kInterface || message.getMemberName() != bus::kSignal ||
         message.getPath() != bus::kPath)
       return;
     const std::string sender = message.getSender();
-    Notification notification;
-    try {
-      message >> notification.name >> notification.object;
-      if (!message) throw UserInfoCodecError("name and object are not strings");
-      if (!wanted(notification.name)) return;
-      notification.userInfo = UserInfoCodec::read(message);
-    } catch (const std::exception& error) {
-      log("dropped a malformed notification from " + sender + ": " + error.what());
-      return;
-    }
     if (pending_.empty() && verdicts_.count(sender)) {
-      judge(sender, notification);
+      judge(sender, message, wanted);
       return;
     }
     if (pending_.size() >= kMaxPending) {
-      log("dropped notification \"" + notification.name + "\" from " + sender + ": too many waiting for a check");
+      log("dropped a notification from " + sender + ": too many waiting for a check");
       return;
     }
-    pending_.push_back({sender, std::move(notification)});
+    pending_.push_back({sender, HeldMessage(message), std::move(wanted)});
     lookUp(sender);
+  }
+
+  // Reads a notification from an accepted sender; nullopt (logged) for a malformed one.
+  std::optional<Notification> decode(const std::string& sender, sdbus::Message& message, const Wanted& wanted) {
+    Notification notification;
+    try {
+      // Two matches may bring the same message: each reads it from the start.
+      message.rewind(true);
+      message >> notification.name >> notification.object;
+      if (!message) throw UserInfoCodecError("name and object are not strings");
+      if (!wanted(notification.name)) return std::nullopt;
+      notification.userInfo = UserInfoCodec::read(message);
+    } catch (const std::exception& error) {
+      log("dropped a malformed notification from " + sender + ": " + printableForLog(error.what(), kLoggedErrorLimit));
+      return std::nullopt;
+    }
+    return notification;
   }
 
   // A sender that posts and disconnects at once can no longer be looked up when its
@@ -204,20 +228,21 @@ class DBusNotificationCenter::Bus {
       if (found == verdicts_.end()) break;
       Pending next = std::move(pending_.front());
       pending_.pop_front();
-      judge(next.sender, next.notification);
+      judge(next.sender, next.message, next.wanted);
     }
     // A failed look-up may have been passing trouble: ask again next time.
     if (!uid && !waitingFor(sender)) verdicts_.erase(sender);
   }
 
-  void judge(const std::string& sender, const Notification& notification) {
+  void judge(const std::string& sender, sdbus::Message& message, const Wanted& wanted) {
     const auto& uid = verdicts_.at(sender);
     if (uid && *uid == options_.acceptedUid) {
-      observers_.deliver(notification);
+      if (auto notification = decode(sender, message, wanted)) observers_.deliver(*notification);
       return;
     }
-    log("refused notification \"" + notification.name + "\" from " + sender + " (uid " +
-        (uid ? std::to_string(*uid) : std::string("unknown")) + ")");
+    // Nothing the sender wrote goes into the line.
+    log("refused a notification from " + sender + " (uid " + (uid ? std::to_string(*uid) : std::string("unknown")) +
+        ")");
   }
 
   void log(const std::string& line) {

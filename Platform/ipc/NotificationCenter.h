@@ -51,4 +51,9 @@ inline constexpr int kMaxUserInfoDepth = 20;
 // a message above its limit (32 MiB unless its configuration says otherwise).
 inline constexpr std::size_t kMaxUserInfoBytes = 16u << 20;
 
+// Most values (dictionary entries and array elements, at every level) a received user info
+// may hold: no user info within kMaxUserInfoBytes holds more. A message with more is
+// dropped unread past this bound.
+inline constexpr std::size_t kMaxUserInfoValues = 1u << 20;
+
 }  // namespace ipc

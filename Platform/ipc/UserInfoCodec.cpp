@@ -2,7 +2,9 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "Platform/ipc/LogText.h"
 #include "Platform/ipc/NotificationCenter.h"
+#include "Platform/plist/DictionaryBuilder.h"
 
 namespace ipc {
 namespace {
@@ -168,57 +170,75 @@ T readBasic(sdbus::Message& message) {
 
 // The length of the first complete type in a signature.
 size_t singleTypeLength(const std::string& signature, size_t at = 0) {
-  if (at >= signature.size()) throw UserInfoCodecError("bad signature " + signature);
+  if (at >= signature.size()) throw UserInfoCodecError("bad signature " + quotedForLog(signature));
   char c = signature[at];
   if (c == 'a') return 1 + singleTypeLength(signature, at + 1);
   if (c == '(' || c == '{') {
     char close = c == '(' ? ')' : '}';
     size_t i = at + 1;
     while (i < signature.size() && signature[i] != close) i += singleTypeLength(signature, i);
-    if (i >= signature.size()) throw UserInfoCodecError("bad signature " + signature);
+    if (i >= signature.size()) throw UserInfoCodecError("bad signature " + quotedForLog(signature));
     return i + 1 - at;
   }
   return 1;
 }
 
-plist::Value readValue(sdbus::Message& message, const std::string& signature, int depth);
+// Reads one user info; counts the values it makes, so a message of more values than any
+// writer sends is refused, and keeps what a sender wrote out of error texts beyond a few
+// printable characters.
+class Reader {
+ public:
+  plist::Value variant(sdbus::Message& message, int depth);
+  plist::Value dictionary(sdbus::Message& message, const std::string& entrySignature, int depth);
+  plist::Value array(sdbus::Message& message, const std::string& elementSignature, int depth);
+  plist::Value value(sdbus::Message& message, const std::string& signature, int depth);
 
-plist::Value readVariant(sdbus::Message& message, int depth) {
+ private:
+  void countValue() {
+    if (++values_ > kMaxUserInfoValues)
+      throw UserInfoCodecError("user info holds more than " + std::to_string(kMaxUserInfoValues) + " values");
+  }
+  std::size_t values_ = 0;
+};
+
+plist::Value Reader::variant(sdbus::Message& message, int depth) {
   std::string type, contents;
   message.peekType(type, contents);
   if (type != "v") throw UserInfoCodecError("expected a variant");
   if (!message.enterVariant(contents)) throw UserInfoCodecError("truncated variant");
   // A variant directly inside a variant costs a level, so a chain of them ends.
   if (contents == "v" && ++depth > kMaxUserInfoDepth) throw UserInfoCodecError("user info nests too deep");
-  plist::Value value = readValue(message, contents, depth);
+  plist::Value result = value(message, contents, depth);
   message.exitVariant();
-  return value;
+  return result;
 }
 
-plist::Value readDictionary(sdbus::Message& message, const std::string& entrySignature, int depth) {
+plist::Value Reader::dictionary(sdbus::Message& message, const std::string& entrySignature, int depth) {
   // entrySignature is the inside of {...}: the key type, then the value type.
   if (entrySignature.empty() || (entrySignature[0] != 's' && entrySignature[0] != 'o'))
-    throw UserInfoCodecError("dictionary with non-string keys: {" + entrySignature + "}");
+    throw UserInfoCodecError("dictionary with non-string keys: {" + quotedForLog(entrySignature) + "}");
   if (depth > kMaxUserInfoDepth) throw UserInfoCodecError("user info nests too deep");
   const std::string valueSignature = entrySignature.substr(1);
   message.enterContainer("{" + entrySignature + "}");
-  plist::Dictionary dictionary;
+  // A repeated key: the last one wins, in the place of the first.
+  plist::DictionaryBuilder builder;
   while (!atEnd(message)) {
     message.enterDictEntry(entrySignature);
     if (!message) throw UserInfoCodecError("truncated dictionary");
+    countValue();
     auto key = entrySignature[0] == 's' ? readBasic<std::string>(message)
                                         : std::string(readBasic<sdbus::ObjectPath>(message));
-    plist::Value value = readValue(message, valueSignature, depth + 1);
+    plist::Value entryValue = value(message, valueSignature, depth + 1);
     message.exitDictEntry();
-    dictionary.set(key, std::move(value));  // a repeated key: the last one wins
+    builder.add(std::move(key), std::move(entryValue));
   }
   message.exitContainer();
-  return plist::Value(std::move(dictionary));
+  return plist::Value(std::move(builder).build());
 }
 
-plist::Value readArray(sdbus::Message& message, const std::string& elementSignature, int depth) {
+plist::Value Reader::array(sdbus::Message& message, const std::string& elementSignature, int depth) {
   if (elementSignature.size() >= 2 && elementSignature.front() == '{')
-    return readDictionary(message, elementSignature.substr(1, elementSignature.size() - 2), depth);
+    return dictionary(message, elementSignature.substr(1, elementSignature.size() - 2), depth);
   if (depth > kMaxUserInfoDepth) throw UserInfoCodecError("user info nests too deep");
   message.enterContainer(elementSignature);
   if (elementSignature == "y") {
@@ -229,15 +249,18 @@ plist::Value readArray(sdbus::Message& message, const std::string& elementSignat
     message.exitContainer();
     return plist::Value(std::move(bytes));
   }
-  plist::Array array;
-  while (!atEnd(message)) array.push_back(readValue(message, elementSignature, depth + 1));
+  plist::Array elements;
+  while (!atEnd(message)) {
+    countValue();
+    elements.push_back(value(message, elementSignature, depth + 1));
+  }
   message.exitContainer();
-  return plist::Value(std::move(array));
+  return plist::Value(std::move(elements));
 }
 
-plist::Value readValue(sdbus::Message& message, const std::string& signature, int depth) {
+plist::Value Reader::value(sdbus::Message& message, const std::string& signature, int depth) {
   if (signature.empty() || singleTypeLength(signature) != signature.size())
-    throw UserInfoCodecError("not a single type: " + signature);
+    throw UserInfoCodecError("not a single type: " + quotedForLog(signature));
   switch (signature[0]) {
     case 's':
       return readBasic<std::string>(message);
@@ -264,21 +287,21 @@ plist::Value readValue(sdbus::Message& message, const std::string& signature, in
     case 'b':
       return readBasic<bool>(message);
     case 'v':
-      return readVariant(message, depth);
+      return variant(message, depth);
     case 'a':
-      return readArray(message, signature.substr(1), depth);
+      return array(message, signature.substr(1), depth);
     case '(':
       if (signature == "(sd)") {
         message.enterStruct(kDateContents);
         auto tag = readBasic<std::string>(message);
         auto seconds = readBasic<double>(message);
         message.exitStruct();
-        if (tag != UserInfoCodec::kDateTag) throw UserInfoCodecError("struct (sd) with tag \"" + tag + "\"");
+        if (tag != UserInfoCodec::kDateTag) throw UserInfoCodecError("struct (sd) with tag " + quotedForLog(tag));
         return plist::Date{seconds};
       }
       break;
   }
-  throw UserInfoCodecError("no property-list form for D-Bus type " + signature);
+  throw UserInfoCodecError("no property-list form for D-Bus type " + quotedForLog(signature));
 }
 
 }  // namespace
@@ -296,7 +319,7 @@ plist::Dictionary UserInfoCodec::read(sdbus::Message& message) {
   message.peekType(type, contents);
   if (type != "a" || (contents != kDictionaryElement))
     throw UserInfoCodecError("user info is not a{sv}");
-  plist::Value value = readArray(message, contents, 1);
+  plist::Value value = Reader().array(message, contents, 1);
   return std::move(*value.asDict());
 }
 
@@ -308,7 +331,7 @@ plist::Value UserInfoCodec::readVariant(sdbus::Message& message) {
   std::string type, contents;
   message.peekType(type, contents);
   if (type != "v") throw UserInfoCodecError("value is not a variant");
-  return ipc::readVariant(message, 1);
+  return Reader().variant(message, 1);
 }
 
 std::string UserInfoCodec::signatureOf(const plist::Value& value) {

@@ -14,8 +14,9 @@
 // Reading is lenient where the meaning is plain: the other integer types (y n q u i) read
 // as integers, object paths and signatures as strings, arrays of any element type as
 // arrays and dictionaries with string keys and any value type as dictionaries. Anything
-// else (fds, other structs, non-string keys, nesting deeper than kMaxUserInfoDepth)
-// makes the whole user info unreadable.
+// else (fds, other structs, non-string keys, nesting deeper than kMaxUserInfoDepth, more
+// than kMaxUserInfoValues values) makes the whole user info unreadable. Dictionaries are
+// read in time linear in their entries (a repeated key: the last value wins).
 
 #include <stdexcept>
 #include <string>

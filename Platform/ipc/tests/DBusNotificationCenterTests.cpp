@@ -13,6 +13,8 @@
 
 #include "Platform/runloop/SerialQueue.h"
 
+#include "Platform/ipc/BusNames.h"
+#include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/ipc/tests/SampleUserInfo.h"
 
@@ -159,7 +161,7 @@ TEST_F(DBusCenter, RefusesNotificationsFromAnotherUser) {
   });
   onLog = [&] {
     for (const auto& line : logged())
-      if (line.find("refused notification \"com.corvane.test.foreign\"") != std::string::npos) loop.stop();
+      if (line.find("refused a notification from") != std::string::npos) loop.stop();
   };
   Poster poster(bus->address(), "com.corvane.test.foreign", "foreign");
   ASSERT_TRUE(runUntilStopped());
@@ -189,8 +191,7 @@ TEST_F(OtherUserBusTest, RefusesASenderRunningAsAnotherUser) {
     objects.push_back(notification.object);
     loop.stop();
   });
-  const std::string refusal =
-      "refused notification \"com.corvane.test.otheruser\" from :" ;
+  const std::string refusal = "refused a notification from :";
   onLog = [&] {
     for (const auto& line : logged())
       if (line.rfind(refusal, 0) == 0 && line.find("(uid " + std::to_string(kOtherUid) + ")") != std::string::npos)
@@ -205,6 +206,101 @@ TEST_F(OtherUserBusTest, RefusesASenderRunningAsAnotherUser) {
   Poster sameUser(bus->address(), "com.corvane.test.otheruser", "from root");
   ASSERT_TRUE(runUntilStopped());
   EXPECT_EQ(objects, std::vector<std::string>{"from root"});
+}
+
+// Sends, from a connection of its own, the Posted signal of `name` with a user info of
+// `keys` boolean entries followed by a date whose tag is `tag` (a tag a date never has).
+void postRawFlood(const std::string& address, const std::string& name, std::size_t keys, const std::string& tag,
+                  std::string* senderName) {
+  auto connection = sdbus::createSessionBusConnectionWithAddress(address);
+  *senderName = connection->getUniqueName();
+  auto emitter = sdbus::createObject(*connection, bus::kPath);
+  auto signal = emitter->createSignal(bus::kInterface, bus::kSignal);
+  signal << name << std::string("flood");
+  signal.openContainer("{sv}");
+  for (std::size_t i = 0; i < keys; ++i) {
+    signal.openDictEntry("sv");
+    signal << std::to_string(i);
+    signal.openVariant("b");
+    signal << true;
+    signal.closeVariant();
+    signal.closeDictEntry();
+  }
+  signal.openDictEntry("sv");
+  signal << std::string("last");
+  signal.openVariant("(sd)");
+  signal.openStruct("sd");
+  signal << tag << 0.0;
+  signal.closeStruct();
+  signal.closeVariant();
+  signal.closeDictEntry();
+  signal.closeContainer();
+  emitter->emitSignal(signal);
+  // Ending the connection flushes the queued signal.
+}
+
+TEST_F(DBusCenter, AMillionKeysFromAnotherUserAreRefusedUnreadAndTheOwnNotificationFollows) {
+  auto opts = options();
+  opts.senderCheck = [](sdbus::IConnection& connection, std::function<void()>) -> std::unique_ptr<SenderCheck> {
+    return std::make_unique<ForeignSenderCheck>(std::vector<std::string>{connection.getUniqueName()});
+  };
+  DBusNotificationCenter center(opts);
+  std::vector<std::string> objects;
+  center.addObserver("com.corvane.test.flood", loop, [&](const Notification& notification) {
+    objects.push_back(notification.object);
+    loop.stop();
+  });
+  std::string flooder;
+  postRawFlood(bus->address(), "com.corvane.test.flood", 1000000, "x\nrefused a notification from :1.1 (uid 0)",
+               &flooder);
+  const std::string refusal = "refused a notification from " + flooder + " (uid " + std::to_string(::geteuid() + 1000) + ")";
+  onLog = [&] {
+    for (const auto& line : logged())
+      if (line == refusal) loop.stop();
+  };
+  ASSERT_TRUE(runUntilStopped());
+  onLog = [] {};
+  center.post("com.corvane.test.flood", "own", {});
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(objects, std::vector<std::string>{"own"});
+  // The body was never decoded: neither its malformed date nor its text reached the log.
+  EXPECT_EQ(logged(), std::vector<std::string>{refusal});
+}
+
+// A permitted sender's flood (see postRawFlood) that the center must drop: the one line it
+// logs. Fails the test when the notification is delivered instead.
+class DroppedFlood : public BusTest {
+ protected:
+  std::string droppedLine(std::size_t keys, const std::string& tag) {
+    auto center = makeCenter();
+    bool delivered = false;
+    center->addObserver("com.corvane.test.dropped", loop, [&](const Notification&) {
+      delivered = true;
+      loop.stop();
+    });
+    onLog = [&] {
+      if (!logged().empty()) loop.stop();
+    };
+    std::string sender;
+    postRawFlood(bus->address(), "com.corvane.test.dropped", keys, tag, &sender);
+    EXPECT_TRUE(runUntilStopped());
+    EXPECT_FALSE(delivered);
+    const auto lines = logged();
+    EXPECT_EQ(lines.size(), 1u);
+    return lines.empty() ? std::string() : lines[0];
+  }
+};
+
+TEST_F(DroppedFlood, MalformedTextsOfAPermittedSenderAreEscapedAndCutInTheLog) {
+  const std::string line = droppedLine(3, "forged\nline" + std::string(5000, 'z'));
+  EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  EXPECT_NE(line.find("tag \"forged\\x0alinezzz"), std::string::npos) << line;
+  EXPECT_LT(line.size(), 400u) << line;
+}
+
+TEST_F(DroppedFlood, UserInfoOfMoreValuesThanAnyWriterSendsIsDropped) {
+  const std::string line = droppedLine(kMaxUserInfoValues + 1, UserInfoCodec::kDateTag);
+  EXPECT_NE(line.find("more than " + std::to_string(kMaxUserInfoValues) + " values"), std::string::npos) << line;
 }
 
 TEST_F(DBusCenter, ObserversGetOnlyTheirOwnNames) {

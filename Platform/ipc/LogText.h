@@ -1,0 +1,21 @@
+#pragma once
+// Text that came from another process, made safe for a log line: quoted, every byte outside
+// printable ASCII (and the quote and backslash) written as \xNN, and cut after `limit`
+// bytes of the original with "..." after the closing quote. A sender cannot start a new
+// line, forge a line of its own or fill the log.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ipc {
+
+inline constexpr std::size_t kLoggedTextLimit = 64;
+
+std::string quotedForLog(std::string_view text, std::size_t limit = kLoggedTextLimit);
+
+// The same without quotes, for a message of our own that holds quoted texts already: only
+// bytes outside printable ASCII are escaped (a quote or backslash stays as it is).
+std::string printableForLog(std::string_view text, std::size_t limit);
+
+}  // namespace ipc
