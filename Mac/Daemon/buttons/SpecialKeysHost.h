@@ -37,6 +37,14 @@ class SpecialKeysHost {
   virtual void countClick(std::uint32_t controlId, std::optional<std::int32_t> taskId,
                           const std::string& applicationPath) = 0;
 
+  // A held control plus the wheel: one horizontal scroll step of the device's wheel
+  // handler (no acceleration), with the direction and speed of the last settings pass and
+  // the wheel's multiplier (15 for high-resolution reports, else 1).
+  virtual void rawWheelScroll(bool naturalScrolling, double scrollingSpeed, unsigned multiplier, std::int32_t dy) = 0;
+  // Analytics: wheel use while a control was held.
+  virtual void rawWheelUsage(std::uint32_t positiveRotation, std::uint32_t negativeRotation,
+                             std::int64_t usageDurationSeconds) = 0;
+
   // The auto-repeat a plug-in of the active application declares for a task.
   struct PluginRepeat {
     bool repeats = false;

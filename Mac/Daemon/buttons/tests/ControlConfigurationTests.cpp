@@ -12,6 +12,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04ControlConfiguration.h"
 #include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
+#include "Mac/Daemon/buttons/tests/SpecialKeysTestDoubles.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
@@ -28,60 +29,6 @@ struct RemappingAction : QBStatelessActionBase {
   }
 };
 RegisterAction registerRemapping(actionClass<RemappingAction>(), kRemappingTask);
-
-class FakeSpecialKeys : public SpecialKeysFeatureAccess {
- public:
-  std::optional<unsigned> getCount() override { return static_cast<unsigned>(controls.size()); }
-  std::optional<ControlInfo> getCtrlIdInfo(unsigned index) override {
-    if (index >= controls.size()) return std::nullopt;
-    return controls[index];
-  }
-  std::optional<Reporting> getCtrlIdReporting(std::uint32_t controlId) override {
-    ++reads;
-    auto found = device.find(controlId);
-    if (found == device.end()) return std::nullopt;
-    return found->second;
-  }
-  bool setCtrlIdReporting(std::uint32_t controlId, const Reporting& reporting) override {
-    writes.push_back({controlId, reporting});
-    if (failWrites) return false;
-    device[controlId] = reporting;
-    return true;
-  }
-  unsigned version() const override { return featureVersion; }
-
-  void add(std::uint32_t controlId, std::uint8_t additionalFlags, std::uint8_t groupMask = 0, std::uint32_t task = 0) {
-    ControlInfo info;
-    info.controlId = controlId;
-    info.taskId = task;
-    info.additionalFlags = additionalFlags;
-    info.groupMask = groupMask;
-    controls.push_back(info);
-    device[controlId] = Reporting{0, controlId, 0};
-  }
-
-  std::vector<ControlInfo> controls;
-  std::map<std::uint32_t, Reporting> device;
-  std::vector<std::pair<std::uint32_t, Reporting>> writes;
-  unsigned featureVersion = 3;
-  bool failWrites = false;
-  int reads = 0;
-};
-
-class NullHost : public SpecialKeysHost {
- public:
-  QBDravikDevice* dravikDevice() const override { return nullptr; }
-  bool executeAction(std::int32_t, const AssignmentData&, std::uint32_t, bool, bool) override { return true; }
-  void terminateAction(std::int32_t, std::uint32_t) override {}
-  std::string currentActiveApplicationPath() const override { return {}; }
-  std::uint32_t modelId() const override { return 0x4091; }
-  std::uint32_t extendedModelId() const override { return 0; }
-  std::uint32_t unitId() const override { return 0x12345678; }
-  void wheelDisturbance() override {}
-  void tiltClickPerformed(int) override {}
-  void countClick(std::uint32_t, std::optional<std::int32_t>, const std::string&) override {}
-  std::optional<PluginRepeat> pluginTaskAutoRepeat(std::int32_t) override { return std::nullopt; }
-};
 
 // The task type table a device publishes: a few entries of each kind.
 Value taskTypes() {
@@ -117,7 +64,7 @@ struct Rig {
     configuration.setFeature(&feature);
     configuration.onConnected(retained);
   }
-  NullHost host;
+  RecordingSpecialKeysHost host;
   runloop::ManualRunLoop loop;
   QB1B04KeyChangeHandler keys;
   QB1B04ControlConfiguration configuration;

@@ -61,6 +61,8 @@ class RecordingHost : public SpecialKeysHost {
   void countClick(std::uint32_t controlId, std::optional<std::int32_t> taskId, const std::string&) override {
     calls.push_back("count 0x" + hex(controlId) + " " + (taskId ? std::to_string(*taskId) : "none"));
   }
+  void rawWheelScroll(bool, double, unsigned, std::int32_t) override {}
+  void rawWheelUsage(std::uint32_t, std::uint32_t, std::int64_t) override {}
   std::optional<PluginRepeat> pluginTaskAutoRepeat(std::int32_t taskId) override {
     if (taskId == pluginTask) return pluginRepeat;
     return std::nullopt;

@@ -57,6 +57,8 @@ class ContractHost : public SpecialKeysHost {
   void wheelDisturbance() override {}
   void tiltClickPerformed(int) override {}
   void countClick(std::uint32_t, std::optional<std::int32_t>, const std::string&) override {}
+  void rawWheelScroll(bool, double, unsigned, std::int32_t) override {}
+  void rawWheelUsage(std::uint32_t, std::uint32_t, std::int64_t) override {}
   std::optional<PluginRepeat> pluginTaskAutoRepeat(std::int32_t) override { return std::nullopt; }
 
   std::map<std::int32_t, std::unique_ptr<QBActionProtocol>> runningActions;

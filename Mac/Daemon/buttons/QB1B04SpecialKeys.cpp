@@ -1,0 +1,67 @@
+#include "Mac/Daemon/buttons/QB1B04SpecialKeys.h"
+
+#include "Mac/Daemon/buttons/SystemKeyRepeat.h"
+
+namespace {
+constexpr unsigned kHighResolutionMultiplier = 15;
+}
+
+QB1B04SpecialKeys::QB1B04SpecialKeys(SpecialKeysHost& host, runloop::RunLoop& loop, SystemKeyRepeat* systemRepeat)
+    : host_(host),
+      systemRepeat_(systemRepeat),
+      keys_(host, loop, systemRepeat),
+      configuration_(keys_),
+      manager_(this, loop) {}
+
+QB1B04SpecialKeys::~QB1B04SpecialKeys() = default;
+
+void QB1B04SpecialKeys::onConnected(SpecialKeysFeatureAccess* feature, bool settingsRetained) {
+  configuration_.setFeature(feature);
+  configuration_.onConnected(settingsRetained);
+}
+
+void QB1B04SpecialKeys::onDisconnected() {
+  manager_.reset();
+  keys_.onDisconnected();
+}
+
+void QB1B04SpecialKeys::onDeviceRemoved() {
+  manager_.reset();
+  keys_.onDeviceRemoved();
+}
+
+void QB1B04SpecialKeys::setupDevice(const plist::Value& pidDict, const plist::Value& buttonTaskAssignments) {
+  if (systemRepeat_) systemRepeat_->refresh();
+  if (auto wheel = configuration_.setupDevice(pidDict, buttonTaskAssignments)) wheel_ = *wheel;
+}
+
+bool QB1B04SpecialKeys::isControlIDHasRawWheel(std::uint32_t controlId) {
+  return configuration_.controlIDHasCapability(controlId, QB1B04ControlConfiguration::kCapabilityRawWheel);
+}
+
+bool QB1B04SpecialKeys::isRawWheelTaskIDForControlID(std::uint32_t controlId) {
+  return keys_.isRawWheelTaskIDForControlID(controlId);
+}
+
+bool QB1B04SpecialKeys::isScrollForControlID(std::uint32_t controlId) { return keys_.isScrollForControlID(controlId); }
+
+QB1B04SpecialKeys::ControlIds QB1B04SpecialKeys::lastKeyChangeControlIds() { return keys_.lastKeyChangeControlIds(); }
+
+void QB1B04SpecialKeys::onKeyChangePressButtonHandler(std::uint32_t controlId) {
+  keys_.onKeyChangePressButtonHandler(controlId);
+}
+
+void QB1B04SpecialKeys::onKeyChangeReleaseButtonHandler(std::uint32_t controlId) {
+  keys_.onKeyChangeReleaseButtonHandler(controlId);
+}
+
+void QB1B04SpecialKeys::onKeyChangeHandlerEnd(const ControlIds& report) { keys_.onKeyChangeHandlerEnd(report); }
+
+void QB1B04SpecialKeys::onRawWheelPeriodDy(bool highResolution, unsigned, std::int32_t dy) {
+  host_.rawWheelScroll(wheel_.naturalScrolling, wheel_.scrollingSpeed, highResolution ? kHighResolutionMultiplier : 1,
+                       dy);
+}
+
+void QB1B04SpecialKeys::sendRawWheelUsageAnalytics(const RawWheelUsage& usage) {
+  host_.rawWheelUsage(usage.positiveRotation, usage.negativeRotation, usage.usageDurationSeconds);
+}
