@@ -1,0 +1,223 @@
+// The side device lists: the older product's Ambrel list and the newer product's signed
+// JSON list, as the device manager reads and matches them.
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "Mac/Daemon/devices/QBDeviceIoManager.h"
+#include "Mac/Daemon/devices/SignatureCheck.h"
+#include "Platform/plist/Base64.h"
+#include "Platform/plist/PropertyList.h"
+
+namespace {
+
+// A device that answers only its product id.
+class PidOnlyDevice : public vurov::IDevice {
+ public:
+  explicit PidOnlyDevice(std::uint32_t pid) : pid_(pid) {}
+  std::uint32_t pid() override { return pid_; }
+  std::uint32_t swid() override { return 1; }
+  vurov::FeatureProtocol feature_protocol() override { return vurov::FeatureProtocol::Vxr20; }
+  bool set_configured(std::shared_ptr<vurov::Feature>) override { return false; }
+  bool configured() override { return false; }
+  vurov::future<std::vector<vurov::Byte>> send(const std::vector<vurov::Byte>&, vurov::Cached,
+                                               const std::vector<std::uint32_t>&, vurov::MergeFunction, int,
+                                               vurov::RequestOptions) override {
+    return vurov::make_exceptional_future<std::vector<vurov::Byte>>(std::make_exception_ptr(std::runtime_error("none")));
+  }
+  vurov::future<void> sendCommandNoReply(const std::vector<vurov::Byte>&) override { return vurov::make_ready_future(); }
+  bool sendSynchronousCommand(const std::vector<vurov::Byte>&, std::vector<vurov::Byte>&, vurov::Cached,
+                              const std::vector<std::uint32_t>&) override {
+    return false;
+  }
+
+ private:
+  std::uint32_t pid_;
+};
+
+// A key pair of the test's own, standing in for the updater's.
+struct SigningKey {
+  SigningKey() {
+    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_EC, nullptr);
+    EVP_PKEY_keygen_init(context);
+    EVP_PKEY_CTX_set_ec_paramgen_curve_nid(context, NID_X9_62_prime256v1);
+    EVP_PKEY_keygen(context, &key);
+    EVP_PKEY_CTX_free(context);
+  }
+  ~SigningKey() { EVP_PKEY_free(key); }
+  void writePublicKey(const std::filesystem::path& path) const {
+    FILE* file = std::fopen(path.c_str(), "w");
+    PEM_write_PUBKEY(file, key);
+    std::fclose(file);
+  }
+  // Base64 of the signature, broken over lines of 64 characters.
+  std::string sign(const std::string& data) const {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestSignInit(context, nullptr, EVP_sha256(), nullptr, key);
+    size_t length = 0;
+    EVP_DigestSign(context, nullptr, &length, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    std::vector<std::uint8_t> signature(length);
+    EVP_DigestSign(context, signature.data(), &length, reinterpret_cast<const unsigned char*>(data.data()), data.size());
+    EVP_MD_CTX_free(context);
+    signature.resize(length);
+    std::string text = plist::base64::encode(signature), wrapped;
+    for (size_t at = 0; at < text.size(); at += 64) wrapped += text.substr(at, 64) + "\n";
+    return wrapped;
+  }
+  EVP_PKEY* key = nullptr;
+};
+
+void write(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+class SideLists : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/corvane-side-lists-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    configuration.ambrelFile = folder / "DeviceData/Ambrel.plist";
+    configuration.updatesFolder = folder / "Updates";
+    configuration.updaterPublicKey = folder / "updater.pem";
+    signer.writePublicKey(configuration.updaterPublicKey);
+    std::filesystem::create_directories(configuration.updatesFolder);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+ public:
+  void writeAmbrel(const std::vector<std::string>& keys) {
+    plist::Dictionary devices;
+    for (const auto& key : keys) devices.set(key, plist::Dictionary{{"name", "Old " + key}});
+    auto bytes = plist::write(plist::Value(plist::Dictionary{{"devices", devices}}), plist::Format::Xml);
+    ASSERT_TRUE(bytes.ok());
+    write(configuration.ambrelFile, std::string(bytes->begin(), bytes->end()));
+  }
+  void writeNewList(const std::string& json, bool signedWell = true, const std::string& name = "npidevices.json") {
+    write(configuration.updatesFolder / name, json);
+    write(configuration.updatesFolder / (name + ".sig"), "unused");
+    write(configuration.updatesFolder / (name + ".sigx"), signer.sign(signedWell ? json : json + " "));
+  }
+  static std::shared_ptr<vurov::IDevice> device(std::uint32_t pid) { return std::make_shared<PidOnlyDevice>(pid); }
+
+  // A manager over a facade without a library: only its side lists are used.
+  std::shared_ptr<QBDeviceIoManager> makeManager() {
+    auto c = configuration;
+    c.facade = &noLibrary;
+    c.persistentDataDirectory = folder / "featurecache";
+    return QBDeviceIoManager::create(c);
+  }
+
+  vurov::CVurov noLibrary{[] { return std::shared_ptr<vurov::IDeviceManager>(); }};
+
+  std::filesystem::path folder;
+  SigningKey signer;
+  QBDeviceIoManager::Configuration configuration;
+};
+
+TEST_F(SideLists, OlderProductsListMatchesItsLowerCaseKeysExactly) {
+  writeAmbrel({"0x4083", "0x40AB", "0x1017", "0x4084"});
+  writeNewList(R"({"4084": {}})");
+  struct Case {
+    std::uint32_t pid;
+    bool older;
+    bool newer;
+  } cases[] = {
+      {0x4083, true, false},   // listed as "0x4083"
+      {0x40AB, false, false},  // listed upper case: not matched
+      {0x1017, false, false},  // an older product's device this agent serves itself
+      {0x4084, true, false},   // named by both lists: the older product's
+      {0x4085, false, false},
+  };
+  auto manager = makeManager();
+  manager->readAmbrelFile();
+  manager->readNewNonBrivelFile();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pid);
+    EXPECT_EQ(manager->isAmbrelHalvetDevice(device(c.pid)), c.older);
+    EXPECT_EQ(manager->isNewNonBrivelDevice(device(c.pid)), c.newer);
+  }
+  manager->addAmbrelHalvetDevice(device(0x4083));
+  EXPECT_EQ(manager->halvetDevicesMap(), (std::map<std::uint32_t, std::string>{{0x4083, "Old 0x4083"}}));
+  manager->removeAmbrelHalvetDevice(device(0x4083));
+  EXPECT_TRUE(manager->halvetDevicesMap().empty());
+}
+TEST_F(SideLists, NewerProductsListMatchesKeysInAnyCase) {
+  writeNewList(R"({"b023": {}, "4B02": {}})");
+  auto manager = makeManager();
+  manager->readNewNonBrivelFile();
+  EXPECT_TRUE(manager->isNewNonBrivelDevice(device(0xB023)));
+  EXPECT_TRUE(manager->isNewNonBrivelDevice(device(0x4B02)));
+  EXPECT_FALSE(manager->isNewNonBrivelDevice(device(0x4082)));
+}
+
+TEST_F(SideLists, NewerListIsReadOnlyWhenItsSignatureVerifies) {
+  struct Case {
+    const char* what;
+    std::function<void(SideLists&)> prepare;
+    bool read;
+  } cases[] = {
+      {"a list whose signature verifies", [](SideLists& t) { t.writeNewList(R"({"4082": {}})"); }, true},
+      {"a list changed after signing", [](SideLists& t) { t.writeNewList(R"({"4082": {}})", false); }, false},
+      {"a list without its .sigx", [](SideLists& t) {
+         t.writeNewList(R"({"4082": {}})");
+         std::filesystem::remove(t.configuration.updatesFolder / "npidevices.json.sigx");
+       },
+       false},
+      {"a list signed by another key", [](SideLists& t) {
+         t.writeNewList(R"({"4082": {}})");
+         SigningKey other;
+         write(t.configuration.updatesFolder / "npidevices.json.sigx", other.sign(R"({"4082": {}})"));
+       },
+       false},
+      {"a folder with only the signature companions", [](SideLists& t) {
+         write(t.configuration.updatesFolder / "npidevices.json.sig", "x");
+         write(t.configuration.updatesFolder / "npidevices.json.sigx", "x");
+       },
+       false},
+      {"a signed list that is no JSON object", [](SideLists& t) { t.writeNewList(R"(["4082"])"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(configuration.updatesFolder);
+    std::filesystem::create_directories(configuration.updatesFolder);
+    c.prepare(*this);
+    auto manager = makeManager();
+    manager->readNewNonBrivelFile();
+    EXPECT_EQ(manager->isNewNonBrivelDevice(device(0x4082)), c.read);
+  }
+}
+
+TEST_F(SideLists, AFailedReReadKeepsThePreviousLists) {
+  writeAmbrel({"0x4083"});
+  writeNewList(R"({"4082": {}})");
+  auto manager = makeManager();
+  manager->readAmbrelFile();
+  manager->readNewNonBrivelFile();
+  write(configuration.ambrelFile, "not a property list");
+  writeNewList(R"({"4084": {}})", false);
+  manager->readAmbrelFile();
+  manager->readNewNonBrivelFile();
+  EXPECT_TRUE(manager->isAmbrelHalvetDevice(device(0x4083)));
+  EXPECT_TRUE(manager->isNewNonBrivelDevice(device(0x4082)));
+  EXPECT_FALSE(manager->isNewNonBrivelDevice(device(0x4084)));
+}
+
+TEST(SideListNames, TheListIsTheLastQualifyingName) {
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(QBDeviceIoManager::pickNewNonBrivelFileName(Names{"npidevices.json.sig", "npidevices.json.sigx"}),
+            std::nullopt);
+  EXPECT_EQ(QBDeviceIoManager::pickNewNonBrivelFileName(Names{"a-npidevices.json", "npidevices.json.sigx", "b-npidevices-2.json"}),
+            "b-npidevices-2.json");
+  EXPECT_EQ(QBDeviceIoManager::pickNewNonBrivelFileName(Names{"devices.json", "npidevices.txt"}), std::nullopt);
+}
+
+}  // namespace
