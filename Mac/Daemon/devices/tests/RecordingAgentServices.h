@@ -49,6 +49,22 @@ class RecordingAgentServices : public QBDeviceAgentServices {
     calls.push_back(line);
   }
   void checkForSWUpdates(bool) override { calls.push_back("checkForSWUpdates"); }
+  void updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(std::uint32_t pid, std::uint32_t modelId,
+                                                                                std::uint32_t extended,
+                                                                                std::uint32_t unitId,
+                                                                                const std::string& serial) override {
+    char line[128];
+    std::snprintf(line, sizeof line, "identity 0x%04x 0x%x 0x%x 0x%x %s", pid, modelId, extended, unitId,
+                  serial.c_str());
+    calls.push_back(line);
+  }
+  void checkDeviceFWUpdateAutomaticForCurrentFWVersionForBusType(std::uint32_t modelId,
+                                                                 const std::optional<std::string>& version,
+                                                                 int transport) override {
+    char line[128];
+    std::snprintf(line, sizeof line, "fwcheck 0x%x %s %d", modelId, version ? version->c_str() : "none", transport);
+    calls.push_back(line);
+  }
 
  private:
   void record(const char* what, std::uint32_t pid) {
