@@ -24,6 +24,7 @@
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
+#include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/X11ForegroundSource.h"
@@ -121,11 +122,6 @@ int runAgentApplication(int, char**) {
   defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
   defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
 
-  // The device library's busses: receivers, Bluetooth, Bluetooth LE, USB, and the cache.
-  for (auto item : {vurov::ConfigItem::Tavrin, vurov::ConfigItem::Bluetooth, vurov::ConfigItem::Ble,
-                    vurov::ConfigItem::GenericCache, vurov::ConfigItem::Usb})
-    vurov::cdevio.config_set(item, true);
-  auto libraryLog = std::make_unique<LibraryDeviceLog>(vurov::cdevio);
   auto devices = makeAgentDeviceManager();
   power::LogindSessionEvents sessionEvents;
   Neighbours neighbours;
@@ -142,8 +138,9 @@ int runAgentApplication(int, char**) {
   apiContext.applicationSupportFolder = apiContext.homeFolder / ".local/share/corvane";
   apiContext.resourcesFolder = apiContext.homeFolder / ".local/share/corvane/Resources";
   apiContext.osVersionLegacy = osVersion;
-  QBDaemonAPI api(apiContext);
+  QBDaemonAPI api(apiContext);  // attaches the device manager
   apiForStore = &api;
+  auto libraryLog = std::make_unique<LibraryDeviceLog>(vurov::cdevio);
 
   DaemonAccessServer server(api, *connection, geteuid(),
                             std::make_unique<ipc::BusSenderCheck>(*connection, [&driver] { driver.refresh(); }),

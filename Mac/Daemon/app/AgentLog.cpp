@@ -62,7 +62,9 @@ void agentLog(const char* tag, int level, const char* format, ...) {
 }
 
 void connectLibraryTracesToAgentLog() {
-  corv::setTraceSink([](std::string_view tag, int level, std::string_view message) {
+  // Their informative lines are details of the agent's own: one level further down.
+  corv::setTraceSink([](std::string_view tag, int traceLevel, std::string_view message) {
+    const int level = traceLevel >= 2 ? traceLevel + 1 : traceLevel;
     if (level > agentLogLevel() && !gHasSink) return;
     const std::string t(tag);
     agentLog(t.c_str(), level, "%.*s", static_cast<int>(message.size()), message.data());

@@ -339,6 +339,12 @@ void QBDaemonAPI::updateDeviceCapabilitiesAddRemove(DeviceObject& device, std::u
 void QBDaemonAPI::updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(
     std::uint32_t oldPid, std::uint32_t modelId, std::uint32_t extendedModelId, std::uint32_t unitId,
     const std::string& serial) {
+  // A model id of 0 is none yet: the records keep the product id they were listed under (or
+  // the settings window would be told of a removal of product 0 it never saw arrive).
+  if (modelId == 0) {
+    API_LOG(2, "[QBDaemonAPI updateDevicePid: 0x%08x withModelId: 0] ignored: no model id yet", oldPid);
+    return;
+  }
   std::lock_guard lock(lock_);
   auto walk = [&](std::vector<QBDeviceInfoRef>& list, const char* name, bool store) {
     for (auto& record : list) {

@@ -12,7 +12,9 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -56,6 +58,20 @@ class NotificationLog {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, kGuard, [&] { return countLocked(name) > 0; });
   }
+  // The first notification that `match` accepts, waiting for it (bounded).
+  std::optional<ipc::Notification> waitFor(const std::function<bool(const ipc::Notification&)>& match) {
+    std::unique_lock lock(mutex_);
+    std::optional<ipc::Notification> found;
+    changed_.wait_for(lock, kGuard, [&] {
+      for (const auto& n : seen_)
+        if (match(n)) {
+          found = n;
+          return true;
+        }
+      return false;
+    });
+    return found;
+  }
   size_t count(const std::string& name) {
     std::lock_guard lock(mutex_);
     return countLocked(name);
@@ -82,13 +98,13 @@ class NotificationLog {
 class AgentProcess {
  public:
   AgentProcess(const corv::testing::TempDir& home, const std::string& session, const std::string& system,
-               const std::string& logName) {
+               const std::string& logName, const std::string& simulatedDevices = {}) {
     log_ = home / logName;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       std::string entry(*e);
       for (const char* drop : {"HOME=", "DBUS_SESSION_BUS_ADDRESS=", "DBUS_SYSTEM_BUS_ADDRESS=", "XDG_SESSION_ID=",
-                               "CORV_LOG_LEVEL="})
+                               "CORV_LOG_LEVEL=", "CORV_SIM_HID_DIR="})
         if (entry.rfind(drop, 0) == 0) entry.clear();
       if (!entry.empty()) env.push_back(entry);
     }
@@ -97,6 +113,9 @@ class AgentProcess {
     env.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + system);
     env.push_back("XDG_SESSION_ID=c1");
     env.push_back("CORV_LOG_LEVEL=3");
+    // Devices only from the given folder (none when empty: the folder has nothing in it).
+    env.push_back("CORV_SIM_HID_DIR=" + (simulatedDevices.empty() ? (home / "no-devices").string() : simulatedDevices));
+    std::filesystem::create_directories(home / "no-devices");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

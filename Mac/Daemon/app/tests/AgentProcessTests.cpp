@@ -156,5 +156,76 @@ TEST_F(AgentProcessTest, SigtermRunsTheTerminationInOrderAndWritesTheSettings) {
   EXPECT_EQ(stored->getBool("lowBatteryOsd", true), false);
 }
 
+// A simulated receiver served from a folder by its own process, as scripts/run starts it.
+class SimulatedReceiverProcess {
+ public:
+  SimulatedReceiverProcess(const std::filesystem::path& folder, std::vector<std::string> devices) {
+    std::vector<std::string> args{CORV_SIM_RECEIVER, "--dir", folder.string()};
+    for (auto& d : devices) args.insert(args.end(), {"--device", d});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    for (auto until = std::chrono::steady_clock::now() + kGuard;
+         std::chrono::steady_clock::now() < until && !std::filesystem::exists(folder / "receiver.sock");)
+      std::this_thread::sleep_for(10ms);
+  }
+  ~SimulatedReceiverProcess() { stop(); }
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+TEST_F(AgentProcessTest, DeviceNotificationsOfTheSimulatedReceiversDeviceCarryTheirPayloads) {
+  const auto folder = home / "devices";
+  std::filesystem::create_directories(folder);
+  SimulatedReceiverProcess receiver(folder, {"0:0x4082:Sim Mouse"});
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
+  ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+
+  auto ofType = [](std::int64_t type) {
+    return [type](const ipc::Notification& n) {
+      return n.name == kNotificationDeviceNotification && n.userInfo.getInteger("notificationType") == type &&
+             n.userInfo.getInteger("productId") == 0x4082;
+    };
+  };
+  auto arrival = notes.waitFor(ofType(1));
+  ASSERT_TRUE(arrival) << agent.log();
+  EXPECT_EQ(arrival->userInfo, (plist::Dictionary{{"notificationType", 1},
+                                                 {"productId", 0x4082},
+                                                 {"unitId", 0},
+                                                 {"extendedModelId", 0},
+                                                 {"data", plist::Dictionary{{"CONNECTION_STATE", 1}, {"BUS_TYPE", 2}}}}));
+  ipc::DaemonAccessClient client(session->address());
+  auto list = client.getDeviceInfoList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].getString("deviceName"), "Sim Mouse");
+  EXPECT_EQ(list[0].getString("deviceAddress"), "sim:receiver:0");
+
+  // The receiver goes away with its device: the settings window is told it was removed.
+  receiver.stop();
+  auto removal = notes.waitFor(ofType(2));
+  ASSERT_TRUE(removal) << agent.log();
+  EXPECT_EQ(removal->userInfo, (plist::Dictionary{{"notificationType", 2},
+                                                 {"productId", 0x4082},
+                                                 {"unitId", 0},
+                                                 {"extendedModelId", 0},
+                                                 {"velmoraSupport", false}}));
+  EXPECT_TRUE(client.getDeviceInfoList().empty());
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
 }  // namespace
 }  // namespace agent::testing

@@ -151,6 +151,21 @@ TEST(DeviceNotifications, GlobalSettingsChangesPostTypeSevenWithOnlyTheChangedKe
   EXPECT_TRUE(deviceNotifications(rig).empty());
 }
 
+TEST(DeviceNotifications, TheModelIdReplacesTheProductIdOnlyOnceItIsKnown) {
+  AgentRig rig;
+  auto device = mouse("sim:receiver:0");
+  device.model = 0;
+  rig.api->addDevice(device);
+  rig.api->updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(0x4082, 0, 0, 0, "");
+  EXPECT_EQ(rig.api->getDeviceInfoList()[0]->productId, 0x4082u);
+  rig.api->updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(0x4082, 0x6B012, 3, 0x11, "SN-9");
+  auto record = rig.api->getDeviceInfoList()[0];
+  EXPECT_EQ(record->productId, 0x6B012u);
+  EXPECT_EQ(record->extendedModelId, 3u);
+  EXPECT_EQ(record->unitId, 0x11u);
+  EXPECT_EQ(record->deviceSerialNumber, "SN-9");
+}
+
 TEST(DeviceNotifications, NotificationReasonNamesStopAtFive) {
   EXPECT_STREQ(QBDaemonAPI::notificationReasonString(5), "QBDaemonNotifStop");
   EXPECT_EQ(QBDaemonAPI::notificationReasonString(6), nullptr);
