@@ -1,6 +1,7 @@
 #include "Platform/ipc/DBusNotificationCenter.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -208,11 +209,35 @@ TEST_F(OtherUserBusTest, RefusesASenderRunningAsAnotherUser) {
   EXPECT_EQ(objects, std::vector<std::string>{"from root"});
 }
 
-// Sends, from a connection of its own, the Posted signal of `name` with a user info of
-// `keys` boolean entries followed by a date whose tag is `tag` (a tag a date never has).
-void postRawFlood(const std::string& address, const std::string& name, std::size_t keys, const std::string& tag,
-                  std::string* senderName) {
-  auto connection = sdbus::createSessionBusConnectionWithAddress(address);
+// A connection of the test's own that stays on the bus (so the center can look it up)
+// until it is destroyed.
+class RawSender {
+ public:
+  explicit RawSender(const std::string& address) : connection_(sdbus::createSessionBusConnectionWithAddress(address)) {}
+  sdbus::IConnection& connection() { return *connection_; }
+
+  // Writes out what the connection has queued.
+  void flush() {
+    for (;;) {
+      const auto poll = connection_->getEventLoopPollData();
+      if (!(poll.events & POLLOUT)) return;
+      pollfd writable{poll.fd, POLLOUT, 0};
+      ::poll(&writable, 1, 1000);
+      connection_->processPendingRequest();
+    }
+  }
+
+ private:
+  std::unique_ptr<sdbus::IConnection> connection_;
+};
+
+// Sends, from a connection that stays until the returned sender is destroyed, the Posted
+// signal of `name` with a user info of `keys` boolean entries followed by a date whose tag
+// is `tag` (a tag a date never has).
+std::unique_ptr<RawSender> postRawFlood(const std::string& address, const std::string& name, std::size_t keys,
+                                        const std::string& tag, std::string* senderName) {
+  auto sender = std::make_unique<RawSender>(address);
+  sdbus::IConnection* connection = &sender->connection();
   *senderName = connection->getUniqueName();
   auto emitter = sdbus::createObject(*connection, bus::kPath);
   auto signal = emitter->createSignal(bus::kInterface, bus::kSignal);
@@ -236,7 +261,8 @@ void postRawFlood(const std::string& address, const std::string& name, std::size
   signal.closeDictEntry();
   signal.closeContainer();
   emitter->emitSignal(signal);
-  // Ending the connection flushes the queued signal.
+  sender->flush();
+  return sender;
 }
 
 TEST_F(DBusCenter, AMillionKeysFromAnotherUserAreRefusedUnreadAndTheOwnNotificationFollows) {
@@ -251,7 +277,7 @@ TEST_F(DBusCenter, AMillionKeysFromAnotherUserAreRefusedUnreadAndTheOwnNotificat
     loop.stop();
   });
   std::string flooder;
-  postRawFlood(bus->address(), "com.corvane.test.flood", 1000000, "x\nrefused a notification from :1.1 (uid 0)",
+  auto rawSender = postRawFlood(bus->address(), "com.corvane.test.flood", 1000000, "x\nrefused a notification from :1.1 (uid 0)",
                &flooder);
   const std::string refusal = "refused a notification from " + flooder + " (uid " + std::to_string(::geteuid() + 1000) + ")";
   onLog = [&] {
@@ -282,7 +308,7 @@ class DroppedFlood : public BusTest {
       if (!logged().empty()) loop.stop();
     };
     std::string sender;
-    postRawFlood(bus->address(), "com.corvane.test.dropped", keys, tag, &sender);
+    auto rawSender = postRawFlood(bus->address(), "com.corvane.test.dropped", keys, tag, &sender);
     EXPECT_TRUE(runUntilStopped());
     EXPECT_FALSE(delivered);
     const auto lines = logged();
