@@ -109,7 +109,9 @@ TEST_F(SettingsStoreTest, ReadErrorKeepsTheFileAndNothingIsWrittenOverIt) {
   ASSERT_TRUE(plist::writePropertyListFile(fileOf(0xB023), Value::dict({{"pointerSpeed", 9}})));
   const std::string before = contentOf(fileOf(0xB023));
   classes_->defaults[0xB023] = *Value::dict({{"pointerSpeed", 5}}).asDict();
-  store();
+  // A read of another product first: the sanitizers' type checks of the store's calls
+  // need a descriptor of their own the first time they see a type.
+  store().accessSettingsByDevicePidUnitId(0xB024, 0);
   {
     corv::testing::NoFreeDescriptors exhausted;
     ASSERT_TRUE(exhausted.active());

@@ -57,19 +57,22 @@ class QBListeningFeatureImplementationFrame : public QBFeatureImplementationFram
   using Frame = QBFeatureImplementationFrame<Derived, FeatureInterface, Base>;
 
  public:
-  explicit QBListeningFeatureImplementationFrame(QBDravikDevice& device)
-      : Frame(device), listener_(std::make_shared<Listener>(static_cast<Target*>(static_cast<Derived*>(this)))) {}
+  explicit QBListeningFeatureImplementationFrame(QBDravikDevice& device) : Frame(device) {}
 
  protected:
   // The connection step: subscribes again to a feature already held, or looks the feature
   // up and subscribes. False when the device has no such feature.
   bool subscribeListener() {
     if (!this->lookUpFeature()) return false;
+    // Made at the first connection, once the implementation is whole: the listener holds
+    // the implementation as its target, which it is not yet while the frame is built.
+    if (!listener_) listener_ = std::make_shared<Listener>(static_cast<Target*>(static_cast<Derived*>(this)));
     subscribeOnMainThread(listener_, producer());
     return true;
   }
   // The disconnection step: unsubscribes, keeping the handle for the next connection.
   void unsubscribeListener() {
+    if (!listener_) return;
     if (auto events = producer()) listener_->unsubscribe(events);
   }
   const std::shared_ptr<Listener>& listener() const { return listener_; }
