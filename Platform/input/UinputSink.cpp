@@ -41,8 +41,8 @@ int createDevice(const std::string& path, const DeviceSpec& spec) {
   if (fd < 0) return -1;
   bool ok = setBits(fd, UI_SET_EVBIT, {EV_SYN, EV_KEY});
   if (spec.keyboard) {
+    // No EV_REP: the kernel would repeat held keys on its own; repeats are the agent's.
     for (int key = KEY_ESC; ok && key <= KEY_MICMUTE; ++key) ok = ioctl(fd, UI_SET_KEYBIT, key) >= 0;
-    ok = ok && setBits(fd, UI_SET_EVBIT, {EV_REP});
   } else {
     ok = ok && setBits(fd, UI_SET_KEYBIT, {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA}) &&
          setBits(fd, UI_SET_EVBIT, {EV_REL}) &&

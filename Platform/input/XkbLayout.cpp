@@ -7,6 +7,8 @@
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <fstream>
 
 #include "Platform/input/Log.h"
@@ -55,7 +57,23 @@ struct XkbLayout::X11Link {
   uint8_t firstEvent = 0;
 };
 
-XkbLayout::XkbLayout() : context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {}
+namespace {
+
+// xkbcommon's own messages (a layout it cannot find, a keymap it cannot compile) go to
+// our log, where the caller's line says what it meant for the injector.
+void logFromXkb(xkb_context*, xkb_log_level level, const char* format, va_list args) {
+  char line[256];
+  std::vsnprintf(line, sizeof line, format, args);
+  std::string text(line);
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  log(level <= XKB_LOG_LEVEL_ERROR ? LogLevel::Info : LogLevel::Debug, "xkbcommon", text);
+}
+
+}  // namespace
+
+XkbLayout::XkbLayout() : context_(xkb_context_new(XKB_CONTEXT_NO_FLAGS)) {
+  if (context_) xkb_context_set_log_fn(context_, logFromXkb);
+}
 
 XkbLayout::~XkbLayout() {
   x11_.reset();
