@@ -1,0 +1,182 @@
+// The agent's device layer behind its settings-interface server on a private bus, with a
+// simulated device through the library: a device's arrival and setup, a settings change
+// over the bus setting the device up again with the new values, a profile added with
+// profiles off announced to a bus client, and the device's removal.
+
+#include <gtest/gtest.h>
+#include <sdbus-c++/sdbus-c++.h>
+#include <unistd.h>
+
+#include <future>
+#include <mutex>
+
+#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/app/DaemonAccessServer.h"
+#include "Mac/Daemon/app/QBDaemonAPI.h"
+#include "Mac/Daemon/app/tests/RecordingNeighbours.h"
+#include "Mac/Daemon/devices/AgentDeviceManager.h"
+#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/RecordingImplementation.h"
+#include "Platform/ipc/BusDriver.h"
+#include "Platform/ipc/DBusNotificationCenter.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/ipc/SenderCheck.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+
+namespace agent_testing {
+namespace {
+
+constexpr std::uint32_t kModel = 0x24082;
+constexpr std::uint32_t kUnit = 0x0A1B2C3D;
+
+class AgentBusScenario : public AgentDeviceRig {
+ protected:
+  AgentBusScenario() : AgentDeviceRig("agent-bus") {}
+
+  void SetUp() override {
+    if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    AgentDeviceRig::SetUp();
+    RecordingImplementation::registerClass();
+    bus = std::make_unique<ipc::testing::PrivateBus>();
+    ipc::DBusNotificationCenter::Options options;
+    options.address = bus->address();
+    notifications = std::make_unique<ipc::DBusNotificationCenter>(options);
+    clientNotifications = std::make_unique<ipc::DBusNotificationCenter>(options);
+    connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
+    driver = std::make_unique<ipc::BusDriver>(*connection, mainLoop, [](const std::string&) {});
+    connection->requestName(agent::kDaemonBusName);
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", dataDir + "/defaults");
+
+    QBDeviceIoManager::Configuration configuration;
+    configuration.facade = &facade;
+    configuration.persistentDataDirectory = dataDir + "/featurecache";
+    configuration.userDefaults = userDefaults.get();
+    configuration.ambrelFile = dataDir + "/none.plist";
+    configuration.updatesFolder = dataDir + "/none";
+    devices = std::make_unique<AgentDeviceManager>(configuration);
+
+    agent::QBDaemonAPI::Context context;
+    context.loop = &mainLoop;
+    context.notifications = notifications.get();
+    context.settings = &QBSettingsManager::instance();
+    context.userDefaults = userDefaults.get();
+    context.devices = devices.get();
+    context.neighbours = agent::testing::recordingNeighbours(journalLines);
+    context.bundleVersion = "1.0";
+    context.applicationSupportFolder = dataDir + "/support";
+    context.resourcesFolder = dataDir + "/resources";
+    context.homeFolder = dataDir;
+    context.osVersionLegacy = "120";
+    api = std::make_unique<agent::QBDaemonAPI>(context);
+    server = std::make_unique<agent::DaemonAccessServer>(
+        *api, *connection, ::geteuid(), std::make_unique<ipc::BusSenderCheck>(*connection, [this] { driver->refresh(); }),
+        [this] { driver->refresh(); });
+    server->install();
+    driver->refresh();
+
+    clientNotifications->addObserver(agent::kNotificationDeviceNotification, mainLoop,
+                                     [this](const ipc::Notification& notification) {
+                                       deviceNotifications.push_back(notification.userInfo);
+                                     });
+    removedObserver = DeviceNotificationCenter::defaultCenter().addObserver(
+        kDeviceRemovedNotification,
+        [this](const std::string&, QBDravikDevice*, const plist::Dictionary&) { ++removedNotices; });
+  }
+
+  void TearDown() override {
+    if (!bus) return;
+    DeviceNotificationCenter::defaultCenter().removeObserver(removedObserver);
+    server.reset();
+    api.reset();  // lets the device layer go
+    devices.reset();
+    driver.reset();
+    connection.reset();
+    clientNotifications.reset();
+    notifications.reset();
+    AgentDeviceRig::TearDown();
+    RecordingImplementation::unregisterClass();
+  }
+
+  // Calls the server from a client thread while the main loop serves it.
+  template <class Call>
+  void callOverTheBus(Call call) {
+    auto done = std::async(std::launch::async, [this, call] {
+      ipc::DaemonAccessClient client(bus->address());
+      call(client);
+    });
+    ASSERT_TRUE(runMainUntil([&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    done.get();
+  }
+
+  std::string lastSetup() {
+    auto lines = RecordingImplementation::linesStartingWith("0x4082 setup");
+    return lines.empty() ? std::string() : lines.back();
+  }
+
+  agent::testing::Journal journalLines = std::make_shared<std::vector<std::string>>();
+  std::unique_ptr<ipc::testing::PrivateBus> bus;
+  std::unique_ptr<ipc::DBusNotificationCenter> notifications;
+  std::unique_ptr<ipc::DBusNotificationCenter> clientNotifications;
+  std::unique_ptr<sdbus::IConnection> connection;
+  std::unique_ptr<ipc::BusDriver> driver;
+  std::unique_ptr<defaults::UserDefaults> userDefaults;
+  std::unique_ptr<AgentDeviceManager> devices;
+  std::unique_ptr<agent::QBDaemonAPI> api;
+  std::unique_ptr<agent::DaemonAccessServer> server;
+  std::vector<plist::Dictionary> deviceNotifications;
+  int removedNotices = 0;
+  DeviceNotificationCenter::ObserverId removedObserver = 0;
+};
+
+TEST_F(AgentBusScenario, DeviceIsSetUpAgainWithSettingsFromTheBusAndAnnouncesProfiles) {
+  // No stored settings yet: the arrival makes them from the implementations' defaults.
+  Model model = makeModel(0x4082);
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(runMainUntil([&] { return lastSetup() == "0x4082 setup 1 1"; }));
+  ASSERT_EQ(QBDravikDevice::allInstances().size(), 1u);
+  auto object = QBDravikDevice::allInstances().front();
+  std::vector<int> ids;
+  for (const auto& implementation : object->featureImplementations()) ids.push_back(implementation->featureID());
+  EXPECT_EQ(ids, (std::vector<int>{0x0003, RecordingImplementation::kFeatureID}));
+  EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 onConnected").size(), 1u);
+
+  // New values over the bus: the setup round runs again with them.
+  callOverTheBus([](ipc::DaemonAccessClient& client) {
+    client.setDeviceSettingsUnitIdSettings(kModel, kUnit, {{RecordingImplementation::kWatchedKey, 7}});
+  });
+  ASSERT_TRUE(runMainUntil([&] { return lastSetup() == "0x4082 setup 2 7"; }));
+
+  // A profile added with profiles off: a bus client hears type 7 {"profilesEnabled": true}.
+  deviceNotifications.clear();
+  bool added = false;
+  callOverTheBus([&added](ipc::DaemonAccessClient& client) {
+    client.call(agent::kDaemonAccessInterface, "addProfileForPidUnitIdWithNameWithBundleIdWithAppPath",
+                [](sdbus::Message& m) {
+                  m << kModel << kUnit << std::string("Editor") << std::string("corvane-editor")
+                    << std::string("/usr/bin/corvane-editor");
+                },
+                [&added](sdbus::Message& m) { m >> added; });
+  });
+  EXPECT_TRUE(added);
+  ASSERT_TRUE(runMainUntil([&] {
+    for (const auto& info : deviceNotifications)
+      if (info.getInteger("notificationType") == 7) return true;
+    return false;
+  }));
+  const plist::Dictionary* announced = nullptr;
+  for (const auto& info : deviceNotifications)
+    if (info.getInteger("notificationType") == 7) announced = &info;
+  EXPECT_EQ(announced->getInteger("productId"), kModel);
+  EXPECT_EQ(announced->getInteger("unitId"), kUnit);
+  ASSERT_TRUE(announced->getDict("data"));
+  EXPECT_EQ(*announced->getDict("data"), (plist::Dictionary{{"profilesEnabled", true}}));
+
+  // Unplugged: removed, and no live object is left.
+  ASSERT_TRUE(backend.detach("/sim/usb-1"));
+  ASSERT_TRUE(runMainUntil([&] { return QBDravikDevice::allInstances().empty(); }));
+  EXPECT_EQ(removedNotices, 1);
+}
+
+}  // namespace
+}  // namespace agent_testing
