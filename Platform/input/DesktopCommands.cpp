@@ -20,6 +20,9 @@ std::string_view desktopCommandName(DesktopCommand command) {
     case DesktopCommand::Launchpad: return "Launchpad";
     case DesktopCommand::Dashboard: return "Dashboard";
     case DesktopCommand::NotificationCenterToggle: return "NotificationCenterToggle";
+    case DesktopCommand::MoveToLeftSpace: return "MoveToLeftSpace";
+    case DesktopCommand::MoveToRightSpace: return "MoveToRightSpace";
+    case DesktopCommand::MoveToRightApplication: return "MoveToRightApplication";
   }
   return "?";
 }

@@ -1,7 +1,10 @@
 #pragma once
-// Desktop commands the injector cannot express as input events (overview of windows,
-// show desktop, application launcher, notification centre). The desktop layer installs
-// a handler at start-up; without one the commands are logged and dropped.
+// Desktop commands: the overview of windows, show desktop, the application launcher,
+// the notification centre, and switching workspaces and applications. The desktop
+// layer installs a handler at start-up that knows the running desktop's way of doing
+// them. Without a handler (or when it declines) the launcher commands are logged and
+// dropped, and the switching commands post their key chords (Control+Arrow,
+// Command+Tab).
 
 #include <memory>
 #include <string_view>
@@ -15,6 +18,9 @@ enum class DesktopCommand {
   Launchpad,
   Dashboard,
   NotificationCenterToggle,
+  MoveToLeftSpace,
+  MoveToRightSpace,
+  MoveToRightApplication,
 };
 
 std::string_view desktopCommandName(DesktopCommand command);
@@ -22,7 +28,8 @@ std::string_view desktopCommandName(DesktopCommand command);
 class DesktopCommands {
  public:
   virtual ~DesktopCommands() = default;
-  virtual void perform(DesktopCommand command) = 0;
+  // True when the command was carried out.
+  virtual bool perform(DesktopCommand command) = 0;
   virtual bool isNotificationCenterOpen() { return false; }
 
   static std::shared_ptr<DesktopCommands> shared();

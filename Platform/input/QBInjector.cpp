@@ -69,13 +69,16 @@ QBInjectorFactory::Maker& maker() {
 
 OutputQueue* output() { return OutputQueue::sharedForPosting(); }
 
+// True when the desktop layer carried the command out.
+bool desktopPerformed(DesktopCommand command) {
+  auto handler = DesktopCommands::shared();
+  return handler && handler->perform(command);
+}
+
 void performDesktopCommand(DesktopCommand command) {
-  if (auto handler = DesktopCommands::shared()) {
-    handler->perform(command);
-    return;
-  }
+  if (desktopPerformed(command)) return;
   log(LogLevel::Warning, "QBInjector",
-      "no desktop handler for " + std::string(desktopCommandName(command)) + ", command dropped");
+      "the desktop did not carry out " + std::string(desktopCommandName(command)) + ", command dropped");
 }
 
 bool moveToSpace(uint16_t arrowKey) {
@@ -120,8 +123,13 @@ void QBInjector::InjectShowDesktop() { performDesktopCommand(DesktopCommand::Sho
 void QBInjector::InjectLaunchpad() { performDesktopCommand(DesktopCommand::Launchpad); }
 void QBInjector::InjectDashboard() { performDesktopCommand(DesktopCommand::Dashboard); }
 
-bool QBInjector::InjectMoveToLeftSpace() { return moveToSpace(0x7b); }
-bool QBInjector::InjectMoveToRightSpace() { return moveToSpace(0x7c); }
+bool QBInjector::InjectMoveToLeftSpace() {
+  return desktopPerformed(DesktopCommand::MoveToLeftSpace) || moveToSpace(0x7b);
+}
+
+bool QBInjector::InjectMoveToRightSpace() {
+  return desktopPerformed(DesktopCommand::MoveToRightSpace) || moveToSpace(0x7c);
+}
 
 QBInjector::QBInjector(double unit, double width, double height, QBGestureLogger* logger,
                        std::shared_ptr<InjectorSharedState> shared)
@@ -408,8 +416,8 @@ void QBInjector::postGesture(GestureEvent event) {
     shared_->sentTouchData = true;
   }
   if (logger_) logger_->logActionEventTime(event, event.actionTime);
-  if (gestureSink_) {
-    gestureSink_->postGestureEvent(event);
+  if (gestureTranslator_) {
+    gestureTranslator_->postGestureEvent(event);
     return;
   }
   static std::atomic<bool> logged{false};
@@ -468,6 +476,7 @@ bool QBInjector::InjectDictionaryLookup() {
 }
 
 bool QBInjector::InjectMoveToRightApplication() {
+  if (desktopPerformed(DesktopCommand::MoveToRightApplication)) return true;
   return PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, true) && PostDelay(100ms) &&
          PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, false);
 }

@@ -88,13 +88,16 @@ class QBInjector {
 
   // Control+Command+D, unless silent.
   bool InjectDictionaryLookup();
-  // Command+Tab: Tab down, 100 ms (a queue delay), Tab up.
+  // The desktop's switch to the next application; without a desktop handler (or when it
+  // declines) Command+Tab: Tab down, 100 ms (a queue delay), Tab up.
   bool InjectMoveToRightApplication();
   // Asked of the desktop layer; false without one.
   bool isNotificationCenterOpen();
   static void injectNotificationCenterToggle();
 
-  void setGestureEventSink(std::shared_ptr<GestureEventSink> sink) { gestureSink_ = std::move(sink); }
+  void setGestureTranslator(std::shared_ptr<GestureTranslator> translator) {
+    gestureTranslator_ = std::move(translator);
+  }
 
   // One key down or up. The key follows the current layout (correctedScanCode). On a
   // key down the modifier keys of `flags` (Shift, Control, Option, Command) are held
@@ -118,7 +121,8 @@ class QBInjector {
   static void InjectLaunchpad();
   static void InjectDashboard();
 
-  // Control+Left Arrow / Control+Right Arrow, then Control up.
+  // The desktop's switch to the workspace on the left / right; without a desktop
+  // handler (or when it declines) Control+Left Arrow / Control+Right Arrow, then Control up.
   static bool InjectMoveToLeftSpace();
   static bool InjectMoveToRightSpace();
 
@@ -136,7 +140,7 @@ class QBInjector {
   double height_;
   QBGestureLogger* logger_;
   std::shared_ptr<InjectorSharedState> shared_;
-  std::shared_ptr<GestureEventSink> gestureSink_;
+  std::shared_ptr<GestureTranslator> gestureTranslator_;
   bool natural_ = false;
   bool silentPlayback_ = false;
   bool samePointsInNextEvent_ = false;

@@ -61,9 +61,9 @@ class QBGestureLogger {
 };
 
 // Where gesture events go: the gesture translator, which knows the desktop's gestures.
-class GestureEventSink {
+class GestureTranslator {
  public:
-  virtual ~GestureEventSink() = default;
+  virtual ~GestureTranslator() = default;
   virtual void postGestureEvent(const GestureEvent& event) = 0;
 };
 

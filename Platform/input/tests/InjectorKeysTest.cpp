@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/input/DesktopCommands.h"
 #include "Platform/input/IOHIDSystemUtils.h"
 #include "Platform/input/KeyboardLayout.h"
 #include "Platform/input/OutputQueue.h"
@@ -156,6 +157,62 @@ TEST_F(InjectorKeys, ReleaseAllEndsWhatTheActionsHold) {
   QBInjector::PostMouseButton(1, true);
   EXPECT_TRUE(QBInjector::ReleaseAll());
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "ptr BTN_RIGHT 1", "ptr BTN_RIGHT 0", "kbd KEY_LEFTCTRL 0"}));
+}
+
+class RecordingDesktop final : public DesktopCommands {
+ public:
+  explicit RecordingDesktop(bool accepts) : accepts(accepts) {}
+  bool perform(DesktopCommand command) override {
+    commands.push_back(command);
+    return accepts;
+  }
+  bool isNotificationCenterOpen() override { return true; }
+  const bool accepts;
+  std::vector<DesktopCommand> commands;
+};
+
+// Installs a desktop handler for one test.
+struct DesktopScope {
+  explicit DesktopScope(std::shared_ptr<DesktopCommands> handler) { DesktopCommands::setShared(std::move(handler)); }
+  ~DesktopScope() { DesktopCommands::setShared(nullptr); }
+};
+
+TEST_F(InjectorKeys, DesktopCommandsGoToTheDesktopLayer) {
+  auto desktop = std::make_shared<RecordingDesktop>(true);
+  DesktopScope installed(desktop);
+  QBInjector injector(0, 3, 3, nullptr);
+  QBInjector::InjectMissionControl();
+  QBInjector::InjectAppExpose();
+  QBInjector::InjectShowDesktop();
+  QBInjector::InjectLaunchpad();
+  QBInjector::InjectDashboard();
+  QBInjector::injectNotificationCenterToggle();
+  EXPECT_TRUE(QBInjector::InjectMoveToLeftSpace());
+  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace());
+  EXPECT_TRUE(injector.InjectMoveToRightApplication());
+  EXPECT_TRUE(injector.isNotificationCenterOpen());
+  EXPECT_EQ(desktop->commands,
+            (std::vector<DesktopCommand>{DesktopCommand::MissionControl, DesktopCommand::AppExpose,
+                                         DesktopCommand::ShowDesktop, DesktopCommand::Launchpad,
+                                         DesktopCommand::Dashboard, DesktopCommand::NotificationCenterToggle,
+                                         DesktopCommand::MoveToLeftSpace, DesktopCommand::MoveToRightSpace,
+                                         DesktopCommand::MoveToRightApplication}));
+  EXPECT_TRUE(run().empty()) << "the desktop did it: no chords";
+}
+
+TEST_F(InjectorKeys, SwitchingFallsBackToChordsWhenTheDesktopDeclines) {
+  auto desktop = std::make_shared<RecordingDesktop>(false);
+  DesktopScope installed(desktop);
+  QBInjector injector(0, 3, 3, nullptr);
+  EXPECT_TRUE(QBInjector::InjectMoveToRightSpace());
+  EXPECT_TRUE(injector.InjectMoveToRightApplication());
+  QBInjector::InjectLaunchpad();  // declined: dropped
+  loop.advance(100ms);
+  EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_RIGHT 1", "kbd KEY_RIGHT 0", "kbd KEY_LEFTCTRL 0",
+                          "kbd KEY_LEFTMETA 1", "kbd KEY_TAB 1", "kbd KEY_TAB 0", "kbd KEY_LEFTMETA 0"}));
+  EXPECT_EQ(desktop->commands.size(), 3u);
+  DesktopCommands::setShared(nullptr);
+  EXPECT_FALSE(injector.isNotificationCenterOpen());
 }
 
 TEST(InjectorWithoutOutput, ClaimsNothing) {

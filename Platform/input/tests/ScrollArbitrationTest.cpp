@@ -31,7 +31,7 @@ class RecordingLogger final : public QBGestureLogger {
   std::vector<uint64_t> times;
 };
 
-class RecordingGestureSink final : public GestureEventSink {
+class RecordingTranslator final : public GestureTranslator {
  public:
   void postGestureEvent(const GestureEvent& event) override { posted.push_back(event); }
   std::vector<GestureEvent> posted;
@@ -53,8 +53,8 @@ class ScrollArbitration : public ::testing::Test {
     sink = owned.get();
     queue = std::make_unique<OutputQueue>(loop, std::move(owned));
     scope = std::make_unique<OutputQueue::SharedScope>(*queue);
-    gestures = std::make_shared<RecordingGestureSink>();
-    injector.setGestureEventSink(gestures);
+    gestures = std::make_shared<RecordingTranslator>();
+    injector.setGestureTranslator(gestures);
   }
 
   void scroll(const Scroll& s, uint64_t time = 1000) {
@@ -79,7 +79,7 @@ class ScrollArbitration : public ::testing::Test {
   RecordingSink* sink;
   std::unique_ptr<OutputQueue> queue;
   std::unique_ptr<OutputQueue::SharedScope> scope;
-  std::shared_ptr<RecordingGestureSink> gestures;
+  std::shared_ptr<RecordingTranslator> gestures;
 };
 
 TEST_F(ScrollArbitration, WheelScrollLeavesAsLinesAndHighResolutionUnits) {
