@@ -1,5 +1,7 @@
 #include "CrossPlatform/vurov/Source/Feature.h"
 
+#include <algorithm>
+
 // The feature base always brings the firmware-information feature along.
 #include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
 
@@ -18,6 +20,18 @@ void set_last_error(ErrorCode code, const char* text = nullptr) {
 }
 
 const char* protocol_name(FeatureProtocol protocol) { return feature_protocol_name(protocol); }
+
+// Where the payload of an answer ends: the device layer reads every report as if it were
+// zero-extended, so the report id tells how many bytes the device really sent.
+size_t payload_end(const std::vector<Byte>& reply) {
+  size_t sent = reply.size();
+  switch (reply[vextor::kReportId]) {
+    case vextor::kShortReportId: sent = vextor::kShortReportSize; break;
+    case vextor::kLongReportId: sent = vextor::kLongReportSize; break;
+    default: break;
+  }
+  return std::min(sent, reply.size());
+}
 
 }  // namespace
 
@@ -79,7 +93,7 @@ bool Feature::send_blocking(const char* what, int function, const std::vector<By
     return false;
   }
   const size_t entry_size = response.size();
-  response.assign(reply.begin() + vextor::kParams, reply.end());
+  response.assign(reply.begin() + vextor::kParams, reply.begin() + payload_end(reply));
   if (pad_to_entry_size && response.size() < entry_size) response.resize(entry_size, 0);
   return true;
 }

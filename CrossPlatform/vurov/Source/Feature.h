@@ -5,7 +5,9 @@
 // and the factory that creates feature objects by feature id.
 //
 // A request built here: 0x10 (0x11 from 8 bytes on), 0xFF, the feature index,
-// (function << 4 | the device's software id), then the parameters, unpadded.
+// (function << 4 | the device's software id), then the parameters, unpadded. The payload of
+// a blocking request's answer is what the device sent after the header: 3 bytes from a short
+// report, 16 from a long one (zero-extended to the response vector's length before the call).
 
 #include <cstdint>
 #include <map>

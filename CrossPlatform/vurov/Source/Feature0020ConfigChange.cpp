@@ -5,46 +5,58 @@
 namespace vurov {
 namespace {
 
+using namespace feature_frame;
+
 constexpr const char* kTag = "Feature0020ConfigChange";
-bool inclusion = false;
+constexpr size_t kCookieBytes = 2;
+
+std::vector<Byte> cookieBytes(unsigned cookie) { return {high_byte(cookie), low_byte(cookie)}; }
 
 }  // namespace
 
 future<IIFeature0020ConfigChange::GetCookieResponse> Feature0020ConfigChange::GetCookie() {
-  auto reply = send(kGetCookieFunction, {}, Cached::No, {}, {}, 0, RequestOptions::None);
-  return reply.on(immediate()).then(
-      [](future<std::vector<Byte>> answered) {
-        std::vector<Byte> payload = answered.get();
-        if (payload.size() < 2) payload.resize(2, 0);
+  return decoded<GetCookieResponse>(
+      *this, kGetCookieFunction, {}, Cached::No, kCookieBytes,
+      [](const std::vector<Byte>& payload) {
         GetCookieResponse r;
-        r.cookie = static_cast<uint16_t>(payload[0] << 8 | payload[1]);
+        r.cookie = static_cast<uint16_t>(be16(payload, 0));
         VUROV_TRACE(kTag, 2, "Feature0020ConfigChange::GetCookie() -> cookie=0x%04x", r.cookie);
         return r;
       },
-      "decoding Feature0020ConfigChange::GetCookieResponse");
+      "decoding Feature0020ConfigChange::GetCookie response");
 }
 
 future<void> Feature0020ConfigChange::SetComplete(uint16_t cookie) {
   VUROV_TRACE(kTag, 2, "Feature0020ConfigChange::SetComplete(cookie=0x%04x", cookie);
-  auto reply = send(kSetCompleteFunction, {static_cast<Byte>(cookie >> 8), static_cast<Byte>(cookie)}, Cached::No,
-                    {}, {}, 0, RequestOptions::None);
-  return reply.on(immediate()).then([](future<std::vector<Byte>> answered) { answered.get(); },
-                                    "Feature0020ConfigChange::SetComplete answered");
+  return acknowledged(*this, kSetCompleteFunction, cookieBytes(cookie), Cached::No,
+                      "decoding Feature0020ConfigChange::SetComplete response");
 }
 
-IFeatureForceInclusion0020::IFeatureForceInclusion0020() {
-  if (!inclusion) inclusion = true;
-}
-
-namespace {
-
-[[maybe_unused]] const bool registered = [] {
-  inclusion = true;
-  Feature::FeatureFactory::register_feature(typeid(IFeature0020ConfigChange), 0x0020,
-                                            &FeatureCreator<Feature0020ConfigChange>::create_feature,
-                                            FeatureProtocol::Vxr20);
+bool Feature0020ConfigChange::GetConfigurationCookie(unsigned short* cookie) {
+  std::vector<Byte> payload;
+  if (!request(*this, kGetCookieFunction, {}, Cached::No, kCookieBytes, payload)) return false;
+  if (cookie) *cookie = static_cast<unsigned short>(be16(payload, 0));
   return true;
-}();
+}
 
-}  // namespace
+bool Feature0020ConfigChange::SetConfigurationComplete(unsigned short cookie) {
+  std::vector<Byte> payload;
+  return request(*this, kSetCompleteFunction, cookieBytes(cookie), Cached::No, 0, payload);
+}
+
+void Feature0020ConfigChange::onUnexpectedResponse(unsigned function, unsigned swid,
+                                                   const std::vector<Byte>& payload) {
+  VUROV_TRACE(kTag, 2, "Feature0020ConfigChange::onUnexpectedResponse(func=%d, swid=0x%x)", function, swid);
+  if (function != kSetCompleteFunction) return;
+  if (payload.size() < kCookieBytes) {
+    fail(ErrorCode::CommandResponseInvalid);
+    return;
+  }
+  const auto cookie = static_cast<unsigned short>(be16(payload, 0));
+  Producer<ConfigReport>::produce([swid, cookie](ConfigReport* s) { s->onCookieSet(swid, cookie); },
+                                  "Feature0020ConfigChange::ConfigReport::onCookieSet");
+}
+
+VUROV_FEATURE_REGISTRATION(0020, IFeature0020ConfigChange, Feature0020ConfigChange)
+
 }  // namespace vurov

@@ -4,18 +4,11 @@
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
 namespace vurov {
-namespace {
-
-bool inclusion = false;
-
-}  // namespace
 
 void Feature1D4BWirelessStatus::onFeatureReport(int /*function*/, const std::vector<Byte>& payload) {
   VUROV_TRACE("Feature1D4BWirelessStatus", 2, "Feature1D4BWirelessStatus::onFeatureReport");
   if (payload.size() < 3) {
-    errcode = ErrorCode::CommandResponseTooShort;
-    errcode_str = nullptr;
-    errcode_sys = 0;
+    feature_frame::fail(ErrorCode::CommandResponseTooShort);
     return;
   }
   const bool reconnect = payload[0] == 1;
@@ -28,19 +21,6 @@ void Feature1D4BWirelessStatus::onFeatureReport(int /*function*/, const std::vec
       "Feature1D4BWirelessStatus::Report::onWirelessStatusEvent");
 }
 
-IFeatureForceInclusion1D4B::IFeatureForceInclusion1D4B() {
-  if (!inclusion) inclusion = true;
-}
+VUROV_FEATURE_REGISTRATION(1D4B, IFeature1D4BWirelessStatus, Feature1D4BWirelessStatus)
 
-namespace {
-
-[[maybe_unused]] const bool registered = [] {
-  inclusion = true;
-  Feature::FeatureFactory::register_feature(typeid(IFeature1D4BWirelessStatus), 0x1D4B,
-                                            &FeatureCreator<Feature1D4BWirelessStatus>::create_feature,
-                                            FeatureProtocol::Vxr20);
-  return true;
-}();
-
-}  // namespace
 }  // namespace vurov

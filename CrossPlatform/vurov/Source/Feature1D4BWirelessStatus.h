@@ -3,7 +3,7 @@
 // its configuration again, or that its power switch was used. Each report with at least
 // three payload bytes becomes one onWirelessStatusEvent for the subscribers.
 
-#include "CrossPlatform/vurov/Source/Feature.h"
+#include "CrossPlatform/vurov/Source/FeatureFrame.h"
 #include "CrossPlatform/vurov/Source/Publication.h"
 
 namespace vurov {
@@ -32,10 +32,6 @@ class Feature1D4BWirelessStatus : public Feature,
   void onFeatureReport(int function, const std::vector<Byte>& payload) override;
 };
 
-class IFeatureForceInclusion1D4B {
- public:
-  IFeatureForceInclusion1D4B();
-};
-static IFeatureForceInclusion1D4B ForceInclusion1D4B;
+VUROV_FEATURE_FORCE_INCLUSION(1D4B)
 
 }  // namespace vurov

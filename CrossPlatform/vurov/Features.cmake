@@ -1,0 +1,16 @@
+# The feature classes of the device features the agent uses (identity, battery, lighting,
+# hosts, backlight, special keys): vurov_features, on top of the request engine and the
+# feature objects the device itself needs (vurov_discovery).
+
+corv_library(vurov_features STATIC
+  SOURCES
+    Source/Feature1B04SpecialKeys.cpp
+  PUBLIC_LIBS vurov_discovery)
+
+# Each feature against the simulator, over the HID layer.
+corv_test(vurov_features_tests
+  SOURCES
+    tests/FeatureRig.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
+    tests/SpecialKeysFeatureTest.cpp
+  LIBS vurov_features vurov_macos vurov_receiver corv_simulator
+  TSAN)

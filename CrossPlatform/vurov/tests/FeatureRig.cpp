@@ -1,0 +1,60 @@
+#include "CrossPlatform/vurov/tests/FeatureRig.h"
+
+namespace vurov::testing {
+
+std::string hexText(const std::vector<Byte>& bytes) {
+  std::string out;
+  char text[4];
+  for (Byte b : bytes) {
+    std::snprintf(text, sizeof text, "%02X", b);
+    out += text;
+  }
+  return out;
+}
+
+std::string hexList(const std::vector<unsigned>& values) {
+  std::string out;
+  char text[16];
+  for (unsigned v : values) {
+    std::snprintf(text, sizeof text, out.empty() ? "%02X" : " %02X", v);
+    out += text;
+  }
+  return out;
+}
+
+std::shared_ptr<Device> FeatureRig::deviceWith(std::vector<sim::VextorFeature> features, uint8_t replyReportId) {
+  auto& m = model(firmwareActiveAt(0, 1), std::move(features));
+  if (replyReportId != 0x11) {
+    // The same features on a device that answers in reports of another size.
+    auto other = std::make_shared<sim::VextorDevice>(sim::VextorDevice::Options{4, 2, replyReportId});
+    for (size_t i = 2; i < m.device->features().size(); ++i) other->addFeature(m.device->features()[i]);
+    m.device = other;
+  }
+  served_model = &m;
+  sim = &serve(m);
+  served = device();
+  return served;
+}
+
+std::vector<std::string> FeatureRig::requests(size_t from, bool withReportId) {
+  std::vector<std::string> out;
+  const auto received = sim->received();
+  const uint8_t index = sim->model().indexOf(static_cast<uint16_t>(underTest));
+  for (size_t i = from; i < received.size(); ++i) {
+    Bytes r = received[i].report;
+    if (r.size() < 4 || r[2] != index) continue;
+    Bytes params(r.begin() + 4, r.end());
+    while (!params.empty() && params.back() == 0) params.pop_back();
+    std::string line = std::to_string(r[3] >> 4) + " " + hexText(params);
+    if (withReportId) line = hexText({r[0]}) + " " + line;
+    out.push_back(line);
+  }
+  return out;
+}
+
+void FeatureRig::notify(unsigned id, unsigned function, const std::vector<Byte>& payload, unsigned swid) {
+  const uint8_t index = sim->model().indexOf(static_cast<uint16_t>(id));
+  sim->send(sim->model().makeReport(index, static_cast<uint8_t>(function << 4 | swid), payload));
+}
+
+}  // namespace vurov::testing

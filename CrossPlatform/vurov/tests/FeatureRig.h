@@ -1,0 +1,102 @@
+#pragma once
+// Feature classes end to end: a device object over the HID layer and a simulated device
+// that has the feature under test, the request bytes each call put on the wire, and a log
+// of the events that subscribers received on executors of their own.
+
+#include <condition_variable>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/JobQueue.h"
+#include "CrossPlatform/vurov/tests/DeviceTestRig.h"
+
+namespace vurov::testing {
+
+// Events as texts, in the order they arrived; waits for them without sleeping.
+class EventLog {
+ public:
+  void add(std::string line) {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(std::move(line));
+    changed_.notify_all();
+  }
+  // The lines once there are at least n (after 30 s, whatever there is).
+  std::vector<std::string> waitFor(size_t n) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return lines_.size() >= n; });
+    return lines_;
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+};
+
+// A serial executor of a subscriber's own: its jobs run one after the other, in order.
+class SerialExecutor {
+ public:
+  explicit SerialExecutor(std::string name = "subscriber") : queue_(std::move(name), job_queue_type::nonblocking, 1) {}
+  ~SerialExecutor() { queue_.stop(); }
+  safe_executor executor() { return safe_executor(queue_.get_executor_impl()); }
+  // Waits until every job handed over so far has run.
+  void drain() {
+    auto ran = std::make_shared<std::promise<void>>();
+    auto done = ran->get_future();
+    queue_.run_job(job([ran] { ran->set_value(); }, nullptr, "drain"));
+    done.wait_for(std::chrono::seconds(30));
+  }
+  void stop() { queue_.stop(); }
+
+ private:
+  job_queue queue_;
+};
+
+std::string hexText(const std::vector<Byte>& bytes);
+// "%02X" of each value, joined by blanks.
+std::string hexList(const std::vector<unsigned>& values);
+
+class FeatureRig : public DeviceRig {
+ protected:
+  void TearDown() override {
+    served.reset();
+    DeviceRig::TearDown();
+  }
+
+  // A served device with `features` besides firmware information and the cookie, and the
+  // device object over it.
+  std::shared_ptr<Device> deviceWith(std::vector<sim::VextorFeature> features, uint8_t replyReportId = 0x11);
+
+  // The feature object of `id` as interface T.
+  template <class T>
+  std::shared_ptr<T> featureOf(unsigned id) {
+    underTest = id;
+    return std::dynamic_pointer_cast<T>(served->feature_by_id(id));
+  }
+
+  // The requests for the feature under test (the last one featureOf looked up) received
+  // from `from` on, each as "<function> <parameters in hex>" with the report id in front
+  // when `withReportId`; trailing zero padding is left out.
+  std::vector<std::string> requests(size_t from = 0, bool withReportId = false);
+  size_t mark() { return traffic(*sim); }
+  // Sends a report of the device's own for the feature with `id`.
+  void notify(unsigned id, unsigned function, const std::vector<Byte>& payload, unsigned swid = 0);
+
+  Model* served_model = nullptr;
+  sim::SimulatedDevice* sim = nullptr;
+  std::shared_ptr<Device> served;
+  unsigned underTest = 0;
+};
+
+}  // namespace vurov::testing
