@@ -15,6 +15,7 @@
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
+#include "CrossPlatform/vurov/Source/IDevice.h"
 #include "Platform/defaults/UserDefaults.h"
 
 extern char** environ;
@@ -468,8 +469,46 @@ void QBDaemonAPI::_updateUI() {
   API_LOG(3, "[_updateUI] H. exit, daemon exposed %d devices to UI", int(filteredDevices_.size()));
 }
 
+plist::Dictionary QBDaemonAPI::hoplineDictionaryFromSettings(const plist::Dictionary& settings) {
+  const plist::Array* hosts = settings.getArray("hostsInfo");
+  if (!hosts) return {};
+  const plist::Array* platforms = settings.getArray("platformInfo");
+  plist::Array out;
+  std::int64_t current = -1;
+  for (size_t i = 0; i < hosts->size(); ++i) {
+    const plist::Dictionary* host = (*hosts)[i].asDict();
+    const plist::Dictionary empty;
+    const plist::Dictionary& entry = host ? *host : empty;
+    const plist::Value* osVersion = entry.get("OSVersion");
+    std::optional<std::string> version;
+    if (osVersion && osVersion->asString()) version = *osVersion->asString() == "10.16" ? "11.0" : *osVersion->asString();
+    std::string name = "unkown";
+    if (const plist::Value* paired = entry.get("HostIsPaired"); paired && paired->readBool().value_or(false)) {
+      const plist::Value* kind = entry.get("OSKind");
+      if (platforms && platforms->size() > i && kind && kind->readInteger().value_or(-1) == 0)
+        name = (*platforms)[i].stringOr("");
+      else
+        name = entry.getString("OSName");
+    }
+    const plist::Value* bus = entry.get("BusType");
+    if (!bus || bus->readInteger().value_or(0) == 0) name = "unkown";
+    const bool known = !name.empty() && name != "unkown";
+    out.push_back(plist::Dictionary{{"bus_type", bus ? *bus : plist::Value(0)},
+                                    {"host_index", std::int64_t(i)},
+                                    {"os_type", known ? name : std::string("unkown")},
+                                    {"os_version", known && version && !version->empty() ? *version : "0.0.0"}});
+    if (const plist::Value* isCurrent = entry.get("IsCurrentHost"); isCurrent && isCurrent->readBool().value_or(false))
+      current = std::int64_t(i);
+  }
+  return plist::Dictionary{{"current_host", current}, {"hosts", out}};
+}
+
 void QBDaemonAPI::sendAnalyticsOnDeviceArrived(const QBDeviceInfo& record, DeviceObject* device) {
   plist::Dictionary info{{"hopline", plist::Dictionary{}}, {"receiver", ""}, {"devices", ""}};
+  if (device && device->hasFeatureImplementation(0x1815))
+    info.set("hopline", hoplineDictionaryFromSettings(getDeviceSettingsUnitId(record.productId, record.unitId)));
+  if (device && (record.isConnectedOverTavrin() || record.isConnectedOverKestrin()))
+    if (auto library = device->internalDevicePtr()) info.set("receiver", library->path());
   auto& analytics = *context_.neighbours.analytics;
   if (record.isConnectedOverTavrin())
     analytics.deviceArrived("tavrin", record.productId, record.extendedModelId, record.unitId, {}, info);

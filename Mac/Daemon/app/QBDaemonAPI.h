@@ -193,6 +193,10 @@ class QBDaemonAPI : public AgentDeviceEvents {
   bool combinedDravikDevicesCapsLockState();
   bool combinedDravikDevicesCapsLockMenuBarIconEnabled();
   static std::uint32_t modelIdForProductId(std::uint32_t pid);
+  // The host channels of a device's settings for the arrival event: {"current_host",
+  // "hosts": [{"bus_type", "host_index", "os_type", "os_version"}]}; empty without
+  // "hostsInfo".
+  static plist::Dictionary hoplineDictionaryFromSettings(const plist::Dictionary& settings);
   static const char* notificationReasonString(std::int64_t reason);
 
   // -- AgentDeviceEvents (the device manager's reports)

@@ -166,6 +166,34 @@ TEST(DeviceNotifications, TheModelIdReplacesTheProductIdOnlyOnceItIsKnown) {
   EXPECT_EQ(record->deviceSerialNumber, "SN-9");
 }
 
+TEST(ArrivalAnalytics, HostChannelsFollowTheNamingAndVersionRules) {
+  using plist::Dictionary;
+  const Dictionary settings{
+      {"hostsInfo", plist::Value::array({
+                        Dictionary{{"OSVersion", "10.16"}, {"BusType", 2}, {"HostIsPaired", true}, {"OSKind", 1},
+                                   {"OSName", "macOS"}},
+                        Dictionary{{"OSVersion", "6.1"}, {"BusType", 1}, {"HostIsPaired", false}},
+                        Dictionary{{"OSVersion", "22.04"}, {"BusType", 2}, {"HostIsPaired", true}, {"OSKind", 0},
+                                   {"IsCurrentHost", true}},
+                        Dictionary{{"OSVersion", "1.0"}, {"HostIsPaired", true}, {"OSName", "Other"}},
+                    })},
+      {"platformInfo", plist::Value::array({"ignored", "ignored", "Linux"})}};
+  const auto hopline = QBDaemonAPI::hoplineDictionaryFromSettings(settings);
+  EXPECT_EQ(hopline.getInteger("current_host"), 2);
+  const plist::Array& hosts = *hopline.getArray("hosts");
+  ASSERT_EQ(hosts.size(), 4u);
+  EXPECT_EQ(hosts[0], plist::Value(Dictionary{{"bus_type", 2}, {"host_index", 0}, {"os_type", "macOS"},
+                                               {"os_version", "11.0"}}));
+  EXPECT_EQ(hosts[1], plist::Value(Dictionary{{"bus_type", 1}, {"host_index", 1}, {"os_type", "unkown"},
+                                               {"os_version", "0.0.0"}}));
+  EXPECT_EQ(hosts[2].get("os_type")->stringOr(""), "Linux");
+  EXPECT_EQ(hosts[3], plist::Value(Dictionary{{"bus_type", 0}, {"host_index", 3}, {"os_type", "unkown"},
+                                               {"os_version", "0.0.0"}}));
+  EXPECT_TRUE(QBDaemonAPI::hoplineDictionaryFromSettings(Dictionary{}).empty());
+  EXPECT_EQ(QBDaemonAPI::hoplineDictionaryFromSettings(Dictionary{{"hostsInfo", plist::Array{}}}),
+            (Dictionary{{"current_host", -1}, {"hosts", plist::Array{}}}));
+}
+
 TEST(DeviceNotifications, NotificationReasonNamesStopAtFive) {
   EXPECT_STREQ(QBDaemonAPI::notificationReasonString(5), "QBDaemonNotifStop");
   EXPECT_EQ(QBDaemonAPI::notificationReasonString(6), nullptr);
