@@ -4,13 +4,13 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <future>
+#include <optional>
 #include <map>
 #include <mutex>
 #include <thread>
 
 #include "Platform/ipc/BusDriver.h"
-#include "Platform/runloop/AsioRunLoop.h"
+#include "Platform/runloop/SerialQueue.h"
 
 namespace power {
 namespace {
@@ -30,23 +30,22 @@ void logLine(const std::string& text) { std::fprintf(stderr, "session: %s\n", te
 class LogindSessionEvents::Connection {
  public:
   Connection(std::string address, std::string sessionId)
-      : address_(std::move(address)), sessionId_(std::move(sessionId)) {
-    thread_ = std::thread([this] { loop_.run(); });
-  }
+      : address_(std::move(address)), sessionId_(std::move(sessionId)) {}
 
   ~Connection() {
-    call([this] { stopOnLoop(); });
-    loop_.stop();
-    thread_.join();
+    queue_.sync([this] {
+      stopOnLoop();
+      driver_.reset();
+      connection_.reset();
+    });
   }
 
+  // Runs `f` on the connection's thread and returns its result.
   template <class F>
   auto call(F f) -> decltype(f()) {
-    if (loop_.isCurrent()) return f();
-    std::packaged_task<decltype(f())()> task(std::move(f));
-    auto result = task.get_future();
-    loop_.perform([&task] { task(); });
-    return result.get();
+    std::optional<decltype(f())> result;
+    queue_.sync([&] { result = f(); });
+    return *result;
   }
 
   bool start(runloop::RunLoop& target, Handlers handlers) {
@@ -54,7 +53,7 @@ class LogindSessionEvents::Connection {
       if (!connection_) {
         connection_ = address_.empty() ? sdbus::createSystemBusConnection()
                                        : sdbus::createSessionBusConnectionWithAddress(address_);
-        driver_ = std::make_unique<ipc::BusDriver>(*connection_, loop_, [](const std::string& why) {
+        driver_ = std::make_unique<ipc::BusDriver>(*connection_, queue_.loop(), [](const std::string& why) {
           logLine("system bus connection failed: " + why);
         });
       }
@@ -140,8 +139,7 @@ class LogindSessionEvents::Connection {
 
   std::string address_;
   std::string sessionId_;
-  runloop::AsioRunLoop loop_{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
-  std::thread thread_;
+  runloop::SerialQueue queue_{"corv-logind"};
   std::unique_ptr<sdbus::IConnection> connection_;
   std::unique_ptr<ipc::BusDriver> driver_;
   std::unique_ptr<sdbus::IProxy> manager_;
@@ -160,7 +158,10 @@ bool LogindSessionEvents::start(runloop::RunLoop& loop, Handlers handlers) {
 }
 
 void LogindSessionEvents::stop() {
-  connection_->call([&] { connection_->stopOnLoop(); });
+  connection_->call([&] {
+    connection_->stopOnLoop();
+    return true;
+  });
 }
 
 }  // namespace power
