@@ -24,9 +24,11 @@
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
+#include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
+#include "Platform/desktop/StatusNotifierItems.h"
 #include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -65,6 +67,16 @@ bool isAdministrator() {
 std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager() {
   return std::make_unique<AgentDeviceManager>();
 }
+
+// The notice services this build has: the lock-key panel items.
+class PanelNoticeServices : public NoticeServices {
+ public:
+  explicit PanelNoticeServices(YMKeysLockStatusMenu& menu) : menu_(menu) {}
+  void capsLockMenuOff() override { menu_.setCapsLock(false); }
+
+ private:
+  YMKeysLockStatusMenu& menu_;
+};
 
 }  // namespace
 
@@ -124,7 +136,10 @@ int runAgentApplication(int, char**) {
 
   auto devices = makeAgentDeviceManager();
   power::LogindSessionEvents sessionEvents;
+  desktop::StatusNotifierItems panelItems(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
+  YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
   Neighbours neighbours;
+  neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
 
   QBDaemonAPI::Context apiContext;
   apiContext.loop = &loop;

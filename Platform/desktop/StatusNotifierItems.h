@@ -1,0 +1,42 @@
+#pragma once
+// Status items as StatusNotifierItem objects of the caller's session-bus connection
+// (/StatusNotifierItem/<id>, interface org.kde.StatusNotifierItem: Category, Id, Title,
+// Status, IconName), each registered by its object path with the panel's
+// org.kde.StatusNotifierWatcher. Without a watcher the items exist on the bus but no
+// panel shows them. Runs on the connection's loop; calls to the watcher are asynchronous.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Platform/desktop/StatusItems.h"
+
+namespace sdbus {
+class IConnection;
+class IObject;
+class IProxy;
+}  // namespace sdbus
+
+namespace desktop {
+
+class StatusNotifierItems : public StatusItems {
+ public:
+  StatusNotifierItems(sdbus::IConnection& connection, std::string applicationId, std::function<void()> afterCall);
+  ~StatusNotifierItems() override;
+
+  std::uint32_t add(const StatusItem& item) override;
+  void remove(std::uint32_t id) override;
+
+  static std::string objectPath(std::uint32_t id);
+
+ private:
+  sdbus::IConnection& connection_;
+  std::string applicationId_;
+  std::function<void()> afterCall_;
+  std::uint32_t lastId_ = 0;
+  std::map<std::uint32_t, std::unique_ptr<sdbus::IObject>> objects_;
+  std::unique_ptr<sdbus::IProxy> watcher_;
+};
+
+}  // namespace desktop
