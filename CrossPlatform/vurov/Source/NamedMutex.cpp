@@ -7,17 +7,26 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <mutex>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
 namespace {
 
 constexpr const char* kTag = "NamedMutex";
-constexpr std::string_view kPathPrefix = "/tmp/vurov_semaphore_";
+constexpr std::string_view kFolderPrefix = "vurov_semaphore_";
 constexpr std::string_view kNamePrefix = "corv_vxr_";
 constexpr int kProjectId = 'a';
+// Keys of one folder tried at most when other users hold sets under the first ones.
+constexpr int kProjectIds = 16;
+// The set: the lock itself, and the count of processes using it (above its first 1).
+constexpr int kLockSemaphore = 0;
+constexpr int kUsersSemaphore = 1;
+constexpr int kSetSize = 2;
 constexpr int kReadyRetries = 10;
 constexpr auto kReadyWait = std::chrono::milliseconds(500);
 constexpr std::string_view kSanitized = "&/<>\\|:";
@@ -56,6 +65,74 @@ bool prepareFolder(const std::string& path) {
   }
   return true;
 }
+
+// $XDG_RUNTIME_DIR when it is a real folder of this user that nobody else may write.
+std::string sessionRuntimeFolder() {
+  const char* folder = std::getenv("XDG_RUNTIME_DIR");
+  if (!folder || folder[0] != '/') return {};
+  struct stat st {};
+  if (::lstat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 022) != 0) {
+    VUROV_TRACE(kTag, 1, "Not using XDG_RUNTIME_DIR %s: not a private folder of this user", folder);
+    return {};
+  }
+  return folder;
+}
+
+// A set of this process's: removed at its normal end when no other process uses it.
+struct UsedSet {
+  int semid;
+  std::string folder;
+};
+
+class UsedSets {
+ public:
+  static UsedSets& instance() {
+    // Never destroyed before the exit handler has run.
+    static UsedSets* sets = [] {
+      auto* made = new UsedSets;
+      std::atexit([] { UsedSets::instance().release(); });
+      return made;
+    }();
+    return *sets;
+  }
+
+  void add(int semid, const std::string& folder) {
+    std::lock_guard lock(m_mutex);
+    forgetParentsSets();
+    for (const UsedSet& used : m_sets)
+      if (used.semid == semid) return;
+    // Counted once per process; undone by the system when the process is killed.
+    sembuf join{kUsersSemaphore, 1, SEM_UNDO};
+    if (::semop(semid, &join, 1) == 0) m_sets.push_back({semid, folder});
+  }
+
+ private:
+  // A child process inherits its parent's list, not its counts: it starts over.
+  void forgetParentsSets() {
+    if (m_pid == ::getpid()) return;
+    m_pid = ::getpid();
+    m_sets.clear();
+  }
+
+  void release() {
+    std::lock_guard lock(m_mutex);
+    forgetParentsSets();
+    for (const UsedSet& used : m_sets) {
+      sembuf leave{kUsersSemaphore, -1, static_cast<short>(SEM_UNDO | IPC_NOWAIT)};
+      if (::semop(used.semid, &leave, 1) != 0) continue;
+      // The last user when the count is back at its first 1: take it to 0 and remove.
+      sembuf last[] = {{kUsersSemaphore, -1, IPC_NOWAIT}, {kUsersSemaphore, 0, IPC_NOWAIT}};
+      if (::semop(used.semid, last, 2) != 0) continue;
+      ::semctl(used.semid, 0, IPC_RMID);
+      ::rmdir(used.folder.c_str());
+    }
+    m_sets.clear();
+  }
+
+  std::mutex m_mutex;
+  pid_t m_pid = ::getpid();
+  std::vector<UsedSet> m_sets;
+};
 
 }  // namespace
 
@@ -147,8 +224,27 @@ std::string NamedMutex::sanitize(const std::string& name) {
   return out;
 }
 
+std::string NamedMutex::runtimeFolder() {
+  if (std::string session = sessionRuntimeFolder(); !session.empty()) return session;
+  // Each candidate is tried in the same order by every process of the user, so all of
+  // them agree on the first one that is usable.
+  std::vector<std::string> candidates = {"/tmp/corvane-" + std::to_string(::getuid())};
+  if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    const std::string cache = std::string(home) + "/.cache";
+    candidates.push_back(cache + "/corvane/run");
+    ::mkdir(cache.c_str(), 0700);
+    ::mkdir((cache + "/corvane").c_str(), 0700);
+  }
+  for (const std::string& candidate : candidates)
+    if (prepareFolder(candidate)) return candidate;
+  return {};
+}
+
 std::string NamedMutex::rendezvousPath(const std::string& name) {
-  return std::string(kPathPrefix) + std::to_string(::getuid()) + "_" + std::string(kNamePrefix) + sanitize(name);
+  const std::string folder = runtimeFolder();
+  if (folder.empty()) return {};
+  return folder + "/" + std::string(kFolderPrefix) + std::to_string(::getuid()) + "_" + std::string(kNamePrefix) +
+         sanitize(name);
 }
 
 void NamedMutex::init(const std::string& name) {
@@ -157,14 +253,22 @@ void NamedMutex::init(const std::string& name) {
   VUROV_TRACE(kTag, 3, "Sanitized mutex name: %s", prefixed.c_str());
   std::string path = rendezvousPath(name);
   VUROV_TRACE(kTag, 3, "initializing semaphore name: %s", path.c_str());
-  if (path.size() >= PATH_MAX || !prepareFolder(path)) return;
-  key_t key = ::ftok(path.c_str(), kProjectId);
-  if (key == -1) {
-    VUROV_TRACE(kTag, 0, "Could not allocate key for system V semaphore!  errno=%d", errno);
-    return;
+  if (path.empty() || path.size() >= PATH_MAX || !prepareFolder(path)) return;
+  for (int project = kProjectId; project < kProjectId + kProjectIds; ++project) {
+    key_t key = ::ftok(path.c_str(), project);
+    if (key == -1) {
+      VUROV_TRACE(kTag, 0, "Could not allocate key for system V semaphore!  errno=%d", errno);
+      return;
+    }
+    m_semid = initsem(key, kSetSize);
+    if (m_semid != -1) {
+      UsedSets::instance().add(m_semid, path);
+      return;
+    }
+    // Another user's set under this key (or a set of another shape): the next key.
+    if (errno != EACCES && errno != EINVAL && errno != ETIME) break;
   }
-  m_semid = initsem(key, 1);
-  if (m_semid == -1) VUROV_TRACE(kTag, 0, "Could not allocate system V semaphore!  errno=%d", errno);
+  VUROV_TRACE(kTag, 0, "Could not allocate system V semaphore!  errno=%d", errno);
 }
 
 bool NamedMutex::lock() {

@@ -1,11 +1,21 @@
 #pragma once
 // A lock shared by every process of the suite that uses the same name: one System V
-// semaphore whose key derives from a rendezvous folder below /tmp. Lock and unlock
-// use SEM_UNDO, so the system frees the lock of a process that dies holding it.
+// semaphore whose key derives from a rendezvous folder inside the user's runtime folder.
+// Lock and unlock use SEM_UNDO, so the system frees the lock of a process that dies
+// holding it.
 //
-// The rendezvous folder carries the user id and is private to the user (0700); the
-// semaphore set is 0600 and must belong to the user. A failed wait is a failure:
-// lock() answers false and the caller does not hold the lock.
+// The runtime folder is $XDG_RUNTIME_DIR when it is a folder of the user's that nobody
+// else may write; else a 0700 folder of the user's own, "/tmp/corvane-<uid>" or, when
+// another user took that name, "$HOME/.cache/corvane/run". Other users cannot reach the
+// rendezvous folders inside it. The semaphore set is 0600 and must belong to the user:
+// when another user holds a set under the folder's key, the next key of the folder is
+// tried (every process of the user steps the same way), so a planted set cannot take the
+// lock away. A failed wait is a failure: lock() answers false and the caller does not
+// hold the lock.
+//
+// The set's second semaphore counts the processes using it (SEM_UNDO: a killed process
+// is no longer counted); when a process ends normally, it removes each set it used that
+// no other process uses any more, and its rendezvous folder.
 
 #include <sys/types.h>
 
@@ -32,7 +42,10 @@ class NamedMutex {
 
   // Each of & / < > \ | : becomes '_'.
   static std::string sanitize(const std::string& name);
-  // "/tmp/vurov_semaphore_<uid>_corv_vxr_<sanitized name>".
+  // The user's runtime folder (see above), made or checked; empty when none is usable.
+  static std::string runtimeFolder();
+  // "<runtime folder>/vurov_semaphore_<uid>_corv_vxr_<sanitized name>"; empty when there
+  // is no runtime folder.
   static std::string rendezvousPath(const std::string& name);
 
  private:

@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "CrossPlatform/vurov/Source/NamedMutex.h"
 
@@ -98,6 +101,54 @@ TEST(NamedMutex, WithoutTheFlagDestructionDoesNotFreeAndUnlockFreesOnlyWhatIsHel
   EXPECT_EQ(value(id), 0);
 }
 
+TEST(NamedMutex, RendezvousIsInThePrivateRuntimeFolder) {
+  char pattern[] = "/tmp/namedmutex-runtime-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::string runtime = pattern;
+  const char* old = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = old ? old : "";
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  EXPECT_EQ(NamedMutex::rendezvousPath("dev").rfind(runtime + "/vurov_semaphore_", 0), 0u);
+  // A runtime folder others may write is not used; the fallback is the user's own.
+  ::chmod(runtime.c_str(), 0777);
+  const std::string fallback = NamedMutex::rendezvousPath("dev");
+  EXPECT_EQ(fallback.rfind(runtime, 0), std::string::npos) << fallback;
+  EXPECT_EQ(fallback.rfind("/tmp/vurov_semaphore_", 0), std::string::npos) << fallback;
+  struct stat st {};
+  ASSERT_EQ(::lstat(NamedMutex::runtimeFolder().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::getuid());
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  if (old) {
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  ::rmdir(runtime.c_str());
+}
+
+TEST(NamedMutex, AProcessThatEndsRemovesTheSetsAndFoldersNoOneElseUses) {
+  // `users` other processes keep the lock in use while a child that used it ends.
+  for (bool otherUser : {false, true}) {
+    SCOPED_TRACE(otherUser);
+    std::string name = uniqueName("ends");
+    Cleanup cleanup{name};
+    std::optional<NamedMutex> beside;
+    if (otherUser) beside.emplace(name, 0, false);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      NamedMutex used(name, 0, true);
+      std::exit(used.held() ? 0 : 1);  // a normal end: exit handlers run
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat st {};
+    EXPECT_EQ(semaphoreOf(name) >= 0, otherUser);
+    EXPECT_EQ(::stat(NamedMutex::rendezvousPath(name).c_str(), &st) == 0, otherUser);
+  }
+}
+
 TEST(NamedMutex, FailedWaitIsAFailureNotAHeldLock) {
   NamedMutex none("", 0, true);
   EXPECT_EQ(none.semid(), -1);
@@ -150,26 +201,48 @@ class OtherUser : public ::testing::Test {
   }
 };
 
-TEST_F(OtherUser, AnotherUsersSetIsRefused) {
-  std::string name = uniqueName("foreign-set");
-  Cleanup cleanup{name};
-  std::string path = NamedMutex::rendezvousPath(name);
-  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+// Makes, as another user, a set under the key of `path` and project `project`, of `count`
+// semaphores with `mode` (the other user cannot see the folder, but may guess its keys).
+void plantForeignSet(const std::string& path, int project, int count, int mode) {
+  const key_t key = ::ftok(path.c_str(), project);
+  ASSERT_NE(key, -1);
   pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-    key_t key = ::ftok(path.c_str(), 'a');
-    int id = ::semget(key, 1, IPC_CREAT | IPC_EXCL | 0666);
+    int id = ::semget(key, count, IPC_CREAT | IPC_EXCL | mode);
     sembuf up{0, 1, 0};
     ::_exit(id >= 0 && ::semop(id, &up, 1) == 0 ? 0 : 1);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  NamedMutex m(name, 0, false);
-  EXPECT_EQ(m.semid(), -1);
-  EXPECT_FALSE(m.lock());
+}
+
+TEST_F(OtherUser, AnotherUsersSetsAreRefusedAndTheLockStillWorks) {
+  std::string name = uniqueName("foreign-set");
+  Cleanup cleanup{name};
+  std::string path = NamedMutex::rendezvousPath(name);
+  ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+  // Sets planted under the folder's first keys: readable by all, private, of another shape.
+  plantForeignSet(path, 'a', 2, 0666);
+  plantForeignSet(path, 'b', 2, 0600);
+  plantForeignSet(path, 'c', 1, 0666);
+  std::vector<int> planted;
+  for (int project : {'a', 'b', 'c'}) planted.push_back(::semget(::ftok(path.c_str(), project), 0, 0));
+  NamedMutex m(name, 0, false), other(name, 0, false);
+  ASSERT_NE(m.semid(), -1);
+  for (int id : planted) EXPECT_NE(m.semid(), id);
+  EXPECT_EQ(other.semid(), m.semid());  // both step to the same key
+  semid_ds ds{};
+  ASSERT_EQ(::semctl(m.semid(), 0, IPC_STAT, &ds), 0);
+  EXPECT_EQ(ds.sem_perm.uid, ::getuid());
+  EXPECT_TRUE(m.lock());
+  EXPECT_EQ(value(other.semid()), 0);
+  EXPECT_TRUE(m.unlock());
+  for (int id : planted)
+    if (id >= 0) ::semctl(id, 0, IPC_RMID);
+  ::semctl(m.semid(), 0, IPC_RMID);
 }
 
 TEST_F(OtherUser, AnotherUsersFolderIsRefused) {
