@@ -1,0 +1,205 @@
+// Costs of a diverted control's press, each beside a floor measured in the same run:
+//   PressToRecordedEvent*  a key report handed from a device-library thread to the main
+//                          loop, through the key-change handling, the registry and the copy
+//                          action to the injector's output queue thread and its recorder
+//                          (p50 and p99 as counters), beside the same three hand-offs with
+//                          no work (PressToRecordedEventFloor)
+//   ThousandPresses        1000 presses and releases of a copy control on a fake clock; the
+//                          counter "chords" must equal 1000 (each press types Ctrl+C once)
+//   SettingsPass20*        a settings pass that changes all 20 controls of a device,
+//                          beside copying the settings it applies
+
+#include <benchmark/benchmark.h>
+#include <linux/input-event-codes.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/buttons/QB1B04SpecialKeys.h"
+#include "Mac/Daemon/buttons/tests/SpecialKeysTestDoubles.h"
+#include "Platform/input/OutputQueue.h"
+#include "Platform/input/RecordingSink.h"
+#include "Platform/runloop/ManualRunLoop.h"
+#include "Platform/runloop/SerialQueue.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::uint32_t kControl = 0x50;  // the first control of copySettings()
+
+void percentiles(benchmark::State& state, std::vector<double>& nanoseconds) {
+  if (nanoseconds.empty()) return;
+  std::sort(nanoseconds.begin(), nanoseconds.end());
+  state.counters["p50_us"] = nanoseconds[nanoseconds.size() / 2] / 1000.0;
+  state.counters["p99_us"] = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
+}
+
+// Runs tasks the way the device object does (stateless ones at once).
+class RunningHost : public RecordingSpecialKeysHost {
+ public:
+  bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool, bool) override {
+    const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    if (!actionClass || !actionClass->isStateLess()) return false;
+    actionClass->executeActionWithData(data, nullptr, static_cast<std::int32_t>(controlId));
+    return true;
+  }
+  void terminateAction(std::int32_t, std::uint32_t) override {}
+};
+
+plist::Value copySettings(std::uint32_t controls, std::int32_t task) {
+  plist::Value preferences = plist::Value::dict({});
+  for (std::uint32_t control = 0x50; control < 0x50 + controls; ++control) {
+    char key[16];
+    std::snprintf(key, sizeof key, "0x%02x", control);
+    preferences.set(key, plist::Value::dict({{"currentAssignment", task}, {"name", "made-up control"}}));
+  }
+  return plist::Value::dict({{"controlIDPreferences", preferences},
+                             {"virtualHorizontalScroll", false},
+                             {"scrollDirectionNatural", false},
+                             {"scrollingSpeed", 40}});
+}
+
+// ---- key report to recorded event ----------------------------------------------------------
+
+// Trace lines go nowhere (the agent's log with tracing off); they are still formatted.
+void quietTraces() {
+  corv::setTraceSink([](std::string_view, int, std::string_view) {});
+}
+
+void PressToRecordedEventFloor(benchmark::State& state) {
+  runloop::SerialQueue main("bench-main");
+  runloop::SerialQueue output("bench-output");
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    std::promise<void> done;
+    main.loop().perform([&] { output.loop().perform([&] { done.set_value(); }); });
+    done.get_future().wait();
+    samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+  }
+  percentiles(state, samples);
+}
+BENCHMARK(PressToRecordedEventFloor)->UseRealTime();
+
+void PressToRecordedEvent(benchmark::State& state) {
+  quietTraces();
+  LinuxChords::reload();
+  ActionInjector::setShared(nullptr);
+  auto ownedSink = std::make_unique<input::RecordingSink>();
+  input::RecordingSink* sink = ownedSink.get();
+  auto queue = input::OutputQueue::onOwnThread(std::move(ownedSink));
+  input::OutputQueue::SharedScope scope(*queue);
+  runloop::SerialQueue main("bench-main");
+  RunningHost host;
+  FakeSpecialKeys feature;
+  feature.add(kControl, 0);
+  std::unique_ptr<QB1B04SpecialKeys> keys;
+  main.sync([&] {
+    keys = std::make_unique<QB1B04SpecialKeys>(host, main.loop(), nullptr);
+    keys->onConnected(&feature, false);
+    keys->setupDevice(copySettings(1, 801), plist::Value());
+  });
+  std::vector<double> samples;
+  std::size_t expected = 0;
+  bool pressed = false;
+  for (auto _ : state) {
+    const QB1B04SpecialKeys::ControlIds report =
+        pressed ? QB1B04SpecialKeys::ControlIds{0, 0, 0, 0} : QB1B04SpecialKeys::ControlIds{kControl, 0, 0, 0};
+    const bool press = !pressed;
+    pressed = !pressed;
+    const std::size_t before = sink->size();
+    const auto start = Clock::now();
+    main.loop().perform([&keys, report] { keys->onKeyChange(report); });
+    if (press) {
+      // Ctrl down, C down, C up, Ctrl up.
+      expected = before + 1;
+      sink->waitForCount(expected);
+      samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+      sink->waitForCount(expected + 3);
+    } else {
+      main.sync([] {});
+      samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    }
+  }
+  // Only the presses reach the recorder; a release runs nothing for a stateless task.
+  std::vector<double> pressSamples;
+  for (std::size_t i = 0; i < samples.size(); i += 2) pressSamples.push_back(samples[i]);
+  percentiles(state, pressSamples);
+  main.sync([&] { keys.reset(); });
+}
+BENCHMARK(PressToRecordedEvent)->UseRealTime();
+
+// ---- 1000 presses ------------------------------------------------------------------------------
+
+void ThousandPresses(benchmark::State& state) {
+  quietTraces();
+  LinuxChords::reload();
+  ActionInjector::setShared(nullptr);
+  std::size_t chords = 0;
+  for (auto _ : state) {
+    runloop::ManualRunLoop loop;
+    auto ownedSink = std::make_unique<input::RecordingSink>();
+    input::RecordingSink* sink = ownedSink.get();
+    input::OutputQueue queue(loop, std::move(ownedSink));
+    input::OutputQueue::SharedScope scope(queue);
+    RunningHost host;
+    FakeSpecialKeys feature;
+    feature.add(kControl, 0);
+    QB1B04SpecialKeys keys(host, loop, nullptr);
+    keys.onConnected(&feature, false);
+    keys.setupDevice(copySettings(1, 801), plist::Value());
+    for (int i = 0; i < 1000; ++i) {
+      keys.onKeyChange({kControl, 0, 0, 0});
+      keys.onKeyChange({0, 0, 0, 0});
+    }
+    loop.runUntilIdle();
+    chords = 0;
+    for (const input::RecordedEvent& recorded : sink->events()) {
+      if (recorded.event.type == EV_KEY && recorded.event.code == KEY_C && recorded.event.value == 1) ++chords;
+    }
+  }
+  state.counters["chords"] = static_cast<double>(chords);
+  if (chords != 1000) state.SkipWithError("1000 presses did not type 1000 chords");
+}
+BENCHMARK(ThousandPresses)->Unit(benchmark::kMillisecond);
+
+// ---- settings pass ---------------------------------------------------------------------------
+
+void SettingsPass20Floor(benchmark::State& state) {
+  const plist::Value first = copySettings(20, 801), second = copySettings(20, 73);
+  bool flip = false;
+  for (auto _ : state) {
+    plist::Value copy = flip ? first : second;
+    flip = !flip;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(SettingsPass20Floor);
+
+void SettingsPass20(benchmark::State& state) {
+  quietTraces();
+  runloop::ManualRunLoop loop;
+  RunningHost host;
+  FakeSpecialKeys feature;
+  for (std::uint32_t control = 0x50; control < 0x50 + 20; ++control) feature.add(control, 0x01);
+  QB1B04SpecialKeys keys(host, loop, nullptr);
+  keys.onConnected(&feature, false);
+  const plist::Value first = copySettings(20, 801), second = copySettings(20, 73);
+  bool flip = false;
+  for (auto _ : state) {
+    keys.setupDevice(flip ? first : second, plist::Value());
+    flip = !flip;
+    feature.writes.clear();
+  }
+}
+BENCHMARK(SettingsPass20);
+
+}  // namespace
