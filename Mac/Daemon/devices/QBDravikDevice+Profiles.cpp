@@ -86,8 +86,9 @@ std::uint32_t& QBDravikDevice::lastForegroundChangePid() {
   return pid;
 }
 
-bool QBDravikDevice::hasProfiles() {
-  const auto stored = storedSettings();
+bool QBDravikDevice::hasProfiles() { return updateHasProfiles(storedSettings()); }
+
+bool QBDravikDevice::updateHasProfiles(const std::optional<plist::Dictionary>& stored) {
   const plist::Dictionary* data = stored ? dictAt(*stored, {"profiles", "profileData"}) : nullptr;
   hasProfiles_ = stored && stored->getBool("profilesEnabled") && data && !data->empty();
   corv::trace(kTag, 3, "-- setting _hasProfiles = %s", hasProfiles_ ? "TRUE" : "FALSE");
@@ -121,10 +122,13 @@ void QBDravikDevice::frontmostApplicationDidChangeBundleIdentifierProcessIdentif
   corv::trace(kTag, 2, "[QBDravikDevice (0x%08x), frontmostApplicationDidChange: %s] - %s (PID: %u)", modelId(),
               bundleIdentifier.c_str(), path.c_str(), processIdentifier);
   foregroundApplicationPath_ = path;
+  // One read of the stored settings serves the whole switch, unless an upgrade writes them.
+  auto stored = storedSettings();
   bool found = false;
-  if (hasProfiles())
-    silentProfileCopyUpgradeIfNeededForProfileWithApplicationPathWithBundleId(path, bundleIdentifier, &found);
-  else
+  if (updateHasProfiles(stored)) {
+    if (silentProfileCopyUpgradeWithStoredSettings(path, bundleIdentifier, &found, stored) && found)
+      stored = storedSettings();
+  } else
     corv::trace(kTag, 3, "-- this device does NOT have profiles.");
   corv::trace(kTag, 3, "-- a profile for %s was %s", path.c_str(), found ? "found." : "NOT found.");
   updateCurrentProfilePath(found ? path : std::string());
@@ -144,8 +148,11 @@ void QBDravikDevice::frontmostApplicationDidChangeBundleIdentifierProcessIdentif
     corv::trace(kTag, 3,
                 "-- this device does not have 0x4600 or 0x2150 support. Not notifying plugin manager of the event.");
   }
+  if (!stored) return;
   const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
-  if (auto settings = currentDeviceSettings()) internalSetupDevicePidDictContext(global, *settings, context, false);
+  internalSetupDevicePidDictContext(
+      global, getDeviceSettingsForAppPathForSettingsGroupWithExistingSettings(activeApplicationPath_, "@actual", *stored),
+      context, false);
 }
 
 plist::Array QBDravikDevice::profilesList() const {
@@ -247,8 +254,13 @@ bool QBDravikDevice::removeProfileWithAppPath(const std::string& path) {
 
 bool QBDravikDevice::silentProfileCopyUpgradeIfNeededForProfileWithApplicationPathWithBundleId(
     const std::string& path, const std::string& bundleId, bool* profileFound) {
+  return silentProfileCopyUpgradeWithStoredSettings(path, bundleId, profileFound, storedSettings());
+}
+
+bool QBDravikDevice::silentProfileCopyUpgradeWithStoredSettings(const std::string& path, const std::string& bundleId,
+                                                              bool* profileFound,
+                                                              const std::optional<plist::Dictionary>& stored) {
   *profileFound = false;
-  const auto stored = storedSettings();
   const plist::Dictionary* profiles = stored ? stored->getDict("profiles") : nullptr;
   if (!profiles) return false;
   const plist::Dictionary* data = profiles->getDict("profileData");

@@ -238,6 +238,9 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
 
  private:
   plist::Dictionary identityUserInfo() const;
+  bool updateHasProfiles(const std::optional<plist::Dictionary>& stored);
+  bool silentProfileCopyUpgradeWithStoredSettings(const std::string& path, const std::string& bundleId,
+                                                  bool* profileFound, const std::optional<plist::Dictionary>& stored);
   // Ends every running stateful handler at a disconnection.
   void releaseStatefulHandlersAtDisconnection();
   void releaseHandler(QBActionProtocol& handler, std::int32_t controlId);
