@@ -36,12 +36,15 @@ LiveObjects& liveObjects() {
   return *live;
 }
 
+// The seeded generator: 1 to 2^31-1, never 0.
+std::uint32_t seededUnitId() {
+  static std::mt19937 engine{std::random_device{}()};
+  static std::uniform_int_distribution<std::uint32_t> draw(1, 0x7FFFFFFF);
+  return draw(engine);
+}
+
 QBDravikDevice::UnitIdGenerator& unitIdGenerator() {
-  static QBDravikDevice::UnitIdGenerator generator = [] {
-    static std::mt19937 engine{std::random_device{}()};
-    static std::uniform_int_distribution<std::uint32_t> draw(1, 0x7FFFFFFF);
-    return draw(engine);
-  };
+  static QBDravikDevice::UnitIdGenerator generator = seededUnitId;
   return generator;
 }
 
@@ -136,7 +139,9 @@ QBDravikDevice::Pointer QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNo
   }
 }
 
-void QBDravikDevice::setUnitIdGenerator(UnitIdGenerator generator) { unitIdGenerator() = std::move(generator); }
+void QBDravikDevice::setUnitIdGenerator(UnitIdGenerator generator) {
+  unitIdGenerator() = generator ? std::move(generator) : UnitIdGenerator(seededUnitId);
+}
 
 // ---- identity ------------------------------------------------------------------------------
 

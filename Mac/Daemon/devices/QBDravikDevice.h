@@ -228,7 +228,8 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
     frontmostApplicationDidChangeContext(application, 0);
   }
 
-  // Draws the unit id of a device that has none (product 0x4054): 1 to 2^31-1.
+  // Draws the unit id of a device that has none (product 0x4054): 1 to 2^31-1. Null
+  // restores the seeded generator.
   using UnitIdGenerator = std::function<std::uint32_t()>;
   static void setUnitIdGenerator(UnitIdGenerator generator);
 

@@ -163,5 +163,33 @@ TEST_F(DeviceObjectSettings, ReplicationCopiesTheFirstListedControlsAssignment) 
   EXPECT_EQ(after.getDict("controlIDPreferences")->getDict("0x52")->getInteger("currentAssignment"), 91);
 }
 
+TEST_F(DeviceObjectSettings, DialKeyboardTakesBrowsersOutsideTheApplicationFoldersAsHavingAProfile) {
+  auto dial = QBDravikDevice::initWithPidUnitId(0x6B350, 2);
+  store(0x6B350, 2, withProfile({}, {}));
+  struct Case {
+    const char* path;
+    const char* bundleId;
+    bool found;
+  } cases[] = {
+      {"/home/user/.local/bin/firefox", "firefox", true},
+      {"/home/user/Chrome", "com.google.Chrome", true},
+      {"/home/user/Safari", "com.apple.Safari", true},
+      {"/home/user/Safari", "org.apple.Safari", false},
+      {"/home/user/editor", "corvane-editor", false},
+  };
+  for (const auto& c : cases) {
+    bool found = false;
+    EXPECT_FALSE(dial->silentProfileCopyUpgradeIfNeededForProfileWithApplicationPathWithBundleId(c.path, c.bundleId,
+                                                                                                &found));
+    EXPECT_EQ(found, c.found) << c.path << " " << c.bundleId;
+  }
+  // Another model takes no browser for a profile.
+  store(kModel, kUnit, withProfile({}, {}));
+  bool found = true;
+  device->silentProfileCopyUpgradeIfNeededForProfileWithApplicationPathWithBundleId("/home/user/.local/bin/firefox",
+                                                                                   "firefox", &found);
+  EXPECT_FALSE(found);
+}
+
 }  // namespace
 }  // namespace agent_testing

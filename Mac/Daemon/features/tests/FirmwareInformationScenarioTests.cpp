@@ -91,5 +91,31 @@ TEST_F(FirmwareInformationScenario, IdentityIsPublishedOnEveryConnectionAndTheUp
   EXPECT_TRUE(object->deviceProperties().getBool(QB0003FeatureImplementation::kFwUpdateCheckDone));
 }
 
+TEST_F(FirmwareInformationScenario, RomDeviceDrawsItsUnitIdOncePerObject) {
+  attach(sim::usbDevice("/sim/usb-rom", 0x4054), modelWith(sim::typicalFirmware()));
+  ASSERT_TRUE(journal->waitFor("arrival 0x4054"));
+  // The seeded generator: a unit id from 1 to 2^31-1, drawn once for the object.
+  auto first = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054));
+  const std::uint32_t drawn = first->unitId();
+  EXPECT_GE(drawn, 1u);
+  EXPECT_LE(drawn, 0x7FFFFFFFu);
+  EXPECT_EQ(first->unitId(), drawn);
+  first->onDeviceRemoved();
+  // With draws the test chooses: each new object draws anew, and keeps its draw.
+  std::vector<std::uint32_t> draws{17, 42};
+  QBDravikDevice::setUnitIdGenerator([&draws] {
+    const std::uint32_t next = draws.front();
+    draws.erase(draws.begin());
+    return next;
+  });
+  auto second = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054));
+  auto third = QBDravikDevice::initWithDevicePtr(listedDevice(0x4054));
+  EXPECT_EQ(second->unitId(), 17u);
+  EXPECT_EQ(third->unitId(), 42u);
+  EXPECT_EQ(second->unitId(), 17u);
+  EXPECT_TRUE(draws.empty());
+  QBDravikDevice::setUnitIdGenerator(nullptr);
+}
+
 }  // namespace
 }  // namespace agent_testing
