@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/xlog/src/xlog.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -191,6 +192,8 @@ int runAgentApplication(int, char**) {
   delegateContext.bundleVersion = kBundleVersion;
   delegateContext.userId = getuid();
   delegateContext.isAdministrator = isAdministrator;
+  delegateContext.switchLibraryLogging = [](bool on) { vurov::EnableLogging(on); };
+  delegateContext.logSettingsFolder = defaults::UserDefaults::defaultFolder();
   delegateContext.announceUpAndRunning = [&darwin] {
     darwin.post(kDarwinNotificationUpAndRunning);
     sd_notify(0, "READY=1");

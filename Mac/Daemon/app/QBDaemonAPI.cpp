@@ -997,7 +997,7 @@ void QBDaemonAPI::respondToUIWithPayloadRequest(const plist::Dictionary& payload
 
 void QBDaemonAPI::enableLoggingWithOptions(bool on, std::uint32_t options) {
   API_LOG(2, "enableLogging: %d withOptions: %u", on, options);
-  setAgentLogLevel(on ? 4 : 2);
+  if (delegate_) delegate_->enableLoggingWithOptionsUi(on, options, false);
 }
 
 void QBDaemonAPI::collectLogsFromDate(double secondsSince1970, std::function<void()> done) {

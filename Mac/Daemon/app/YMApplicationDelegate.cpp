@@ -1,6 +1,7 @@
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 
 #include <chrono>
+#include <ctime>
 #include <exception>
 #include <random>
 #include <stdexcept>
@@ -39,6 +40,10 @@ double nowSinceReferenceDate() {
 
 YMApplicationDelegate::YMApplicationDelegate(Context context, QBDaemonAPI& api)
     : context_(std::move(context)), api_(api) {
+  if (!context_.now)
+    context_.now = [] {
+      return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    };
   api_.setDelegate(this);
   std::random_device seed;
   noticeSenderId_ = (std::uint64_t(seed()) << 32) | seed();
@@ -57,6 +62,7 @@ YMApplicationDelegate::~YMApplicationDelegate() {
   for (auto& [name, id] : observers_) context_.notifications->removeObserver(id);
   if (timerForSessionActivation_) timerForSessionActivation_->cancel();
   if (timerForCheckForUpdates_) timerForCheckForUpdates_->cancel();
+  if (timerLoggingTimeout_) timerLoggingTimeout_->cancel();
   api_.setDelegate(nullptr);
 }
 
@@ -190,8 +196,9 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
          });
        }},
       {"global switches",
-       [global, &n] {
+       [this, global, &n] {
          n.notices->setShowTravexStatusItem(global->getBool("showTravexIconOnMenuBar"));
+         if (global->getBool("logCollectionEnabled")) enableLoggingWithOptionsUi(true, 0, true);
        }},
       {"remove update temporary files", [&n] { n.updates->removeTemporaryFiles(); }},
       {"first-run request", [this] { performFirstRunRequestIfNeeded(); }},
@@ -654,6 +661,73 @@ void YMApplicationDelegate::corvaneUpdateNotification(const ipc::Notification& n
   } else if (result == 0) {
     updates.removeTemporaryFiles();
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Logging sessions
+
+namespace {
+constexpr double kLoggingSessionSeconds = 86400;
+constexpr const char* kLogDomains[] = {"com.corvane.tarsel", "com.corvane.vurov", "com.corvane.Varidivo",
+                                       "com.corvane.XLogPluginManager"};
+
+std::optional<double> parseLocalTime(const std::string& text) {
+  std::tm local{};
+  const char* end = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &local);
+  if (!end || *end) return std::nullopt;
+  local.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&local);
+  if (seconds == -1) return std::nullopt;
+  return double(seconds);
+}
+}  // namespace
+
+void YMApplicationDelegate::enableLoggingWithOptionsUi(bool on, std::uint32_t, bool withSettingsWindow) {
+  if (!context_.logSettingsFolder.empty()) {
+    defaults::UserDefaults logSettings("com.corvane.xlog", context_.logSettingsFolder);
+    std::vector<std::string> domains(std::begin(kLogDomains), std::end(kLogDomains));
+    if (withSettingsWindow) domains.push_back("com.corvane.prefpane");
+    for (const auto& domain : domains) {
+      logSettings.set(domain + ".logging", on);
+      if (!logSettings.set(domain + ".loggingOutput", 4))
+        APP_LOG(0, "Error writing to %s", logSettings.filePath().c_str());
+    }
+  }
+  if (context_.switchLibraryLogging) context_.switchLibraryLogging(on);
+  setAgentLogLevel(on ? 4 : 2);
+
+  if (!on) {
+    if (timerLoggingTimeout_) {
+      APP_LOG(2, "Stopping logging capture.");
+      timerLoggingTimeout_->cancel();
+      timerLoggingTimeout_.reset();
+    }
+    return;
+  }
+  const auto global = globalSettings();
+  if (global.empty()) return;
+  const double now = context_.now();
+  const double start = parseLocalTime(global.getString("logCollectionEnabledTime")).value_or(now);
+  double remaining = start + kLoggingSessionSeconds - now;
+  if (remaining <= 0) remaining = 1.0;
+  const int total = int(remaining);
+  APP_LOG(2, "Logging capture will terminate in %d hours %d minutes %d seconds", total / 3600, total % 3600 / 60,
+          total % 60);
+  if (timerLoggingTimeout_) timerLoggingTimeout_->cancel();
+  loggingRemaining_ = std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(remaining));
+  timerLoggingTimeout_ = context_.loop->addTimer(loggingRemaining_, [this] { loggingSessionTimedOut(); });
+}
+
+void YMApplicationDelegate::loggingSessionTimedOut() {
+  timerLoggingTimeout_.reset();
+  enableLoggingWithOptionsUi(false, 0, true);
+  const auto global = globalSettings();
+  if (global.empty()) return;
+  const double start = parseLocalTime(global.getString("logCollectionEnabledTime")).value_or(context_.now());
+  const plist::Dictionary ended{{"logCollectionEnabled", false}, {"logCollectionEnabledTime", ""}};
+  storeGlobal(ended);
+  api_.collectLogsFromDate(start, [] {});
+  api_.postDaemonNotification(7, 0xFFFF, 0xFFFF, 0xFFFF, &ended);
 }
 
 // ---------------------------------------------------------------------------------------

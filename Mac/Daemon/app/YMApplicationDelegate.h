@@ -10,6 +10,7 @@
 // sequence.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -62,6 +63,12 @@ class YMApplicationDelegate {
     // Whether the current user is an administrator; the current user id.
     std::function<bool()> isAdministrator;
     std::uint32_t userId = 0;
+    // Switches the file logging of the log instances in this process (the device library's).
+    std::function<void(bool on)> switchLibraryLogging;
+    // The log settings file's folder ($HOME/.config/corvane); empty: nothing is written.
+    std::filesystem::path logSettingsFolder;
+    // Seconds since 1970 (tests give their own clock).
+    std::function<double()> now;
   };
 
   struct Step {
@@ -127,6 +134,12 @@ class YMApplicationDelegate {
   // The host id part handed to the update client (launch step 12), or nullopt.
   static std::optional<std::string> hostIdForUpdater(const std::string& hostId);
 
+  // -- Logging sessions: at most a day of file logging, then the logs are collected
+  void enableLoggingWithOptionsUi(bool on, std::uint32_t options, bool withSettingsWindow);
+  void loggingSessionTimedOut();
+  bool loggingSessionRunning() const { return static_cast<bool>(timerLoggingTimeout_); }
+  runloop::Duration loggingSessionRemaining() const { return loggingRemaining_; }
+
   // -- Account checks
   void enableUserVerificationCheckTimer();
   void checkIfUserIsVerified();
@@ -169,6 +182,8 @@ class YMApplicationDelegate {
   runloop::SourceRef timerForSessionActivation_;
   runloop::SourceRef timerForCheckForUpdates_;
   runloop::Duration scheduledUpdateDelay_{};
+  runloop::SourceRef timerLoggingTimeout_;
+  runloop::Duration loggingRemaining_{};
   std::map<std::string, ipc::ObserverId> observers_;
   // Lives as long as the delegate; account replies arriving later check it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -62,6 +62,8 @@ struct AgentRig {
   int upAndRunning = 0;
   int terminateRequests = 0;
   double now = 1000;
+  double wallClock = 1.8e9;  // seconds since 1970, for the delegate
+  std::vector<bool> libraryLogging;
 
   // `serverLoop`: the loop the application runs on (default: the manual loop).
   // `configure` may replace neighbours before the application is made.
@@ -122,6 +124,9 @@ struct AgentRig {
     d.shutDownDeviceLibrary = [this] { journal->push_back("library.shutdown"); };
     d.terminateApplication = [this] { ++terminateRequests; };
     d.isAdministrator = [] { return false; };
+    d.now = [this] { return wallClock; };
+    d.logSettingsFolder = folder / "xlog";
+    d.switchLibraryLogging = [this](bool on) { libraryLogging.push_back(on); };
     delegate = std::make_unique<YMApplicationDelegate>(d, *api);
   }
 

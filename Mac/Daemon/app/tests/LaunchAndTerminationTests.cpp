@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
@@ -305,6 +306,63 @@ TEST(AgentNotices, TheRestartNoticeIsShownOncePerRunEvenAfterItWasWithdrawn) {
   rig.delegate->showRestartRequiredNotification();
   EXPECT_EQ(rig.userNotices.deliveries(), 1);
   EXPECT_TRUE(rig.delegate->wasSystemRestartNotificationPresented());
+}
+
+std::string localTimeText(double secondsSince1970) {
+  std::time_t t = std::time_t(secondsSince1970);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+TEST(LoggingSession, ASessionStartedMoreThanADayAgoEndsAfterOneSecondAndIsTold) {
+  AgentRig rig;
+  rig.settings->updateGlobalSettingsPostNotification(
+      plist::Dictionary{{"logCollectionEnabled", true}, {"logCollectionEnabledTime", localTimeText(rig.wallClock - 25 * 3600)}},
+      false);
+  rig.launch();  // a session still switched on is resumed
+  ASSERT_TRUE(rig.delegate->loggingSessionRunning());
+  EXPECT_EQ(rig.delegate->loggingSessionRemaining(), 1s);
+  auto logSettings = QBSettingsManager::loadPesistentDictionary(rig.folder / "xlog/com.corvane.xlog.plist");
+  ASSERT_TRUE(logSettings);
+  for (const char* domain : {"com.corvane.tarsel", "com.corvane.vurov", "com.corvane.Varidivo",
+                             "com.corvane.XLogPluginManager", "com.corvane.prefpane"}) {
+    EXPECT_TRUE(logSettings->getBool(std::string(domain) + ".logging")) << domain;
+    EXPECT_EQ(logSettings->getInteger(std::string(domain) + ".loggingOutput"), 4) << domain;
+  }
+  rig.notifications.clearPosted();
+  rig.loop.advance(1s);
+  rig.loop.runUntilIdle();
+  EXPECT_FALSE(rig.delegate->loggingSessionRunning());
+  auto global = rig.settings->accessGlobalSettings();
+  EXPECT_FALSE(global.getBool("logCollectionEnabled", true));
+  ASSERT_NE(global.get("logCollectionEnabledTime"), nullptr);  // emptied, not removed
+  EXPECT_EQ(global.getString("logCollectionEnabledTime", "unset"), "");
+  EXPECT_EQ(rig.libraryLogging, (std::vector<bool>{true, false}));
+  bool told = false;
+  for (const auto& n : rig.notifications.posted())
+    if (n.userInfo.getInteger("notificationType") == 7 && n.userInfo.getInteger("extendedModelId") == 0xFFFF)
+      told = n.userInfo.getDict("data")->getBool("logCollectionEnabled", true) == false;
+  EXPECT_TRUE(told);
+}
+
+TEST(LoggingSession, AnUnparsableStartGivesAFullDayAndSwitchingOffStopsIt) {
+  AgentRig rig;
+  rig.launch();
+  rig.settings->updateGlobalSettingsPostNotification(plist::Dictionary{{"logCollectionEnabledTime", "yesterday"}},
+                                                     false);
+  rig.api->enableLoggingWithOptions(true, 0);
+  EXPECT_EQ(rig.delegate->loggingSessionRemaining(), 24h);
+  rig.loop.advance(23h);
+  EXPECT_TRUE(rig.delegate->loggingSessionRunning());
+  rig.api->enableLoggingWithOptions(false, 0);
+  EXPECT_FALSE(rig.delegate->loggingSessionRunning());
+  auto logSettings = QBSettingsManager::loadPesistentDictionary(rig.folder / "xlog/com.corvane.xlog.plist");
+  ASSERT_TRUE(logSettings);
+  EXPECT_FALSE(logSettings->getBool("com.corvane.tarsel.logging", true));
+  EXPECT_FALSE(logSettings->contains("com.corvane.prefpane.logging"));  // the settings window's is not touched
 }
 
 }  // namespace
