@@ -28,6 +28,23 @@ std::string shortProcessName() {
   return name;
 }
 
+TEST(XLogFileOutput, LooseLogFoldersOfTheSuiteAreNarrowed) {
+  xlogtest::TemporaryHome home;
+  std::filesystem::create_directories(home.logFolder());
+  const std::filesystem::path suite = home.logFolder().parent_path();
+  for (const auto& folder : {suite, home.logFolder()}) ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(suite.parent_path().c_str(), 0755), 0);  // "state" is shared: left alone
+  char path[512];
+  ASSERT_TRUE(XLogPlatformSpecific::getLogPath(path, sizeof path));
+  struct stat info {};
+  for (const auto& folder : {suite, home.logFolder()}) {
+    ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+  }
+  ASSERT_EQ(::stat(suite.parent_path().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+}
+
 TEST(XLogFileOutput, WritesRecordsToANewFileInTheLogFolder) {
   xlogtest::TemporaryHome home;
   EnableLogging(true);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <syslog.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -161,6 +162,22 @@ TEST(XLogSettings, UnreadableSettingsFileCountsAsEmpty) {
   EXPECT_FALSE(XLogPlatformSpecific::initTags(tags, tagLevel));
   EXPECT_EQ(tags, "unchanged");
   EXPECT_EQ(tagLevel, 3u);
+}
+
+TEST(XLogSettings, SettingsFileReachedThroughALinkOrOfAnotherUserIsIgnored) {
+  xlogtest::TemporaryHome home;
+  const auto elsewhere = home.path() / "elsewhere.plist";
+  auto written = plist::writePropertyListFile(elsewhere, plist::Value(plist::Dictionary{{"com.corvane.vurov.logging", true}}));
+  ASSERT_TRUE(written.ok()) << written.error();
+  std::filesystem::create_directories(settingsFile(home).parent_path());
+  std::filesystem::create_symlink(elsewhere, settingsFile(home));
+  EXPECT_FALSE(IsLogEnabled(false));
+
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  std::filesystem::remove(settingsFile(home));
+  std::filesystem::copy_file(elsewhere, settingsFile(home));
+  ASSERT_EQ(::chown(settingsFile(home).c_str(), 65534, 65534), 0);
+  EXPECT_FALSE(IsLogEnabled(false));
 }
 
 TEST(XLogSettings, TagSelectionIsAppliedInOrder) {

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@ namespace XLOG_NAMESPACE {
 
 namespace {
 
-// The log folder below the home folder; every component is created owner-only.
+// The log folder below the home folder; every component is created owner-only, and the
+// suite's own (from "corvane" on) are narrowed to owner-only when they exist with a wider
+// mode (one of another user is not used).
 constexpr const char* kLogFolderComponents[] = {".local", "state", "corvane", "xlog_corvane"};
+constexpr size_t kFirstOwnComponent = 2;
 constexpr int64_t kSecondsPerDay = 86400;
 constexpr int kPurgeAgeDays = 7;
 
@@ -32,11 +36,18 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool makeFolder(const std::string& path) {
-  if (isDirectory(path)) {
+bool makeFolder(const std::string& path, bool own) {
+  if (!isDirectory(path) && ::mkdir(path.c_str(), 0700) != 0 && !(errno == EEXIST && isDirectory(path))) {
+    return false;
+  }
+  if (!own) {
     return true;
   }
-  return ::mkdir(path.c_str(), 0700) == 0 || (errno == EEXIST && isDirectory(path));
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || info.st_uid != ::geteuid()) {
+    return false;
+  }
+  return (info.st_mode & 077) == 0 || ::chmod(path.c_str(), 0700) == 0;
 }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
@@ -75,13 +86,10 @@ bool XLogPlatformSpecific::getLogPath(char* buffer, size_t size) {
   const char* home = std::getenv("HOME");
   bool found = home != nullptr && home[0] != '\0';
   std::string path = found ? home : "";
-  for (const char* component : kLogFolderComponents) {
-    if (!found) {
-      break;
-    }
+  for (size_t i = 0; found && i < std::size(kLogFolderComponents); ++i) {
     path += "/";
-    path += component;
-    found = makeFolder(path);
+    path += kLogFolderComponents[i];
+    found = makeFolder(path, i >= kFirstOwnComponent);
   }
   path += "/";
   if (!found || path.size() >= size) {

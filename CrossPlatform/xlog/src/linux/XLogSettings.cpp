@@ -13,7 +13,7 @@
 
 #include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "Platform/defaults/UserDefaults.h"
-#include "Platform/plist/File.h"
+#include "Platform/plist/OwnFile.h"
 
 namespace XLOG_NAMESPACE {
 
@@ -31,17 +31,18 @@ constexpr const char* kLogTagLevelKey = XLOG_SETTING_KEY("logTagLevel");
 
 constexpr const char* kSettingsFileName = "com.corvane.xlog.plist";
 
-// The shared settings file, read afresh; empty when it is missing or cannot be read.
+// The shared settings file, read afresh; empty when it is missing or cannot be read, and
+// when it is not the user's own (another user's file, or one reached through a link).
 plist::Dictionary readSettingsFile() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || home[0] == '\0') {
     return {};
   }
-  auto file = plist::readPropertyListFile(std::filesystem::path(home) / ".config" / "corvane" / kSettingsFileName);
-  if (!file.ok() || !file->isDict()) {
+  auto file = plist::readOwnPropertyListFile(std::filesystem::path(home) / ".config" / "corvane" / kSettingsFileName);
+  if (file.status != plist::OwnFileStatus::Read || !file.value.isDict()) {
     return {};
   }
-  return *file->asDict();
+  return *file.value.asDict();
 }
 
 // A value of the process's user defaults, announced in the system log.
