@@ -24,11 +24,10 @@ bool writeAll(int fd, const std::string& data) {
 
 }  // namespace
 
-std::unique_ptr<JsonLineSink> JsonLineSink::open(const std::string& path) {
+std::unique_ptr<JsonLineSink> JsonLineSink::open(const std::string& path, std::string* reason) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
-    log(LogLevel::Error, "QBInjector",
-        "cannot open the injection log " + path + ": " + std::string(strerror(errno)));
+    if (reason) *reason = "cannot open the injection log " + path + ": " + strerror(errno);
     return nullptr;
   }
   return std::make_unique<JsonLineSink>(fd);

@@ -16,8 +16,8 @@ namespace input {
 
 class JsonLineSink final : public EventSink {
  public:
-  // Null (and a log line) when the file cannot be opened.
-  static std::unique_ptr<JsonLineSink> open(const std::string& path);
+  // Null when the file cannot be opened; `reason` then says why.
+  static std::unique_ptr<JsonLineSink> open(const std::string& path, std::string* reason = nullptr);
   explicit JsonLineSink(int fd);  // takes the descriptor
   ~JsonLineSink() override;
   JsonLineSink(const JsonLineSink&) = delete;

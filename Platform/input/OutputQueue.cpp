@@ -64,19 +64,14 @@ struct OutputQueue::Core : std::enable_shared_from_this<Core> {
   bool stopped = false;
   runloop::SourceRef waitTimer;
 
-  std::atomic<bool> unavailableLogged{false};
+  const bool available = sink->available();
 
   mutable std::mutex layoutMutex;
   std::shared_ptr<KeyboardLayout> layout;
 };
 
 bool OutputQueue::Core::enqueue(Command command) {
-  if (!sink->available()) {
-    if (!unavailableLogged.exchange(true)) {
-      log(LogLevel::Error, "QBInjector", "event injection is unavailable: no virtual input device");
-    }
-    return false;
-  }
+  if (!available) return false;
   bool schedule = false;
   {
     std::lock_guard lock(pendingMutex);
@@ -150,10 +145,21 @@ void OutputQueue::Core::apply(const Command& command) {
 }
 
 OutputQueue::OutputQueue(runloop::RunLoop& loop, std::unique_ptr<EventSink> sink)
-    : core_(std::make_shared<Core>(loop, std::move(sink))) {}
+    : core_(std::make_shared<Core>(loop, std::move(sink))) {
+  reportUnavailable();
+}
 
 OutputQueue::OutputQueue(std::unique_ptr<runloop::SerialQueue> thread, std::unique_ptr<EventSink> sink)
-    : thread_(std::move(thread)), core_(std::make_shared<Core>(thread_->loop(), std::move(sink))) {}
+    : thread_(std::move(thread)), core_(std::make_shared<Core>(thread_->loop(), std::move(sink))) {
+  reportUnavailable();
+}
+
+void OutputQueue::reportUnavailable() const {
+  if (core_->available) return;
+  const std::string reason = core_->sink->unavailableReason();
+  log(LogLevel::Error, "QBInjector",
+      "event injection is unavailable: " + (reason.empty() ? std::string("no virtual input device") : reason));
+}
 
 std::unique_ptr<OutputQueue> OutputQueue::onOwnThread(std::unique_ptr<EventSink> sink) {
   return std::unique_ptr<OutputQueue>(
@@ -168,7 +174,7 @@ OutputQueue::~OutputQueue() {
   // find the core stopped.
 }
 
-bool OutputQueue::available() const { return core_->sink->available(); }
+bool OutputQueue::available() const { return core_->available; }
 
 bool OutputQueue::key(VirtualDevice device, uint16_t code, KeyAction action, ModifierSet chord) {
   return core_->enqueue(KeyCommand{device, code, action, chord});

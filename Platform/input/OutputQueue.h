@@ -5,8 +5,8 @@
 // it holds back the commands queued after it for its duration, on the queue's timer,
 // so no caller ever sleeps and a sequence keeps its order and its spacing.
 //
-// When the sink is not available (no /dev/uinput), every call returns false, nothing
-// is queued, and the fact is logged once.
+// When the sink is not available (no /dev/uinput), the queue says so in one log line
+// when it is made; every call then returns false and nothing is queued.
 //
 // The queue runs on a run loop: its own thread in the agent (`onOwnThread`), a
 // ManualRunLoop on a FakeClock in tests. Destroying the queue stops it: the commands
@@ -74,6 +74,7 @@ class OutputQueue {
 
  private:
   OutputQueue(std::unique_ptr<runloop::SerialQueue> thread, std::unique_ptr<EventSink> sink);
+  void reportUnavailable() const;
 
   std::unique_ptr<runloop::SerialQueue> thread_;  // when the queue has its own thread
   std::shared_ptr<Core> core_;

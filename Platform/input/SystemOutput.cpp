@@ -9,12 +9,13 @@
 namespace input {
 
 std::unique_ptr<EventSink> makeSystemSink(const char* injectLog, const std::string& uinputPath) {
+  std::string reason;
   if (injectLog && *injectLog) {
-    if (auto sink = JsonLineSink::open(injectLog)) return sink;
-    return std::make_unique<UnavailableSink>();
+    if (auto sink = JsonLineSink::open(injectLog, &reason)) return sink;
+    return std::make_unique<UnavailableSink>(reason);
   }
-  if (auto sink = UinputSink::open(uinputPath)) return sink;
-  return std::make_unique<UnavailableSink>();
+  if (auto sink = UinputSink::open(uinputPath, &reason)) return sink;
+  return std::make_unique<UnavailableSink>(reason);
 }
 
 std::unique_ptr<OutputQueue> makeSystemOutputQueue() {

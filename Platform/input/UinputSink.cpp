@@ -73,14 +73,12 @@ void destroyDevice(int fd) {
 
 }  // namespace
 
-std::unique_ptr<UinputSink> UinputSink::open(const std::string& path) {
+std::unique_ptr<UinputSink> UinputSink::open(const std::string& path, std::string* reason) {
   const int keyboard = createDevice(path, {"Corvane virtual keyboard", kKeyboardProduct, true});
   const int pointer = keyboard < 0 ? -1 : createDevice(path, {"Corvane virtual pointer", kPointerProduct, false});
   if (pointer < 0) {
-    const std::string reason = strerror(errno);
+    if (reason) *reason = "cannot create the virtual devices on " + path + ": " + strerror(errno);
     destroyDevice(keyboard);
-    log(LogLevel::Error, "QBInjector", "event injection is unavailable: cannot create the virtual devices on " +
-                                           path + ": " + reason);
     return nullptr;
   }
   return std::unique_ptr<UinputSink>(new UinputSink(keyboard, pointer));

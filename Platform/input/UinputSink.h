@@ -14,8 +14,8 @@ namespace input {
 
 class UinputSink final : public EventSink {
  public:
-  // Null (and a log line) when the devices cannot be created.
-  static std::unique_ptr<UinputSink> open(const std::string& path = "/dev/uinput");
+  // Null when the devices cannot be created; `reason` then says why.
+  static std::unique_ptr<UinputSink> open(const std::string& path = "/dev/uinput", std::string* reason = nullptr);
   ~UinputSink() override;
   UinputSink(const UinputSink&) = delete;
   UinputSink& operator=(const UinputSink&) = delete;
@@ -36,8 +36,13 @@ class UinputSink final : public EventSink {
 // An output that reaches nothing: the injector is unavailable.
 class UnavailableSink final : public EventSink {
  public:
+  explicit UnavailableSink(std::string reason) : reason_(std::move(reason)) {}
   bool available() const override { return false; }
+  std::string unavailableReason() const override { return reason_; }
   void writeFrame(VirtualDevice, std::span<const InputEvent>) override {}
+
+ private:
+  std::string reason_;
 };
 
 }  // namespace input

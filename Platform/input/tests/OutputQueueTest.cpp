@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/input/Log.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -16,9 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 using Lines = std::vector<std::string>;
 
-class UnavailableSink final : public EventSink {
+class RefusingSink final : public EventSink {
  public:
   bool available() const override { return false; }
+  std::string unavailableReason() const override { return "no device here"; }
   void writeFrame(VirtualDevice, std::span<const InputEvent>) override { ++writes; }
   int writes = 0;
 };
@@ -170,8 +172,12 @@ TEST(OutputQueue, StoppingRunsWhatIsQueuedWithoutWaitsThenReleasesEverything) {
 
 TEST(OutputQueue, UnavailableSinkRefusesEverything) {
   runloop::ManualRunLoop loop;
-  auto owned = std::make_unique<UnavailableSink>();
-  UnavailableSink* sink = owned.get();
+  std::vector<std::string> logged;
+  setLogSink([&](LogLevel level, std::string_view, std::string_view message) {
+    if (level <= LogLevel::Warning) logged.emplace_back(message);
+  });
+  auto owned = std::make_unique<RefusingSink>();
+  RefusingSink* sink = owned.get();
   OutputQueue queue(loop, std::move(owned));
   EXPECT_FALSE(queue.available());
   EXPECT_FALSE(queue.key(VirtualDevice::Keyboard, KEY_A, KeyAction::Down));
@@ -181,6 +187,8 @@ TEST(OutputQueue, UnavailableSinkRefusesEverything) {
   EXPECT_FALSE(queue.releaseAll());
   loop.runUntilIdle();
   EXPECT_EQ(sink->writes, 0);
+  setLogSink(nullptr);
+  EXPECT_EQ(logged, (std::vector<std::string>{"event injection is unavailable: no device here"}));
 }
 
 TEST(OutputQueue, OnItsOwnThreadKeepsTheOrderOfTheCalls) {

@@ -129,10 +129,13 @@ TEST(SystemOutput, ChoosesTheSinkFromTheEnvironment) {
   fs::create_symlink(dir / "elsewhere", dir / "link");
   auto refused = makeSystemSink((dir / "link").c_str(), "/nonexistent/uinput");
   EXPECT_FALSE(refused->available());
+  EXPECT_NE(refused->unavailableReason().find("cannot open the injection log"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "elsewhere"));
 
   auto none = makeSystemSink(nullptr, "/nonexistent/uinput");
   EXPECT_FALSE(none->available());
+  EXPECT_EQ(none->unavailableReason(),
+            "cannot create the virtual devices on /nonexistent/uinput: No such file or directory");
   auto empty = makeSystemSink("", (dir / "not-a-device").string());
   EXPECT_FALSE(empty->available());
 }
