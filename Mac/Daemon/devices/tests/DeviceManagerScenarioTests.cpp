@@ -192,6 +192,35 @@ TEST_F(DeviceManagerScenario, TakenOverRemovalFromAnotherThreadKeepsItsFlag) {
   EXPECT_LT(at("removeDevice 0x4082"), static_cast<long>(calls.size()));
 }
 
+TEST_F(DeviceManagerScenario, OneDeviceOnTwoLinksKeepsOneObjectUnlessOneLinkIsUsb) {
+  // The same mouse (same model id and unit id) behind the receiver and over Bluetooth.
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  Model behindReceiver = makeModel(0x4082);
+  receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", behindReceiver.device));
+  Model overBluetooth = makeModel(0x4082);
+  startManager();
+  ASSERT_TRUE(attachReceiver(receiver));
+  attach(sim::bleMouse("/sim/ble-1", 0xB023, "C4:0A:1B:2C:3D:4E"), overBluetooth.device);
+  auto objectsOfModel = [&] {
+    return std::count_if(manager->deviceObjects().begin(), manager->deviceObjects().end(),
+                         [](const QBDravikDevice::Pointer& object) { return object->modelId() == kModelId; });
+  };
+  ASSERT_TRUE(runMainUntil([&] {
+    return RecordingImplementation::linesStartingWith("0xb023 onConnected").size() >= 1 &&
+           RecordingImplementation::linesStartingWith("0x4082 onConnected").size() >= 1;
+  }));
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(objectsOfModel(), 1);
+  EXPECT_EQ(QBDravikDevice::allInstances().size(), 1u);
+
+  // Over USB and Bluetooth at once: both stay.
+  Model overUsb = makeModel(0x4082);
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), overUsb.device);
+  ASSERT_TRUE(runMainUntil([&] { return objectsOfModel() == 2; }));
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(objectsOfModel(), 2);
+}
+
 class NewerProductLists : public QBVelmoraDeviceManagerProtocol {
  public:
   bool isDeviceInVelmoraList(const std::shared_ptr<vurov::IDevice>& device) override { return device->pid() == 0x4082; }
