@@ -1,0 +1,74 @@
+#pragma once
+// The on-screen display dispatcher: lock, battery, backlight, Fn-lock and microphone
+// events of the device tasks become square notices of the on-screen notice centre and,
+// for caps lock and the microphone, panel items. An event it acted on is marked handled.
+// postEvent may be called from any thread; events are taken one at a time.
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace agent {
+
+class YMKeysLockStatusMenu;
+
+// An on-screen event as the device tasks raise it.
+struct YMEvent {
+  enum Kind : std::uint8_t {
+    kKeyboardCapsLock = 23,
+    kBatteryWarning = 31,
+    kBacklight = 32,
+    kQuenbyBacklight = 33,
+    kQuenbyBatteryWarning = 34,
+    kFnLock = 35,
+    kMuteMicrophone = 36,
+  };
+  std::uint8_t kind = 0;
+  std::uint32_t value = 0;
+  std::optional<std::string> information;
+  // The filtered name of the raising device's type feature, when it has one.
+  std::optional<std::string> hardwareElementName;
+  bool handled = false;
+};
+
+// A notice of the on-screen notice centre.
+struct YMNotification {
+  std::string name, kind, style, identifier, title;
+  std::optional<std::string> information;
+  double duration = 3;  // seconds
+  bool operator==(const YMNotification&) const = default;
+};
+
+class OnScreenNotices {
+ public:
+  virtual ~OnScreenNotices() = default;
+  // Queues the notice even while notices are held back, replacing a queued one of the same
+  // kind and identifier.
+  virtual void postNotificationBypassSuspension(const YMNotification& notice) = 0;
+  virtual void removeIdenticalNotification(const YMNotification& notice) = 0;
+};
+
+class YMTheatre {
+ public:
+  // `localized` looks a text up in the agent's strings (empty when it has none).
+  YMTheatre(OnScreenNotices& notices, YMKeysLockStatusMenu& menu, std::function<std::string(const std::string&)> localized);
+
+  void postEvent(YMEvent& event);
+  void sessionDidResignActive() {}
+  void applicationWillTerminate() {}
+
+  static const char* backlightImage(std::uint32_t level);
+
+ private:
+  void _updateCapsLockOSDWithInformation(bool on, const std::optional<std::string>& information);
+  void _updateQuenbyBacklightOSDWithInformation(int level, const std::optional<std::string>& information);
+
+  OnScreenNotices& notices_;
+  YMKeysLockStatusMenu& menu_;
+  std::function<std::string(const std::string&)> localized_;
+  std::mutex lock_;
+};
+
+}  // namespace agent
