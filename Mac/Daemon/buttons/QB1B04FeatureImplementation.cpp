@@ -1,0 +1,267 @@
+#include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/features/QBEventsListener.h"
+#include "Platform/runloop/RunLoop.h"
+
+// The bridges of the feature's three event interfaces: each forwards its callbacks, on
+// the main run loop, to the implementation that owns it.
+class QB1B04EventsListener
+    : public QBEventsListener<vurov::IIFeature1B04SpecialKeys::KeyReport, QB1B04EventsProtocol> {
+ public:
+  using QBEventsListener::QBEventsListener;
+  void onKeyChange(const std::vector<unsigned int>& controls) override {
+    forward([&](QB1B04EventsProtocol& target) { target.onKeyChange(std::vector<std::uint32_t>(controls)); });
+  }
+  void OnKeyDiverted(unsigned int swid, unsigned int control, bool divertChanged, bool diverted,
+                     unsigned int remap) override {
+    forward([&](QB1B04EventsProtocol& target) {
+      target.onKeyDivertedControlDivertChangedDivertedRemap(swid, control, divertChanged, diverted, remap);
+    });
+  }
+  void onAnalyticsKeyEvents(const std::vector<unsigned int>& controlIds, const std::vector<unsigned int>& events) override {
+    forward([&](QB1B04EventsProtocol& target) { target.onAnalyticsKeyEventsWithControlIdsEvents(controlIds, events); });
+  }
+};
+
+class QB1B04EventsListener2
+    : public QBEventsListener<vurov::IIFeature1B04SpecialKeys::RawXYReport, QB1B04EventsProtocol2> {
+ public:
+  using QBEventsListener::QBEventsListener;
+  void onRawXY(int dx, int dy) override {
+    forward([&](QB1B04EventsProtocol2& target) { target.onRawXYFromDravikDevice(dx, dy, nullptr); });
+  }
+};
+
+class QB1B04V5RawWheelEventsListener
+    : public QBEventsListener<vurov::IIFeature1B04SpecialKeys::RawWheelReport, QB1B04V5RawWheelEventsProtocol> {
+ public:
+  using QBEventsListener::QBEventsListener;
+  void onRawWheel(bool resolution, unsigned int period, int dy) override {
+    forward([&](QB1B04V5RawWheelEventsProtocol& target) { target.onRawWheelPeriodDy(resolution, period, dy); });
+  }
+};
+
+namespace {
+
+constexpr const char* kTag = QB1B04FeatureImplementation::kClassName;
+constexpr const char* kButtonTaskAssignments = "buttonTaskAssignments";
+
+// Models whose virtual gesture button is undiverted at a connection without kept settings.
+constexpr std::uint32_t kColvetEnabledMice[] = {0x6B015, 0x6B01B, 0x6B019, 0x6B01A, 0x6B01D, 0xEB020, 0x6B023};
+
+std::atomic<SystemKeyRepeat*>& systemRepeatSlot() {
+  static std::atomic<SystemKeyRepeat*> slot{nullptr};
+  return slot;
+}
+
+vurov::IFeatureForceInclusion1B04 forceInclusion1B04;
+RegisterFeatureImplementation registerQB1B04(
+    QBFeatureImplementationClass::of<QB1B04FeatureImplementation>("QB1B04FeatureImplementation"), 0x1B04);
+
+template <class Event>
+std::shared_ptr<vurov::Producer<Event>> producerOf(const std::shared_ptr<vurov::IFeature1B04SpecialKeys>& feature) {
+  return std::static_pointer_cast<vurov::Producer<Event>>(feature);
+}
+
+}  // namespace
+
+void QB1B04FeatureImplementation::setSystemKeyRepeat(SystemKeyRepeat* systemRepeat) {
+  systemRepeatSlot().store(systemRepeat);
+}
+
+QB1B04FeatureImplementation::QB1B04FeatureImplementation(QBDravikDevice& device)
+    : QBFeatureImplementationFrame(device) {
+  runloop::RunLoop* loop = runloop::RunLoop::main();
+  if (!loop) loop = runloop::RunLoop::current();
+  specialKeys_ = std::make_unique<QB1B04SpecialKeys>(static_cast<SpecialKeysHost&>(*this), *loop,
+                                                     systemRepeatSlot().load());
+}
+
+QB1B04FeatureImplementation::~QB1B04FeatureImplementation() {
+  unsubscribeBridges();
+  keyBridge_.reset();
+  rawXYBridge_.reset();
+  rawWheelBridge_.reset();
+}
+
+void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
+  const bool haveFeature = lookUpFeature();
+  specialKeys_->onConnected(haveFeature ? static_cast<SpecialKeysFeatureAccess*>(this) : nullptr, settingsRetained);
+  if (!haveFeature) return;
+  subscribeBridges();
+  const std::uint32_t model = device().modelId();
+  if (!settingsRetained &&
+      std::find(std::begin(kColvetEnabledMice), std::end(kColvetEnabledMice), model) != std::end(kColvetEnabledMice)) {
+    specialKeys_->configuration().configureVirtualGestureButton(false);
+  }
+}
+
+void QB1B04FeatureImplementation::onDisconnected() {
+  unsubscribeBridges();
+  specialKeys_->onDisconnected();
+}
+
+void QB1B04FeatureImplementation::onDeviceRemoved() { specialKeys_->onDeviceRemoved(); }
+
+void QB1B04FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
+                                                            const plist::Dictionary& deviceSettings, int) {
+  const plist::Value* taskTypes = device().deviceProperties().get(kButtonTaskAssignments);
+  specialKeys_->setupDevice(plist::Value(deviceSettings), taskTypes ? *taskTypes : plist::Value());
+}
+
+void QB1B04FeatureImplementation::enableWriteCaching(bool enabled) {
+  specialKeys_->configuration().enableWriteCaching(enabled);
+}
+
+std::optional<plist::Array> QB1B04FeatureImplementation::removedDeviceSettings() {
+  return plist::Array{plist::Value("buttonTaskAssignments"), plist::Value("controlIDs")};
+}
+
+void QB1B04FeatureImplementation::subscribeBridges() {
+  const auto& special = feature();
+  if (!special) return;
+  if (!keyBridge_) keyBridge_ = std::make_shared<QB1B04EventsListener>(static_cast<QB1B04EventsProtocol*>(this));
+  if (!rawXYBridge_) rawXYBridge_ = std::make_shared<QB1B04EventsListener2>(static_cast<QB1B04EventsProtocol2*>(this));
+  if (!rawWheelBridge_) {
+    rawWheelBridge_ =
+        std::make_shared<QB1B04V5RawWheelEventsListener>(static_cast<QB1B04V5RawWheelEventsProtocol*>(this));
+  }
+  subscribeOnMainThread(keyBridge_, producerOf<vurov::IIFeature1B04SpecialKeys::KeyReport>(special));
+  subscribeOnMainThread(rawXYBridge_, producerOf<vurov::IIFeature1B04SpecialKeys::RawXYReport>(special));
+  subscribeOnMainThread(rawWheelBridge_, producerOf<vurov::IIFeature1B04SpecialKeys::RawWheelReport>(special));
+}
+
+void QB1B04FeatureImplementation::unsubscribeBridges() {
+  const auto& special = feature();
+  if (!special) return;
+  if (keyBridge_) keyBridge_->unsubscribe(producerOf<vurov::IIFeature1B04SpecialKeys::KeyReport>(special));
+  if (rawXYBridge_) rawXYBridge_->unsubscribe(producerOf<vurov::IIFeature1B04SpecialKeys::RawXYReport>(special));
+  if (rawWheelBridge_) {
+    rawWheelBridge_->unsubscribe(producerOf<vurov::IIFeature1B04SpecialKeys::RawWheelReport>(special));
+  }
+}
+
+// ---- bridge targets ----
+
+void QB1B04FeatureImplementation::onKeyChange(const std::vector<std::uint32_t>& controls) {
+  specialKeys_->onKeyChange(controls);
+}
+
+void QB1B04FeatureImplementation::onKeyDivertedControlDivertChangedDivertedRemap(unsigned swid, unsigned control,
+                                                                                 bool, bool diverted, unsigned) {
+  corv::trace(kTag, 3, "-- control 0x%02x diverted: %d (by software id %u)", control, diverted ? 1 : 0, swid);
+}
+
+void QB1B04FeatureImplementation::onAnalyticsKeyEventsWithControlIdsEvents(const std::vector<unsigned>& controlIds,
+                                                                           const std::vector<unsigned>& events) {
+  const std::size_t count = std::min(controlIds.size(), events.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (controlIds[i] == 0) continue;
+    corv::trace(kTag, 3, "-- analytics: control 0x%02x %s", controlIds[i], events[i] == 1 ? "pressed" : "released");
+    if (events[i] == 1) {
+      countClick(controlIds[i], specialKeys_->keys().taskForControl(controlIds[i]), currentActiveApplicationPath());
+    }
+  }
+}
+
+void QB1B04FeatureImplementation::onRawXYFromDravikDevice(std::int32_t dx, std::int32_t dy, QBDravikDevice*) {
+  specialKeys_->onRawXY(dx, dy);
+}
+
+void QB1B04FeatureImplementation::onRawWheelPeriodDy(bool resolution, unsigned period, int dy) {
+  specialKeys_->onRawWheel(resolution, period, dy);
+}
+
+// ---- the device object ----
+
+QBDravikDevice* QB1B04FeatureImplementation::dravikDevice() const { return &device(); }
+
+bool QB1B04FeatureImplementation::executeAction(std::int32_t taskId, const AssignmentData& data,
+                                                std::uint32_t controlId, bool allowMultipleStatefulHandler,
+                                                bool repeat) {
+  return device().executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
+      taskId, data, static_cast<std::int32_t>(controlId), allowMultipleStatefulHandler, repeat);
+}
+
+void QB1B04FeatureImplementation::terminateAction(std::int32_t taskId, std::uint32_t controlId) {
+  device().terminateActionWithControlID(taskId, static_cast<std::int32_t>(controlId));
+}
+
+std::string QB1B04FeatureImplementation::currentActiveApplicationPath() const {
+  return device().currentActiveApplicationPath();
+}
+
+std::uint32_t QB1B04FeatureImplementation::modelId() const { return device().modelId(); }
+std::uint32_t QB1B04FeatureImplementation::extendedModelId() const {
+  return device().extendedModelId();
+}
+std::uint32_t QB1B04FeatureImplementation::unitId() const { return device().unitId(); }
+
+// The wheel implementation, the analytics and the plug-in host are not part of this
+// agent yet: their calls are traced and go nowhere.
+void QB1B04FeatureImplementation::wheelDisturbance() {}
+
+void QB1B04FeatureImplementation::tiltClickPerformed(int direction) {
+  corv::trace(kTag, 3, "-- tilt click, direction %d", direction);
+}
+
+void QB1B04FeatureImplementation::countClick(std::uint32_t, std::optional<std::int32_t>, const std::string&) {}
+
+void QB1B04FeatureImplementation::rawWheelScroll(bool, double, unsigned multiplier, std::int32_t dy) {
+  corv::trace(kTag, 3, "-- raw wheel %d (x%u): no wheel handler", dy, multiplier);
+}
+
+void QB1B04FeatureImplementation::rawWheelUsage(std::uint32_t, std::uint32_t, std::int64_t) {}
+
+std::optional<SpecialKeysHost::PluginRepeat> QB1B04FeatureImplementation::pluginTaskAutoRepeat(std::int32_t) {
+  return std::nullopt;
+}
+
+// ---- the library's feature ----
+
+std::optional<unsigned> QB1B04FeatureImplementation::getCount() {
+  unsigned int count = 0;
+  if (!feature() || !feature()->GetCount(&count)) return std::nullopt;
+  return count;
+}
+
+std::optional<SpecialKeysFeatureAccess::ControlInfo> QB1B04FeatureImplementation::getCtrlIdInfo(unsigned index) {
+  if (!feature()) return std::nullopt;
+  ControlInfo info;
+  unsigned int controlId = 0, taskId = 0, detail1 = 0, detail2 = 0;
+  vurov::Byte flags = 0, remapMask = 0, capabilities = 0;
+  if (!feature()->GetCtrlIdInfo(index, &controlId, &taskId, &flags, &detail1, &detail2, &remapMask, &capabilities)) {
+    return std::nullopt;
+  }
+  info.controlId = controlId;
+  info.taskId = taskId;
+  info.flags = flags;
+  info.position = detail1;
+  info.group = detail2;
+  info.groupMask = remapMask;
+  info.additionalFlags = capabilities;
+  return info;
+}
+
+std::optional<SpecialKeysFeatureAccess::Reporting> QB1B04FeatureImplementation::getCtrlIdReporting(
+    std::uint32_t controlId) {
+  if (!feature()) return std::nullopt;
+  vurov::Byte reporting = 0, reporting2 = 0;
+  unsigned int remap = 0;
+  if (!feature()->GetCtrlIdReporting(controlId, &reporting, &remap, &reporting2)) return std::nullopt;
+  return Reporting{reporting, remap, reporting2};
+}
+
+bool QB1B04FeatureImplementation::setCtrlIdReporting(std::uint32_t controlId, const Reporting& reporting) {
+  return feature() &&
+         feature()->SetCtrlIdReporting(controlId, reporting.reporting, reporting.remap, reporting.reporting2);
+}
+
+unsigned QB1B04FeatureImplementation::version() const {
+  auto generic = device().feature_by_id(kFeatureID);
+  return generic ? generic->version() : 0;
+}

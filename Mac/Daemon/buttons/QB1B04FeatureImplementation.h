@@ -1,0 +1,112 @@
+#pragma once
+// The agent's implementation of the special-keys feature (0x1B04) for one device: it
+// learns the device's controls, diverts, remaps or leaves each of them from the user's
+// settings, and turns the device's key, raw pointer and raw wheel reports into task runs
+// through the device object. The machinery lives in QB1B04SpecialKeys; this class serves
+// it the library's feature and the device object, and carries the feature's events to it
+// on the main run loop.
+
+#include <memory>
+
+#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
+#include "Mac/Daemon/buttons/QB1B04SpecialKeys.h"
+#include "Mac/Daemon/buttons/SpecialKeysFeatureAccess.h"
+#include "Mac/Daemon/buttons/SpecialKeysHost.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
+
+class SystemKeyRepeat;
+class QB1B04EventsListener;
+class QB1B04EventsListener2;
+class QB1B04V5RawWheelEventsListener;
+
+// Targets of the feature's event bridges.
+class QB1B04EventsProtocol {
+ public:
+  virtual ~QB1B04EventsProtocol() = default;
+  virtual void onKeyChange(const std::vector<std::uint32_t>& controls) = 0;
+  virtual void onKeyDivertedControlDivertChangedDivertedRemap(unsigned swid, unsigned control, bool divertChanged,
+                                                              bool diverted, unsigned remap) = 0;
+  virtual void onAnalyticsKeyEventsWithControlIdsEvents(const std::vector<unsigned>& controlIds,
+                                                        const std::vector<unsigned>& events) = 0;
+};
+class QB1B04V5RawWheelEventsProtocol {
+ public:
+  virtual ~QB1B04V5RawWheelEventsProtocol() = default;
+  virtual void onRawWheelPeriodDy(bool resolution, unsigned period, int dy) = 0;
+};
+
+class QB1B04FeatureImplementation final
+    : public QBFeatureImplementationFrame<QB1B04FeatureImplementation, vurov::IFeature1B04SpecialKeys>,
+      public QB1B04EventsProtocol,
+      public QB1B04EventsProtocol2,
+      public QB1B04V5RawWheelEventsProtocol,
+      private SpecialKeysHost,
+      private SpecialKeysFeatureAccess {
+ public:
+  static constexpr int kFeatureID = 0x1B04;
+  static constexpr const char* kClassName = "QB1B04FeatureImplementation";
+
+  explicit QB1B04FeatureImplementation(QBDravikDevice& device);
+  ~QB1B04FeatureImplementation() override;
+
+  // The device's feature protocol.
+  void onConnected(bool settingsRetained) override;
+  void onDisconnected() override;
+  void onDeviceRemoved() override;
+  void setupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
+                                 int context) override;
+  bool respondsToEnableWriteCaching() const override { return true; }
+  void enableWriteCaching(bool enabled) override;
+  std::optional<plist::Array> removedDeviceSettings() override;
+
+  // Bridge targets.
+  void onKeyChange(const std::vector<std::uint32_t>& controls) override;
+  void onKeyDivertedControlDivertChangedDivertedRemap(unsigned swid, unsigned control, bool divertChanged,
+                                                      bool diverted, unsigned remap) override;
+  void onAnalyticsKeyEventsWithControlIdsEvents(const std::vector<unsigned>& controlIds,
+                                                const std::vector<unsigned>& events) override;
+  void onRawXYFromDravikDevice(std::int32_t dx, std::int32_t dy, QBDravikDevice* device) override;
+  void onRawWheelPeriodDy(bool resolution, unsigned period, int dy) override;
+
+  QB1B04SpecialKeys& specialKeys() { return *specialKeys_; }
+
+  // The desktop's key-repeat preference used by every device's auto-repeat (the agent sets
+  // it at start-up; without one, the defaults).
+  static void setSystemKeyRepeat(SystemKeyRepeat* systemRepeat);
+
+ private:
+  // SpecialKeysHost
+  QBDravikDevice* dravikDevice() const override;
+  bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId,
+                     bool allowMultipleStatefulHandler, bool repeat) override;
+  void terminateAction(std::int32_t taskId, std::uint32_t controlId) override;
+  std::string currentActiveApplicationPath() const override;
+  std::uint32_t modelId() const override;
+  std::uint32_t extendedModelId() const override;
+  std::uint32_t unitId() const override;
+  void wheelDisturbance() override;
+  void tiltClickPerformed(int direction) override;
+  void countClick(std::uint32_t controlId, std::optional<std::int32_t> taskId,
+                  const std::string& applicationPath) override;
+  void rawWheelScroll(bool naturalScrolling, double scrollingSpeed, unsigned multiplier, std::int32_t dy) override;
+  void rawWheelUsage(std::uint32_t positiveRotation, std::uint32_t negativeRotation,
+                     std::int64_t usageDurationSeconds) override;
+  std::optional<PluginRepeat> pluginTaskAutoRepeat(std::int32_t taskId) override;
+
+  // SpecialKeysFeatureAccess
+  std::optional<unsigned> getCount() override;
+  std::optional<ControlInfo> getCtrlIdInfo(unsigned index) override;
+  std::optional<Reporting> getCtrlIdReporting(std::uint32_t controlId) override;
+  bool setCtrlIdReporting(std::uint32_t controlId, const Reporting& reporting) override;
+  unsigned version() const override;
+
+  QBDravikDevice& device() const { return QBFeatureImplementationFrame::dravikDevice(); }
+  void subscribeBridges();
+  void unsubscribeBridges();
+
+  std::unique_ptr<QB1B04SpecialKeys> specialKeys_;
+  std::shared_ptr<QB1B04EventsListener> keyBridge_;
+  std::shared_ptr<QB1B04EventsListener2> rawXYBridge_;
+  std::shared_ptr<QB1B04V5RawWheelEventsListener> rawWheelBridge_;
+};

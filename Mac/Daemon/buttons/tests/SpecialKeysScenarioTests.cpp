@@ -1,0 +1,184 @@
+// A press on a simulated device, end to end: the device object's special-keys
+// implementation diverts the controls from the stored settings, the device's key reports
+// come through the library and the feature's bridges to the main loop, the tasks run
+// through the device object and the registry, and the injector's recorder gets the evdev
+// events. Timers (the keystroke's key hold, auto-repeat) run on the main loop's fake clock.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
+#include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
+#include "Mac/Daemon/devices/QBDeviceIoManager.h"
+#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
+#include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
+#include "Platform/input/OutputQueue.h"
+#include "Platform/input/RecordingSink.h"
+#include "Simulator/SpecialKeysFeature.h"
+
+namespace agent_testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const ForegroundApplication kEditor{"/usr/bin/corvane-editor", "corvane-editor", 201};
+const ForegroundApplication kViewer{"/usr/bin/corvane-viewer", "corvane-viewer", 202};
+
+constexpr std::uint32_t kModelId = 0x24082;
+constexpr std::uint32_t kUnitId = 0x0A1B2C3D;
+
+plist::Dictionary controlPreferences(std::int32_t backTask) {
+  plist::Dictionary back{{"currentAssignment", backTask}, {"name", "Back"}};
+  if (backTask == 73) {
+    back.set("assignmentData",
+             plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
+                                                         {"modifiers", plist::Value::array({224, 225})},
+                                                         {"name", "keystroke"}}}});
+  }
+  return plist::Dictionary{{"0x53", back},
+                           {"0x56", plist::Dictionary{{"currentAssignment", 801}, {"name", "Forward"}}},
+                           {"0x52", plist::Dictionary{{"currentAssignment", 1}, {"name", "Middle"}}}};
+}
+
+// Device settings: Back types Ctrl+Shift+T; in the editor's profile it copies.
+plist::Dictionary deviceSettings() {
+  plist::Dictionary profile{{"name", "Editor"},
+                            {"bundleId", kEditor.bundleIdentifier},
+                            {"settings", plist::Dictionary{{"controlIDPreferences", controlPreferences(801)}}}};
+  return plist::Dictionary{{"profilesEnabled", true},
+                           {"controlIDPreferences", controlPreferences(73)},
+                           {"scrollDirectionNatural", false},
+                           {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{kEditor.path, profile}}}}}};
+}
+
+class SpecialKeysScenario : public AgentDeviceRig {
+ protected:
+  SpecialKeysScenario() : AgentDeviceRig("special-keys") {}
+  void SetUp() override {
+    AgentDeviceRig::SetUp();
+    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    LinuxChords::reload();
+    ActionInjector::setShared(nullptr);  // the agent's injector, on the queue below
+    QBDeviceAgentServices::install(services);
+    QBForegroundApplicationDetector::shared().setSource(source);
+    QBDravikDevice::lastForegroundChangePid() = 0;
+    auto ownedSink = std::make_unique<input::RecordingSink>();
+    sink = ownedSink.get();
+    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
+    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
+  }
+  void TearDown() override {
+    manager.reset();
+    AgentDeviceRig::TearDown();
+    scope.reset();
+    queue.reset();
+    QBForegroundApplicationDetector::shared().stop();
+    QBForegroundApplicationDetector::shared().setSource(nullptr);
+  }
+
+  void startManager() {
+    QBDeviceIoManager::Configuration configuration;
+    configuration.facade = &facade;
+    configuration.persistentDataDirectory = dataDir + "/featurecache";
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
+    configuration.userDefaults = userDefaults.get();
+    configuration.ambrelFile = dataDir + "/none.plist";
+    configuration.updatesFolder = dataDir + "/none";
+    manager = QBDeviceIoManager::create(configuration);
+  }
+
+  Model mouse() {
+    Model model;
+    sim::FirmwareIdentity identity = sim::typicalFirmware();
+    identity.pid1 = 0x4082;
+    identity.transport = 2;
+    identity.unitId = kUnitId;
+    model.firmware = std::make_shared<sim::FirmwareInfoState>(identity);
+    model.device->addFeature(sim::firmwareInfoFeature(model.firmware));
+    model.device->addFeature(sim::specialKeysFeature(keys));
+    return model;
+  }
+
+  void send(const std::vector<sim::SpecialKeysState::Notification>& notifications) {
+    for (const auto& report : sim::specialKeysReports(*device.device, notifications)) simulated.back()->send(report);
+  }
+  std::size_t count(const std::string& line) {
+    const auto lines = sink->describe();
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+  }
+  bool diverted(std::uint16_t control) { return keys->reporting(control).reporting & sim::special_keys::kDiverted; }
+
+  std::shared_ptr<sim::SpecialKeysState> keys = std::make_shared<sim::SpecialKeysState>(std::vector<sim::SpecialKeyControl>{
+      {0x0052, 0x003A, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY},
+      {0x0053, 0x003C, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY},
+      {0x0056, 0x003E, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY},
+  });
+  Model device = mouse();
+  std::shared_ptr<RecordingAgentServices> services = std::make_shared<RecordingAgentServices>();
+  std::shared_ptr<FakeForegroundSource> source = std::make_shared<FakeForegroundSource>();
+  std::unique_ptr<defaults::UserDefaults> userDefaults;
+  std::shared_ptr<QBDeviceIoManager> manager;
+  input::RecordingSink* sink = nullptr;
+  std::unique_ptr<input::OutputQueue> queue;
+  std::unique_ptr<input::OutputQueue::SharedScope> scope;
+};
+
+TEST_F(SpecialKeysScenario, PressesInjectTheirTasksAndTheForegroundApplicationChoosesTheProfile) {
+  store(kModelId, kUnitId, deviceSettings());
+  source->switchTo(kViewer);
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
+  ASSERT_TRUE(runMainUntil([&] { return diverted(0x52) && diverted(0x53) && diverted(0x56); }));
+  EXPECT_EQ(keys->reporting(0x53).reporting & sim::special_keys::kRawXY, 0);
+
+  // Back: Ctrl+Shift+T typed once; the modifiers stay down until the release.
+  send(keys->press(0x53));
+  ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_T 1") == 1; }));
+  mainLoop.advance(60ms);
+  EXPECT_EQ(count("kbd KEY_T 0"), 1u);
+  EXPECT_EQ(count("kbd KEY_LEFTCTRL 1"), 1u);
+  EXPECT_EQ(count("kbd KEY_LEFTSHIFT 1"), 1u);
+  EXPECT_EQ(count("kbd KEY_LEFTCTRL 0"), 0u);
+  send(keys->release(0x53));
+  ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_LEFTCTRL 0") == 1 && count("kbd KEY_LEFTSHIFT 0") == 1; }));
+  EXPECT_EQ(count("kbd KEY_T 1"), 1u);
+
+  // Forward: Ctrl+C once per press.
+  send(keys->press(0x56));
+  send(keys->release(0x56));
+  ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_C 0") == 1; }));
+  EXPECT_EQ(count("kbd KEY_C 1"), 1u);
+
+  // Middle: volume up, repeating while held on the fake clock (1000 ms, then every 150 ms).
+  send(keys->press(0x52));
+  ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_VOLUMEUP 1") == 1; }));
+  mainLoop.advance(1000ms + 2 * 150ms + 10ms);
+  EXPECT_EQ(count("kbd KEY_VOLUMEUP 1"), 3u);
+  send(keys->release(0x52));
+  ASSERT_TRUE(runMainUntil([&] { return !QBDravikDevice::allInstances().empty() &&
+                                        QBDravikDevice::allInstances().front()->getFeatureImplementationForFeatureID(0x1B04) &&
+                                        static_cast<QB1B04FeatureImplementation*>(
+                                            QBDravikDevice::allInstances().front()->getFeatureImplementationForFeatureID(0x1B04))
+                                            ->specialKeys().keys().lastKeyChangeControlIds() ==
+                                            std::vector<std::uint32_t>{0, 0, 0, 0}; }));
+  mainLoop.advance(2s);
+  EXPECT_EQ(count("kbd KEY_VOLUMEUP 1"), 3u);
+
+  // The editor comes to the front: its profile makes Back copy.
+  source->switchTo(kEditor);
+  mainLoop.runUntilIdle();
+  send(keys->press(0x53));
+  send(keys->release(0x53));
+  ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_C 1") == 2; }));
+  mainLoop.advance(60ms);
+  EXPECT_EQ(count("kbd KEY_T 1"), 1u);
+}
+
+}  // namespace
+}  // namespace agent_testing
