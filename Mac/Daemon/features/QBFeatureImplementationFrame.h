@@ -24,8 +24,12 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/FeatureFromDravikDevice.h"
@@ -68,6 +72,38 @@ class QBFeatureImplementationFrame : public Base {
   QBDravikDevice& dravikDevice() const { return device_; }
   const std::shared_ptr<FeatureInterface>& feature() const { return feature_; }
   void dropFeature() { feature_.reset(); }
+
+  // ---- the settings cache of the classes over QBCachedFeatureImplementation ----
+  // On connection: a device that did not keep its settings is written in full again.
+  void clearCacheUnlessSettingsRetained(bool settingsRetained) {
+    static_assert(std::is_base_of_v<QBCachedFeatureImplementation, Base>, "a cached implementation's step");
+    if (settingsRetained) return;
+    corv::trace(Derived::kClassName, 3, "-- clearing properties cache.");
+    this->resetCachedProperties();
+  }
+  // On setup: whether the values of `keys` must be written to the device. No with a trace
+  // when the feature is missing, when nothing changed since the last write, or when a key
+  // is missing from the settings (then the cache keeps what it recorded).
+  bool shouldWriteSettingsForKeys(const std::vector<std::string>& keys, const plist::Dictionary& settings) {
+    static_assert(std::is_base_of_v<QBCachedFeatureImplementation, Base>, "a cached implementation's step");
+    if (!feature_) {
+      corv::trace(Derived::kClassName, 0, "[%s::setupDevice] - no 0x%04X feature available.", Derived::kClassName,
+                  Derived::kFeatureID);
+      return false;
+    }
+    if (!this->needSetupDeviceForKeysInDictionary(keys, settings)) {
+      corv::trace(Derived::kClassName, 3, "[%s::setupDevice] - no settings have changed.", Derived::kClassName);
+      return false;
+    }
+    for (const auto& key : keys) {
+      if (!settings.contains(key)) {
+        corv::trace(Derived::kClassName, 0, "[%s::setupDevice] - configuration error: no value for %s",
+                    Derived::kClassName, key.c_str());
+        return false;
+      }
+    }
+    return true;
+  }
 
   // Keeps the handle once found; false (with the class's error trace) while the device has
   // no such feature.

@@ -172,6 +172,68 @@ TEST_F(FeatureFrameScenario, EventQueuedBeforeTheImplementationWentReachesNothin
   EXPECT_EQ(RecordingImplementation::seen()->events, 0);
 }
 
+// A cached implementation that "writes" its one key to the device by journalling it.
+class CachedWriter
+    : public QBFeatureImplementationFrame<CachedWriter, vurov::IFeature1D4BWirelessStatus, QBCachedFeatureImplementation> {
+ public:
+  static constexpr int kFeatureID = 0x1D4B;
+  static constexpr const char* kClassName = "CachedWriter";
+  static std::vector<std::string>& writes() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+  explicit CachedWriter(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {}
+  void onConnected(bool settingsRetained) override {
+    clearCacheUnlessSettingsRetained(settingsRetained);
+    lookUpFeature();
+  }
+  void setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary& settings, int) override {
+    if (shouldWriteSettingsForKeys({"backlight"}, settings)) writes().push_back(settings.get("backlight")->describe());
+  }
+};
+
+TEST_F(FeatureFrameScenario, CachedImplementationWritesOnlyWhatChangedOrWasLost) {
+  QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
+      QBFeatureImplementationClass::of<CachedWriter>("CachedWriter"), 0x1D4B);
+  CachedWriter::writes().clear();
+  startAsTheAgentDoes();
+  auto device = attachAndArrive("/sim/usb-1", 0x4082, model);
+  ASSERT_TRUE(device);
+  auto object = QBDravikDevice::initWithDevicePtr(device);
+  const plist::Dictionary global;
+  const plist::Dictionary on{{"backlight", true}};
+  const plist::Dictionary off{{"backlight", false}};
+  const plist::Dictionary missing{{"other", 1}};
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    size_t writes;
+  } steps[] = {
+      {"no feature handle before the first connection: nothing", [&] { object->setupDevicePidDictContext(global, on, 2); }, 0},
+      {"the first setup writes", [&] {
+         object->onConnected(false);
+         object->setupDevicePidDictContext(global, on, 1);
+       }, 1},
+      {"the same value again: nothing", [&] { object->setupDevicePidDictContext(global, on, 2); }, 1},
+      {"a changed value writes", [&] { object->setupDevicePidDictContext(global, off, 2); }, 2},
+      {"a missing key writes nothing", [&] { object->setupDevicePidDictContext(global, missing, 2); }, 2},
+      {"a reconnection that kept the settings writes nothing", [&] {
+         object->onConnected(true);
+         object->setupDevicePidDictContext(global, off, 1);
+       }, 2},
+      {"a reconnection that lost them writes the same value again", [&] {
+         object->onConnected(false);
+         object->setupDevicePidDictContext(global, off, 1);
+       }, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(CachedWriter::writes().size(), step.writes);
+  }
+  EXPECT_EQ(CachedWriter::writes(), (std::vector<std::string>{"true", "false", "false"}));
+}
+
 TEST(QB0003FeatureImplementation, SerialNumbersOfLettersAndDigitsOnly) {
   struct Case {
     const char* candidate;
