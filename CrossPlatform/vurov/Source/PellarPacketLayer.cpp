@@ -61,7 +61,11 @@ void PellarPacketLayer::onRead(std::vector<Byte> packet, uint32_t value, uint32_
       publishRead(std::move(result.bytes), value, length, "PellarPacketLayer::Read::onRead");
       return;
     case Kind::Message: {
-      VUROV_TRACE(kTag, runtime_log::kVerbose, "0x%x converted [R] to: %s", m_device->pid(), hex(result.bytes).c_str());
+      // The transport below traced the packets that carried a Vextor message with their
+      // bytes; what the packets make up here may also be a keyboard report taken apart, so
+      // it is traced without its bytes.
+      VUROV_TRACE(kTag, runtime_log::kVerbose, "0x%x converted [R] to: %s", m_device->pid(),
+                  report_trace_text(result.bytes.data(), result.bytes.size(), false).c_str());
       const auto size = static_cast<uint32_t>(result.bytes.size());
       publishRead(std::move(result.bytes), value, size, "PellarPacketLayer::Read::onRead");
       return;

@@ -1,5 +1,7 @@
 #include "CrossPlatform/vurov/Source/PellarTransport.h"
 
+#include <algorithm>
+
 #include "CrossPlatform/vurov/Source/PellarTransportFormat.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/TraceFormatting.h"
@@ -29,11 +31,23 @@ future<void> PellarTransport::write(std::vector<Byte> report, bool blocking) {
   return m_device->write(std::move(*converted), blocking);
 }
 
+bool PellarTransport::carries(const std::vector<Byte>& report) const {
+  const size_t k = m_headerBytes.size();
+  return k != 0 && report.size() > k && std::equal(m_headerBytes.begin(), m_headerBytes.end(), report.begin() + 1);
+}
+
 void PellarTransport::onRead(std::vector<Byte> report, uint32_t value, uint32_t length) {
   auto converted = pellar::from_transport(report, m_headerBytes.size(), m_lengthByte);
   if (converted) {
-    VUROV_TRACE(kTag, runtime_log::kVerbose, "0x%x original [R] was: %s", m_device->pid(), hex(report).c_str());
-    VUROV_TRACE(kTag, runtime_log::kVerbose, "0x%x converted [R] to: %s", m_device->pid(), hex(*converted).c_str());
+    if (runtime_log::enabled()) {
+      // Every read is converted, but only one behind the transport's header is a Vextor
+      // message: any other (a keyboard report of the same device) is traced without its bytes.
+      const bool carried = carries(report);
+      const std::string original = report_trace_text(report.data(), report.size(), carried);
+      const std::string result = report_trace_text(converted->data(), converted->size(), carried);
+      VUROV_TRACE(kTag, runtime_log::kVerbose, "0x%x original [R] was: %s", m_device->pid(), original.c_str());
+      VUROV_TRACE(kTag, runtime_log::kVerbose, "0x%x converted [R] to: %s", m_device->pid(), result.c_str());
+    }
     report = std::move(*converted);
   }
   publishRead(std::move(report), value, length, "PellarTransport::Read::onRead");

@@ -17,6 +17,8 @@ class PellarTransport : public AdapterDevice {
   void onRead(std::vector<Byte> report, uint32_t value, uint32_t length) override;
 
  private:
+  // The report stands behind the transport's header: a Vextor message the transport carries.
+  bool carries(const std::vector<Byte>& report) const;
   const std::vector<Byte> m_headerBytes;
   const bool m_lengthByte;
 };

@@ -1,6 +1,7 @@
 #include "CrossPlatform/vurov/Source/TraceFormatting.h"
 
 #include <algorithm>
+#include <string>
 
 namespace vurov {
 
@@ -15,6 +16,11 @@ std::string hex_bytes_lowercase(const unsigned char* bytes, unsigned long count)
     text.push_back(kDigits[bytes[i] & 0x0F]);
   }
   return text;
+}
+
+std::string report_trace_text(const unsigned char* bytes, unsigned long count, bool isVextorMessage) {
+  if (isVextorMessage || count == 0) return hex_bytes_lowercase(bytes, count);
+  return hex_bytes_lowercase(bytes, 1) + " (" + std::to_string(count) + " bytes)";
 }
 
 std::string redact(const std::string& text, unsigned long first, unsigned long end) {

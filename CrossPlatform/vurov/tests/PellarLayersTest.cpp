@@ -3,6 +3,7 @@
 #include "CrossPlatform/vurov/Source/PellarPacketLayer.h"
 #include "CrossPlatform/vurov/Source/PellarTransport.h"
 #include "CrossPlatform/vurov/tests/FakeHardwareDevice.h"
+#include "CrossPlatform/vurov/tests/VerboseFileLog.h"
 
 namespace vurov {
 namespace {
@@ -65,6 +66,23 @@ TEST_F(PellarStack, PacketsReadAreJoinedIntoOneMessage) {
   EXPECT_EQ(recorder.reads[0].report, message(12));
   EXPECT_EQ(recorder.reads[0].value, 5u);
   EXPECT_EQ(recorder.reads[0].length, 14u);
+}
+
+// Tracing at its most verbose, to the log file: the Vextor messages the transport carries
+// behind its header are written with their bytes; a keyboard report of the same device
+// (typed letters as HID usages 09 04 0f 0f) is written as its id and length only.
+TEST_F(PellarStack, KeyboardReportBytesReachNoLogFile) {
+  testing_support::VerboseFileLog log;
+  recorder.attach(layer);
+  wire->read(B{0x00, 0xC1, 0xC2, 0x03, 0x00, 0x5C, 0x3E});
+  wire->read(B{0x00, 0x20, 0x00, 0x00, 0x09, 0x04, 0x0F, 0x0F, 0x00});
+  wire->read(B{0x00, 0x41, 0x00, 0x09, 0x04, 0x0F, 0x0F, 0x00, 0x00});
+  // A report without the header that the packet layer would take as a whole message.
+  wire->read(B{0x00, 0x41, 0x00, 0x05, 0x00, 0x09, 0x04, 0x0F, 0x0F});
+  const std::string text = log.written();
+  EXPECT_NE(text.find("00 c1 c2 03 00 5c 3e"), std::string::npos) << text;
+  EXPECT_NE(text.find("0xab01 original [R] was: 00 (9 bytes)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("04 0f 0f"), std::string::npos) << text;
 }
 
 TEST_F(PellarStack, FastDisconnectDropsThePartialMessageAndIsPublished) {

@@ -549,9 +549,11 @@ void MacOSDevice::onDeviceGone() {
 
 void MacOSDevice::onInputReport(std::span<const uint8_t> report, uint32_t length) {
   if (runtime_log::enabled()) {
+    // Reports 2 (pointer motion) are not traced at all; of any other report that is not a
+    // Vextor message only the id and length are, so no keystroke reaches a log.
     if (report.empty() || report[0] != 2) {
-      std::string text = hex_bytes_lowercase(report.data(), report.size());
-      if (!report.empty() && report[0] == 1) text = redact(text, 3, ~0ul);
+      const bool vextor = !report.empty() && isVextorReportId(report[0]);
+      const std::string text = report_trace_text(report.data(), report.size(), vextor);
       VUROV_TRACE(kTag, 4, "-hid- 0x%x [R]: %s", static_cast<unsigned>(pid()), text.c_str());
     }
   }

@@ -226,6 +226,14 @@ class BusFixture : public ::testing::Test {
     events->subscribe(bus, events->token.executor());
   }
 
+  // A USB device whose end the test holds (it sends raw packets), on a started bus.
+  std::shared_ptr<MacOSDevice> startWithRawDevice(const std::string& path, hid::UniqueFd& deviceEnd) {
+    deviceEnd = backend.attach(sim::usbDevice(path, 0xC33A));
+    EXPECT_TRUE(deviceEnd);
+    startBus();
+    return known(path);
+  }
+
   std::shared_ptr<MacOSDevice> known(const std::string& path) {
     for (const auto& d : bus->devices())
       if (d->path() == path) return std::dynamic_pointer_cast<MacOSDevice>(d);

@@ -95,10 +95,8 @@ TEST_F(HidBusTest, DeviceServerClosingItsEndRemovesTheDevice) {
 
 // An empty packet is an empty report: it is passed on, and the device stays.
 TEST_F(HidBusTest, EmptyReportIsPassedOnAndTheDeviceStays) {
-  hid::UniqueFd keyboard = backend.attach(sim::usbDevice("sim:keyboard", 0xC33A));  // the test is the device
-  ASSERT_TRUE(keyboard);
-  startBus();
-  auto device = known("sim:keyboard");
+  hid::UniqueFd keyboard;  // the test is the device
+  auto device = startWithRawDevice("sim:keyboard", keyboard);
   ASSERT_TRUE(device);
   DeviceEvents reads;
   reads.subscribeAll(device, reads.executor());
