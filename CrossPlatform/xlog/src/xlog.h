@@ -72,8 +72,22 @@ bool xTrace2a(const char* tag, unsigned level, const char* function, XLogObjectF
 bool xTrace2b(bool objectFormat, const char* tag, unsigned level, const char* function, const char* format,
               va_list args);
 
-// True while logging is on. Reads the switch only, never the settings.
-inline bool GetLoggingEnabled() { return gEnableTracing.load(std::memory_order_relaxed) != 0; }
+// Set once the settings have been read at start, or once the program switched logging
+// itself (EnableLogging).
+extern std::atomic<bool> gStartSettingsRead;
+
+// Reads the settings once per process, unless the program switched logging itself, so that
+// the settings file takes effect in every program at its start; whether logging is on.
+bool ReadLoggingSettingsAtStart();
+
+// True while logging is on. The first call of a program that did not switch logging itself
+// reads the settings; every other call reads the switch only.
+inline bool GetLoggingEnabled() {
+  if (!gStartSettingsRead.load(std::memory_order_relaxed)) [[unlikely]] {
+    return ReadLoggingSettingsAtStart();
+  }
+  return gEnableTracing.load(std::memory_order_relaxed) != 0;
+}
 
 // Switches logging on or off, sets the output to the file and the file level to 4, and has
 // the next trace call read the settings again with these values as defaults.

@@ -14,6 +14,7 @@ const char* const logLevel[5] = {"ERROR", "WARNING", "INFO", "DEBUG", "VERBOSE"}
 
 std::atomic<unsigned> gEnableTracing{kDefaultEnabled};
 std::atomic<bool> gInitialized{false};
+std::atomic<bool> gStartSettingsRead{false};
 std::atomic<unsigned> gTracingLevel{kDefaultTracingLevel};
 std::atomic<unsigned> gLogTagLevel{kDefaultLogTagLevel};
 std::atomic<unsigned> gFileLevel{kDefaultFileLevel};
@@ -169,7 +170,15 @@ bool xTrace2a(const char* tag, unsigned level, const char* function, XLogObjectF
   return result;
 }
 
+bool ReadLoggingSettingsAtStart() {
+  if (gStartSettingsRead.exchange(true)) {
+    return gEnableTracing.load(kRelaxed) != 0;
+  }
+  return initializeIfNeeded();
+}
+
 void EnableLogging(bool on) {
+  gStartSettingsRead.store(true);
   gEnableTracing.store(on ? 1 : 0, kRelaxed);
   gTracingOutput.store(XLOG_OUTPUT_FILE, kRelaxed);
   gFileLevel.store(XLOG_LEVEL_VERBOSE, kRelaxed);

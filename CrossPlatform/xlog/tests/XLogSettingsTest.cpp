@@ -46,6 +46,25 @@ void writeSettingsWithPython(const xlogtest::TemporaryHome& home, const char* fo
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
+// A program that never calls EnableLogging: its trace sites test GetLoggingEnabled first,
+// so the settings file must switch logging on there.
+TEST(XLogSettings, SettingsFileSwitchesLoggingOnInAProgramThatNeverEnablesIt) {
+  xlogtest::TemporaryHome home;
+  writeSettings(home, {{"com.corvane.vurov.logging", true}, {"com.corvane.vurov.loggingOutput", 4}});
+  // As at process start.
+  gStartSettingsRead = false;
+  gInitialized = false;
+  gEnableTracing = 0;
+  gTracingOutput = kDefaultOutput;
+  ASSERT_TRUE(GetLoggingEnabled());
+  EXPECT_EQ(gTracingOutput, unsigned{XLOG_OUTPUT_FILE});
+  EXPECT_TRUE(xTrace2a("Device", XLOG_LEVEL_ERROR, "f", "written because the settings say so"));
+  XLogShutdown();
+  const auto files = xlogtest::filesIn(home.logFolder());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_NE(xlogtest::readFile(files[0]).find("written because the settings say so"), std::string::npos);
+}
+
 TEST(XLogSettings, SettingsFileWrittenByPythonSwitchesLoggingOn) {
   if (::access("/usr/bin/python3", X_OK) != 0) {
     GTEST_SKIP() << "Debian's python3 is not installed";

@@ -152,7 +152,15 @@ TEST(XLogSwitch, DisabledTraceDoesNothing) {
   EXPECT_FALSE(LogBuffer::g().loadCurrent());  // nothing stored
 }
 
-TEST(XLogSwitch, GetLoggingEnabledDoesNotReadSettings) {
+TEST(XLogSwitch, GetLoggingEnabledReadsTheSettingsOnceAtStartOnly) {
+  xlogtest::TemporaryHome home;
+  gStartSettingsRead = false;
+  gInitialized = false;
+  EXPECT_FALSE(GetLoggingEnabled());  // no settings file: off
+  EXPECT_TRUE(gInitialized);
+  EXPECT_TRUE(gStartSettingsRead);
+  // Later calls read the switch only.
+  gInitialized = false;
   EXPECT_FALSE(GetLoggingEnabled());
   EXPECT_FALSE(gInitialized);
 }

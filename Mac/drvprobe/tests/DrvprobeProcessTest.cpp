@@ -293,6 +293,25 @@ TEST_F(DrvprobeProcess, AFifoDescriptorIsSkippedAndTheOthersAreProbed) {
   EXPECT_EQ(r.status, 1);
 }
 
+// Logging switched on by the settings file alone: drvprobe never calls EnableLogging, and
+// writes its log all the same.
+TEST_F(DrvprobeProcess, TheLoggingSettingTakesEffectAtStart) {
+  fs::create_directories(folder / ".config/corvane");
+  std::ofstream(folder / ".config/corvane/com.corvane.xlog.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+         "<plist version=\"1.0\"><dict><key>com.corvane.vurov.logging</key><true/>"
+         "<key>com.corvane.vurov.loggingOutput</key><integer>4</integer></dict></plist>\n";
+  serve("mouse", 0xB316, "Bluetooth");
+  const ProbeResult r = runProbe(folder);
+  EXPECT_EQ(r.output, "Yes\n");
+  size_t logFiles = 0;
+  std::error_code noFolder;
+  for (const auto& entry : fs::recursive_directory_iterator(folder / ".local", noFolder))
+    if (entry.is_regular_file() && entry.path().filename().string().rfind("xlog_", 0) == 0) ++logFiles;
+  EXPECT_GE(logFiles, 1u);
+}
+
 TEST_F(DrvprobeProcess, ADeviceOutsideTheSetIsNo) {
   serve("mouse", 0xB00E, "Bluetooth");
   const ProbeResult r = runProbe(folder);
