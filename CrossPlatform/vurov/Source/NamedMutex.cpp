@@ -285,7 +285,7 @@ bool NamedMutex::lock() {
     if (std::string path = processPath(pid); !path.empty()) VUROV_TRACE(kTag, 3, "PID %d path = %s", pid, path.c_str());
   }
   VUROV_TRACE(kTag, 3, "NamedMutex::lock() semid %d waiting for lock, semval=%d", m_semid, value);
-  sembuf op{0, -1, SEM_UNDO};
+  sembuf op{kLockSemaphore, -1, SEM_UNDO};
   int rc;
   do {
     rc = ::semop(m_semid, &op, 1);
@@ -305,7 +305,7 @@ bool NamedMutex::unlock() {
   // Releasing a lock this object does not hold would raise the semaphore above 1
   // and let two holders in.
   if (m_semid == -1 || !m_held) return false;
-  sembuf op{0, 1, SEM_UNDO};
+  sembuf op{kLockSemaphore, 1, SEM_UNDO};
   bool ok = ::semop(m_semid, &op, 1) == 0;
   if (!ok) {
     VUROV_TRACE(kTag, 1, "semop 1 failed with errno %d", errno);
