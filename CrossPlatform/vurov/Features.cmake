@@ -4,6 +4,15 @@
 
 corv_library(vurov_features STATIC
   SOURCES
+    Source/Feature0005DeviceNameType.cpp
+    Source/Feature0021CryptoIdentifier.cpp
+    Source/Feature1000BatteryUnifiedLeveStatus.cpp
+    Source/Feature1004UnifiedBattery.cpp
+    Source/Feature1300LEDControl.cpp
+    Source/Feature1814ChangeHost.cpp
+    Source/Feature1815HostsInfos.cpp
+    Source/Feature1981KeyboardBacklight.cpp
+    Source/Feature1982Backlight.cpp
     Source/Feature1B04SpecialKeys.cpp
   PUBLIC_LIBS vurov_discovery)
 
@@ -12,5 +21,6 @@ corv_test(vurov_features_tests
   SOURCES
     tests/FeatureRig.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
     tests/SpecialKeysFeatureTest.cpp
+    tests/IdentityFeaturesTest.cpp
   LIBS vurov_features vurov_macos vurov_receiver corv_simulator
   TSAN)

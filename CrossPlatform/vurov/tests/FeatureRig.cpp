@@ -31,8 +31,11 @@ std::shared_ptr<Device> FeatureRig::deviceWith(std::vector<sim::VextorFeature> f
     m.device = other;
   }
   served_model = &m;
-  sim = &serve(m);
-  served = device();
+  // Each device of a test on a path of its own: an earlier one may still be attached.
+  const std::string path = "sim:usb-" + std::to_string(++devicesServed);
+  sim = &serve(m, path);
+  EXPECT_TRUE(eventually([&] { return known(path) != nullptr; })) << "the bus never saw " << path;
+  served = device(path);
   return served;
 }
 

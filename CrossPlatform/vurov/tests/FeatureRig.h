@@ -63,6 +63,21 @@ class SerialExecutor {
   job_queue queue_;
 };
 
+// A subscriber of event kind E that logs what it receives on an executor of its own. The
+// test waits for the events it expects (ending with one it knows comes last) before the
+// recorder goes.
+template <class E>
+class Recorder : public Subscriber<E> {
+ public:
+  ~Recorder() override { serial.stop(); }
+  template <class F>
+  void listenTo(const std::shared_ptr<F>& feature) {
+    Subscriber<E>::subscribe(std::shared_ptr<Producer<E>>(feature), serial.executor());
+  }
+  EventLog log;
+  SerialExecutor serial;
+};
+
 std::string hexText(const std::vector<Byte>& bytes);
 // "%02X" of each value, joined by blanks.
 std::string hexList(const std::vector<unsigned>& values);
@@ -97,6 +112,7 @@ class FeatureRig : public DeviceRig {
   sim::SimulatedDevice* sim = nullptr;
   std::shared_ptr<Device> served;
   unsigned underTest = 0;
+  int devicesServed = 0;
 };
 
 }  // namespace vurov::testing
