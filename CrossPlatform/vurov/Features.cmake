@@ -22,5 +22,8 @@ corv_test(vurov_features_tests
     tests/FeatureRig.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
     tests/SpecialKeysFeatureTest.cpp
     tests/IdentityFeaturesTest.cpp
+    tests/BatteryFeaturesTest.cpp
+    tests/LightingFeaturesTest.cpp
+    tests/HostFeaturesTest.cpp
   LIBS vurov_features vurov_macos vurov_receiver corv_simulator
   TSAN)

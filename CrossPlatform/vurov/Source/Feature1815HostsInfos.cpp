@@ -119,8 +119,10 @@ bool Feature1815HostsInfos::GetHostFriendlyName(short host, std::string* name, b
   }
   if (!nameCached[slot]) {
     cached.clear();
-    short echoed = 0, length = 0;
-    if (!GetHostInfos(host, &echoed, nullptr, nullptr, nullptr, &length, nullptr)) return false;
+    short echoed = 0, length = 0, longest = 0;
+    if (!GetHostInfos(host, &echoed, nullptr, nullptr, nullptr, &length, &longest)) return false;
+    // A name longer than the device's own maximum is a malformed answer, not a name.
+    if (length > longest) return fail(ErrorCode::CommandResponseInvalid);
     // The device's name length delimits the name; every chunk must bring at least one byte.
     for (short offset = 0; offset < length;) {
       std::vector<Byte> chunk;

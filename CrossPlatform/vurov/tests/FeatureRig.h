@@ -78,6 +78,28 @@ class Recorder : public Subscriber<E> {
   SerialExecutor serial;
 };
 
+// A feature object of `id` without a device, for its notification hooks alone.
+template <class T>
+std::shared_ptr<T> detachedFeature(int id) {
+  return std::dynamic_pointer_cast<T>(Feature::create_feature(id, 3, std::shared_ptr<IDevice>{}, FeatureProtocol::Vxr20));
+}
+
+// The delivering thread's error status after a notification of `size` bytes.
+struct NotificationStatusCase {
+  std::shared_ptr<Feature> feature;
+  int function;
+  size_t size;
+  ErrorCode status;
+};
+inline void expectStatusAfterNotifications(const std::vector<NotificationStatusCase>& cases) {
+  for (const auto& c : cases) {
+    clear_last_error();
+    c.feature->processFeatureReport(c.function, std::vector<Byte>(c.size, 1));
+    EXPECT_EQ(errcode, c.status) << "feature 0x" << std::hex << c.feature->id() << " function " << c.function
+                                 << " size " << std::dec << c.size;
+  }
+}
+
 std::string hexText(const std::vector<Byte>& bytes);
 // "%02X" of each value, joined by blanks.
 std::string hexList(const std::vector<unsigned>& values);
