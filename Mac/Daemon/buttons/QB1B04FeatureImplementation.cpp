@@ -4,6 +4,8 @@
 #include <atomic>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -49,6 +51,10 @@ namespace {
 
 constexpr const char* kTag = QB1B04FeatureImplementation::kClassName;
 constexpr const char* kButtonTaskAssignments = "buttonTaskAssignments";
+constexpr const char* kSpecialKeyGestures = "specialKeyGestures";
+constexpr int kNotificationSpecialKeyGestures = 7;
+constexpr int kDeviceTypeMouse = 3;
+constexpr int kDeviceTypeTrackball = 5;
 
 // Models whose virtual gesture button is undiverted at a connection without kept settings.
 constexpr std::uint32_t kColvetEnabledMice[] = {0x6B015, 0x6B01B, 0x6B019, 0x6B01A, 0x6B01D, 0xEB020, 0x6B023};
@@ -111,6 +117,20 @@ void QB1B04FeatureImplementation::setupDevicePidDictContext(const plist::Diction
                                                             const plist::Dictionary& deviceSettings, int) {
   const plist::Value* taskTypes = device().deviceProperties().get(kButtonTaskAssignments);
   specialKeys_->setupDevice(plist::Value(deviceSettings), taskTypes ? *taskTypes : plist::Value());
+}
+
+void QB1B04FeatureImplementation::postSetupDevicePidDictContext(const plist::Dictionary&,
+                                                                const plist::Dictionary& deviceSettings, int) {
+  if (deviceSettings.contains(kSpecialKeyGestures) || !feature()) return;
+  auto generic = device().feature_by_id(kFeatureID);
+  if (!generic) return;
+  const int type = device().deviceType();
+  const bool offered = generic->version() > 1 && (type == kDeviceTypeMouse || type == kDeviceTypeTrackball);
+  const plist::Dictionary preferences{{kSpecialKeyGestures, offered}};
+  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),
+                                                                         preferences);
+  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
+      kNotificationSpecialKeyGestures, device().modelId(), device().unitId(), device().extendedModelId(), preferences);
 }
 
 void QB1B04FeatureImplementation::enableWriteCaching(bool enabled) {

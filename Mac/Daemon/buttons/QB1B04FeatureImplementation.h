@@ -56,6 +56,9 @@ class QB1B04FeatureImplementation final
   void onDeviceRemoved() override;
   void setupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
                                  int context) override;
+  // After the settings pass: whether gestures on special keys are offered, stored once.
+  void postSetupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
+                                     int context) override;
   bool respondsToEnableWriteCaching() const override { return true; }
   void enableWriteCaching(bool enabled) override;
   std::optional<plist::Array> removedDeviceSettings() override;

@@ -136,6 +136,11 @@ TEST_F(SpecialKeysScenario, PressesInjectTheirTasksAndTheForegroundApplicationCh
   attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
   ASSERT_TRUE(runMainUntil([&] { return diverted(0x52) && diverted(0x53) && diverted(0x56); }));
   EXPECT_EQ(keys->reporting(0x53).reporting & sim::special_keys::kRawXY, 0);
+  // The first pass stores whether gestures on special keys are offered (not on a device
+  // that does not say it is a mouse) and tells the settings window, once.
+  ASSERT_TRUE(runMainUntil([&] { return !services->callsStartingWith("notification 7").empty(); }));
+  EXPECT_EQ(services->callsStartingWith("notification 7"), std::vector<std::string>{"notification 7 0x24082 0xa1b2c3d"});
+  EXPECT_EQ(services->notificationData.back(), (plist::Dictionary{{"specialKeyGestures", false}}));
 
   // Back: Ctrl+Shift+T typed once; the modifiers stay down until the release.
   send(keys->press(0x53));
@@ -178,6 +183,7 @@ TEST_F(SpecialKeysScenario, PressesInjectTheirTasksAndTheForegroundApplicationCh
   ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_C 1") == 2; }));
   mainLoop.advance(60ms);
   EXPECT_EQ(count("kbd KEY_T 1"), 1u);
+  EXPECT_EQ(services->callsStartingWith("notification 7").size(), 1u);
 }
 
 }  // namespace
