@@ -37,6 +37,9 @@ class SoftwareUpdateClient {
   virtual void downloadPackage(const std::string&, bool /*automaticCheck*/) {}
   virtual void processUpdateResult(int /*action*/, std::int64_t /*contextId*/, std::uint16_t /*result*/,
                                    int /*error*/) {}
+  // Whether an updater this client started is running: only then are updater results
+  // taken (none runs without a client).
+  virtual bool isUpdaterRunning() { return false; }
 };
 
 // The application plug-in host.

@@ -608,6 +608,12 @@ void YMApplicationDelegate::daemonNotificationHandler(const ipc::Notification& n
 
 void YMApplicationDelegate::corvaneUpdateNotification(const ipc::Notification& notification) {
   if (silentGateClosed(*context_.settings)) return;
+  // Results count only while an updater that this agent started runs (the notification
+  // itself comes from a process of this user, which is all its sender check says).
+  if (!context_.neighbours.updates->isUpdaterRunning()) {
+    APP_LOG(1, "[YMApplicationDelegate::corvaneUpdateNotification] ignored: no updater of this agent is running");
+    return;
+  }
   const auto& info = notification.userInfo;
   APP_LOG(2, "[YMApplicationDelegate::corvaneUpdateNotification] userInfo = %s",
           plist::Value(info).describe().c_str());

@@ -243,6 +243,18 @@ TEST(AgentUpdates, UpdaterResultsAreRoutedByMessageAndProduct) {
   EXPECT_EQ(global.getString("firstRunRequestSentVersion"), "10.26");
 }
 
+TEST(AgentUpdates, ResultsWithoutAnUpdaterOfThisAgentAreIgnored) {
+  AgentRig rig;
+  rig.updates().updaterRunning = false;
+  rig.launch();
+  rig.journal->clear();
+  rig.delegate->corvaneUpdateNotification(ipc::Notification{
+      kNotificationUpdater, {},
+      plist::Dictionary{{"message_id", 0}, {"context_id", 1}, {"ipc_result", 17}, {"product_name", "firstrun"}}});
+  EXPECT_TRUE(rig.journal->empty());
+  EXPECT_FALSE(rig.settings->accessGlobalSettings().getBool("firstRunRequestSent"));
+}
+
 TEST(AgentLaunch, HostIdHandOverFollowsTheUnderscoreAndLengthRules) {
   struct Case {
     std::string hostId;

@@ -17,7 +17,9 @@ struct RecordingUpdates : SoftwareUpdateClient {
   explicit RecordingUpdates(Journal j) : journal(std::move(j)) {}
   Journal journal;
   bool pending = false;
+  bool updaterRunning = true;
   std::string userId;
+  bool isUpdaterRunning() override { return updaterRunning; }
   void setUserId(const std::string& id) override { userId = id; journal->push_back("updates.setUserId " + id); }
   void removeTemporaryFiles() override { journal->push_back("updates.removeTemporaryFiles"); }
   bool checkForPendingPackages() override { return pending; }
