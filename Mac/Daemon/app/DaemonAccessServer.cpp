@@ -51,7 +51,8 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api) {
   const std::string N = kDaemonAccessNewSoftwareInterface;
   QBDaemonAPI* d = api;
   auto sso = [d](std::string operation, std::string discard, std::vector<char> kinds) -> Handler {
-    // kinds: s string, d data, u u32, b bool; the request id is named by 'r'.
+    // kinds: s string, d data, u u32, b bool, p a backup's cloud identifier; the request id
+    // is named by 'r'.
     return [d, operation, discard, kinds](const IncomingCallRef& c) {
       plist::Array args;
       std::string request;
@@ -59,6 +60,7 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api) {
         switch (k) {
           case 'r': request = c->string(); args.emplace_back(request); break;
           case 's': args.emplace_back(c->string()); break;
+          case 'p': args.emplace_back(QBDaemonAPI::checkedBackupIdentifier(c->string())); break;
           case 'd': args.emplace_back(c->bytes()); break;
           case 'u': args.emplace_back(std::uint64_t(c->u32())); break;
           case 'b': args.emplace_back(c->boolean()); break;
@@ -302,9 +304,9 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api) {
       {A, "SSOListBackUps", "s", "", false, sso("listBackUpsForRequest", "", {'r'})},
       {A, "SSOStoreBackUpForDeviceSerialReasonRequest", "uuus", "", false,
        sso("storeBackUpForDevice", "store.backup", {'u', 'u', 'u', 'r'})},
-      {A, "SSODeleteBackUpAtPathWithRequest", "ss", "", false, sso("deleteBackUpAtPath", "", {'s', 'r'})},
+      {A, "SSODeleteBackUpAtPathWithRequest", "ss", "", false, sso("deleteBackUpAtPath", "", {'p', 'r'})},
       {A, "SSORestoreBackUpForDeviceSerialPathRequest", "uuss", "", false,
-       sso("restoreBackUpForDevice", "", {'u', 'u', 's', 'r'})},
+       sso("restoreBackUpForDevice", "", {'u', 'u', 'p', 'r'})},
       {A, "SSOSubscribeToEmailNotificationsRequest", "bs", "", false,
        sso("subscribeToEmailNotifications", "subscription.set", {'b', 'r'})},
       {A, "SSOEmailSubscriptionStatus", "s", "", false,

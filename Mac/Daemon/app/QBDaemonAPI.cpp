@@ -17,6 +17,7 @@
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/ipc/MethodServer.h"
 
 extern char** environ;
 
@@ -984,6 +985,14 @@ bool QBDaemonAPI::ssoRequest(const std::string& operation, const std::string& di
                                          if (alive.lock()) respondToUIWithPayloadRequest(payload, requestId);
                                        });
   return true;
+}
+
+std::string QBDaemonAPI::checkedBackupIdentifier(const std::string& identifier) {
+  const bool local = identifier.empty() || identifier.front() == '/' || identifier.front() == '~' ||
+                     identifier.rfind("file:", 0) == 0 || identifier.find("..") != std::string::npos ||
+                     identifier.find('\0') != std::string::npos;
+  if (local) throw ipc::ArgumentError("a backup is named by its cloud identifier, not by a local path");
+  return identifier;
 }
 
 void QBDaemonAPI::respondToUIWithPayloadRequest(const plist::Dictionary& payload, const std::string& requestId) {

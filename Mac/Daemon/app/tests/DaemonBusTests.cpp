@@ -54,9 +54,15 @@ std::vector<std::string> completeTypes(const std::string& signature) {
   return out;
 }
 
-// Writes a plain value of each argument type.
-void writeArguments(sdbus::Message& m, const std::string& signature) {
+// Writes a plain value of each argument type (a backup's name is a cloud identifier).
+void writeArguments(sdbus::Message& m, const std::string& signature, const std::string& method) {
+  bool backupNamed = method.find("BackUpAtPath") == std::string::npos && method.find("SerialPath") == std::string::npos;
   for (const auto& type : completeTypes(signature)) {
+    if (type == "s" && !backupNamed) {
+      m << std::string("backups/sample");
+      backupNamed = true;
+      continue;
+    }
     if (type == "u") m << std::uint32_t(0x4082);
     else if (type == "i") m << std::int32_t(1);
     else if (type == "x") m << std::int64_t(1);
@@ -81,7 +87,7 @@ TEST_F(DaemonBusTest, EveryMethodOfBothInterfacesAnswersGoodArgumentsAndRefusesB
     if (method.interface == kDaemonAccessNewSoftwareInterface) ++newSoftware;
     std::string answered;
     EXPECT_NO_THROW(client.call(
-        method.interface, method.name, [&](sdbus::Message& m) { writeArguments(m, method.inSignature); },
+        method.interface, method.name, [&](sdbus::Message& m) { writeArguments(m, method.inSignature, method.name); },
         [&](sdbus::Message& m) {
           std::string type, contents;
           m.peekType(type, contents);
@@ -142,6 +148,36 @@ TEST_F(DaemonBusTest, SettingsRoundTripAndAbsentResultsCarryTheirFlag) {
                            },
                            {}),
                sdbus::Error);
+}
+
+TEST_F(DaemonBusTest, BackupsAreNamedByCloudIdentifiersNeverByLocalFiles) {
+  struct Backend : AccountBackend {
+    std::vector<std::string> paths;
+    void request(const std::string&, const plist::Array& arguments, const std::string&, Reply) override {
+      for (const auto& a : arguments)
+        if (a.asString()) paths.push_back(*a.asString());
+    }
+  };
+  auto backend = std::make_shared<Backend>();
+  ServedAgent agent(bus->address(), nullptr, [&](Neighbours& n) { n.account = backend; });
+  ipc::DaemonAccessClient client(bus->address());
+  for (const char* path : {"/home/someone/.ssh/id_rsa", "~/x", "file:///etc/passwd", "backups/../../x", ""}) {
+    try {
+      client.call(kDaemonAccessInterface, "SSODeleteBackUpAtPathWithRequest",
+                  [&](sdbus::Message& m) { m << std::string(path) << std::string("req"); }, {});
+      ADD_FAILURE() << "accepted " << path;
+    } catch (const sdbus::Error& e) {
+      EXPECT_EQ(e.getName(), "org.freedesktop.DBus.Error.InvalidArgs") << path;
+    }
+  }
+  client.call(kDaemonAccessInterface, "SSORestoreBackUpForDeviceSerialPathRequest",
+              [&](sdbus::Message& m) {
+                m << std::uint32_t(0x4082) << std::uint32_t(7) << std::string("backups/4082/2026-12-18") << std::string("req");
+              },
+              {});
+  std::vector<std::string> paths;
+  agent.onLoop([&] { paths = backend->paths; });
+  EXPECT_THAT(paths, ::testing::ElementsAre("backups/4082/2026-12-18", "req"));
 }
 
 TEST_F(DaemonBusTest, CallsOfAnotherUserAreRefusedAndChangeNothing) {
