@@ -191,6 +191,23 @@ void TavrinBus::confirm_configuration() {
 }
 
 void TavrinBus::onRegisterZeroOverwritten() {
+  switch (m_registerZeroRestore) {
+    case RegisterZeroRestore::Idle:
+      if (m_registerZeroWaitMs == 0)
+        restoreRegisterZero();
+      else
+        waitForRegisterZeroRestore();  // acknowledgements came with reads lately: served after the wait
+      return;
+    case RegisterZeroRestore::Running:
+    case RegisterZeroRestore::RunningAckSeen:
+      m_registerZeroRestore = RegisterZeroRestore::RunningAckSeen;
+      return;
+    case RegisterZeroRestore::Waiting:
+      return;  // the restore that waits serves this acknowledgement too
+  }
+}
+
+void TavrinBus::restoreRegisterZero() {
   Byte mask = kNotificationBits;
   if (m_softwarePresent.load()) {
     mask = kNotificationBits | kSoftwarePresentBits;
@@ -201,9 +218,72 @@ void TavrinBus::onRegisterZeroOverwritten() {
                 "TavrinBus::onRegisterZeroOverwritten() no devices configured, so restoring only wireless "
                 "notifications bit");
   }
-  Vxr10Command::short_register_bit_operation_async(self(), vxr10::Register::Notifications, 0x00, mask, 0x00, 0x00,
-                                                   0x00, 0x00)
+  m_registerZeroRestore = RegisterZeroRestore::Running;
+  auto restore = Vxr10Command::short_register_bit_operation_wrote_async(self(), vxr10::Register::Notifications, 0x00,
+                                                                        mask, 0x00, 0x00, 0x00, 0x00);
+  restore.on(busExecutor());
+  std::weak_ptr<TavrinBus> weak = weak_from_this();
+  restore
+      .then(
+          [weak](future<bool>& f) {
+            bool wrote = false;
+            try {
+              wrote = f.get();
+            } catch (...) {
+              // A failed restore ends like one that found the bits: the next foreign
+              // acknowledgement starts another.
+            }
+            auto bus = weak.lock();
+            if (!bus) return;
+            // Ended behind the reports already delivered, so that an acknowledgement the
+            // receiver sent with the restore's answers counts as seen while it ran.
+            bus->busExecutor().run_job(job([weak, wrote] {
+              if (auto b = weak.lock()) b->registerZeroRestored(wrote);
+            }, job::invoker::create(), "TavrinBus::registerZeroRestored"));
+          },
+          "TavrinBus::onRegisterZeroOverwritten")
       .ignore();
+}
+
+namespace {
+constexpr int32_t kRegisterZeroTimer = 0;
+constexpr int32_t kFirstRegisterZeroWaitMs = 100;
+constexpr int32_t kLongestRegisterZeroWaitMs = 10000;
+}  // namespace
+
+void TavrinBus::registerZeroRestored(bool wrote) {
+  const bool ackSeen = m_registerZeroRestore == RegisterZeroRestore::RunningAckSeen;
+  m_registerZeroRestore = RegisterZeroRestore::Idle;
+  if (wrote) {
+    // The bits had been lost: acknowledgements are served at once again. One seen while the
+    // restore ran may be of its own write or of another program's: one more restore checks.
+    m_registerZeroWaitMs = 0;
+    if (ackSeen) restoreRegisterZero();
+    return;
+  }
+  if (!ackSeen) return;
+  // The bits were in place and an acknowledgement came while the restore read them: another
+  // program's write, or one the receiver sent for the read itself. It is served after a
+  // wait, which doubles for as long as restores keep meeting such acknowledgements.
+  m_registerZeroWaitMs = m_registerZeroWaitMs == 0 ? kFirstRegisterZeroWaitMs
+                                                   : std::min(m_registerZeroWaitMs * 2, kLongestRegisterZeroWaitMs);
+  VUROV_TRACE(kTag, runtime_log::kDebug,
+              "TavrinBus::onRegisterZeroOverwritten() register 0 unchanged while acknowledged, next restore in %d ms",
+              m_registerZeroWaitMs);
+  waitForRegisterZeroRestore();
+}
+
+void TavrinBus::waitForRegisterZeroRestore() {
+  if (!m_registerZeroTimer) {
+    m_registerZeroTimer = ITimer::create(kRegisterZeroTimer, m_timerClock);
+    Subscriber<IITimer::TimerEvent>::subscribe(m_registerZeroTimer, busExecutor());
+  }
+  m_registerZeroRestore = RegisterZeroRestore::Waiting;
+  m_registerZeroTimer->start(m_registerZeroWaitMs);
+}
+
+void TavrinBus::onTimerEvent(int32_t) {
+  if (m_registerZeroRestore == RegisterZeroRestore::Waiting) restoreRegisterZero();
 }
 
 void TavrinBus::on_subscribe(IIHardwareBus::PlugUnplug*) {

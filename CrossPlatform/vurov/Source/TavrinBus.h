@@ -48,7 +48,9 @@
 #include "CrossPlatform/vurov/Source/IDeviceManager.h"
 #include "CrossPlatform/vurov/Source/IHardwareBus.h"
 #include "CrossPlatform/vurov/Source/IReceiver.h"
+#include "CrossPlatform/vurov/Source/ITimer.h"
 #include "CrossPlatform/vurov/Source/ReceiverNotification.h"
+#include "CrossPlatform/vurov/Source/TimerClock.h"
 #include "CrossPlatform/vurov/Source/Vxr10Command.h"
 
 namespace vurov {
@@ -63,6 +65,7 @@ class TavrinBus : public IDevice,
                   public Subscriber<IIDeviceManager::ActiveChanged>,
                   public Subscriber<IIHardwareDevice::Read>,
                   public Subscriber<IIHardwareDevice::Write>,
+                  public Subscriber<IITimer::TimerEvent>,
                   public std::enable_shared_from_this<TavrinBus> {
  public:
   static constexpr uint32_t kDefaultSwid = 0x0B;
@@ -116,6 +119,12 @@ class TavrinBus : public IDevice,
   future<void> shutdown_async() override;
   void confirm_configuration() override;
   void onRegisterZeroOverwritten() override;
+  void restoreRegisterZero();
+  void registerZeroRestored(bool wrote);
+  void waitForRegisterZeroRestore();
+  void onTimerEvent(int32_t timer_id) override;  // the wait before a deferred restore ended
+  // The clock of the bus's timers (tests hand in a fake one); set before the first report.
+  void set_timer_clock(std::shared_ptr<TimerClock> clock) { m_timerClock = std::move(clock); }
 
   // ---- reports ----
   void onRead(std::vector<Byte> report, uint32_t value, uint32_t length) override;
@@ -249,6 +258,17 @@ class TavrinBus : public IDevice,
   std::atomic<bool> m_enumerationWindow{false};
   std::atomic<bool> m_softwarePresent{false};
   std::atomic<bool> m_registerZeroMonitoring{false};
+  // The restore of register 0x00, on the bus executor only. At most one runs at a time; an
+  // acknowledgement seen while one runs is served after it: at once when the restore wrote,
+  // else (it may answer the restore's own read) after a wait that doubles while such
+  // acknowledgements go on, up to 10 s, and holds until a restore finds the bits lost again.
+  // A receiver that acknowledges every read so costs a bounded request rate, and no
+  // acknowledgement is left unserved.
+  enum class RegisterZeroRestore { Idle, Running, RunningAckSeen, Waiting };
+  RegisterZeroRestore m_registerZeroRestore = RegisterZeroRestore::Idle;
+  int32_t m_registerZeroWaitMs = 0;  // the wait before the next deferred restore; 0 while calm
+  std::shared_ptr<TimerClock> m_timerClock = TimerClock::steady();
+  std::shared_ptr<ITimer> m_registerZeroTimer;  // made at its first wait
   // The bit operation that sets the software-present bit, while the mark is set: the
   // clearing waits for it, so that its read finds the bit written.
   std::mutex m_softwarePresentMutex;

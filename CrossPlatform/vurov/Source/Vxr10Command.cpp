@@ -169,6 +169,14 @@ future<Vxr10Command::ReceiverPairedDeviceNameResponse> Vxr10Command::read_receiv
 future<void> Vxr10Command::short_register_bit_operation_async(std::shared_ptr<IDevice> device, Byte reg, Byte set1,
                                                               Byte set2, Byte set3, Byte clear1, Byte clear2,
                                                               Byte clear3) {
+  auto wrote = short_register_bit_operation_wrote_async(std::move(device), reg, set1, set2, set3, clear1, clear2, clear3);
+  wrote.on(immediate());
+  return wrote.then([](future<bool>& f) { f.get(); }, "short_register_bit_operation_async");
+}
+
+future<bool> Vxr10Command::short_register_bit_operation_wrote_async(std::shared_ptr<IDevice> device, Byte reg,
+                                                                    Byte set1, Byte set2, Byte set3, Byte clear1,
+                                                                    Byte clear2, Byte clear3) {
   VUROV_TRACE(kTag, runtime_log::kInfo,
               "TavrinBus::short_register_bit_operation_async(%02x: set %02x %02x %02x clear %02x %02x %02x ) enter", reg,
               set1, set2, set3, clear1, clear2, clear3);
@@ -177,7 +185,7 @@ future<void> Vxr10Command::short_register_bit_operation_async(std::shared_ptr<ID
   reply.on(device->internal_job_queue());
   return reply.then(
       [device, read, set = std::array<Byte, 3>{set1, set2, set3},
-       clear = std::array<Byte, 3>{clear1, clear2, clear3}](future<std::vector<Byte>>& f) -> future<void> {
+       clear = std::array<Byte, 3>{clear1, clear2, clear3}](future<std::vector<Byte>>& f) -> future<bool> {
         auto bytes = f.get();
         bytes.resize(std::max(bytes.size(), vxr10::kShortSize), 0);
         Bytes write = read;
@@ -191,7 +199,7 @@ future<void> Vxr10Command::short_register_bit_operation_async(std::shared_ptr<ID
         }
         if (!changed) {
           VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::short_register_bit_operation_async exit (true, no change)");
-          return make_ready_future();
+          return make_ready_future(false);
         }
         auto written = send(device, write);
         written.on(immediate());
@@ -199,6 +207,7 @@ future<void> Vxr10Command::short_register_bit_operation_async(std::shared_ptr<ID
             [](future<std::vector<Byte>>& w) {
               w.get();
               VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::short_register_bit_operation_async exit (true, success)");
+              return true;
             },
             "short_register_bit_operation_async 2");
       },

@@ -39,6 +39,10 @@ class Vxr10Command {
   // when that changed it.
   static future<void> short_register_bit_operation_async(std::shared_ptr<IDevice> device, Byte reg, Byte set1,
                                                          Byte set2, Byte set3, Byte clear1, Byte clear2, Byte clear3);
+  // The same, telling whether it wrote the register (true) or found the bits in place.
+  static future<bool> short_register_bit_operation_wrote_async(std::shared_ptr<IDevice> device, Byte reg, Byte set1,
+                                                               Byte set2, Byte set3, Byte clear1, Byte clear2,
+                                                               Byte clear3);
   static bool short_register_bit_operation(std::shared_ptr<IDevice> device, Byte reg, Byte set1, Byte set2, Byte set3,
                                            Byte clear1, Byte clear2, Byte clear3);
   // Sets bit `bit` (0 to 7; higher numbers set nothing) of register 0x03's first byte; the

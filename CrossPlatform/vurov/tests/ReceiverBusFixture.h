@@ -53,11 +53,15 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
     hid->delivery_ = std::make_unique<vurov::testing::ReportDeliveryThread>(
         [receiver = std::move(receiver), weak = std::weak_ptr<ReceiverHid>(hid)](vurov::testing::ReportDeliveryThread::Item item) {
           std::vector<Bytes> out;
-          if (item.written)
+          auto self = weak.lock();
+          if (item.written) {
             out = receiver->handle(item.report);
-          else
+            if (self)
+              for (auto& extra : self->trailerFor(item.report)) out.push_back(std::move(extra));
+          } else {
             out.push_back(std::move(item.report));
-          if (auto self = weak.lock()) self->deliver(out);
+          }
+          if (self) self->deliver(out);
         });
     return hid;
   }
@@ -90,6 +94,13 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
   void inject(const std::vector<Bytes>& reports) {
     for (const auto& r : reports) inject(r);
   }
+  // Reports the receiver sends after its answer to each written report (a receiver
+  // that misbehaves).
+  using Trailer = std::function<std::vector<Bytes>(const Bytes& written)>;
+  void setTrailer(Trailer trailer) {
+    std::lock_guard lock(mutex_);
+    trailer_ = std::move(trailer);
+  }
   // Waits until everything written or injected so far was delivered.
   bool settle() {
     return eventually([this] { return delivery_->idle(); });
@@ -110,6 +121,15 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
  private:
   explicit ReceiverHid(int32_t pid) : pid_(pid) {}
 
+  std::vector<Bytes> trailerFor(const Bytes& written) {
+    Trailer trailer;
+    {
+      std::lock_guard lock(mutex_);
+      trailer = trailer_;
+    }
+    return trailer ? trailer(written) : std::vector<Bytes>{};
+  }
+
   void deliver(const std::vector<Bytes>& reports) {
     for (const auto& r : reports) {
       const auto length = static_cast<uint32_t>(r.size());
@@ -121,6 +141,7 @@ class ReceiverHid : public IHardwareDevice, public std::enable_shared_from_this<
   int32_t pid_;
   std::mutex mutex_;
   std::vector<Bytes> written_;
+  Trailer trailer_;
   // Last: it ends first, so no delivery runs while the rest goes.
   std::unique_ptr<vurov::testing::ReportDeliveryThread> delivery_;
 };

@@ -9,6 +9,7 @@
 
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "CrossPlatform/vurov/tests/FakeTimerClock.h"
 
 namespace vurov::receiver_testing {
 namespace {
@@ -265,6 +266,50 @@ TEST_F(TavrinBusTest, RegisterZeroIsRepairedAfterAForeignWrite) {
   hid->inject(Bytes{0x10, 0xFF, 0x80, 0x02, 0x00, 0x00, 0x00});
   quietIncludingRequests();
   EXPECT_EQ(hid->written().size(), writes);
+}
+
+// A receiver that acknowledges a write to register 0x00 after every read of it. Each restore
+// meets an acknowledgement it did not ask for; the next one waits, twice as long each time up
+// to 10 s: a bounded request rate instead of a loop. A foreign write that clears the bits is
+// still repaired, after the wait.
+TEST_F(TavrinBusTest, ReceiverAcknowledgingEveryReadCostsABoundedRequestRate) {
+  makeBus();
+  auto clock = std::make_shared<vurov::testing::FakeTimerClock>();
+  bus->set_timer_clock(clock);
+  bus->enumerate_devices().get();
+  quietIncludingRequests();
+  hid->setTrailer([](const Bytes& written) {
+    const bool readOfRegisterZero = written.size() >= 4 && written[1] == 0xFF && written[2] == 0x81 && written[3] == kFlags;
+    return readOfRegisterZero ? std::vector<Bytes>{{0x10, 0xFF, 0x80, kFlags, 0x00, 0x00, 0x00}} : std::vector<Bytes>{};
+  });
+  const auto reads = [&] { return hid->writesTo(kFlags, 0x81); };
+  const size_t before = reads();
+  size_t waits = clock->waits();
+  hid->inject(Bytes{0x10, 0xFF, 0x80, kFlags, 0x00, 0x00, 0x00});
+  quietIncludingRequests();  // fails when the restores never end
+  EXPECT_GE(reads(), before + 1);
+  EXPECT_LE(reads(), before + 3);
+  // Every further restore waits for the clock: one read per wait.
+  for (int wait = 0; wait < 6; ++wait) {
+    ASSERT_TRUE(eventually([&] { return clock->waits() > waits; })) << "no restore waits";
+    waits = clock->waits();
+    const size_t now = reads();
+    clock->advance(std::chrono::milliseconds(10000));
+    ASSERT_TRUE(eventually([&] { return reads() == now + 1; }));
+    quietIncludingRequests();
+    EXPECT_EQ(reads(), now + 1);
+  }
+
+  // Another program clears the bits: repaired after the wait, with one write.
+  ASSERT_TRUE(eventually([&] { return clock->waits() > waits; }));
+  const size_t writes = hid->writesTo(kFlags, 0x80);
+  hid->inject(receiver->foreignRegisterZeroWrite(0x00, 0x00, 0x00));
+  quietIncludingRequests();
+  EXPECT_EQ(receiver->registerValue(kFlags)[1], 0x00);
+  clock->advance(std::chrono::milliseconds(10000));
+  ASSERT_TRUE(eventually([&] { return receiver->registerValue(kFlags)[1] == 0x01; }));
+  quietIncludingRequests();
+  EXPECT_EQ(hid->writesTo(kFlags, 0x80), writes + 1);
 }
 
 TEST_F(TavrinBusTest, PairingLockFollowsTheReceiversNotifications) {
