@@ -4,6 +4,7 @@
 #include <libudev.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -124,13 +125,37 @@ void HidrawBackend::stopMonitor() {
   listener_ = {};
 }
 
+std::string accessDeniedAdvice(const DeviceInfo& device) {
+  char ids[16];
+  std::snprintf(ids, sizeof ids, "%04x:%04x", device.vendorId, device.productId);
+  return "cannot open " + device.devnode + " (" + (device.product.empty() ? std::string("device") : device.product) +
+         ", " + ids + "): this user has no access to it. Install the suite's udev rule, which grants the user at " +
+         "the seat access to the maker's devices: run scripts/install-deps as root, or copy the build's " +
+         "udev/70-corvane.rules to /etc/udev/rules.d/ and run 'udevadm control --reload-rules && udevadm trigger'; " +
+         "then plug the device in again.";
+}
+
+void HidrawBackend::tellAccessDenied(const DeviceInfo& device) {
+  {
+    std::lock_guard lock(toldMutex_);
+    if (!toldAccessDenied_.insert(device.devnode).second) return;
+  }
+  log(LogLevel::Error, accessDeniedAdvice(device));
+}
+
 OpenResult HidrawBackend::open(const DeviceInfo& device) {
   OpenResult r;
   if (device.devnode.empty()) return r;
   UniqueFd fd(::open(device.devnode.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
   if (!fd) {
-    r.result = ioResultFromErrno(errno);
+    const int error = errno;
+    if (error == EACCES || error == EPERM) tellAccessDenied(device);
+    r.result = ioResultFromErrno(error);
     return r;
+  }
+  {
+    std::lock_guard lock(toldMutex_);
+    toldAccessDenied_.erase(device.devnode);
   }
   r.result = IoResult::Success;
   r.channel = std::make_unique<ReportChannel>(std::move(fd), device.maxInputReportSize);

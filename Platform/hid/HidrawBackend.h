@@ -2,6 +2,8 @@
 // HID devices of the running system: hidraw nodes, found and watched through udev.
 
 #include <map>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "Platform/hid/Backend.h"
@@ -25,10 +27,18 @@ class HidrawBackend : public Backend {
 
  private:
   std::optional<DeviceInfo> describe(udev_device* hidraw);
+  // Says once per node, whatever the logging settings, that the user may not open it and
+  // how to install the rule that grants access.
+  void tellAccessDenied(const DeviceInfo& device);
 
   udev* udev_ = nullptr;
   udev_monitor* monitor_ = nullptr;
   Listener listener_;
+  std::mutex toldMutex_;
+  std::set<std::string> toldAccessDenied_;  // nodes whose refusal was told, until one opens
 };
+
+// The words that tell a user why `device` cannot be opened and how to grant access.
+std::string accessDeniedAdvice(const DeviceInfo& device);
 
 }  // namespace hid

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "Platform/hid/HidrawBackend.h"
+#include "Platform/hid/Log.h"
 #include "Platform/hid/SimulatedBackend.h"
 
 namespace hid {
@@ -131,6 +138,60 @@ TEST(HidrawBackend, OpenFailuresCarryTheMappedErrno) {
   EXPECT_EQ(backend.open(missing).result, IoResult::NoDevice);
   missing.devnode = "";
   EXPECT_EQ(backend.open(missing).result, IoResult::NoDevice);
+}
+
+// A node the user may not open: said once, whatever the logging settings, naming the node
+// and how to install the udev rule.
+TEST(HidrawBackend, RefusedAccessIsToldOncePerNodeWithTheRemedy) {
+  char pattern[] = "/tmp/corv-hidraw-XXXXXX";
+  ASSERT_TRUE(::mkdtemp(pattern));
+  const std::string folder = pattern;
+  const std::string node = folder + "/hidraw7";
+  { std::ofstream(node) << ""; }
+  ASSERT_EQ(::chmod(node.c_str(), 0600), 0);
+  // The node belongs to root; the check runs as an ordinary user (root opens anything).
+  const uid_t user = ::geteuid() == 0 ? 65534 : ::geteuid();
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(node.c_str(), 0000), 0);
+  }
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    if (::geteuid() == 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) ::_exit(3);
+    std::string told;
+    int count = 0;
+    setLogSink([&](LogLevel level, std::string_view message) {
+      if (level == LogLevel::Error) {
+        ++count;
+        told = std::string(message);
+      }
+    });
+    HidrawBackend backend;
+    DeviceInfo device = mouse("/sys/devices/virtual/hidraw7");
+    device.devnode = node;
+    const bool refused = backend.open(device).result != IoResult::Success && backend.open(device).result != IoResult::Success;
+    const std::string report = std::to_string(refused) + " " + std::to_string(count) + " " + told;
+    [[maybe_unused]] auto n = ::write(out[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string report;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(report.substr(0, 4), "1 1 ") << report;
+  EXPECT_NE(report.find(node), std::string::npos) << report;
+  EXPECT_NE(report.find("no access"), std::string::npos) << report;
+  EXPECT_NE(report.find("/etc/udev/rules.d/"), std::string::npos) << report;
+  EXPECT_NE(report.find("scripts/install-deps"), std::string::npos) << report;
 }
 
 }  // namespace
