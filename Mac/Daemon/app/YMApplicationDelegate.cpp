@@ -1,11 +1,14 @@
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 
+#include <cctype>
 #include <chrono>
+#include <fstream>
 #include <ctime>
 #include <exception>
 #include <random>
 #include <stdexcept>
 
+#include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/app/AgentLog.h"
@@ -734,6 +737,26 @@ void YMApplicationDelegate::loggingSessionTimedOut() {
   storeGlobal(ended);
   api_.collectLogsFromDate(start, [] {});
   api_.postDaemonNotification(7, 0xFFFF, 0xFFFF, 0xFFFF, &ended);
+}
+
+// ---------------------------------------------------------------------------------------
+// Computer identity
+
+std::optional<std::string> YMApplicationDelegate::uniqueIdentifierForComputer() {
+  std::lock_guard lock(computerIdMutex_);
+  if (computerId_) return computerId_;
+  for (const auto& file : context_.machineIdFiles) {
+    std::ifstream in(file);
+    std::string id;
+    if (!std::getline(in, id)) continue;
+    while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
+    if (id.empty()) continue;
+    if (auto digest = checksum::checksum(corv::Bytes(id.begin(), id.end()))) {
+      computerId_ = digest;
+      return computerId_;
+    }
+  }
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <memory>
 #include <string>
@@ -69,6 +70,8 @@ class YMApplicationDelegate {
     std::filesystem::path logSettingsFolder;
     // Seconds since 1970 (tests give their own clock).
     std::function<double()> now;
+    // Files naming this computer, tried in order (the systemd and D-Bus machine ids).
+    std::vector<std::filesystem::path> machineIdFiles{"/etc/machine-id", "/var/lib/dbus/machine-id"};
   };
 
   struct Step {
@@ -140,6 +143,11 @@ class YMApplicationDelegate {
   bool loggingSessionRunning() const { return static_cast<bool>(timerLoggingTimeout_); }
   runloop::Duration loggingSessionRemaining() const { return loggingRemaining_; }
 
+  // -- The computer's anonymous identifier for account backups: 32 lower-case hexadecimal
+  // digits, the MD5 digest of the machine id; nullopt when there is none (asked again next
+  // time). Safe from any thread.
+  std::optional<std::string> uniqueIdentifierForComputer();
+
   // -- Account checks
   void enableUserVerificationCheckTimer();
   void checkIfUserIsVerified();
@@ -187,6 +195,8 @@ class YMApplicationDelegate {
   std::map<std::string, ipc::ObserverId> observers_;
   // Lives as long as the delegate; account replies arriving later check it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::mutex computerIdMutex_;
+  std::optional<std::string> computerId_;
 };
 
 }  // namespace agent

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <fstream>
 
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
@@ -327,6 +328,30 @@ std::string localTimeText(double secondsSince1970) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
+}
+
+TEST(ComputerIdentity, IsTheDigestOfTheMachineIdKeptOnceFound) {
+  AgentRig rig;
+  const auto missing = rig.folder / "missing-id";
+  const auto file = rig.folder / "machine-id";
+  // Rebuild the delegate over files of the test's own.
+  YMApplicationDelegate::Context c;
+  c.loop = &rig.loop;
+  c.notifications = &rig.notifications;
+  c.settings = rig.settings.get();
+  c.devices = &rig.devices;
+  c.machineIdFiles = {missing, file};
+  rig.delegate.reset();
+  rig.delegate = std::make_unique<YMApplicationDelegate>(c, *rig.api);
+  EXPECT_EQ(rig.delegate->uniqueIdentifierForComputer(), std::nullopt);  // nothing yet: asked again later
+  std::ofstream(file) << "3d1219c7c4c5404aaa1f6d2a48adfda4\n";
+  // md5("3d1219c7c4c5404aaa1f6d2a48adfda4"), as Python's hashlib computes it.
+  const auto id = rig.delegate->uniqueIdentifierForComputer();
+  ASSERT_TRUE(id);
+  EXPECT_EQ(id->size(), 32u);
+  EXPECT_EQ(*id, "53f3b55f2694c6e62b22d0b07a4f9ec2");
+  std::filesystem::remove(file);
+  EXPECT_EQ(rig.delegate->uniqueIdentifierForComputer(), id);  // kept
 }
 
 TEST(LoggingSession, ASessionStartedMoreThanADayAgoEndsAfterOneSecondAndIsTold) {
