@@ -222,7 +222,7 @@ std::uint32_t QB1B04FeatureImplementation::extendedModelId() const {
 std::uint32_t QB1B04FeatureImplementation::unitId() const { return device().unitId(); }
 
 // The wheel implementation, the analytics and the plug-in host are not part of this
-// agent yet: their calls are traced and go nowhere.
+// agent yet: their calls go nowhere.
 void QB1B04FeatureImplementation::wheelDisturbance() {}
 
 void QB1B04FeatureImplementation::tiltClickPerformed(int direction) {
@@ -231,8 +231,10 @@ void QB1B04FeatureImplementation::tiltClickPerformed(int direction) {
 
 void QB1B04FeatureImplementation::countClick(std::uint32_t, std::optional<std::int32_t>, const std::string&) {}
 
-void QB1B04FeatureImplementation::rawWheelScroll(bool, double, unsigned multiplier, std::int32_t dy) {
-  corv::trace(kTag, 3, "-- raw wheel %d (x%u): no wheel handler", dy, multiplier);
+void QB1B04FeatureImplementation::rawWheelScroll(bool naturalScrolling, double scrollingSpeed, unsigned multiplier,
+                                                 std::int32_t dy) {
+  if (!rawWheelScroller_) rawWheelScroller_ = std::make_unique<RawWheelScroller>();
+  rawWheelScroller_->scroll(naturalScrolling, scrollingSpeed, multiplier, dy);
 }
 
 void QB1B04FeatureImplementation::rawWheelUsage(std::uint32_t, std::uint32_t, std::int64_t) {}

@@ -11,6 +11,7 @@
 #include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
 #include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
 #include "Mac/Daemon/buttons/QB1B04SpecialKeys.h"
+#include "Mac/Daemon/buttons/RawWheelScroller.h"
 #include "Mac/Daemon/buttons/SpecialKeysFeatureAccess.h"
 #include "Mac/Daemon/buttons/SpecialKeysHost.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
@@ -109,6 +110,7 @@ class QB1B04FeatureImplementation final
   void unsubscribeBridges();
 
   std::unique_ptr<QB1B04SpecialKeys> specialKeys_;
+  std::unique_ptr<RawWheelScroller> rawWheelScroller_;
   std::shared_ptr<QB1B04EventsListener> keyBridge_;
   std::shared_ptr<QB1B04EventsListener2> rawXYBridge_;
   std::shared_ptr<QB1B04V5RawWheelEventsListener> rawWheelBridge_;
