@@ -27,6 +27,7 @@
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
+#include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/StatusNotifierItems.h"
@@ -142,6 +143,8 @@ int runAgentApplication(int, char**) {
   Neighbours neighbours;
   neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
 
+  bluetooth::BluezPairedDevices pairedBluetooth;
+
   QBDaemonAPI::Context apiContext;
   apiContext.loop = &loop;
   apiContext.notifications = &notifications;
@@ -154,6 +157,12 @@ int runAgentApplication(int, char**) {
   apiContext.applicationSupportFolder = apiContext.homeFolder / ".local/share/corvane";
   apiContext.resourcesFolder = apiContext.homeFolder / ".local/share/corvane/Resources";
   apiContext.osVersionLegacy = osVersion;
+  apiContext.pairedBluetooth = &pairedBluetooth;
+#ifdef CORV_VENDOR_ID
+  apiContext.makerVendorId = CORV_VENDOR_ID;
+#else
+  apiContext.makerVendorId = 0x2B89;
+#endif
   QBDaemonAPI api(apiContext);  // attaches the device manager
   apiForStore = &api;
   auto libraryLog = std::make_unique<LibraryDeviceLog>(vurov::cdevio);

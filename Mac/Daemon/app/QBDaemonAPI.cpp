@@ -16,6 +16,7 @@
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
+#include "Platform/bluetooth/PairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/MethodServer.h"
 
@@ -37,8 +38,10 @@ constexpr std::uint32_t kAlwaysFilteredPids[] = {0xB00C, 0xB00D, 0xB316, 0xB318,
 // The older settings product's devices, left out unless the driver extension serves them.
 constexpr std::uint32_t kHalvetPidsFirst[] = {0x101D, 0x1028, 0x101B, 0xC069, 0xC408, 0xC062, 0x400F, 0x4012};
 constexpr std::uint32_t kHalvetPidsSecond[] = {0x101A, 0x1025, 0x1017, 0x1024};
-// Product ids of the legacy Bluetooth devices.
-constexpr std::uint32_t kLegacyBluetoothPids[] = {0xB00C, 0xB00D, 0xB010, 0xB011, 0xB316, 0xB317, 0xB318};
+// Product ids of the legacy Bluetooth devices, and of the older settings product's devices.
+constexpr std::uint32_t kLegacyBluetoothPids[] = {0xB00B, 0xB00C, 0xB00D, 0xB010, 0xB011, 0xB316, 0xB317, 0xB318};
+constexpr std::uint32_t kLegacyHalvetPids[] = {0x1017, 0x101A, 0x101B, 0x101D, 0x1024, 0x1025,
+                                               0x1028, 0x400F, 0x4012, 0xC062, 0xC069, 0xC408};
 
 // A device object without a model id yet is listed under this model id.
 struct PidTranslation {
@@ -96,6 +99,8 @@ QBDaemonAPI::QBDaemonAPI(Context context) : context_(std::move(context)) {
 
 QBDaemonAPI::~QBDaemonAPI() {
   *alive_ = false;
+  if (context_.pairedBluetooth) context_.pairedBluetooth->setListener({});
+  if (timerForUnpairing_) timerForUnpairing_->cancel();
   context_.devices->detach();
 }
 
@@ -766,7 +771,7 @@ void QBDaemonAPI::clearSystemHasRestartedFlag() {
 bool QBDaemonAPI::systemHasRestarted() { return getDeviceSettingsUnitId(kGlobal, kGlobal).getBool("systemHasRestarted"); }
 
 void QBDaemonAPI::maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool) {
-  if (pid != 0 && !contains(std::begin(kLegacyBluetoothPids), std::end(kLegacyBluetoothPids), pid) &&
+  if (pid != 0 && !isLegacyBTDevice(pid) &&
       !context_.devices->isSupportedHalvetDevice(pid))
     return;
   API_LOG(2, "maybe show notification for legacy device 0x%x", pid);
@@ -1097,13 +1102,135 @@ bool QBDaemonAPI::isNewSoftwareUninstalled() {
 // ---------------------------------------------------------------------------------------
 // Agent-internal
 
+bool QBDaemonAPI::isLegacyBTDevice(std::uint32_t pid) {
+  return contains(std::begin(kLegacyBluetoothPids), std::end(kLegacyBluetoothPids), pid);
+}
+
+bool QBDaemonAPI::isLegacyHalvetDevice(std::uint32_t pid) {
+  return contains(std::begin(kLegacyHalvetPids), std::end(kLegacyHalvetPids), pid);
+}
+
+std::int32_t QBDaemonAPI::pairedLegacyDevicesCount() {
+  std::lock_guard lock(lock_);
+  return std::int32_t(std::count_if(pairedDevices_.begin(), pairedDevices_.end(), [](const QBDeviceInfoRef& r) {
+    return isLegacyBTDevice(r->productId) || isLegacyHalvetDevice(r->productId);
+  }));
+}
+
 void QBDaemonAPI::loadAllPairedDevices() {
-  // Legacy Bluetooth devices are served by the HID layer like every other device here.
+  _loadAllPairedBluetoothDevices();
+  if (context_.pairedBluetooth) {
+    runloop::RunLoop* loop = context_.loop;
+    std::weak_ptr<bool> alive = alive_;
+    auto changed = [this, loop, alive] {
+      loop->perform([this, alive] {
+        if (alive.lock()) updateByHidObserver();
+      });
+    };
+    context_.pairedBluetooth->setListener(
+        {[changed](const bluetooth::PairedDevice&) { changed(); }, [changed](const std::string&) { changed(); }});
+  }
   std::lock_guard lock(lock_);
   _updateUI();
 }
 
-void QBDaemonAPI::updateByHidObserver() {}
+void QBDaemonAPI::_loadAllPairedBluetoothDevices() {
+  if (!context_.pairedBluetooth) return;
+  API_LOG(3, "[_loadAllPairedBluetoothDevices] entry");
+  const auto paired = context_.pairedBluetooth->pairedDevices();
+  API_LOG(3, "[_loadAllPairedBluetoothDevices] number of paired %d", int(paired.size()));
+  std::lock_guard lock(lock_);
+  for (const auto& device : paired) {
+    if (!device.ids) continue;
+    const std::uint32_t pid = device.ids->productId;
+    if (!isLegacyBTDevice(pid)) {
+      API_LOG(3, "[_loadAllPairedBluetoothDevices] PID: 0x%08x is not a legacy BT device. Ignoring it in legacy "
+                 "Bluetooth code.", pid);
+      continue;
+    }
+    API_LOG(2, "[_loadAllPairedBluetoothDevices] PID: 0x%08x BTA '%s' isPaired %d isConnected %d", pid,
+            device.address.c_str(), device.paired, device.connected);
+    if (device.ids->vendorId != context_.makerVendorId || device.address.empty()) continue;
+    auto record = std::make_shared<QBDeviceInfo>(pid, device.address, 1);
+    // No legacy HID path serves these devices here: the system's connection state stands for it.
+    record->setConnState(device.connected ? QBConnStateConnected : QBConnStateDisconnected, now());
+    record->deviceCapabilities = 1;
+    record->deviceName = device.name;
+    pairedDevices_.push_back(record);
+    API_LOG(2, "[_loadAllPairedBluetoothDevices] PID: 0x%08x BTA '%s' -> add device, is ready for UI? %s", pid,
+            device.address.c_str(), record->isReadyForUI() ? "YES" : "NO");
+    serialNumberKeys_.try_emplace(generateSnKey(device.address), pid);
+  }
+  API_LOG(3, "[_loadAllPairedBluetoothDevices] exit");
+}
+
+void QBDaemonAPI::updateByHidObserver() {
+  {
+    std::lock_guard lock(lock_);
+    _updateBluetoothDevices();
+  }
+  // The system settles its pairing list in its own time: look again two seconds after the
+  // last change.
+  if (timerForUnpairing_) timerForUnpairing_->cancel();
+  timerForUnpairing_ = context_.loop->addTimer(std::chrono::seconds(2), [this] {
+    timerForUnpairing_.reset();
+    std::lock_guard lock(lock_);
+    _updateBluetoothDevices();
+  });
+}
+
+void QBDaemonAPI::_updateBluetoothDevices() {
+  if (!context_.pairedBluetooth) return;
+  const auto paired = context_.pairedBluetooth->pairedDevices();
+  auto findPaired = [&](const std::string& address) -> const bluetooth::PairedDevice* {
+    for (const auto& d : paired)
+      if (equalsIgnoringCase(d.address, address)) return &d;
+    return nullptr;
+  };
+  // States of the legacy records.
+  for (auto& record : pairedDevices_) {
+    if (record->busType != 1 || !isLegacyBTDevice(record->productId)) continue;
+    const auto* device = findPaired(record->deviceAddress);
+    if (!device || !device->paired) continue;
+    const std::int32_t state = device->connected ? QBConnStateConnected : QBConnStateDisconnected;
+    if (state != record->connectionState) {
+      record->setConnState(state, now());
+      record->notificationReason = QBDaemonNotifConnStateChanged;
+    }
+  }
+  // Unpaired ones leave, with their serial-number key.
+  for (auto it = serialNumberKeys_.begin(); it != serialNumberKeys_.end();) {
+    const std::string address = it->first.substr(std::char_traits<char>::length(kSerialKeyPrefix));
+    auto record = std::find_if(pairedDevices_.begin(), pairedDevices_.end(), [&](const QBDeviceInfoRef& r) {
+      return r->busType == 1 && equalsIgnoringCase(r->deviceAddress, address);
+    });
+    const auto* device = findPaired(address);
+    if (record == pairedDevices_.end() || !isLegacyBTDevice(it->second) || (device && device->paired)) {
+      ++it;
+      continue;
+    }
+    API_LOG(2, "[_removeUnpairedBtDeviceInfo] remove everything for PID 0x%08x BTA '%s' device", it->second,
+            address.c_str());
+    pairedDevices_.erase(record);
+    it = serialNumberKeys_.erase(it);
+  }
+  // Newly paired legacy devices join.
+  for (const auto& device : paired) {
+    if (!device.ids || !device.paired || device.ids->vendorId != context_.makerVendorId) continue;
+    if (!isLegacyBTDevice(device.ids->productId) || device.address.empty()) continue;
+    if (serialNumberKeys_.count(generateSnKey(device.address))) continue;
+    auto record = std::make_shared<QBDeviceInfo>(device.ids->productId, device.address, 1);
+    record->setConnState(device.connected ? QBConnStateConnected : QBConnStateDisconnected, now());
+    record->deviceCapabilities = 1;
+    record->deviceName = device.name;
+    pairedDevices_.push_back(record);
+    serialNumberKeys_.emplace(generateSnKey(device.address), device.ids->productId);
+    API_LOG(2, "[_updateBluetoothDevices] E. PID: 0x%08x BTA '%s' -> device paired", device.ids->productId,
+            device.address.c_str());
+  }
+  _updateUI();
+  for (auto& record : pairedDevices_) record->notificationReason = 0;
+}
 
 void QBDaemonAPI::sessionDidResignActive() {
   API_LOG(2, "[QBDaemonAPI] sessionDidResignActive");

@@ -27,6 +27,9 @@ class QBSettingsManager;
 namespace defaults {
 class UserDefaults;
 }
+namespace bluetooth {
+class PairedDevices;
+}
 
 namespace agent {
 
@@ -50,6 +53,10 @@ class QBDaemonAPI : public AgentDeviceEvents {
     std::string osVersionLegacy;
     // Seconds since 1970 (the loop's clock stands in for tests).
     std::function<double()> now;
+    // The system's paired Bluetooth devices (null: none are tracked) and the maker's
+    // vendor id in their Device ID records.
+    bluetooth::PairedDevices* pairedBluetooth = nullptr;
+    std::uint16_t makerVendorId = 0;
   };
 
   explicit QBDaemonAPI(Context context);
@@ -185,8 +192,15 @@ class QBDaemonAPI : public AgentDeviceEvents {
   void velmoraInstallStateChanged(bool installed);
 
   // -- Agent-internal
+  // Legacy Bluetooth devices (served outside the device library) from the system's paired
+  // list, then the device objects; changes of the paired list refresh the legacy records
+  // two seconds after the last one.
   void loadAllPairedDevices();
   void updateByHidObserver();
+  std::int32_t pairedLegacyDevicesCount();
+  static bool isLegacyBTDevice(std::uint32_t pid);
+  static bool isLegacyHalvetDevice(std::uint32_t pid);
+  static std::string generateSnKey(const std::string& address) { return "SERNUM-" + address; }
   void verifyOSVersionAndUpdateSettings();
   void sessionDidResignActive();
   void sessionDidBecomeActive();
@@ -227,6 +241,8 @@ class QBDaemonAPI : public AgentDeviceEvents {
 
  private:
   void _updateUI();
+  void _loadAllPairedBluetoothDevices();
+  void _updateBluetoothDevices();
   QBDeviceInfoRef _findDevice(const DeviceObject& device);
   void fillBattery(QBDeviceInfo& record, const DeviceObject& device);
   void fillTypeAndName(QBDeviceInfo& record, const DeviceObject& device);
@@ -244,6 +260,7 @@ class QBDaemonAPI : public AgentDeviceEvents {
   // The device-information store's "SERNUM-<address>" entries.
   std::map<std::string, std::uint32_t> serialNumberKeys_;
   bool restartRequestedViaUI_ = false;
+  runloop::SourceRef timerForUnpairing_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

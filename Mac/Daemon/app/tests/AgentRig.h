@@ -13,6 +13,7 @@
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/app/tests/RecordingNeighbours.h"
+#include "Platform/bluetooth/FakePairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
@@ -53,6 +54,7 @@ struct AgentRig {
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   RecordingDeviceManager devices{journal};
   power::FakeSessionEvents sessionEvents;
+  bluetooth::FakePairedDevices pairedBluetooth;
   desktop::RecordingNotifications userNotices;
   std::vector<std::vector<std::string>> settingsWindowLaunches;
   Neighbours neighbours = recordingNeighbours(journal);
@@ -96,6 +98,8 @@ struct AgentRig {
     a.homeFolder = folder.path();
     a.osVersionLegacy = "120";
     a.now = [this] { return now; };
+    a.pairedBluetooth = &pairedBluetooth;
+    a.makerVendorId = 0x2B89;
     api = std::make_unique<QBDaemonAPI>(a);
     api->setServerInstaller([this] {
       ++installs;

@@ -194,6 +194,60 @@ TEST(ArrivalAnalytics, HostChannelsFollowTheNamingAndVersionRules) {
             (Dictionary{{"current_host", -1}, {"hosts", plist::Array{}}}));
 }
 
+bluetooth::PairedDevice pairedDevice(std::string address, std::uint16_t vendor, std::uint16_t pid, bool connected) {
+  bluetooth::PairedDevice d;
+  d.address = std::move(address);
+  d.name = "Legacy Keyboard";
+  d.paired = true;
+  d.connected = connected;
+  d.ids = bluetooth::DeviceIds{"bluetooth", vendor, pid, 1};
+  return d;
+}
+
+TEST(LegacyBluetooth, OnlyTheMakersLegacyProductsGetRecordsAndUnpairingRemovesThem) {
+  AgentRig rig;
+  rig.pairedBluetooth.put(pairedDevice("C4:0A:1B:2C:3D:4E", 0x2B89, 0xB00C, true));   // legacy: listed
+  rig.pairedBluetooth.put(pairedDevice("C4:0A:1B:2C:3D:4F", 0x2B89, 0xB023, true));   // served by the library
+  rig.pairedBluetooth.put(pairedDevice("C4:0A:1B:2C:3D:50", 0x1234, 0xB00C, true));   // another maker's
+  rig.api->loadAllPairedDevices();
+  auto list = rig.api->getDeviceInfoList();
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]->productId, 0xB00Cu);
+  EXPECT_EQ(list[0]->busType, 1);
+  EXPECT_EQ(rig.api->pairedLegacyDevicesCount(), 1);
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(1, 0xB00C, 0, 0), 1, 1)));
+
+  // Disconnected, then unpaired: told as a connection change, then as a removal.
+  rig.pairedBluetooth.put(pairedDevice("C4:0A:1B:2C:3D:4E", 0x2B89, 0xB00C, false));
+  rig.loop.runUntilIdle();
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(3, 0xB00C, 0, 0), 2, 1)));
+  rig.pairedBluetooth.remove("C4:0A:1B:2C:3D:4E");
+  rig.loop.runUntilIdle();
+  auto removed = envelope(2, 0xB00C, 0, 0);
+  removed.set("velmoraSupport", false);
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(removed));
+  EXPECT_EQ(rig.api->pairedLegacyDevicesCount(), 0);
+}
+
+TEST(LegacyBluetooth, ChangesAreLookedAtAgainTwoSecondsAfterTheLast) {
+  AgentRig rig;
+  rig.api->loadAllPairedDevices();
+  rig.pairedBluetooth.put(pairedDevice("C4:0A:1B:2C:3D:4E", 0x2B89, 0xB316, true));
+  rig.loop.runUntilIdle();
+  const int listsAfterChange = rig.pairedBluetooth.listCalls();
+  rig.loop.advance(std::chrono::milliseconds(1500));
+  rig.pairedBluetooth.put(pairedDevice("C4:0A:1B:2C:3D:4E", 0x2B89, 0xB316, true));
+  rig.loop.runUntilIdle();
+  const int listsAfterSecond = rig.pairedBluetooth.listCalls();
+  rig.loop.advance(std::chrono::milliseconds(1900));
+  EXPECT_EQ(rig.pairedBluetooth.listCalls(), listsAfterSecond);  // the first timer was replaced
+  rig.loop.advance(std::chrono::milliseconds(100));
+  EXPECT_EQ(rig.pairedBluetooth.listCalls(), listsAfterSecond + 1);
+  EXPECT_GT(listsAfterSecond, listsAfterChange);
+  EXPECT_TRUE(QBDaemonAPI::isLegacyBTDevice(0xB00B));
+  EXPECT_FALSE(QBDaemonAPI::isLegacyBTDevice(0xB023));
+}
+
 TEST(DeviceNotifications, NotificationReasonNamesStopAtFive) {
   EXPECT_STREQ(QBDaemonAPI::notificationReasonString(5), "QBDaemonNotifStop");
   EXPECT_EQ(QBDaemonAPI::notificationReasonString(6), nullptr);
