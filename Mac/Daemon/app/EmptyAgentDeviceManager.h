@@ -1,7 +1,7 @@
 #pragma once
-// An agent device manager without devices: what the application uses until the device
-// layer hands it the real one, and the base of the tests' fake. Remembers only the
-// product ids it was told to leave out and whether the session is active.
+// An agent device manager without devices: the base of the tests' fakes, for tests of the
+// application that need no device layer. Remembers only the product ids it was told to
+// leave out and whether the session is active.
 
 #include <set>
 
