@@ -5,27 +5,18 @@
 
 namespace {
 
-struct NamedModifier {
-  std::uint8_t usage;
-  const char* name;
-};
-
-// The modifier keys that can be held, by HID usage.
-constexpr NamedModifier kHoldableModifiers[] = {
-    {224, "Control"},
-    {225, "Shift"},
-    {226, "Option"},
-    {227, "Command"},
-};
+// The modifier keys that can be held, by HID usage: left Control, Shift, Alt, Super.
+constexpr std::uint8_t kHoldableModifiers[] = {224, 225, 226, 227};
 
 }  // namespace
 
 void AppleScriptRunner::PostModifiersPostUp(const std::vector<std::int64_t>& modifiers, bool up) {
   for (std::int64_t entry : modifiers) {
     const auto usage = static_cast<std::uint8_t>(entry & 0xFF);
-    for (const NamedModifier& modifier : kHoldableModifiers) {
-      if (modifier.usage != usage) continue;
-      corv::trace("AppleScriptRunner", 3, "key %s %s", up ? "up" : "down", modifier.name);
+    for (std::uint8_t modifier : kHoldableModifiers) {
+      if (modifier != usage) continue;
+      // Which key is held stays out of the log.
+      corv::trace("AppleScriptRunner", 3, "modifier key %s", up ? "up" : "down");
       ActionInjector::shared().postHidKey(usage, {}, up);
     }
   }

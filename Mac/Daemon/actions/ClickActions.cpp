@@ -17,14 +17,13 @@ using Button = ActionInjector::MouseButton;
 struct ModifierFlag {
   std::int64_t usage;
   std::uint64_t flag;
-  const char* name;
 };
 
 constexpr ModifierFlag kModifierFlags[] = {
-    {224, ActionInjector::kControl, "-- Control"},
-    {225, ActionInjector::kShift, "-- Shift"},
-    {226, ActionInjector::kOption, "-- Option"},
-    {227, ActionInjector::kCommand, "-- Command"},
+    {224, ActionInjector::kControl},
+    {225, ActionInjector::kShift},
+    {226, ActionInjector::kOption},
+    {227, ActionInjector::kCommand},
 };
 
 void postModifiers(std::uint64_t flags, bool up) {
@@ -99,9 +98,7 @@ AssignmentData QBAdvancedClickAction::defaultAssignmentDataForDirection(const pl
 void QBAdvancedClickAction::addModifierFlags(const std::vector<std::int64_t>& modifiers) {
   for (std::int64_t entry : modifiers) {
     for (const ModifierFlag& modifier : kModifierFlags) {
-      if (modifier.usage != entry) continue;
-      corv::trace("QBAdvancedClickAction", 3, "%s", modifier.name);
-      eventFlags_ |= modifier.flag;
+      if (modifier.usage == entry) eventFlags_ |= modifier.flag;
     }
   }
 }
