@@ -83,6 +83,12 @@ QB1B04FeatureImplementation::QB1B04FeatureImplementation(QBDravikDevice& device)
     : QBFeatureImplementationFrame(device) {
   runloop::RunLoop* loop = runloop::RunLoop::main();
   if (!loop) loop = runloop::RunLoop::current();
+  if (!loop) {
+    // Without a main loop there is nothing to run presses and timers on: the device's
+    // controls stay with the device.
+    corv::trace(kTag, 0, "-- no main run loop: special keys are left to the device.");
+    return;
+  }
   specialKeys_ = std::make_unique<QB1B04SpecialKeys>(static_cast<SpecialKeysHost&>(*this), *loop,
                                                      systemRepeatSlot().load());
 }
@@ -95,6 +101,7 @@ QB1B04FeatureImplementation::~QB1B04FeatureImplementation() {
 }
 
 void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
+  if (!specialKeys_) return;
   const bool haveFeature = lookUpFeature();
   specialKeys_->onConnected(haveFeature ? static_cast<SpecialKeysFeatureAccess*>(this) : nullptr, settingsRetained);
   if (!haveFeature) return;
@@ -107,14 +114,18 @@ void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
 }
 
 void QB1B04FeatureImplementation::onDisconnected() {
+  if (!specialKeys_) return;
   unsubscribeBridges();
   specialKeys_->onDisconnected();
 }
 
-void QB1B04FeatureImplementation::onDeviceRemoved() { specialKeys_->onDeviceRemoved(); }
+void QB1B04FeatureImplementation::onDeviceRemoved() {
+  if (specialKeys_) specialKeys_->onDeviceRemoved();
+}
 
 void QB1B04FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
                                                             const plist::Dictionary& deviceSettings, int) {
+  if (!specialKeys_) return;
   const plist::Value* taskTypes = device().deviceProperties().get(kButtonTaskAssignments);
   specialKeys_->setupDevice(plist::Value(deviceSettings), taskTypes ? *taskTypes : plist::Value());
 }
@@ -134,6 +145,7 @@ void QB1B04FeatureImplementation::postSetupDevicePidDictContext(const plist::Dic
 }
 
 void QB1B04FeatureImplementation::enableWriteCaching(bool enabled) {
+  if (!specialKeys_) return;
   specialKeys_->configuration().enableWriteCaching(enabled);
 }
 
@@ -168,6 +180,7 @@ void QB1B04FeatureImplementation::unsubscribeBridges() {
 // ---- bridge targets ----
 
 void QB1B04FeatureImplementation::onKeyChange(const std::vector<std::uint32_t>& controls) {
+  if (!specialKeys_) return;
   specialKeys_->onKeyChange(controls);
 }
 
@@ -182,17 +195,19 @@ void QB1B04FeatureImplementation::onAnalyticsKeyEventsWithControlIdsEvents(const
   for (std::size_t i = 0; i < count; ++i) {
     if (controlIds[i] == 0) continue;
     corv::trace(kTag, 3, "-- analytics: control 0x%02x %s", controlIds[i], events[i] == 1 ? "pressed" : "released");
-    if (events[i] == 1) {
+    if (events[i] == 1 && specialKeys_) {
       countClick(controlIds[i], specialKeys_->keys().taskForControl(controlIds[i]), currentActiveApplicationPath());
     }
   }
 }
 
 void QB1B04FeatureImplementation::onRawXYFromDravikDevice(std::int32_t dx, std::int32_t dy, QBDravikDevice*) {
+  if (!specialKeys_) return;
   specialKeys_->onRawXY(dx, dy);
 }
 
 void QB1B04FeatureImplementation::onRawWheelPeriodDy(bool resolution, unsigned period, int dy) {
+  if (!specialKeys_) return;
   specialKeys_->onRawWheel(resolution, period, dy);
 }
 

@@ -73,7 +73,8 @@ class QB1B04FeatureImplementation final
   void onRawXYFromDravikDevice(std::int32_t dx, std::int32_t dy, QBDravikDevice* device) override;
   void onRawWheelPeriodDy(bool resolution, unsigned period, int dy) override;
 
-  QB1B04SpecialKeys& specialKeys() { return *specialKeys_; }
+  // The machinery; null when the process had no main run loop for it.
+  QB1B04SpecialKeys* specialKeys() { return specialKeys_.get(); }
 
   // The desktop's key-repeat preference used by every device's auto-repeat (the agent sets
   // it at start-up; without one, the defaults).

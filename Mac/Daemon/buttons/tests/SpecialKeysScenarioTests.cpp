@@ -170,7 +170,7 @@ TEST_F(SpecialKeysScenario, PressesInjectTheirTasksAndTheForegroundApplicationCh
                                         QBDravikDevice::allInstances().front()->getFeatureImplementationForFeatureID(0x1B04) &&
                                         static_cast<QB1B04FeatureImplementation*>(
                                             QBDravikDevice::allInstances().front()->getFeatureImplementationForFeatureID(0x1B04))
-                                            ->specialKeys().keys().lastKeyChangeControlIds() ==
+                                            ->specialKeys()->keys().lastKeyChangeControlIds() ==
                                             std::vector<std::uint32_t>{0, 0, 0, 0}; }));
   mainLoop.advance(2s);
   EXPECT_EQ(count("kbd KEY_VOLUMEUP 1"), 3u);
