@@ -276,6 +276,14 @@ void QBDaemonAPI::addDevice(DeviceObject& device) {
     record->deviceCapabilities |= 1;
   {
     std::lock_guard lock(lock_);
+    // A device told twice (listed at attach and announced as it arrived) keeps one record.
+    auto known = std::find_if(pairedDevices_.begin(), pairedDevices_.end(), [&](const QBDeviceInfoRef& r) {
+      return r->busType == record->busType && equalsIgnoringCase(r->deviceAddress, address);
+    });
+    if (known != pairedDevices_.end()) {
+      API_LOG(3, "[addDevice] BTA '%s' is known already", address.c_str());
+      return;
+    }
     pairedDevices_.push_back(record);
     serialNumberKeys_.try_emplace(kSerialKeyPrefix + address, device.modelId());
     API_LOG(2, "[addDevice] PID: 0x%08x BTA '%s' -> add device, is ready for UI? %s", id, address.c_str(),

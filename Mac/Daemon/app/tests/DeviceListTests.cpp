@@ -81,6 +81,17 @@ TEST(DeviceNotifications, ArrivalConnectionBatteryAndRemovalCarryTheirPayloads) 
   EXPECT_THAT(*rig.journal, ::testing::Contains("analytics.departed tavrin 16514"));
 }
 
+TEST(DeviceNotifications, ADeviceToldTwiceKeepsOneRecordAndOneArrival) {
+  AgentRig rig;
+  auto device = mouse("sim:receiver:1");
+  rig.api->addDevice(device);
+  rig.api->addDevice(device);
+  EXPECT_EQ(rig.api->pairedDevices().size(), 1u);
+  EXPECT_EQ(deviceNotifications(rig).size(), 1u);
+  rig.api->removeDevice(device);
+  EXPECT_TRUE(rig.api->pairedDevices().empty());
+}
+
 TEST(DeviceNotifications, ARecordWithoutANameStaysHiddenUntilItHasOne) {
   AgentRig rig;
   auto device = mouse("usb:1", 3);
