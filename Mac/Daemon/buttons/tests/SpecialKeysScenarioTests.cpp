@@ -41,7 +41,9 @@ plist::Dictionary controlPreferences(std::int32_t backTask) {
                                                          {"modifiers", plist::Value::array({224, 225})},
                                                          {"name", "keystroke"}}}});
   }
-  return plist::Dictionary{{"0x53", back},
+  return plist::Dictionary{{"0xc3", plist::Dictionary{{"currentAssignment", 156}, {"name", "Gesture"}}},
+                           {"0xc4", plist::Dictionary{{"currentAssignment", 4}, {"name", "Wheel mode"}}},
+                           {"0x53", back},
                            {"0x56", plist::Dictionary{{"currentAssignment", 801}, {"name", "Forward"}}},
                            {"0x52", plist::Dictionary{{"currentAssignment", 1}, {"name", "Middle"}}}};
 }
@@ -54,6 +56,7 @@ plist::Dictionary deviceSettings() {
   return plist::Dictionary{{"profilesEnabled", true},
                            {"controlIDPreferences", controlPreferences(73)},
                            {"scrollDirectionNatural", false},
+                           {"virtualHorizontalScroll", true},
                            {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{kEditor.path, profile}}}}}};
 }
 
@@ -112,12 +115,21 @@ class SpecialKeysScenario : public AgentDeviceRig {
     const auto lines = sink->describe();
     return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
   }
+  QB1B04SpecialKeys* specialKeys() {
+    auto objects = QBDravikDevice::allInstances();
+    if (objects.empty()) return nullptr;
+    auto* implementation =
+        static_cast<QB1B04FeatureImplementation*>(objects.front()->getFeatureImplementationForFeatureID(0x1B04));
+    return implementation ? implementation->specialKeys() : nullptr;
+  }
   bool diverted(std::uint16_t control) { return keys->reporting(control).reporting & sim::special_keys::kDiverted; }
 
   std::shared_ptr<sim::SpecialKeysState> keys = std::make_shared<sim::SpecialKeysState>(std::vector<sim::SpecialKeyControl>{
       {0x0052, 0x003A, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY},
       {0x0053, 0x003C, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY},
       {0x0056, 0x003E, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY},
+      {0x00C3, 0x00A9, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY},
+      {0x00C4, 0x00AD, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawWheel},
   });
   Model device = mouse();
   std::shared_ptr<RecordingAgentServices> services = std::make_shared<RecordingAgentServices>();
@@ -166,12 +178,9 @@ TEST_F(SpecialKeysScenario, PressesInjectTheirTasksAndTheForegroundApplicationCh
   mainLoop.advance(1000ms + 2 * 150ms + 10ms);
   EXPECT_EQ(count("kbd KEY_VOLUMEUP 1"), 3u);
   send(keys->release(0x52));
-  ASSERT_TRUE(runMainUntil([&] { return !QBDravikDevice::allInstances().empty() &&
-                                        QBDravikDevice::allInstances().front()->getFeatureImplementationForFeatureID(0x1B04) &&
-                                        static_cast<QB1B04FeatureImplementation*>(
-                                            QBDravikDevice::allInstances().front()->getFeatureImplementationForFeatureID(0x1B04))
-                                            ->specialKeys()->keys().lastKeyChangeControlIds() ==
-                                            std::vector<std::uint32_t>{0, 0, 0, 0}; }));
+  ASSERT_TRUE(runMainUntil([&] {
+    return specialKeys() && specialKeys()->keys().lastKeyChangeControlIds() == std::vector<std::uint32_t>{0, 0, 0, 0};
+  }));
   mainLoop.advance(2s);
   EXPECT_EQ(count("kbd KEY_VOLUMEUP 1"), 3u);
 
@@ -184,6 +193,52 @@ TEST_F(SpecialKeysScenario, PressesInjectTheirTasksAndTheForegroundApplicationCh
   mainLoop.advance(60ms);
   EXPECT_EQ(count("kbd KEY_T 1"), 1u);
   EXPECT_EQ(services->callsStartingWith("notification 7").size(), 1u);
+}
+
+// Receives the raw pointer movement of a held control.
+class RawXYRecorder : public QB1B04EventsProtocol2 {
+ public:
+  void onRawXYFromDravikDevice(std::int32_t dx, std::int32_t dy, QBDravikDevice* device) override {
+    moves.push_back(std::to_string(dx) + "," + std::to_string(dy) + (device ? " from the device" : " without device"));
+  }
+  std::vector<std::string> moves;
+};
+
+TEST_F(SpecialKeysScenario, RawWheelAndRawPointerReportsOfHeldControls) {
+  store(kModelId, kUnitId, deviceSettings());
+  source->switchTo(kViewer);
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
+  ASSERT_TRUE(runMainUntil([&] { return diverted(0xC3) && diverted(0xC4); }));
+  // The gesture button reports raw pointer movement; the wheel-mode control raw wheel.
+  EXPECT_NE(keys->reporting(0xC3).reporting & sim::special_keys::kRawXY, 0);
+  EXPECT_NE(keys->reporting(0xC4).reporting2 & sim::special_keys::kRawWheel, 0);
+
+  // A short click of the raw-wheel control plays or pauses on its release.
+  send(keys->press(0xC4));
+  ASSERT_TRUE(runMainUntil([&] { return specialKeys()->keys().isButtonPressed(0xC4); }));
+  EXPECT_EQ(count("kbd KEY_PLAYPAUSE 1"), 0u);
+  send(keys->release(0xC4));
+  ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_PLAYPAUSE 1") == 1; }));
+
+  // Held with the wheel turning: it scrolls sideways and plays nothing on release.
+  send(keys->press(0xC4));
+  send(keys->rawWheel(false, 1, 2));
+  ASSERT_TRUE(runMainUntil([&] { return count("ptr REL_HWHEEL_HI_RES -240") == 1; }));
+  send(keys->release(0xC4));
+  ASSERT_TRUE(runMainUntil([&] { return !specialKeys()->keys().isButtonPressed(0xC4); }));
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(count("kbd KEY_PLAYPAUSE 1"), 1u);
+
+  // The raw-XY delegate gets the held gesture button's movement, with the device object.
+  auto recorder = std::make_shared<RawXYRecorder>();
+  specialKeys()->keys().rawXYDelegate = recorder;
+  send(keys->press(0xC3));
+  send(keys->rawXY(5, -2));
+  ASSERT_TRUE(runMainUntil([&] { return !recorder->moves.empty(); }));
+  EXPECT_EQ(recorder->moves, std::vector<std::string>{"5,-2 from the device"});
+  send(keys->release(0xC3));
+  ASSERT_TRUE(runMainUntil([&] { return !specialKeys()->keys().isButtonPressed(0xC3); }));
 }
 
 }  // namespace
