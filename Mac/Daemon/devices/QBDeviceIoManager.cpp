@@ -31,7 +31,8 @@ QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironme
   configuration.persistentDataDirectory = cache / "featurecache";
   configuration.ambrelFile = data / "DeviceData" / "Ambrel.plist";
   configuration.updatesFolder = data / "Updates";
-  configuration.updaterPublicKey = data / "Updates" / "updater-public-key.pem";
+  // The key comes with the installation, never from the folder the downloads land in.
+  configuration.updaterPublicKey = "/usr/share/corvane/updater-public-key.pem";
   return configuration;
 }
 

@@ -49,7 +49,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
     std::filesystem::path updaterPublicKey;
 
     // Paths of the running user: $XDG_DATA_HOME/corvane/DeviceData/Ambrel.plist,
-    // $XDG_DATA_HOME/corvane/Updates, $HOME/.cache/corvane/featurecache.
+    // $XDG_DATA_HOME/corvane/Updates, $HOME/.cache/corvane/featurecache; the updater's key
+    // of the installation, /usr/share/corvane/updater-public-key.pem.
     static Configuration fromEnvironment();
   };
 
