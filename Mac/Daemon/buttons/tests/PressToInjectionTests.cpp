@@ -17,6 +17,7 @@
 #include "Mac/Daemon/buttons/QB1B04KeyChangeHandler.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Platform/input/KeyboardLayout.h"
+#include "Platform/input/XkbLayout.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -189,6 +190,33 @@ TEST_F(PressToInjection, UndoChordFollowsTheKeyboardLayout) {
     const Lines lines = keys();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), row.key), 1) << row.layout;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "KEY_LEFTCTRL 1"), 1) << row.layout;
+  }
+}
+
+TEST_F(PressToInjection, ChordsFollowTheUsFrenchAndGermanKeymaps) {
+  struct Row {
+    const char* layout;
+    std::int32_t task;
+    const char* key;
+  } rows[] = {
+      {"us", 804, "KEY_Z 1"}, {"de", 804, "KEY_Y 1"}, {"fr", 804, "KEY_W 1"},
+      {"us", 809, "KEY_Y 1"}, {"de", 809, "KEY_Z 1"}, {"fr", 809, "KEY_Y 1"},
+      {"us", 801, "KEY_C 1"}, {"de", 801, "KEY_C 1"}, {"fr", 801, "KEY_C 1"},
+      {"us", 1100, "KEY_T 1"}, {"de", 1100, "KEY_T 1"}, {"fr", 1100, "KEY_T 1"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.layout) + " " + std::to_string(row.task));
+    std::shared_ptr<input::XkbLayout> layout = input::XkbLayout::fromNames({"evdev", "pc105", row.layout, "", ""});
+    if (!layout) GTEST_SKIP() << "no xkb keymap data for " << row.layout << " on this machine";
+    queue->setKeyboardLayout(layout);
+    preferences.set("0x56", plist::Value::dict({{"currentAssignment", row.task}}));
+    handler.setControlPreferences(preferences);
+    handler.configureActionForCtrlId(row.task, 0x56);
+    handler.onKeyChange({0x56, 0, 0, 0});
+    handler.onKeyChange({0, 0, 0, 0});
+    const Lines lines = keys();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), row.key), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "KEY_LEFTCTRL 1"), 1);
   }
 }
 
