@@ -3,7 +3,8 @@
 //                          loop, through the key-change handling, the registry and the copy
 //                          action to the injector's output queue thread and its recorder
 //                          (p50 and p99 as counters), beside the same three hand-offs with
-//                          no work (PressToRecordedEventFloor)
+//                          no work (PressToRecordedEventFloor) and beside the injector's
+//                          part alone (PressToRecordedEventInjectorOnly)
 //   ThousandPresses        1000 presses and releases of a copy control on a fake clock; the
 //                          counter "chords" must equal 1000 (each press types Ctrl+C once)
 //   SettingsPass20*        a settings pass that changes all 20 controls of a device,
@@ -202,4 +203,31 @@ void SettingsPass20(benchmark::State& state) {
 }
 BENCHMARK(SettingsPass20);
 
+}  // namespace
+
+namespace {
+// The injector's part alone: the chord posted from the main loop straight to the output
+// queue, with the same hand-offs as the press; the difference to PressToRecordedEvent is
+// the cost of key-change handling, registry and action.
+void PressToRecordedEventInjectorOnly(benchmark::State& state) {
+  auto ownedSink = std::make_unique<input::RecordingSink>();
+  input::RecordingSink* sink = ownedSink.get();
+  auto queue = input::OutputQueue::onOwnThread(std::move(ownedSink));
+  input::OutputQueue::SharedScope scope(*queue);
+  runloop::SerialQueue main("bench-main");
+  std::vector<double> samples;
+  for (auto _ : state) {
+    const std::size_t before = sink->size();
+    const auto start = Clock::now();
+    main.loop().perform([] {
+      ActionInjector::shared().postKeyboardEvent(8, ActionInjector::kControl, true);
+      ActionInjector::shared().postKeyboardEvent(8, ActionInjector::kControl, false);
+    });
+    sink->waitForCount(before + 1);
+    samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    sink->waitForCount(before + 4);
+  }
+  percentiles(state, samples);
+}
+BENCHMARK(PressToRecordedEventInjectorOnly)->UseRealTime();
 }  // namespace
