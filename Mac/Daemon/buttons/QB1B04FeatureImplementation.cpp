@@ -153,6 +153,17 @@ std::optional<plist::Array> QB1B04FeatureImplementation::removedDeviceSettings()
   return plist::Array{plist::Value("buttonTaskAssignments"), plist::Value("controlIDs")};
 }
 
+void QB1B04FeatureImplementation::debugDump() {
+  corv::trace(kTag, 0, "-- 0x1B04 feature: %s", feature() ? "present" : "none");
+  if (!specialKeys_) return;
+  for (const auto& [control, task] : specialKeys_->keys().controlTasks()) {
+    corv::trace(kTag, 0, "   -- control 0x%02x -> task %d", control, task);
+    if (auto gesture = specialKeys_->configuration().gestureTaskForControl(control)) {
+      corv::trace(kTag, 0, "      -- gesture task %d", *gesture);
+    }
+  }
+}
+
 void QB1B04FeatureImplementation::subscribeBridges() {
   const auto& special = feature();
   if (!special) return;

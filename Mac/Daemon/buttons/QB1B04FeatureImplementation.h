@@ -63,6 +63,8 @@ class QB1B04FeatureImplementation final
   bool respondsToEnableWriteCaching() const override { return true; }
   void enableWriteCaching(bool enabled) override;
   std::optional<plist::Array> removedDeviceSettings() override;
+  // Logs the feature handle and the control -> task and control -> gesture task tables.
+  void debugDump() override;
 
   // Bridge targets.
   void onKeyChange(const std::vector<std::uint32_t>& controls) override;
