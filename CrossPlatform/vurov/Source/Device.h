@@ -144,6 +144,7 @@ class Device : public IDevice,
   void link_traffic_read(const std::vector<Byte>& bytes, ErrorCode code, uint32_t detail) override;
   void link_write(const std::vector<Byte>& bytes, ErrorCode code, uint32_t detail) override;
   void link_fast_disconnect() override { onFastDisconnect(); }
+  std::string link_fwinfo() override { return fwinfo(); }
 
   // ---- identity and requests ----
   uint32_t pid() override { return m_link->pid(); }

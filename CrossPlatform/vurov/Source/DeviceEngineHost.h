@@ -36,6 +36,8 @@ class IDeviceEngineHost {
   // A request got no response: the firmware is checked before the next attempt.
   virtual void request_firmware_check() {}
   virtual void sentry_event(int severity, int category, const std::string& text, bool log_file) = 0;
+  // The device's firmware text (empty while unknown).
+  virtual std::string fwinfo() { return {}; }
   virtual void start_quarantine_timer(uint32_t milliseconds) = 0;
   virtual void cache_changed() = 0;
 

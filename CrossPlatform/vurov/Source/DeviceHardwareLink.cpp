@@ -111,6 +111,11 @@ void DeviceHardwareLink::sentry_event(int severity, int category, const std::str
   }
 }
 
+std::string DeviceHardwareLink::fwinfo() {
+  auto device = owner();
+  return device ? device->link_fwinfo() : std::string();
+}
+
 void DeviceHardwareLink::start_quarantine_timer(uint32_t milliseconds) {
   if (auto device = owner()) {
     device->link_start_quarantine_timer(milliseconds);

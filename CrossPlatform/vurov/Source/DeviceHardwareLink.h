@@ -47,6 +47,7 @@ class DeviceHardwareLink : public IDeviceEngineHost,
     virtual void link_traffic_read(const std::vector<Byte>& bytes, ErrorCode code, uint32_t detail) = 0;
     virtual void link_write(const std::vector<Byte>& bytes, ErrorCode code, uint32_t detail) = 0;
     virtual void link_fast_disconnect() = 0;
+    virtual std::string link_fwinfo() { return {}; }
   };
 
   static std::shared_ptr<DeviceHardwareLink> create(std::shared_ptr<IDeviceManager> manager,
@@ -86,6 +87,7 @@ class DeviceHardwareLink : public IDeviceEngineHost,
     if (m_firmware_check_request) m_firmware_check_request();
   }
   void sentry_event(int severity, int category, const std::string& text, bool log_file) override;
+  std::string fwinfo() override;
   void start_quarantine_timer(uint32_t milliseconds) override;
   void cache_changed() override {}
   void command_sent(const std::vector<Byte>& bytes) override;

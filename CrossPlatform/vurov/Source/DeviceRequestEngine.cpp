@@ -294,6 +294,15 @@ void DeviceRequestEngine::delay_before_retry(int attempt) {
   m_retry_delay_cv.wait_until(lock, until, [this] { return m_fast_disconnected || m_stop_waits; });
 }
 
+std::string DeviceRequestEngine::silenceText(int silent, const char* outcome) {
+  char text[96];
+  std::snprintf(text, sizeof text, "device pid 0x%04X after %d no response, %s", m_host.pid(), silent, outcome);
+  std::string result = text;
+  const std::string firmware = m_host.fwinfo();
+  if (!firmware.empty()) result += " (" + firmware.substr(0, 12) + ")";
+  return result;
+}
+
 void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<DeviceRequest>& request) {
   VUROV_TRACE(kTag, 2, "wt_process_request_with_retry enter, dev=%s", m_host.path().c_str());
   request->start();
@@ -377,9 +386,7 @@ void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<De
     }
     if (silent >= 2) {
       VUROV_TRACE(kTag, 2, "After %d no reponse, closing handles as an attempt to fix the problem", silent);
-      char text[96];
-      std::snprintf(text, sizeof text, "device pid 0x%04X after %d no response, closing handles", m_host.pid(), silent);
-      m_host.sentry_event(3, 1, text, false);
+      m_host.sentry_event(3, 1, silenceText(silent, "closing handles"), false);
       close_handles_and_wait();
     }
     if (m_retry_pending) {
@@ -452,9 +459,7 @@ void DeviceRequestEngine::wt_process_request_with_retry(const std::shared_ptr<De
     if (request->result()) {
       if (request->cached() == Cached::Yes) cache_response(request);
       if (silent > 1) {
-        char text[96];
-        std::snprintf(text, sizeof text, "device pid 0x%04X after %d no response, recovered", m_host.pid(), silent);
-        m_host.sentry_event(3, 1, text, false);
+        m_host.sentry_event(3, 1, silenceText(silent, "recovered"), false);
       }
       VUROV_TRACE(kTag, 2, "wt_process_request_with_retry exit (success)");
       wt_complete_request(request);
@@ -589,7 +594,7 @@ void DeviceRequestEngine::wt_process_request_once(const std::shared_ptr<DeviceRe
   }
   if (!answered) {
     VUROV_TRACE(kTag, 2, "Device::wt_process_request_once timeout");
-    VUROV_TRACE("Timeout", 2, "Device::sendSynchronousCommand timeout, no response after %d ms, timeout was %d ms",
+    VUROV_TRACE("Timeout", 2, "Device::sendSynchronousCommandWithoutRetry timeout, no response after %d ms, timeout was %d ms",
                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - started)
                                      .count()),

@@ -120,6 +120,9 @@ class DeviceRequestEngine {
   void wt_process_request_once(const std::shared_ptr<DeviceRequest>& request);
 
  private:
+  // The sentry text of a silent device: "device pid 0x%04X after %d no response, <outcome>",
+  // with " (" and the first 12 characters of the firmware text ")" when there is one.
+  std::string silenceText(int silent, const char* outcome);
   void write_thread_proc(std::weak_ptr<void> owner, bool has_owner);
   void wt_process_request_with_retry(const std::shared_ptr<DeviceRequest>& request);
   void wt_complete_request(const std::shared_ptr<DeviceRequest>& request);

@@ -226,7 +226,7 @@ void Device::reset_to_oob() {
     started = m_connecting_started;
   }
   if (!started || !m_link->hwdev()->connected()) {
-    VUROV_TRACE(kTag, 2, "Deactivation for device %x skipped due to !m_link->hwdev()->connected()", pid());
+    VUROV_TRACE(kTag, 2, "Deactivation for device %x skipped due to !m_hwdev->connected()", pid());
     return;
   }
   future<ConfigChangeFeature> lookup;

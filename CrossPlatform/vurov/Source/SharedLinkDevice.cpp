@@ -12,6 +12,8 @@ SharedLinkDevice::SharedLinkDevice(std::string path, int32_t pid, bool connected
   m_connected = connected;
 }
 
+std::string SharedLinkDevice::jobName(const char* event) const { return m_traceTag + std::string(event); }
+
 future<void> SharedLinkDevice::failed_write(ErrorCode code, const char* text) {
   errcode = code;
   errcode_str = text;
@@ -46,13 +48,13 @@ void SharedLinkDevice::processRead(std::vector<Byte> report, uint32_t value, uin
   if (report.size() > vextor::kDeviceIndex) report[vextor::kDeviceIndex] = vextor::kDeviceIndexOwnLink;
   Producer<IIHardwareDevice::Read>::produce(
       [report = std::move(report), value, length](IIHardwareDevice::Read* s) { s->onRead(report, value, length); },
-      "SharedLinkDevice::Read::onRead");
+      jobName("::Read::onRead"));
 }
 
 void SharedLinkDevice::processWrite(std::vector<Byte> report, ErrorCode result, uint32_t value) {
   Producer<IIHardwareDevice::Write>::produce(
       [report = std::move(report), result, value](IIHardwareDevice::Write* s) { s->onWrite(report, result, value); },
-      "SharedLinkDevice::Write::onWrite");
+      jobName("::Write::onWrite"));
 }
 
 void SharedLinkDevice::processTrafficRead(std::vector<Byte> report, ErrorCode result, uint32_t value) {
@@ -60,7 +62,7 @@ void SharedLinkDevice::processTrafficRead(std::vector<Byte> report, ErrorCode re
       [report = std::move(report), result, value](IIHardwareDevice::Write* s) {
         s->onTrafficRead(report, result, value);
       },
-      "SharedLinkDevice::Write::onTrafficRead");
+      jobName("::Write::onTrafficRead"));
 }
 
 void SharedLinkDevice::processConnect() {
@@ -73,7 +75,7 @@ void SharedLinkDevice::processConnect() {
   VUROV_TRACE(m_traceTag, runtime_log::kInfo, "-connect- pid %04x producing IHardwareDevice::onConnect()",
               static_cast<unsigned>(m_pid));
   Producer<IIHardwareDevice::Connect>::produce([device](IIHardwareDevice::Connect* s) { s->onConnect(device); },
-                                               "SharedLinkDevice::Connect::onConnect");
+                                               jobName("::Connect::onConnect"));
 }
 
 void SharedLinkDevice::processDisconnect() {
@@ -81,7 +83,7 @@ void SharedLinkDevice::processDisconnect() {
   m_disconnectedSinceLastWrite = true;
   VUROV_TRACE(m_traceTag, runtime_log::kDebug, "   -- producing IHardwareDevice::FastDisconnect::onFastDisconnect()");
   Producer<IIHardwareDevice::FastDisconnect>::produce([](IIHardwareDevice::FastDisconnect* s) { s->onFastDisconnect(); },
-                                                      "SharedLinkDevice::FastDisconnect::onFastDisconnect");
+                                                      jobName("::FastDisconnect::onFastDisconnect"));
   std::shared_ptr<IHardwareDevice> device = weak_from_this().lock();
   if (!device) {
     VUROV_TRACE(m_traceTag, runtime_log::kDebug,
@@ -90,7 +92,7 @@ void SharedLinkDevice::processDisconnect() {
   }
   VUROV_TRACE(m_traceTag, runtime_log::kDebug, "   -- producing IHardwareDevice::Connect::onDisconnect()");
   Producer<IIHardwareDevice::Connect>::produce([device](IIHardwareDevice::Connect* s) { s->onDisconnect(device); },
-                                               "SharedLinkDevice::Connect::onDisconnect");
+                                               jobName("::Connect::onDisconnect"));
 }
 
 }  // namespace vurov

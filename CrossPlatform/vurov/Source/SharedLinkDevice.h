@@ -61,6 +61,9 @@ class SharedLinkDevice : public IHardwareDevice, public std::enable_shared_from_
   int32_t product_id() const { return m_pid; }
 
  private:
+  // The name of a publication's jobs: the concrete kind's, "TavrinDevice::Read::onRead".
+  std::string jobName(const char* event) const;
+
   const std::string m_path;
   const int32_t m_pid;
   const char* const m_traceTag;

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/tests/DeviceLifecycleRig.h"
 #include "Simulator/ConfigChangeFeature.h"
@@ -333,7 +337,14 @@ TEST_F(DeviceSettingsTest, ResetOutcomes) {
 
 TEST_F(DeviceSettingsTest, ResetSkipsADeviceThatIsNotFollowedOrNotConnected) {
   make();
+  std::vector<std::string> lines;
+  auto previous = runtime_log::set_sink([&lines](const runtime_log::Record& r) { lines.push_back(r.message); });
   device().reset_to_oob();  // connected? no
+  runtime_log::set_sink(previous);
+  char skipped[96];
+  std::snprintf(skipped, sizeof skipped, "Deactivation for device %x skipped due to !m_hwdev->connected()",
+                static_cast<unsigned>(device().pid()));
+  EXPECT_NE(std::find(lines.begin(), lines.end(), skipped), lines.end()) << ::testing::PrintToString(lines);
   rig_->settle();
   rig_->hardware->connect();
   rig_->settle();

@@ -41,6 +41,7 @@ class EngineTestHost : public IDeviceEngineHost {
   void setAnswerFilter(std::function<bool(const std::vector<Byte>&)> filter);
   void setReceiverEcho(bool on);
   void setBusType(BusType type) { busType_ = type; }
+  void setFirmwareText(std::string text) { firmwareText_ = std::move(text); }  // set before the engine runs
   void setConfig(ConfigItem item, bool on);
   // While held, writes wait (the write thread waits with them).
   void holdWrites(bool hold);
@@ -71,6 +72,7 @@ class EngineTestHost : public IDeviceEngineHost {
   void request_firmware_check() override { ++firmwareChecks_; }
   int firmwareChecksRequested() const { return firmwareChecks_; }
   void sentry_event(int severity, int category, const std::string& text, bool log_file) override;
+  std::string fwinfo() override { return firmwareText_; }
   void start_quarantine_timer(uint32_t milliseconds) override;
   void cache_changed() override {}
   // The response cache the engine uses: a device's feature cache, in memory.
@@ -103,6 +105,7 @@ class EngineTestHost : public IDeviceEngineHost {
   std::vector<std::vector<Byte>> writes_;
   std::vector<uint32_t> timers_;
   std::vector<std::string> sentry_;
+  std::string firmwareText_;
   std::vector<IIDevice::ReportType> classified_;
   std::string timeline_;
   bool holdWrites_ = false;

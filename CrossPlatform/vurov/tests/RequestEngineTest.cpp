@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+
 #include <sys/sem.h>
 
 #include <thread>
@@ -11,6 +14,7 @@
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/NamedMutex.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/tests/EngineTestHost.h"
 
 namespace vurov {
@@ -99,6 +103,38 @@ TEST_F(RequestEngineTest, CachedAnswersNeedNoTrafficAndTakeTheCurrentSoftwareId)
   outcome(engine_->send({0x10, 0xFF, 0x07, 0x0B}, Cached::Yes, {}, {}, 0, RequestOptions::None));
   outcome(engine_->send({0x10, 0xFF, 0x07, 0x0B}, Cached::Yes, {}, {}, 0, RequestOptions::None));
   EXPECT_EQ(host_->writes().size(), 3u);
+}
+
+// The texts others search logs and reports for: the time-out line, and the silent device's
+// reports with the first 12 characters of its firmware text.
+TEST_F(RequestEngineTest, SilenceTextsCarryTheFirmwareAndTheDocumentedNames) {
+  std::vector<std::string> lines;
+  std::mutex linesMutex;
+  auto previous = runtime_log::set_sink([&](const runtime_log::Record& r) {
+    std::lock_guard lock(linesMutex);
+    lines.push_back(r.tag + ": " + r.message);
+  });
+  host_->setFirmwareText("RQM 041.002.00015 build");
+  engine_->set_command_timeout(20);
+  int dropped = 0;
+  host_->setAnswerFilter([&dropped](const Bytes&) { return ++dropped > 2; });  // the command and one ping
+  outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None));
+  host_->setAnswerFilter([](const Bytes&) { return false; });
+  outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None));
+  runtime_log::set_sink(previous);
+  const auto texts = host_->sentryTexts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "device pid 0xC33A after 2 no response, recovered (RQM 041.002.)"),
+            texts.end())
+      << ::testing::PrintToString(texts);
+  EXPECT_NE(std::find(texts.begin(), texts.end(),
+                      "device pid 0xC33A after 2 no response, closing handles (RQM 041.002.)"),
+            texts.end())
+      << ::testing::PrintToString(texts);
+  std::lock_guard lock(linesMutex);
+  const bool timeoutLine = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.rfind("Timeout: Device::sendSynchronousCommandWithoutRetry timeout, no response after ", 0) == 0;
+  });
+  EXPECT_TRUE(timeoutLine);
 }
 
 TEST_F(RequestEngineTest, SilentDeviceClosesHandlesOnceThenIsQuarantined) {

@@ -212,6 +212,37 @@ TEST_F(TavrinBusTest, ReportsAreRoutedByDeviceIndexAndReconnectADisconnectedDevi
   EXPECT_TRUE(keysEvents.log().empty());
 }
 
+// The jobs that carry a slot device's events are named after the slot device's own kind.
+TEST_F(TavrinBusTest, SlotDeviceEventJobsCarryItsName) {
+  struct NamingExecutor : IExecutor {
+    std::mutex mutex;
+    std::vector<std::string> names;
+    void run_job(job j) override {
+      {
+        std::lock_guard lock(mutex);
+        names.push_back(j.name());
+      }
+      j.execute();
+    }
+  };
+  struct Events : Subscriber<IIHardwareDevice::Read>, Subscriber<IIHardwareDevice::Connect> {};
+  makeBus();
+  receiver->pair(1, paired(0x4082, "Mouse", /*linkUp=*/false));
+  bus->enumerate_devices().get();
+  auto mouse = slot(1);
+  ASSERT_TRUE(mouse);
+  auto naming = std::make_shared<NamingExecutor>();
+  Events events;
+  events.Subscriber<IIHardwareDevice::Read>::subscribe(mouse, safe_executor(naming));
+  events.Subscriber<IIHardwareDevice::Connect>::subscribe(mouse, safe_executor(naming));
+  hid->inject(Bytes{0x11, 0x02, 0x05, 0x00, 0x01, 0x02, 0x03});  // traffic: a read, and connected
+  ASSERT_TRUE(hid->settle());
+  events.Subscriber<IIHardwareDevice::Read>::unsubscribe(mouse);
+  events.Subscriber<IIHardwareDevice::Connect>::unsubscribe(mouse);
+  std::lock_guard lock(naming->mutex);
+  EXPECT_EQ(naming->names, (std::vector<std::string>{"TavrinDevice::Read::onRead", "TavrinDevice::Connect::onConnect"}));
+}
+
 TEST_F(TavrinBusTest, ReportsUnderTheReceiversIndexOrAnEmptySlotReachNoDevice) {
   makeBus();
   receiver->pair(0, paired(0x4082, "Mouse"));
