@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/app/AgentLog.h"
@@ -202,6 +203,8 @@ int runAgentApplication(int, char**) {
   delegateContext.userId = getuid();
   delegateContext.isAdministrator = isAdministrator;
   delegateContext.switchLibraryLogging = [](bool on) { vurov::EnableLogging(on); };
+  delegateContext.announceLogTags = [&notifications] { vurov::notifyLogTags(notifications); };
+  delegateContext.includeLogTags = [](const ipc::Notification& n) { vurov::processIncludeLogTagsOSX(n); };
   delegateContext.logSettingsFolder = defaults::UserDefaults::defaultFolder();
   delegateContext.announceUpAndRunning = [&darwin] {
     darwin.post(kDarwinNotificationUpAndRunning);

@@ -193,7 +193,7 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
       {"observe log requests and stop requests",
        [this] {
          observe(kNotificationXlogRequest,
-                 [](YMApplicationDelegate&, const ipc::Notification&) { APP_LOG(3, "xLogToolNotify"); });
+                 [](YMApplicationDelegate& self, const ipc::Notification& note) { self.xLogToolNotify(note); });
          observe(kNotificationRequestDaemonStop, [](YMApplicationDelegate& self, const ipc::Notification& note) {
            self.requestStopNotification(note);
          });
@@ -725,6 +725,15 @@ void YMApplicationDelegate::enableLoggingWithOptionsUi(bool on, std::uint32_t, b
   if (timerLoggingTimeout_) timerLoggingTimeout_->cancel();
   loggingRemaining_ = std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(remaining));
   timerLoggingTimeout_ = context_.loop->addTimer(loggingRemaining_, [this] { loggingSessionTimedOut(); });
+}
+
+void YMApplicationDelegate::xLogToolNotify(const ipc::Notification& notification) {
+  const std::string command = notification.userInfo.getString("Command");
+  if (command == "RequestTags") {
+    if (context_.announceLogTags) context_.announceLogTags();
+  } else if (command == "IncludeTags") {
+    if (context_.includeLogTags) context_.includeLogTags(notification);
+  }
 }
 
 void YMApplicationDelegate::loggingSessionTimedOut() {

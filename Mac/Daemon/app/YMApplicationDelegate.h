@@ -66,6 +66,10 @@ class YMApplicationDelegate {
     std::uint32_t userId = 0;
     // Switches the file logging of the log instances in this process (the device library's).
     std::function<void(bool on)> switchLibraryLogging;
+    // A log viewer's requests to the log instances of this process: announce their tags,
+    // and apply an "IncludeTags" request.
+    std::function<void()> announceLogTags;
+    std::function<void(const ipc::Notification&)> includeLogTags;
     // The log settings file's folder ($HOME/.config/corvane); empty: nothing is written.
     std::filesystem::path logSettingsFolder;
     // Seconds since 1970 (tests give their own clock).
@@ -140,6 +144,7 @@ class YMApplicationDelegate {
   // -- Logging sessions: at most a day of file logging, then the logs are collected
   void enableLoggingWithOptionsUi(bool on, std::uint32_t options, bool withSettingsWindow);
   void loggingSessionTimedOut();
+  void xLogToolNotify(const ipc::Notification& notification);
   bool loggingSessionRunning() const { return static_cast<bool>(timerLoggingTimeout_); }
   runloop::Duration loggingSessionRemaining() const { return loggingRemaining_; }
 

@@ -131,6 +131,10 @@ struct AgentRig {
     d.now = [this] { return wallClock; };
     d.logSettingsFolder = folder / "xlog";
     d.switchLibraryLogging = [this](bool on) { libraryLogging.push_back(on); };
+    d.announceLogTags = [this] { journal->push_back("xlog.announceTags"); };
+    d.includeLogTags = [this](const ipc::Notification& n) {
+      journal->push_back("xlog.includeTags " + n.userInfo.getString("TagName"));
+    };
     delegate = std::make_unique<YMApplicationDelegate>(d, *api);
   }
 

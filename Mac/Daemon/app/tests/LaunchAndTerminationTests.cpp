@@ -267,6 +267,21 @@ TEST(AgentLaunch, HostIdHandOverFollowsTheUnderscoreAndLengthRules) {
     EXPECT_EQ(YMApplicationDelegate::hostIdForUpdater(c.hostId), c.expected) << c.hostId;
 }
 
+TEST(AgentLaunch, ALogViewersRequestsReachTheLogInstances) {
+  AgentRig rig;
+  rig.launch();
+  rig.journal->clear();
+  rig.notifications.post(kNotificationXlogRequest, {}, plist::Dictionary{{"Command", "RequestTags"}});
+  rig.notifications.post(kNotificationXlogRequest, {},
+                         plist::Dictionary{{"Command", "IncludeTags"}, {"TagName", "DeviceManager"}});
+  rig.notifications.post(kNotificationXlogRequest, {}, plist::Dictionary{{"Command", "Other"}});
+  rig.loop.runUntilIdle();
+  EXPECT_THAT(*rig.journal, ::testing::IsSupersetOf({"xlog.announceTags", "xlog.includeTags DeviceManager"}));
+  EXPECT_EQ(std::count_if(rig.journal->begin(), rig.journal->end(),
+                          [](const std::string& e) { return e.rfind("xlog.", 0) == 0; }),
+            2);
+}
+
 TEST(AgentLaunch, AStopRequestAsksTheApplicationToTerminate) {
   AgentRig rig;
   rig.launch();
