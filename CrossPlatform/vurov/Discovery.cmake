@@ -39,6 +39,9 @@ corv_test(vurov_feature_cache_tests
     tests/FeatureCacheTest.cpp
   LIBS vurov_discovery
   TSAN)
+if(TARGET vurov_feature_cache_tests)
+  target_compile_definitions(vurov_feature_cache_tests PRIVATE CORV_VENDOR_ID=${CORV_VENDOR_ID})
+endif()
 
 corv_test(vurov_firmware_check_tests
   SOURCES

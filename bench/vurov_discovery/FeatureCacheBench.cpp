@@ -1,6 +1,8 @@
 // Writing and reading a feature-cache file of 256 answers: the whole write (document,
 // temporary file, sync, rename) and the whole read (file, parse, merge).
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -13,7 +15,14 @@ namespace {
 
 constexpr uint32_t kPid = 0xC1;
 constexpr uint32_t kSwid = 1;
-const std::string kPath = "/sys/devices/pci0000:00/usb1/1-2/1-2:1.2/0003:046D:C1C1.0004/hidraw/hidraw3";
+// A hidraw node of the suite's own vendor id.
+std::string nodePath() {
+  char path[96];
+  std::snprintf(path, sizeof path, "/sys/devices/pci0000:00/usb1/1-2/1-2:1.2/0003:%04X:C1C1.0004/hidraw/hidraw3",
+                static_cast<unsigned>(CORV_VENDOR_ID));
+  return path;
+}
+const std::string kPath = nodePath();
 
 struct Folder {
   Folder() {

@@ -26,8 +26,15 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<Byte>;
 
 constexpr uint32_t kSwid = 1;
+// The sysfs path of a hidraw node of the suite's own vendor id (the golden file holds the
+// build's default, 2B89).
+std::string vendorHex() {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(CORV_VENDOR_ID));
+  return hex;
+}
 const std::string kPath =
-    "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.2/0003:046D:C1C1.0004/hidraw/hidraw3";
+    "/sys/devices/pci0000:00/0000:00:14.0/usb1/1-2/1-2:1.2/0003:" + vendorHex() + ":C1C1.0004/hidraw/hidraw3";
 const std::string kFw = "0QZX120300411A2B3C4D";
 
 std::string read_file(const std::string& path) {
@@ -129,8 +136,8 @@ TEST_F(FeatureCacheTest, WrittenFileMatchesGoldenFileByteForByte) {
   EXPECT_FALSE(cache->dirty());
 
   const std::string written = read_file(cache->cache_file_path());
-  const std::string golden = read_file(std::string(CORV_SOURCE_DIR) +
-                                       "/CrossPlatform/vurov/tests/data/feature-cache-golden.xml");
+  std::string golden = read_file(std::string(CORV_SOURCE_DIR) + "/CrossPlatform/vurov/tests/data/feature-cache-golden.xml");
+  if (const auto at = golden.find("0003:2B89:"); at != std::string::npos) golden.replace(at + 5, 4, vendorHex());
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(written, golden);
 
