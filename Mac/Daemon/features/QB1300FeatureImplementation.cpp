@@ -1,0 +1,55 @@
+#include "Mac/Daemon/features/QB1300FeatureImplementation.h"
+
+#include <chrono>
+
+namespace {
+RegisterFeatureImplementation registerQB1300(
+    QBFeatureImplementationClass::of<QB1300FeatureImplementation>("QB1300FeatureImplementation"), 0x1300);
+}  // namespace
+
+QB1300FeatureImplementation::QB1300FeatureImplementation(QBDravikDevice& device) : QBFeatureImplementationFrame(device) {
+  willSleep_ = QBFeatureServices::observeWillSleep([this] { disableLED(); });
+}
+
+QB1300FeatureImplementation::~QB1300FeatureImplementation() {
+  destroyTimer();
+  willSleep_.reset();
+}
+
+void QB1300FeatureImplementation::onConnected(bool) { lookUpFeature(); }
+
+void QB1300FeatureImplementation::onDeviceRemoved() { corv::trace(kClassName, 3, "onDeviceRemoved"); }
+
+bool QB1300FeatureImplementation::hasControl() {
+  bool on = false;
+  if (feature()) feature()->HasSWControl(on);
+  return on;
+}
+
+void QB1300FeatureImplementation::takeControl() {
+  if (feature() && !hasControl()) feature()->SetSWControl(true);
+}
+
+void QB1300FeatureImplementation::setLED(vurov::LEDState state) {
+  destroyTimer();
+  takeControl();
+  if (feature()) feature()->SetLEDState(kLedIndex, state, 0, 0, 0, false);
+}
+
+void QB1300FeatureImplementation::enableLED() { setLED(vurov::LEDCapability::On); }
+
+void QB1300FeatureImplementation::disableLED() { setLED(vurov::LEDCapability::Off); }
+
+void QB1300FeatureImplementation::enableLEDWithTimeout(double seconds) {
+  enableLED();
+  if (!(seconds > 0) || !feature()) return;
+  runloop::RunLoop* loop = runloop::RunLoop::main();
+  if (!loop) return;
+  timer_ = loop->addTimer(std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(seconds)),
+                          [this] { disableLED(); });
+}
+
+void QB1300FeatureImplementation::destroyTimer() {
+  if (timer_ && timer_->active()) timer_->cancel();
+  timer_.reset();
+}

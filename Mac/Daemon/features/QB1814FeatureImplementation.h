@@ -1,0 +1,39 @@
+#pragma once
+// Change host (feature 0x1814) for one device object: how many host slots the device has
+// and which one it is on, which slot belongs to this computer ("pairedHostIndex" in the
+// device settings, found at the first connection and forgotten when the device leaves
+// for good), the cookie that marks that slot, and switching the device to another host.
+
+#include "CrossPlatform/vurov/Source/Feature1814ChangeHost.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
+
+class QB1814FeatureImplementation
+    : public QBFeatureImplementationFrame<QB1814FeatureImplementation, vurov::IFeature1814ChangeHost,
+                                          QBCachedFeatureImplementation> {
+ public:
+  static constexpr int kFeatureID = 0x1814;
+  static constexpr const char* kClassName = "QB1814FeatureImplementation";
+  static constexpr const char* kDaemonKeyPairedHostIndex = "pairedHostIndex";
+  static constexpr int kMaxCookies = 16;
+  static constexpr int kHostsWithoutFeature = 3;
+
+  using QBFeatureImplementationFrame::QBFeatureImplementationFrame;
+
+  void onConnected(bool settingsRetained) override;
+  void onDisconnected() override;
+  void onDeviceRemoved() override;
+  void setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override;
+  void postSetupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override;
+  std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override;
+
+  bool switchToHost(int host);
+  int currentHost();
+  int nbHosts();
+  int pairedHost();
+  // The cookie that marks this computer's slot, from the running system's packed version.
+  static int getCookie();
+  static int cookieForPackedVersion(unsigned packedVersion);
+
+ private:
+  void storePairedHostIndex(int index);
+};

@@ -1,0 +1,58 @@
+#include "Mac/Daemon/features/QBFeatureServices.h"
+
+#include <list>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex& servicesLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::shared_ptr<QBFeatureServices>& installed() {
+  static std::shared_ptr<QBFeatureServices> services;
+  return services;
+}
+
+struct SleepObservers {
+  std::list<std::weak_ptr<std::function<void()>>> handlers;
+};
+SleepObservers& sleepObservers() {
+  static SleepObservers observers;
+  return observers;
+}
+
+}  // namespace
+
+QBFeatureServices& QBFeatureServices::shared() {
+  static QBFeatureServices defaults;
+  std::lock_guard<std::mutex> hold(servicesLock());
+  return installed() ? *installed() : defaults;
+}
+
+void QBFeatureServices::install(std::shared_ptr<QBFeatureServices> services) {
+  std::lock_guard<std::mutex> hold(servicesLock());
+  installed() = std::move(services);
+}
+
+QBFeatureServices::Observer QBFeatureServices::observeWillSleep(std::function<void()> handler) {
+  auto shared = std::make_shared<std::function<void()>>(std::move(handler));
+  sleepObservers().handlers.push_back(shared);
+  return shared;
+}
+
+void QBFeatureServices::postWillSleep() {
+  auto& handlers = sleepObservers().handlers;
+  // Copy first: a handler may add or drop observers.
+  std::vector<std::shared_ptr<std::function<void()>>> live;
+  for (auto it = handlers.begin(); it != handlers.end();) {
+    if (auto handler = it->lock()) {
+      live.push_back(std::move(handler));
+      ++it;
+    } else {
+      it = handlers.erase(it);
+    }
+  }
+  for (const auto& handler : live) (*handler)();
+}

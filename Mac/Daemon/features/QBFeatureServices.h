@@ -1,0 +1,51 @@
+#pragma once
+// What the feature implementations ask of the rest of the agent beyond the device object:
+// how long the user has been idle, the on-screen notices, analytics and the computer's
+// will-sleep moment. The application installs its own at start-up (idle time from the
+// X screen saver, notices through its on-screen display dispatcher, sleep from logind);
+// until then the defaults stand: the user counts as present, notices and analytics go
+// nowhere, and will-sleep comes only when someone calls postWillSleep().
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Platform/plist/Value.h"
+
+// An on-screen notice a feature implementation raises.
+struct QBFeatureNotice {
+  enum class Kind { BatteryWarning, FamilyBatteryWarning, FamilyBacklight };
+  Kind kind = Kind::BatteryWarning;
+  int value = 0;            // battery level (percent), or backlight level
+  std::string information;  // device name, or the backlight status as decimal text
+};
+
+class QBFeatureServices {
+ public:
+  virtual ~QBFeatureServices() = default;
+
+  // The installed services, or the defaults when none was installed.
+  static QBFeatureServices& shared();
+  // Replaces the installed services (null restores the defaults).
+  static void install(std::shared_ptr<QBFeatureServices> services);
+
+  // Seconds since the user last touched the computer; 0 where that cannot be known.
+  virtual double secondsIdle() { return 0; }
+  // Posts a notice; true when it was handled.
+  virtual bool postNotice(const QBFeatureNotice& /*notice*/) { return false; }
+  // Analytics "battery_status_change" of a device.
+  virtual void batteryChangeStatusForDeviceUnitDictionary(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/,
+                                                          const plist::Dictionary& /*data*/) {}
+  // Analytics: the device was sent to another computer.
+  virtual void deviceTravexedOut(std::uint32_t /*unitId*/) {}
+
+  // ---- will-sleep ----
+  using Observer = std::shared_ptr<void>;
+  // `handler` runs (on the main loop) each time the computer is about to sleep, until the
+  // returned token is released.
+  static Observer observeWillSleep(std::function<void()> handler);
+  // The computer is about to sleep (the application calls this on logind's
+  // PrepareForSleep(true), on the main loop).
+  static void postWillSleep();
+};

@@ -1,0 +1,412 @@
+// Battery, lighting and host-change implementations against simulated devices: what the
+// device reports reaches the notice machine, the listeners and analytics; settings become
+// bytes on the wire (and the device's own state wins on connection); host slots and
+// cookies.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
+#include "Mac/Daemon/features/1004/QB1004FeatureImplementation.h"
+#include "Mac/Daemon/features/QB1000FeatureImplementation.h"
+#include "Mac/Daemon/features/QB1300FeatureImplementation.h"
+#include "Mac/Daemon/features/QB1814FeatureImplementation.h"
+#include "Mac/Daemon/features/QB1982FeatureImplementation.h"
+#include "Mac/Daemon/features/tests/RecordingFeatureServices.h"
+#include "Simulator/BatteryFeatures.h"
+#include "Simulator/HostFeatures.h"
+#include "Simulator/LightingFeatures.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using State = BatteryStateMachine::State;
+
+class DeviceFeatureScenario : public agent_testing::AgentDeviceRig {
+ protected:
+  DeviceFeatureScenario() : AgentDeviceRig("device-features") {}
+  void SetUp() override {
+    AgentDeviceRig::SetUp();
+    QBFeatureServices::install(services);
+    QBDeviceAgentServices::install(agent);
+  }
+  void TearDown() override {
+    AgentDeviceRig::TearDown();
+    QBFeatureServices::install(nullptr);
+  }
+
+  // A connected device object over a USB device of product 0x4082 (model id 0x24082).
+  std::shared_ptr<QBDravikDevice> connect(const Model& model, const char* path = "/sim/usb-1") {
+    startAsTheAgentDoes();
+    auto device = attachAndArrive(path, 0x4082, model);
+    if (!device) return nullptr;
+    auto object = QBDravikDevice::initWithDevicePtr(device);
+    if (!runMainUntil([&] { return object->isConnected(); })) return nullptr;
+    return object;
+  }
+  template <class T>
+  static T* implementation(const std::shared_ptr<QBDravikDevice>& object) {
+    return dynamic_cast<T*>(object->getFeatureImplementationForFeatureID(T::kFeatureID));
+  }
+  // Connects the model's device and answers its implementation T (the object in `connected`).
+  template <class T>
+  T* connectedImplementation(const Model& model) {
+    connected = connect(model);
+    return connected ? implementation<T>(connected) : nullptr;
+  }
+  void send(const sim::Bytes& report) { simulated.back()->send(report); }
+
+  std::shared_ptr<agent_testing::RecordingFeatureServices> services =
+      std::make_shared<agent_testing::RecordingFeatureServices>();
+  std::shared_ptr<agent_testing::RecordingAgentServices> agent = std::make_shared<agent_testing::RecordingAgentServices>();
+  std::shared_ptr<QBDravikDevice> connected;
+  const plist::Dictionary noticesOn{{"lowBatteryOsd", true}};
+};
+
+// A battery listener as the device information records are.
+struct BatteryJournal : QB1000EventsProtocol, QB1004EventsProtocol {
+  std::vector<std::vector<int>> reports;
+  void onBatteryLevelStatusBatteryDischargeNextLevelBatteryStatus(short level, short next, short status) override {
+    reports.push_back({level, next, status});
+  }
+  void onBatteryStatusBatteryLevelChargingStatusExternalPowerStatus(unsigned soc, int level, int charging,
+                                                                   int power) override {
+    reports.push_back({static_cast<int>(soc), level, charging, power});
+  }
+};
+
+TEST_F(DeviceFeatureScenario, LevelStatusFeedsListenersAndTheNoticeMachine) {
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
+  Model model = makeModel(0x4082, {sim::batteryLevelStatusFeature(battery)});
+  auto* impl = connectedImplementation<QB1000FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  const auto& object = connected;
+  auto journal = std::make_shared<BatteryJournal>();
+  impl->addFeature1000EventsListener(journal);
+
+  object->onConnected(false);
+  EXPECT_EQ(impl->getLastReadBatteryLevel(), 50);
+  EXPECT_EQ(impl->getLastReadNumberLevels(), 4);
+  EXPECT_EQ(impl->getLastCriticalLevel(), 10u);  // four levels: the built-in critical level
+  impl->setupDevicePidDictContext(noticesOn, {}, 0);
+
+  // Reports from the device: (level, status) -> machine state, charging.
+  struct Case {
+    uint8_t level, status;
+    State state;
+    bool charging;
+  } cases[] = {
+      {11, 0, State::BatteryOK, false}, {10, 0, State::LowBattery, false}, {10, 3, State::BatteryOK, true},
+      {10, 2, State::LowBattery, false}, {10, 1, State::BatteryOK, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level) + " status " + std::to_string(c.status));
+    const std::size_t before = journal->reports.size();
+    battery->change([&](sim::Battery& b) {
+      b.level = c.level;
+      b.status = c.status;
+    });
+    send(sim::batteryLevelStatusEvent(*model.device, battery->get()));
+    ASSERT_TRUE(runMainUntil([&] { return journal->reports.size() > before; }));
+    EXPECT_EQ(journal->reports.back(), (std::vector<int>{c.level, 20, c.status}));
+    EXPECT_EQ(impl->stateMachine().state(), c.state);
+    EXPECT_EQ(impl->getLastReadChargingStatus(), c.charging);
+  }
+
+  // Low now: the first tick with the user present shows the plain notice with the name.
+  battery->change([](sim::Battery& b) { b.level = 5, b.status = 0; });
+  send(sim::batteryLevelStatusEvent(*model.device, battery->get()));
+  ASSERT_TRUE(runMainUntil([&] { return impl->stateMachine().state() == State::LowBattery; }));
+  services->idle = 3;
+  mainLoop.advance(2s);
+  EXPECT_TRUE(services->notices.empty());
+  services->idle = 0;
+  mainLoop.advance(1s);
+  ASSERT_EQ(services->notices.size(), 1u);
+  EXPECT_EQ(services->notices[0].kind, QBFeatureNotice::Kind::BatteryWarning);
+  EXPECT_EQ(services->notices[0].value, 5);
+  EXPECT_EQ(services->notices[0].information, battery_notice::createFilteredName(object->deviceName()));
+  EXPECT_EQ(impl->stateMachine().state(), State::NoOSDPeriod);
+
+  // Removal stops the machine's timers.
+  object->onDeviceRemoved();
+  mainLoop.advance(49h);
+  EXPECT_EQ(services->notices.size(), 1u);
+}
+
+// (Four levels without the flag give the built-in level: see the test above. The library
+// keeps a device's capability once read, so each device answers one case.)
+TEST_F(DeviceFeatureScenario, DeviceCriticalLevelCountsWithItsFlagAndMoreThanNineLevels) {
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
+  battery->change([](sim::Battery& b) {
+    b.flags = 2;
+    b.numberOfLevels = 10;
+    b.criticalLevel = 5;
+    b.level = 6;
+  });
+  Model model = makeModel(0x4082, {sim::batteryLevelStatusFeature(battery)});
+  auto* impl = connectedImplementation<QB1000FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  impl->onConnected(true);
+  EXPECT_EQ(impl->getLastCriticalLevel(), 5u);
+  EXPECT_EQ(impl->getLastReadNumberLevels(), 10);
+  EXPECT_EQ(impl->stateMachine().state(), State::BatteryOK);  // 6 is above the device's 5
+}
+
+TEST_F(DeviceFeatureScenario, UnifiedBatteryReportsReachListenersAnalyticsAndTheMachine) {
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
+  Model model = makeModel(0x4082, {sim::unifiedBatteryFeature(battery)});
+  auto* impl = connectedImplementation<QB1004FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  auto journal = std::make_shared<BatteryJournal>();
+  impl->addFeature1004EventsListener(journal);
+  impl->setupDevicePidDictContext(noticesOn, {}, 0);  // the first setup reads the battery
+  ASSERT_EQ(journal->reports.size(), 1u);
+  EXPECT_EQ(impl->getLastReadBatteryLevel(), 80);
+  EXPECT_EQ(impl->getLastReadBatteryState(), 2);  // level bits 0x04: good
+  EXPECT_EQ(impl->getLastReadNumberLevels(), 0x0F);
+
+  struct Case {
+    uint8_t levelBits, charging;
+    int level;
+    State state;
+    bool charging_;
+  } cases[] = {
+      {0x01, 5, 0, State::BatteryOK, true},   // wireless charging counts as charging
+      {0x01, 0, 0, State::LowBattery, false},  // critical, discharging: low
+      {0x02, 2, 1, State::BatteryOK, false},  // low counts as good; slow charging is not charging
+      {0x01, 3, 0, State::LowBattery, false},
+      {0x08, 0, 3, State::BatteryOK, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("level bits " + std::to_string(c.levelBits) + " charging " + std::to_string(c.charging));
+    const std::size_t before = journal->reports.size();
+    battery->change([&](sim::Battery& b) {
+      b.levelBits = c.levelBits;
+      b.charging = c.charging;
+      b.stateOfCharge = 15;
+    });
+    send(sim::unifiedBatteryEvent(*model.device, battery->get()));
+    ASSERT_TRUE(runMainUntil([&] { return journal->reports.size() > before; }));
+    EXPECT_EQ(journal->reports.back(), (std::vector<int>{15, c.level, c.charging, 0}));
+    EXPECT_EQ(impl->stateMachine().state(), c.state);
+    EXPECT_EQ(impl->getLastReadChargingStatus(), c.charging_);
+    ASSERT_EQ(services->batteryAnalytics.size(), journal->reports.size());
+  }
+  EXPECT_EQ(services->batteryAnalytics.back().getString("battery_level"), "Full");
+}
+
+TEST(UnifiedBatteryAnalytics, DictionaryNamesEveryValue) {
+  struct Case {
+    unsigned soc;
+    int level, charging, power;
+    const char *levelText, *statusText, *powerText;
+  } cases[] = {
+      {15, 1, 0, 0, "Low", "discharging", "no power"},
+      {100, 3, 3, 1, "Full", "charge complete", "wired"},
+      {5, 0, 5, 2, "Critical", "wireless charging", "wireless"},
+      {50, 4, 9, 7, "Unknown", " discharging", "no power"},
+      {60, 2, 2, 1, "Good", "charging at slow rate", "wired"},
+      {60, 2, 4, 1, "Good", "charge error", "wired"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.levelText);
+    const plist::Dictionary d = QB1004FeatureImplementation::batteryChangeAnalytics(c.soc, c.level, c.charging, c.power);
+    EXPECT_EQ(d.getString("battery_level"), c.levelText);
+    EXPECT_EQ(d.getInteger("discharge_level"), c.soc);
+    EXPECT_EQ(d.getString("battery_status"), c.statusText);
+    EXPECT_EQ(d.getString("power_source"), c.powerText);
+    EXPECT_EQ(d.size(), 4u);
+  }
+}
+
+TEST(DeviceNameFilter, RemovesTheMakersWordOnce) {
+  EXPECT_EQ(battery_notice::createFilteredName("Corvane MX Keys"), "MX Keys");
+  EXPECT_EQ(battery_notice::createFilteredName("Corvanu Pebble"), "Pebble");
+  EXPECT_EQ(battery_notice::createFilteredName("Wireless Corvane  Mouse"), "Wireless Mouse");
+  EXPECT_EQ(battery_notice::createFilteredName("Plain  Mouse"), "Plain  Mouse");
+}
+
+TEST_F(DeviceFeatureScenario, BacklightSettingsBecomeTheConfigurationWritten) {
+  auto backlight = std::make_shared<sim::Guarded<sim::Backlight>>();
+  Model model = makeModel(0x4082, {sim::backlightFeature(backlight)});
+  auto* impl = connectedImplementation<QB1982FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  impl->onConnected(true);
+
+  // Device state (enable, options bits: option0 bit 0, option1 bit 1, power save bit 2)
+  // and settings -> what the device holds after setup.
+  struct Case {
+    const char* what;
+    uint8_t enable, options;
+    bool wantEnable, wantPowerSave;
+    uint8_t enableAfter, optionsAfter;
+  } cases[] = {
+      {"enabled with option0 off keeps option0 off", 1, 0x02, true, false, 1, 0x02},
+      {"enabling sets enable and both options", 0, 0x00, true, true, 1, 0x07},
+      {"disabling clears enable and both options", 1, 0x03, false, false, 0, 0x00},
+      {"power save alone", 1, 0x03, true, true, 1, 0x07},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    impl->resetCachedProperties();
+    backlight->change([&](sim::Backlight& b) {
+      b.enable = c.enable;
+      b.options = c.options;
+    });
+    impl->setupDevicePidDictContext({}, plist::Dictionary{{"enableBacklight", c.wantEnable},
+                                                          {"enableBacklightOsd", true},
+                                                          {"allowedBatterySavingMode", c.wantPowerSave}},
+                                    0);
+    EXPECT_EQ(backlight->get().enable, c.enableAfter);
+    EXPECT_EQ(backlight->get().options, c.optionsAfter);
+  }
+
+  // The same settings again write nothing (the device's change stays).
+  backlight->change([](sim::Backlight& b) { b.enable = 0; });
+  impl->setupDevicePidDictContext({}, plist::Dictionary{{"enableBacklight", true},
+                                                        {"enableBacklightOsd", true},
+                                                        {"allowedBatterySavingMode", true}},
+                                  0);
+  EXPECT_EQ(backlight->get().enable, 0);
+  // A key missing: nothing written, and the cache is reset so the next whole setup writes.
+  impl->setupDevicePidDictContext({}, plist::Dictionary{{"enableBacklight", true}}, 0);
+  EXPECT_EQ(backlight->get().enable, 0);
+  impl->setupDevicePidDictContext({}, plist::Dictionary{{"enableBacklight", true},
+                                                        {"enableBacklightOsd", true},
+                                                        {"allowedBatterySavingMode", true}},
+                                  0);
+  EXPECT_EQ(backlight->get().enable, 1);
+}
+
+TEST_F(DeviceFeatureScenario, KeyboardConnectingWithBacklightOffTurnsTheSettingOff) {
+  auto backlight = std::make_shared<sim::Guarded<sim::Backlight>>();
+  backlight->change([](sim::Backlight& b) {
+    b.enable = 0;
+    b.options = 0x04;  // power save allowed
+  });
+  Model model = makeModel(0x4082, {sim::backlightFeature(backlight)});
+  auto object = connect(model);
+  ASSERT_TRUE(object);
+  store(object->modelId(), object->unitId(),
+        plist::Dictionary{{"enableBacklight", true}, {"allowedBatterySavingMode", true}});
+  agent->calls.clear();
+  agent->notificationData.clear();
+  implementation<QB1982FeatureImplementation>(object)->onConnected(false);
+
+  const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(object->modelId(), object->unitId());
+  ASSERT_TRUE(stored);
+  EXPECT_FALSE(stored->getBool("enableBacklight", true));
+  EXPECT_TRUE(stored->getBool("allowedBatterySavingMode", false));
+  ASSERT_EQ(agent->callsStartingWith("notification 7").size(), 1u);
+  EXPECT_EQ(agent->notificationData.back(),
+            (plist::Dictionary{{"enableBacklight", false}, {"allowedBatterySavingMode", true}}));
+
+  // Settings that agree: nothing stored, nobody told.
+  implementation<QB1982FeatureImplementation>(object)->onConnected(true);
+  EXPECT_EQ(agent->callsStartingWith("notification 7").size(), 1u);
+}
+
+TEST_F(DeviceFeatureScenario, BacklightNoticeOnlyForTheFamilyWithAStatus) {
+  auto backlight = std::make_shared<sim::Guarded<sim::Backlight>>();
+  Model model = makeModel(0x4082, {sim::backlightFeature(backlight)});
+  auto* impl = connectedImplementation<QB1982FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  impl->onConnected(true);
+  impl->setupDevicePidDictContext({}, plist::Dictionary{{"enableBacklight", true},
+                                                        {"enableBacklightOsd", true},
+                                                        {"allowedBatterySavingMode", true}},
+                                  0);
+  ASSERT_TRUE(impl->backlightNoticeEnabled());
+  // Model 0x24082 is outside the family: the device's report shows nothing.
+  send(sim::backlightInfoEvent(*model.device, backlight->get()));
+  mainLoop.advance(1s);
+  runMainUntil([] { return false; }, std::chrono::seconds(0));
+  EXPECT_TRUE(services->notices.empty());
+}
+
+TEST_F(DeviceFeatureScenario, LedGoesDarkAfterItsTimeoutAndWhenTheComputerSleeps) {
+  auto leds = std::make_shared<sim::Guarded<sim::Leds>>();
+  leds->change([](sim::Leds& l) { l.leds.resize(1); });
+  Model model = makeModel(0x4082, {sim::ledControlFeature(leds)});
+  auto* impl = connectedImplementation<QB1300FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  impl->onConnected(true);
+
+  impl->enableLEDWithTimeout(60);
+  EXPECT_TRUE(leds->get().swControl);
+  EXPECT_EQ(leds->get().leds[0].state, 2);
+  mainLoop.advance(59s);
+  EXPECT_EQ(leds->get().leds[0].state, 2);
+  mainLoop.advance(1s);
+  EXPECT_EQ(leds->get().leds[0].state, 1);
+
+  // Lit for good with 0; a later enable cancels a pending switch-off.
+  impl->enableLEDWithTimeout(0);
+  EXPECT_FALSE(impl->hasPendingSwitchOff());
+  impl->enableLEDWithTimeout(60);
+  impl->enableLED();
+  mainLoop.advance(61s);
+  EXPECT_EQ(leds->get().leds[0].state, 2);
+
+  // The computer going to sleep darkens it with nothing pending.
+  QBFeatureServices::postWillSleep();
+  EXPECT_EQ(leds->get().leds[0].state, 1);
+}
+
+TEST_F(DeviceFeatureScenario, PairedHostIndexIsFoundKeptAndForgotten) {
+  auto hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();
+  hosts->change([](sim::HostSlots& h) {
+    h.slots.resize(3);
+    h.current = 1;
+  });
+  Model model = makeModel(0x4082, {sim::changeHostFeature(hosts)});
+  auto* impl = connectedImplementation<QB1814FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  const auto& object = connected;
+  store(object->modelId(), object->unitId(), plist::Dictionary{{"pairedHostIndex", -1}});
+  impl->onDisconnected();
+  impl->onConnected(false);
+  EXPECT_EQ(impl->pairedHost(), 1);
+  EXPECT_EQ(impl->currentHost(), 1);
+  EXPECT_EQ(impl->nbHosts(), 3);
+
+  // Switching sends the request and tells analytics.
+  EXPECT_TRUE(impl->switchToHost(2));
+  EXPECT_TRUE(vurov::manager_testing::eventually([&] { return !hosts->get().switches.empty(); },
+                                                 std::chrono::seconds(30)));
+  EXPECT_EQ(hosts->get().switches, std::vector<uint8_t>{2});
+  EXPECT_EQ(services->travexedOut, std::vector<std::uint32_t>{object->unitId()});
+
+  // A stored index beyond the device's cookies is not looked up.
+  store(object->modelId(), object->unitId(), plist::Dictionary{{"pairedHostIndex", 7}});
+  impl->onDisconnected();
+  impl->onConnected(true);
+  EXPECT_EQ(impl->pairedHost(), 7);
+
+  // Removed with no wireless twin: forgotten.
+  impl->onDeviceRemoved();
+  EXPECT_EQ(impl->pairedHost(), -1);
+
+  // Without the feature: no switch, nothing told.
+  impl->onDisconnected();
+  EXPECT_FALSE(impl->switchToHost(0));
+  EXPECT_EQ(impl->currentHost(), -1);
+  EXPECT_EQ(impl->nbHosts(), 3);
+  EXPECT_EQ(services->travexedOut.size(), 1u);
+}
+
+TEST(HostCookie, ByPackedSystemVersion) {
+  struct Case {
+    unsigned version;
+    int cookie;
+  } cases[] = {{0x100800, 8}, {0x100900, 9}, {0x101000, 10}, {0x101100, 11}, {0x100A00, 0},
+               {0x101200, 0}, {0x110000, 0}, {0, 0},         {0x100700, 0}};
+  for (const auto& c : cases) EXPECT_EQ(QB1814FeatureImplementation::cookieForPackedVersion(c.version), c.cookie);
+  EXPECT_EQ(QB1814FeatureImplementation::getCookie(), 0);
+}
+
+}  // namespace
