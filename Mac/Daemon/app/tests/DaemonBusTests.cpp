@@ -5,7 +5,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <fstream>
 
 #include <future>
 #include <thread>
@@ -178,6 +181,41 @@ TEST_F(DaemonBusTest, BackupsAreNamedByCloudIdentifiersNeverByLocalFiles) {
   std::vector<std::string> paths;
   agent.onLoop([&] { paths = backend->paths; });
   EXPECT_THAT(paths, ::testing::ElementsAre("backups/4082/2026-12-18", "req"));
+}
+
+TEST_F(DaemonBusTest, LogCollectionRepliesWhenItsScriptEndsWhileOtherCallsAreServed) {
+  ServedAgent agent(bus->address());
+  // The script waits for the test on a FIFO, then reports its arguments.
+  const auto scripts = agent.rig().folder / "resources" / "Scripts";
+  std::filesystem::create_directories(scripts);
+  const auto fifo = agent.rig().folder / "release";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    std::ofstream script(scripts / "collectLogFiles.sh");
+    script << ": > '" << (agent.rig().folder / "started").string() << "'\n"
+           << "read line < '" << fifo.string() << "'\necho \"collected $1 $3\"\n";
+  }
+  std::promise<void> collected;
+  std::thread caller([&] {
+    ipc::DaemonAccessClient client(bus->address());
+    client.call(kDaemonAccessInterface, "collectLogsFromDate", [](sdbus::Message& m) { m << 1.8e9; }, {});
+    collected.set_value();
+  });
+  // While the script runs, the agent answers others.
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       std::chrono::steady_clock::now() < until && !std::filesystem::exists(agent.rig().folder / "started");)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!std::filesystem::exists(agent.rig().folder / "started")) {
+    caller.join();  // without its script the call ends at once
+    FAIL() << "the log-collection script did not start";
+  }
+  ipc::DaemonAccessClient other(bus->address());
+  EXPECT_EQ(other.getDaemonVersion(), "10.26.0");
+  auto done = collected.get_future();
+  EXPECT_EQ(done.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  std::ofstream(fifo) << "go\n";  // lets the script end
+  EXPECT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  caller.join();
 }
 
 TEST_F(DaemonBusTest, CallsOfAnotherUserAreRefusedAndChangeNothing) {
