@@ -1,6 +1,6 @@
 // The memory store: placement of texts in the ring, refusals and their report, ring
 // replacement, the order of writing, dumps with the discard marker, and concurrent
-// writers. Every test runs in a process of its own (see XLogTestSupport.h).
+// writers. The library's state is put back before each test (see XLogTestSupport.h).
 
 #include <gtest/gtest.h>
 

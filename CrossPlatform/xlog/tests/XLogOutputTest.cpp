@@ -1,5 +1,5 @@
 // File and memory output: the log file's name, records and access rights, the information
-// block, DumpLog. Every test runs in a process of its own (see XLogTestSupport.h).
+// block, DumpLog. The library's state is put back before each test (see XLogTestSupport.h).
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Settings: the shared settings file (also as Python's plistlib writes it), the process's
 // user defaults and their precedence, tag selections, and object formats.
-// Every test runs in a process of its own (see XLogTestSupport.h).
+// The library's state is put back before each test (see XLogTestSupport.h).
 
 #include <gtest/gtest.h>
 #include <syslog.h>
@@ -21,6 +21,12 @@ namespace {
 
 std::filesystem::path settingsFile(const xlogtest::TemporaryHome& home) {
   return home.path() / ".config/corvane/com.corvane.xlog.plist";
+}
+
+// Empties the process's user defaults (a test that sets some leaves none behind).
+void clearUserDefaults() {
+  auto& userDefaults = defaults::UserDefaults::standard();
+  for (const std::string& key : userDefaults.dictionary().keys()) userDefaults.remove(key);
 }
 
 void writeSettings(const xlogtest::TemporaryHome& home, plist::Dictionary settings) {
@@ -137,9 +143,7 @@ TEST(XLogSettings, UserDefaultsWinAndSecondNamesCountOnlyInTheSettingsFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (const std::string& key : userDefaults.dictionary().keys()) {
-      userDefaults.remove(key);
-    }
+    clearUserDefaults();
     for (const auto& entry : c.user) {
       ASSERT_TRUE(userDefaults.set(entry.key, entry.value));
     }
@@ -154,6 +158,7 @@ TEST(XLogSettings, UserDefaultsWinAndSecondNamesCountOnlyInTheSettingsFile) {
       EXPECT_EQ(GetTracingLevel(1), *c.level);
     }
   }
+  clearUserDefaults();
 }
 
 TEST(XLogSettings, OnlyUserDefaultsValuesAreAnnouncedInTheSystemLog) {
@@ -168,6 +173,7 @@ TEST(XLogSettings, OnlyUserDefaultsValuesAreAnnouncedInTheSystemLog) {
   ::closelog();
   EXPECT_NE(err.find("xLog: reading com.corvane.vurov.logging, value = true"), std::string::npos) << err;
   EXPECT_EQ(err.find("loggingLevel"), std::string::npos) << err;
+  clearUserDefaults();
 }
 
 TEST(XLogSettings, UnreadableSettingsFileCountsAsEmpty) {

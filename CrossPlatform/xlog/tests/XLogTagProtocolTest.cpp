@@ -1,6 +1,6 @@
 // The tag protocol: the tag list answered to a log viewer and the tags it selects, on the
 // in-process notification center and, end to end, on a private session bus.
-// Every test runs in a process of its own (see XLogTestSupport.h).
+// The library's state is put back before each test (see XLogTestSupport.h).
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 
 #include "CrossPlatform/xlog/src/XLogState.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
+#include "CrossPlatform/xlog/tests/XLogTestSupport.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
 #include "Platform/ipc/tests/PrivateBus.h"

@@ -1,11 +1,14 @@
 #pragma once
 // Helpers of the log library's tests: a temporary HOME, file reading and record parsing.
 //
-// The library keeps process-wide state (switches, tag sets, the log thread), so every test
-// runs in a process of its own: CTest starts each one separately.
+// The library keeps process-wide state (switches, tag sets, the rings, the log thread and
+// the log file). CTest starts each test in a process of its own; run as a whole, a binary
+// puts that state back as at process start before each test (see resetLogState below).
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +16,62 @@
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/xlog/src/LogBuffer.h"
+#include "CrossPlatform/xlog/src/XLogState.h"
 #include "CrossPlatform/xlog/src/xlog.h"
 
 namespace xlogtest {
+
+// Puts the library back as at process start: the log thread ended, no ring, no log file,
+// the switches at their start values (the settings counted as read, so that no test reads
+// them unless it asks to), no tags.
+inline void resetLogState() {
+  using namespace XLOG_NAMESPACE;
+  gEnableTracing = 0;  // what the shutdown still writes goes nowhere
+  LogBuffer::shutdown();
+  LogBuffer::Globals& g = LogBuffer::g();
+  {
+    std::lock_guard lock(g.mutex);
+    g.retired.clear();
+  }
+  for (auto current = g.loadCurrent(); current && !g.compareAndSwapCurrent(current, nullptr);) {
+  }
+  g.pending = 0;
+  g.overruns = 0;
+  g.discarded = 0;
+  g.continuousOutput = true;
+  g.logThreadWaiting = false;
+  g.startDelay = std::chrono::milliseconds(100);
+  g.idleFlushDelay = std::chrono::seconds(10);
+  g.shutDown = false;
+  {
+    std::lock_guard lock(logFileMutex());
+    if (fpLog != nullptr) std::fclose(fpLog);
+    fpLog = nullptr;
+  }
+  gEnableTracing = kDefaultEnabled;
+  gInitialized = false;
+  gStartSettingsRead = true;
+  gTracingLevel = kDefaultTracingLevel;
+  gLogTagLevel = kDefaultLogTagLevel;
+  gFileLevel = kDefaultFileLevel;
+  gTracingOutput = kDefaultOutput;
+  gTagsAllDisabled = true;
+  std::lock_guard lock(pgTagsMutex());
+  for (TagSet** set : {&pgAllTags, &pgTagsEnabled, &pgTagsDisabled}) {
+    delete *set;
+    *set = nullptr;
+  }
+}
+
+// Before each test of a binary run as a whole.
+class ResetLogStateBeforeEachTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { resetLogState(); }
+};
+inline const bool kResetLogStateRegistered = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ResetLogStateBeforeEachTest);
+  return true;
+}();
 
 // A fresh temporary folder as HOME for the life of the object.
 class TemporaryHome {

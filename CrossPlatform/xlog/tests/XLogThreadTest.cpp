@@ -1,5 +1,5 @@
 // The log thread: idle flush, shutdown in file mode, and the bounded history of memory mode.
-// Every test runs in a process of its own (see XLogTestSupport.h).
+// The library's state is put back before each test (see XLogTestSupport.h).
 
 #include <gtest/gtest.h>
 

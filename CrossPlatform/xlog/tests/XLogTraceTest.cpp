@@ -1,5 +1,5 @@
 // The trace call: console lines, level and tag filtering, inline tags, assertions and the
-// switches. Every test runs in a process of its own (see XLogTestSupport.h).
+// switches. The library's state is put back before each test (see XLogTestSupport.h).
 
 #include <gtest/gtest.h>
 
