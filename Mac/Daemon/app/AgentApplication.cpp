@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "CrossPlatform/GestureLibrary/GestureEngine.h"
 #include "CrossPlatform/vurov/Source/CVurov.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
@@ -136,6 +137,8 @@ int runAgentApplication(int, char**) {
 
   defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
   defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
+  gesture::GestureEngine::SetLogLevel(
+      YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
 
   auto devices = makeAgentDeviceManager();
   power::LogindSessionEvents sessionEvents;

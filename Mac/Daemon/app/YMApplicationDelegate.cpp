@@ -71,6 +71,10 @@ YMApplicationDelegate::~YMApplicationDelegate() {
 
 const char* YMApplicationDelegate::versionString() { return kAgentVersionString; }
 
+int YMApplicationDelegate::gestureLogLevel(std::int64_t userDefault) {
+  return userDefault == 0 ? 3 : int(userDefault - 10);
+}
+
 void YMApplicationDelegate::observe(const char* name, NotificationHandler handler) {
   if (!context_.notifications || observers_.count(name)) return;
   observers_[name] = context_.notifications->addObserver(

@@ -97,6 +97,9 @@ class YMApplicationDelegate {
 
   bool isStarted() const { return isStarted_; }
   static const char* versionString();
+  // The touch gesture engine's log level from the user default
+  // "com.corvane.trackpad.Loglevel": its value minus 10, or 3 when it is 0 or absent.
+  static int gestureLogLevel(std::int64_t userDefault);
 
   // -- Session, sleep, wake and power
   void sessionDidResignActive();

@@ -267,6 +267,12 @@ TEST(AgentLaunch, HostIdHandOverFollowsTheUnderscoreAndLengthRules) {
     EXPECT_EQ(YMApplicationDelegate::hostIdForUpdater(c.hostId), c.expected) << c.hostId;
 }
 
+TEST(AgentLaunch, TheGestureLogLevelComesFromTheTrackpadDefault) {
+  EXPECT_EQ(YMApplicationDelegate::gestureLogLevel(12), 2);
+  EXPECT_EQ(YMApplicationDelegate::gestureLogLevel(0), 3);  // also what an absent default reads as
+  EXPECT_EQ(YMApplicationDelegate::gestureLogLevel(14), 4);
+}
+
 TEST(AgentLaunch, ALogViewersRequestsReachTheLogInstances) {
   AgentRig rig;
   rig.launch();
