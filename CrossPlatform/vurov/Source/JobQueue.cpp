@@ -2,9 +2,43 @@
 
 #include <chrono>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
 namespace vurov {
+namespace {
+
+// How long a worker that ran out of jobs keeps looking before it waits: about the time a
+// waiting thread takes to wake, so a steady stream of jobs costs no wake-ups.
+constexpr auto kSpinBeforeWait = std::chrono::microseconds(20);
+
+void cpu_relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Takes the queue's mutex, trying a little while before sleeping on it: it is only ever
+// held for a few instructions, far shorter than a sleep and a wake-up.
+void lock_briefly_spinning(std::unique_lock<std::mutex>& lock) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    if (lock.try_lock()) return;
+    cpu_relax();
+  }
+  lock.lock();
+}
+
+constexpr std::uint64_t kOneUnclaimed = 1;
+constexpr std::uint64_t kOneSearching = std::uint64_t{1} << 32;
+std::uint32_t unclaimed_of(std::uint64_t counts) { return static_cast<std::uint32_t>(counts); }
+std::uint32_t searching_of(std::uint64_t counts) { return static_cast<std::uint32_t>(counts >> 32); }
+
+}  // namespace
 
 job_queue_impl::job_queue_impl(std::string name, job_queue_type type, unsigned size)
     : name_(std::move(name)), type_(type), size_(size) {
@@ -26,20 +60,28 @@ void job_queue_impl::run_job(job j) {
               static_cast<void*>(this), j.name().c_str());
   // The job may end the queue's last owner before this call has woken the worker.
   auto keep_alive = shared_from_this();
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+  lock_briefly_spinning(lock);
   if (stopped_) {
     lock.unlock();
     j.fail(std::make_exception_ptr(executor_error(executor_errc::job_queue_stopped)));
     return;
   }
-  pending_.push_back(std::move(j));
-  if (pending_.size() > idle_ && threads_.size() < size_) {
+  pending_.push(std::move(j));
+  const std::uint64_t counts = counts_.fetch_add(kOneUnclaimed, std::memory_order_acq_rel) + kOneUnclaimed;
+  const std::uint32_t searching = searching_of(counts);
+  // A searching worker, or an idle one woken before, will take the job; a worker that
+  // claims one while others wait unclaimed makes sure another searches (claim_job).
+  const bool wake = idle_ > waking_ && searching == 0 && waking_ == 0;
+  if (wake) ++waking_;
+  if (pending_.size() > idle_ + searching && threads_.size() < size_) {
     VUROV_TRACE("Untagged", runtime_log::kVerbose, "job queue (%s) %p creating thread",
                 name_.c_str(), static_cast<void*>(this));
     threads_.emplace_back([self = shared_from_this()] { self->worker_loop(); });
+    counts_.fetch_add(kOneSearching, std::memory_order_acq_rel);
   }
   lock.unlock();
-  wake_.notify_one();
+  if (wake) wake_.notify_one();
 }
 
 void job_queue_impl::worker_loop() {
@@ -48,32 +90,49 @@ void job_queue_impl::worker_loop() {
   tl_must_not_block = type_ == job_queue_type::nonblocking;
   if (size_ == 1) tl_single_threaded_executor.insert(executor(shared_from_this()));
 
+  // A new worker counts as searching from its creation.
   for (;;) {
     job current;
-    bool taken = false;
-    bool stopped = false;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!pending_.empty()) {
-        current = std::move(pending_.front());
-        pending_.pop_front();
-        taken = true;
-      } else {
-        ++idle_;
-        wake_.wait(lock, [this] { return stopped_ || !pending_.empty(); });
-        --idle_;
+    std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+    bool claimed = claim_job(lock) || spin_for_job(lock);
+    if (!claimed) {
+      lock_briefly_spinning(lock);
+      // A job added after the last look, while this worker still counted as searching,
+      // woke nobody: it is this worker's.
+      claimed = claim_job(lock);
+      if (!claimed && !stopped_) {
+        counts_.fetch_sub(kOneSearching, std::memory_order_acq_rel);
+        for (;;) {
+          ++idle_;
+          wake_.wait(lock);
+          --idle_;
+          // Every return counts against the wake-ups handed out, also a spurious one: at
+          // worst a later job wakes one worker more than it needs.
+          if (waking_ > 0) --waking_;
+          if (stopped_) break;
+          counts_.fetch_add(kOneSearching, std::memory_order_acq_rel);
+          claimed = claim_job(lock);
+          if (claimed) break;
+          counts_.fetch_sub(kOneSearching, std::memory_order_acq_rel);
+        }
       }
-      stopped = stopped_;
+      lock.unlock();
     }
+    // A claim made just before the queue stopped finds the pending list closed.
+    const bool taken = claimed && pending_.pop(current);
+    const bool stopped = !taken && stopped_.load(std::memory_order_acquire);
     if (stopped) break;
-    if (!taken || !current) continue;
+    if (!current) {
+      counts_.fetch_add(kOneSearching, std::memory_order_acq_rel);
+      continue;
+    }
     try {
       VUROV_TRACE("Untagged", runtime_log::kVerbose, "job queue (%s) %p starting job (%s)",
                   name_.c_str(), static_cast<void*>(this), current.name().c_str());
-      auto start = std::chrono::steady_clock::now();
-      current.execute();
-      auto elapsed = std::chrono::steady_clock::now() - start;
       if (type_ == job_queue_type::nonblocking) {
+        auto start = std::chrono::steady_clock::now();
+        current.execute();
+        auto elapsed = std::chrono::steady_clock::now() - start;
         auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
         int microseconds = static_cast<int>(nanoseconds / 1000);
         if (nanoseconds >= 1000000) {
@@ -84,6 +143,8 @@ void job_queue_impl::worker_loop() {
         VUROV_TRACE("Untagged", runtime_log::kInfo,
                     "nonblocking job queue (%s) %p took %d microseconds to finish job (%s) (job_delay)",
                     name_.c_str(), static_cast<void*>(this), microseconds, current.name().c_str());
+      } else {
+        current.execute();
       }
       VUROV_TRACE("Untagged", runtime_log::kVerbose, "job queue (%s) %p finished job (%s)",
                   name_.c_str(), static_cast<void*>(this), current.name().c_str());
@@ -91,9 +152,44 @@ void job_queue_impl::worker_loop() {
       VUROV_TRACE("Untagged", runtime_log::kError, "job queue (%s) %p exception in job (%s)",
                   name_.c_str(), static_cast<void*>(this), current.name().c_str());
     }
+    counts_.fetch_add(kOneSearching, std::memory_order_acq_rel);
   }
   VUROV_TRACE("Untagged", runtime_log::kVerbose, "job queue (%s) %p thread exit", name_.c_str(),
               static_cast<void*>(this));
+}
+
+bool job_queue_impl::claim_job(std::unique_lock<std::mutex>& lock) {
+  auto counts = counts_.load(std::memory_order_relaxed);
+  for (;;) {
+    if (unclaimed_of(counts) == 0) return false;
+    const auto claimed = counts - kOneUnclaimed - kOneSearching;
+    if (counts_.compare_exchange_weak(counts, claimed, std::memory_order_acq_rel, std::memory_order_relaxed)) {
+      counts = claimed;
+      break;
+    }
+  }
+  // The last searching worker claimed a job while others wait: it may run long, so an idle
+  // worker takes over the search; the thread that adds jobs then wakes nobody.
+  if (searching_of(counts) == 0 && unclaimed_of(counts) > 0) {
+    const bool held = lock.owns_lock();
+    if (!held) lock_briefly_spinning(lock);
+    counts = counts_.load(std::memory_order_acquire);
+    const bool wake = idle_ > waking_ && searching_of(counts) == 0 && unclaimed_of(counts) > waking_;
+    if (wake) ++waking_;
+    if (!held) lock.unlock();
+    if (wake) wake_.notify_one();
+  }
+  return true;
+}
+
+bool job_queue_impl::spin_for_job(std::unique_lock<std::mutex>& lock) {
+  const auto deadline = std::chrono::steady_clock::now() + kSpinBeforeWait;
+  for (unsigned round = 1;; ++round) {
+    if (claim_job(lock)) return true;
+    if (stopped_.load(std::memory_order_acquire)) return false;
+    cpu_relax();
+    if (round % 64 == 0 && std::chrono::steady_clock::now() >= deadline) return false;
+  }
 }
 
 void job_queue_impl::stop() {
@@ -110,7 +206,8 @@ void job_queue_impl::stop() {
     }
     stopped_ = true;
     threads.swap(threads_);
-    pending.swap(pending_);
+    pending = pending_.close();
+    counts_.fetch_and(~std::uint64_t{0xFFFFFFFF}, std::memory_order_acq_rel);
   }
   wake_.notify_all();
   for (auto& thread : threads) {
