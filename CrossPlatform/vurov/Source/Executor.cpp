@@ -15,7 +15,20 @@ class immediate_impl : public IExecutor {
   }
 };
 
+const std::shared_ptr<IExecutor>& immediate_instance() {
+  static const std::shared_ptr<IExecutor> instance = std::make_shared<immediate_impl>();
+  return instance;
+}
+
 }  // namespace
+
+bool executor::runs_at_once() const { return impl_ && impl_.get() == immediate_instance().get(); }
+
+void run_at_once_traced(const std::string& name, void (*call)(void*), void* work) {
+  VUROV_TRACE("Untagged", runtime_log::kVerbose, "starting job (%s)", name.c_str());
+  call(work);
+  VUROV_TRACE("Untagged", runtime_log::kVerbose, "finished job (%s)", name.c_str());
+}
 
 void executor::run_job(job j) const {
   if (impl_) {
@@ -29,9 +42,6 @@ safe_executor executor::weakref(std::weak_ptr<void> owner) const {
   return safe_executor(weak_executor(*this, std::move(owner)).get_executor_impl());
 }
 
-executor immediate() {
-  static const executor instance(std::make_shared<immediate_impl>());
-  return instance;
-}
+executor immediate() { return executor(immediate_instance()); }
 
 }  // namespace vurov

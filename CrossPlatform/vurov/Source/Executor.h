@@ -51,6 +51,10 @@ class executor : public continuable {
   // A safe handle that refuses jobs once `owner` is gone.
   safe_executor weakref(std::weak_ptr<void> owner) const;
 
+  // True for a handle over the process-wide immediate executor, whose jobs run at once
+  // on the calling thread without any condition.
+  bool runs_at_once() const;
+
   // Process-wide debugging switches; off at start and never changed by the library.
   static inline std::atomic<bool> g_deadlock_detection{false};
   static inline std::atomic<bool> g_abort_on_logic_error{false};
@@ -69,6 +73,17 @@ class safe_executor : public executor {
 
 // The process-wide executor that runs each job at once on the calling thread.
 executor immediate();
+
+// Runs `work` on the calling thread as the immediate executor runs a job named `name`,
+// with the same traces, without building the job; what `work` throws passes on.
+template <class Work>
+void run_at_once(const std::string& name, Work& work);
+void run_at_once_traced(const std::string& name, void (*call)(void*), void* work);
+
+template <class Work>
+void run_at_once(const std::string& name, Work& work) {
+  run_at_once_traced(name, [](void* w) { (*static_cast<Work*>(w))(); }, &work);
+}
 
 // Set on threads that must never wait for a future.
 inline thread_local bool tl_must_not_block = false;

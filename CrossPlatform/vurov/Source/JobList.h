@@ -1,8 +1,11 @@
 #pragma once
 // The pending jobs of a job queue: a first-in first-out list in which adding and taking
-// lock apart (a linked list behind a placeholder node), so the thread that adds a job
-// never waits for the workers that take them. Adders are serialised by their caller.
+// lock apart, so the thread that adds a job never waits for the workers that take them.
+// Jobs sit in fixed blocks chained one after the other; the adder fills the last block,
+// takers empty the first, and an emptied block is kept for reuse, so a steady stream of
+// jobs allocates nothing. Adders are serialised by their caller.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <deque>
@@ -26,19 +29,35 @@ class job_list {
   // Closes the list for good and takes every job, oldest first; later pops find nothing.
   std::deque<job> close();
   // The number of jobs, exact for the adder that holds its lock, approximate for others.
-  std::size_t size() const { return size_.load(std::memory_order_acquire); }
+  std::size_t size() const { return added_.load(std::memory_order_acquire) - taken_.load(std::memory_order_acquire); }
 
  private:
-  struct node {
-    job value;
-    std::atomic<node*> next{nullptr};
+  static constexpr std::size_t kBlockSize = 32;
+  struct block {
+    std::array<job, kBlockSize> slots;
+    std::atomic<block*> next{nullptr};
   };
 
+  // Moves the oldest job out; the caller holds `take_mutex_` and knows one is there.
+  job take_oldest();
+  block* fresh_block();
+
+  // The adder's end, guarded by the adders' lock.
+  block* tail_;
+  std::size_t tail_slot_ = 0;
+  // Jobs added so far; raised after each job is in its slot, so a taker that sees the
+  // count sees the job.
+  std::atomic<std::size_t> added_{0};
+
   std::mutex take_mutex_;
-  node* head_;  // the placeholder, guarded by `take_mutex_`
-  bool closed_ = false;  // guarded by `take_mutex_`
-  node* tail_;  // the last node, guarded by the adders' lock
-  std::atomic<std::size_t> size_{0};
+  // The takers' end, guarded by `take_mutex_`.
+  block* head_;
+  std::size_t head_slot_ = 0;
+  bool closed_ = false;
+  std::atomic<std::size_t> taken_{0};
+
+  // One emptied block, handed from the takers back to the adder.
+  std::atomic<block*> spare_{nullptr};
 };
 
 }  // namespace vurov

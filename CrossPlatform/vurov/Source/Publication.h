@@ -11,6 +11,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CrossPlatform/vurov/Source/Executor.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
@@ -27,6 +29,7 @@ class Producer {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!subscriptions_.emplace(subscriber, exec).second) return;
+      publish_subscriptions();
     }
     on_subscribe(subscriber);
   }
@@ -35,29 +38,40 @@ class Producer {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (subscriptions_.erase(subscriber) == 0) return;
+      publish_subscriptions();
     }
     on_unsubscribe(subscriber);
   }
 
   // Publishes one event: `deliver` is called with each subscriber, as a job named `name`
   // on that subscriber's executor. A delivery its executor refuses is dropped.
+  //
+  // All deliveries of one event share the one callable, read-only, and may call it on
+  // several threads at once: it holds the event's data and must not change it. A
+  // subscriber on the immediate executor is called at once, without a job being built.
   virtual void produce(std::function<void(E*)> deliver, std::string name) {
-    std::map<E*, executor> subscriptions;
+    std::shared_ptr<const subscription_list> subscriptions;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      subscriptions = subscriptions_;
+      subscriptions = published_;
     }
-    for (const auto& [subscriber, exec] : subscriptions) {
+    if (!subscriptions) return;
+    const std::function<void(E*)>* callable = &deliver;
+    std::shared_ptr<const std::function<void(E*)>> shared;
+    for (const auto& [subscriber, exec] : *subscriptions) {
+      if (exec.runs_at_once()) {
+        auto at_once = [callable, subscriber = subscriber] { dropping_refusals([&] { (*callable)(subscriber); }); };
+        run_at_once(name, at_once);
+        continue;
+      }
+      if (!shared) {
+        shared = std::make_shared<const std::function<void(E*)>>(std::move(deliver));
+        callable = shared.get();
+      }
       auto inv = job::invoker::create();
       job delivery(
-          [deliver, subscriber = subscriber, inv] {
-            auto callable = deliver;
-            try {
-              inv->run([&] { callable(subscriber); });
-            } catch (const executor_error&) {
-              // refused: the subscriber's executor is stopped or its owner is gone
-            } catch (const VurovException&) {
-            }
+          [shared, subscriber = subscriber, inv] {
+            dropping_refusals([&] { inv->run([&] { (*shared)(subscriber); }); });
           },
           inv, name);
       exec.run_job(std::move(delivery));
@@ -74,7 +88,31 @@ class Producer {
   virtual void on_unsubscribe(E* /*subscriber*/) {}
 
  private:
+  using subscription_list = std::vector<std::pair<E*, executor>>;
+
+  // Runs one delivery; a refusal (the executor stopped or its owner gone) and a library
+  // error thrown by the callback are dropped, anything else passes on.
+  template <class Delivery>
+  static void dropping_refusals(Delivery&& delivery) {
+    try {
+      delivery();
+    } catch (const executor_error&) {
+    } catch (const VurovException&) {
+    }
+  }
+
+  // Called under the mutex after every change: publishing reads the subscriptions as one
+  // list, shared and never changed, in ascending order of the subscribers' addresses.
+  void publish_subscriptions() {
+    if (subscriptions_.empty()) {
+      published_.reset();
+      return;
+    }
+    published_ = std::make_shared<const subscription_list>(subscriptions_.begin(), subscriptions_.end());
+  }
+
   std::map<E*, executor> subscriptions_;
+  std::shared_ptr<const subscription_list> published_;
   std::mutex mutex_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <latch>
@@ -99,6 +101,67 @@ TEST(JobQueueTest, BurstGrowsWorkersUpToTheSize) {
   std::lock_guard<std::mutex> lock(mutex);
   EXPECT_EQ(threads.size(), 4u);
   EXPECT_EQ(started.size(), 10u);
+}
+
+// The worker that takes a job may block in it for good; a job added meanwhile goes to
+// another worker, also when that worker had gone idle, and also when the blocking job
+// was taken by a worker that was looking for jobs at the time.
+TEST(JobQueueTest, AJobThatWaitsForALaterJobDoesNotHoldItUp) {
+  job_queue queue("waits for a later job", job_queue_type::blocking, 2);
+  for (int round = 0; round < 200; ++round) {
+    std::promise<void> later_ran;
+    std::promise<void> waiting;
+    std::promise<void> finished;
+    bool later_came = false;
+    queue.run_job(plain_job([&] {
+      waiting.set_value();
+      // A safety net only: the later job comes at once, unless it is held up.
+      later_came = later_ran.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+      finished.set_value();
+    }));
+    waiting.get_future().wait();
+    queue.run_job(plain_job([&] { later_ran.set_value(); }));
+    finished.get_future().wait();
+    ASSERT_TRUE(later_came) << "round " << round;
+  }
+}
+
+// Jobs added from several threads at once each run exactly once, and a queue of one
+// worker starts each thread's jobs in the order that thread added them.
+TEST(JobQueueTest, JobsAddedFromManyThreadsEachRunOnce) {
+  for (unsigned size : {1u, 4u}) {
+    job_queue queue("many adders", job_queue_type::blocking, size);
+    constexpr int kAdders = 4;
+    constexpr int kJobs = 5000;
+    std::vector<std::vector<int>> runs(kAdders);
+    std::mutex mutex;
+    std::latch all_ran(kAdders * kJobs);
+    std::vector<std::thread> adders;
+    for (int adder = 0; adder < kAdders; ++adder) {
+      adders.emplace_back([&, adder] {
+        for (int i = 0; i < kJobs; ++i) {
+          queue.run_job(plain_job([&, adder, i] {
+            {
+              std::lock_guard<std::mutex> lock(mutex);
+              runs[adder].push_back(i);
+            }
+            all_ran.count_down();
+          }));
+        }
+      });
+    }
+    for (auto& adder : adders) adder.join();
+    all_ran.wait();
+    for (auto& run : runs) {
+      ASSERT_EQ(run.size(), static_cast<size_t>(kJobs)) << "size " << size;
+      if (size == 1) {
+        for (int i = 0; i < kJobs; ++i) ASSERT_EQ(run[i], i) << "size " << size;
+      } else {
+        std::sort(run.begin(), run.end());
+        EXPECT_EQ(std::adjacent_find(run.begin(), run.end()), run.end()) << "a job ran twice";
+      }
+    }
+  }
 }
 
 TEST(JobQueueTest, StopLetsTheRunningJobFinishAndFailsWhatHasNotRun) {
