@@ -1,0 +1,343 @@
+// The wheel handler and its filters on fake clocks: the hysteresis's tuning keys and dead
+// band, ratchet detection, the disturbance filter, the acceleration curve and what one
+// wheel movement posts.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "Mac/Daemon/features/wheel/QBWheelClock.h"
+#include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/input/OutputQueue.h"
+#include "Platform/input/RecordingSink.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace {
+
+class WheelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("corv-wheel-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder);
+    QBWheelClock::setUpTime([this] { return upTime; });
+    QBWheelClock::setWallClock([this] { return wallTime; });
+    QBWheelMouseHandler::resetSharedPostState();
+    QBWheelMouseHandler::setShiftSource([this] { return shift; });
+  }
+  void TearDown() override {
+    QBWheelClock::setUpTime(nullptr);
+    QBWheelClock::setWallClock(nullptr);
+    QBWheelMouseHandler::setShiftSource(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+  defaults::UserDefaults& tuning() {
+    if (!defaults_) defaults_ = std::make_unique<defaults::UserDefaults>("com.corvane.test.wheel", folder);
+    return *defaults_;
+  }
+  void advanceMs(double ms) {
+    upTime += static_cast<std::uint64_t>(ms * 1e6);
+    wallTime += ms / 1000;
+  }
+
+  std::filesystem::path folder;
+  std::unique_ptr<defaults::UserDefaults> defaults_;
+  std::uint64_t upTime = 1'000'000'000;
+  double wallTime = 1.7e9;
+  bool shift = false;
+};
+
+TEST_F(WheelTest, HysteresisTuningKeysFollowTheirTable) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, plist::Value>> values;
+    unsigned freespin, ratchet;
+    double time;
+    unsigned freespinMax, ratchetMax;
+  } cases[] = {
+      {"unset", {}, 4, 1, 1.0, 4, 1},
+      {"negatives", {{QBWheelHysteresis::kFreespinKey, -3}, {QBWheelHysteresis::kRatchetKey, -1},
+                     {QBWheelHysteresis::kTimeKey, -2.0}}, 0, 0, 0.0, 0, 0},
+      {"values", {{QBWheelHysteresis::kFreespinKey, 6}, {QBWheelHysteresis::kRatchetKey, 2},
+                  {QBWheelHysteresis::kTimeKey, 0.5}}, 6, 2, 0.5, 6, 2},
+      {"negative dampers double", {{QBWheelHysteresis::kFreespinDamperKey, -1},
+                                   {QBWheelHysteresis::kRatchetDamperKey, -1}}, 4, 1, 1.0, 8, 2},
+      {"dampers capped at twice", {{QBWheelHysteresis::kFreespinDamperKey, 100},
+                                   {QBWheelHysteresis::kRatchetDamperKey, 1}}, 4, 1, 1.0, 8, 1},
+      {"time not a number", {{QBWheelHysteresis::kTimeKey, std::nan("")}}, 4, 1, 0.0, 4, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* key : {QBWheelHysteresis::kFreespinKey, QBWheelHysteresis::kRatchetKey, QBWheelHysteresis::kTimeKey,
+                            QBWheelHysteresis::kFreespinDamperKey, QBWheelHysteresis::kRatchetDamperKey})
+      tuning().remove(key);
+    for (const auto& [key, value] : c.values) tuning().set(key, value);
+    QBWheelHysteresis hysteresis;
+    hysteresis.readPreferences(tuning());
+    EXPECT_EQ(hysteresis.freespinSetting(), c.freespin);
+    EXPECT_EQ(hysteresis.ratchetSetting(), c.ratchet);
+    EXPECT_EQ(hysteresis.timeSetting(), c.time);
+    EXPECT_EQ(hysteresis.freespinMax(), c.freespinMax);
+    EXPECT_EQ(hysteresis.ratchetMax(), c.ratchetMax);
+  }
+}
+
+TEST_F(WheelTest, HysteresisSwallowsTheFirstCountAfterAPauseOrAReversal) {
+  QBWheelHysteresis hysteresis;
+  hysteresis.readPreferences(tuning());  // rest value and cap 1, one step a second
+  hysteresis.setWheelMultiplier(8);
+  // (ms since the previous count, steps in) -> steps out
+  struct Step {
+    double afterMs;
+    int in, out;
+  } steps[] = {
+      {0, 1, 0},     // the first count relaxes the counters to 1 and is swallowed
+      {10, 1, 1},    {10, 1, 1},
+      {10, -1, 0},   // reversal
+      {10, -1, -1},  {10, 1, 0},  // and back
+      {1500, 1, 0},   // after a pause of a second the first count is swallowed...
+      {10, 1, 1},
+      {1500, -1, 0},  // ...in either direction
+      {10, 0, 0},
+  };
+  for (const auto& step : steps) {
+    advanceMs(step.afterMs);
+    EXPECT_EQ(hysteresis.filterWheelMotion(step.in), step.out) << "after " << step.afterMs << " ms, " << step.in;
+  }
+
+  // A plain wheel is never filtered.
+  QBWheelHysteresis plain;
+  plain.setWheelMultiplier(3);
+  EXPECT_EQ(plain.filterWheelMotion(1), 1);
+  EXPECT_EQ(plain.filterWheelMotion(-1), -1);
+}
+
+TEST_F(WheelTest, HysteresisRelaxesFullyWithoutATimeOrAfterMoreStepsThanAnIntHolds) {
+  for (double time : {-1.0, 1e-12}) {
+    SCOPED_TRACE(time);
+    tuning().set(QBWheelHysteresis::kTimeKey, time);
+    tuning().set(QBWheelHysteresis::kRatchetKey, 3);
+    QBWheelHysteresis hysteresis;
+    hysteresis.readPreferences(tuning());
+    hysteresis.setWheelMultiplier(8);
+    EXPECT_EQ(hysteresis.filterWheelMotion(5), 2);  // relaxed to 3, three swallowed
+    EXPECT_EQ(hysteresis.positive(), 0);
+    advanceMs(1000);
+    EXPECT_EQ(hysteresis.filterWheelMotion(5), 2);  // relaxed fully again
+  }
+}
+
+TEST_F(WheelTest, RatchetDetectionCountsWholeRatchets) {
+  QBWheelRatchetDetect ratchet;
+  ratchet.setWheelMultiplier(8);
+  std::vector<int> steps, positions;
+  for (int i = 0; i < 9; ++i) {
+    steps.push_back(ratchet.ratchetSteps(1));
+    positions.push_back(ratchet.position());
+  }
+  EXPECT_EQ(steps, (std::vector<int>{0, 0, 0, 0, 8, 0, 0, 0, 0}));
+  EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 4, -3, -2, -1, 0, 1}));
+  EXPECT_EQ(ratchet.ratchetSteps(-5), -8);  // 1 - 5 = -4 wraps to 4: one ratchet back
+  EXPECT_EQ(ratchet.position(), 4);
+
+  struct Reset {
+    const char* what;
+    std::function<void()> act;
+    int position;
+  } resets[] = {
+      {"a report 1.9 s later keeps the position", [&] { ratchet.timeSinceLastReport(1.9); }, 4},
+      {"2 s without a report", [&] { ratchet.timeSinceLastReport(2.0); }, 0},
+      {"a multiplier change", [&] { ratchet.ratchetSteps(2), ratchet.setWheelMultiplier(4); }, 0},
+  };
+  for (const auto& reset : resets) {
+    SCOPED_TRACE(reset.what);
+    reset.act();
+    EXPECT_EQ(ratchet.position(), reset.position);
+  }
+  ratchet.setWheelMultiplier(1);
+  EXPECT_EQ(ratchet.ratchetSteps(3), 3);
+  ratchet.setWheelMultiplier(0);  // no ratchet to follow, no division by zero
+  EXPECT_EQ(ratchet.ratchetSteps(-2), -2);
+}
+
+TEST_F(WheelTest, DisturbanceFilterDropsTheSpinAClickShakesOut) {
+  QBWheelDisturbanceFilter filter;
+  filter.readPreferences(tuning());
+  EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 1), 2);  // no disturbance
+  filter.wheelDisturbance();
+  struct Step {
+    double afterMs;
+    int motion, out;
+  } steps[] = {
+      {10, 2, 0},    // the spin goes on
+      {10, 1, 0},    // slowing
+      {10, -1, -1},  // reversed: the user's again, disturbance over
+      {10, -1, -1},
+  };
+  for (const auto& step : steps) {
+    advanceMs(step.afterMs);
+    EXPECT_EQ(filter.filterWheelMotionPeriodCount(step.motion, 1), step.out) << step.motion;
+  }
+  EXPECT_FALSE(filter.disturbed());
+
+  filter.wheelDisturbance();
+  advanceMs(10);
+  EXPECT_EQ(filter.filterWheelMotionPeriodCount(-3, 1), -3);  // sped up
+  filter.wheelDisturbance();
+  advanceMs(120);                                            // stopped for the stop time
+  EXPECT_EQ(filter.filterWheelMotionPeriodCount(-1, 1), -1);
+  EXPECT_EQ(filter.filterWheelMotionPeriodCount(0, 1), 0);
+
+  tuning().set(QBWheelDisturbanceFilter::kDisturbanceTimeKey, -1.0);
+  filter.readPreferences(tuning());
+  filter.wheelDisturbance();
+  EXPECT_FALSE(filter.disturbed());
+}
+
+TEST_F(WheelTest, AccelerationCurveScaledByTheSpeedSetting) {
+  QBWheelMouseHandler handler;
+  struct Case {
+    double smoothed, gain;
+  } cases[] = {{0.0, 1.0}, {0.2, 1.0}, {0.45, 3.75}, {0.6, 6.5}, {30, 6.5}, {90, 5.0}, {120, 3.5}, {500, 3.5}};
+  for (const auto& c : cases) EXPECT_NEAR(handler.screenIPSFromFingerIPSSmoothed(2.0, c.smoothed), 2.0 * c.gain, 1e-9);
+  handler.setScrollingSpeed(1.2);
+  EXPECT_NEAR(handler.screenIPSFromFingerIPSSmoothed(-1.0, 30), -(11 * 1.2 + 1), 1e-9);
+}
+
+class WheelPosting : public WheelTest {
+ protected:
+  void SetUp() override {
+    WheelTest::SetUp();
+    handler.setScrollSink([this](const QBWheelMouseHandler::ScrollPost& post) { posts.push_back(post); });
+  }
+  // What a post of `wheel` counts must carry after `period` seconds at `smoothed` in/s.
+  double expectedPixels(int wheel, double period, double smoothed, int multiplier = 1) {
+    const double scale = 1.0 / (multiplier * QBWheelMouseHandler::kCountsPerInch);
+    return 100 * handler.screenIPSFromFingerIPSSmoothed(scale * wheel / period, smoothed) * period;
+  }
+
+  QBWheelMouseHandler handler;
+  std::vector<QBWheelMouseHandler::ScrollPost> posts;
+};
+
+TEST_F(WheelPosting, PeriodsClampBetweenEightMillisecondsAndATenth) {
+  handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 2, 0);  // the first post: period 0.1
+  ASSERT_EQ(posts.size(), 1u);
+  double smoothed = std::fabs(2 / QBWheelMouseHandler::kCountsPerInch / 0.1) * 0.05;
+  EXPECT_NEAR(posts[0].y, expectedPixels(2, 0.1, smoothed), 1e-9);
+  EXPECT_NEAR(posts[0].yInches, 2 / QBWheelMouseHandler::kCountsPerInch, 1e-12);
+  EXPECT_EQ(posts[0].x, 0);
+  EXPECT_EQ(posts[0].timestamp, upTime);
+
+  advanceMs(3);  // 3 ms later: 8 ms
+  handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 2, 0);
+  smoothed = smoothed * 0.95 + (2 / QBWheelMouseHandler::kCountsPerInch / 0.008) * 0.05;
+  EXPECT_NEAR(QBWheelMouseHandler::smoothedSpeed(), smoothed, 1e-9);
+  EXPECT_NEAR(posts[1].y, expectedPixels(2, 0.008, smoothed), 1e-9);
+
+  advanceMs(2000);  // 2 s later: a tenth, the smoothed speed starts over
+  handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, -1, 0);
+  smoothed = (1 / QBWheelMouseHandler::kCountsPerInch / 0.1) * 0.05;
+  EXPECT_NEAR(QBWheelMouseHandler::smoothedSpeed(), smoothed, 1e-9);
+  EXPECT_NEAR(posts[2].y, expectedPixels(-1, 0.1, smoothed), 1e-9);
+  EXPECT_LT(posts[2].y, 0);
+
+  // Zero counts post zero pixels.
+  advanceMs(20);
+  handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 0, 0);
+  EXPECT_EQ(posts.back().y, 0);
+  // No group at all for a count of 0.
+  handler.OnMouseWheelWithPeriodDeltaVDeltaH(0, 5, 0);
+  EXPECT_EQ(posts.size(), 4u);
+}
+
+TEST_F(WheelPosting, AGroupPostsItsDeltaCountTimesOverAThirdOfTheTimeEach) {
+  handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 1, 0);
+  advanceMs(60);
+  handler.OnMouseWheelWithPeriodDeltaVDeltaH(3, 1, 0);
+  ASSERT_EQ(posts.size(), 4u);
+  double smoothed = (1 / QBWheelMouseHandler::kCountsPerInch / 0.1) * 0.05;
+  for (int i = 1; i <= 3; ++i) {
+    smoothed = smoothed * 0.95 + (1 / QBWheelMouseHandler::kCountsPerInch / 0.02) * 0.05;
+    EXPECT_NEAR(posts[i].y, expectedPixels(1, 0.02, smoothed), 1e-9) << i;
+  }
+}
+
+TEST_F(WheelPosting, ShiftOrHorizontalOnlyScrollsSidewaysAndNaturalScrollInverts) {
+  struct Case {
+    bool shift, horizontalOnly, natural;
+    int xSign, ySign;
+  } cases[] = {{false, false, false, 0, 1}, {true, false, false, -1, 0}, {false, true, false, -1, 0},
+               {false, false, true, 0, -1}, {true, false, true, 1, 0}};
+  for (const auto& c : cases) {
+    shift = c.shift;
+    handler.setHorizontalOnly(c.horizontalOnly);
+    handler.setNaturalScroll(c.natural);
+    advanceMs(20);
+    handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 3, 0);
+    const auto& post = posts.back();
+    EXPECT_EQ((post.x > 0) - (post.x < 0), c.xSign);
+    EXPECT_EQ((post.y > 0) - (post.y < 0), c.ySign);
+    EXPECT_GT(c.xSign ? post.xInches : post.yInches, 0);
+  }
+}
+
+TEST_F(WheelPosting, RatchetedWheelPostsInchesPerRatchetAndPixelsPerCount) {
+  auto filtered = QBWheelMouseHandler::initWithFilters();
+  filtered->setScrollSink([this](const QBWheelMouseHandler::ScrollPost& post) { posts.push_back(post); });
+  filtered->hysteresis()->readPreferences(tuning());
+  filtered->setWheelMultiplier(8);
+  std::vector<double> inches;
+  std::vector<bool> moved;
+  for (int i = 0; i < 9; ++i) {
+    advanceMs(20);
+    filtered->OnMouseWheelWithPeriodDeltaVDeltaH(1, 1, 0);
+    inches.push_back(posts.back().yInches);
+    moved.push_back(posts.back().y != 0);
+  }
+  const double ratchet = 8 / (8 * QBWheelMouseHandler::kCountsPerInch);
+  EXPECT_EQ(inches, (std::vector<double>{0, 0, 0, 0, ratchet, 0, 0, 0, 0}));
+  // The hysteresis swallows the first count; the rest move the page.
+  EXPECT_EQ(moved, (std::vector<bool>{false, true, true, true, true, true, true, true, true}));
+}
+
+// The handler's own injector: wheel movements leave as wheel events of the virtual
+// pointer, with the sign of the movement.
+TEST_F(WheelTest, WheelMovementsLeaveThroughTheInjector) {
+  runloop::ManualRunLoop loop;
+  auto owned = std::make_unique<input::RecordingSink>();
+  input::RecordingSink* sink = owned.get();
+  input::OutputQueue queue(loop, std::move(owned));
+  input::OutputQueue::SharedScope scope(queue);
+  QBWheelMouseHandler handler;
+
+  auto wheelValues = [&] {
+    std::vector<std::string> lines;
+    for (const auto& line : sink->describe())
+      if (line.find("REL_WHEEL") != std::string::npos) lines.push_back(line);
+    return lines;
+  };
+  handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 4, 0);
+  loop.runUntilIdle();
+  const auto up = wheelValues();
+  ASSERT_FALSE(up.empty());
+  sink->clear();
+  advanceMs(2000);
+  handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, -4, 0);
+  loop.runUntilIdle();
+  const auto down = wheelValues();
+  ASSERT_EQ(down.size(), up.size());
+  for (std::size_t i = 0; i < up.size(); ++i) {
+    // The same magnitude the other way: "ptr REL_WHEEL_HI_RES 480" against "... -480".
+    const auto value = [](const std::string& line) { return std::stol(line.substr(line.rfind(' ') + 1)); };
+    EXPECT_EQ(value(up[i]), -value(down[i])) << up[i] << " / " << down[i];
+    EXPECT_NE(value(up[i]), 0) << up[i];
+  }
+}
+
+}  // namespace
