@@ -1,0 +1,280 @@
+// Arbitrary answers and notifications for every feature class of the device features:
+// each operation of each feature is answered from the input (a report whose header echoes
+// the request or not, of any length, or a failure), then the rest of the input arrives as
+// notifications and other programs' answers for every feature, with a subscriber on every
+// event. Input: pieces, each a length byte and that many bytes. The pieces answer the
+// operations in a fixed order (length 0xFF: the request fails; bit 0 of a piece's first
+// byte: the answer starts with the request's header, the rest is the payload; else the
+// piece is the whole answer); the pieces left over are notifications, each the function
+// and software id byte and the payload (software id 0: a notification, else another
+// program's answer).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/Feature0005DeviceNameType.h"
+#include "CrossPlatform/vurov/Source/Feature0020ConfigChange.h"
+#include "CrossPlatform/vurov/Source/Feature0021CryptoIdentifier.h"
+#include "CrossPlatform/vurov/Source/Feature1000BatteryUnifiedLeveStatus.h"
+#include "CrossPlatform/vurov/Source/Feature1004UnifiedBattery.h"
+#include "CrossPlatform/vurov/Source/Feature1300LEDControl.h"
+#include "CrossPlatform/vurov/Source/Feature1814ChangeHost.h"
+#include "CrossPlatform/vurov/Source/Feature1815HostsInfos.h"
+#include "CrossPlatform/vurov/Source/Feature1981KeyboardBacklight.h"
+#include "CrossPlatform/vurov/Source/Feature1982Backlight.h"
+#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature1D4BWirelessStatus.h"
+#include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/JobQueue.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
+
+namespace {
+
+using namespace vurov;
+
+class Input {
+ public:
+  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool empty() const { return at_ >= size_; }
+  // The next length-prefixed piece; empty with `failed` set for the length 0xFF.
+  std::vector<Byte> piece(bool* failed = nullptr) {
+    if (empty()) return {};
+    const size_t length = data_[at_++];
+    if (failed) *failed = length == 0xFF;
+    if (length == 0xFF) return {};
+    const size_t take = length < size_ - at_ ? length : size_ - at_;
+    std::vector<Byte> out(data_ + at_, data_ + at_ + take);
+    at_ += take;
+    return out;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// Answers every request from the input, at once.
+class AnsweringDevice : public IDevice {
+ public:
+  AnsweringDevice() : jobs_("fuzz device jobs", job_queue_type::nonblocking, 1) { share_internal_job_queue(jobs_); }
+  uint32_t pid() override { return 0xC33A; }
+  uint32_t swid() override { return 0xB; }
+  FeatureProtocol feature_protocol() override { return FeatureProtocol::Vxr20; }
+  bool set_configured(std::shared_ptr<Feature>) override { return true; }
+  bool configured() override { return true; }
+  future<std::vector<Byte>> send(const std::vector<Byte>& command, Cached, const std::vector<uint32_t>&, MergeFunction,
+                                 int, RequestOptions) override {
+    bool failed = false;
+    std::vector<Byte> answer = answerTo(command, failed);
+    if (failed) return make_exceptional_future<std::vector<Byte>>(VurovExceptionNoResponse());
+    return make_ready_future(std::move(answer));
+  }
+  future<void> sendCommandNoReply(const std::vector<Byte>&) override { return make_ready_future(); }
+  bool sendSynchronousCommand(const std::vector<Byte>& command, std::vector<Byte>& response, Cached,
+                              const std::vector<uint32_t>&) override {
+    bool failed = false;
+    response = answerTo(command, failed);
+    if (failed) {
+      errcode = ErrorCode::NoResponse;
+      return false;
+    }
+    return true;
+  }
+
+  Input* input = nullptr;
+
+ private:
+  std::vector<Byte> answerTo(const std::vector<Byte>& command, bool& failed) {
+    std::vector<Byte> piece = input->piece(&failed);
+    if (failed || piece.empty()) return piece;
+    if (piece[0] & 1) {
+      // The header of the request, then the rest as the answer's payload.
+      std::vector<Byte> report(command.begin(), command.begin() + std::min<size_t>(4, command.size()));
+      report.insert(report.end(), piece.begin() + 1, piece.end());
+      return report;
+    }
+    return piece;
+  }
+  job_queue jobs_;
+};
+
+std::shared_ptr<AnsweringDevice> theDevice() {
+  static auto* shared = new std::shared_ptr<AnsweringDevice>(std::make_shared<AnsweringDevice>());
+  return *shared;
+}
+
+template <class T>
+std::shared_ptr<T> make(int id, const std::shared_ptr<IDevice>& owner) {
+  return std::dynamic_pointer_cast<T>(Feature::create_feature(id, static_cast<Byte>(id & 0x0F), owner,
+                                                              FeatureProtocol::Vxr20));
+}
+
+// A subscriber of E, on the immediate executor, for as long as it lives.
+template <class E>
+struct Listener : Subscriber<E> {
+  template <class F>
+  explicit Listener(const std::shared_ptr<F>& feature) {
+    Subscriber<E>::subscribe(std::shared_ptr<Producer<E>>(feature), safe_executor(immediate().get_executor_impl()));
+  }
+};
+
+template <class T>
+void quietly(T&& f) {
+  try {
+    get_and_catch(std::forward<T>(f));
+  } catch (const std::exception&) {
+  }
+}
+
+void askEverything(const std::shared_ptr<IDevice>& owner) {
+  unsigned u = 0;
+  short s = 0;
+  int i = 0;
+  Byte b = 0;
+  bool flag = false;
+  std::string text;
+  std::vector<Byte> bytes;
+  std::vector<unsigned char> id;
+
+  auto name = make<Feature0005DeviceNameType>(0x0005, owner);
+  name->GetCount(&u);
+  name->GetDeviceName(Byte{3}, &bytes);
+  name->GetDeviceType(&b);
+  IFeature0005DeviceNameType::Type type{};
+  name->GetDeviceType(type);
+  name->GetDeviceName(&text);
+
+  auto cookie = make<Feature0020ConfigChange>(0x0020, owner);
+  quietly(cookie->GetCookie());
+  quietly(cookie->SetComplete(0x1234));
+  unsigned short c = 0;
+  cookie->GetConfigurationCookie(&c);
+  cookie->SetConfigurationComplete(7);
+
+  auto crypto = make<Feature0021CryptoIdentifier>(0x0021, owner);
+  crypto->GetIdentifier(id);
+  crypto->RegenerateIdentifier();
+
+  auto level = make<Feature1000BatteryUnifiedLeveStatus>(0x1000, owner);
+  level->GetBatteryLevelStatus(&s, &s, &s);
+  level->GetBatteryCapability(&s, &s, &u, &u);
+
+  auto unified = make<Feature1004UnifiedBattery>(0x1004, owner);
+  IIFeature1004UnifiedBattery::SupportedLevels levels = 0;
+  IIFeature1004UnifiedBattery::Capabilities caps = 0;
+  IIFeature1004UnifiedBattery::BatteryLevel batteryLevel{};
+  IIFeature1004UnifiedBattery::ChargingStatus charging = 0;
+  IIFeature1004UnifiedBattery::ExternalPowerStatus power = 0;
+  unified->GetCapabilities(&levels, &caps);
+  unified->GetStatus(&u, &batteryLevel, &charging, &power);
+  unified->ShowBatteryStatus();
+
+  auto led = make<Feature1300LEDControl>(0x1300, owner);
+  LEDInfo info;
+  LEDState state{};
+  LEDNvConfig nv{};
+  led->GetLEDCount(i);
+  led->GetLEDInfo(1, info);
+  led->HasSWControl(flag);
+  led->SetSWControl(true);
+  led->GetLEDState(2, state);
+  led->GetLEDStateAdditionalInfo(2, state, i, flag, i);
+  led->SetLEDState(0, LEDState::On, 1, 2, 3, false);
+  led->SetLEDState(0, LEDState::On, 1, 2, 3, true);
+  led->GetNvConfig(0, nv);
+  led->SetNvConfig(0, nv);
+  quietly(led->SetLEDState_Async(1, LEDState::Blink, 0, 0, 0));
+
+  auto change = make<Feature1814ChangeHost>(0x1814, owner);
+  short cookies[16];
+  short capacity = 16;
+  change->GetHostInfo(&s, &s, &s);
+  change->SetCurrentHost(1, true);
+  change->SetCurrentHost(1, false);
+  change->GetCookies(&capacity, cookies);
+  change->SetCookie(1, 2);
+
+  auto hosts = make<Feature1815HostsInfos>(0x1815, owner);
+  hosts->GetFeatureInfos(&i, &s, &s);
+  hosts->GetHostInfos(0, &s, &s, &s, &s, &s, &s);
+  hosts->GetHostDescriptor(0, 0, &bytes);
+  hosts->GetHostFriendlyName(0, 0, &bytes);
+  hosts->SetHostFriendlyName(0, 0, std::vector<Byte>(20, 'x'));
+  hosts->MoveHost(0, 1);
+  hosts->DeleteHost(1);
+  hosts->GetHostOSVersion(0, &s, &s, &u, &u, &u);
+  hosts->SetHostOSVersion(0, 1, 2, 3, 4);
+  hosts->GetHostFriendlyName(1, &text, false);
+  hosts->GetHostFriendlyName(1, &text, true);
+
+  auto keyboard = make<Feature1981KeyboardBacklight>(0x1981, owner);
+  keyboard->GetBacklightDuration(&s);
+  keyboard->SetBacklightDuration(300);
+
+  auto light = make<Feature1982Backlight>(0x1982, owner);
+  IIFeature1982Backlight::Configuration config;
+  IIFeature1982Backlight::SupportedOptions supported;
+  IIFeature1982Backlight::BacklightEffectList effects;
+  light->GetBacklightConfig(&config, &supported, &effects);
+  light->SetBacklightConfig(config, 255);
+  light->GetBacklightInfo(&b, &b, &b, &b);
+  light->SetBacklightEffect(1);
+
+  auto keys = make<Feature1B04SpecialKeys>(0x1B04, owner);
+  keys->GetCount(&u);
+  keys->GetCtrlIdInfo(0, &u, &u, &b, &u, &u, &b, &b);
+  keys->GetCtrlIdReporting(0xC3, &b, &u, &b);
+  keys->SetCtrlIdReporting(0xC3, 3, 0, 0);
+}
+
+void notifyEverything(const std::shared_ptr<IDevice>& owner, Input& input) {
+  std::vector<std::shared_ptr<Feature>> features;
+  for (int id : {0x0005, 0x0020, 0x0021, 0x1000, 0x1004, 0x1300, 0x1814, 0x1815, 0x1981, 0x1982, 0x1B04, 0x1D4B})
+    features.push_back(Feature::create_feature(id, 5, owner, FeatureProtocol::Vxr20));
+  auto keys = std::dynamic_pointer_cast<IFeature1B04SpecialKeys>(features[10]);
+  Listener<IIFeature0020ConfigChange::ConfigReport> l1(std::dynamic_pointer_cast<IFeature0020ConfigChange>(features[1]));
+  Listener<IIFeature0021CryptoIdentifier::RegenDetect> l2(
+      std::dynamic_pointer_cast<IFeature0021CryptoIdentifier>(features[2]));
+  Listener<IIFeature1000BatteryUnifiedLevelStatus::Report> l3(
+      std::dynamic_pointer_cast<IFeature1000BatteryUnifiedLevelStatus>(features[3]));
+  Listener<IIFeature1004UnifiedBattery::BatteryStatus> l4(
+      std::dynamic_pointer_cast<IFeature1004UnifiedBattery>(features[4]));
+  Listener<IIFeature1814ChangeHost::CookieChange> l5(std::dynamic_pointer_cast<IFeature1814ChangeHost>(features[6]));
+  Listener<IIFeature1981KeyboardBacklight::Report> l6(
+      std::dynamic_pointer_cast<IFeature1981KeyboardBacklight>(features[8]));
+  Listener<IIFeature1982Backlight::Report> l7(std::dynamic_pointer_cast<IFeature1982Backlight>(features[9]));
+  Listener<IIFeature1B04SpecialKeys::KeyReport> l8(keys);
+  Listener<IIFeature1B04SpecialKeys::RawXYReport> l9(keys);
+  Listener<IIFeature1B04SpecialKeys::RawWheelReport> l10(keys);
+  Listener<IIFeature1D4BWirelessStatus::Report> l11(std::dynamic_pointer_cast<IFeature1D4BWirelessStatus>(features[11]));
+  while (!input.empty()) {
+    std::vector<Byte> piece = input.piece();
+    if (piece.empty()) continue;
+    const unsigned function = piece[0] >> 4, swid = piece[0] & 0x0F;
+    const std::vector<Byte> payload(piece.begin() + 1, piece.end());
+    for (const auto& f : features) {
+      if (swid == 0) {
+        f->processFeatureReport(static_cast<int>(function), payload);
+      } else {
+        f->processUnexpectedResponse(function, swid, payload);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Input input(data, size);
+  auto device = theDevice();
+  device->input = &input;
+  std::shared_ptr<IDevice> owner = device;
+  askEverything(owner);
+  notifyEverything(owner, input);
+  device->input = nullptr;
+  return 0;
+}
