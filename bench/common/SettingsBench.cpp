@@ -1,11 +1,12 @@
 // The settings store's costs: parsing, serialising and reading a settings file of about
-// 100 KB, merging it with its defaults, and one key's update end to end through the
-// deferred writing queue until the file is on disk.
+// 100 KB (as a copy and as a shared snapshot), merging it with its defaults, and one
+// key's update end to end through the deferred writing queue until the file is on disk.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
@@ -17,14 +18,15 @@
 namespace {
 
 // A device's settings as the agent keeps them: controls with their assignments,
-// application profiles and a few flat keys; about 100 KB as a binary property list.
-plist::Dictionary settingsOfAbout100KB() {
+// application profiles and a few flat keys; about 100 KB as a binary property list with
+// the 60 controls of a large device, in proportion with fewer or more.
+plist::Dictionary settingsWithControls(int controlCount) {
   plist::Dictionary settings;
   settings.set("settingsMergedVersion", "2.0");
   settings.set("pointerSpeed", 7);
   settings.set("smartShift", true);
   plist::Dictionary controls;
-  for (int control = 0; control < 60; ++control) {
+  for (int control = 0; control < controlCount; ++control) {
     plist::Dictionary assignments;
     for (int task = 0; task < 12; ++task) {
       plist::Dictionary entry;
@@ -42,6 +44,8 @@ plist::Dictionary settingsOfAbout100KB() {
   settings.set("controlIDPreferences", std::move(controls));
   return settings;
 }
+
+plist::Dictionary settingsOfAbout100KB() { return settingsWithControls(60); }
 
 class SilentTrace {
  public:
@@ -77,28 +81,58 @@ void BM_SerialiseSettingsFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SerialiseSettingsFile);
 
+// A store over a temporary folder that holds one device's settings file (product
+// 0xB023), read into the store's cache once.
+class StoreOfOneDevice {
+ public:
+  explicit StoreOfOneDevice(const plist::Dictionary& settings) : folder_(temporaryFolder()) {
+    config_.settingsFolder = folder_;
+    config_.root = folder_;
+    config_.bundleVersion = "2.0";
+    {
+      QBSettingsManager writer(config_);
+      writer.storePesistentDictionary(&settings, writer._build_full_file_path(0xB023));
+    }
+    store_ = std::make_unique<QBSettingsManager>(config_);
+    store_->accessSettingsByDevicePidUnitId(0xB023, 0);
+  }
+  ~StoreOfOneDevice() {
+    store_.reset();
+    std::filesystem::remove_all(folder_);
+  }
+  QBSettingsManager& store() { return *store_; }
+
+ private:
+  SilentTrace silent_;
+  std::filesystem::path folder_;
+  QBSettingsManager::Configuration config_;
+  std::unique_ptr<QBSettingsManager> store_;
+};
+
 // A reader's access: a copy of the cached settings under the store's lock.
 void BM_AccessCachedSettings(benchmark::State& state) {
-  SilentTrace silent;
-  auto folder = temporaryFolder();
-  QBSettingsManager::Configuration config;
-  config.settingsFolder = folder;
-  config.root = folder;
-  config.bundleVersion = "2.0";
-  {
-    QBSettingsManager writer(config);
-    auto settings = settingsOfAbout100KB();
-    writer.storePesistentDictionary(&settings, writer._build_full_file_path(0xB023));
-  }
-  QBSettingsManager store(config);
-  store.accessSettingsByDevicePidUnitId(0xB023, 0);  // loads the file once
+  StoreOfOneDevice device(settingsOfAbout100KB());
   for (auto _ : state) {
-    auto settings = store.accessSettingsByDevicePidUnitId(0xB023, 0);
+    auto settings = device.store().accessSettingsByDevicePidUnitId(0xB023, 0);
     benchmark::DoNotOptimize(settings);
   }
-  std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_AccessCachedSettings);
+
+// A reader's access through a snapshot, in stores of about 10 KB, 100 KB and 1 MB: the
+// snapshot is shared, so the read costs the same whatever the size. A control's
+// assignment is looked up in it, as a press does.
+void BM_SettingsSnapshotRead(benchmark::State& state) {
+  const auto settings = settingsWithControls(static_cast<int>(state.range(0)));
+  StoreOfOneDevice device(settings);
+  for (auto _ : state) {
+    auto snapshot = device.store().settingsSnapshotByDevicePidUnitId(0xB023, 0);
+    const plist::Dictionary* control = snapshot->getDict("controlIDPreferences")->getDict("80");
+    benchmark::DoNotOptimize(control->getInteger("currentAssignment"));
+  }
+  state.counters["file_bytes"] = static_cast<double>(plist::writeBinary(plist::Value(settings))->size());
+}
+BENCHMARK(BM_SettingsSnapshotRead)->Arg(6)->Arg(60)->Arg(600);
 
 void BM_MergeWithDefaults(benchmark::State& state) {
   SilentTrace silent;

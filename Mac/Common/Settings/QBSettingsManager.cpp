@@ -330,7 +330,15 @@ plist::Dictionary* QBSettingsManager::_get_rw_dictionary(std::uint32_t pid) {
     corv::trace(kTag, kError, "No entry in _memoryDB for key %s", key.c_str());
     return nullptr;
   }
+  dropSnapshots(pid);
   return &it->second;
+}
+
+void QBSettingsManager::dropSnapshots(std::uint32_t pid) {
+  std::lock_guard snapshotLock(snapshotMutex_);
+  auto first = snapshots_.lower_bound({pid, 0});
+  auto last = snapshots_.upper_bound({pid, UINT32_MAX});
+  snapshots_.erase(first, last);
 }
 
 std::optional<plist::Dictionary> QBSettingsManager::accessSettingsByDevicePid(std::uint32_t pid) {
@@ -400,6 +408,7 @@ plist::Dictionary QBSettingsManager::_local_default_global_settings() const {
 plist::Dictionary& QBSettingsManager::_create_default_global_settings() {
   plist::Dictionary settings = _local_default_global_settings();
   storePesistentDictionary(&settings, _build_full_file_path(kDaemonGlobalSettingsKey));
+  dropSnapshots(kDaemonGlobalSettingsKey);
   auto& cached = memoryDB_[cacheKey(kDaemonGlobalSettingsKey)];
   cached = std::move(settings);
   return cached;
@@ -546,6 +555,7 @@ plist::Dictionary& QBSettingsManager::_create_default_settings_by_pidUnitId(std:
   corv::trace(kTag, kDebug, "-- writing SW version in settings file for PID 0x%08x", pid);
   settings.set(kDaemonKeySettingsMergedVersion, configuration_.bundleVersion);
   storePesistentDictionary(&settings, _build_full_file_path(pid));
+  dropSnapshots(pid);
   auto& cached = memoryDB_[cacheKey(pid)];
   cached = std::move(settings);
   return cached;
@@ -607,6 +617,24 @@ std::optional<plist::Dictionary> QBSettingsManager::accessSettingsByDevicePidUni
   corv::trace(kTag, kDebug, "QBSettingsManager AccessSettingsByDevicePid: pid=0x%08x, unitId = 0x%08x ...end", pid,
               unitId);
   return result;
+}
+
+std::shared_ptr<const plist::Dictionary> QBSettingsManager::settingsSnapshotByDevicePidUnitId(std::uint32_t pid,
+                                                                                             std::uint32_t unitId) {
+  {
+    std::lock_guard snapshotLock(snapshotMutex_);
+    auto it = snapshots_.find({pid, unitId});
+    if (it != snapshots_.end()) return it->second;
+  }
+  // Made under the store's lock, so no write comes between the settings read here and
+  // the snapshot kept of them.
+  std::lock_guard lock(lock_);
+  auto settings = accessSettingsByDevicePidUnitId(pid, unitId);
+  if (!settings) return nullptr;
+  auto snapshot = std::make_shared<const plist::Dictionary>(std::move(*settings));
+  std::lock_guard snapshotLock(snapshotMutex_);
+  snapshots_[{pid, unitId}] = snapshot;
+  return snapshot;
 }
 
 void QBSettingsManager::changeSettingsInDictionaryKeys(plist::Dictionary& dictionary, const plist::Array& keyPath) {

@@ -5,8 +5,9 @@
 // cache of them, and one serial queue, "com.corvane.deferred.writing", on which every
 // file write runs. The global settings live under product id 0xFFFF.
 //
-// Values handed out are copies: the cache changes only under the store's lock, through
-// its own operations, and every change is written. Writes are atomic (temporary file,
+// Values handed out are copies, or immutable snapshots shared by reference: the cache
+// changes only under the store's lock, through its own operations, and every change is
+// written and replaces the snapshots of what it changed. Writes are atomic (temporary file,
 // fsync, rename, fsync of the folder); queued writes of one file coalesce to the latest
 // snapshot and are all carried out before the store goes away. A settings file that
 // cannot be parsed is logged, kept aside as "<name>.corrupt" and read as absent.
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Mac/Common/Settings/QBDeviceFactoryAccess.h"
@@ -102,6 +104,12 @@ class QBSettingsManager {
 
   // -- Per-device settings
   std::optional<plist::Dictionary> accessSettingsByDevicePidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  // The same settings as accessSettingsByDevicePidUnitId, as a snapshot that no one can
+  // change, shared by every reader until a write to the device's settings replaces it:
+  // for readers on hot paths (a control's assignment at each press). Null where
+  // accessSettingsByDevicePidUnitId gives nullopt.
+  std::shared_ptr<const plist::Dictionary> settingsSnapshotByDevicePidUnitId(std::uint32_t pid,
+                                                                             std::uint32_t unitId);
   bool needsSettingsMergeOutBundleVersionForDevicePidUnitId(const plist::Dictionary& settings,
                                                             std::string* bundleVersion, std::uint32_t pid,
                                                             std::uint32_t unitId);
@@ -166,7 +174,15 @@ class QBSettingsManager {
 
   Configuration configuration_;
   std::recursive_mutex lock_;
+  // Every change of an entry goes through _get_rw_dictionary or a _create_default
+  // function, which drop the entry's snapshots.
   std::map<std::string, plist::Dictionary> memoryDB_;
+  // Drops the snapshots of the product id; called under lock_.
+  void dropSnapshots(std::uint32_t pid);
+  // Snapshots by product id and unit id, as settingsSnapshotByDevicePidUnitId hands them
+  // out; made under lock_, looked up under snapshotMutex_ alone.
+  std::mutex snapshotMutex_;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<const plist::Dictionary>> snapshots_;
 
   std::mutex pendingMutex_;
   std::map<std::filesystem::path, std::optional<plist::Data>> pendingWrites_;
