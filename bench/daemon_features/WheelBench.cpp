@@ -1,0 +1,114 @@
+// Costs of a diverted wheel's movement, each beside a floor measured in the same run:
+//   PostMouseWheelAllFilters   one post through hysteresis, ratchet detection, disturbance
+//                              filter and the acceleration curve to a sink that only counts,
+//                              beside the same post with no filters (PostMouseWheelNoFilters)
+//   WheelToRecordedEvent       one movement through the handler and its injector to the
+//                              output queue's recorder (p50 and p99 as counters), beside
+//                              the injector's scroll call alone (InjectorScrollToRecordedEvent)
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/features/wheel/QBWheelClock.h"
+#include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
+#include "Platform/input/OutputQueue.h"
+#include "Platform/input/RecordingSink.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Fake clocks that move 10 ms per post, so every post sees the same period.
+// Trace lines are formatted but go nowhere (the agent's log decides what it keeps).
+struct SteppingClocks {
+  std::uint64_t upTime = 1'000'000'000;
+  SteppingClocks() {
+    corv::setTraceSink([](std::string_view, int, std::string_view) {});
+    QBWheelClock::setUpTime([this] { return upTime += 10'000'000; });
+    QBWheelClock::setWallClock([this] { return upTime / 1e9; });
+  }
+  ~SteppingClocks() {
+    QBWheelClock::setUpTime(nullptr);
+    QBWheelClock::setWallClock(nullptr);
+    corv::setTraceSink(nullptr);
+  }
+};
+
+void percentiles(benchmark::State& state, std::vector<double>& nanoseconds) {
+  if (nanoseconds.empty()) return;
+  std::sort(nanoseconds.begin(), nanoseconds.end());
+  state.counters["p50_us"] = nanoseconds[nanoseconds.size() / 2] / 1000.0;
+  state.counters["p99_us"] = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
+}
+
+void postMouseWheel(benchmark::State& state, bool withFilters) {
+  SteppingClocks clocks;
+  QBWheelMouseHandler::resetSharedPostState();
+  QBWheelMouseHandler handler(withFilters);
+  std::size_t posts = 0;
+  handler.setScrollSink([&](const QBWheelMouseHandler::ScrollPost& post) {
+    posts += 1;
+    benchmark::DoNotOptimize(post.y);
+  });
+  handler.setWheelMultiplier(8);
+  int direction = 1;
+  for (auto _ : state) {
+    handler.postMouseWheelHorizontalAccelerateScrollphasePcountPnum(direction, 0, true, 0, 1, 0);
+    if (posts % 64 == 0) direction = -direction;
+  }
+  state.counters["posts"] = static_cast<double>(posts);
+}
+
+void BM_PostMouseWheelAllFilters(benchmark::State& state) { postMouseWheel(state, true); }
+void BM_PostMouseWheelNoFilters(benchmark::State& state) { postMouseWheel(state, false); }
+BENCHMARK(BM_PostMouseWheelAllFilters);
+BENCHMARK(BM_PostMouseWheelNoFilters);
+
+// Movement (or a bare scroll call) to the recorder, on the output queue of a manual loop.
+template <class Post>
+void toRecordedEvent(benchmark::State& state, Post post) {
+  SteppingClocks clocks;
+  QBWheelMouseHandler::resetSharedPostState();
+  runloop::ManualRunLoop loop;
+  auto owned = std::make_unique<input::RecordingSink>();
+  input::RecordingSink* sink = owned.get();
+  input::OutputQueue queue(loop, std::move(owned));
+  input::OutputQueue::SharedScope scope(queue);
+  QBWheelMouseHandler handler(true);
+  input::QBInjector injector(0, 3.0, 3.0, nullptr);
+  std::vector<double> nanoseconds;
+  for (auto _ : state) {
+    const std::size_t before = sink->size();
+    const auto start = Clock::now();
+    post(handler, injector);
+    loop.runUntilIdle();
+    nanoseconds.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    if (sink->size() == before) state.SkipWithError("nothing recorded");
+    if (sink->size() > 100000) sink->clear();
+  }
+  percentiles(state, nanoseconds);
+}
+
+void BM_WheelToRecordedEvent(benchmark::State& state) {
+  toRecordedEvent(state, [](QBWheelMouseHandler& handler, input::QBInjector&) {
+    handler.OnMouseWheelWithPeriodDeltaVDeltaH(1, 3, 0);
+  });
+}
+void BM_InjectorScrollToRecordedEvent(benchmark::State& state) {
+  toRecordedEvent(state, [](QBWheelMouseHandler&, input::QBInjector& injector) {
+    injector.InjectScrollXYXInchesYInchesScrollphaseInertiaTimestampPageswipeApplyHysteresisYFixedLineFactor(
+        0, 12.0, 0, 0.4, 0, 0, QBWheelClock::upTimeInNanoSeconds(), false, true, 1.0);
+  });
+}
+BENCHMARK(BM_WheelToRecordedEvent);
+BENCHMARK(BM_InjectorScrollToRecordedEvent);
+
+}  // namespace
+
+BENCHMARK_MAIN();
