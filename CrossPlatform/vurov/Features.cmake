@@ -25,5 +25,6 @@ corv_test(vurov_features_tests
     tests/BatteryFeaturesTest.cpp
     tests/LightingFeaturesTest.cpp
     tests/HostFeaturesTest.cpp
+    tests/FeatureRegistrationTest.cpp
   LIBS vurov_features vurov_macos vurov_receiver corv_simulator
   TSAN)
