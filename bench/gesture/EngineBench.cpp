@@ -1,6 +1,6 @@
 // Reports per second through each product engine on a five-finger script
 // (four on product 2, whose reports carry four slots), with the median and
-// 99th-percentile time per report.
+// 99th-percentile time per report over all passes.
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +51,7 @@ void BM_ReportsThroughEngine(benchmark::State& state) {
     perReport.reserve(reports.size());
     uint64_t offset = 0;
     for (auto _ : state) {
-        perReport.clear();
+        // The percentiles are taken over every pass, not the last one alone.
         for (const TimedReport& r : reports) {
             const auto start = std::chrono::steady_clock::now();
             engine->ProcessReport((r.timeMs + offset) * 1000000ull, r.bytes.empty() ? nullptr : r.bytes.data(),

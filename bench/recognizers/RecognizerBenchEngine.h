@@ -2,8 +2,11 @@
 // The frame and engine the recognizer benchmarks share: an engine that only keeps the
 // frame history of a finger script, so that a benchmark can call one recognizer itself.
 
+#include <benchmark/benchmark.h>
+
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
 #include "CrossPlatform/GestureLibrary/TouchFrameCRTP.h"
@@ -47,5 +50,31 @@ public:
         return frame;
     }
 };
+
+// Times whole passes over a script, one pass per iteration: each frame is pushed to the
+// engine and handed to `process`; frame times move on by 100 s with each pass. The
+// items processed are frames, so the time per item is the time per frame. A benchmark
+// whose `process` does nothing gives the floor: the cost of building the frames.
+template <class Process>
+void TimeScriptPasses(benchmark::State& state, BenchEngine& engine, const std::vector<replay::ScriptFrame>& script,
+                      Process process) {
+    uint64_t pass = 0;
+    for (auto _ : state) {
+        for (const replay::ScriptFrame& scripted : script) {
+            replay::ScriptFrame s = scripted;
+            s.timeMs += pass * 100000;
+            process(engine.Push(s));
+        }
+        ++pass;
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * script.size()));
+}
+
+// The floor of the passes over `script`: the same frames built and pushed, no recognizer.
+inline void TimeScriptPassesFramesOnly(benchmark::State& state, const std::vector<replay::ScriptFrame>& script) {
+    BenchEngine engine;
+    engine.EnableLogging(false);
+    TimeScriptPasses(state, engine, script, [](const TouchFramePtr& frame) { benchmark::DoNotOptimize(frame); });
+}
 
 }  // namespace gesture::bench

@@ -20,6 +20,7 @@ namespace {
 
 using namespace gesture;
 using bench::BenchEngine;
+using bench::TimeScriptPasses;
 
 // The busy script: touches of one to four fingers, moving and still, short and long.
 std::vector<replay::ScriptFrame> BusyScript() {
@@ -53,20 +54,17 @@ void BM_RecognizerProcessFrame(benchmark::State& state, Args... args) {
     engine.EnableLogging(false);
     auto recognizer = std::make_shared<R>(&engine, args...);
     recognizer->EnableLogging(false);
-    size_t i = 0;
     GestureInfo info;
-    for (auto _ : state) {
-        state.PauseTiming();
-        replay::ScriptFrame s = script[i % script.size()];
-        s.timeMs += (i / script.size()) * 100000;
-        const TouchFramePtr frame = engine.Push(s);
-        ++i;
-        state.ResumeTiming();
+    TimeScriptPasses(state, engine, script, [&](const TouchFramePtr& frame) {
         recognizer->ProcessFrame(frame, info);
         if (info.status == gestureTracking && info.confidence > 0.0) recognizer->StartGesture(frame);
         benchmark::DoNotOptimize(info);
-    }
+    });
 }
+
+// The floor of the passes above: the same frames built and pushed, no recognizer.
+void BM_ScriptPassFramesOnly(benchmark::State& state) { bench::TimeScriptPassesFramesOnly(state, BusyScript()); }
+BENCHMARK(BM_ScriptPassFramesOnly);
 
 BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, OneFingerCursorRecognizer);
 BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, TwoFingerScrollRecognizer);
@@ -105,7 +103,7 @@ void BM_ProductEnginePerReport(benchmark::State& state) {
     std::vector<double> perReport;
     uint64_t offset = 0;
     for (auto _ : state) {
-        perReport.clear();
+        // The percentiles are taken over every pass, not the last one alone.
         for (const auto& r : reports) {
             const auto start = std::chrono::steady_clock::now();
             engine->ProcessReport((r.timeMs + offset) * 1000000ull, r.bytes.empty() ? nullptr : r.bytes.data(),

@@ -24,6 +24,7 @@ namespace {
 
 using namespace gesture;
 using bench::BenchEngine;
+using bench::TimeScriptPasses;
 
 // The kinds of touch the busy script cycles through.
 enum class Motion { SwipeX, SwipeY, Spread, Turn, Still, FromRightEdge, FromLeftEdge, FromTop };
@@ -86,20 +87,17 @@ void BM_RecognizerProcessFrame(benchmark::State& state) {
     auto recognizer = std::make_shared<R>(&engine);
     recognizer->EnableLogging(false);
     engine.SetProperty<bool>(std::string("THREE_FINGER_DRAG_ENABLE"), true);
-    size_t i = 0;
     GestureInfo info;
-    for (auto _ : state) {
-        state.PauseTiming();
-        replay::ScriptFrame s = script[i % script.size()];
-        s.timeMs += (i / script.size()) * 100000;
-        const TouchFramePtr frame = engine.Push(s);
-        ++i;
-        state.ResumeTiming();
+    TimeScriptPasses(state, engine, script, [&](const TouchFramePtr& frame) {
         recognizer->ProcessFrame(frame, info);
         if (info.status == gestureTracking && info.confidence >= info.startThreshold) recognizer->StartGesture(frame);
         benchmark::DoNotOptimize(info);
-    }
+    });
 }
+
+// The floor of the passes above: the same frames built and pushed, no recognizer.
+void BM_ScriptPassFramesOnly(benchmark::State& state) { bench::TimeScriptPassesFramesOnly(state, BusyScript()); }
+BENCHMARK(BM_ScriptPassFramesOnly);
 
 BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, TwoFingerZoomRecognizer);
 BENCHMARK_TEMPLATE(BM_RecognizerProcessFrame, TwoFingerRotateRecognizer);
@@ -136,7 +134,7 @@ void BM_ProductEnginePerReport(benchmark::State& state) {
     std::vector<double> perReport;
     uint64_t offset = 0;
     for (auto _ : state) {
-        perReport.clear();
+        // The percentiles are taken over every pass, not the last one alone.
         for (const auto& r : reports) {
             const auto start = std::chrono::steady_clock::now();
             engine->ProcessReport((r.timeMs + offset) * 1000000ull, r.bytes.empty() ? nullptr : r.bytes.data(),

@@ -1,5 +1,6 @@
 // The request engine's own cost and throughput against a simulated device model:
-// send-to-future round trips at zero latency (with p50 and p99), throughput at 1 ms and
+// send-to-future round trips at zero latency (with p50 and p99, and their ratios to a
+// floor of the same thread hand-offs measured in the same run), throughput at 1 ms and
 // 8 ms round trips, several engines side by side, cached answers, and the classification
 // of a notification with 0, 1 and 4 subscribers of its feature.
 
@@ -7,10 +8,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/Feature.h"
 #include "CrossPlatform/vurov/tests/EngineTestHost.h"
+#include "bench/support/HandOffChain.h"
 
 namespace {
 
@@ -28,15 +31,37 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
   state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
+double percentile(std::vector<double>& values, int percent) {
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, values.size() * static_cast<std::size_t>(percent) / 100)];
+}
+
+// A round trip makes four thread hand-offs: the caller to the write thread, the write to
+// the delivery thread that classifies the answer, the answer back to the write thread,
+// and the completed request to the caller. At zero latency each round trip is followed
+// by a trip of the floor with the same hand-offs (caller, A, B, A, caller), and p50 and
+// p99 are also given as ratios to the floor's; the time per iteration then covers both.
 void BM_RoundTrip(benchmark::State& state) {
   vurov::testing::EngineTestHost host(std::make_shared<sim::VextorDevice>());
   host.setLatency(std::chrono::microseconds(state.range(0)));
   auto engine = host.makeEngine(0xB);
+  std::unique_ptr<corv::bench::HandOffChain> floor;
+  if (state.range(0) == 0) floor = std::make_unique<corv::bench::HandOffChain>(std::vector<int>{0, 1, 0});
   std::vector<double> micros;
+  std::vector<double> floorMicros;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(engine->send(kGetFeature, Cached::No, {}, {}, 0, RequestOptions::None).get());
     micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    if (floor) floorMicros.push_back(std::chrono::duration<double, std::micro>(floor->trip()).count());
+  }
+  if (!floorMicros.empty() && !micros.empty()) {
+    std::vector<double> ours = micros;
+    const double floor50 = percentile(floorMicros, 50), floor99 = percentile(floorMicros, 99);
+    state.counters["floor_p50_us"] = floor50;
+    state.counters["floor_p99_us"] = floor99;
+    state.counters["p50_ratio"] = percentile(ours, 50) / floor50;
+    state.counters["p99_ratio"] = percentile(ours, 99) / floor99;
   }
   state.counters["requests_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (state.range(0) > 0) {

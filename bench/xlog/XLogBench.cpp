@@ -58,13 +58,15 @@ class DrainedRing {
   std::thread reader_;
 };
 
-DrainedRing* g_ring = nullptr;
+// Made by the first benchmark that stores messages, whichever runs first, and kept for
+// the whole run: the store keeps its current ring.
+DrainedRing& drainedRing() {
+  static DrainedRing* ring = new DrainedRing;
+  return *ring;
+}
 
 void BM_LogBufferInsert(benchmark::State& state) {
-  if (state.thread_index() == 0 && g_ring == nullptr) {
-    g_ring = new DrainedRing;  // kept for the whole run; the store keeps its current ring
-  }
-  if (!g_ring->installed()) {
+  if (!drainedRing().installed()) {
     state.SkipWithError("the store already had a ring");
     return;
   }
@@ -95,6 +97,10 @@ BENCHMARK(BM_DisabledTrace);
 
 void BM_StoredTrace(benchmark::State& state) {
   useMemoryStore();
+  if (!drainedRing().installed()) {
+    state.SkipWithError("the store already had a ring");
+    return;
+  }
   int value = 0;
   for (auto _ : state) {
     bool written = vurov::xTrace2a("Device", vurov::XLOG_LEVEL_DEBUG, __PRETTY_FUNCTION__, "value %d of %s", ++value,

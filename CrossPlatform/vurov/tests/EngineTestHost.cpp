@@ -59,11 +59,11 @@ void EngineTestHost::deliver(std::vector<Byte> report) {
         if (auto* engine = engine_.load()) {
           {
             std::lock_guard lock(mutex_);
-            timeline_ += 'R';
+            if (timeline_.size() < kRecordLimit) timeline_ += 'R';
           }
           const auto type = engine->onReadHandler(report);
           std::lock_guard lock(mutex_);
-          classified_.push_back(type);
+          if (classified_.size() < kRecordLimit) classified_.push_back(type);
         }
       },
       job::invoker::create(), "deliver report"));
@@ -105,8 +105,8 @@ future<void> EngineTestHost::write_report(const std::vector<Byte>& bytes, bool) 
   std::optional<std::vector<Byte>> answer;
   {
     std::lock_guard lock(mutex_);
-    writes_.push_back(bytes);
-    timeline_ += 'W';
+    if (writes_.size() < kRecordLimit) writes_.push_back(bytes);
+    if (timeline_.size() < kRecordLimit) timeline_ += 'W';
     if (!filter_ || filter_(bytes)) answer = model_->handle(report);
     if (echo_) std::swap(answer, buffered_);
   }

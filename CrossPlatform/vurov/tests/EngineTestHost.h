@@ -4,10 +4,12 @@
 // the engine's classification, as a hardware device's input reports would. Knobs drop
 // answers, answer with the buffered answer of the request before (the receiver echo), and
 // inject reports of other software. Every write is recorded with how many requests were
-// on the wire at that moment.
+// on the wire at that moment; the records keep the first kRecordLimit entries of each
+// kind, so a benchmark's millions of round trips do not grow them without end.
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -54,6 +56,7 @@ class EngineTestHost : public IDeviceEngineHost {
   void settle();
 
   // ---- record ----
+  static constexpr std::size_t kRecordLimit = 100000;
   std::vector<std::vector<Byte>> writes();
   int closes() const { return closes_; }
   int unresponsiveEvents() const { return unresponsive_; }
