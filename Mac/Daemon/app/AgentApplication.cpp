@@ -28,7 +28,8 @@
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
-#include "Mac/Daemon/devices/AgentDeviceManager.h"
+#include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
+#include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
@@ -37,6 +38,7 @@
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DarwinNotifyCenter.h"
+#include "Platform/input/SystemOutput.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/power/LogindSessionEvents.h"
 #include "Platform/runloop/AsioRunLoop.h"
@@ -96,6 +98,13 @@ int runAgentApplication(int, char**) {
 
   runloop::AsioRunLoop loop(runloop::AsioRunLoop::WhenIdle::kKeepRunning);
   runloop::RunLoop::setMain(&loop);
+
+  // Synthetic input: one ordered output queue for every action, and the desktop's key
+  // repeat for controls that repeat their task while held.
+  std::unique_ptr<input::OutputQueue> output = input::makeSystemOutputQueue();
+  input::OutputQueue::SharedScope sharedOutput(*output);
+  std::unique_ptr<SystemKeyRepeat> keyRepeat = SystemKeyRepeat::createDesktop();
+  QB1B04FeatureImplementation::setSystemKeyRepeat(keyRepeat.get());
 
   std::unique_ptr<sdbus::IConnection> connection;
   try {
@@ -217,6 +226,7 @@ int runAgentApplication(int, char**) {
     libraryLog.reset();
     vurov::cdevio.shutdown();
   };
+  delegateContext.releaseHeldInput = [&output] { output->releaseAll(); };
   delegateContext.terminateApplication = [&] {
     if (terminate) loop.perform(terminate);
   };
@@ -227,6 +237,7 @@ int runAgentApplication(int, char**) {
     terminating = true;
     sd_notify(0, "STOPPING=1");
     delegate.applicationWillTerminate();
+    output->releaseAll();
     loop.stop();
   };
 
@@ -247,6 +258,7 @@ int runAgentApplication(int, char**) {
   QBForegroundApplicationDetector::shared().stop();
   QBForegroundApplicationDetector::shared().setSource(nullptr);
   if (signalFd >= 0) close(signalFd);
+  QB1B04FeatureImplementation::setSystemKeyRepeat(nullptr);
   apiForStore = nullptr;
   return 0;
 }

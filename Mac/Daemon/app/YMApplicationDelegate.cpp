@@ -422,6 +422,7 @@ void YMApplicationDelegate::requestStopNotification(const ipc::Notification&) {
 void YMApplicationDelegate::sessionDidResignActive() {
   Neighbours& n = context_.neighbours;
   APP_LOG(1, "Session did resign active: %s", "logind");
+  if (context_.releaseHeldInput) context_.releaseHeldInput();
   n.plugins->stopPluginManagerIfNeeded(true);
   if (timerForSessionActivation_) timerForSessionActivation_->cancel();
   timerForSessionActivation_.reset();

@@ -59,6 +59,9 @@ class YMApplicationDelegate {
     std::function<void()> announceUpAndRunning;
     // Shuts the device library's facade down (waits for the device manager).
     std::function<void()> shutDownDeviceLibrary;
+    // Lets go of every key and button the agent's synthetic input holds (the session
+    // stops being the active one: nothing may stay pressed behind a lock screen).
+    std::function<void()> releaseHeldInput;
     // Asks the application to terminate: the termination sequence runs, then the loop ends.
     std::function<void()> terminateApplication;
     // Whether the current user is an administrator; the current user id.

@@ -7,6 +7,7 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
+#include "Platform/input/OutputQueue.h"
 #include "Platform/runloop/RunLoop.h"
 
 // The bridges of the feature's three event interfaces: each forwards its callbacks, on
@@ -117,6 +118,8 @@ void QB1B04FeatureImplementation::onDisconnected() {
   if (!specialKeys_) return;
   unsubscribeBridges();
   specialKeys_->onDisconnected();
+  // A key or button held for this device's controls must not stay down once it is gone.
+  if (input::OutputQueue* output = input::OutputQueue::shared()) output->releaseAll();
 }
 
 void QB1B04FeatureImplementation::onDeviceRemoved() {
