@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class Backend {
 
   // Opens the device read-write and non-blocking.
   virtual OpenResult open(const DeviceInfo& device) = 0;
+
+  // The service of the suite's filter driver that serves the device, when one does (the
+  // library then leaves the device to the driver); none by default.
+  virtual std::optional<std::string> driverService(const DeviceInfo&) { return std::nullopt; }
 };
 
 }  // namespace hid

@@ -1,6 +1,7 @@
 #include "Platform/hid/HidrawBackend.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <libudev.h>
 
 #include <cerrno>
@@ -141,6 +142,19 @@ void HidrawBackend::tellAccessDenied(const DeviceInfo& device) {
     if (!toldAccessDenied_.insert(device.devnode).second) return;
   }
   log(LogLevel::Error, accessDeniedAdvice(device));
+}
+
+std::optional<std::string> HidrawBackend::driverService(const DeviceInfo& device) {
+  const auto slash = device.devnode.rfind('/');
+  if (device.devnode.empty() || slash == std::string::npos || slash + 1 == device.devnode.size()) return std::nullopt;
+  struct stat folder {};
+  if (::lstat(kDriverHostFolder, &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != 0 ||
+      (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+    return std::nullopt;
+  const std::string socket = std::string(kDriverHostFolder) + "/" + device.devnode.substr(slash + 1) + ".sock";
+  struct stat served {};
+  if (::lstat(socket.c_str(), &served) != 0 || !S_ISSOCK(served.st_mode) || served.st_uid != 0) return std::nullopt;
+  return socket;
 }
 
 OpenResult HidrawBackend::open(const DeviceInfo& device) {

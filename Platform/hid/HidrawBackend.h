@@ -24,6 +24,10 @@ class HidrawBackend : public Backend {
   void dispatchMonitorEvents() override;
   void stopMonitor() override;
   OpenResult open(const DeviceInfo& device) override;
+  // The driver host serves a device as "<node>.sock" (for /dev/hidraw3, "hidraw3.sock") in its
+  // root-owned folder; a socket that is not root's, or in a folder that is not, counts as none.
+  // Until the host runs (no folder), no device is served.
+  std::optional<std::string> driverService(const DeviceInfo& device) override;
 
  private:
   std::optional<DeviceInfo> describe(udev_device* hidraw);
@@ -37,6 +41,9 @@ class HidrawBackend : public Backend {
   std::mutex toldMutex_;
   std::set<std::string> toldAccessDenied_;  // nodes whose refusal was told, until one opens
 };
+
+// The driver host's socket folder.
+inline constexpr const char* kDriverHostFolder = "/run/corvane/driver";
 
 // The words that tell a user why `device` cannot be opened and how to grant access.
 std::string accessDeniedAdvice(const DeviceInfo& device);

@@ -17,6 +17,7 @@ struct SimulatedBackend::State {
     UniqueFd hostEnd;
     IoResult openResult = IoResult::Success;
     std::deque<IoResult> writeResults;
+    std::string driverService;  // empty: not served by the filter driver
   };
   struct Removed {
     std::string path;
@@ -103,7 +104,7 @@ bool SimulatedBackend::add(DeviceInfo info, UniqueFd hostEnd) {
   if (info.path.empty() || state_->devices.count(info.path)) return false;
   std::string path = info.path;
   state_->queue(info);
-  state_->devices.emplace(path, State::Device{std::move(info), std::move(hostEnd), IoResult::Success, {}});
+  state_->devices.emplace(path, State::Device{std::move(info), std::move(hostEnd), IoResult::Success, {}, {}});
   return true;
 }
 
@@ -140,6 +141,18 @@ bool SimulatedBackend::detach(const std::string& path) {
 void SimulatedBackend::scriptOpenResult(const std::string& path, IoResult result) {
   std::lock_guard lock(state_->mutex);
   if (auto it = state_->devices.find(path); it != state_->devices.end()) it->second.openResult = result;
+}
+
+void SimulatedBackend::scriptDriverService(const std::string& path, std::string service) {
+  std::lock_guard lock(state_->mutex);
+  if (auto it = state_->devices.find(path); it != state_->devices.end()) it->second.driverService = std::move(service);
+}
+
+std::optional<std::string> SimulatedBackend::driverService(const DeviceInfo& device) {
+  std::lock_guard lock(state_->mutex);
+  auto it = state_->devices.find(device.path);
+  if (it == state_->devices.end() || it->second.driverService.empty()) return std::nullopt;
+  return it->second.driverService;
 }
 
 void SimulatedBackend::scriptWriteResults(const std::string& path, std::deque<IoResult> results) {

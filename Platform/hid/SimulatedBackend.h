@@ -43,6 +43,8 @@ class SimulatedBackend : public Backend {
 
   // Every later open of the device answers `result` (Success restores normal opens).
   void scriptOpenResult(const std::string& path, IoResult result);
+  // The device is served by the filter driver's `service` from now on (empty: no longer).
+  void scriptDriverService(const std::string& path, std::string service);
   // The next writes to the device answer these results, one per write, without
   // sending anything unless the result is Success; then writes go out normally.
   void scriptWriteResults(const std::string& path, std::deque<IoResult> results);
@@ -55,6 +57,7 @@ class SimulatedBackend : public Backend {
   void dispatchMonitorEvents() override;
   void stopMonitor() override;
   OpenResult open(const DeviceInfo& device) override;
+  std::optional<std::string> driverService(const DeviceInfo& device) override;
 
   struct State;
 

@@ -131,6 +131,15 @@ TEST(SimulatedBackend, ScriptedResultsAndTheCallLog) {
   EXPECT_TRUE(backend.calls().empty());
 }
 
+// Until the driver host runs (no folder of its own), no device is served by the driver.
+TEST(HidrawBackend, WithoutTheDriverHostNoDeviceIsServedByTheDriver) {
+  if (std::filesystem::exists(kDriverHostFolder)) GTEST_SKIP() << "a driver host runs on this machine";
+  HidrawBackend backend;
+  DeviceInfo device = mouse("/sys/devices/virtual/hidraw3");
+  device.devnode = "/dev/hidraw3";
+  EXPECT_FALSE(backend.driverService(device));
+}
+
 TEST(HidrawBackend, OpenFailuresCarryTheMappedErrno) {
   HidrawBackend backend;
   DeviceInfo missing = mouse("/sys/none");

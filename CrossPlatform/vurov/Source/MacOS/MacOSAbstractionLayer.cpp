@@ -61,6 +61,12 @@ hid::OpenResult MacOSAbstractionLayer::HIDDeviceOpen(const hid::DeviceInfo& devi
   return b.open(device);
 }
 
+std::optional<std::string> MacOSAbstractionLayer::HIDDeviceDriverService(const hid::DeviceInfo& device) {
+  hid::Backend& b = impl();
+  std::lock_guard lock(m_iohid_mutex);
+  return b.driverService(device);
+}
+
 hid::IoResult MacOSAbstractionLayer::HIDDeviceSetReport(hid::ReportChannel& channel, std::span<const uint8_t> report) {
   std::lock_guard lock(m_iohid_mutex);
   return channel.writeReport(report);

@@ -11,6 +11,8 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,8 @@ class MacOSAbstractionLayer {
   hid::OpenResult HIDDeviceOpen(const hid::DeviceInfo& device);
   hid::IoResult HIDDeviceSetReport(hid::ReportChannel& channel, std::span<const uint8_t> report);
   hid::PropertyValue HIDDeviceGetProperty(const hid::DeviceInfo& device, std::string_view key);
+  // The filter driver's service that serves the device, when one does.
+  std::optional<std::string> HIDDeviceDriverService(const hid::DeviceInfo& device);
 
  private:
   static std::atomic<hid::Backend*> g_pImpl;

@@ -296,6 +296,12 @@ bool MacOSDevice::connected_hw() {
     VUROV_TRACE(kTag, 2, "pid %04x not connected due to nil hidDeviceRef", static_cast<unsigned>(pid()));
     return false;
   }
+  if (isDriverSupportedBTDevice()) {
+    VUROV_TRACE(kTag, 2,
+                "Reporting device %04x as not connected since the Corvane driver is currently loaded for this device",
+                static_cast<unsigned>(pid()));
+    return false;
+  }
   std::string address;
   bool bound;
   {
@@ -339,6 +345,24 @@ std::optional<bluetooth::PairedDevice> MacOSDevice::systemBluetoothRecord(const 
   if (!paired || address.empty()) return std::nullopt;
   std::lock_guard api(bluetooth_api_mutex());
   return paired->find(address);
+}
+
+bool MacOSDevice::isDriverSupportedBTDevice() {
+  HidDeviceRef h = hidHandle();
+  if (!h) return false;
+  auto service = HIDDeviceDriverService(*h);
+  if (!service) return false;
+  VUROV_TRACE(kTag, 2,
+              "Device with service: %s is handled by our Bluetooth HID driver. If you want this device supported in "
+              "vurov, please unload the driver.",
+              service->c_str());
+  return true;
+}
+
+bool MacOSDevice::checkDriverSupportedBTDevice() {
+  if (!isDriverSupportedBTDevice()) return false;
+  VUROV_TRACE(kTag, 2, "  -- device is currently handled by the Corvane Bluetooth HID driver. We cannot write to this device.");
+  return true;
 }
 
 void MacOSDevice::bindBluetoothDeviceOnOpen() {
@@ -475,6 +499,7 @@ bool MacOSDevice::open() {
     return false;
   }
   bindBluetoothDeviceOnOpen();
+  checkDriverSupportedBTDevice();  // the opening goes on
   std::string address = getBTAddress();
   if (hasBluetoothDeviceObject() && !address.empty()) {
     if (auto bus = m_bus.lock()) bus->cachePid(address, pid());

@@ -82,6 +82,10 @@ class MacOSDevice : public IHardwareDevice,
 
   // Identity and state.
   bool connected_hw();
+  // The suite's filter driver serves the device: the library leaves it to the driver.
+  bool isDriverSupportedBTDevice();
+  // The same, with the line that says the device cannot be written to.
+  bool checkDriverSupportedBTDevice();
   void checkConnection();
   bool isBluetoothDevice();
   std::string getBTAddress();

@@ -1,9 +1,12 @@
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 #include "BusFixture.h"
 #include "CrossPlatform/vurov/Source/DeviceRequest.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 
 namespace vurov::testing {
@@ -111,6 +114,39 @@ TEST_F(HidBusTest, EmptyReportIsPassedOnAndTheDeviceStays) {
   EXPECT_TRUE(device->connected());
   EXPECT_EQ(events->count("unplug sim:keyboard"), 0u);
   reads.Subscriber<IIHardwareDevice::Read>::unsubscribe(device);
+}
+
+// A device that the suite's filter driver serves is left to the driver: reported as not
+// connected, and said so when opened; served by none again, it is connected again.
+TEST_F(HidBusTest, DeviceServedByTheFilterDriverCountsAsNotConnected) {
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  startBus();
+  auto device = known("sim:usb-1");
+  ASSERT_TRUE(device);
+  EXPECT_TRUE(device->connected_hw());
+  EXPECT_FALSE(device->isDriverSupportedBTDevice());
+
+  std::vector<std::string> lines;
+  std::mutex linesMutex;
+  auto previous = runtime_log::set_sink([&](const runtime_log::Record& r) {
+    std::lock_guard lock(linesMutex);
+    lines.push_back(r.message);
+  });
+  backend.scriptDriverService("sim:usb-1", "/run/corvane/driver/hidraw3.sock");
+  EXPECT_TRUE(device->isDriverSupportedBTDevice());
+  EXPECT_FALSE(device->connected_hw());
+  EXPECT_TRUE(device->checkDriverSupportedBTDevice());
+  runtime_log::set_sink(previous);
+  {
+    std::lock_guard lock(linesMutex);
+    const auto has = [&](const std::string& text) { return std::find(lines.begin(), lines.end(), text) != lines.end(); };
+    EXPECT_TRUE(has("Reporting device c33a as not connected since the Corvane driver is currently loaded for this device"));
+    EXPECT_TRUE(has("Device with service: /run/corvane/driver/hidraw3.sock is handled by our Bluetooth HID driver. If "
+                    "you want this device supported in vurov, please unload the driver."));
+    EXPECT_TRUE(has("  -- device is currently handled by the Corvane Bluetooth HID driver. We cannot write to this device."));
+  }
+  backend.scriptDriverService("sim:usb-1", "");
+  EXPECT_TRUE(device->connected_hw());
 }
 
 TEST_F(HidBusTest, EveryWriteFailureClassIsClassified) {
