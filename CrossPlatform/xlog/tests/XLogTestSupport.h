@@ -27,7 +27,9 @@ namespace xlogtest {
 // them unless it asks to), no tags.
 inline void resetLogState() {
   using namespace XLOG_NAMESPACE;
-  gEnableTracing = 0;  // what the shutdown still writes goes nowhere
+  // What the shutdown still writes goes nowhere, and reads no settings.
+  gEnableTracing = 0;
+  gInitialized = true;
   LogBuffer::shutdown();
   LogBuffer::Globals& g = LogBuffer::g();
   {
