@@ -15,6 +15,7 @@
 #include "Mac/Daemon/features/QB1300FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1814FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1982FeatureImplementation.h"
+#include "Mac/Daemon/features/QBDeviceInfoBatteryListener.h"
 #include "Mac/Daemon/features/tests/RecordingFeatureServices.h"
 #include "Simulator/BatteryFeatures.h"
 #include "Simulator/HostFeatures.h"
@@ -197,6 +198,43 @@ TEST_F(DeviceFeatureScenario, UnifiedBatteryReportsReachListenersAnalyticsAndThe
     ASSERT_EQ(services->batteryAnalytics.size(), journal->reports.size());
   }
   EXPECT_EQ(services->batteryAnalytics.back().getString("battery_level"), "Full");
+}
+
+TEST_F(DeviceFeatureScenario, BatteryReportsReachTheDeviceRecord) {
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
+  Model model = makeModel(0x4082, {sim::batteryLevelStatusFeature(battery), sim::unifiedBatteryFeature(battery)});
+  auto* impl = connectedImplementation<QB1004FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  auto record = std::make_shared<QBDeviceInfo>(0x4082, std::nullopt, 3, [] { return 1.7e9; });
+  connected->onConnected(false);
+  std::vector<QBDeviceInfo::BatteryFeature> told;
+  std::shared_ptr<QBBatteryState> reading;
+  record->setBatterySink([&](QBDeviceInfo::BatteryFeature feature, std::uint32_t, const std::optional<std::string>&,
+                             const std::shared_ptr<QBBatteryState>& state) {
+    told.push_back(feature);
+    reading = state;
+  });
+  auto listener = QBDeviceInfoBatteryListener::attach(*connected, record);
+
+  battery->change([](sim::Battery& b) { b.stateOfCharge = 42, b.levelBits = 0x04; });
+  send(sim::unifiedBatteryEvent(*model.device, battery->get()));
+  ASSERT_TRUE(runMainUntil([&] { return !told.empty(); }));
+  EXPECT_EQ(told.back(), QBDeviceInfo::BatteryFeature::k1004);
+  ASSERT_TRUE(reading);
+  EXPECT_EQ(reading->chargeAsPercent, 42);
+
+  battery->change([](sim::Battery& b) { b.level = 30; });
+  send(sim::batteryLevelStatusEvent(*model.device, battery->get()));
+  ASSERT_TRUE(runMainUntil([&] { return told.back() == QBDeviceInfo::BatteryFeature::k1000; }));
+  EXPECT_EQ(reading->chargeAsPercent, 30);
+
+  // Detached: the next report reaches the implementation, not the record.
+  QBDeviceInfoBatteryListener::detach(*connected, listener);
+  const std::size_t before = told.size();
+  battery->change([](sim::Battery& b) { b.stateOfCharge = 20; });
+  send(sim::unifiedBatteryEvent(*model.device, battery->get()));
+  ASSERT_TRUE(runMainUntil([&] { return impl->getLastReadBatteryLevel() == 20; }));
+  EXPECT_EQ(told.size(), before);
 }
 
 TEST(UnifiedBatteryAnalytics, DictionaryNamesEveryValue) {
