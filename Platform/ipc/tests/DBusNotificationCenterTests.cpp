@@ -1,7 +1,6 @@
 #include "Platform/ipc/DBusNotificationCenter.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -17,6 +16,7 @@
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
+#include "Platform/ipc/tests/RawSender.h"
 #include "Platform/ipc/tests/SampleUserInfo.h"
 
 extern char** environ;
@@ -207,62 +207,6 @@ TEST_F(OtherUserBusTest, RefusesASenderRunningAsAnotherUser) {
   Poster sameUser(bus->address(), "com.corvane.test.otheruser", "from root");
   ASSERT_TRUE(runUntilStopped());
   EXPECT_EQ(objects, std::vector<std::string>{"from root"});
-}
-
-// A connection of the test's own that stays on the bus (so the center can look it up)
-// until it is destroyed.
-class RawSender {
- public:
-  explicit RawSender(const std::string& address) : connection_(sdbus::createSessionBusConnectionWithAddress(address)) {}
-  sdbus::IConnection& connection() { return *connection_; }
-
-  // Writes out what the connection has queued.
-  void flush() {
-    for (;;) {
-      const auto poll = connection_->getEventLoopPollData();
-      if (!(poll.events & POLLOUT)) return;
-      pollfd writable{poll.fd, POLLOUT, 0};
-      ::poll(&writable, 1, 1000);
-      connection_->processPendingRequest();
-    }
-  }
-
- private:
-  std::unique_ptr<sdbus::IConnection> connection_;
-};
-
-// Sends, from a connection that stays until the returned sender is destroyed, the Posted
-// signal of `name` with a user info of `keys` boolean entries followed by a date whose tag
-// is `tag` (a tag a date never has).
-std::unique_ptr<RawSender> postRawFlood(const std::string& address, const std::string& name, std::size_t keys,
-                                        const std::string& tag, std::string* senderName) {
-  auto sender = std::make_unique<RawSender>(address);
-  sdbus::IConnection* connection = &sender->connection();
-  *senderName = connection->getUniqueName();
-  auto emitter = sdbus::createObject(*connection, bus::kPath);
-  auto signal = emitter->createSignal(bus::kInterface, bus::kSignal);
-  signal << name << std::string("flood");
-  signal.openContainer("{sv}");
-  for (std::size_t i = 0; i < keys; ++i) {
-    signal.openDictEntry("sv");
-    signal << std::to_string(i);
-    signal.openVariant("b");
-    signal << true;
-    signal.closeVariant();
-    signal.closeDictEntry();
-  }
-  signal.openDictEntry("sv");
-  signal << std::string("last");
-  signal.openVariant("(sd)");
-  signal.openStruct("sd");
-  signal << tag << 0.0;
-  signal.closeStruct();
-  signal.closeVariant();
-  signal.closeDictEntry();
-  signal.closeContainer();
-  emitter->emitSignal(signal);
-  sender->flush();
-  return sender;
 }
 
 TEST_F(DBusCenter, AMillionKeysFromAnotherUserAreRefusedUnreadAndTheOwnNotificationFollows) {
