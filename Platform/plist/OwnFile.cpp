@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 constexpr std::time_t kTemporaryFileLifetimeSeconds = 60 * 60;
 
 constexpr char kCorruptSuffix[] = ".corrupt";
+constexpr char kReplacedWhileRead[] = "was replaced while it was read";
 
 std::string reason(const fs::path& path, const std::string& what) { return path.string() + ": " + what; }
 
@@ -56,9 +57,7 @@ fs::path copyPath(const fs::path& path, std::uint64_t number) {
   return copy;
 }
 
-}  // namespace
-
-OwnFileRead readOwnPropertyListFile(const fs::path& path, std::size_t maxSize) {
+OwnFileRead readOwnOnce(const fs::path& path, std::size_t maxSize) {
   OwnFileRead result;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
@@ -90,7 +89,20 @@ OwnFileRead readOwnPropertyListFile(const fs::path& path, std::size_t maxSize) {
   struct stat again {};
   if ((result.status == OwnFileStatus::Read || result.status == OwnFileStatus::Corrupt) &&
       (::lstat(path.c_str(), &again) != 0 || again.st_ino != st.st_ino || again.st_dev != st.st_dev)) {
-    result = OwnFileRead{OwnFileStatus::Unreadable, Value(), reason(path, "was replaced while it was read")};
+    result = OwnFileRead{OwnFileStatus::Unreadable, Value(), reason(path, kReplacedWhileRead)};
+  }
+  return result;
+}
+
+}  // namespace
+
+OwnFileRead readOwnPropertyListFile(const fs::path& path, std::size_t maxSize) {
+  // A writer's rename between the checks and the read is read again: it is no fault.
+  constexpr int kAttempts = 3;
+  OwnFileRead result;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    result = readOwnOnce(path, maxSize);
+    if (result.error.find(kReplacedWhileRead) == std::string::npos) break;
   }
   return result;
 }

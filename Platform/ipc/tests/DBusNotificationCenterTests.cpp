@@ -253,7 +253,8 @@ class DroppedFlood : public BusTest {
     };
     std::string sender;
     auto rawSender = postRawFlood(bus->address(), "com.corvane.test.dropped", keys, tag, &sender);
-    EXPECT_TRUE(runUntilStopped());
+    // Reading a million values up to the bound takes long under a thread sanitizer.
+    EXPECT_TRUE(runUntilStopped(300s));
     EXPECT_FALSE(delivered);
     const auto lines = logged();
     EXPECT_EQ(lines.size(), 1u);
