@@ -6,7 +6,8 @@
 //   corv_settings_writer <settings folder> beside    starts stores and defaults over and over
 //                                                   (each removes stray temporary files)
 //
-// A writer whose write was lost (the file does not hold what it wrote last) exits with 3.
+// A writer goes on from the counter the file holds. A writer whose write was lost (the file
+// does not hold what it wrote last) exits with 3.
 
 #include <time.h>
 #include <unistd.h>
@@ -39,10 +40,10 @@ std::int64_t counterIn(const std::filesystem::path& file) {
 
 int writeStore(const char* folder) {
   QBSettingsManager store(configuration(folder));
-  store.accessGlobalSettings();
+  const std::int64_t first = store.accessGlobalSettings().getInteger("counter", -1) + 1;
   const std::string payload(20000, 'p');
   const auto file = std::filesystem::path(folder) / "com.corvane.manager.setting.ffff.plist";
-  for (long counter = 0;; ++counter) {
+  for (std::int64_t counter = first;; ++counter) {
     plist::Dictionary update;
     update.set("counter", counter);
     update.set("payload", payload + std::to_string(counter));
@@ -56,8 +57,9 @@ int writeStore(const char* folder) {
 
 int writeDefaults(const char* folder) {
   defaults::UserDefaults stress("com.corvane.stress", folder);
+  const std::int64_t first = stress.integerForKey("counter", -1) + 1;
   const std::string payload(20000, 'p');
-  for (long counter = 0;; ++counter) {
+  for (std::int64_t counter = first;; ++counter) {
     if (!stress.set("payload", payload + std::to_string(counter)) || !stress.set("counter", counter)) return kWriteLost;
   }
 }
