@@ -11,9 +11,10 @@
 namespace vurov {
 namespace {
 
-// How long a worker that ran out of jobs keeps looking before it waits: about the time a
-// waiting thread takes to wake, so a steady stream of jobs costs no wake-ups.
-constexpr auto kSpinBeforeWait = std::chrono::microseconds(20);
+// How long a worker that ran out of jobs keeps looking before it waits: a few
+// microseconds, so jobs that follow each other closely cost no wake-up, while a process
+// with many queues spends little time looking.
+constexpr auto kSpinBeforeWait = std::chrono::microseconds(5);
 
 void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
