@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -200,6 +201,21 @@ TEST_F(DeviceFeatureScenario, UnifiedBatteryReportsReachListenersAnalyticsAndThe
   EXPECT_EQ(services->batteryAnalytics.back().getString("battery_level"), "Full");
 }
 
+TEST_F(DeviceFeatureScenario, UnifiedBatteryReadWithoutALevelCountsAsUnknown) {
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
+  battery->change([](sim::Battery& b) { b.levelBits = 0, b.stateOfCharge = 33; });
+  Model model = makeModel(0x4082, {sim::unifiedBatteryFeature(battery)});
+  auto* impl = connectedImplementation<QB1004FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  impl->stateMachine().changeState(State::LowBattery);
+  impl->onConnected(false);
+  EXPECT_EQ(impl->getLastReadBatteryLevel(), 33);
+  EXPECT_EQ(impl->getLastReadBatteryState(), QB1004FeatureImplementation::kUnsetBatteryLevel);
+  EXPECT_EQ(impl->stateMachine().state(), State::LowBattery);  // no event for the machine
+  ASSERT_FALSE(services->batteryAnalytics.empty());
+  EXPECT_EQ(services->batteryAnalytics.back().getString("battery_level"), "Unknown");
+}
+
 TEST_F(DeviceFeatureScenario, BatteryReportsReachTheDeviceRecord) {
   auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
   Model model = makeModel(0x4082, {sim::batteryLevelStatusFeature(battery), sim::unifiedBatteryFeature(battery)});
@@ -318,6 +334,31 @@ TEST_F(DeviceFeatureScenario, BacklightSettingsBecomeTheConfigurationWritten) {
                                                         {"allowedBatterySavingMode", true}},
                                   0);
   EXPECT_EQ(backlight->get().enable, 1);
+}
+
+TEST_F(DeviceFeatureScenario, FailedBacklightWriteIsRedoneAtTheNextSetup) {
+  auto backlight = std::make_shared<sim::Guarded<sim::Backlight>>();
+  Model model = makeModel(0x4082, {sim::backlightFeature(backlight)});
+  // Configuration writes (function 1 of the backlight) fail while `failWrites` holds.
+  auto failWrites = std::make_shared<std::atomic<bool>>(true);
+  sim::VextorDevice* device = model.device.get();
+  model.device->setRequestHook([device, failWrites](std::span<const uint8_t> request) -> std::optional<sim::Bytes> {
+    if (request.size() < 4 || !*failWrites) return std::nullopt;
+    if (request[2] != device->indexOf(sim::kFeatureBacklight) || (request[3] >> 4) != 1) return std::nullopt;
+    return device->makeError(request, sim::vextor::Error::HwError);
+  });
+  auto* impl = connectedImplementation<QB1982FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  impl->onConnected(true);
+  backlight->change([](sim::Backlight& b) { b.enable = 0, b.options = 0; });
+  const plist::Dictionary settings{{"enableBacklight", true}, {"enableBacklightOsd", true},
+                                   {"allowedBatterySavingMode", false}};
+  impl->setupDevicePidDictContext({}, settings, 0);
+  EXPECT_EQ(backlight->get().enable, 0);  // the write failed
+  *failWrites = false;
+  impl->setupDevicePidDictContext({}, settings, 0);  // the same settings: written again
+  EXPECT_EQ(backlight->get().enable, 1);
+  EXPECT_EQ(backlight->get().options, 0x03);
 }
 
 TEST_F(DeviceFeatureScenario, KeyboardConnectingWithBacklightOffTurnsTheSettingOff) {
