@@ -1,6 +1,10 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Platform/desktop/IdleTime.h"
+
 #include <list>
+#include <optional>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +28,28 @@ SleepObservers& sleepObservers() {
 }
 
 }  // namespace
+
+double QBFeatureServices::secondsIdle() {
+  // The X server is asked once whether it can tell; without it the user counts as present.
+  static std::mutex lock;
+  static std::optional<std::unique_ptr<desktop::IdleTime>> idle;
+  std::lock_guard<std::mutex> hold(lock);
+  if (!idle) {
+    try {
+      idle = std::make_unique<desktop::IdleTime>();
+    } catch (const desktop::IdleTimeError& error) {
+      corv::trace("QBFeatureServices", 3, "no idle time (%s: %s): the user counts as present", error.name().c_str(),
+                  error.what());
+      idle = nullptr;
+    }
+  }
+  if (!*idle) return 0;
+  try {
+    return static_cast<double>((*idle)->secondsIdle());
+  } catch (const desktop::IdleTimeError&) {
+    return 0;
+  }
+}
 
 QBFeatureServices& QBFeatureServices::shared() {
   static QBFeatureServices defaults;

@@ -3,8 +3,9 @@
 // how long the user has been idle, the on-screen notices, analytics and the computer's
 // will-sleep moment. The application installs its own at start-up (idle time from the
 // X screen saver, notices through its on-screen display dispatcher, sleep from logind);
-// until then the defaults stand: the user counts as present, notices and analytics go
-// nowhere, and will-sleep comes only when someone calls postWillSleep().
+// until then the defaults stand: the idle time of the X server ($DISPLAY; without one the
+// user counts as present), notices and analytics go nowhere, and will-sleep comes only
+// when someone calls postWillSleep().
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,7 @@ class QBFeatureServices {
   static void install(std::shared_ptr<QBFeatureServices> services);
 
   // Seconds since the user last touched the computer; 0 where that cannot be known.
-  virtual double secondsIdle() { return 0; }
+  virtual double secondsIdle();
   // Posts a notice; true when it was handled.
   virtual bool postNotice(const QBFeatureNotice& /*notice*/) { return false; }
   // Analytics "battery_status_change" of a device.
