@@ -5,6 +5,10 @@
 #include <mutex>
 #include <random>
 
+#include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
+#include "CrossPlatform/vurov/Source/Feature0005DeviceNameType.h"
+#include "CrossPlatform/vurov/Source/Feature0021CryptoIdentifier.h"
+#include "CrossPlatform/vurov/Source/Feature1814ChangeHost.h"
 #include "Mac/Common/OtherAdditions/ScopeTimer.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
@@ -202,6 +206,36 @@ std::string QBDravikDevice::devicePath() const { return device_ ? device_->path(
 int QBDravikDevice::deviceType() const {
   auto* source = implementationAs<QBDeviceTypeSource>(*this, kNameAndTypeFeature);
   return source ? (source->deviceType() & 0xFF) : 255;
+}
+
+int QBDravikDevice::deviceTypeFW() const {
+  auto nameAndType = device_ ? library_device::feature<vurov::IFeature0005DeviceNameType>(device_) : nullptr;
+  vurov::Byte type = 0;
+  if (!nameAndType || !nameAndType->GetDeviceType(&type)) return 255;
+  return type;
+}
+
+std::string QBDravikDevice::cryptoIdentifier() const {
+  if (!device_) return "err";
+  auto crypto = library_device::feature<vurov::IFeature0021CryptoIdentifier>(device_);
+  if (!crypto) return vurov::errcode == vurov::ErrorCode::FeatureNotPresent ? std::string() : std::string("err");
+  const auto* feature = dynamic_cast<const vurov::IFeature*>(crypto.get());
+  const unsigned version = feature ? feature->version() : 0;
+  if (version == 0) {
+    corv::trace(kTag, 2, "Ignoring feature 0x0021 version 0 because it is unstable");
+    return {};
+  }
+  corv::trace(kTag, 2, "Feature 0x0021 version %u", version);
+  std::vector<unsigned char> identifier;
+  if (!crypto->GetIdentifier(identifier)) return "err";
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(identifier.size() * 2);
+  for (unsigned char byte : identifier) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 0x0F]);
+  }
+  return text;
 }
 
 bool QBDravikDevice::isBLEDevice() const {

@@ -72,6 +72,11 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   std::string deviceName() const;
   std::string devicePath() const;
   int deviceType() const;
+  // The type byte read from the device's name-and-type feature now; 255 without it.
+  int deviceTypeFW() const;
+  // The device's crypto identifier as 64 upper-case hexadecimal digits; empty when the
+  // device has no such feature (or only its unstable version 0), "err" on any failure.
+  std::string cryptoIdentifier() const;
   bool isBLEDevice() const;
   int busType() const;
   std::string busTypeString() const;

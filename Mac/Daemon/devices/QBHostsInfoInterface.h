@@ -1,0 +1,56 @@
+#pragma once
+// The agent's view of one multi-host device's host slots (the hosts-information feature):
+// the numeric answers turned into dictionaries and texts for the settings (host count,
+// current host, each host's name, pairing, bus and operating system), names and versions
+// written in the feature's 14-byte chunks, hosts moved and deleted.
+//
+// Every call is a waiting feature request on the caller's (main) thread. A failed request
+// gives none or false; nothing is retried.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CrossPlatform/vurov/Source/Feature1815HostsInfos.h"
+#include "Platform/plist/Value.h"
+
+class QBHostsInfoInterface {
+ public:
+  // Null for an empty feature reference.
+  static std::unique_ptr<QBHostsInfoInterface> initWithFeatureObject(
+      std::shared_ptr<vurov::IFeature1815HostsInfos> feature);
+
+  // {"HostCount", "CurrentHostIndex"}.
+  std::optional<plist::Dictionary> featureInfo() const;
+  // {"HostIsPaired", "BusType", "PageCount", "NameLength", "MaxNameLength", "OSName",
+  // "OSKind", "OSVersion"}; with forceCurrent, this computer's system stands in for what
+  // the slot stores. None when the device answers for another host.
+  std::optional<plist::Dictionary> infoForHostAtIndexShouldForceCurrentHost(short host, bool forceCurrent) const;
+  // None for an empty name, a failed read or bytes that are not UTF-8.
+  std::optional<std::string> getNameForHostAtIndex(short host) const;
+  // Cut to the slot's maximum, at a whole character; an empty name writes nothing. False
+  // when the slot cannot be described or a chunk is refused (chunks written stay).
+  bool setNameForHostAtIndex(const std::string& name, short host) const;
+  // Type 0 and none on failure; empty text when major and minor are both 0.
+  std::optional<std::string> getOSVersionAndTypeForHostAtIndex(unsigned* type, short host) const;
+  bool setOSVersionAndTypeForHostAtIndex(const std::string& version, int type, short host) const;
+  bool moveHostFromIndexToIndex(short from, short to) const;
+  bool deleteHostAtIndex(short host) const;
+  // The page's first 16 bytes.
+  std::optional<plist::Data> dataForDescriptorAtHostIndexPageIndex(short host, short page) const;
+  // One dictionary per host (the host information plus "Name" and "IsCurrentHost"); none
+  // without feature information or hosts.
+  std::optional<plist::Array> hostInformationSettings() const;
+
+  // The translated name of an operating-system type; empty for an unknown type.
+  static std::string OSNameStringForOSKind(unsigned kind);
+
+  static constexpr std::size_t kNameChunk = 14;
+
+ private:
+  explicit QBHostsInfoInterface(std::shared_ptr<vurov::IFeature1815HostsInfos> feature)
+      : feature_(std::move(feature)) {}
+
+  std::shared_ptr<vurov::IFeature1815HostsInfos> feature_;
+};
