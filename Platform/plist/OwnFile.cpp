@@ -51,6 +51,16 @@ std::optional<std::uint64_t> copyNumber(const std::string& name, const std::stri
   return number;
 }
 
+// Renames `from` to `to` unless `to` exists (errno EEXIST then). Where the file system
+// cannot rename that way, a second link and the removal of the first do the same.
+bool moveWithoutReplacing(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
 fs::path copyPath(const fs::path& path, std::uint64_t number) {
   fs::path copy = path;
   copy += number == 0 ? std::string(kCorruptSuffix) : std::string(kCorruptSuffix) + "." + std::to_string(number);
@@ -143,7 +153,7 @@ Result<fs::path> keepCorruptCopy(const fs::path& path) {
   for (;; ++next) {
     copy = copyPath(path, next);
     // Never over a copy: another process may have kept one under this number meanwhile.
-    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE) == 0) break;
+    if (moveWithoutReplacing(path, copy)) break;
     if (errno != EEXIST) return Error{reason(path, std::string("cannot keep it aside: ") + std::strerror(errno))};
   }
   copies.emplace(next, copy);

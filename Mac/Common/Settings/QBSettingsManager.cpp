@@ -245,15 +245,19 @@ std::optional<plist::Dictionary> QBSettingsManager::loadPesistentDictionary(cons
 std::optional<plist::Dictionary> QBSettingsManager::loadOwnSettingsFile(const fs::path& path) {
   corv::trace(kTag, kDebug, "QBSettingsManager::loadPersistentDictionary - path: %s", path.c_str());
   plist::OwnFileRead file = plist::readOwnPropertyListFile(path);
-  {
-    std::lock_guard lock(pendingMutex_);
-    if (file.status == plist::OwnFileStatus::Unreadable) {
-      unreadablePaths_.insert(path);
-    } else {
-      unreadablePaths_.erase(path);
-    }
+  const bool absent = file.status == plist::OwnFileStatus::Absent;
+  auto dictionary = settingsDictionaryOf(std::move(file), path);
+  // A file that gave nothing and is still there (unreadable, or corrupt and not moved
+  // aside) is never written over.
+  std::error_code ec;
+  const bool keep = !absent && !dictionary && fs::symlink_status(path, ec).type() != fs::file_type::not_found;
+  std::lock_guard lock(pendingMutex_);
+  if (keep) {
+    unreadablePaths_.insert(path);
+  } else {
+    unreadablePaths_.erase(path);
   }
-  return settingsDictionaryOf(std::move(file), path);
+  return dictionary;
 }
 
 bool QBSettingsManager::storePesistentDictionary(const plist::Dictionary* dictionary, const fs::path& path) {
