@@ -6,6 +6,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/wheel/QBWheelClock.h"
+#include "Mac/Daemon/features/wheel/QBX11ShiftState.h"
 
 namespace {
 constexpr const char* kTag = "QBWheelMouseHandler";
@@ -23,6 +24,12 @@ SharedPostState& shared() {
 QBWheelMouseHandler::ShiftSource& shiftSource() {
   static QBWheelMouseHandler::ShiftSource source;
   return source;
+}
+// Without an installed source: the X server's keyboard, asked on the first post.
+bool shiftHeld() {
+  if (shiftSource()) return shiftSource()();
+  static QBX11ShiftState keyboard;
+  return keyboard.shiftHeld();
 }
 }  // namespace
 
@@ -118,7 +125,7 @@ void QBWheelMouseHandler::postMouseWheelHorizontalAccelerateScrollphasePcountPnu
               wheel, elapsed, adjusted, pnum, pc, period, wheelSpeed, state.smoothed, screenSpeed, pixels);
 
   ScrollPost post;
-  const bool horizontal = horizontalOnly_ || (shiftSource() && shiftSource()());
+  const bool horizontal = horizontalOnly_ || shiftHeld();
   if (horizontal) {
     post.x = -pixels;
     post.xInches = std::fabs(inches);

@@ -71,7 +71,7 @@ class QBWheelMouseHandler {
   QBWheelDisturbanceFilter* disturbanceFilter() { return disturbanceFilter_.get(); }
 
   void setScrollSink(ScrollSink sink) { sink_ = std::move(sink); }
-  // The process's Shift state (the application installs the keyboard's; none: never held).
+  // The process's Shift state; none: the X server's keyboard ($DISPLAY; no server: never held).
   static void setShiftSource(ShiftSource source);
   // Forgets the shared last post time and smoothed speed (a fresh process).
   static void resetSharedPostState();
