@@ -55,6 +55,7 @@ inline constexpr uint8_t kPairingInfo = 0xB5;
 inline constexpr uint8_t kBleTorvDiscovery = 0xC0;
 inline constexpr uint8_t kBleTorvPairing = 0xC1;
 inline constexpr uint8_t kEnterDfu = 0xF0;
+inline constexpr uint8_t kFirmwareVersion = 0xF1;
 inline constexpr uint8_t kFirmwareInfo = 0xF4;
 inline constexpr uint8_t kDfuControl = 0xF5;
 inline constexpr uint8_t kSession = 0xF7;

@@ -57,6 +57,7 @@ std::span<const SimulatedReceiver::RegisterRow> SimulatedReceiver::registerTable
     {kBleTorvDiscovery, kWriteShort, &SimulatedReceiver::onBleTorvDiscovery},
     {kBleTorvPairing, kWriteLong, &SimulatedReceiver::onBleTorvPairing},
     {kEnterDfu, kWriteShort, &SimulatedReceiver::onEnterDfu},
+    {kFirmwareVersion, kReadShort, &SimulatedReceiver::onFirmwareVersion},
     {kFirmwareInfo, kReadLong, &SimulatedReceiver::onFirmwareInfo},
     {kDfuControl, kReadLong, &SimulatedReceiver::onLongRegister},
     {kDfuControl, kWriteLong, &SimulatedReceiver::onLongRegister},
@@ -336,6 +337,18 @@ std::vector<Bytes> SimulatedReceiver::onBleTorvPairing(const Request& request) {
 std::vector<Bytes> SimulatedReceiver::onEnterDfu(const Request& request) {
   if (request.subId() != kWriteShort) return {errorReply(request.bytes, Error::InvalidSubid)};
   return {write_ack(request)};
+}
+
+std::vector<Bytes> SimulatedReceiver::onFirmwareVersion(const Request& request) {
+  // Part 1: major, minor; part 2: build (big-endian). The same firmware as register 0xF4's.
+  switch (request.param(0)) {
+    case 1:
+      return {short_report(kReceiverIndex, kReadShort, kFirmwareVersion, 1, 0x12, 0x0B)};
+    case 2:
+      return {short_report(kReceiverIndex, kReadShort, kFirmwareVersion, 2, 0x00, 0x27)};
+    default:
+      return {errorReply(request.bytes, Error::InvalidValue)};
+  }
 }
 
 std::vector<Bytes> SimulatedReceiver::onFirmwareInfo(const Request& request) {

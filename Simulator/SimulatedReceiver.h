@@ -15,6 +15,7 @@
 //                    0x51+slot BleTorv pairing info, 0x61+slot BleTorv name (part in byte 5)
 //   0xC0  short r/w  BleTorv discovery status / start discovery
 //   0xC1  long w     BleTorv pair (0x01), cancel (0x02), unpair (0x03)
+//   0xF1  short r    firmware version: p0 = 1 -> 1, major, minor; p0 = 2 -> 2, build (2)
 //   0xF0-0xFB        firmware update, firmware info, session, password, feature mask, id
 // Anything else gets the error reply "invalid address"; a wrong sub-id "invalid sub-id".
 
@@ -122,6 +123,7 @@ class SimulatedReceiver {
   std::vector<Bytes> onBleTorvDiscovery(const Request&);
   std::vector<Bytes> onBleTorvPairing(const Request&);
   std::vector<Bytes> onEnterDfu(const Request&);
+  std::vector<Bytes> onFirmwareVersion(const Request&);
   std::vector<Bytes> onFirmwareInfo(const Request&);
   std::vector<Bytes> onLongRegister(const Request&);
 

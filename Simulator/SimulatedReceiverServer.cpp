@@ -2,25 +2,31 @@
 // the device folder (CORV_SIM_HID_DIR), until SIGINT or SIGTERM.
 //
 //   corv-sim-receiver [--dir DIR] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
-//                     [--device SLOT:PID[:NAME][:down]]...
+//                     [--device SLOT:PID[:NAME][:keyboard][:down]]...
 //
 // --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
-// 6. Each --device pairs a device (a Vextor 2.0 device answering the root feature) in a
-// slot, counted from 0; ":down" pairs it with its link down. Prints "ready <socket>" once
-// the receiver can be connected to; removes its files when it ends.
+// 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, or a keyboard
+// with ":keyboard") in a slot, counted from 0; ":down" pairs it with its link down. Prints
+// "ready <socket>" once the receiver can be connected to; removes its files when it ends.
+// Presses and releases of the devices' controls come on standard input, one per line
+// (Simulator/ControlCommand.h); a line that is not one is answered on standard error.
 
 #include <signal.h>
 #include <sys/signalfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Platform/hid/UniqueFd.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "Simulator/ControlCommand.h"
+#include "Simulator/PairedDeviceModel.h"
 #include "Simulator/SimulatedReceiverFolder.h"
 
 namespace {
@@ -28,7 +34,7 @@ namespace {
 int usage(const std::string& why) {
   std::cerr << "corv-sim-receiver: " << why << "\n"
             << "usage: corv-sim-receiver [--dir DIR] [--name NAME] [--pid HEX] [--slots N] [--bletorv]\n"
-            << "                         [--device SLOT:PID[:NAME][:down]]...\n";
+            << "                         [--device SLOT:PID[:NAME][:keyboard][:down]]...\n";
   return 2;
 }
 
@@ -42,7 +48,7 @@ bool parseNumber(const std::string& text, unsigned long max, unsigned long& valu
 
 struct DeviceArgument {
   unsigned slot = 0;
-  sim::SimulatedReceiver::PairedDevice device;
+  sim::PairedDeviceModel model;
 };
 
 bool parseDevice(const std::string& text, DeviceArgument& out) {
@@ -56,14 +62,83 @@ bool parseDevice(const std::string& text, DeviceArgument& out) {
   }
   unsigned long slot = 0, pid = 0;
   if (parts.size() < 2 || !parseNumber(parts[0], 14, slot) || !parseNumber(parts[1], 0xFFFF, pid)) return false;
+  auto kind = sim::PairedDeviceKind::kMouse;
+  bool linkUp = true;
+  for (size_t i = 3; i < parts.size(); ++i) {
+    if (parts[i] == "down")
+      linkUp = false;
+    else if (parts[i] == "keyboard")
+      kind = sim::PairedDeviceKind::kKeyboard;
+    else
+      return false;
+  }
   out.slot = static_cast<unsigned>(slot);
-  out.device.productId = static_cast<uint16_t>(pid);
-  out.device.name = parts.size() > 2 ? parts[2] : "Simulated Device";
-  out.device.linkUp = !(parts.size() > 3 && parts[3] == "down");
-  out.device.serial = 0x5100 + static_cast<uint32_t>(slot);
-  out.device.device = std::make_shared<sim::VextorDevice>();
+  out.model = sim::pairedDeviceModel(out.slot, static_cast<uint16_t>(pid),
+                                     parts.size() > 2 && !parts[2].empty() ? parts[2] : "Simulated Device", kind,
+                                     linkUp);
   return true;
 }
+
+// Reads control commands from a pipe, a socket or a terminal and plays them on the link.
+class ControlInput {
+ public:
+  ControlInput(runloop::RunLoop& loop, sim::SimulatedReceiverFolder& server,
+               const std::map<unsigned, sim::PairedDeviceModel>& models)
+      : server_(server), models_(models) {
+    struct stat st {};
+    if (::fstat(STDIN_FILENO, &st) != 0) return;
+    if (!S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode) && !::isatty(STDIN_FILENO)) return;
+    source_ = loop.addFd(STDIN_FILENO, runloop::kReadable, [this](unsigned) { onReadable(); });
+  }
+  ~ControlInput() { stop(); }
+
+ private:
+  void stop() {
+    if (source_) source_->cancel();
+    source_ = nullptr;
+  }
+  void onReadable() {
+    char buffer[512];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+      stop();  // end of input: the receiver goes on serving
+      return;
+    }
+    pending_.append(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+      const std::string line = pending_.substr(0, end);
+      pending_.erase(0, end + 1);
+      play(line);
+    }
+    if (pending_.size() > 4096) pending_.clear();  // no line is that long
+  }
+  void play(const std::string& line) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) return;
+    std::string error;
+    const auto command = sim::parseControlCommand(line, &error);
+    if (!command) {
+      std::cerr << "corv-sim-receiver: " << error << "\n";
+      return;
+    }
+    const auto model = models_.find(command->slot);
+    if (model == models_.end()) {
+      std::cerr << "corv-sim-receiver: no device in slot " << command->slot << "\n";
+      return;
+    }
+    if (command->action == sim::ControlCommand::Action::kReporting) {
+      std::cout << sim::controlReportingLine(*command, model->second) << std::endl;
+      return;
+    }
+    auto reports = sim::controlCommandReports(*command, model->second);
+    if (auto* link = server_.link(); link && !reports.empty()) link->send(std::move(reports));
+  }
+
+  sim::SimulatedReceiverFolder& server_;
+  const std::map<unsigned, sim::PairedDeviceModel>& models_;
+  runloop::SourceRef source_;
+  std::string pending_;
+};
 
 }  // namespace
 
@@ -103,9 +178,11 @@ int main(int argc, char** argv) {
   if (dir.empty()) return usage("no folder: give --dir or set CORV_SIM_HID_DIR");
 
   auto receiver = std::make_shared<sim::SimulatedReceiver>(static_cast<unsigned>(slots), bleTorv);
+  std::map<unsigned, sim::PairedDeviceModel> models;
   for (auto& d : devices) {
     if (d.slot >= slots) return usage("--device slot outside the receiver's slots");
-    receiver->pair(d.slot, std::move(d.device));
+    receiver->pair(d.slot, d.model.paired);
+    models[d.slot] = std::move(d.model);
   }
 
   // SIGINT and SIGTERM end the loop; the folder's files go with the server.
@@ -130,8 +207,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto stopper = loop.addFd(signalFd.get(), runloop::kReadable, [&loop](unsigned) { loop.stop(); });
+  auto controls = std::make_unique<ControlInput>(loop, *server, models);
   std::cout << "ready " << server->socketPath() << std::endl;
   loop.run();
+  controls.reset();
   stopper->cancel();
   server.reset();
   return 0;

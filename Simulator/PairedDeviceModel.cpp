@@ -1,0 +1,75 @@
+#include "Simulator/PairedDeviceModel.h"
+
+#include <cstdio>
+
+#include "Simulator/FirmwareInfoFeature.h"
+#include "Simulator/IdentityFeatures.h"
+#include "Simulator/WirelessStatusFeature.h"
+
+namespace sim {
+namespace {
+
+struct KindRow {
+  PairedDeviceKind kind;
+  uint8_t receiverDeviceType;  // in the receiver's connection notification
+  uint8_t nameFeatureType;     // answered by 0x0005 function 2
+};
+constexpr KindRow kKinds[] = {
+    {PairedDeviceKind::kKeyboard, 1, 0},
+    {PairedDeviceKind::kMouse, 2, 3},
+};
+
+const KindRow& rowOf(PairedDeviceKind kind) {
+  for (const auto& row : kKinds)
+    if (row.kind == kind) return row;
+  return kKinds[0];
+}
+
+std::vector<SpecialKeyControl> divertableControls() {
+  using namespace special_keys;
+  return {
+      // ctrl, task, flags, detail1, detail2, remap mask, capabilities
+      {0x0052, 0x003A, 0x31, 0, 1, 0x03, kCanRawXY | kCanAnalytics},  // middle button
+      {0x0053, 0x003C, 0x31, 0, 1, 0x03, kCanRawXY | kCanAnalytics},  // back
+      {0x0056, 0x003E, 0x31, 0, 1, 0x03, kCanRawXY | kCanAnalytics},  // forward
+      {0x005B, 0x003F, 0x31, 0, 1, 0x03, kCanAnalytics},              // wheel mode
+  };
+}
+
+}  // namespace
+
+uint32_t pairedDeviceUnitId(unsigned slot, uint16_t productId) {
+  return 0x5C000000u | static_cast<uint32_t>(productId) << 8 | (slot & 0xFFu);
+}
+
+PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::string name, PairedDeviceKind kind,
+                                    bool linkUp) {
+  const KindRow& row = rowOf(kind);
+  const uint32_t unitId = pairedDeviceUnitId(slot, productId);
+
+  FirmwareIdentity identity = typicalFirmware();
+  identity.unitId = unitId;
+  identity.pid1 = productId;
+  char serial[13];
+  std::snprintf(serial, sizeof serial, "SM%08X%02X", static_cast<unsigned>(unitId), slot & 0xFFu);
+  identity.serialNumber.emplace();
+  std::copy_n(serial, 12, identity.serialNumber->begin());
+
+  PairedDeviceModel model;
+  model.keys = std::make_shared<SpecialKeysState>(divertableControls());
+  auto device = std::make_shared<VextorDevice>();
+  device->addFeature(firmwareInfoFeature(std::make_shared<FirmwareInfoState>(identity)));
+  device->addFeature(deviceNameTypeFeature(name, row.nameFeatureType));
+  device->addFeature(specialKeysFeature(model.keys));
+  device->addFeature(wirelessStatusFeature());
+
+  model.paired.productId = productId;
+  model.paired.deviceType = row.receiverDeviceType;
+  model.paired.name = std::move(name);
+  model.paired.serial = unitId;
+  model.paired.linkUp = linkUp;
+  model.paired.device = std::move(device);
+  return model;
+}
+
+}  // namespace sim

@@ -1,0 +1,34 @@
+#pragma once
+// A device paired to a simulated receiver as corv-sim-receiver serves it: a Vextor 2.0
+// device with what a host reads to know it and divert its controls --
+//   0x0003 firmware information, with a unit id and serial number of its own (made from
+//          the product id and the slot, so that two devices are never taken for one),
+//   0x0005 name and type, the name given, the type of its kind,
+//   0x1B04 special keys: middle (0x52), back (0x53), forward (0x56) and a wheel-mode
+//          button (0x5B), all divertable,
+//   0x1D4B wireless status.
+// The special keys' state is kept so that presses can be played to the host.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "Simulator/SimulatedReceiver.h"
+#include "Simulator/SpecialKeysFeature.h"
+
+namespace sim {
+
+enum class PairedDeviceKind { kMouse, kKeyboard };
+
+struct PairedDeviceModel {
+  SimulatedReceiver::PairedDevice paired;  // paired.device is the Vextor 2.0 device
+  std::shared_ptr<SpecialKeysState> keys;
+};
+
+// The unit id a device of this product in this slot reports.
+uint32_t pairedDeviceUnitId(unsigned slot, uint16_t productId);
+
+PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::string name, PairedDeviceKind kind,
+                                    bool linkUp = true);
+
+}  // namespace sim

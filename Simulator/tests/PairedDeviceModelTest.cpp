@@ -1,0 +1,127 @@
+// The devices corv-sim-receiver pairs, asked through the receiver as a host asks them, and
+// the control commands it plays.
+
+#include <gtest/gtest.h>
+
+#include "Simulator/ControlCommand.h"
+#include "Simulator/FirmwareInfoFeature.h"
+#include "Simulator/IdentityFeatures.h"
+#include "Simulator/PairedDeviceModel.h"
+#include "Simulator/SimulatedReceiver.h"
+
+namespace sim {
+namespace {
+
+class PairedDeviceModelTest : public ::testing::Test {
+ protected:
+  PairedDeviceModelTest() : receiver(6) {
+    receiver.pair(0, mouse.paired);
+    receiver.pair(1, keyboard.paired);
+  }
+
+  // The one answer of the device in `slot` to a long request.
+  Bytes ask(unsigned slot, uint8_t featureIndex, uint8_t function, Bytes params = {}) {
+    Bytes r(20, 0);
+    r[0] = 0x11;
+    r[1] = static_cast<uint8_t>(slot + 1);
+    r[2] = featureIndex;
+    r[3] = static_cast<uint8_t>(function << 4 | 0x0A);
+    std::copy(params.begin(), params.end(), r.begin() + 4);
+    auto answers = receiver.handle(r);
+    EXPECT_EQ(answers.size(), 1u);
+    if (answers.empty()) return {};
+    EXPECT_EQ(answers[0][1], slot + 1);
+    EXPECT_EQ(answers[0][2], featureIndex) << "an error answer";
+    return Bytes(answers[0].begin() + 4, answers[0].end());
+  }
+  uint8_t indexOf(unsigned slot, uint16_t feature) {
+    return ask(slot, 0, 0, {static_cast<uint8_t>(feature >> 8), static_cast<uint8_t>(feature)}).at(0);
+  }
+  uint32_t unitId(unsigned slot) {
+    const Bytes r = ask(slot, indexOf(slot, kFeatureFirmwareInfo), 0);
+    return uint32_t(r.at(1)) << 24 | uint32_t(r.at(2)) << 16 | uint32_t(r.at(3)) << 8 | r.at(4);
+  }
+  std::string name(unsigned slot) {
+    const uint8_t index = indexOf(slot, kFeatureDeviceNameType);
+    const size_t length = ask(slot, index, 0).at(0);
+    const Bytes r = ask(slot, index, 1, {0});
+    return std::string(r.begin(), r.begin() + static_cast<long>(length));
+  }
+
+  PairedDeviceModel mouse = pairedDeviceModel(0, 0x4082, "Sim Mouse", PairedDeviceKind::kMouse);
+  PairedDeviceModel keyboard = pairedDeviceModel(1, 0x408A, "Sim Keyboard", PairedDeviceKind::kKeyboard);
+  SimulatedReceiver receiver;
+};
+
+TEST_F(PairedDeviceModelTest, EachDeviceAnswersItsOwnIdentity) {
+  for (uint16_t feature : {kFeatureFirmwareInfo, kFeatureDeviceNameType, kFeatureSpecialKeys, uint16_t(0x1D4B)}) {
+    EXPECT_NE(indexOf(0, feature), 0) << std::hex << feature;
+    EXPECT_NE(indexOf(1, feature), 0) << std::hex << feature;
+  }
+  EXPECT_NE(unitId(0), 0u);
+  EXPECT_NE(unitId(1), 0u);
+  EXPECT_NE(unitId(0), unitId(1));
+  EXPECT_EQ(unitId(0), pairedDeviceUnitId(0, 0x4082));
+  EXPECT_EQ(mouse.paired.serial, unitId(0));
+  EXPECT_EQ(name(0), "Sim Mouse");
+  EXPECT_EQ(name(1), "Sim Keyboard");
+  // Types: mouse 3, keyboard 0; the product id is the firmware's first.
+  EXPECT_EQ(ask(0, indexOf(0, kFeatureDeviceNameType), 2).at(0), 3);
+  EXPECT_EQ(ask(1, indexOf(1, kFeatureDeviceNameType), 2).at(0), 0);
+  const Bytes firmware = ask(0, indexOf(0, kFeatureFirmwareInfo), 0);
+  EXPECT_EQ(firmware.at(7) << 8 | firmware.at(8), 0x4082);
+  // Serial numbers differ too.
+  EXPECT_NE(ask(0, indexOf(0, kFeatureFirmwareInfo), 2), ask(1, indexOf(1, kFeatureFirmwareInfo), 2));
+}
+
+TEST_F(PairedDeviceModelTest, CommandsPlayPressesOfDivertedControlsUnderTheSlotsIndex) {
+  const ControlCommand press{ControlCommand::Action::kPress, 1, 0x53};
+  const ControlCommand release{ControlCommand::Action::kRelease, 1, 0x53};
+  // Not diverted: the device keeps the press to itself.
+  EXPECT_TRUE(controlCommandReports(press, keyboard).empty());
+  EXPECT_TRUE(controlCommandReports(release, keyboard).empty());
+
+  const ControlCommand query{ControlCommand::Action::kReporting, 1, 0x53};
+  EXPECT_EQ(controlReportingLine(query, keyboard), "reporting 1 53 00");
+  const uint8_t keys = indexOf(1, kFeatureSpecialKeys);
+  ask(1, keys, 3, {0x00, 0x53, special_keys::kDivertChange | special_keys::kDiverted, 0, 0, 0});
+  EXPECT_EQ(controlReportingLine(query, keyboard), "reporting 1 53 01");
+  EXPECT_TRUE(controlCommandReports(query, keyboard).empty());
+  auto down = controlCommandReports(press, keyboard);
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_EQ(Bytes(down[0].begin(), down[0].begin() + 8), (Bytes{0x11, 0x02, keys, 0x00, 0x00, 0x53, 0x00, 0x00}));
+  auto up = controlCommandReports(release, keyboard);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(Bytes(up[0].begin(), up[0].begin() + 8), (Bytes{0x11, 0x02, keys, 0x00, 0x00, 0x00, 0x00, 0x00}));
+}
+
+TEST(ControlCommandTest, LinesAreParsedOrRefused) {
+  using A = ControlCommand::Action;
+  struct Row {
+    const char* line;
+    std::optional<ControlCommand> expected;
+  };
+  const Row rows[] = {
+      {"press 0 53", ControlCommand{A::kPress, 0, 0x53}},
+      {"release 1 0x56", ControlCommand{A::kRelease, 1, 0x56}},
+      {"  press   2 c3 \r", ControlCommand{A::kPress, 2, 0xC3}},
+      {"press 0 FFFF", ControlCommand{A::kPress, 0, 0xFFFF}},
+      {"reporting 0 53", ControlCommand{A::kReporting, 0, 0x53}},
+      {"press 0 10000", std::nullopt},
+      {"press 0", std::nullopt},
+      {"press 0 53 1", std::nullopt},
+      {"push 0 53", std::nullopt},
+      {"press F 53", std::nullopt},
+      {"press -1 53", std::nullopt},
+      {"press 0 5x", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    std::string error;
+    EXPECT_EQ(parseControlCommand(row.line, &error), row.expected) << row.line;
+    EXPECT_EQ(error.empty(), row.expected.has_value()) << row.line;
+  }
+}
+
+}  // namespace
+}  // namespace sim
