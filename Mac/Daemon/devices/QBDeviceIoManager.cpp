@@ -296,6 +296,8 @@ void QBDeviceIoManager::filterOutMultipleInstances(const QBDravikDevice::Pointer
     corv::trace(kTag, 2, "-- device is not connected: nothing to filter");
     return;
   }
+  // A unit id of 0 is one the device did not tell: two such devices are not known to be one.
+  if (object->unitId() == 0) return;
   std::vector<QBDravikDevice::Pointer> twins;
   for (const auto& other : objects_) {
     if (other == object || other->modelId() != object->modelId() || other->unitId() != object->unitId()) continue;

@@ -221,6 +221,36 @@ TEST_F(DeviceManagerScenario, OneDeviceOnTwoLinksKeepsOneObjectUnlessOneLinkIsUs
   EXPECT_EQ(objectsOfModel(), 2);
 }
 
+TEST_F(DeviceManagerScenario, TwoDevicesOfOneModelWithoutUnitIdsAreNotTakenForOne) {
+  // Two mice of the same model that tell no unit id, one behind the receiver and one over
+  // Bluetooth: nothing says they are one device, so both stay.
+  auto withoutUnitId = [] {
+    Model model = makeModel(0x4082);
+    auto identity = model.firmware->identity();
+    identity.unitId = 0;
+    model.firmware->swap(identity);
+    return model;
+  };
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  Model behindReceiver = withoutUnitId();
+  receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", behindReceiver.device));
+  Model overBluetooth = withoutUnitId();
+  startManager();
+  ASSERT_TRUE(attachReceiver(receiver));
+  attach(sim::bleMouse("/sim/ble-1", 0xB023, "C4:0A:1B:2C:3D:4F"), overBluetooth.device);
+  ASSERT_TRUE(runMainUntil([&] {
+    return RecordingImplementation::linesStartingWith("0xb023 onConnected").size() >= 1 &&
+           RecordingImplementation::linesStartingWith("0x4082 onConnected").size() >= 1;
+  }));
+  mainLoop.runUntilIdle();
+  ASSERT_EQ(manager->deviceObjects().size(), 2u);
+  for (const auto& object : manager->deviceObjects()) {
+    EXPECT_EQ(object->modelId(), kModelId);
+    EXPECT_EQ(object->unitId(), 0u);
+  }
+  EXPECT_TRUE(services->callsStartingWith("removeDevice").empty());
+}
+
 class NewerProductLists : public QBVelmoraDeviceManagerProtocol {
  public:
   bool isDeviceInVelmoraList(const std::shared_ptr<vurov::IDevice>& device) override { return device->pid() == 0x4082; }
