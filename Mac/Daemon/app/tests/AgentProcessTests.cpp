@@ -197,15 +197,16 @@ TEST_F(AgentProcessTest, DeviceNotificationsOfTheSimulatedReceiversDeviceCarryTh
   auto ofType = [](std::int64_t type) {
     return [type](const ipc::Notification& n) {
       return n.name == kNotificationDeviceNotification && n.userInfo.getInteger("notificationType") == type &&
-             n.userInfo.getInteger("productId") == 0x4082;
+             n.userInfo.getInteger("productId") == 0x24082;
     };
   };
   auto arrival = notes.waitFor(ofType(1));
   ASSERT_TRUE(arrival) << agent.log();
+  // The model id and unit id come from the device's firmware information.
   EXPECT_EQ(arrival->userInfo, (plist::Dictionary{{"notificationType", 1},
-                                                 {"productId", 0x4082},
-                                                 {"unitId", 0},
-                                                 {"extendedModelId", 0},
+                                                 {"productId", 0x24082},
+                                                 {"unitId", 0x5C408200},
+                                                 {"extendedModelId", 0x2A},
                                                  {"data", plist::Dictionary{{"CONNECTION_STATE", 1}, {"BUS_TYPE", 2}}}}));
   ipc::DaemonAccessClient client(session->address());
   auto list = client.getDeviceInfoList();
@@ -218,9 +219,9 @@ TEST_F(AgentProcessTest, DeviceNotificationsOfTheSimulatedReceiversDeviceCarryTh
   auto removal = notes.waitFor(ofType(2));
   ASSERT_TRUE(removal) << agent.log();
   EXPECT_EQ(removal->userInfo, (plist::Dictionary{{"notificationType", 2},
-                                                 {"productId", 0x4082},
-                                                 {"unitId", 0},
-                                                 {"extendedModelId", 0},
+                                                 {"productId", 0x24082},
+                                                 {"unitId", 0x5C408200},
+                                                 {"extendedModelId", 0x2A},
                                                  {"velmoraSupport", false}}));
   EXPECT_TRUE(client.getDeviceInfoList().empty());
   agent.signal(SIGTERM);
