@@ -1,0 +1,114 @@
+#pragma once
+// The one analytics object of a process that records usage (the agent, the settings
+// window). It keeps the user's opt-in, which is one for the whole suite and read fresh from
+// the opt-in files at every decision; starts and ends the upload client through an engine;
+// hands each event to it; records the application's start and quit; and keeps the opt-in
+// in step across the suite's processes with the sync notification.
+//
+// Opting out stops sending at once: the choice is stored first, no further event goes
+// out, the client is told ".EOF" (it writes what it holds and ends, without uploading),
+// and once it has ended the user's stored events are removed.
+//
+// Everything runs on the main loop's thread; the client's end is handed to it.
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <type_traits>
+
+#include "CORVAnalytics/CORVAnalyticsEngine.h"
+#include "CORVAnalytics/CORVAnalyticsSettings.h"
+#include "Platform/ipc/NotificationCenter.h"
+#include "Platform/plist/Value.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace corv {
+
+class CORVAnalytics {
+ public:
+  virtual ~CORVAnalytics();
+  CORVAnalytics(const CORVAnalytics&) = delete;
+  CORVAnalytics& operator=(const CORVAnalytics&) = delete;
+
+  // What the shared object is made with; set once, before its first use.
+  struct Environment {
+    CORVAnalyticsSettings settings;
+    runloop::RunLoop* mainLoop = nullptr;
+    ipc::NotificationCenter* notifications = nullptr;
+  };
+  static void setSharedEnvironment(Environment environment);
+
+  // The shared object, made on first use as the given class (which must derive from
+  // CORVAnalytics); an existing one is returned whatever its class. None without an
+  // environment.
+  template <typename T = CORVAnalytics>
+  static CORVAnalytics* sharedAnalyticsWithSubclass() {
+    if constexpr (!std::is_base_of_v<CORVAnalytics, T>) {
+      return nullptr;
+    } else {
+      if (!shared_ && environment_) shared_ = new T(*environment_);
+      return shared_;
+    }
+  }
+  static CORVAnalytics* sharedAnalytics() { return sharedAnalyticsWithSubclass<CORVAnalytics>(); }
+
+  std::string syncSuiteKey() const;
+  // The opt-in as the two files give it now.
+  bool analyticsEnabled() const;
+
+  void onUserOptedIn(bool optIn) { onUserOptedIn(optIn, false, true); }
+  // Records and applies a choice. `flush` is kept for callers; an opt-out always ends the
+  // client with ".EOF".
+  void onUserOptedIn(bool optIn, bool quietly, bool flush);
+  virtual void analyticsEnabledSettingWillChange(bool) {}
+  virtual void analyticsEnabledSettingDidChange(bool) {}
+  void syncSuiteOptInOutSettings(const ipc::Notification& notification);
+
+  // Makes sure an engine exists while the opt-in is on; answers whether it is on.
+  bool launchApp();
+  // Passes one event on while the opt-in is on; drops it otherwise.
+  void sendAnalyticsWithDictionary(const plist::Dictionary& event);
+  void onAppStarted();
+  void onAppStartedByInitiator(const std::string& initiator);
+  void onAppQuit();
+  void closeAnalytics();
+  void shutoff();
+  // Waits, at most 30 seconds, until no engine is current.
+  void waitForNilEngine();
+  void prepareForUpgrade();
+  void prepareForUninstallation();
+
+  const std::shared_ptr<CORVAnalyticsEngine>& engine() const { return engine_; }
+  const std::set<std::shared_ptr<CORVAnalyticsEngine>>& analyticsSet() const { return analyticsSet_; }
+  const std::string& session() const { return session_; }
+  bool uninstalling() const { return uninstalling_; }
+  bool upgrading() const { return upgrading_; }
+  const CORVAnalyticsSettings& settings() const { return settings_; }
+
+ protected:
+  // initOnce: the observer of the sync notification is added on the main loop.
+  explicit CORVAnalytics(const Environment& environment);
+
+ private:
+  void endEngine(bool withOff);
+  void engineEnded(const std::shared_ptr<CORVAnalyticsEngine>& engine);
+  void removeEventsWhenOptedOut();
+  void postSync();
+
+  static inline CORVAnalytics* shared_ = nullptr;
+  static inline std::unique_ptr<Environment> environment_;
+
+  CORVAnalyticsSettings settings_;
+  runloop::RunLoop& loop_;
+  ipc::NotificationCenter* notifications_;
+  std::shared_ptr<CORVAnalyticsEngine> engine_;
+  std::set<std::shared_ptr<CORVAnalyticsEngine>> analyticsSet_;
+  std::string session_;
+  bool uninstalling_ = false;
+  bool upgrading_ = false;
+  ipc::ObserverId observer_ = ipc::kNoObserver;
+  std::shared_ptr<CORVAnalytics*> self_;  // weak handles for blocks and timers
+};
+
+}  // namespace corv

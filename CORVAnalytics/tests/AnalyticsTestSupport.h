@@ -1,0 +1,72 @@
+#pragma once
+// Temporary folders for the opt-in files and the client's data, a stand-in client whose
+// lines a test reads back, and waits for a child's end that leave it to the engine to
+// collect.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CORVAnalytics/CORVAnalyticsSettings.h"
+
+namespace corv::testing {
+
+class AnalyticsFolders {
+ public:
+  AnalyticsFolders() {
+    char pattern[] = "/tmp/corv-analytics-test-XXXXXX";
+    root_ = ::mkdtemp(pattern);
+    std::filesystem::create_directories(root_ / "etc");
+    childLog_ = root_ / "child.log";
+    ::setenv("CORV_TEST_CHILD_LOG", childLog_.c_str(), 1);
+  }
+  ~AnalyticsFolders() { std::filesystem::remove_all(root_); }
+
+  CORVAnalyticsSettings settings(const std::string& applicationId = "com.example.probe") const {
+    CORVAnalyticsSettings s;
+    s.groupId = "com.example.suite";
+    s.applicationId = applicationId;
+    s.applicationName = "Corv Probe";
+    s.version = "10.2.35";
+    s.configHome = root_ / "config";
+    s.dataHome = root_ / "data";
+    s.masterOptInFolder = root_ / "etc";
+    s.ulsclientPath = CORV_STAND_IN_CLIENT;
+    return s;
+  }
+
+  const std::filesystem::path& root() const { return root_; }
+  std::vector<std::string> childLines() const {
+    std::vector<std::string> out;
+    std::ifstream in(childLog_);
+    for (std::string line; std::getline(in, line);)
+      if (line.rfind("started ", 0) != 0) out.push_back(line);
+    return out;
+  }
+  int childStarts() const {
+    std::ifstream in(childLog_);
+    int n = 0;
+    for (std::string line; std::getline(in, line);) n += line.rfind("started ", 0) == 0;
+    return n;
+  }
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path childLog_;
+};
+
+// Blocks until `pid` has ended, without collecting it (the engine's watch does that).
+inline void waitUntilEnded(pid_t pid) {
+  siginfo_t info{};
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+}
+
+}  // namespace corv::testing

@@ -1,0 +1,192 @@
+#include "ulsclient/Client.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <ostream>
+#include <thread>
+
+#include "ulsclient/ClientState.h"
+#include "ulsclient/Debug.h"
+#include "ulsclient/EventQueue.h"
+#include "ulsclient/EventRecords.h"
+#include "ulsclient/MD5.h"
+#include "ulsclient/Registry.h"
+#include "ulsclient/Seams.h"
+#include "ulsclient/SystemData.h"
+#include "ulsclient/Tunables.h"
+
+namespace uls {
+namespace {
+
+constexpr std::chrono::seconds kInputWait{20};
+
+std::string userName() {
+  if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name) return pw->pw_name;
+  const char* user = std::getenv("USER");
+  return user ? user : "";
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+double millisecondsSince(WallClock::time_point start) {
+  return std::chrono::duration<double, std::milli>(seams().now() - start).count();
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.empty() || arg[0] != '-') {
+      line.inputFile = arg;
+      continue;
+    }
+    std::string name = arg.size() > 2 ? arg.substr(2) : std::string();
+    bool hasValue = i + 1 < args.size();
+    if (name == "debugout") {
+      if (hasValue) line.debugOut = args[++i];
+    } else if (name == "set") {
+      if (!hasValue) continue;
+      std::string value = upper(args[++i]);
+      if (value == "IDLESHUTDOWN") line.idleShutdown = true;
+      else if (value == "NOIDLESHUTDOWN") line.idleShutdown = false;
+    } else if (name == "noupload") {
+      line.noUpload = true;
+    } else if (name == "version") {
+      line.version = true;
+      break;
+    } else if (name == "header") {
+      line.header = true;
+      break;
+    }
+  }
+  return line;
+}
+
+ReadEnd readLines(LineReader& in, bool wait) {
+  int idle = 0;
+  for (;;) {
+    WallClock::time_point passStart = seams().now();
+    if (wait && !in.holdsLine()) {
+      debugline("call select");
+      InputWait result = seams().waitForInput(in.fd(), kInputWait);
+      debugstreamline("select returns %ul", result == InputWait::Readable || result == InputWait::Error ? 1u : 0u);
+      if (result == InputWait::Error) {
+        debugline("select input error/eof");
+        idle = 0;
+      } else if (result == InputWait::Timeout) {
+        ++idle;
+      } else {
+        idle = 0;
+      }
+      debugstreamline("timeout count %d", idle);
+      if (result == InputWait::Timeout) {
+        std::uint64_t limit = TIMEOUTSHUTDOWNSECONDS;
+        if (clientState().idleShutdown && limit >= 20 && static_cast<std::uint64_t>(idle) > limit / 20)
+          return ReadEnd{0, true};
+      }
+      // An input that reports an error or hang-up is read all the same: the read finds
+      // its last lines or its end, instead of the wait reporting it again for ever.
+      if (result == InputWait::Timeout || result == InputWait::Failed) continue;
+    }
+    debugline("getline now");
+    std::string line;
+    LineReader::Read read = in.next(line);
+    WallClock::time_point lineRead = seams().now();
+    if (hasDebugStream())
+      debugraw("got a line (" + std::to_string(line.size()) + "): '" + line + "'");
+    if (read != LineReader::Read::Failed) {
+      int answer = ProcessLine(line);
+      if (answer != kGoOn) return ReadEnd{answer, false};
+    }
+    if (read == LineReader::Read::Failed) {
+      debugline("input pipe failure");
+      return ReadEnd{1, false};
+    }
+    if (read == LineReader::Read::LastLine) {
+      debugline("input pipe eof");
+      return ReadEnd{1, false};
+    }
+    double passTime = millisecondsSince(passStart);
+    if (passTime > 5 && hasDebugStream())
+      debugraw("line time: " + std::to_string(passTime) + " processing: " + std::to_string(millisecondsSince(lineRead)));
+  }
+}
+
+int runClient(const std::vector<std::string>& args, std::ostream& out) {
+  ClientState& state = clientState();
+  state.eventsFilePath = GetHomeDir() + "ulsevents.json";
+  state.userName = userName();
+  state.hashedUser = md5short(state.userName);
+  seams().collectSystemData();
+  Upload::clientid();
+  Upload::uploadid();
+  Upload::getLastUpload();
+
+  CommandLine line = parseCommandLine(args);
+  if (line.debugOut) {
+    syslog(LOG_INFO, "debug out file: '%s'", line.debugOut->c_str());
+    if (!openDebugStream(*line.debugOut)) syslog(LOG_WARNING, "failure creating debug out stream");
+  }
+  if (line.idleShutdown) state.idleShutdown = *line.idleShutdown;
+  state.noUpload = line.noUpload;
+  if (line.version) {
+    out << "schema: " << kSchema << "\n"
+        << "curl version: " << curl_version() << "\n"
+        << "build: " << kBuildNumber << "\n"
+        << "clientId: " << Upload::clientid() << "\n";
+    out.flush();
+    return 0;
+  }
+  if (line.header) {
+    out << OSData::GetOSData().dump(4) << "\n";
+    out.flush();
+    return 0;
+  }
+
+  int inputFd = 0;
+  bool ownInput = false;
+  if (line.inputFile) {
+    inputFd = ::open(line.inputFile->c_str(), O_RDONLY | O_CLOEXEC);
+    ownInput = inputFd >= 0;
+  }
+  debugstreamline("schema: %s", kSchema);
+  debugstreamline("curl version: %s", curl_version());
+  debugstreamline("build: %d", kBuildNumber);
+  debugstreamline("clientId: %s", Upload::clientid().c_str());
+
+  Upload::LoadRegistryParameters();
+  state.setForegroundThread(std::this_thread::get_id());
+  std::uint32_t seed = freshSeed();
+  seedRandom(seed);
+  debugstreamline("seed %u", seed);
+  debugstreamline("random: %d", static_cast<int>(seams().random() % 10000));
+  applyTunableJitter();
+
+  state.backgroundRun = true;
+  std::thread background(bgthread);
+
+  LineReader reader(inputFd);
+  ReadEnd end = readLines(reader, !line.inputFile);
+  if (ownInput) ::close(inputFd);
+
+  debugline("EXITTING READER");
+  state.backgroundRun = false;
+  finishBackground(end.idleShutdown ? 0 : end.level);
+  background.join();
+  debugline("EXITTING CLIENT");
+  closeDebugStream();
+  return end.idleShutdown ? 1 : 0;
+}
+
+}  // namespace uls

@@ -1,0 +1,79 @@
+#include "ulsclient/Debug.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include "ulsclient/Seams.h"
+
+namespace uls {
+namespace {
+
+std::mutex streamMutex;
+std::FILE* stream = nullptr;
+
+std::string localStamp() {
+  auto now = seams().now();
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+  std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[64];
+  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %T", &local);
+  std::snprintf(text + n, sizeof text - n, ".%06ld ", static_cast<long>(micros % 1000000));
+  return text;
+}
+
+void writeLocked(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+bool openDebugStream(const std::string& path) {
+  std::lock_guard lock(streamMutex);
+  if (stream) std::fclose(stream);
+  stream = std::fopen(path.c_str(), "ae");
+  if (!stream) return false;
+  writeLocked("STARTUP DEBUG LOG");
+  return true;
+}
+
+void closeDebugStream() {
+  std::lock_guard lock(streamMutex);
+  if (stream) std::fclose(stream);
+  stream = nullptr;
+}
+
+bool hasDebugStream() {
+  std::lock_guard lock(streamMutex);
+  return stream != nullptr;
+}
+
+void debugline(std::string_view text) {
+  std::lock_guard lock(streamMutex);
+  if (!stream) return;
+  std::string line = localStamp();
+  line.append(text);
+  writeLocked(line);
+}
+
+void debugstreamline(const char* format, ...) {
+  if (!hasDebugStream()) return;
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  debugline(text);
+}
+
+void debugraw(std::string_view text) {
+  std::lock_guard lock(streamMutex);
+  if (stream) writeLocked(text);
+}
+
+}  // namespace uls

@@ -1,0 +1,49 @@
+#pragma once
+// The event queue between the reading thread and the background thread, the events file
+// the background thread appends it to, and the background thread itself: batch writes,
+// the idle upload, phone home.
+//
+// The events file is shared with the other clients of the user: every batch is appended
+// under an exclusive lock on the file, so lines of two clients never interleave. It is
+// kept 0600 in the 0700 data folder.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace uls {
+
+// Compact JSON text (invalid UTF-8 in strings replaced).
+std::string compactJson(const nlohmann::json& value);
+
+bool addDocToQueue(const nlohmann::json& record);
+void addToQueue(const std::string& text);
+// Asks the background thread to write the queue (level 0 or 1), or to write it and upload
+// (level 2).
+void flushToFile(int level);
+
+// After the background-run flag is cleared: sets the pending flush level to `level`
+// (unless 0) and wakes the background thread for its last passes.
+void finishBackground(int level);
+
+// Writes the queue to the events file and, at level 2, uploads. On the background thread.
+void checkQueue(int level);
+// Whether the idle-upload rule started an upload; otherwise phones home when it is time.
+bool checkIdleUpload();
+
+// The background thread's body; runs while the background-run flag is set.
+void bgthread();
+
+// The records queued now, oldest first.
+std::vector<std::string> queuedRecords();
+// The level the next pass of the background thread will take.
+int pendingFlushLevel();
+
+// The upload check: records the upload time, then sends.
+void checkAndUpload(bool forced);
+
+void resetQueueForTests();
+
+}  // namespace uls

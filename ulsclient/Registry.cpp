@@ -1,0 +1,417 @@
+#include "ulsclient/Registry.h"
+
+#include <fcntl.h>
+#include <openssl/rand.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <random>
+
+#include "ulsclient/ClientState.h"
+#include "ulsclient/Debug.h"
+#include "ulsclient/EventQueue.h"
+#include "ulsclient/EventRecords.h"
+#include "ulsclient/Seams.h"
+#include "ulsclient/Tunables.h"
+
+namespace uls {
+namespace {
+
+constexpr mode_t kFileMode = 0600;
+constexpr mode_t kFolderMode = 0700;
+
+// Set while an access builds a client event, so that the builder's own id lookups do not
+// open the registry a second time.
+std::atomic<bool> inregistry{false};
+
+// The caches, written by whichever thread asks first.
+std::mutex cacheMutex;
+std::string savedclientid;
+std::string saveduploadid;
+std::string savedTags;
+bool tagsRead = false;
+std::string savedLastUpload;
+bool lastUploadValid = false;
+bool instancePaused = false;
+
+// Queues a client event built with the busy flag set.
+void queueRegistryEvent(const char* category, const char* name, const nlohmann::json& extra = {}) {
+  inregistry = true;
+  nlohmann::json event = makeClientEvent(category, name);
+  inregistry = false;
+  for (auto& [k, v] : extra.items()) event[k] = v;
+  addDocToQueue(event);
+}
+
+// The open, locked registry file; unlocks, closes and clears the busy flag when it goes.
+class LockedRegistry {
+ public:
+  explicit LockedRegistry(int fd) : fd_(fd) {}
+  ~LockedRegistry() {
+    ::flock(fd_, LOCK_UN);
+    ::close(fd_);
+    inregistry = false;
+  }
+  LockedRegistry(const LockedRegistry&) = delete;
+  LockedRegistry& operator=(const LockedRegistry&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+int openRegistry(const std::string& path) {
+  for (int attempt = 1;; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+    if (fd >= 0) return fd;
+    if (attempt == 3) return -1;
+    seams().pause(std::chrono::seconds(1));
+  }
+}
+
+bool writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A leading decimal number, as the pause count is read (empty: 0).
+long long leadingNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
+
+std::string folderPath(const char* base, const char* sub) { return std::string(base) + sub; }
+
+void makeFolder(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0) return;
+  if (::mkdir(path.c_str(), kFolderMode) == 0) ::chmod(path.c_str(), kFolderMode);
+}
+
+}  // namespace
+
+RegistryParse parseRegistryText(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  RegistryParse result;
+  try {
+    result.value = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    result.value = nullptr;
+    result.error = e.what();
+  }
+  return result;
+}
+
+std::string registryValueText(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_unsigned()) return std::to_string(value.get<std::uint64_t>());
+  if (value.is_number_integer()) return std::to_string(static_cast<std::uint64_t>(value.get<std::int64_t>()));
+  if (value.is_number_float()) {
+    double d = value.get<double>();
+    if (!(d >= 0) || d >= 18446744073709551616.0) return "0";
+    return std::to_string(static_cast<std::uint64_t>(d));
+  }
+  return {};
+}
+
+std::string GetHomeDir() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+      const passwd* pw = ::getpwuid(::getuid());
+      home = pw ? pw->pw_dir : nullptr;
+    }
+    if (home && home[0] == '/') {
+      base = std::string(home) + "/.local/share";
+      makeFolder(std::string(home) + "/.local");
+      makeFolder(base);
+    }
+  }
+  std::string corvane = base.empty() ? "corvane" : folderPath(base.c_str(), "/corvane");
+  makeFolder(corvane);
+  std::string folder = corvane + "/ulsclient";
+  makeFolder(folder);
+  return folder + "/";
+}
+
+std::string Upload::RegistryValue(const std::string& key, bool force, const ValueMaker& maker) {
+  if (inregistry) return {};
+  if (auto fg = clientState().foregroundThread(); fg && *fg == std::this_thread::get_id()) {
+    debugstreamline("FOREGROUND THREAD calling RegistryValue after startup for %s", key.c_str());
+    queueRegistryEvent("error", "fgcallsregvalue");
+  }
+  int fd = openRegistry(GetHomeDir() + "registry.json");
+  if (fd < 0) {
+    inregistry = false;
+    throw RegistryFileAccess();
+  }
+  ::fchmod(fd, kFileMode);
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  LockedRegistry locked(fd);
+
+  std::string text(kRegistryReadLimit, '\0');
+  std::size_t read = 0;
+  while (read < kRegistryReadLimit) {
+    ssize_t n = ::pread(fd, text.data() + read, kRegistryReadLimit - read, static_cast<off_t>(read));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      debugline("error reading registry file");
+      throw RegistryFileRead();
+    }
+    if (n == 0) break;
+    read += static_cast<std::size_t>(n);
+  }
+  text.resize(read);
+
+  RegistryParse parsed = parseRegistryText(text);
+  nlohmann::json registry = std::move(parsed.value);
+  if (!parsed.error.empty()) {
+    queueRegistryEvent("registry", read == 0 ? "create" : "parsefail", {{"status", parsed.error}, {"data", text}});
+  }
+
+  bool missing = true;
+  std::string value;
+  if (registry.is_object()) {
+    if (auto it = registry.find(key); it != registry.end()) {
+      missing = false;
+      value = registryValueText(*it);
+    }
+  }
+  if (missing && key == "ClientId") {
+    queueRegistryEvent("app", "newclientid");
+    debugline("PANIC! A NEW CLIENTID IS CREATED!!!!");
+  }
+  if ((missing || force) && maker) {
+    value = maker(value);
+    if (!registry.is_object()) registry = nlohmann::json::object();
+    registry[key] = value;
+    if (::ftruncate(fd, 0) == 0) writeAll(fd, compactJson(registry) + "\n");
+  }
+  return value;
+}
+
+std::int64_t Upload::RegistryValueNum(const std::string& key, bool force, const ValueMaker& maker) {
+  auto read = [](const std::string& text) -> std::int64_t {
+    std::size_t i = text.find_first_not_of(" \t\n\v\f\r");
+    if (i == std::string::npos) return -1;
+    if (text[i] == '+') ++i;
+    std::uint64_t n = 0;
+    auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), n);
+    if (ec != std::errc() || end == text.data() + i || n > static_cast<std::uint64_t>(INT64_MAX)) return -1;
+    return static_cast<std::int64_t>(n);
+  };
+  std::int64_t n = read(RegistryValue(key, force, maker));
+  if (n < 0 && maker && !force) n = read(RegistryValue(key, true, maker));
+  return n;
+}
+
+void Upload::LoadRegistryParameters() {
+  struct Row {
+    const char* key;
+    std::atomic<std::uint64_t>* tunable;
+    const char* fallback;
+  };
+  const Row rows[] = {
+      {"MaxLineBuf", &MAXLINEBUF, "30"},
+      {"MaxPauseSeconds", &MAXPAUSESECONDS, "7200"},
+      {"MaxLastUploadSeconds", &MAXLASTUPLOADSECONDS, "43200"},
+      {"MinUploadSize", &MINUPLOADSIZE, "1048576"},
+      {"TimeoutShutdownSeconds", &TIMEOUTSHUTDOWNSECONDS, "600"},
+      {"PhoneHomeSeconds", &PHONEHOMESECONDS, "43200"},
+  };
+  for (const Row& row : rows) {
+    std::string fallback = row.fallback;
+    std::int64_t n = RegistryValueNum(row.key, false, [&](const std::string&) { return fallback; });
+    *row.tunable = n < 0 ? std::strtoull(row.fallback, nullptr, 10) : static_cast<std::uint64_t>(n);
+  }
+  clampTunables();
+}
+
+void ResetRegistry(const nlohmann::json& reply, const std::string& key, std::atomic<std::uint64_t>& target) {
+  if (!reply.is_object()) return;
+  auto it = reply.find(key);
+  if (it == reply.end()) return;
+  std::string text = it->get<std::string>();  // a member that is not a string throws
+  std::int64_t n = Upload::RegistryValueNum(key, true, [&](const std::string&) { return text; });
+  if (n > 0) {
+    target = static_cast<std::uint64_t>(n);
+    clampTunables();
+  }
+}
+
+std::string Upload::EnsureKey(const std::string& key, bool force) {
+  return RegistryValue(key, force, [](const std::string&) { return guidval(); });
+}
+
+std::string Upload::clientid() {
+  {
+    std::lock_guard lock(cacheMutex);
+    if (!savedclientid.empty()) return savedclientid;
+  }
+  std::string id = EnsureKey("ClientId", false);
+  std::lock_guard lock(cacheMutex);
+  if (!id.empty()) savedclientid = id;
+  return id;
+}
+
+std::string Upload::uploadid() {
+  {
+    std::lock_guard lock(cacheMutex);
+    if (!saveduploadid.empty()) return saveduploadid;
+  }
+  std::string id = EnsureKey("UploadId", false);
+  std::lock_guard lock(cacheMutex);
+  if (!id.empty()) saveduploadid = id;
+  return id;
+}
+
+std::string Upload::newUploadid() {
+  std::string id = EnsureKey("UploadId", true);
+  std::lock_guard lock(cacheMutex);
+  saveduploadid = id;
+  return id;
+}
+
+std::string Upload::getTags() {
+  {
+    std::lock_guard lock(cacheMutex);
+    if (tagsRead) return savedTags;
+  }
+  std::string tags = RegistryValue("Tags", false, nullptr);
+  std::lock_guard lock(cacheMutex);
+  savedTags = tags;
+  tagsRead = true;
+  return tags;
+}
+
+std::string Upload::getLastUpload() {
+  {
+    std::lock_guard lock(cacheMutex);
+    if (lastUploadValid) return savedLastUpload;
+  }
+  debugline("last upload not valid");
+  std::string last = RegistryValue("LastUpload", false, nullptr);
+  std::lock_guard lock(cacheMutex);
+  savedLastUpload = last;
+  lastUploadValid = true;
+  return last;
+}
+
+std::string Upload::checkSetLastUpload(const ValueMaker& maker) {
+  debugline("checkset lastupload");
+  std::string written = RegistryValue("LastUpload", true, maker);
+  std::string last = RegistryValue("LastUpload", false, nullptr);
+  std::lock_guard lock(cacheMutex);
+  savedLastUpload = last;
+  lastUploadValid = true;
+  return written;
+}
+
+void Upload::refresh() {
+  {
+    std::lock_guard lock(cacheMutex);
+    tagsRead = false;
+    lastUploadValid = false;
+  }
+  getLastUpload();
+  uploadid();
+  clientid();
+  getTags();
+}
+
+void Upload::Pause() {
+  RegistryValue("LastPause", true, [](const std::string&) { return utctime(); });
+  {
+    std::lock_guard lock(cacheMutex);
+    if (instancePaused) return;
+    instancePaused = true;
+  }
+  RegistryValue("PauseCount", true, [](const std::string& current) { return std::to_string(leadingNumber(current) + 1); });
+}
+
+bool Upload::Unpause() {
+  {
+    std::lock_guard lock(cacheMutex);
+    if (!instancePaused) return true;
+    instancePaused = false;
+  }
+  std::string count = RegistryValue("PauseCount", true, [](const std::string& current) {
+    return std::to_string(std::max(0LL, leadingNumber(current) - 1));
+  });
+  return leadingNumber(count) == 0;
+}
+
+std::string Upload::utctime() {
+  auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(seams().now().time_since_epoch()).count();
+  std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[64];
+  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
+  std::snprintf(text + n, sizeof text - n, ".%06lu", static_cast<unsigned long>(micros % 1000000));
+  return text;
+}
+
+void Upload::resetForTests() {
+  std::lock_guard lock(cacheMutex);
+  savedclientid.clear();
+  saveduploadid.clear();
+  savedTags.clear();
+  tagsRead = false;
+  savedLastUpload.clear();
+  lastUploadValid = false;
+  instancePaused = false;
+  inregistry = false;
+}
+
+double epochTime(const std::string& stamp) {
+  std::size_t dot = stamp.find('.');
+  double fraction = 0;
+  if (dot != std::string::npos) fraction = std::strtod(("0" + stamp.substr(dot)).c_str(), nullptr);
+  std::tm tm{};
+  const char* end = ::strptime(stamp.substr(0, dot).c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+  if (!end) return 0;
+  // The stamps are UTC, and differences are what callers use.
+  return static_cast<double>(::timegm(&tm)) + fraction;
+}
+
+std::string UUIDToString(const std::array<std::uint8_t, 16>& bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+    out.push_back(kHex[bytes[i] >> 4]);
+    out.push_back(kHex[bytes[i] & 15]);
+  }
+  return out;
+}
+
+std::string guidval() {
+  std::array<std::uint8_t, 16> bytes{};
+  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+    std::random_device device;
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(device());
+  }
+  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
+  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+  return UUIDToString(bytes);
+}
+
+}  // namespace uls

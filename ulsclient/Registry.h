@@ -1,0 +1,90 @@
+#pragma once
+// The client's registry: one small JSON file in its data folder with the client's
+// identity, the current upload id, the last upload time, the pause bookkeeping and the
+// tunables. Every access opens the file, takes an exclusive lock, reads and parses the
+// whole file, maybe writes it back and releases the lock; several client processes share
+// it. The file is kept 0600 in the 0700 data folder.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace uls {
+
+class RegistryFileAccess : public std::runtime_error {
+ public:
+  RegistryFileAccess() : std::runtime_error("can't access registry file") {}
+};
+
+class RegistryFileRead : public std::runtime_error {
+ public:
+  RegistryFileRead() : std::runtime_error("error reading registry file") {}
+};
+
+// The registry text is read to at most this many bytes.
+inline constexpr std::size_t kRegistryReadLimit = 1999;
+
+// The registry text as the client reads it: line feeds taken as blanks, parsed as JSON.
+// On failure the value is null and `error` holds the parser's message.
+struct RegistryParse {
+  nlohmann::json value;
+  std::string error;
+};
+RegistryParse parseRegistryText(std::string text);
+
+// A registry value as text: a string as it is, a number as the decimal text of its
+// unsigned 64-bit value (fraction dropped), anything else empty.
+std::string registryValueText(const nlohmann::json& value);
+
+class Upload {
+ public:
+  using ValueMaker = std::function<std::string(const std::string& current)>;
+
+  // The one registry access: the value of `key`; when the key is missing or `force` is
+  // set and a maker is given, the maker's value is written and returned.
+  static std::string RegistryValue(const std::string& key, bool force, const ValueMaker& maker);
+  // The access with the value read as an unsigned decimal number; -1 when it is none.
+  static std::int64_t RegistryValueNum(const std::string& key, bool force, const ValueMaker& maker);
+
+  static void LoadRegistryParameters();
+
+  static std::string EnsureKey(const std::string& key, bool force);
+  static std::string clientid();
+  static std::string uploadid();
+  static std::string newUploadid();
+  static std::string getTags();
+  static std::string getLastUpload();
+  static std::string checkSetLastUpload(const ValueMaker& maker);
+  static void refresh();
+
+  static void Pause();
+  // True when no pause of any process is left open.
+  static bool Unpause();
+
+  // The current UTC time as "%Y-%m-%d %H:%M:%S.uuuuuu".
+  static std::string utctime();
+
+  static void resetForTests();
+};
+
+// Applies the server's value for `key` from `reply` (a JSON string) to the registry and,
+// when it reads as a number above 0, to `target`, held to its bounds. Throws when the
+// member is not a string (the caller's reply processing stops there).
+void ResetRegistry(const nlohmann::json& reply, const std::string& key, std::atomic<std::uint64_t>& target);
+
+// Seconds since 1970 of a time stamp made by Upload::utctime; far in the past for a text
+// that does not match.
+double epochTime(const std::string& stamp);
+
+// The registry folder with its trailing slash, made when missing.
+std::string GetHomeDir();
+
+std::string UUIDToString(const std::array<std::uint8_t, 16>& bytes);
+// A new random UUID text.
+std::string guidval();
+
+}  // namespace uls

@@ -1,0 +1,265 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "ulsclient/EventQueue.h"
+#include "ulsclient/Tunables.h"
+#include "ulsclient/tests/ClientTestSupport.h"
+
+namespace uls {
+namespace {
+
+using testing::ClientTest;
+using json = nlohmann::json;
+
+class RegistryTest : public ClientTest {
+ protected:
+  json registry() { return json::parse(readText(registryPath())); }
+  // The categories and names of the queued client records, in order.
+  std::vector<std::string> queuedEvents() {
+    std::vector<std::string> out;
+    for (const auto& text : queuedRecords()) {
+      json record = json::parse(text);
+      out.push_back(record.value("evcat", "") + "/" + record.value("evname", ""));
+    }
+    return out;
+  }
+};
+
+const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+
+TEST_F(RegistryTest, FirstAccessCreatesClientIdAndLoadingWritesDefaultsInKeyOrder) {
+  std::string id = Upload::clientid();
+  EXPECT_TRUE(std::regex_match(id, kUuid)) << id;
+  EXPECT_EQ(queuedEvents(), (std::vector<std::string>{"registry/create", "app/newclientid"}));
+  EXPECT_EQ(readText(registryPath()), "{\"ClientId\":\"" + id + "\"}\n");
+
+  Upload::LoadRegistryParameters();
+  EXPECT_EQ(readText(registryPath()),
+            "{\"ClientId\":\"" + id +
+                "\",\"MaxLastUploadSeconds\":\"43200\",\"MaxLineBuf\":\"30\",\"MaxPauseSeconds\":\"7200\","
+                "\"MinUploadSize\":\"1048576\",\"PhoneHomeSeconds\":\"43200\",\"TimeoutShutdownSeconds\":\"600\"}\n");
+  EXPECT_EQ(MAXLINEBUF, 30u);
+  EXPECT_EQ(MAXLASTUPLOADSECONDS, 43200u);
+  EXPECT_EQ(TIMEOUTSHUTDOWNSECONDS, 600u);
+  EXPECT_EQ(Upload::clientid(), id);  // cached: the file is not read again
+}
+
+TEST_F(RegistryTest, FileAndFolderAreKeptPrivate) {
+  writeText(registryPath(), "{}");
+  ::chmod(registryPath().c_str(), 0666);
+  Upload::clientid();
+  struct stat file{}, dir{};
+  ASSERT_EQ(::stat(registryPath().c_str(), &file), 0);
+  ASSERT_EQ(::stat(folder().c_str(), &dir), 0);
+  EXPECT_EQ(file.st_mode & 0777, 0600u);
+  EXPECT_EQ(dir.st_mode & 0777, 0700u);
+}
+
+TEST_F(RegistryTest, UnreadableTextsAreReportedAndReplacedAtTheNextWrite) {
+  struct Case {
+    std::string text;
+    std::string event;
+    std::string data;
+  };
+  const Case cases[] = {
+      {"", "registry/create", ""},
+      {"abc", "registry/parsefail", "abc"},
+      // Read only to byte 1999: cut off, it does not parse.
+      {"{\"Tags\":\"" + std::string(2100, 'x') + "\"}", "registry/parsefail", ""},
+  };
+  for (const Case& c : cases) {
+    resetClientForTests();
+    seams().now = [this] { return now_; };
+    writeText(registryPath(), c.text);
+    Upload::EnsureKey("UploadId", false);
+    auto queued = queuedRecords();
+    ASSERT_FALSE(queued.empty()) << c.text.substr(0, 20);
+    json first = json::parse(queued.front());
+    EXPECT_EQ(first["evcat"].get<std::string>() + "/" + first["evname"].get<std::string>(), c.event);
+    EXPECT_TRUE(first.contains("status"));
+    if (!c.data.empty()) {
+      EXPECT_EQ(first["data"], c.data);
+    }
+    if (c.text.size() > 2000) {
+      EXPECT_EQ(first["data"].get<std::string>().size(), kRegistryReadLimit);
+    }
+    json now = registry();
+    EXPECT_EQ(now.size(), 1u) << now.dump();
+    EXPECT_TRUE(now.contains("UploadId"));
+  }
+}
+
+TEST_F(RegistryTest, LoadingReadsNumbersAndRewritesWhatIsNoNumberAndHoldsBounds) {
+  struct Case {
+    const char* key;
+    json stored;
+    std::atomic<std::uint64_t>* tunable;
+    std::uint64_t loaded;
+    json storedAfter;
+  };
+  const Case cases[] = {
+      {"MaxLineBuf", "1", &MAXLINEBUF, 2, "1"},
+      {"MaxLineBuf", "x", &MAXLINEBUF, 30, "30"},
+      {"MaxLineBuf", "-5", &MAXLINEBUF, 30, "30"},
+      {"MaxLineBuf", "50000", &MAXLINEBUF, 10000, "50000"},
+      {"MaxLastUploadSeconds", 50000, &MAXLASTUPLOADSECONDS, 50000, 50000},
+      {"MaxLastUploadSeconds", "60", &MAXLASTUPLOADSECONDS, 120, "60"},
+      {"PhoneHomeSeconds", "0", &PHONEHOMESECONDS, 3600, "0"},
+      {"PhoneHomeSeconds", " +7200", &PHONEHOMESECONDS, 7200, " +7200"},
+      {"TimeoutShutdownSeconds", "10", &TIMEOUTSHUTDOWNSECONDS, 10, "10"},
+  };
+  for (const Case& c : cases) {
+    resetClientForTests();
+    writeText(registryPath(), json{{"ClientId", "made-up-client"}, {c.key, c.stored}}.dump());
+    Upload::LoadRegistryParameters();
+    EXPECT_EQ(c.tunable->load(), c.loaded) << c.key << " " << c.stored.dump();
+    EXPECT_EQ(registry()[c.key], c.storedAfter) << c.key << " " << c.stored.dump();
+  }
+}
+
+TEST_F(RegistryTest, ServerResetsWriteTheTextAndTakeOnlyPositiveNumbersWithinBounds) {
+  struct Case {
+    const char* key;
+    std::atomic<std::uint64_t>* tunable;
+    const char* reply;
+    std::uint64_t after;
+  };
+  const Case cases[] = {
+      {"PhoneHomeSeconds", &PHONEHOMESECONDS, "0", 43200},
+      {"PhoneHomeSeconds", &PHONEHOMESECONDS, "1", 3600},
+      {"PhoneHomeSeconds", &PHONEHOMESECONDS, "90000", 90000},
+      {"MaxLineBuf", &MAXLINEBUF, "1", 2},
+      {"MaxLineBuf", &MAXLINEBUF, "99999", 10000},
+      {"MaxLineBuf", &MAXLINEBUF, "abc", 30},
+      {"MaxLastUploadSeconds", &MAXLASTUPLOADSECONDS, "5", 120},
+      {"MinUploadSize", &MINUPLOADSIZE, "4096", 4096},
+  };
+  for (const Case& c : cases) {
+    resetClientForTests();
+    std::filesystem::remove(registryPath());
+    Upload::LoadRegistryParameters();
+    ResetRegistry(json{{c.key, c.reply}}, c.key, *c.tunable);
+    EXPECT_EQ(c.tunable->load(), c.after) << c.key << "=" << c.reply;
+    EXPECT_EQ(registry()[c.key], c.reply);
+  }
+  std::filesystem::remove(registryPath());
+  Upload::LoadRegistryParameters();
+  // A reply member that is not a text stops the reply's processing and touches nothing.
+  EXPECT_ANY_THROW(ResetRegistry(json{{"PhoneHomeSeconds", 3600}}, "PhoneHomeSeconds", PHONEHOMESECONDS));
+  EXPECT_EQ(registry()["PhoneHomeSeconds"], "43200");
+  // A reply without the key changes nothing.
+  ResetRegistry(json{{"Other", "1"}}, "MaxLineBuf", MAXLINEBUF);
+  EXPECT_EQ(MAXLINEBUF, 30u);
+}
+
+TEST_F(RegistryTest, JitterStaysWithinItsRangeAndAboveTheBounds) {
+  struct Case {
+    std::uint32_t r1, r2;
+    std::uint64_t lastUpload, minSize;
+    std::uint64_t lastUploadAfter, minSizeAfter;
+  };
+  const Case cases[] = {
+      {0, 0, 43200, 1048576, 42900, 1047576},
+      {99, 99, 43200, 1048576, 43494, 1049556},
+      {0, 0, 120, 500, 120, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> draws{c.r1, c.r2};
+    seams().random = [&draws] {
+      std::uint32_t v = draws.front();
+      draws.erase(draws.begin());
+      return v;
+    };
+    MAXLASTUPLOADSECONDS = c.lastUpload;
+    MINUPLOADSIZE = c.minSize;
+    applyTunableJitter();
+    EXPECT_EQ(MAXLASTUPLOADSECONDS, c.lastUploadAfter);
+    EXPECT_EQ(MINUPLOADSIZE, c.minSizeAfter);
+  }
+}
+
+TEST_F(RegistryTest, PauseCountsOncePerProcessAndUnpauseWithoutPauseLeavesTheFileAlone) {
+  Upload::clientid();
+  EXPECT_TRUE(Upload::Unpause());
+  EXPECT_FALSE(registry().contains("PauseCount"));
+  Upload::Pause();
+  Upload::Pause();
+  EXPECT_EQ(registry()["PauseCount"], "1");
+  EXPECT_EQ(registry()["LastPause"], Upload::utctime());
+  // Another process's pause is still open.
+  json r = registry();
+  r["PauseCount"] = "2";
+  writeText(registryPath(), r.dump());
+  EXPECT_FALSE(Upload::Unpause());
+  EXPECT_EQ(registry()["PauseCount"], "1");
+  EXPECT_TRUE(Upload::Unpause());  // no pause of ours is open any more
+  EXPECT_EQ(registry()["PauseCount"], "1");
+}
+
+TEST_F(RegistryTest, ReadingThreadAccessAfterStartUpIsReported) {
+  Upload::clientid();
+  queuedRecords();
+  resetQueueForTests();
+  clientState().setForegroundThread(std::this_thread::get_id());
+  Upload::RegistryValue("Tags", false, nullptr);
+  EXPECT_EQ(queuedEvents(), (std::vector<std::string>{"error/fgcallsregvalue"}));
+}
+
+TEST_F(RegistryTest, TimeStampsAndTheirDifferences) {
+  std::string first = Upload::utctime();
+  EXPECT_EQ(first, "2023-11-14 22:13:20.000000");
+  now_ += std::chrono::microseconds(1'000'123);
+  std::string second = Upload::utctime();
+  EXPECT_EQ(second, "2023-11-14 22:13:21.000123");
+  EXPECT_NEAR(epochTime(second) - epochTime(first), 1.000123, 1e-6);
+  EXPECT_DOUBLE_EQ(epochTime("2023-11-14 22:13:20"), 1'700'000'000.0);
+  EXPECT_LT(epochTime("yesterday"), 1.0);
+}
+
+TEST_F(RegistryTest, AnInaccessibleRegistryFailsAfterThreeAttempts) {
+  std::filesystem::create_directories(registryPath());  // a folder where the file should be
+  int pauses = 0;
+  seams().pause = [&pauses](std::chrono::seconds d) {
+    EXPECT_EQ(d, std::chrono::seconds(1));
+    ++pauses;
+  };
+  EXPECT_THROW(Upload::RegistryValue("Tags", false, nullptr), RegistryFileAccess);
+  EXPECT_EQ(pauses, 2);
+  // The busy flag is clear again: a later access tries the file anew.
+  std::filesystem::remove(registryPath());
+  EXPECT_EQ(Upload::RegistryValue("Tags", false, nullptr), "");
+}
+
+TEST_F(RegistryTest, TwoProcessesCountingUnderTheLockLoseNoUpdate) {
+  Upload::RegistryValue("Counter", true, [](const std::string&) { return "0"; });
+  constexpr int kPerProcess = 200;
+  pid_t children[2];
+  for (pid_t& child : children) {
+    child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < kPerProcess; ++i)
+        Upload::RegistryValue("Counter", true,
+                              [](const std::string& v) { return std::to_string(std::stoi(v) + 1); });
+      ::_exit(0);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(registry()["Counter"], std::to_string(2 * kPerProcess));
+}
+
+TEST_F(RegistryTest, UuidTextOfBytes) {
+  std::array<std::uint8_t, 16> bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                     0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+  EXPECT_EQ(UUIDToString(bytes), "00112233-4455-6677-8899-aabbccddeeff");
+}
+
+}  // namespace
+}  // namespace uls
