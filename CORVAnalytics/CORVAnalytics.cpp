@@ -167,9 +167,9 @@ void CORVAnalytics::prepareForUninstallation() {
 }
 
 void CORVAnalytics::onUserOptedIn(bool optIn, bool quietly, bool /*flush*/) {
-  analyticsEnabledSettingWillChange(optIn);
   auto suite = CORVAnalyticsSuiteDefaultsPath(settings_);
   if (optIn) {
+    analyticsEnabledSettingWillChange(true);
     if (suite) writeSuiteDefaultsOptIn(*suite, true);
     launchApp();
     analyticsEnabledSettingDidChange(true);
@@ -178,8 +178,10 @@ void CORVAnalytics::onUserOptedIn(bool optIn, bool quietly, bool /*flush*/) {
     postSync();
     return;
   }
-  // The choice is stored before anything else, so that no event passes from now on.
+  // The choice is stored before anything else, so that no event passes from now on, not
+  // even one the hooks would send.
   if (suite) writeSuiteDefaultsOptIn(*suite, false);
+  analyticsEnabledSettingWillChange(false);
   if (engine_) {
     engine_->closeAnalytics();
     analyticsSet_.insert(engine_);

@@ -37,6 +37,14 @@ std::string upper(std::string text) {
   return text;
 }
 
+std::string clientIdOrEmpty() {
+  try {
+    return Upload::clientid();
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 double millisecondsSince(WallClock::time_point start) {
   return std::chrono::duration<double, std::milli>(seams().now() - start).count();
 }
@@ -106,7 +114,13 @@ ReadEnd readLines(LineReader& in, bool wait) {
     if (hasDebugStream())
       debugraw("got a line (" + std::to_string(line.size()) + "): '" + line + "'");
     if (read != LineReader::Read::Failed) {
-      int answer = ProcessLine(line);
+      int answer = kGoOn;
+      try {
+        answer = ProcessLine(line);
+      } catch (const std::exception& e) {
+        // The registry could not be reached: the line is lost, the client goes on.
+        debugstreamline("line dropped: %s", e.what());
+      }
       if (answer != kGoOn) return ReadEnd{answer, false};
     }
     if (read == LineReader::Read::Failed) {
@@ -129,9 +143,14 @@ int runClient(const std::vector<std::string>& args, std::ostream& out) {
   state.userName = userName();
   state.hashedUser = md5short(state.userName);
   seams().collectSystemData();
-  Upload::clientid();
-  Upload::uploadid();
-  Upload::getLastUpload();
+  std::string startupFailure;
+  try {
+    Upload::clientid();
+    Upload::uploadid();
+    Upload::getLastUpload();
+  } catch (const std::exception& e) {
+    startupFailure = e.what();
+  }
 
   CommandLine line = parseCommandLine(args);
   if (line.debugOut) {
@@ -144,7 +163,7 @@ int runClient(const std::vector<std::string>& args, std::ostream& out) {
     out << "schema: " << kSchema << "\n"
         << "curl version: " << curl_version() << "\n"
         << "build: " << kBuildNumber << "\n"
-        << "clientId: " << Upload::clientid() << "\n";
+        << "clientId: " << clientIdOrEmpty() << "\n";
     out.flush();
     return 0;
   }
@@ -163,9 +182,15 @@ int runClient(const std::vector<std::string>& args, std::ostream& out) {
   debugstreamline("schema: %s", kSchema);
   debugstreamline("curl version: %s", curl_version());
   debugstreamline("build: %d", kBuildNumber);
-  debugstreamline("clientId: %s", Upload::clientid().c_str());
+  debugstreamline("clientId: %s", clientIdOrEmpty().c_str());
+  if (!startupFailure.empty()) debugstreamline("registry at start-up: %s", startupFailure.c_str());
 
-  Upload::LoadRegistryParameters();
+  try {
+    Upload::LoadRegistryParameters();
+  } catch (const std::exception& e) {
+    debugstreamline("registry tunables not loaded: %s", e.what());
+    setDefaultTunables();
+  }
   state.setForegroundThread(std::this_thread::get_id());
   std::uint32_t seed = freshSeed();
   seedRandom(seed);

@@ -204,7 +204,12 @@ void bgthread() {
               seams().waitForWake(notifyCondition, lock, std::chrono::seconds(10));
     }
     debugline("bg wakeup");
-    bgPassAfterWait(woken);
+    try {
+      bgPassAfterWait(woken);
+    } catch (const std::exception& e) {
+      // The registry could not be reached: what is queued stays for the next pass.
+      debugstreamline("bg pass failed: %s", e.what());
+    }
   }
   int level = 1;
   {
@@ -215,7 +220,11 @@ void bgthread() {
     }
     pendingLevel = 0;
   }
-  checkQueue(level);
+  try {
+    checkQueue(level);
+  } catch (const std::exception& e) {
+    debugstreamline("bg last pass failed: %s", e.what());
+  }
 }
 
 std::vector<std::string> queuedRecords() {

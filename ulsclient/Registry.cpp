@@ -138,9 +138,13 @@ std::string GetHomeDir() {
     }
     if (home && home[0] == '/') {
       base = std::string(home) + "/.local/share";
-      makeFolder(std::string(home) + "/.local");
-      makeFolder(base);
     }
+  }
+  if (!base.empty()) {
+    // The data folder itself may not exist yet: make each missing folder on the way.
+    for (std::size_t slash = base.find('/', 1); slash != std::string::npos; slash = base.find('/', slash + 1))
+      makeFolder(base.substr(0, slash));
+    makeFolder(base);
   }
   std::string corvane = base.empty() ? "corvane" : folderPath(base.c_str(), "/corvane");
   makeFolder(corvane);
@@ -222,20 +226,7 @@ std::int64_t Upload::RegistryValueNum(const std::string& key, bool force, const 
 }
 
 void Upload::LoadRegistryParameters() {
-  struct Row {
-    const char* key;
-    std::atomic<std::uint64_t>* tunable;
-    const char* fallback;
-  };
-  const Row rows[] = {
-      {"MaxLineBuf", &MAXLINEBUF, "30"},
-      {"MaxPauseSeconds", &MAXPAUSESECONDS, "7200"},
-      {"MaxLastUploadSeconds", &MAXLASTUPLOADSECONDS, "43200"},
-      {"MinUploadSize", &MINUPLOADSIZE, "1048576"},
-      {"TimeoutShutdownSeconds", &TIMEOUTSHUTDOWNSECONDS, "600"},
-      {"PhoneHomeSeconds", &PHONEHOMESECONDS, "43200"},
-  };
-  for (const Row& row : rows) {
+  for (const TunableRow& row : kTunableRows) {
     std::string fallback = row.fallback;
     std::int64_t n = RegistryValueNum(row.key, false, [&](const std::string&) { return fallback; });
     *row.tunable = n < 0 ? std::strtoull(row.fallback, nullptr, 10) : static_cast<std::uint64_t>(n);

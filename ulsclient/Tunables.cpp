@@ -1,6 +1,7 @@
 #include "ulsclient/Tunables.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "ulsclient/Seams.h"
 
@@ -12,6 +13,20 @@ std::atomic<std::uint64_t> MAXLASTUPLOADSECONDS{0};
 std::atomic<std::uint64_t> MINUPLOADSIZE{0};
 std::atomic<std::uint64_t> TIMEOUTSHUTDOWNSECONDS{0};
 std::atomic<std::uint64_t> PHONEHOMESECONDS{0};
+
+const TunableRow kTunableRows[6] = {
+    {"MaxLineBuf", &MAXLINEBUF, "30"},
+    {"MaxPauseSeconds", &MAXPAUSESECONDS, "7200"},
+    {"MaxLastUploadSeconds", &MAXLASTUPLOADSECONDS, "43200"},
+    {"MinUploadSize", &MINUPLOADSIZE, "1048576"},
+    {"TimeoutShutdownSeconds", &TIMEOUTSHUTDOWNSECONDS, "600"},
+    {"PhoneHomeSeconds", &PHONEHOMESECONDS, "43200"},
+};
+
+void setDefaultTunables() {
+  for (const TunableRow& row : kTunableRows) *row.tunable = std::strtoull(row.fallback, nullptr, 10);
+  clampTunables();
+}
 
 void clampTunables() {
   MAXLINEBUF = std::clamp<std::uint64_t>(MAXLINEBUF, kMinLineBuf, kMaxLineBuf);

@@ -21,6 +21,18 @@ inline constexpr std::uint64_t kMaxLineBuf = 10000;
 inline constexpr std::uint64_t kMinLastUploadSeconds = 120;
 inline constexpr std::uint64_t kMinPhoneHomeSeconds = 3600;
 
+// Each tunable with its registry key and the default text written when the key is missing
+// or holds no number, in the order they are loaded.
+struct TunableRow {
+  const char* key;
+  std::atomic<std::uint64_t>* tunable;
+  const char* fallback;
+};
+extern const TunableRow kTunableRows[6];
+
+// Every tunable at its default (when the registry cannot be reached).
+void setDefaultTunables();
+
 // Holds the tunables to their bounds.
 void clampTunables();
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "CORVAnalytics/CORVAnalytics.h"
 #include "CORVAnalytics/CORVAnalyticsSettings.h"
 
 namespace corv::testing {
@@ -60,6 +61,20 @@ class AnalyticsFolders {
  private:
   std::filesystem::path root_;
   std::filesystem::path childLog_;
+};
+
+// An analytics object of the test's own that records its change hooks, with the opt-in
+// each saw in the files.
+class RecordingAnalytics : public CORVAnalytics {
+ public:
+  explicit RecordingAnalytics(const Environment& environment) : CORVAnalytics(environment) {}
+  void analyticsEnabledSettingWillChange(bool optIn) override {
+    hooks.push_back(std::string("will ") + (optIn ? "YES" : "NO") + " stored " + (analyticsEnabled() ? "YES" : "NO"));
+  }
+  void analyticsEnabledSettingDidChange(bool optIn) override {
+    hooks.push_back(std::string("did ") + (optIn ? "YES" : "NO") + " stored " + (analyticsEnabled() ? "YES" : "NO"));
+  }
+  std::vector<std::string> hooks;
 };
 
 // Blocks until `pid` has ended, without collecting it (the engine's watch does that).

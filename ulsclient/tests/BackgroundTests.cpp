@@ -184,6 +184,26 @@ TEST_F(ReadingLoopTest, EndsOfInput) {
   }
 }
 
+TEST_F(ReadingLoopTest, AnUnreachableRegistryLosesTheLineButNotTheClient) {
+  Upload::resetForTests();  // no cached client id: every record needs the registry
+  resetQueueForTests();
+  std::filesystem::remove(registryPath());
+  std::filesystem::create_directories(registryPath());
+  seams().pause = [](std::chrono::seconds) {};
+  seams().waitForInput = [](int, std::chrono::milliseconds) { return InputWait::Readable; };
+  const std::string input = "{\"evcat\":\"a\"}\n.PAUSE\n.EOF\n";
+  ASSERT_EQ(::write(fds_[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  LineReader reader(fds_[0]);
+  ReadEnd end = readLines(reader, true);
+  EXPECT_EQ(end.level, 1);
+  EXPECT_TRUE(queuedRecords().empty());
+  // The background thread's passes fail the same way and keep what is queued.
+  addToQueue(R"({"n":1})");
+  clientState().backgroundRun = false;
+  bgthread();
+  EXPECT_EQ(queuedRecords().size(), 1u);
+}
+
 TEST(CommandLine, Switches) {
   struct Case {
     std::vector<std::string> args;

@@ -1,0 +1,313 @@
+#include <signal.h>
+
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "CORVAnalytics/CORVAnalytics.h"
+#include "CORVAnalytics/OptInFiles.h"
+#include "CORVAnalytics/tests/AnalyticsTestSupport.h"
+#include "Platform/ipc/InProcessNotificationCenter.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace corv {
+namespace {
+
+using json = nlohmann::json;
+using std::chrono::milliseconds;
+
+class AnalyticsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { analytics_ = std::make_unique<testing::RecordingAnalytics>(environment()); }
+  CORVAnalytics::Environment environment(const std::string& applicationId = "com.example.probe") {
+    return {folders_.settings(applicationId), &loop_, &center_};
+  }
+  void optIn(bool value) { writeSuiteDefaultsOptIn(*CORVAnalyticsSuiteDefaultsPath(folders_.settings()), value); }
+  // Waits for the current engine's child (or the given one) to end, then lets the loop
+  // see it.
+  void waitForChild(pid_t pid) {
+    testing::waitUntilEnded(pid);
+    loop_.runUntilIdle();
+  }
+  std::vector<std::string> controlLines() {
+    std::vector<std::string> out;
+    for (const auto& line : folders_.childLines())
+      if (!line.empty() && line[0] == '.') out.push_back(line);
+    return out;
+  }
+  std::vector<std::string> eventNames() {
+    std::vector<std::string> out;
+    for (const auto& line : folders_.childLines())
+      if (!line.empty() && line[0] == '{') {
+        json event = json::parse(line);
+        out.push_back(event["evcat"].get<std::string>() + "/" + event["evname"].get<std::string>() + "/" +
+                      event["evdata"].get<std::string>());
+      }
+    return out;
+  }
+  std::filesystem::path clientFolder() { return CORVAnalyticsClientDataFolder(folders_.settings()); }
+  void makeEventFiles() {
+    std::filesystem::create_directories(clientFolder());
+    for (const char* name : {"ulsevents.json", "ulsevents.json42.current", "ulsevents.json.send", "registry.json"})
+      std::ofstream(clientFolder() / name) << "{}\n";
+  }
+  std::set<std::string> clientFiles() {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(clientFolder())) names.insert(e.path().filename());
+    return names;
+  }
+
+  testing::AnalyticsFolders folders_;
+  runloop::ManualRunLoop loop_;
+  ipc::InProcessNotificationCenter center_;
+  std::unique_ptr<testing::RecordingAnalytics> analytics_;
+};
+
+TEST_F(AnalyticsTest, OptingInStartsTheClientAnnouncesAndTells) {
+  analytics_->onUserOptedIn(true);
+  loop_.runUntilIdle();
+  EXPECT_EQ(analytics_->hooks, (std::vector<std::string>{"will YES stored NO", "did YES stored YES"}));
+  ASSERT_NE(analytics_->engine(), nullptr);
+  pid_t pid = analytics_->engine()->analyticsTask();
+  ASSERT_EQ(center_.posted().size(), 1u);
+  EXPECT_EQ(center_.posted()[0].name, "CORVAnalyticsSyncSuite::com.example.suite");
+  EXPECT_EQ(center_.posted()[0].object, "com.example.probe");
+  analytics_->closeAnalytics();
+  waitForChild(pid);
+  EXPECT_EQ(eventNames(), (std::vector<std::string>{"settings/collect_anonymous_data/true"}));
+  EXPECT_EQ(controlLines(), (std::vector<std::string>{".EOF"}));
+}
+
+TEST_F(AnalyticsTest, OptingOutStopsAtOnceEndsWithEofAndRemovesTheEvents) {
+  struct Case {
+    bool quietly, flush, uninstalling, engineRunning;
+  };
+  const Case cases[] = {
+      {false, true, false, true},  {false, false, false, true}, {true, true, false, true},
+      {false, true, true, true},   {true, false, true, true},   {false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    std::string label = std::to_string(c.quietly) + std::to_string(c.flush) + std::to_string(c.uninstalling) +
+                        std::to_string(c.engineRunning);
+    testing::AnalyticsFolders folders;
+    auto analytics = std::make_unique<testing::RecordingAnalytics>(
+        CORVAnalytics::Environment{folders.settings(), &loop_, &center_});
+    center_.clearPosted();
+    writeSuiteDefaultsOptIn(*CORVAnalyticsSuiteDefaultsPath(folders.settings()), true);
+    auto dataFolder = CORVAnalyticsClientDataFolder(folders.settings());
+    std::filesystem::create_directories(dataFolder);
+    for (const char* name : {"ulsevents.json", "ulsevents.json42.current", "ulsevents.json.send", "registry.json",
+                             "ulsevents.jsonx.current"})
+      std::ofstream(dataFolder / name) << "{}\n";
+    if (c.uninstalling) analytics->prepareForUninstallation();
+    pid_t pid = 0;
+    if (c.engineRunning) {
+      analytics->sendAnalyticsWithDictionary({{"evcat", "before"}});
+      pid = analytics->engine()->analyticsTask();
+    }
+    analytics->onUserOptedIn(false, c.quietly, c.flush);
+    EXPECT_EQ(analytics->hooks, (std::vector<std::string>{"will NO stored NO", "did NO stored NO"})) << label;
+    EXPECT_EQ(analytics->engine(), nullptr);
+    analytics->sendAnalyticsWithDictionary({{"evcat", "after"}});
+    analytics->onAppQuit();
+    EXPECT_EQ(analytics->engine(), nullptr) << label;
+    if (pid) {
+      EXPECT_EQ(analytics->analyticsSet().size(), 1u);
+      waitForChild(pid);
+    }
+    loop_.runUntilIdle();
+    std::vector<std::string> lines = folders.childLines();
+    if (c.engineRunning) {
+      ASSERT_EQ(lines.size(), 2u) << label;
+      EXPECT_NE(lines[0].find("\"evcat\":\"before\""), std::string::npos);
+      EXPECT_EQ(lines[1], ".EOF") << label;
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+    std::set<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(dataFolder)) left.insert(e.path().filename());
+    EXPECT_EQ(left, (std::set<std::string>{"registry.json", "ulsevents.jsonx.current"})) << label;
+    EXPECT_EQ(center_.posted().size(), c.quietly ? 0u : 1u) << label;
+    loop_.advance(std::chrono::seconds(1));
+    EXPECT_TRUE(analytics->analyticsSet().empty());
+  }
+}
+
+TEST_F(AnalyticsTest, EventsAreDroppedWhileTheFilesSayNoEvenWithAnEngine) {
+  optIn(true);
+  analytics_->sendAnalyticsWithDictionary({{"evcat", "one"}});
+  pid_t pid = analytics_->engine()->analyticsTask();
+  optIn(false);  // another process opted out; its notification has not come yet
+  analytics_->sendAnalyticsWithDictionary({{"evcat", "two"}});
+  optIn(true);
+  analytics_->sendAnalyticsWithDictionary({{"evcat", "three"}});
+  analytics_->closeAnalytics();
+  waitForChild(pid);
+  EXPECT_EQ(eventNames(), (std::vector<std::string>{"one//", "three//"}));
+}
+
+TEST_F(AnalyticsTest, SyncNotificationsOfOthersAreFollowedAndOwnOnesIgnored) {
+  optIn(true);
+  analytics_->launchApp();
+  pid_t pid = analytics_->engine()->analyticsTask();
+  loop_.runUntilIdle();  // the observer is registered on the loop
+  optIn(false);
+  center_.post("CORVAnalyticsSyncSuite::com.example.suite", "com.example.probe", {});
+  loop_.runUntilIdle();
+  EXPECT_TRUE(analytics_->hooks.empty());
+  EXPECT_NE(analytics_->engine(), nullptr);
+  center_.post("CORVAnalyticsSyncSuite::com.example.suite", "com.example.settings", {});
+  loop_.runUntilIdle();
+  EXPECT_EQ(analytics_->hooks, (std::vector<std::string>{"will NO stored NO", "did NO stored NO"}));
+  EXPECT_EQ(analytics_->engine(), nullptr);
+  waitForChild(pid);
+  EXPECT_EQ(controlLines(), (std::vector<std::string>{".EOF"}));
+  EXPECT_EQ(center_.posted().size(), 2u);  // the two above: a synced process posts nothing
+
+  optIn(true);
+  center_.post("CORVAnalyticsSyncSuite::com.example.suite", "com.example.settings", {});
+  loop_.runUntilIdle();
+  ASSERT_NE(analytics_->engine(), nullptr);  // the other process opted in: ours starts too
+  EXPECT_TRUE(eventNames().empty());         // quietly
+  pid = analytics_->engine()->analyticsTask();
+  analytics_->closeAnalytics();
+  waitForChild(pid);
+}
+
+TEST_F(AnalyticsTest, StartAndQuitEvents) {
+  optIn(true);
+  analytics_->onAppQuit();
+  analytics_->onAppStarted();
+  std::string first = analytics_->session();
+  EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")));
+  analytics_->onAppStartedByInitiator("login");
+  std::string second = analytics_->session();
+  EXPECT_NE(first, second);
+  analytics_->onAppStartedByInitiator("");
+  analytics_->onAppQuit();
+  pid_t pid = analytics_->engine()->analyticsTask();
+  analytics_->closeAnalytics();
+  waitForChild(pid);
+  std::vector<std::string> groups;
+  for (const auto& line : folders_.childLines())
+    if (line[0] == '{') groups.push_back(json::parse(line)["evgroup"]);
+  ASSERT_EQ(groups.size(), 5u);
+  EXPECT_EQ(groups[0], "");
+  EXPECT_EQ(groups[1], first);
+  EXPECT_EQ(groups[2], second);
+  EXPECT_EQ(groups[4], analytics_->session());
+  EXPECT_EQ(eventNames(), (std::vector<std::string>{"app/exit/", "app/open/", "app/open/login", "app/open/",
+                                                    "app/exit/"}));
+}
+
+TEST_F(AnalyticsTest, EndingTheClient) {
+  struct Case {
+    const char* label;
+    void (*prepare)(CORVAnalytics&);
+    void (*end)(CORVAnalytics&);
+    const char* line;
+  };
+  const Case cases[] = {
+      {"close", [](CORVAnalytics&) {}, [](CORVAnalytics& a) { a.closeAnalytics(); }, ".EOF"},
+      {"shutoff", [](CORVAnalytics&) {}, [](CORVAnalytics& a) { a.shutoff(); }, ".OFF"},
+      {"close when uninstalling", [](CORVAnalytics& a) { a.prepareForUninstallation(); },
+       [](CORVAnalytics& a) { a.closeAnalytics(); }, ".OFF"},
+      {"close when upgrading", [](CORVAnalytics& a) { a.prepareForUpgrade(); },
+       [](CORVAnalytics& a) { a.closeAnalytics(); }, ".OFF"},
+  };
+  optIn(true);
+  for (const Case& c : cases) {
+    std::filesystem::remove(folders_.root() / "child.log");
+    testing::RecordingAnalytics analytics(environment());
+    c.prepare(analytics);
+    c.end(analytics);  // no engine yet: one is started to hear it
+    ASSERT_EQ(analytics.analyticsSet().size(), 1u) << c.label;
+    EXPECT_EQ(analytics.engine(), nullptr);
+    analytics.waitForNilEngine();  // at once
+    waitForChild((*analytics.analyticsSet().begin())->analyticsTask());
+    EXPECT_EQ(controlLines(), (std::vector<std::string>{c.line})) << c.label;
+    loop_.advance(std::chrono::seconds(1));
+  }
+  optIn(false);
+  testing::RecordingAnalytics off(environment());
+  off.closeAnalytics();
+  off.shutoff();
+  EXPECT_TRUE(off.analyticsSet().empty());  // nothing is started to be told
+}
+
+TEST_F(AnalyticsTest, AnEngineIsReleasedOneSecondAfterItsClientEnded) {
+  optIn(true);
+  // Told to end: kept in the set until a second after its client ended.
+  analytics_->launchApp();
+  pid_t pid = analytics_->engine()->analyticsTask();
+  analytics_->closeAnalytics();
+  waitForChild(pid);
+  EXPECT_EQ(analytics_->analyticsSet().size(), 1u);
+  loop_.advance(milliseconds(999));
+  EXPECT_EQ(analytics_->analyticsSet().size(), 1u);
+  loop_.advance(milliseconds(1));
+  EXPECT_TRUE(analytics_->analyticsSet().empty());
+
+  // Current, and its client went away: a second later there is no current engine, and the
+  // next event makes a new one.
+  analytics_->launchApp();
+  auto engine = analytics_->engine();
+  pid = engine->analyticsTask();
+  ASSERT_EQ(::kill(pid, SIGKILL), 0);
+  waitForChild(pid);
+  loop_.advance(milliseconds(999));
+  EXPECT_EQ(analytics_->engine(), engine);
+  loop_.advance(milliseconds(1));
+  EXPECT_EQ(analytics_->engine(), nullptr);
+  analytics_->sendAnalyticsWithDictionary({{"evcat", "next"}});
+  ASSERT_NE(analytics_->engine(), nullptr);
+  EXPECT_NE(analytics_->engine(), engine);
+  pid = analytics_->engine()->analyticsTask();
+  analytics_->closeAnalytics();
+  waitForChild(pid);
+}
+
+class Unrelated {};
+class OwnAnalytics : public CORVAnalytics {
+ public:
+  explicit OwnAnalytics(const Environment& e) : CORVAnalytics(e) {}
+};
+
+TEST_F(AnalyticsTest, SharedObject) {
+  EXPECT_EQ(CORVAnalytics::sharedAnalytics(), nullptr);  // no environment yet
+  CORVAnalytics::setSharedEnvironment(environment());
+  EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<Unrelated>(), nullptr);
+  CORVAnalytics* shared = CORVAnalytics::sharedAnalytics();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(dynamic_cast<OwnAnalytics*>(shared), nullptr);
+  EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<OwnAnalytics>(), shared);
+  EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<CORVAnalytics>(), shared);
+}
+
+TEST_F(AnalyticsTest, WithTheRealClientNothingIsKeptAfterOptingOut) {
+  CORVAnalyticsSettings settings = folders_.settings();
+  settings.ulsclientPath = CORV_ULSCLIENT;
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  std::string saved = previous ? previous : "";
+  ::setenv("XDG_DATA_HOME", settings.dataHome.c_str(), 1);
+  {
+    testing::RecordingAnalytics analytics({settings, &loop_, &center_});
+    analytics.onUserOptedIn(true);
+    analytics.onAppStarted();
+    for (int i = 0; i < 40; ++i) analytics.sendAnalyticsWithDictionary({{"evcat", "probe"}, {"evdata", i}});
+    pid_t pid = analytics.engine()->analyticsTask();
+    analytics.onUserOptedIn(false);
+    analytics.sendAnalyticsWithDictionary({{"evcat", "probe"}, {"evdata", "late"}});
+    EXPECT_EQ(analytics.engine(), nullptr);
+    waitForChild(pid);
+    auto folder = CORVAnalyticsClientDataFolder(settings);
+    EXPECT_TRUE(std::filesystem::exists(folder / "registry.json"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "ulsevents.json"));
+    json registry = json::parse(std::ifstream(folder / "registry.json"));
+    EXPECT_FALSE(registry.contains("LastUpload"));  // no upload was asked for
+  }
+  if (saved.empty()) ::unsetenv("XDG_DATA_HOME");
+  else ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace corv
