@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 #include "Platform/input/IOHIDSystemUtils.h"
+#include "Platform/input/OutputQueue.h"
 #include "Platform/input/QBInjector.h"
 
 namespace {
@@ -25,6 +27,28 @@ class AgentInjector final : public ActionInjector {
     input::QBInjector::PostMouseButton(number, down);
   }
   void wait(std::chrono::milliseconds delay) override { input::QBInjector::PostDelay(delay); }
+  void postEvdevKey(std::uint16_t code) override {
+    input::OutputQueue* queue = input::OutputQueue::sharedForPosting();
+    if (!queue) return;
+    queue->key(input::VirtualDevice::Keyboard, code, input::KeyAction::Down);
+    queue->key(input::VirtualDevice::Keyboard, code, input::KeyAction::Up);
+  }
+  void postWheel(std::int32_t vertical, std::int32_t horizontal) override {
+    input::OutputQueue* queue = input::OutputQueue::sharedForPosting();
+    if (!queue) return;
+    // Whole notches carried over between calls, per axis, as a wheel would report them.
+    std::lock_guard lock(wheelMutex_);
+    verticalRest_ += vertical;
+    horizontalRest_ += horizontal;
+    const std::int32_t notchesV = verticalRest_ / 120, notchesH = horizontalRest_ / 120;
+    verticalRest_ -= notchesV * 120;
+    horizontalRest_ -= notchesH * 120;
+    queue->scroll(notchesV, notchesH, vertical, horizontal);
+  }
+
+ private:
+  std::mutex wheelMutex_;
+  std::int32_t verticalRest_ = 0, horizontalRest_ = 0;
 };
 
 std::atomic<ActionInjector*>& sharedSlot() {
@@ -69,4 +93,10 @@ void RecordingActionInjector::postMouseButton(MouseButton button, bool down) {
 
 void RecordingActionInjector::wait(std::chrono::milliseconds delay) {
   lines.push_back(format("wait %llu", static_cast<unsigned long long>(delay.count())));
+}
+
+void RecordingActionInjector::postEvdevKey(std::uint16_t code) { lines.push_back(format("evdev %llu", code)); }
+
+void RecordingActionInjector::postWheel(std::int32_t vertical, std::int32_t horizontal) {
+  lines.push_back("wheel " + std::to_string(vertical) + " " + std::to_string(horizontal));
 }

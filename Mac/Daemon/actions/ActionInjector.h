@@ -36,6 +36,11 @@ class ActionInjector {
   virtual void postMouseButton(MouseButton button, bool down) = 0;
   // Delays the events queued after it.
   virtual void wait(std::chrono::milliseconds delay) = 0;
+  // A key of the virtual keyboard by its evdev code (KEY_BACK, ...), pressed and released.
+  virtual void postEvdevKey(std::uint16_t code) = 0;
+  // Wheel motion of the virtual pointer in 1/120 steps of a notch (120: one notch up or
+  // to the right); whole notches also move the classic wheel axes.
+  virtual void postWheel(std::int32_t vertical, std::int32_t horizontal) = 0;
 
   // The injector actions use: the agent's injector (Platform/input, on its output
   // queue) unless a test sets another one.
@@ -51,6 +56,8 @@ class RecordingActionInjector final : public ActionInjector {
   void postAuxKey(std::uint8_t auxKey) override;
   void postMouseButton(MouseButton button, bool down) override;
   void wait(std::chrono::milliseconds delay) override;
+  void postEvdevKey(std::uint16_t code) override;
+  void postWheel(std::int32_t vertical, std::int32_t horizontal) override;
 
   std::vector<std::string> lines;
 };

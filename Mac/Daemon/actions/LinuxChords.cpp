@@ -72,12 +72,16 @@ plist::Value makeBuiltInTable() {
       {"611", "Super+H"}, {"612", "F11"}, {"625", "Super+Up"},
   });
   plist::Value desktops = plist::Value::dict({
-      {"GNOME", plist::Value::dict({{"45", "Super"}, {"177", "Super"}, {"611", "Super+H"},
-                                    {"612", "F11"}, {"625", "Super+Up"}})},
-      {"KDE", plist::Value::dict({{"45", "Alt+Space"}, {"177", "Alt+Space"}, {"611", "Super+PageDown"},
-                                  {"612", "F11"}, {"625", "Super+PageUp"}})},
-      {"XFCE", plist::Value::dict({{"45", "Alt+F3"}, {"177", "Alt+F3"}, {"611", "Alt+F9"},
-                                   {"612", "F11"}, {"625", "Alt+F10"}})},
+      // Desktop views: 150 the overview of windows, 158 the windows of the application in
+      // front, 110 the application launcher, 613 the notification list, 2001 file search.
+      {"GNOME", plist::Value::dict({{"45", "Super"}, {"177", "Super"}, {"2001", "Super"}, {"611", "Super+H"},
+                                    {"612", "F11"}, {"625", "Super+Up"}, {"150", "Super"},
+                                    {"110", "Super+A"}, {"613", "Super+V"}})},
+      {"KDE", plist::Value::dict({{"45", "Alt+Space"}, {"177", "Alt+Space"}, {"2001", "Alt+Space"},
+                                  {"611", "Super+PageDown"}, {"612", "F11"}, {"625", "Super+PageUp"},
+                                  {"150", "Super+W"}, {"158", "Ctrl+F7"}, {"110", "Alt+F1"}})},
+      {"XFCE", plist::Value::dict({{"45", "Alt+F3"}, {"177", "Alt+F3"}, {"2001", "Alt+F3"}, {"611", "Alt+F9"},
+                                   {"612", "F11"}, {"625", "Alt+F10"}, {"110", "Alt+F1"}})},
   });
   return plist::Value::dict({{"default", defaults}, {"desktops", desktops}});
 }

@@ -1,0 +1,69 @@
+#include "Mac/Daemon/actions/ActionPlatform.h"
+
+#include <mutex>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Platform/desktop/Login1SessionLock.h"
+#include "Platform/desktop/SpawnLauncher.h"
+#include "Platform/desktop/X11Workspace.h"
+#include "Platform/desktop/XkbInputSources.h"
+
+namespace {
+
+std::mutex& platformMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+ActionPlatform& installed() {
+  static ActionPlatform platform;
+  return platform;
+}
+
+const ActionPlatform& systemPlatform() {
+  static const ActionPlatform platform{std::make_shared<desktop::SpawnLauncher>(),
+                                       std::make_shared<desktop::X11Workspace>(),
+                                       std::make_shared<desktop::Login1SessionLock>(),
+                                       std::make_shared<desktop::XkbInputSources>()};
+  return platform;
+}
+
+std::vector<std::string>& noOps() {
+  static std::vector<std::string> list;
+  return list;
+}
+
+}  // namespace
+
+ActionPlatform ActionPlatform::current() {
+  std::lock_guard lock(platformMutex());
+  ActionPlatform platform = installed();
+  const ActionPlatform& system = systemPlatform();
+  if (!platform.launcher) platform.launcher = system.launcher;
+  if (!platform.workspace) platform.workspace = system.workspace;
+  if (!platform.sessionLock) platform.sessionLock = system.sessionLock;
+  if (!platform.inputSources) platform.inputSources = system.inputSources;
+  return platform;
+}
+
+void ActionPlatform::install(ActionPlatform platform) {
+  std::lock_guard lock(platformMutex());
+  installed() = std::move(platform);
+}
+
+void recordNoOp(const char* tag, std::string_view what) {
+  const std::string text(what);
+  corv::trace(tag, 2, "%s: not available on this desktop", text.c_str());
+  std::lock_guard lock(platformMutex());
+  noOps().push_back(text);
+}
+
+std::vector<std::string> recordedNoOps() {
+  std::lock_guard lock(platformMutex());
+  return noOps();
+}
+
+void clearRecordedNoOps() {
+  std::lock_guard lock(platformMutex());
+  noOps().clear();
+}

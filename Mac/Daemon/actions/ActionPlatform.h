@@ -1,0 +1,34 @@
+#pragma once
+// The desktop services the actions call (Platform/desktop): the launcher, the window
+// manager's workspace, the session lock and the keyboard's input sources. The agent uses
+// the system's; a test installs doubles for the length of a case.
+//
+// A platform call that this desktop cannot make is a recorded no-op: it is logged and
+// kept in the list of recorded no-ops, which tests read.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Platform/desktop/InputSources.h"
+#include "Platform/desktop/Launcher.h"
+#include "Platform/desktop/SessionLock.h"
+#include "Platform/desktop/Workspace.h"
+
+struct ActionPlatform {
+  std::shared_ptr<desktop::Launcher> launcher;
+  std::shared_ptr<desktop::Workspace> workspace;
+  std::shared_ptr<desktop::SessionLock> sessionLock;
+  std::shared_ptr<desktop::InputSources> inputSources;
+
+  // The services in use: the installed ones, else the system's (made on first use).
+  static ActionPlatform current();
+  // Installs services (tests); a default-constructed value goes back to the system's.
+  static void install(ActionPlatform platform);
+};
+
+// Logs "<what>: not available on this desktop" under `tag` and records `what`.
+void recordNoOp(const char* tag, std::string_view what);
+std::vector<std::string> recordedNoOps();
+void clearRecordedNoOps();

@@ -1,0 +1,119 @@
+#include "Mac/Daemon/actions/DesktopActions.h"
+
+#include <linux/input-event-codes.h>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/LinuxDesktopCommands.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Platform/input/QBInjector.h"
+
+void QBMissionControlAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  input::QBInjector::InjectMissionControl();
+}
+
+void QBAppExposeAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  input::QBInjector::InjectAppExpose();
+}
+
+void QBShowDesktopAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  input::QBInjector::InjectShowDesktop();
+}
+
+void QBLaunchPadAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  input::QBInjector::InjectLaunchpad();
+}
+
+void QBDashboardAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  input::QBInjector::InjectDashboard();
+}
+
+void QBNextDesktopAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  input::QBInjector::InjectMoveToRightSpace();
+}
+
+void QBPreviousDesktopAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  input::QBInjector::InjectMoveToLeftSpace();
+}
+
+bool isLeftTiltControl(std::int32_t controlId) { return (controlId & ~0x8) == 83; }
+
+void QBTiltSwitchBetweenDesktopsAction::executeActionWithData(const AssignmentData&, QBDravikDevice*,
+                                                              std::int32_t controlId) {
+  if (isLeftTiltControl(controlId)) {
+    input::QBInjector::InjectMoveToLeftSpace();
+  } else {
+    input::QBInjector::InjectMoveToRightSpace();
+  }
+}
+
+void QBTiltSwitchBetweenPagesAction::executeActionWithData(const AssignmentData&, QBDravikDevice*,
+                                                           std::int32_t controlId) {
+  const std::int32_t task = isLeftTiltControl(controlId) ? 59 : 61;
+  if (const QBActionClass* pageClass = QBActionRegistry::sharedInstance().actionClassForTask(task)) {
+    pageClass->executeActionWithData(plist::Value(), nullptr, 0);
+  }
+}
+
+void QBBrowserNavigationBase::executeAction(bool back) {
+  ActionInjector::shared().postEvdevKey(back ? KEY_BACK : KEY_FORWARD);
+}
+
+void QBNotificationCenterToggleAction::executeActionKeyPressWithData(const AssignmentData&, QBDravikDevice*,
+                                                                     bool pressed, std::int32_t controlId) {
+  if (!pressed) return;
+  ctrlID_ = controlId;
+  input::QBInjector::injectNotificationCenterToggle();
+}
+
+void QBLookupAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  recordNoOp("QBLookupAction", "LookUp");
+}
+
+void QBSmartZoomAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  recordNoOp("QBSmartZoomAction", "SmartZoom");
+}
+
+void QBFinderSearchWindowAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  const bool shown = postChordOrRecordNoOp(2001, "QBFinderSearchWindowAction", "SearchWindow");
+  corv::trace("QBFinderSearchWindowAction", 2, "showSearchResultsForQueryString returns: %d", shown ? 1 : 0);
+}
+
+void QBInputSourceCycleAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  if (ActionPlatform::current().inputSources->selectNext()) {
+    corv::trace("QBInputSourceCycleAction", 2, "The next keyboard input source is selected");
+    return;
+  }
+  recordNoOp("QBInputSourceCycleAction", "InputSourceCycle");
+}
+
+namespace {
+
+RegisterAction registrations[] = {
+    {actionClass<QBMissionControlAction>(), 150},
+    {actionClass<QBMissionControlAction>(), 178},
+    {actionClass<QBAppExposeAction>(), 158},
+    {actionClass<QBShowDesktopAction>(), 67},
+    {actionClass<QBLaunchPadAction>(), 110},
+    {actionClass<QBLaunchPadAction>(), 151},
+    {actionClass<QBLaunchPadAction>(), 179},
+    {actionClass<QBDashboardAction>(), -100},
+    {actionClass<QBDashboardAction>(), 192},
+    {actionClass<QBNextDesktopAction>(), 603},
+    {actionClass<QBPreviousDesktopAction>(), 602},
+    {actionClass<QBTiltSwitchBetweenDesktopsAction>(), 702},
+    {actionClass<QBTiltSwitchBetweenPagesAction>(), 701},
+    {actionClass<QBBrowserBackAction>(), 59},
+    {actionClass<QBBrowserBackAction>(), 153},
+    {actionClass<QBBrowserForwardAction>(), 61},
+    {actionClass<QBNotificationCenterToggleAction>(), 613},
+    {actionClass<QBLookupAction>(), 160},
+    {actionClass<QBSmartZoomAction>(), 159},
+    {actionClass<QBFinderSearchWindowAction>(), 2001},
+    {actionClass<QBInputSourceCycleAction>(), 154},
+    {actionClass<QBInputSourceCycleAction>(), 186},
+};
+
+}  // namespace

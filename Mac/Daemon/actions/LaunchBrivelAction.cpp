@@ -1,0 +1,19 @@
+#include "Mac/Daemon/actions/LaunchBrivelAction.h"
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/OpenActions.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+
+void QBLaunchBrivelAction::executeActionWithData(const AssignmentData&, QBDravikDevice* device, std::int32_t) {
+  if (!device) {
+    corv::trace("QBLaunchBrivelAction", 1, "-- no device to open the settings window for");
+    return;
+  }
+  launchSettingsWindowForModelId(device->modelId());
+}
+
+namespace {
+RegisterAction registration(actionClass<QBLaunchBrivelAction>(), 626);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// How the injector's desktop commands are carried out on a Linux desktop (installed when
+// the actions are loaded):
+//   show desktop          the window manager's show-desktop state, toggled (EWMH);
+//   left / right space    the previous / next virtual desktop (EWMH);
+//   overview, windows of the application, launcher, notification list
+//                         the running desktop's chord (LinuxChords, ids 150, 158, 110,
+//                         613), else a recorded no-op;
+//   dashboard             a recorded no-op (no such view).
+// A command the desktop could not take answers false, so the injector falls back (to the
+// Control+Arrow chords for spaces).
+
+#include "Platform/input/DesktopCommands.h"
+
+class LinuxDesktopCommands : public input::DesktopCommands {
+ public:
+  bool perform(input::DesktopCommand command) override;
+  // There is no way to ask a Linux desktop whether its notification list is open.
+  bool isNotificationCenterOpen() override { return false; }
+};
+
+// Posts the chord of `chordId`, or records `what` as a no-op when the table has none.
+// True when a chord was posted.
+bool postChordOrRecordNoOp(int chordId, const char* tag, const char* what);

@@ -1,0 +1,28 @@
+#include "Mac/Daemon/actions/LockScreenAction.h"
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+
+namespace {
+constexpr const char* kTag = "QBLockScreenAction";
+}
+
+void QBLockScreenAction::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
+  for (const auto& device : QBDravikDevice::matchingDravikDevices([](QBDravikDevice&) { return true; })) {
+    device->terminateAllRunningActions();
+  }
+  corv::trace(kTag, 2, "Going to lock the current user session!");
+  corv::trace(kTag, 2, "All devices will appear disconnected to the daemon.");
+  if (!ActionPlatform::current().sessionLock->lock()) {
+    corv::trace(kTag, 0, "-- the session could not be locked");
+    return;
+  }
+  corv::trace(kTag, 2, "screen is Locked");
+}
+
+namespace {
+RegisterAction registration(actionClass<QBLockScreenAction>(), 68);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// What the actions' platform calls reach in tests: the recording injector, a fake EWMH
+// desktop, the recording launcher, session lock and fake input sources, for the running
+// desktop named in $XDG_CURRENT_DESKTOP. Presses run through the registry the way the
+// device object runs them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/LinuxChords.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+
+namespace actions_testing {
+
+class ActionRig : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    useDesktop("GNOME");
+    ActionInjector::setShared(&injector);
+    ActionPlatform::install({launcher, workspace, sessionLock, inputSources});
+    clearRecordedNoOps();
+  }
+  void TearDown() override {
+    ActionInjector::setShared(nullptr);
+    ActionPlatform::install({});
+    clearRecordedNoOps();
+  }
+
+  static void useDesktop(const char* desktop) {
+    setenv("XDG_CURRENT_DESKTOP", desktop, 1);
+    LinuxChords::reload();
+  }
+
+  static const QBActionClass& classOf(std::int32_t task) {
+    const QBActionClass* found = QBActionRegistry::sharedInstance().actionClassForTask(task);
+    if (!found) throw std::runtime_error("no class for " + std::to_string(task));
+    return *found;
+  }
+
+  // A press and its release.
+  void pressAndRelease(std::int32_t task, const AssignmentData& data = {}, std::int32_t control = 0x53,
+                       QBDravikDevice* device = nullptr) {
+    const QBActionClass& actionClass = classOf(task);
+    if (actionClass.isStateLess()) {
+      actionClass.executeActionWithData(data, device, control);
+      return;
+    }
+    auto action = actionClass.newAction();
+    action->executeActionKeyPressWithData(data, device, true, control);
+    action->executeActionKeyPressWithData(plist::Value(), device, false, 0);
+  }
+
+  RecordingActionInjector injector;
+  std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+  std::shared_ptr<desktop::FakeWorkspace> workspace = std::make_shared<desktop::FakeWorkspace>();
+  std::shared_ptr<desktop::RecordingSessionLock> sessionLock = std::make_shared<desktop::RecordingSessionLock>();
+  std::shared_ptr<desktop::FakeInputSources> inputSources = std::make_shared<desktop::FakeInputSources>();
+};
+
+}  // namespace actions_testing

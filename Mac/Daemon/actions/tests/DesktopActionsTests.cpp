@@ -1,0 +1,148 @@
+// System and desktop tasks: per press, what the injector, the fake EWMH desktop, the
+// input sources and the list of recorded no-ops receive, on GNOME, KDE and a desktop
+// without a chord section.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/actions/tests/ActionRig.h"
+
+namespace actions_testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class DesktopActions : public ActionRig {};
+
+TEST_F(DesktopActions, EachTaskReachesTheDesktopByTheTable) {
+  struct Row {
+    const char* desktop;
+    std::int32_t task;
+    std::int32_t control;
+    Lines injected;
+    bool showingDesktop;
+    int currentDesktop;  // starting from 1 of 4
+    std::size_t inputSource;
+    Lines noOps;
+  } rows[] = {
+      {"GNOME", 67, 0x53, {}, true, 1, 0, {}},
+      {"GNOME", 603, 0x53, {}, false, 2, 0, {}},
+      {"GNOME", 602, 0x53, {}, false, 0, 0, {}},
+      {"GNOME", 702, 91, {}, false, 0, 0, {}},
+      {"GNOME", 702, 83, {}, false, 0, 0, {}},
+      {"GNOME", 702, 93, {}, false, 2, 0, {}},
+      {"GNOME", 702, 86, {}, false, 2, 0, {}},
+      {"GNOME", 59, 0x53, {"evdev 158"}, false, 1, 0, {}},
+      {"GNOME", 153, 0x53, {"evdev 158"}, false, 1, 0, {}},
+      {"GNOME", 61, 0x53, {"evdev 159"}, false, 1, 0, {}},
+      {"GNOME", 701, 91, {"evdev 158"}, false, 1, 0, {}},
+      {"GNOME", 701, 93, {"evdev 159"}, false, 1, 0, {}},
+      {"GNOME", 150, 0x53, {"hid 0 [227] down", "hid 0 [227] up"}, false, 1, 0, {}},
+      {"GNOME", 178, 0x53, {"hid 0 [227] down", "hid 0 [227] up"}, false, 1, 0, {}},
+      {"GNOME", 158, 0x53, {}, false, 1, 0, {"AppExpose"}},
+      {"KDE", 158, 0x53, {"key 98 flags 0x40000 down", "key 98 flags 0x40000 up"}, false, 1, 0, {}},
+      {"GNOME", 110, 0x53, {"key 0 flags 0x100000 down", "key 0 flags 0x100000 up"}, false, 1, 0, {}},
+      {"KDE", 151, 0x53, {"key 122 flags 0x80000 down", "key 122 flags 0x80000 up"}, false, 1, 0, {}},
+      {"Sway", 179, 0x53, {}, false, 1, 0, {"Launchpad"}},
+      {"GNOME", 613, 0x53, {"key 9 flags 0x100000 down", "key 9 flags 0x100000 up"}, false, 1, 0, {}},
+      {"XFCE", 613, 0x53, {}, false, 1, 0, {"NotificationCenterToggle"}},
+      {"GNOME", -100, 0x53, {}, false, 1, 0, {"Dashboard"}},
+      {"GNOME", 192, 0x53, {}, false, 1, 0, {"Dashboard"}},
+      {"GNOME", 160, 0x53, {}, false, 1, 0, {"LookUp"}},
+      {"GNOME", 159, 0x53, {}, false, 1, 0, {"SmartZoom"}},
+      {"GNOME", 2001, 0x53, {"hid 0 [227] down", "hid 0 [227] up"}, false, 1, 0, {}},
+      {"Sway", 2001, 0x53, {}, false, 1, 0, {"SearchWindow"}},
+      {"GNOME", 154, 0x53, {}, false, 1, 1, {}},
+      {"GNOME", 186, 0x53, {}, false, 1, 1, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.desktop) + " task " + std::to_string(row.task) + " control " +
+                 std::to_string(row.control));
+    useDesktop(row.desktop);
+    injector.lines.clear();
+    clearRecordedNoOps();
+    workspace->showingDesktop = false;
+    workspace->currentDesktop = 1;
+    inputSources->sources = {"us", "de"};
+    inputSources->current = 0;
+
+    pressAndRelease(row.task, {}, row.control);
+
+    EXPECT_EQ(injector.lines, row.injected);
+    EXPECT_EQ(workspace->showingDesktop, row.showingDesktop);
+    EXPECT_EQ(workspace->currentDesktop, row.currentDesktop);
+    EXPECT_EQ(inputSources->current, row.inputSource);
+    EXPECT_EQ(recordedNoOps(), row.noOps);
+    EXPECT_TRUE(launcher->launches.empty());
+    EXPECT_EQ(sessionLock->locks, 0);
+  }
+}
+
+TEST_F(DesktopActions, ShowDesktopTogglesAndSpacesStopAtTheEnds) {
+  pressAndRelease(67);
+  pressAndRelease(67);
+  EXPECT_FALSE(workspace->showingDesktop);
+
+  workspace->currentDesktop = 3;
+  pressAndRelease(603);
+  EXPECT_EQ(workspace->currentDesktop, 3);
+  workspace->currentDesktop = 0;
+  pressAndRelease(602);
+  EXPECT_EQ(workspace->currentDesktop, 0);
+  EXPECT_TRUE(injector.lines.empty());  // the window manager took them: no fallback chord
+}
+
+TEST_F(DesktopActions, WithoutAWindowManagerShowDesktopIsARecordedNoOp) {
+  workspace->present = false;
+  pressAndRelease(67);
+  EXPECT_EQ(recordedNoOps(), Lines{"ShowDesktop"});
+}
+
+TEST_F(DesktopActions, InputSourcesThatCannotBeSelectedAreARecordedNoOp) {
+  inputSources->sources.clear();
+  pressAndRelease(154);
+  EXPECT_EQ(recordedNoOps(), Lines{"InputSourceCycle"});
+}
+
+TEST_F(DesktopActions, NotificationListTogglesOncePerPressHoweverLongHeld) {
+  const QBActionClass& toggle = classOf(613);
+  EXPECT_FALSE(toggle.isStateLess());
+  EXPECT_TRUE(toggle.requiresPauseBeforeRepeating());
+  auto action = toggle.newAction();
+  action->executeActionKeyPressWithData({}, nullptr, true, 0x56);
+  action->executeActionKeyPressWithData({}, nullptr, false, 0);
+  EXPECT_EQ(action->ctrlID(), 0x56);
+  EXPECT_EQ(injector.lines, (Lines{"key 9 flags 0x100000 down", "key 9 flags 0x100000 up"}));
+}
+
+TEST_F(DesktopActions, GesturePropertiesOfTheClasses) {
+  struct Row {
+    std::int32_t task;
+    const char* name;
+    bool inGesture;
+    std::int32_t wait;
+    bool pause;
+  } rows[] = {
+      {150, "QBMissionControlAction", true, 400, true}, {158, "QBAppExposeAction", true, 400, true},
+      {67, "QBShowDesktopAction", false, 0, false},     {110, "QBLaunchPadAction", false, 0, false},
+      {603, "QBNextDesktopAction", true, 400, false},   {602, "QBPreviousDesktopAction", true, 400, false},
+      {59, "QBBrowserBackAction", true, 400, false},    {61, "QBBrowserForwardAction", true, 400, false},
+      {613, "QBNotificationCenterToggleAction", true, 400, true},
+      {702, "QBTiltSwitchBetweenDesktopsAction", false, 0, false},
+      {154, "QBInputSourceCycleAction", false, 0, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.task);
+    const QBActionClass& actionClass = classOf(row.task);
+    EXPECT_EQ(actionClass.name(), row.name);
+    EXPECT_FALSE(actionClass.canAutoRepeat());
+    EXPECT_EQ(actionClass.canAutoRepeatInCustomGesture(), row.inGesture);
+    EXPECT_EQ(actionClass.timeBeforeNewGestureCanBePerformedInMs(), row.wait);
+    EXPECT_EQ(actionClass.requiresPauseBeforeRepeating(), row.pause);
+  }
+}
+
+}  // namespace
+}  // namespace actions_testing

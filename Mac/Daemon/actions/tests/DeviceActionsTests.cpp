@@ -1,0 +1,88 @@
+// Actions that reach the agent's device objects: the screen lock ends every running
+// action before logind locks the session; the settings window opens for the pressed
+// device's model.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/actions/tests/ActionRig.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
+
+namespace actions_testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The session lock writes into the injector's lines, so the order shows.
+class JournalledLock : public desktop::SessionLock {
+ public:
+  explicit JournalledLock(RecordingActionInjector& injector) : injector_(injector) {}
+  bool lock() override {
+    injector_.lines.push_back("session locked");
+    return true;
+  }
+
+ private:
+  RecordingActionInjector& injector_;
+};
+
+class DeviceActions : public agent_testing::SettingsStoreRig {
+ protected:
+  void SetUp() override {
+    SettingsStoreRig::SetUp();
+    ActionInjector::setShared(&injector);
+    ActionPlatform::install({launcher, nullptr, std::make_shared<JournalledLock>(injector), nullptr});
+    QBDravikDevice::addDravikDeviceToGlobalInstances(device);
+  }
+  void TearDown() override {
+    QBDravikDevice::removeDravikDeviceFromGlobalInstances(device.get());
+    ActionInjector::setShared(nullptr);
+    ActionPlatform::install({});
+    SettingsStoreRig::TearDown();
+  }
+
+  RecordingActionInjector injector;
+  std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+  QBDravikDevice::Pointer device = QBDravikDevice::initWithPidUnitId(0x6B015, 7);
+};
+
+TEST_F(DeviceActions, LockReleasesHeldModifiersBeforeTheSessionLocks) {
+  // A modifiers task (Control and Shift held) is running on the device.
+  ASSERT_TRUE(device->executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
+      604, plist::Value::dict({{"modifiers", plist::Value::array({224, 225})}}), 0x53, false, false));
+  ASSERT_FALSE(injector.lines.empty());
+  injector.lines.clear();
+
+  // Pressed on another device (this one ignores a second control while one is held).
+  QBActionRegistry::sharedInstance().actionClassForTask(68)->executeActionWithData({}, nullptr, 0x56);
+  ASSERT_GE(injector.lines.size(), 2u);
+  EXPECT_EQ(injector.lines.back(), "session locked");
+  for (std::size_t i = 0; i + 1 < injector.lines.size(); ++i) {
+    EXPECT_NE(injector.lines[i].find(" up"), std::string::npos) << injector.lines[i];
+  }
+  EXPECT_EQ(device->hasStatefulActionHandlerForTask(604), nullptr);
+}
+
+TEST_F(DeviceActions, SettingsWindowForThePressedDevicesModel) {
+  char pattern[] = "/tmp/corvane-brivel-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path data = pattern;
+  std::filesystem::create_directories(data / "applications");
+  std::ofstream(data / "applications/com.corvane.Corv-Brivel.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Corv Brivel\nExec=corv-brivel\n";
+  setenv("XDG_DATA_HOME", pattern, 1);
+  device->executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(626, {}, 0x56, false,
+                                                                                        false);
+  unsetenv("XDG_DATA_HOME");
+  std::filesystem::remove_all(data);
+  ASSERT_EQ(launcher->launches.size(), 1u);
+  EXPECT_EQ(launcher->launches[0], (std::vector<std::string>{"corv-brivel", "--openForModelId", "438293"}));
+}
+
+}  // namespace
+}  // namespace actions_testing

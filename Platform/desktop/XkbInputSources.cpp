@@ -1,0 +1,52 @@
+#include "Platform/desktop/XkbInputSources.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace desktop {
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+
+std::unique_ptr<Display, DisplayCloser> open(const std::string& name) {
+  const char* chosen = name.empty() ? std::getenv("DISPLAY") : name.c_str();
+  if (!chosen || !*chosen) return nullptr;
+  return std::unique_ptr<Display, DisplayCloser>(XOpenDisplay(chosen));
+}
+
+std::pair<int, int> readGroups(Display* display) {
+  XkbStateRec state{};
+  if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return {-1, 0};
+  XkbDescPtr description = XkbAllocKeyboard();
+  if (!description) return {-1, 0};
+  int count = 0;
+  if (XkbGetControls(display, XkbAllControlsMask, description) == Success && description->ctrls)
+    count = description->ctrls->num_groups;
+  XkbFreeKeyboard(description, 0, True);
+  return {state.locked_group, count};
+}
+
+}  // namespace
+
+std::pair<int, int> XkbInputSources::currentAndCount() const {
+  auto display = open(display_);
+  if (!display) return {-1, 0};
+  return readGroups(display.get());
+}
+
+bool XkbInputSources::selectNext() {
+  auto display = open(display_);
+  if (!display) return false;
+  const auto [current, count] = readGroups(display.get());
+  if (current < 0 || count <= 0) return false;
+  const bool locked = XkbLockGroup(display.get(), XkbUseCoreKbd, static_cast<unsigned>((current + 1) % count));
+  XSync(display.get(), False);
+  return locked;
+}
+
+}  // namespace desktop
