@@ -260,7 +260,7 @@ TEST(ControlConfiguration, HorizontalScrollSpeed) {
 TEST(ControlConfiguration, DefaultActionsAndTheVirtualGestureButton) {
   Rig rig;
   rig.feature.add(0x01, 0, 0, 1);    // volume up: has an action
-  rig.feature.add(0x0A, 0, 0, 10);   // calculator: no action here
+  rig.feature.add(0x09, 0, 0, 9);    // burn: no action here
   rig.connect();
   rig.configuration.configureDefaultActions();
   ASSERT_EQ(rig.feature.writes.size(), 1u);
