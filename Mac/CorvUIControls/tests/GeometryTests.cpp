@@ -65,3 +65,77 @@ TEST(Geometry, SliderTrackAndKnob) {
 }
 
 }  // namespace
+
+#include "Mac/CorvUIControls/PopupListGeometry.h"
+
+namespace {
+
+TEST(Geometry, PopupListWidth) {
+  struct Case {
+    const char* name;
+    std::optional<double> minWidth, maxWidth;
+    double expectedWidth;
+  };
+  const Case cases[] = {
+      {"widest 120.7, margin 10", std::nullopt, std::nullopt, 146},
+      {"maximum 100 wins", std::nullopt, 100, 100},
+      {"minimum 200", 200, std::nullopt, 200},
+      {"maximum wins over minimum", 200, 150, 150},
+  };
+  for (const Case& c : cases) {
+    const auto layout = corv::ui::popupListLayout({0, 0, 80, 30}, 120.7, 60, c.minWidth, c.maxWidth, 10, 550);
+    EXPECT_EQ(layout.matrixFrame.width, c.expectedWidth) << c.name;
+    EXPECT_EQ(layout.listFrame.width, c.expectedWidth) << c.name;
+    EXPECT_FALSE(layout.scrolls) << c.name;
+    // Cells are as wide as the widest item, at least the list width + 1.
+    EXPECT_EQ(layout.cellWidth, std::max(120.0, c.expectedWidth + 1)) << c.name;
+  }
+  // Without items: 2 x margin + 6.
+  EXPECT_EQ(corv::ui::popupListLayout({0, 0, 80, 30}, 0, 0, {}, {}, 10, 550).listFrame.width, 26);
+}
+
+TEST(Geometry, PopupListScrollsAboveTheMaximumHeight) {
+  const auto layout = corv::ui::popupListLayout({0, 0, 80, 30}, 120.7, 600, {}, {}, 10, 550);
+  EXPECT_TRUE(layout.scrolls);
+  EXPECT_EQ(layout.contentFrame.height, 550);
+  EXPECT_EQ(layout.listFrame.height, 550);
+  EXPECT_EQ(layout.listFrame.width, layout.matrixFrame.width + corv::ui::kPopupScrollerWidth + 10);
+  EXPECT_EQ(layout.cellWidth, 146 + 2);
+  // The list hangs down from its frame's top edge, never below 0.
+  EXPECT_EQ(corv::ui::popupListLayout({5, 700, 80, 30}, 10, 90, {}, {}, 10, 550).listFrame, (Rect{5, 640, 36, 90}));
+  EXPECT_EQ(corv::ui::popupListLayout({5, 20, 80, 30}, 10, 90, {}, {}, 10, 550).listFrame.y, 0);
+}
+
+TEST(Geometry, PopupItemTextAndRightImage) {
+  const Rect cell{0, 0, 200, 20};
+  EXPECT_EQ(corv::ui::popupItemTextRect(cell, 10, std::nullopt, std::nullopt), (Rect{9, 0, 191, 20}));
+  // A 16-point image in a 20-point row reserves 2 + 16 + 5 = 23 points.
+  EXPECT_EQ(corv::ui::popupItemTextRect(cell, 10, 16, std::nullopt), (Rect{9, 0, 191 - 23, 20}));
+  EXPECT_EQ(corv::ui::popupItemTextRect(cell, 10, 16, 100.0), (Rect{9, 0, 100 - 9 - 23 - 10, 20}));
+  const Rect image = corv::ui::popupItemRightImageRect(cell, 16);
+  EXPECT_EQ(image, (Rect{177, 2, 16, 16}));
+  EXPECT_EQ(cell.maxX() - image.maxX(), 7);
+  EXPECT_EQ(corv::ui::popupTextOffset(10), 8);
+}
+
+TEST(Geometry, PopupClickTruncatesTowardZero) {
+  struct Case {
+    corv::ui::Point point;
+    bool inside;
+  };
+  const Case cases[] = {{{-0.5, 5}, true}, {{-1, 5}, false}, {{5, -0.9}, true}, {{5, -1}, false},
+                        {{79.9, 5}, true}, {{80, 5}, false}, {{5, 29.5}, true}, {{5, 30}, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(corv::ui::popupClickIsInside(c.point, {80, 30}), c.inside) << c.point.x << "," << c.point.y;
+}
+
+TEST(Geometry, PopupBand) {
+  struct Case {
+    int y;
+    bool inside;
+  };
+  const Case cases[] = {{59, false}, {60, true}, {75, true}, {87, true}, {88, false}};
+  for (const Case& c : cases) EXPECT_EQ(corv::ui::popupBandContains(100, c.y), c.inside) << c.y;
+}
+
+}  // namespace
