@@ -143,6 +143,7 @@ Paragraphs layOut(const AttributedString& text) {
     layout->beginLayout();
     QTextLine line = layout->createLine();
     if (line.isValid()) {
+      line.setLineWidth(1e6);
       line.setPosition(QPointF(0, result.height));
       result.width = std::max(result.width, line.naturalTextWidth());
       result.height += line.height();

@@ -38,7 +38,7 @@ CorvanePopupView::CorvanePopupView(const corv::ui::Rect& frame, const QStringLis
   // One line of the item font (the height of the placeholder title "t" and ten tabs).
   const double cellHeight = std::ceil(QFontMetricsF(*item.font).height());
 
-  auto* matrix = new PopupMatrix(backgroundColor, nullptr);
+  auto* matrix = new PopupMatrix(backgroundColor, this);
   double widest = 0;
   for (int i = 0; i < itemsList.size(); ++i) {
     auto* cell = new MyButtonCell(matrix);
@@ -77,7 +77,6 @@ CorvanePopupView::CorvanePopupView(const corv::ui::Rect& frame, const QStringLis
                              static_cast<int>(layout_.contentFrame.height));
     scroller->awakeFromNib();
   } else {
-    matrix->setParent(this);
     matrix->move(0, 0);
   }
   const QRectF placed = parent ? corv::ui::toQt(layout_.listFrame, parent->height())
@@ -123,6 +122,7 @@ void CorvanePopupView::setSelectedItemString(const QString& string) {
 void CorvanePopupView::matrixAction(MyButtonCell* cell) {
   selectedTag_ = cell->property("tag").toLongLong();
   selectedString_ = cell->attributedTitle().string();
+  lastChoicePoint_ = corv::ui::fromQt(cell->mapTo(this, cell->lastClickPosition), height());
   sendAction();
 }
 

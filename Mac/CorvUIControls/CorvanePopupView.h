@@ -45,6 +45,8 @@ class CorvanePopupView : public CorvaneRectangularPopupView {
   void setAction(std::function<void(CorvanePopupView* sender)> action) { action_ = std::move(action); }
   std::int64_t selectedTag() const { return selectedTag_; }
   const QString& selectedString() const { return selectedString_; }
+  // Where the last choice was clicked, in the list's bottom-up coordinates.
+  const std::optional<corv::ui::Point>& lastChoicePoint() const { return lastChoicePoint_; }
 
   void matrixAction(MyButtonCell* cell);
   void sendAction();
@@ -68,4 +70,5 @@ class CorvanePopupView : public CorvaneRectangularPopupView {
   std::vector<MyButtonCell*> cells_;
   QScrollArea* scrollView_ = nullptr;
   corv::ui::PopupListLayout layout_;
+  std::optional<corv::ui::Point> lastChoicePoint_;
 };

@@ -1,5 +1,6 @@
 #include "Mac/CorvUIControls/MyButtonCell.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
@@ -84,6 +85,11 @@ void MyButtonCell::enterEvent(QEnterEvent* event) {
 void MyButtonCell::leaveEvent(QEvent* event) {
   mouseExited();
   QAbstractButton::leaveEvent(event);
+}
+
+void MyButtonCell::mouseReleaseEvent(QMouseEvent* event) {
+  lastClickPosition = event->position();
+  QAbstractButton::mouseReleaseEvent(event);
 }
 
 void MyButtonCell::paintEvent(QPaintEvent*) {

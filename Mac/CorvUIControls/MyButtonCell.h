@@ -35,6 +35,8 @@ class MyButtonCell : public QAbstractButton {
   std::optional<QPixmap> RHSImage;
   std::optional<QColor> backgroundColor;
   std::function<void(MyButtonCell* sender)> action;
+  // Where the last click that sent the action was released, in the cell.
+  QPointF lastClickPosition;
 
   // The width the cell needs for its image and title.
   double cellWidth() const;
@@ -47,6 +49,7 @@ class MyButtonCell : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   corv::ui::AttributedString title_;

@@ -61,6 +61,22 @@ TEST(AttributedText, UppercaseKeepsRuns) {
   }
 }
 
+TEST(AttributedText, MeasuresLinesAndParagraphs) {
+  QFont font;
+  font.setPixelSize(20);
+  TextAttributes attributes;
+  attributes.font = font;
+  const AttributedString one("Wide text", attributes);
+  const AttributedString two("Wide text\nx", attributes);
+  EXPECT_GT(one.size().width(), 40);
+  EXPECT_EQ(two.size().width(), one.size().width());
+  EXPECT_EQ(two.size().height(), 2 * one.size().height());
+  EXPECT_EQ(AttributedString().size(), QSizeF(0, 0));
+  // Kerning widens the text.
+  attributes.kerning = 2;
+  EXPECT_GT(AttributedString("Wide text", attributes).size().width(), one.size().width() + 10);
+}
+
 TEST(AttributedText, Hyperlinks) {
   EXPECT_FALSE(CorvaneAdditions::hyperlinkFromStringWithURL(QString(), QUrl("https://example.com")));
   EXPECT_FALSE(CorvaneAdditions::hyperlinkFromStringWithURL("text", QUrl()));
