@@ -36,6 +36,7 @@ std::uint32_t FreedesktopNotifications::deliver(const UserNotice& notice) {
   std::vector<std::string> actions{"default", ""};
   if (!notice.actionButtonTitle.empty()) actions.insert(actions.end(), {"action", notice.actionButtonTitle});
   if (!notice.otherButtonTitle.empty()) actions.insert(actions.end(), {"other", notice.otherButtonTitle});
+  for (const auto& [identifier, title] : notice.additionalActions) actions.insert(actions.end(), {identifier, title});
   std::map<std::string, sdbus::Variant> hints{{"urgency", sdbus::Variant(std::uint8_t(notice.urgent ? 2 : 1))}};
   shown_[id] = notice;
   std::weak_ptr<bool> alive = alive_;
@@ -94,12 +95,17 @@ std::vector<std::pair<std::uint32_t, UserNotice>> FreedesktopNotifications::deli
 void FreedesktopNotifications::actionInvoked(std::uint32_t serviceId, const std::string& key) {
   for (const auto& [id, sid] : serviceIds_) {
     if (sid != serviceId) continue;
-    auto notice = shown_.find(id);
-    if (notice == shown_.end() || !handler_) return;
-    if (key == "default")
-      handler_(notice->second, kActivationContentsClicked);
-    else if (key == "action")
-      handler_(notice->second, kActivationActionButtonClicked);
+    auto found = shown_.find(id);
+    if (found == shown_.end()) return;
+    const UserNotice notice = found->second;  // a handler may withdraw it
+    if (key == "default") {
+      activated(notice, kActivationContentsClicked);
+    } else if (key == "action") {
+      activated(notice, kActivationActionButtonClicked);
+    } else {
+      for (const auto& action : notice.additionalActions)
+        if (action.first == key) return activated(notice, kActivationAdditionalActionClicked, key);
+    }
     return;
   }
 }

@@ -2,9 +2,11 @@
 // User notices through org.freedesktop.Notifications. Works on a connection driven by the
 // caller's loop (the agent's session-bus connection): every call is asynchronous, the loop
 // never waits for the notification service. A notice's buttons are its actions ("default"
-// for a click on the notice, "action" and "other" for the buttons); ActionInvoked and
-// NotificationClosed from the service, checked to come from the service's current owner,
-// reach the activation handler on the connection's loop.
+// for a click on the notice, "action" and "other" for the buttons, then the further
+// actions under their own identifiers); ActionInvoked and NotificationClosed count only
+// from the service's current owner (the proxy's match names the service as sender) and
+// only for notices this object showed; they reach the activation handlers on the
+// connection's loop.
 
 #include <map>
 #include <memory>
@@ -29,7 +31,6 @@ class FreedesktopNotifications : public UserNotifications {
   std::uint32_t deliver(const UserNotice& notice) override;
   void remove(std::uint32_t id) override;
   std::vector<std::pair<std::uint32_t, UserNotice>> delivered() const override;
-  void setActivationHandler(ActivationHandler handler) override { handler_ = std::move(handler); }
 
  private:
   void actionInvoked(std::uint32_t serviceId, const std::string& key);
@@ -39,7 +40,6 @@ class FreedesktopNotifications : public UserNotifications {
   std::string applicationName_;
   std::function<void()> afterCall_;
   std::unique_ptr<sdbus::IProxy> proxy_;
-  ActivationHandler handler_;
   // Our ids (given at once) and the service's (known once it answered).
   std::uint32_t lastId_ = 0;
   std::map<std::uint32_t, UserNotice> shown_;

@@ -19,18 +19,19 @@ class RecordingNotifications : public UserNotifications {
                  shown_.end());
   }
   std::vector<std::pair<std::uint32_t, UserNotice>> delivered() const override { return shown_; }
-  void setActivationHandler(ActivationHandler handler) override { handler_ = std::move(handler); }
 
   // Test side.
-  void click(std::uint32_t id, int activationType) {
+  void click(std::uint32_t id, int activationType, const std::string& actionIdentifier = {}) {
     for (const auto& [shownId, notice] : shown_)
-      if (shownId == id && handler_) return handler_(notice, activationType);
+      if (shownId == id) {
+        const UserNotice copy = notice;
+        return activated(copy, activationType, actionIdentifier);
+      }
   }
   int deliveries() const { return deliveries_; }
 
  private:
   std::vector<std::pair<std::uint32_t, UserNotice>> shown_;
-  ActivationHandler handler_;
   std::uint32_t lastId_ = 0;
   int deliveries_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/signalfd.h>
 #include <systemd/sd-daemon.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
 #include "CrossPlatform/vurov/Source/CVurov.h"
@@ -23,6 +26,7 @@
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
+#include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
@@ -53,6 +57,21 @@ std::filesystem::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   if (const passwd* pw = getpwuid(getuid())) return pw->pw_dir;
   return "/";
+}
+
+// Opens a web address with the desktop's handler (xdg-open, its argument as one word, no
+// shell); the child is waited for off the main loop.
+void openWithDesktop(const std::string& url) {
+  std::thread([url] {
+    std::string program = "xdg-open";
+    std::string argument = url;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) == 0)
+      waitpid(pid, nullptr, 0);
+    else
+      APP_LOG(1, "xdg-open could not be started for the support article");
+  }).detach();
 }
 
 bool isAdministrator() {
@@ -134,6 +153,9 @@ int runAgentApplication(int, char**) {
 
   QBDaemonAPI* apiForStore = nullptr;
   auto storeConfiguration = QBSettingsManager::Configuration::fromEnvironment(kBundleVersion);
+  storeConfiguration.setFileVaultNoticeState = [](int state) {
+    QBDeviceFileVaultManager::sharedManager().setState(state);
+  };
   storeConfiguration.postDaemonNotification = [&apiForStore](int type, std::uint32_t pid, std::uint32_t unitId,
                                                              std::uint32_t extendedModelId, const plist::Value& data) {
     if (!apiForStore) return;
@@ -195,6 +217,17 @@ int runAgentApplication(int, char**) {
   });
 
   desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
+
+  QBDeviceFileVaultManager::Environment fileVaultEnvironment;
+  fileVaultEnvironment.notifications = &userNotifications;
+  fileVaultEnvironment.loop = &loop;
+  fileVaultEnvironment.openURL = openWithDesktop;
+  fileVaultEnvironment.analytics = [analytics = neighbours.analytics](const std::string& action, const std::string& url,
+                                                                      std::uint64_t pid, std::uint64_t unitId) {
+    analytics->fileVaultNotificationDisplayedUrlForProductUnitId(action, url, pid, unitId);
+  };
+  fileVaultEnvironment.supportHost = userDefaults.stringForKey("SupportHost").value_or(fileVaultEnvironment.supportHost);
+  QBDeviceFileVaultManager::sharedManager().init(std::move(fileVaultEnvironment));
 
   // The application in front, for the device objects' application profiles.
   QBForegroundApplicationDetector::shared().setSource(std::make_shared<DesktopForegroundApplicationSource>(

@@ -97,6 +97,10 @@ class AgentAnalytics {
   virtual void deviceDeparted(const std::string& /*kind*/, std::uint32_t, std::uint32_t, const std::string&) {}
   virtual void sendBluetoothReportWithDictionary(const plist::Dictionary&) {}
   virtual void startBluetoothReport() {}
+  // The disk-encryption notice: "Show", "OpenUrl", "Tomorrow" or "NextWeek".
+  virtual void fileVaultNotificationDisplayedUrlForProductUnitId(const std::string& /*action*/,
+                                                                 const std::string& /*url*/, std::uint64_t /*pid*/,
+                                                                 std::uint64_t /*unitId*/) {}
 };
 
 // The account backend. Each request stores `reply` and calls it once, from any thread,

@@ -51,8 +51,8 @@ YMApplicationDelegate::YMApplicationDelegate(Context context, QBDaemonAPI& api)
   std::random_device seed;
   noticeSenderId_ = (std::uint64_t(seed()) << 32) | seed();
   if (context_.userNotifications)
-    context_.userNotifications->setActivationHandler(
-        [this](const desktop::UserNotice& n, int type) { handleUserNotification(n, type); });
+    noticeHandlerId_ = context_.userNotifications->addActivationHandler(
+        [this](const desktop::UserNotice& n, int type, const std::string&) { handleUserNotification(n, type); });
   // The account notices this process posts to itself.
   observe(kNotificationSSOSignOut, [](YMApplicationDelegate& self, const ipc::Notification&) { self.signOut(); });
   observe(kNotificationSSOShowUserNotification,
@@ -61,7 +61,7 @@ YMApplicationDelegate::YMApplicationDelegate(Context context, QBDaemonAPI& api)
 
 YMApplicationDelegate::~YMApplicationDelegate() {
   *alive_ = false;
-  if (context_.userNotifications) context_.userNotifications->setActivationHandler({});
+  if (context_.userNotifications) context_.userNotifications->removeActivationHandler(noticeHandlerId_);
   for (auto& [name, id] : observers_) context_.notifications->removeObserver(id);
   if (timerForSessionActivation_) timerForSessionActivation_->cancel();
   if (timerForCheckForUpdates_) timerForCheckForUpdates_->cancel();

@@ -198,6 +198,7 @@ class YMApplicationDelegate {
   bool deviceArrivalGate_ = false;
   // Identifies this delegate's notices: clicks on another run's notices are ignored.
   std::uint64_t noticeSenderId_ = 0;
+  int noticeHandlerId_ = 0;
   runloop::SourceRef timerForSessionActivation_;
   runloop::SourceRef timerForCheckForUpdates_;
   runloop::Duration scheduledUpdateDelay_{};

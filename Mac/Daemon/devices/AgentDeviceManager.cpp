@@ -3,6 +3,7 @@
 #include "Mac/Daemon/devices/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
+#include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 
 // One device object as the application sees it.
 class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceObject {
@@ -205,4 +206,13 @@ std::vector<AgentDeviceManager::LibraryDevice> AgentDeviceManager::allDevices() 
                    bus == vurov::BusType::Bluetooth ? DeviceUtils::getDevicebusType(device) : static_cast<int>(bus)});
   }
   return all;
+}
+
+void AgentDeviceManager::fileVaultSetState(int state) { QBDeviceFileVaultManager::sharedManager().setState(state); }
+
+void AgentDeviceManager::fileVaultDeInit() { QBDeviceFileVaultManager::sharedManager().deInit(); }
+
+void AgentDeviceManager::fileVaultShowUserNotificationForDevice(DeviceObject& device) {
+  if (auto* view = dynamic_cast<View*>(&device); view && view->object())
+    QBDeviceFileVaultManager::sharedManager().showUserNotificationForDevice(*view->object());
 }

@@ -45,9 +45,9 @@ class AgentDeviceManager : public agent::AgentDeviceManagerAccess {
   bool requiresDevicePackageUpdate(std::uint32_t, std::uint32_t) override { return false; }
   std::vector<std::uint64_t> allDeviceIDs() const override;
   std::vector<LibraryDevice> allDevices() const override;
-  void fileVaultSetState(int) override {}
-  void fileVaultDeInit() override {}
-  void fileVaultShowUserNotificationForDevice(DeviceObject&) override {}
+  void fileVaultSetState(int state) override;
+  void fileVaultDeInit() override;
+  void fileVaultShowUserNotificationForDevice(DeviceObject& device) override;
 
  private:
   class View;

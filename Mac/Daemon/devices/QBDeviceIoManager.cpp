@@ -9,6 +9,7 @@
 #include "Mac/Daemon/devices/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
+#include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace {
@@ -123,6 +124,7 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
   auto object = addDeviceInternal(device);
   if (object) {
     if (library_device::connected(device)) onConnect(device, false);
+    QBDeviceFileVaultManager::sharedManager().setState(QBDeviceFileVaultManager::kStateDeviceArrival);
     agent.addDevice(*object);
     if (object->modelId() != 0)
       QBSettingsManager::instance().accessSettingsByDevicePidUnitId(object->modelId(), object->unitId());

@@ -7,6 +7,10 @@
 #include <future>
 #include <thread>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/UserInfoCodec.h"
@@ -31,8 +35,8 @@ class NotificationsTest : public ::testing::Test {
       connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
       driver = std::make_unique<ipc::BusDriver>(*connection, loop, [](const std::string&) {});
       notices = std::make_unique<FreedesktopNotifications>(*connection, "CorvMgrDaemon", [this] { driver->refresh(); });
-      notices->setActivationHandler([this](const UserNotice& notice, int type) {
-        activations.push_back({notice.title, type});
+      notices->addActivationHandler([this](const UserNotice& notice, int type, const std::string& action) {
+        activations.push_back({notice.title + (action.empty() ? "" : "/" + action), type});
         activated.notify_all();
       });
     });
@@ -164,6 +168,57 @@ TEST_F(NotificationsTest, ANoticeClosedByTheUserIsNoLongerDelivered) {
     if (left) std::this_thread::sleep_for(10ms);
   }
   EXPECT_EQ(left, 0u);
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+// What a program other than the notification service says on the bus: a signal of the
+// service's interface and path from a sender of its own.
+void emitFromForeignSender(const std::string& busAddress, const std::string& action) {
+  const std::string bus = "--bus=" + busAddress;
+  const std::string actionArg = "string:" + action;
+  std::vector<const char*> argv{"dbus-send",   bus.c_str(), "--type=signal", "/org/freedesktop/Notifications",
+                                "org.freedesktop.Notifications.ActionInvoked", "uint32:1", actionArg.c_str(),
+                                nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(NotificationsTest, FurtherActionsComeBackByIdentifierOnlyFromTheServiceAndForOwnNotices) {
+  UserNotice notice;
+  notice.title = "Reminder";
+  notice.actionButtonTitle = "Later";
+  notice.otherButtonTitle = "Ignore";
+  notice.additionalActions = {{"tomorrow", "Tomorrow"}, {"next_week", "Next week"}};
+  onLoop([&] { notices->deliver(notice); });
+  auto notify = calls("Notify", 1);
+  ASSERT_EQ(notify.size(), 1u);
+  EXPECT_EQ(notify[0].at(5), plist::Value::array({"default", "", "action", "Later", "other", "Ignore", "tomorrow",
+                                                  "Tomorrow", "next_week", "Next week"}));
+
+  emitFromForeignSender(bus->address(), "tomorrow");
+  // The service's own signals: a notice it never showed for us, an action the notice does
+  // not offer, then the real one.
+  emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(99)), sdbus::Variant(std::string("tomorrow"))});
+  emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("someday"))});
+  emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("next_week"))});
+  // A last click marks the end of what the loop has to deliver.
+  emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("default"))});
+  std::vector<std::pair<std::string, int>> seen;
+  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+    onLoop([&] { seen = activations; });
+    if (!seen.empty() && seen.back().second == kActivationContentsClicked) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"Reminder/next_week", kActivationAdditionalActionClicked},
+                                                            {"Reminder", kActivationContentsClicked}}));
 }
 
 }  // namespace
