@@ -10,9 +10,18 @@
 // and defines in its source file, inside namespace vurov:
 //     VUROV_FEATURE_REGISTRATION(1234, IFeature1234Name, Feature1234Name)
 // which gives the file its `inclusion` flag, the constructor of IFeatureForceInclusion1234
-// and the registration object regVextor200x1234 (feature id 0x1234, Vextor 2.0).
+// and the registration object regVextor200x1234 (feature id 0x1234, Vextor 2.0). A feature
+// of another protocol registers with VUROV_FEATURE_REGISTRATION_UNDER(..., protocol).
+//
+// A feature's classes: the operations interface IIFeature1234Name (its event interfaces
+// nested in it), the object interface IFeature1234Name (the operations interface, then one
+// Producer per event interface) and the class Feature1234Name (Feature,
+// FeatureCreator<Feature1234Name>, the object interface). An operation returns true on
+// success and writes its results only then, skipping a null out pointer; an event is
+// produced under the job name "Feature1234Name::Interface::callback".
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <typeinfo>
@@ -22,6 +31,7 @@
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/Feature.h"
 #include "CrossPlatform/vurov/Source/Future.h"
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
 namespace vurov {
 
@@ -29,9 +39,9 @@ namespace vurov {
 class FeatureRegistration {
  public:
   FeatureRegistration(const std::type_info& objectInterface, int id, Feature::FeatureCreator creator,
-                      bool& inclusion) {
+                      bool& inclusion, FeatureProtocol protocol = FeatureProtocol::Vxr20) {
     if (!inclusion) inclusion = true;
-    Feature::FeatureFactory::register_feature(objectInterface, id, creator, FeatureProtocol::Vxr20);
+    Feature::FeatureFactory::register_feature(objectInterface, id, creator, protocol);
   }
 };
 
@@ -80,6 +90,28 @@ inline future<void> acknowledged(Feature& feature, int function, const std::vect
   return reply.on(immediate()).then([](future<std::vector<Byte>> answered) { answered.get(); }, std::move(name));
 }
 
+// Marks the device configured before an operation that changes a device setting. When the
+// device refuses, logs "set_configured failed" at `level` under `tag` with the operation's
+// signature and answers false: the operation then sends nothing.
+inline bool configured_for_write(Feature& feature, const char* tag, unsigned level, const char* signature) {
+  if (feature.set_configured()) return true;
+  if (runtime_log::enabled()) runtime_log::trace(tag, level, signature, "set_configured failed");
+  return false;
+}
+
+// Extends a payload with zero bytes to at least `size` bytes.
+inline void zero_extend(std::vector<Byte>& payload, size_t size) {
+  if (payload.size() < size) payload.resize(size, 0);
+}
+
+// Bit `bit` of a byte.
+inline bool bit_of(Byte value, unsigned bit) { return (value >> bit) & 1; }
+
+// Big-endian signed 16-bit value at `at`, widened with its sign.
+inline int be16s(const std::vector<Byte>& payload, size_t at) {
+  return static_cast<int16_t>(static_cast<uint16_t>(payload[at] << 8 | payload[at + 1]));
+}
+
 // Big-endian 16-bit value at `at` of a payload that the caller has checked to be long enough.
 inline unsigned be16(const std::vector<Byte>& payload, size_t at) {
   return static_cast<unsigned>(payload[at] << 8 | payload[at + 1]);
@@ -100,7 +132,10 @@ inline Byte low_byte(unsigned value) { return static_cast<Byte>(value); }
   static IFeatureForceInclusion##ID ForceInclusion##ID;
 
 // The feature file's inclusion flag, its link hook's constructor and its registration.
-#define VUROV_FEATURE_REGISTRATION(ID, INTERFACE, CLASS)                                             \
+#define VUROV_FEATURE_REGISTRATION(ID, INTERFACE, CLASS) \
+  VUROV_FEATURE_REGISTRATION_UNDER(ID, INTERFACE, CLASS, ::vurov::FeatureProtocol::Vxr20)
+
+#define VUROV_FEATURE_REGISTRATION_UNDER(ID, INTERFACE, CLASS, PROTOCOL)                             \
   namespace {                                                                                        \
   bool inclusion = false;                                                                            \
   }                                                                                                  \
@@ -109,5 +144,6 @@ inline Byte low_byte(unsigned value) { return static_cast<Byte>(value); }
   }                                                                                                  \
   namespace {                                                                                        \
   const FeatureRegistration regVextor200x##ID(typeid(INTERFACE), 0x##ID,                             \
-                                              &FeatureCreator<CLASS>::create_feature, inclusion);    \
+                                              &FeatureCreator<CLASS>::create_feature, inclusion,     \
+                                              PROTOCOL);                                             \
   }

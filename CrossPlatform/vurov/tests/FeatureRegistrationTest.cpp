@@ -5,6 +5,7 @@
 
 #include <typeindex>
 
+#include "CrossPlatform/vurov/tests/FeatureRegistrationCheck.h"
 #include "CrossPlatform/vurov/Source/Feature0005DeviceNameType.h"
 #include "CrossPlatform/vurov/Source/Feature0020ConfigChange.h"
 #include "CrossPlatform/vurov/Source/Feature0021CryptoIdentifier.h"
@@ -21,18 +22,7 @@
 namespace vurov {
 namespace {
 
-template <class Interface, class Class>
-void expectRegistered(int id) {
-  SCOPED_TRACE(id);
-  EXPECT_EQ(Feature::id_from_type(FeatureProtocol::Vxr20, std::type_index(typeid(Interface))), id);
-  auto made = Feature::create_feature(id, 7, std::shared_ptr<IDevice>{}, FeatureProtocol::Vxr20);
-  EXPECT_TRUE(std::dynamic_pointer_cast<Class>(made));
-  EXPECT_TRUE(std::dynamic_pointer_cast<Interface>(made));
-  EXPECT_EQ(made->id(), id);
-  EXPECT_EQ(made->feature_index(), 7u);
-  // Not under another protocol.
-  EXPECT_THROW(Feature::id_from_type(FeatureProtocol::Vxr10, std::type_index(typeid(Interface))), VurovException);
-}
+using testing::expectRegistered;
 
 TEST(FeatureRegistration, EachClassUnderItsIdAndObjectInterface) {
   expectRegistered<IFeature0005DeviceNameType, Feature0005DeviceNameType>(0x0005);

@@ -55,6 +55,13 @@ std::vector<std::string> FeatureRig::requests(size_t from, bool withReportId) {
   return out;
 }
 
+std::shared_ptr<Device> FeatureRig::reopen() {
+  served->perform_cache_write();
+  release(served);
+  served = device("sim:usb-" + std::to_string(devicesServed));
+  return served;
+}
+
 void FeatureRig::notify(unsigned id, unsigned function, const std::vector<Byte>& payload, unsigned swid) {
   const uint8_t index = sim->model().indexOf(static_cast<uint16_t>(id));
   sim->send(sim->model().makeReport(index, static_cast<uint8_t>(function << 4 | swid), payload));

@@ -127,6 +127,9 @@ class FeatureRig : public DeviceRig {
   // when `withReportId`; trailing zero padding is left out.
   std::vector<std::string> requests(size_t from = 0, bool withReportId = false);
   size_t mark() { return traffic(*sim); }
+  // Writes the served device's feature cache, ends its device object and opens a second one
+  // on the same device, which reads that cache; returns the new object.
+  std::shared_ptr<Device> reopen();
   // Sends a report of the device's own for the feature with `id`.
   void notify(unsigned id, unsigned function, const std::vector<Byte>& payload, unsigned swid = 0);
 
