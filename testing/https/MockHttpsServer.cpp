@@ -130,6 +130,10 @@ void MockHttpsServer::reply(const std::string& path, ScriptedReply reply) {
   std::lock_guard lock(mutex_);
   Script& script = scripts_[path];
   script.handler = nullptr;
+  if (script.lastUsed) {
+    script.replies.clear();
+    script.lastUsed = false;
+  }
   script.replies.push_back(std::move(reply));
 }
 
@@ -175,7 +179,11 @@ ScriptedReply MockHttpsServer::replyFor(const RecordedRequest& request) {
       handler = script.handler;
     } else if (!script.replies.empty()) {
       reply = script.replies.front();
-      if (script.replies.size() > 1) script.replies.pop_front();
+      if (script.replies.size() > 1) {
+        script.replies.pop_front();
+      } else {
+        script.lastUsed = true;
+      }
     }
   }
   if (handler) {

@@ -59,7 +59,8 @@ class MockHttpsServer {
   std::string url() const;
 
   // Queues a reply for a path; requests take the queued replies in turn and the last one
-  // answers every later request. A path without a reply answers 404.
+  // answers every later request until a reply is queued again. A path without a reply
+  // answers 404.
   void reply(const std::string& path, ScriptedReply reply);
   // A handler that builds the reply of every request to the path (replaces queued replies).
   void handle(const std::string& path, std::function<ScriptedReply(const RecordedRequest&)> handler);
@@ -74,6 +75,7 @@ class MockHttpsServer {
  private:
   struct Script {
     std::deque<ScriptedReply> replies;
+    bool lastUsed = false;  // the last reply has answered: a newly queued one replaces it
     std::function<ScriptedReply(const RecordedRequest&)> handler;
   };
   class Impl;
