@@ -1,0 +1,68 @@
+#include "Mac/CorvBrivel Main Installer/RootCommands.h"
+
+#include <filesystem>
+
+#include "Mac/CorvBrivel Main Installer/InstallHelper.h"
+#include "Mac/CorvBrivel Main Installer/InstallerCore.h"
+#include "Mac/CorvBrivel Main Installer/QuietInstallation.h"
+#include "Platform/runloop/AsioRunLoop.h"
+
+namespace setup {
+namespace {
+
+std::filesystem::path programFolder() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path();
+}
+
+}  // namespace
+
+int runQuietInstaller(const std::vector<std::string>& arguments) {
+  const SetupLog log = SetupLog::standard();
+  auto environment = SetupEnvironment::fromEnvironment();
+  if (!environment) {
+    log.toSystem("CorvBrivel Installer: " + environment.error());
+    return 1;
+  }
+  runloop::AsioRunLoop loop;
+  SpawnedPackageManager packageManager(loop);
+  InstallerCore core(InstallerCore::SettingsFile::ManagedGeneralSettings, *environment, packageManager, log);
+  int exitStatus = 1;
+  QuietInstallation quiet(loop, core, log, [&](int status) {
+    exitStatus = status;
+    loop.stop();
+  });
+  quiet.start(arguments, programFolder());
+  loop.run();
+  return exitStatus;
+}
+
+int runInstallHelper(const std::vector<std::string>& arguments) {
+  const SetupLog log = SetupLog::standard();
+  auto request = parseInstallHelperArguments(arguments);
+  if (!request) {
+    log.toConsole("corvane-install-helper: " + request.error());
+    return kHelperUsageStatus;
+  }
+  auto environment = SetupEnvironment::fromEnvironment();
+  if (!environment) {
+    log.toSystem("corvane-install-helper: " + environment.error());
+    return 1;
+  }
+  runloop::AsioRunLoop loop;
+  SpawnedPackageManager packageManager(loop);
+  InstallerCore managed(InstallerCore::SettingsFile::ManagedGeneralSettings, *environment, packageManager, log);
+  managed.restoreGlobalSettingsToDefault();
+
+  InstallerCore core(InstallerCore::SettingsFile::AnalyticsOptIn, *environment, packageManager, log);
+  if (request->analytics) core.settings().set(analyticsSettingsKey, *request->analytics);
+  int exitStatus = 1;
+  core.installBrivelWithPackage(request->package, [&](int status) {
+    exitStatus = status < 0 ? 1 : status;
+    loop.stop();
+  });
+  loop.run();
+  return exitStatus;
+}
+
+}  // namespace setup

@@ -1,0 +1,40 @@
+#pragma once
+// Where the setup tools act and which package manager they run. The defaults are the
+// real system's; tests move them with two environment variables:
+//   CORV_SETUP_ROOT              a folder that stands in for "/"
+//   CORV_SETUP_PACKAGE_MANAGER   the package manager program (an absolute path) that
+//                                stands in for apt-get; its arguments stay as they are
+// Under pkexec (PKEXEC_UID set) a program runs as root for another user, who must not
+// steer it: any of these variables then makes the program refuse to run.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/plist/Result.h"
+
+namespace setup {
+
+inline constexpr const char* kRootVariable = "CORV_SETUP_ROOT";
+inline constexpr const char* kPackageManagerVariable = "CORV_SETUP_PACKAGE_MANAGER";
+inline constexpr const char* kPkexecUidVariable = "PKEXEC_UID";
+
+// The control name of the suite's package; a package with any other is refused.
+inline constexpr const char* kSuitePackageName = "corvmgr";
+
+struct SetupEnvironment {
+  std::filesystem::path root = "/";
+  // Installs the package file given after these words.
+  std::vector<std::string> installCommand = {"/usr/bin/apt-get", "install", "--yes"};
+  // Removes the package named after these words.
+  std::vector<std::string> removeCommand = {"/usr/bin/apt-get", "remove", "--yes"};
+  // Reads a field of a package file: these words, then the file and the field name.
+  std::vector<std::string> fieldCommand = {"/usr/bin/dpkg-deb", "--field"};
+
+  using Lookup = std::function<const char*(const char* name)>;
+  // The environment of the process (or of `lookup`); an error under pkexec with an override.
+  static plist::Result<SetupEnvironment> fromEnvironment(const Lookup& lookup = nullptr);
+};
+
+}  // namespace setup

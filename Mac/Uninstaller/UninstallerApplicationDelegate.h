@@ -1,0 +1,89 @@
+#pragma once
+// The uninstaller's sequence: check that the suite is installed, confirm, stop the user's
+// agent, remove the package through the uninstall helper under pkexec, remove the user's
+// Lightroom module, ask for a power cycle when the agent reported devices that need one,
+// and end with an alert that tells the outcome.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Uninstaller/UninstallerSeams.h"
+#include "Platform/ipc/NotificationCenter.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace setup {
+
+struct UninstallerSettings {
+  // Proof that the suite is installed.
+  std::filesystem::path agentBinary = "/usr/lib/corvane/CorvMgrDaemon";
+  // The user-space driver helper; when present before the removal, the success alert asks
+  // for a restart.
+  std::filesystem::path driverPath = "/usr/lib/corvane/CorvBrivelDriver";
+  std::filesystem::path uninstallHelper = "/usr/libexec/corvane/corvane-uninstall-helper";
+  std::vector<std::string> elevation = {"/usr/bin/pkexec"};
+  std::vector<std::string> stopAgent = {"/usr/bin/systemctl", "--user", "stop", "corvane-agent.service"};
+  std::string userName;
+  std::filesystem::path home;
+  corv::Locale locale{"en"};
+
+  // The user's Lightroom module, where the plug-in installer puts it.
+  std::filesystem::path lightroomModule() const {
+    return home / ".local/share/Adobe/Lightroom/Modules/CorvBrivelLr.lrplugin";
+  }
+  // The user name and home folder of the process's user, the locale of its environment.
+  static UninstallerSettings forCurrentUser();
+};
+
+inline constexpr const char* kDaemonNeedsTimeNotification = "QBBrivelDaemonNeedsTime";
+inline constexpr const char* kDextDeviceCountKey = "dextDeviceCount";
+
+class UninstallerApplicationDelegate {
+ public:
+  static constexpr std::chrono::milliseconds kStepDelay{250};
+  static constexpr std::chrono::milliseconds kNotificationGrace{100};
+
+  // `powerCycle` may be null (no power-cycle window on this system).
+  UninstallerApplicationDelegate(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
+                                 UninstallerSettings settings, UninstallerAlerts& alerts, CommandRunner& commands,
+                                 PowerCycleWindow* powerCycle, std::function<void()> quit);
+  ~UninstallerApplicationDelegate();
+
+  void applicationDidFinishLaunching();
+
+  bool daemonInstalled() const;
+  bool driverInstalled() const;
+  bool performUninstall();
+  bool unInstallLightroomPlugIn();
+  // No device of this system's driver needs a power cycle; tests force it.
+  bool devicePowerCycleRequired() const { return powerCycleRequired_ ? powerCycleRequired_() : false; }
+  void setPowerCycleRequired(std::function<bool()> required) { powerCycleRequired_ = std::move(required); }
+  int dextDeviceCount() const { return dextDeviceCount_; }
+
+  // The texts of each alert, branded for the settings' locale.
+  AlertText alertText(UninstallerAlert alert) const;
+
+ private:
+  void daemonNeedsTimeNotification(const ipc::Notification& notification);
+  void handleWindowSetup();
+  void handleUninstall();
+  void handleUninstallComplete(bool confirmed, bool result, bool driverWasInstalled);
+  int showAlert(UninstallerAlert alert);
+
+  runloop::RunLoop& loop_;
+  ipc::NotificationCenter& notifications_;
+  UninstallerSettings settings_;
+  UninstallerAlerts& alerts_;
+  CommandRunner& commands_;
+  PowerCycleWindow* ctlr_;
+  std::function<void()> quit_;
+  std::function<bool()> powerCycleRequired_;
+  int dextDeviceCount_ = 0;
+  ipc::ObserverId observer_ = ipc::kNoObserver;
+  std::vector<runloop::SourceRef> timers_;
+};
+
+}  // namespace setup

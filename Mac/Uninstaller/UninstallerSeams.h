@@ -1,0 +1,52 @@
+#pragma once
+// What the uninstaller's sequence reaches outside itself, as interfaces: its alerts, the
+// commands it runs (the agent's stop, the helper through pkexec) and the power-cycle
+// window. The program hands in the Qt and process versions, tests recording ones.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace setup {
+
+enum class UninstallerAlert { NotInstalled, ConfirmUninstall, SomethingWentWrong, Successful, SuccessfulNoReboot };
+
+struct AlertText {
+  bool warning = false;  // else informational
+  std::vector<std::string> buttons;
+  std::string message;
+  std::string informativeText;  // empty: none
+};
+
+class UninstallerAlerts {
+ public:
+  virtual ~UninstallerAlerts() = default;
+  // Runs the alert modally; the index of the button that ended it.
+  virtual int run(UninstallerAlert alert, const AlertText& text) = 0;
+};
+
+class CommandRunner {
+ public:
+  virtual ~CommandRunner() = default;
+  // Runs argv (never through a shell) to its end; its exit status, -1 when it could not start.
+  virtual int run(const std::vector<std::string>& argv) = 0;
+};
+
+// The device power-cycle notice, in its uninstall mode.
+class PowerCycleWindow {
+ public:
+  virtual ~PowerCycleWindow() = default;
+  // Loads the notice and hides it again at once.
+  virtual void showDevicePowerCycleRequiredNotification() = 0;
+  // Shows the notice; its OK button closes it and calls `done` with 0. While one is
+  // pending, a new request gets 2 at once and nothing is shown.
+  virtual void showDevicePowerCycleRequiredNotificationOnDone(std::function<void(int)> done) = 0;
+};
+
+// posix_spawn and wait.
+class SpawningCommandRunner final : public CommandRunner {
+ public:
+  int run(const std::vector<std::string>& argv) override;
+};
+
+}  // namespace setup
