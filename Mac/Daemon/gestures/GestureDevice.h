@@ -1,0 +1,61 @@
+#pragma once
+// What gesture handlers, engines and the gesture-button implementation need of their
+// device object and of the agent around it. The agent hands in DravikGestureDevice (over
+// its QBDravikDevice); tests hand in a recording double.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Mac/Daemon/actions/QBActionProtocol.h"
+#include "Platform/plist/Value.h"
+#include "Platform/runloop/RunLoop.h"
+
+class GestureDevice {
+ public:
+  virtual ~GestureDevice() = default;
+
+  // The main run loop: the clock of every duration and the home of every timer.
+  virtual runloop::RunLoop& loop() const = 0;
+
+  virtual std::uint32_t modelId() const = 0;
+  virtual std::uint32_t unitId() const = 0;
+  virtual std::uint32_t extendedModelId() const = 0;
+  // 3 mouse, 5 trackball, ...
+  virtual int deviceType() const = 0;
+
+  // The settings of the active application profile and settings group; nullopt without.
+  virtual std::optional<plist::Dictionary> currentDeviceSettings() const = 0;
+  virtual void updateCurrentDeviceSettings(const plist::Dictionary& preferences) = 0;
+  virtual std::optional<plist::Dictionary> getDeviceSettingsForAppPathForSettingsGroup(const std::string& path,
+                                                                                      const std::string& group) const = 0;
+  virtual void updateDeviceSettingsForAppPathForSettingsGroup(const plist::Dictionary& preferences,
+                                                              const std::string& path, const std::string& group) = 0;
+  virtual bool hasProfileWithPath(const std::string& path) const = 0;
+  // Values that feature implementations publish ("k2201FeatureCurrentDPI", ...); nullopt
+  // when the device object has no properties.
+  virtual std::optional<plist::Dictionary> deviceProperties() const = 0;
+  virtual std::string currentActiveApplicationPath() const = 0;
+
+  virtual bool executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
+                             bool allowMultipleStatefulHandler, bool repeat) = 0;
+  virtual void terminateAction(std::int32_t taskId, std::int32_t controlId) = 0;
+
+  // Foreground-application detection paused for the time of a gesture.
+  virtual void onGestureStarted(bool delayAppDetect) = 0;
+  virtual void onGestureEnded(bool delayAppDetect) = 0;
+
+  // The on-screen overlay shared between devices.
+  virtual void startUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) = 0;
+  virtual void stopUsingFeatureNamed(const std::string& name) = 0;
+  virtual bool anotherDeviceUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) const = 0;
+  virtual std::optional<bool> customOverlayEditedOnce() const = 0;
+  virtual void setCustomOverlayEditedOnce(bool edited) = 0;
+
+  // Applies the current settings to the device again, 1 ms later on the main loop.
+  virtual void completeConfiguration(int context) = 0;
+  // Device notification to the settings window.
+  virtual void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) = 0;
+  // The device's pointer-resolution implementation exists (0x2201).
+  virtual bool hasPointerResolution() const = 0;
+};

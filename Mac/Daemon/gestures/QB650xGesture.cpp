@@ -1,0 +1,21 @@
+#include "Mac/Daemon/gestures/QB650xGesture.h"
+
+QB650xGesture::QB650xGesture(runloop::RunLoop& loop, double unit, double width, double height, double resX,
+                             double resY)
+    : loop_(loop),
+      unitInches_(unit),
+      widthInches_(width),
+      heightInches_(height),
+      resX_(resX),
+      resY_(resY),
+      injector_(input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(unit, width, height, nullptr)) {}
+
+QB650xGesture::~QB650xGesture() = default;
+
+void QB650xGesture::injectMissionControl() { input::QBInjector::InjectMissionControl(); }
+void QB650xGesture::injectLaunchPad() { input::QBInjector::InjectLaunchpad(); }
+
+std::uint64_t QB650xGesture::nowNs() const {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(loop_.now().time_since_epoch()).count());
+}

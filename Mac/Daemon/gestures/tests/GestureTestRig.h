@@ -1,0 +1,319 @@
+#pragma once
+// A device, a run loop on a fake clock and recorders of everything the gesture code puts
+// out: keys and wheel motion (the output queue's recording sink), desktop commands,
+// gesture and scroll events built by injectors, device-object calls and agent services.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/gestures/GestureDevice.h"
+#include "Mac/Daemon/gestures/GestureServices.h"
+#include "Mac/Daemon/gestures/IVaridivo.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
+#include "Platform/input/DesktopCommands.h"
+#include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjector.h"
+#include "Platform/input/RecordingSink.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace gesturetest {
+
+using Lines = std::vector<std::string>;
+
+// Everything recorded, in order, as short text lines.
+struct Journal {
+  Lines lines;
+  void add(std::string line) { lines.push_back(std::move(line)); }
+  Lines take() {
+    Lines out;
+    out.swap(lines);
+    return out;
+  }
+};
+
+class RecordingDevice : public GestureDevice {
+ public:
+  RecordingDevice(runloop::RunLoop& loop, Journal& journal) : loop_(loop), journal_(journal) {}
+
+  runloop::RunLoop& loop() const override { return loop_; }
+  std::uint32_t modelId() const override { return 0x4099; }
+  std::uint32_t unitId() const override { return 0x1234abcd; }
+  std::uint32_t extendedModelId() const override { return 0; }
+  int deviceType() const override { return type; }
+  std::optional<plist::Dictionary> currentDeviceSettings() const override { return settings; }
+  void updateCurrentDeviceSettings(const plist::Dictionary& preferences) override {
+    if (!settings) settings = plist::Dictionary{};
+    for (const auto& [key, value] : preferences) settings->set(key, value);
+    journal_.add("update current settings");
+  }
+  std::optional<plist::Dictionary> getDeviceSettingsForAppPathForSettingsGroup(const std::string& path,
+                                                                              const std::string& group) const override {
+    auto it = profiles.find(path + "|" + group);
+    if (it == profiles.end()) return std::nullopt;
+    return it->second;
+  }
+  void updateDeviceSettingsForAppPathForSettingsGroup(const plist::Dictionary& preferences, const std::string& path,
+                                                      const std::string& group) override {
+    auto& stored = profiles[path + "|" + group];
+    for (const auto& [key, value] : preferences) stored.set(key, value);
+    journal_.add("store settings for '" + path + "' group '" + group + "'");
+  }
+  bool hasProfileWithPath(const std::string& path) const override { return profilePaths.count(path) > 0; }
+  std::optional<plist::Dictionary> deviceProperties() const override { return properties; }
+  std::string currentActiveApplicationPath() const override { return activeApplicationPath; }
+  bool executeAction(std::int32_t taskId, const AssignmentData&, std::int32_t controlId, bool, bool repeat) override {
+    journal_.add("run " + std::to_string(taskId) + " control " + std::to_string(controlId) +
+                 (repeat ? " repeat" : ""));
+    return true;
+  }
+  void terminateAction(std::int32_t taskId, std::int32_t controlId) override {
+    journal_.add("end " + std::to_string(taskId) + " control " + std::to_string(controlId));
+  }
+  void onGestureStarted(bool) override { journal_.add("gesture started"); }
+  void onGestureEnded(bool) override { journal_.add("gesture ended"); }
+  void startUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) override {
+    journal_.add("claim " + name + " " + std::to_string(priority));
+  }
+  void stopUsingFeatureNamed(const std::string& name) override { journal_.add("release " + name); }
+  bool anotherDeviceUsingFeatureNamedWithPriority(const std::string&, unsigned) const override {
+    return anotherDeviceHoldsOverlay;
+  }
+  std::optional<bool> customOverlayEditedOnce() const override { return editedOnce; }
+  void setCustomOverlayEditedOnce(bool edited) override { editedOnce = edited; }
+  void completeConfiguration(int context) override { journal_.add("apply configuration " + std::to_string(context)); }
+  void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) override {
+    std::ostringstream line;
+    line << "notify " << type;
+    for (const char* key : {"trackingSpeed", "DPISwitchToggle"}) {
+      if (data.contains(key)) line << " " << key << "=" << data.getInteger(key);
+    }
+    journal_.add(line.str());
+  }
+  bool hasPointerResolution() const override { return pointerResolution; }
+
+  std::optional<plist::Dictionary> settings = plist::Dictionary{};
+  std::map<std::string, plist::Dictionary> profiles;
+  std::set<std::string> profilePaths;
+  std::optional<plist::Dictionary> properties = plist::Dictionary{};
+  std::string activeApplicationPath;
+  bool anotherDeviceHoldsOverlay = false;
+  std::optional<bool> editedOnce;
+  bool pointerResolution = true;
+  int type = 3;
+
+ private:
+  runloop::RunLoop& loop_;
+  Journal& journal_;
+};
+
+class RecordingDesktop : public input::DesktopCommands {
+ public:
+  explicit RecordingDesktop(Journal& journal) : journal_(journal) {}
+  bool perform(input::DesktopCommand command) override {
+    journal_.add("desktop " + std::string(input::desktopCommandName(command)));
+    return true;
+  }
+  bool isNotificationCenterOpen() override { return open; }
+  bool open = false;
+
+ private:
+  Journal& journal_;
+};
+
+// Records the gesture and scroll events injectors build.
+class RecordingGestures : public input::QBGestureLogger, public input::GestureTranslator {
+ public:
+  explicit RecordingGestures(Journal& journal) : journal_(journal) {}
+  void logActionEventTime(const input::ScrollWheelEvent& e, uint64_t) override {
+    std::ostringstream line;
+    line << "scroll " << e.pointDelta1 << "," << e.pointDelta2 << " phase " << e.scrollPhase << " momentum "
+         << e.momentumPhase;
+    scrolls.push_back(e);
+    if (recordScrolls) journal_.add(line.str());
+  }
+  void logActionEventTime(const input::GestureEvent& e, uint64_t) override { events.push_back(e); }
+  void postGestureEvent(const input::GestureEvent& e) override {
+    std::ostringstream line;
+    switch (e.kind) {
+      case input::GestureKind::Zoom: line << "zoom state " << e.state << " mask " << e.swipeMask; break;
+      case input::GestureKind::Rotate: line << "rotate state " << e.state << " mask " << e.swipeMask; break;
+      default:
+        line << "gesture " << e.type << "/" << e.subtype << " state " << e.state << " mask " << e.swipeMask;
+    }
+    if (e.type != 29 || e.subtype != 6 || recordAppSwipes) journal_.add(line.str());
+  }
+  std::vector<input::ScrollWheelEvent> scrolls;
+  std::vector<input::GestureEvent> events;
+  bool recordScrolls = false;
+  bool recordAppSwipes = false;
+
+ private:
+  Journal& journal_;
+};
+
+class RecordingServices : public GestureServices {
+ public:
+  explicit RecordingServices(Journal& journal) : journal_(journal) {}
+  void gesturePerformed(const std::string& name, int context) override {
+    journal_.add("analytics " + name + " " + std::to_string(context));
+  }
+  std::string gesturePerformedWithGroup(const std::string& name, int context, const std::string&) override {
+    journal_.add("analytics " + name + " " + std::to_string(context));
+    return "group";
+  }
+  std::shared_ptr<IVaridivo> varidivo() override { return overlay; }
+  std::shared_ptr<void> observeForegroundApplication(ForegroundObserver observer) override {
+    auto token = std::make_shared<ForegroundObserver>(std::move(observer));
+    observers.push_back(token);
+    return token;
+  }
+  void changeForegroundApplication(const std::string& path) {
+    for (auto& weak : observers) {
+      if (auto observer = weak.lock()) (*observer)(path);
+    }
+  }
+  bool mediaCommand(MediaCommand command, const std::string&) override {
+    static const char* const kNames[] = {"previous", "next", "seek backward", "seek forward", "volume down",
+                                         "volume up"};
+    journal_.add(std::string("media ") + kNames[static_cast<int>(command)]);
+    return true;
+  }
+  void postLocalNotification(const std::string& name) override { journal_.add("local notification " + name); }
+  void dpiModeChanged(int mode, std::uint16_t value, std::uint32_t, std::uint32_t, std::uint32_t) override {
+    journal_.add("analytics DPI mode " + std::to_string(mode) + " value " + std::to_string(value));
+  }
+
+  std::shared_ptr<IVaridivo> overlay;
+  std::vector<std::weak_ptr<ForegroundObserver>> observers;
+
+ private:
+  Journal& journal_;
+};
+
+class RecordingOverlay : public IVaridivo {
+ public:
+  explicit RecordingOverlay(Journal& journal) : journal_(journal) {}
+  void vantorTouch(const std::string&, const std::string&, bool touched, const std::string& tool,
+                   const std::string&, std::uint32_t, bool) override {
+    journal_.add(std::string("overlay ") + (touched ? "touch " : "release ") + tool);
+  }
+  std::string vantorTap(const std::string&, const std::string&) override {
+    journal_.add("overlay tap");
+    return {};
+  }
+  void toolUpdate(const std::string&, const std::string&, const std::string& tool, const std::string&,
+                  const std::string& value, bool, const std::string&, std::uint32_t) override {
+    journal_.add("overlay " + tool + " " + value);
+  }
+
+ private:
+  Journal& journal_;
+};
+
+class GestureRig : public ::testing::Test {
+ protected:
+  GestureRig() {
+    auto owned = std::make_unique<input::RecordingSink>();
+    sink = owned.get();
+    queue = std::make_unique<input::OutputQueue>(loop, std::move(owned));
+    queueScope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
+    desktop = std::make_shared<RecordingDesktop>(journal);
+    input::DesktopCommands::setShared(desktop);
+    gestures = std::make_shared<RecordingGestures>(journal);
+    auto recorder = gestures;
+    sharedState = std::make_shared<input::InjectorSharedState>([this] { return loop.now(); });
+    auto shared = sharedState;
+    input::QBInjectorFactory::setMaker([recorder, shared](double unit, double width, double height,
+                                                          input::QBGestureLogger*) {
+      auto injector = std::make_unique<input::QBInjector>(unit, width, height, recorder.get(), shared);
+      injector->setGestureTranslator(recorder);
+      return injector;
+    });
+    services = std::make_shared<RecordingServices>(journal);
+    services->overlay = std::make_shared<RecordingOverlay>(journal);
+    GestureServices::install(services);
+    loop.clock().advance(std::chrono::hours(1));
+  }
+  ~GestureRig() override {
+    handler.reset();
+    GestureServices::install(nullptr);
+    input::QBInjectorFactory::setMaker(nullptr);
+    input::DesktopCommands::setShared(nullptr);
+  }
+
+  std::unique_ptr<QBGestureHandlerBase> make(std::int32_t id) {
+    return QBGestureHandlerFactory::sharedInstance().newHandlerImplementationWithDravikDevice(id, &device);
+  }
+  void use(std::int32_t id) {
+    handler = make(id);
+    ASSERT_TRUE(handler) << id;
+  }
+  void setup() { handler->setupDevicePidDictContext(&device, *device.settings, 0); }
+  void event(int type, int dx = 0, int dy = 0, unsigned gesture = 0x52) {
+    handler->onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, gesture, type, 8, dx, dy, 0, 0);
+  }
+  void press(unsigned gesture = 0x52) { event(1, 0, 0, gesture); }
+  void move(int dx, int dy, unsigned gesture = 0x52) { event(2, dx, dy, gesture); }
+  void release(unsigned gesture = 0x52) { event(3, 0, 0, gesture); }
+  void wait(std::chrono::milliseconds ms) { loop.advance(ms); }
+  // Runs a script of events: "press [gesture]", "move dx dy [gesture]", "release
+  // [gesture]", "wait ms", "stop", "cancel", "setup"; returns the output.
+  Lines run(const std::vector<std::string>& script) {
+    for (const std::string& line : script) {
+      std::istringstream in(line);
+      std::string verb;
+      in >> verb;
+      if (verb == "press" || verb == "release") {
+        unsigned gesture = 0x52;
+        in >> gesture;
+        event(verb == "press" ? 1 : 3, 0, 0, gesture);
+      } else if (verb == "move") {
+        int dx = 0, dy = 0;
+        unsigned gesture = 0x52;
+        in >> dx >> dy >> gesture;
+        move(dx, dy, gesture);
+      } else if (verb == "wait") {
+        int ms = 0;
+        in >> ms;
+        wait(std::chrono::milliseconds(ms));
+      } else if (verb == "stop") {
+        handler->stopPendingGesture();
+      } else if (verb == "cancel") {
+        handler->requestCancel();
+      } else if (verb == "setup") {
+        setup();
+      } else {
+        ADD_FAILURE() << "unknown script line: " << line;
+      }
+    }
+    return output();
+  }
+  // Journal lines plus the keys that reached the output queue.
+  Lines output() {
+    loop.runUntilIdle();
+    Lines lines = journal.take();
+    for (const auto& key : sink->describe()) lines.push_back(key);
+    sink->clear();
+    return lines;
+  }
+
+  runloop::ManualRunLoop loop;
+  Journal journal;
+  input::RecordingSink* sink;
+  std::unique_ptr<input::OutputQueue> queue;
+  std::unique_ptr<input::OutputQueue::SharedScope> queueScope;
+  std::shared_ptr<RecordingDesktop> desktop;
+  std::shared_ptr<RecordingGestures> gestures;
+  std::shared_ptr<input::InjectorSharedState> sharedState;
+  std::shared_ptr<RecordingServices> services;
+  RecordingDevice device{loop, journal};
+  std::unique_ptr<QBGestureHandlerBase> handler;
+};
+
+}  // namespace gesturetest
