@@ -61,6 +61,24 @@ GestureEvent fingerGesture(GestureKind kind, uint64_t actionTime, uint64_t finge
   return event;
 }
 
+GestureEvent systemGesture(int type, int subtype, int begend, uint64_t actionTime, uint64_t fingerTime,
+                           std::span<const TouchPoint> fingers, int fingerCount, int state, unsigned swipeMask,
+                           uint16_t motion, double dx, double dy, double progress, double vx, double vy, double cx,
+                           double cy) {
+  GestureEvent event = fingerGesture(GestureKind::Event, actionTime, fingerTime, fingers, fingerCount, state,
+                                     swipeMask, cx, cy);
+  event.type = type;
+  event.subtype = subtype;
+  event.begend = begend;
+  event.motion = motion;
+  event.dx = dx;
+  event.dy = dy;
+  event.progress = progress;
+  event.vx = vx;
+  event.vy = vy;
+  return event;
+}
+
 std::mutex gMakerMutex;
 QBInjectorFactory::Maker& maker() {
   static QBInjectorFactory::Maker m;
@@ -335,10 +353,11 @@ void QBInjector::injectScroll(double x, double y, double xInches, double yInches
 }
 
 void QBInjector::postAppSwipeEvent(int subtype, int begend, uint64_t time, int state, unsigned mask,
-                                   uint16_t motion, double dx, double dy, bool logIt) {
+                                   uint16_t motion, double dx, double dy, bool logIt, bool deliberateEnd) {
   if (logIt) trace("injecting APPSWIPE state=%d swipemask=%d motion=%d (%f,%f)", state, mask, motion, dx, dy);
-  InjectEventTypeSubtypeBegendActiontimeFingertimeFingersFingercountStateSwipemaskMotionDxDyProgressVxVyCxCy(
-      29, subtype, begend, time, time, {}, 0, state, mask, motion, dx, dy, 0, 0, 0, 0, 0);
+  GestureEvent event = systemGesture(29, subtype, begend, time, time, {}, 0, state, mask, motion, dx, dy, 0, 0, 0, 0, 0);
+  event.deliberateEnd = deliberateEnd;
+  postGesture(std::move(event));
 }
 
 void QBInjector::InjectAppSwipeWithActiontimeEndDeliberateEndHorizontalDxDyXInchesYInches(
@@ -404,7 +423,7 @@ void QBInjector::InjectAppSwipeWithActiontimeEndDeliberateEndHorizontalDxDyXInch
     case Step::Ending:
       shared.appswipeActive = false;
       trace("appswipe ending");
-      postAppSwipeEvent(6, 62, time, 4, mask, motion, 0, 0, false);
+      postAppSwipeEvent(6, 62, time, 4, mask, motion, 0, 0, false, deliberateEnd);
       postAppSwipeEvent(6, 0, time, 4, mask, motion, -0.0, 0, true);
       return;
   }
@@ -430,18 +449,8 @@ void QBInjector::InjectEventTypeSubtypeBegendActiontimeFingertimeFingersFingerco
     int type, int subtype, int begend, uint64_t actionTime, uint64_t fingerTime, std::span<const TouchPoint> fingers,
     int fingerCount, int state, unsigned swipeMask, uint16_t motion, double dx, double dy, double progress, double vx,
     double vy, double cx, double cy) {
-  GestureEvent event = fingerGesture(GestureKind::Event, actionTime, fingerTime, fingers, fingerCount, state,
-                                     swipeMask, cx, cy);
-  event.type = type;
-  event.subtype = subtype;
-  event.begend = begend;
-  event.motion = motion;
-  event.dx = dx;
-  event.dy = dy;
-  event.progress = progress;
-  event.vx = vx;
-  event.vy = vy;
-  postGesture(std::move(event));
+  postGesture(systemGesture(type, subtype, begend, actionTime, fingerTime, fingers, fingerCount, state, swipeMask,
+                            motion, dx, dy, progress, vx, vy, cx, cy));
 }
 
 void QBInjector::InjectZoomWithactiontimeFingertimeFingersFingercountStateSwipemaskScaleFactorCxCy(

@@ -133,7 +133,7 @@ class QBInjector {
   void injectScroll(double x, double y, double xInches, double yInches, int scrollPhase, int inertia,
                     uint64_t timestamp, bool pageswipe, bool applyHysteresis, double yFixedLineFactor);
   void postAppSwipeEvent(int subtype, int begend, uint64_t time, int state, unsigned mask, uint16_t motion, double dx,
-                         double dy, bool logIt);
+                         double dy, bool logIt, bool deliberateEnd = false);
 
   double unit_;
   double width_;

@@ -5,6 +5,7 @@
 // receives every one of them.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace input {
@@ -47,6 +48,7 @@ struct GestureEvent {
   double dx = 0, dy = 0, progress = 0, vx = 0, vy = 0, cx = 0, cy = 0;
   double scaleFactor = 0;  // zoom
   double rotation = 0;     // rotation
+  bool deliberateEnd = false;  // an application swipe's end asked for by its source
 
   friend bool operator==(const GestureEvent&, const GestureEvent&) = default;
 };
@@ -58,6 +60,8 @@ class QBGestureLogger {
   virtual ~QBGestureLogger() = default;
   virtual void logActionEventTime(const ScrollWheelEvent& event, uint64_t eventTime) = 0;
   virtual void logActionEventTime(const GestureEvent& event, uint64_t eventTime) = 0;
+  // What the gesture translator made of a gesture event on this desktop.
+  virtual void logTranslation(const GestureEvent& /*event*/, std::string_view /*output*/) {}
 };
 
 // Where gesture events go: the gesture translator, which knows the desktop's gestures.

@@ -146,7 +146,7 @@ class RecordingGestures : public input::QBGestureLogger, public input::GestureTr
       default:
         line << "gesture " << e.type << "/" << e.subtype << " state " << e.state << " mask " << e.swipeMask;
     }
-    if (e.type != 29 || e.subtype != 6 || recordAppSwipes) journal_.add(line.str());
+    if (e.type != 29 || (e.subtype != 6 && e.subtype != 0) || recordAppSwipes) journal_.add(line.str());
   }
   std::vector<input::ScrollWheelEvent> scrolls;
   std::vector<input::GestureEvent> events;
@@ -315,5 +315,29 @@ class GestureRig : public ::testing::Test {
   RecordingDevice device{loop, journal};
   std::unique_ptr<QBGestureHandlerBase> handler;
 };
+
+// A handler, its settings, a script of events and the output it must give.
+struct ScriptCase {
+  const char* name;
+  std::int32_t handler;
+  plist::Dictionary settings;
+  std::vector<std::string> script;
+  Lines expected;
+};
+
+class ScriptedHandler : public GestureRig, public ::testing::WithParamInterface<ScriptCase> {
+ protected:
+  Lines runCase() {
+    const ScriptCase& c = GetParam();
+    device.settings = c.settings;
+    use(c.handler);
+    setup();
+    return run(c.script);
+  }
+};
+
+inline std::string caseName(const ::testing::TestParamInfo<ScriptCase>& info) {
+  return "case" + std::to_string(info.index);
+}
 
 }  // namespace gesturetest

@@ -5,22 +5,15 @@
 namespace gesturetest {
 namespace {
 
-struct Case {
-  const char* name;
-  std::int32_t handler;
-  plist::Dictionary settings;
-  std::vector<std::string> script;
-  Lines expected;
-};
 
-class NavigationHandlers : public GestureRig, public ::testing::WithParamInterface<Case> {};
+class NavigationHandlers : public ScriptedHandler {};
 
 // At 400 DPI a button gesture locks at 47 counts and steps beyond 110; a report of 10
 // counts accumulates 25, of 20 counts 66.
 const plist::Dictionary kNatural{{"scrollDirectionNatural", true}};
 const plist::Dictionary kNotNatural{{"scrollDirectionNatural", false}};
 
-const Case kCases[] = {
+const ScriptCase kCases[] = {
     {"steady movement right with natural direction steps left once, then after 400 ms again",
      400,
      kNatural,
@@ -60,16 +53,9 @@ const Case kCases[] = {
      {"desktop Launchpad"}},
 };
 
-TEST_P(NavigationHandlers, Script) {
-  const Case& c = GetParam();
-  device.settings = c.settings;
-  use(c.handler);
-  setup();
-  EXPECT_EQ(run(c.script), c.expected);
-}
+TEST_P(NavigationHandlers, Script) { EXPECT_EQ(runCase(), GetParam().expected); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NavigationHandlers, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, NavigationHandlers, ::testing::ValuesIn(kCases), caseName);
 
 using NavigationAnalytics = GestureRig;
 

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "Mac/Daemon/gestures/CustomHandlers.h"
+#include "Mac/Daemon/gestures/tests/GestureTestRig.h"
+
+namespace gesturetest {
+namespace {
+
+// The gesture of control 0x52 as a gesture-button gesture (10082), with a task per
+// direction: up, down, left, right, button.
+plist::Dictionary customSettings(int up, int down, int button) {
+  auto direction = [](int task) {
+    return plist::Value::dict({{"currentAssignment", task}, {"assignmentData", plist::Dictionary{}}});
+  };
+  plist::Dictionary current{{"up", direction(up)}, {"down", direction(down)}, {"button", direction(button)}};
+  plist::Dictionary entry{{"gestureID", 10082},
+                          {"currentAssignment", 500},
+                          {"assignments", plist::Value::dict({{"0x1f4", plist::Value::dict(
+                                                                              {{"currentAssignments", current}})}})}};
+  return plist::Dictionary{{"controlIDPreferences", plist::Value::dict({{"0x2762", entry}})}};
+}
+
+struct Case {
+  const char* name;
+  int up, down, button;
+  std::vector<std::string> script;
+  Lines expected;
+};
+
+// 400 DPI: a report of 20 counts accumulates 66 (lock at 47), two more pass 110 (a step).
+#define UP "move 0 20 10082", "wait 10", "move 0 20 10082", "wait 10", "move 0 20 10082", "wait 10"
+#define DOWN "move 0 -20 10082", "wait 10", "move 0 -20 10082", "wait 10", "move 0 -20 10082", "wait 10"
+
+const Case kCases[] = {
+    {"a task that does not repeat runs once per direction change", 3, 4, 0,
+     {"press 10082", UP, "move 0 20 10082", "wait 10", "move 0 20 10082", "wait 10", "release 10082"},
+     {"analytics CustomGesture 0", "run 3 control 10082", "end 3 control 10082"}},
+    {"up, down, up: each start ends the task before it", 3, 4, 0,
+     {"press 10082", UP, DOWN, UP, "release 10082"},
+     {"analytics CustomGesture 0", "run 3 control 10082", "end 3 control 10082", "run 4 control 10082",
+      "end 4 control 10082", "run 3 control 10082", "end 3 control 10082"}},
+    {"a repeating task runs at every up step", 1, 2, 0,
+     {"press 10082", UP, "move 0 20 10082", "wait 10", "move 0 20 10082", "wait 10", "release 10082"},
+     {"analytics CustomGesture 0", "run 1 control 10082", "end 1 control 10082", "run 1 control 10082",
+      "end 1 control 10082"}},
+    {"a short press is a click of the button task", 3, 4, 4,
+     {"press 10082", "wait 300", "release 10082"}, {"run 4 control 10082", "end 4 control 10082"}},
+    {"a press held 501 ms runs nothing", 3, 4, 4, {"press 10082", "wait 501", "release 10082"}, {}},
+    {"a gesture of another id finds no assignments and runs nothing", 3, 4, 4,
+     {"press 10083", "wait 100", "release 10083"}, {}},
+};
+
+class CustomHandler : public GestureRig, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(CustomHandler, Script) {
+  const Case& c = GetParam();
+  device.settings = customSettings(c.up, c.down, c.button);
+  use(500);
+  setup();
+  EXPECT_EQ(run(c.script), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CustomHandler, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+using CustomHandlerTimers = GestureRig;
+
+TEST_F(CustomHandlerTimers, PluginTaskRepeatsOnItsManifestTimingUntilTheEnd) {
+  QB650xGesture_Custom::setPluginRepeatLookup(
+      [](GestureDevice&, std::int32_t task) -> std::optional<QB650xGesture_Custom::PluginRepeat> {
+        if (task == 9000) return QB650xGesture_Custom::PluginRepeat{500, 100};
+        return std::nullopt;
+      });
+  device.settings = customSettings(9000, 4, 0);
+  use(500);
+  setup();
+  EXPECT_EQ(run({"press 10082", UP, "wait 520", "wait 100", "wait 100"}),
+            (Lines{"analytics CustomGesture 0", "run 9000 control 10082", "run 9000 control 10082 repeat",
+                   "run 9000 control 10082 repeat", "run 9000 control 10082 repeat"}));
+  EXPECT_EQ(run({"release 10082", "wait 500"}), (Lines{"end 9000 control 10082"}));
+  QB650xGesture_Custom::setPluginRepeatLookup(nullptr);
+}
+
+TEST_F(CustomHandlerTimers, TaskAskingForQuietTimeKeepsMovementFromAccumulating) {
+  device.settings = customSettings(5, 4, 0);  // next track asks for 400 ms
+  use(500);
+  setup();
+  EXPECT_EQ(run({"press 10082", UP}), (Lines{"analytics CustomGesture 0", "run 5 control 10082"}));
+  // Within 400 ms every report starts the accumulation afresh: no down step.
+  EXPECT_EQ(run({DOWN, "move 0 -20 10082", "wait 10"}), (Lines{}));
+  EXPECT_EQ(run({"wait 190", "move 0 -20 10082", "wait 190", "move 0 -20 10082", "wait 10", "move 0 -20 10082",
+                 "wait 10", "move 0 -20 10082"}),
+            (Lines{"end 5 control 10082", "run 4 control 10082"}));
+}
+
+}  // namespace
+}  // namespace gesturetest

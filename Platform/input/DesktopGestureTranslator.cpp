@@ -1,0 +1,199 @@
+#include "Platform/input/DesktopGestureTranslator.h"
+
+#include <linux/input-event-codes.h>
+
+#include <cmath>
+
+#include "Platform/input/KeyTables.h"
+#include "Platform/input/Log.h"
+#include "Platform/input/OutputQueue.h"
+#include "Platform/input/QBInjector.h"
+
+namespace input {
+namespace {
+
+constexpr double kZoomStep = 0.1;
+constexpr int32_t kHiResPerNotch = 120;
+
+bool tapKey(uint16_t code) {
+  OutputQueue* queue = OutputQueue::sharedForPosting();
+  return queue && queue->key(VirtualDevice::Keyboard, code, KeyAction::Down) &&
+         queue->key(VirtualDevice::Keyboard, code, KeyAction::Up);
+}
+
+}  // namespace
+
+DesktopGestureTranslator::DesktopGestureTranslator(QBGestureLogger* logger, double appSwipeTravel)
+    : logger_(logger), appSwipeTravel_(appSwipeTravel) {}
+
+DesktopGestureTranslator::~DesktopGestureTranslator() {
+  // Control never stays held after the magnification that pressed it.
+  if (controlHeld_) holdControl(false);
+}
+
+void DesktopGestureTranslator::install() {
+  QBInjectorFactory::setMaker([](double unit, double width, double height, QBGestureLogger* logger) {
+    auto injector = std::make_unique<QBInjector>(unit, width, height, logger);
+    injector->setGestureTranslator(std::make_shared<DesktopGestureTranslator>(logger));
+    return injector;
+  });
+}
+
+void DesktopGestureTranslator::record(const GestureEvent& event, std::string output) {
+  log(LogLevel::Trace, "GestureTranslator",
+      "gesture " + std::to_string(event.type) + "/" + std::to_string(event.subtype) + " state " +
+          std::to_string(event.state) + " -> " + output);
+  if (logger_) logger_->logTranslation(event, output);
+}
+
+void DesktopGestureTranslator::postGestureEvent(const GestureEvent& event) {
+  switch (event.kind) {
+    case GestureKind::Zoom:
+      magnification(event);
+      return;
+    case GestureKind::Rotate:
+      record(event, "rotation: none");
+      return;
+    case GestureKind::Event:
+      break;
+  }
+  if (event.type == 29 && event.subtype == 16) {
+    navigationSwipe(event);
+  } else if (event.type == 29 && (event.subtype == 6 || event.subtype == 0)) {
+    applicationSwipe(event);
+  } else if (event.type == 30 && event.subtype == 23) {
+    dockSwipe(event);
+  } else if (event.type == 29 && event.subtype == 22) {
+    record(event, "smart zoom: none");
+  } else if (event.type == 31 && event.subtype == 27) {
+    record(event, "notification-centre swipe: none");
+  } else {
+    record(event, "touch frame: none");
+  }
+}
+
+void DesktopGestureTranslator::navigationSwipe(const GestureEvent& event) {
+  switch (event.state) {
+    case 1:
+      navigationMask_ = 0;
+      record(event, "navigation swipe begins");
+      return;
+    case 2:
+      if (event.swipeMask == 4 || event.swipeMask == 8) navigationMask_ = event.swipeMask;
+      return;
+    case 4: {
+      const unsigned mask = navigationMask_;
+      navigationMask_ = 0;
+      if (mask == 4) {
+        tapKey(KEY_BACK);
+        record(event, "KEY_BACK");
+      } else if (mask == 8) {
+        tapKey(KEY_FORWARD);
+        record(event, "KEY_FORWARD");
+      } else {
+        record(event, "navigation swipe without a direction: none");
+      }
+      return;
+    }
+    default:
+      navigationMask_ = 0;
+      record(event, "navigation swipe cancelled: none");
+      return;
+  }
+}
+
+void DesktopGestureTranslator::applicationSwipe(const GestureEvent& event) {
+  if (event.subtype == 0) return;  // the swipe's announcement
+  if (event.begend == 61) {
+    appSwipeTravelled_ = 0;
+    record(event, "application swipe begins (scroll only)");
+    return;
+  }
+  if (event.state == 2) {
+    appSwipeTravelled_ += event.dx;
+    return;
+  }
+  if (event.begend != 62) return;
+  const double travelled = appSwipeTravelled_;
+  appSwipeTravelled_ = 0;
+  if (!event.deliberateEnd || std::fabs(travelled) <= appSwipeTravel_) {
+    record(event, "application swipe ends (scroll only)");
+    return;
+  }
+  const bool back = travelled > 0;
+  tapKey(back ? KEY_BACK : KEY_FORWARD);
+  record(event, back ? "KEY_BACK" : "KEY_FORWARD");
+}
+
+void DesktopGestureTranslator::dockSwipe(const GestureEvent& event) {
+  switch (event.state) {
+    case 1:
+      dockMask_ = 0;
+      record(event, "dock swipe begins");
+      return;
+    case 2:
+      if (event.swipeMask != 0) dockMask_ = event.swipeMask;
+      return;
+    case 4: {
+      const unsigned mask = dockMask_;
+      dockMask_ = 0;
+      if (event.motion == 2 || mask == 1 || mask == 2) {
+        QBInjector::InjectMissionControl();
+        record(event, "overview");
+      } else if (mask == 4) {
+        QBInjector::InjectMoveToLeftSpace();
+        record(event, "workspace to the left");
+      } else if (mask == 8) {
+        QBInjector::InjectMoveToRightSpace();
+        record(event, "workspace to the right");
+      } else {
+        record(event, "dock swipe without a direction: none");
+      }
+      return;
+    }
+    default:
+      dockMask_ = 0;
+      record(event, "dock swipe cancelled: none");
+      return;
+  }
+}
+
+void DesktopGestureTranslator::holdControl(bool press) {
+  OutputQueue* queue = OutputQueue::sharedForPosting();
+  if (queue) queue->holdModifiers(modifiersOfFlags(kFlagControl), press);
+  controlHeld_ = press;
+}
+
+void DesktopGestureTranslator::magnification(const GestureEvent& event) {
+  if (event.state == 1) {
+    zoomSum_ = 0;
+    if (!controlHeld_) holdControl(true);
+  }
+  if (event.state == 1 || event.state == 2) {
+    if (!controlHeld_) {
+      record(event, "magnification without a begin: none");
+      return;
+    }
+    zoomSum_ += event.scaleFactor;
+    int steps = 0;
+    while (std::fabs(zoomSum_) >= kZoomStep - 1e-9) {
+      const int direction = zoomSum_ > 0 ? 1 : -1;
+      if (OutputQueue* queue = OutputQueue::sharedForPosting()) {
+        queue->scroll(direction, 0, direction * kHiResPerNotch, 0);
+      }
+      zoomSum_ -= direction * kZoomStep;
+      steps += direction;
+    }
+    record(event, "Control + wheel " + std::to_string(steps));
+    return;
+  }
+  if (event.state == 4 || event.state == 8) {
+    if (controlHeld_) holdControl(false);
+    zoomSum_ = 0;
+    record(event, "magnification ends: Control released");
+    return;
+  }
+  record(event, "magnification phase " + std::to_string(event.state) + ": none");
+}
+
+}  // namespace input
