@@ -15,3 +15,21 @@ corv_test(vurov_features_b_tests
     tests/HiResWheelFeatureTest.cpp
   LIBS vurov_features_b vurov_macos vurov_receiver corv_simulator
   TSAN)
+
+# The button swap, wheel mode, resolution, pointer scaling, analytics, Fn inversion, lock
+# key and dual platform feature classes.
+target_sources(vurov_features_b PRIVATE
+  Source/Feature2005ButtonSwapCancel.cpp
+  Source/Feature211XPivexBase.cpp Source/Feature2110Pivex.cpp Source/Feature2111PivexWithTunableTorque.cpp
+  Source/Feature2201AdjustableDPI.cpp Source/Feature2205PointerMotionScaling.cpp
+  Source/Feature2250ActivityTracking.cpp Source/Feature2251MouseWheelAnalytics.cpp
+  Source/Feature40A0FnInversion.cpp Source/Feature40A2FnInversion.cpp Source/Feature40A3FnInversion.cpp
+  Source/Feature4220LockKeyState.cpp Source/Feature4530DualPlatform.cpp)
+
+# Those classes against the simulator, over the HID layer.
+corv_test(vurov_settings_features_tests
+  SOURCES
+    tests/FeatureRig.cpp tests/ModelDevice.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
+    tests/ButtonSwapAndWheelModeTest.cpp tests/SensorResolutionTest.cpp
+  LIBS vurov_features_b vurov_macos vurov_receiver corv_simulator
+  TSAN)

@@ -12,10 +12,10 @@ class Feature0000PellarRoot : public Feature0000Root, public vurov::FeatureCreat
   using vurov::FeatureCreator<Feature0000PellarRoot>::create_feature;
 };
 
-class IFeatureForceInclusion0000PellarRoot {
+class IFeatureForceInclusionFeature0000PellarRoot {
  public:
-  IFeatureForceInclusion0000PellarRoot();
+  IFeatureForceInclusionFeature0000PellarRoot();
 };
-static IFeatureForceInclusion0000PellarRoot ForceInclusion0000PellarRoot;
+static IFeatureForceInclusionFeature0000PellarRoot ForceInclusionFeature0000PellarRoot;
 
 }  // namespace vurov

@@ -13,10 +13,10 @@ class Feature0001PellarFeatureSet : public Feature0001FeatureSet,
   using vurov::FeatureCreator<Feature0001PellarFeatureSet>::create_feature;
 };
 
-class IFeatureForceInclusion0001PellarFeatureSet {
+class IFeatureForceInclusionFeature0001PellarFeatureSet {
  public:
-  IFeatureForceInclusion0001PellarFeatureSet();
+  IFeatureForceInclusionFeature0001PellarFeatureSet();
 };
-static IFeatureForceInclusion0001PellarFeatureSet ForceInclusion0001PellarFeatureSet;
+static IFeatureForceInclusionFeature0001PellarFeatureSet ForceInclusionFeature0001PellarFeatureSet;
 
 }  // namespace vurov

@@ -9,6 +9,7 @@
 //   function 2  GetHostPlatform(host)      -> host, status, platform, platform source,
 //                                             auto platform, auto descriptor
 //   function 3  setHostPlatform(host, platform); host 0xFF is the host talking to the device
+// Every notification of the feature is a platform change: host, platform, source.
 
 #include <vector>
 
@@ -19,11 +20,10 @@ namespace vurov {
 
 class IIFeature4531MultiPlatform {
  public:
-  // Declared for subscribers; the class decodes no notification into it.
   class Report {
    public:
     virtual ~Report() = default;
-    virtual void onPlatformChangeEvent(short /*host*/, short /*platform*/, short /*source*/) {}
+    virtual void onPlatformChangeEvent(short newHostIndex, short newPlatformSetting, short newPlatformSource) = 0;
   };
 
   virtual ~IIFeature4531MultiPlatform() = default;
@@ -57,6 +57,7 @@ class Feature4531MultiPlatform : public Feature,
   bool GetHostPlatform(short host, short* hostIndex, short* status, short* platform, short* platformSource,
                        short* autoPlatform, short* autoDescriptor) override;
   bool setHostPlatform(short host, short platform) override;
+  void onFeatureReport(int function, const std::vector<Byte>& payload) override;
 };
 
 VUROV_FEATURE_FORCE_INCLUSION(4531)
