@@ -31,5 +31,12 @@ corv_test(vurov_settings_features_tests
   SOURCES
     tests/FeatureRig.cpp tests/ModelDevice.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
     tests/ButtonSwapAndWheelModeTest.cpp tests/SensorResolutionTest.cpp
+    tests/AnalyticsFeaturesTest.cpp tests/KeyboardSettingFeaturesTest.cpp
+    tests/SettingsFeatureRegistrationTest.cpp
   LIBS vurov_features_b vurov_macos vurov_receiver corv_simulator
   TSAN)
+
+# The Pellar++ root and feature set, as a program that links the static library sees them.
+corv_test(vurov_pellar_registration_tests
+  SOURCES tests/PellarRegistrationTest.cpp
+  LIBS vurov_discovery)
