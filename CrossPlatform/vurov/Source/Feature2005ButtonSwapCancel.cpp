@@ -19,10 +19,7 @@ bool Feature2005ButtonSwapCancel::GetSwapMode(bool* swapCancel) {
 }
 
 bool Feature2005ButtonSwapCancel::SetSwapMode(bool swapCancel) {
-  if (!set_configured()) {
-    VUROV_TRACE(kTag, 2, "set_configured failed");
-    return false;
-  }
+  if (!configured_for_write(*this, kTag, 2, __PRETTY_FUNCTION__)) return false;
   std::vector<Byte> p;
   if (!sendFeatureCommand(kSetSwapMode, {static_cast<Byte>(swapCancel ? 1 : 0)}, p, Cached::No)) {
     VUROV_TRACE(kTag, 2, "sendFeatureCommand failed");

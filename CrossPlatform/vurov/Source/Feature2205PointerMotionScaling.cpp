@@ -22,10 +22,7 @@ bool Feature2205PointerMotionScaling::GetPointerScalingValue(int* currentScaling
 }
 
 bool Feature2205PointerMotionScaling::SetPointerScalingValue(int scalingValue) {
-  if (!set_configured()) {
-    VUROV_TRACE(kTag, 2, "set_configured failed");
-    return false;
-  }
+  if (!configured_for_write(*this, kTag, 2, __PRETTY_FUNCTION__)) return false;
   const auto value = static_cast<unsigned>(scalingValue);
   std::vector<Byte> p;
   if (!sendFeatureCommand(kSetPointerScalingValue, {high_byte(value & 0xFFFF), low_byte(value)}, p, Cached::No)) {

@@ -33,10 +33,7 @@ bool Feature2250ActivityTracking::getAnalysisMode(bool& mode, bool* secondFlag) 
 }
 
 bool Feature2250ActivityTracking::setAnalysisMode(bool mode) {
-  if (!set_configured()) {
-    VUROV_TRACE(kTag, 2, "set_configured failed");
-    return false;
-  }
+  if (!configured_for_write(*this, kTag, 2, __PRETTY_FUNCTION__)) return false;
   std::vector<Byte> p;
   if (!sendFeatureCommand(kSetAnalysisMode, {static_cast<Byte>(mode ? 1 : 0)}, p, Cached::No)) {
     VUROV_TRACE(kTag, 2, "sendFeatureCommand failed");

@@ -61,10 +61,7 @@ bool Feature2251MouseWheelAnalytics::GetAnalyticsMode(bool& enabled) {
 }
 
 bool Feature2251MouseWheelAnalytics::SetAnalyticsMode(bool enabled) {
-  if (!set_configured()) {
-    VUROV_TRACE(kTag, 0, "set_configured failed");
-    return false;
-  }
+  if (!configured_for_write(*this, kTag, 0, __PRETTY_FUNCTION__)) return false;
   std::vector<Byte> p;
   if (!read(kSetAnalyticsMode, {static_cast<Byte>(enabled ? 1 : 0)}, 1, p)) return false;
   if (p[0] > 1) {

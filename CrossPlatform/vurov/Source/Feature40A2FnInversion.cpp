@@ -21,10 +21,7 @@ bool Feature40A2FnInversion::GetGlobalFnInversion(bool& state, bool& defaultStat
 }
 
 bool Feature40A2FnInversion::SetGlobalFnInversion(bool state) {
-  if (!set_configured()) {
-    VUROV_TRACE(kTag, 2, "set_configured failed");
-    return false;
-  }
+  if (!configured_for_write(*this, kTag, 2, __PRETTY_FUNCTION__)) return false;
   std::vector<Byte> p;
   if (!sendFeatureCommand(kSetGlobalFnInversion, {static_cast<Byte>(state ? 1 : 0)}, p, Cached::No)) {
     VUROV_TRACE(kTag, 2, "sendFeatureCommand failed");

@@ -214,14 +214,13 @@ TEST_F(SensorResolutionTest, CachedReadsComeFromThePersistentCacheForTheNextDevi
   ASSERT_TRUE(feature->GetSensorDPIList(&list, &step, 0));
   ASSERT_TRUE(feature->GetDefaultDPI(&defaultDpi, 0));
   feature.reset();
-  release(served);
 
   // The device changes its answers; a second device object still reads the cached ones.
   dpi->change([](sim::DpiState& s) {
     s.sensors.push_back({});
     s.sensors[0] = {{400}, 400, 400};
   });
-  served = device("sim:usb-" + std::to_string(devicesServed));
+  reopen();
   auto again = featureOf<IFeature2201AdjustableDPI>(0x2201);
   ASSERT_TRUE(again);
   const size_t from = mark();
