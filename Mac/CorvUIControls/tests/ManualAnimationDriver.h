@@ -2,12 +2,15 @@
 // Drives Qt's animations from a clock the test moves, instead of the screen's refresh.
 
 #include <QAnimationDriver>
+#include <QCoreApplication>
 
 class ManualAnimationDriver : public QAnimationDriver {
  public:
   ManualAnimationDriver() { install(); }
   ~ManualAnimationDriver() override { uninstall(); }
+  // Animations started since the last call join on the event loop's next turn.
   void advanceBy(qint64 milliseconds) {
+    QCoreApplication::processEvents();
     elapsed_ += milliseconds;
     advance();
   }

@@ -1,0 +1,56 @@
+#include "Mac/CorvUIControls/RoundedButtonGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace corv::ui {
+
+namespace {
+double round1(double value) { return std::round(static_cast<float>(value)); }
+}  // namespace
+
+std::optional<FaceLayout> roundedButtonFaceLayout(const FaceLayoutInput& in) {
+  const double W = in.bounds.width, H = in.bounds.height;
+  const float lm = static_cast<float>(in.leftMargin), pad = static_cast<float>(in.padding),
+              vo = static_cast<float>(in.textVerticalOffset);
+  const double tw = in.text.width, th = in.text.height;
+  const bool badgeShown = in.badge && in.showBadge;
+  FaceLayout layout;
+  switch (in.imagePosition) {
+    case kNoImage:
+    case kImageRight:
+    case kImageOverlaps: {
+      const double x = in.autoResize ? round1(lm) : round1((W - tw) / 2);
+      layout.text = Rect{x, round1(vo + (H - th) / 2), tw, th};
+      if (in.image)
+        layout.image = Rect{round1(lm + tw + pad), round1((H - in.image->height) / 2), in.image->width, in.image->height};
+      if (badgeShown)
+        layout.badge = Rect{W - in.badge->width, in.badge->height - H / 2 + 2, in.badge->width, in.badge->height};
+      return layout;
+    }
+    case kImageLeft: {
+      double iw = 0;
+      if (in.image) {
+        iw = in.image->width;
+        const double ih = in.image->height;
+        const Rect image{in.autoResize ? round1(lm) : round1((W - iw) / 2), round1((H - ih) / 2), iw, ih};
+        layout.image = image;
+        if (badgeShown) {
+          const double bw = in.badge->width, bh = in.badge->height;
+          layout.badge = Rect{std::min(image.x + iw - bw / 2 - 2, W - bw), std::max(image.y - ih + bh / 2, 0.0), bw, bh};
+        }
+      }
+      layout.text = Rect{round1(lm + iw + pad), round1(vo + (H - th) / 2), tw, th};
+      return layout;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+double roundedButtonIntrinsicWidth(double textWidth, double leftMargin, double rightMargin,
+                                   std::optional<double> imageWidth, double padding) {
+  return round1(textWidth) + leftMargin + (imageWidth ? *imageWidth + padding : 0) + rightMargin + 1;
+}
+
+}  // namespace corv::ui

@@ -1,0 +1,173 @@
+// The rounded button: face layout tables, sheet loading, hover, busy state and the
+// sliding title change on a manual animation driver.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "ManualAnimationDriver.h"
+
+namespace {
+
+using corv::ui::FaceLayoutInput;
+using corv::ui::Rect;
+
+TEST(RoundedButtonGeometry, FaceLayouts) {
+  struct Case {
+    const char* name;
+    FaceLayoutInput in;
+    Rect text;
+    std::optional<Rect> image;
+    Rect badge;
+  };
+  auto input = [](double w, double h, int position, bool autoResize) {
+    FaceLayoutInput in;
+    in.bounds = {w, h};
+    in.text = {60, 16};
+    in.leftMargin = 12;
+    in.padding = 10;
+    in.imagePosition = position;
+    in.autoResize = autoResize;
+    return in;
+  };
+  auto withImage = [](FaceLayoutInput in, double w, double h) {
+    in.image = corv::ui::Size{w, h};
+    return in;
+  };
+  auto withBadge = [](FaceLayoutInput in) {
+    in.badge = corv::ui::Size{10, 10};
+    in.showBadge = true;
+    return in;
+  };
+  const Case cases[] = {
+      {"title at the left margin", input(100, 30, 0, true), {12, 7, 60, 16}, std::nullopt, {}},
+      {"title centred", input(100, 30, 0, false), {20, 7, 60, 16}, std::nullopt, {}},
+      {"image right follows margin and title", withImage(input(100, 30, 3, false), 16, 16), {20, 7, 60, 16},
+       Rect{82, 7, 16, 16}, {}},
+      {"badge without image", withBadge(input(100, 30, 0, true)), {12, 7, 60, 16}, std::nullopt, {90, -3, 10, 10}},
+      {"image left with badge on its corner", withBadge(withImage(input(40, 30, 2, true), 20, 20)),
+       {42, 7, 60, 16}, Rect{12, 5, 20, 20}, {25, 0, 10, 10}},
+      {"image left, badge held inside", withBadge(withImage(input(30, 30, 2, true), 20, 20)), {42, 7, 60, 16},
+       Rect{12, 5, 20, 20}, {20, 0, 10, 10}},
+      {"image left without image keeps the padding", input(100, 30, 2, true), {22, 7, 60, 16}, std::nullopt, {}},
+      {"overlapping lays out like right", withImage(input(100, 30, 6, true), 16, 16), {12, 7, 60, 16},
+       Rect{82, 7, 16, 16}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto layout = corv::ui::roundedButtonFaceLayout(c.in);
+    ASSERT_TRUE(layout) << c.name;
+    EXPECT_EQ(layout->text, c.text) << c.name;
+    EXPECT_EQ(layout->image, c.image) << c.name;
+    EXPECT_EQ(layout->badge, c.badge) << c.name;
+  }
+  for (int position : {1, 4, 5, 7, 8}) EXPECT_FALSE(corv::ui::roundedButtonFaceLayout(input(100, 30, position, true)));
+  EXPECT_EQ(corv::ui::roundedButtonIntrinsicWidth(60, 12, 12, std::nullopt, 10), 85);
+  EXPECT_EQ(corv::ui::roundedButtonIntrinsicWidth(59.5, 12, 12, 16.0, 10), 60 + 12 + 26 + 12 + 1);
+}
+
+TEST(RoundedButton, LoadsItsSheetAndKeepsValuesSetInCode) {
+  QWidget window;
+  auto* button = new CorvaneRoundedButtonView(&window);
+  button->setStyleSheetKey("mainButtonStyleSheet");
+  button->buttonLeftMargin = 30.0;
+  button->awakeFromNib();
+  EXPECT_EQ(button->buttonBackgroundColor, CorvaneAdditions::ostrelCiano());
+  EXPECT_EQ(button->buttonHoverBackgroundColor, QColor(102, 242, 226));
+  EXPECT_EQ(button->buttonDefaultTextColor(), CorvaneAdditions::ostrelBlack());
+  EXPECT_EQ(button->buttonLeftMargin, 30.0);
+  EXPECT_EQ(button->buttonRightMargin, 12.0);
+  EXPECT_TRUE(button->hoverable);
+  // A second key clears the look values and loads them from the sheet found now.
+  button->setStyleSheetKey("secondaryButtonStyleSheet");
+  EXPECT_EQ(button->buttonLeftMargin, 12.0);
+  EXPECT_EQ(button->buttonBackgroundColor, QColor(47, 49, 50));
+}
+
+TEST(RoundedButton, TitlesAreUpperCasedAndRecoloured) {
+  CorvaneRoundedButtonView button("mainButtonStyleSheet");
+  button.resize(120, 30);
+  button.setTitle("Straße");
+  EXPECT_EQ(button.attributedTitle().string(), "STRASSE");
+  EXPECT_EQ(button.text(), "STRASSE");
+  for (const auto& run : button.attributedTitle().runs())
+    EXPECT_EQ(run.attributes.foregroundColor, CorvaneAdditions::ostrelBlack());
+  button.setEnabled(false);
+  EXPECT_EQ(button.attributedTitle().runs()[0].attributes.foregroundColor, CorvaneAdditions::ostrelLightGray());
+  button.setEnabled(true);
+  EXPECT_EQ(button.attributedTitle().runs()[0].attributes.foregroundColor, CorvaneAdditions::ostrelBlack());
+}
+
+TEST(RoundedButton, PaintsTheMainFill) {
+  CorvaneRoundedButtonView button("mainButtonStyleSheet");
+  button.resize(120, 30);
+  button.setTitle("Go");
+  const QImage image = button.grab().toImage();
+  EXPECT_EQ(image.pixelColor(2, 2).rgb(), qRgb(1, 234, 209));
+}
+
+TEST(RoundedButton, HoverAndBusyState) {
+  QWidget window;
+  auto* button = new CorvaneRoundedButtonView("mainButtonStyleSheet", &window);
+  button->resize(120, 30);
+  window.show();
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)));
+  QApplication::sendEvent(button, &enter);
+  EXPECT_TRUE(button->hovering());
+  EXPECT_EQ(button->backgroundColor(), QColor(102, 242, 226));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(button, &leave);
+  EXPECT_EQ(button->backgroundColor(), CorvaneAdditions::ostrelCiano());
+
+  button->startSpinning();
+  EXPECT_TRUE(button->spinner()->isVisible());
+  EXPECT_EQ(button->mainButtonFacade().opacity, 0);
+  EXPECT_EQ(button->backgroundColor(), CorvaneAdditions::ostrelCiano()) << "enabled: normal colour";
+  button->stopSpinning();
+  EXPECT_FALSE(button->spinner()->isVisible());
+  EXPECT_EQ(button->mainButtonFacade().opacity, 1);
+
+  button->setEnabled(false);
+  button->startSpinning();
+  EXPECT_EQ(button->backgroundColor(), QColor(43, 45, 46));
+  button->stopSpinning();
+  EXPECT_EQ(button->backgroundColor(), CorvaneAdditions::ostrelCiano());
+}
+
+TEST(RoundedButton, TimeButtonWasPressedReadsTheClock) {
+  auto clock = std::make_shared<corv::ui::ManualUIClock>();
+  corv::ui::UIClock::install(clock);
+  CorvaneRoundedButtonView button("mainButtonStyleSheet");
+  button.resize(100, 30);
+  QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(5, 5));
+  clock->advance(std::chrono::milliseconds(1500));
+  EXPECT_DOUBLE_EQ(button.timeButtonWasPressed(), 1.5);
+  QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(5, 5));
+  corv::ui::UIClock::install(nullptr);
+}
+
+TEST(RoundedButton, SlidesToANewTitle) {
+  ManualAnimationDriver driver;
+  CorvaneRoundedButtonView button("mainButtonStyleSheet");
+  button.resize(120, 30);
+  button.setTitle("Next");
+  button.animateToNewTitle("next", std::nullopt, true);
+  EXPECT_FALSE(button.buttonIsAnimating()) << "same title in another case";
+  button.animateToNewTitle("Done", std::nullopt, true);
+  EXPECT_TRUE(button.buttonIsAnimating());
+  EXPECT_EQ(button.transitionalButtonFacade().position.y, 30);
+  button.animateToNewTitle("Other", std::nullopt, true);  // dropped while running
+  driver.advanceBy(125);
+  EXPECT_EQ(button.mainButtonFacade().position.y, -15);
+  EXPECT_EQ(button.transitionalButtonFacade().position.y, 15);
+  driver.advanceBy(200);
+  EXPECT_FALSE(button.buttonIsAnimating());
+  EXPECT_EQ(button.attributedTitle().string(), "DONE");
+  EXPECT_EQ(button.mainButtonFacade().position.y, 0);
+  EXPECT_TRUE(button.transitionalButtonFacade().hidden);
+}
+
+}  // namespace
