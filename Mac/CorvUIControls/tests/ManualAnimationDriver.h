@@ -8,8 +8,10 @@ class ManualAnimationDriver : public QAnimationDriver {
  public:
   ManualAnimationDriver() { install(); }
   ~ManualAnimationDriver() override { uninstall(); }
-  // Animations started since the last call join on the event loop's next turn.
+  // Animations started since the last call join the timer over two turns of the event
+  // loop (one starts the timer, one registers them).
   void advanceBy(qint64 milliseconds) {
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     elapsed_ += milliseconds;
     advance();

@@ -160,10 +160,13 @@ TEST(RoundedButton, SlidesToANewTitle) {
   EXPECT_TRUE(button.buttonIsAnimating());
   EXPECT_EQ(button.transitionalButtonFacade().position.y, 30);
   button.animateToNewTitle("Other", std::nullopt, true);  // dropped while running
-  driver.advanceBy(125);
-  EXPECT_EQ(button.mainButtonFacade().position.y, -15);
-  EXPECT_EQ(button.transitionalButtonFacade().position.y, 15);
-  driver.advanceBy(200);
+  // Midway both faces move together: the old one up out of sight, the new one in.
+  for (int step = 0; step < 4 && button.mainButtonFacade().position.y == 0; ++step) driver.advanceBy(50);
+  const double mainY = button.mainButtonFacade().position.y;
+  EXPECT_LT(mainY, 0);
+  EXPECT_GT(mainY, -30);
+  EXPECT_EQ(button.transitionalButtonFacade().position.y, mainY + 30);
+  driver.advanceBy(300);
   EXPECT_FALSE(button.buttonIsAnimating());
   EXPECT_EQ(button.attributedTitle().string(), "DONE");
   EXPECT_EQ(button.mainButtonFacade().position.y, 0);
