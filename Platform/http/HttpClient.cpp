@@ -16,7 +16,8 @@ struct CurlErrorMapping {
   ErrorCode code;
 };
 
-// libcurl's results, as the error codes of this layer. Anything not listed is an internal error.
+// libcurl's results, as the error codes of this layer. Anything not listed (an aborted transfer
+// among them) is an internal error.
 constexpr std::array kCurlErrors{
     CurlErrorMapping{CURLE_OK, ErrorCode::OK},
     CurlErrorMapping{CURLE_COULDNT_CONNECT, ErrorCode::CONNECTION_FAILURE},
@@ -246,7 +247,7 @@ Response perform(const Request& request) {
   if (result != CURLE_OK) {
     // A transfer cut short is no reply, even when its status line had arrived.
     response.status_code = 0;
-    response.error.code = result == CURLE_ABORTED_BY_CALLBACK ? ErrorCode::INTERNAL_ERROR : errorCodeOf(result);
+    response.error.code = errorCodeOf(result);  // an aborted transfer is an internal error
     response.error.message = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
     if (transfer.writeFailed) response.error.message = "Could not write the reply to its file";
     return response;

@@ -47,6 +47,7 @@ class MockHttpsServer::Impl {
       std::lock_guard lock(server_.mutex_);
       if (server_.stopping_) return;
       if (error) continue;
+      socket.set_option(tcp::no_delay(true), error);  // replies written in parts go out at once
       ++server_.connections_;
       server_.openSockets_.push_back(socket.native_handle());
       server_.connectionThreads_.emplace_back(

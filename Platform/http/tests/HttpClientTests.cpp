@@ -145,6 +145,26 @@ TEST_F(HttpClientExchange, GetSendsEncodedQueryAndHeadersAndKeepsReplyHeaderOrde
   EXPECT_EQ(*findField(response.header, "x-ratelimit-remaining"), "7");
 }
 
+TEST_F(HttpClientExchange, FollowsRedirectsToHttpsOnly) {
+  server.reply("/moved", ScriptedReply{302, "", {{"Location", server.url() + "/here"}}, false});
+  server.reply("/here", ScriptedReply{200, "arrived", {{"X-Final", "1"}}, false});
+  server.reply("/downgrade", ScriptedReply{302, "", {{"Location", "http://127.0.0.1:" + std::to_string(server.port()) + "/here"}}, false});
+
+  const Response followed = perform(to("/moved"));
+  EXPECT_EQ(followed.status_code, 200);
+  EXPECT_EQ(followed.text, "arrived");
+  EXPECT_EQ(followed.url, server.url() + "/here");
+  // The final reply's own headers only.
+  EXPECT_NE(findField(followed.header, "X-Final"), nullptr);
+  EXPECT_EQ(findField(followed.header, "Location"), nullptr);
+
+  const std::size_t before = server.requests().size();
+  const Response refused = perform(to("/downgrade"));
+  EXPECT_EQ(refused.status_code, 0);
+  EXPECT_EQ(refused.error.code, ErrorCode::UNSUPPORTED_PROTOCOL);
+  EXPECT_EQ(server.requests().size(), before + 1);  // the redirect itself, nothing after it
+}
+
 TEST_F(HttpClientExchange, PostSendsBodyAsItStandsAndFormEncodesFields) {
   server.reply("/p", ScriptedReply{200, "{}", {}, false});
   Request json = to("/p");
