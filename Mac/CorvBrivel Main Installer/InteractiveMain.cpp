@@ -1,0 +1,80 @@
+// The interactive installation as a program: Qt application, the slide window, the
+// elevated helper through pkexec.
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
+
+#include "Mac/CorvBrivel Main Installer/InstallerCore.h"
+#include "Mac/CorvBrivel Main Installer/InteractiveInstaller.h"
+#include "Mac/CorvBrivel Main Installer/QtMainLoop.h"
+#include "Mac/CorvBrivel Main Installer/SuitePackage.h"
+#include "Platform/desktop/SpawnLauncher.h"
+#include "Platform/ipc/DBusNotificationCenter.h"
+#include "Platform/ipc/InProcessNotificationCenter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MessageBoxFailureNotice final : public setup::FailureNotice {
+ public:
+  void showFailureNotice(const std::string& message) override {
+    auto* box = new QMessageBox(QMessageBox::Warning, QString(), QString::fromStdString(message), QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+  }
+};
+
+// The installed helper when the package put one in place (root's, writable by no one
+// else), else the one handed out beside the installer.
+fs::path helperPath(const fs::path& programFolder) {
+  const fs::path installed = "/usr/libexec/corvane/corvane-install-helper";
+  struct stat st {};
+  if (::stat(installed.c_str(), &st) == 0 && st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH))) return installed;
+  return programFolder / "corvane-install-helper";
+}
+
+}  // namespace
+
+int runInteractiveInstaller(int argc, char** argv) {
+  QApplication app(argc, argv);
+  setup::QtMainLoop loop;
+  runloop::RunLoop::setMain(&loop);
+  const setup::SetupLog log = setup::SetupLog::standard();
+
+  std::unique_ptr<ipc::NotificationCenter> notifications;
+  try {
+    notifications = std::make_unique<ipc::DBusNotificationCenter>();
+  } catch (const std::exception& e) {
+    log.toConsole(std::string("CorvBrivel Installer: no session bus (") + e.what() + ")");
+    notifications = std::make_unique<ipc::InProcessNotificationCenter>();
+  }
+  std::error_code ec;
+  const fs::path programFolder = fs::read_symlink("/proc/self/exe", ec).parent_path();
+
+  setup::InteractiveSettings settings;
+  settings.localeIdentifier = argv[1];
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    settings.home = home;
+  } else if (const passwd* user = ::getpwuid(::getuid())) {
+    settings.home = user->pw_dir;
+  }
+  settings.package = programFolder / setup::kSuitePackageFileName;
+  settings.helper = helperPath(programFolder);
+
+  desktop::SpawnLauncher launcher;
+  setup::SpawnedPackageManager elevation(loop);
+  MessageBoxFailureNotice failureNotice;
+  setup::InstallerServices services{loop, launcher, elevation, failureNotice, *notifications, log,
+                                    [&loop] { loop.stop(); }};
+  // An interactive run starts from unmanaged settings: the helper resets a managed file.
+  setup::BVIInstallerWindowController window(settings, services);
+  window.windowDidLoad();
+  loop.run();
+  return 0;
+}
