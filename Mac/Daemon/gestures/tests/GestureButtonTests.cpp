@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Mac/Daemon/gestures/QB6501GestureButton.h"
+#include "Mac/Daemon/gestures/tests/FakeGestureFeature.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 
 namespace gesturetest {
@@ -46,34 +47,6 @@ QBGestureHandlerClass echoClass(bool delayedEnd) {
   return c;
 }
 
-class FakeGestureFeature final : public GestureFeatureAccess {
- public:
-  explicit FakeGestureFeature(Journal& journal) : journal_(journal) {}
-  std::optional<Gesture> getGestureInfo(unsigned index) override {
-    if (index >= gestures.size()) return std::nullopt;
-    return gestures[index];
-  }
-  bool divert(unsigned index, bool divert) override {
-    journal_.add("divert " + std::to_string(index) + (divert ? " on" : " off"));
-    return !failDivert;
-  }
-  bool enable(unsigned index, bool enable, unsigned group) override {
-    journal_.add("enable " + std::to_string(index) + (enable ? " on" : " off") + " group " + std::to_string(group));
-    return true;
-  }
-  std::optional<std::vector<std::uint8_t>> getSpec(std::uint32_t specId) override {
-    auto it = specs.find(specId);
-    if (it == specs.end()) return std::nullopt;
-    return it->second;
-  }
-  std::vector<Gesture> gestures{{44, {{3, 1}}}, {46, {{4, 2}, {3, 3}}}, {85, {}}, {10082, {}}, {10195, {}}};
-  std::map<std::uint32_t, std::vector<std::uint8_t>> specs;
-  bool failDivert = false;
-
- private:
-  Journal& journal_;
-};
-
 class GestureButton : public GestureRig {
  protected:
   GestureButton() {
@@ -86,26 +59,13 @@ class GestureButton : public GestureRig {
     gHandlerJournal = &journal;
     button = std::make_unique<QB6501GestureButton>(device, loop);
     button->setFeature(&feature);
-    device.properties = plist::Dictionary{
-        {"buttonTaskAssignments", plist::Value::dict({{"0x9c", plist::Value::dict({{"type", "remap"}})}})}};
+    device.properties = gestureButtonTaskTypes();
   }
   ~GestureButton() override { gHandlerJournal = nullptr; }
 
-  // Control 0x52 carries the gesture-button task; its gesture 10082 is served by handler
-  // `buttonHandler`; the thumbwheel by `wheelHandler`.
   plist::Dictionary settings(int buttonHandler, int wheelHandler, const char* taskType = "remap") {
-    device.properties = plist::Dictionary{
-        {"buttonTaskAssignments", plist::Value::dict({{"0x9c", plist::Value::dict({{"type", taskType}})}})}};
-    return plist::Dictionary{
-        {"controlIDPreferences",
-         plist::Value::dict(
-             {{"0x52", plist::Value::dict({{"currentAssignment", 156},
-                                           {"name", "Middle"},
-                                           {"assignments", plist::Value::dict({{"0x9c", plist::Dictionary{}}})}})},
-              {"0x2762", plist::Value::dict({{"currentAssignment", buttonHandler},
-                                             {"sourceControlID", 0x52},
-                                             {"gestureID", 10082}})},
-              {"0xff01", plist::Value::dict({{"currentAssignment", wheelHandler}})}})}};
+    device.properties = gestureButtonTaskTypes(taskType);
+    return gestureButtonSettings(buttonHandler, wheelHandler);
   }
   void report(unsigned index, int type, int dx = 0) {
     button->onGestureDxDyGestureEventTypePeriodDxDyDistAngle(index, feature.gestures[index].id, type, 1, dx, 0, 0, 0);

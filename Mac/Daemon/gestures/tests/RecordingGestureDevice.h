@@ -1,0 +1,108 @@
+#pragma once
+// A device object double for the gesture code: settings, profiles and properties held in
+// memory, every call the handlers make written to a journal as a short line.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/gestures/GestureDevice.h"
+
+namespace gesturetest {
+
+using Lines = std::vector<std::string>;
+
+// Everything recorded, in order, as short text lines.
+struct Journal {
+  Lines lines;
+  bool enabled = true;
+  void add(std::string line) {
+    if (enabled) lines.push_back(std::move(line));
+  }
+  Lines take() {
+    Lines out;
+    out.swap(lines);
+    return out;
+  }
+};
+
+class RecordingDevice : public GestureDevice {
+ public:
+  RecordingDevice(runloop::RunLoop& loop, Journal& journal) : loop_(loop), journal_(journal) {}
+
+  runloop::RunLoop& loop() const override { return loop_; }
+  std::uint32_t modelId() const override { return 0x4099; }
+  std::uint32_t unitId() const override { return 0x1234abcd; }
+  std::uint32_t extendedModelId() const override { return 0; }
+  int deviceType() const override { return type; }
+  std::optional<plist::Dictionary> currentDeviceSettings() const override { return settings; }
+  void updateCurrentDeviceSettings(const plist::Dictionary& preferences) override {
+    if (!settings) settings = plist::Dictionary{};
+    for (const auto& [key, value] : preferences) settings->set(key, value);
+    journal_.add("update current settings");
+  }
+  std::optional<plist::Dictionary> getDeviceSettingsForAppPathForSettingsGroup(const std::string& path,
+                                                                              const std::string& group) const override {
+    auto it = profiles.find(path + "|" + group);
+    if (it == profiles.end()) return std::nullopt;
+    return it->second;
+  }
+  void updateDeviceSettingsForAppPathForSettingsGroup(const plist::Dictionary& preferences, const std::string& path,
+                                                      const std::string& group) override {
+    auto& stored = profiles[path + "|" + group];
+    for (const auto& [key, value] : preferences) stored.set(key, value);
+    journal_.add("store settings for '" + path + "' group '" + group + "'");
+  }
+  bool hasProfileWithPath(const std::string& path) const override { return profilePaths.count(path) > 0; }
+  std::optional<plist::Dictionary> deviceProperties() const override { return properties; }
+  std::string currentActiveApplicationPath() const override { return activeApplicationPath; }
+  bool executeAction(std::int32_t taskId, const AssignmentData&, std::int32_t controlId, bool, bool repeat) override {
+    journal_.add("run " + std::to_string(taskId) + " control " + std::to_string(controlId) +
+                 (repeat ? " repeat" : ""));
+    return true;
+  }
+  void terminateAction(std::int32_t taskId, std::int32_t controlId) override {
+    journal_.add("end " + std::to_string(taskId) + " control " + std::to_string(controlId));
+  }
+  void onGestureStarted(bool) override { journal_.add("gesture started"); }
+  void onGestureEnded(bool) override { journal_.add("gesture ended"); }
+  void startUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) override {
+    journal_.add("claim " + name + " " + std::to_string(priority));
+  }
+  void stopUsingFeatureNamed(const std::string& name) override { journal_.add("release " + name); }
+  bool anotherDeviceUsingFeatureNamedWithPriority(const std::string&, unsigned) const override {
+    return anotherDeviceHoldsOverlay;
+  }
+  std::optional<bool> customOverlayEditedOnce() const override { return editedOnce; }
+  void setCustomOverlayEditedOnce(bool edited) override { editedOnce = edited; }
+  void completeConfiguration(int context) override { journal_.add("apply configuration " + std::to_string(context)); }
+  void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) override {
+    std::ostringstream line;
+    line << "notify " << type;
+    for (const char* key : {"trackingSpeed", "DPISwitchToggle"}) {
+      if (data.contains(key)) line << " " << key << "=" << data.getInteger(key);
+    }
+    journal_.add(line.str());
+  }
+  bool hasPointerResolution() const override { return pointerResolution; }
+
+  std::optional<plist::Dictionary> settings = plist::Dictionary{};
+  std::map<std::string, plist::Dictionary> profiles;
+  std::set<std::string> profilePaths;
+  std::optional<plist::Dictionary> properties = plist::Dictionary{};
+  std::string activeApplicationPath;
+  bool anotherDeviceHoldsOverlay = false;
+  std::optional<bool> editedOnce;
+  bool pointerResolution = true;
+  int type = 3;
+
+ private:
+  runloop::RunLoop& loop_;
+  Journal& journal_;
+};
+
+}  // namespace gesturetest
