@@ -116,6 +116,8 @@ void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
 
 void QB1B04FeatureImplementation::onDisconnected() {
   if (!specialKeys_) return;
+  // A gesture in progress ends with its device (modifiers it holds are let go).
+  if (gestureHandlers_) gestureHandlers_->stopPendingGestures();
   unsubscribeBridges();
   specialKeys_->onDisconnected();
   // A key or button held for this device's controls must not stay down once it is gone.
@@ -123,14 +125,41 @@ void QB1B04FeatureImplementation::onDisconnected() {
 }
 
 void QB1B04FeatureImplementation::onDeviceRemoved() {
+  if (gestureHandlers_) gestureHandlers_->stopPendingGestures();
   if (specialKeys_) specialKeys_->onDeviceRemoved();
 }
 
+namespace {
+QB1B04FeatureImplementation::GestureHandlersMaker& gestureHandlersMaker() {
+  static QB1B04FeatureImplementation::GestureHandlersMaker maker;
+  return maker;
+}
+}  // namespace
+
+void QB1B04FeatureImplementation::setGestureHandlersMaker(GestureHandlersMaker maker) {
+  gestureHandlersMaker() = std::move(maker);
+}
+
+QB1B04FeatureImplementation::GestureHandlers* QB1B04FeatureImplementation::gestureHandlers() {
+  if (!gestureHandlers_ && gestureHandlersMaker()) gestureHandlers_ = gestureHandlersMaker()(*this);
+  return gestureHandlers_.get();
+}
+
+std::optional<std::int32_t> QB1B04FeatureImplementation::gestureTaskForControl(std::uint32_t controlId) const {
+  if (!specialKeys_) return std::nullopt;
+  return specialKeys_->configuration().gestureTaskForControl(controlId);
+}
+
+void QB1B04FeatureImplementation::setRawXYDelegate(std::weak_ptr<QB1B04EventsProtocol2> delegate) {
+  if (specialKeys_) specialKeys_->keys().rawXYDelegate = std::move(delegate);
+}
+
 void QB1B04FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
-                                                            const plist::Dictionary& deviceSettings, int) {
+                                                            const plist::Dictionary& deviceSettings, int context) {
   if (!specialKeys_) return;
   const plist::Value* taskTypes = device().deviceProperties().get(kButtonTaskAssignments);
   specialKeys_->setupDevice(plist::Value(deviceSettings), taskTypes ? *taskTypes : plist::Value());
+  if (GestureHandlers* handlers = gestureHandlers()) handlers->setupDevicePidDictContext(deviceSettings, context);
 }
 
 void QB1B04FeatureImplementation::postSetupDevicePidDictContext(const plist::Dictionary&,

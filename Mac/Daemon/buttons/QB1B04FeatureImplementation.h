@@ -6,7 +6,9 @@
 // it the library's feature and the device object, and carries the feature's events to it
 // on the main run loop.
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
 #include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
@@ -78,6 +80,25 @@ class QB1B04FeatureImplementation final
   // The machinery; null when the process had no main run loop for it.
   QB1B04SpecialKeys* specialKeys() { return specialKeys_.get(); }
 
+  // The gesture handlers of the controls that carry a gesture task: kept by the gesture
+  // code (which installs their maker), set up after each settings pass, stopped when the
+  // device goes away.
+  class GestureHandlers {
+   public:
+    virtual ~GestureHandlers() = default;
+    virtual void setupDevicePidDictContext(const plist::Dictionary& deviceSettings, int context) = 0;
+    virtual void stopPendingGestures() = 0;
+  };
+  using GestureHandlersMaker = std::function<std::unique_ptr<GestureHandlers>(QB1B04FeatureImplementation&)>;
+  static void setGestureHandlersMaker(GestureHandlersMaker maker);
+  // Made on first use; null without a maker.
+  GestureHandlers* gestureHandlers();
+  // The gesture task of a gesture-button control (from the last settings pass).
+  std::optional<std::int32_t> gestureTaskForControl(std::uint32_t controlId) const;
+  // The receiver of the raw pointer movement of held controls (none: dropped).
+  void setRawXYDelegate(std::weak_ptr<QB1B04EventsProtocol2> delegate);
+  QBDravikDevice& dravikDeviceObject() const { return device(); }
+
   // The desktop's key-repeat preference used by every device's auto-repeat (the agent sets
   // it at start-up; without one, the defaults).
   static void setSystemKeyRepeat(SystemKeyRepeat* systemRepeat);
@@ -113,6 +134,7 @@ class QB1B04FeatureImplementation final
   void unsubscribeBridges();
 
   std::unique_ptr<QB1B04SpecialKeys> specialKeys_;
+  std::unique_ptr<GestureHandlers> gestureHandlers_;
   std::unique_ptr<RawWheelScroller> rawWheelScroller_;
   std::shared_ptr<QB1B04EventsListener> keyBridge_;
   std::shared_ptr<QB1B04EventsListener2> rawXYBridge_;

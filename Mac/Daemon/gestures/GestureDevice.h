@@ -58,4 +58,8 @@ class GestureDevice {
   virtual void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) = 0;
   // The device's pointer-resolution implementation exists (0x2201).
   virtual bool hasPointerResolution() const = 0;
+  // The wheel's ratchet mode (1 free spin, 2 ratchet); nullopt where it cannot be read.
+  virtual std::optional<int> readWheelMode() { return std::nullopt; }
+  // Writes the mode straight to a wheel with tunable torque; false where there is none.
+  virtual bool writeWheelModeDirectly(int /*mode*/) { return false; }
 };

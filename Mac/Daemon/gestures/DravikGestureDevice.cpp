@@ -1,0 +1,70 @@
+#include "Mac/Daemon/gestures/DravikGestureDevice.h"
+
+#include <chrono>
+
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+
+DravikGestureDevice::DravikGestureDevice(QBDravikDevice& device, runloop::RunLoop& loop)
+    : device_(device), weak_(device.weak_from_this()), loop_(loop) {}
+
+std::uint32_t DravikGestureDevice::modelId() const { return device_.modelId(); }
+std::uint32_t DravikGestureDevice::unitId() const { return device_.unitId(); }
+std::uint32_t DravikGestureDevice::extendedModelId() const { return device_.extendedModelId(); }
+int DravikGestureDevice::deviceType() const { return device_.deviceType(); }
+
+std::optional<plist::Dictionary> DravikGestureDevice::currentDeviceSettings() const {
+  return device_.currentDeviceSettings();
+}
+void DravikGestureDevice::updateCurrentDeviceSettings(const plist::Dictionary& preferences) {
+  device_.updateCurrentDeviceSettings(preferences);
+}
+std::optional<plist::Dictionary> DravikGestureDevice::getDeviceSettingsForAppPathForSettingsGroup(
+    const std::string& path, const std::string& group) const {
+  return device_.getDeviceSettingsForAppPathForSettingsGroup(path, group);
+}
+void DravikGestureDevice::updateDeviceSettingsForAppPathForSettingsGroup(const plist::Dictionary& preferences,
+                                                                         const std::string& path,
+                                                                         const std::string& group) {
+  device_.updateDeviceSettingsForAppPathForSettingsGroup(preferences, path, group);
+}
+bool DravikGestureDevice::hasProfileWithPath(const std::string& path) const { return device_.hasProfileWithPath(path); }
+std::optional<plist::Dictionary> DravikGestureDevice::deviceProperties() const { return device_.deviceProperties(); }
+std::string DravikGestureDevice::currentActiveApplicationPath() const { return device_.currentActiveApplicationPath(); }
+
+bool DravikGestureDevice::executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
+                                        bool allowMultipleStatefulHandler, bool repeat) {
+  return device_.executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
+      taskId, data, controlId, allowMultipleStatefulHandler, repeat);
+}
+void DravikGestureDevice::terminateAction(std::int32_t taskId, std::int32_t controlId) {
+  device_.terminateActionWithControlID(taskId, controlId);
+}
+void DravikGestureDevice::onGestureStarted(bool delayAppDetect) { device_.onGestureStartedDelayAppDetect(delayAppDetect); }
+void DravikGestureDevice::onGestureEnded(bool delayAppDetect) { device_.onGestureEndedDelayAppDetect(delayAppDetect); }
+void DravikGestureDevice::startUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) {
+  device_.startUsingFeatureNamedWithPriority(name, priority);
+}
+void DravikGestureDevice::stopUsingFeatureNamed(const std::string& name) { device_.stopUsingFeatureNamed(name); }
+bool DravikGestureDevice::anotherDeviceUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) const {
+  return device_.anotherDeviceUsingFeatureNamedWithPriority(name, priority);
+}
+std::optional<bool> DravikGestureDevice::customOverlayEditedOnce() const { return device_.customOverlayEditedOnce(); }
+void DravikGestureDevice::setCustomOverlayEditedOnce(bool edited) { device_.setCustomOverlayEditedOnce(edited); }
+
+void DravikGestureDevice::completeConfiguration(int context) {
+  // 1 ms later on the main loop, while the device object still exists.
+  std::weak_ptr<QBDravikDevice> weak = weak_;
+  loop_.addTimer(std::chrono::milliseconds(1), [weak, context] {
+    if (auto device = weak.lock()) QBDeviceAgentServices::shared().completeDravikDeviceConfigurationContext(*device, context);
+  });
+}
+
+void DravikGestureDevice::postDeviceNotification(std::int64_t type, const plist::Dictionary& data) {
+  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
+      static_cast<int>(type), device_.modelId(), device_.unitId(), device_.extendedModelId(), data);
+}
+
+bool DravikGestureDevice::hasPointerResolution() const {
+  return device_.getFeatureImplementationForFeatureID(0x2201) != nullptr;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The gesture code's view of an agent device object: settings and profiles, tasks, the
+// shared overlay, and the agent's settings-interface server (re-applying the
+// configuration, device notifications) through the device services.
+
+#include <memory>
+
+#include "Mac/Daemon/gestures/GestureDevice.h"
+
+class QBDravikDevice;
+
+class DravikGestureDevice final : public GestureDevice {
+ public:
+  // The loop is the agent's main run loop.
+  DravikGestureDevice(QBDravikDevice& device, runloop::RunLoop& loop);
+
+  runloop::RunLoop& loop() const override { return loop_; }
+  std::uint32_t modelId() const override;
+  std::uint32_t unitId() const override;
+  std::uint32_t extendedModelId() const override;
+  int deviceType() const override;
+  std::optional<plist::Dictionary> currentDeviceSettings() const override;
+  void updateCurrentDeviceSettings(const plist::Dictionary& preferences) override;
+  std::optional<plist::Dictionary> getDeviceSettingsForAppPathForSettingsGroup(const std::string& path,
+                                                                              const std::string& group) const override;
+  void updateDeviceSettingsForAppPathForSettingsGroup(const plist::Dictionary& preferences, const std::string& path,
+                                                      const std::string& group) override;
+  bool hasProfileWithPath(const std::string& path) const override;
+  std::optional<plist::Dictionary> deviceProperties() const override;
+  std::string currentActiveApplicationPath() const override;
+  bool executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
+                     bool allowMultipleStatefulHandler, bool repeat) override;
+  void terminateAction(std::int32_t taskId, std::int32_t controlId) override;
+  void onGestureStarted(bool delayAppDetect) override;
+  void onGestureEnded(bool delayAppDetect) override;
+  void startUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) override;
+  void stopUsingFeatureNamed(const std::string& name) override;
+  bool anotherDeviceUsingFeatureNamedWithPriority(const std::string& name, unsigned priority) const override;
+  std::optional<bool> customOverlayEditedOnce() const override;
+  void setCustomOverlayEditedOnce(bool edited) override;
+  void completeConfiguration(int context) override;
+  void postDeviceNotification(std::int64_t type, const plist::Dictionary& data) override;
+  bool hasPointerResolution() const override;
+
+ private:
+  QBDravikDevice& device_;
+  std::weak_ptr<QBDravikDevice> weak_;
+  runloop::RunLoop& loop_;
+};

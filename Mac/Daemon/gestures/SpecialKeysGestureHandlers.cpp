@@ -1,0 +1,40 @@
+#include "Mac/Daemon/gestures/SpecialKeysGestureHandlers.h"
+
+#include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
+
+SpecialKeysGestureHandlers::SpecialKeysGestureHandlers(QB1B04FeatureImplementation& keys, runloop::RunLoop& loop)
+    : keys_(keys), device_(keys.dravikDeviceObject(), loop) {}
+
+void SpecialKeysGestureHandlers::setupDevicePidDictContext(const plist::Dictionary& deviceSettings, int context) {
+  QB1B04SpecialKeys* special = keys_.specialKeys();
+  if (!special) return;
+  for (const auto& [control, task] : special->keys().controlTasks()) {
+    const auto gestureTask = keys_.gestureTaskForControl(control);
+    if (!gestureTask || taskToHandler_.count(*gestureTask)) continue;
+    if (auto handler = QBGestureHandlerFactory::sharedInstance().newHandlerImplementationWithDravikDevice(*gestureTask,
+                                                                                                          &device_)) {
+      taskToHandler_[*gestureTask] = std::move(handler);
+    }
+  }
+  for (auto& [task, handler] : taskToHandler_) handler->setupDevicePidDictContext(&device_, deviceSettings, context);
+}
+
+void SpecialKeysGestureHandlers::stopPendingGestures() {
+  for (auto& [task, handler] : taskToHandler_) handler->stopPendingGesture();
+}
+
+QBGestureHandlerBase* SpecialKeysGestureHandlers::gestureHandlerForControlID(std::uint32_t controlId) {
+  const auto task = keys_.gestureTaskForControl(controlId);
+  if (!task) return nullptr;
+  auto it = taskToHandler_.find(*task);
+  return it == taskToHandler_.end() ? nullptr : it->second.get();
+}
+
+void SpecialKeysGestureHandlers::install() {
+  QB1B04FeatureImplementation::setGestureHandlersMaker(
+      [](QB1B04FeatureImplementation& keys) -> std::unique_ptr<QB1B04FeatureImplementation::GestureHandlers> {
+        runloop::RunLoop* loop = runloop::RunLoop::main();
+        if (!loop) return nullptr;
+        return std::make_unique<SpecialKeysGestureHandlers>(keys, *loop);
+      });
+}

@@ -1,0 +1,30 @@
+#pragma once
+// The gesture handlers of a special-keys device: one handler per gesture task of its
+// gesture-button controls, created when a settings pass first meets the task and set up
+// after every pass; the gesture-button action asks for the handler of its control.
+
+#include <map>
+#include <memory>
+
+#include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
+#include "Mac/Daemon/gestures/DravikGestureDevice.h"
+#include "Mac/Daemon/gestures/QBGestureHandlerBase.h"
+
+class SpecialKeysGestureHandlers final : public QB1B04FeatureImplementation::GestureHandlers {
+ public:
+  SpecialKeysGestureHandlers(QB1B04FeatureImplementation& keys, runloop::RunLoop& loop);
+
+  void setupDevicePidDictContext(const plist::Dictionary& deviceSettings, int context) override;
+  void stopPendingGestures() override;
+
+  // The handler of the control's gesture task; null without one.
+  QBGestureHandlerBase* gestureHandlerForControlID(std::uint32_t controlId);
+
+  // Installs the maker in the special-keys implementation (done once at start-up).
+  static void install();
+
+ private:
+  QB1B04FeatureImplementation& keys_;
+  DravikGestureDevice device_;
+  std::map<std::int32_t, std::unique_ptr<QBGestureHandlerBase>> taskToHandler_;
+};
