@@ -5,6 +5,13 @@ corv_library(vurov_features_b STATIC
   SOURCES
     Source/Feature4531MultiPlatform.cpp
     Source/Feature2121HiResWheel.cpp
+    Source/GestureDescriptor.cpp
+    Source/GestureEventDecoding.cpp
+    Source/Feature6501Gestures.cpp
+    Source/Feature6501GestureSettings.cpp
+    Source/Feature2150Thumbwheel.cpp
+    Source/Feature4600Vantor.cpp
+    Source/Feature2130RatchetWheel.cpp
   PUBLIC_LIBS vurov_discovery)
 
 # Each feature against the simulator, over the HID layer.
@@ -13,6 +20,11 @@ corv_test(vurov_features_b_tests
     tests/FeatureRig.cpp tests/TsanExceptionPtr.cpp tests/SelfEndingThreadsWait.cpp
     tests/FeatureBRegistrationTest.cpp
     tests/HiResWheelFeatureTest.cpp
+    tests/GestureDecodingTest.cpp
+    tests/GesturesFeatureTest.cpp
+    tests/ThumbwheelFeatureTest.cpp
+    tests/RatchetWheelFeatureTest.cpp
+    tests/DialFeatureTest.cpp
   LIBS vurov_features_b vurov_macos vurov_receiver corv_simulator
   TSAN)
 

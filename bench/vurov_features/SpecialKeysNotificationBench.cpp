@@ -33,6 +33,7 @@
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/SimulatedDevice.h"
 #include "Simulator/SpecialKeysFeature.h"
+#include "bench/support/LatencyPercentiles.h"
 
 namespace {
 
@@ -110,11 +111,6 @@ class Worker {
   std::thread thread_;
 };
 
-double percentile(std::vector<double> v, double p) {
-  std::sort(v.begin(), v.end());
-  return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
-}
-
 void BM_DivertedButtonToCallback(benchmark::State& state) {
   hid::SimulatedBackend backend;
   vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
@@ -180,16 +176,7 @@ void BM_DivertedButtonToCallback(benchmark::State& state) {
     simLoop.perform([&] { (void)!::write(pair[0], press.data(), press.size()); });
     floor.push_back(std::chrono::duration<double, std::micro>(floorArrival.wait() - sent).count());
   }
-  if (!library.empty()) {
-    const double p50 = percentile(library, 0.50), p99 = percentile(library, 0.99);
-    const double f50 = percentile(floor, 0.50), f99 = percentile(floor, 0.99);
-    state.counters["p50_us"] = p50;
-    state.counters["p99_us"] = p99;
-    state.counters["floor_p50_us"] = f50;
-    state.counters["floor_p99_us"] = f99;
-    state.counters["p50_ratio"] = p50 / f50;
-    state.counters["p99_ratio"] = p99 / f99;
-  }
+  corv::bench::reportAgainstFloor(state, library, floor);
 
   readSource->cancel();
   readLoop.stop();

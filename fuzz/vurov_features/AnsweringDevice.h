@@ -118,4 +118,23 @@ void quietly(T&& f) {
   }
 }
 
+// The pieces left in the input as notifications and other programs' answers for every
+// feature: each the function and software id byte and the payload (software id 0: a
+// notification).
+inline void deliverNotifications(const std::vector<std::shared_ptr<Feature>>& features, Input& input) {
+  while (!input.empty()) {
+    std::vector<Byte> piece = input.piece();
+    if (piece.empty()) continue;
+    const unsigned function = piece[0] >> 4, swid = piece[0] & 0x0F;
+    const std::vector<Byte> payload(piece.begin() + 1, piece.end());
+    for (const auto& f : features) {
+      if (swid == 0) {
+        f->processFeatureReport(static_cast<int>(function), payload);
+      } else {
+        f->processUnexpectedResponse(function, swid, payload);
+      }
+    }
+  }
+}
+
 }  // namespace vurov::fuzzing

@@ -9,6 +9,10 @@
 
 #include "CrossPlatform/vurov/tests/FeatureRegistrationCheck.h"
 #include "CrossPlatform/vurov/Source/Feature2121HiResWheel.h"
+#include "CrossPlatform/vurov/Source/Feature2130RatchetWheel.h"
+#include "CrossPlatform/vurov/Source/Feature2150Thumbwheel.h"
+#include "CrossPlatform/vurov/Source/Feature4600Vantor.h"
+#include "CrossPlatform/vurov/Source/Feature6501Gestures.h"
 
 namespace vurov {
 namespace {
@@ -17,6 +21,10 @@ using testing::expectRegistered;
 
 TEST(FeatureBRegistration, EachClassUnderItsIdAndObjectInterface) {
   expectRegistered<IFeature2121HiResWheel, Feature2121HiResWheel>(0x2121);
+  expectRegistered<IFeature2130RatchetWheel, Feature2130RatchetWheel>(0x2130);
+  expectRegistered<IFeature2150Thumbwheel, Feature2150Thumbwheel>(0x2150);
+  expectRegistered<IFeature4600Vantor, Feature4600Vantor>(0x4600);
+  expectRegistered<IFeature6501Gestures, Feature6501Gestures>(0x6501);
 }
 
 class Impostor : public Feature, public FeatureCreator<Impostor> {

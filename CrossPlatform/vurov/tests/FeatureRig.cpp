@@ -1,5 +1,7 @@
 #include "CrossPlatform/vurov/tests/FeatureRig.h"
 
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
+
 namespace vurov::testing {
 
 std::string hexText(const std::vector<Byte>& bytes) {
@@ -60,6 +62,26 @@ std::shared_ptr<Device> FeatureRig::reopen() {
   release(served);
   served = device("sim:usb-" + std::to_string(devicesServed));
   return served;
+}
+
+void FeatureRig::expectWriteRefusedUnsent(const std::function<bool()>& write, const char* tag, unsigned level) {
+  release(served);
+  const size_t from = mark();
+  std::vector<runtime_log::Record> records;
+  std::mutex recordsMutex;
+  auto previous = runtime_log::set_sink([&](const runtime_log::Record& r) {
+    std::lock_guard lock(recordsMutex);
+    if (r.tag == tag) records.push_back(r);
+  });
+  EXPECT_FALSE(write());
+  runtime_log::set_sink(previous);
+  EXPECT_EQ(errcode, ErrorCode::DeviceRemoved);
+  EXPECT_TRUE(requests(from).empty());
+  std::lock_guard lock(recordsMutex);
+  const bool logged = std::any_of(records.begin(), records.end(), [&](const runtime_log::Record& r) {
+    return r.level == level && r.message.find("set_configured failed") != std::string::npos;
+  });
+  EXPECT_TRUE(logged) << "no \"set_configured failed\" at level " << level << " under " << tag;
 }
 
 void FeatureRig::notify(unsigned id, unsigned function, const std::vector<Byte>& payload, unsigned swid) {

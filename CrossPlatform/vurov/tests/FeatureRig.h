@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -130,6 +131,10 @@ class FeatureRig : public DeviceRig {
   // Writes the served device's feature cache, ends its device object and opens a second one
   // on the same device, which reads that cache; returns the new object.
   std::shared_ptr<Device> reopen();
+  // Ends the served device object and expects `write`, an operation that changes a setting
+  // on a feature of that object, to fail without sending anything and to log "set_configured
+  // failed" under `tag` at `level`.
+  void expectWriteRefusedUnsent(const std::function<bool()>& write, const char* tag, unsigned level);
   // Sends a report of the device's own for the feature with `id`.
   void notify(unsigned id, unsigned function, const std::vector<Byte>& payload, unsigned swid = 0);
 

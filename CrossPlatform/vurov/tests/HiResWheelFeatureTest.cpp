@@ -196,6 +196,15 @@ TEST_F(HiResWheelFeatureTest, FailedReadsWriteNoOutput) {
   EXPECT_TRUE(ratchet);
 }
 
+TEST_F(HiResWheelFeatureTest, ModeWriteFailsUnsentWhenTheDeviceCannotBeMarkedConfigured) {
+  auto wheel = wheelOn();
+  ASSERT_TRUE(wheel);
+  bool divert = false;
+  expectWriteRefusedUnsent([&] { return wheel->SetWheelMode(true, true, 1, 1, &divert, nullptr, nullptr, nullptr); },
+                           "Feature2121HiResWheel", 2);
+  EXPECT_FALSE(divert);
+}
+
 TEST_F(HiResWheelFeatureTest, NotificationsAndOtherProgramsAnswersReachEverySubscriber) {
   auto wheel = wheelOn();
   ASSERT_TRUE(wheel);
