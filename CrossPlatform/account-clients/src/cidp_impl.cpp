@@ -141,6 +141,7 @@ void cidp_impl::persist_refresh_token() {
 void cidp_impl::deactivate() {
   {
     std::lock_guard lock(cache_lock_);
+    ++session_;
     id_token_.clear();
     access_token_.clear();
     refresh_token_.clear();
@@ -190,17 +191,25 @@ void cidp_impl::refresh(token_callback callback) {
   CIDP_TRACE("leave");
 }
 
+// The reply of a refresh belongs to the session that sent it: once the user signed out or
+// signed in anew meanwhile, it neither brings the old session back nor ends the new one.
 void cidp_impl::refresh_token() {
-  const std::string refresh = cached_refresh_token();
+  std::string refresh;
+  std::uint64_t session = 0;
+  {
+    std::lock_guard lock(cache_lock_);
+    refresh = refresh_token_;
+    session = session_;
+  }
   if (refresh.empty()) {
     refresh_token_handler({601, "CIDP030 no refresh token"}, {});
     return;
   }
   lib.perform_cidp_request(
       CIDP_REFRESH, {{"refresh_token", refresh}},
-      [this](const result& outcome, const std::string& reply) {
+      [this, session](const result& outcome, const std::string& reply) {
         if (outcome.code == 401) {
-          deactivate();
+          if (is_session(session)) deactivate();
           refresh_token_handler(outcome, {});
           return;
         }
@@ -212,9 +221,13 @@ void cidp_impl::refresh_token() {
         token tokens;
         try {
           const token_reply accepted = read_token_reply(reply);
-          cache_tokens(accepted.id_token, accepted.access_token, accepted.refresh_token);
-          persist_refresh_token();
-          tokens = cached_tokens();
+          if (cache_tokens_of_session(session, accepted)) {
+            persist_refresh_token();
+            tokens = cached_tokens();
+          } else {
+            CIDP_TRACE("session ended while refreshing");
+            delivered = {601, "CIDP030 no refresh token"};
+          }
         } catch (const nlohmann::json::exception& error) {
           CIDP_TRACE("exception");
           delivered = {600, std::string("CIDP024 response json exception, ") + error.what()};
@@ -222,6 +235,20 @@ void cidp_impl::refresh_token() {
         refresh_token_handler(delivered, tokens);
       },
       std::string());
+}
+
+bool cidp_impl::is_session(std::uint64_t session) {
+  std::lock_guard lock(cache_lock_);
+  return session_ == session;
+}
+
+bool cidp_impl::cache_tokens_of_session(std::uint64_t session, const token_reply& accepted) {
+  std::lock_guard lock(cache_lock_);
+  if (session_ != session) return false;
+  id_token_ = accepted.id_token;
+  access_token_ = accepted.access_token;
+  refresh_token_ = accepted.refresh_token;
+  return true;
 }
 
 void cidp_impl::refresh_token_handler(const result& outcome, const token& tokens) {

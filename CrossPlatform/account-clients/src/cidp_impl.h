@@ -9,6 +9,7 @@
 // or a key store operation runs.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <memory>
@@ -96,6 +97,10 @@ class cidp_impl : public cidp {
   };
   static token_reply read_token_reply(const std::string& reply);
 
+  bool is_session(std::uint64_t session);
+  // Caches the tokens unless the session ended since `session` was read.
+  bool cache_tokens_of_session(std::uint64_t session, const token_reply& accepted);
+
   void send_sign_in(const SignIn& how, nlohmann::json body, signin_callback callback);
   void accept_sign_in_reply(const SignIn& how, const result& outcome, const std::string& reply,
                             const signin_callback& callback);
@@ -114,6 +119,7 @@ class cidp_impl : public cidp {
   bool userinfo_fetched_ = false;
   userinfo userinfo_;
   std::shared_ptr<key_store_api> key_store_;
+  std::uint64_t session_ = 0;  // counts deactivations
   std::list<token_callback> refresh_queue_;
   std::mutex cache_lock_;
   std::mutex queue_lock_;

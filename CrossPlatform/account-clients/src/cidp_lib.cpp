@@ -195,7 +195,7 @@ void cidp_lib::complete(Completion completion, CIDP_REQUEST kind, const request_
   const std::string clientId = get_client();
   CIDP_LIB_TRACE("cpr %s completion, status_code=%d, errcode=%d, message=%s", method,
                  static_cast<int>(response.status_code), static_cast<int>(response.error.code),
-                 response.error.message.c_str());
+                 redact_secrets(response.error.message, clientId).c_str());
   CIDP_LIB_TRACE("cpr %s response url = %s", method, redact_secrets(response.url, clientId).c_str());
   for (const auto& [name, value] : response.header) {
     CIDP_LIB_TRACE("cpr %s response hdr = %s:%s", method, name.c_str(), value.c_str());

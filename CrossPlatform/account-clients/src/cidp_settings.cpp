@@ -2,9 +2,10 @@
 // file installed with the suite ("identity.conf": "url=" and "client=" lines). The file named
 // by CORV_IDENTITY_SETTINGS takes its place, for a build run from its tree.
 
+#include "CrossPlatform/account-clients/src/cidp_settings.h"
+
 #include <cstdlib>
 #include <fstream>
-#include <string>
 
 #include "CrossPlatform/account-clients/src/cidp.h"
 
@@ -13,22 +14,23 @@
 #endif
 
 namespace corv::sso {
-namespace {
 
-std::string identitySetting(const std::string& key) {
+std::string identity_settings_file() {
   const char* overridden = std::getenv("CORV_IDENTITY_SETTINGS");
-  std::ifstream file(overridden != nullptr && *overridden != '\0' ? overridden : CORV_IDENTITY_SETTINGS_FILE);
+  return overridden != nullptr && *overridden != '\0' ? overridden : CORV_IDENTITY_SETTINGS_FILE;
+}
+
+std::string identity_setting(const std::string& file, const std::string& key) {
+  std::ifstream in(file);
   std::string line;
-  while (std::getline(file, line)) {
+  while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
   }
   return {};
 }
 
-}  // namespace
-
-const std::string cidp_default_url = identitySetting("url");
-const std::string cidp_default_client = identitySetting("client");
+const std::string cidp_default_url = identity_setting(identity_settings_file(), "url");
+const std::string cidp_default_client = identity_setting(identity_settings_file(), "client");
 
 }  // namespace corv::sso

@@ -240,6 +240,45 @@ TEST_F(IdentityClient, RefreshOutcomesDecideWhatStays) {
   }
 }
 
+TEST_F(IdentityClient, RefreshAnsweredAfterTheSessionEndedChangesNothing) {
+  struct Case {
+    const char* name;
+    int status;
+    bool signInAgain;  // else sign out
+    int code;
+  } cases[] = {
+      {"tokens after sign-out", 200, false, 601},
+      {"rejection after a new sign-in", 401, true, 401},
+      {"tokens after a new sign-in", 200, true, 601},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    signedIn(std::string("first-") + c.name, true);
+    now += 3600;
+    server.reply("/identity/refresh", {c.status, tokenReply("late").dump(), {}, true});
+    server.reply("/identity/signout", {200, "", {}, false});
+    Awaited<TokenOutcome> refreshed;
+    const std::size_t before = server.requests().size();
+    client->get_id([&](const cidp::result& r, const cidp::token& t) { refreshed.set({r, t, false, {}}); });
+    ASSERT_TRUE(server.waitForRequests(before + 1));  // the refresh, held
+    const std::string expectedRefresh = c.signInAgain ? std::string("refresh-second-") + c.name : "";
+    if (c.signInAgain) {
+      signedIn(std::string("second-") + c.name, true);  // answered while the refresh is held
+    } else {
+      Awaited<bool> out;
+      client->logout([&] { out.set(true); });
+      out.get();
+    }
+    server.releaseHeld();
+    const TokenOutcome outcome = refreshed.get();
+    EXPECT_EQ(outcome.result.code, c.code);
+    EXPECT_TRUE(outcome.tokens.access_token.empty());
+    EXPECT_EQ(client->cached_refresh_token(), expectedRefresh);
+    EXPECT_EQ(store->fetch(), expectedRefresh);
+    now -= 3600;
+  }
+}
+
 TEST_F(IdentityClient, WithoutRefreshTokenAnswersAtOnceAndSendsNothing) {
   const TokenOutcome outcome = getId();
   EXPECT_EQ(outcome.result.code, 601);

@@ -8,6 +8,7 @@
 
 #include "CrossPlatform/account-clients/src/Base64Encode.h"
 #include "CrossPlatform/account-clients/src/cidp_helpers.h"
+#include "CrossPlatform/account-clients/src/cidp_settings.h"
 #include "CrossPlatform/account-clients/src/jwt.h"
 #include "CrossPlatform/account-clients/tests/IdentityTestSupport.h"
 
@@ -299,6 +300,34 @@ TEST(CacheFile, FolderThatCannotBeWrittenIsReportedOnStandardErrorOnly) {
   const std::string reported = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(reported.find("account.cache"), std::string::npos);
   EXPECT_EQ(reported.find("secret-cache-content"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace corv::sso
+
+namespace corv::sso {
+namespace {
+
+TEST(IdentitySettings, ReadsKeyValueLinesOfTheInstalledFile) {
+  TemporaryFolder folder;
+  const std::string file = folder.file("identity.conf",
+                                       "# comment url=https://not.this\r\n"
+                                       "urls=https://nor.this\n"
+                                       "url=https://accounts.quillmere.example\r\n"
+                                       "client=0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0\n"
+                                       "url=https://second.quillmere.example\n");
+  EXPECT_EQ(identity_setting(file, "url"), "https://accounts.quillmere.example");
+  EXPECT_EQ(identity_setting(file, "client"), "0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0");
+  EXPECT_EQ(identity_setting(file, "locale"), "");
+  EXPECT_EQ(identity_setting((folder.path() / "missing.conf").string(), "url"), "");
+}
+
+TEST(IdentitySettings, SuiteFileHoldsAnHttpsUrlAndAClientIdInUuidForm) {
+  const std::string file = std::string(CORV_SOURCE_DIR) + "/CrossPlatform/account-clients/identity.conf";
+  EXPECT_TRUE(identity_setting(file, "url").starts_with("https://"));
+  EXPECT_FALSE(identity_setting(file, "url").ends_with("/"));
+  EXPECT_TRUE(std::regex_match(identity_setting(file, "client"),
+                               std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}")));
 }
 
 }  // namespace
