@@ -1,15 +1,55 @@
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 
+#include "Mac/Common/DeviceInfo/QBDeviceInfo.h"
 #include "Mac/Daemon/devices/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
+#include "Mac/Daemon/features/1004/QB1004FeatureImplementation.h"
+#include "Mac/Daemon/features/QB1000FeatureImplementation.h"
+
+namespace {
+
+template <class Implementation>
+Implementation* implementationOf(const QBDravikDevice& object) {
+  return dynamic_cast<Implementation*>(object.getFeatureImplementationForFeatureID(Implementation::kFeatureID));
+}
+
+// Every battery report of a device's 0x1000 or 0x1004 implementation, told on.
+class BatteryRelay : public QB1000EventsProtocol, public QB1004EventsProtocol {
+ public:
+  explicit BatteryRelay(std::function<void()> changed) : changed_(std::move(changed)) {}
+  void onBatteryLevelStatusBatteryDischargeNextLevelBatteryStatus(short, short, short) override { changed_(); }
+  void onBatteryStatusBatteryLevelChargingStatusExternalPowerStatus(unsigned, int, int, int) override { changed_(); }
+
+ private:
+  std::function<void()> changed_;
+};
+
+}  // namespace
 
 // One device object as the application sees it.
 class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceObject {
  public:
   explicit View(QBDravikDevice::Pointer object) : object_(std::move(object)) {}
+  ~View() override { stopBatteryRelay(); }
   const QBDravikDevice::Pointer& object() const { return object_; }
+
+  // Tells `changed` every battery report of the object, until stopped.
+  void relayBatteryReports(std::function<void()> changed) {
+    stopBatteryRelay();
+    relay_ = std::make_shared<BatteryRelay>(std::move(changed));
+    if (auto* battery = implementationOf<QB1000FeatureImplementation>(*object_)) battery->addFeature1000EventsListener(relay_);
+    if (auto* battery = implementationOf<QB1004FeatureImplementation>(*object_)) battery->addFeature1004EventsListener(relay_);
+  }
+  void stopBatteryRelay() {
+    if (!relay_) return;
+    if (auto* battery = implementationOf<QB1000FeatureImplementation>(*object_))
+      battery->removeFeature1000EventsListener(relay_);
+    if (auto* battery = implementationOf<QB1004FeatureImplementation>(*object_))
+      battery->removeFeature1004EventsListener(relay_);
+    relay_.reset();
+  }
 
   std::uint32_t modelId() const override { return object_->modelId(); }
   std::uint32_t productId() const override { return object_->productId(); }
@@ -28,9 +68,21 @@ class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceO
   bool hasFeatureImplementation(std::uint16_t featureId) const override {
     return object_->featureWasObtained(featureId);
   }
-  // The pointer-speed, battery and name implementations are not in this layer yet.
+  // The pointer-speed and name implementations are not in this layer yet.
   std::optional<std::uint16_t> convertedSpeed(std::int32_t) const override { return std::nullopt; }
-  std::optional<Battery> lastReadBattery() const override { return std::nullopt; }
+  // The last reading of 0x1000 (its level mapped from the percentage), else of 0x1004.
+  std::optional<Battery> lastReadBattery() const override {
+    if (auto* battery = implementationOf<QB1000FeatureImplementation>(*object_)) {
+      const int levels = battery->getLastReadNumberLevels();
+      const int percent = battery->getLastReadBatteryLevel();
+      return Battery{std::uint32_t(levels), std::uint32_t(::QBDeviceInfo::mappingPercentToLevel(levels, percent)),
+                     std::uint32_t(percent), battery->getLastReadChargingStatus()};
+    }
+    if (auto* battery = implementationOf<QB1004FeatureImplementation>(*object_))
+      return Battery{std::uint32_t(battery->getLastReadNumberLevels()), std::uint32_t(battery->getLastReadBatteryState()),
+                     std::uint32_t(battery->getLastReadBatteryLevel()), battery->getLastReadChargingStatus()};
+    return std::nullopt;
+  }
   std::optional<TypeAndName> typeAndName() const override { return std::nullopt; }
 
   plist::Array profilesList() const override { return object_->profilesList(); }
@@ -58,6 +110,7 @@ class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceO
 
  private:
   QBDravikDevice::Pointer object_;
+  std::shared_ptr<BatteryRelay> relay_;
 };
 
 // The device objects' calls to the application, forwarded to its device events.
@@ -65,9 +118,10 @@ class AgentDeviceManager::Services : public QBDeviceAgentServices {
  public:
   Services(AgentDeviceManager& owner, agent::AgentDeviceEvents& events) : owner_(owner), events_(events) {}
 
-  void addDevice(QBDravikDevice& device) override { events_.addDevice(view(device)); }
+  void addDevice(QBDravikDevice& device) override { owner_.announce(device.shared_from_this(), events_); }
   void removeDevice(QBDravikDevice& device) override {
     events_.removeDevice(view(device));
+    if (auto known = owner_.views_.find(&device); known != owner_.views_.end()) known->second->stopBatteryRelay();
     owner_.views_.erase(&device);
   }
   void updateConnectionStateConn(QBDravikDevice& device, int connected) override {
@@ -127,7 +181,19 @@ void AgentDeviceManager::attach(agent::AgentDeviceEvents& events) {
   QBDeviceAgentServices::install(services_);
   manager_ = QBDeviceIoManager::create(configuration_);
   for (auto pid : filteredPids_) manager_->filterOutPid(pid);
-  for (const auto& object : manager_->devices(configuration_.facade->devices())) events.addDevice(*viewOf(object));
+  for (const auto& object : manager_->devices(configuration_.facade->devices())) announce(object, events);
+}
+
+void AgentDeviceManager::announce(const QBDravikDevice::Pointer& object, agent::AgentDeviceEvents& events) {
+  auto view = viewOf(object);
+  if (!view) return;
+  if (!object->isTemporary()) {
+    std::weak_ptr<DeviceObject> weak = view;
+    static_cast<View&>(*view).relayBatteryReports([weak, &events] {
+      if (auto known = weak.lock()) events.batteryChanged(*known);
+    });
+  }
+  events.addDevice(*view);
 }
 
 void AgentDeviceManager::detach() {

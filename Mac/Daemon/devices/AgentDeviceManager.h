@@ -53,6 +53,9 @@ class AgentDeviceManager : public agent::AgentDeviceManagerAccess {
   class View;
   class Services;
 
+  // Tells the application of a new device object, whose battery reports follow.
+  void announce(const QBDravikDevice::Pointer& object, agent::AgentDeviceEvents& events);
+
   QBDeviceIoManager::Configuration configuration_;
   std::vector<std::uint32_t> filteredPids_;
   std::shared_ptr<QBDeviceIoManager> manager_;

@@ -23,6 +23,7 @@
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "Simulator/BatteryFeatures.h"
 
 namespace agent_testing {
 namespace {
@@ -176,6 +177,39 @@ TEST_F(AgentBusScenario, DeviceIsSetUpAgainWithSettingsFromTheBusAndAnnouncesPro
   ASSERT_TRUE(backend.detach("/sim/usb-1"));
   ASSERT_TRUE(runMainUntil([&] { return QBDravikDevice::allInstances().empty(); }));
   EXPECT_EQ(removedNotices, 1);
+}
+
+TEST_F(AgentBusScenario, BatteryReadingsReachTheDeviceListAsTheyChange) {
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
+  Model model = makeModel(0x4082, {sim::batteryLevelStatusFeature(battery)});
+  sim::SimulatedDevice* simulatedMouse = attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(simulatedMouse);
+
+  // The battery as the device list shows it over the bus: percentage, level of 4, charging.
+  auto listedBattery = [this] {
+    std::vector<plist::Dictionary> list;
+    callOverTheBus([&list](ipc::DaemonAccessClient& client) { list = client.getDeviceInfoList(); });
+    std::string seen;
+    for (const auto& info : list)
+      if (const plist::Dictionary* state = info.getDict("batteryState"))
+        seen = std::to_string(state->getInteger("percentage")) + "% " + std::to_string(state->getInteger("level")) +
+               "/" + std::to_string(state->getInteger("numberOfLevels")) + (state->getBool("charging") ? " charging" : "");
+    return seen;
+  };
+  auto waitForListed = [&](const std::string& expected) {
+    // Asked again while the main loop takes the device's reports in (bounded).
+    std::string seen = listedBattery();
+    for (int round = 0; round < 500 && seen != expected; ++round) {
+      if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      seen = listedBattery();
+    }
+    return seen;
+  };
+  EXPECT_EQ(waitForListed("50% 2/4"), "50% 2/4");
+
+  battery->change([](sim::Battery& b) { b.level = 20, b.status = 1; });
+  simulatedMouse->send(sim::batteryLevelStatusEvent(*model.device, battery->get()));
+  EXPECT_EQ(waitForListed("20% 1/4 charging"), "20% 1/4 charging");
 }
 
 }  // namespace
