@@ -4,6 +4,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace corv::ui {
 
@@ -110,7 +111,8 @@ struct Paragraphs {
   double width = 0, height = 0;
 };
 
-Paragraphs layOut(const AttributedString& text) {
+// Lines wrap at `width` when given.
+Paragraphs layOut(const AttributedString& text, std::optional<double> width = std::nullopt) {
   Paragraphs result;
   const QString& string = text.string();
   int start = 0;
@@ -138,15 +140,17 @@ Paragraphs layOut(const AttributedString& text) {
     layout->setFont(paragraphFont);
     layout->setFormats(formats);
     QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
+    option.setWrapMode(width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout->setTextOption(option);
     layout->beginLayout();
-    QTextLine line = layout->createLine();
-    if (line.isValid()) {
-      line.setLineWidth(1e6);
+    while (true) {
+      QTextLine line = layout->createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(width ? std::max(*width, 1.0) : 1e6);
       line.setPosition(QPointF(0, result.height));
       result.width = std::max(result.width, line.naturalTextWidth());
       result.height += line.height();
+      if (!width) break;
     }
     layout->endLayout();
     result.layouts.push_back(std::move(layout));
@@ -162,6 +166,21 @@ QSizeF AttributedString::size() const {
   if (isEmpty()) return {0, 0};
   const Paragraphs paragraphs = layOut(*this);
   return {paragraphs.width, paragraphs.height};
+}
+
+QSizeF AttributedString::sizeForWidth(double width) const {
+  if (isEmpty()) return {0, 0};
+  const Paragraphs paragraphs = layOut(*this, width);
+  return {paragraphs.width, paragraphs.height};
+}
+
+void AttributedString::drawWrapped(QPainter& painter, const QRectF& rect) const {
+  if (isEmpty()) return;
+  const Paragraphs paragraphs = layOut(*this, rect.width());
+  painter.save();
+  painter.setClipRect(rect, Qt::IntersectClip);
+  for (const auto& layout : paragraphs.layouts) layout->draw(&painter, rect.topLeft());
+  painter.restore();
 }
 
 void AttributedString::draw(QPainter& painter, const QRectF& rect) const {

@@ -48,6 +48,9 @@ class AttributedString {
   // Draws the text in a rectangle of Qt's coordinates: one line per paragraph, from the
   // rectangle's top left, clipped to it (the tail is cut when too wide).
   void draw(QPainter& painter, const QRectF& rect) const;
+  // The same with lines wrapped at a width (at word boundaries, else anywhere).
+  QSizeF sizeForWidth(double width) const;
+  void drawWrapped(QPainter& painter, const QRectF& rect) const;
 
   bool operator==(const AttributedString&) const = default;
 

@@ -1,0 +1,63 @@
+#pragma once
+// The suite's styled text field, used mostly as a label: font, size, kerning and colours
+// come from its sheet and are applied to whatever text it is given; woken from an
+// interface file it rewrites "@key", colour tags and brand tokens in its text. Clicks
+// on it pass through to the view behind it. The rounded variant paints a rounded
+// background.
+
+#include <QColor>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "Mac/CorvUIControls/AttributedString.h"
+#include "Mac/CorvUIControls/QBStyleSheet.h"
+
+class CorvaneTextFieldView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit CorvaneTextFieldView(QWidget* parent = nullptr, bool fromInterfaceFile = false);
+
+  void setUp();
+  void awakeFromNib();
+
+  const corv::ui::AttributedString& attributedStringValue() const { return value_; }
+  void setAttributedStringValue(const corv::ui::AttributedString& value);
+  void setStringValue(const std::optional<QString>& value);
+  QString stringValue() const { return value_.string(); }
+  void setTextFieldTextColor(const std::optional<QColor>& color);
+  const std::optional<QColor>& textFieldTextColor() const { return textFieldTextColor_; }
+  const corv::ui::AttributedString& placeholder() const { return placeholder_; }
+  void setPlaceholderString(const QString& text);
+  bool editable() const { return editable_; }
+  void setEditable(bool editable) { editable_ = editable; }
+  void setAlignment(Qt::Alignment alignment) { alignment_ = alignment; }
+  void setStyleSheetKey(const QString& key) { setProperty(QBStyleSheet::kStyleSheetKeyProperty, key); }
+  const std::shared_ptr<QBStyleSheet>& styleSheet() const { return styleSheet_; }
+
+  std::optional<QString> textFieldFont;
+  std::optional<double> textFieldTextSize;
+  std::optional<double> elementKerningValue;
+  std::optional<QColor> textFieldDisabledTextColor;
+  std::optional<double> textFieldLineHeight;
+  bool useMeasuredTextWidthForDrawing = false;
+  bool gotProperties = false;
+  // The width the owner fixes for the field, if any (its layout's width rule).
+  std::optional<double> widthConstraint;
+
+  QSizeF intrinsicContentSize() const;
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  std::shared_ptr<QBStyleSheet> styleSheet_;
+  corv::ui::AttributedString value_;
+  corv::ui::AttributedString placeholder_;
+  std::optional<QColor> textFieldTextColor_;
+  std::optional<QColor> backgroundColor_;
+  bool editable_ = false;
+  Qt::Alignment alignment_ = Qt::AlignLeft;
+};

@@ -1,0 +1,47 @@
+#pragma once
+// The texts the controls show but do not own: localized strings by key, the regional
+// brand name and branded texts, and colours as "#RRGGBB". The application that shows
+// the controls installs its source; tests install a table.
+
+#include <QColor>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace corv::ui {
+
+class UIStrings {
+ public:
+  virtual ~UIStrings() = default;
+  // The localized string for a key, brand tokens already replaced; nullopt without one.
+  virtual std::optional<QString> XlocalizedStringForKey(const QString& key, const QString& table) const = 0;
+  // The text with its brand and domain tokens replaced.
+  virtual QString brandedString(const QString& text) const = 0;
+  // The brand name of the region (Japan or elsewhere).
+  virtual QString brandName(bool japan) const = 0;
+  // The user's locale identifier ("en_US", "ja_JP").
+  virtual QString localeIdentifier() const = 0;
+  // "#RRGGBB"; nullopt for a colour that cannot be converted.
+  virtual std::optional<QString> hex(const QColor& colour) const = 0;
+
+  // The installed source; until one is installed, the product's own (see below).
+  static const UIStrings& current();
+  static void install(std::shared_ptr<const UIStrings> strings);
+};
+
+// The product's source: string tables read from "<folder>/<language>.lproj/<table>.plist"
+// (the language of LANG, else "en"), brand and hex from the common additions.
+class PlistStringTables : public UIStrings {
+ public:
+  explicit PlistStringTables(QString folder);
+  std::optional<QString> XlocalizedStringForKey(const QString& key, const QString& table) const override;
+  QString brandedString(const QString& text) const override;
+  QString brandName(bool japan) const override;
+  QString localeIdentifier() const override;
+  std::optional<QString> hex(const QColor& colour) const override;
+
+ private:
+  QString folder_;
+};
+
+}  // namespace corv::ui

@@ -1,0 +1,134 @@
+// Text fields: the rewrites of interface-file texts, state colours, pass-through clicks
+// and the intrinsic size under a width rule.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <cstdlib>
+
+#include "Mac/CorvUIControls/CorvaneTextFieldView.h"
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/TextSubstitutions.h"
+#include "TableUIStrings.h"
+
+namespace {
+
+using corv::ui::AttributedString;
+using namespace CorvaneAdditions;
+
+TEST(TextSubstitutions, LocalizationKeys) {
+  ScopedUIStrings scoped;
+  scoped.table->strings[{"Localizable", "welcome.title"}] = "Welcome to Corvane";
+  struct Case {
+    QString text;
+    bool changed;
+    QString expected;
+  };
+  const Case cases[] = {
+      {"@welcome.title", true, "Welcome to Corvane"},
+      {"Say @welcome.title", false, "Say @welcome.title"},
+      {"", false, ""},
+      {"@missing.key", false, "@missing.key"},
+  };
+  for (const Case& c : cases) {
+    AttributedString text(c.text);
+    EXPECT_EQ(corv::ui::performDecryptionSubstitutions(text), c.changed) << c.text.toStdString();
+    EXPECT_EQ(text.string(), c.expected);
+  }
+}
+
+TEST(TextSubstitutions, ColourTags) {
+  struct Case {
+    QString text;
+    bool changed;
+    QString expected;
+    std::vector<std::pair<int, int>> teal;  // (start, length) of cyan runs
+  };
+  const Case cases[] = {
+      {"Press <teal>Save</teal> now", true, "Press Save now", {{6, 4}}},
+      {"<teal>A</teal> and <teal>B</teal>", true, "A and B", {{0, 1}, {6, 1}}},
+      {"Only <teal>opening", false, "Only opening", {}},
+      {"No tags", false, "No tags", {}},
+  };
+  for (const Case& c : cases) {
+    AttributedString text(c.text);
+    EXPECT_EQ(corv::ui::performColorSubstitutions(text), c.changed) << c.text.toStdString();
+    EXPECT_EQ(text.string(), c.expected);
+    std::vector<std::pair<int, int>> teal;
+    for (const auto& run : text.runs())
+      if (run.attributes.foregroundColor == ostrelCiano()) teal.emplace_back(run.start, run.length);
+    EXPECT_EQ(teal, c.teal) << c.text.toStdString();
+  }
+}
+
+TEST(TextSubstitutions, BrandTokensByRegion) {
+  ScopedUIStrings scoped;
+  struct Case {
+    QString locale, text, expected;
+  };
+  const Case cases[] = {
+      {"ja_JP", "%CorvBrand% app", "Corvanu app"},
+      {"ja_JP", "%CORVBRAND% APP", "CORVANU APP"},
+      {"en_US", "%CorvBrand% and %CORVBRAND%", "Corvane and CORVANE"},
+      {"en_US", "%corvbrand%", "Corvane"},
+      {"de_DE", "no token", "no token"},
+  };
+  for (const Case& c : cases) {
+    scoped.table->locale = c.locale;
+    AttributedString text(c.text);
+    EXPECT_EQ(corv::ui::performBrandSubstitutions(text), c.text != c.expected);
+    EXPECT_EQ(text.string(), c.expected) << c.locale.toStdString();
+  }
+}
+
+TEST(TextField, WakingRewritesAndKeepsTheTagColourUntilReapplied) {
+  ScopedUIStrings scoped;
+  QWidget window;
+  auto* field = new CorvaneTextFieldView(&window, true);
+  field->setAttributedStringValue(AttributedString("Press <teal>Save</teal> now"));
+  field->awakeFromNib();
+  EXPECT_EQ(field->stringValue(), "Press Save now");
+  EXPECT_EQ(field->attributedStringValue().attributesAt(6).foregroundColor, ostrelCiano());
+  EXPECT_EQ(field->attributedStringValue().attributesAt(0).foregroundColor, ostrelWhite());
+  EXPECT_EQ(field->textFieldTextColor(), ostrelWhite());
+  field->setEnabled(false);
+  field->setEnabled(true);
+  for (const auto& run : field->attributedStringValue().runs())
+    EXPECT_EQ(run.attributes.foregroundColor, ostrelWhite());
+}
+
+TEST(TextField, StateColoursAndPlainValues) {
+  CorvaneTextFieldView field;
+  field.setStringValue(QString("Label"));
+  EXPECT_EQ(field.attributedStringValue().attributesAt(0).foregroundColor, ostrelWhite());
+  field.setEnabled(false);
+  EXPECT_EQ(field.attributedStringValue().attributesAt(0).foregroundColor, ostrelGray());
+  field.setEditable(true);
+  field.setAttributedStringValue(field.attributedStringValue());
+  EXPECT_EQ(field.attributedStringValue().attributesAt(0).foregroundColor, ostrelWhite());
+  field.setStringValue(std::nullopt);
+  EXPECT_EQ(field.stringValue(), "Label");
+}
+
+TEST(TextField, ClicksPassThroughToTheViewBehind) {
+  QWidget window;
+  window.resize(100, 50);
+  auto* field = new CorvaneTextFieldView(&window);
+  field->setGeometry(0, 0, 100, 50);
+  window.show();
+  EXPECT_EQ(window.childAt(10, 10), nullptr);
+}
+
+TEST(TextField, IntrinsicSizeUnderAWidthRule) {
+  CorvaneTextFieldView field;
+  field.setStringValue(QString("A long text that wraps onto more than one line in a narrow field"));
+  field.widthConstraint = 200;
+  const QSizeF size = field.intrinsicContentSize();
+  EXPECT_EQ(size.width(), 200);
+  const double oneLine = AttributedString("A", field.attributedStringValue().attributesAt(0)).size().height();
+  EXPECT_GT(size.height(), 2 * oneLine);
+  EXPECT_EQ(size.height(), field.attributedStringValue().sizeForWidth(200).height() + 1);
+}
+
+}  // namespace
