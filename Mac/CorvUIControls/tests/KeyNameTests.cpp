@@ -1,0 +1,66 @@
+// Key and keystroke names, untranslated (the English keys show) and with the shipped
+// English table.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Mac/CorvUIControls/HIDUtils.h"
+#include "TableUIStrings.h"
+
+namespace {
+
+struct Case {
+  std::vector<std::int32_t> modifiers;
+  std::int32_t key;
+  QString untranslated;
+  QString english;
+  std::optional<QString> analytics;
+};
+
+const Case kCases[] = {
+    {{227, 225}, 4, "Command + Shift + A", "Super + Shift + A", "super + shift + a"},
+    {{224}, 0, "KeystrokeNone", "None", std::nullopt},
+    {{}, 44, "Spacebar", "Spacebar", "spacebar"},
+    {{228}, 88, "Control + ENTER", "Control + ENTER", "ctrl + enter"},
+    {{224}, 40, "Control + ENTER", "Control + ENTER", "ctrl + enter"},
+    {{230, 231}, 62, "Option + Command + F5", "Alt + Super + F5", "alt + super + f5"},
+    {{200, 225}, 30, "Shift + 1", "Shift + 1", "shift + 1"},
+    {{4}, 5, "A + B", "A + B", "A + b"},  // only the key is lower-cased
+    {{}, 232, "KeystrokeNone", "None", std::nullopt},
+    {{}, 49, "\\", "\\", "\\"},
+};
+
+TEST(KeyNames, UntranslatedShowTheKeys) {
+  ScopedUIStrings scoped;  // an empty table
+  EXPECT_EQ(HIDUtils::getHIDUsageNames().size(), 151u);
+  for (const Case& c : kCases) {
+    EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(c.modifiers, c.key), c.untranslated);
+    EXPECT_EQ(HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(c.modifiers, c.key),
+              c.analytics);
+  }
+  EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiers({224, 226}), "Control + Option");
+  EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiers({}), "");
+  EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiers({200}), "");
+}
+
+TEST(KeyNames, ShippedEnglishTable) {
+  const char* previous = getenv("LANG");
+  const std::string saved = previous ? previous : "";
+  setenv("LANG", "en_GB.UTF-8", 1);
+  corv::ui::UIStrings::install(
+      std::make_shared<corv::ui::PlistStringTables>(CORV_SOURCE_DIR "/Mac/CorvUIControls/Resources"));
+  for (const Case& c : kCases) {
+    EXPECT_EQ(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode(c.modifiers, c.key), c.english);
+    EXPECT_EQ(HIDUtils::getAnalyticsNormalizedKeyCombinationWithModifiersWithKeyHIDCode(c.modifiers, c.key),
+              c.analytics);
+  }
+  corv::ui::UIStrings::install(nullptr);
+  if (previous) {
+    setenv("LANG", saved.c_str(), 1);
+  } else {
+    unsetenv("LANG");
+  }
+}
+
+}  // namespace
