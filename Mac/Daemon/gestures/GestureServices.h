@@ -3,7 +3,7 @@
 // device events around blocking work, analytics, the plug-in host's overlay renderer,
 // the foreground application, and media players. The application installs its own at
 // start-up; until then the defaults stand: nothing is paused, analytics go nowhere, no
-// overlay, no foreground application, no player.
+// overlay, no foreground application; media commands go to the session bus's players.
 
 #include <cstdint>
 #include <functional>
@@ -46,6 +46,7 @@ class GestureServices {
 
   // Media players: the command to the player of the active profile's application (its
   // desktop entry), else to the playing one. True when a player took it.
+  // The default asks the players on the user's session bus (MPRIS).
   enum class MediaCommand { Previous, Next, SeekBackward, SeekForward, VolumeDown, VolumeUp };
-  virtual bool mediaCommand(MediaCommand /*command*/, const std::string& /*applicationPath*/) { return false; }
+  virtual bool mediaCommand(MediaCommand command, const std::string& applicationPath);
 };
