@@ -15,6 +15,9 @@
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
+#include "Mac/Daemon/gestures/QB6501FeatureImplementation.h"
+#include "Simulator/GesturesFeature.h"
+#include "Simulator/IdentityFeatures.h"
 #include "Simulator/SpecialKeysFeature.h"
 
 namespace agent_testing {
@@ -45,6 +48,7 @@ class GestureButtonScenario : public AgentDeviceRig {
     QBDeviceAgentServices::install(services);
     QBForegroundApplicationDetector::shared().setSource(source);
     auto ownedSink = std::make_unique<input::RecordingSink>();
+    sink = ownedSink.get();
     queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
     scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
     desktop = std::make_shared<gesturetest::RecordingDesktop>(journal);
@@ -73,7 +77,7 @@ class GestureButtonScenario : public AgentDeviceRig {
     configuration.updatesFolder = dataDir + "/none";
     manager = QBDeviceIoManager::create(configuration);
   }
-  Model mouse() {
+  Model mouse(bool gestureFeature = false) {
     Model model;
     sim::FirmwareIdentity identity = sim::typicalFirmware();
     identity.pid1 = 0x4082;
@@ -81,11 +85,22 @@ class GestureButtonScenario : public AgentDeviceRig {
     identity.unitId = kUnitId;
     model.firmware = std::make_shared<sim::FirmwareInfoState>(identity);
     model.device->addFeature(sim::firmwareInfoFeature(model.firmware));
-    model.device->addFeature(sim::specialKeysFeature(keys));
+    if (gestureFeature) {
+      model.device->addFeature(sim::deviceNameTypeFeature("Corvane made-up mouse", 3));
+      model.device->addFeature(sim::gesturesFeature(gestures));
+    } else {
+      model.device->addFeature(sim::specialKeysFeature(keys));
+    }
     return model;
   }
   void send(const std::vector<sim::SpecialKeysState::Notification>& notifications) {
     for (const auto& report : sim::specialKeysReports(*device.device, notifications)) simulated.back()->send(report);
+  }
+  bool sinkHas(const std::string& prefix) {
+    for (const auto& line : sink->describe()) {
+      if (line.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
   }
   bool journalHas(const std::string& line) {
     return std::find(journal.lines.begin(), journal.lines.end(), line) != journal.lines.end();
@@ -98,6 +113,7 @@ class GestureButtonScenario : public AgentDeviceRig {
     return implementation ? implementation->specialKeys() : nullptr;
   }
   void connectWithGestureTask(std::int32_t task) {
+    device = mouse();
     store(kModelId, kUnitId, gestureSettings(task));
     startManager();
     attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
@@ -112,13 +128,39 @@ class GestureButtonScenario : public AgentDeviceRig {
     for (auto [x, y] : moves) send(keys->rawXY(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)));
   }
 
+  // A gesture-button mouse: gestures 44, 46 (thumbwheel), 85 and 10082 (the middle
+  // button), divert indexes 0-3 of 4 bits, each with period, dx and dy of 8 bits, 8 ms
+  // period units, a thumbwheel resolution of 24.
+  std::shared_ptr<sim::Guarded<sim::GesturesState>> gestures = [] {
+    sim::GesturesState s;
+    s.descriptor = {0x4101, 0x0400,                  // specification 0: divert-index width
+                    0x4302, 0x4203, 0x122C,          // 1, 2: gesture 44's widths and period
+                    0x4302, 0x4204, 0x4203, 0x122E,  // 3-5: the thumbwheel's widths, resolution, period
+                    0x1255,                          // gesture 85
+                    0x4302, 0x4203, 0x0227, 0x1262}; // 6, 7: gesture 10082
+    s.specs = {{4}, {8, 8, 8}, {0x1F, 0x40}, {8, 8, 8}, {0x00, 0x18}, {0x1F, 0x40}, {8, 8, 8}, {0x1F, 0x40}};
+    return std::make_shared<sim::Guarded<sim::GesturesState>>(std::move(s));
+  }();
+  void gesture(unsigned divertIndex, int type, int dx, int dy) {
+    const sim::Bytes packet =
+        sim::GesturePacket(static_cast<uint8_t>(type)).bits(divertIndex, 4).bits(1, 8).bits(dx, 8).bits(dy, 8).bytes();
+    simulated.back()->send(device.device->makeReport(device.device->indexOf(sim::kFeatureGestures), 0, packet));
+  }
+  QB6501GestureButton* gestureButton() {
+    auto objects = QBDravikDevice::allInstances();
+    if (objects.empty()) return nullptr;
+    auto* implementation =
+        dynamic_cast<QB6501FeatureImplementation*>(objects.front()->getFeatureImplementationForFeatureID(0x6501));
+    return implementation ? implementation->gestureButton() : nullptr;
+  }
   std::shared_ptr<sim::SpecialKeysState> keys = std::make_shared<sim::SpecialKeysState>(
       std::vector<sim::SpecialKeyControl>{{0x00C3, 0x00A9, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY}});
-  Model device = mouse();
+  Model device;
   std::shared_ptr<RecordingAgentServices> services = std::make_shared<RecordingAgentServices>();
   std::shared_ptr<FakeForegroundSource> source = std::make_shared<FakeForegroundSource>();
   std::unique_ptr<defaults::UserDefaults> userDefaults;
   std::shared_ptr<QBDeviceIoManager> manager;
+  input::RecordingSink* sink = nullptr;
   std::unique_ptr<input::OutputQueue> queue;
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
   gesturetest::Journal journal;
@@ -158,6 +200,68 @@ TEST_F(GestureButtonScenario, PointerSpeedHandlerShowsTheOverlayAndSavesTheEdite
   const auto saved = objects.front()->getDeviceSettingsForAppPathForSettingsGroup("", "@actual");
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->getInteger("trackingSpeed"), 55);
+}
+
+// The gesture feature's defaults for a gesture-button mouse: the middle button's gesture
+// with the navigation handler, the thumbwheel with horizontal scrolling.
+plist::Dictionary gestureFeatureSettings() {
+  return plist::Dictionary{
+      {"controlIDPreferences",
+       plist::Dictionary{
+           {"0x52", plist::Dictionary{{"currentAssignment", 156},
+                                      {"name", "Middle"},
+                                      {"assignments", plist::Dictionary{{"0x9c", plist::Dictionary{}}}}}},
+           {"0x2762", plist::Dictionary{{"currentAssignment", 400},
+                                        {"sourceControlID", 0x52},
+                                        {"gestureID", 10082},
+                                        {"name", "Middle gesture"}}},
+           {"0xff01", plist::Dictionary{{"currentAssignment", 405}, {"name", "ThumbWheel"}}}}},
+      {"scrollDirectionNatural", false},
+      {"horizontalDirectionNatural", false},
+      {"thumbwheelSensitivity", 30}};
+}
+
+TEST_F(GestureButtonScenario, GestureFeatureMouseTurnsItsGesturesIntoCommands) {
+  device = mouse(true);
+  store(kModelId, kUnitId, gestureFeatureSettings());
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
+  // The always-diverted gestures are diverted at the connection.
+  ASSERT_TRUE(runMainUntil([&] { return gestureButton() && gestureButton()->divertCache().size() >= 3; }));
+  EXPECT_EQ(gestureButton()->thumbwheelResolution(), 24);
+  EXPECT_EQ(gestureButton()->periodUnitMs(), 8);
+
+  // The middle button's gesture needs its task type: the button is remapped to the
+  // gesture control. A settings pass with it diverts gesture 10082.
+  auto objects = QBDravikDevice::allInstances();
+  ASSERT_FALSE(objects.empty());
+  objects.front()->deviceProperties().set(
+      "buttonTaskAssignments", plist::Dictionary{{"0x9c", plist::Dictionary{{"type", "remap"}}}});
+  plist::Dictionary settings = gestureFeatureSettings();
+  settings.set("thumbwheelSensitivity", 31);
+  store(kModelId, kUnitId, settings);
+  QBDeviceAgentServices::shared().completeDravikDeviceConfigurationContext(*objects.front(), 3);
+  ASSERT_TRUE(runMainUntil([&] { return gestureButton()->handlerForGestureId(10082) != nullptr; }));
+  ASSERT_TRUE(runMainUntil([&] { return gestureButton()->divertCache().count(3) && gestureButton()->divertCache().at(3); }));
+
+  // Upwards: the overview.
+  gesture(3, 1, 0, 0);
+  gesture(3, 2, 0, 60);
+  gesture(3, 2, 0, 60);
+  gesture(3, 2, 0, 60);
+  ASSERT_TRUE(runMainUntil([&] { return journalHas("desktop MissionControl"); }));
+  gesture(3, 3, 0, 0);
+
+  // The thumbwheel scrolls sideways.
+  gesture(1, 1, 0, 0);
+  for (int i = 0; i < 4; ++i) gesture(1, 2, 20, 0);
+  // The scroll engine paces its steps on the main loop's clock.
+  ASSERT_TRUE(runMainUntil([&] {
+    mainLoop.advance(17ms);
+    return sinkHas("ptr REL_HWHEEL_HI_RES");
+  }));
+  gesture(1, 3, 0, 0);
+  mainLoop.advance(600ms);
 }
 
 }  // namespace
