@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <cstdlib>
 
 #include "Mac/CorvBrivel Main Installer/InstallerCore.h"
 #include "Mac/CorvBrivel Main Installer/InteractiveInstaller.h"
 #include "Mac/CorvBrivel Main Installer/QtMainLoop.h"
+#include "Mac/CorvBrivel Main Installer/QuietInstallation.h"
 #include "Mac/CorvBrivel Main Installer/SuitePackage.h"
 #include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -59,6 +61,12 @@ int runInteractiveInstaller(int argc, char** argv) {
 
   setup::InteractiveSettings settings;
   settings.localeIdentifier = argv[1];
+  // The interface language follows the first argument (English when it names no locale).
+  if (setup::isLocaleIdentifier(settings.localeIdentifier)) {
+    QLocale::setDefault(QLocale(QString::fromStdString(settings.localeIdentifier)));
+  } else {
+    settings.localeIdentifier = "en";
+  }
   if (const char* home = std::getenv("HOME"); home && *home) {
     settings.home = home;
   } else if (const passwd* user = ::getpwuid(::getuid())) {

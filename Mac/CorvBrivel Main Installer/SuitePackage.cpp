@@ -60,7 +60,12 @@ plist::Result<std::shared_ptr<StagedPackage>> StagedPackage::stage(const fs::pat
   if (package.empty() || !hasPackageSuffix(package)) {
     return plist::Error{"not a package file: \"" + package.string() + "\""};
   }
-  std::string pattern = (fs::temp_directory_path() / "corvane-setup-XXXXXX").string();
+  // Below the system's /var/tmp (sticky: nobody else may move our folder), not below a
+  // caller's TMPDIR.
+  const fs::path base = environment.root / "var/tmp";
+  std::error_code ec;
+  fs::create_directories(base, ec);
+  std::string pattern = (base / "corvane-setup-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return plist::Error{std::string("cannot make a private folder: ") + std::strerror(errno)};
   // Readable by the package manager's download user, writable by nobody else.
   ::chmod(pattern.c_str(), 0755);

@@ -1,7 +1,7 @@
 #pragma once
 // The suite's package file, checked before root installs it: a regular file whose name
 // ends in ".deb" (letter case counts) and whose control name is the suite's. The check is
-// made on a private copy (in a new root-owned folder), and the copy is what gets
+// made on a private copy (in a new root-owned folder below /var/tmp), and the copy is what gets
 // installed, so the file cannot be swapped between the check and the installation.
 
 #include <filesystem>

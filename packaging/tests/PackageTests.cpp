@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +133,59 @@ TEST(Package, AgentUnitPassesSystemdVerification) {
   EXPECT_EQ(verify.status, 0) << verify.output;
 }
 
+// A private session bus that knows only the package's activation file (its Exec pointed at
+// the extracted agent): a call to the agent's name starts it. The agent ends by itself
+// when the bus goes away with the session.
+TEST(Package, AgentStartsThroughDBusActivation) {
+  if (!fs::exists("/usr/bin/dbus-run-session") || !fs::exists("/usr/bin/dbus-send")) {
+    GTEST_SKIP() << "dbus-run-session or dbus-send is not installed";
+  }
+  const fs::path root = extracted();
+  TempDir bus;
+  fs::create_directories(bus.path() / "services");
+  fs::create_directories(bus.path() / "home");
+  fs::create_directories(bus.path() / "no-devices");
+  std::string activation = readText(root / "usr/share/dbus-1/services/com.corvane.manager.Daemon.service");
+  const std::string from = "Exec=/usr/lib/corvane/CorvMgrDaemon";
+  ASSERT_NE(activation.find(from), std::string::npos);
+  activation.replace(activation.find(from), from.size(), "Exec=" + (root / "usr/lib/corvane/CorvMgrDaemon").string());
+  std::ofstream(bus.path() / "services/com.corvane.manager.Daemon.service") << activation;
+  std::ofstream(bus.path() / "bus.conf")
+      << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+         "<busconfig><type>session</type><listen>unix:tmpdir="
+      << bus.path().string() << "</listen><servicedir>" << (bus.path() / "services").string()
+      << "</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+         "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+         "</busconfig>\n";
+
+  // The agent inherits the bus daemon's environment: its own home, no devices, no system bus.
+  const std::map<std::string, std::string> environment = {
+      {"HOME", (bus.path() / "home").string()},
+      {"CORV_SIM_HID_DIR", (bus.path() / "no-devices").string()},
+      {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (bus.path() / "no-system-bus").string()},
+  };
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const auto& [name, value] : environment) {
+    const char* old = std::getenv(name.c_str());
+    saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  setup::CommandOutput ping = runAndRead({"/usr/bin/dbus-run-session", "--config-file=" + (bus.path() / "bus.conf").string(),
+                                          "--", "/usr/bin/dbus-send", "--session", "--print-reply",
+                                          "--dest=com.corvane.manager.Daemon", "/com/corvane/manager/Daemon",
+                                          "org.freedesktop.DBus.Peer.Ping"});
+  for (const auto& [name, value] : saved) {
+    if (value) {
+      ::setenv(name.c_str(), value->c_str(), 1);
+    } else {
+      ::unsetenv(name.c_str());
+    }
+  }
+  EXPECT_EQ(ping.status, 0) << ping.output;
+  EXPECT_THAT(ping.output, HasSubstr("method return"));
+}
+
 TEST(Package, DesktopEntryHandlesTheSchemeAndValidates) {
   const fs::path entry = extracted() / "usr/share/applications/com.corvane.Corv-Brivel.desktop";
   EXPECT_THAT(readText(entry), HasSubstr("\nMimeType=x-scheme-handler/com.corvane.brivel;\n"));
@@ -159,6 +214,48 @@ TEST(Package, UdevRuleTagsTheMakersHidrawNodes) {
   EXPECT_THAT(rule, HasSubstr("SUBSYSTEM==\"hidraw\""));
   EXPECT_THAT(rule, HasSubstr(std::string("????:") + hex4 + ":????.????"));
   EXPECT_THAT(rule, HasSubstr("TAG+=\"uaccess\""));
+}
+
+}  // namespace
+
+namespace {
+
+// The container engine's client, when one is installed.
+std::string dockerClient() {
+  for (const char* path : {"/usr/bin/docker", "/usr/local/bin/docker"}) {
+    if (fs::exists(path)) return path;
+  }
+  return "";
+}
+
+// In a throwaway Debian container: install the package with apt, start the agent through
+// D-Bus activation on a user's session bus, remove the package and check what is left.
+TEST(PackageInContainer, InstallsActivatesTheAgentAndRemoves) {
+  const std::string docker = dockerClient();
+  if (docker.empty()) GTEST_SKIP() << "no container engine client on this machine";
+  if (runAndRead({docker, "info"}).status != 0) GTEST_SKIP() << "the container engine is not running";
+  const std::string image = "debian:12";
+  if (runAndRead({docker, "image", "inspect", image}).status != 0 && runAndRead({docker, "pull", image}).status != 0) {
+    GTEST_SKIP() << "the image " << image << " is not available";
+  }
+  const char* script =
+      "set -e\n"
+      "export DEBIAN_FRONTEND=noninteractive\n"
+      "apt-get update -qq\n"
+      "apt-get install -y -qq /pkg/CorvMgr.deb dbus >/dev/null\n"
+      "test -x /usr/lib/corvane/CorvMgrDaemon\n"
+      "test -L /etc/systemd/user/default.target.wants/corvane-agent.service\n"
+      "useradd -m made-up-user\n"
+      "su made-up-user -c 'dbus-run-session -- dbus-send --session --print-reply --dest=com.corvane.manager.Daemon "
+      "/com/corvane/manager/Daemon org.freedesktop.DBus.Peer.Ping'\n"
+      "apt-get remove -y -qq corvmgr >/dev/null\n"
+      "test ! -e /usr/lib/corvane/CorvMgrDaemon\n"
+      "test ! -e /etc/systemd/user/default.target.wants/corvane-agent.service\n"
+      "echo container-check-passed\n";
+  setup::CommandOutput run = runAndRead({docker, "run", "--rm", "-v", kDeb.parent_path().string() + ":/pkg:ro", image,
+                                         "/bin/sh", "-c", script});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_THAT(run.output, HasSubstr("container-check-passed"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QMouseEvent>
 #include <QVariantAnimation>
@@ -13,12 +14,10 @@
 #include "Mac/CorvBrivel Main Installer/Controls/CorvButton.h"
 #include "Mac/CorvBrivel Main Installer/Controls/ProgressIndicators.h"
 #include "Mac/CorvBrivel Main Installer/Controls/TextField.h"
-#include "Mac/CorvBrivel Main Installer/tests/OffscreenApplication.h"
 #include "Platform/desktop/Launcher.h"
 
 namespace {
 
-using setup::testing::offscreenApplication;
 using ::testing::HasSubstr;
 
 TEST(ColorAdditions, HexTable) {
@@ -37,7 +36,6 @@ TEST(ColorAdditions, HexTable) {
 }
 
 TEST(TextField, PageUsesTheDefaultsAndShowsLineBreaks) {
-  offscreenApplication();
   desktop::RecordingLauncher launcher;
   TextField field(launcher);
   EXPECT_EQ(field.page(), "") << "no page for an empty text";
@@ -62,7 +60,6 @@ struct RecordingDelegate : TextFieldLinkDelegate {
 };
 
 TEST(TextField, LinksGoToTheDelegateOrTheBrowserAndNeverNavigate) {
-  offscreenApplication();
   desktop::RecordingLauncher launcher;
   TextField field(launcher);
   field.setText("Read <a href='https://www.corvane.com/legal/eula.html'>this</a>");
@@ -84,7 +81,6 @@ TEST(TextField, LinksGoToTheDelegateOrTheBrowserAndNeverNavigate) {
 }
 
 TEST(CorvButton, SizesAndLabel) {
-  offscreenApplication();
   CorvButton button;
   EXPECT_EQ(button.label(), "BUTTON");
   EXPECT_EQ(button.labelFont().family(), "Helvetica");
@@ -106,7 +102,6 @@ TEST(CorvButton, SizesAndLabel) {
 }
 
 TEST(CorvButton, ClicksOnlyWhenReleasedInside) {
-  offscreenApplication();
   struct Case {
     QPointF release;
     int clicks;
@@ -127,7 +122,6 @@ TEST(CorvButton, ClicksOnlyWhenReleasedInside) {
 }
 
 TEST(CorvaneProgressIndicator, OldStyleSwitchedToNewTurnsOnlyItsThinForegroundArc) {
-  offscreenApplication();
   CorvaneProgressIndicator spinner(false);
   EXPECT_TRUE(spinner.drawsBackground());
   spinner.setNewStyle(true);
@@ -153,7 +147,6 @@ TEST(CorvaneProgressIndicator, OldStyleSwitchedToNewTurnsOnlyItsThinForegroundAr
 }
 
 TEST(ProgressIndicator, RingFollowsTheValue) {
-  offscreenApplication();
   ProgressIndicator ring;
   EXPECT_EQ(ring.lineColor, Additions::corvDarkGreyTwoColor());
   ring.value = 54;
@@ -161,7 +154,6 @@ TEST(ProgressIndicator, RingFollowsTheValue) {
 }
 
 TEST(BVIScroller, ThinTrackAndKnobFiveAndAHalfIn) {
-  offscreenApplication();
   BVIScroller scroller(Qt::Vertical);
   scroller.resize(15, 200);
   scroller.setRange(0, 100);

@@ -6,7 +6,6 @@
 #include "Mac/CorvBrivel Main Installer/InstallerCore.h"
 #include "Mac/CorvBrivel Main Installer/InteractiveInstaller.h"
 #include "Mac/CorvBrivel Main Installer/Slides.h"
-#include "Mac/CorvBrivel Main Installer/tests/OffscreenApplication.h"
 #include "Mac/CorvBrivel Main Installer/tests/SetupFixtures.h"
 #include "Platform/desktop/Launcher.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
@@ -55,7 +54,6 @@ struct InstallerRig {
   std::unique_ptr<BVIInstallerWindowController> window;
 
   explicit InstallerRig(std::string locale = "en") {
-    testing::offscreenApplication();
     settings.localeIdentifier = std::move(locale);
     settings.home = root / "home/made-up-user";
     settings.package = root / "Downloads/CorvMgr.deb";

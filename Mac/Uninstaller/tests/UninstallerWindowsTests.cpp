@@ -4,24 +4,12 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWidget>
-#include <cstdlib>
 
 #include "Mac/Uninstaller/QtUninstallerWindows.h"
 #include "Mac/Uninstaller/UninstallerApp.h"
 
 namespace setup {
 namespace {
-
-UninstallerApp& app() {
-  static int argc = 1;
-  static char name[] = "corv_uninstaller_tests";
-  static char* argv[] = {name, nullptr};
-  static UninstallerApp* instance = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new UninstallerApp(argc, argv);
-  }();
-  return *instance;
-}
 
 class PressCounter : public QWidget {
  public:
@@ -33,7 +21,6 @@ class PressCounter : public QWidget {
 };
 
 TEST(UninstallerApp, DropsRightButtonPressesOnly) {
-  app();
   struct Case {
     QEvent::Type type;
     Qt::MouseButton button;
@@ -53,7 +40,6 @@ TEST(UninstallerApp, DropsRightButtonPressesOnly) {
 }
 
 TEST(PowerCycleWindow, OkAnswersTheWaitingCallerAndASecondRequestGetsTwo) {
-  app();
   QtPowerCycleWindow window;
   window.showDevicePowerCycleRequiredNotification();
   EXPECT_FALSE(window.window()->isVisible()) << "in uninstall mode the notice is prepared, not left on screen";
@@ -71,7 +57,6 @@ TEST(PowerCycleWindow, OkAnswersTheWaitingCallerAndASecondRequestGetsTwo) {
 }
 
 TEST(UninstallerAlerts, MessageBoxCarriesTheTexts) {
-  app();
   auto box = QtUninstallerAlerts::makeBox({true, {"Quit", "Uninstall"}, "Do you really?", ""});
   EXPECT_EQ(box->icon(), QMessageBox::Warning);
   EXPECT_EQ(box->text(), "Do you really?");
