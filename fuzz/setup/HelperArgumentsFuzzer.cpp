@@ -1,0 +1,30 @@
+// The install and uninstall helpers' argument parsers on any argument list: the input is
+// split at NUL bytes into arguments. A parsed list must give back the same list.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Mac/CorvBrivel Main Installer/InstallHelper.h"
+#include "Mac/Uninstaller/UninstallHelper.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> arguments(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      arguments.emplace_back();
+    } else {
+      arguments.back() += static_cast<char>(data[i]);
+    }
+  }
+  if (auto request = setup::parseInstallHelperArguments(arguments)) {
+    auto again = setup::parseInstallHelperArguments(setup::installHelperArguments(*request));
+    if (!again || again->package != request->package || again->analytics != request->analytics) std::abort();
+  }
+  if (auto user = setup::parseUninstallHelperArguments(arguments)) {
+    if (setup::uninstallHelperArguments(*user) != arguments) std::abort();
+  }
+  return 0;
+}
