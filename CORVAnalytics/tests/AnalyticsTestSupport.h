@@ -16,6 +16,7 @@
 
 #include "CORVAnalytics/CORVAnalytics.h"
 #include "CORVAnalytics/CORVAnalyticsSettings.h"
+#include "CORVAnalytics/tests/TestSettings.h"
 
 namespace corv::testing {
 
@@ -31,16 +32,7 @@ class AnalyticsFolders {
   ~AnalyticsFolders() { std::filesystem::remove_all(root_); }
 
   CORVAnalyticsSettings settings(const std::string& applicationId = "com.example.probe") const {
-    CORVAnalyticsSettings s;
-    s.groupId = "com.example.suite";
-    s.applicationId = applicationId;
-    s.applicationName = "Corv Probe";
-    s.version = "10.2.35";
-    s.configHome = root_ / "config";
-    s.dataHome = root_ / "data";
-    s.masterOptInFolder = root_ / "etc";
-    s.ulsclientPath = CORV_STAND_IN_CLIENT;
-    return s;
+    return testSettings(root_, applicationId, CORV_STAND_IN_CLIENT);
   }
 
   const std::filesystem::path& root() const { return root_; }

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,32 @@ class ChildProcess {
 
   pid_t pid() const { return pid_; }
 
+  // The next line of its output; none at its end, or when none came within `limit` (a
+  // guard against a hung test, not a measure).
+  std::optional<std::string> readLine(std::chrono::milliseconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      if (auto end = pending_.find('\n'); end != std::string::npos) {
+        std::string line = pending_.substr(0, end);
+        pending_.erase(0, end + 1);
+        return line;
+      }
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      pollfd p{output_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = ::read(output_, buffer, sizeof buffer);
+      if (n <= 0) return std::nullopt;
+      pending_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  void closeInput() {
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+  }
+
   // Writes `text` to its input (reading its output meanwhile), closes the input when
   // asked, and waits for its end.
   ChildResult finish(const std::string& text, bool closeInput = true) {
@@ -99,6 +127,7 @@ class ChildProcess {
   int input_ = -1;
   int output_ = -1;
   bool waited_ = false;
+  std::string pending_;
 };
 
 }  // namespace uls::testing
