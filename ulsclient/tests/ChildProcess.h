@@ -84,6 +84,17 @@ class ChildProcess {
     }
   }
 
+  // Writes all of `text` to its input.
+  bool write(const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      ssize_t n = ::write(input_, text.data() + done, text.size() - done);
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
   void closeInput() {
     if (input_ >= 0) ::close(input_);
     input_ = -1;
@@ -94,26 +105,32 @@ class ChildProcess {
   ChildResult finish(const std::string& text, bool closeInput = true) {
     std::size_t written = 0;
     ChildResult result;
-    bool inputOpen = true;
-    for (;;) {
+    bool inputOpen = input_ >= 0, outputOpen = true;
+    while (outputOpen || (inputOpen && written < text.size())) {
       if (inputOpen && written == text.size() && closeInput) {
         ::close(input_);
         input_ = -1;
         inputOpen = false;
       }
-      pollfd fds[2] = {{output_, POLLIN, 0}, {inputOpen && written < text.size() ? input_ : -1, POLLOUT, 0}};
+      pollfd fds[2] = {{outputOpen ? output_ : -1, POLLIN, 0},
+                       {inputOpen && written < text.size() ? input_ : -1, POLLOUT, 0}};
       if (::poll(fds, 2, -1) < 0) continue;
-      if (fds[1].revents & (POLLOUT | POLLERR)) {
+      if (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) {
         ssize_t n = ::write(input_, text.data() + written, text.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);
         else written = text.size();
       }
-      if (fds[0].revents & (POLLIN | POLLHUP)) {
+      if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
         char buffer[4096];
         ssize_t n = ::read(output_, buffer, sizeof buffer);
-        if (n <= 0) break;
-        result.out.append(buffer, static_cast<std::size_t>(n));
+        if (n <= 0) outputOpen = false;
+        else result.out.append(buffer, static_cast<std::size_t>(n));
       }
+      if (!outputOpen && (!inputOpen || !closeInput) && written >= text.size()) break;
+    }
+    if (inputOpen && closeInput) {
+      ::close(input_);
+      input_ = -1;
     }
     int status = 0;
     ::waitpid(pid_, &status, 0);
