@@ -3,6 +3,7 @@
 
 #include "CORVAnalytics/CORVAnalytics.h"
 #include "CORVAnalytics/OptInFiles.h"
+#include "CORVAnalytics/SharedDefaults.h"
 #include "CORVAnalytics/tests/AnalyticsTestSupport.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -125,6 +126,25 @@ TEST(OptIn, SuiteDefaultsFileIsWrittenPrivateAndWhole) {
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.find("other"), std::string::npos);  // the file holds the choice alone
+}
+
+}  // namespace
+}  // namespace corv
+
+namespace corv {
+namespace {
+
+TEST(SharedDefaults, OnePerSuiteAndNoneForBadNames) {
+  testing::AnalyticsFolders folders;
+  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("HOME", folders.root().c_str(), 1);
+  defaults::UserDefaults* first = sharedDefaultsForSuite("com.example.suite");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(sharedDefaultsForSuite("com.example.suite"), first);
+  EXPECT_NE(sharedDefaultsForSuite("com.example.other"), first);
+  EXPECT_EQ(sharedDefaultsForSuite(""), nullptr);
+  EXPECT_EQ(sharedDefaultsForSuite("../elsewhere"), nullptr);
+  ::setenv("HOME", home.c_str(), 1);
 }
 
 }  // namespace
