@@ -54,9 +54,10 @@ TEST(TwoProcesses, FollowEachOthersOptInAndIgnoreTheirOwnPosts) {
     seen.push_back(n.object);
     loop.stop();
   });
-  auto waitForOwnPost = [&] {
-    std::size_t before = seen.size();
-    while (seen.size() == before) loop.run();
+  // Until this process has heard `count` posts in all (they may come while the loop runs
+  // for other reasons).
+  auto waitForPosts = [&](std::size_t count) {
+    while (seen.size() < count) loop.run();
   };
 
   analytics.onUserOptedIn(true);
@@ -69,7 +70,7 @@ TEST(TwoProcesses, FollowEachOthersOptInAndIgnoreTheirOwnPosts) {
   EXPECT_EQ(reported[0], 1);  // opted in, and its own client runs
   pid_t theirs = static_cast<pid_t>(reported[1]);
   EXPECT_GT(theirs, 0);
-  waitForOwnPost();
+  waitForPosts(1);
 
   analytics.onUserOptedIn(false);
   loop.runUntilIdle();
@@ -86,7 +87,7 @@ TEST(TwoProcesses, FollowEachOthersOptInAndIgnoreTheirOwnPosts) {
   for (std::string l; std::getline(in, l);) peerLines.push_back(l);
   ASSERT_EQ(peerLines.size(), 2u);
   EXPECT_EQ(peerLines[1], ".EOF");  // ended quietly: no event of its own, no ".OFF"
-  waitForOwnPost();
+  waitForPosts(2);
 
   // Each process heard only the other's posts: ours went out twice and changed nothing here.
   EXPECT_EQ(seen, (std::vector<std::string>{"com.example.probe", "com.example.probe"}));
