@@ -1,0 +1,90 @@
+#include "Mac/CorvBrivel Main Installer/QtMainLoop.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace setup {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(QtMainLoop, PerformsTimersAndStop) {
+  QtMainLoop loop;
+  std::vector<std::string> order;
+  loop.perform([&] { order.push_back("first perform"); });
+  loop.perform([&] { order.push_back("second perform"); });
+  auto cancelled = loop.addTimer(0ms, [&] { order.push_back("cancelled timer"); });
+  cancelled->cancel();
+  EXPECT_FALSE(cancelled->active());
+  // A timer whose reference is dropped still fires.
+  loop.addTimer(0ms, [&] {
+    order.push_back("dropped timer");
+    loop.perform([&] {
+      EXPECT_TRUE(loop.isCurrent());
+      order.push_back("stop");
+      loop.stop();
+    });
+  });
+  loop.run();
+  // Performs run in the order asked; the timer's place among them is Qt's to choose.
+  std::vector<std::string> performs;
+  for (const std::string& entry : order) {
+    if (entry.ends_with("perform")) performs.push_back(entry);
+  }
+  EXPECT_EQ(performs, (std::vector<std::string>{"first perform", "second perform"}));
+  EXPECT_EQ(std::count(order.begin(), order.end(), "dropped timer"), 1);
+  EXPECT_EQ(std::count(order.begin(), order.end(), "cancelled timer"), 0);
+  EXPECT_EQ(order.back(), "stop");
+}
+
+TEST(QtMainLoop, RepeatingTimerUntilCancelled) {
+  QtMainLoop loop;
+  int fired = 0;
+  runloop::SourceRef timer;
+  timer = loop.addTimer(0ms, [&] {
+    if (++fired == 3) {
+      timer->cancel();
+      loop.perform([&] { loop.stop(); });
+    }
+  }, 1ms);
+  loop.run();
+  EXPECT_EQ(fired, 3);
+  EXPECT_FALSE(timer->active());
+}
+
+TEST(QtMainLoop, ReadableDescriptor) {
+  QtMainLoop loop;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::string read;
+  runloop::SourceRef source = loop.addFd(fds[0], runloop::kReadable, [&](unsigned events) {
+    EXPECT_TRUE(events & runloop::kReadable);
+    char buffer[16];
+    ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+    read.append(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
+    source->cancel();
+    loop.stop();
+  });
+  ASSERT_EQ(::write(fds[1], "made-up", 7), 7);
+  loop.run();
+  EXPECT_EQ(read, "made-up");
+  EXPECT_FALSE(source->active());
+  ::close(fds[0]);
+  ::close(fds[1]);
+}
+
+TEST(QtMainLoop, AStopBeforeRunReturnsAtOnce) {
+  QtMainLoop loop;
+  bool ran = false;
+  loop.perform([&] { ran = true; });
+  loop.stop();
+  loop.run();
+  EXPECT_FALSE(ran);
+}
+
+}  // namespace
+}  // namespace setup
