@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "Mac/CorvUIControls/AttributedString.h"
+#include "Mac/CorvUIControls/CorvanePopupView.h"
+#include "Mac/CorvUIControls/NSBorderlessTransparentWindow.h"
 #include "Mac/CorvUIControls/PopupItemsList.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
 #include "Mac/CorvUIControls/UIGeometry.h"
 
-class CorvanePopupView;
 class CorvanePopupButtonView;
-class NSBorderlessTransparentWindow;
 
 class CorvanePopupButtonViewDelegate {
  public:
