@@ -48,6 +48,55 @@ std::optional<FaceLayout> roundedButtonFaceLayout(const FaceLayoutInput& in) {
   }
 }
 
+std::optional<DualImageFaceLayout> dualImageFaceLayout(const DualImageFaceLayoutInput& in) {
+  const FaceLayoutInput& f = in.face;
+  DualImageFaceLayout layout;
+  switch (f.imagePosition) {
+    case kNoImage:
+    case kImageRight:
+    case kImageOverlaps: {
+      FaceLayoutInput plain = f;
+      plain.badge.reset();
+      const auto base = roundedButtonFaceLayout(plain);
+      layout.text = base->text;
+      layout.image = base->image;
+      return layout;
+    }
+    case kImageLeft: {
+      const double W = f.bounds.width, H = f.bounds.height;
+      double iw = 0;
+      if (f.image) {
+        iw = f.image->width;
+        const double ih = f.image->height;
+        const Rect image{f.autoResize ? round1(f.leftMargin) : round1((W - iw) / 2), round1((H - ih) / 2), iw, ih};
+        layout.image = image;
+        if (f.badge && f.showBadge) {
+          const double bw = f.badge->width, bh = f.badge->height;
+          layout.badge = Rect{image.x + iw - bw / 2, image.y - ih + bh / 2, bw, bh};
+        } else {
+          layout.badge = Rect{};
+        }
+      }
+      const double tw = f.text.width, th = f.text.height;
+      layout.text = Rect{round1(f.leftMargin + iw + f.padding), round1(f.textVerticalOffset + (H - th) / 2), tw, th};
+      if (in.otherImage && in.showOtherImage) {
+        layout.otherImage = Rect{round1(f.leftMargin + iw + f.padding + tw + f.padding),
+                                 round1((H - in.otherImage->height) / 2), in.otherImage->width, in.otherImage->height};
+      }
+      return layout;
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+double dualImageIntrinsicWidth(double textWidth, double leftMargin, double rightMargin,
+                               std::optional<double> imageWidth, std::optional<double> otherImageWidth,
+                               double padding) {
+  return round1(textWidth) + leftMargin + (imageWidth ? *imageWidth + padding : 0) +
+         (otherImageWidth ? *otherImageWidth + padding : 0) + rightMargin + 1;
+}
+
 double roundedButtonIntrinsicWidth(double textWidth, double leftMargin, double rightMargin,
                                    std::optional<double> imageWidth, double padding) {
   return round1(textWidth) + leftMargin + (imageWidth ? *imageWidth + padding : 0) + rightMargin + 1;

@@ -43,6 +43,27 @@ struct FaceLayout {
 // leading, trailing): the face stays as it was.
 std::optional<FaceLayout> roundedButtonFaceLayout(const FaceLayoutInput& input);
 
+// The dual-image button's face: as above for title and leading image, the badge centred
+// on the leading image's corner (not held inside the button, and only for image left),
+// and the second image one padding after the title when it is shown. Layers a position
+// does not lay out keep their geometry (nullopt here).
+struct DualImageFaceLayoutInput {
+  FaceLayoutInput face;
+  std::optional<Size> otherImage;
+  bool showOtherImage = false;
+};
+struct DualImageFaceLayout {
+  Rect text;
+  std::optional<Rect> image;
+  std::optional<Rect> badge;
+  std::optional<Rect> otherImage;
+  bool operator==(const DualImageFaceLayout&) const = default;
+};
+std::optional<DualImageFaceLayout> dualImageFaceLayout(const DualImageFaceLayoutInput& input);
+double dualImageIntrinsicWidth(double textWidth, double leftMargin, double rightMargin,
+                               std::optional<double> imageWidth, std::optional<double> otherImageWidth,
+                               double padding);
+
 // round(title width) + left margin + (image width + padding) + right margin + 1.
 double roundedButtonIntrinsicWidth(double textWidth, double leftMargin, double rightMargin,
                                    std::optional<double> imageWidth, double padding);

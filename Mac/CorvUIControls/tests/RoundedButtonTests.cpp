@@ -69,6 +69,39 @@ TEST(RoundedButtonGeometry, FaceLayouts) {
   EXPECT_EQ(corv::ui::roundedButtonIntrinsicWidth(59.5, 12, 12, 16.0, 10), 60 + 12 + 26 + 12 + 1);
 }
 
+TEST(RoundedButtonGeometry, DualImageFaces) {
+  corv::ui::DualImageFaceLayoutInput in;
+  in.face.bounds = {40, 30};
+  in.face.text = {60, 16};
+  in.face.leftMargin = 12;
+  in.face.padding = 10;
+  in.face.imagePosition = corv::ui::kImageLeft;
+  in.face.image = corv::ui::Size{20, 20};
+  in.face.badge = corv::ui::Size{10, 10};
+  in.face.showBadge = true;
+  in.otherImage = corv::ui::Size{10, 10};
+  // The badge sits on the image's corner even outside the button.
+  auto layout = corv::ui::dualImageFaceLayout(in);
+  ASSERT_TRUE(layout);
+  EXPECT_EQ(layout->image, (Rect{12, 5, 20, 20}));
+  EXPECT_EQ(layout->badge, (Rect{27, -10, 10, 10}));
+  EXPECT_FALSE(layout->otherImage) << "not shown";
+  in.showOtherImage = true;
+  layout = corv::ui::dualImageFaceLayout(in);
+  EXPECT_EQ(layout->text, (Rect{42, 7, 60, 16}));
+  EXPECT_EQ(layout->otherImage, (Rect{112, 10, 10, 10}));
+  EXPECT_EQ(layout->otherImage->x - layout->text.maxX(), 10);
+  // Image right: no badge, no second image.
+  in.face.imagePosition = corv::ui::kImageRight;
+  layout = corv::ui::dualImageFaceLayout(in);
+  EXPECT_FALSE(layout->badge);
+  EXPECT_FALSE(layout->otherImage);
+  in.face.imagePosition = corv::ui::kImageAbove;
+  EXPECT_FALSE(corv::ui::dualImageFaceLayout(in));
+  EXPECT_EQ(corv::ui::dualImageIntrinsicWidth(59.6, 12, 12, 16.0, 10.0, 10), 60 + 12 + 26 + 20 + 12 + 1);
+  EXPECT_EQ(corv::ui::dualImageIntrinsicWidth(59.6, 12, 12, 16.0, std::nullopt, 10), 60 + 12 + 26 + 12 + 1);
+}
+
 TEST(RoundedButton, LoadsItsSheetAndKeepsValuesSetInCode) {
   QWidget window;
   auto* button = new CorvaneRoundedButtonView(&window);
