@@ -47,7 +47,14 @@ void QBForegroundApplicationDetector::removeObserver(const QBDravikDevice* devic
                                     return !locked || locked.get() == device;
                                   }),
                    observers_.end());
-  if (observers_.empty()) stop();
+  std::erase_if(applicationObservers_, [](const auto& weak) { return weak.expired(); });
+  if (observers_.empty() && applicationObservers_.empty()) stop();
+}
+
+std::shared_ptr<void> QBForegroundApplicationDetector::addApplicationObserver(ApplicationObserver observer) {
+  auto shared = std::make_shared<ApplicationObserver>(std::move(observer));
+  applicationObservers_.push_back(shared);
+  return shared;
 }
 
 bool QBForegroundApplicationDetector::isObserving(const QBDravikDevice* device) const {
@@ -70,4 +77,14 @@ void QBForegroundApplicationDetector::deliver(const ForegroundApplication& appli
   const auto observers = observers_;
   for (const auto& weak : observers)
     if (auto device = weak.lock()) device->frontmostApplicationDidChange(application.dictionary());
+  std::vector<std::shared_ptr<ApplicationObserver>> others;
+  for (auto it = applicationObservers_.begin(); it != applicationObservers_.end();) {
+    if (auto observer = it->lock()) {
+      others.push_back(std::move(observer));
+      ++it;
+    } else {
+      it = applicationObservers_.erase(it);
+    }
+  }
+  for (const auto& observer : others) (*observer)(application);
 }

@@ -45,6 +45,10 @@ class QBForegroundApplicationDetector {
   void addObserver(const std::shared_ptr<QBDravikDevice>& device);
   void removeObserver(const QBDravikDevice* device);
   bool isObserving(const QBDravikDevice* device) const;
+  // An observer that is not a device object (a feature implementation): told of every
+  // switch after the device objects, until the returned token is released.
+  using ApplicationObserver = std::function<void(const ForegroundApplication&)>;
+  std::shared_ptr<void> addApplicationObserver(ApplicationObserver observer);
   std::optional<ForegroundApplication> currentApplication();
   // Hands the current application to every observer again.
   void postFrontApplicationSwitched();
@@ -55,4 +59,5 @@ class QBForegroundApplicationDetector {
   std::shared_ptr<ForegroundApplicationSource> source_;
   bool running_ = false;
   std::vector<std::weak_ptr<QBDravikDevice>> observers_;
+  std::vector<std::weak_ptr<ApplicationObserver>> applicationObservers_;
 };

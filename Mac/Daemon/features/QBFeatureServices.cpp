@@ -1,6 +1,9 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
+#include "Mac/Daemon/features/QBAccessibilityPermission.h"
+#include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/desktop/IdleTime.h"
 
 #include <list>
@@ -82,3 +85,27 @@ void QBFeatureServices::postWillSleep() {
   }
   for (const auto& handler : live) (*handler)();
 }
+
+bool QBFeatureServices::isAccessibilityApproved() { return QBAccessibilityPermission::shared().isAccessibilityApproved(); }
+
+void QBFeatureServices::registerForAccessibilityResponse(std::function<void()> granted) {
+  QBAccessibilityPermission::shared().registerForAccessibilityResponse(std::move(granted));
+}
+
+void QBFeatureServices::requestAccessibilityIfNeededForDevice(std::uint32_t modelId, std::uint32_t unitId) {
+  QBAccessibilityPermission::shared().requestAccessibilityIfNeededForDeviceUnitId(modelId, unitId);
+}
+
+bool QBFeatureServices::optionKeyHeld() {
+  // One connection for the questions, made at the first one (main thread only).
+  static QBX11ModifierMonitor* keyboard = new QBX11ModifierMonitor(nullptr);
+  return keyboard->optionHeld();
+}
+
+QBFeatureServices::Observer QBFeatureServices::observeModifierFlags(std::function<void()> changed) {
+  auto monitor = std::make_shared<QBX11ModifierMonitor>(std::move(changed));
+  if (!monitor->connected()) return nullptr;
+  return monitor;
+}
+
+bool QBFeatureServices::isPhotoshopUnderMouseCursor() { return PhotoshopAdditions::isPhotoshopUnderMouseCursor(); }

@@ -41,8 +41,22 @@ class QBFeatureServices {
   // Analytics: the device was sent to another computer.
   virtual void deviceTravexedOut(std::uint32_t /*unitId*/) {}
 
-  // ---- will-sleep ----
   using Observer = std::shared_ptr<void>;
+
+  // ---- what a diverted wheel needs ----
+  // Whether the agent may post input events for the user (/dev/uinput writable);
+  // `granted` runs once on the main loop when access comes later.
+  virtual bool isAccessibilityApproved();
+  virtual void registerForAccessibilityResponse(std::function<void()> granted);
+  virtual void requestAccessibilityIfNeededForDevice(std::uint32_t modelId, std::uint32_t unitId);
+  // Option (Alt) held now on the X server's keyboard; `changed` runs on the main loop at
+  // every modifier change until the returned token is released.
+  virtual bool optionKeyHeld();
+  virtual Observer observeModifierFlags(std::function<void()> changed);
+  // Whether Adobe Photoshop owns the window under the pointer.
+  virtual bool isPhotoshopUnderMouseCursor();
+
+  // ---- will-sleep ----
   // `handler` runs (on the main loop) each time the computer is about to sleep, until the
   // returned token is released.
   static Observer observeWillSleep(std::function<void()> handler);

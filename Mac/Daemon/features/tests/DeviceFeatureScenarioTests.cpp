@@ -9,15 +9,13 @@
 #include <chrono>
 #include <memory>
 
-#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
-#include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/features/1004/QB1004FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1000FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1300FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1814FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1982FeatureImplementation.h"
 #include "Mac/Daemon/features/QBDeviceInfoBatteryListener.h"
-#include "Mac/Daemon/features/tests/RecordingFeatureServices.h"
+#include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Simulator/BatteryFeatures.h"
 #include "Simulator/HostFeatures.h"
 #include "Simulator/LightingFeatures.h"
@@ -27,44 +25,10 @@ namespace {
 using namespace std::chrono_literals;
 using State = BatteryStateMachine::State;
 
-class DeviceFeatureScenario : public agent_testing::AgentDeviceRig {
+class DeviceFeatureScenario : public agent_testing::FeatureScenarioRig {
  protected:
-  DeviceFeatureScenario() : AgentDeviceRig("device-features") {}
-  void SetUp() override {
-    AgentDeviceRig::SetUp();
-    QBFeatureServices::install(services);
-    QBDeviceAgentServices::install(agent);
-  }
-  void TearDown() override {
-    AgentDeviceRig::TearDown();
-    QBFeatureServices::install(nullptr);
-  }
+  DeviceFeatureScenario() : FeatureScenarioRig("device-features") {}
 
-  // A connected device object over a USB device of product 0x4082 (model id 0x24082).
-  std::shared_ptr<QBDravikDevice> connect(const Model& model, const char* path = "/sim/usb-1") {
-    startAsTheAgentDoes();
-    auto device = attachAndArrive(path, 0x4082, model);
-    if (!device) return nullptr;
-    auto object = QBDravikDevice::initWithDevicePtr(device);
-    if (!runMainUntil([&] { return object->isConnected(); })) return nullptr;
-    return object;
-  }
-  template <class T>
-  static T* implementation(const std::shared_ptr<QBDravikDevice>& object) {
-    return dynamic_cast<T*>(object->getFeatureImplementationForFeatureID(T::kFeatureID));
-  }
-  // Connects the model's device and answers its implementation T (the object in `connected`).
-  template <class T>
-  T* connectedImplementation(const Model& model) {
-    connected = connect(model);
-    return connected ? implementation<T>(connected) : nullptr;
-  }
-  void send(const sim::Bytes& report) { simulated.back()->send(report); }
-
-  std::shared_ptr<agent_testing::RecordingFeatureServices> services =
-      std::make_shared<agent_testing::RecordingFeatureServices>();
-  std::shared_ptr<agent_testing::RecordingAgentServices> agent = std::make_shared<agent_testing::RecordingAgentServices>();
-  std::shared_ptr<QBDravikDevice> connected;
   const plist::Dictionary noticesOn{{"lowBatteryOsd", true}};
 };
 

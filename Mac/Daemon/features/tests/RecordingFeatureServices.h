@@ -2,7 +2,11 @@
 // The agent's services as the feature-implementation tests see them: idle time set by the
 // test, notices and analytics journalled.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -26,6 +30,45 @@ class RecordingFeatureServices : public QBFeatureServices {
     batteryAnalytics.push_back(data);
   }
   void deviceTravexedOut(std::uint32_t unitId) override { travexedOut.push_back(unitId); }
+
+  // Access to post input, the Option key, Photoshop under the pointer: set by the test.
+  bool accessibility = true;
+  std::vector<std::function<void()>> accessWaiters;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> accessRequests;
+  bool option = false;
+  bool photoshopUnderCursor = false;
+  int modifierMonitors = 0;
+  std::weak_ptr<std::function<void()>> modifierHandler;
+
+  bool isAccessibilityApproved() override { return accessibility; }
+  void registerForAccessibilityResponse(std::function<void()> granted) override {
+    accessWaiters.push_back(std::move(granted));
+  }
+  void requestAccessibilityIfNeededForDevice(std::uint32_t modelId, std::uint32_t unitId) override {
+    accessRequests.emplace_back(modelId, unitId);
+  }
+  // Grants access and calls the waiters, as the permission's check would.
+  void grantAccessibility() {
+    accessibility = true;
+    auto waiters = std::move(accessWaiters);
+    accessWaiters.clear();
+    for (auto& waiter : waiters) waiter();
+  }
+  bool optionKeyHeld() override { return option; }
+  Observer observeModifierFlags(std::function<void()> changed) override {
+    ++modifierMonitors;
+    auto handler = std::make_shared<std::function<void()>>(std::move(changed));
+    modifierHandler = handler;
+    return handler;
+  }
+  // A modifier change as the monitor reports it; false when nobody watches.
+  bool changeModifiers() {
+    auto handler = modifierHandler.lock();
+    if (!handler) return false;
+    (*handler)();
+    return true;
+  }
+  bool isPhotoshopUnderMouseCursor() override { return photoshopUnderCursor; }
 };
 
 }  // namespace agent_testing

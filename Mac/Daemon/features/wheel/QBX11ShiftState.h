@@ -2,21 +2,18 @@
 // Whether Shift is in effect on the X server's core keyboard (held or locked), asked of
 // the server through XKB. Without a server it never is.
 
-#include <memory>
 #include <string>
+
+#include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 
 class QBX11ShiftState {
  public:
   // `display` empty: $DISPLAY.
-  explicit QBX11ShiftState(const std::string& display = {});
-  ~QBX11ShiftState();
-  QBX11ShiftState(const QBX11ShiftState&) = delete;
-  QBX11ShiftState& operator=(const QBX11ShiftState&) = delete;
+  explicit QBX11ShiftState(const std::string& display = {}) : keyboard_(nullptr, display) {}
 
-  bool connected() const { return display_ != nullptr; }
-  bool shiftHeld() const;
+  bool connected() const { return keyboard_.connected(); }
+  bool shiftHeld() const { return keyboard_.shiftHeld(); }
 
  private:
-  struct Display;
-  Display* display_ = nullptr;
+  QBX11ModifierMonitor keyboard_;
 };

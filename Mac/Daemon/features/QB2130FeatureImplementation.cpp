@@ -1,0 +1,198 @@
+#include "Mac/Daemon/features/QB2130FeatureImplementation.h"
+
+#include <array>
+#include <string>
+
+#include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
+
+namespace {
+RegisterFeatureImplementation registerQB2130(
+    QBFeatureImplementationClass::of<QB2130FeatureImplementation>("QB2130FeatureImplementation"), 0x2130);
+
+constexpr const char* kTag = QB2130FeatureImplementation::kClassName;
+
+// The wheel handler's speed factor by position of the scrolling speed.
+constexpr std::array<double, 8> kSpeedFactors{0.06, 0.125, 0.3125, 0.5, 0.6875, 0.875, 1.0, 1.2};
+}  // namespace
+
+QB2130FeatureImplementation::QB2130FeatureImplementation(QBDravikDevice& device)
+    : QBListeningFeatureImplementationFrame(device) {
+  corv::trace(kTag, 3, "QB2130FeatureImplementation::initWithDevice self = 0x%p", static_cast<void*>(this));
+  observeApplications();
+}
+
+QB2130FeatureImplementation::~QB2130FeatureImplementation() { deInit(); }
+
+std::optional<double> QB2130FeatureImplementation::speedFactorForScrollingSpeed(int value) {
+  const long position = (8L * value - 80) / 91;  // truncated toward zero
+  if (position < 0 || position >= static_cast<long>(kSpeedFactors.size())) return std::nullopt;
+  return kSpeedFactors[static_cast<std::size_t>(position)];
+}
+
+std::optional<plist::Dictionary> QB2130FeatureImplementation::defaultFeatureSettings(const plist::Dictionary*) {
+  return plist::Dictionary{{kDaemonKeyScrollingSpeed, kDefaultScrollingSpeed}, {kDaemonKeySmoothScrolling, true}};
+}
+
+void QB2130FeatureImplementation::onConnected(bool settingsRetained) {
+  corv::trace(kTag, 3, "QB2130FeatureImplementation::onConnected(settingsRetained = %d)", settingsRetained ? 1 : 0);
+  clearCacheUnlessSettingsRetained(settingsRetained);
+  QBFeatureServices& services = QBFeatureServices::shared();
+  if (!services.isAccessibilityApproved()) {
+    // Once the user grants access, the whole connection work runs again.
+    std::weak_ptr<bool> alive = alive_;
+    QBDravikDevice* device = &dravikDevice();
+    services.registerForAccessibilityResponse([this, alive, device] {
+      if (alive.expired()) return;
+      corv::trace(kTag, 2, "-- accessibility granted: connecting the wheel again");
+      resetCachedProperties();
+      device->onConnected(false);
+    });
+    services.requestAccessibilityIfNeededForDevice(dravikDevice().modelId(), dravikDevice().unitId());
+    return;
+  }
+  const bool held = static_cast<bool>(feature());
+  corv::trace(kTag, 3, held ? "Subscribing to 2130 wheel events _feature2130"
+                            : "QB2130FeatureImplementation: getting 0x2130 feature...");
+  if (subscribeListener() && !held) corv::trace(kTag, 3, "Subscribing to 2130 wheel events");
+  if (!mouseWheelHandler_) {
+    corv::trace(kTag, 3, "-- creating mouse wheel handler");
+    mouseWheelHandler_ = std::make_unique<QBWheelMouseHandler>();
+  }
+}
+
+void QB2130FeatureImplementation::onDisconnected() {
+  corv::trace(kTag, 3, "QB2130FeatureImplementation::onDisconnected");
+  unsubscribeListener();
+}
+
+void QB2130FeatureImplementation::onDeviceRemoved() {
+  corv::trace(kTag, 3, "QB2130FeatureImplementation::onDeviceRemoved begin (self = 0x%p) ...", static_cast<void*>(this));
+  deInit();
+  corv::trace(kTag, 3, "  -- calling onDisconnected");
+  onDisconnected();
+  corv::trace(kTag, 3, "... QB2130FeatureImplementation::onDeviceRemoved end (self = 0x%p).", static_cast<void*>(this));
+}
+
+void QB2130FeatureImplementation::deInit() {
+  unObserveApplications();
+  if (mouseWheelHandler_) {
+    corv::trace(kTag, 3, "-- releasing mouse wheel handler");
+    mouseWheelHandler_->deInit();
+    mouseWheelHandler_.reset();
+  }
+  QBCachedFeatureImplementation::deInit();
+}
+
+void QB2130FeatureImplementation::setupDevicePidDictContext(const plist::Dictionary&,
+                                                           const plist::Dictionary& deviceSettings, int) {
+  QBDravikDevice& device = dravikDevice();
+  corv::trace(kTag, 3, "[QB2130FeatureImplementation setupDevice] pid = 0x%08x, unitId = 0x%08x", device.modelId(),
+              device.unitId());
+  if (!needSetupDeviceForKeysInDictionary({kDaemonKeyScrollDirectionNatural, kDaemonKeyScrollingSpeed},
+                                          deviceSettings)) {
+    corv::trace(kTag, 3, "-- no 2130 settings have changed. No need to apply settings to the device");
+    return;
+  }
+  bool natural = true;
+  if (deviceSettings.contains(kDaemonKeyScrollDirectionNatural)) {
+    natural = deviceSettings.getBool(kDaemonKeyScrollDirectionNatural);
+  } else {
+    corv::trace(kTag, 0,
+                "[QB2130FeatureImplementation::setupDevice] configuration error for kDaemonKeyScrollDirectionNatural.");
+  }
+  if (feature()) {
+    if (!setWheelModeWithNaturalDirection(natural)) resetCachedProperties();
+  } else {
+    // Not diverted now (no access yet, or no feature): the next setup tries again.
+    resetCachedProperties();
+  }
+  if (!mouseWheelHandler_) return;
+  mouseWheelHandler_->setNaturalScroll(natural);
+  const int value = static_cast<int>(deviceSettings.getInteger(kDaemonKeyScrollingSpeed));
+  corv::trace(kTag, 3, "-- new scrolling speed value: %d", value);
+  if (const auto factor = speedFactorForScrollingSpeed(value)) {
+    corv::trace(kTag, 3, "-- scrolling position %d is speed %f", (8 * value - 80) / 91, *factor);
+    mouseWheelHandler_->setScrollingSpeed(*factor);
+  }
+}
+
+bool QB2130FeatureImplementation::setWheelModeWithNaturalDirection(bool) {
+  if (!feature() || !feature()->SetWheelMode(1)) {
+    corv::trace(kTag, 0, "... failed to set wheel mode!");
+    return false;
+  }
+  corv::trace(kTag, 0, "Feature 2130: feature does not return wheel multiplier. Defaulting to %d", 1);
+  setWheelMultiplier(1);
+  return true;
+}
+
+void QB2130FeatureImplementation::setWheelMultiplier(int multiplier) {
+  if (!mouseWheelHandler_) return;
+  corv::trace(kTag, 3, "[_mouseWheelHandler setWheelMultiplier: %d", multiplier);
+  mouseWheelHandler_->setWheelMultiplier(multiplier);
+}
+
+void QB2130FeatureImplementation::onWheelMovementDeltaVDeltaH(int deltaV, int deltaH) {
+  if (swizzledWheelHandler_) {
+    swizzledWheelHandler_->onWheelMovementDeltaVDeltaH(deltaV, deltaH);
+    return;
+  }
+  if (!mouseWheelHandler_) return;
+  double lineFactor = forcePhotoshopZoomMode_ ? kPhotoshopLineFactor : 1.0;
+  if (inPhotoshop_ && QBFeatureServices::shared().optionKeyHeld()) lineFactor = kPhotoshopLineFactor;
+  mouseWheelHandler_->setYFixedLineFactor(lineFactor);
+  mouseWheelHandler_->OnMouseWheelWithPeriodDeltaVDeltaH(1, deltaV, deltaH);
+}
+
+void QB2130FeatureImplementation::observeApplications() {
+  QBForegroundApplicationDetector& detector = QBForegroundApplicationDetector::shared();
+  if (detector.isRunning()) {
+    corv::trace(kTag, 3, "-- application detector has already started");
+    if (observingApplications_) {
+      corv::trace(kTag, 3, "-- we are already observing applications");
+      return;
+    }
+  } else {
+    corv::trace(kTag, 3, "-- starting application detector");
+    detector.start();
+  }
+  corv::trace(kTag, 3, "-- observing applications (device 0x%08x)", dravikDevice().modelId());
+  applicationObservation_ = detector.addApplicationObserver(
+      [this](const ForegroundApplication& application) { frontmostApplicationDidChange(application.dictionary()); });
+  observingApplications_ = true;
+  setupGlobalEventMonitor();
+}
+
+void QB2130FeatureImplementation::setupGlobalEventMonitor() {
+  if (eventMonitor_) return;
+  eventMonitor_ = QBFeatureServices::shared().observeModifierFlags([this] { checkIfPhotoshopIsForegroundAppOrUnderCursor(); });
+}
+
+void QB2130FeatureImplementation::checkIfPhotoshopIsForegroundAppOrUnderCursor() {
+  const bool under = QBFeatureServices::shared().isPhotoshopUnderMouseCursor();
+  corv::trace(kTag, 3, "Photoshop %s the mouse cursor (device 0x%08x)", under ? "IS UNDER" : "IS NOT UNDER",
+              dravikDevice().modelId());
+  inPhotoshop_ = inPhotoshop_ || under;
+}
+
+void QB2130FeatureImplementation::frontmostApplicationDidChange(const plist::Dictionary& application) {
+  const std::string path = application.getString("applicationPath");
+  corv::trace(kTag, 3, "Frontmost app change: %s", path.c_str());
+  corv::trace(kTag, 3, "-- the current foreground application is: %s", path.c_str());
+  inPhotoshop_ = path.find(kPhotoshopPathPart) != std::string::npos;
+  if (inPhotoshop_) {
+    corv::trace(kTag, 3, "-- we are in Photoshop");
+  } else if (QBFeatureServices::shared().isPhotoshopUnderMouseCursor()) {
+    corv::trace(kTag, 3, "-- our mouse cursor is over Photoshop");
+    inPhotoshop_ = true;
+  }
+}
+
+void QB2130FeatureImplementation::unObserveApplications() {
+  if (!observingApplications_) return;
+  corv::trace(kTag, 3, "-- we are observing applications. Unsubscribing");
+  applicationObservation_.reset();
+  eventMonitor_.reset();
+  observingApplications_ = false;
+}

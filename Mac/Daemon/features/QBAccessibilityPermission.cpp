@@ -1,0 +1,58 @@
+#include "Mac/Daemon/features/QBAccessibilityPermission.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+
+namespace {
+constexpr const char* kTag = "QBAccessibilityPermission";
+}
+
+QBAccessibilityPermission::QBAccessibilityPermission(std::string uinputPath) : path_(std::move(uinputPath)) {}
+
+QBAccessibilityPermission::~QBAccessibilityPermission() {
+  if (timer_) timer_->cancel();
+}
+
+QBAccessibilityPermission& QBAccessibilityPermission::shared() {
+  static QBAccessibilityPermission* permission = new QBAccessibilityPermission();
+  return *permission;
+}
+
+bool QBAccessibilityPermission::isAccessibilityApproved() const { return ::access(path_.c_str(), W_OK) == 0; }
+
+void QBAccessibilityPermission::registerForAccessibilityResponse(std::function<void()> granted) {
+  if (!granted) return;
+  waiters_.push_back(std::move(granted));
+  if (timer_ && timer_->active()) return;
+  runloop::RunLoop* loop = runloop::RunLoop::main();
+  if (!loop) {
+    corv::trace(kTag, 0, "no main run loop: access to %s is not checked again", path_.c_str());
+    return;
+  }
+  timer_ = loop->addTimer(kRecheckInterval, [this] { recheck(); }, kRecheckInterval);
+}
+
+void QBAccessibilityPermission::recheck() {
+  if (!isAccessibilityApproved()) return;
+  if (timer_) timer_->cancel();
+  corv::trace(kTag, 2, "access to %s granted: %zu waiting", path_.c_str(), waiters_.size());
+  // A waiter may register again: it waits for the next grant.
+  auto granted = std::move(waiters_);
+  waiters_.clear();
+  for (auto& handler : granted) handler();
+}
+
+void QBAccessibilityPermission::requestAccessibilityIfNeededForDeviceUnitId(std::uint32_t modelId,
+                                                                           std::uint32_t unitId) {
+  if (isAccessibilityApproved()) return;
+  const std::pair<std::uint32_t, std::uint32_t> device{modelId, unitId};
+  if (std::find(told_.begin(), told_.end(), device) != told_.end()) return;
+  told_.push_back(device);
+  corv::trace(kTag, 0,
+              "device 0x%08x (unit 0x%08x) needs write access to %s to scroll for the user; add the user to the "
+              "group that owns it",
+              modelId, unitId, path_.c_str());
+}

@@ -1,0 +1,100 @@
+// Access to post input, checked again every 5 s on a fake clock until the uinput device
+// becomes writable; the modifier monitor over a private X server: Alt (Option) locked and
+// unlocked through XKB reaches the handler on the main loop; nothing without a server.
+
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Daemon/features/QBAccessibilityPermission.h"
+#include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class MainLoopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { runloop::RunLoop::setMain(&loop); }
+  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
+  runloop::ManualRunLoop loop;
+};
+
+TEST_F(MainLoopTest, AccessIsCheckedAgainUntilTheDeviceIsWritable) {
+  const auto device = std::filesystem::temp_directory_path() / ("corv-uinput-" + std::to_string(::getpid()));
+  std::filesystem::remove(device);
+  int granted = 0;
+  {
+    QBAccessibilityPermission permission(device.string());
+    EXPECT_FALSE(permission.isAccessibilityApproved());
+    permission.registerForAccessibilityResponse([&] { ++granted; });
+    permission.registerForAccessibilityResponse([&] { ++granted; });
+    EXPECT_EQ(loop.activeTimers(), 1u);  // one check for every waiter
+
+    loop.advance(10s);
+    EXPECT_EQ(granted, 0);
+    std::ofstream(device).put('\n');
+    loop.advance(4s);
+    EXPECT_EQ(granted, 0);  // not before the next check
+    loop.advance(1s);
+    EXPECT_EQ(granted, 2);
+    EXPECT_EQ(permission.waiting(), 0u);
+    EXPECT_EQ(loop.activeTimers(), 0u);
+    loop.advance(10s);
+    EXPECT_EQ(granted, 2);  // each waiter once
+    EXPECT_TRUE(permission.isAccessibilityApproved());
+
+    // A waiter left when the permission object ends is never called.
+    std::filesystem::remove(device);
+    permission.registerForAccessibilityResponse([&] { ++granted; });
+  }
+  std::ofstream(device).put('\n');
+  loop.advance(10s);
+  std::filesystem::remove(device);
+  EXPECT_EQ(granted, 2);
+}
+
+TEST_F(MainLoopTest, ModifierChangesReachTheHandler) {
+  corv::testing::PrivateXServer server;
+  if (server.name().empty()) GTEST_SKIP() << "Xvfb could not start a private X server here";
+  int changes = 0;
+  QBX11ModifierMonitor monitor([&] { ++changes; }, server.name());
+  ASSERT_TRUE(monitor.connected());
+  EXPECT_FALSE(monitor.optionHeld());
+
+  Display* other = XOpenDisplay(server.name().c_str());
+  ASSERT_NE(other, nullptr);
+  auto waitForChange = [&](int count) {
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (changes < count && std::chrono::steady_clock::now() < end)
+      if (loop.runOnce() == 0) std::this_thread::sleep_for(1ms);
+    return changes >= count;
+  };
+  ASSERT_TRUE(XkbLockModifiers(other, XkbUseCoreKbd, Mod1Mask, Mod1Mask));
+  XSync(other, False);
+  ASSERT_TRUE(waitForChange(1));
+  EXPECT_TRUE(monitor.optionHeld());
+  ASSERT_TRUE(XkbLockModifiers(other, XkbUseCoreKbd, Mod1Mask, 0));
+  XSync(other, False);
+  ASSERT_TRUE(waitForChange(2));
+  EXPECT_FALSE(monitor.optionHeld());
+  XCloseDisplay(other);
+}
+
+TEST_F(MainLoopTest, NoServerNoModifiers) {
+  QBX11ModifierMonitor monitor([] {}, ":4711");
+  EXPECT_FALSE(monitor.connected());
+  EXPECT_FALSE(monitor.optionHeld());
+  EXPECT_EQ(loop.activeFdSources(), 0u);
+}
+
+}  // namespace

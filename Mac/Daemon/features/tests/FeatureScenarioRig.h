@@ -1,0 +1,63 @@
+#pragma once
+// The agent rig of the feature-implementation scenarios: a device object connected over a
+// simulated USB device, the feature services recorded, the agent's services recorded, and
+// the wheel's clocks and Shift held still.
+
+#include <memory>
+
+#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
+#include "Mac/Daemon/features/tests/RecordingFeatureServices.h"
+#include "Mac/Daemon/features/wheel/QBWheelClock.h"
+#include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
+
+namespace agent_testing {
+
+class FeatureScenarioRig : public AgentDeviceRig {
+ protected:
+  explicit FeatureScenarioRig(std::string folder) : AgentDeviceRig(std::move(folder)) {}
+  void SetUp() override {
+    AgentDeviceRig::SetUp();
+    QBFeatureServices::install(services);
+    QBDeviceAgentServices::install(agent);
+    QBWheelClock::setUpTime([this] { return upTime; });
+    QBWheelClock::setWallClock([] { return 1.7e9; });
+    QBWheelMouseHandler::resetSharedPostState();
+    QBWheelMouseHandler::setShiftSource([] { return false; });
+  }
+  void TearDown() override {
+    AgentDeviceRig::TearDown();
+    QBFeatureServices::install(nullptr);
+    QBWheelClock::setUpTime(nullptr);
+    QBWheelClock::setWallClock(nullptr);
+    QBWheelMouseHandler::setShiftSource(nullptr);
+  }
+
+  // A connected device object over a USB device of product 0x4082 (model id 0x24082).
+  std::shared_ptr<QBDravikDevice> connect(const Model& model, const char* path = "/sim/usb-1") {
+    startAsTheAgentDoes();
+    auto device = attachAndArrive(path, 0x4082, model);
+    if (!device) return nullptr;
+    auto object = QBDravikDevice::initWithDevicePtr(device);
+    if (!runMainUntil([&] { return object->isConnected(); })) return nullptr;
+    return object;
+  }
+  template <class T>
+  static T* implementation(const std::shared_ptr<QBDravikDevice>& object) {
+    return dynamic_cast<T*>(object->getFeatureImplementationForFeatureID(T::kFeatureID));
+  }
+  // Connects the model's device and answers its implementation T (the object in `connected`).
+  template <class T>
+  T* connectedImplementation(const Model& model) {
+    connected = connect(model);
+    return connected ? implementation<T>(connected) : nullptr;
+  }
+  void send(const sim::Bytes& report) { simulated.back()->send(report); }
+
+  std::shared_ptr<RecordingFeatureServices> services = std::make_shared<RecordingFeatureServices>();
+  std::shared_ptr<RecordingAgentServices> agent = std::make_shared<RecordingAgentServices>();
+  std::shared_ptr<QBDravikDevice> connected;
+  std::uint64_t upTime = 1'000'000'000;
+};
+
+}  // namespace agent_testing

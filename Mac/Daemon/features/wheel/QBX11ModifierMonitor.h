@@ -1,0 +1,34 @@
+#pragma once
+// The modifier keys of the X server's core keyboard: the current state asked through XKB,
+// and a handler called on the main run loop at every change of it (XKB state
+// notifications read from the server's connection). Without a server no modifier is ever
+// held and the handler is never called.
+
+#include <functional>
+#include <string>
+
+#include "Platform/runloop/RunLoop.h"
+
+class QBX11ModifierMonitor {
+ public:
+  // `display` empty: $DISPLAY. `changed` may be empty (no watching then).
+  explicit QBX11ModifierMonitor(std::function<void()> changed, const std::string& display = {});
+  ~QBX11ModifierMonitor();
+  QBX11ModifierMonitor(const QBX11ModifierMonitor&) = delete;
+  QBX11ModifierMonitor& operator=(const QBX11ModifierMonitor&) = delete;
+
+  bool connected() const { return display_ != nullptr; }
+  // The effective modifier mask (X's ShiftMask, Mod1Mask...); 0 without a server.
+  unsigned modifiers() const;
+  // Option is Alt (Mod1) here.
+  bool optionHeld() const;
+  bool shiftHeld() const;
+
+ private:
+  void drain();
+
+  struct Display;
+  Display* display_ = nullptr;
+  std::function<void()> changed_;
+  runloop::SourceRef source_;
+};
