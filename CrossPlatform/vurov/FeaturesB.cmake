@@ -25,6 +25,7 @@ corv_test(vurov_features_b_tests
     tests/ThumbwheelFeatureTest.cpp
     tests/RatchetWheelFeatureTest.cpp
     tests/DialFeatureTest.cpp
+    tests/FeatureBEventNamesTest.cpp
   LIBS vurov_features_b vurov_macos vurov_receiver corv_simulator
   TSAN)
 

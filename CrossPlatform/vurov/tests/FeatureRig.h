@@ -79,6 +79,26 @@ class Recorder : public Subscriber<E> {
   SerialExecutor serial;
 };
 
+// Runs each job at once and keeps its name.
+class NamingExecutor : public IExecutor {
+ public:
+  void run_job(job j) override {
+    {
+      std::lock_guard lock(mutex_);
+      names_.push_back(j.name());
+    }
+    j.execute();
+  }
+  std::vector<std::string> names() {
+    std::lock_guard lock(mutex_);
+    return names_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> names_;
+};
+
 // A feature object of `id` without a device, for its notification hooks alone.
 template <class T>
 std::shared_ptr<T> detachedFeature(int id) {

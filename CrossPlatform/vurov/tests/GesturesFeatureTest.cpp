@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -511,6 +512,9 @@ TEST_F(GesturesFeatureTest, EventPacketsOfDivertedGesturesReachEverySubscriber) 
   GestureRecorder first, second;
   first.listenTo(g);
   second.listenTo(g);
+  auto naming = std::make_shared<NamingExecutor>();
+  Subscriber<G::GestureReport> named;
+  named.subscribe(std::shared_ptr<Producer<G::GestureReport>>(g), safe_executor(naming));
   using P = sim::GesturePacket;
   // Before any gesture was diverted, nothing is decoded, not even as unknown.
   notify(kId, 0, packet(P(2).bits(4, 4).bits(-1, 8).bits(1, 8)));
@@ -550,6 +554,15 @@ TEST_F(GesturesFeatureTest, EventPacketsOfDivertedGesturesReachEverySubscriber) 
   expected.push_back("dxdy gi 4 id 20 t 2 1 -1 2 0 0");
   EXPECT_EQ(first.log.waitFor(expected.size()), expected);
   EXPECT_EQ(second.log.waitFor(expected.size()), expected);
+  // Each callback ran as a job of its name.
+  std::vector<std::string> kinds;
+  for (const auto& name : naming->names())
+    if (std::find(kinds.begin(), kinds.end(), name) == kinds.end()) kinds.push_back(name);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Feature6501Gestures::GestureReport::OnGestureDxDy",
+                                             "Feature6501Gestures::GestureReport::OnGestureTriggerXY",
+                                             "Feature6501Gestures::GestureReport::OnGestureFingerStart",
+                                             "Feature6501Gestures::GestureReport::OnGestureFingerProgress",
+                                             "Feature6501Gestures::GestureReport::OnGestureUnknown"}));
 }
 
 TEST_F(GesturesFeatureTest, VariableLengthDivertIndexWhenNoWidthIsDeclared) {
@@ -580,6 +593,9 @@ TEST_F(GesturesFeatureTest, OtherProgramsChangesBecomeEvents) {
   GestureRecorder first, second;
   first.listenTo(g);
   second.listenTo(g);
+  auto naming = std::make_shared<NamingExecutor>();
+  Subscriber<G::GestureReport> named;
+  named.subscribe(std::shared_ptr<Producer<G::GestureReport>>(g), safe_executor(naming));
   struct Case {
     unsigned function;
     std::vector<Byte> payload;
@@ -611,6 +627,12 @@ TEST_F(GesturesFeatureTest, OtherProgramsChangesBecomeEvents) {
   }
   EXPECT_EQ(first.log.waitFor(expected.size()), expected);
   EXPECT_EQ(second.log.waitFor(expected.size()), expected);
+  std::vector<std::string> kinds;
+  for (const auto& name : naming->names())
+    if (std::find(kinds.begin(), kinds.end(), name) == kinds.end()) kinds.push_back(name);
+  EXPECT_EQ(kinds, (std::vector<std::string>{"Feature6501Gestures::GestureReport::OnGestureEnabled",
+                                             "Feature6501Gestures::GestureReport::OnGestureDiverted",
+                                             "Feature6501Gestures::GestureReport::OnParamChange"}));
 }
 
 // ---- concurrency ----------------------------------------------------------------------------

@@ -93,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
     Records, WheelCapability,
     ::testing::Values(CapabilityCase{8, 0x01, 0, 0, {true, false, false, false, false}},
                       CapabilityCase{24, 0xFF, 7, 9, {true, true, true, true, true}},  // bits 5-7 ignored
-                      CapabilityCase{1, 0xE0, 0xFF, 0x80, {false, false, false, false, false}}));
+                      CapabilityCase{1, 0xE0, 0xFF, 0x80, {false, false, false, false, false}}),
+    [](const ::testing::TestParamInfo<CapabilityCase>& info) {
+      return "Multiplier" + std::to_string(info.param.multiplier) + "Flags" + std::to_string(info.param.flags);
+    });
 
 TEST_F(HiResWheelFeatureTest, ModeWritesCarryTheModeByteAndReturnWhatTheDeviceSet) {
   struct Case {
