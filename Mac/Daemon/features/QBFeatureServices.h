@@ -16,9 +16,9 @@
 
 // An on-screen notice a feature implementation raises.
 struct QBFeatureNotice {
-  enum class Kind { BatteryWarning, FamilyBatteryWarning, FamilyBacklight };
+  enum class Kind { BatteryWarning, FamilyBatteryWarning, FamilyBacklight, FunctionalLock };
   Kind kind = Kind::BatteryWarning;
-  int value = 0;            // battery level (percent), or backlight level
+  int value = 0;            // battery level (percent), backlight level, or Fn lock state (0 or 1)
   std::string information;  // device name, or the backlight status as decimal text
 };
 

@@ -33,10 +33,12 @@ class FeatureScenarioRig : public AgentDeviceRig {
     QBWheelMouseHandler::setShiftSource(nullptr);
   }
 
-  // A connected device object over a USB device of product 0x4082 (model id 0x24082).
-  std::shared_ptr<QBDravikDevice> connect(const Model& model, const char* path = "/sim/usb-1") {
+  // A connected device object over a USB device of product `pid` (the model's; model id
+  // 0x2xxxx, 0x24082 by default).
+  std::shared_ptr<QBDravikDevice> connect(const Model& model, const char* path = "/sim/usb-1",
+                                          std::uint16_t pid = 0x4082) {
     startAsTheAgentDoes();
-    auto device = attachAndArrive(path, 0x4082, model);
+    auto device = attachAndArrive(path, pid, model);
     if (!device) return nullptr;
     auto object = QBDravikDevice::initWithDevicePtr(device);
     if (!runMainUntil([&] { return object->isConnected(); })) return nullptr;
@@ -48,8 +50,8 @@ class FeatureScenarioRig : public AgentDeviceRig {
   }
   // Connects the model's device and answers its implementation T (the object in `connected`).
   template <class T>
-  T* connectedImplementation(const Model& model) {
-    connected = connect(model);
+  T* connectedImplementation(const Model& model, std::uint16_t pid = 0x4082) {
+    connected = connect(model, "/sim/usb-1", pid);
     return connected ? implementation<T>(connected) : nullptr;
   }
   void send(const sim::Bytes& report) { simulated.back()->send(report); }

@@ -1,0 +1,20 @@
+#include "Mac/Daemon/features/QB40A0FeatureImplementation.h"
+
+namespace {
+RegisterFeatureImplementation registerQB40A0(
+    QBFeatureImplementationClass::of<QB40A0FeatureImplementation>("QB40A0FeatureImplementation"), 0x40A0);
+constexpr const char* kTag = QB40A0FeatureImplementation::kClassName;
+}  // namespace
+
+void QB40A0FeatureImplementation::onConnected(bool settingsRetained) {
+  clearCacheUnlessSettingsRetained(settingsRetained);
+  if (feature()) return;  // connected before: the state was read then
+  if (!lookUpFeature()) return;
+  bool inverted = false;
+  if (feature()->GetGlobalFnInversion(inverted))
+    corv::trace(kTag, 3, "QB40A0FeatureImplementation: model Id = 0x%08x, inversion state = %d",
+                dravikDevice().modelId(), inverted ? 1 : 0);
+  else
+    corv::trace(kTag, 0, "QB40A0FeatureImplementation: model Id = 0x%08x, error getting fn inversion state from device!",
+                dravikDevice().modelId());
+}

@@ -1,0 +1,71 @@
+#include "Mac/Daemon/features/QB40A3FeatureImplementation.h"
+
+#include <algorithm>
+
+#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
+
+namespace {
+RegisterFeatureImplementation registerQB40A3(
+    QBFeatureImplementationClass::of<QB40A3FeatureImplementation>("QB40A3FeatureImplementation"), 0x40A3);
+constexpr const char* kTag = QB40A3FeatureImplementation::kClassName;
+}  // namespace
+
+const std::vector<std::uint32_t>& QB40A3FeatureImplementation::fnLockNoticeModels() {
+  static const std::vector<std::uint32_t> models{0x6B35B, 0x6B361, 0x2B363, 0x6B359, 0x2B364,
+                                                 0x2B365, 0x2B36A, 0x2B36E, 0x2B369};
+  return models;
+}
+
+void QB40A3FeatureImplementation::onConnected(bool settingsRetained) {
+  clearCacheUnlessSettingsRetained(settingsRetained);
+  if (!subscribeListener()) return;
+  QBDravikDevice& device = dravikDevice();
+  vurov::Byte host = kCurrentHost;
+  bool inverted = false, byDefault = false;
+  if (!feature()->GetGlobalFnInversion(host, inverted, byDefault, nullptr)) {
+    corv::trace(kTag, 0, "QB40A3FeatureImplementation: model Id = 0x%08x, error getting fn inversion state from device!",
+                device.modelId());
+    return;
+  }
+  corv::trace(kTag, 3, "QB40A3FeatureImplementation: model Id = 0x%08x, inversion state = %d, inversion default state = %d",
+              device.modelId(), inverted ? 1 : 0, byDefault ? 1 : 0);
+  const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
+  if (!stored || !stored->contains(kDaemonKeyFnKeyInversion)) {
+    corv::trace(kTag, 0,
+                "[QB40A3FeatureImplementation::setupDevice] configuration error for kDaemonKeyFnKeyInversion (missing "
+                "key).");
+    return;
+  }
+  if (inverted == !stored->getBool(kDaemonKeyFnKeyInversion)) return;
+  corv::trace(kTag, 3,
+              "-- fnInversion state on device has changed compared to our own cached value. Updating settings and "
+              "notifying UI.");
+  onFLockChangeHostIndexInversionStateInversionDefaultStateInversionCapabilitiesMask(host, inverted, true, 0);
+}
+
+void QB40A3FeatureImplementation::onFLockChangeHostIndexInversionStateInversionDefaultStateInversionCapabilitiesMask(
+    short hostIndex, bool inversionState, bool, int) {
+  corv::trace(kTag, 3, "[QB40A3FeatureImplementation onFLockChangeHostIndex: %d inversionState]", hostIndex);
+  const bool useStandard = !inversionState;
+  const plist::Dictionary changed{{kDaemonKeyFnKeyInversion, useStandard}};
+  if (needSetupDeviceForKeysInDictionary({kDaemonKeyFnKeyInversion}, changed))
+    corv::trace(kTag, 3, "-- 40A3 settings have changed. Updating write cache.");
+  else
+    corv::trace(kTag, 3, "-- No 40A3 settings have changed. No need to update write cache.");
+  QBDravikDevice& device = dravikDevice();
+  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device.modelId(), device.unitId(), changed);
+  corv::trace(kTag, 3, "[QB40A3FeatureImplementation onFLockChangeHostIndex] posting notification: %s",
+              useStandard ? "useFKeysAsStandard = 1" : "useFKeysAsStandard = 0");
+  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
+      kDeviceChangedSettingsNotification, device.modelId(), device.unitId(), device.extendedModelId(), changed);
+
+  const auto& models = fnLockNoticeModels();
+  if (std::find(models.begin(), models.end(), device.modelId()) == models.end()) return;
+  QBFeatureNotice notice;
+  notice.kind = QBFeatureNotice::Kind::FunctionalLock;
+  notice.value = useStandard ? 1 : 0;
+  if (!QBFeatureServices::shared().postNotice(notice))
+    corv::trace(kTag, 0, "[QB40A3FeatureImplementation onFLockChangeHostIndex] ERROR -- Fn lock OSD not handled!\n");
+}
