@@ -89,6 +89,12 @@ class RecordingDevice : public GestureDevice {
     journal_.add(line.str());
   }
   bool hasPointerResolution() const override { return pointerResolution; }
+  std::optional<int> readWheelMode() override { return wheelMode; }
+  bool writeWheelModeDirectly(int mode) override {
+    if (!tunableTorque) return false;
+    journal_.add("write wheel mode " + std::to_string(mode));
+    return true;
+  }
 
   std::optional<plist::Dictionary> settings = plist::Dictionary{};
   std::map<std::string, plist::Dictionary> profiles;
@@ -99,6 +105,8 @@ class RecordingDevice : public GestureDevice {
   std::optional<bool> editedOnce;
   bool pointerResolution = true;
   int type = 3;
+  std::optional<int> wheelMode;
+  bool tunableTorque = false;
 
  private:
   runloop::RunLoop& loop_;
