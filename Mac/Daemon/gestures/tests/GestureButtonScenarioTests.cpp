@@ -252,6 +252,43 @@ TEST_F(GestureButtonScenario, GestureFeatureMouseTurnsItsGesturesIntoCommands) {
   ASSERT_TRUE(runMainUntil([&] { return journalHas("desktop MissionControl"); }));
   gesture(3, 3, 0, 0);
 
+  // With the media handler, a rightward flick is the next track.
+  auto useHandler = [&](int handler, plist::Dictionary extra) {
+    plist::Dictionary next = gestureFeatureSettings();
+    plist::Dictionary preferences = *next.getDict("controlIDPreferences");
+    plist::Dictionary entry = *preferences.getDict("0x2762");
+    entry.set("currentAssignment", handler);
+    for (const auto& [key, value] : extra) entry.set(key, value);
+    preferences.set("0x2762", entry);
+    next.set("controlIDPreferences", preferences);
+    store(kModelId, kUnitId, next);
+    QBDeviceAgentServices::shared().completeDravikDeviceConfigurationContext(*objects.front(), 3);
+    mainLoop.runUntilIdle();
+  };
+  useHandler(401, {});
+  mainLoop.advance(500ms);
+  gesture(3, 1, 0, 0);
+  for (int i = 0; i < 3; ++i) gesture(3, 2, 30, 0);
+  ASSERT_TRUE(runMainUntil([&] { return sinkHas("kbd KEY_NEXTSONG 1"); }));
+  gesture(3, 3, 0, 0);
+
+  // The custom handler types the keystroke of the direction (Ctrl+T to the right).
+  const plist::Dictionary right{
+      {"currentAssignment", 73},
+      {"assignmentData",
+       plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23}, {"modifiers", plist::Value::array({224})}}}}}};
+  useHandler(500, plist::Dictionary{
+                      {"assignments", plist::Dictionary{{"0x1f4", plist::Dictionary{{"currentAssignments",
+                                                                                     plist::Dictionary{{"right", right}}}}}}}});
+  gesture(3, 1, 0, 0);
+  for (int i = 0; i < 3; ++i) gesture(3, 2, 30, 0);
+  ASSERT_TRUE(runMainUntil([&] { return sinkHas("kbd KEY_T 1"); }));
+  gesture(3, 3, 0, 0);
+  ASSERT_TRUE(runMainUntil([&] {
+    mainLoop.advance(20ms);
+    return sinkHas("kbd KEY_LEFTCTRL 0");
+  }));
+
   // The thumbwheel scrolls sideways.
   gesture(1, 1, 0, 0);
   for (int i = 0; i < 4; ++i) gesture(1, 2, 20, 0);
