@@ -30,21 +30,36 @@ QString PlistStringTables::localeIdentifier() const {
   return QString::fromStdString(corv::Locale::current().identifier());
 }
 
-std::optional<QString> PlistStringTables::XlocalizedStringForKey(const QString& key, const QString& table) const {
+const PlistStringTables::Table& PlistStringTables::table(const QString& language, const QString& name) const {
+  auto found = tables_.find({language, name});
+  if (found != tables_.end()) return found->second;
+  Table table;
+  const std::filesystem::path path = (folder_ + "/" + language + ".lproj/" + name + ".plist").toStdString();
+  if (auto file = plist::readPropertyListFile(path)) {
+    if (const plist::Dictionary* strings = file->asDict()) {
+      table.emplace();
+      for (const plist::Entry& entry : *strings)
+        if (const std::string* text = entry.value.asString())
+          (*table)[QString::fromStdString(entry.key)] = QString::fromStdString(*text);
+    }
+  }
+  return tables_.emplace(std::make_pair(language, name), std::move(table)).first->second;
+}
+
+std::optional<QString> PlistStringTables::XlocalizedStringForKey(const QString& key, const QString& name) const {
   // Table names are the product's own; anything that could leave the folder is refused.
-  if (table.isEmpty() || table.contains(QChar('/')) || table.startsWith(QChar('.'))) return std::nullopt;
+  auto unsafe = [](const QString& part) { return part.isEmpty() || part.contains(QChar('/')) || part.startsWith(QChar('.')); };
+  if (unsafe(name)) return std::nullopt;
   const QString identifier = localeIdentifier();
   const QString language = identifier.section(QChar('_'), 0, 0).section(QChar('-'), 0, 0);
+  std::lock_guard<std::mutex> guard(mutex_);
   for (const QString& candidate : {language, QStringLiteral("en")}) {
-    if (candidate.isEmpty() || candidate.contains(QChar('/')) || candidate.startsWith(QChar('.'))) continue;
-    const std::filesystem::path path = (folder_ + "/" + candidate + ".lproj/" + table + ".plist").toStdString();
-    auto file = plist::readPropertyListFile(path);
-    if (!file) continue;
-    const plist::Dictionary* strings = file->asDict();
+    if (unsafe(candidate)) continue;
+    const Table& strings = table(candidate, name);
     if (!strings) continue;
-    const plist::Value* value = strings->get(key.toStdString());
-    if (!value || !value->asString()) return std::nullopt;
-    return brandedString(QString::fromStdString(*value->asString()));
+    auto found = strings->find(key);
+    if (found == strings->end()) return std::nullopt;
+    return brandedString(found->second);
   }
   return std::nullopt;
 }

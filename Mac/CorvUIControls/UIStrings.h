@@ -5,7 +5,9 @@
 
 #include <QColor>
 #include <QString>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace corv::ui {
@@ -30,7 +32,8 @@ class UIStrings {
 };
 
 // The product's source: string tables read from "<folder>/<language>.lproj/<table>.plist"
-// (the language of LANG, else "en"), brand and hex from the common additions.
+// (the language of LANG, else "en"), each read once and then kept; brand and hex from the
+// common additions.
 class PlistStringTables : public UIStrings {
  public:
   explicit PlistStringTables(QString folder);
@@ -41,7 +44,12 @@ class PlistStringTables : public UIStrings {
   std::optional<QString> hex(const QColor& colour) const override;
 
  private:
+  using Table = std::optional<std::map<QString, QString>>;
+  const Table& table(const QString& language, const QString& name) const;
+
   QString folder_;
+  mutable std::mutex mutex_;
+  mutable std::map<std::pair<QString, QString>, Table> tables_;
 };
 
 }  // namespace corv::ui

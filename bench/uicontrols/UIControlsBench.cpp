@@ -1,7 +1,9 @@
 // Costs of the styled controls, each beside a floor of the same Qt work without our code:
 // finding the sheet of a widget ten levels deep (floor: the same walk reading the
-// property), and building and laying out a 200-item popup list (floor: 200 plain
-// buttons with the same titles).
+// property), building and laying out a 200-item popup list (floor: 200 plain buttons with
+// the same titles), painting a rounded button (floor: a plain push button of the same
+// size), and a keystroke's text (floor: the 151-entry name table built from literals
+// without look-ups, as often as the keystroke needs it).
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,11 @@
 #include <vector>
 
 #include "Mac/CorvUIControls/CorvanePopupView.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/HIDUtils.h"
+#include <QImage>
+#include <QPainter>
+#include <map>
 #include "Mac/CorvUIControls/QBStyleSheet.h"
 
 namespace {
@@ -86,5 +93,46 @@ void BM_PopupListOf200ItemsFloor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PopupListOf200ItemsFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_RoundedButtonPaint(benchmark::State& state) {
+  ensureApplication();
+  CorvaneRoundedButtonView button(QStringLiteral("mainButtonStyleSheet"));
+  button.resize(140, 32);
+  button.setTitle(QStringLiteral("Continue"));
+  QImage canvas(140, 32, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    button.render(&canvas);
+    benchmark::DoNotOptimize(canvas.bits());
+  }
+}
+BENCHMARK(BM_RoundedButtonPaint)->Unit(benchmark::kMicrosecond);
+
+void BM_RoundedButtonPaintFloor(benchmark::State& state) {
+  ensureApplication();
+  QPushButton button(QStringLiteral("CONTINUE"));
+  button.resize(140, 32);
+  QImage canvas(140, 32, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    button.render(&canvas);
+    benchmark::DoNotOptimize(canvas.bits());
+  }
+}
+BENCHMARK(BM_RoundedButtonPaintFloor)->Unit(benchmark::kMicrosecond);
+
+void BM_KeystrokeText(benchmark::State& state) {
+  ensureApplication();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(HIDUtils::getDisplayedKeyCombinationWithModifiersWithKeyHIDCode({227, 225}, 4));
+}
+BENCHMARK(BM_KeystrokeText)->Unit(benchmark::kMicrosecond);
+
+void BM_KeystrokeTextFloor(benchmark::State& state) {
+  for (auto _ : state) {
+    std::map<std::int32_t, QString> names;
+    for (std::int32_t usage = 0; usage < 151; ++usage) names[usage] = QString::fromLatin1("Key name");
+    benchmark::DoNotOptimize(names[4] + QStringLiteral(" + ") + names[5] + QStringLiteral(" + ") + names[6]);
+  }
+}
+BENCHMARK(BM_KeystrokeTextFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
