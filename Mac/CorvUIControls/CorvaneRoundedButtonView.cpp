@@ -204,7 +204,7 @@ void CorvaneRoundedButtonView::setShowBadge(bool show) {
   updateLayers();
 }
 
-void CorvaneRoundedButtonView::layOutFace(ButtonFacadeLayer& face, const AttributedString& text) {
+corv::ui::FaceLayoutInput CorvaneRoundedButtonView::faceLayoutInput(const AttributedString& text) const {
   corv::ui::FaceLayoutInput in;
   in.bounds = {double(width()), double(height())};
   const QSizeF textSize = text.size();
@@ -217,7 +217,11 @@ void CorvaneRoundedButtonView::layOutFace(ButtonFacadeLayer& face, const Attribu
   in.textVerticalOffset = buttonTextVerticalOffset.value_or(0);
   in.autoResize = buttonAutoResize;
   in.imagePosition = imagePosition;
-  const auto layout = corv::ui::roundedButtonFaceLayout(in);
+  return in;
+}
+
+void CorvaneRoundedButtonView::layOutFace(ButtonFacadeLayer& face, const AttributedString& text) {
+  const auto layout = corv::ui::roundedButtonFaceLayout(faceLayoutInput(text));
   if (!layout) return;
   face.text = text;
   face.textFrame = layout->text;
@@ -397,6 +401,8 @@ void CorvaneRoundedButtonView::paintEvent(QPaintEvent*) {
     drawImage(face->image, face->imageFrame, face->imageOpacity);
     drawImage(face->hoveredImage, face->imageFrame, face->hoveredImageOpacity);
     drawImage(face->badge, face->badgeFrame, 1);
+    drawImage(face->otherImage, face->otherImageFrame, 1);
+    drawImage(face->otherHoveredImage, face->otherImageFrame, face->otherHoveredImageOpacity);
     painter.restore();
   }
   painter.setClipping(false);

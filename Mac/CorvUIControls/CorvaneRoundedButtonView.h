@@ -26,8 +26,10 @@ struct ButtonFacadeLayer {
   std::optional<QPixmap> image;
   std::optional<QPixmap> hoveredImage;
   std::optional<QPixmap> badge;
-  corv::ui::Rect textFrame, imageFrame, badgeFrame;
-  double imageOpacity = 1, hoveredImageOpacity = 0, opacity = 1;
+  std::optional<QPixmap> otherImage;
+  std::optional<QPixmap> otherHoveredImage;
+  corv::ui::Rect textFrame, imageFrame, badgeFrame, otherImageFrame;
+  double imageOpacity = 1, hoveredImageOpacity = 0, opacity = 1, otherHoveredImageOpacity = 0;
   corv::ui::Point position;
   bool hidden = false;
 };
@@ -93,7 +95,7 @@ class CorvaneRoundedButtonView : public QAbstractButton {
   bool buttonIsAnimating() const { return buttonIsAnimating_; }
 
   QSize sizeHint() const override;
-  double intrinsicWidth() const;
+  virtual double intrinsicWidth() const;
 
   // What is painted: the background and border now, and the faces.
   const std::optional<QColor>& backgroundColor() const { return background_; }
@@ -110,13 +112,20 @@ class CorvaneRoundedButtonView : public QAbstractButton {
   void mousePressEvent(QMouseEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
+  // The face's layout inputs from the look values; the face layout and the hover fade
+  // that a variant of the button does its own way.
+  corv::ui::FaceLayoutInput faceLayoutInput(const corv::ui::AttributedString& text) const;
+  virtual void layOutFace(ButtonFacadeLayer& face, const corv::ui::AttributedString& text);
+  virtual void crossFade(bool toHovered);
+  ButtonFacadeLayer& mainFace() { return *main_; }
+  const std::optional<QPixmap>& badge() const { return badge_; }
+  bool showBadge() const { return showBadge_; }
+
  private:
   void commonSetup();
   void updateTrackingAreas();
   void recolourTitle(const std::optional<QColor>& color);
-  void layOutFace(ButtonFacadeLayer& face, const corv::ui::AttributedString& text);
   corv::ui::AttributedString builtTitle(const QString& title) const;
-  void crossFade(bool toHovered);
   QRect spinnerFrame() const;
 
   std::optional<QColor> buttonLineColor_;

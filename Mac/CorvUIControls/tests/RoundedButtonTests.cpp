@@ -8,6 +8,7 @@
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/CorvaneRoundedDualImageButtonView.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "ManualAnimationDriver.h"
 
@@ -100,6 +101,45 @@ TEST(RoundedButtonGeometry, DualImageFaces) {
   EXPECT_FALSE(corv::ui::dualImageFaceLayout(in));
   EXPECT_EQ(corv::ui::dualImageIntrinsicWidth(59.6, 12, 12, 16.0, 10.0, 10), 60 + 12 + 26 + 20 + 12 + 1);
   EXPECT_EQ(corv::ui::dualImageIntrinsicWidth(59.6, 12, 12, 16.0, std::nullopt, 10), 60 + 12 + 26 + 12 + 1);
+}
+
+TEST(RoundedDualImageButton, HoverDrawsOverAndTheSecondImageShowsWhenAsked) {
+  QWidget window;
+  auto* button = new CorvaneRoundedDualImageButtonView(&window);
+  button->setStyleSheetKey("secondaryButtonStyleSheet");
+  button->loadPropertiesFromStyleSheet();
+  button->resize(200, 30);
+  button->imagePosition = corv::ui::kImageLeft;
+  QPixmap lead(16, 16), other(10, 10);
+  lead.fill(Qt::red);
+  other.fill(Qt::blue);
+  button->setImage(lead);
+  button->setTitle("Devices");
+  button->setOtherImage(other);
+  button->setOtherHoveredImage(other);
+  const double without = button->intrinsicWidth();
+  button->setShowOtherImage(true);
+  EXPECT_EQ(button->intrinsicWidth(), without + 10 + 12 - 2) << "10 wide plus one padding (10)";
+  EXPECT_EQ(button->mainButtonFacade().otherImageFrame, corv::ui::Rect{}) << "shown at the next layout";
+  button->updateLayers();
+  const auto& face = button->mainButtonFacade();
+  EXPECT_EQ(face.otherImageFrame.x, std::round(12 + 16 + 10 + face.textFrame.width + 10));
+  // Without a hovered image nothing fades in, though the colours change.
+  QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), button->mapToGlobal(QPointF(3, 3)));
+  QApplication::sendEvent(button, &enter);
+  EXPECT_EQ(face.otherHoveredImageOpacity, 0);
+  EXPECT_EQ(button->backgroundColor(), QColor(68, 70, 70));
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(button, &leave);
+  button->setHoveredImage(lead);
+  QApplication::sendEvent(button, &enter);
+  EXPECT_EQ(face.hoveredImageOpacity, 1);
+  EXPECT_EQ(face.otherHoveredImageOpacity, 1);
+  EXPECT_EQ(face.imageOpacity, 1);
+  QApplication::sendEvent(button, &leave);
+  EXPECT_EQ(face.hoveredImageOpacity, 0);
+  EXPECT_EQ(face.otherHoveredImageOpacity, 0);
+  EXPECT_EQ(face.imageOpacity, 1);
 }
 
 TEST(RoundedButton, LoadsItsSheetAndKeepsValuesSetInCode) {
