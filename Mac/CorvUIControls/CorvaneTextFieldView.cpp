@@ -110,3 +110,43 @@ void CorvaneTextFieldView::paintEvent(QPaintEvent*) {
   const auto& shown = value_.isEmpty() ? placeholder_ : value_;
   shown.drawWrapped(painter, text);
 }
+
+CorvaneRoundedTextFieldView::CorvaneRoundedTextFieldView(QWidget* parent, bool fromInterfaceFile)
+    : CorvaneTextFieldView(parent, fromInterfaceFile) {
+  if (parent) updateLayers();
+}
+
+void CorvaneRoundedTextFieldView::obtainProperties() {
+  if (gotRoundedProperties_) return;
+  roundedStyleSheet_ = QBStyleSheet::styleSheetForView(this);
+  if (roundedStyleSheet_) {
+    if (!roundedTextFieldCornerRadius) roundedTextFieldCornerRadius = roundedStyleSheet_->elementCornerRadius();
+    if (!roundedTextFieldLineColor) roundedTextFieldLineColor = roundedStyleSheet_->buttonBorderColor();
+  }
+  if (!roundedTextFieldBackgroundColor) roundedTextFieldBackgroundColor = QColor(0, 0, 0, 0);
+  gotRoundedProperties_ = true;
+}
+
+void CorvaneRoundedTextFieldView::updateLayers() {
+  obtainProperties();
+  update();
+}
+
+void CorvaneRoundedTextFieldView::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ParentChange) updateLayers();
+  CorvaneTextFieldView::changeEvent(event);
+}
+
+void CorvaneRoundedTextFieldView::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double radius = roundedTextFieldCornerRadius.value_or(0);
+    if (roundedTextFieldBackgroundColor && roundedTextFieldBackgroundColor->alpha() > 0) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(*roundedTextFieldBackgroundColor);
+      painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+  }
+  CorvaneTextFieldView::paintEvent(event);
+}

@@ -61,3 +61,27 @@ class CorvaneTextFieldView : public QWidget {
   bool editable_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft;
 };
+
+// The text field on a rounded background; its look values are read from its sheet once,
+// at its first layout.
+class CorvaneRoundedTextFieldView : public CorvaneTextFieldView {
+  Q_OBJECT
+ public:
+  explicit CorvaneRoundedTextFieldView(QWidget* parent = nullptr, bool fromInterfaceFile = false);
+
+  void obtainProperties();
+  void updateLayers();
+
+  std::optional<double> roundedTextFieldCornerRadius;
+  std::optional<QColor> roundedTextFieldLineColor;
+  std::optional<QColor> roundedTextFieldBackgroundColor;
+  const std::shared_ptr<QBStyleSheet>& roundedStyleSheet() const { return roundedStyleSheet_; }
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool gotRoundedProperties_ = false;
+  std::shared_ptr<QBStyleSheet> roundedStyleSheet_;
+};

@@ -132,3 +132,24 @@ TEST(TextField, IntrinsicSizeUnderAWidthRule) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoundedTextField, ReadsItsSheetOnceAndPaintsItsBackground) {
+  QWidget window;
+  window.setProperty(QBStyleSheet::kStyleSheetKeyProperty, QString("modalSheetStyleSheet"));
+  auto* field = new CorvaneRoundedTextFieldView(&window);
+  field->resize(100, 24);
+  EXPECT_EQ(field->roundedTextFieldCornerRadius, 0.0);
+  EXPECT_EQ(field->roundedTextFieldBackgroundColor, QColor(0, 0, 0, 0));
+  EXPECT_EQ(field->roundedStyleSheet(), QBStyleSheet::styleSheetForKey("modalSheetStyleSheet"));
+  field->roundedTextFieldBackgroundColor = QColor(10, 20, 30);
+  field->roundedTextFieldCornerRadius = 4.0;
+  QWidget other;
+  field->setParent(&other);
+  EXPECT_EQ(field->roundedStyleSheet(), QBStyleSheet::styleSheetForKey("modalSheetStyleSheet")) << "read once";
+  const QImage image = field->grab().toImage();
+  EXPECT_EQ(image.pixelColor(50, 12).rgb(), qRgb(10, 20, 30));
+}
+
+}  // namespace
