@@ -180,12 +180,7 @@ void ButtonRowView::selectButtonAndDeselectOtherButton(CorvaneHighlightedButton*
 void ButtonRowView::buttonAction(CorvaneHighlightedButton* tab) {
   if (!tab || tab->selected()) return;
   selectButtonAndDeselectOtherButton(tab, current_);
-  if (!target_ || !action_) return;
-  QPointer<CorvaneHighlightedButton> chosen(tab);
-  auto action = action_;
-  corv::ui::performLater(target_, [chosen, action] {
-    if (chosen) action(chosen);
-  });
+  corv::ui::sendActionLater(target_.data(), tab, action_);
 }
 
 void ButtonRowView::selectButtonWithIndex(int index) {

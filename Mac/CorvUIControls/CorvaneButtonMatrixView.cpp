@@ -190,12 +190,8 @@ void CorvaneButtonMatrixView::layOutRows() {
 }
 
 void CorvaneButtonMatrixView::radioAction() {
-  if (!selected_ || !target_ || !action_) return;
-  QPointer<CorvaneButtonMatrixView> self(this);
-  auto action = action_;
-  corv::ui::performLater(target_, [self, action] {
-    if (self) action(self);
-  });
+  if (!selected_) return;
+  corv::ui::sendActionLater(target_.data(), this, action_);
 }
 
 void CorvaneButtonMatrixView::selectItemAtRowAtColumnSelected(int row, int column, bool selected) {

@@ -124,12 +124,7 @@ void CorvaneCheckboxView::mousePressEvent(QMouseEvent* event) {
   event->accept();
   if (!isEnabled() || !CheckboxAmbidextrous) return;
   setState(state_ == On ? Off : On);
-  if (!target_ || !action_) return;
-  QPointer<CorvaneCheckboxView> self(this);
-  auto action = action_;
-  corv::ui::performLater(target_, [self, action] {
-    if (self) action(self);
-  });
+  corv::ui::sendActionLater(target_.data(), this, action_);
 }
 
 QSizeF CorvaneCheckboxView::intrinsicContentSize() const {

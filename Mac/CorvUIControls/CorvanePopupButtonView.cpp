@@ -212,25 +212,14 @@ void CorvanePopupButtonView::popupViewAction(CorvanePopupView* list) {
   }
   const auto choice = list->lastChoicePoint();
   const corv::ui::Rect listFrame{0, 0, double(list->width()), double(list->height())};
-  QPointer<CorvanePopupButtonView> self(this);
   if (popupAlternateAction_ && choice && corv::ui::popupChoiceInAlternateZone(listFrame, choice->x)) {
-    if (popupTarget_) {
-      auto action = popupAlternateAction_;
-      corv::ui::performLater(popupTarget_, [self, action] {
-        if (self) action(self);
-      });
-    }
+    corv::ui::sendActionLater(popupTarget_.data(), this, popupAlternateAction_);
     dismissPopupWindow();
     return;
   }
   selectedTitle_ = list->selectedString();
   setTitle(list->selectedString());
-  if (popupTarget_ && popupAction_) {
-    auto action = popupAction_;
-    corv::ui::performLater(popupTarget_, [self, action] {
-      if (self) action(self);
-    });
-  }
+  corv::ui::sendActionLater(popupTarget_.data(), this, popupAction_);
   dismissPopupWindow();
 }
 

@@ -128,12 +128,7 @@ void CorvanePopupView::matrixAction(MyButtonCell* cell) {
 
 void CorvanePopupView::sendAction() {
   CorvaneRectangularPopupView::dismissPopupView();
-  if (!target_ || !action_) return;
-  QPointer<CorvanePopupView> self(this);
-  auto action = action_;
-  corv::ui::performLater(target_, [self, action] {
-    if (self) action(self);
-  });
+  corv::ui::sendActionLater(target_.data(), this, action_);
 }
 
 void CorvanePopupView::dismissPopupView() { sendAction(); }

@@ -260,12 +260,7 @@ void CorvaneRadioMatrixView::radioAction(CorvaneRadioBoxCell*) {
   const auto row = std::find(cells_.begin(), cells_.end(), selected_) - cells_.begin();
   currentlySelectedRow_ = row;
   selectRadioWithTag(selected_->tag);
-  if (!target_ || !action_) return;
-  QPointer<CorvaneRadioMatrixView> self(this);
-  auto action = action_;
-  corv::ui::performLater(target_, [self, action] {
-    if (self) action(self);
-  });
+  corv::ui::sendActionLater(target_.data(), this, action_);
 }
 
 void CorvaneRadioMatrixView::setXClippingWidth(double width) {

@@ -6,18 +6,12 @@
 #include <QEnterEvent>
 #include <QTest>
 
+#include "PointerEvents.h"
+
 #include "Mac/CorvUIControls/CorvaneButtonMatrixView.h"
 
 namespace {
 
-void enter(QWidget* w) {
-  QEnterEvent event(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
-  QApplication::sendEvent(w, &event);
-}
-void leave(QWidget* w) {
-  QEvent event(QEvent::Leave);
-  QApplication::sendEvent(w, &event);
-}
 
 int litRows(const CorvaneButtonMatrixView& matrix) {
   int lit = 0;
@@ -33,9 +27,9 @@ TEST(ButtonMatrix, OneLitRow) {
   matrix.addButtonWithStringWithTag("Paste", 2);
   matrix.addButtonWithStringWithTag("Undo", 3);
   auto cells = matrix.cells();
-  enter(cells[0]);
-  leave(cells[0]);
-  enter(cells[1]);
+  sendEnter(cells[0]);
+  sendLeave(cells[0]);
+  sendEnter(cells[1]);
   EXPECT_EQ(litRows(matrix), 1);
   EXPECT_TRUE(cells[1]->on());
   EXPECT_TRUE(cells[1]->chevronShown());

@@ -6,6 +6,8 @@
 #include <QEnterEvent>
 #include <QTest>
 
+#include "PointerEvents.h"
+
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 
@@ -13,34 +15,26 @@ namespace {
 
 using namespace CorvaneAdditions;
 
-void enter(QWidget* w) {
-  QEnterEvent event(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
-  QApplication::sendEvent(w, &event);
-}
-void leave(QWidget* w) {
-  QEvent event(QEvent::Leave);
-  QApplication::sendEvent(w, &event);
-}
 
 TEST(Checkbox, PointerLooks) {
   CorvaneCheckboxView box;
   box.setTitleHonoringStyleSettings("Smooth scrolling");
   box.setState(CorvaneCheckboxView::On);
   EXPECT_EQ(box.imageName(), "check-box");
-  enter(&box);
+  sendEnter(&box);
   EXPECT_EQ(box.imageName(), "empty-checkbox-hover");
   EXPECT_EQ(box.checkboxTextColor(), ostrelCiano());
-  leave(&box);
+  sendLeave(&box);
   EXPECT_EQ(box.imageName(), "check-box");
   EXPECT_EQ(box.checkboxTextColor(), ostrelWhite());
   // Disabled: only the hovered flag follows the pointer.
   box.setEnabled(false);
   const auto colour = box.checkboxTextColor();
-  enter(&box);
+  sendEnter(&box);
   EXPECT_TRUE(box.hovered());
   EXPECT_EQ(box.imageName(), "check-box");
   EXPECT_EQ(box.checkboxTextColor(), colour);
-  leave(&box);
+  sendLeave(&box);
   EXPECT_FALSE(box.hovered());
 }
 
