@@ -26,6 +26,7 @@ corv_test(vurov_features_b_tests
     tests/RatchetWheelFeatureTest.cpp
     tests/DialFeatureTest.cpp
     tests/FeatureBEventNamesTest.cpp
+    tests/FeatureBLogTextsTest.cpp
   LIBS vurov_features_b vurov_macos vurov_receiver corv_simulator
   TSAN)
 
