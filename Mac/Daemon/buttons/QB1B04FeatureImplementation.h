@@ -17,6 +17,7 @@
 #include "Mac/Daemon/buttons/SpecialKeysFeatureAccess.h"
 #include "Mac/Daemon/buttons/SpecialKeysHost.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
+#include "Mac/Daemon/features/QBSpecialKeysQuestions.h"
 
 class SystemKeyRepeat;
 class QB1B04EventsListener;
@@ -44,6 +45,7 @@ class QB1B04FeatureImplementation final
       public QB1B04EventsProtocol,
       public QB1B04EventsProtocol2,
       public QB1B04V5RawWheelEventsProtocol,
+      public QBSpecialKeysQuestions,
       private SpecialKeysHost,
       private SpecialKeysFeatureAccess {
  public:
@@ -76,6 +78,17 @@ class QB1B04FeatureImplementation final
                                                 const std::vector<unsigned>& events) override;
   void onRawXYFromDravikDevice(std::int32_t dx, std::int32_t dy, QBDravikDevice* device) override;
   void onRawWheelPeriodDy(bool resolution, unsigned period, int dy) override;
+
+  // What other implementations ask about the controls (false without the machinery).
+  bool isButtonDiverted(std::uint32_t controlId) override {
+    return specialKeys_ && specialKeys_->configuration().isButtonDiverted(controlId);
+  }
+  bool isButtonRemapped(std::uint32_t controlId) override {
+    return specialKeys_ && specialKeys_->configuration().isButtonRemapped(controlId);
+  }
+  bool isThereAButtonRemappedTo(std::uint32_t controlId) override {
+    return specialKeys_ && specialKeys_->configuration().isThereAButtonRemappedTo(controlId);
+  }
 
   // The machinery; null when the process had no main run loop for it.
   QB1B04SpecialKeys* specialKeys() { return specialKeys_.get(); }

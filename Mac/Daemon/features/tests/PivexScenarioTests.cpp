@@ -1,0 +1,191 @@
+// The Pivex implementation against a simulated mouse: the ratchet control command chosen
+// from the Pivex settings and the wheel-mode shift button, written once per change of the
+// choice; the Fn settings group after a normal setup writes nothing; a refused write, or
+// one that could not be made without the special-keys implementation, is redone at the
+// next setup.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
+#include "Mac/Daemon/features/QB2110FeatureImplementation.h"
+#include "Mac/Daemon/features/QBSpecialKeysQuestions.h"
+#include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
+#include "Simulator/PivexFeatures.h"
+
+namespace {
+
+// The special-keys implementation as the Pivex implementation asks it: answers set by the test.
+struct ShiftButton {
+  bool present = true;
+  bool diverted = false, remapped = false, remappedTo = false;
+};
+ShiftButton& shiftButton() {
+  static ShiftButton button;
+  return button;
+}
+
+class FakeSpecialKeys : public QBFeatureImplementationFrame<FakeSpecialKeys, vurov::IFeature1B04SpecialKeys>,
+                        public QBSpecialKeysQuestions {
+ public:
+  static constexpr int kFeatureID = 0x1B04;
+  static constexpr const char* kClassName = "FakeSpecialKeys";
+  using QBFeatureImplementationFrame::QBFeatureImplementationFrame;
+  // Every device has it unless the test says otherwise (the simulated mouse has no 0x1B04).
+  static bool isFeatureSupportedForDravikDevice(QBDravikDevice&) { return shiftButton().present; }
+  bool isButtonDiverted(std::uint32_t control) override { return control == 0xC4 && shiftButton().diverted; }
+  bool isButtonRemapped(std::uint32_t control) override { return control == 0xC4 && shiftButton().remapped; }
+  bool isThereAButtonRemappedTo(std::uint32_t control) override { return control == 0xC4 && shiftButton().remappedTo; }
+};
+
+using Command = QB2110FeatureImplementation::Command;
+
+class PivexScenario : public agent_testing::FeatureScenarioRig {
+ protected:
+  PivexScenario() : FeatureScenarioRig("pivex") {}
+  void SetUp() override {
+    FeatureScenarioRig::SetUp();
+    shiftButton() = ShiftButton{};
+    QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
+        QBFeatureImplementationClass::of<FakeSpecialKeys>("FakeSpecialKeys"), 0x1B04);
+  }
+  void TearDown() override {
+    FeatureScenarioRig::TearDown();
+    QBFeatureImplementationFactory::sharedInstance().unregisterFeature(0x1B04);
+  }
+
+  // Connects a mouse with Pivex; its ratchet control writes are recorded (and refused
+  // while `refuse` holds).
+  QB2110FeatureImplementation* connectMouse() {
+    Model model = makeModel(0x4082, {sim::pivexFeature(pivex)});
+    sim::VextorDevice* device = model.device.get();
+    auto log = writes;
+    auto refusing = refuse;
+    model.device->setRequestHook([device, log, refusing](std::span<const uint8_t> request) -> std::optional<sim::Bytes> {
+      if (request.size() < 6 || request[2] != device->indexOf(sim::kFeaturePivex) || (request[3] >> 4) != 1)
+        return std::nullopt;
+      if (*refusing) return device->makeError(request, sim::vextor::Error::HwError);
+      log->add(Command{request[4], request[5]});
+      return std::nullopt;
+    });
+    auto* impl = connectedImplementation<QB2110FeatureImplementation>(model);
+    if (impl) impl->onConnected(false);
+    return impl;
+  }
+  static plist::Dictionary settings(bool pivexOn, int threshold, int wheelMode, const char* group = "") {
+    return plist::Dictionary{{"pivex", pivexOn},
+                             {"pivexAutoDisengage", threshold},
+                             {"pivexWheelMode", wheelMode},
+                             {"controlIDPreferences", plist::Dictionary{{"0xc4", plist::Dictionary{}}}},
+                             {"currentSettingsGroup", std::string(group)}};
+  }
+  // Sets up and answers the commands written by it.
+  std::vector<Command> setup(QB2110FeatureImplementation* impl, const plist::Dictionary& s) {
+    writes->clear();
+    impl->setupDevicePidDictContext({}, s, 0);
+    return writes->get();
+  }
+
+  struct Log {
+    std::mutex lock;
+    std::vector<Command> commands;
+    void add(Command c) {
+      std::lock_guard<std::mutex> hold(lock);
+      commands.push_back(c);
+    }
+    void clear() {
+      std::lock_guard<std::mutex> hold(lock);
+      commands.clear();
+    }
+    std::vector<Command> get() {
+      std::lock_guard<std::mutex> hold(lock);
+      return commands;
+    }
+  };
+  std::shared_ptr<sim::Guarded<sim::PivexState>> pivex = std::make_shared<sim::Guarded<sim::PivexState>>();
+  std::shared_ptr<Log> writes = std::make_shared<Log>();
+  std::shared_ptr<std::atomic<bool>> refuse = std::make_shared<std::atomic<bool>>(false);
+};
+
+TEST_F(PivexScenario, CommandFollowsTheSettingsAndTheShiftButton) {
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  EXPECT_EQ(impl->defaultFeatureSettings(nullptr),
+            (plist::Dictionary{{"pivex", true}, {"pivexAutoDisengage", 16}, {"pivexWheelMode", 1}}));
+  struct Case {
+    const char* what;
+    ShiftButton button;
+    bool pivexOn;
+    int threshold, wheelMode;
+    std::vector<Command> sent;
+  } cases[] = {
+      {"defaults, shift button untouched", {}, true, 16, 1, {{0, 16}}},
+      {"shift button given another task", {true, true}, true, 16, 1, {{2, 16}}},
+      {"Pivex off, free spin", {true, true}, false, 16, 1, {{1, 0}}},
+      {"Pivex off, ratchet", {true, true}, false, 16, 2, {{2, 255}}},
+      {"Pivex off, no such wheel mode", {true, true}, false, 16, 3, {}},
+      {"manual shift, Pivex off", {}, false, 16, 1, {{0, 255}}},
+      {"another control does the shift", {true, true, false, true}, true, 40, 1, {{0, 40}}},
+      {"threshold sent as its low byte", {true, true}, true, 0x120, 1, {{2, 0x20}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shiftButton() = c.button;
+    impl->onConnected(false);  // both caches cleared: each case writes afresh
+    EXPECT_EQ(setup(impl, settings(c.pivexOn, c.threshold, c.wheelMode)), c.sent);
+    // The same settings again: nothing written.
+    EXPECT_TRUE(setup(impl, settings(c.pivexOn, c.threshold, c.wheelMode)).empty());
+  }
+}
+
+TEST_F(PivexScenario, ChangesThatLeaveTheChoiceAloneWriteNothing) {
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  EXPECT_EQ(setup(impl, settings(true, 16, 1)), (std::vector<Command>{{0, 16}}));
+  // Another control's assignment changes the settings but not the choice.
+  plist::Dictionary other = settings(true, 16, 1);
+  other.set("controlIDPreferences", plist::Dictionary{{"0x52", plist::Dictionary{}}});
+  EXPECT_TRUE(setup(impl, other).empty());
+  // The Fn group after a normal setup of a connected device: nothing, even with new values.
+  EXPECT_TRUE(setup(impl, settings(true, 30, 1, "Fn")).empty());
+  // Back in the default group, the new threshold is written.
+  EXPECT_EQ(setup(impl, settings(true, 30, 1)), (std::vector<Command>{{0, 30}}));
+}
+
+TEST_F(PivexScenario, WriteThatCouldNotBeMadeLeavesNothingCached) {
+  shiftButton().present = false;
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  EXPECT_TRUE(setup(impl, settings(true, 16, 1)).empty());
+  EXPECT_FALSE(impl->cachedProperties());  // the next setup with these settings goes through
+}
+
+TEST_F(PivexScenario, RefusedWriteIsRedoneAtTheNextSetup) {
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  *refuse = true;
+  impl->setupDevicePidDictContext({}, settings(true, 16, 1), 0);
+  *refuse = false;
+  EXPECT_EQ(setup(impl, settings(true, 16, 1)), (std::vector<Command>{{0, 16}}));
+}
+
+TEST(PivexCommand, ChoiceTable) {
+  struct Case {
+    bool manual, enabled;
+    int threshold, wheelMode;
+    std::optional<Command> command;
+  } cases[] = {
+      {true, true, 16, 7, Command{0, 16}},  {true, false, 16, 1, Command{0, 255}}, {false, true, 9, 2, Command{2, 9}},
+      {false, false, 9, 1, Command{1, 0}},  {false, false, 9, 2, Command{2, 255}}, {false, false, 9, 0, std::nullopt},
+      {false, false, 9, -1, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QB2110FeatureImplementation::commandFor(c.manual, c.enabled, c.threshold, c.wheelMode), c.command);
+}
+
+}  // namespace
