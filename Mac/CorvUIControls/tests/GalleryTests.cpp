@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "Mac/CorvUIControls/ButtonRowView.h"
+#include "Mac/CorvUIControls/CorvaneButtonMatrixView.h"
+#include "Mac/CorvUIControls/CorvaneRoundedDualImageButtonView.h"
 #include "Mac/CorvUIControls/CorvaneBezierPathHotspotView.h"
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/CorvUIControls/CorvaneLineViews.h"
@@ -25,6 +27,7 @@
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/QBPopover.h"
 #include "Mac/CorvUIControls/RMSkinnedView.h"
+#include "Mac/CorvUIControls/NamedImages.h"
 #include "TableUIStrings.h"
 
 namespace {
@@ -80,6 +83,18 @@ TEST_F(Gallery, Buttons) {
     }
     delete button;
   }
+  auto* dual = new CorvaneRoundedDualImageButtonView(&page);
+  dual->setGeometry(10, 100, 200, 32);
+  dual->setStyleSheetKey("secondaryButtonStyleSheet");
+  dual->loadPropertiesFromStyleSheet();
+  dual->imagePosition = corv::ui::kImageLeft;
+  dual->setImage(corv::ui::imageNamed("check-box"));
+  dual->setTitle("Devices");
+  dual->setOtherImage(corv::ui::imageNamed("rightWhite-chevron"));
+  dual->setShowOtherImage(true);
+  dual->updateLayers();
+  keep(dual, "rounded-dual-image");
+
   auto* link = new CorvaneURLButtonView(&page);
   link->setGeometry(10, 60, 160, 20);
   link->setTitle("Learn more");
@@ -122,6 +137,13 @@ TEST_F(Gallery, ChoicesAndLists) {
   list.setSelectedItemString("Medium");
   const QImage image = keep(&list, "popup-list");
   EXPECT_EQ(image.pixelColor(1, 1).rgb(), qRgb(0, 0, 0));
+
+  auto* matrix = new CorvaneButtonMatrixView(&page);
+  matrix->setGeometry(220, 10, 170, 80);
+  matrix->addButtonWithStringWithTag("Copy", 1);
+  matrix->addButtonWithStringWithTag("Paste", 2);
+  matrix->selectItemAtRowAtColumnSelected(1, 0, true);
+  keep(matrix, "button-matrix");
 
   auto* row = new ButtonRowView(&page);
   row->setGeometry(10, 170, 300, 30);
