@@ -53,10 +53,17 @@ TEST_F(DialFeatureTest, InfoFlagsAndValues) {
   for (bool f : flags) EXPECT_TRUE(f);
   EXPECT_EQ(info.value0, 0x1234);
   EXPECT_EQ(info.value1, 0xFFFE);
-  // Cached: a second read does not reach the device.
+  // Cached: a second device object on the same device reads it from the persistent cache.
+  dial.reset();
+  reopen();
+  dial = featureOf<IFeature4600Vantor>(kId);
+  ASSERT_TRUE(dial);
   const size_t from = mark();
-  ASSERT_TRUE(dial->GetInfo(info));
+  Dial::VantorInfo again;
+  ASSERT_TRUE(dial->GetInfo(again));
   EXPECT_TRUE(requests(from).empty());
+  EXPECT_EQ(again.value0, 0x1234);
+  EXPECT_TRUE(again.flag9);
 }
 
 TEST_F(DialFeatureTest, ModeReadsAndWrites) {
