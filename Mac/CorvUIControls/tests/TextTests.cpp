@@ -4,6 +4,9 @@
 
 #include "Mac/CorvUIControls/ColorUtils.h"
 #include "Mac/CorvUIControls/NSAttributedString+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/NSView+ConstraintsAdditions.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -104,6 +107,47 @@ TEST(AttributedText, RecolouringKeepsEachRunsFont) {
   ColorUtils::setButtonColorForButton(std::nullopt, &button);
   EXPECT_EQ(button.title.runs()[0].attributes.foregroundColor, QColor(1, 2, 3));
   ColorUtils::setButtonColorForButton<TitledControl>(QColor(9, 9, 9), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ConstraintsAdditions;
+
+TEST(Pinning, FillAndTooltipInsetFollowTheParent) {
+  QWidget parent;
+  parent.resize(100, 40);
+  auto* filled = new QWidget(&parent);
+  auto* bubble = new QWidget(&parent);
+  constraintsEqualToSuperView(filled);
+  corvaneToolTipConstraints(bubble);
+  EXPECT_EQ(filled->geometry(), QRect(0, 0, 100, 40));
+  EXPECT_EQ(bubble->geometry(), QRect(2, 2, 96, 37)) << "edges at 1.5 and 38.5 round away from zero";
+  parent.show();
+  parent.resize(200, 60);
+  EXPECT_EQ(filled->geometry(), QRect(0, 0, 200, 60));
+  EXPECT_EQ(bubble->geometry().width(), 196);
+  QWidget lonely;
+  constraintsEqualToSuperView(&lonely);
+  EXPECT_TRUE(constraints(&lonely).empty());
+}
+
+TEST(Pinning, FindAndRemoveRules) {
+  QWidget parent;
+  auto* view = new QWidget(&parent);
+  auto* other = new QWidget(&parent);
+  constraintsEqualToSuperView(view);
+  constraintsEqualToSuperView(other);
+  EXPECT_EQ(findConstraintWithFirstViewWithAttribute(&parent, view, Attribute::None)->firstAttribute(),
+            Attribute::Top);
+  EXPECT_EQ(findConstraintWithFirstViewWithAttribute(&parent, view, Attribute::Trailing)->constant(), 0);
+  EXPECT_EQ(findConstraintWithFirstViewWithSecondViewWithAttribute(&parent, view, other, Attribute::None), nullptr);
+  removeAllSuperviewConstraints(view);
+  EXPECT_EQ(findConstraintWithFirstViewWithAttribute(&parent, view, Attribute::None), nullptr);
+  EXPECT_NE(findConstraintWithFirstViewWithAttribute(&parent, other, Attribute::None), nullptr);
+  QWidget alone;
+  removeAllSuperviewConstraints(&alone);
 }
 
 }  // namespace
