@@ -6,7 +6,9 @@
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/desktop/IdleTime.h"
 
+#include <chrono>
 #include <list>
+#include <map>
 #include <optional>
 #include <mutex>
 #include <vector>
@@ -109,3 +111,69 @@ QBFeatureServices::Observer QBFeatureServices::observeModifierFlags(std::functio
 }
 
 bool QBFeatureServices::isPhotoshopUnderMouseCursor() { return PhotoshopAdditions::isPhotoshopUnderMouseCursor(); }
+
+namespace {
+std::map<std::pair<int, std::uint32_t>, plist::Dictionary>& wheelCache() {
+  static std::map<std::pair<int, std::uint32_t>, plist::Dictionary> cache;
+  return cache;
+}
+struct AnalyticsObservers {
+  std::function<void(bool)> willChange, didChange;
+};
+std::list<std::weak_ptr<AnalyticsObservers>>& analyticsObservers() {
+  static std::list<std::weak_ptr<AnalyticsObservers>> observers;
+  return observers;
+}
+template <class Call>
+void tellAnalyticsObservers(Call call) {
+  auto& observers = analyticsObservers();
+  std::vector<std::shared_ptr<AnalyticsObservers>> live;
+  for (auto it = observers.begin(); it != observers.end();) {
+    if (auto observer = it->lock()) {
+      live.push_back(std::move(observer));
+      ++it;
+    } else {
+      it = observers.erase(it);
+    }
+  }
+  for (const auto& observer : live) call(*observer);
+}
+}  // namespace
+
+std::optional<plist::Dictionary> QBFeatureServices::wheelDictionaryForDevice(Wheel wheel, std::uint32_t modelId) {
+  const auto found = wheelCache().find({static_cast<int>(wheel), modelId});
+  if (found == wheelCache().end()) return std::nullopt;
+  return found->second;
+}
+
+void QBFeatureServices::saveWheelDataForDevice(Wheel wheel, const plist::Dictionary& usage, std::uint32_t modelId) {
+  wheelCache()[{static_cast<int>(wheel), modelId}] = usage;
+}
+
+void QBFeatureServices::removeWheelDataForDevice(Wheel wheel, std::uint32_t modelId) {
+  wheelCache().erase({static_cast<int>(wheel), modelId});
+}
+
+plist::Date QBFeatureServices::now() {
+  return plist::Date::fromUnixTime(
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+}
+
+QBFeatureServices::Observer QBFeatureServices::observeAnalyticsEnabled(std::function<void(bool)> willChange,
+                                                                       std::function<void(bool)> didChange) {
+  auto observer = std::make_shared<AnalyticsObservers>(AnalyticsObservers{std::move(willChange), std::move(didChange)});
+  analyticsObservers().push_back(observer);
+  return observer;
+}
+
+void QBFeatureServices::postAnalyticsEnabledWillChange(bool enabled) {
+  tellAnalyticsObservers([enabled](AnalyticsObservers& o) {
+    if (o.willChange) o.willChange(enabled);
+  });
+}
+
+void QBFeatureServices::postAnalyticsEnabledDidChange(bool enabled) {
+  tellAnalyticsObservers([enabled](AnalyticsObservers& o) {
+    if (o.didChange) o.didChange(enabled);
+  });
+}

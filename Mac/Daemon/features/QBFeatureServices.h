@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/plist/Value.h"
@@ -42,6 +44,30 @@ class QBFeatureServices {
   virtual void deviceTravexedOut(std::uint32_t /*unitId*/) {}
 
   using Observer = std::shared_ptr<void>;
+
+  // ---- usage analytics ----
+  // Whether the user agreed to analytics.
+  virtual bool analyticsEnabled() { return false; }
+  // Events "mouse_scrollwheel_usage" and "mouse_thumbwheel_usage".
+  virtual void mouseScrollWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/,
+                                                                  const std::string& /*appName*/,
+                                                                  const plist::Dictionary& /*usage*/) {}
+  virtual void mouseThumbWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/,
+                                                                 const std::string& /*appName*/,
+                                                                 const plist::Dictionary& /*usage*/) {}
+  // The analytics cache of wheel usage batches, by device model id. The default keeps
+  // them in this process only.
+  enum class Wheel { Scroll, Thumb };
+  virtual std::optional<plist::Dictionary> wheelDictionaryForDevice(Wheel wheel, std::uint32_t modelId);
+  virtual void saveWheelDataForDevice(Wheel wheel, const plist::Dictionary& usage, std::uint32_t modelId);
+  virtual void removeWheelDataForDevice(Wheel wheel, std::uint32_t modelId);
+  // Now, for the time stamps of analytics batches.
+  virtual plist::Date now();
+  // `willChange` and `didChange` run around each switch of the analytics opt-in (with the
+  // new value) until the returned token is released.
+  static Observer observeAnalyticsEnabled(std::function<void(bool)> willChange, std::function<void(bool)> didChange);
+  static void postAnalyticsEnabledWillChange(bool enabled);
+  static void postAnalyticsEnabledDidChange(bool enabled);
 
   // ---- what a diverted wheel needs ----
   // Whether the agent may post input events for the user (/dev/uinput writable);

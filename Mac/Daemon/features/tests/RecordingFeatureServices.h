@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,6 +70,41 @@ class RecordingFeatureServices : public QBFeatureServices {
     return true;
   }
   bool isPhotoshopUnderMouseCursor() override { return photoshopUnderCursor; }
+
+  // Analytics: the opt-in set by the test, the wheel cache and the events kept here, the
+  // clock moved by the test.
+  struct WheelEvent {
+    Wheel wheel;
+    std::uint32_t modelId, unitId;
+    std::string appName;
+    plist::Dictionary usage;
+  };
+  bool analytics = false;
+  std::map<std::pair<Wheel, std::uint32_t>, plist::Dictionary> wheelCache;
+  std::vector<WheelEvent> wheelEvents;
+  plist::Date clock = plist::Date::fromUnixTime(1.7e9);
+
+  bool analyticsEnabled() override { return analytics; }
+  void mouseScrollWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                          const std::string& appName,
+                                                          const plist::Dictionary& usage) override {
+    wheelEvents.push_back({Wheel::Scroll, modelId, unitId, appName, usage});
+  }
+  void mouseThumbWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                         const std::string& appName,
+                                                         const plist::Dictionary& usage) override {
+    wheelEvents.push_back({Wheel::Thumb, modelId, unitId, appName, usage});
+  }
+  std::optional<plist::Dictionary> wheelDictionaryForDevice(Wheel wheel, std::uint32_t modelId) override {
+    const auto found = wheelCache.find({wheel, modelId});
+    if (found == wheelCache.end()) return std::nullopt;
+    return found->second;
+  }
+  void saveWheelDataForDevice(Wheel wheel, const plist::Dictionary& usage, std::uint32_t modelId) override {
+    wheelCache[{wheel, modelId}] = usage;
+  }
+  void removeWheelDataForDevice(Wheel wheel, std::uint32_t modelId) override { wheelCache.erase({wheel, modelId}); }
+  plist::Date now() override { return clock; }
 };
 
 }  // namespace agent_testing
