@@ -46,7 +46,8 @@ class Child {
 };
 
 // A private X server: Xvfb tells the display number it took through a pipe once it
-// accepts clients.
+// accepts clients. It never resets when its last client leaves (a reset refuses the next
+// connections for a moment, and tests open one connection after another).
 class PrivateXServer {
  public:
   PrivateXServer() {
@@ -54,7 +55,7 @@ class PrivateXServer {
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     fcntl(fds[1], F_SETFD, 0);  // the server keeps the writing end
     server_ = std::make_unique<Child>(kXvfb, std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                                                     "320x240x24", "-nolisten", "tcp"},
+                                                                     "320x240x24", "-nolisten", "tcp", "-noreset"},
                                       fds[1]);
     close(fds[1]);
     std::string number;
