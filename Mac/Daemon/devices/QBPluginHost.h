@@ -45,6 +45,19 @@ class QBPluginHost {
   virtual std::string TaskNameForTaskId(const std::string& /*guid*/, std::uint32_t /*modelId*/, int /*taskId*/) {
     return {};
   }
+  // A thumbwheel step for the plug-in of the foreground application ("thumbwheel_turn_event").
+  enum class GestureState : std::uint8_t { kUnknown = 0, kStart = 1, kContinue = 2, kStop = 3 };
+  struct Event2150Info {
+    GestureState state = GestureState::kUnknown;
+    int delta = 0;
+    bool ratchet = false;  // false: the host filters the delta
+    int period = 0;        // ms
+    int minimumSensitivity = 0;
+    int maximumSensitivity = 0;
+    int sensitivity = 0;
+  };
+  virtual void Feature2150Event(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/, const std::string& /*taskName*/,
+                                const Event2150Info& /*event*/) {}
   // Button event states: 0 inactive, 1 press, 2 repeat, 3 release.
   virtual void Feature1b04Event(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/, int /*state*/,
                                 const std::string& /*taskName*/) {}
