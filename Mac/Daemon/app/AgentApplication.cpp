@@ -22,6 +22,7 @@
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
@@ -172,6 +173,7 @@ int runAgentApplication(int, char**) {
       YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
 
   auto devices = makeAgentDeviceManager();
+  GestureServices::install(std::make_shared<AgentGestureServices>(*devices));
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
@@ -290,6 +292,7 @@ int runAgentApplication(int, char**) {
   if (signalSource) signalSource->cancel();
   QBForegroundApplicationDetector::shared().stop();
   QBForegroundApplicationDetector::shared().setSource(nullptr);
+  GestureServices::install(nullptr);  // it refers to the device layer, which ends with this scope
   if (signalFd >= 0) close(signalFd);
   QB1B04FeatureImplementation::setSystemKeyRepeat(nullptr);
   apiForStore = nullptr;

@@ -7,7 +7,9 @@
 #include <filesystem>
 
 #include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
+#include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
 #include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -36,6 +38,31 @@ TEST(DesktopForegroundApplicationSource, HandsEachSwitchOfTheDesktopToTheDetecto
   EXPECT_EQ(switches[0].getString("applicationPath"), "/usr/bin/inkscape");
   source.stop();
   EXPECT_FALSE(desktopSide->started());
+}
+
+TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTheDetector) {
+  runloop::ManualRunLoop loop;
+  auto fake = std::make_unique<desktop::FakeForegroundSource>();
+  desktop::FakeForegroundSource* desktopSide = fake.get();
+  desktopSide->front = desktop::ForegroundApplication{42, "/usr/bin/gimp", "Gimp", "Gimp"};
+  auto& detector = QBForegroundApplicationDetector::shared();
+  detector.setSource(std::make_shared<DesktopForegroundApplicationSource>(std::move(fake), loop));
+  EmptyAgentDeviceManager devices;
+  AgentGestureServices services(devices);
+
+  EXPECT_EQ(services.foregroundApplicationPath(), "/usr/bin/gimp");
+  std::vector<std::string> seen;
+  auto token = services.observeForegroundApplication([&](const std::string& path) { seen.push_back(path); });
+  ASSERT_TRUE(token);
+  detector.start();
+  desktopSide->switchTo(desktop::ForegroundApplication{43, "/usr/bin/inkscape", "Inkscape", "Inkscape"});
+  loop.runUntilIdle();
+  token.reset();  // released: no longer told
+  desktopSide->switchTo(desktop::ForegroundApplication{44, "/usr/bin/krita", "Krita", "Krita"});
+  loop.runUntilIdle();
+  EXPECT_EQ(seen, std::vector<std::string>{"/usr/bin/inkscape"});
+  detector.stop();
+  detector.setSource(nullptr);
 }
 
 TEST(X11ForegroundSource, FindsTheProcessOfTheActiveWindowAndFollowsSwitches) {
