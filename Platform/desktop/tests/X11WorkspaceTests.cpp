@@ -129,6 +129,9 @@ TEST(X11Workspace, WithoutADisplayNothingIsDone) {
 TEST(XkbInputSources, WithOneLayoutTheNextIsTheSame) {
   corv::testing::PrivateXServer server;
   if (server.name().empty()) GTEST_SKIP() << "no Xvfb to start a private X server";
+  // A client that stays connected, so the server does not reset between the calls.
+  WindowManagerDouble holder(server.name());
+  ASSERT_TRUE(holder.ready());
   XkbInputSources sources(server.name());
   // One layout: the next is the same one.
   EXPECT_EQ(sources.currentAndCount(), (std::pair{0, 1}));
