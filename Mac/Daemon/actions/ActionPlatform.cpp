@@ -4,6 +4,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/desktop/Login1SessionLock.h"
+#include "Platform/desktop/NotificationsDoNotDisturb.h"
 #include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/desktop/X11Workspace.h"
 #include "Platform/desktop/XkbInputSources.h"
@@ -24,7 +25,8 @@ const ActionPlatform& systemPlatform() {
   static const ActionPlatform platform{std::make_shared<desktop::SpawnLauncher>(),
                                        std::make_shared<desktop::X11Workspace>(),
                                        std::make_shared<desktop::Login1SessionLock>(),
-                                       std::make_shared<desktop::XkbInputSources>()};
+                                       std::make_shared<desktop::XkbInputSources>(),
+                                       std::make_shared<desktop::NotificationsDoNotDisturb>()};
   return platform;
 }
 
@@ -43,6 +45,7 @@ ActionPlatform ActionPlatform::current() {
   if (!platform.workspace) platform.workspace = system.workspace;
   if (!platform.sessionLock) platform.sessionLock = system.sessionLock;
   if (!platform.inputSources) platform.inputSources = system.inputSources;
+  if (!platform.doNotDisturb) platform.doNotDisturb = system.doNotDisturb;
   return platform;
 }
 

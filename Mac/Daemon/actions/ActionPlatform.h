@@ -1,6 +1,7 @@
 #pragma once
 // The desktop services the actions call (Platform/desktop): the launcher, the window
-// manager's workspace, the session lock and the keyboard's input sources. The agent uses
+// manager's workspace, the session lock, the keyboard's input sources and the
+// notifications' do-not-disturb. The agent uses
 // the system's; a test installs doubles for the length of a case.
 //
 // A platform call that this desktop cannot make is a recorded no-op: it is logged and
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/desktop/DoNotDisturb.h"
 #include "Platform/desktop/InputSources.h"
 #include "Platform/desktop/Launcher.h"
 #include "Platform/desktop/SessionLock.h"
@@ -21,6 +23,7 @@ struct ActionPlatform {
   std::shared_ptr<desktop::Workspace> workspace;
   std::shared_ptr<desktop::SessionLock> sessionLock;
   std::shared_ptr<desktop::InputSources> inputSources;
+  std::shared_ptr<desktop::DoNotDisturb> doNotDisturb;
 
   // The services in use: the installed ones, else the system's (made on first use).
   static ActionPlatform current();

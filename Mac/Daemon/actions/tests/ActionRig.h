@@ -24,7 +24,7 @@ class ActionRig : public ::testing::Test {
   void SetUp() override {
     useDesktop("GNOME");
     ActionInjector::setShared(&injector);
-    ActionPlatform::install({launcher, workspace, sessionLock, inputSources});
+    ActionPlatform::install({launcher, workspace, sessionLock, inputSources, doNotDisturb});
     clearRecordedNoOps();
   }
   void TearDown() override {
@@ -62,6 +62,7 @@ class ActionRig : public ::testing::Test {
   std::shared_ptr<desktop::FakeWorkspace> workspace = std::make_shared<desktop::FakeWorkspace>();
   std::shared_ptr<desktop::RecordingSessionLock> sessionLock = std::make_shared<desktop::RecordingSessionLock>();
   std::shared_ptr<desktop::FakeInputSources> inputSources = std::make_shared<desktop::FakeInputSources>();
+  std::shared_ptr<desktop::RecordingDoNotDisturb> doNotDisturb = std::make_shared<desktop::RecordingDoNotDisturb>();
 };
 
 }  // namespace actions_testing

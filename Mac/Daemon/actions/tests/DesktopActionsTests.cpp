@@ -146,3 +146,30 @@ TEST_F(DesktopActions, GesturePropertiesOfTheClasses) {
 
 }  // namespace
 }  // namespace actions_testing
+
+namespace actions_testing {
+namespace {
+
+TEST_F(DesktopActions, DictationIsANoOpAndDoNotDisturbSwitchesOver) {
+  pressAndRelease(216);
+  EXPECT_EQ(recordedNoOps(), Lines{"Dictation"});
+  clearRecordedNoOps();
+
+  pressAndRelease(242);
+  EXPECT_TRUE(doNotDisturb->on);
+  pressAndRelease(242);
+  EXPECT_FALSE(doNotDisturb->on);
+  EXPECT_TRUE(recordedNoOps().empty());
+
+  doNotDisturb->offered = false;
+  pressAndRelease(242);
+  EXPECT_EQ(recordedNoOps(), Lines{"DoNotDisturb"});
+  for (std::int32_t task : {216, 242}) {
+    EXPECT_TRUE(classOf(task).isStateLess());
+    EXPECT_TRUE(classOf(task).canAutoRepeat());
+  }
+  EXPECT_TRUE(injector.lines.empty());
+}
+
+}  // namespace
+}  // namespace actions_testing
