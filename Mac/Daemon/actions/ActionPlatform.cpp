@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/QtClipboard.h"
 #include "Platform/desktop/Login1SessionLock.h"
 #include "Platform/desktop/NotificationsDoNotDisturb.h"
 #include "Platform/desktop/SpawnLauncher.h"
@@ -26,7 +27,8 @@ const ActionPlatform& systemPlatform() {
                                        std::make_shared<desktop::X11Workspace>(),
                                        std::make_shared<desktop::Login1SessionLock>(),
                                        std::make_shared<desktop::XkbInputSources>(),
-                                       std::make_shared<desktop::NotificationsDoNotDisturb>()};
+                                       std::make_shared<desktop::NotificationsDoNotDisturb>(),
+                                       std::make_shared<QtClipboard>()};
   return platform;
 }
 
@@ -46,6 +48,7 @@ ActionPlatform ActionPlatform::current() {
   if (!platform.sessionLock) platform.sessionLock = system.sessionLock;
   if (!platform.inputSources) platform.inputSources = system.inputSources;
   if (!platform.doNotDisturb) platform.doNotDisturb = system.doNotDisturb;
+  if (!platform.clipboard) platform.clipboard = system.clipboard;
   return platform;
 }
 

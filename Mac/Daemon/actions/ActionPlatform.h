@@ -1,7 +1,7 @@
 #pragma once
 // The desktop services the actions call (Platform/desktop): the launcher, the window
 // manager's workspace, the session lock, the keyboard's input sources and the
-// notifications' do-not-disturb. The agent uses
+// notifications' do-not-disturb and the clipboard. The agent uses
 // the system's; a test installs doubles for the length of a case.
 //
 // A platform call that this desktop cannot make is a recorded no-op: it is logged and
@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/desktop/Clipboard.h"
 #include "Platform/desktop/DoNotDisturb.h"
 #include "Platform/desktop/InputSources.h"
 #include "Platform/desktop/Launcher.h"
@@ -24,6 +25,7 @@ struct ActionPlatform {
   std::shared_ptr<desktop::SessionLock> sessionLock;
   std::shared_ptr<desktop::InputSources> inputSources;
   std::shared_ptr<desktop::DoNotDisturb> doNotDisturb;
+  std::shared_ptr<desktop::Clipboard> clipboard;
 
   // The services in use: the installed ones, else the system's (made on first use).
   static ActionPlatform current();

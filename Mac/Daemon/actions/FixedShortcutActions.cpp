@@ -4,11 +4,6 @@
 #include "Mac/Daemon/actions/ChordPosting.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 
-template <std::int32_t ChordId>
-void QBShortcutAction<ChordId>::executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) {
-  postChordForId(ChordId);
-}
-
 void QBActionPageUpDownBase::executeActionWithDataPageUp(const AssignmentData&, QBDravikDevice*, std::int32_t,
                                                          bool pageUp) {
   postChordForId(pageUp ? 807 : 806);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "Mac/Daemon/actions/ChordPosting.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 
 // A class whose shortcut is the chord of task `ChordId`.
@@ -15,7 +16,7 @@ class QBShortcutAction : public QBActionBase {
  public:
   static bool isStateLess() { return true; }
   static bool canAutoRepeat() { return false; }
-  static void executeActionWithData(const AssignmentData& data, QBDravikDevice* device, std::int32_t controlId);
+  static void executeActionWithData(const AssignmentData&, QBDravikDevice*, std::int32_t) { postChordForId(ChordId); }
 };
 
 class QBActionCut : public QBShortcutAction<802> { public: static std::string_view className() { return "QBActionCut"; } };

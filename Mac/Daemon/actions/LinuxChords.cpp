@@ -34,6 +34,7 @@ constexpr NamedKey kKeys[] = {
     {"Left", 0x7b}, {"Right", 0x7c}, {"Down", 0x7d}, {"Up", 0x7e},
     {"F1", 0x7a}, {"F2", 0x78}, {"F3", 0x63}, {"F4", 0x76}, {"F5", 0x60}, {"F6", 0x61},
     {"F7", 0x62}, {"F8", 0x64}, {"F9", 0x65}, {"F10", 0x6d}, {"F11", 0x67}, {"F12", 0x6f},
+    {"KP_Add", 0x45}, {"KP_Subtract", 0x4e},
 };
 
 struct NamedModifier {
@@ -67,6 +68,19 @@ plist::Value makeBuiltInTable() {
       {"236", "Delete"}, {"237", "Home"}, {"238", "End"}, {"239", "PageUp"}, {"240", "PageDown"},
       // The modifiers of a Command-click.
       {"1101", "Ctrl"},
+      // Office applications: slides, sheets, documents.
+      {"1001", "Ctrl+Shift+D"}, {"1002", "Ctrl+Shift+N"}, {"1003", "Alt+Return"},
+      {"901", "Ctrl+PageDown"}, {"902", "Ctrl+PageUp"}, {"903", "Ctrl+Up"}, {"904", "Ctrl+Down"},
+      {"908", "Ctrl+Alt+V"}, {"950", "Ctrl+F"}, {"951", "Ctrl+Shift+Alt+V"},
+      // Image and video editors.
+      {"619", "Ctrl+Z"}, {"620", "Ctrl+Shift+Z"},
+      {"1200", "M"}, {"1201", "Alt+M"}, {"1202", "BackSpace"}, {"1203", "Down"}, {"1204", "Up"},
+      {"1205", "Shift+M"}, {"1206", "Ctrl+Shift+M"}, {"1207", "C"}, {"1208", "Return"}, {"1209", "V"},
+      {"1210", "Space"},
+      {"1300", "M"}, {"1301", "Ctrl+M"}, {"1302", "BackSpace"}, {"1303", "Down"}, {"1304", "Up"},
+      {"1305", "Ctrl+'"}, {"1306", "Ctrl+;"}, {"1307", "B"}, {"1308", "Ctrl+B"}, {"1309", "A"},
+      {"1310", "Space"}, {"1314", "Ctrl+KP_Add"}, {"1315", "Ctrl+KP_Subtract"}, {"1316", "Z"},
+      {"1317", "Shift+Z"}, {"1319", "Left"}, {"1320", "Right"},
       // Search and window commands of a desktop without its own section.
       {"45", "Super"}, {"177", "Super"},
       {"611", "Super+H"}, {"612", "F11"}, {"625", "Super+Up"},
@@ -76,10 +90,10 @@ plist::Value makeBuiltInTable() {
       // front, 110 the application launcher, 613 the notification list, 2001 file search.
       {"GNOME", plist::Value::dict({{"45", "Super"}, {"177", "Super"}, {"2001", "Super"}, {"611", "Super+H"},
                                     {"612", "F11"}, {"625", "Super+Up"}, {"150", "Super"},
-                                    {"110", "Super+A"}, {"613", "Super+V"}})},
+                                    {"110", "Super+A"}, {"613", "Super+V"}, {"221", "Super+."}})},
       {"KDE", plist::Value::dict({{"45", "Alt+Space"}, {"177", "Alt+Space"}, {"2001", "Alt+Space"},
                                   {"611", "Super+PageDown"}, {"612", "F11"}, {"625", "Super+PageUp"},
-                                  {"150", "Super+W"}, {"158", "Ctrl+F7"}, {"110", "Alt+F1"}})},
+                                  {"150", "Super+W"}, {"158", "Ctrl+F7"}, {"110", "Alt+F1"}, {"221", "Super+."}})},
       {"XFCE", plist::Value::dict({{"45", "Alt+F3"}, {"177", "Alt+F3"}, {"2001", "Alt+F3"}, {"611", "Alt+F9"},
                                    {"612", "F11"}, {"625", "Alt+F10"}, {"110", "Alt+F1"}})},
   });

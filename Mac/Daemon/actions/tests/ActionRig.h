@@ -24,7 +24,7 @@ class ActionRig : public ::testing::Test {
   void SetUp() override {
     useDesktop("GNOME");
     ActionInjector::setShared(&injector);
-    ActionPlatform::install({launcher, workspace, sessionLock, inputSources, doNotDisturb});
+    ActionPlatform::install({launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard});
     clearRecordedNoOps();
   }
   void TearDown() override {
@@ -63,6 +63,7 @@ class ActionRig : public ::testing::Test {
   std::shared_ptr<desktop::RecordingSessionLock> sessionLock = std::make_shared<desktop::RecordingSessionLock>();
   std::shared_ptr<desktop::FakeInputSources> inputSources = std::make_shared<desktop::FakeInputSources>();
   std::shared_ptr<desktop::RecordingDoNotDisturb> doNotDisturb = std::make_shared<desktop::RecordingDoNotDisturb>();
+  std::shared_ptr<desktop::RecordingClipboard> clipboard = std::make_shared<desktop::RecordingClipboard>();
 };
 
 }  // namespace actions_testing

@@ -1,0 +1,103 @@
+// Emoji tasks: default emoji and names by task and locale, typing by paste with the
+// user's clipboard put back on the main loop's fake clock, and the picker's chord.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/actions/EmojiActions.h"
+#include "Mac/Daemon/actions/tests/ActionRig.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace actions_testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Lines = std::vector<std::string>;
+
+class EmojiActions : public ActionRig {
+ protected:
+  void SetUp() override {
+    ActionRig::SetUp();
+    runloop::RunLoop::setMain(&loop);
+  }
+  void TearDown() override {
+    runloop::RunLoop::setMain(nullptr);
+    ActionRig::TearDown();
+  }
+  runloop::ManualRunLoop loop;
+};
+
+TEST_F(EmojiActions, DefaultsByTaskAndLocale) {
+  struct Row {
+    std::int32_t task;
+    const char* locale;
+    const char* text;
+    const char* name;
+  } rows[] = {
+      {219, "en_US", "\U0001F604", "grinning face with smiling eyes"},
+      {220, "fr_FR", "\U0001F602", "visage avec des larmes de joie"},
+      {220, "pt_BR", "\U0001F602", "face with tears of joy"},
+      {217, "ja_JP", "\U0001F60D", "ハート形の目の笑顔"},
+      {218, "de_DE", "\U0001F62D", "Laut weinendes Gesicht"},
+      {627, "zh_TW", "\U0001F600", "嘿嘿"},
+      {999, "nl_NL", "\U0001F600", "lachend gezicht"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.task) + " " + row.locale);
+    EXPECT_EQ(QBEmojiDaemonAction::defaultAssignmentDataForTaskInLocale(row.task, row.locale),
+              plist::Value::dict({{"name", "emojidata"}, {"emojidata", row.text}, {"emojidataname", row.name}}));
+  }
+  struct Sticker {
+    std::int32_t task;
+    const char* locale;
+    const char* code;
+    const char* name;
+  } stickers[] = {
+      {628, "zh_CN", "[微笑]", "微笑"}, {628, "en", "[Smile]", "Smile"}, {631, "zh_TW", "[耶]", "耶"},
+      {632, "fr_FR", "[Facepalm]", "Facepalm"}, {633, "zh_CN", "", ""},
+  };
+  for (const Sticker& row : stickers) {
+    SCOPED_TRACE(std::to_string(row.task) + " " + row.locale);
+    EXPECT_EQ(QBWeChatEmojiDaemonAction::defaultAssignmentDataForTaskInLocale(row.task, row.locale),
+              plist::Value::dict({{"name", "emojidata"}, {"emojidata", row.code}, {"emojidataname", row.name}}));
+  }
+}
+
+TEST_F(EmojiActions, TypedByPasteAndTheClipboardComesBack) {
+  clipboard->contents = {{"text/html", "<b>the user's own</b>"}, {"text/plain", "the user's own"}};
+  const auto kept = clipboard->contents;
+  const std::string text = "\U0001F604\U0001F602";  // two emoji, surrogate pairs in UTF-16
+  auto action = classOf(219).newAction();
+  action->executeActionKeyPressWithData(plist::Value::dict({{"emojidata", text}}), nullptr, true, 0x104);
+  action->executeActionKeyPressWithData({}, nullptr, false, 0);
+  EXPECT_EQ(clipboard->texts, Lines{text});
+  EXPECT_EQ(injector.lines, (Lines{"key 9 flags 0x40000 down", "key 9 flags 0x40000 up"}));
+  loop.advance(499ms);
+  EXPECT_NE(clipboard->contents, kept);
+  loop.advance(1ms);
+  EXPECT_EQ(clipboard->contents, kept);
+  EXPECT_EQ(action->ctrlID(), 0x104);
+
+  // No text: nothing typed, the clipboard untouched.
+  injector.lines.clear();
+  pressAndRelease(628, plist::Value());
+  EXPECT_TRUE(injector.lines.empty());
+  EXPECT_EQ(clipboard->texts.size(), 1u);
+}
+
+TEST_F(EmojiActions, PickerByTheDesktopsChord) {
+  pressAndRelease(221);
+  EXPECT_EQ(injector.lines, (Lines{"key 47 flags 0x100000 down", "key 47 flags 0x100000 up"}));
+  useDesktop("Sway");
+  injector.lines.clear();
+  pressAndRelease(221);
+  EXPECT_TRUE(injector.lines.empty());
+  EXPECT_EQ(recordedNoOps(), Lines{"EmojiPicker"});
+  EXPECT_EQ(classOf(221).defaultAssignmentDataForTask(221), plist::Value::dict({{"name", "UnicodeEmojiMenu"}, {"path", ""}}));
+}
+
+}  // namespace
+}  // namespace actions_testing
