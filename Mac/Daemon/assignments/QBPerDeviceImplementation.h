@@ -1,0 +1,68 @@
+#pragma once
+// The frame of every per-device class: an agent feature implementation registered under a
+// pseudo feature id that accepts the devices of its model and gives the model's default
+// settings from its table. A class with behaviour of its own derives from it and
+// overrides the operations it acts on; a class that is only data is a row and a table.
+//
+//   registration      registerPerDeviceClass(row) once per class, from its source file
+//   acceptance        the row's required feature present and not hidden from software,
+//                     then the model id (a class without models accepts nothing)
+//   initWithDevice    publishes the task-type map under "buttonTaskAssignments"
+//   defaults          DeviceDefaultsBuilder over the row's table, anew on every call
+//   corrections       the table's reset task and removed offers
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Mac/Daemon/assignments/DeviceDefaultsTable.h"
+#include "Mac/Daemon/devices/QBFeatureImplementationProtocol.h"
+
+class QBDravikDevice;
+
+namespace assignments {
+
+class QBPerDeviceImplementation : public QBFeatureImplementationProtocol {
+ public:
+  QBPerDeviceImplementation(QBDravikDevice& device, const PerDeviceClassRow& row);
+  ~QBPerDeviceImplementation() override;
+
+  static bool isFeatureSupportedForDravikDevice(const PerDeviceClassRow& row, QBDravikDevice& device);
+
+  int featureID() const override { return row_.pseudoId; }
+  const char* className() const override { return row_.className.c_str(); }
+  void onDeviceRemoved() override {}
+  void setupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
+                                 int context) override;
+  void postSetupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override {}
+  void onConnected(bool settingsRetained) override;
+  void onDisconnected() override {}
+  std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary* existingSettings) override;
+  std::optional<plist::Array> removedDeviceSettings() override;
+  std::optional<plist::Array> changedDeviceSettings(const plist::Dictionary& existing) override;
+
+  // Live instances counted under a class's log name (diagnosis only; main thread).
+  static int instanceCount(const std::string& logName);
+
+ protected:
+  QBDravikDevice& dravikDevice() const { return device_; }
+  const PerDeviceClassRow& row() const { return row_; }
+
+ private:
+  QBDravikDevice& device_;
+  const PerDeviceClassRow& row_;
+};
+
+using PerDeviceMaker =
+    std::function<std::shared_ptr<QBFeatureImplementationProtocol>(QBDravikDevice&, const PerDeviceClassRow&)>;
+
+// Enters the row's class into the feature-implementation registry under its pseudo id;
+// `maker` builds a class with behaviour of its own (default: the plain frame). The row
+// must live as long as the program. Returns true so a source file can keep the result
+// in a static.
+bool registerPerDeviceClass(const PerDeviceClassRow& row, PerDeviceMaker maker = {});
+
+// The rows registered so far, in registration order (tests check one class per id).
+const std::vector<const PerDeviceClassRow*>& registeredPerDeviceClasses();
+
+}  // namespace assignments

@@ -1,0 +1,98 @@
+// Per-device classes on device objects of simulated devices: which classes a device gets
+// (by the special-keys feature, its visibility and the model id), what they publish, and
+// their share of the device object's default settings.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Simulator/SpecialKeysFeature.h"
+
+namespace {
+
+class PerDeviceAcceptanceScenario : public agent_testing::AgentDeviceRig {
+ protected:
+  PerDeviceAcceptanceScenario() : AgentDeviceRig("per-device-acceptance") {}
+
+  // A device of firmware model `modelId` with the special-keys feature (hidden or not) or
+  // without it.
+  static Model device(std::uint32_t modelId, bool specialKeys, bool hidden) {
+    Model model;
+    sim::FirmwareIdentity identity = sim::typicalFirmware();
+    identity.transport = static_cast<std::uint16_t>(modelId >> 16);
+    identity.pid1 = static_cast<std::uint16_t>(modelId & 0xFFFF);
+    model.firmware = std::make_shared<sim::FirmwareInfoState>(identity);
+    model.device->addFeature(sim::firmwareInfoFeature(model.firmware));
+    if (specialKeys) {
+      sim::VextorFeature keys = sim::specialKeysFeature(std::make_shared<sim::SpecialKeysState>(
+          std::vector<sim::SpecialKeyControl>{{0x0052, 0x003A, 0x31, 0, 1, 0x03, 0}}));
+      if (hidden) keys.type |= 0x40;
+      model.device->addFeature(keys);
+    }
+    return model;
+  }
+
+  static std::vector<int> pseudoIds(const QBDravikDevice& object) {
+    std::vector<int> ids;
+    for (const auto& implementation : object.featureImplementations())
+      if (implementation->featureID() >= 0x6502 && implementation->featureID() <= 0x6545)
+        ids.push_back(implementation->featureID());
+    return ids;
+  }
+};
+
+TEST_F(PerDeviceAcceptanceScenario, ClassesAcceptTheirModelWithAVisibleSpecialKeysFeature) {
+  startAsTheAgentDoes();
+  const struct {
+    const char* what;
+    std::uint16_t usbPid;
+    std::uint32_t modelId;
+    bool specialKeys;
+    bool hidden;
+    std::vector<int> expected;
+  } cases[] = {
+      {"list mouse", 0x4090, 0x6B025, true, false, {0x653C}},
+      {"list mouse with hidden special keys", 0x4091, 0x6B025, true, true, {}},
+      {"list mouse without special keys", 0x4092, 0x6B025, false, false, {}},
+      {"gesture-button mouse", 0x4093, 0x6B01B, true, false, {0x6514}},
+      {"a model no class serves", 0x4094, 0x6B0FF, true, false, {}},
+      {"a plain mouse's base accepts nothing", 0x4095, 0x44057, true, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Model model = device(c.modelId, c.specialKeys, c.hidden);
+    char path[32];
+    std::snprintf(path, sizeof path, "/sim/usb-%04x", c.usbPid);
+    auto library = attachAndArrive(path, c.usbPid, model);
+    ASSERT_TRUE(library);
+    auto object = QBDravikDevice::initWithDevicePtr(library);
+    EXPECT_EQ(object->modelId(), c.modelId);
+    EXPECT_EQ(pseudoIds(*object), c.expected);
+  }
+}
+
+TEST_F(PerDeviceAcceptanceScenario, ListMouseDivertsItsMiddleAndPivexTasksAndAddsItsDefaults) {
+  startAsTheAgentDoes();
+  Model model = device(0x6B025, true, false);
+  auto library = attachAndArrive("/sim/usb-1", 0x4090, model);
+  ASSERT_TRUE(library);
+  auto object = QBDravikDevice::initWithDevicePtr(library);
+  ASSERT_NE(object->getFeatureImplementationForFeatureID(0x653C), nullptr);
+
+  const plist::Dictionary* taskTypes = object->deviceProperties().getDict("buttonTaskAssignments");
+  ASSERT_TRUE(taskTypes);
+  EXPECT_EQ(*taskTypes->get("0x3a"), plist::Value::dict({{"type", "divert"}}));
+  EXPECT_EQ(*taskTypes->get("0x9d"), plist::Value::dict({{"type", "divert"}}));
+
+  const plist::Dictionary defaults = object->defaultDeviceSettings(nullptr);
+  EXPECT_FALSE(defaults.getBool("profilesEnabled", true));
+  EXPECT_TRUE(defaults.getBool("virtualHorizontalScroll"));
+  const plist::Dictionary* preferences = defaults.getDict("controlIDPreferences");
+  ASSERT_TRUE(preferences);
+  EXPECT_EQ(preferences->getDict("0xc4")->getString("assignmentList"), "6b025_PivexButtonAssignmentList");
+  EXPECT_EQ(preferences->getDict("0x27d4")->getString("name"), "PivexButton");
+  EXPECT_EQ(defaults.getDict("ControlIDToGestureSettingsControlID")->getInteger("0xd7"), 20303);
+}
+
+}  // namespace
