@@ -36,6 +36,7 @@ plist::Value offer(std::int32_t defaultTask, const std::vector<std::int32_t>& re
 }  // namespace
 
 plist::Value DeviceDefaultsBuilder::controlEntry(const ControlRow& row) const {
+  if (row.form == ControlForm::TaskList) return taskListEntry(row);
   plist::Dictionary entry;
   entry.set("name", getctrlidname(row.controlId));
   if (!row.defaultTaskName.empty()) entry.set(kDefaultTask, row.defaultTaskName);
@@ -50,9 +51,25 @@ plist::Value DeviceDefaultsBuilder::controlEntry(const ControlRow& row) const {
     case ControlForm::NamedList:
       entry.set(kAssignmentList, row.assignmentList);
       break;
+    case ControlForm::TaskList:
+      break;
   }
   entry.set(kAssignmentData, QB1B04AssignmentTables::mouseAssignmentsData(device_));
   return entry;
+}
+
+plist::Value DeviceDefaultsBuilder::taskListEntry(const ControlRow& row) {
+  plist::Dictionary offered;
+  for (std::int32_t task : row.tasks) {
+    plist::Dictionary marks;
+    if (task == row.defaultTask) marks.set("default", true);
+    if (task == row.tasks.back()) marks.set("last", true);
+    offered.set(taskKey(task), std::move(marks));
+  }
+  return plist::Dictionary{{"name", row.name},
+                           {kDaemonKeyCurrentAssignment, row.defaultTask},
+                           {kAssignments, std::move(offered)},
+                           {kAssignmentData, plist::Dictionary()}};
 }
 
 plist::Value DeviceDefaultsBuilder::gestureSettingsEntry(const GestureSettingsRow& row) const {
@@ -73,7 +90,7 @@ plist::Value DeviceDefaultsBuilder::gestureSettingsEntry(const GestureSettingsRo
 
   return plist::Dictionary{{"name", row.name},
                            {"sourceControlID", row.controlId},
-                           {"gestureID", row.controlId},
+                           {"gestureID", row.gestureIdIsSettingsId ? row.gestureSettingsId : row.controlId},
                            {kDaemonKeyCurrentAssignment, row.defaultSet},
                            {kAssignments, std::move(sets)}};
 }

@@ -22,6 +22,7 @@ class DeviceDefaultsBuilder {
   plist::Value gestureSettingsEntry(const GestureSettingsRow& row) const;
   plist::Dictionary fnGroup(const std::vector<FnRow>& rows) const;
 
+  static plist::Value taskListEntry(const ControlRow& row);
   static plist::Array removedSettings(const Corrections& corrections);
   static plist::Value taskTypeMap(const TaskTypeChanges& changes);
 

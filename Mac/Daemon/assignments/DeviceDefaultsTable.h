@@ -19,6 +19,8 @@ enum class ControlForm {
   Offered,    // "assignments": the offer built from default, recommended and excluded tasks
   NamedList,  // "assignmentList": a list the settings window resolves by name
   Fixed,      // "assignments": the default task alone
+  TaskList,   // "assignments": the listed tasks as they stand, the default marked, the last
+              // one marked "last"; "name" from the row; no task data
 };
 
 struct ControlRow {
@@ -29,6 +31,8 @@ struct ControlRow {
   std::vector<std::int32_t> excluded = {};     // in order
   std::string assignmentList = {};             // NamedList
   std::string defaultTaskName = {};            // "defaultTask" display name; empty: absent
+  std::vector<std::int32_t> tasks = {};        // TaskList
+  std::string name = {};                       // TaskList: the entry's "name"
 };
 
 enum class GestureVariant {
@@ -50,6 +54,7 @@ struct GestureSettingsRow {
   GestureVariant variant = GestureVariant::Plain;
   std::string customList = {};  // non-empty: the custom set names this list instead of an offer
   std::vector<std::int32_t> customExcluded = customGestureExclusions();
+  bool gestureIdIsSettingsId = false;  // "gestureID" holds the gesture-settings id, not the control's
 };
 
 struct FnRow {
@@ -92,6 +97,10 @@ struct TaskTypeChanges {
   bool empty() const { return removed.empty() && added.empty(); }
 };
 
+// How a class's log lines name its operations: "Class::operation" or
+// "-[Class selector:]".
+enum class LogStyle { ClassOperation, Method };
+
 struct PerDeviceClassRow {
   std::string className;
   int pseudoId = 0;  // 0: a base that is never registered
@@ -101,6 +110,13 @@ struct PerDeviceClassRow {
   // The class whose instance texts and counter the instances use (a class that inherits
   // its base's initialiser logs with the base's texts).
   std::string logClass = {};
+  LogStyle logStyle = LogStyle::ClassOperation;
+  std::string initLogClass = {};  // the class the creation lines name, when it differs
+  bool connectsOnInit = true;     // creation passes onConnected(false) to itself
+  bool publishesTaskTypes = true;  // creation stores the task-type map
+  // The creation line: operation text, instance, model id.
+  const char* initFormat = "%s self = 0x%08x, model Id = 0x%x";
+  plist::Dictionary deviceProperties = {};  // stored into the device's properties when created
   const DeviceDefaultsTable* defaults = nullptr;
 
   const std::string& logName() const { return logClass.empty() ? className : logClass; }

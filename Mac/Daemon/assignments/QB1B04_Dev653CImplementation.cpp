@@ -2,7 +2,7 @@
 // buttons and a virtual gesture button; its controls name the settings window's lists,
 // and the agent carries out the middle-button and Pivex tasks itself.
 
-#include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
 
 namespace assignments {
 namespace {
@@ -46,6 +46,10 @@ const DeviceDefaultsTable& dev653CDefaults() {
   return table;
 }
 
+const bool registered = registerPerDeviceClass(dev653CClass());
+
+}  // namespace
+
 const PerDeviceClassRow& dev653CClass() {
   static const PerDeviceClassRow row{
       .className = "QB1B04_Dev653CImplementation",
@@ -59,7 +63,4 @@ const PerDeviceClassRow& dev653CClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev653CClass());
-
-}  // namespace
 }  // namespace assignments

@@ -30,20 +30,33 @@ std::vector<const PerDeviceClassRow*>& registeredRows() {
 
 QBPerDeviceImplementation::QBPerDeviceImplementation(QBDravikDevice& device, const PerDeviceClassRow& row)
     : device_(device), row_(row) {
-  const char* name = row_.logName().c_str();
-  corv::trace(name, 2, "%s::initWithDevice self = 0x%08x, model Id = 0x%x", name,
+  const std::string& initName = row_.initLogClass.empty() ? row_.logName() : row_.initLogClass;
+  const std::string initText =
+      row_.initLogClass.empty() ? operationText("initWithDevice", "initWithDevice:") : initName + "::initWithDevice";
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+  corv::trace(row_.logName().c_str(), 2, row_.initFormat, initText.c_str(),
               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device_.modelId());
-  onConnected(false);
-  device_.deviceProperties().set(kButtonTaskAssignments, DeviceDefaultsBuilder::taskTypeMap(row_.taskTypeChanges));
+#pragma GCC diagnostic pop
+  if (row_.connectsOnInit) onConnected(false);
+  plist::Dictionary& properties = device_.deviceProperties();
+  if (row_.publishesTaskTypes)
+    properties.set(kButtonTaskAssignments, DeviceDefaultsBuilder::taskTypeMap(row_.taskTypeChanges));
+  for (const auto& entry : row_.deviceProperties) properties.set(entry.key, entry.value);
   const int count = ++instanceCounters()[row_.logName()];
-  corv::trace(name, 2, "There are %d instances of %s.", count, name);
+  corv::trace(row_.logName().c_str(), 2, "There are %d instances of %s.", count, initName.c_str());
 }
 
 QBPerDeviceImplementation::~QBPerDeviceImplementation() {
   const char* name = row_.logName().c_str();
-  corv::trace(name, 2, "%s::dealloc", name);
+  corv::trace(name, 2, "%s", operationText("dealloc", "dealloc").c_str());
   const int count = --instanceCounters()[row_.logName()];
   corv::trace(name, 2, "There are %d instances of %s.", count, name);
+}
+
+std::string QBPerDeviceImplementation::operationText(const char* operation, const char* selector) const {
+  if (row_.logStyle == LogStyle::Method) return "-[" + row_.logName() + " " + selector + "]";
+  return row_.logName() + "::" + operation;
 }
 
 int QBPerDeviceImplementation::instanceCount(const std::string& logName) {
@@ -67,20 +80,18 @@ bool QBPerDeviceImplementation::isFeatureSupportedForDravikDevice(const PerDevic
 }
 
 void QBPerDeviceImplementation::setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) {
-  const char* name = row_.logName().c_str();
-  corv::trace(name, 2, "%s::setupDevice", name);
+  corv::trace(row_.logName().c_str(), 2, "%s", operationText("setupDevice", "setupDevice:pid_dict:context:").c_str());
 }
 
 void QBPerDeviceImplementation::onConnected(bool settingsRetained) {
-  const char* name = row_.logName().c_str();
-  corv::trace(name, 2, "%s::onConnected(settingsRetained = %d)", name, settingsRetained ? 1 : 0);
+  corv::trace(row_.logName().c_str(), 2, "%s(settingsRetained = %d)",
+              operationText("onConnected", "onConnected:").c_str(), settingsRetained ? 1 : 0);
 }
 
 std::optional<plist::Dictionary> QBPerDeviceImplementation::defaultFeatureSettings(const plist::Dictionary*) {
   if (!row_.defaults) return std::nullopt;
-  const char* name = row_.className.c_str();
-  corv::trace(name, 2, "%s::defaultFeatureSettings - applying default settings for device: 0x%08x", name,
-              device_.modelId());
+  corv::trace(row_.logName().c_str(), 2, "%s - applying default settings for device: 0x%08x",
+              operationText("defaultFeatureSettings", "defaultFeatureSettings:").c_str(), device_.modelId());
   return DeviceDefaultsBuilder(&device_).defaultSettings(*row_.defaults);
 }
 

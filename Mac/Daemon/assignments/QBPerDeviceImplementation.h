@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "Mac/Daemon/assignments/DeviceDefaultsTable.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationProtocol.h"
@@ -45,6 +46,8 @@ class QBPerDeviceImplementation : public QBFeatureImplementationProtocol {
   static int instanceCount(const std::string& logName);
 
  protected:
+  // The log text naming an operation of the class: "C::operation" or "-[C selector]".
+  std::string operationText(const char* operation, const char* selector) const;
   QBDravikDevice& dravikDevice() const { return device_; }
   const PerDeviceClassRow& row() const { return row_; }
 

@@ -7,9 +7,12 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <string_view>
 
+#include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/assignments/DeviceDefaultsBuilder.h"
 #include "Mac/Daemon/assignments/QB1B04V2_BasicMouseImplementation.h"
+#include "Mac/Daemon/assignments/QB1B04_Dev6542Implementation.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
@@ -66,7 +69,13 @@ std::map<std::uint32_t, plist::Dictionary> mergedDefaultsByModel() {
 
 // The models' own exceptions: gesture-settings ids named but not built, Fn keys not built.
 const std::map<std::uint32_t, std::set<std::string>>& namedButNotBuilt() {
-  static const std::map<std::uint32_t, std::set<std::string>> exceptions{{0x6B025, {"0x4f4f"}}};
+  static const std::map<std::uint32_t, std::set<std::string>> exceptions{
+      {0xEB020, {"0x4f4e"}},
+      {0x6B025, {"0x4f4f"}},
+      {0x2B02D, {"0x4f4f"}},
+      {0x44094, {"0x4f4f"}},
+      {0x4406D, {"0x2762", "0x4e84", "0x4ee8", "0x4f4c", "0x4f4d"}},
+  };
   return exceptions;
 }
 
@@ -123,15 +132,11 @@ TEST(PerDeviceDefaults, MergedDefaultsOfEveryModelKeepTheirInvariants) {
         for (const auto& task : *offer) EXPECT_TRUE(std::regex_match(task.key, keyPattern)) << task.key;
         checkOffer(*offer, entry.key);
       }
-      // A gesture-settings entry: the same control twice, the custom set's offer built.
+      // A gesture-settings entry: the custom set's offer, when built, is a well-formed offer.
       if (gestureSettings) {
-        EXPECT_EQ(control->getInteger("sourceControlID"), control->getInteger("gestureID"));
         const plist::Dictionary* custom = control->getDict("assignments")->getDict("0x1f4");
         ASSERT_TRUE(custom) << entry.key;
-        if (const plist::Dictionary* offer = custom->getDict("assignments")) {
-          checkOffer(*offer, entry.key + " custom");
-          for (const char* excluded : {"0x9c", "0xc4", "0x9d"}) EXPECT_FALSE(offer->contains(excluded)) << excluded;
-        }
+        if (const plist::Dictionary* offer = custom->getDict("assignments")) checkOffer(*offer, entry.key + " custom");
       }
     }
     if (const plist::Dictionary* map = defaults.getDict("ControlIDToGestureSettingsControlID")) {
@@ -318,6 +323,333 @@ TEST(PerDeviceDefaults, InstancesAreCountedUnderTheirLogName) {
     EXPECT_EQ(QBPerDeviceImplementation::instanceCount(row.logName()), before + 2);
   }
   EXPECT_EQ(QBPerDeviceImplementation::instanceCount(row.logName()), before);
+}
+
+TEST(PerDeviceDefaults, ModelsGiveTheirControlsAndNoOthers) {
+  const struct {
+    const char* className;
+    std::uint32_t model;
+    std::vector<std::string> controlKeys;  // controls and gesture-settings controls, in order
+    std::vector<std::string> absent;
+    bool currentSettingsGroup;
+  } cases[] = {
+      {"QB1B04_Dev6507Implementation", 0x44051,
+       {"0x5b", "0x5d", "0x52", "0x53", "0x56", "0x2762", "0x4e84", "0x4ee8", "0x4f4c", "0x4f4d"}, {"0xd7"}, false},
+      {"QB1B04_Dev652BImplementation", 0x44094, {"0x53", "0x56", "0x52", "0x2762", "0x4e84", "0x4ee8"},
+       {"0xd7", "0x4f4f"}, true},
+      {"QB1B04_Dev6520Implementation", 0x4406D, {"0x5b", "0x5d", "0x52", "0x53", "0x56"}, {"0x2762"}, true},
+      {"QB1B04_Dev650EImplementation", 0x4040, {"0x52"}, {"0x2762"}, false},
+      {"QB1B04_Dev6504Implementation", 0x44050, {"0x53", "0x56", "0xcc", "0x52", "0x2762", "0x27d3", "0x4e84", "0x4ee8"},
+       {"0xce", "0xcf", "0xd0"}, false},
+      {"QB1B04_Dev6506Implementation", 0x1B016, {"0xce", "0xcf", "0xd0", "0x52", "0x2762", "0x27d3", "0x4e84", "0x4ee8"},
+       {"0x53", "0x56", "0xcc"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className);
+    auto instance = makeInstance(registeredRow(c.className), c.model);
+    auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
+    ASSERT_TRUE(defaults);
+    EXPECT_EQ(defaults->getDict("controlIDPreferences")->keys(), c.controlKeys);
+    for (const auto& key : c.absent) EXPECT_FALSE(defaults->getDict("controlIDPreferences")->contains(key)) << key;
+    EXPECT_EQ(defaults->contains("currentSettingsGroup"), c.currentSettingsGroup);
+    EXPECT_FALSE(defaults->contains("settingsGroups"));
+  }
+}
+
+TEST(PerDeviceDefaults, ControlIdModelsNameTheirOwnControls) {
+  const struct {
+    const char* className;
+    std::uint32_t model;
+    const char* appSwitchKey;
+    const char* appSwitchName;
+    std::int64_t appSwitchId;
+    std::vector<std::string> removedControls;
+  } cases[] = {
+      {"QB1B04_Dev6504Implementation", 0x44050, "0xcc", "MouseAppSwitch", 204, {"0x53", "0x56", "0xcc", "0x52"}},
+      {"QB1B04_Dev6506Implementation", 0x1B016, "0xd0", "MultiPlatformGestureButton", 208,
+       {"0xce", "0xcf", "0xd0", "0x52"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className);
+    auto instance = makeInstance(registeredRow(c.className), c.model);
+    auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
+    const plist::Dictionary* preferences = defaults->getDict("controlIDPreferences");
+    EXPECT_EQ(preferences->getDict(c.appSwitchKey)->getString("name"), c.appSwitchName);
+    EXPECT_EQ(preferences->getDict(c.appSwitchKey)->getInteger("currentAssignment"), 156);
+    EXPECT_EQ(preferences->getDict("0x27d3")->getInteger("sourceControlID"), c.appSwitchId);
+    EXPECT_EQ(preferences->getDict("0x27d3")->getString("name"), "AppSwitchButton");
+    EXPECT_EQ(defaults->getDict("ControlIDToGestureSettingsControlID")->getInteger(c.appSwitchKey), 10195);
+    auto removed = instance.implementation->removedDeviceSettings();
+    ASSERT_TRUE(removed);
+    ASSERT_EQ(removed->size(), 8u);
+    for (std::size_t i = 0; i < c.removedControls.size(); ++i)
+      EXPECT_EQ((*removed)[i], plist::Value::array({"controlIDPreferences", c.removedControls[i], "assignments", "0xde"}));
+    EXPECT_EQ((*removed)[5], plist::Value::array({"controlIDPreferences", "0x27d3", "assignments", "0x1f4",
+                                                  "assignments", "0xde"}));
+  }
+}
+
+TEST(PerDeviceDefaults, CorrectionsAnsweredPerClass) {
+  const struct {
+    const char* className;
+    std::uint32_t model;
+    bool changes;
+    std::size_t removedPaths;  // 0: does not answer
+  } cases[] = {
+      {"QB1B04_Dev6507Implementation", 0x44051, true, 10}, {"QB1B04_Dev652BImplementation", 0x44094, false, 0},
+      {"QB1B04_Dev6520Implementation", 0x4406D, false, 0}, {"QB1B04_Dev650EImplementation", 0x4040, false, 1},
+      {"QB1B04_Dev6514Implementation", 0x6B01B, true, 11}, {"QB1B04_Dev653CImplementation", 0x6B025, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className);
+    auto instance = makeInstance(registeredRow(c.className), c.model);
+    const plist::Dictionary stored = *instance.implementation->defaultFeatureSettings(nullptr);
+    EXPECT_EQ(instance.implementation->changedDeviceSettings(stored).has_value(), c.changes);
+    auto removed = instance.implementation->removedDeviceSettings();
+    EXPECT_EQ(removed ? removed->size() : 0u, c.removedPaths);
+  }
+}
+
+TEST(PerDeviceDefaults, SingleButtonMouseRanksItsRecommendedTasks) {
+  auto instance = makeInstance(registeredRow("QB1B04_Dev650EImplementation"), 0x4040);
+  auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
+  EXPECT_FALSE(defaults->contains("ControlIDToGestureSettingsControlID"));
+  const plist::Dictionary* offer = defaults->getDict("controlIDPreferences")->getDict("0x52")->getDict("assignments");
+  EXPECT_EQ(offer->getDict("0x96")->getInteger("recommendedPriority"), 1);
+  EXPECT_EQ(offer->getDict("0x99")->getInteger("recommendedPriority"), 2);
+  for (const char* excluded : {"0x9d", "0xc4", "0x9c"}) EXPECT_FALSE(offer->contains(excluded)) << excluded;
+}
+
+// Log lines of the instances, by tag.
+struct TraceRecorder {
+  TraceRecorder() {
+    corv::setTraceSink([this](std::string_view tag, int, std::string_view message) {
+      lines.push_back(std::string(tag) + ": " + std::string(message));
+    });
+  }
+  ~TraceRecorder() { corv::setTraceSink({}); }
+  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  std::vector<std::string> lines;
+};
+
+TEST(PerDeviceDefaults, LogTextsAndCountersFollowTheClassWhoseOperationsRun) {
+  const struct {
+    const char* className;
+    std::uint32_t model;
+    const char* tag;
+    const char* connected;
+    const char* setup;
+  } cases[] = {
+      {"QB1B04_Dev6514Implementation", 0x6B01B, "QB1B04_Dev6514Implementation",
+       "QB1B04_Dev6514Implementation::onConnected(settingsRetained = 1)", "QB1B04_Dev6514Implementation::setupDevice"},
+      {"QB1B04_Dev652BImplementation", 0x44094, "QB1B04_Dev652BImplementation",
+       "-[QB1B04_Dev652BImplementation onConnected:](settingsRetained = 1)",
+       "-[QB1B04_Dev652BImplementation setupDevice:pid_dict:context:]"},
+      {"QB1B04_Dev6506Implementation", 0x1B016, "QB1B04_Dev6504Implementation",
+       "QB1B04_Dev6504Implementation::onConnected(settingsRetained = 1)", "QB1B04_Dev6504Implementation::setupDevice"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className);
+    const PerDeviceClassRow& row = registeredRow(c.className);
+    const int before = QBPerDeviceImplementation::instanceCount(c.tag);
+    TraceRecorder recorder;
+    {
+      auto instance = makeInstance(row, c.model);
+      instance.implementation->onConnected(true);
+      instance.implementation->setupDevicePidDictContext({}, {}, 1);
+      EXPECT_EQ(QBPerDeviceImplementation::instanceCount(c.tag), before + 1);
+    }
+    EXPECT_EQ(QBPerDeviceImplementation::instanceCount(c.tag), before);
+    EXPECT_TRUE(recorder.has(std::string(c.tag) + ": " + c.connected));
+    EXPECT_TRUE(recorder.has(std::string(c.tag) + ": " + c.setup));
+    char counted[128];
+    std::snprintf(counted, sizeof counted, "%s: There are %d instances of %s.", c.tag, before + 1, c.tag);
+    EXPECT_TRUE(recorder.has(counted)) << counted;
+  }
+}
+
+TEST(PerDeviceDefaults, ClassesStoreTheirDeviceProperties) {
+  auto listMouse = makeInstance(registeredRow("QB1B04_Dev652BImplementation"), 0x44094);
+  const plist::Dictionary& properties = listMouse.device->deviceProperties();
+  EXPECT_TRUE(properties.contains("buttonTaskAssignments"));
+  ASSERT_TRUE(properties.get("kDiscreteGestureSpeedMultiplier"));
+  EXPECT_TRUE(properties.get("kDiscreteGestureSpeedMultiplier")->isReal());
+  EXPECT_EQ(properties.getReal("kDiscreteGestureSpeedMultiplier"), 0.75);
+
+  auto plainMouse = makeInstance(registeredRow("QB1B04_Dev6507Implementation"), 0x44051);
+  EXPECT_FALSE(plainMouse.device->deviceProperties().contains("kDiscreteGestureSpeedMultiplier"));
+  // The plain map: the gesture button diverted, the middle button remapped on the device.
+  const plist::Dictionary* taskTypes = plainMouse.device->deviceProperties().getDict("buttonTaskAssignments");
+  ASSERT_TRUE(taskTypes);
+  EXPECT_EQ(taskTypes->getDict("0x9c")->getString("type"), "divert");
+  EXPECT_EQ(taskTypes->getDict("0x3a")->getString("type"), "remap");
+}
+
+TEST(PerDeviceDefaults, GestureSettingsEntriesFollowTheirRows) {
+  for (const auto* row : registeredPerDeviceClasses()) {
+    auto instance = makeInstance(*row, row->modelIds.front());
+    auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
+    for (const auto& gesture : row->defaults->gestureSettings) {
+      char key[16];
+      std::snprintf(key, sizeof key, "0x%04x", gesture.gestureSettingsId);
+      SCOPED_TRACE(row->className + " " + key);
+      const plist::Dictionary* entry = defaults->getDict("controlIDPreferences")->getDict(key);
+      ASSERT_TRUE(entry);
+      EXPECT_EQ(entry->getInteger("sourceControlID"), gesture.controlId);
+      EXPECT_EQ(entry->getInteger("gestureID"),
+                gesture.gestureIdIsSettingsId ? gesture.gestureSettingsId : gesture.controlId);
+      const plist::Dictionary* offer = entry->getDict("assignments")->getDict("0x1f4")->getDict("assignments");
+      EXPECT_EQ(offer == nullptr, !gesture.customList.empty());
+      if (!offer) continue;
+      for (std::int32_t excluded : gesture.customExcluded) {
+        std::snprintf(key, sizeof key, "0x%02x", static_cast<unsigned>(excluded));
+        EXPECT_FALSE(offer->contains(key)) << key;
+      }
+      // Pivex stays offered where the row does not exclude it.
+      const bool pivexExcluded = std::count(gesture.customExcluded.begin(), gesture.customExcluded.end(), 157) != 0;
+      EXPECT_EQ(offer->contains("0x9d"), !pivexExcluded);
+    }
+  }
+}
+
+// The lamp class over a recording lamp.
+class RecordingLampMouse : public QB1B04_Dev6542Implementation {
+ public:
+  struct Lamp : DeviceLamp {
+    void enableLED() override { calls.push_back("on"); }
+    void enableLEDWithDefaultTimeout() override { calls.push_back("on for a minute"); }
+    void disableLED() override { calls.push_back("off"); }
+    std::vector<std::string> calls;
+  };
+  using QB1B04_Dev6542Implementation::QB1B04_Dev6542Implementation;
+  Lamp recording;
+  bool present = true;
+
+ protected:
+  DeviceLamp* lamp() override { return present ? &recording : nullptr; }
+};
+
+TEST(PerDeviceDefaults, LampFollowsTheDpiSwitchSettingsAfterEachPass) {
+  const struct {
+    const char* what;
+    plist::Dictionary settings;
+    const char* call;
+  } cases[] = {
+      {"no switch settings", {}, "off"},
+      {"switch does not toggle", {{"DPISwitchToggle", false}, {"DPISwitchPrecisionMode", true}}, "off"},
+      {"toggles into precision mode", {{"DPISwitchToggle", true}, {"DPISwitchPrecisionMode", true}}, "on"},
+      {"toggles otherwise", {{"DPISwitchToggle", true}}, "on for a minute"},
+      {"toggle stored as a number", {{"DPISwitchToggle", 1}, {"DPISwitchPrecisionMode", 0}}, "on for a minute"},
+  };
+  for (const char* className : {"QB1B04_Dev6542Implementation", "QB1B04_Dev6543Implementation"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(className) + ": " + c.what);
+      auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1);
+      RecordingLampMouse mouse(*device, registeredRow(className));
+      mouse.postSetupDevicePidDictContext({}, c.settings, 1);
+      mouse.postSetupDevicePidDictContext({}, c.settings, 1);
+      EXPECT_EQ(mouse.recording.calls, (std::vector<std::string>{c.call, c.call}));
+    }
+  }
+  // Without an LED-control implementation nothing happens.
+  auto device = QBDravikDevice::initWithPidUnitId(0x6B027, 1);
+  RecordingLampMouse mouse(*device, registeredRow("QB1B04_Dev6542Implementation"));
+  mouse.present = false;
+  mouse.postSetupDevicePidDictContext({}, {{"DPISwitchToggle", true}}, 1);
+  mouse.enableLED();
+  EXPECT_TRUE(mouse.recording.calls.empty());
+}
+
+TEST(PerDeviceDefaults, DerivedModelsShareTheirBasesDefaults) {
+  const struct {
+    const char* base;
+    std::uint32_t baseModel;
+    const char* derived;
+    std::uint32_t derivedModel;
+  } cases[] = {
+      {"QB1B04_Dev6542Implementation", 0x6B027, "QB1B04_Dev6543Implementation", 0x2B02F},
+      {"QB1B04_Dev653CImplementation", 0x6B025, "QB1B04_Dev653DImplementation", 0x2B02D},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.derived);
+    auto base = makeInstance(registeredRow(c.base), c.baseModel);
+    auto derived = makeInstance(registeredRow(c.derived), c.derivedModel);
+    EXPECT_EQ(*base.implementation->defaultFeatureSettings(nullptr),
+              *derived.implementation->defaultFeatureSettings(nullptr));
+    EXPECT_EQ(base.device->deviceProperties(), derived.device->deviceProperties());
+    EXPECT_FALSE(registeredRow(c.base).acceptsModel(c.derivedModel));
+    EXPECT_FALSE(registeredRow(c.derived).acceptsModel(c.baseModel));
+  }
+}
+
+TEST(PerDeviceDefaults, CreationLinesOfTheirOwn) {
+  const struct {
+    const char* className;
+    std::uint32_t model;
+    const char* createdPrefix;
+    const char* counted;
+    bool connectsOnCreation;
+    bool publishesTaskTypes;
+  } cases[] = {
+      {"QB1B04_Dev6522Implementation", 0xEB020, "QBFeature1B04_Dev6522Implementation::initWithDevice self = 0x",
+       "There are 1 instances of QBFeature1B04_Dev6522Implementation.", false, true},
+      {"QB6501_Dev6533Implementation", 0x6B012, "QB6501_Dev6533Implementation::initWithDevice self = 0x",
+       "There are 1 instances of QB6501_Dev6533Implementation.", true, false},
+      {"QB1B04_Dev6543Implementation", 0x2B02F, "-[QB1B04_Dev6542Implementation initWithDevice:] self = 0x",
+       "There are 1 instances of QB1B04_Dev6542Implementation.", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className);
+    TraceRecorder recorder;
+    auto instance = makeInstance(registeredRow(c.className), c.model);
+    ASSERT_FALSE(recorder.lines.empty());
+    const std::string& created = recorder.lines.front();
+    EXPECT_NE(created.find(c.createdPrefix), std::string::npos) << created;
+    char model[16];
+    std::snprintf(model, sizeof model, "%x", c.model);
+    EXPECT_NE(created.find(model), std::string::npos) << created;
+    const bool connected = std::any_of(recorder.lines.begin(), recorder.lines.end(), [](const std::string& line) {
+      return line.find("settingsRetained = 0") != std::string::npos;
+    });
+    EXPECT_EQ(connected, c.connectsOnCreation);
+    EXPECT_NE(recorder.lines.back().find(c.counted), std::string::npos) << recorder.lines.back();
+    EXPECT_EQ(instance.device->deviceProperties().contains("buttonTaskAssignments"), c.publishesTaskTypes);
+  }
+}
+
+TEST(PerDeviceDefaults, ThumbWheelEntryOffersItsTasksWithOneDefaultAndOneLast) {
+  for (const char* className : {"QB6501_Dev6533Implementation", "QB6501_Dev6534Implementation"}) {
+    SCOPED_TRACE(className);
+    const PerDeviceClassRow& row = registeredRow(className);
+    auto instance = makeInstance(row, row.modelIds.front());
+    auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
+    EXPECT_EQ(defaults->getInteger("thumbwheelSensitivity"), 50);
+    const plist::Value expected = plist::Value::dict(
+        {{"name", "ThumbWheel"},
+         {"currentAssignment", 308},
+         {"assignments", plist::Value::dict({{"0x134", plist::Value::dict({{"default", true}})},
+                                             {"0x12d", plist::Dictionary()},
+                                             {"0x12f", plist::Dictionary()},
+                                             {"0x12e", plist::Dictionary()},
+                                             {"0x130", plist::Dictionary()},
+                                             {"0x131", plist::Dictionary()},
+                                             {"0x132", plist::Dictionary()},
+                                             {"0x133", plist::Dictionary()},
+                                             {"0x195", plist::Dictionary()},
+                                             {"0x1f5", plist::Value::dict({{"last", true}})}})},
+         {"assignmentData", plist::Dictionary()}});
+    EXPECT_EQ(*defaults->getDict("controlIDPreferences")->get("0xff01"), expected);
+    EXPECT_EQ(defaults->getDict("controlIDPreferences")->getDict("0xff01")->getDict("assignments")->keys().front(),
+              "0x134");
+  }
+  auto gestureMouse = makeInstance(registeredRow("QB6501_Dev6533Implementation"), 0x6B012);
+  auto defaults = gestureMouse.implementation->defaultFeatureSettings(nullptr);
+  const plist::Dictionary* preferences = defaults->getDict("controlIDPreferences");
+  EXPECT_EQ(preferences->getDict("0x27d3")->getInteger("gestureID"), 10195);
+  EXPECT_EQ(preferences->getDict("0x27d3")->getInteger("sourceControlID"), 195);
+  EXPECT_EQ(preferences->getDict("0x27d4")->getString("name"), "PivexButton");
+  EXPECT_EQ(gestureMouse.implementation->removedDeviceSettings()->size(), 3u);
+  EXPECT_FALSE(gestureMouse.implementation->changedDeviceSettings(*defaults));
 }
 
 }  // namespace

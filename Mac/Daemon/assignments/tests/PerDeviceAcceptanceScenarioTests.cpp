@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Simulator/GesturesFeature.h"
 #include "Simulator/SpecialKeysFeature.h"
 
 namespace {
@@ -17,7 +18,8 @@ class PerDeviceAcceptanceScenario : public agent_testing::AgentDeviceRig {
 
   // A device of firmware model `modelId` with the special-keys feature (hidden or not) or
   // without it.
-  static Model device(std::uint32_t modelId, bool specialKeys, bool hidden) {
+  enum Gestures { kNoGestures, kGestures, kHiddenGestures };
+  static Model device(std::uint32_t modelId, bool specialKeys, bool hidden, Gestures gestures = kNoGestures) {
     Model model;
     sim::FirmwareIdentity identity = sim::typicalFirmware();
     identity.transport = static_cast<std::uint16_t>(modelId >> 16);
@@ -29,6 +31,11 @@ class PerDeviceAcceptanceScenario : public agent_testing::AgentDeviceRig {
           std::vector<sim::SpecialKeyControl>{{0x0052, 0x003A, 0x31, 0, 1, 0x03, 0}}));
       if (hidden) keys.type |= 0x40;
       model.device->addFeature(keys);
+    }
+    if (gestures != kNoGestures) {
+      sim::VextorFeature feature = sim::gesturesFeature(std::make_shared<sim::Guarded<sim::GesturesState>>());
+      if (gestures == kHiddenGestures) feature.type |= 0x40;
+      model.device->addFeature(feature);
     }
     return model;
   }
@@ -51,6 +58,7 @@ TEST_F(PerDeviceAcceptanceScenario, ClassesAcceptTheirModelWithAVisibleSpecialKe
     bool specialKeys;
     bool hidden;
     std::vector<int> expected;
+    Gestures gestures = kNoGestures;
   } cases[] = {
       {"list mouse", 0x4090, 0x6B025, true, false, {0x653C}},
       {"list mouse with hidden special keys", 0x4091, 0x6B025, true, true, {}},
@@ -58,10 +66,16 @@ TEST_F(PerDeviceAcceptanceScenario, ClassesAcceptTheirModelWithAVisibleSpecialKe
       {"gesture-button mouse", 0x4093, 0x6B01B, true, false, {0x6514}},
       {"a model no class serves", 0x4094, 0x6B0FF, true, false, {}},
       {"a plain mouse's base accepts nothing", 0x4095, 0x44057, true, false, {}},
+      {"a derived model gets its own class only", 0x4096, 0x1B016, true, false, {0x6506}},
+      {"the base of that model", 0x4097, 0x44050, true, false, {0x6504}},
+      {"special keys and gestures on one model", 0x4098, 0x6B019, true, false, {0x6515, 0x6534}, kGestures},
+      {"hidden gestures", 0x4099, 0x6B019, true, false, {0x6515}, kHiddenGestures},
+      {"gestures alone on the second thumb-wheel model", 0x409A, 0x6B017, false, false, {0x6534}, kGestures},
+      {"that model without gestures", 0x409B, 0x6B017, true, false, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    Model model = device(c.modelId, c.specialKeys, c.hidden);
+    Model model = device(c.modelId, c.specialKeys, c.hidden, c.gestures);
     char path[32];
     std::snprintf(path, sizeof path, "/sim/usb-%04x", c.usbPid);
     auto library = attachAndArrive(path, c.usbPid, model);
@@ -70,6 +84,22 @@ TEST_F(PerDeviceAcceptanceScenario, ClassesAcceptTheirModelWithAVisibleSpecialKe
     EXPECT_EQ(object->modelId(), c.modelId);
     EXPECT_EQ(pseudoIds(*object), c.expected);
   }
+}
+
+TEST_F(PerDeviceAcceptanceScenario, ButtonsAndThumbWheelClassesMergeIntoOneDefaults) {
+  startAsTheAgentDoes();
+  Model model = device(0x6B019, true, false, kGestures);
+  auto library = attachAndArrive("/sim/usb-1", 0x4098, model);
+  ASSERT_TRUE(library);
+  auto object = QBDravikDevice::initWithDevicePtr(library);
+  const plist::Dictionary defaults = object->defaultDeviceSettings(nullptr);
+  EXPECT_EQ(defaults.getInteger("thumbwheelSensitivity"), 50);
+  const plist::Dictionary* preferences = defaults.getDict("controlIDPreferences");
+  ASSERT_TRUE(preferences);
+  EXPECT_EQ(preferences->getDict("0xff01")->getString("name"), "ThumbWheel");
+  EXPECT_EQ(preferences->getDict("0xc4")->getInteger("currentAssignment"), 157);
+  EXPECT_EQ(defaults.getDict("settingsGroups")->getDict("Fn")->getDict("settings")->getDict(
+                "controlIDPreferences")->getDict("0xff01")->getInteger("currentAssignment"), 305);
 }
 
 TEST_F(PerDeviceAcceptanceScenario, ListMouseDivertsItsMiddleAndPivexTasksAndAddsItsDefaults) {

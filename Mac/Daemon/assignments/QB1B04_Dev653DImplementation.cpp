@@ -1,0 +1,23 @@
+// A second model of the list mouse with plug-in profile defaults: the same defaults under
+// its own model id.
+
+#include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
+
+namespace assignments {
+namespace {
+
+const PerDeviceClassRow& dev653DClass() {
+  static const PerDeviceClassRow row = [] {
+    PerDeviceClassRow derived = dev653CClass();
+    derived.className = "QB1B04_Dev653DImplementation";
+    derived.pseudoId = 0x653D;
+    derived.modelIds = {0x2B02D};
+    return derived;
+  }();
+  return row;
+}
+
+const bool registered = registerPerDeviceClass(dev653DClass());
+
+}  // namespace
+}  // namespace assignments
