@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 
 #include "ulsclient/ClientState.h"
@@ -129,7 +130,13 @@ void checkQueue(int level) {
   }
   if (!empty) {
     const std::string& path = clientState().eventsFilePath;
-    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Closing the file also releases its lock, whichever way this block is left.
+    std::unique_ptr<int, void (*)(int*)> file(
+        new int(::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)), [](int* fd) {
+          if (*fd >= 0) ::close(*fd);
+          delete fd;
+        });
+    const int fd = *file;
     for (;;) {
       {
         std::lock_guard lock(queueMutex);
@@ -151,7 +158,6 @@ void checkQueue(int level) {
       }
       if (fd >= 0) ::flock(fd, LOCK_UN);
     }
-    if (fd >= 0) ::close(fd);
   }
   debugstreamline("bg upload= %d", level);
   if (level == 2) checkAndUpload(true);

@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "ulsclient/Client.h"
@@ -202,6 +204,11 @@ TEST_F(ReadingLoopTest, AnUnreachableRegistryLosesTheLineButNotTheClient) {
   clientState().backgroundRun = false;
   bgthread();
   EXPECT_EQ(queuedRecords().size(), 1u);
+  // The events file's lock is not left held for the other clients.
+  int events = ::open(eventsPath().c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(events, 0);
+  EXPECT_EQ(::flock(events, LOCK_EX | LOCK_NB), 0);
+  ::close(events);
 }
 
 TEST(CommandLine, Switches) {
