@@ -1,5 +1,5 @@
 // The analytics pipe: from an engine write to the line's arrival in the client (p50, p99),
-// against the floor of the same pipe written directly; and lines per second from
+// against the floors of the same pipe written directly and from a serial queue; and lines per second from
 // ulsclient's standard input into its events file, against cat writing the same lines to
 // a file.
 
@@ -19,6 +19,7 @@
 
 #include "CORVAnalytics/CORVAnalyticsEngine.h"
 #include "CORVAnalytics/EventLine.h"
+#include "Platform/runloop/SerialQueue.h"
 #include "ulsclient/tests/ChildProcess.h"
 
 extern char** environ;
@@ -112,6 +113,31 @@ void DirectPipeWriteToLineRead(benchmark::State& state) {
   ::close(in);
 }
 
+// The floor with the engine's one thread hand-off: the prebuilt line written to the pipe
+// from a serial queue.
+void QueuedPipeWriteToLineRead(benchmark::State& state) {
+  TempFolder folder;
+  auto fifo = folder.path / "lines";
+  ::mkfifo(fifo.c_str(), 0600);
+  ::setenv("CORV_BENCH_ECHO_FIFO", fifo.c_str(), 1);
+  uls::testing::ChildProcess child(CORV_LINE_ECHO, {}, {});
+  int in = ::open(fifo.c_str(), O_RDONLY | O_CLOEXEC);
+  FifoLines lines(in);
+  std::string line = *corv::eventLine(corv::eventLinePrefix("Corv Probe", "10", "2", "35"), kEvent);
+  runloop::SerialQueue queue("bench-queue");
+  std::vector<double> micros;
+  for (auto _ : state) {
+    auto start = Clock::now();
+    queue.async([&child, &line] { child.write(line); });
+    if (!lines.next()) state.SkipWithError("the child went away");
+    micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  reportPercentiles(state, micros);
+  queue.sync([] {});
+  child.closeInput();
+  ::close(in);
+}
+
 std::string eventLines(int count) {
   std::string prefix = corv::eventLinePrefix("Corv Probe", "10", "2", "35");
   std::string text;
@@ -152,5 +178,6 @@ void CatStdinToFile(benchmark::State& state) {
 
 BENCHMARK(EngineWriteToLineRead)->UseRealTime()->Iterations(20000);
 BENCHMARK(DirectPipeWriteToLineRead)->UseRealTime()->Iterations(20000);
+BENCHMARK(QueuedPipeWriteToLineRead)->UseRealTime()->Iterations(20000);
 BENCHMARK(UlsclientStdinToEventsFile)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CatStdinToFile)->UseRealTime()->Unit(benchmark::kMillisecond);
