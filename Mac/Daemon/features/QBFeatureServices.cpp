@@ -7,6 +7,7 @@
 #include "Platform/desktop/IdleTime.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <list>
 #include <map>
 #include <optional>
@@ -176,4 +177,10 @@ void QBFeatureServices::postAnalyticsEnabledDidChange(bool enabled) {
   tellAnalyticsObservers([enabled](AnalyticsObservers& o) {
     if (o.didChange) o.didChange(enabled);
   });
+}
+
+std::string QBFeatureServices::applicationSupportFolder() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return data;
+  const char* home = std::getenv("HOME");
+  return std::string(home ? home : "") + "/.local/share";
 }

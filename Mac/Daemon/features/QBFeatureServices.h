@@ -45,6 +45,17 @@ class QBFeatureServices {
 
   using Observer = std::shared_ptr<void>;
 
+  // ---- application plug-ins ----
+  // A plug-in manifest's path for a device model; none when there is none.
+  virtual std::optional<std::string> manifestFilePath(std::uint32_t /*modelId*/, const std::string& /*manifestName*/,
+                                                      const std::string& /*guid*/) {
+    return std::nullopt;
+  }
+  // The default assignment data of a task's action or gesture handler; none without.
+  virtual std::optional<plist::Dictionary> defaultAssignmentDataForTask(int /*taskId*/) { return std::nullopt; }
+  // The user's application data folder ($XDG_DATA_HOME, else ~/.local/share).
+  virtual std::string applicationSupportFolder();
+
   // ---- usage analytics ----
   // Whether the user agreed to analytics.
   virtual bool analyticsEnabled() { return false; }
