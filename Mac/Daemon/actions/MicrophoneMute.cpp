@@ -100,6 +100,10 @@ void MicrophoneMute::unmute() { setAllInputDevices(false); }
 
 void MicrophoneMute::startWatching() {
   if (watching_) return;
+  if (!services_.mainLoop) {
+    corv::trace(kTag, 0, "MuteAction: no main loop, the microphones are not watched");
+    return;
+  }
   watching_ = true;
   std::weak_ptr<bool> alive = alive_;
   runloop::RunLoop* loop = services_.mainLoop;
