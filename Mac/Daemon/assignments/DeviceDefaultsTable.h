@@ -110,6 +110,7 @@ struct PerDeviceClassRow {
   // The class whose instance texts and counter the instances use (a class that inherits
   // its base's initialiser logs with the base's texts).
   std::string logClass = {};
+  std::string counterClass = {};  // the class whose instance counter the instances share
   LogStyle logStyle = LogStyle::ClassOperation;
   std::string initLogClass = {};  // the class the creation lines name, when it differs
   bool connectsOnInit = true;     // creation passes onConnected(false) to itself
@@ -120,6 +121,7 @@ struct PerDeviceClassRow {
   const DeviceDefaultsTable* defaults = nullptr;
 
   const std::string& logName() const { return logClass.empty() ? className : logClass; }
+  const std::string& counterName() const { return counterClass.empty() ? logName() : counterClass; }
   bool acceptsModel(std::uint32_t modelId) const {
     for (auto id : modelIds)
       if (id == modelId) return true;

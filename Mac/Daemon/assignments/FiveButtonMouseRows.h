@@ -1,7 +1,8 @@
 #pragma once
 // The rows two mouse models share: two horizontal-scroll, middle, back and forward
 // buttons with offered tasks, each with plain gesture-button settings, and the stored
-// offers of task 222 taken out of them.
+// offers of task 222 taken out of them; and those rows with a virtual gesture button
+// carrying Fn gesture-button settings and an Fn group.
 
 #include "Mac/Daemon/assignments/DeviceDefaultsTable.h"
 
@@ -34,6 +35,25 @@ inline std::vector<RemovedOffer> fiveButtonMouseRemovedOffers() {
   for (const auto& gesture : fiveButtonMouseGestureSettings())
     removed.push_back({gesture.gestureSettingsId, true, 222});
   return removed;
+}
+
+// The five-button mouse's rows and a virtual gesture button with Fn gesture-button
+// settings.
+inline DeviceDefaultsTable fiveButtonMouseWithFnGestureDefaults() {
+  DeviceDefaultsTable table{
+      .gestureSettingsOfControl = {{0x52, 10082}, {0x53, 20100}, {0x56, 20200}, {0x5b, 20300}, {0x5d, 20301},
+                                   {0xd7, 20303}},
+      .controls = fiveButtonMouseControls(),
+      .gestureSettings = fiveButtonMouseGestureSettings(),
+      .fnGroup = {{0x5b, 6}, {0x5d, 5}, {0x52, 4}, {0x53, 2}, {0x56, 1}, {20303, 400}},
+      .further = {{"currentSettingsGroup", ""}},
+      .corrections = {.resetTask = 222, .removed = fiveButtonMouseRemovedOffers()},
+  };
+  table.controls.push_back({.controlId = 215, .form = ControlForm::Fixed, .defaultTask = 156});
+  table.gestureSettings.push_back(
+      {.gestureSettingsId = 20303, .controlId = 215, .name = "QBFnGestureControlId", .variant = GestureVariant::Fn});
+  table.corrections.removed.push_back({20303, true, 222});
+  return table;
 }
 
 }  // namespace assignments

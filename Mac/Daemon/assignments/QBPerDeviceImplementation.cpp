@@ -43,14 +43,14 @@ QBPerDeviceImplementation::QBPerDeviceImplementation(QBDravikDevice& device, con
   if (row_.publishesTaskTypes)
     properties.set(kButtonTaskAssignments, DeviceDefaultsBuilder::taskTypeMap(row_.taskTypeChanges));
   for (const auto& entry : row_.deviceProperties) properties.set(entry.key, entry.value);
-  const int count = ++instanceCounters()[row_.logName()];
+  const int count = ++instanceCounters()[row_.counterName()];
   corv::trace(row_.logName().c_str(), 2, "There are %d instances of %s.", count, initName.c_str());
 }
 
 QBPerDeviceImplementation::~QBPerDeviceImplementation() {
   const char* name = row_.logName().c_str();
   corv::trace(name, 2, "%s", operationText("dealloc", "dealloc").c_str());
-  const int count = --instanceCounters()[row_.logName()];
+  const int count = --instanceCounters()[row_.counterName()];
   corv::trace(name, 2, "There are %d instances of %s.", count, name);
 }
 

@@ -42,8 +42,8 @@ class QBPerDeviceImplementation : public QBFeatureImplementationProtocol {
   std::optional<plist::Array> removedDeviceSettings() override;
   std::optional<plist::Array> changedDeviceSettings(const plist::Dictionary& existing) override;
 
-  // Live instances counted under a class's log name (diagnosis only; main thread).
-  static int instanceCount(const std::string& logName);
+  // Live instances counted under a class's counter name (diagnosis only; main thread).
+  static int instanceCount(const std::string& counterName);
 
  protected:
   // The log text naming an operation of the class: "C::operation" or "-[C selector]".

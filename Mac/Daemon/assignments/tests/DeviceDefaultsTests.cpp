@@ -652,5 +652,63 @@ TEST(PerDeviceDefaults, ThumbWheelEntryOffersItsTasksWithOneDefaultAndOneLast) {
   EXPECT_FALSE(gestureMouse.implementation->changedDeviceSettings(*defaults));
 }
 
+TEST(PerDeviceDefaults, SecondPivexModelLogsUnderItsNameAndCountsWithTheFirst) {
+  const PerDeviceClassRow& base = registeredRow("QB1B04_Dev6519Implementation");
+  const PerDeviceClassRow& derived = registeredRow("QB1B04_Dev651AImplementation");
+  const int before = QBPerDeviceImplementation::instanceCount(base.className);
+  TraceRecorder recorder;
+  auto first = makeInstance(base, 0x6B017);
+  auto second = makeInstance(derived, 0x6B01E);
+  EXPECT_EQ(QBPerDeviceImplementation::instanceCount(base.className), before + 2);
+  EXPECT_EQ(QBPerDeviceImplementation::instanceCount(derived.className), 0);
+  char counted[128];
+  std::snprintf(counted, sizeof counted,
+                "QB1B04_Dev651AImplementation: There are %d instances of QB1B04_Dev651AImplementation.", before + 2);
+  EXPECT_TRUE(recorder.has(counted)) << counted;
+  EXPECT_EQ(*first.implementation->defaultFeatureSettings(nullptr), *second.implementation->defaultFeatureSettings(nullptr));
+  EXPECT_EQ(second.implementation->removedDeviceSettings()->size(), 10u);
+  EXPECT_TRUE(second.implementation->changedDeviceSettings({}).has_value());
+}
+
+TEST(PerDeviceDefaults, FnGestureMiceGiveTheirMiddleButtonsAndFnGroups) {
+  const struct {
+    const char* className;
+    std::uint32_t model;
+    std::int64_t middleDefault;
+    bool offersAnywhereButTheVirtualButton;
+  } cases[] = {
+      {"QB1B04_Dev652AImplementation", 0x8C093, 150, false},
+      {"QB1B04_Dev6516Implementation", 0x6B01A, 156, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className);
+    auto instance = makeInstance(registeredRow(c.className), c.model);
+    auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
+    const plist::Dictionary* preferences = defaults->getDict("controlIDPreferences");
+    EXPECT_EQ(preferences->getDict("0x52")->getInteger("currentAssignment"), c.middleDefault);
+    EXPECT_EQ(defaults->getDict("settingsGroups")->getDict("Fn")->getDict("settings")->getDict(
+                  "controlIDPreferences")->getDict("0x52")->getInteger("currentAssignment"), 4);
+    bool offers = false;
+    for (const auto& entry : *preferences) {
+      if (entry.key == "0xd7") continue;
+      const plist::Dictionary* control = entry.value.asDict();
+      if (control->contains("sourceControlID"))
+        offers |= control->getDict("assignments")->getDict("0x1f4")->contains("assignments");
+      else
+        offers |= control->contains("assignments");
+    }
+    EXPECT_EQ(offers, c.offersAnywhereButTheVirtualButton);
+  }
+  auto listMouse = makeInstance(registeredRow("QB1B04_Dev652AImplementation"), 0x8C093);
+  const plist::Dictionary* taskTypes = listMouse.device->deviceProperties().getDict("buttonTaskAssignments");
+  EXPECT_EQ(*taskTypes->get("0x3a"), plist::Value::dict({{"type", "divert"}}));
+  EXPECT_EQ(listMouse.device->deviceProperties().getReal("kDiscreteGestureSpeedMultiplier"), 0.75);
+  EXPECT_FALSE(listMouse.implementation->removedDeviceSettings());
+  EXPECT_FALSE(listMouse.implementation->changedDeviceSettings({}));
+  const auto listDefaults = listMouse.implementation->defaultFeatureSettings(nullptr);
+  const plist::Dictionary* fnGesture = listDefaults->getDict("controlIDPreferences")->getDict("0x4f4f");
+  EXPECT_EQ(fnGesture->getDict("assignments")->keys().back(), "0x196");
+}
+
 }  // namespace
 }  // namespace assignments

@@ -71,7 +71,8 @@ TEST_F(PerDeviceAcceptanceScenario, ClassesAcceptTheirModelWithAVisibleSpecialKe
       {"special keys and gestures on one model", 0x4098, 0x6B019, true, false, {0x6515, 0x6534}, kGestures},
       {"hidden gestures", 0x4099, 0x6B019, true, false, {0x6515}, kHiddenGestures},
       {"gestures alone on the second thumb-wheel model", 0x409A, 0x6B017, false, false, {0x6534}, kGestures},
-      {"that model without gestures", 0x409B, 0x6B017, true, false, {}},
+      {"that model without gestures gets its buttons class only", 0x409B, 0x6B017, true, false, {0x6519}},
+      {"that model with both features", 0x409C, 0x6B017, true, false, {0x6519, 0x6534}, kGestures},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
