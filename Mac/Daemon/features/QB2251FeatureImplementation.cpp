@@ -12,7 +12,7 @@ constexpr int kPeriodSeconds = static_cast<int>(QB2251FeatureImplementation::kPe
 }  // namespace
 
 QB2251FeatureImplementation::QB2251FeatureImplementation(QBDravikDevice& device)
-    : QBFeatureImplementationFrame(device), weakDevice_(device.weak_from_this()) {
+    : QBFeatureImplementationFrame(device), weakDevice_(device.weak_from_this()), modelId_(device.modelId()) {
   corv::trace(kTag, 3, "QB2251FeatureImplementation::initWithDevice self = 0x%p, model Id = 0x%x",
               static_cast<void*>(this), device.modelId());
   analyticsObservation_ = QBFeatureServices::observeAnalyticsEnabled([this](bool on) { analyticsWillChange(on); },
@@ -66,7 +66,7 @@ bool QB2251FeatureImplementation::batteryDrainDisabled() const {
 
 bool QB2251FeatureImplementation::startGatheringIfNeeded() {
   if (!QBFeatureServices::shared().analyticsEnabled() || gathering_) return gathering_;
-  const std::uint32_t modelId = dravikDevice().modelId();
+  const std::uint32_t modelId = modelId_;
   if (!feature()) {
     corv::trace(kTag, 0, "[QB2251FeatureImplementation] Failed to start gathering fot model Id = 0x%x", modelId);
     return false;
@@ -88,7 +88,8 @@ bool QB2251FeatureImplementation::startGatheringIfNeeded() {
 }
 
 void QB2251FeatureImplementation::stopGathering() {
-  corv::trace(kTag, 3, "[QB2251FeatureImplementation] stop gathering, model Id = 0x%x", dravikDevice().modelId());
+  // Also runs while the device object is being destroyed: only the kept model id is used.
+  corv::trace(kTag, 3, "[QB2251FeatureImplementation] stop gathering, model Id = 0x%x", modelId_);
   if (feature() && gathering_) feature()->SetAnalyticsMode(false);
   gathering_ = false;
   if (timer_) timer_->cancel();

@@ -62,6 +62,7 @@ class QB2251FeatureImplementation
   void send(QBFeatureServices::Wheel wheel, plist::Dictionary batch);
 
   std::weak_ptr<QBDravikDevice> weakDevice_;
+  std::uint32_t modelId_;
   bool standartDirection_ = false;
   bool freeSpinWheelMode_ = false;
   std::uint32_t scrollingSpeed_ = 0;
