@@ -2,6 +2,14 @@
 // invariants every model's merged defaults keep, and the literal cases of the models.
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <algorithm>
 #include <map>
@@ -15,6 +23,9 @@
 #include "Mac/Daemon/assignments/QB1B04_Dev6542Implementation.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Platform/plist/PropertyList.h"
+
+extern char** environ;
 
 namespace assignments {
 namespace {
@@ -708,6 +719,62 @@ TEST(PerDeviceDefaults, FnGestureMiceGiveTheirMiddleButtonsAndFnGroups) {
   const auto listDefaults = listMouse.implementation->defaultFeatureSettings(nullptr);
   const plist::Dictionary* fnGesture = listDefaults->getDict("controlIDPreferences")->getDict("0x4f4f");
   EXPECT_EQ(fnGesture->getDict("assignments")->keys().back(), "0x196");
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Python's plistlib reads `from` and writes what it read to `to` as XML; the exit status.
+int plistlibRoundTrip(const std::string& from, const std::string& to) {
+  static const char kScript[] =
+      "import plistlib, sys\n"
+      "with open(sys.argv[1], 'rb') as f: value = plistlib.load(f)\n"
+      "with open(sys.argv[2], 'wb') as f: plistlib.dump(value, f, sort_keys=False)\n";
+  std::vector<std::string> args{"/usr/bin/python3", "-c", kScript, from, to};
+  std::vector<char*> argv;
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every model's merged defaults as XML against its golden file, which Python's plistlib
+// reads back to the same values. CORV_UPDATE_GOLDEN=1 rewrites the golden files.
+TEST(PerDeviceDefaults, MergedDefaultsMatchTheirGoldenFilesAndPlistlibReadsThem) {
+  const std::filesystem::path golden = CORV_ASSIGNMENTS_GOLDEN_DIR;
+  const bool update = std::getenv("CORV_UPDATE_GOLDEN") != nullptr;
+  const bool python = access("/usr/bin/python3", X_OK) == 0;
+  const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
+                                        ("corv-assignments-golden-" + std::to_string(getpid()));
+  std::filesystem::create_directories(scratch);
+  for (const auto& [model, defaults] : mergedDefaultsByModel()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "model-0x%x.plist", model);
+    SCOPED_TRACE(name);
+    auto xml = plist::writeXml(plist::Value(defaults));
+    ASSERT_TRUE(xml.ok()) << xml.error();
+    if (update) {
+      std::ofstream(golden / name, std::ios::binary) << *xml;
+      continue;
+    }
+    ASSERT_TRUE(std::filesystem::exists(golden / name)) << "no golden file; run with CORV_UPDATE_GOLDEN=1";
+    EXPECT_EQ(*xml, readFile(golden / name));
+    if (!python) continue;
+    const std::string back = (scratch / name).string();
+    ASSERT_EQ(plistlibRoundTrip((golden / name).string(), back), 0);
+    auto read = plist::readXml(readFile(back));
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(*read, plist::Value(defaults));
+  }
+  std::filesystem::remove_all(scratch);
+  if (!python) GTEST_SKIP() << "no /usr/bin/python3 to read the golden files with plistlib";
 }
 
 }  // namespace

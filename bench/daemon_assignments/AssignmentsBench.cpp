@@ -1,0 +1,60 @@
+// The defaults of the largest model (most controls and gesture-settings entries), built
+// anew as the settings store asks for them, beside a floor measured in the same run:
+//   DefaultFeatureSettingsLargestModel       defaultFeatureSettings of its class
+//   DefaultFeatureSettingsLargestModelFloor  a deep copy of the same dictionary
+// Report the first as a ratio to the second.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+
+namespace {
+
+using assignments::PerDeviceClassRow;
+using assignments::QBPerDeviceImplementation;
+
+struct Largest {
+  QBDravikDevice::Pointer device;
+  std::unique_ptr<QBPerDeviceImplementation> implementation;
+};
+
+// The registered class whose defaults hold the most entries.
+Largest largestModel() {
+  corv::setTraceSink([](std::string_view, int, std::string_view) {});
+  Largest best;
+  std::size_t most = 0;
+  for (const PerDeviceClassRow* row : assignments::registeredPerDeviceClasses()) {
+    auto device = QBDravikDevice::initWithPidUnitId(row->modelIds.front(), 1);
+    auto implementation = std::make_unique<QBPerDeviceImplementation>(*device, *row);
+    const auto defaults = implementation->defaultFeatureSettings(nullptr);
+    const plist::Dictionary* preferences = defaults ? defaults->getDict("controlIDPreferences") : nullptr;
+    if (preferences && preferences->size() > most) {
+      most = preferences->size();
+      best = {device, std::move(implementation)};
+    }
+  }
+  return best;
+}
+
+void DefaultFeatureSettingsLargestModel(benchmark::State& state) {
+  Largest model = largestModel();
+  for (auto _ : state) benchmark::DoNotOptimize(model.implementation->defaultFeatureSettings(nullptr));
+  state.SetLabel(model.implementation->className());
+}
+BENCHMARK(DefaultFeatureSettingsLargestModel);
+
+void DefaultFeatureSettingsLargestModelFloor(benchmark::State& state) {
+  Largest model = largestModel();
+  const plist::Dictionary built = *model.implementation->defaultFeatureSettings(nullptr);
+  for (auto _ : state) {
+    plist::Dictionary copy = built;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(DefaultFeatureSettingsLargestModelFloor);
+
+}  // namespace
