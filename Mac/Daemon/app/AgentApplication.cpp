@@ -33,6 +33,8 @@
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
+#include "Mac/Daemon/actions/MicrophoneMute.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Platform/bluetooth/BluezPairedDevices.h"
@@ -95,6 +97,23 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager() {
 }
 
 // The notice services this build has: the lock-key panel items.
+// The microphone mute of the actions (restored at launch and termination, its notice
+// switched by the settings window) and the registry's default data.
+class AgentActionServices : public ActionServices {
+ public:
+  void verifyandUnmute() override { MicrophoneMute::shared().verifyandUnmute(); }
+  bool isMicrophoneMute() override { return MicrophoneMute::shared().isMicrophoneMute(); }
+  bool isNotifShown() override { return MicrophoneMute::shared().isNotifShown(); }
+  void showMuteMicrophoneNotif(bool show) override { MicrophoneMute::shared().showMuteMicrophoneNotif(show); }
+  std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t taskId) override {
+    const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+    if (!actionClass) return std::nullopt;
+    const plist::Value data = actionClass->defaultAssignmentDataForTask(taskId);
+    if (const plist::Dictionary* dictionary = data.asDict()) return *dictionary;
+    return std::nullopt;
+  }
+};
+
 class PanelNoticeServices : public NoticeServices {
  public:
   explicit PanelNoticeServices(YMKeysLockStatusMenu& menu) : menu_(menu) {}
@@ -179,6 +198,7 @@ int runAgentApplication(int, char**) {
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
   Neighbours neighbours;
   neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
+  neighbours.actions = std::make_shared<AgentActionServices>();
 
   bluetooth::BluezPairedDevices pairedBluetooth;
 
