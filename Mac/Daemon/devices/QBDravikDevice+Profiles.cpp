@@ -4,6 +4,7 @@
 // when an application with the same bundle identifier comes to the front.
 
 #include <algorithm>
+#include <exception>
 #include <filesystem>
 
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
@@ -15,6 +16,7 @@
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/devices/PluginProfileLists.h"
 #include "Mac/Daemon/devices/SettingsDictionaries.h"
 
 using settings_dictionaries::dictAt;
@@ -276,6 +278,9 @@ bool QBDravikDevice::silentProfileCopyUpgradeWithStoredSettings(const std::strin
       return false;
     }
   }
+  if (QBPluginHost::shared().HasPluginWithExecutablePath(path))
+    return silentProfileCopyUpgradeForMirelleProfileWithApplicationPathWithBundleIdWithProfiles(path, bundleId,
+                                                                                              *profiles, profileFound);
   if (data && !bundleId.empty()) {
     for (const auto& entry : *data) {
       const plist::Dictionary* profile = entry.value.asDict();
@@ -310,5 +315,257 @@ bool QBDravikDevice::performProfileUpgradeWithProfilePathWithApplicationPathWith
   writeStoredSettings(plist::Dictionary{{"profiles", copy}});
   corv::trace(kTag, 2, "-- Profile upgrade was performed. Using profile from %s for application %s (bundle ID: %s)",
               oldPath.c_str(), newPath.c_str(), bundleId.c_str());
+  preventUniqueProfileNames();
   return true;
+}
+
+bool QBDravikDevice::silentProfileCopyUpgradeForMirelleProfileWithApplicationPathWithBundleIdWithProfiles(
+    const std::string& path, const std::string& bundleId, const plist::Dictionary& profiles, bool* profileFound) {
+  *profileFound = false;
+  auto& host = QBPluginHost::shared();
+  auto plugin = host.HasPluginWithExecutablePath(path);
+  if (!plugin) return false;
+  const int count = host.GetProfileApplicationPathCount(plugin->guid);
+  if (count <= 0) {
+    corv::trace(kTag, 0, "Could not obtain paths for plugin: %s", plugin->guid.c_str());
+    return false;
+  }
+  const plist::Dictionary* data = profiles.getDict("profileData");
+  std::optional<int> pathIndex;
+  std::optional<int> existingIndex;
+  std::string existingPath;
+  for (int index = count - 1; index >= 0; --index) {
+    auto info = host.GetPluginProfileInfo(plugin->guid, index);
+    if (!info) break;
+    if (info->applicationPath == path) {
+      corv::trace(kTag, 3, "-- We found application path %s at index %d", path.c_str(), index);
+      pathIndex = index;
+    } else if (data && data->getDict(info->applicationPath)) {
+      corv::trace(kTag, 3, "-- We found an existing profile %s at index %d", info->applicationPath.c_str(), index);
+      existingPath = info->applicationPath;
+      existingIndex = index;
+    }
+  }
+  if (!existingIndex || !pathIndex) return false;
+  if (*pathIndex < *existingIndex) {
+    corv::trace(kTag, 3,
+                "-- We could not find an older profile to upgrade from. Backwards silent copy/upgrade is not "
+                "performed.");
+    return false;
+  }
+  *profileFound = performProfileUpgradeWithProfilePathWithApplicationPathWithBundleIdWithProfiles(
+      existingPath, path, bundleId, profiles, false);
+  if (*profileFound && plugin_profile_lists::requestsInstallationAfterUpgrade(plugin->guid)) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    host.rememberPluginNotificationAlreadyPresentedFor(name, "InstallNotificationPresented", true);
+    host.rememberPluginNotificationAlreadyPresentedFor(name, "restartNotificationPresented", false);
+    host.installPlugins(plist::Array{plist::Dictionary{
+        {"modelId", static_cast<std::int64_t>(kDialKeyboardModelId)}, {"pluginGUID", plugin->guid}, {"whitelisted", true}}});
+  }
+  return *profileFound;
+}
+
+bool QBDravikDevice::getMostRecentApplicationPathForPlugin(const std::string& guid, std::string* lastApplicationPath,
+                                                           std::string* lastApplicationName,
+                                                           int* lastApplicationIndex) {
+  lastApplicationPath->clear();
+  lastApplicationName->clear();
+  *lastApplicationIndex = -1;
+  auto& host = QBPluginHost::shared();
+  try {
+    const int count = host.GetProfileApplicationPathCount(guid);
+    for (int index = count - 1; index >= 0; --index) {
+      auto info = host.GetPluginProfileInfo(guid, index);
+      if (!info) {
+        corv::trace(kTag, 0, "Could not retrieve application path for plugin %s at index: %d", guid.c_str(), index);
+        continue;
+      }
+      if (!exists(info->applicationPath)) continue;
+      *lastApplicationPath = info->applicationPath;
+      *lastApplicationName = info->applicationName;
+      *lastApplicationIndex = index;
+      return true;
+    }
+  } catch (const std::exception& error) {
+    corv::trace(kTag, 0, "Caught exception trying to get profile application path for GUID: %s (%s)", guid.c_str(),
+                error.what());
+  }
+  return false;
+}
+
+namespace {
+// Sets a profile's name; true when it changed.
+bool renameProfile(plist::Dictionary& profile, const std::string& name) {
+  const std::string current = profile.getString("name");
+  if (current == name) return false;
+  corv::trace(kTag, 3, "-- Changing profile name from: %s to: %s", current.c_str(), name.c_str());
+  profile.set("name", name);
+  return true;
+}
+}  // namespace
+
+void QBDravikDevice::preventUniqueProfileNames() {
+  const auto stored = storedSettings();
+  const plist::Dictionary* existing = stored ? stored->getDict("profiles") : nullptr;
+  if (!existing) {
+    corv::trace(kTag, 1, "No profiles for this device: %s", description().c_str());
+    return;
+  }
+  plist::Dictionary profiles = *existing;
+  plist::Dictionary* data = dictAt(profiles, {"profileData"});
+  if (!data) return;
+  auto& host = QBPluginHost::shared();
+  bool changed = false;
+  for (const std::string& guid : plugin_profile_lists::pluginWhiteList()) {
+    try {
+      if (host.GetProfileApplicationPathCount(guid) < 2) {
+        corv::trace(kTag, 3, "Plugin %s has only one or no application path. It will not have duplicates.",
+                    guid.c_str());
+        continue;
+      }
+      std::string lastPath, lastName;
+      int lastIndex = -1;
+      if (!getMostRecentApplicationPathForPlugin(guid, &lastPath, &lastName, &lastIndex)) {
+        corv::trace(kTag, 0, "Could not retrieve last application path for plugin %s", guid.c_str());
+        continue;
+      }
+      corv::trace(kTag, 3, "Examining last application path: %s name: %s", lastPath.c_str(), lastName.c_str());
+      for (int index = lastIndex - 1; index >= 0; --index) {
+        auto info = host.GetPluginProfileInfo(guid, index);
+        if (!info) continue;
+        plist::Dictionary* older = dictAt(*data, {info->applicationPath});
+        plist::Dictionary* newest = dictAt(*data, {lastPath});
+        if (!older || !newest) continue;
+        changed |= renameProfile(*older, info->applicationName + " " + info->label);
+        changed |= renameProfile(*newest, lastName);
+      }
+      if (plist::Dictionary* newest = dictAt(*data, {lastPath}); newest && newest->getString("name") != lastName) {
+        corv::trace(kTag, 3, "-- Profile for path %s has name: %s but plugin manifest declares name as: %s",
+                    lastPath.c_str(), newest->getString("name").c_str(), lastName.c_str());
+        changed |= renameProfile(*newest, lastName);
+      }
+    } catch (const std::exception& error) {
+      corv::trace(kTag, 0, "Caught exception trying to get profile application path count for plugin: %s (%s)",
+                  guid.c_str(), error.what());
+    }
+  }
+  if (changed) writeStoredSettings(plist::Dictionary{{"profiles", profiles}});
+}
+
+void QBDravikDevice::registerNativePlugins(const corv::StandardFolders& folders) {
+  for (const auto& application : plugin_profile_lists::nativePluginApplications()) {
+    std::optional<corv::DesktopEntry> entry;
+    if (application.inLocalApplications) {
+      if (auto file = CorvaneAdditions::localApplicationsPathFor(application.name, folders))
+        entry = corv::DesktopEntry::load(*file);
+    } else {
+      entry = corv::DesktopEntry::find(application.name + ".desktop");
+    }
+    if (!entry) continue;
+    if (auto program = programOf(*entry)) registerNativePlugin(*program);
+  }
+}
+
+void QBDravikDevice::registerNativePlugin(const std::string& path) {
+  corv::trace(kTag, 3, "Attempting to register native plugin for: %s", path.c_str());
+  const auto stored = storedSettings();
+  const plist::Dictionary* data = stored ? dictAt(*stored, {"profiles", "profileData"}) : nullptr;
+  if (data && data->getDict(path)) {
+    corv::trace(kTag, 3, "-- a profile was found for: %s", path.c_str());
+    QBPluginHost::shared().registerNativePluginIfNeeded(path);
+  } else {
+    corv::trace(kTag, 3, "-- a profile was NOT found for: %s", path.c_str());
+  }
+}
+
+// ---- profiles of system applications that moved -------------------------------------------------
+
+namespace {
+constexpr const char* kSystemApplicationsFolders[] = {"usr/share/applications"};
+
+std::filesystem::path systemFolder(const corv::StandardFolders& folders, const char* relative) {
+  return folders.root / relative;
+}
+}  // namespace
+
+void QBDravikDevice::updateDeviceSettingsForCurrentOS() {
+  // No release of this system relocates its applications: nothing to move.
+  if (!plugin_profile_lists::systemRelocatedApplications()) return;
+  corv::trace(kTag, 2, "We just upgraded to Catalina. Checking whether device settings need upgrades.");
+  corv::trace(kTag, 2, "-- Checking device: %s", description().c_str());
+  moveProfilesOfRelocatedSystemApplications();
+}
+
+void QBDravikDevice::updateDeviceSettingsForCurrentOSOnAllDevices() {
+  for (const auto& object : allInstances()) object->updateDeviceSettingsForCurrentOS();
+}
+
+bool QBDravikDevice::moveProfilesOfRelocatedSystemApplications(const corv::StandardFolders& folders) {
+  const auto stored = storedSettings();
+  const plist::Dictionary* existing = stored ? stored->getDict("profiles") : nullptr;
+  if (!existing) return false;
+  plist::Dictionary profiles = *existing;
+  plist::Dictionary* data = dictAt(profiles, {"profileData"});
+  if (!data) return false;
+  std::vector<std::string> paths;
+  for (const auto& entry : *data) paths.push_back(entry.key);
+  const auto applications = applicationsOnSystemDomain(folders);
+  bool moved = false;
+  for (const auto& path : paths) {
+    for (const auto& name : applications) {
+      if (path.find(name) == std::string::npos || exists(path) || !data->contains(path)) continue;
+      corv::trace(kTag, 2, "     -- application at %s does not exist. Need to migrate the path.", path.c_str());
+      const std::string systemPath = systemPathForApplication(name, folders);
+      if (systemPath.empty()) {
+        corv::trace(kTag, 0, "     -- could not find system path for application: %s. Continuing...", name.c_str());
+        continue;
+      }
+      plist::Value profile = *data->get(path);
+      corv::trace(kTag, 2, "     -- adding entry for path: %s", systemPath.c_str());
+      data->set(systemPath, std::move(profile));
+      corv::trace(kTag, 2, "     -- removing entry for path: %s", path.c_str());
+      data->remove(path);
+      moved = true;
+      break;
+    }
+  }
+  if (moved) {
+    corv::trace(kTag, 2, "-- Updating settings file for device: %s", description().c_str());
+    writeStoredSettings(plist::Dictionary{{"profiles", profiles}});
+  }
+  return moved;
+}
+
+std::string QBDravikDevice::systemPathForApplication(const std::string& name, const corv::StandardFolders& folders) {
+  if (name.empty()) return {};
+  return (systemFolder(folders, kSystemApplicationsFolders[0]) / name).string();
+}
+
+std::vector<std::string> QBDravikDevice::applicationsOnSystemDomain(const corv::StandardFolders& folders) {
+  std::vector<std::string> names;
+  for (const char* folder : kSystemApplicationsFolders) {
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(systemFolder(folders, folder), error))
+      names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool QBDravikDevice::pluginProfilesEnabledForOneOrMoreDevices() {
+  corv::trace(kTag, 3, "Are plugin profiles enabled for one or more devices?");
+  bool enabled = false;
+  for (const auto& object : allInstances()) {
+    const std::uint32_t model = object->modelId();
+    if (!plugin_profile_lists::modelHasPluginSupport(model)) {
+      corv::trace(kTag, 3, "-- device %s does NOT support plugins.", object->description().c_str());
+      continue;
+    }
+    const auto stored = object->storedSettings();
+    const bool on = stored && stored->getBool("profilesEnabled");
+    corv::trace(kTag, 3, "-- device %s has profiles %s.", object->description().c_str(), on ? "ENABLED" : "DISABLED");
+    enabled |= on;
+  }
+  corv::trace(kTag, 3, "-- plugin profiles are %s", enabled ? "ON" : "OFF");
+  return enabled;
 }

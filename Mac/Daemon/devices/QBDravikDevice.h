@@ -20,6 +20,7 @@
 
 #include "CrossPlatform/vurov/Source/Feature.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
+#include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationProtocol.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
@@ -206,6 +207,28 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   bool performProfileUpgradeWithProfilePathWithApplicationPathWithBundleIdWithProfiles(
       const std::string& oldPath, const std::string& newPath, const std::string& bundleId,
       const plist::Dictionary& profiles, bool appendVersionNumberToOlderProfile);
+  // Carries the profile of an older version of a plug-in-served application to the newer
+  // version's path (the oldest version with a profile wins; never backwards).
+  bool silentProfileCopyUpgradeForMirelleProfileWithApplicationPathWithBundleIdWithProfiles(
+      const std::string& path, const std::string& bundleId, const plist::Dictionary& profiles, bool* profileFound);
+  // The newest application version of a plug-in that exists on this computer.
+  bool getMostRecentApplicationPathForPlugin(const std::string& guid, std::string* lastApplicationPath,
+                                             std::string* lastApplicationName, int* lastApplicationIndex);
+  // Gives the profiles of several versions of one listed plug-in names that tell them apart.
+  void preventUniqueProfileNames();
+  void registerNativePlugins(const corv::StandardFolders& folders = corv::StandardFolders::system());
+  void registerNativePlugin(const std::string& path);
+  // Moves profiles of system applications whose stored path vanished to their system path,
+  // after a system upgrade that relocated them (none on this system).
+  void updateDeviceSettingsForCurrentOS();
+  static void updateDeviceSettingsForCurrentOSOnAllDevices();
+  bool moveProfilesOfRelocatedSystemApplications(const corv::StandardFolders& folders = corv::StandardFolders::system());
+  static std::string systemPathForApplication(const std::string& name,
+                                              const corv::StandardFolders& folders = corv::StandardFolders::system());
+  static std::vector<std::string> applicationsOnSystemDomain(
+      const corv::StandardFolders& folders = corv::StandardFolders::system());
+  // Whether a live device with plug-in support has profiles enabled.
+  static bool pluginProfilesEnabledForOneOrMoreDevices();
   // The process id last reported to the plug-in host, shared by all device objects.
   static std::uint32_t& lastForegroundChangePid();
 

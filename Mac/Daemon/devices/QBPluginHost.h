@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/plist/Value.h"
+
 class QBPluginHost {
  public:
   struct PluginInfo {
@@ -61,5 +63,11 @@ class QBPluginHost {
   // Button event states: 0 inactive, 1 press, 2 repeat, 3 release.
   virtual void Feature1b04Event(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/, int /*state*/,
                                 const std::string& /*taskName*/) {}
+  // Records whether a notice about an application's plug-in was shown.
+  virtual void rememberPluginNotificationAlreadyPresentedFor(const std::string& /*applicationName*/,
+                                                             const std::string& /*key*/, bool /*presented*/) {}
+  // Requests the installation of plug-ins: {"modelId", "pluginGUID", "whitelisted"} each.
+  virtual void installPlugins(const plist::Array& /*plugins*/) {}
+  virtual void registerNativePluginIfNeeded(const std::string& /*applicationPath*/) {}
   virtual void ApplicationDidGoToForeground(const std::string& /*path*/, std::uint32_t /*pid*/) {}
 };

@@ -1,0 +1,28 @@
+#pragma once
+// Built-in lists behind application profiles of plug-in-served and native-plug-in
+// applications: the plug-ins whose profiles of several versions get names apart, the
+// plug-ins whose profile carried to a new version asks for the plug-in's installation,
+// the applications whose profiles register a native plug-in, and the models with plug-in
+// support.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace plugin_profile_lists {
+
+const std::vector<std::string>& pluginWhiteList();
+bool requestsInstallationAfterUpgrade(const std::string& guid);
+
+struct NativePluginApplication {
+  std::string name;          // a desktop file name, or a desktop file id
+  bool inLocalApplications;  // true: the name of a file in the local applications folder
+};
+const std::vector<NativePluginApplication>& nativePluginApplications();
+
+bool modelHasPluginSupport(std::uint32_t modelId);
+
+// Whether the running system is the release that relocated system applications.
+bool systemRelocatedApplications();
+
+}  // namespace plugin_profile_lists
