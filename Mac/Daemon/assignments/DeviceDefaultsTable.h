@@ -115,8 +115,11 @@ struct PerDeviceClassRow {
   std::string initLogClass = {};  // the class the creation lines name, when it differs
   bool connectsOnInit = true;     // creation passes onConnected(false) to itself
   bool publishesTaskTypes = true;  // creation stores the task-type map
-  // The creation line: operation text, instance, model id.
+  // The creation line: operation text, instance, model id, unit id.
   const char* initFormat = "%s self = 0x%08x, model Id = 0x%x";
+  bool quietLifecycle = false;  // setup and connection log nothing
+  // Keys of the device's current settings a new application profile starts with, locked.
+  std::vector<std::string> lockedProfileKeys = {};
   plist::Dictionary deviceProperties = {};  // stored into the device's properties when created
   const DeviceDefaultsTable* defaults = nullptr;
 

@@ -36,7 +36,7 @@ QBPerDeviceImplementation::QBPerDeviceImplementation(QBDravikDevice& device, con
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
   corv::trace(row_.logName().c_str(), 2, row_.initFormat, initText.c_str(),
-              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device_.modelId());
+              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device_.modelId(), device_.unitId());
 #pragma GCC diagnostic pop
   if (row_.connectsOnInit) onConnected(false);
   plist::Dictionary& properties = device_.deviceProperties();
@@ -80,16 +80,18 @@ bool QBPerDeviceImplementation::isFeatureSupportedForDravikDevice(const PerDevic
 }
 
 void QBPerDeviceImplementation::setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) {
+  if (row_.quietLifecycle) return;
   corv::trace(row_.logName().c_str(), 2, "%s", operationText("setupDevice", "setupDevice:pid_dict:context:").c_str());
 }
 
 void QBPerDeviceImplementation::onConnected(bool settingsRetained) {
+  if (row_.quietLifecycle) return;
   corv::trace(row_.logName().c_str(), 2, "%s(settingsRetained = %d)",
               operationText("onConnected", "onConnected:").c_str(), settingsRetained ? 1 : 0);
 }
 
 std::optional<plist::Dictionary> QBPerDeviceImplementation::defaultFeatureSettings(const plist::Dictionary*) {
-  if (!row_.defaults) return std::nullopt;
+  if (!row_.defaults) return plist::Dictionary();
   corv::trace(row_.logName().c_str(), 2, "%s - applying default settings for device: 0x%08x",
               operationText("defaultFeatureSettings", "defaultFeatureSettings:").c_str(), device_.modelId());
   return DeviceDefaultsBuilder(&device_).defaultSettings(*row_.defaults);
@@ -104,6 +106,17 @@ std::optional<plist::Array> QBPerDeviceImplementation::changedDeviceSettings(con
   if (!row_.defaults || row_.defaults->corrections.resetTask < 0) return std::nullopt;
   return QBSettingsManager::changedDefaultTaskArrayForTaskForSettings(
       static_cast<std::uint32_t>(row_.defaults->corrections.resetTask), existing);
+}
+
+std::optional<plist::Dictionary> QBPerDeviceImplementation::defaultNewProfileSettings(
+    const plist::Dictionary& deviceSettings) {
+  if (row_.lockedProfileKeys.empty()) return std::nullopt;
+  plist::Dictionary locked;
+  for (const auto& key : row_.lockedProfileKeys)
+    if (const plist::Value* value = deviceSettings.get(key)) locked.set(key, *value);
+  return plist::Dictionary{{"pointAndScrollLockedState", true},
+                           {"pointAndScrollAppSpecificPreviouslyActivated", false},
+                           {"lockedSettings", std::move(locked)}};
 }
 
 bool registerPerDeviceClass(const PerDeviceClassRow& row, PerDeviceMaker maker) {

@@ -41,6 +41,7 @@ class QBPerDeviceImplementation : public QBFeatureImplementationProtocol {
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary* existingSettings) override;
   std::optional<plist::Array> removedDeviceSettings() override;
   std::optional<plist::Array> changedDeviceSettings(const plist::Dictionary& existing) override;
+  std::optional<plist::Dictionary> defaultNewProfileSettings(const plist::Dictionary& deviceSettings) override;
 
   // Live instances counted under a class's counter name (diagnosis only; main thread).
   static int instanceCount(const std::string& counterName);

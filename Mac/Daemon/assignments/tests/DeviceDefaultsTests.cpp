@@ -132,7 +132,11 @@ TEST(PerDeviceDefaults, MergedDefaultsOfEveryModelKeepTheirInvariants) {
   for (const auto& [model, defaults] : byModel) {
     SCOPED_TRACE(::testing::Message() << "model 0x" << std::hex << model);
     const plist::Dictionary* preferences = defaults.getDict("controlIDPreferences");
-    ASSERT_TRUE(preferences);
+    if (!preferences) {
+      // Only a model whose classes give no defaults (its buttons' class is elsewhere).
+      EXPECT_TRUE(defaults.empty());
+      continue;
+    }
     for (const auto& entry : *preferences) {
       EXPECT_TRUE(std::regex_match(entry.key, keyPattern)) << entry.key;
       const plist::Dictionary* control = entry.value.asDict();
@@ -175,6 +179,7 @@ TEST(PerDeviceDefaults, MergedDefaultsOfEveryModelKeepTheirInvariants) {
 
 TEST(PerDeviceDefaults, ExcludedTasksAreAbsentFromEachControlsOffer) {
   for (const auto* row : registeredPerDeviceClasses()) {
+    if (!row->defaults) continue;
     auto instance = makeInstance(*row, row->modelIds.front());
     auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
     ASSERT_TRUE(defaults);
@@ -498,6 +503,7 @@ TEST(PerDeviceDefaults, ClassesStoreTheirDeviceProperties) {
 
 TEST(PerDeviceDefaults, GestureSettingsEntriesFollowTheirRows) {
   for (const auto* row : registeredPerDeviceClasses()) {
+    if (!row->defaults) continue;
     auto instance = makeInstance(*row, row->modelIds.front());
     auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
     for (const auto& gesture : row->defaults->gestureSettings) {
@@ -775,6 +781,47 @@ TEST(PerDeviceDefaults, MergedDefaultsMatchTheirGoldenFilesAndPlistlibReadsThem)
   }
   std::filesystem::remove_all(scratch);
   if (!python) GTEST_SKIP() << "no /usr/bin/python3 to read the golden files with plistlib";
+}
+
+TEST(PerDeviceDefaults, PlainMiceLockTheirSettingsIntoNewProfiles) {
+  const plist::Dictionary current{{"trackingSpeed", 12}, {"scrollingSpeed", 0.5}, {"pivex", true},
+                                  {"scrollDirectionNatural", false}, {"unrelated", 1}};
+  const struct {
+    const char* className;
+    std::uint32_t model;
+    plist::Dictionary locked;
+  } cases[] = {
+      {"QBMouse_Dev653EImplementation", 0x6B01D,
+       {{"trackingSpeed", 12}, {"scrollingSpeed", 0.5}, {"scrollDirectionNatural", false}}},
+      {"QBMouse_Dev653BImplementation", 0x2B02D,
+       {{"pivex", true}, {"trackingSpeed", 12}, {"scrollingSpeed", 0.5}, {"scrollDirectionNatural", false}}},
+      {"QBMouse_Dev653AImplementation", 0x6B025,
+       {{"pivex", true}, {"trackingSpeed", 12}, {"scrollingSpeed", 0.5}, {"scrollDirectionNatural", false}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className);
+    TraceRecorder recorder;
+    auto instance = makeInstance(registeredRow(c.className), c.model);
+    instance.implementation->onConnected(true);
+    instance.implementation->setupDevicePidDictContext({}, {}, 1);
+    auto profile = instance.implementation->defaultNewProfileSettings(current);
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(*profile, (plist::Dictionary{{"pointAndScrollLockedState", true},
+                                           {"pointAndScrollAppSpecificPreviouslyActivated", false},
+                                           {"lockedSettings", c.locked}}));
+    EXPECT_EQ(profile->getDict("lockedSettings")->keys(), c.locked.keys());
+    EXPECT_EQ(*instance.implementation->defaultFeatureSettings(nullptr), plist::Dictionary());
+    EXPECT_FALSE(instance.implementation->removedDeviceSettings());
+    EXPECT_FALSE(instance.device->deviceProperties().contains("buttonTaskAssignments"));
+    // Creation is logged with the unit id; setup and connection log nothing.
+    ASSERT_EQ(recorder.lines.size(), 2u);
+    EXPECT_NE(recorder.lines[0].find("::initWithDevice self = 0x"), std::string::npos);
+    EXPECT_NE(recorder.lines[0].find("unitId = 0x0a1b2c3d"), std::string::npos) << recorder.lines[0];
+  }
+  // Only the tracking speed: one locked key.
+  auto instance = makeInstance(registeredRow("QBMouse_Dev653BImplementation"), 0x2B02D);
+  EXPECT_EQ(*instance.implementation->defaultNewProfileSettings({{"trackingSpeed", 3}})->getDict("lockedSettings"),
+            (plist::Dictionary{{"trackingSpeed", 3}}));
 }
 
 }  // namespace

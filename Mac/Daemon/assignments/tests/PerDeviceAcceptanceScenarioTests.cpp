@@ -60,12 +60,14 @@ TEST_F(PerDeviceAcceptanceScenario, ClassesAcceptTheirModelWithAVisibleSpecialKe
     std::vector<int> expected;
     Gestures gestures = kNoGestures;
   } cases[] = {
-      {"list mouse", 0x4090, 0x6B025, true, false, {0x653C}},
-      {"list mouse with hidden special keys", 0x4091, 0x6B025, true, true, {}},
-      {"list mouse without special keys", 0x4092, 0x6B025, false, false, {}},
+      {"list mouse and its plain-mouse class", 0x4090, 0x6B025, true, false, {0x653A, 0x653C}},
+      {"list mouse with hidden special keys", 0x4091, 0x6B025, true, true, {0x653A}},
+      {"list mouse without special keys", 0x4092, 0x6B025, false, false, {0x653A}},
       {"gesture-button mouse", 0x4093, 0x6B01B, true, false, {0x6514}},
       {"a model no class serves", 0x4094, 0x6B0FF, true, false, {}},
-      {"a plain mouse's base accepts nothing", 0x4095, 0x44057, true, false, {}},
+      {"a middle-button mouse gets its own model's class", 0x4095, 0x44057, true, false, {0x650C}},
+      {"the second middle-button model", 0x409D, 0x44058, true, false, {0x650D}},
+      {"a plain mouse by model id alone", 0x409E, 0x6B01D, false, false, {0x653E}},
       {"a derived model gets its own class only", 0x4096, 0x1B016, true, false, {0x6506}},
       {"the base of that model", 0x4097, 0x44050, true, false, {0x6504}},
       {"special keys and gestures on one model", 0x4098, 0x6B019, true, false, {0x6515, 0x6534}, kGestures},
