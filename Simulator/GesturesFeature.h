@@ -7,7 +7,7 @@
 //   function 1  p0 byte offset, p1 count, p2.. masks -> the enable bytes
 //   function 2  p0 byte offset, p1 count, then (mask, value bits) pairs -> the bits change
 //   function 3, 4  the same for the divert bits
-//   function 5  p0 specification index -> its value
+//   function 5  p0 spec index -> its value
 //   function 6  p0 parameter index -> its default; function 7 -> its value
 //   function 8  (index, value of its length) entries ended by 0xFF -> the values change
 // An index beyond the lists: InvalidArgument. Write answers echo the request.
@@ -32,7 +32,7 @@ struct GesturesState {
   size_t pageFields = 8;             // fields a page (1-8)
   std::vector<uint8_t> enableBits = std::vector<uint8_t>(16, 0);
   std::vector<uint8_t> divertBits = std::vector<uint8_t>(16, 0);
-  std::vector<Bytes> specs{};          // by specification index
+  std::vector<Bytes> specs{};          // by spec index
   std::vector<Bytes> paramDefaults{};  // by parameter index
   std::vector<Bytes> params{};         // by parameter index; a write keeps each value's length
   int descriptorRequests = 0;

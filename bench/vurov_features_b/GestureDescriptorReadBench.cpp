@@ -28,7 +28,7 @@ std::shared_ptr<sim::Guarded<sim::GesturesState>> descriptorOf200Fields() {
   auto state = std::make_shared<sim::Guarded<sim::GesturesState>>();
   state->change([](sim::GesturesState& s) {
     for (uint16_t g = 0; g < kGestures; ++g) {
-      // Two specifications, two parameters, an id prefix, a task, an action, the gesture.
+      // Two specs, two parameters, an id prefix, a task, an action, the gesture.
       s.descriptor.insert(s.descriptor.end(), {0x4101, 0x4202, 0x2201, 0x3102, 0x0200, 0x7123, 0x6045,
                                                static_cast<uint16_t>(0x1314 + g)});
     }

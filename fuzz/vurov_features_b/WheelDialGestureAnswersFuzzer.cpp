@@ -1,6 +1,6 @@
 // Arbitrary answers and notifications for the wheel, thumbwheel, dial and gesture feature
 // classes: each operation is answered from the input (see AnsweringDevice.h); the gesture
-// feature reads its descriptor pages, specifications and bits from it and diverts its
+// feature reads its descriptor pages, specs and bits from it and diverts its
 // gestures, so that the notifications after it are decoded with widths from the input.
 // The pieces left over are notifications and other programs' answers for every feature,
 // each the function and software id byte and the payload (software id 0: a notification),

@@ -1,5 +1,5 @@
 // The gesture feature's settings of single gestures: enable and divert bits,
-// specifications and parameters, at once or recorded in a group until it is closed; and
+// specs and parameters, at once or recorded in a group until it is closed; and
 // the event widths loaded when a gesture is first diverted.
 
 #include "CrossPlatform/vurov/Source/Feature6501Gestures.h"
@@ -15,7 +15,7 @@ using namespace feature_frame;
 namespace {
 
 constexpr const char* kTag = "Feature6501Gestures";
-// A specification or parameter index travels as one byte, and 0xFF ends a write's list.
+// A spec or parameter index travels as one byte, and 0xFF ends a write's list.
 constexpr unsigned kIndexLimit = 0xFF;
 constexpr Byte kEndOfList = 0xFF;
 
@@ -48,7 +48,7 @@ struct Feature6501Gestures::BitField {
 struct Feature6501Gestures::ValueList {
   int function;
   Cached cached;
-  bool params;  // the parameter list, else the specifications
+  bool params;  // the parameter list, else the specs
   std::map<unsigned, std::vector<Byte>> Group::*cache;
   const char* name;       // "GetSpec"
   const char* indexName;  // "spec_index"
@@ -320,7 +320,7 @@ bool Feature6501Gestures::GetDivertFieldWidths(unsigned gi, unsigned group) {
   return true;
 }
 
-// ---- specifications and parameters ------------------------------------------------------------
+// ---- specs and parameters ------------------------------------------------------------
 
 bool Feature6501Gestures::readValue(const ValueList& list, unsigned index, std::vector<Byte>* value, unsigned group) {
   SETTINGS_TRACE(list.signature, "Feature6501Gestures::%s(%d)", list.name, index);

@@ -1,6 +1,6 @@
 #pragma once
 // Gestures (0x6501): the gesture table that the device's descriptor builds (read lazily,
-// page by page), each gesture's enable and divert bits, its specifications and parameters,
+// page by page), each gesture's enable and divert bits, its specs and parameters,
 // groups that collect reads and writes of several gestures until they are closed, and the
 // events of diverted gestures.
 //
@@ -8,14 +8,14 @@
 //   function 1  read enable bits(byte offset, count 1, mask)     -> the bits of that byte
 //   function 2  write enable bits(byte offset, count 1, mask, value bits)
 //   function 3  read divert bits, function 4 write divert bits: as 1 and 2
-//   function 5  read specification(index, 0xFF)      -> the value              (cached)
+//   function 5  read spec(index, 0xFF)      -> the value              (cached)
 //   function 6  read parameter default(index, 0xFF)  -> the value              (cached)
 //   function 7  read parameter(index, 0xFF)          -> the value
 //   function 8  write parameter(index, value, 0xFF)
 // Bit position p (a gesture's enable index or divert index) is bit p & 7 of byte p >> 3.
 // Values are fitted to the length the descriptor declared for their index.
 //
-// Specifications the feature reads itself when a gesture is first diverted: 1 the width of
+// Specs the feature reads itself when a gesture is first diverted: 1 the width of
 // the divert index in event packets, 2 the widths of the gesture's event values, 3 the
 // period unit in microseconds (big-endian 16-bit; non-zero: events begin with a period).
 //
@@ -134,7 +134,7 @@ class Feature6501Gestures : public Feature, public FeatureCreator<Feature6501Ges
 
   // Which of a gesture's two bit fields an operation addresses.
   struct BitField;
-  // Which of the value lists (specifications, parameter defaults, parameters) a read addresses.
+  // Which of the value lists (specs, parameter defaults, parameters) a read addresses.
   struct ValueList;
 
  private:

@@ -7,11 +7,11 @@
 //   0  H 0x02 id prefix (prefix = prefix << 8 | L), 0x03 extra prefix, 0x04 group field L,
 //      0x05-0x0F nothing
 //   2, 3  parameter of H & 0x0F bytes, id prefix << 8 | L
-//   4  specification of H & 0x0F bytes, id prefix << 8 | L
+//   4  spec of H & 0x0F bytes, id prefix << 8 | L
 //   6, 7  action, task entry, id prefix << 12 | (field & 0x0FFF)
 //   1, 5, 8-15  a gesture, id prefix << 8 | L, bits 0-5 of H its flags (0 enable-capable,
 //      1 divert-capable); it ends the record
-// Modifiers (specifications, parameters, entries) declared since the last gesture belong to
+// Modifiers (specs, parameters, entries) declared since the last gesture belong to
 // the next gesture, unless a group field makes them a level: 0 adds them to the base level
 // (every later gesture), 1 empties the base level, 2 opens a level, 3 closes the top one.
 // A gesture's lists are the base level's, each open level's from the bottom up, then its own.
@@ -51,7 +51,7 @@ class GestureDescriptor {
   // Gesture index by enable bit position and by divert index.
   const std::vector<uint32_t>& enableMap() const { return enableMap_; }
   const std::vector<uint32_t>& divertMap() const { return divertMap_; }
-  // Declared value lengths by specification and parameter index.
+  // Declared value lengths by spec and parameter index.
   const std::vector<uint32_t>& specSizes() const { return specSizes_; }
   const std::vector<uint32_t>& paramSizes() const { return paramSizes_; }
 

@@ -1,5 +1,5 @@
 // Gestures (0x6501) against a simulated touch surface over the HID layer: the descriptor
-// read page by page into the gesture table, the enable and divert bits, specifications,
+// read page by page into the gesture table, the enable and divert bits, specs,
 // parameters and groups on the wire, the events of diverted gestures and other programs'
 // changes reaching every subscriber.
 
@@ -20,7 +20,7 @@ using G = IIFeature6501Gestures;
 constexpr unsigned kId = 0x6501;
 
 // A gesture record as a text: id, enable and divert positions, flags of the gesture
-// field's high byte, report layout, then its specifications, parameters and entries.
+// field's high byte, report layout, then its specs, parameters and entries.
 std::string describe(const G::GestureInfo& g) {
   std::string out = "g" + std::to_string(g.gestureId);
   out += g.enableCapable ? " e" + std::to_string(g.enableIndex) : " e-";
@@ -252,10 +252,10 @@ TEST_F(GesturesFeatureTest, ASecondDeviceObjectReadsTheDescriptorFromThePersiste
   EXPECT_TRUE(requests(from).empty());
 }
 
-// ---- enable, divert, specifications, parameters, groups -------------------------------------
+// ---- enable, divert, specs, parameters, groups -------------------------------------
 
 // Twelve gestures: g0-g10 enable- and divert-capable, g11 neither; every gesture carries
-// specification 0 (divert-index width); g3 has its own field widths (1) and period unit (2);
+// spec 0 (divert-index width); g3 has its own field widths (1) and period unit (2);
 // parameters 0 (2 bytes) and 1 (1 byte) belong to g0.
 sim::GesturesState settingsDevice() {
   sim::GesturesState s;
@@ -321,7 +321,7 @@ TEST_F(GesturesFeatureTest, RefusedOperationsSendNothingAndWriteNothing) {
       {"enable an incapable gesture", [&](bool*, auto*) { return g->Enable(11, true); }, ErrorCode::NoCapability},
       {"divert an incapable gesture", [&](bool*, auto*) { return g->Divert(11, true); }, ErrorCode::NoCapability},
       {"beyond the table", [&](bool* v, auto*) { return g->IsDiverted(12, v); }, ErrorCode::NoMoreItems},
-      {"undeclared specification", [&](bool*, auto* v) { return g->GetSpec(3, v); }, ErrorCode::NoCapability},
+      {"undeclared spec", [&](bool*, auto* v) { return g->GetSpec(3, v); }, ErrorCode::NoCapability},
       {"undeclared parameter", [&](bool*, auto* v) { return g->GetParam(2, v); }, ErrorCode::NoCapability},
       {"parameter value too long", [&](bool*, auto*) { return g->SetParam(1, {1, 2}); }, ErrorCode::WrongSize},
       {"parameter value too short", [&](bool*, auto*) { return g->SetParam(0, {1}); }, ErrorCode::WrongSize},
@@ -493,7 +493,7 @@ TEST_F(GesturesFeatureTest, WritesFailUnsentWhenTheDeviceCannotBeMarkedConfigure
 // g5 id 66, undecoded.
 sim::GesturesState touchSurface() {
   sim::GesturesState s;
-  s.descriptor = {0x4101, 0x0400,          // specification 0: divert-index width
+  s.descriptor = {0x4101, 0x0400,          // spec 0: divert-index width
                   0x4202, 0x1201,          // 1: g0 widths
                   0x4402, 0x4203, 0x125A,  // 2, 3: g1 widths, period unit
                   0x4302, 0x4203, 0x1250,  // 4, 5: g2

@@ -1,5 +1,5 @@
 #pragma once
-// Colours as text: "RR:GG:BB[:AA]" style specifications in, "#RRGGBB" out.
+// Colours as text: "RR:GG:BB[:AA]" style texts in, "#RRGGBB" out.
 
 #include <optional>
 #include <string>

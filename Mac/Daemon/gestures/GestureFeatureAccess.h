@@ -1,6 +1,6 @@
 #pragma once
 // What the gesture-button machinery needs of the device's gesture feature (0x6501): the
-// device's gesture list, their specifications, and diverting and enabling by index. The
+// device's gesture list, their specs, and diverting and enabling by index. The
 // agent serves it from the device library's feature; tests hand in a double.
 
 #include <cstdint>
@@ -23,6 +23,6 @@ class GestureFeatureAccess {
   virtual std::optional<Gesture> getGestureInfo(unsigned index) = 0;
   virtual bool divert(unsigned index, bool divert) = 0;
   virtual bool enable(unsigned index, bool enable, unsigned group) = 0;
-  // The specification's value bytes; nullopt for an unknown specification.
+  // The spec's value bytes; nullopt for an unknown spec.
   virtual std::optional<std::vector<std::uint8_t>> getSpec(std::uint32_t specId) = 0;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// A gesture feature double: a gesture list with specifications; divert and enable calls
+// A gesture feature double: a gesture list with specs; divert and enable calls
 // written to a journal.
 
 #include <map>
@@ -29,7 +29,7 @@ class FakeGestureFeature final : public GestureFeatureAccess {
     if (it == specs.end()) return std::nullopt;
     return it->second;
   }
-  // Gesture 44 with a period specification, the thumbwheel with a resolution and a
+  // Gesture 44 with a period spec, the thumbwheel with a resolution and a
   // period, 85, and the gesture buttons of controls 0x52 and 0xC3.
   std::vector<Gesture> gestures{{44, {{3, 1}}}, {46, {{4, 2}, {3, 3}}}, {85, {}}, {10082, {}}, {10195, {}}};
   std::map<std::uint32_t, std::vector<std::uint8_t>> specs;

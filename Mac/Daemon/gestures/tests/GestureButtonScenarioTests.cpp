@@ -133,7 +133,7 @@ class GestureButtonScenario : public AgentDeviceRig {
   // period units, a thumbwheel resolution of 24.
   std::shared_ptr<sim::Guarded<sim::GesturesState>> gestures = [] {
     sim::GesturesState s;
-    s.descriptor = {0x4101, 0x0400,                  // specification 0: divert-index width
+    s.descriptor = {0x4101, 0x0400,                  // spec 0: divert-index width
                     0x4302, 0x4203, 0x122C,          // 1, 2: gesture 44's widths and period
                     0x4302, 0x4204, 0x4203, 0x122E,  // 3-5: the thumbwheel's widths, resolution, period
                     0x1255,                          // gesture 85
