@@ -1,0 +1,42 @@
+#pragma once
+// The event service of one device as the driver host serves it: a SOCK_SEQPACKET socket in
+// the driver host's folder (Mac/Driver/DriverHostMessages.h). A connection is made only when
+// the folder belongs to root and nobody else may write it, and the peer (SO_PEERCRED) is
+// root or the driver host's user; otherwise open() refuses, so the device is never seized.
+// Calls wait for their reply (bounded by Options::replyTimeout); records arrive on the loop.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "Platform/driverclient/UserClient.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace driverclient {
+
+class SocketEventService final : public EventService {
+ public:
+  struct Options {
+    // The driver host's user, accepted beside root; -1: root only.
+    uid_t driverHostUid = static_cast<uid_t>(-1);
+    std::chrono::milliseconds replyTimeout{500};
+  };
+
+  SocketEventService(runloop::RunLoop& loop, std::string socketPath, std::string driverName, Options options);
+  std::unique_ptr<Connection> open() override;
+  std::string driverName() const override { return driverName_; }
+  const std::string& socketPath() const { return socketPath_; }
+
+  // Why the folder holding `socketPath` is not trusted, or empty when it is.
+  static std::string untrustedFolderReason(const std::string& socketPath);
+
+ private:
+  runloop::RunLoop& loop_;
+  std::string socketPath_;
+  std::string driverName_;
+  Options options_;
+};
+
+}  // namespace driverclient

@@ -1,0 +1,81 @@
+#include "Platform/driverclient/DriverRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace driverclient {
+namespace {
+
+TEST(DriverRecords, FeatureRequestCarriesAtMostSixteenPayloadBytes) {
+  struct Case {
+    size_t payload;
+    uint8_t lengthByte;
+  } cases[] = {{0, 0}, {1, 1}, {16, 16}, {20, 16}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> payload(c.payload);
+    std::iota(payload.begin(), payload.end(), uint8_t{0xA0});
+    const auto bytes = encodeFeatureRequest(0x1B00, 3, payload);
+    SCOPED_TRACE(c.payload);
+    EXPECT_EQ(bytes[8], 1);
+    EXPECT_EQ(bytes[10], 0x00);
+    EXPECT_EQ(bytes[11], 0x1B);
+    EXPECT_EQ(bytes[12], 3);
+    EXPECT_EQ(bytes[13], c.lengthByte);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(bytes[14 + i], i < c.lengthByte ? payload[i] : 0);
+    EXPECT_EQ(bytes[30], 0);
+    EXPECT_EQ(bytes[31], 0);
+  }
+}
+
+TEST(DriverRecords, ReportLengthAboveSixteenReadsSixteenAndShortStructsAreRefused) {
+  auto bytes = encodeFeatureReport(FeatureReport{77, kVxrBroadcast, 0x1981, 0, {1, 2, 3}});
+  bytes[13] = 200;
+  const auto report = decodeFeatureReport(bytes);
+  ASSERT_TRUE(report);
+  EXPECT_EQ(report->time, 77u);
+  EXPECT_EQ(report->kind, kVxrBroadcast);
+  EXPECT_EQ(report->featureId, 0x1981);
+  EXPECT_EQ(report->payload.size(), 16u);
+  EXPECT_FALSE(decodeFeatureReport(std::span<const uint8_t>(bytes).first(31)));
+  EXPECT_FALSE(decodeFeatureQuery(std::span<const uint8_t>(bytes).first(4)));
+}
+
+TEST(DriverRecords, TouchRecordRoundTripsAndCutsItsDataAtTwentyFour) {
+  TouchFrame frame{123456789, 3, 0x1234, 0x0567, 0x05, std::vector<uint8_t>(24, 0x5A)};
+  const Record record = encodeTouchRecord(9, frame);
+  EXPECT_EQ(recordType(record), kRecordTouch);
+  const TouchFrame back = decodeTouchRecord(record);
+  EXPECT_EQ(back.time, frame.time);
+  EXPECT_EQ(back.mode, 3);
+  EXPECT_EQ(back.x, 0x1234);
+  EXPECT_EQ(back.y, 0x0567);
+  EXPECT_EQ(back.buttons, 5);
+  EXPECT_EQ(back.data, frame.data);
+
+  Record bad = record;
+  bad[31] = 255;  // a length the record cannot hold
+  EXPECT_EQ(decodeTouchRecord(bad).data.size(), kTouchDataMax);
+  const auto forGestures = touchRecordForGestures(decodeTouchRecord(bad));
+  EXPECT_EQ(forGestures[15], kTouchDataMax);
+  EXPECT_EQ(readLE(forGestures, 10, 2), 0x1234u);
+}
+
+TEST(DriverRecords, SevenScalarsAreOneRecord) {
+  Record record = makeRecord(kRecordBatteryLevel, 0x0102030405060708ull, std::vector<uint8_t>{42, 0, 0, 0});
+  record[55] = 0xEE;
+  const auto scalars = scalarsFromRecord(record);
+  EXPECT_EQ(scalars[1], 0x0102030405060708ull);
+  EXPECT_EQ(recordFromScalars(scalars), record);
+  EXPECT_EQ(readLE(recordPayload(record), 0, 4), 42u);
+}
+
+TEST(DriverRecords, FixedPointTruncatesTowardZero) {
+  EXPECT_EQ(toFixed1616(5000), 327680000);
+  EXPECT_EQ(toFixed1616(0.6875), 45056);
+  EXPECT_EQ(toFixed1616(-1.5), -98304);
+  EXPECT_EQ(toFixed1616(1.0 / 65536.0 * 0.5), 0);
+}
+
+}  // namespace
+}  // namespace driverclient

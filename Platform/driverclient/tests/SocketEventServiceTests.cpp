@@ -1,0 +1,153 @@
+#include "Platform/driverclient/SocketEventService.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "Mac/Driver/DriverHostMessages.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace driverclient {
+namespace {
+
+int listenAt(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return -1;
+  return fd;
+}
+
+void sendMessage(int fd, const driverhost::Message& message) {
+  const auto packet = driverhost::encode(message);
+  ::send(fd, packet->data(), packet->size(), MSG_NOSIGNAL);
+}
+
+std::optional<driverhost::Call> receiveCall(int fd) {
+  uint8_t buffer[512];
+  const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+  if (n <= 0) return std::nullopt;
+  auto message = driverhost::decode(std::span<const uint8_t>(buffer, static_cast<size_t>(n)));
+  if (!message || !std::holds_alternative<driverhost::Call>(*message)) return std::nullopt;
+  return std::get<driverhost::Call>(*message);
+}
+
+struct SocketFixture : ::testing::Test {
+  std::string folder;
+  std::string path;
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "the driver folder must belong to root: these tests run as root only";
+    char name[] = "/tmp/corv-driver-XXXXXX";
+    ASSERT_TRUE(::mkdtemp(name));
+    folder = name;
+    ::chmod(folder.c_str(), 0755);
+    path = folder + "/" + driverhost::socketName("CorvaneQBBTHIDDriver_LegacyMouseB", "0005:2B89:B010.0001");
+  }
+  void TearDown() override {
+    if (!folder.empty()) std::filesystem::remove_all(folder);
+  }
+};
+
+TEST_F(SocketFixture, CallsGetTheirRepliesAndRecordsReachTheLoop) {
+  const int listener = listenAt(path);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  std::vector<driverhost::Call> seen;
+  std::thread host([&] {
+    const int fd = ::accept(listener, nullptr, nullptr);
+    while (auto call = receiveCall(fd)) {
+      seen.push_back(*call);
+      if (call->selector == kSelectorGetEvent) {
+        sendMessage(fd, driverhost::Reply{call->sequence, 0, {}});
+        sendMessage(fd, driverhost::RecordMessage{makeRecord(kRecordBatteryLevel, 1, std::vector<uint8_t>{55})});
+        const uint8_t shortPacket[] = {3, 1, 0};
+        ::send(fd, shortPacket, sizeof shortPacket, MSG_NOSIGNAL);
+        sendMessage(fd, driverhost::Reply{999, 0, {}});  // answers no call
+        sendMessage(fd, driverhost::RecordMessage{makeRecord(kRecordCapsLock, 2, std::vector<uint8_t>{1})});
+      } else {
+        sendMessage(fd, driverhost::Reply{call->sequence, 0, {call->selector == kSelectorVersion ? 2u : 0u}});
+      }
+      if (call->selector == kSelectorClose) break;
+    }
+    ::close(fd);
+  });
+  runloop::ManualRunLoop loop;
+  SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", {});
+  auto connection = service.open();
+  ASSERT_TRUE(connection);
+  std::vector<uint64_t> out;
+  EXPECT_EQ(connection->callScalar(kSelectorVersion, {}, &out, 1), kSuccess);
+  EXPECT_EQ(out, std::vector<uint64_t>{2});
+  std::vector<uint32_t> types;
+  EXPECT_EQ(connection->callAsync(kSelectorGetEvent, [&](int result, std::span<const uint64_t> scalars) {
+    EXPECT_EQ(result, kSuccess);
+    types.push_back(recordType(recordFromScalars(scalars.first<kRecordScalars>())));
+  }), kSuccess);
+  const uint64_t one[] = {1};
+  EXPECT_EQ(connection->callScalar(kSelectorClose, one), kSuccess);
+  host.join();
+  loop.runUntilIdle();
+  EXPECT_EQ(types, (std::vector<uint32_t>{kRecordBatteryLevel, kRecordCapsLock}));
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[2].scalars, std::vector<uint64_t>{1});
+  connection->close();
+  ::close(listener);
+}
+
+TEST_F(SocketFixture, APeerOfAnotherUserIsRefused) {
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(done[1]);
+    const int fd = listenAt(path);
+    // Listening after giving up root makes the socket's credentials those of another user.
+    if (fd < 0 || ::setuid(65534) != 0 || ::listen(fd, 1) != 0) _exit(1);
+    char c = 1;
+    if (::write(ready[1], &c, 1) != 1) _exit(1);
+    if (::read(done[0], &c, 1) < 0) _exit(1);
+    _exit(0);
+  }
+  ::close(ready[1]);
+  ::close(done[0]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  runloop::ManualRunLoop loop;
+  SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", {});
+  EXPECT_FALSE(service.open());
+  SocketEventService::Options hostUser;
+  hostUser.driverHostUid = 65534;
+  EXPECT_TRUE(SocketEventService(loop, path, "x", hostUser).open());
+  ::close(ready[0]);
+  ::close(done[1]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(SocketFixture, AFolderOthersMayWriteIsNotTrusted) {
+  const int listener = listenAt(path);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  runloop::ManualRunLoop loop;
+  SocketEventService service(loop, path, "x", {});
+  ::chmod(folder.c_str(), 0777);
+  EXPECT_FALSE(SocketEventService::untrustedFolderReason(path).empty());
+  EXPECT_FALSE(service.open());
+  ::chmod(folder.c_str(), 0755);
+  EXPECT_TRUE(SocketEventService::untrustedFolderReason(path).empty());
+  EXPECT_TRUE(service.open());
+  ::close(listener);
+}
+
+}  // namespace
+}  // namespace driverclient
