@@ -1,6 +1,7 @@
 // A mouse with a Pivex button, an app-switch gesture button, middle, back and forward
 // buttons and a virtual gesture button; its controls name the settings window's lists,
-// and the agent carries out the middle-button and Pivex tasks itself.
+// and the agent carries out the middle-button and Pivex tasks itself. Application plug-ins
+// give its application profiles their own defaults.
 
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
 
@@ -46,9 +47,15 @@ const DeviceDefaultsTable& dev653CDefaults() {
   return table;
 }
 
-const bool registered = registerPerDeviceClass(dev653CClass());
+const bool registered = registerPerDeviceClass(dev653CClass(), pluginProfileMouseMaker(dev653CPluginProfile()));
 
 }  // namespace
+
+const PluginProfileControls& dev653CPluginProfile() {
+  static const PluginProfileControls profile{.controls = {196, 195, 82, 83, 86},
+                                             .gestureSettingsControls = {10196, 10195, 10082, 20100, 20200}};
+  return profile;
+}
 
 const PerDeviceClassRow& dev653CClass() {
   static const PerDeviceClassRow row{

@@ -1,5 +1,5 @@
 // A second model of the list mouse with plug-in profile defaults: the same defaults under
-// its own model id.
+// its own model id, plug-in profiles included.
 
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
 
@@ -17,7 +17,7 @@ const PerDeviceClassRow& dev653DClass() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev653DClass());
+const bool registered = registerPerDeviceClass(dev653DClass(), pluginProfileMouseMaker(dev653CPluginProfile()));
 
 }  // namespace
 }  // namespace assignments
