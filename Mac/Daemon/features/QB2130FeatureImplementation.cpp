@@ -5,6 +5,7 @@
 
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/wheel/QBAccessibilityReconnect.h"
 
 namespace {
 RegisterFeatureImplementation registerQB2130(
@@ -37,20 +38,8 @@ std::optional<plist::Dictionary> QB2130FeatureImplementation::defaultFeatureSett
 void QB2130FeatureImplementation::onConnected(bool settingsRetained) {
   corv::trace(kTag, 3, "QB2130FeatureImplementation::onConnected(settingsRetained = %d)", settingsRetained ? 1 : 0);
   clearCacheUnlessSettingsRetained(settingsRetained);
-  QBFeatureServices& services = QBFeatureServices::shared();
-  if (!services.isAccessibilityApproved()) {
-    // Once the user grants access, the whole connection work runs again.
-    std::weak_ptr<bool> alive = alive_;
-    QBDravikDevice* device = &dravikDevice();
-    services.registerForAccessibilityResponse([this, alive, device] {
-      if (alive.expired()) return;
-      corv::trace(kTag, 2, "-- accessibility granted: connecting the wheel again");
-      resetCachedProperties();
-      device->onConnected(false);
-    });
-    services.requestAccessibilityIfNeededForDevice(dravikDevice().modelId(), dravikDevice().unitId());
-    return;
-  }
+  // Once the user grants access, the whole connection work runs again.
+  if (!approvedOrReconnectWhenGranted(dravikDevice(), *this, alive_)) return;
   const bool held = static_cast<bool>(feature());
   corv::trace(kTag, 3, held ? "Subscribing to 2130 wheel events _feature2130"
                             : "QB2130FeatureImplementation: getting 0x2130 feature...");

@@ -165,38 +165,101 @@ TEST_F(WheelTest, RatchetDetectionCountsWholeRatchets) {
   EXPECT_EQ(ratchet.ratchetSteps(-2), -2);
 }
 
-TEST_F(WheelTest, DisturbanceFilterDropsTheSpinAClickShakesOut) {
+TEST_F(WheelTest, DisturbanceFilterSwallowsTheSpinAfterADisturbance) {
   QBWheelDisturbanceFilter filter;
   filter.readPreferences(tuning());
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 1), 2);  // no disturbance
   filter.wheelDisturbance();
-  struct Step {
-    double afterMs;
-    int motion, out;
-  } steps[] = {
-      {10, 2, 0},    // the spin goes on
-      {10, 1, 0},    // slowing
-      {10, -1, -1},  // reversed: the user's again, disturbance over
-      {10, -1, -1},
-  };
-  for (const auto& step : steps) {
-    advanceMs(step.afterMs);
-    EXPECT_EQ(filter.filterWheelMotionPeriodCount(step.motion, 1), step.out) << step.motion;
+  // Inside the 0.15 s window everything is swallowed and the speed remembered.
+  for (int i = 0; i < 10; ++i) {
+    advanceMs(10);
+    EXPECT_EQ(filter.filterWheelMotionPeriodCount(6, 1), 0);
   }
-  EXPECT_FALSE(filter.disturbed());
+  advanceMs(60);  // 0.16 s after the disturbance: the window is over
+  // A spin slowing down in the same direction is still swallowed, its speed smoothed.
+  struct Step {
+    int motion;
+    double spinning;
+  } slowing[] = {{5, 5.5}, {4, 4.75}, {3, 3.875}};
+  for (const auto& step : slowing) {
+    advanceMs(10);
+    EXPECT_EQ(filter.filterWheelMotionPeriodCount(step.motion, 1), 0) << step.motion;
+    EXPECT_DOUBLE_EQ(filter.spinning(), step.spinning);
+  }
+  EXPECT_TRUE(filter.disturbed());
+}
 
-  filter.wheelDisturbance();
-  advanceMs(10);
-  EXPECT_EQ(filter.filterWheelMotionPeriodCount(-3, 1), -3);  // sped up
-  filter.wheelDisturbance();
-  advanceMs(120);                                            // stopped for the stop time
-  EXPECT_EQ(filter.filterWheelMotionPeriodCount(-1, 1), -1);
-  EXPECT_EQ(filter.filterWheelMotionPeriodCount(0, 1), 0);
+TEST_F(WheelTest, DisturbanceFilterLetsTheUsersOwnMotionThrough) {
+  // Each case: a disturbance, motions of 6 in the window and 5 after it (speed 5.5),
+  // then the motion under test; it passes and the filter goes idle.
+  struct Case {
+    const char* what;
+    double afterMs;
+    int motion;
+  } cases[] = {
+      {"faster by more than one per period", 10, 8},
+      {"direction change", 10, -2},
+      {"a pause longer than the stop time", 200, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QBWheelDisturbanceFilter filter;
+    filter.readPreferences(tuning());
+    filter.wheelDisturbance();
+    advanceMs(10);
+    EXPECT_EQ(filter.filterWheelMotionPeriodCount(6, 1), 0);
+    advanceMs(100);
+    EXPECT_EQ(filter.filterWheelMotionPeriodCount(6, 1), 0);
+    advanceMs(50);  // after the window, within the stop time
+    EXPECT_EQ(filter.filterWheelMotionPeriodCount(5, 1), 0);
+    EXPECT_DOUBLE_EQ(filter.spinning(), 5.5);
+    advanceMs(c.afterMs);
+    EXPECT_EQ(filter.filterWheelMotionPeriodCount(c.motion, 1), c.motion);
+    EXPECT_FALSE(filter.disturbed());
+    EXPECT_EQ(filter.spinning(), 0);
+  }
+}
 
-  tuning().set(QBWheelDisturbanceFilter::kDisturbanceTimeKey, -1.0);
+TEST_F(WheelTest, DisturbanceFilterEdgeCases) {
+  QBWheelDisturbanceFilter filter;
   filter.readPreferences(tuning());
   filter.wheelDisturbance();
-  EXPECT_FALSE(filter.disturbed());
+  advanceMs(10);
+  EXPECT_EQ(filter.filterWheelMotionPeriodCount(7, 0), 7);  // no period count: unchanged
+  EXPECT_EQ(filter.filterWheelMotionPeriodCount(3, 2), 0);  // recorded as speed 1
+  EXPECT_DOUBLE_EQ(filter.spinning(), 1.0);
+  // A jump of the wall clock changes nothing: the filter's times are monotonic.
+  wallTime -= 3600;
+  EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 2), 0);
+  wallTime += 7200;
+  EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 2), 0);
+  // Without any recorded speed, the first motion after the window passes.
+  QBWheelDisturbanceFilter quiet;
+  quiet.readPreferences(tuning());
+  quiet.wheelDisturbance();
+  advanceMs(200);
+  EXPECT_EQ(quiet.filterWheelMotionPeriodCount(4, 1), 4);
+  EXPECT_FALSE(quiet.disturbed());
+
+  struct Setting {
+    double value;
+    double disturbance;
+  } settings[] = {{-1.0, 0}, {0.0, 0.15}, {0.3, 0.3}};
+  for (const auto& setting : settings) {
+    tuning().set(QBWheelDisturbanceFilter::kDisturbanceTimeKey, setting.value);
+    filter.readPreferences(tuning());
+    EXPECT_DOUBLE_EQ(filter.disturbanceTime(), setting.disturbance) << setting.value;
+  }
+  tuning().set(QBWheelDisturbanceFilter::kDisturbanceTimeKey, std::string("soon"));
+  filter.readPreferences(tuning());
+  EXPECT_EQ(filter.disturbanceTime(), 0);
+  // Switched off: disturbances are ignored and nothing is ever swallowed.
+  QBWheelDisturbanceFilter off;
+  off.readPreferences(tuning());
+  off.wheelDisturbance();
+  EXPECT_FALSE(off.disturbed());
+  advanceMs(10);
+  EXPECT_EQ(off.filterWheelMotionPeriodCount(5, 1), 5);
 }
 
 TEST_F(WheelTest, AccelerationCurveScaledByTheSpeedSetting) {

@@ -1,13 +1,13 @@
 #pragma once
-// Suppresses the counts a middle-button click shakes out of a spinning wheel. A click
-// (wheelDisturbance, told by whoever watches the middle button) opens a disturbance for
-// the disturbance time: while it lasts, counts of a spin that is still running (same
-// direction, not faster, moving within the stop time) are dropped; a spin that stopped,
-// reversed or sped up passes and ends the disturbance. Thread-safe.
+// Suppresses the wheel motion that follows a disturbance (a middle-button click, a switch
+// of the ratchet): within the disturbance window every motion is swallowed and its speed
+// remembered; after the window, motion that looks like the same spin slowing down (same
+// direction, not faster) is still swallowed, while a pause, a reversal or an acceleration
+// ends the suppression. Times are monotonic (system uptime), so a change of the wall clock
+// cannot swallow motion. Thread-safe: every operation holds the object's lock.
 
 #include <cstdint>
 #include <mutex>
-#include <optional>
 
 namespace defaults {
 class UserDefaults;
@@ -23,23 +23,27 @@ class QBWheelDisturbanceFilter {
   QBWheelDisturbanceFilter();  // reads the process's defaults
   void readPreferences();
   void readPreferences(const defaults::UserDefaults& defaults);
+  // Marks a disturbance now (nothing while the filter is off).
   void wheelDisturbance();
+  // The motion to use: `motion` itself, or 0 when suppressed.
   int filterWheelMotionPeriodCount(int motion, int periodCount);
   void deInit() {}
 
   double disturbanceTime() const;
   double stopTime() const;
+  // A disturbance is being handled.
   bool disturbed() const;
+  // The smoothed speed of the spin being suppressed (motion per period); 0 when none.
+  double spinning() const;
 
  private:
   double nowSeconds() const;
 
   mutable std::mutex lock_;
+  bool action_ = false;
+  double actionTime_ = 0;
+  double spinning_ = 0;
+  double spinTime_ = 0;
   double disturbanceTime_ = kDefaultDisturbanceTime;
   double stopTime_ = kDefaultStopTime;
-  std::optional<double> disturbanceAt_;
-  // The last movement: its time, direction and speed (counts per period).
-  std::optional<double> lastMotionAt_;
-  int lastDirection_ = 0;
-  double lastSpeed_ = 0;
 };

@@ -1,0 +1,47 @@
+#pragma once
+// Button swap cancel (feature 0x2005) for one mouse: keeps the device's swap-cancel mode in
+// step with the desktop's left-handed setting, on while the system swaps the buttons and
+// off while it does not. Each connected implementation watches the setting; the check runs
+// at every connection (once the watch is in place) and at every change of the setting,
+// and writes only when the device differs.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "CrossPlatform/vurov/Source/Feature2005ButtonSwapCancel.h"
+#include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
+#include "Platform/desktop/LeftHandedSetting.h"
+
+class QB2005FeatureImplementation
+    : public QBFeatureImplementationFrame<QB2005FeatureImplementation, vurov::IFeature2005ButtonSwapCancel> {
+ public:
+  static constexpr int kFeatureID = 0x2005;
+  static constexpr const char* kClassName = "QB2005FeatureImplementation";
+
+  explicit QB2005FeatureImplementation(QBDravikDevice& device);
+  ~QB2005FeatureImplementation() override;
+
+  void onConnected(bool settingsRetained) override;
+  void onDisconnected() override;
+  void onDeviceRemoved() override;
+
+  // Brings the device into step with the system; nothing while not watching.
+  void cancelSwapIfNecessary();
+  // Stops watching the system setting.
+  void killStream();
+  bool watching() const;
+
+  // The system setting every implementation follows; by default the desktop's, made on
+  // first use. Tests install their own (null restores the default).
+  static LeftHandedSetting& systemSetting();
+  static void installSystemSetting(std::shared_ptr<LeftHandedSetting> setting);
+  static std::size_t streamCount();
+
+ private:
+  static std::mutex& lock();
+  static std::map<const QB2005FeatureImplementation*, LeftHandedSetting::Observer>& streams();
+  void cancelSwapIfNecessaryLocked();
+  void killStreamLocked();
+};

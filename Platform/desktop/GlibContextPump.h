@@ -1,0 +1,42 @@
+#pragma once
+// Runs a private GLib main context on the process's main run loop: the context's poll
+// descriptors are watched on the loop, and whatever is ready is dispatched there. Objects
+// made while the context is the thread's default (see Scope) deliver their signals
+// through it, so GSettings' changed signal reaches the main loop without a GLib loop.
+
+#include <memory>
+#include <vector>
+
+#include "Platform/runloop/RunLoop.h"
+
+typedef struct _GMainContext GMainContext;
+
+class GlibContextPump {
+ public:
+  GlibContextPump();
+  ~GlibContextPump();
+  GlibContextPump(const GlibContextPump&) = delete;
+  GlibContextPump& operator=(const GlibContextPump&) = delete;
+
+  GMainContext* context() const { return context_; }
+  // Makes the context the calling thread's default while it lives.
+  class Scope {
+   public:
+    explicit Scope(const GlibContextPump& pump);
+    ~Scope();
+
+   private:
+    GMainContext* context_;
+  };
+  // Dispatches everything ready now and watches the context's descriptors again.
+  void pump();
+
+ private:
+  GMainContext* context_;
+  struct Watch {
+    int fd;
+    unsigned short events;
+    runloop::SourceRef source;
+  };
+  std::vector<Watch> watches_;
+};

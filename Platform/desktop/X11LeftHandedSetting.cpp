@@ -1,0 +1,53 @@
+// The X server's pointer mapping as the left-handed setting: buttons 1 and 3 exchanged.
+// Every client receives MappingNotify when the mapping changes.
+
+#include <X11/Xlib.h>
+
+#include "Platform/desktop/LeftHandedSetting.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace {
+class X11LeftHandedSetting final : public LeftHandedSetting {
+ public:
+  explicit X11LeftHandedSetting(Display* display) : display_(display) {
+    if (runloop::RunLoop* loop = runloop::RunLoop::main())
+      source_ = loop->addFd(ConnectionNumber(display_), runloop::kReadable, [this](unsigned events) {
+        if (events & runloop::kHangup) {
+          source_->cancel();
+          return;
+        }
+        drain();
+      });
+  }
+  ~X11LeftHandedSetting() override {
+    if (source_) source_->cancel();
+    XCloseDisplay(display_);
+  }
+
+  bool leftHanded() override {
+    unsigned char map[32] = {};
+    const int buttons = XGetPointerMapping(display_, map, sizeof map);
+    return buttons >= 3 && map[0] == 3 && map[2] == 1;
+  }
+
+ private:
+  void drain() {
+    bool changed = false;
+    while (XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      if (event.type == MappingNotify && event.xmapping.request == MappingPointer) changed = true;
+    }
+    if (changed) tellObservers();
+  }
+
+  Display* display_;
+  runloop::SourceRef source_;
+};
+}  // namespace
+
+std::unique_ptr<LeftHandedSetting> LeftHandedSetting::createX11(const std::string& display) {
+  Display* x = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+  if (!x) return nullptr;
+  return std::make_unique<X11LeftHandedSetting>(x);
+}
