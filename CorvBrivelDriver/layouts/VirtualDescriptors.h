@@ -1,0 +1,40 @@
+#pragma once
+// The report descriptors of the two virtual devices the USB side publishes.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace corvdrv {
+
+// The virtual mouse of a receiver mouse: report id 2, 16 buttons, X and Y as 12-bit
+// relative fields (-2047..2047), wheel and horizontal pan (8-bit, -127..127).
+inline constexpr std::array<uint8_t, 69> kVirtualMouseDescriptor = {
+    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x02,              // desktop mouse, app, id 2
+    0x09, 0x01, 0xA1, 0x00,                                      // pointer, physical
+    0x05, 0x09, 0x19, 0x01, 0x29, 0x10, 0x15, 0x00, 0x25, 0x01,  // buttons 1..16
+    0x95, 0x10, 0x75, 0x01, 0x81, 0x02,                          // 16 x 1 bit, input var
+    0x05, 0x01, 0x16, 0x01, 0xF8, 0x26, 0xFF, 0x07,              // -2047..2047
+    0x75, 0x0C, 0x95, 0x02, 0x09, 0x30, 0x09, 0x31, 0x81, 0x06,  // X, Y 12 bit relative
+    0x15, 0x81, 0x25, 0x7F, 0x75, 0x08, 0x95, 0x01,              // -127..127, 8 bit
+    0x09, 0x38, 0x81, 0x06,                                      // wheel relative
+    0x05, 0x0C, 0x0A, 0x38, 0x02, 0x95, 0x01, 0x81, 0x06,        // consumer pan relative
+    0xC0, 0xC0};
+
+// The input report of the virtual mouse: id 2, buttons (u16 LE), X/Y packed 12-bit, wheel, pan.
+inline constexpr size_t kVirtualMouseReportSize = 8;
+namespace vmouse {
+inline constexpr size_t kButtons = 1;
+inline constexpr size_t kXY = 3;
+inline constexpr size_t kWheel = 6;
+inline constexpr size_t kPan = 7;
+}  // namespace vmouse
+
+// The virtual Vextor device of a corded mouse: page 0xFF43 usage 0x0202, report id
+// 0x11, nineteen 8-bit fields as input and as output.
+inline constexpr std::array<uint8_t, 28> kVirtualVextorDescriptor = {
+    0x06, 0x43, 0xFF, 0x0A, 0x02, 0x02, 0xA1, 0x01, 0x85, 0x11,  // vendor page, app, id 0x11
+    0x75, 0x08, 0x95, 0x13, 0x15, 0x00, 0x26, 0xFF, 0x00,        // 19 x 8 bit, 0..255
+    0x09, 0x02, 0x81, 0x00, 0x09, 0x02, 0x91, 0x00, 0xC0};
+
+}  // namespace corvdrv
