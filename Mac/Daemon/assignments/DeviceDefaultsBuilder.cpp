@@ -22,6 +22,8 @@ constexpr std::int32_t kFnOnlyGestureSet = 406;
 
 // The gesture sets offered, in display order; the custom set is built apart.
 constexpr std::int32_t kListedGestureSets[] = {400, 401, 402, 403, 404};
+// The Fn gesture of the mice that open on app navigation.
+constexpr std::int32_t kAppNavigationFirstGestureSets[] = {403, 400, 401, 402, 404};
 constexpr const char* kDirections[] = {"left", "right", "up", "down", "button"};
 
 std::string key(std::uint32_t id) { return settingsIdKey(id); }
@@ -38,7 +40,7 @@ plist::Value offer(std::int32_t defaultTask, const std::vector<std::int32_t>& re
 plist::Value DeviceDefaultsBuilder::controlEntry(const ControlRow& row) const {
   if (row.form == ControlForm::TaskList) return taskListEntry(row);
   plist::Dictionary entry;
-  entry.set("name", getctrlidname(row.controlId));
+  entry.set("name", row.name.empty() ? getctrlidname(row.controlId) : row.name);
   if (!row.defaultTaskName.empty()) entry.set(kDefaultTask, row.defaultTaskName);
   entry.set(kDaemonKeyCurrentAssignment, row.defaultTask);
   switch (row.form) {
@@ -46,15 +48,19 @@ plist::Value DeviceDefaultsBuilder::controlEntry(const ControlRow& row) const {
       entry.set(kAssignments, offer(row.defaultTask, row.recommended, row.excluded));
       break;
     case ControlForm::Fixed:
+    case ControlForm::SingleTask:
       entry.set(kAssignments, plist::Dictionary{{taskKey(row.defaultTask), plist::Dictionary()}});
       break;
     case ControlForm::NamedList:
       entry.set(kAssignmentList, row.assignmentList);
       break;
     case ControlForm::TaskList:
+    case ControlForm::Bare:
       break;
   }
-  entry.set(kAssignmentData, QB1B04AssignmentTables::mouseAssignmentsData(device_));
+  if (row.form == ControlForm::SingleTask || row.form == ControlForm::Bare) return entry;
+  entry.set(kAssignmentData,
+            row.taskData ? row.taskData(device_) : QB1B04AssignmentTables::mouseAssignmentsData(device_));
   return entry;
 }
 
@@ -73,9 +79,11 @@ plist::Value DeviceDefaultsBuilder::taskListEntry(const ControlRow& row) {
 }
 
 plist::Value DeviceDefaultsBuilder::gestureSettingsEntry(const GestureSettingsRow& row) const {
+  const bool appNavigationFirst = row.variant == GestureVariant::FnAppNavigationFirst;
   plist::Dictionary sets;
   int order = 1;
-  for (std::int32_t set : kListedGestureSets) sets.set(taskKey(set), plist::Dictionary{{"order", order++}});
+  for (std::int32_t set : appNavigationFirst ? kAppNavigationFirstGestureSets : kListedGestureSets)
+    sets.set(taskKey(set), plist::Dictionary{{"order", order++}});
 
   plist::Dictionary directions;
   for (const char* direction : kDirections)
@@ -86,7 +94,8 @@ plist::Value DeviceDefaultsBuilder::gestureSettingsEntry(const GestureSettingsRo
   else
     custom.set(kAssignmentList, row.customList);
   sets.set(taskKey(kCustomGestureSet), std::move(custom));
-  if (row.variant == GestureVariant::Fn) sets.set(taskKey(kFnOnlyGestureSet), plist::Dictionary{{"order", order}});
+  if (row.variant != GestureVariant::Plain)
+    sets.set(taskKey(kFnOnlyGestureSet), plist::Dictionary{{"order", order}});
 
   return plist::Dictionary{{"name", row.name},
                            {"sourceControlID", row.controlId},
@@ -97,7 +106,12 @@ plist::Value DeviceDefaultsBuilder::gestureSettingsEntry(const GestureSettingsRo
 
 plist::Dictionary DeviceDefaultsBuilder::fnGroup(const std::vector<FnRow>& rows) const {
   plist::Dictionary controls;
-  for (const auto& row : rows) controls.set(key(row.id), plist::Dictionary{{kDaemonKeyCurrentAssignment, row.task}});
+  for (const auto& row : rows) {
+    plist::Dictionary entry;
+    if (!row.name.empty()) entry.set("name", row.name);
+    entry.set(kDaemonKeyCurrentAssignment, row.task);
+    controls.set(key(row.id), std::move(entry));
+  }
   return plist::Dictionary{
       {kSettingsGroupFn, plist::Dictionary{{kProfileSettings, plist::Dictionary{{kDaemonKeyControlIDPreferences,
                                                                                   std::move(controls)}}}}}};
@@ -134,6 +148,8 @@ plist::Array DeviceDefaultsBuilder::removedSettings(const Corrections& correctio
 }
 
 plist::Value DeviceDefaultsBuilder::taskTypeMap(const TaskTypeChanges& changes) {
+  if (changes.gestureFeatureButton && changes.removed.empty() && changes.added.empty())
+    return QB1B04AssignmentTables::dictionaryTaskIdToLocalizedKeyWith6501Gestures();
   if (changes.empty()) return QB1B04AssignmentTables::dictionaryTaskIdToTaskTypeWith1B04Gestures();
   const plist::Value removed{plist::Array(changes.removed.begin(), changes.removed.end())};
   const plist::Value added{changes.added};

@@ -12,6 +12,8 @@
 
 #include "Platform/plist/Value.h"
 
+class QBDravikDevice;
+
 namespace assignments {
 
 // How a control entry offers its tasks.
@@ -21,6 +23,8 @@ enum class ControlForm {
   Fixed,      // "assignments": the default task alone
   TaskList,   // "assignments": the listed tasks as they stand, the default marked, the last
               // one marked "last"; "name" from the row; no task data
+  SingleTask, // "assignments": the default task alone, without task data
+  Bare,       // "name" and "currentAssignment" only
 };
 
 struct ControlRow {
@@ -32,12 +36,15 @@ struct ControlRow {
   std::string assignmentList = {};             // NamedList
   std::string defaultTaskName = {};            // "defaultTask" display name; empty: absent
   std::vector<std::int32_t> tasks = {};        // TaskList
-  std::string name = {};                       // TaskList: the entry's "name"
+  std::string name = {};                       // the entry's "name"; empty: the control-name table's
+  // The entry's "assignmentData"; null: the special-keys implementation's default task data.
+  plist::Value (*taskData)(QBDravikDevice* device) = nullptr;
 };
 
 enum class GestureVariant {
   Plain,  // gesture sets 400-404 and 500
   Fn,     // the same and 406
+  FnAppNavigationFirst,  // 403 first, then 400-402, 404, 500 and 406
 };
 
 // The offer of the custom gesture set (500) when a row names no list of its own.
@@ -60,6 +67,7 @@ struct GestureSettingsRow {
 struct FnRow {
   std::uint32_t id = 0;  // a control or gesture-settings id
   std::int32_t task = 0;
+  std::string name = {};  // the entry's "name"; empty: none
 };
 
 // A task taken out of a stored offer: from a control's offer, or from the custom gesture
@@ -89,17 +97,23 @@ enum class RequiredFeature {
   SpecialKeys,  // 0x1B04, present and not hidden from software
   Gestures,     // 0x6501, likewise
   None,         // the model id alone
+  Thumbwheel,   // 0x2150, present and not hidden from software
+  DeviceType,   // the name-and-type implementation reports the row's device type; no model id
 };
 
 struct TaskTypeChanges {
   std::vector<std::int32_t> removed = {};
   plist::Dictionary added = {};
-  bool empty() const { return removed.empty() && added.empty(); }
+  // The gesture button is a gesture-feature button: task 156 remaps it to the app-switch
+  // gesture control instead of diverting it.
+  bool gestureFeatureButton = false;
+  bool empty() const { return removed.empty() && added.empty() && !gestureFeatureButton; }
 };
 
 // How a class's log lines name its operations: "Class::operation" or
 // "-[Class selector:]".
-enum class LogStyle { ClassOperation, Method };
+// "operation" alone (Bare).
+enum class LogStyle { ClassOperation, Method, Bare };
 
 struct PerDeviceClassRow {
   std::string className;
@@ -118,6 +132,13 @@ struct PerDeviceClassRow {
   // The creation line: operation text, instance, model id, unit id.
   const char* initFormat = "%s self = 0x%08x, model Id = 0x%x";
   bool quietLifecycle = false;  // setup and connection log nothing
+  bool logsCreation = true;     // the creation line
+  bool countsInstances = true;  // the instance counter, its lines and the dealloc line
+  bool logsDefaults = true;     // the defaults line
+  int deviceType = -1;          // RequiredFeature::DeviceType: the type accepted
+  // The tag of the class's lines when it differs from the class they name (a class that
+  // inherits its base's operations logs under the base's tag).
+  std::string tagClass = {};
   // Keys of the device's current settings a new application profile starts with, locked.
   std::vector<std::string> lockedProfileKeys = {};
   plist::Dictionary deviceProperties = {};  // stored into the device's properties when created
@@ -125,6 +146,7 @@ struct PerDeviceClassRow {
 
   const std::string& logName() const { return logClass.empty() ? className : logClass; }
   const std::string& counterName() const { return counterClass.empty() ? logName() : counterClass; }
+  const std::string& tagName() const { return tagClass.empty() ? logName() : tagClass; }
   bool acceptsModel(std::uint32_t modelId) const {
     for (auto id : modelIds)
       if (id == modelId) return true;

@@ -62,7 +62,21 @@ const PerDeviceClassRow& dev6506Class() {
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev6504Class()) && registerPerDeviceClass(dev6506Class());
+// The Bluetooth variant of the base's model: the base with another model id.
+const PerDeviceClassRow& dev6505Class() {
+  static const PerDeviceClassRow row = [] {
+    PerDeviceClassRow made = dev6504Class();
+    made.className = "QB1B04_Dev6505Implementation";
+    made.pseudoId = 0x6505;
+    made.modelIds = {0x1B014};
+    made.logClass = kBaseClass;
+    return made;
+  }();
+  return row;
+}
+
+const bool registered = registerPerDeviceClass(dev6504Class()) && registerPerDeviceClass(dev6506Class()) &&
+                        registerPerDeviceClass(dev6505Class());
 
 }  // namespace
 }  // namespace assignments

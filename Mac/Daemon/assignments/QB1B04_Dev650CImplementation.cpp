@@ -1,4 +1,4 @@
-// Two middle-button mice that are the plain-mouse base with a model check: its defaults,
+// Middle-button mice that are the plain-mouse base with a model check: its defaults,
 // corrections, log texts and instance counter.
 
 #include "Mac/Daemon/assignments/QB1B04V2_BasicMouseImplementation.h"
@@ -7,26 +7,38 @@
 namespace assignments {
 namespace {
 
-PerDeviceClassRow basicMouse(const char* className, int pseudoId, std::uint32_t modelId) {
+PerDeviceClassRow basicMouse(const char* className, int pseudoId, std::vector<std::uint32_t> modelIds) {
   PerDeviceClassRow row = basicMouseClass();
   row.className = className;
   row.pseudoId = pseudoId;
-  row.modelIds = {modelId};
+  row.modelIds = std::move(modelIds);
   row.logClass = basicMouseClass().className;
   return row;
 }
 
 const PerDeviceClassRow& dev650CClass() {
-  static const PerDeviceClassRow row = basicMouse("QB1B04_Dev650CImplementation", 0x650C, 0x44057);
+  static const PerDeviceClassRow row = basicMouse("QB1B04_Dev650CImplementation", 0x650C, {0x44057});
   return row;
 }
 
 const PerDeviceClassRow& dev650DClass() {
-  static const PerDeviceClassRow row = basicMouse("QB1B04_Dev650DImplementation", 0x650D, 0x44058);
+  static const PerDeviceClassRow row = basicMouse("QB1B04_Dev650DImplementation", 0x650D, {0x44058});
   return row;
 }
 
-const bool registered = registerPerDeviceClass(dev650CClass()) && registerPerDeviceClass(dev650DClass());
+// One class for two models.
+const PerDeviceClassRow& dev650FClass() {
+  static const PerDeviceClassRow row = basicMouse("QB1B04_Dev650FImplementation", 0x650F, {0x44055, 0x4091});
+  return row;
+}
+
+const PerDeviceClassRow& dev650BClass() {
+  static const PerDeviceClassRow row = basicMouse("QB1B04_Dev650BImplementation", 0x650B, {0x4054});
+  return row;
+}
+
+const bool registered = registerPerDeviceClass(dev650CClass()) && registerPerDeviceClass(dev650DClass()) &&
+                        registerPerDeviceClass(dev650FClass()) && registerPerDeviceClass(dev650BClass());
 
 }  // namespace
 }  // namespace assignments

@@ -46,8 +46,28 @@ const PerDeviceClassRow& dev653AClass() {
   return row;
 }
 
+// What the mice of the plug-in-profile family lock: smooth and horizontal scrolling, the
+// wheel mode, the thumbwheel, pointer and scrolling speeds and direction.
+std::vector<std::string> pluginFamilyLockedKeys() {
+  return {"smoothScrolling", "horizontalDirectionNatural", "pivexWheelMode", "pivex", "thumbwheelSensitivity",
+          "trackingSpeed", "pivexAutoDisengage", "scrollingSpeed", "scrollDirectionNatural"};
+}
+
+const PerDeviceClassRow& dev6538Class() {
+  static const PerDeviceClassRow row =
+      plainMouse("QBMouse_Dev6538Implementation", 0x6538, 0x6B023, pluginFamilyLockedKeys());
+  return row;
+}
+
+const PerDeviceClassRow& dev6539Class() {
+  static const PerDeviceClassRow row =
+      plainMouse("QBMouse_Dev6539Implementation", 0x6539, 0x2B028, pluginFamilyLockedKeys());
+  return row;
+}
+
 const bool registered = registerPerDeviceClass(dev653EClass()) && registerPerDeviceClass(dev653BClass()) &&
-                        registerPerDeviceClass(dev653AClass());
+                        registerPerDeviceClass(dev653AClass()) && registerPerDeviceClass(dev6538Class()) &&
+                        registerPerDeviceClass(dev6539Class());
 
 }  // namespace
 }  // namespace assignments

@@ -3,10 +3,12 @@
 #include <map>
 
 #include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "CrossPlatform/vurov/Source/Feature2150Thumbwheel.h"
 #include "CrossPlatform/vurov/Source/Feature6501Gestures.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/assignments/DeviceDefaultsBuilder.h"
+#include "Mac/Daemon/devices/QBDeviceIdentity.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
@@ -26,6 +28,13 @@ std::vector<const PerDeviceClassRow*>& registeredRows() {
   return rows;
 }
 
+std::map<const PerDeviceClassRow*, PerDeviceMaker>& makers() {
+  static std::map<const PerDeviceClassRow*, PerDeviceMaker> byRow;
+  return byRow;
+}
+
+constexpr int kNameAndType = 0x0005;
+
 }  // namespace
 
 QBPerDeviceImplementation::QBPerDeviceImplementation(QBDravikDevice& device, const PerDeviceClassRow& row)
@@ -33,29 +42,40 @@ QBPerDeviceImplementation::QBPerDeviceImplementation(QBDravikDevice& device, con
   const std::string& initName = row_.initLogClass.empty() ? row_.logName() : row_.initLogClass;
   const std::string initText =
       row_.initLogClass.empty() ? operationText("initWithDevice", "initWithDevice:") : initName + "::initWithDevice";
+  if (row_.logsCreation) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-  corv::trace(row_.logName().c_str(), 2, row_.initFormat, initText.c_str(),
-              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device_.modelId(), device_.unitId());
+    corv::trace(row_.tagName().c_str(), 2, row_.initFormat, initText.c_str(),
+                static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device_.modelId(), device_.unitId());
 #pragma GCC diagnostic pop
+  }
   if (row_.connectsOnInit) onConnected(false);
   plist::Dictionary& properties = device_.deviceProperties();
   if (row_.publishesTaskTypes)
     properties.set(kButtonTaskAssignments, DeviceDefaultsBuilder::taskTypeMap(row_.taskTypeChanges));
   for (const auto& entry : row_.deviceProperties) properties.set(entry.key, entry.value);
+  if (!row_.countsInstances) return;
   const int count = ++instanceCounters()[row_.counterName()];
-  corv::trace(row_.logName().c_str(), 2, "There are %d instances of %s.", count, initName.c_str());
+  corv::trace(row_.tagName().c_str(), 2, "There are %d instances of %s.", count, initName.c_str());
 }
 
 QBPerDeviceImplementation::~QBPerDeviceImplementation() {
+  if (!row_.countsInstances) return;
   const char* name = row_.logName().c_str();
-  corv::trace(name, 2, "%s", operationText("dealloc", "dealloc").c_str());
+  corv::trace(row_.tagName().c_str(), 2, "%s", operationText("dealloc", "dealloc").c_str());
   const int count = --instanceCounters()[row_.counterName()];
-  corv::trace(name, 2, "There are %d instances of %s.", count, name);
+  corv::trace(row_.tagName().c_str(), 2, "There are %d instances of %s.", count, name);
 }
 
 std::string QBPerDeviceImplementation::operationText(const char* operation, const char* selector) const {
-  if (row_.logStyle == LogStyle::Method) return "-[" + row_.logName() + " " + selector + "]";
+  switch (row_.logStyle) {
+    case LogStyle::Method:
+      return "-[" + row_.logName() + " " + selector + "]";
+    case LogStyle::Bare:
+      return operation;
+    case LogStyle::ClassOperation:
+      break;
+  }
   return row_.logName() + "::" + operation;
 }
 
@@ -73,6 +93,13 @@ bool QBPerDeviceImplementation::isFeatureSupportedForDravikDevice(const PerDevic
     case RequiredFeature::Gestures:
       if (!isFeatureSupportedAs<vurov::IFeature6501Gestures>(device, 0x6501)) return false;
       break;
+    case RequiredFeature::Thumbwheel:
+      if (!isFeatureSupportedAs<vurov::IFeature2150Thumbwheel>(device, 0x2150)) return false;
+      break;
+    case RequiredFeature::DeviceType: {
+      auto* source = dynamic_cast<QBDeviceTypeSource*>(device.getFeatureImplementationForFeatureID(kNameAndType));
+      return source && source->deviceType() == row.deviceType;
+    }
     case RequiredFeature::None:
       break;
   }
@@ -81,19 +108,20 @@ bool QBPerDeviceImplementation::isFeatureSupportedForDravikDevice(const PerDevic
 
 void QBPerDeviceImplementation::setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) {
   if (row_.quietLifecycle) return;
-  corv::trace(row_.logName().c_str(), 2, "%s", operationText("setupDevice", "setupDevice:pid_dict:context:").c_str());
+  corv::trace(row_.tagName().c_str(), 2, "%s", operationText("setupDevice", "setupDevice:pid_dict:context:").c_str());
 }
 
 void QBPerDeviceImplementation::onConnected(bool settingsRetained) {
   if (row_.quietLifecycle) return;
-  corv::trace(row_.logName().c_str(), 2, "%s(settingsRetained = %d)",
+  corv::trace(row_.tagName().c_str(), 2, "%s(settingsRetained = %d)",
               operationText("onConnected", "onConnected:").c_str(), settingsRetained ? 1 : 0);
 }
 
 std::optional<plist::Dictionary> QBPerDeviceImplementation::defaultFeatureSettings(const plist::Dictionary*) {
   if (!row_.defaults) return plist::Dictionary();
-  corv::trace(row_.logName().c_str(), 2, "%s - applying default settings for device: 0x%08x",
-              operationText("defaultFeatureSettings", "defaultFeatureSettings:").c_str(), device_.modelId());
+  if (row_.logsDefaults)
+    corv::trace(row_.tagName().c_str(), 2, "%s - applying default settings for device: 0x%08x",
+                operationText("defaultFeatureSettings", "defaultFeatureSettings:").c_str(), device_.modelId());
   return DeviceDefaultsBuilder(&device_).defaultSettings(*row_.defaults);
 }
 
@@ -134,7 +162,15 @@ bool registerPerDeviceClass(const PerDeviceClassRow& row, PerDeviceMaker maker) 
   cls.initWithDevice = [&row, maker](QBDravikDevice& device) { return maker(device, row); };
   RegisterFeatureImplementation registration(std::move(cls), row.pseudoId);
   registeredRows().push_back(&row);
+  makers()[&row] = std::move(maker);
   return true;
+}
+
+std::shared_ptr<QBFeatureImplementationProtocol> makePerDeviceInstance(const PerDeviceClassRow& row,
+                                                                       QBDravikDevice& device) {
+  auto found = makers().find(&row);
+  if (found == makers().end()) return std::make_shared<QBPerDeviceImplementation>(device, row);
+  return found->second(device, row);
 }
 
 const std::vector<const PerDeviceClassRow*>& registeredPerDeviceClasses() { return registeredRows(); }

@@ -66,6 +66,11 @@ using PerDeviceMaker =
 // in a static.
 bool registerPerDeviceClass(const PerDeviceClassRow& row, PerDeviceMaker maker = {});
 
+// A new instance of the row's class for the device, made as the registry makes it (tests
+// and tools that build a model's defaults without a device behind the object).
+std::shared_ptr<QBFeatureImplementationProtocol> makePerDeviceInstance(const PerDeviceClassRow& row,
+                                                                       QBDravikDevice& device);
+
 // The rows registered so far, in registration order (tests check one class per id).
 const std::vector<const PerDeviceClassRow*>& registeredPerDeviceClasses();
 

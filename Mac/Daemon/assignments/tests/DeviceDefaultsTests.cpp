@@ -22,6 +22,7 @@
 #include "Mac/Daemon/assignments/QB1B04V2_BasicMouseImplementation.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev6542Implementation.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Platform/plist/PropertyList.h"
 
@@ -30,25 +31,15 @@ extern char** environ;
 namespace assignments {
 namespace {
 
-const PerDeviceClassRow& registeredRow(const std::string& className) {
-  for (const auto* row : registeredPerDeviceClasses())
-    if (row->className == className) return *row;
-  ADD_FAILURE() << className << " is not registered";
-  static const PerDeviceClassRow none;
-  return none;
-}
+using testing::registeredRow;
+using testing::TraceRecorder;
 
-// A device object of the model (no library device behind it) and the class's instance.
-struct Instance {
-  QBDravikDevice::Pointer device;
-  std::unique_ptr<QBPerDeviceImplementation> implementation;
-};
-Instance makeInstance(const PerDeviceClassRow& row, std::uint32_t modelId) {
-  Instance made;
-  made.device = QBDravikDevice::initWithPidUnitId(modelId, 0x0A1B2C3D);
-  made.implementation = std::make_unique<QBPerDeviceImplementation>(*made.device, row);
-  return made;
-}
+using testing::Instance;
+using testing::makeInstance;
+
+// A model the row's class serves; a made-up mouse model for a class that serves a device
+// type rather than models.
+std::uint32_t aModelOf(const PerDeviceClassRow& row) { return row.modelIds.empty() ? 0x4054 : row.modelIds.front(); }
 
 // Merges like the device object does: new keys as they come, dictionaries on both sides
 // merged, the first value of a key otherwise.
@@ -133,8 +124,10 @@ TEST(PerDeviceDefaults, MergedDefaultsOfEveryModelKeepTheirInvariants) {
     SCOPED_TRACE(::testing::Message() << "model 0x" << std::hex << model);
     const plist::Dictionary* preferences = defaults.getDict("controlIDPreferences");
     if (!preferences) {
-      // Only a model whose classes give no defaults (its buttons' class is elsewhere).
-      EXPECT_TRUE(defaults.empty());
+      // A model whose classes give no control defaults (its buttons' class is elsewhere,
+      // or it has only touch settings): nothing names a control either.
+      EXPECT_FALSE(defaults.contains("ControlIDToGestureSettingsControlID"));
+      EXPECT_FALSE(defaults.contains("settingsGroups"));
       continue;
     }
     for (const auto& entry : *preferences) {
@@ -180,7 +173,7 @@ TEST(PerDeviceDefaults, MergedDefaultsOfEveryModelKeepTheirInvariants) {
 TEST(PerDeviceDefaults, ExcludedTasksAreAbsentFromEachControlsOffer) {
   for (const auto* row : registeredPerDeviceClasses()) {
     if (!row->defaults) continue;
-    auto instance = makeInstance(*row, row->modelIds.front());
+    auto instance = makeInstance(*row, aModelOf(*row));
     auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
     ASSERT_TRUE(defaults);
     for (const auto& control : row->defaults->controls) {
@@ -199,7 +192,7 @@ TEST(PerDeviceDefaults, ExcludedTasksAreAbsentFromEachControlsOffer) {
 
 TEST(PerDeviceDefaults, TwoCallsGiveEqualIndependentDictionaries) {
   for (const auto* row : registeredPerDeviceClasses()) {
-    auto instance = makeInstance(*row, row->modelIds.front());
+    auto instance = makeInstance(*row, aModelOf(*row));
     plist::Dictionary existing{{"controlIDPreferences", plist::Dictionary{{"0x52", plist::Dictionary()}}}};
     auto first = instance.implementation->defaultFeatureSettings(nullptr);
     auto second = instance.implementation->defaultFeatureSettings(&existing);
@@ -436,17 +429,6 @@ TEST(PerDeviceDefaults, SingleButtonMouseRanksItsRecommendedTasks) {
   for (const char* excluded : {"0x9d", "0xc4", "0x9c"}) EXPECT_FALSE(offer->contains(excluded)) << excluded;
 }
 
-// Log lines of the instances, by tag.
-struct TraceRecorder {
-  TraceRecorder() {
-    corv::setTraceSink([this](std::string_view tag, int, std::string_view message) {
-      lines.push_back(std::string(tag) + ": " + std::string(message));
-    });
-  }
-  ~TraceRecorder() { corv::setTraceSink({}); }
-  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
-  std::vector<std::string> lines;
-};
 
 TEST(PerDeviceDefaults, LogTextsAndCountersFollowTheClassWhoseOperationsRun) {
   const struct {
@@ -504,7 +486,7 @@ TEST(PerDeviceDefaults, ClassesStoreTheirDeviceProperties) {
 TEST(PerDeviceDefaults, GestureSettingsEntriesFollowTheirRows) {
   for (const auto* row : registeredPerDeviceClasses()) {
     if (!row->defaults) continue;
-    auto instance = makeInstance(*row, row->modelIds.front());
+    auto instance = makeInstance(*row, aModelOf(*row));
     auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
     for (const auto& gesture : row->defaults->gestureSettings) {
       char key[16];
@@ -638,7 +620,7 @@ TEST(PerDeviceDefaults, ThumbWheelEntryOffersItsTasksWithOneDefaultAndOneLast) {
   for (const char* className : {"QB6501_Dev6533Implementation", "QB6501_Dev6534Implementation"}) {
     SCOPED_TRACE(className);
     const PerDeviceClassRow& row = registeredRow(className);
-    auto instance = makeInstance(row, row.modelIds.front());
+    auto instance = makeInstance(row, aModelOf(row));
     auto defaults = instance.implementation->defaultFeatureSettings(nullptr);
     EXPECT_EQ(defaults->getInteger("thumbwheelSensitivity"), 50);
     const plist::Value expected = plist::Value::dict(

@@ -1,0 +1,53 @@
+#pragma once
+// What the per-device tests share: a registered class's row by name, an instance of it on
+// a device object of a model, and a recorder of the trace lines ("tag: message").
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+
+namespace assignments::testing {
+
+inline const PerDeviceClassRow& registeredRow(const std::string& className) {
+  for (const auto* row : registeredPerDeviceClasses())
+    if (row->className == className) return *row;
+  ADD_FAILURE() << className << " is not registered";
+  static const PerDeviceClassRow none;
+  return none;
+}
+
+// A device object of the model (no library device behind it) and the class's instance,
+// made as the registry makes it.
+struct Instance {
+  QBDravikDevice::Pointer device;
+  std::shared_ptr<QBFeatureImplementationProtocol> implementation;
+  plist::Dictionary defaults() const { return implementation->defaultFeatureSettings(nullptr).value(); }
+};
+inline Instance makeInstance(const PerDeviceClassRow& row, std::uint32_t modelId) {
+  Instance made;
+  made.device = QBDravikDevice::initWithPidUnitId(modelId, 0x0A1B2C3D);
+  made.implementation = makePerDeviceInstance(row, *made.device);
+  return made;
+}
+
+struct TraceRecorder {
+  TraceRecorder() {
+    corv::setTraceSink([this](std::string_view tag, int, std::string_view message) {
+      lines.push_back(std::string(tag) + ": " + std::string(message));
+    });
+  }
+  ~TraceRecorder() { corv::setTraceSink({}); }
+  TraceRecorder(const TraceRecorder&) = delete;
+  TraceRecorder& operator=(const TraceRecorder&) = delete;
+  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  std::vector<std::string> lines;
+};
+
+}  // namespace assignments::testing
