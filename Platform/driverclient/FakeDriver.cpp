@@ -12,7 +12,7 @@ struct FakeDriver::State {
   bool open = false;
   Connection::Completion completion;
   std::function<void()> notify;
-  std::deque<std::vector<uint8_t>> queue;
+  std::deque<std::optional<std::vector<uint8_t>>> queue;  // nullopt: an entry that fails to dequeue
   bool queueMapped = false;
 };
 
@@ -24,11 +24,12 @@ class FakeQueue final : public DataQueue {
   bool hasData() const override { return !state_->queue.empty(); }
   Dequeue dequeue(Record& out) override {
     if (state_->queue.empty()) return Dequeue::kEmpty;
-    std::vector<uint8_t> entry = std::move(state_->queue.front());
+    std::optional<std::vector<uint8_t>> entry = std::move(state_->queue.front());
     state_->queue.pop_front();
-    if (entry.size() > kRecordSize) return Dequeue::kTooLarge;
+    if (!entry) return Dequeue::kError;
+    if (entry->size() > kRecordSize) return Dequeue::kTooLarge;
     out.fill(0);
-    std::copy(entry.begin(), entry.end(), out.begin());
+    std::copy(entry->begin(), entry->end(), out.begin());
     return Dequeue::kRecord;
   }
 
@@ -213,6 +214,10 @@ void FakeDriver::deliver(const Record& record) {
     const auto scalars = scalarsFromRecord(record);
     state->completion(kSuccess, scalars);
   });
+}
+
+void FakeDriver::queueFailingEntry() {
+  state_->queue.push_back(std::nullopt);
 }
 
 void FakeDriver::queueRawEntry(std::vector<uint8_t> entry) {

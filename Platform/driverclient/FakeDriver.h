@@ -53,6 +53,8 @@ class FakeDriver : public EventService, public std::enable_shared_from_this<Fake
   void deliver(const Record& record);
   // Version 1: queues an entry of any size (larger than a record to test the drop).
   void queueRawEntry(std::vector<uint8_t> entry);
+  // Version 1: an entry whose dequeue fails (without a notification of its own).
+  void queueFailingEntry();
   // A notification report the device sends (a Vextor 2.0 report, report id first).
   void deviceNotification(const sim::Bytes& report);
 

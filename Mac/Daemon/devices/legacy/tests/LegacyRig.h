@@ -1,0 +1,165 @@
+#pragma once
+// What the legacy path's tests share: a fake HID registry, fake drivers served under the
+// devices' hid ids, a manual loop on a fake clock, recorded notifications, notices and
+// injections, and a device-information store in a temporary file.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
+#include "Mac/Daemon/app/YMTheatre.h"
+#include "Mac/Daemon/devices/legacy/LegacyContext.h"
+#include "Mac/Daemon/devices/legacy/LegacyHIDTasks.h"
+#include "Mac/Daemon/devices/legacy/YMHIDNub.h"
+#include "Mac/Daemon/devices/legacy/YMHIDObserver.h"
+#include "Platform/driverclient/FakeDriver.h"
+#include "Platform/ipc/NotificationCenter.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace legacytest {
+
+struct Posted {
+  std::string name, object;
+  bool operator==(const Posted&) const = default;
+};
+
+class RecordingCenter final : public ipc::NotificationCenter {
+ public:
+  void post(const std::string& name, const std::string& object, const plist::Dictionary&) override {
+    posted.push_back({name, object});
+  }
+  ipc::ObserverId addObserver(const std::string&, runloop::RunLoop&, Handler) override { return 1; }
+  void removeObserver(ipc::ObserverId) override {}
+  std::vector<Posted> posted;
+};
+
+class RecordingInjections final : public LegacyInjections {
+ public:
+  void smartZoom() override { done.push_back("smartZoom"); }
+  void missionControl() override { done.push_back("missionControl"); }
+  void appExpose() override { done.push_back("appExpose"); }
+  void launchpad() override { done.push_back("launchpad"); }
+  void dashboard() override { done.push_back("dashboard"); }
+  void dictionaryLookup() override { done.push_back("dictionaryLookup"); }
+  void moveToLeftSpace() override { done.push_back("moveToLeftSpace"); }
+  void moveToRightSpace() override { done.push_back("moveToRightSpace"); }
+  void runTask(int32_t id) override { done.push_back("task " + std::to_string(id)); }
+  void dictation() override { done.push_back("dictation"); }
+  void postKeyCode(uint16_t code, bool down) override {
+    done.push_back("key " + std::to_string(code) + (down ? " down" : " up"));
+  }
+  std::vector<std::string> done;
+};
+
+inline std::string addressOf(uint32_t n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "C4-0A-00-00-%02X-%02X", (n >> 8) & 0xFF, n & 0xFF);
+  return text;
+}
+
+// A made-up Bluetooth device of the build's vendor.
+inline driverclient::HidEntry legacyEntry(uint32_t productId, uint32_t n = 1, const char* transport = "Bluetooth") {
+  driverclient::HidEntry e;
+  char id[64];
+  std::snprintf(id, sizeof id, "0005:%04X:%04X.%04X", CORV_VENDOR_ID, productId, n);
+  e.hidId = id;
+  e.path = "/sys/devices/virtual/test/" + e.hidId;
+  e.vendorId = CORV_VENDOR_ID;
+  e.productId = productId;
+  e.locationId = 0x10000 + n;
+  e.transport = transport;
+  e.deviceName = "Test Legacy " + std::to_string(n);
+  e.deviceAddress = addressOf(n);
+  e.usagePairs = {{1, 2}};
+  e.maxInputReportSize = 8;
+  return e;
+}
+
+inline plist::Dictionary description(uint32_t productId) {
+  plist::Dictionary d;
+  d.set("Product ID", plist::Value(static_cast<int64_t>(productId)));
+  d.set("Device Identifier", plist::Value(std::string("com.corvane.test.") + std::to_string(productId)));
+  d.set("Device Family", plist::Value(std::string("Test")));
+  return d;
+}
+
+struct LegacyRig {
+  runloop::ManualRunLoop loop;
+  driverclient::FakeHidRegistry hidRegistry;
+  driverclient::FakeEventServiceDirectory services;
+  RecordingCenter center;
+  RecordingInjections injections;
+  std::filesystem::path infoFile;
+  std::unique_ptr<QBDeviceInfoManager> info;
+  LegacyContext context;
+  plist::Array descriptions;
+  std::vector<std::pair<uint32_t, bool>> driverNotices;
+  int observerUpdates = 0;
+  std::vector<agent::YMEvent> notices;
+  bool noticesHandled = true;
+  std::optional<uint32_t> idleSeconds = 0;
+  QBHIDGlobalCapsLockStates capsLock{context};
+  QBHIDGlobalBatteryStates battery{context};
+  YMHardwareRegistry registry{context, hidRegistry, services};
+  YMHIDObserver observer{registry};
+
+  LegacyRig() {
+    infoFile = std::filesystem::temp_directory_path() /
+               ("corv-legacy-devinfo-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++) + ".plist");
+    info = std::make_unique<QBDeviceInfoManager>(infoFile);
+    context.loop = &loop;
+    context.notifications = &center;
+    context.deviceInfo = info.get();
+    context.injections = &injections;
+    context.capsLockStates = &capsLock;
+    context.batteryStates = &battery;
+    context.updateByHidObserver = [this] { ++observerUpdates; };
+    context.maybeShowRestartRequiredNotification = [this](uint32_t pid, bool missing) {
+      driverNotices.emplace_back(pid, missing);
+    };
+    context.loadHIDDescriptions = [this] { return descriptions; };
+    context.postEvent = [this](agent::YMEvent& e) {
+      e.handled = noticesHandled;
+      notices.push_back(e);
+    };
+    context.legacyDevices = [this] { return registry.hidDevices(); };
+    context.userIdleSeconds = [this] { return idleSeconds; };
+    const auto start = loop.now();
+    context.wallClock = [this, start] {
+      return 1.8e9 + std::chrono::duration<double>(loop.now() - start).count();
+    };
+  }
+  ~LegacyRig() {
+    observer.stop();
+    registry.removeHIDNubs();
+    std::filesystem::remove(infoFile);
+  }
+  static int& counter() {
+    static int n = 0;
+    return n;
+  }
+
+  void describe(uint32_t productId) { descriptions.push_back(plist::Value(description(productId))); }
+
+  // A fake driver serving the entry under the driver the product needs.
+  std::shared_ptr<driverclient::FakeDriver> serve(const driverclient::HidEntry& entry,
+                                                  std::shared_ptr<const sim::VextorDevice> device = nullptr,
+                                                  const char* driverName = nullptr) {
+    driverclient::FakeDriver::Script script;
+    const char* required = YMHIDNub::requiredDriver(entry.productId);
+    script.driverName = driverName ? driverName : required ? required : "CorvaneQBEventService";
+    auto driver = std::make_shared<driverclient::FakeDriver>(loop, std::move(device), script);
+    services.serve(entry.hidId, driver);
+    return driver;
+  }
+
+  std::vector<std::string> postedNames() const {
+    std::vector<std::string> names;
+    for (const auto& p : center.posted) names.push_back(p.name);
+    return names;
+  }
+};
+
+}  // namespace legacytest

@@ -1,0 +1,211 @@
+#include <gtest/gtest.h>
+
+#include "Mac/Daemon/devices/legacy/LegacyModels.h"
+#include "Mac/Daemon/devices/legacy/YMHIDNub.h"
+#include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
+#include "Mac/Daemon/devices/legacy/tests/LegacyRig.h"
+
+using namespace legacytest;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kAdded = "com.corvane.manager.daemon.hid_device_added";
+constexpr const char* kChanged = "com.corvane.manager.daemon.hid_device_changed";
+constexpr const char* kRemoved = "com.corvane.manager.daemon.hid_device_removed";
+
+struct Observer : ::testing::Test, LegacyRig {};
+
+TEST_F(Observer, DevicesPresentAtStartGetNubsAtOnceLaterOnes200msAfterTheirReport) {
+  describe(0xB010);
+  describe(0xB317);
+  const auto present = legacyEntry(0xB010, 1);
+  serve(present);
+  hidRegistry.add(present);
+  observer.start();
+  ASSERT_EQ(registry.nubs().size(), 1u);
+  EXPECT_TRUE(registry.nubs()[0]->isStarted());
+  ASSERT_EQ(center.posted.size(), 1u);
+  EXPECT_EQ(center.posted[0].name, kAdded);
+  EXPECT_EQ(center.posted[0].object, std::to_string(registry.hidDevices()[0]->instanceID()));
+  EXPECT_EQ(observerUpdates, 1);
+  EXPECT_NE(dynamic_cast<LegacyMouseA*>(registry.hidDevices()[0]), nullptr);
+
+  const auto later = legacyEntry(0xB317, 2);
+  serve(later);
+  hidRegistry.add(later);
+  loop.advance(199ms);
+  EXPECT_EQ(registry.nubs().size(), 1u);
+  loop.advance(1ms);
+  ASSERT_EQ(registry.nubs().size(), 2u);
+  EXPECT_NE(dynamic_cast<LegacyKeyboardB*>(registry.hidDevices()[1]), nullptr);
+  EXPECT_EQ(postedNames(), (std::vector<std::string>{kAdded, kAdded}));
+  EXPECT_EQ(observerUpdates, 2);
+}
+
+TEST_F(Observer, WhichEntriesQualify) {
+  struct Case {
+    const char* what;
+    driverclient::HidEntry entry;
+    bool describedAndEnabled;
+    bool nub;
+  } cases[] = {
+      {"bluetooth in lower case", legacyEntry(0xB010, 1, "bluetooth"), true, true},
+      {"described with @disabled", legacyEntry(0xB011, 2), false, false},
+      {"not described", legacyEntry(0xB555, 3), false, false},
+      {"USB", legacyEntry(0xB010, 4, "USB"), true, false},
+      {"another vendor", [] { auto e = legacyEntry(0xB010, 5); e.vendorId = 0x1234; return e; }(), true, false},
+  };
+  describe(0xB010);
+  auto disabled = description(0xB011);
+  disabled.set("@disabled", plist::Value(true));
+  descriptions.push_back(plist::Value(disabled));
+  for (const auto& c : cases) {
+    serve(c.entry);
+    hidRegistry.add(c.entry);
+  }
+  observer.start();
+  std::vector<std::string> withNub;
+  for (YMHIDNub* nub : registry.nubs()) withNub.push_back(nub->entry());
+  for (const auto& c : cases) {
+    const bool has = std::find(withNub.begin(), withNub.end(), c.entry.path) != withNub.end();
+    EXPECT_EQ(has, c.nub) << c.what;
+  }
+  EXPECT_EQ(center.posted.size(), 1u);
+}
+
+TEST_F(Observer, ASecondStartRegistersNothingAgain) {
+  describe(0xB010);
+  const auto entry = legacyEntry(0xB010);
+  serve(entry);
+  hidRegistry.add(entry);
+  observer.start();
+  observer.start();
+  EXPECT_EQ(hidRegistry.starts(), 1);
+  EXPECT_EQ(registry.nubs().size(), 1u);
+  EXPECT_EQ(center.posted.size(), 1u);
+}
+
+TEST_F(Observer, AFailedStartAsksForTheNoticeOnceAndIsRetriedAtTheNextArrival) {
+  describe(0xB010);
+  describe(0xB317);
+  const auto unserved = legacyEntry(0xB010, 1);
+  hidRegistry.add(unserved);
+  observer.start();
+  ASSERT_EQ(registry.nubs().size(), 1u);
+  YMHIDNub* nub = registry.nubs()[0];
+  loop.advance(19 * 5ms - 1ms);
+  EXPECT_TRUE(driverNotices.empty()) << "still searching";
+  serve(unserved);  // the driver host takes the device up only after the search gave up
+  services.withdraw(unserved.hidId);
+  loop.advance(1ms);
+  EXPECT_EQ(driverNotices, (std::vector<std::pair<uint32_t, bool>>{{0xB010, true}}));
+  EXPECT_FALSE(nub->isStarted());
+  EXPECT_TRUE(center.posted.empty());
+
+  serve(unserved);
+  const auto other = legacyEntry(0xB317, 2);
+  serve(other);
+  hidRegistry.add(other);
+  loop.advance(200ms);
+  EXPECT_TRUE(nub->isStarted());
+  EXPECT_EQ(registry.nubs().size(), 2u);
+  EXPECT_EQ(postedNames(), (std::vector<std::string>{kAdded, kAdded}));
+  EXPECT_EQ(driverNotices.size(), 1u);
+}
+
+TEST_F(Observer, AServiceThatAppearsDuringTheSearchStartsTheNub) {
+  describe(0xB010);
+  const auto entry = legacyEntry(0xB010);
+  hidRegistry.add(entry);
+  observer.start();
+  loop.advance(10ms);
+  serve(entry);
+  loop.advance(5ms);
+  EXPECT_TRUE(registry.nubs()[0]->isStarted());
+  EXPECT_TRUE(driverNotices.empty());
+}
+
+TEST_F(Observer, AServiceOfAnotherDriverAsksForTheNoticeAndStartsAnyway) {
+  describe(0xB010);
+  const auto entry = legacyEntry(0xB010);
+  serve(entry, nullptr, "CorvaneQBBTHIDDriver_LegacyKeyboardA");
+  hidRegistry.add(entry);
+  observer.start();
+  EXPECT_EQ(driverNotices, (std::vector<std::pair<uint32_t, bool>>{{0xB010, true}}));
+  EXPECT_TRUE(registry.nubs()[0]->isStarted());
+}
+
+TEST_F(Observer, RemovalAndTheDisconnectedSweep) {
+  describe(0xB010);
+  const auto a = legacyEntry(0xB010, 1), b = legacyEntry(0xB010, 2);
+  serve(a);
+  serve(b);
+  hidRegistry.add(a);
+  hidRegistry.add(b);
+  observer.start();
+  ASSERT_EQ(registry.nubs().size(), 2u);
+  const std::string idA = std::to_string(registry.hidDevices()[0]->instanceID());
+  hidRegistry.change(a);
+  hidRegistry.remove(a.path);
+  EXPECT_EQ(registry.nubs().size(), 1u);
+  EXPECT_EQ(center.posted[2], (Posted{kChanged, idA}));
+  EXPECT_EQ(center.posted[3], (Posted{kRemoved, idA}));
+  // b leaves without a report; the removal of an entry nobody knows sweeps it.
+  hidRegistry.removeSilently(b.path);
+  hidRegistry.remove("/sys/devices/virtual/test/unknown");
+  EXPECT_TRUE(registry.nubs().empty());
+  EXPECT_EQ(postedNames().back(), kRemoved);
+  EXPECT_EQ(observerUpdates, 3);
+}
+
+TEST_F(Observer, AProductForTheOldestSystemsIsNeitherAnnouncedNorStarted) {
+  auto old = description(0xB010);
+  old.set("Description", plist::Value(plist::Dictionary{{"Maximum System Version", plist::Value(std::string("10.6"))}}));
+  descriptions.push_back(plist::Value(old));
+  const auto entry = legacyEntry(0xB010);
+  serve(entry);
+  hidRegistry.add(entry);
+  observer.start();
+  ASSERT_EQ(registry.nubs().size(), 1u);
+  EXPECT_FALSE(registry.nubs()[0]->isStarted());
+  EXPECT_TRUE(center.posted.empty());
+}
+
+TEST_F(Observer, DescriptionsAreLoadedOnFirstNeedAndDroppedAfterThirtySeconds) {
+  describe(0xB010);
+  EXPECT_FALSE(registry.findHIDDescriptionByProductID(0));
+  EXPECT_EQ(registry.descriptionLoads(), 0);
+  EXPECT_TRUE(registry.findHIDDescriptionByProductID(0xB010));
+  EXPECT_TRUE(registry.findHardwareDescriptionByProductIDTransport(0xB010, "Bluetooth"));
+  EXPECT_FALSE(registry.findHardwareDescriptionByProductIDTransport(0xB010, "bluetooth"));
+  loop.advance(31s);
+  EXPECT_FALSE(registry.findHardwareDescriptionByProductIDTransport(0xB010, "Bluetooth")) << "dropped, not reloaded";
+  EXPECT_TRUE(registry.findHIDDescriptionByProductID(0xB010));
+  EXPECT_EQ(registry.descriptionLoads(), 2);
+}
+
+TEST_F(Observer, NubPropertiesAndTables) {
+  describe(0xB00C);
+  auto entry = legacyEntry(0xB00C);
+  entry.serialNumber = 0x1234;
+  hidRegistry.add(entry);
+  YMHIDNub nub(registry, entry);
+  EXPECT_EQ(nub.deviceSerialNumber(), 0x0000B00C00001234ull);
+  EXPECT_EQ(nub.HidBatteryPercentLevel(), 0xFFFFFFFFu);
+  EXPECT_EQ(YMHIDNub::hasGestureFeature(0xB00C), 0x6150);
+  EXPECT_EQ(YMHIDNub::hasGestureFeature(0xB010), 0);
+  EXPECT_STREQ(YMHIDNub::requiredDriver(0xB00D), "CorvaneQBBTHIDDriver_LegacyTouchMouseB");
+  EXPECT_EQ(YMHIDNub::requiredDriver(0xB555), nullptr);
+  serve(entry);
+  nub.start();
+  ASSERT_TRUE(nub.hidDevice());
+  EXPECT_EQ(nub.hidDeviceByDeviceIndex(255), nullptr);
+  EXPECT_EQ(nub.hidDeviceByDeviceIndex(0), nub.hidDevice());
+  auto plain = legacyEntry(0xB010, 2);
+  plain.serialNumber = 0;
+  hidRegistry.add(plain);
+  EXPECT_EQ(YMHIDNub(registry, plain).deviceSerialNumber(), 0u);
+}
+
+}  // namespace
