@@ -188,11 +188,12 @@ void FakeDriver::handleFeatureRequest(std::span<const uint8_t> structure) {
   deliver(makeRecord(kRecordVextorReport, 0, encodeFeatureReport(reply)));
 }
 
-void FakeDriver::deviceNotification(const sim::Bytes& report) {
+void FakeDriver::deviceNotification(const sim::Bytes& report, uint64_t timeNanoseconds) {
   if (!device_ || report.size() < sim::vextor::kHeaderSize) return;
   const uint8_t index = report[sim::vextor::kFeatureIndex];
   if (index >= device_->features().size()) return;
   FeatureReport event;
+  event.time = timeNanoseconds;
   event.kind = kVxrBroadcast;
   event.featureId = device_->features()[index].id;
   event.function = sim::vextor::functionOf(report[sim::vextor::kFunctionSwid]);

@@ -55,8 +55,9 @@ class FakeDriver : public EventService, public std::enable_shared_from_this<Fake
   void queueRawEntry(std::vector<uint8_t> entry);
   // Version 1: an entry whose dequeue fails (without a notification of its own).
   void queueFailingEntry();
-  // A notification report the device sends (a Vextor 2.0 report, report id first).
-  void deviceNotification(const sim::Bytes& report);
+  // A notification report the device sends (a Vextor 2.0 report, report id first), with the
+  // driver's time stamp of it in nanoseconds.
+  void deviceNotification(const sim::Bytes& report, uint64_t timeNanoseconds = 0);
 
   struct State;
 

@@ -13,6 +13,8 @@
 #include "Mac/Common/Settings/YMHIDDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyFeatureTask.h"
 
+class QBDeviceInfoManager;
+
 // 0x0005: the device's name and type, kept across connections.
 class Vxr200Task0005 final : public QBVxr200Feature0005, public LegacyFeatureTask {
  public:
