@@ -20,65 +20,7 @@ using driverclient::FeatureReport;
 
 namespace {
 
-struct Request {
-  uint16_t feature;
-  uint8_t function;
-  std::vector<uint8_t> payload;
-  bool operator==(const Request&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Request& r) {
-  out << std::hex << r.feature << "/" << int(r.function) << " [";
-  for (uint8_t b : r.payload) out << int(b) << " ";
-  return out << "]";
-}
-
-struct TaskRig : LegacyRig {
-  std::shared_ptr<sim::VextorDevice> sim = std::make_shared<sim::VextorDevice>();
-  std::shared_ptr<driverclient::FakeDriver> driver;
-  YMLegacyHIDDevice* device = nullptr;
-  int configurations = 0;
-  std::vector<std::pair<uint32_t, plist::Dictionary>> settingsUpdates;
-
-  YMLegacyHIDDevice& connect(uint32_t productId) {
-    context.completeDeviceConfiguration = [this](YMLegacyHIDDevice&) { ++configurations; };
-    context.updateDeviceSettings = [this](uint32_t pid, const plist::Dictionary& d) { settingsUpdates.emplace_back(pid, d); };
-    describe(productId);
-    const auto entry = legacyEntry(productId);
-    driver = serve(entry, sim);
-    hidRegistry.add(entry);
-    observer.start();
-    loop.runUntilIdle();
-    device = registry.hidDevices().at(0);
-    device->enableVextor200Support(true);
-    loop.runUntilIdle();
-    return *device;
-  }
-
-  LegacyFeatureTask& add(uint16_t feature) {
-    driver->clearCalls();
-    EXPECT_TRUE(device->vxr200AddFeatureChecked(feature));
-    loop.runUntilIdle();
-    return *device->featureTask(feature);
-  }
-
-  // The feature requests that reached the driver, in order.
-  std::vector<Request> requests() const {
-    std::vector<Request> out;
-    for (const auto& call : driver->callsOf(driverclient::kSelectorSendFeature)) {
-      const auto r = driverclient::decodeFeatureReport(call.structure);
-      out.push_back({r->featureId, r->function, r->payload});
-    }
-    return out;
-  }
-
-  void answer(FeatureReport report) {
-    driver->deliver(driverclient::makeRecord(driverclient::kRecordVextorReport, 0, driverclient::encodeFeatureReport(report)));
-    loop.runUntilIdle();
-  }
-};
-
-struct Tasks : ::testing::Test, TaskRig {};
+struct Tasks : ::testing::Test, LegacyRig {};
 
 TEST_F(Tasks, DiscoveryEndsOnceInSupportedOrNot) {
   connect(0xB010);
@@ -140,7 +82,7 @@ TEST_F(Tasks, FnInversionOutOfTheBoxTakesTheDevicesDefault) {
     std::vector<Request> written;
   } cases[] = {{false, {{0x40A2, 1, {1}}}}, {true, {}}};
   for (const auto& c : cases) {
-    TaskRig rig;
+    LegacyRig rig;
     auto fn = std::make_shared<sim::Guarded<sim::FnInversionState>>();
     fn->change([&](sim::FnInversionState& s) {
       s.hosts[0].state = c.current;
@@ -165,7 +107,7 @@ TEST_F(Tasks, FnInversionOutOfTheBoxTakesTheDevicesDefault) {
 
 TEST_F(Tasks, FnInversionOfTheSolarKeyboardSendsTheValueOthersItsInverse) {
   for (auto [pid, expected] : {std::pair{0xB316u, uint8_t{1}}, std::pair{0xB317u, uint8_t{0}}}) {
-    TaskRig rig;
+    LegacyRig rig;
     rig.sim->addFeature(sim::fnInversionFeature(std::make_shared<sim::Guarded<sim::FnInversionState>>()));
     rig.connect(pid);
     auto& task = rig.add(0x40A0);
@@ -216,7 +158,7 @@ TEST_F(Tasks, ErrorsStopTheTasks) {
       {0x1000, {0, driverclient::kVxrTimeout, 0x1000, 0, {}}},          // battery: error or time-out
   };
   for (const auto& c : cases) {
-    TaskRig rig;
+    LegacyRig rig;
     rig.connect(0xB010);
     // Absent from the simulated device: the presence answer comes by hand, then the bad answer.
     rig.driver->script().version = 2;
@@ -227,7 +169,7 @@ TEST_F(Tasks, ErrorsStopTheTasks) {
   }
   // With the feature present the bad answers stop them.
   for (const auto& c : cases) {
-    TaskRig rig;
+    LegacyRig rig;
     rig.sim->addFeature(sim::VextorFeature{c.feature, 0, 0, {}});
     rig.connect(0xB010);
     rig.add(c.feature);
@@ -315,7 +257,7 @@ class RecordingGesture final : public LegacyGestureDevice {
 
 TEST_F(Tasks, TouchSurfaceGeometryReachesTheGestureDeviceWithTheQuadrantsExchanged) {
   for (auto [quadrant, passed] : {std::pair{3, 4}, std::pair{4, 3}, std::pair{2, 2}}) {
-    TaskRig rig;
+    LegacyRig rig;
     RecordingGesture* gesture = nullptr;
     rig.context.makeGestureDevice = [&gesture](uint16_t) {
       auto g = std::make_unique<RecordingGesture>();

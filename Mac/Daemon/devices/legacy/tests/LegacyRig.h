@@ -4,6 +4,7 @@
 // injections, and a device-information store in a temporary file.
 
 #include <filesystem>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
 #include "Mac/Daemon/app/YMTheatre.h"
 #include "Mac/Daemon/devices/legacy/LegacyContext.h"
+#include "Mac/Daemon/devices/legacy/LegacyFeatureTask.h"
+#include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyHIDTasks.h"
 #include "Mac/Daemon/devices/legacy/YMHIDNub.h"
 #include "Mac/Daemon/devices/legacy/YMHIDObserver.h"
@@ -85,6 +88,19 @@ inline plist::Dictionary description(uint32_t productId) {
   return d;
 }
 
+struct Request {
+  uint16_t feature;
+  uint8_t function;
+  std::vector<uint8_t> payload;
+  bool operator==(const Request&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Request& r) {
+  out << std::hex << r.feature << "/" << int(r.function) << " [";
+  for (uint8_t b : r.payload) out << int(b) << " ";
+  return out << "]";
+}
+
 struct LegacyRig {
   runloop::ManualRunLoop loop;
   driverclient::FakeHidRegistry hidRegistry;
@@ -153,6 +169,50 @@ struct LegacyRig {
     auto driver = std::make_shared<driverclient::FakeDriver>(loop, std::move(device), script);
     services.serve(entry.hidId, driver);
     return driver;
+  }
+
+  // A simulated device behind a fake driver, its device object discovered and supported.
+  std::shared_ptr<sim::VextorDevice> sim = std::make_shared<sim::VextorDevice>();
+  std::shared_ptr<driverclient::FakeDriver> driver;
+  YMLegacyHIDDevice* device = nullptr;
+  int configurations = 0;
+  std::vector<std::pair<uint32_t, plist::Dictionary>> settingsUpdates;
+
+  YMLegacyHIDDevice& connect(uint32_t productId) {
+    context.completeDeviceConfiguration = [this](YMLegacyHIDDevice&) { ++configurations; };
+    context.updateDeviceSettings = [this](uint32_t pid, const plist::Dictionary& d) { settingsUpdates.emplace_back(pid, d); };
+    describe(productId);
+    const auto entry = legacyEntry(productId);
+    driver = serve(entry, sim);
+    hidRegistry.add(entry);
+    observer.start();
+    loop.runUntilIdle();
+    device = registry.hidDevices().at(0);
+    device->enableVextor200Support(true);
+    loop.runUntilIdle();
+    return *device;
+  }
+
+  LegacyFeatureTask& add(uint16_t feature) {
+    driver->clearCalls();
+    EXPECT_TRUE(device->vxr200AddFeatureChecked(feature));
+    loop.runUntilIdle();
+    return *device->featureTask(feature);
+  }
+
+  // The feature requests that reached the driver, in order.
+  std::vector<Request> requests() const {
+    std::vector<Request> out;
+    for (const auto& call : driver->callsOf(driverclient::kSelectorSendFeature)) {
+      const auto r = driverclient::decodeFeatureReport(call.structure);
+      out.push_back({r->featureId, r->function, r->payload});
+    }
+    return out;
+  }
+
+  void answer(const driverclient::FeatureReport& report) {
+    driver->deliver(driverclient::makeRecord(driverclient::kRecordVextorReport, 0, driverclient::encodeFeatureReport(report)));
+    loop.runUntilIdle();
   }
 
   std::vector<std::string> postedNames() const {

@@ -1,0 +1,39 @@
+#include "Mac/Daemon/devices/legacy/LegacyAgentInjections.h"
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/DictationAndDoNotDisturbActions.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Platform/input/QBInjector.h"
+
+LegacyAgentInjections::LegacyAgentInjections() = default;
+LegacyAgentInjections::~LegacyAgentInjections() = default;
+
+input::QBInjector& LegacyAgentInjections::injector() {
+  // Made on first use, as the mouse's own injector is.
+  if (!injector_) injector_ = input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(0, 0, 0, nullptr);
+  return *injector_;
+}
+
+void LegacyAgentInjections::smartZoom() { injector().InjectSmartZoom(); }
+void LegacyAgentInjections::missionControl() { input::QBInjector::InjectMissionControl(); }
+void LegacyAgentInjections::appExpose() { input::QBInjector::InjectAppExpose(); }
+void LegacyAgentInjections::launchpad() { input::QBInjector::InjectLaunchpad(); }
+void LegacyAgentInjections::dashboard() { input::QBInjector::InjectDashboard(); }
+void LegacyAgentInjections::dictionaryLookup() { injector().InjectDictionaryLookup(); }
+void LegacyAgentInjections::moveToLeftSpace() { input::QBInjector::InjectMoveToLeftSpace(); }
+void LegacyAgentInjections::moveToRightSpace() { input::QBInjector::InjectMoveToRightSpace(); }
+
+void LegacyAgentInjections::runTask(int32_t taskId) {
+  const QBActionClass* action = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+  if (!action) {
+    corv::trace("Application", 1, "no action for task %d", taskId);
+    return;
+  }
+  action->executeActionWithData(AssignmentData{}, nullptr, 0);
+}
+
+void LegacyAgentInjections::dictation() { QBDictationAction::executeAction(); }
+
+void LegacyAgentInjections::postKeyCode(uint16_t keyCode, bool down) {
+  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(keyCode, 0, down);
+}
