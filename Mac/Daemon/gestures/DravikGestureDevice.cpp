@@ -30,6 +30,9 @@ void DravikGestureDevice::updateDeviceSettingsForAppPathForSettingsGroup(const p
 }
 bool DravikGestureDevice::hasProfileWithPath(const std::string& path) const { return device_.hasProfileWithPath(path); }
 std::optional<plist::Dictionary> DravikGestureDevice::deviceProperties() const { return device_.deviceProperties(); }
+void DravikGestureDevice::setDeviceProperty(const std::string& key, const plist::Value& value) {
+  device_.deviceProperties().set(key, value);
+}
 std::string DravikGestureDevice::currentActiveApplicationPath() const { return device_.currentActiveApplicationPath(); }
 
 bool DravikGestureDevice::executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,

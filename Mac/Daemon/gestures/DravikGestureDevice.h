@@ -27,6 +27,7 @@ class DravikGestureDevice final : public GestureDevice {
                                                       const std::string& group) override;
   bool hasProfileWithPath(const std::string& path) const override;
   std::optional<plist::Dictionary> deviceProperties() const override;
+  void setDeviceProperty(const std::string& key, const plist::Value& value) override;
   std::string currentActiveApplicationPath() const override;
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,
                      bool allowMultipleStatefulHandler, bool repeat) override;

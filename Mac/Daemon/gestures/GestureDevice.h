@@ -35,6 +35,7 @@ class GestureDevice {
   // Values that feature implementations publish ("k2201FeatureCurrentDPI", ...); nullopt
   // when the device object has no properties.
   virtual std::optional<plist::Dictionary> deviceProperties() const = 0;
+  virtual void setDeviceProperty(const std::string& key, const plist::Value& value) = 0;
   virtual std::string currentActiveApplicationPath() const = 0;
 
   virtual bool executeAction(std::int32_t taskId, const AssignmentData& data, std::int32_t controlId,

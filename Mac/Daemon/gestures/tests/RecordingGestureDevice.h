@@ -59,6 +59,10 @@ class RecordingDevice : public GestureDevice {
   }
   bool hasProfileWithPath(const std::string& path) const override { return profilePaths.count(path) > 0; }
   std::optional<plist::Dictionary> deviceProperties() const override { return properties; }
+  void setDeviceProperty(const std::string& key, const plist::Value& value) override {
+    if (!properties) properties = plist::Dictionary{};
+    properties->set(key, value);
+  }
   std::string currentActiveApplicationPath() const override { return activeApplicationPath; }
   bool executeAction(std::int32_t taskId, const AssignmentData&, std::int32_t controlId, bool, bool repeat) override {
     journal_.add("run " + std::to_string(taskId) + " control " + std::to_string(controlId) +
