@@ -54,6 +54,7 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/share/applications/com.corvane.Corv-Brivel.desktop",
       "./usr/lib/udev/rules.d/70-corvane.rules",
       "./usr/share/polkit-1/actions/com.corvane.manager.policy",
+      "./usr/share/corvane/CorvMgrDaemon/Scripts/isInstallerRunning.sh",
   };
   for (const char* file : files) EXPECT_THAT(listing.output, HasSubstr(std::string(file) + "\n")) << file;
 }

@@ -69,5 +69,7 @@ class QBPluginHost {
   // Requests the installation of plug-ins: {"modelId", "pluginGUID", "whitelisted"} each.
   virtual void installPlugins(const plist::Array& /*plugins*/) {}
   virtual void registerNativePluginIfNeeded(const std::string& /*applicationPath*/) {}
+  // A profile of the application was removed: its native plug-in is no longer needed.
+  virtual void unregisterPluginIfNeeded(const std::string& /*applicationPath*/) {}
   virtual void ApplicationDidGoToForeground(const std::string& /*path*/, std::uint32_t /*pid*/) {}
 };

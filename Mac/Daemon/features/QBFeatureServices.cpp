@@ -5,6 +5,13 @@
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/desktop/IdleTime.h"
+#include "Platform/desktop/ProcessStartTime.h"
+#include "Platform/desktop/ScriptOutput.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <chrono>
 #include <cstdlib>
@@ -183,4 +190,69 @@ std::string QBFeatureServices::applicationSupportFolder() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return data;
   const char* home = std::getenv("HOME");
   return std::string(home ? home : "") + "/.local/share";
+}
+
+namespace {
+
+// The running agent's program; empty when it cannot be read.
+std::filesystem::path agentProgram() {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+// The agent's resources: beside the program in a build tree, else the installed
+// <prefix>/share/corvane/CorvMgrDaemon for a program in <prefix>/lib/corvane.
+std::filesystem::path resourceFile(const std::filesystem::path& relative) {
+  const std::filesystem::path program = agentProgram();
+  if (program.empty()) return {};
+  const std::filesystem::path folder = program.parent_path();
+  std::error_code error;
+  for (const std::filesystem::path& candidate :
+       {folder / "Resources" / relative, folder.parent_path().parent_path() / "share" / "corvane" / "CorvMgrDaemon" / relative}) {
+    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+  }
+  return {};
+}
+
+constexpr const char* kSettingsProgram = "CorvBrivel";
+
+plist::Date dateOf(std::chrono::system_clock::time_point time) {
+  return plist::Date::fromUnixTime(std::chrono::duration<double>(time.time_since_epoch()).count());
+}
+
+}  // namespace
+
+bool QBFeatureServices::isInstallerRunning() {
+  const std::filesystem::path script = resourceFile(std::filesystem::path("Scripts") / "isInstallerRunning.sh");
+  if (script.empty()) {
+    corv::trace("QBFeatureServices", 1, "-- the installer check script is missing; taking the installer as not running");
+    return false;
+  }
+  const auto output = desktop::runShellScript(script);
+  if (!output) return false;
+  corv::trace("QBFeatureServices", 3, "script returned:\n%s", output->c_str());
+  return !output->empty();
+}
+
+std::optional<plist::Date> QBFeatureServices::processStartTime(std::uint32_t pid) {
+  const auto start = desktop::processStartTime(static_cast<pid_t>(pid));
+  if (!start) return std::nullopt;
+  return dateOf(*start);
+}
+
+std::optional<plist::Date> QBFeatureServices::settingsApplicationReferenceTime() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::error_code linkError;
+    const std::filesystem::path program = std::filesystem::read_symlink(entry.path() / "exe", linkError);
+    if (linkError || program.filename() != kSettingsProgram) continue;
+    if (auto start = processStartTime(static_cast<std::uint32_t>(std::stoul(name)))) return start;
+  }
+  const std::filesystem::path program = agentProgram();
+  if (program.empty()) return std::nullopt;
+  struct stat status {};
+  if (::stat((program.parent_path() / kSettingsProgram).c_str(), &status) != 0) return std::nullopt;
+  return plist::Date::fromUnixTime(static_cast<double>(status.st_atim.tv_sec) + status.st_atim.tv_nsec / 1e9);
 }

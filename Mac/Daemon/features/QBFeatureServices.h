@@ -16,6 +16,10 @@
 
 #include "Platform/plist/Value.h"
 
+namespace desktop {
+class UserNotifications;
+}
+
 // An on-screen notice a feature implementation raises.
 struct QBFeatureNotice {
   enum class Kind { BatteryWarning, FamilyBatteryWarning, FamilyBacklight, FunctionalLock };
@@ -55,6 +59,18 @@ class QBFeatureServices {
   virtual std::optional<plist::Dictionary> defaultAssignmentDataForTask(int /*taskId*/) { return std::nullopt; }
   // The user's application data folder ($XDG_DATA_HOME, else ~/.local/share).
   virtual std::string applicationSupportFolder();
+  // The desktop's user notices; none where the agent shows none.
+  virtual desktop::UserNotifications* userNotifications() { return nullptr; }
+  // The address that marks the application delegate's own notices in their user info.
+  virtual std::uint64_t applicationDelegateAddress() { return 0; }
+  // Whether the suite's installer runs: the shipped script Scripts/isInstallerRunning.sh
+  // of the agent's resources prints something. Waits for the script.
+  virtual bool isInstallerRunning();
+  // When a process started; none when it is gone.
+  virtual std::optional<plist::Date> processStartTime(std::uint32_t pid);
+  // When the settings window started, or, when it does not run, when its program was last
+  // read; none when neither is known.
+  virtual std::optional<plist::Date> settingsApplicationReferenceTime();
 
   // ---- usage analytics ----
   // Whether the user agreed to analytics.

@@ -6,6 +6,7 @@
 
 #include "Mac/Common/Utils/NSDictionary+Additions.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
+#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/dial/QB4600DialSettings.h"
@@ -28,6 +29,10 @@ QB4600_Dev651EImplementation::QB4600_Dev651EImplementation(QBDravikDevice& devic
     : QBFeatureImplementationFrame(device) {
   corv::trace(kTag, 3, "QB4600_Dev651EImplementation::initWithDevice self = 0x%p, model Id = 0x%08x",
               static_cast<void*>(this), device.modelId());
+  observeApplications();
+  profileRemovedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+      kProfileRemovedNotification,
+      [this](const std::string&, QBDravikDevice*, const plist::Dictionary& userInfo) { onProfileRemoved(userInfo); });
 }
 
 bool QB4600_Dev651EImplementation::isFeatureSupportedForDravikDevice(QBDravikDevice& device) {

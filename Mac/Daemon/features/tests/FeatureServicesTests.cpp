@@ -1,12 +1,20 @@
 // The feature implementations' services before the application installs its own: the user
 // counts as present without an X display, and will-sleep reaches each observer until its
-// token is released.
+// token is released; the shipped installer check names a running installer.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Platform/desktop/ScriptOutput.h"
+
+extern char** environ;
 
 namespace {
 
@@ -28,6 +36,30 @@ TEST(FeatureServicesDefaults, WillSleepReachesObserversUntilReleased) {
   QBFeatureServices::postWillSleep();
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 2);
+}
+
+// The installer runs under its program name; a copy of sleep stands in for it.
+TEST(InstallerCheckScript, PrintsARunningInstallerAndNothingForItOnceItEnded) {
+  namespace fs = std::filesystem;
+  const fs::path script = fs::path(CORV_SOURCE_DIR) / "Mac/Daemon/Resources/Scripts/isInstallerRunning.sh";
+  const fs::path folder = fs::path(testing::TempDir()) / ("corv-installer-check-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const fs::path installer = folder / "CorvBrivel Installer";
+  fs::copy_file("/bin/sleep", installer, fs::copy_options::overwrite_existing);
+  std::string program = installer.string(), seconds = "300";
+  char* argv[] = {program.data(), seconds.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  const std::string line = std::to_string(child) + "\n";
+  const auto running = desktop::runShellScript(script);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  ASSERT_TRUE(running);
+  EXPECT_NE(("\n" + *running).find("\n" + line), std::string::npos) << *running;
+  const auto ended = desktop::runShellScript(script);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(("\n" + *ended).find("\n" + line), std::string::npos) << *ended;
+  fs::remove_all(folder);
 }
 
 }  // namespace
