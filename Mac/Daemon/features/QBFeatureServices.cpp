@@ -1,5 +1,6 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
+#include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <list>
 #include <map>
@@ -62,6 +64,12 @@ double QBFeatureServices::secondsIdle() {
   } catch (const desktop::IdleTimeError&) {
     return 0;
   }
+}
+
+std::string QBFeatureServices::localeIdentifier() { return corv::Locale::current().identifier(); }
+
+std::string QBFeatureServices::resourcesFolder() {
+  return (std::filesystem::path(applicationSupportFolder()) / "corvane" / "resources").string();
 }
 
 QBFeatureServices& QBFeatureServices::shared() {

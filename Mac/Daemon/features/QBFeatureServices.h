@@ -22,11 +22,25 @@ class UserNotifications;
 
 // An on-screen notice a feature implementation raises.
 struct QBFeatureNotice {
-  enum class Kind { BatteryWarning, FamilyBatteryWarning, FamilyBacklight, FunctionalLock };
+  enum class Kind { BatteryWarning, FamilyBatteryWarning, FamilyBacklight, FunctionalLock, Backlight, CapsLock };
   Kind kind = Kind::BatteryWarning;
-  int value = 0;            // battery level (percent), backlight level, or Fn lock state (0 or 1)
+  // Battery level (percent), backlight level, Fn lock state (0 or 1), or the caps-lock
+  // flags (QBCapsLockNoticeFlags).
+  int value = 0;
   std::string information;  // device name, or the backlight status as decimal text
 };
+
+// The caps-lock event's flags.
+namespace QBCapsLockNoticeFlags {
+constexpr int kCapsLockOn = 0x01;
+constexpr int kShowNotice = 0x02;
+constexpr int kUpdateMenuBarIndicator = 0x04;
+}  // namespace QBCapsLockNoticeFlags
+
+namespace desktop {
+class UserNotifications;
+class Launcher;
+}  // namespace desktop
 
 class QBFeatureServices {
  public:
@@ -108,6 +122,20 @@ class QBFeatureServices {
   virtual Observer observeModifierFlags(std::function<void()> changed);
   // Whether Adobe Photoshop owns the window under the pointer.
   virtual bool isPhotoshopUnderMouseCursor();
+
+  // ---- keyboards ----
+  // Caps lock on at any older keyboard served through the filter driver.
+  virtual bool legacyKeyboardsCapsLockOn() { return false; }
+  // The desktop's user notices; null where the agent has none.
+  virtual desktop::UserNotifications* userNotifications() { return nullptr; }
+  // Starts programs (a help page through xdg-open); null where the agent has none.
+  virtual desktop::Launcher* launcher() { return nullptr; }
+  // The user's locale identifier ("en_US", "ja_JP").
+  virtual std::string localeIdentifier();
+  // The folder of the agent's own resources (help pages).
+  virtual std::string resourcesFolder();
+  // The agent's translation of a text; the text itself where there is none.
+  virtual std::string localizedString(const std::string& key) { return key; }
 
   // ---- will-sleep ----
   // `handler` runs (on the main loop) each time the computer is about to sleep, until the

@@ -71,6 +71,19 @@ class RecordingFeatureServices : public QBFeatureServices {
   }
   bool isPhotoshopUnderMouseCursor() override { return photoshopUnderCursor; }
 
+  // Keyboards: older keyboards' caps lock, the desktop's notices and launcher, the
+  // locale and the resources folder, set by the test.
+  bool legacyCapsLock = false;
+  desktop::UserNotifications* notifications = nullptr;
+  desktop::Launcher* launcherUsed = nullptr;
+  std::string locale = "en_US";
+  std::string resources;
+  bool legacyKeyboardsCapsLockOn() override { return legacyCapsLock; }
+  desktop::UserNotifications* userNotifications() override { return notifications; }
+  desktop::Launcher* launcher() override { return launcherUsed; }
+  std::string localeIdentifier() override { return locale; }
+  std::string resourcesFolder() override { return resources; }
+
   // Analytics: the opt-in set by the test, the wheel cache and the events kept here, the
   // clock moved by the test.
   struct WheelEvent {
