@@ -6,6 +6,7 @@
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/features/1004/QB1004FeatureImplementation.h"
+#include "Mac/Daemon/features/QB0005FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1000FeatureImplementation.h"
 
 namespace {
@@ -68,8 +69,13 @@ class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceO
   bool hasFeatureImplementation(std::uint16_t featureId) const override {
     return object_->featureWasObtained(featureId);
   }
-  // The pointer-speed and name implementations are not in this layer yet.
-  std::optional<std::uint16_t> convertedSpeed(std::int32_t) const override { return std::nullopt; }
+  // Motion scaling first, else the sensor resolution; none without either.
+  std::optional<std::uint16_t> convertedSpeed(std::int32_t speed) const override {
+    for (int featureId : {0x2205, 0x2201})
+      if (auto* conversion = dynamic_cast<QBPointerSpeedConversion*>(object_->getFeatureImplementationForFeatureID(featureId)))
+        return conversion->convertedSpeed(speed);
+    return std::nullopt;
+  }
   // The last reading of 0x1000 (its level mapped from the percentage), else of 0x1004.
   std::optional<Battery> lastReadBattery() const override {
     if (auto* battery = implementationOf<QB1000FeatureImplementation>(*object_)) {
@@ -83,7 +89,11 @@ class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceO
                      std::uint32_t(battery->getLastReadBatteryLevel()), battery->getLastReadChargingStatus()};
     return std::nullopt;
   }
-  std::optional<TypeAndName> typeAndName() const override { return std::nullopt; }
+  std::optional<TypeAndName> typeAndName() const override {
+    auto* names = implementationOf<QB0005FeatureImplementation>(*object_);
+    if (!names) return std::nullopt;
+    return TypeAndName{names->getDeviceType(), names->getDeviceName()};
+  }
 
   plist::Array profilesList() const override { return object_->profilesList(); }
   bool addProfileWithNameWithBundleIdWithAppPath(const std::string& name, const std::string& bundleId,

@@ -44,3 +44,11 @@ class QBCapsLockSource {
   virtual ~QBCapsLockSource() = default;
   virtual bool capsLockState() const = 0;
 };
+
+// Pointer speed (features 0x2205 and 0x2201): a speed setting (percent) in the device's
+// own unit.
+class QBPointerSpeedConversion {
+ public:
+  virtual ~QBPointerSpeedConversion() = default;
+  virtual std::uint16_t convertedSpeed(std::int32_t speed) = 0;
+};

@@ -110,6 +110,13 @@ class QBFeatureServices {
   static void postAnalyticsEnabledWillChange(bool enabled);
   static void postAnalyticsEnabledDidChange(bool enabled);
 
+  // Analytics: a resolution change made with a device button (mode 1: the alternate
+  // speed).
+  virtual void DPIValueChangedForModeStartEndProductExtendedUnit(int /*mode*/, unsigned /*start*/, unsigned /*end*/,
+                                                                 std::uint32_t /*modelId*/,
+                                                                 std::uint32_t /*extendedModelId*/,
+                                                                 std::uint32_t /*unitId*/) {}
+
   // ---- what a diverted wheel needs ----
   // Whether the agent may post input events for the user (/dev/uinput writable);
   // `granted` runs once on the main loop when access comes later.
