@@ -37,6 +37,12 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
+#include "Mac/Daemon/devices/legacy/AgentLegacyHidPath.h"
+#include "Mac/Daemon/devices/legacy/LegacyAgentInjections.h"
+#include "Mac/Daemon/devices/legacy/LegacyHIDDescriptions.h"
+#include "Mac/Daemon/devices/legacy/SessionIdleTime.h"
+#include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
+#include "Mac/Driver/DriverHostMessages.h"
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
@@ -123,6 +129,47 @@ class PanelNoticeServices : public NoticeServices {
   YMKeysLockStatusMenu& menu_;
 };
 
+// The legacy HID path over udev and the driver host's sockets. `api` is the interface
+// object once it exists (the path is made before it, as one of its neighbours).
+std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
+                                                      QBSettingsManager& settings, LegacyInjections& injections,
+                                                      QBDaemonAPI* const& api, const std::filesystem::path& resources,
+                                                      std::uint32_t vendorId) {
+  LegacyContext context;
+  context.loop = &loop;
+  context.notifications = &notifications;
+  context.injections = &injections;
+  context.updateByHidObserver = [&api] {
+    if (api) api->updateByHidObserver();
+  };
+  context.maybeShowRestartRequiredNotification = [&api](std::uint32_t pid, bool driverMissing) {
+    if (api) api->maybeShowRestartRequiredNotificationDriverMissing(pid, driverMissing);
+  };
+  context.isLegacyHalvetDevice = [](std::uint32_t pid) { return QBDaemonAPI::isLegacyHalvetDevice(pid); };
+  context.combinedDravikDevicesCapsLockState = [&api] { return api && api->combinedDravikDevicesCapsLockState(); };
+  context.combinedDravikDevicesCapsLockMenuBarIconEnabled = [&api] {
+    return api && api->combinedDravikDevicesCapsLockMenuBarIconEnabled();
+  };
+  context.checkPackageUpdate = [&api](std::uint32_t pid) {
+    if (api) api->checkPackageUpdateForDeviceIdForExtendedModelId(pid, 0);
+  };
+  context.packagePath = [&api](std::uint32_t pid) {
+    return api ? api->getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded(pid, 0, false).value_or("")
+               : std::string();
+  };
+  context.deviceSettings = [&settings](std::uint32_t pid) { return settings.accessSettingsByDevicePidUnitId(pid, 0); };
+  context.globalSettings = [&settings] { return settings.accessGlobalSettings(); };
+  context.updateDeviceSettings = [&settings](std::uint32_t pid, const plist::Dictionary& preferences) {
+    settings.updateSettingsByDevicePidUnitIdPreferences(pid, 0, preferences);
+  };
+  context.configureCapsLock = [&settings](YMLegacyHIDDevice& device) { settings.configureCapsLock(device); };
+  context.userIdleSeconds = [] { return sessionIdleSeconds(); };
+  context.loadHIDDescriptions = [file = resources / "HID Descriptions.plist"] { return loadHIDDescriptions(file); };
+  return std::make_shared<AgentLegacyHidPath>(
+      std::move(context),
+      AgentLegacyHidPath::linuxBackends(loop, vendorId, std::string(driverhost::kDriverSocketFolder)));
+}
+
 }  // namespace
 
 int runAgentApplication(int, char**) {
@@ -196,11 +243,23 @@ int runAgentApplication(int, char**) {
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
+  // The legacy path outlives everything declared after `neighbours`: what it refers to comes first.
+  LegacyAgentInjections legacyInjections;
+  QBDaemonAPI* apiForLegacy = nullptr;
   Neighbours neighbours;
   neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
   neighbours.actions = std::make_shared<AgentActionServices>();
 
   bluetooth::BluezPairedDevices pairedBluetooth;
+
+#ifdef CORV_VENDOR_ID
+  constexpr std::uint16_t kMakerVendorId = CORV_VENDOR_ID;
+#else
+  constexpr std::uint16_t kMakerVendorId = 0x2B89;
+#endif
+  const std::filesystem::path resourcesFolder = homeFolder() / ".local/share/corvane/Resources";
+  neighbours.legacyHid = makeLegacyHidPath(loop, notifications, settings, legacyInjections, apiForLegacy,
+                                           resourcesFolder, kMakerVendorId);
 
   QBDaemonAPI::Context apiContext;
   apiContext.loop = &loop;
@@ -212,16 +271,13 @@ int runAgentApplication(int, char**) {
   apiContext.bundleVersion = kBundleVersion;
   apiContext.homeFolder = homeFolder();
   apiContext.applicationSupportFolder = apiContext.homeFolder / ".local/share/corvane";
-  apiContext.resourcesFolder = apiContext.homeFolder / ".local/share/corvane/Resources";
+  apiContext.resourcesFolder = resourcesFolder;
   apiContext.osVersionLegacy = osVersion;
   apiContext.pairedBluetooth = &pairedBluetooth;
-#ifdef CORV_VENDOR_ID
-  apiContext.makerVendorId = CORV_VENDOR_ID;
-#else
-  apiContext.makerVendorId = 0x2B89;
-#endif
+  apiContext.makerVendorId = kMakerVendorId;
   QBDaemonAPI api(apiContext);  // attaches the device manager
   apiForStore = &api;
+  apiForLegacy = &api;
   auto libraryLog = std::make_unique<LibraryDeviceLog>(vurov::cdevio);
 
   DaemonAccessServer server(api, *connection, geteuid(),
@@ -316,6 +372,7 @@ int runAgentApplication(int, char**) {
   if (signalFd >= 0) close(signalFd);
   QB1B04FeatureImplementation::setSystemKeyRepeat(nullptr);
   apiForStore = nullptr;
+  apiForLegacy = nullptr;
   return 0;
 }
 

@@ -778,15 +778,16 @@ void QBDaemonAPI::clearSystemHasRestartedFlag() {
 
 bool QBDaemonAPI::systemHasRestarted() { return getDeviceSettingsUnitId(kGlobal, kGlobal).getBool("systemHasRestarted"); }
 
-void QBDaemonAPI::maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool) {
+void QBDaemonAPI::maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool driverMissing) {
   if (pid != 0 && !isLegacyBTDevice(pid) &&
       !context_.devices->isSupportedHalvetDevice(pid))
     return;
   API_LOG(2, "maybe show notification for legacy device 0x%x", pid);
-  // The filter driver of the other system is an extension the delegate would activate;
-  // here the HID layer serves the legacy devices itself.
+  // The filter drivers run in the driver host here: a device whose driver is missing means
+  // the host does not serve it, which the user is told about.
   API_LOG(2, "make sure the dext is installed");
   if (delegate_) delegate_->installDriver();
+  if (driverMissing && delegate_) delegate_->showDriverHostNotRunningNotification();
 }
 
 // ---------------------------------------------------------------------------------------

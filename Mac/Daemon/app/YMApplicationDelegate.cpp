@@ -932,6 +932,19 @@ void YMApplicationDelegate::showRestartRequiredNotification() {
   restartRequiredNotificationPresented_ = true;
 }
 
+void YMApplicationDelegate::showDriverHostNotRunningNotification() {
+  if (driverHostNotificationPresented_) {
+    APP_LOG(2, "[showDriverHostNotRunningNotification] - already presented in this run. Not showing another one.");
+    return;
+  }
+  if (context_.userNotifications)
+    context_.userNotifications->deliver(notice("showDriverHostNotRunningNotification", "Driver host not running",
+                                               "The Corvane driver host is not running, so older Bluetooth devices "
+                                               "cannot be set up. Start it, then connect the device again.",
+                                               nullptr, "Close", true));
+  driverHostNotificationPresented_ = true;
+}
+
 void YMApplicationDelegate::handleUserNotification(const desktop::UserNotice& n, int activationType) {
   APP_LOG(3, "YMApplicationDelegate::handleUserNotification:fromCenter:shownAsAlert");
   const plist::Value* owner = n.userInfo.get("YMApplicationDelegate");

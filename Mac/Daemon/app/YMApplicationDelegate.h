@@ -178,6 +178,9 @@ class YMApplicationDelegate {
   bool wasSystemRestartNotificationPresented() const { return restartRequiredNotificationPresented_; }
   // The driver extension is macOS's: on this system it is never needed.
   void installDriver() {}
+  // The driver host does not serve a legacy device that needs it: shown once per run.
+  void showDriverHostNotRunningNotification();
+  bool wasDriverHostNotificationPresented() const { return driverHostNotificationPresented_; }
 
  private:
   using NotificationHandler = void (*)(YMApplicationDelegate&, const ipc::Notification&);
@@ -194,6 +197,7 @@ class YMApplicationDelegate {
   bool isStarted_ = false;
   bool systemPoweringOFF_ = false;
   bool restartRequiredNotificationPresented_ = false;
+  bool driverHostNotificationPresented_ = false;
   bool userPerformingDriverApproval_ = false;
   bool deviceArrivalGate_ = false;
   // Identifies this delegate's notices: clicks on another run's notices are ignored.

@@ -342,6 +342,29 @@ TEST(AgentNotices, TheRestartNoticeIsShownOncePerRunEvenAfterItWasWithdrawn) {
   EXPECT_TRUE(rig.delegate->wasSystemRestartNotificationPresented());
 }
 
+TEST(AgentNotices, ALegacyDeviceWithoutItsDriverTellsOncePerRunThatTheDriverHostIsNotRunning) {
+  AgentRig rig;
+  struct Case {
+    std::uint32_t pid;
+    bool driverMissing;
+    int deliveries;
+  } cases[] = {
+      {0xB010, false, 0},  // served: nothing to say
+      {0x4082, true, 0},   // not a legacy product
+      {0xB010, true, 1},
+      {0xB317, true, 1},   // once per run
+  };
+  for (const auto& c : cases) {
+    rig.api->maybeShowRestartRequiredNotificationDriverMissing(c.pid, c.driverMissing);
+    EXPECT_EQ(rig.userNotices.deliveries(), c.deliveries) << std::hex << c.pid << " " << c.driverMissing;
+  }
+  const auto shown = rig.userNotices.delivered();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].second.title, "Driver host not running");
+  EXPECT_EQ(shown[0].second.userInfo.getString("NotificationName"), "showDriverHostNotRunningNotification");
+  EXPECT_TRUE(rig.delegate->wasDriverHostNotificationPresented());
+}
+
 std::string localTimeText(double secondsSince1970) {
   std::time_t t = std::time_t(secondsSince1970);
   std::tm local{};

@@ -160,7 +160,10 @@ bool YMLegacyHIDDevice::compareMatching(const plist::Dictionary& matching, bool 
     const plist::Value* mine = own->get(key);
     if (!mine) continue;
     const plist::Value* theirs = matching.get(key);
-    if (!theirs || !mine->isEqual(*theirs)) return false;
+    if (!theirs) return false;
+    // Identifier and family as text, the ids as numbers (an integer and a real may match).
+    const bool same = mine->isString() ? *mine == *theirs : plist::numbersEqual(*mine, *theirs);
+    if (!same) return false;
   }
   return true;
 }

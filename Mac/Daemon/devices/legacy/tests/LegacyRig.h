@@ -23,6 +23,11 @@
 
 namespace legacytest {
 
+// The device notifications' names, as other processes observe them.
+inline constexpr const char* kAdded = "com.corvane.manager.daemon.hid_device_added";
+inline constexpr const char* kChanged = "com.corvane.manager.daemon.hid_device_changed";
+inline constexpr const char* kRemoved = "com.corvane.manager.daemon.hid_device_removed";
+
 struct Posted {
   std::string name, object;
   bool operator==(const Posted&) const = default;

@@ -10,10 +10,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char* kAdded = "com.corvane.manager.daemon.hid_device_added";
-constexpr const char* kChanged = "com.corvane.manager.daemon.hid_device_changed";
-constexpr const char* kRemoved = "com.corvane.manager.daemon.hid_device_removed";
-
 struct Observer : ::testing::Test, LegacyRig {};
 
 TEST_F(Observer, DevicesPresentAtStartGetNubsAtOnceLaterOnes200msAfterTheirReport) {
@@ -206,6 +202,47 @@ TEST_F(Observer, NubPropertiesAndTables) {
   plain.serialNumber = 0;
   hidRegistry.add(plain);
   EXPECT_EQ(YMHIDNub(registry, plain).deviceSerialNumber(), 0u);
+}
+
+TEST_F(Observer, ADeviceMatchesADictionaryOnTheKeysItsOwnMatchingDictionaryHolds) {
+  describe(0xB010);  // identifier "com.corvane.test.45072", family "Test"
+  const auto entry = legacyEntry(0xB010);  // location 0x10001
+  serve(entry);
+  hidRegistry.add(entry);
+  observer.start();
+  YMLegacyHIDDevice& device = *registry.hidDevices().at(0);
+  const plist::Dictionary own = *device.matchingDictionary();
+  EXPECT_EQ(own.size(), 4u);
+
+  auto with = [&](const char* key, plist::Value value) {
+    plist::Dictionary d = own;
+    d.set(key, std::move(value));
+    return d;
+  };
+  auto without = [&](const char* key) {
+    plist::Dictionary d = own;
+    d.remove(key);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    plist::Dictionary matching;
+    bool equal, ignoringLocation;
+  } cases[] = {
+      {"its own", own, true, true},
+      {"a real product id", with("Product ID", plist::Value(45072.0)), true, true},
+      {"an unknown extra key", with("Release Number", plist::Value(int64_t(3))), true, true},
+      {"another location", with("Location ID", plist::Value(int64_t(0x10002))), false, true},
+      {"no location", without("Location ID"), false, true},
+      {"another product", with("Product ID", plist::Value(int64_t(0xB011))), false, false},
+      {"the identifier as a number", with("Device Identifier", plist::Value(int64_t(45072))), false, false},
+      {"another family", with("Device Family", plist::Value(std::string("Other"))), false, false},
+      {"empty", plist::Dictionary{}, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(device.isEqualToDevice(c.matching), c.equal) << c.what;
+    EXPECT_EQ(device.isEqualToDeviceIgnoringLocationID(c.matching), c.ignoringLocation) << c.what;
+  }
 }
 
 }  // namespace
