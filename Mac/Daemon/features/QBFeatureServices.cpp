@@ -68,9 +68,6 @@ double QBFeatureServices::secondsIdle() {
 
 std::string QBFeatureServices::localeIdentifier() { return corv::Locale::current().identifier(); }
 
-std::string QBFeatureServices::resourcesFolder() {
-  return (std::filesystem::path(applicationSupportFolder()) / "corvane" / "resources").string();
-}
 
 QBFeatureServices& QBFeatureServices::shared() {
   static QBFeatureServices defaults;
@@ -229,6 +226,15 @@ plist::Date dateOf(std::chrono::system_clock::time_point time) {
 }
 
 }  // namespace
+
+std::string QBFeatureServices::resourcesFolder() {
+  const std::filesystem::path program = agentProgram();
+  if (program.empty()) return {};
+  const std::filesystem::path beside = program.parent_path() / "Resources";
+  std::error_code error;
+  if (std::filesystem::is_directory(beside, error)) return beside.string();
+  return (program.parent_path().parent_path().parent_path() / "share" / "corvane" / "CorvMgrDaemon").string();
+}
 
 bool QBFeatureServices::isInstallerRunning() {
   const std::filesystem::path script = resourceFile(std::filesystem::path("Scripts") / "isInstallerRunning.sh");

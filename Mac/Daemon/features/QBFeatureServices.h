@@ -18,7 +18,8 @@
 
 namespace desktop {
 class UserNotifications;
-}
+class Launcher;
+}  // namespace desktop
 
 // An on-screen notice a feature implementation raises.
 struct QBFeatureNotice {
@@ -36,11 +37,6 @@ constexpr int kCapsLockOn = 0x01;
 constexpr int kShowNotice = 0x02;
 constexpr int kUpdateMenuBarIndicator = 0x04;
 }  // namespace QBCapsLockNoticeFlags
-
-namespace desktop {
-class UserNotifications;
-class Launcher;
-}  // namespace desktop
 
 class QBFeatureServices {
  public:
@@ -133,13 +129,12 @@ class QBFeatureServices {
   // ---- keyboards ----
   // Caps lock on at any older keyboard served through the filter driver.
   virtual bool legacyKeyboardsCapsLockOn() { return false; }
-  // The desktop's user notices; null where the agent has none.
-  virtual desktop::UserNotifications* userNotifications() { return nullptr; }
   // Starts programs (a help page through xdg-open); null where the agent has none.
   virtual desktop::Launcher* launcher() { return nullptr; }
   // The user's locale identifier ("en_US", "ja_JP").
   virtual std::string localeIdentifier();
-  // The folder of the agent's own resources (help pages).
+  // The folder of the agent's own resources (help pages): beside the program in a build
+  // tree, else the installed share folder.
   virtual std::string resourcesFolder();
   // The agent's translation of a text; the text itself where there is none.
   virtual std::string localizedString(const std::string& key) { return key; }
