@@ -88,8 +88,7 @@ void QBMouseDeviceImplementation::setupDevicePidDictContext(const plist::Diction
 bool QBMouseDeviceImplementation::remapButtonToButton(std::uint32_t controlId, std::uint32_t target) {
   auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(device_.getFeatureImplementationForFeatureID(0x1B04));
   if (!keys || !keys->specialKeys()) return false;
-  keys->specialKeys()->configuration().remapButtonToButton(controlId, target);
-  return true;
+  return keys->specialKeys()->configuration().remapButtonToButton(controlId, target);
 }
 
 std::optional<plist::Dictionary> QBMouseDeviceImplementation::defaultFeatureSettings(const plist::Dictionary*) {

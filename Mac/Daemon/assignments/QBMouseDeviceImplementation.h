@@ -31,7 +31,8 @@ class QBMouseDeviceImplementation : public QBCachedFeatureImplementation {
   static int instanceCount();
 
  protected:
-  // Remaps a control to another on the device; false without a special-keys implementation.
+  // Remaps a control to another on the device; false without a special-keys implementation
+  // or when the device refused the write.
   virtual bool remapButtonToButton(std::uint32_t controlId, std::uint32_t target);
 
  private:

@@ -222,14 +222,14 @@ bool QB1B04ControlConfiguration::setCtrlIdReportingWriteCaching(std::uint32_t co
   return setCtrlIdReporting(controlId, reporting, reporting2, 0);
 }
 
-void QB1B04ControlConfiguration::remapButtonToButton(std::uint32_t controlId, std::uint32_t target) {
+bool QB1B04ControlConfiguration::remapButtonToButton(std::uint32_t controlId, std::uint32_t target) {
   if (!feature_) {
     corv::trace(kTag, 0, "-- remapButton: no 0x1B04 feature.");
-    return;
+    return false;
   }
   Reporting current{kUndivert, 0, 0x00};
   getCtrlIdReporting(controlId, &current);
-  setCtrlIdReporting(controlId, current.reporting, current.reporting2, target);
+  return setCtrlIdReporting(controlId, current.reporting, current.reporting2, target);
 }
 
 const std::vector<QB1B04ControlConfiguration::ControlInfo>& QB1B04ControlConfiguration::controls() {

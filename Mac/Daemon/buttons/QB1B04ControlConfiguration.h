@@ -63,7 +63,8 @@ class QB1B04ControlConfiguration {
   // reaches the device.
   bool setCtrlIdReportingWriteCaching(std::uint32_t controlId, std::uint8_t reporting, std::uint8_t reporting2,
                                       bool writeCaching);
-  void remapButtonToButton(std::uint32_t controlId, std::uint32_t target);
+  // False when there is no feature or the device refused the write.
+  bool remapButtonToButton(std::uint32_t controlId, std::uint32_t target);
 
   bool controlIDHasCapability(std::uint32_t controlId, std::uint8_t capability);
   bool isButtonRemappable(std::uint32_t controlId);

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 
+#include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Simulator/GesturesFeature.h"
 #include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/SupportedModels.h"
 
 namespace {
 
@@ -38,6 +41,26 @@ class PerDeviceAcceptanceScenario : public agent_testing::AgentDeviceRig {
       model.device->addFeature(feature);
     }
     return model;
+  }
+
+  // Attaches a supported model's simulated device under a path and product id of its own;
+  // a model without a transport in its id is its product id.
+  std::shared_ptr<QBDravikDevice> arrive(const sim::ModelDevice& model, std::uint32_t modelId) {
+    const std::uint16_t pid = modelId <= 0xFFFF ? static_cast<std::uint16_t>(modelId) : nextPid++;
+    char path[32];
+    std::snprintf(path, sizeof path, "/sim/usb-%04x", pid);
+    Model served;
+    served.device = model.device;
+    served.firmware = model.firmware;
+    auto library = attachAndArrive(path, pid, served);
+    if (!library) return nullptr;
+    return QBDravikDevice::initWithDevicePtr(library);
+  }
+  std::uint16_t nextPid = 0x5000;
+
+  static bool hasClass(const QBDravikDevice& object, int pseudoId) {
+    const auto ids = pseudoIds(object);
+    return std::find(ids.begin(), ids.end(), pseudoId) != ids.end();
   }
 
   static std::vector<int> pseudoIds(const QBDravikDevice& object) {
@@ -126,6 +149,114 @@ TEST_F(PerDeviceAcceptanceScenario, ListMouseDivertsItsMiddleAndPivexTasksAndAdd
   EXPECT_EQ(preferences->getDict("0xc4")->getString("assignmentList"), "6b025_PivexButtonAssignmentList");
   EXPECT_EQ(preferences->getDict("0x27d4")->getString("name"), "PivexButton");
   EXPECT_EQ(defaults.getDict("ControlIDToGestureSettingsControlID")->getInteger("0xd7"), 20303);
+}
+
+using Scenario = PerDeviceAcceptanceScenario;
+
+// Each supported model's simulated device gets exactly the classes registered for its
+// model id (every feature they need is on the device), and a pointing device the generic
+// mouse class as well.
+TEST_F(Scenario, EverySupportedModelGetsItsClassesOnItsSimulatedDevice) {
+  startAsTheAgentDoes();
+  for (const auto& model : sim::supportedModels()) {
+    char what[32];
+    std::snprintf(what, sizeof what, "model 0x%X", model.modelId);
+    SCOPED_TRACE(what);
+    std::vector<int> expected;
+    for (const auto* row : assignments::registeredPerDeviceClasses())
+      if (row->acceptsModel(model.modelId)) expected.push_back(row->pseudoId);
+    if (model.deviceType == sim::kDeviceTypeMouse) expected.push_back(0x6502);
+    std::sort(expected.begin(), expected.end());
+    ASSERT_FALSE(expected.empty());
+
+    auto object = arrive(sim::modelDevice(model), model.modelId);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(object->modelId(), model.modelId);
+    std::vector<int> ids = pseudoIds(*object);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, expected);
+  }
+}
+
+// The generic mouse class goes by the type the name-and-type feature reports, never by the
+// model or the special-keys feature.
+TEST_F(Scenario, GenericMouseClassGoesByTheReportedDeviceType) {
+  startAsTheAgentDoes();
+  const struct {
+    const char* what;
+    std::uint32_t modelId;
+    std::uint8_t type;
+    sim::ModelDeviceOptions options;
+    bool genericMouse;
+    bool modelClass;
+  } cases[] = {
+      {"a mouse", 0x44057, sim::kDeviceTypeMouse, {}, true, true},
+      {"a mouse with hidden special keys", 0x44057, sim::kDeviceTypeMouse, {.specialKeysHidden = true}, true, false},
+      {"a trackball of a mouse's model", 0x44057, sim::kDeviceTypeTrackball, {}, false, true},
+      {"a mouse without the name-and-type feature", 0x44057, sim::kDeviceTypeMouse, {.withoutNameAndType = true},
+       false, true},
+      {"a keyboard", 0x6B359, sim::kDeviceTypeKeyboard, {}, false, true},
+      {"a mouse of a model no class serves", 0x6B0FE, sim::kDeviceTypeMouse, {}, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SupportedModel model{c.modelId, c.type, {0x52}};
+    auto object = arrive(sim::modelDevice(model, c.options), c.modelId);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(hasClass(*object, 0x6502), c.genericMouse);
+    const bool anyModelClass = pseudoIds(*object).size() > (c.genericMouse ? 1u : 0u);
+    EXPECT_EQ(anyModelClass, c.modelClass);
+  }
+}
+
+// The left/right swap on a simulated mouse: written as both remaps, only when the value
+// changed, again after a connection whose settings were not kept, and again when the
+// device refused it.
+TEST_F(Scenario, SecondaryClickSwapsTheButtonsOnTheDevice) {
+  startAsTheAgentDoes();
+  sim::ModelDevice mouse = sim::modelDevice(*sim::supportedModel(0x44057));
+  std::atomic<bool> refuse = false;
+  mouse.device->setRequestHook([&](std::span<const uint8_t> request) -> std::optional<sim::Bytes> {
+    const uint8_t keys = mouse.device->indexOf(sim::kFeatureSpecialKeys);
+    if (refuse && request.size() > 3 && request[2] == keys && (request[3] >> 4) == 3)
+      return mouse.device->makeError(request, sim::vextor::Error::HwError);
+    return std::nullopt;
+  });
+  auto object = arrive(mouse, 0x44057);
+  ASSERT_TRUE(object);
+  object->onConnected(false);
+  auto setRequests = [&] { return mouse.keys->setRequests().size(); };
+  auto remaps = [&] {
+    return std::pair<unsigned, unsigned>{mouse.keys->reporting(0x50).remap, mouse.keys->reporting(0x51).remap};
+  };
+  auto setup = [&](int value) {
+    object->setupDevicePidDictContext({}, plist::Dictionary{{"secondaryClickValue", value}}, 1);
+  };
+
+  setup(4);
+  EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x51, 0x50}));
+  const auto afterSwap = setRequests();
+  setup(4);
+  EXPECT_EQ(setRequests(), afterSwap);  // unchanged: nothing written
+
+  setup(5);
+  EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x50, 0x51}));
+
+  object->onConnected(true);  // settings kept: the cache stays
+  const auto kept = setRequests();
+  setup(5);
+  EXPECT_EQ(setRequests(), kept);
+  object->onConnected(false);  // not kept: written again
+  setup(5);
+  EXPECT_GT(setRequests(), kept);
+
+  refuse = true;
+  setup(4);
+  EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x50, 0x51}));
+  refuse = false;
+  setup(4);  // the refused value counts as not applied
+  EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x51, 0x50}));
+  mouse.device->setRequestHook({});
 }
 
 }  // namespace

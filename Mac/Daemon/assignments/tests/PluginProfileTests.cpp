@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
 #include "Mac/Daemon/assignments/plugins/PluginManager.h"
 #include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
+#include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -270,6 +272,53 @@ TEST_F(PluginProfiles, ProfileTakesThePluginsTasksAndKeepsWhatThePluginDoesNotSe
   }
   EXPECT_FALSE(preferences->contains("0xd7"));
   EXPECT_FALSE(preferences->contains("0x4f4f"));
+}
+
+// The plug-in-profile mice and their thumbwheels fill their own controls of a plug-in's
+// application profile: the mice their buttons and gesture settings, the thumbwheels the
+// thumbwheel with its plug-in task and parameters.
+TEST_F(PluginProfiles, EachClassFillsItsOwnControls) {
+  const struct {
+    const char* className;
+    std::uint32_t model;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"QB1B04_Dev6524Implementation", 0x6B023,
+       {"0xc4", "0xc3", "0x52", "0x53", "0x56", "0x27d4", "0x27d3", "0x2762", "0x4e84", "0x4ee8"}},
+      {"QB1B04_Dev6525Implementation", 0x2B028,
+       {"0xc4", "0xc3", "0x52", "0x53", "0x56", "0x27d4", "0x27d3", "0x2762", "0x4e84", "0x4ee8"}},
+      {"QB1B04_Dev6530Implementation", 0x2B030, {"0x52", "0x108", "0x2762", "0x4fb0"}},
+      {"QB2150_Dev6531Implementation", 0x6B023, {"0xff01"}},
+      {"QB2150_Dev6532Implementation", 0x2B028, {"0xff01"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.className);
+    auto object = QBDravikDevice::initWithPidUnitId(c.model, kUnit);
+    store(c.model, kUnit,
+          {{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", plist::Dictionary()}}}});
+    ASSERT_TRUE(object->addProfileWithNameWithBundleIdWithAppPath("Corvane Paint", "com.corvane.paint", paintPath));
+    auto implementation = makePerDeviceInstance(testing::registeredRow(c.className), *object);
+    implementation->updateProfileSettingsForPluginWithAppPath(kPaint, paintPath);
+
+    const auto profile = object->getDeviceSettingsForAppPathForSettingsGroup(paintPath, "");
+    ASSERT_TRUE(profile);
+    const plist::Dictionary* preferences = profile->getDict("controlIDPreferences");
+    ASSERT_TRUE(preferences);
+    std::vector<std::string> keys = preferences->keys();
+    std::vector<std::string> expected = c.keys;
+    std::sort(keys.begin(), keys.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keys, expected);
+    PluginMetadataReader reader(c.model, kPaint);
+    if (c.keys.front() == "0xff01") {
+      const plist::Dictionary* thumbwheel = preferences->getDict("0xff01");
+      EXPECT_EQ(thumbwheel->getInteger("currentAssignment"), 30505);
+      EXPECT_EQ(*thumbwheel->getDict("assignmentData"), PluginAssignmentData::thumbwheel(reader));
+    } else {
+      EXPECT_EQ(preferences->getDict("0x52")->getInteger("currentAssignment"), 623);
+      EXPECT_EQ(*preferences->getDict("0x52")->getDict("assignmentData"), PluginAssignmentData::mouse(reader));
+    }
+  }
 }
 
 TEST_F(PluginProfiles, MissingManifestsGiveTaskNoneAndDefaultParameters) {

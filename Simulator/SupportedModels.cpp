@@ -1,0 +1,156 @@
+#include "Simulator/SupportedModels.h"
+
+#include <cstdio>
+
+#include "Simulator/IdentityFeatures.h"
+
+namespace sim {
+namespace {
+
+constexpr uint16_t kLeftClick = 0x50;
+constexpr uint16_t kRightClick = 0x51;
+
+// Every control divertable and remappable; its task id is made up from its id.
+SpecialKeyControl control(uint16_t ctrlId) { return {ctrlId, static_cast<uint16_t>(ctrlId + 0x100), 0x31, 0, 1, 0x03, 0}; }
+
+// The touch surface's fields (see the header).
+const std::vector<uint16_t>& touchSurfaceDescriptor() {
+  static const std::vector<uint16_t> fields{
+      0x4101, 0x0400,                  // spec 0 for every gesture: divert-index width
+      0x2101, 0x1101,                  // parameter 0, gesture 1
+      0x2102, 0x1102,                  // parameter 1, gesture 2
+      0x2103, 0x1104,                  // parameter 2, gesture 4
+      0x2104, 0x1105,                  // parameter 3, gesture 5
+      0x2105, 0x110A,                  // parameter 4, gesture 10
+      0x2206, 0x1114,                  // parameter 5 (two bytes), gesture 20
+      0x111E, 0x1122, 0x112A, 0x112B,  // gestures 30, 34, 42, 43
+      0x4302, 0x4203, 0x132C,          // specs 1, 2 and gesture 44, enable and divert
+      0x112D, 0x1154,                  // gestures 45, 84
+  };
+  return fields;
+}
+
+}  // namespace
+
+const std::vector<SupportedModel>& supportedModels() {
+  static const std::vector<SupportedModel> models{
+      // Mice with a middle button.
+      {0x4040, kDeviceTypeMouse, {0x52}},
+      {0x4054, kDeviceTypeMouse, {0x52}},
+      {0x4091, kDeviceTypeMouse, {0x52}},
+      {0x44055, kDeviceTypeMouse, {0x52}},
+      {0x44057, kDeviceTypeMouse, {0x52}},
+      {0x44058, kDeviceTypeMouse, {0x52}},
+      {0x41024, kDeviceTypeMouse, {0x52}},
+      // Back and forward, wheel tilt, thumb and zoom buttons.
+      {0x8C408, kDeviceTypeMouse, {0x53, 0x56}},
+      {0x41028, kDeviceTypeMouse, {0x52, 0x53, 0x56}},
+      {0x44094, kDeviceTypeMouse, {0x52, 0x53, 0x56}},
+      {0x4101D, kDeviceTypeMouse, {0x52, 0x5B, 0x5D}},
+      {0x8C062, kDeviceTypeMouse, {0x52, 0x5B, 0x5D}},
+      {0x41017, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D}},
+      {0x41025, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D}},
+      {0x44051, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D}},
+      {0x4406D, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D}},
+      {0x8C069, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D}},
+      {0x4101B, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x59, 0x5B, 0x5D}},
+      {0x4101A, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x59, 0x5B, 0x5D, 0x5E}},
+      // App-switch and control-id mice.
+      {0x1B014, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xCC}},
+      {0x44050, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xCC}},
+      {0x1B016, kDeviceTypeMouse, {0x52, 0xCE, 0xCF, 0xD0}},
+      // Gesture-button and Fn gesture mice.
+      {0x6B012, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4}, kModelGestures},
+      {0x6B015, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D, 0xD0, 0xD7}},
+      {0x8C093, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D, 0xD0, 0xD7}},
+      {0x6B01A, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D, 0xD7}},
+      {0x6B01B, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D, 0xD7}},
+      {0xEB020, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xD7, 0xFD}},
+      {0x6B027, kDeviceTypeMouse, {0x52, 0x53, 0x56}, kModelLeds},
+      {0x2B02F, kDeviceTypeMouse, {0x52, 0x53, 0x56}, kModelLeds},
+      // Pivex mice, some with a thumb wheel of the gesture feature.
+      {0x6B017, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4}, kModelGestures},
+      {0x6B01E, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4}, kModelGestures},
+      {0x6B019, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelGestures},
+      {0x6B025, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}},
+      {0x2B02D, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}},
+      {0x6B01D, kDeviceTypeMouse, {}, kModelLeds},
+      // Mice whose application profiles plug-ins fill; two with a thumbwheel.
+      {0x6B023, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelThumbwheel},
+      {0x2B028, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelThumbwheel},
+      {0x2B030, kDeviceTypeMouse, {0x52, 0xD7, 0x108}},
+      // Keyboards.
+      {0x6B359, kDeviceTypeKeyboard,
+       {0x0A, 0x34, 0x6E, 0x6F, 0xBF, 0xC7, 0xC8, 0xD4, 0xE0, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0x100}},
+      {0x1B342, kDeviceTypeKeyboard, {0x34, 0xBA, 0xBB, 0xBC, 0xBD, 0xBE, 0xBF, 0xC0, 0xC1}},
+      {0x6B34D, kDeviceTypeKeyboard, {0x0A, 0x34, 0xBD, 0xC2, 0xD4, 0xD5, 0xD6, 0xDD}},
+      {0x6B33B, kDeviceTypeKeyboard, {0x34, 0xBD, 0xBE, 0xD4, 0xD5, 0xD6}},
+      {0x2B369, kDeviceTypeKeyboard,
+       {0x34, 0xE2, 0xE3, 0xE5, 0xE7, 0xE8, 0xE9, 0x103, 0x108, 0x10A, 0x117, 0x11C}},
+      {0x6B353, kDeviceTypeKeyboard, {0x34}, kModelGestures},
+  };
+  return models;
+}
+
+const SupportedModel* supportedModel(uint32_t modelId) {
+  for (const auto& model : supportedModels())
+    if (model.modelId == modelId) return &model;
+  return nullptr;
+}
+
+GesturesState touchSurfaceGestures() {
+  GesturesState state;
+  state.descriptor = touchSurfaceDescriptor();
+  state.specs = {{4}, {8, 16, 16}, {0x1F, 0x40}};
+  state.paramDefaults = {{0x0C}, {0x0C}, {0x10}, {0x10}, {0x18}, {0x00, 0xE8}};
+  state.params = state.paramDefaults;
+  return state;
+}
+
+Bytes touchSurfaceScroll(uint8_t eventType, uint8_t period, int16_t dx, int16_t dy) {
+  return GesturePacket(eventType).bits(0, 4).bits(period, 8).bits(dx, 16).bits(dy, 16).bytes();
+}
+
+ModelDevice modelDevice(const SupportedModel& model, const ModelDeviceOptions& options) {
+  ModelDevice made;
+  FirmwareIdentity identity = typicalFirmware();
+  identity.transport = static_cast<uint16_t>(model.modelId >> 16);
+  identity.pid1 = static_cast<uint16_t>(model.modelId & 0xFFFF);
+  identity.unitId = options.unitId;
+  made.firmware = std::make_shared<FirmwareInfoState>(identity);
+  made.device->addFeature(firmwareInfoFeature(made.firmware));
+
+  if (!options.withoutNameAndType) {
+    char name[48];
+    std::snprintf(name, sizeof name, "Simulated %s %X",
+                  model.deviceType == kDeviceTypeKeyboard ? "keyboard" : "mouse", model.modelId);
+    made.device->addFeature(deviceNameTypeFeature(name, model.deviceType));
+  }
+
+  std::vector<SpecialKeyControl> controls;
+  if (model.deviceType != kDeviceTypeKeyboard) controls = {control(kLeftClick), control(kRightClick)};
+  for (uint16_t id : model.controls) controls.push_back(control(id));
+  made.keys = std::make_shared<SpecialKeysState>(std::move(controls));
+  VextorFeature keys = specialKeysFeature(made.keys);
+  if (options.specialKeysHidden) keys.type |= 0x40;
+  made.device->addFeature(keys);
+
+  if (model.features & kModelThumbwheel) {
+    made.thumbwheel = std::make_shared<Guarded<ThumbwheelState>>();
+    made.device->addFeature(thumbwheelFeature(made.thumbwheel));
+  }
+  if (model.features & kModelLeds) {
+    Leds leds;
+    leds.leds.push_back(Led{});
+    made.leds = std::make_shared<Guarded<Leds>>(std::move(leds));
+    made.device->addFeature(ledControlFeature(made.leds));
+  }
+  if (model.features & kModelGestures) {
+    made.gestures = std::make_shared<Guarded<GesturesState>>(
+        model.modelId == 0x6B353 ? touchSurfaceGestures() : GesturesState{});
+    made.device->addFeature(gesturesFeature(made.gestures));
+  }
+  return made;
+}
+
+}  // namespace sim
