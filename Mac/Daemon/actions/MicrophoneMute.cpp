@@ -210,19 +210,21 @@ std::unique_ptr<MicrophoneMute>& sharedSlot() {
 
 }  // namespace
 
+MicrophoneMute::Services MicrophoneMute::agentServices() {
+  static audio::PulseAudioSystem soundServer;
+  Services services;
+  services.audio = &soundServer;
+  services.mainLoop = runloop::RunLoop::main();
+  services.globalSettings = [] { return QBSettingsManager::instance().accessGlobalSettings(); };
+  services.updateGlobalSettings = [](const plist::Dictionary& settings) {
+    QBSettingsManager::instance().updateGlobalSettings(settings);
+  };
+  return services;
+}
+
 MicrophoneMute& MicrophoneMute::shared() {
   auto& instance = sharedSlot();
-  if (!instance) {
-    static audio::PulseAudioSystem soundServer;
-    Services services;
-    services.audio = &soundServer;
-    services.mainLoop = runloop::RunLoop::main();
-    services.globalSettings = [] { return QBSettingsManager::instance().accessGlobalSettings(); };
-    services.updateGlobalSettings = [](const plist::Dictionary& settings) {
-      QBSettingsManager::instance().updateGlobalSettings(settings);
-    };
-    instance = std::make_unique<MicrophoneMute>(std::move(services));
-  }
+  if (!instance) instance = std::make_unique<MicrophoneMute>(agentServices());
   return *instance;
 }
 

@@ -67,6 +67,9 @@ class MicrophoneMute {
   // and on-screen events as installed by the agent (logged only until then).
   static MicrophoneMute& shared();
   static void installShared(std::unique_ptr<MicrophoneMute> instance);
+  // The sound server, the main loop and the settings store, without notices or on-screen
+  // events: what shared() starts with, for the agent to complete.
+  static Services agentServices();
 
  private:
   int setAllInputDevices(bool mute);

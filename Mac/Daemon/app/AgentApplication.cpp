@@ -55,6 +55,9 @@
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/power/LogindSessionEvents.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "Mac/Daemon/app/AgentFeatureServices.h"
+#include "Mac/Daemon/app/DesktopOnScreenNotices.h"
+#include "Mac/Daemon/devices/DeviceStrings.h"
 
 namespace agent {
 
@@ -343,6 +346,17 @@ int runAgentApplication(int, char**) {
   };
   YMApplicationDelegate delegate(delegateContext, api);
 
+  // The on-screen display dispatcher, its notices shown by the desktop; the feature
+  // implementations' and the microphone's notices and on-screen states go through it.
+  DesktopOnScreenNotices onScreenNotices(userNotifications, loop);
+  YMTheatre theatre(onScreenNotices, keysLockStatusMenu, [](const std::string& key) {
+    return device_strings::localized(key);
+  });
+  QBFeatureServices::install(std::make_shared<AgentFeatureServices>(
+      theatre, userNotifications, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate))));
+  MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
+      microphoneMuteServices(MicrophoneMute::agentServices(), theatre, userNotifications)));
+
   terminate = [&] {
     if (terminating) return;
     terminating = true;
@@ -369,6 +383,9 @@ int runAgentApplication(int, char**) {
   QBForegroundApplicationDetector::shared().stop();
   QBForegroundApplicationDetector::shared().setSource(nullptr);
   GestureServices::install(nullptr);  // it refers to the device layer, which ends with this scope
+  // Both refer to the dispatcher and the notices of this scope.
+  MicrophoneMute::installShared(nullptr);
+  QBFeatureServices::install(nullptr);
   if (signalFd >= 0) close(signalFd);
   QB1B04FeatureImplementation::setSystemKeyRepeat(nullptr);
   apiForStore = nullptr;

@@ -1,0 +1,38 @@
+#pragma once
+// What the running agent gives its feature implementations and its microphone mute: the
+// notices of the feature implementations go to the on-screen display dispatcher, the
+// plug-in notices and the microphone notice to the desktop's notification service, and the
+// microphone's on-screen states to the dispatcher as well. The rest are the defaults.
+
+#include <cstdint>
+
+#include "Mac/Daemon/actions/MicrophoneMute.h"
+#include "Mac/Daemon/app/YMTheatre.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Platform/desktop/UserNotifications.h"
+
+namespace agent {
+
+class AgentFeatureServices : public QBFeatureServices {
+ public:
+  // `delegateAddress` marks the application delegate's own notices.
+  AgentFeatureServices(YMTheatre& theatre, desktop::UserNotifications& notifications, std::uint64_t delegateAddress);
+
+  bool postNotice(const QBFeatureNotice& notice) override;
+  desktop::UserNotifications* userNotifications() override { return &notifications_; }
+  std::uint64_t applicationDelegateAddress() override { return delegateAddress_; }
+
+  // The on-screen event a feature notice becomes.
+  static YMEvent eventFor(const QBFeatureNotice& notice);
+
+ private:
+  YMTheatre& theatre_;
+  desktop::UserNotifications& notifications_;
+  std::uint64_t delegateAddress_;
+};
+
+// The microphone mute's services completed with the desktop notices and the dispatcher.
+MicrophoneMute::Services microphoneMuteServices(MicrophoneMute::Services base, YMTheatre& theatre,
+                                                desktop::UserNotifications& notifications);
+
+}  // namespace agent

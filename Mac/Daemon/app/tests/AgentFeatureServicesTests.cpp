@@ -1,0 +1,105 @@
+// What the running agent does with the notices of its feature implementations and of the
+// microphone mute: on-screen events through the display dispatcher, shown as short desktop
+// notices that replace one another and go when their time is up; the microphone's
+// outside unmute as its desktop notice.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "Mac/Daemon/app/AgentFeatureServices.h"
+#include "Mac/Daemon/app/DesktopOnScreenNotices.h"
+#include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
+#include "Platform/audio/FakeAudioSystem.h"
+#include "Platform/desktop/RecordingNotifications.h"
+#include "Platform/desktop/StatusItems.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace agent {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AgentNotices : public ::testing::Test {
+ protected:
+  void SetUp() override { QBFeatureServices::install(services); }
+  void TearDown() override { QBFeatureServices::install(nullptr); }
+
+  std::vector<std::string> shown() const {
+    std::vector<std::string> lines;
+    for (const auto& [id, notice] : notifications.delivered())
+      lines.push_back(notice.title + " | " + notice.informativeText);
+    return lines;
+  }
+
+  runloop::ManualRunLoop loop;
+  desktop::RecordingNotifications notifications;
+  desktop::RecordingStatusItems panel;
+  YMKeysLockStatusMenu menu{panel, loop};
+  DesktopOnScreenNotices onScreen{notifications, loop};
+  YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
+  std::shared_ptr<AgentFeatureServices> services =
+      std::make_shared<AgentFeatureServices>(theatre, notifications, 0x5eed);
+};
+
+TEST_F(AgentNotices, FeatureNoticesBecomeShortDesktopNotices) {
+  using Kind = QBFeatureNotice::Kind;
+  const struct {
+    QBFeatureNotice notice;
+    std::string shown;
+  } cases[] = {
+      {{Kind::BatteryWarning, 5, "Made-up Keyboard"}, "Battery low | Made-up Keyboard"},
+      {{Kind::FamilyBatteryWarning, 5, "Made-up Keyboard"}, "Battery low | "},
+      {{Kind::FunctionalLock, 1, ""}, "Function keys locked | "},
+      {{Kind::FunctionalLock, 0, ""}, "Media keys locked | "},
+      {{Kind::FamilyBacklight, 3, "2"}, "Backlight | Level 3"},
+      {{Kind::Backlight, 50, ""}, "Backlight | 50%"},
+      {{Kind::CapsLock, 3, "Made-up Keyboard"}, "Caps Lock on | Made-up Keyboard"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_TRUE(QBFeatureServices::shared().postNotice(c.notice));
+    loop.runUntilIdle();
+    // One on-screen notice at a time: each replaces the one before.
+    EXPECT_EQ(shown(), std::vector<std::string>{c.shown});
+  }
+  EXPECT_EQ(QBFeatureServices::shared().userNotifications(), &notifications);
+  EXPECT_EQ(QBFeatureServices::shared().applicationDelegateAddress(), 0x5eedu);
+}
+
+TEST_F(AgentNotices, AnOnScreenNoticeGoesWhenItsTimeIsUp) {
+  QBFeatureServices::shared().postNotice({QBFeatureNotice::Kind::FunctionalLock, 1, ""});  // 3 s
+  loop.advance(2900ms);
+  EXPECT_EQ(shown().size(), 1u);
+  loop.advance(200ms);
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(loop.activeTimers(), 0u);
+}
+
+TEST_F(AgentNotices, MicrophoneStatesReachTheDispatcherAndItsNoticeTheDesktop) {
+  audio::FakeAudioSystem audio;
+  audio.add({"corv-mic-a", false, false});
+  plist::Dictionary stored;
+  MicrophoneMute::Services base;
+  base.audio = &audio;
+  base.mainLoop = &loop;
+  base.globalSettings = [&] { return stored; };
+  base.updateGlobalSettings = [&](const plist::Dictionary& changes) {
+    for (const auto& entry : changes) stored.set(entry.key, entry.value);
+  };
+  MicrophoneMute mute(microphoneMuteServices(base, theatre, notifications));
+
+  mute.toggle(true);  // with the device's notice
+  loop.runUntilIdle();
+  EXPECT_EQ(shown(), std::vector<std::string>{"Microphones muted | "});
+  EXPECT_EQ(panel.shown.size(), 1u);
+
+  audio.muteFromOutside("corv-mic-a", false);
+  loop.runUntilIdle();
+  EXPECT_FALSE(mute.isMicrophoneMute());
+  EXPECT_TRUE(panel.shown.empty());
+  EXPECT_EQ(shown(), std::vector<std::string>{"Microphone mute disabled | Tap the mute key to sync with the software"});
+}
+
+}  // namespace
+}  // namespace agent
