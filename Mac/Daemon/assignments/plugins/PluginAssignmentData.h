@@ -41,7 +41,8 @@ struct PluginAssignmentData {
   // {"controlIDPreferences": each control {"currentAssignment": the manifest's default
   // task, "assignmentData": mouse()}, each gesture-settings control gesturePatch()}, with
   // `stored` merged in: keys only the profile has are added, dictionaries merge the same
-  // way, and the plug-in's own numbers and texts stay.
+  // way, and the plug-in's own numbers, texts and lists stay (a keystroke's modifiers are
+  // replaced whole: joined with the profile's they would make another keystroke).
   static plist::Dictionary profileSettings(PluginMetadataReader& reader, const std::vector<std::uint32_t>& controls,
                                            const std::vector<std::uint32_t>& gestureSettingsControls,
                                            const plist::Dictionary& stored);

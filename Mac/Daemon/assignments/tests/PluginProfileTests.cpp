@@ -211,6 +211,16 @@ const PerDeviceClassRow& listMouseRow() {
   throw std::logic_error("the list mouse is not registered");
 }
 
+// The German keystroke of the plug-in's undo task on the middle button.
+const plist::Dictionary* germanUndoKeystroke(const plist::Dictionary& profile) {
+  const plist::Dictionary* at = &profile;
+  for (const char* key : {"controlIDPreferences", "0x52", "assignmentData", "0x7725", "languages", "de"}) {
+    at = at->getDict(key);
+    if (!at) return nullptr;
+  }
+  return at;
+}
+
 class PluginProfiles : public agent_testing::SettingsStoreRig {
  protected:
   void SetUp() override {
@@ -319,6 +329,30 @@ TEST_F(PluginProfiles, EachClassFillsItsOwnControls) {
       EXPECT_EQ(*preferences->getDict("0x52")->getDict("assignmentData"), PluginAssignmentData::mouse(reader));
     }
   }
+}
+
+// Restoring a plug-in profile puts the plug-in's keystrokes back whole: a list the profile
+// holds in the same place (a keystroke's modifiers) is replaced, not joined with the
+// plug-in's, which would make another keystroke.
+TEST_F(PluginProfiles, PluginsKeystrokeModifiersReplaceTheProfilesOwn) {
+  store(kListMouse, kUnit,
+        {{"profilesEnabled", true}, {"profiles", plist::Dictionary{{"profileData", plist::Dictionary()}}}});
+  ASSERT_TRUE(device->addProfileWithNameWithBundleIdWithAppPath("Corvane Paint", "com.corvane.paint", paintPath));
+  const plist::Dictionary edited{
+      {"languages", plist::Dictionary{{"de", plist::Dictionary{{"modifiers", plist::Array{"option"}},
+                                                               {"keystroke", "x"}}}}}};
+  device->updateDeviceSettingsForAppPathForSettingsGroup(
+      {{"controlIDPreferences",
+        plist::Dictionary{{"0x52", plist::Dictionary{{"assignmentData", plist::Dictionary{{"0x7725", edited}}}}}}}},
+      paintPath, "");
+
+  mouse->updateProfileSettingsForPluginWithAppPath(kPaint, paintPath);
+  const auto profile = device->getDeviceSettingsForAppPathForSettingsGroup(paintPath, "");
+  ASSERT_TRUE(profile);
+  const plist::Dictionary* german = germanUndoKeystroke(*profile);
+  ASSERT_TRUE(german);
+  EXPECT_EQ(*german->get("modifiers"), plist::Value(plist::Array{"control"}));
+  EXPECT_EQ(german->getString("keystroke"), "z");
 }
 
 TEST_F(PluginProfiles, MissingManifestsGiveTaskNoneAndDefaultParameters) {
