@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Mac/Daemon/features/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
 #include "Mac/Daemon/features/thumbwheel/QB2150ThumbwheelPluginHandler.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 
@@ -69,6 +70,57 @@ TEST_F(ThumbwheelPluginHandlerTest, StepsReachThePluginHostInTheUsersDirection) 
     EXPECT_EQ(sent.event.maximumSensitivity, 100);
     EXPECT_EQ(sent.event.sensitivity, c.settings.getInteger("thumbwheelSensitivity"));
   }
+}
+
+// Virtual ratchets: each step of a gesture one event of delta +1 or -1 (start, then
+// continue), at most the plug-in's number per gesture; the end one stop, steps or not.
+TEST_F(ThumbwheelPluginHandlerTest, DiscreteStepsUpToTheRatchetLimit) {
+  struct Case {
+    const char* what;
+    int maxRatchets;
+    int dx;
+    bool limited;
+  } cases[] = {
+      {"three ratchets to the right", 3, 3, true},
+      {"three ratchets to the left", 3, -3, true},
+      {"no limit", -1, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host->sent.clear();
+    QB2150ThumbwheelPluginDiscreteHandler handler(&device, "brush_size", c.maxRatchets, 100);
+    handler.setupDevicePidDictContext(&device, plist::Dictionary{{"thumbwheelSensitivity", 100}}, 0);
+    EXPECT_EQ(handler.thumbwheelSensitivity, 100);
+    for (int gesture = 0; gesture < 2; ++gesture) {
+      host->sent.clear();
+      handler.onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, gestureid::kThumbwheel, 1, 8, c.dx, 0, 0, 0);
+      for (int i = 0; i < 20; ++i)
+        handler.onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, gestureid::kThumbwheel, 2, 8, c.dx, 0, 0, 0);
+      handler.onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, gestureid::kThumbwheel, 3, 8, 0, 0, 0, 0);
+      ASSERT_GE(host->sent.size(), 2u);
+      const std::size_t steps = host->sent.size() - 1;
+      if (c.limited) EXPECT_EQ(steps, 3u); else EXPECT_GT(steps, 3u);
+      for (std::size_t i = 0; i < steps; ++i) {
+        EXPECT_EQ(host->sent[i].event.state, i == 0 ? State::kStart : State::kContinue);
+        EXPECT_EQ(host->sent[i].event.delta, c.dx > 0 ? 1 : -1);
+        EXPECT_TRUE(host->sent[i].event.ratchet);
+        EXPECT_EQ(host->sent[i].taskName, "brush_size");
+      }
+      EXPECT_EQ(host->sent.back().event.state, State::kStop);
+      EXPECT_EQ(host->sent.back().event.delta, 0);
+      EXPECT_FALSE(handler.inGesture());
+    }
+  }
+  // A factor below 100 lowers the sensitivity once more after the base's own use of it.
+  QB2150ThumbwheelPluginDiscreteHandler slow(&device, "brush_size", 3, 50);
+  slow.setupDevicePidDictContext(&device, plist::Dictionary{{"thumbwheelSensitivity", 80}}, 0);
+  EXPECT_EQ(slow.thumbwheelSensitivity, 20);
+  // A gesture without a step still ends with one stop.
+  host->sent.clear();
+  slow.onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, gestureid::kThumbwheel, 1, 8, 0, 0, 0, 0);
+  slow.onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, gestureid::kThumbwheel, 3, 8, 0, 0, 0, 0);
+  ASSERT_EQ(host->sent.size(), 1u);
+  EXPECT_EQ(host->sent[0].event.state, State::kStop);
 }
 
 TEST_F(ThumbwheelPluginHandlerTest, ShiftIsPressedAndReleased) {
