@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "CorvBrivelDriver/ports/ReportOutput.h"
 #include "CorvBrivelDriver/ports/UsbVendorRequest.h"
 #include "CorvBrivelDriver/ports/VirtualHidDevice.h"
+#include "CorvBrivelDriver/ports/VirtualHidDeviceFactory.h"
 
 namespace corvdrv::testing {
 
@@ -95,6 +98,30 @@ struct RecordingVirtualHid final : VirtualHidDevice {
   std::vector<Bytes> reports;
   void postInputReport(uint64_t, std::span<const uint8_t> report) override {
     reports.emplace_back(report.begin(), report.end());
+  }
+};
+
+// Publishes recording virtual devices and keeps them by device index (the last one
+// published for an index), also after their owner let them go.
+struct RecordingVirtualHidFactory final : VirtualHidDeviceFactory {
+  struct Published final : VirtualHidDevice {
+    explicit Published(std::shared_ptr<RecordingVirtualHid> r) : recording(std::move(r)) {}
+    void postInputReport(uint64_t t, std::span<const uint8_t> report) override { recording->postInputReport(t, report); }
+    std::shared_ptr<RecordingVirtualHid> recording;
+  };
+  std::map<uint8_t, std::shared_ptr<RecordingVirtualHid>> devices;
+  size_t created = 0;
+  bool refuse = false;
+  std::unique_ptr<VirtualHidDevice> createVirtualHidDevice(uint8_t index, std::span<const uint8_t>) override {
+    if (refuse) return nullptr;
+    ++created;
+    devices[index] = std::make_shared<RecordingVirtualHid>();
+    return std::make_unique<Published>(devices[index]);
+  }
+  const std::vector<Bytes>& reports(uint8_t index) {
+    static const std::vector<Bytes> none;
+    auto it = devices.find(index);
+    return it == devices.end() ? none : it->second->reports;
   }
 };
 

@@ -25,6 +25,20 @@ Bytes vxr10Error(uint8_t index, uint8_t subId, uint8_t reg, uint8_t code) {
 }
 }  // namespace
 
+hid::DeviceInfo tavrinReceiverInfo(const std::string& path) {
+  hid::DeviceInfo info;
+  info.path = path;
+  info.vendorId = CORV_VENDOR_ID;
+  info.productId = 0xC0B7;
+  info.transport = "USB";
+  info.product = "Corvane Tavrin Receiver";
+  info.serialNumber = "TV-0042-7A";
+  info.usagePairs = {{0x0001, 0x0002}, {0xFF00, 0x0001}, {0xFF00, 0x0002}};
+  info.maxInputReportSize = 32;
+  info.maxOutputReportSize = 20;
+  return info;
+}
+
 TavrinReceiver::Mouse* TavrinReceiver::mouse(uint8_t index) {
   auto it = mice_.find(index);
   return it == mice_.end() ? nullptr : &it->second;

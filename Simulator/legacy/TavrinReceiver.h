@@ -17,11 +17,16 @@
 #include <map>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "Platform/hid/DeviceInfo.h"
 #include "Simulator/VextorLayout.h"
 
 namespace sim::legacy {
+
+// The receiver's USB HID interface as the HID back end lists it.
+hid::DeviceInfo tavrinReceiverInfo(const std::string& path);
 
 class TavrinReceiver {
  public:
