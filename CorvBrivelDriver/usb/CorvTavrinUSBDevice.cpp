@@ -58,6 +58,7 @@ IOReturn CorvTavrinUSBDevice::handleReport(uint64_t time, std::span<const uint8_
 
 IOReturn CorvTavrinUSBDevice::setReport(std::span<const uint8_t> report) {
   if (stopping_) return kIOReturnOffline;
+  if (report.empty()) return kIOReturnBadArgument;
   constexpr std::array<std::pair<size_t, uint8_t>, 2> kShimOutput = {
       {{vxr::kShortSize, vxr::kShortId}, {vxr::kLongSize, vxr::kLongId}}};
   if (shim_ && isOneOf(report, kShimOutput)) {

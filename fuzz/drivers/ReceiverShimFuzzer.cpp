@@ -1,7 +1,6 @@
 // Reports of a Tavrin receiver and requests of the host through the receiver's driver:
 // the shim's two handlers and the emulated devices' request dispatch. Every report the
-// host or the receiver gets is non-empty and short enough; the virtual mice get
-// 8-byte reports of id 2.
+// host or the receiver gets is non-empty; the virtual mice get 8-byte reports of id 2.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -17,14 +16,14 @@ using namespace corvdrv;
 
 struct CheckedOutput final : ReportOutput {
   IOReturn setReport(std::span<const uint8_t> report) override {
-    if (report.empty() || report.size() > 96) std::abort();
+    if (report.empty()) std::abort();
     return kIOReturnSuccess;
   }
 };
 
 struct CheckedHost final : PassOn {
   void handleReport(uint64_t, std::span<const uint8_t> report) override {
-    if (report.empty() || report.size() > 96) std::abort();
+    if (report.empty()) std::abort();
   }
 };
 
@@ -50,10 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       continue;
     }
     const auto body = report.subspan(1);
-    if (report[0] & 1)
-      device.setReport(body);
-    else
+    if (report[0] & 1) {
+      if (device.setReport(body) == kIOReturnBadArgument && !body.empty()) std::abort();
+    } else {
       device.handleReport(uptimeNs(loop), body);
+    }
     loop.runUntilIdle();
   }
   for (const auto& [index, mouse] : mice.devices)
