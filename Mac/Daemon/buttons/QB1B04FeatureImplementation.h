@@ -89,6 +89,9 @@ class QB1B04FeatureImplementation final
   bool isThereAButtonRemappedTo(std::uint32_t controlId) override {
     return specialKeys_ && specialKeys_->configuration().isThereAButtonRemappedTo(controlId);
   }
+  bool isThereAButtonWithTask(std::int32_t taskId) override {
+    return specialKeys_ && specialKeys_->configuration().isThereAButtonWithTask(taskId);
+  }
 
   // The machinery; null when the process had no main run loop for it.
   QB1B04SpecialKeys* specialKeys() { return specialKeys_.get(); }

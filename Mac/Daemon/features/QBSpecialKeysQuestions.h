@@ -14,4 +14,6 @@ class QBSpecialKeysQuestions {
   virtual bool isButtonRemapped(std::uint32_t controlId) = 0;
   // Some control that is not diverted is remapped to `controlId`.
   virtual bool isThereAButtonRemappedTo(std::uint32_t controlId) = 0;
+  // Some control carries the task.
+  virtual bool isThereAButtonWithTask(std::int32_t taskId) = 0;
 };

@@ -15,6 +15,7 @@
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/QB2110FeatureImplementation.h"
 #include "Mac/Daemon/features/QBSpecialKeysQuestions.h"
+#include "Mac/Daemon/features/pivex/QB2111FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Simulator/PivexFeatures.h"
 
@@ -24,6 +25,7 @@ namespace {
 struct ShiftButton {
   bool present = true;
   bool diverted = false, remapped = false, remappedTo = false;
+  bool modeSwitchTask = false;  // some control carries the wheel-mode switch task
 };
 ShiftButton& shiftButton() {
   static ShiftButton button;
@@ -41,6 +43,7 @@ class FakeSpecialKeys : public QBFeatureImplementationFrame<FakeSpecialKeys, vur
   bool isButtonDiverted(std::uint32_t control) override { return control == 0xC4 && shiftButton().diverted; }
   bool isButtonRemapped(std::uint32_t control) override { return control == 0xC4 && shiftButton().remapped; }
   bool isThereAButtonRemappedTo(std::uint32_t control) override { return control == 0xC4 && shiftButton().remappedTo; }
+  bool isThereAButtonWithTask(std::int32_t task) override { return task == 157 && shiftButton().modeSwitchTask; }
 };
 
 using Command = QB2110FeatureImplementation::Command;
@@ -172,6 +175,142 @@ TEST_F(PivexScenario, RefusedWriteIsRedoneAtTheNextSetup) {
   impl->setupDevicePidDictContext({}, settings(true, 16, 1), 0);
   *refuse = false;
   EXPECT_EQ(setup(impl, settings(true, 16, 1)), (std::vector<Command>{{0, 16}}));
+}
+
+// ---- Pivex with tunable torque ----
+
+using Ratchet = QB2111FeatureImplementation::Ratchet;
+
+class TunableTorqueScenario : public PivexScenario {
+ protected:
+  QB2111FeatureImplementation* connectMouse() {
+    Model model = makeModel(0x4082, {sim::pivexTunableTorqueFeature(pivex)});
+    sim::VextorDevice* device = model.device.get();
+    auto log = sent;
+    model.device->setRequestHook([device, log](std::span<const uint8_t> request) -> std::optional<sim::Bytes> {
+      if (request.size() >= 7 && request[2] == device->indexOf(sim::kFeaturePivexTunableTorque) &&
+          (request[3] >> 4) == 2) {
+        std::lock_guard<std::mutex> hold(log->lock);
+        log->writes.push_back(Ratchet{request[4], request[5], request[6]});
+      }
+      return std::nullopt;
+    });
+    auto* impl = connectedImplementation<QB2111FeatureImplementation>(model);
+    if (impl) impl->onConnected(false);
+    return impl;
+  }
+  static plist::Dictionary torqueSettings(bool pivexOn, int threshold, int wheelMode, bool tunable, int torque,
+                                          const char* group = "") {
+    return plist::Dictionary{{"pivex", pivexOn},
+                             {"pivexAutoDisengage", threshold},
+                             {"pivexWheelMode", wheelMode},
+                             {"tunableTorque", tunable},
+                             {"currentTunableTorque", torque},
+                             {"pivexButtonWheelMode", 2},
+                             {"controlIDPreferences", plist::Dictionary{{"0xc4", plist::Dictionary{}}}},
+                             {"currentSettingsGroup", std::string(group)}};
+  }
+  std::vector<Ratchet> setupTorque(QB2111FeatureImplementation* impl, const plist::Dictionary& s) {
+    {
+      std::lock_guard<std::mutex> hold(sent->lock);
+      sent->writes.clear();
+    }
+    impl->setupDevicePidDictContext({}, s, 0);
+    std::lock_guard<std::mutex> hold(sent->lock);
+    return sent->writes;
+  }
+  struct Writes {
+    std::mutex lock;
+    std::vector<Ratchet> writes;
+  };
+  std::shared_ptr<Writes> sent = std::make_shared<Writes>();
+};
+
+TEST_F(TunableTorqueScenario, RatchetFollowsTheSettingsAndTheDevicesState) {
+  pivex->change([](sim::PivexState& s) { s = sim::PivexState{2, 20, 50, {0x01, 12, 70, 0}}; });
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  EXPECT_EQ(impl->defaultFeatureSettings(nullptr),
+            (plist::Dictionary{{"pivex", true}, {"pivexAutoDisengage", 12}, {"pivexWheelMode", 1},
+                               {"tunableTorque", true}, {"currentTunableTorque", 70}, {"pivexButtonWheelMode", 2}}));
+  struct Case {
+    const char* what;
+    ShiftButton button;
+    sim::PivexState device;
+    plist::Dictionary settings;
+    std::vector<Ratchet> sent;
+  } cases[] = {
+      {"Pivex on, no manual shift, device already there", {true, true}, {2, 20, 50},
+       torqueSettings(true, 20, 1, true, 50), {}},
+      {"Pivex on, no manual shift: ratchet", {true, true}, {1, 20, 50}, torqueSettings(true, 20, 1, true, 50),
+       {{2, 20, 50}}},
+      {"Pivex off, free spin", {true, true}, {2, 20, 50}, torqueSettings(false, 20, 1, true, 50), {{1, 0, 0}}},
+      {"Pivex off, no such wheel mode", {true, true}, {2, 20, 50}, torqueSettings(false, 20, 3, true, 50), {}},
+      {"Pivex off, ratchet", {true, true}, {1, 20, 50}, torqueSettings(false, 20, 2, true, 50), {{2, 255, 50}}},
+      {"button left alone: manual shift keeps the device's mode", {}, {1, 20, 50},
+       torqueSettings(true, 30, 2, true, 40), {{1, 30, 40}}},
+      {"mode switch task on another button: manual shift", {true, true, false, false, true}, {1, 20, 50},
+       torqueSettings(false, 30, 2, true, 40), {{1, 255, 40}}},
+      {"torque not tunable: torque 0", {true, true}, {2, 20, 50}, torqueSettings(true, 20, 1, false, 50),
+       {{2, 20, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    shiftButton() = c.button;
+    pivex->change([&](sim::PivexState& s) {
+      s.wheelMode = c.device.wheelMode;
+      s.autoDisengage = c.device.autoDisengage;
+      s.tunableTorque = c.device.tunableTorque;
+    });
+    impl->onConnected(false);  // both caches cleared
+    EXPECT_EQ(setupTorque(impl, c.settings), c.sent);
+  }
+}
+
+TEST_F(TunableTorqueScenario, UnchangedChoicesAndTheFnGroupWriteNothing) {
+  shiftButton() = ShiftButton{true, true};
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  EXPECT_EQ(setupTorque(impl, torqueSettings(true, 25, 1, true, 45)), (std::vector<Ratchet>{{2, 25, 45}}));
+  // Another control's assignment: the settings changed, the derived parameters did not.
+  plist::Dictionary other = torqueSettings(true, 25, 1, true, 45);
+  other.set("controlIDPreferences", plist::Dictionary{{"0x52", plist::Dictionary{}}});
+  pivex->change([](sim::PivexState& s) { s.wheelMode = 1; });
+  EXPECT_TRUE(setupTorque(impl, other).empty());
+  // The Fn group after a setup: nothing.
+  EXPECT_TRUE(setupTorque(impl, torqueSettings(true, 30, 1, true, 45, "Fn")).empty());
+  EXPECT_EQ(setupTorque(impl, torqueSettings(true, 30, 1, true, 45)), (std::vector<Ratchet>{{2, 30, 45}}));
+  // Without the special-keys implementation nothing is written.
+  shiftButton().present = false;
+  auto* again = connectMouse();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(setupTorque(again, torqueSettings(true, 31, 1, true, 45)).empty());
+}
+
+TEST(TunableTorqueCommand, ChoiceTable) {
+  const Ratchet device{1, 20, 50};
+  struct Case {
+    bool manual, enabled;
+    int wheelMode;
+    uint8_t threshold, torque;
+    Ratchet current;
+    std::optional<Ratchet> command;
+  } cases[] = {
+      {true, true, 7, 30, 40, device, Ratchet{1, 30, 40}},
+      {true, true, 7, 20, 50, device, std::nullopt},
+      {true, false, 1, 30, 40, device, Ratchet{1, 255, 40}},
+      {true, false, 1, 30, 50, Ratchet{1, 255, 50}, std::nullopt},
+      {false, true, 1, 30, 40, device, Ratchet{2, 30, 40}},
+      {false, true, 1, 30, 40, Ratchet{2, 30, 40}, std::nullopt},
+      {false, false, 1, 30, 40, device, Ratchet{1, 0, 0}},
+      {false, false, 1, 30, 40, Ratchet{1, 0, 0}, std::nullopt},
+      {false, false, 2, 30, 40, device, Ratchet{2, 255, 40}},
+      {false, false, 2, 30, 40, Ratchet{2, 255, 40}, std::nullopt},
+      {false, false, 0, 30, 40, device, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(QB2111FeatureImplementation::commandFor(c.manual, c.enabled, c.wheelMode, c.threshold, c.torque, c.current),
+              c.command);
 }
 
 TEST(PivexCommand, ChoiceTable) {
