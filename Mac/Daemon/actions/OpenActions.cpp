@@ -149,12 +149,16 @@ void QBOpenWebpageAction::executeActionWithData(const AssignmentData& data, QBDr
 }
 
 bool launchSettingsWindowForModelId(std::uint32_t modelId) {
+  return launchSettingsWindowWithArguments("QBLaunchBrivelAction", {"--openForModelId", std::to_string(modelId)});
+}
+
+bool launchSettingsWindowWithArguments(const char* tag, const std::vector<std::string>& arguments) {
   auto entry = corv::DesktopEntry::find(std::string(kSettingsWindowId) + ".desktop");
   if (!entry) {
-    corv::trace("QBLaunchBrivelAction", 1, "-- the settings window is not installed");
+    corv::trace(tag, 1, "-- the settings window is not installed");
     return false;
   }
-  return launchEntry(*entry, {"--openForModelId", std::to_string(modelId)});
+  return launchEntry(*entry, arguments);
 }
 
 namespace {

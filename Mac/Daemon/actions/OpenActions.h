@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Mac/Daemon/actions/QBActionBase.h"
 
@@ -60,3 +61,6 @@ class QBOpenWebpageAction : public QBStatelessActionBase {
 
 // Starts the settings window on the page of the device of that model id.
 bool launchSettingsWindowForModelId(std::uint32_t modelId);
+// Starts the settings window (its desktop entry's command) with the arguments added, without
+// waiting for it; logs under `tag` when it is not installed.
+bool launchSettingsWindowWithArguments(const char* tag, const std::vector<std::string>& arguments);

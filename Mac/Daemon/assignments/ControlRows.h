@@ -43,6 +43,37 @@ inline std::vector<ControlRow> multiPlatformKeys(const char* list) {
           key(0xbd, "MultiPlatformBack", 153, list), key(0xd4, "MultiPlatformSearch", 177, list)};
 }
 
+// Brightness down and up, offering `list`.
+inline std::vector<ControlRow> brightnessKeys(const char* list) {
+  return {key(0xc7, "BrightnessDown", 111, list), key(0xc8, "BrightnessUp", 112, list)};
+}
+
+// Mute, volume down and volume up, offering `list`.
+inline std::vector<ControlRow> volumeKeys(const char* list) {
+  return {key(0xe7, "Mute", 3, list), key(0xe8, "VolumeDown", 2, list), key(0xe9, "VolumeUp", 1, list)};
+}
+
+// Previous, play/pause and next, then the volume keys, offering `list`.
+inline std::vector<ControlRow> mediaKeys(const char* list) {
+  std::vector<ControlRow> keys{key(0xe4, "PreviousSong", 6, list), key(0xe5, "PlayPause", 4, list),
+                               key(0xe6, "NextSong", 5, list)};
+  for (auto& volume : volumeKeys(list)) keys.push_back(std::move(volume));
+  return keys;
+}
+
+// The language and screen-capture keys with their tasks alone, the Fn key, and the Fn
+// brightness keys fixed on their tasks.
+inline std::vector<ControlRow> languageCaptureAndFnBrightnessKeys() {
+  return {fixed(0xbe, 154), fixed(0xbf, 155), fnKey(), singleTaskWithData(0xc1, 112), singleTaskWithData(0xc0, 111)};
+}
+
+// The groups of rows one after the other.
+inline std::vector<ControlRow> rowsOf(std::initializer_list<std::vector<ControlRow>> groups) {
+  std::vector<ControlRow> all;
+  for (const auto& group : groups) all.insert(all.end(), group.begin(), group.end());
+  return all;
+}
+
 // `first`, then `more`.
 inline std::vector<ControlRow> withRows(std::vector<ControlRow> first, std::initializer_list<ControlRow> more) {
   first.insert(first.end(), more.begin(), more.end());

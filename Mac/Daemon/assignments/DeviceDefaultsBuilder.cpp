@@ -58,9 +58,10 @@ plist::Value DeviceDefaultsBuilder::controlEntry(const ControlRow& row) const {
     case ControlForm::Bare:
       break;
   }
-  if (row.form == ControlForm::SingleTask || row.form == ControlForm::Bare) return entry;
-  entry.set(kAssignmentData,
-            row.taskData ? row.taskData(device_) : QB1B04AssignmentTables::mouseAssignmentsData(device_));
+  if (row.form != ControlForm::SingleTask && row.form != ControlForm::Bare)
+    entry.set(kAssignmentData,
+              row.taskData ? row.taskData(device_) : QB1B04AssignmentTables::mouseAssignmentsData(device_));
+  for (const auto& member : row.members) entry.set(member.key, member.value);
   return entry;
 }
 

@@ -39,6 +39,7 @@ struct ControlRow {
   std::string name = {};                       // the entry's "name"; empty: the control-name table's
   // The entry's "assignmentData"; null: the special-keys implementation's default task data.
   plist::Value (*taskData)(QBDravikDevice* device) = nullptr;
+  plist::Dictionary members = {};  // further members of the entry, with their values
 };
 
 enum class GestureVariant {

@@ -37,18 +37,24 @@ inline std::vector<RemovedOffer> fiveButtonMouseRemovedOffers() {
   return removed;
 }
 
+// The five-button mouse's rows alone: its controls and their gesture-button settings,
+// with task 222 reset and taken out of their offers.
+inline DeviceDefaultsTable fiveButtonMouseDefaults() {
+  return {
+      .gestureSettingsOfControl = {{0x52, 10082}, {0x53, 20100}, {0x56, 20200}, {0x5b, 20300}, {0x5d, 20301}},
+      .controls = fiveButtonMouseControls(),
+      .gestureSettings = fiveButtonMouseGestureSettings(),
+      .corrections = {.resetTask = 222, .removed = fiveButtonMouseRemovedOffers()},
+  };
+}
+
 // The five-button mouse's rows and a virtual gesture button with Fn gesture-button
 // settings.
 inline DeviceDefaultsTable fiveButtonMouseWithFnGestureDefaults() {
-  DeviceDefaultsTable table{
-      .gestureSettingsOfControl = {{0x52, 10082}, {0x53, 20100}, {0x56, 20200}, {0x5b, 20300}, {0x5d, 20301},
-                                   {0xd7, 20303}},
-      .controls = fiveButtonMouseControls(),
-      .gestureSettings = fiveButtonMouseGestureSettings(),
-      .fnGroup = {{0x5b, 6}, {0x5d, 5}, {0x52, 4}, {0x53, 2}, {0x56, 1}, {20303, 400}},
-      .further = {{"currentSettingsGroup", ""}},
-      .corrections = {.resetTask = 222, .removed = fiveButtonMouseRemovedOffers()},
-  };
+  DeviceDefaultsTable table = fiveButtonMouseDefaults();
+  table.gestureSettingsOfControl.push_back({0xd7, 20303});
+  table.fnGroup = {{0x5b, 6}, {0x5d, 5}, {0x52, 4}, {0x53, 2}, {0x56, 1}, {20303, 400}};
+  table.further = {{"currentSettingsGroup", ""}};
   table.controls.push_back({.controlId = 215, .form = ControlForm::Fixed, .defaultTask = 156});
   table.gestureSettings.push_back(
       {.gestureSettingsId = 20303, .controlId = 215, .name = "QBFnGestureControlId", .variant = GestureVariant::Fn});

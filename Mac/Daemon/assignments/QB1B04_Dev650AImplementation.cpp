@@ -13,18 +13,15 @@ constexpr const char* kFKeys = "FKeyAssignmentList1B342";
 
 const DeviceDefaultsTable& dev650ADefaults() {
   static const DeviceDefaultsTable table{
-      .controls =
+      .controls = rowsOf({
           {
               key(0xbb, "Launchpad", 151, kFKeys),
               key(0xba, "MultiPlatformAppSwitch", 150, kFKeys),
               key(0xbc, "RightClick", 152, kFKeys),
               key(0xbd, "MultiPlatformBack", 153, kFKeys),
-              fixed(0xbe, 154),
-              fixed(0xbf, 155),
-              fnKey(),
-              singleTaskWithData(0xc1, 112),
-              singleTaskWithData(0xc0, 111),
           },
+          languageCaptureAndFnBrightnessKeys(),
+      }),
   };
   return table;
 }

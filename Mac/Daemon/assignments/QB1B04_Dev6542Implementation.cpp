@@ -2,7 +2,6 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/features/QB1300FeatureImplementation.h"
 
 namespace assignments {
 namespace {
@@ -31,24 +30,6 @@ const DeviceDefaultsTable& dev6542Defaults() {
           },
   };
   return table;
-}
-
-// The device object's LED-control implementation.
-class LedImplementationLamp : public DeviceLamp {
- public:
-  explicit LedImplementationLamp(QB1300FeatureImplementation& led) : led_(led) {}
-  void enableLED() override { led_.enableLED(); }
-  void enableLEDWithDefaultTimeout() override { led_.enableLEDWithDefaultTimeout(); }
-  void disableLED() override { led_.disableLED(); }
-
- private:
-  QB1300FeatureImplementation& led_;
-};
-
-// A missing key reads as false; a number is true when it is not zero.
-bool readsAsTrue(const plist::Dictionary& settings, const char* key) {
-  const plist::Value* value = settings.get(key);
-  return value && value->readBool().value_or(false);
 }
 
 std::shared_ptr<QBFeatureImplementationProtocol> make(QBDravikDevice& device, const PerDeviceClassRow& row) {
@@ -86,13 +67,7 @@ void QB1B04_Dev6542Implementation::postSetupDevicePidDictContext(const plist::Di
                                                                  const plist::Dictionary& deviceSettings, int) {
   corv::trace(row().logName().c_str(), 2, "%s",
               operationText("postSetupDevice", "postSetupDevice:pid_dict:context:").c_str());
-  if (!readsAsTrue(deviceSettings, "DPISwitchToggle")) {
-    disableLED();
-  } else if (readsAsTrue(deviceSettings, "DPISwitchPrecisionMode")) {
-    enableLED();
-  } else {
-    enableLEDWithDefaultTimeout();
-  }
+  followDpiSwitch(lamp(), deviceSettings);
 }
 
 void QB1B04_Dev6542Implementation::enableLED() {
@@ -108,9 +83,7 @@ void QB1B04_Dev6542Implementation::disableLED() {
 }
 
 DeviceLamp* QB1B04_Dev6542Implementation::lamp() {
-  auto* led = dynamic_cast<QB1300FeatureImplementation*>(dravikDevice().getFeatureImplementationForFeatureID(0x1300));
-  if (!led) return nullptr;
-  lamp_ = std::make_unique<LedImplementationLamp>(*led);
+  lamp_ = ledControlLamp(dravikDevice());
   return lamp_.get();
 }
 

@@ -4,18 +4,10 @@
 // switch toggles into precision mode, lit for a minute when it toggles otherwise, dark
 // when it does not toggle. A derived model shares everything but its model id.
 
+#include "Mac/Daemon/assignments/DpiSwitchLamp.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
-
-// The device's lamp as the class drives it.
-class DeviceLamp {
- public:
-  virtual ~DeviceLamp() = default;
-  virtual void enableLED() = 0;
-  virtual void enableLEDWithDefaultTimeout() = 0;
-  virtual void disableLED() = 0;
-};
 
 class QB1B04_Dev6542Implementation : public QBPerDeviceImplementation {
  public:

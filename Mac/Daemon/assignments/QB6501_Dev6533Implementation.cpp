@@ -2,6 +2,8 @@
 // gesture-button settings of three buttons kept under their gesture-settings ids. The
 // buttons' own defaults come from the model's special-keys class.
 
+#include "Mac/Daemon/assignments/QB6501_Dev6533Implementation.h"
+
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 
 namespace assignments {
@@ -20,26 +22,6 @@ ControlRow thumbWheel() {
 const plist::Dictionary& thumbWheelSensitivity() {
   static const plist::Dictionary further{{"thumbwheelSensitivity", 50}};
   return further;
-}
-
-const DeviceDefaultsTable& dev6533Defaults() {
-  const std::vector<std::int32_t> customExcluded{156, 196};
-  static const DeviceDefaultsTable table{
-      .gestureSettingsOfControl = {{0x52, 10082}, {0xc4, 10196}, {0xc3, 10195}},
-      .controls = {thumbWheel()},
-      .gestureSettings =
-          {
-              {.gestureSettingsId = 10082, .controlId = 82, .name = "MiddleButton", .customExcluded = customExcluded,
-               .gestureIdIsSettingsId = true},
-              {.gestureSettingsId = 10195, .controlId = 195, .name = "AppSwitchButton",
-               .customExcluded = customExcluded, .gestureIdIsSettingsId = true},
-              {.gestureSettingsId = 10196, .controlId = 196, .name = "PivexButton", .customExcluded = customExcluded,
-               .gestureIdIsSettingsId = true},
-          },
-      .further = thumbWheelSensitivity(),
-      .corrections = {.removed = {{10082, true, 222}, {10195, true, 222}, {10196, true, 222}}},
-  };
-  return table;
 }
 
 const DeviceDefaultsTable& dev6534Defaults() {
@@ -76,4 +58,25 @@ const PerDeviceClassRow& dev6534Class() {
 const bool registered = registerPerDeviceClass(dev6533Class()) && registerPerDeviceClass(dev6534Class());
 
 }  // namespace
+
+const DeviceDefaultsTable& dev6533Defaults() {
+  const std::vector<std::int32_t> customExcluded{156, 196};
+  static const DeviceDefaultsTable table{
+      .gestureSettingsOfControl = {{0x52, 10082}, {0xc4, 10196}, {0xc3, 10195}},
+      .controls = {thumbWheel()},
+      .gestureSettings =
+          {
+              {.gestureSettingsId = 10082, .controlId = 82, .name = "MiddleButton", .customExcluded = customExcluded,
+               .gestureIdIsSettingsId = true},
+              {.gestureSettingsId = 10195, .controlId = 195, .name = "AppSwitchButton",
+               .customExcluded = customExcluded, .gestureIdIsSettingsId = true},
+              {.gestureSettingsId = 10196, .controlId = 196, .name = "PivexButton", .customExcluded = customExcluded,
+               .gestureIdIsSettingsId = true},
+          },
+      .further = thumbWheelSensitivity(),
+      .corrections = {.removed = {{10082, true, 222}, {10195, true, 222}, {10196, true, 222}}},
+  };
+  return table;
+}
+
 }  // namespace assignments

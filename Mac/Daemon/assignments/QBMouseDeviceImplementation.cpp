@@ -6,16 +6,22 @@
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
+#include <map>
+#include <string>
+
 namespace assignments {
 namespace {
 
-constexpr const char* kTag = QBMouseDeviceImplementation::kClassName;
 constexpr const char* kSecondaryClickValue = "secondaryClickValue";
 constexpr std::uint32_t kLeftClick = 0x50;
 constexpr std::uint32_t kRightClick = 0x51;
 constexpr int kDeviceTypeMouse = 3;
 
-int g_nInstances = 0;
+// Live instances by class.
+std::map<std::string, int>& instanceCounters() {
+  static std::map<std::string, int> counters;
+  return counters;
+}
 
 }  // namespace
 
@@ -30,48 +36,53 @@ const PerDeviceClassRow& mouseDeviceClass() {
   return row;
 }
 
+std::shared_ptr<QBFeatureImplementationProtocol> makeButtonSwapDevice(QBDravikDevice& device,
+                                                                      const PerDeviceClassRow& row) {
+  return std::make_shared<QBMouseDeviceImplementation>(device, row);
+}
+
 namespace {
-const bool registered =
-    registerPerDeviceClass(mouseDeviceClass(), [](QBDravikDevice& device, const PerDeviceClassRow& row) {
-      return std::make_shared<QBMouseDeviceImplementation>(device, row);
-    });
+const bool registered = registerPerDeviceClass(mouseDeviceClass(), makeButtonSwapDevice);
 }  // namespace
 
 QBMouseDeviceImplementation::QBMouseDeviceImplementation(QBDravikDevice& device, const PerDeviceClassRow& row)
     : device_(device), row_(row) {
-  corv::trace(kTag, 2, "QBMouseDeviceImplementation::initWithDevice self = 0x%x, PID = 0x%08x, unitId = 0x%08x",
+  corv::trace(className(), 2, "%s::initWithDevice self = 0x%x, PID = 0x%08x, unitId = 0x%08x", className(),
               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device_.modelId(), device_.unitId());
   onConnected(false);
-  corv::trace(kTag, 2, "There are %d instances of QBMouseDeviceImplementation.", ++g_nInstances);
+  corv::trace(className(), 2, "There are %d instances of %s.", ++instanceCounters()[row_.className], className());
 }
 
 QBMouseDeviceImplementation::~QBMouseDeviceImplementation() {
-  corv::trace(kTag, 2, "QBMouseDeviceImplementation::dealloc");
+  corv::trace(className(), 2, "%s::dealloc", className());
   deInit();
-  corv::trace(kTag, 2, "There are %d instances of QBMouseDeviceImplementation.", --g_nInstances);
+  corv::trace(className(), 2, "There are %d instances of %s.", --instanceCounters()[row_.className], className());
 }
 
-int QBMouseDeviceImplementation::instanceCount() { return g_nInstances; }
+int QBMouseDeviceImplementation::instanceCount(const std::string& className) {
+  auto found = instanceCounters().find(className);
+  return found == instanceCounters().end() ? 0 : found->second;
+}
 
 void QBMouseDeviceImplementation::onConnected(bool settingsRetained) {
-  corv::trace(kTag, 2, "QBMouseDeviceImplementation::onConnected(settingsRetained = %d)", settingsRetained ? 1 : 0);
+  corv::trace(className(), 2, "%s::onConnected(settingsRetained = %d)", className(), settingsRetained ? 1 : 0);
   if (settingsRetained) return;
-  corv::trace(kTag, 2, "-- clearing properties cache.");
+  corv::trace(className(), 3, "-- clearing properties cache.");
   resetCachedProperties();
 }
 
 void QBMouseDeviceImplementation::setupDevicePidDictContext(const plist::Dictionary&,
                                                             const plist::Dictionary& deviceSettings, int) {
-  corv::trace(kTag, 2, "QBMouseDeviceImplementation::setupDevice");
+  corv::trace(className(), 2, "%s::setupDevice", className());
   if (!needSetupDeviceForKeysInDictionary({kSecondaryClickValue}, deviceSettings)) {
-    corv::trace(kTag, 3,
+    corv::trace(className(), 3,
                 "-- left/right button swap setting has not changed. No need to swap buttons on the device.");
     return;
   }
   if (!device_.getFeatureImplementationForFeatureID(0x1B04)) {
-    corv::trace(kTag, 3,
-                "QBMouseDeviceImplementation::setupDevice - we don't yet have a feature 1B04. Most likely the device "
-                "is not connected.");
+    corv::trace(className(), 3,
+                "%s::setupDevice - we don't yet have a feature 1B04. Most likely the device is not connected.",
+                className());
     // Nothing was written: the value is applied at the next setup.
     resetCachedProperties();
     return;
@@ -82,6 +93,7 @@ void QBMouseDeviceImplementation::setupDevicePidDictContext(const plist::Diction
   // Both controls every time: an unswapped value also undoes an earlier swap.
   const bool left = remapButtonToButton(kLeftClick, swapped ? kRightClick : kLeftClick);
   const bool right = remapButtonToButton(kRightClick, swapped ? kLeftClick : kRightClick);
+  // A write that did not reach the device is tried again at the next setup.
   if (!left || !right) resetCachedProperties();
 }
 
@@ -92,8 +104,8 @@ bool QBMouseDeviceImplementation::remapButtonToButton(std::uint32_t controlId, s
 }
 
 std::optional<plist::Dictionary> QBMouseDeviceImplementation::defaultFeatureSettings(const plist::Dictionary*) {
-  corv::trace(kTag, 2, "QBMouseDeviceImplementation::defaultFeatureSettings - applying default settings for device: 0x%08x",
-              device_.modelId());
+  corv::trace(className(), 2, "%s::defaultFeatureSettings - applying default settings for device: 0x%08x",
+              className(), device_.modelId());
   return plist::Dictionary{{"secondaryClick", true}, {kSecondaryClickValue, 5}, {kDaemonKeyScrollDirectionNatural, false}};
 }
 

@@ -2,7 +2,11 @@
 // The generic mouse: every device whose name-and-type implementation reports a mouse
 // gets it. It gives the three pointer defaults (secondary click, its button value, scroll
 // direction) and swaps the left and right buttons on the device when the button value
-// says so, writing only when the value changed since the last write.
+// says so, writing only when the value changed since the last write. A class of another
+// device type (the trackball) is the same under its own name, which its log lines carry.
+
+#include <memory>
+#include <string>
 
 #include "Mac/Daemon/assignments/DeviceDefaultsTable.h"
 #include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
@@ -19,7 +23,7 @@ class QBMouseDeviceImplementation : public QBCachedFeatureImplementation {
   ~QBMouseDeviceImplementation() override;
 
   int featureID() const override { return row_.pseudoId; }
-  const char* className() const override { return kClassName; }
+  const char* className() const override { return row_.className.c_str(); }
   void onDeviceRemoved() override {}
   void setupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
                                  int context) override;
@@ -28,7 +32,7 @@ class QBMouseDeviceImplementation : public QBCachedFeatureImplementation {
   void onDisconnected() override {}
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary* existingSettings) override;
 
-  static int instanceCount();
+  static int instanceCount(const std::string& className);
 
  protected:
   // Remaps a control to another on the device; false without a special-keys implementation
@@ -41,5 +45,8 @@ class QBMouseDeviceImplementation : public QBCachedFeatureImplementation {
 };
 
 const PerDeviceClassRow& mouseDeviceClass();
+// Registers classes of this kind.
+std::shared_ptr<QBFeatureImplementationProtocol> makeButtonSwapDevice(QBDravikDevice& device,
+                                                                      const PerDeviceClassRow& row);
 
 }  // namespace assignments

@@ -1,4 +1,5 @@
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
+#include "Mac/Daemon/buttons/QB1B04EventsListener.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,26 +11,8 @@
 #include "Platform/input/OutputQueue.h"
 #include "Platform/runloop/RunLoop.h"
 
-// The bridges of the feature's three event interfaces: each forwards its callbacks, on
+// The bridges of the feature's other two event interfaces: each forwards its callbacks, on
 // the main run loop, to the implementation that owns it.
-class QB1B04EventsListener
-    : public QBEventsListener<vurov::IIFeature1B04SpecialKeys::KeyReport, QB1B04EventsProtocol> {
- public:
-  using QBEventsListener::QBEventsListener;
-  void onKeyChange(const std::vector<unsigned int>& controls) override {
-    forward([&](QB1B04EventsProtocol& target) { target.onKeyChange(std::vector<std::uint32_t>(controls)); });
-  }
-  void OnKeyDiverted(unsigned int swid, unsigned int control, bool divertChanged, bool diverted,
-                     unsigned int remap) override {
-    forward([&](QB1B04EventsProtocol& target) {
-      target.onKeyDivertedControlDivertChangedDivertedRemap(swid, control, divertChanged, diverted, remap);
-    });
-  }
-  void onAnalyticsKeyEvents(const std::vector<unsigned int>& controlIds, const std::vector<unsigned int>& events) override {
-    forward([&](QB1B04EventsProtocol& target) { target.onAnalyticsKeyEventsWithControlIdsEvents(controlIds, events); });
-  }
-};
-
 class QB1B04EventsListener2
     : public QBEventsListener<vurov::IIFeature1B04SpecialKeys::RawXYReport, QB1B04EventsProtocol2> {
  public:

@@ -196,6 +196,11 @@ TEST(PerDeviceDefaults, TwoCallsGiveEqualIndependentDictionaries) {
     plist::Dictionary existing{{"controlIDPreferences", plist::Dictionary{{"0x52", plist::Dictionary()}}}};
     auto first = instance.implementation->defaultFeatureSettings(nullptr);
     auto second = instance.implementation->defaultFeatureSettings(&existing);
+    if (!row->defaults && !first) {
+      // A class without defaults answers none, whatever the argument.
+      EXPECT_FALSE(second) << row->className;
+      continue;
+    }
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, *second) << row->className;
     first->set("controlIDPreferences", plist::Dictionary());
@@ -514,14 +519,8 @@ TEST(PerDeviceDefaults, GestureSettingsEntriesFollowTheirRows) {
 // The lamp class over a recording lamp.
 class RecordingLampMouse : public QB1B04_Dev6542Implementation {
  public:
-  struct Lamp : DeviceLamp {
-    void enableLED() override { calls.push_back("on"); }
-    void enableLEDWithDefaultTimeout() override { calls.push_back("on for a minute"); }
-    void disableLED() override { calls.push_back("off"); }
-    std::vector<std::string> calls;
-  };
   using QB1B04_Dev6542Implementation::QB1B04_Dev6542Implementation;
-  Lamp recording;
+  testing::RecordingLamp recording;
   bool present = true;
 
  protected:

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/assignments/DpiSwitchLamp.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/plugins/PluginManager.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
 namespace assignments::testing {
@@ -36,6 +38,21 @@ inline Instance makeInstance(const PerDeviceClassRow& row, std::uint32_t modelId
   made.implementation = makePerDeviceInstance(row, *made.device);
   return made;
 }
+
+// A lamp that keeps what it was told: "on", "on for a minute", "off".
+struct RecordingLamp : DeviceLamp {
+  void enableLED() override { calls.push_back("on"); }
+  void enableLEDWithDefaultTimeout() override { calls.push_back("on for a minute"); }
+  void disableLED() override { calls.push_back("off"); }
+  std::vector<std::string> calls;
+};
+
+// A plug-in host that keeps each switch of its profile handling.
+class RecordingPluginManager : public PluginManager {
+ public:
+  void ProfilesEnabled(bool enabled) override { calls.push_back(enabled); }
+  std::vector<bool> calls;
+};
 
 struct TraceRecorder {
   TraceRecorder() {

@@ -12,6 +12,7 @@
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
 #include "Mac/Daemon/assignments/plugins/PluginManager.h"
+#include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
@@ -186,11 +187,7 @@ TEST_F(PluginManifests, GesturePatchCarriesTheTaskDataInEveryDirectionAndNoCurre
 }
 
 // The list mouse's class on a device object whose settings live in a temporary store.
-class RecordingPluginManager : public PluginManager {
- public:
-  void ProfilesEnabled(bool enabled) override { calls.push_back(enabled); }
-  std::vector<bool> calls;
-};
+using testing::RecordingPluginManager;
 
 class StoringListMouse : public PluginProfileMouseImplementation {
  public:
