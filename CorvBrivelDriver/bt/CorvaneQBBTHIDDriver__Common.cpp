@@ -42,7 +42,7 @@ std::unique_ptr<CorvaneQBEventServiceUserClient> CorvaneQBBTHIDDriver__Common::N
 
 void CorvaneQBBTHIDDriver__Common::deviceReady() {
   if (engine_) return;
-  auto engine = QBVextor200Engine::withDriver(this, ports_.queue);
+  auto engine = QBVextor200Engine::withDriver(this, ports_.queue, ports_.log);
   if (engine && engine->start_engine(kEngineTimeoutMs, true)) {
     engine_ = std::move(engine);
     if (rootQueryState_ == 2) engine_->query(0);

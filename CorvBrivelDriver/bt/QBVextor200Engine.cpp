@@ -35,12 +35,52 @@ uint64_t msBetween(uint64_t from, uint64_t to) { return to > from ? (to - from) 
 
 }  // namespace
 
-std::unique_ptr<QBVextor200Engine> QBVextor200Engine::withDriver(VextorEngineHost* host, DriverQueue& queue) {
+std::unique_ptr<QBVextor200Engine> QBVextor200Engine::withDriver(VextorEngineHost* host, DriverQueue& queue,
+                                                                 DriverLog& log) {
   if (!host) return nullptr;
-  return std::unique_ptr<QBVextor200Engine>(new QBVextor200Engine(host, queue));
+  return std::unique_ptr<QBVextor200Engine>(new QBVextor200Engine(host, queue, log));
 }
 
-QBVextor200Engine::QBVextor200Engine(VextorEngineHost* host, DriverQueue& queue) : host_(host), queue_(queue) {}
+QBVextor200Engine::QBVextor200Engine(VextorEngineHost* host, DriverQueue& queue, DriverLog& log)
+    : host_(host), queue_(queue), log_(log) {}
+
+const char* QBVextor200Engine::taskName(TaskKind kind) {
+  switch (kind) {
+    case TaskKind::None: return "none";
+    case TaskKind::Main: return "main";
+    case TaskKind::Protocol: return "protocol";
+    case TaskKind::Request: return "request";
+    case TaskKind::Notification: return "notify";
+  }
+  return "?";
+}
+
+const char* QBVextor200Engine::stateName(TaskState state) {
+  switch (state) {
+    case TaskState::Start: return "Start";
+    case TaskState::Checking: return "Checking";
+    case TaskState::Serving: return "Serving";
+    case TaskState::AwaitingAnswer: return "AwaitingAnswer";
+    case TaskState::Listening: return "Listening";
+  }
+  return "?";
+}
+
+const char* QBVextor200Engine::eventName(EventKind kind) {
+  switch (kind) {
+    case EventKind::Start: return "start";
+    case EventKind::Timer: return "timer";
+    case EventKind::Packet: return "packet";
+  }
+  return "?";
+}
+
+std::string QBVextor200Engine::describeTasks() const {
+  if (main_.running != 1) return "main=ended";
+  std::string out = std::string("main=") + stateName(main_.state);
+  if (secondary_.running == 1) out += std::string(" ") + taskName(secondary_.kind) + "=" + stateName(secondary_.state);
+  return out;
+}
 
 QBVextor200Engine::~QBVextor200Engine() { disarmTimer(); }
 
@@ -86,7 +126,7 @@ bool QBVextor200Engine::start_engine(uint64_t timeoutMs, bool deviceIndexFilter)
 void QBVextor200Engine::execute() {
   if (state_ == StartRequested) {
     state_ = Running;
-    main_ = TaskControlBlock{TaskKind::Main, Resume::Begin, 1};
+    main_ = TaskControlBlock{TaskKind::Main, TaskState::Start, 1};
   }
   runSchedule(TaskEvent{uptimeNs(queue_), EventKind::Start, {}});
   flush();
@@ -135,75 +175,117 @@ void QBVextor200Engine::runTask(TaskControlBlock& task, const TaskEvent& event) 
 }
 
 void QBVextor200Engine::startSecondary(TaskKind kind, uint64_t time) {
-  secondary_ = TaskControlBlock{kind, Resume::Begin, 1};
+  const TaskState first = kind == TaskKind::Notification ? TaskState::Listening : TaskState::Start;
+  secondary_ = TaskControlBlock{kind, first, 1};
   if (!runQueue_.full()) runQueue_.push(RunEntry{&secondary_, TaskEvent{time, EventKind::Start, {}}});
 }
 
+void QBVextor200Engine::impossible(const TaskControlBlock& task, const TaskEvent& event) {
+  log_.write(std::string("vextor engine bug: ") + taskName(task.kind) + " task in state " + stateName(task.state) +
+             " got event " + eventName(event.kind));
+}
+
+// ---- main task ----
+
 void QBVextor200Engine::mainTask(TaskControlBlock& task, const TaskEvent& event) {
-  switch (task.resume) {
-    case Resume::Begin:
-      if (state_ != Running) {
-        task.running = 0;
-        return;
-      }
-      startSecondary(TaskKind::Protocol, event.time);
-      task.resume = Resume::Waiting;
-      return;
-    case Resume::Waiting:
-      if (secondary_.running == 1) return;
-      if (state_ != Supported) {
-        state_ = NotSupported;
-        task.running = 0;
-        return;
-      }
-      task.resume = Resume::Serving;
-      [[fallthrough]];
-    case Resume::Serving:
-      if (secondary_.running != 1) {
-        startSecondary(pending_.empty() ? TaskKind::Notification : TaskKind::Request, event.time);
-      } else if (secondary_.kind != TaskKind::Request && !current_ && !pending_.empty()) {
-        startSecondary(TaskKind::Request, event.time);
+  switch (task.state) {
+    case TaskState::Start:
+      switch (event.kind) {
+        case EventKind::Start:
+          if (state_ != Running) {
+            task.running = 0;
+            return;
+          }
+          startSecondary(TaskKind::Protocol, event.time);
+          task.state = TaskState::Checking;
+          return;
+        case EventKind::Timer:
+        case EventKind::Packet: impossible(task, event); return;
       }
       return;
+    case TaskState::Checking:
+      switch (event.kind) {
+        case EventKind::Start:
+        case EventKind::Timer:
+        case EventKind::Packet:
+          if (secondary_.running == 1) return;  // the protocol check goes on
+          if (state_ != Supported) {
+            state_ = NotSupported;
+            task.running = 0;
+            return;
+          }
+          task.state = TaskState::Serving;
+          serve(event.time);
+          return;
+      }
+      return;
+    case TaskState::Serving:
+      switch (event.kind) {
+        case EventKind::Start:
+        case EventKind::Timer:
+        case EventKind::Packet: serve(event.time); return;
+      }
+      return;
+    case TaskState::AwaitingAnswer:
+    case TaskState::Listening: impossible(task, event); return;
+  }
+}
+
+void QBVextor200Engine::serve(uint64_t time) {
+  if (secondary_.running != 1) {
+    startSecondary(pending_.empty() ? TaskKind::Notification : TaskKind::Request, time);
+  } else if (secondary_.kind != TaskKind::Request && !current_ && !pending_.empty()) {
+    startSecondary(TaskKind::Request, time);
   }
 }
 
 // ---- protocol check ----
 
 void QBVextor200Engine::protocolTask(TaskControlBlock& task, const TaskEvent& event) {
-  switch (task.resume) {
-    case Resume::Begin:
-      state_ = CheckSent;
-      beginExchange(task, event, kProtocolRequest);
-      return;
-    case Resume::Waiting:
-    case Resume::Serving:
+  switch (task.state) {
+    case TaskState::Start:
       switch (event.kind) {
         case EventKind::Start:
+          state_ = CheckSent;
+          beginExchange(task, event, kProtocolRequest);
           return;
-        case EventKind::Packet: {
-          const auto& p = event.packet;
-          if (p.size() < vxr::kShortSize) return;
-          if (p[2] == 0x8F && p[3] == 0x00 && p[4] == 0x15 && p[5] == 0x01) {
-            state_ = NotSupported;
-          } else if (p[2] == 0x00 && p[3] == 0x15 && p[4] == 0x02 && p[5] == 0x00) {
-            state_ = Supported;
-          } else {
-            return;
-          }
-          finishProtocolCheck(task, event);
-          return;
-        }
         case EventKind::Timer:
-          if (retriesLeft_ > 0) {
-            resend(event);
-            return;
-          }
-          state_ = NotSupported;
-          finishProtocolCheck(task, event);
-          return;
+        case EventKind::Packet: impossible(task, event); return;
       }
+      return;
+    case TaskState::AwaitingAnswer:
+      switch (event.kind) {
+        case EventKind::Start: return;  // another entry point ran; the check goes on
+        case EventKind::Packet: protocolAnswer(task, event); return;
+        case EventKind::Timer: protocolTimeout(task, event); return;
+      }
+      return;
+    case TaskState::Checking:
+    case TaskState::Serving:
+    case TaskState::Listening: impossible(task, event); return;
   }
+}
+
+void QBVextor200Engine::protocolAnswer(TaskControlBlock& task, const TaskEvent& event) {
+  const auto& p = event.packet;
+  if (p.size() < vxr::kShortSize) return;
+  if (p[2] == 0x8F && p[3] == 0x00 && p[4] == 0x15 && p[5] == 0x01) {
+    state_ = NotSupported;
+  } else if (p[2] == 0x00 && p[3] == 0x15 && p[4] == 0x02 && p[5] == 0x00) {
+    state_ = Supported;
+  } else {
+    return;  // not the answer: keep waiting
+  }
+  finishProtocolCheck(task, event);
+}
+
+void QBVextor200Engine::protocolTimeout(TaskControlBlock& task, const TaskEvent& event) {
+  if (retriesLeft_ > 0) {
+    resend(event);
+    return;
+  }
+  state_ = NotSupported;
+  finishProtocolCheck(task, event);
 }
 
 void QBVextor200Engine::finishProtocolCheck(TaskControlBlock& task, const TaskEvent& event) {
@@ -245,60 +327,71 @@ bool QBVextor200Engine::prepareNextTxPacket() {
 }
 
 void QBVextor200Engine::requestTask(TaskControlBlock& task, const TaskEvent& event) {
-  switch (task.resume) {
-    case Resume::Begin:
-      if (pending_.empty() || !prepareNextTxPacket()) {
-        task.running = 0;
-        return;
-      }
-      beginExchange(task, event, current_->reportBytes());
-      return;
-    case Resume::Waiting:
-    case Resume::Serving:
+  switch (task.state) {
+    case TaskState::Start:
       switch (event.kind) {
         case EventKind::Start:
-          return;
-        case EventKind::Packet: {
-          const auto& p = event.packet;
-          if (p.size() < vxr::kShortSize || !passesDeviceFilter(p) || filterRejects(event)) return;
-          if (!current_) {
-            disarmTimer();
+          if (pending_.empty() || !prepareNextTxPacket()) {
             task.running = 0;
             return;
           }
-          const auto sent = current_->reportBytes();
-          const uint8_t swid = current_->softwareIndex();
-          const bool answer = p[1] == sent[1] && p[2] == sent[2] && p[3] == sent[3];
-          const bool error = p[1] == sent[1] && p[2] == vxr::kErrorMarker && p[3] == sent[2] && p[4] == sent[3];
-          if (answer || error) {
-            const uint8_t status = answer ? kStatusAnswer : kStatusError;
-            if (swid == kAgentSwid)
-              cmdNotifResponse(status, p, event.time);
-            else
-              queryResponse(status, answer ? p[4] : 0, *current_, event.time);
-            finishExchange(task, event);
-            return;
-          }
-          passOnNotification(event);
+          beginExchange(task, event, current_->reportBytes());
           return;
-        }
         case EventKind::Timer:
-          if (!current_) {
-            task.running = 0;
-            return;
-          }
-          if (retriesLeft_ > 0) {
-            resend(event);
-            return;
-          }
-          if (current_->softwareIndex() == kAgentSwid)
-            cmdNotifResponse(kStatusTimedOut, std::span<const uint8_t>(tx_.data(), txLength_), event.time);
-          else
-            queryResponse(kStatusTimedOut, 0, *current_, event.time);
-          finishExchange(task, event);
-          return;
+        case EventKind::Packet: impossible(task, event); return;
       }
+      return;
+    case TaskState::AwaitingAnswer:
+      switch (event.kind) {
+        case EventKind::Start: return;  // another entry point ran; the exchange goes on
+        case EventKind::Packet: exchangeAnswer(task, event); return;
+        case EventKind::Timer: exchangeTimeout(task, event); return;
+      }
+      return;
+    case TaskState::Checking:
+    case TaskState::Serving:
+    case TaskState::Listening: impossible(task, event); return;
   }
+}
+
+void QBVextor200Engine::exchangeAnswer(TaskControlBlock& task, const TaskEvent& event) {
+  const auto& p = event.packet;
+  if (p.size() < vxr::kShortSize || !passesDeviceFilter(p) || filterRejects(event)) return;
+  if (!current_) {
+    disarmTimer();
+    task.running = 0;
+    return;
+  }
+  const auto sent = current_->reportBytes();
+  const uint8_t swid = current_->softwareIndex();
+  const bool answer = p[1] == sent[1] && p[2] == sent[2] && p[3] == sent[3];
+  const bool error = p[1] == sent[1] && p[2] == vxr::kErrorMarker && p[3] == sent[2] && p[4] == sent[3];
+  if (answer || error) {
+    const uint8_t status = answer ? kStatusAnswer : kStatusError;
+    if (swid == kAgentSwid)
+      cmdNotifResponse(status, p, event.time);
+    else
+      queryResponse(status, answer ? p[4] : 0, *current_, event.time);
+    finishExchange(task, event);
+    return;
+  }
+  passOnNotification(event);
+}
+
+void QBVextor200Engine::exchangeTimeout(TaskControlBlock& task, const TaskEvent& event) {
+  if (!current_) {
+    task.running = 0;
+    return;
+  }
+  if (retriesLeft_ > 0) {
+    resend(event);
+    return;
+  }
+  if (current_->softwareIndex() == kAgentSwid)
+    cmdNotifResponse(kStatusTimedOut, std::span<const uint8_t>(tx_.data(), txLength_), event.time);
+  else
+    queryResponse(kStatusTimedOut, 0, *current_, event.time);
+  finishExchange(task, event);
 }
 
 void QBVextor200Engine::finishExchange(TaskControlBlock& task, const TaskEvent& event) {
@@ -309,16 +402,25 @@ void QBVextor200Engine::finishExchange(TaskControlBlock& task, const TaskEvent& 
   task.running = 0;
 }
 
+// ---- notifications ----
+
 void QBVextor200Engine::notificationTask(TaskControlBlock& task, const TaskEvent& event) {
-  task.resume = Resume::Waiting;
-  switch (event.kind) {
-    case EventKind::Start:
-    case EventKind::Timer:
+  switch (task.state) {
+    case TaskState::Listening:
+      switch (event.kind) {
+        case EventKind::Start:
+        case EventKind::Timer: return;
+        case EventKind::Packet:
+          if (event.packet.size() < vxr::kShortSize || !passesDeviceFilter(event.packet) || filterRejects(event))
+            return;
+          passOnNotification(event);
+          return;
+      }
       return;
-    case EventKind::Packet:
-      if (event.packet.size() < vxr::kShortSize || !passesDeviceFilter(event.packet) || filterRejects(event)) return;
-      passOnNotification(event);
-      return;
+    case TaskState::Start:
+    case TaskState::Checking:
+    case TaskState::Serving:
+    case TaskState::AwaitingAnswer: impossible(task, event); return;
   }
 }
 
@@ -329,7 +431,7 @@ void QBVextor200Engine::beginExchange(TaskControlBlock& task, const TaskEvent& e
   filterStart_ = event.time;
   if (bytes.size() <= vxr::kLongSize) transmit(bytes);
   armTimer(timeoutMs_);
-  task.resume = Resume::Waiting;
+  task.state = TaskState::AwaitingAnswer;
 }
 
 void QBVextor200Engine::transmit(std::span<const uint8_t> bytes) {

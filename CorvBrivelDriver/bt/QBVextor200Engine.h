@@ -6,25 +6,37 @@
 // feature structures.
 //
 // The work is done by cooperative tasks, each an explicit state machine over three
-// events (start, timer expiry, received packet):
+// events (start, timer expiry, received packet); every handler switches over every
+// event, and a transition that cannot happen is logged as a bug with both names while
+// the task keeps its state.
 //
-//   main:      Idle -> Checking (protocol task runs) -> Serving (request or
-//              notification task runs as the secondary task) ; ends when unsupported
-//   protocol:  Start -> Waiting -> done (state 5 supported, 4 not supported)
-//   request:   Start -> Waiting (answer, error, notification, time-out) -> done
-//   notify:    Waiting forever, passing on device notifications
+//   main:     Start --start--> Checking (protocol task runs)
+//             Checking --protocol task done, supported--> Serving
+//             Checking --protocol task done, not supported--> ended (engine state 4)
+//             Serving --any--> starts the request task when requests wait, else the
+//                              notification task; replaces a notification task by the
+//                              request task when a request waits and none is in flight
+//   protocol: Start --start--> AwaitingAnswer (request sent, timer armed)
+//             AwaitingAnswer --2.0 answer / old-protocol error--> ended
+//             AwaitingAnswer --timer, retries left--> AwaitingAnswer (sent again)
+//             AwaitingAnswer --timer, no retries--> ended (not supported)
+//   request:  Start --start--> AwaitingAnswer, or ended with nothing to send
+//             AwaitingAnswer --answer or error answer--> ended
+//             AwaitingAnswer --other packet--> AwaitingAnswer (a notification passed on)
+//             AwaitingAnswer --timer, retries left--> AwaitingAnswer (sent again)
+//             AwaitingAnswer --timer, no retries--> ended (answer of status 4)
+//   notify:   Listening --packet--> Listening (a notification passed on); never ends
 //
-// Engine state: 0 ready, 1 start requested, 2 running, 3 protocol check sent,
-// 4 not supported or stopped, 5 supported. Everything runs on the device's queue.
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "CorvBrivelDriver/bt/QBVextorReport.h"
 #include "CorvBrivelDriver/layouts/FeatureStruct.h"
+#include "CorvBrivelDriver/ports/DriverLog.h"
 #include "CorvBrivelDriver/ports/DriverQueue.h"
 
 namespace corvdrv {
@@ -48,7 +60,8 @@ class QBVextor200Engine {
   static constexpr size_t kMaxPending = 16;
   static constexpr uint32_t kSamples = 30;
 
-  static std::unique_ptr<QBVextor200Engine> withDriver(VextorEngineHost* host, DriverQueue& queue);
+  static std::unique_ptr<QBVextor200Engine> withDriver(VextorEngineHost* host, DriverQueue& queue,
+                                                       DriverLog& log = silentLog());
   ~QBVextor200Engine();
   QBVextor200Engine(const QBVextor200Engine&) = delete;
   QBVextor200Engine& operator=(const QBVextor200Engine&) = delete;
@@ -68,21 +81,26 @@ class QBVextor200Engine {
   uint64_t timeoutMs() const { return timeoutMs_; }
   uint64_t filterWindowMs() const { return windowMs_; }
   bool timerArmed() const;
+  // The tasks as "main=<state> <task>=<state>", for traces and tests.
+  std::string describeTasks() const;
 
  private:
   enum class EventKind : uint8_t { Start = 0, Timer = 1, Packet = 2 };
+  enum class TaskState : uint8_t { Start, Checking, Serving, AwaitingAnswer, Listening };
   struct TaskEvent {
     uint64_t time = 0;
     EventKind kind = EventKind::Start;
     std::span<const uint8_t> packet;
   };
   enum class TaskKind : uint8_t { None, Main, Protocol, Request, Notification };
-  enum class Resume : uint8_t { Begin, Waiting, Serving };
   struct TaskControlBlock {
     TaskKind kind = TaskKind::None;
-    Resume resume = Resume::Begin;
+    TaskState state = TaskState::Start;
     int running = -1;  // 1 running, 0 finished, -1 not started
   };
+  static const char* taskName(TaskKind kind);
+  static const char* stateName(TaskState state);
+  static const char* eventName(EventKind kind);
   struct RunEntry {
     TaskControlBlock* task = nullptr;
     TaskEvent event;
@@ -100,16 +118,23 @@ class QBVextor200Engine {
     void clear() { read = write = 0; }
   };
 
-  QBVextor200Engine(VextorEngineHost* host, DriverQueue& queue);
+  QBVextor200Engine(VextorEngineHost* host, DriverQueue& queue, DriverLog& log);
 
   void resetExchangeState();
   void runSchedule(const TaskEvent& event);
   void runTask(TaskControlBlock& task, const TaskEvent& event);
   void startSecondary(TaskKind kind, uint64_t time);
   void mainTask(TaskControlBlock& task, const TaskEvent& event);
+  void serve(uint64_t time);
   void protocolTask(TaskControlBlock& task, const TaskEvent& event);
   void requestTask(TaskControlBlock& task, const TaskEvent& event);
   void notificationTask(TaskControlBlock& task, const TaskEvent& event);
+  void protocolAnswer(TaskControlBlock& task, const TaskEvent& event);
+  void protocolTimeout(TaskControlBlock& task, const TaskEvent& event);
+  void exchangeAnswer(TaskControlBlock& task, const TaskEvent& event);
+  void exchangeTimeout(TaskControlBlock& task, const TaskEvent& event);
+  // A transition that cannot happen: logged, the task keeps its state.
+  void impossible(const TaskControlBlock& task, const TaskEvent& event);
   void finishProtocolCheck(TaskControlBlock& task, const TaskEvent& event);
   void finishExchange(TaskControlBlock& task, const TaskEvent& event);
   bool prepareNextTxPacket();
@@ -136,6 +161,7 @@ class QBVextor200Engine {
 
   VextorEngineHost* host_;
   DriverQueue& queue_;
+  DriverLog& log_;
   std::vector<std::shared_ptr<QBVextorFeature>> features_;
   std::vector<std::unique_ptr<QBVextorReport>> pending_;
   std::unique_ptr<QBVextorReport> current_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CorvBrivelDriver/bt/QBVextor200Engine.h"
 #include "CorvBrivelDriver/testing/RecordingPorts.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -268,6 +270,51 @@ TEST_F(VextorEngineTest, RestartQueryAfterFailure) {
   EXPECT_TRUE(engine_->is_protocol_supported());
   engine_->query(0xFFFF);
   EXPECT_EQ(host_.presences.back(), (Presence{2, 0xFFFF, 0}));
+}
+
+TEST(VextorEngineTaskTest, TasksMoveThroughTheirStates) {
+  runloop::ManualRunLoop loop;
+  RecordingHost host;
+  testing::RecordingLog log;
+  auto engine = QBVextor200Engine::withDriver(&host, loop, log);
+  engine->start_engine(2000, true);
+  auto packet = [&](const Bytes& p) { engine->process_rx_packet(uptimeNs(loop), p); };
+  LLVextor20FeatureStruct request;
+  request.status = kStatusRequest;
+  request.featureId = 0x1B04;
+  request.function = 1;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* tasks;
+  };
+  const std::vector<Step> steps = {
+      {"started", [&] { engine->execute(); }, "main=Checking protocol=AwaitingAnswer"},
+      {"another start", [&] { engine->execute(); }, "main=Checking protocol=AwaitingAnswer"},
+      {"a stray packet", [&] { packet({0x10, 0xFF, 0x03, 0x00, 0, 0, 0}); }, "main=Checking protocol=AwaitingAnswer"},
+      {"first time-out", [&] { loop.advance(2000ms); }, "main=Checking protocol=AwaitingAnswer"},
+      {"protocol 2.0", [&] { packet(kProtocol20); }, "main=Serving notify=Listening"},
+      {"a lookup", [&] { engine->query(0x1B04), engine->execute(); }, "main=Serving request=AwaitingAnswer"},
+      {"a notification meanwhile", [&] { packet({0x10, 0xFF, 0x04, 0x00, 1, 2, 3}); },
+       "main=Serving request=AwaitingAnswer"},
+      {"its answer", [&] { packet({0x10, 0xFF, 0x00, 0x05, 0x04, 0, 0}); }, "main=Serving notify=Listening"},
+      {"a request", [&] { engine->send(request), engine->execute(); }, "main=Serving request=AwaitingAnswer"},
+      {"two resends", [&] { loop.advance(4000ms + 8000ms); }, "main=Serving request=AwaitingAnswer"},
+      {"given up", [&] { loop.advance(12000ms); }, "main=Serving notify=Listening"},
+  };
+  for (const auto& step : steps) {
+    step.act();
+    EXPECT_EQ(engine->describeTasks(), step.tasks) << step.what;
+  }
+  EXPECT_EQ(host.reports.back().status, kStatusTimedOut);
+  EXPECT_TRUE(log.lines.empty());
+
+  auto old = QBVextor200Engine::withDriver(&host, loop, log);
+  old->start_engine(2000, true);
+  old->execute();
+  old->process_rx_packet(uptimeNs(loop), kOldProtocol);
+  EXPECT_EQ(old->describeTasks(), "main=ended");
+  EXPECT_TRUE(log.lines.empty());
 }
 
 }  // namespace
