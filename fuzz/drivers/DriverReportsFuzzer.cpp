@@ -1,6 +1,7 @@
 // Input reports of every legacy device through its driver's parser: the five Bluetooth
-// devices with the agent connected, the three corded mice with their emulated features.
-// The first byte picks the device and its settings, the rest is a series of reports.
+// devices with the agent connected, the three corded mice with their emulated features
+// (and the host's requests to their virtual Vextor devices). The first byte picks the
+// device, the second its settings, the rest is a series of reports.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -79,6 +80,14 @@ void runCorded(int which, uint8_t settings, std::span<const uint8_t> input) {
   ask({0x11, 0xFF, static_cast<uint8_t>(which == 2 ? 6 : 7), 0x1B, static_cast<uint8_t>(settings >> 3 & 0x0F), 0x40});
   loop.runUntilIdle();
   for (auto report : fuzzing::splitReports(input)) {
+    // A report starting with 0x11 goes to the virtual Vextor device as the host's request.
+    if (!report.empty() && report[0] == 0x11) {
+      std::array<uint8_t, 20> r{};
+      std::copy_n(report.begin(), std::min<size_t>(report.size(), r.size()), r.begin());
+      r[1] = 0xFF;
+      if (driver->virtualVextor()->setReport(r) != kIOReturnSuccess) std::abort();
+      continue;
+    }
     if (driver->handleReport(0, report) != (report.empty() ? kIOReturnBadArgument : kIOReturnSuccess)) std::abort();
     if (!report.empty() && passOn.reports.back().size() != report.size()) std::abort();
   }
