@@ -5,6 +5,7 @@
 #include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
+#include "Platform/desktop/ComputerName.h"
 #include "Platform/desktop/IdleTime.h"
 #include "Platform/desktop/ProcessStartTime.h"
 #include "Platform/desktop/ScriptOutput.h"
@@ -226,6 +227,10 @@ plist::Date dateOf(std::chrono::system_clock::time_point time) {
 }
 
 }  // namespace
+
+std::string QBFeatureServices::computerName() { return desktop::computerName(); }
+
+std::string QBFeatureServices::operatingSystemVersion() { return desktop::runningKernelVersionString(); }
 
 std::string QBFeatureServices::resourcesFolder() {
   const std::filesystem::path program = agentProgram();

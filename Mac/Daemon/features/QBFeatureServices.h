@@ -139,6 +139,13 @@ class QBFeatureServices {
   // The agent's translation of a text; the text itself where there is none.
   virtual std::string localizedString(const std::string& key) { return key; }
 
+  // ---- hosts ----
+  // The computer's name as the user gave it (else its host name), and its system's version
+  // and type as a multi-host device stores them (3: Linux).
+  virtual std::string computerName();
+  virtual std::string operatingSystemVersion();
+  virtual int operatingSystemType() { return 3; }
+
   // ---- will-sleep ----
   // `handler` runs (on the main loop) each time the computer is about to sleep, until the
   // returned token is released.

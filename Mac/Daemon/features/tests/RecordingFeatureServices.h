@@ -79,6 +79,11 @@ class RecordingFeatureServices : public QBFeatureServices {
   std::string locale = "en_US";
   std::string resources;
   bool legacyKeyboardsCapsLockOn() override { return legacyCapsLock; }
+  // This computer as the hosts feature sees it.
+  std::string computer = "Made-up Desk";
+  std::string systemVersion = "6.1.7";
+  std::string computerName() override { return computer; }
+  std::string operatingSystemVersion() override { return systemVersion; }
   desktop::UserNotifications* userNotifications() override { return notifications; }
   desktop::Launcher* launcher() override { return launcherUsed; }
   std::string localeIdentifier() override { return locale; }
