@@ -116,6 +116,13 @@ TEST_F(EmulatedFeaturesTest, ShortRequestIsRefusedWithoutAnswer) {
   EXPECT_TRUE(answers().empty());
 }
 
+TEST_F(EmulatedFeaturesTest, MissingFeatureAnswersAShortRequestWithALongReport) {
+  build(setA());
+  // The answer is 20 bytes long, so it carries the long report id.
+  EXPECT_EQ(interface_->handleVxrCommand(Bytes{0x10, kIndex, 12, 0x3A, 0, 0, 0}), kIOReturnSuccess);
+  EXPECT_EQ(answers(), std::vector<Bytes>{error(kIndex, 0xFF, 12, 0x3A, 6)});
+}
+
 TEST_F(EmulatedFeaturesTest, NameTypeAndConfiguration) {
   build(setA());
   EXPECT_EQ(request(3, 0), std::vector<Bytes>{answer(kIndex, 3, 0x0A, {35})});
