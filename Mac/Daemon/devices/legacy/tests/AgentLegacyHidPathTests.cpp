@@ -109,6 +109,47 @@ TEST(AgentLegacyHidPath, ArrivalsStartTheDiscoveryAndItsEndConfiguresTheDeviceWi
   EXPECT_TRUE(queriedFeatures(*driver).empty()) << "no second discovery, no feature added twice";
 }
 
+TEST(AgentLegacyHidPath, EveryDescribedProductGetsItsModelAndTheOthersTheGenericDevice) {
+  using Is = bool (*)(YMLegacyHIDDevice*);
+  struct Row {
+    uint32_t pid;
+    const char* model;
+    Is is;
+  } rows[] = {
+      {0xB00B, "generic",
+       [](YMLegacyHIDDevice* d) {
+         return !dynamic_cast<LegacyTrackpadA*>(d) && !dynamic_cast<LegacyTouchMouseA*>(d) &&
+                !dynamic_cast<LegacyMouseA*>(d) && !dynamic_cast<LegacyKeyboardA*>(d) &&
+                !dynamic_cast<LegacyKeyboardB*>(d);
+       }},
+      {0xB00C, "LegacyTrackpadA", [](YMLegacyHIDDevice* d) { return dynamic_cast<LegacyTrackpadA*>(d) != nullptr; }},
+      {0xB00D, "LegacyTouchMouseA", [](YMLegacyHIDDevice* d) { return dynamic_cast<LegacyTouchMouseA*>(d) != nullptr; }},
+      {0xB010, "LegacyMouseA", [](YMLegacyHIDDevice* d) { return dynamic_cast<LegacyMouseA*>(d) != nullptr; }},
+      {0xB011, "LegacyMouseA", [](YMLegacyHIDDevice* d) { return dynamic_cast<LegacyMouseA*>(d) != nullptr; }},
+      {0xB316, "LegacyKeyboardA", [](YMLegacyHIDDevice* d) { return dynamic_cast<LegacyKeyboardA*>(d) != nullptr; }},
+      {0xB317, "LegacyKeyboardB", [](YMLegacyHIDDevice* d) { return dynamic_cast<LegacyKeyboardB*>(d) != nullptr; }},
+      {0xB318, "LegacyKeyboardA", [](YMLegacyHIDDevice* d) { return dynamic_cast<LegacyKeyboardA*>(d) != nullptr; }},
+  };
+  PathRig rig;
+  uint32_t n = 1;
+  for (const auto& row : rows) {
+    const auto entry = legacyEntry(row.pid, n++);
+    rig.serve(entry);
+    rig.hidRegistry->add(entry);
+  }
+  rig.path->startObserver();
+  rig.loop.runUntilIdle();
+  const auto devices = rig.path->registry().hidDevices();
+  ASSERT_EQ(devices.size(), std::size(rows));
+  for (size_t i = 0; i < devices.size(); ++i) {
+    EXPECT_EQ(devices[i]->productId(), rows[i].pid);
+    EXPECT_TRUE(rows[i].is(devices[i])) << std::hex << rows[i].pid << " is no " << rows[i].model;
+    EXPECT_TRUE(devices[i]->isReadyVextor200()) << std::hex << rows[i].pid;
+  }
+  EXPECT_EQ(rig.recorded.posted.size(), std::size(rows));
+  EXPECT_TRUE(rig.driverNotices.empty());
+}
+
 TEST(AgentLegacyHidPath, WithoutDeviceSettingsTheDiscoveryEndsUnconfigured) {
   PathRig rig;
   const auto entry = legacyEntry(0xB010);

@@ -238,6 +238,32 @@ TEST_F(Tasks, BatteryLevelsAndTheLowBatteryNotice) {
             plist::Value(int64_t{11}));
 }
 
+TEST_F(Tasks, TheSecondBatteryVariantTakesItsLevelFromTheChargingStatusAndKeepsIt) {
+  // A device of the second variant answers as the first does, under its own feature id.
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
+  battery->change([](sim::Battery& b) { b.flags = 0x04; });  // reports charging
+  auto feature = sim::batteryLevelStatusFeature(battery);
+  feature.id = 0x1004;
+  sim->addFeature(feature);
+  connect(0xB010);
+  auto& task = dynamic_cast<Vxr200TaskBattery&>(add(0x1004));
+  const auto key = [](const char* prefix) { return LegacyFeatureTask::persistentKey(prefix, 0xB010, addressOf(1)); };
+  struct Case {
+    uint8_t percent, status;
+    int64_t level;
+  } cases[] = {{50, 2, 2}, {60, 0, 0}, {100, 3, 3}, {40, 7, 0}};
+  for (const auto& c : cases) {
+    battery->change([&c](sim::Battery& b) {
+      b.level = c.percent;
+      b.status = c.status;
+    });
+    task.updateStatus();
+    loop.runUntilIdle();
+    EXPECT_EQ(info->getValueByKeyFromDeviceInfo(key("CURBAT")), plist::Value(c.level)) << int(c.status);
+    EXPECT_EQ(info->getValueByKeyFromDeviceInfo(key("PRCBAT")), plist::Value(int64_t{c.percent})) << int(c.status);
+  }
+}
+
 class RecordingGesture final : public LegacyGestureDevice {
  public:
   void setupDeviceGblSettings(const plist::Dictionary&, const plist::Dictionary&) override {}
