@@ -3,6 +3,7 @@
 // that has the feature under test, the request bytes each call put on the wire, and a log
 // of the events that subscribers received on executors of their own.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
@@ -28,6 +29,13 @@ class EventLog {
   std::vector<std::string> waitFor(size_t n) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, std::chrono::seconds(30), [&] { return lines_.size() >= n; });
+    return lines_;
+  }
+  // The lines once `done` holds for them (after `limit`, whatever there is).
+  template <class Predicate>
+  std::vector<std::string> waitUntil(Predicate done, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, limit, [&] { return done(lines_); });
     return lines_;
   }
   std::vector<std::string> lines() {
