@@ -60,6 +60,23 @@ class QBPluginHost {
   };
   virtual void Feature2150Event(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/, const std::string& /*taskName*/,
                                 const Event2150Info& /*event*/) {}
+  // One dial event of a device: rotation state (0 inactive, 1 start, 2 progress, 3 stop),
+  // free-wheel and ratchet amounts, proximity, touch (1 start, 3 lift), tap, press (1 start,
+  // 3 long, 5 stop) and speed.
+  struct VantorEventData {
+    std::uint8_t rotate = 0;
+    std::int32_t slot = 0;
+    std::int32_t ratchet = 0;
+    std::uint8_t proximity = 0;
+    std::uint8_t touch = 0;
+    std::uint8_t tap = 0;
+    std::uint8_t press = 0;
+    std::int32_t speed = 0;
+    bool operator==(const VantorEventData&) const = default;
+  };
+  virtual void Feature4600Event(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/, const VantorEventData& /*event*/) {}
+  // Whether application profiles backed by plug-ins are on for some device.
+  virtual void ProfilesEnabled(bool /*enabled*/) {}
   // Button event states: 0 inactive, 1 press, 2 repeat, 3 release.
   virtual void Feature1b04Event(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/, int /*state*/,
                                 const std::string& /*taskName*/) {}

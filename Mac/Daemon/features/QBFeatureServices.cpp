@@ -7,6 +7,7 @@
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Platform/desktop/IdleTime.h"
+#include "Platform/desktop/UserActivity.h"
 #include "Platform/desktop/ProcessStartTime.h"
 #include "Platform/desktop/ScriptOutput.h"
 
@@ -229,6 +230,11 @@ plist::Date dateOf(std::chrono::system_clock::time_point time) {
 }  // namespace
 
 std::string QBFeatureServices::computerName() { return desktop::computerName(); }
+
+void QBFeatureServices::declareUserActivity(const std::string& name) {
+  if (!desktop::simulateUserActivity())
+    corv::trace("QBFeatureServices", 1, "-- the screen saver service took no user activity for %s", name.c_str());
+}
 
 std::string QBFeatureServices::operatingSystemVersion() { return desktop::runningKernelVersionString(); }
 

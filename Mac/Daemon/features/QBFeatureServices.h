@@ -139,6 +139,22 @@ class QBFeatureServices {
   // The agent's translation of a text; the text itself where there is none.
   virtual std::string localizedString(const std::string& key) { return key; }
 
+  // ---- the dial ----
+  // Declares local user activity under a name (wakes the display, delays the screen saver).
+  virtual void declareUserActivity(const std::string& name);
+  // Analytics of one dial event: touch, rotation state, ratchet mode (0 free wheel, 1
+  // ratchet), delta, tap, press.
+  struct VantorAnalyticsEvent {
+    int touch = 0;
+    int rotate = 0;
+    std::uint8_t ratchetMode = 0;
+    int delta = 0;
+    int tap = 0;
+    int press = 0;
+    bool operator==(const VantorAnalyticsEvent&) const = default;
+  };
+  virtual void vantorEventTriggeredForUnit(const VantorAnalyticsEvent& /*event*/, std::uint32_t /*unitId*/) {}
+
   // ---- hosts ----
   // The computer's name as the user gave it (else its host name), and its system's version
   // and type as a multi-host device stores them (3: Linux).
