@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,16 +55,24 @@ class RecordingPluginManager : public PluginManager {
   std::vector<bool> calls;
 };
 
+// Lines may come from other threads too (the settings store writes on a queue of its own):
+// has() and count() read under the lock; `lines` alone only once those threads are idle.
 struct TraceRecorder {
   TraceRecorder() {
     corv::setTraceSink([this](std::string_view tag, int, std::string_view message) {
+      std::lock_guard lock(mutex);
       lines.push_back(std::string(tag) + ": " + std::string(message));
     });
   }
   ~TraceRecorder() { corv::setTraceSink({}); }
   TraceRecorder(const TraceRecorder&) = delete;
   TraceRecorder& operator=(const TraceRecorder&) = delete;
-  bool has(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+  bool has(const std::string& line) const { return count(line) > 0; }
+  int count(const std::string& line) const {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+  }
+  mutable std::mutex mutex;
   std::vector<std::string> lines;
 };
 

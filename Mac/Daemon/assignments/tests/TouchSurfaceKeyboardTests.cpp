@@ -199,8 +199,7 @@ class TouchSurfaceKeyboardScenario : public agent_testing::AgentDeviceRig {
                   : nullptr;
   }
   int setupsSeen() const {
-    return static_cast<int>(std::count(trace.lines.begin(), trace.lines.end(),
-                                       "QB6501_Dev6536Implementation: QB6501_Dev6536Implementation::setupDevice"));
+    return trace.count("QB6501_Dev6536Implementation: QB6501_Dev6536Implementation::setupDevice");
   }
 
   // Requests to the gesture feature's function, so far.
