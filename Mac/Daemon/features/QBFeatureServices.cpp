@@ -7,6 +7,7 @@
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Platform/desktop/IdleTime.h"
+#include "Platform/desktop/PointerAcceleration.h"
 #include "Platform/desktop/UserActivity.h"
 #include "Platform/desktop/ProcessStartTime.h"
 #include "Platform/desktop/ScriptOutput.h"
@@ -16,6 +17,9 @@
 
 #include <filesystem>
 
+#include <QGuiApplication>
+#include <QRect>
+#include <QScreen>
 #include <chrono>
 #include <filesystem>
 #include <cstdlib>
@@ -167,6 +171,60 @@ void QBFeatureServices::saveWheelDataForDevice(Wheel wheel, const plist::Diction
 
 void QBFeatureServices::removeWheelDataForDevice(Wheel wheel, std::uint32_t modelId) {
   wheelCache().erase({static_cast<int>(wheel), modelId});
+}
+
+std::optional<plist::Dictionary> QBFeatureServices::mouseMovementDictionaryForDevice(std::uint32_t modelId) {
+  return wheelDictionaryForDevice(static_cast<Wheel>(kTravelRecords), modelId);
+}
+
+void QBFeatureServices::saveMouseMovementWithDictionaryForDevice(const plist::Dictionary& period,
+                                                                 std::uint32_t modelId) {
+  saveWheelDataForDevice(static_cast<Wheel>(kTravelRecords), period, modelId);
+}
+
+void QBFeatureServices::removeMouseMovementDataForDevice(std::uint32_t modelId) {
+  removeWheelDataForDevice(static_cast<Wheel>(kTravelRecords), modelId);
+}
+
+int QBFeatureServices::systemMouseAcceleration() {
+  const auto factor = desktop::pointerAccelerationFactor();
+  if (!factor) return 0;
+  return static_cast<int>(*factor * 65536.0 / 9830.4);
+}
+
+plist::Array QBFeatureServices::screenLayout() {
+  plist::Array screens;
+  if (!QGuiApplication::instance()) return screens;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect frame = screen->geometry();
+    screens.push_back(plist::Dictionary{{"screenwidth", static_cast<double>(frame.width())},
+                                        {"screenheight", static_cast<double>(frame.height())},
+                                        {"originx", static_cast<double>(frame.x())},
+                                        {"originy", static_cast<double>(frame.y())}});
+  }
+  return screens;
+}
+
+QBFeatureServices::Observer QBFeatureServices::observeScreenChanges(std::function<void()> changed) {
+  auto* application = qobject_cast<QGuiApplication*>(QGuiApplication::instance());
+  if (!application) return nullptr;
+  auto handler = std::make_shared<std::function<void()>>(std::move(changed));
+  auto context = std::make_shared<QObject>();
+  std::weak_ptr<std::function<void()>> weak = handler;
+  auto call = [weak] {
+    if (auto h = weak.lock()) (*h)();
+  };
+  auto watch = [context, call](QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, context.get(), call);
+  };
+  for (QScreen* screen : QGuiApplication::screens()) watch(screen);
+  QObject::connect(application, &QGuiApplication::screenAdded, context.get(), [watch, call](QScreen* screen) {
+    watch(screen);
+    call();
+  });
+  QObject::connect(application, &QGuiApplication::screenRemoved, context.get(), call);
+  // The token holds the handler and the connections' context.
+  return std::make_shared<std::pair<std::shared_ptr<std::function<void()>>, std::shared_ptr<QObject>>>(handler, context);
 }
 
 plist::Date QBFeatureServices::now() {

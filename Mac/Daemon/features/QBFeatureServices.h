@@ -95,6 +95,8 @@ class QBFeatureServices {
   // The analytics cache of wheel usage batches, by device model id. The default keeps
   // them in this process only.
   enum class Wheel { Scroll, Thumb };
+  // The key of the pointer-travel records in the same cache.
+  static constexpr int kTravelRecords = 100;
   virtual std::optional<plist::Dictionary> wheelDictionaryForDevice(Wheel wheel, std::uint32_t modelId);
   virtual void saveWheelDataForDevice(Wheel wheel, const plist::Dictionary& usage, std::uint32_t modelId);
   virtual void removeWheelDataForDevice(Wheel wheel, std::uint32_t modelId);
@@ -154,6 +156,25 @@ class QBFeatureServices {
     bool operator==(const VantorAnalyticsEvent&) const = default;
   };
   virtual void vantorEventTriggeredForUnit(const VantorAnalyticsEvent& /*event*/, std::uint32_t /*unitId*/) {}
+
+  // ---- pointer travel ----
+  // Analytics "mouse travel" of a finished period.
+  virtual void mouseTravelFeatureForDeviceUnitDictionary(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/,
+                                                         const plist::Dictionary& /*period*/) {}
+  // The analytics cache's period record of a device model. The default keeps it in this
+  // process only.
+  virtual std::optional<plist::Dictionary> mouseMovementDictionaryForDevice(std::uint32_t modelId);
+  virtual void saveMouseMovementWithDictionaryForDevice(const plist::Dictionary& period, std::uint32_t modelId);
+  virtual void removeMouseMovementDataForDevice(std::uint32_t modelId);
+  // The desktop's pointer acceleration on the scale of the travel records (the factor
+  // times 65536 / 9830.4, truncated); 0 when it cannot be read.
+  virtual int systemMouseAcceleration();
+  // One {"screenwidth", "screenheight", "originx", "originy"} per screen, in the desktop's
+  // order; empty without a display.
+  virtual plist::Array screenLayout();
+  // `changed` runs on the main loop when screens come, go or change their geometry, until
+  // the returned token is released.
+  virtual Observer observeScreenChanges(std::function<void()> changed);
 
   // ---- hosts ----
   // The computer's name as the user gave it (else its host name), and its system's version
