@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -345,44 +343,17 @@ TEST(KeyboardDefaults, UpgradesWriteTheCurrentListsIntoStoredSettings) {
 
 // ---- Fn with the Fn left click ----
 
-// A desktop entry of the settings window in a private data folder, and a recording
-// launcher, for the length of a test.
 class SettingsWindowLaunch : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/corvane-fn-launch-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-    std::filesystem::create_directories(folder / "applications");
-    if (const char* old = std::getenv("XDG_DATA_HOME")) previousDataHome = old;
-    setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    setenv("XDG_DATA_DIRS", (folder / "none").c_str(), 1);
-    ActionPlatform platform;
-    platform.launcher = launcher;
-    ActionPlatform::install(platform);
-  }
-  void TearDown() override {
-    ActionPlatform::install({});
-    if (previousDataHome) setenv("XDG_DATA_HOME", previousDataHome->c_str(), 1);
-    else unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_DATA_DIRS");
-    std::filesystem::remove_all(folder);
-  }
-  void installSettingsWindow() {
-    std::ofstream(folder / "applications" / "com.corvane.Corv-Brivel.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Corv Brivel\nExec=/opt/corvane/bin/corv-brivel %U\n";
-  }
-
-  std::filesystem::path folder;
-  std::optional<std::string> previousDataHome;
-  std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+  testing::DesktopLaunchScope launchScope;
+  std::shared_ptr<desktop::RecordingLauncher>& launcher = launchScope.launcher;
 };
 
 TEST_F(SettingsWindowLaunch, FnWithTheFnLeftClickOpensTheSettingsWindowOncePerReport) {
-  installSettingsWindow();
+  launchScope.installSettingsWindow();
   auto keyboard = make("QB1B04_Dev6521Implementation", 0x6B353);
   auto& listener = dynamic_cast<QB1B04_Dev6521Implementation&>(*keyboard.implementation);
-  const std::vector<std::string> launch{"/opt/corvane/bin/corv-brivel", "--initiator", "fn+lmb"};
+  const std::vector<std::string> launch{testing::DesktopLaunchScope::kSettingsWindowProgram, "--initiator", "fn+lmb"};
   const struct {
     std::vector<std::uint32_t> held;
     std::size_t launches;

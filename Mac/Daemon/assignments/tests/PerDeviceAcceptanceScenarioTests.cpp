@@ -8,6 +8,8 @@
 #include <atomic>
 
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
+#include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
+#include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Simulator/GesturesFeature.h"
 #include "Simulator/SpecialKeysFeature.h"
@@ -166,6 +168,7 @@ TEST_F(Scenario, EverySupportedModelGetsItsClassesOnItsSimulatedDevice) {
     for (const auto* row : assignments::registeredPerDeviceClasses())
       if (row->acceptsModel(model.modelId)) expected.push_back(row->pseudoId);
     if (model.deviceType == sim::kDeviceTypeMouse) expected.push_back(0x6502);
+    if (model.deviceType == sim::kDeviceTypeTrackball) expected.push_back(0x6503);
     std::sort(expected.begin(), expected.end());
     ASSERT_FALSE(expected.empty());
 
@@ -209,54 +212,130 @@ TEST_F(Scenario, GenericMouseClassGoesByTheReportedDeviceType) {
   }
 }
 
-// The left/right swap on a simulated mouse: written as both remaps, only when the value
-// changed, again after a connection whose settings were not kept, and again when the
-// device refused it.
+// The left/right swap on a simulated mouse and trackball: written as both remaps, only
+// when the value changed, again after a connection whose settings were not kept, and
+// again when the device refused it.
 TEST_F(Scenario, SecondaryClickSwapsTheButtonsOnTheDevice) {
   startAsTheAgentDoes();
-  sim::ModelDevice mouse = sim::modelDevice(*sim::supportedModel(0x44057));
-  std::atomic<bool> refuse = false;
-  mouse.device->setRequestHook([&](std::span<const uint8_t> request) -> std::optional<sim::Bytes> {
-    const uint8_t keys = mouse.device->indexOf(sim::kFeatureSpecialKeys);
-    if (refuse && request.size() > 3 && request[2] == keys && (request[3] >> 4) == 3)
-      return mouse.device->makeError(request, sim::vextor::Error::HwError);
-    return std::nullopt;
-  });
-  auto object = arrive(mouse, 0x44057);
+  for (std::uint32_t model : {0x44057u, 0x6B0F5u}) {
+    SCOPED_TRACE(::testing::Message() << "model 0x" << std::hex << model);
+    sim::ModelDevice mouse = sim::modelDevice(*sim::supportedModel(model));
+    std::atomic<bool> refuse = false;
+    mouse.device->setRequestHook([&](std::span<const uint8_t> request) -> std::optional<sim::Bytes> {
+      const uint8_t keys = mouse.device->indexOf(sim::kFeatureSpecialKeys);
+      if (refuse && request.size() > 3 && request[2] == keys && (request[3] >> 4) == 3)
+        return mouse.device->makeError(request, sim::vextor::Error::HwError);
+      return std::nullopt;
+    });
+    auto object = arrive(mouse, model);
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(hasClass(*object, model == 0x44057 ? 0x6502 : 0x6503));
+    object->onConnected(false);
+    auto setRequests = [&] { return mouse.keys->setRequests().size(); };
+    auto remaps = [&] {
+      return std::pair<unsigned, unsigned>{mouse.keys->reporting(0x50).remap, mouse.keys->reporting(0x51).remap};
+    };
+    auto setup = [&](int value) {
+      object->setupDevicePidDictContext({}, plist::Dictionary{{"secondaryClickValue", value}}, 1);
+    };
+
+    setup(4);
+    EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x51, 0x50}));
+    const auto afterSwap = setRequests();
+    setup(4);
+    EXPECT_EQ(setRequests(), afterSwap);  // unchanged: nothing written
+
+    setup(5);
+    EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x50, 0x51}));
+
+    object->onConnected(true);  // settings kept: the cache stays
+    const auto kept = setRequests();
+    setup(5);
+    EXPECT_EQ(setRequests(), kept);
+    object->onConnected(false);  // not kept: written again
+    setup(5);
+    EXPECT_GT(setRequests(), kept);
+
+    refuse = true;
+    setup(4);
+    EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x50, 0x51}));
+    refuse = false;
+    setup(4);  // the refused value counts as not applied
+    EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x51, 0x50}));
+    mouse.device->setRequestHook({});
+  }
+}
+
+// Fn and the Fn left click held together on the touch keyboard open the settings window,
+// once for every key report that holds both, through the window's desktop entry.
+TEST_F(Scenario, FnWithTheFnLeftClickOpensTheSettingsWindowOncePerKeyReport) {
+  assignments::testing::DesktopLaunchScope desktop;
+  desktop.installSettingsWindow();
+  startAsTheAgentDoes();
+  sim::ModelDevice keyboard = sim::modelDevice(*sim::supportedModel(0x6B353));
+  auto object = arrive(keyboard, 0x6B353);
   ASSERT_TRUE(object);
+  ASSERT_TRUE(hasClass(*object, 0x6521));
   object->onConnected(false);
-  auto setRequests = [&] { return mouse.keys->setRequests().size(); };
-  auto remaps = [&] {
-    return std::pair<unsigned, unsigned>{mouse.keys->reporting(0x50).remap, mouse.keys->reporting(0x51).remap};
+  mainLoop.runUntilIdle();
+  // The keys report to the agent once diverted, as the key settings do for agent tasks.
+  auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(object->getFeatureImplementationForFeatureID(0x1B04));
+  ASSERT_TRUE(keys && keys->specialKeys());
+  for (std::uint32_t control : {0x34u, 0xB7u})
+    ASSERT_TRUE(keys->specialKeys()->configuration().setCtrlIdReporting(control, 0x03, 0x00));
+
+  auto send = [&](const std::vector<sim::SpecialKeysState::Notification>& notifications) {
+    for (const auto& report : sim::specialKeysReports(*keyboard.device, notifications)) simulated.back()->send(report);
   };
-  auto setup = [&](int value) {
-    object->setupDevicePidDictContext({}, plist::Dictionary{{"secondaryClickValue", value}}, 1);
+  auto launchesReach = [&](std::size_t count) {
+    return runMainUntil([&] { return desktop.launcher->launches.size() >= count; });
   };
+  send(keyboard.keys->press(0x34));  // Fn alone
+  send(keyboard.keys->press(0xB7));  // Fn and the Fn left click
+  ASSERT_TRUE(launchesReach(1));
+  send(keyboard.keys->release(0xB7));
+  send(keyboard.keys->release(0x34));
+  send(keyboard.keys->press(0xB7));  // the Fn left click alone
+  send(keyboard.keys->press(0x34));  // both again
+  ASSERT_TRUE(launchesReach(2));
+  mainLoop.runUntilIdle();
+  const std::vector<std::string> launch{assignments::testing::DesktopLaunchScope::kSettingsWindowProgram,
+                                        "--initiator", "fn+lmb"};
+  EXPECT_EQ(desktop.launcher->launches, (std::vector<std::vector<std::string>>{launch, launch}));
+}
 
-  setup(4);
-  EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x51, 0x50}));
-  const auto afterSwap = setRequests();
-  setup(4);
-  EXPECT_EQ(setRequests(), afterSwap);  // unchanged: nothing written
-
-  setup(5);
-  EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x50, 0x51}));
-
-  object->onConnected(true);  // settings kept: the cache stays
-  const auto kept = setRequests();
-  setup(5);
-  EXPECT_EQ(setRequests(), kept);
-  object->onConnected(false);  // not kept: written again
-  setup(5);
-  EXPECT_GT(setRequests(), kept);
-
-  refuse = true;
-  setup(4);
-  EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x50, 0x51}));
-  refuse = false;
-  setup(4);  // the refused value counts as not applied
-  EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x51, 0x50}));
-  mouse.device->setRequestHook({});
+// The keyboards that take their keys' default actions from the device: a connection
+// without retained settings configures them (diverting the keys whose task the agent
+// runs), one with retained settings configures nothing.
+TEST_F(Scenario, KeyboardConfiguresItsKeysForTheirDefaultActionsWhenSettingsWereLost) {
+  startAsTheAgentDoes();
+  auto keys = std::make_shared<sim::SpecialKeysState>(std::vector<sim::SpecialKeyControl>{
+      {0x000A, 10, 0x31, 0, 1, 0x03, 0},     // the calculator key, a task the agent runs
+      {0x00C7, 0xFFF0, 0x31, 0, 1, 0x03, 0}, // a task without an action
+  });
+  Model model;
+  sim::FirmwareIdentity identity = sim::typicalFirmware();
+  identity.transport = 0;
+  identity.pid1 = 0xB33C;
+  model.firmware = std::make_shared<sim::FirmwareInfoState>(identity);
+  model.device->addFeature(sim::firmwareInfoFeature(model.firmware));
+  model.device->addFeature(sim::specialKeysFeature(keys));
+  auto library = attachAndArrive("/sim/usb-b33c", 0xB33C, model);
+  ASSERT_TRUE(library);
+  auto object = QBDravikDevice::initWithDevicePtr(library);
+  ASSERT_TRUE(object);
+  ASSERT_TRUE(hasClass(*object, 0x6509));
+  object->onConnected(true);
+  keys->reset();
+  auto* keyboard = object->getFeatureImplementationForFeatureID(0x6509);
+  keyboard->onConnected(true);
+  EXPECT_TRUE(keys->setRequests().empty());
+  keyboard->onConnected(false);
+  EXPECT_TRUE(keys->reporting(0x0A).reporting & sim::special_keys::kDiverted);
+  EXPECT_FALSE(keys->reporting(0xC7).reporting & sim::special_keys::kDiverted);
+  keys->reset();
+  keyboard->onConnected(false);  // every such connection again
+  EXPECT_TRUE(keys->reporting(0x0A).reporting & sim::special_keys::kDiverted);
 }
 
 }  // namespace

@@ -4,13 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/assignments/DpiSwitchLamp.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
 #include "Mac/Daemon/assignments/plugins/PluginManager.h"
@@ -53,6 +60,48 @@ class RecordingPluginManager : public PluginManager {
  public:
   void ProfilesEnabled(bool enabled) override { calls.push_back(enabled); }
   std::vector<bool> calls;
+};
+
+// For the length of a test: a private data folder as the desktop's ($XDG_DATA_HOME, no
+// other), where `installSettingsWindow` puts the settings window's desktop entry, and a
+// recording launcher as the actions' launcher.
+class DesktopLaunchScope {
+ public:
+  static constexpr const char* kSettingsWindowProgram = "/opt/corvane/bin/corv-brivel";
+
+  DesktopLaunchScope() {
+    char pattern[] = "/tmp/corvane-launch-XXXXXX";
+    if (!mkdtemp(pattern)) ADD_FAILURE() << "no temporary folder";
+    folder_ = pattern;
+    std::filesystem::create_directories(folder_ / "applications");
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS"})
+      if (const char* old = std::getenv(name)) previous_.emplace_back(name, old);
+    setenv("XDG_DATA_HOME", folder_.c_str(), 1);
+    setenv("XDG_DATA_DIRS", (folder_ / "none").c_str(), 1);
+    ActionPlatform platform;
+    platform.launcher = launcher;
+    ActionPlatform::install(platform);
+  }
+  ~DesktopLaunchScope() {
+    ActionPlatform::install({});
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_DATA_DIRS");
+    for (const auto& [name, value] : previous_) setenv(name.c_str(), value.c_str(), 1);
+    std::filesystem::remove_all(folder_);
+  }
+  DesktopLaunchScope(const DesktopLaunchScope&) = delete;
+  DesktopLaunchScope& operator=(const DesktopLaunchScope&) = delete;
+
+  void installSettingsWindow() const {
+    std::ofstream(folder_ / "applications" / "com.corvane.Corv-Brivel.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Corv Brivel\nExec=" << kSettingsWindowProgram << " %U\n";
+  }
+
+  std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+
+ private:
+  std::filesystem::path folder_;
+  std::vector<std::pair<std::string, std::string>> previous_;
 };
 
 // Lines may come from other threads too (the settings store writes on a queue of its own):
