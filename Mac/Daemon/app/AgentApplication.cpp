@@ -160,6 +160,13 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
     return api ? api->getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded(pid, 0, false).value_or("")
                : std::string();
   };
+  context.updateNameAndType = [&api](std::uint32_t pid, const std::string& address, int type, const std::string& name) {
+    if (api) api->updateNameAndTypeInfoVxr200F0005(pid, address, type, name);
+  };
+  context.updateBatteryInfo = [&api](std::uint32_t featureId, std::uint32_t pid, const std::string& address,
+                                     const ::QBBatteryState& battery) {
+    if (api) api->updateBatteryInfoVxr200(featureId, pid, address, battery);
+  };
   context.deviceSettings = [&settings](std::uint32_t pid) { return settings.accessSettingsByDevicePidUnitId(pid, 0); };
   context.globalSettings = [&settings] { return settings.accessGlobalSettings(); };
   context.updateDeviceSettings = [&settings](std::uint32_t pid, const plist::Dictionary& preferences) {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <thread>
 
+#include "Mac/Common/DeviceInfo/QBBatteryState.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -25,6 +26,18 @@ extern char** environ;
 namespace agent {
 
 namespace {
+
+// Bluetooth addresses as the system's paired list ("C4:0A:...") and the HID registry
+// ("c4-0a-...") write them: the same digits, whatever the case and the separator.
+bool sameBluetoothAddress(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    const bool separators = (x == ':' || x == '-') && (y == ':' || y == '-');
+    if (!separators && std::tolower(x) != std::tolower(y)) return false;
+  }
+  return true;
+}
 
 constexpr std::uint32_t kGlobal = 0xFFFF;
 constexpr const char* kProfilesKey = "profiles";
@@ -1117,6 +1130,48 @@ bool QBDaemonAPI::isLegacyBTDevice(std::uint32_t pid) {
 
 bool QBDaemonAPI::isLegacyHalvetDevice(std::uint32_t pid) {
   return contains(std::begin(kLegacyHalvetPids), std::end(kLegacyHalvetPids), pid);
+}
+
+void QBDaemonAPI::updateNameAndTypeInfoVxr200F0005(std::uint32_t pid, const std::string& address, std::int32_t type,
+                                                   const std::string& name) {
+  if (address.empty() || name.empty()) return;
+  std::lock_guard lock(lock_);
+  for (auto& record : pairedDevices_) {
+    if (record->productId != pid || !sameBluetoothAddress(record->deviceAddress, address)) continue;
+    record->deviceName = name;
+    record->setType(type);
+    record->notificationReason = 1;
+    maybeShowRestartRequiredNotificationDriverMissing(pid, false);
+    API_LOG(2, "[updateNameAndTypeInfoVxr200F0005] PID 0x%08x BTA '%s'", pid, address.c_str());
+    _updateUI();
+    return;
+  }
+}
+
+QBBatteryState QBDaemonAPI::deviceListBattery(const ::QBBatteryState& battery) {
+  const auto atLeastZero = [](std::int64_t v) { return static_cast<std::uint32_t>(std::max<std::int64_t>(v, 0)); };
+  QBBatteryState state;
+  state.minimumLevel = atLeastZero(battery.minLevel);
+  state.numberOfLevels = atLeastZero(battery.maxLevel);
+  state.level = atLeastZero(battery.chargeAsLevel);
+  state.percentage = atLeastZero(battery.chargeAsPercent);
+  state.charging = battery.isCharging;
+  state.date = battery.timestamp.value_or(0);
+  return state;
+}
+
+void QBDaemonAPI::updateBatteryInfoVxr200(std::uint32_t featureId, std::uint32_t pid, const std::string& address,
+                                          const ::QBBatteryState& battery) {
+  if (address.empty()) return;
+  const QBBatteryState state = deviceListBattery(battery);
+  std::lock_guard lock(lock_);
+  for (auto& record : pairedDevices_) {
+    if (record->productId != pid || !sameBluetoothAddress(record->deviceAddress, address)) continue;
+    API_LOG(2, "[updateBatteryInfoVxr200F%04X] PID 0x%08x '%s'", featureId, pid, address.c_str());
+    if (record->setBatteryStateRequiresNotifyUI(state)) record->notificationReason = QBDaemonNotifBatteryStateChanged;
+    _updateUI();
+    return;
+  }
 }
 
 std::int32_t QBDaemonAPI::pairedLegacyDevicesCount() {

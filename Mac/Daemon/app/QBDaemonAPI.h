@@ -24,6 +24,7 @@
 #include "Platform/runloop/RunLoop.h"
 
 class QBSettingsManager;
+class QBBatteryState;
 namespace defaults {
 class UserDefaults;
 }
@@ -208,6 +209,16 @@ class QBDaemonAPI : public AgentDeviceEvents {
   void readAmbrelFileAndRefresh();
   void readNewNonBrivelFileAndRefresh();
   void completeDravikDeviceConfigurationContext(DeviceObject& device, std::int32_t context);
+  // The name and type a legacy device's 0x0005 task read, and a battery reading of its 0x1000
+  // or 0x1004 task, for the paired record of its product id and address (ignoring case);
+  // nothing without such a record, an address, or (for the name) a name.
+  void updateNameAndTypeInfoVxr200F0005(std::uint32_t pid, const std::string& address, std::int32_t type,
+                                        const std::string& name);
+  void updateBatteryInfoVxr200(std::uint32_t featureId, std::uint32_t pid, const std::string& address,
+                               const ::QBBatteryState& battery);
+  // A device's battery reading as the device list carries it (an unknown level or
+  // percentage as 0).
+  static QBBatteryState deviceListBattery(const ::QBBatteryState& battery);
   bool combinedDravikDevicesCapsLockState();
   bool combinedDravikDevicesCapsLockMenuBarIconEnabled();
   static std::uint32_t modelIdForProductId(std::uint32_t pid);

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Mac/Common/DeviceInfo/QBBatteryState.h"
 #include "Mac/Common/tests/ValuePrinter.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
@@ -238,6 +239,34 @@ TEST(LegacyBluetooth, OnlyTheMakersLegacyProductsGetRecordsAndUnpairingRemovesTh
   removed.set("velmoraSupport", false);
   EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(removed));
   EXPECT_EQ(rig.api->pairedLegacyDevicesCount(), 0);
+}
+
+TEST(LegacyBluetooth, NameTypeAndBatteryOfTheLegacyTasksReachTheirRecordWhateverTheAddressesSeparator) {
+  AgentRig rig;
+  rig.pairedBluetooth.put(pairedDevice("C4:0A:1B:2C:3D:4E", 0x2B89, 0xB317, true));
+  rig.api->loadAllPairedDevices();
+  const auto record = [&] { return rig.api->pairedDevices().at(0); };
+
+  // Records of another product or address, and empty names or addresses, are left alone.
+  rig.api->updateNameAndTypeInfoVxr200F0005(0xB316, "c4-0a-1b-2c-3d-4e", 0, "Other");
+  rig.api->updateNameAndTypeInfoVxr200F0005(0xB317, "c4-0a-1b-2c-3d-4f", 0, "Other");
+  rig.api->updateNameAndTypeInfoVxr200F0005(0xB317, "c4-0a-1b-2c-3d-4e", 0, "");
+  rig.api->updateNameAndTypeInfoVxr200F0005(0xB317, "", 0, "Other");
+  EXPECT_EQ(record()->deviceName, "Legacy Keyboard");
+  rig.api->updateNameAndTypeInfoVxr200F0005(0xB317, "c4-0a-1b-2c-3d-4e", 0, "Illuminated Keyboard");
+  EXPECT_EQ(record()->deviceName, "Illuminated Keyboard");
+  EXPECT_EQ(record()->deviceType, 0);
+  rig.api->updateNameAndTypeInfoVxr200F0005(0xB317, "C4-0A-1B-2C-3D-4E", 9, "Illuminated Keyboard");
+  EXPECT_EQ(record()->deviceType, 0) << "types from 8 on are not taken";
+
+  ::QBBatteryState battery(0, 4);
+  battery.update(1.8e9, 3, 80, true);
+  rig.api->updateBatteryInfoVxr200(0x1000, 0xB317, "c4-0a-1b-2c-3d-4e", battery);
+  ASSERT_TRUE(record()->batteryState);
+  EXPECT_EQ(*record()->batteryState, (QBBatteryState{0, 4, 3, 80, true, 1.8e9}));
+
+  ::QBBatteryState unknown(1, 4);  // no reading: its level and percentage are not known
+  EXPECT_EQ(QBDaemonAPI::deviceListBattery(unknown), (QBBatteryState{1, 4, 0, 0, false, 0}));
 }
 
 TEST(LegacyBluetooth, ChangesAreLookedAtAgainTwoSecondsAfterTheLast) {

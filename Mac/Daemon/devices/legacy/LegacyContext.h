@@ -14,6 +14,7 @@
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
+class QBBatteryState;
 class QBDeviceInfoManager;
 class YMLegacyHIDDevice;
 class LegacyGestureDevice;
@@ -60,8 +61,7 @@ struct LegacyContext {
   std::function<void(YMLegacyHIDDevice&)> completeDeviceConfiguration;
   std::function<void(uint32_t productId, const std::string& address, int type, const std::string& name)>
       updateNameAndType;
-  std::function<void(uint32_t featureId, uint32_t productId, const std::string& address, int level, int percent,
-                     bool charging)>
+  std::function<void(uint32_t featureId, uint32_t productId, const std::string& address, const QBBatteryState& state)>
       updateBatteryInfo;
   // The settings store's caps-lock set-up of a keyboard (adds its caps-lock task).
   std::function<void(YMLegacyHIDDevice&)> configureCapsLock;

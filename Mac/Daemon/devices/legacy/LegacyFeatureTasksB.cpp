@@ -143,9 +143,7 @@ bool Vxr200TaskBattery::updateData() {
   }
   ready_ = true;
   if (device_.context().updateBatteryInfo)
-    device_.context().updateBatteryInfo(FeatureID(), device_.productId(), device_.deviceAddress(),
-                                        static_cast<int>(batteryState_->chargeAsLevel),
-                                        static_cast<int>(batteryState_->chargeAsPercent), batteryState_->isCharging);
+    device_.context().updateBatteryInfo(FeatureID(), device_.productId(), device_.deviceAddress(), *batteryState_);
   return true;
 }
 

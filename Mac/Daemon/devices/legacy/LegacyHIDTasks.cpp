@@ -567,9 +567,7 @@ void QBHIDTaskLegacyKeyboardABattery::run(int32_t percent) {
 void QBHIDTaskLegacyKeyboardABattery::notifyConsumers(bool ui) {
   const LegacyContext& context = device_.context();
   if (ui && context.updateBatteryInfo)
-    context.updateBatteryInfo(0x1000, device_.productId(), device_.deviceAddress(),
-                              static_cast<int>(batteryState_.chargeAsLevel), static_cast<int>(batteryState_.chargeAsPercent),
-                              batteryState_.isCharging);
+    context.updateBatteryInfo(0x1000, device_.productId(), device_.deviceAddress(), batteryState_);
   auto* warning = taskOf<LegacyBatteryWarningTask>(device_, kHidTaskOsdBatteryWarning);
   if (!warning) return;
   if (batteryState_.chargeAsLevel >= -1 && batteryState_.chargeAsPercent >= 0 && activateWarningOsd_) {
