@@ -174,7 +174,7 @@ std::optional<plist::Dictionary> QB2201FeatureImplementation::defaultFeatureSett
     std::lock_guard<std::mutex> hold(dpiValuesLock());
     speed = defaultSpeedForRange(dpiValues_.front(), dpiValues_.back(), dpiDefault_);
   } else {
-    corv::trace(kTag, 1, "[QB2201FeatureImplementation] Could not obtain capabilities. Defaulting to 50% pointer speed.");
+    corv::trace(kTag, 1, "[QB2201FeatureImplementation] Could not obtain capabilities. Defaulting to 50%% pointer speed.");
   }
   return plist::Dictionary{{kDaemonKeyTrackingSpeed, static_cast<double>(speed)},
                            {kDaemonKeyDPIAlternateValue, static_cast<double>(speed)},
