@@ -28,7 +28,8 @@ const ActionPlatform& systemPlatform() {
                                        std::make_shared<desktop::Login1SessionLock>(),
                                        std::make_shared<desktop::XkbInputSources>(),
                                        std::make_shared<desktop::NotificationsDoNotDisturb>(),
-                                       std::make_shared<QtClipboard>()};
+                                       std::make_shared<QtClipboard>(),
+                                       nullptr};
   return platform;
 }
 
@@ -49,6 +50,7 @@ ActionPlatform ActionPlatform::current() {
   if (!platform.inputSources) platform.inputSources = system.inputSources;
   if (!platform.doNotDisturb) platform.doNotDisturb = system.doNotDisturb;
   if (!platform.clipboard) platform.clipboard = system.clipboard;
+  if (!platform.screenshots) platform.screenshots = system.screenshots;
   return platform;
 }
 

@@ -16,6 +16,7 @@
 #include "Platform/desktop/DoNotDisturb.h"
 #include "Platform/desktop/InputSources.h"
 #include "Platform/desktop/Launcher.h"
+#include "Platform/desktop/Screenshots.h"
 #include "Platform/desktop/SessionLock.h"
 #include "Platform/desktop/Workspace.h"
 
@@ -26,6 +27,8 @@ struct ActionPlatform {
   std::shared_ptr<desktop::InputSources> inputSources;
   std::shared_ptr<desktop::DoNotDisturb> doNotDisturb;
   std::shared_ptr<desktop::Clipboard> clipboard;
+  // None until the agent installs the screenshot portal on its session bus.
+  std::shared_ptr<desktop::Screenshots> screenshots;
 
   // The services in use: the installed ones, else the system's (made on first use).
   static ActionPlatform current();

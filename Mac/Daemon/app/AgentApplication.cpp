@@ -55,7 +55,9 @@
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/power/LogindSessionEvents.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
+#include "Platform/desktop/PortalScreenshots.h"
 #include "Mac/Daemon/app/DesktopOnScreenNotices.h"
 #include "Mac/Daemon/devices/DeviceStrings.h"
 
@@ -305,6 +307,10 @@ int runAgentApplication(int, char**) {
   });
 
   desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
+  // Screen captures through the desktop's screenshot portal on the session bus.
+  ActionPlatform actionPlatform;
+  actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.refresh(); });
+  ActionPlatform::install(actionPlatform);
 
   QBDeviceFileVaultManager::Environment fileVaultEnvironment;
   fileVaultEnvironment.notifications = &userNotifications;
@@ -393,6 +399,7 @@ int runAgentApplication(int, char**) {
   // Both refer to the dispatcher and the notices of this scope.
   MicrophoneMute::installShared(nullptr);
   QBFeatureServices::install(nullptr);
+  ActionPlatform::install({});  // the portal's connection ends with this scope
   if (signalFd >= 0) close(signalFd);
   QB1B04FeatureImplementation::setSystemKeyRepeat(nullptr);
   apiForStore = nullptr;

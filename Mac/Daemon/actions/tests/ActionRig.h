@@ -24,7 +24,7 @@ class ActionRig : public ::testing::Test {
   void SetUp() override {
     useDesktop("GNOME");
     ActionInjector::setShared(&injector);
-    ActionPlatform::install({launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard});
+    ActionPlatform::install({launcher, workspace, sessionLock, inputSources, doNotDisturb, clipboard, nullptr});
     clearRecordedNoOps();
   }
   void TearDown() override {

@@ -36,7 +36,7 @@ class DeviceActions : public agent_testing::SettingsStoreRig {
   void SetUp() override {
     SettingsStoreRig::SetUp();
     ActionInjector::setShared(&injector);
-    ActionPlatform::install({launcher, nullptr, std::make_shared<JournalledLock>(injector), nullptr, nullptr, nullptr});
+    ActionPlatform::install({launcher, nullptr, std::make_shared<JournalledLock>(injector), nullptr, nullptr, nullptr, nullptr});
     QBDravikDevice::addDravikDeviceToGlobalInstances(device);
   }
   void TearDown() override {

@@ -1,0 +1,275 @@
+#include "Mac/Daemon/actions/ScreenCaptureActions.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Platform/defaults/UserDefaults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kTag = "QBScreenCaptureAction";
+constexpr const char* kToolSetting = "com.corvane.tarsel.ScreenCaptureTool";
+constexpr const char* kDefaultDateFormat = "yyyy-MM-dd 'at' HH.mm.ss";
+constexpr const char* kDefaultNameFormat = "Screenshot %@";
+constexpr int kMaxNumberedNames = 1000;
+
+enum Source { kAllScreens = 0, kWindow = 1, kArea = 2 };
+enum Target { kClipboard = 0, kFiles = 1 };
+
+struct Seams {
+  std::mutex mutex;
+  std::function<std::chrono::system_clock::time_point()> clock;
+  std::function<std::vector<ScreenRect>()> screens;
+  std::function<std::string()> desktopFolder;
+};
+Seams& seams() {
+  static Seams s;
+  return s;
+}
+
+std::chrono::system_clock::time_point now() {
+  std::lock_guard lock(seams().mutex);
+  return seams().clock ? seams().clock() : std::chrono::system_clock::now();
+}
+
+std::vector<ScreenRect> screens() {
+  {
+    std::lock_guard lock(seams().mutex);
+    if (seams().screens) return seams().screens();
+  }
+  std::vector<ScreenRect> out;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return out;
+  for (const QScreen* screen : QGuiApplication::screens()) {
+    const QRect g = screen->geometry();
+    out.push_back({g.x(), g.y(), g.width(), g.height()});
+  }
+  return out;
+}
+
+// $XDG_CONFIG_HOME/user-dirs.dirs's XDG_DESKTOP_DIR ("$HOME/..." or absolute), else ~/Desktop.
+std::string desktopFolder() {
+  {
+    std::lock_guard lock(seams().mutex);
+    if (seams().desktopFolder) return seams().desktopFolder();
+  }
+  const char* homeValue = std::getenv("HOME");
+  const std::string home = homeValue && *homeValue ? homeValue : "/";
+  const char* configValue = std::getenv("XDG_CONFIG_HOME");
+  const fs::path config = configValue && *configValue ? fs::path(configValue) : fs::path(home) / ".config";
+  std::ifstream dirs(config / "user-dirs.dirs");
+  std::string line;
+  constexpr std::string_view kKey = "XDG_DESKTOP_DIR=\"";
+  while (std::getline(dirs, line)) {
+    if (line.rfind(kKey, 0) != 0 || line.size() < kKey.size() + 1 || line.back() != '"') continue;
+    std::string value = line.substr(kKey.size(), line.size() - kKey.size() - 1);
+    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
+    if (!value.empty() && value.front() == '/') return value;
+  }
+  return (fs::path(home) / "Desktop").string();
+}
+
+std::string text(const char* key, const char* fallback) {
+  std::string translated = device_strings::localized(key);
+  return translated.empty() ? fallback : translated;
+}
+
+// A file name never leaves its folder and holds no control characters.
+std::string fileNameSafe(std::string name) {
+  for (char& c : name)
+    if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '-';
+  return name;
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Writes a new file "<stem>.png" (else "<stem> 2.png", ...), never replacing one; the path
+// written, or empty.
+std::string writeNewFile(const std::string& stem, const std::string& bytes) {
+  for (int n = 1; n <= kMaxNumberedNames; ++n) {
+    const std::string path = stem + (n == 1 ? "" : " " + std::to_string(n)) + ".png";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      corv::trace(kTag, 1, "-- cannot create the screenshot file: %s", std::strerror(errno));
+      return {};
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (ok) return path;
+    corv::trace(kTag, 1, "-- the screenshot file could not be written");
+    ::unlink(path.c_str());
+    return {};
+  }
+  return {};
+}
+
+// The picture of each screen, cut out of the picture of the whole desktop.
+std::vector<std::string> picturesPerScreen(const std::string& bytes, const std::vector<ScreenRect>& screens) {
+  const QImage whole = QImage::fromData(QByteArray::fromStdString(bytes), "PNG");
+  if (whole.isNull()) return {};
+  int left = INT_MAX, top = INT_MAX;
+  for (const ScreenRect& s : screens) {
+    left = std::min(left, s.x);
+    top = std::min(top, s.y);
+  }
+  std::vector<std::string> out;
+  for (const ScreenRect& s : screens) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    whole.copy(QRect(s.x - left, s.y - top, s.width, s.height)).save(&buffer, "PNG");
+    out.push_back(png.toStdString());
+  }
+  return out;
+}
+
+void placePicture(int source, int target, const std::string& file) {
+  const auto bytes = readFile(file);
+  if (!bytes) {
+    corv::trace(kTag, 1, "-- the screenshot service's file cannot be read");
+    return;
+  }
+  bool placed = false;
+  if (target == kClipboard) {
+    if (auto clipboard = ActionPlatform::current().clipboard) {
+      clipboard->restore({{"image/png", *bytes}});
+      placed = true;
+    }
+  } else {
+    const std::vector<ScreenRect> all = screens();
+    if (source == kAllScreens && all.size() > 1) {
+      const auto pictures = picturesPerScreen(*bytes, all);
+      for (std::size_t k = 0; k < pictures.size(); ++k)
+        placed |= !writeNewFile(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(
+                                    static_cast<unsigned>(k + 1)),
+                                pictures[k])
+                       .empty();
+    } else {
+      placed = !writeNewFile(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(0), *bytes).empty();
+    }
+  }
+  // The service's own copy goes once the picture is in place.
+  if (placed) ::unlink(file.c_str());
+}
+
+void runTool(int target) {
+  std::vector<std::string> argv;
+  if (auto value = defaults::UserDefaults::standard().object(kToolSetting)) {
+    if (const plist::Array* list = value->asArray())
+      for (const auto& entry : *list)
+        if (const auto* argument = entry.asString()) argv.push_back(*argument);
+  }
+  if (argv.empty() || argv.front().empty() || argv.front().front() != '/') {
+    recordNoOp(kTag, "screen capture");
+    return;
+  }
+  if (target == kFiles) argv.push_back(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(0) + ".png");
+  if (auto launcher = ActionPlatform::current().launcher) launcher->launch(argv, false);
+}
+
+}  // namespace
+
+std::string QBScreenCaptureActionBase::getScreenshotFilePathForScreen(unsigned screen) {
+  const auto time = std::chrono::duration_cast<std::chrono::milliseconds>(now().time_since_epoch()).count();
+  const QString pattern = QString::fromStdString(text("DATETIME_FORMAT", kDefaultDateFormat));
+  const std::string date = fileNameSafe(QDateTime::fromMSecsSinceEpoch(time).toString(pattern).toStdString());
+  // The one placeholder is replaced as text: the format is never a printf format.
+  std::string name = text("SCREEN_CAPTURE_FILENAME_FORMAT", kDefaultNameFormat);
+  if (const auto at = name.find("%@"); at != std::string::npos) name.replace(at, 2, date);
+  name = fileNameSafe(name);
+  if (screen != 0) name += " [" + std::to_string(screen) + "]";
+  return (fs::path(desktopFolder()) / name).string();
+}
+
+void QBScreenCaptureActionBase::captureWithData(const AssignmentData& data) {
+  const plist::Dictionary* d = data.asDict();
+  const auto source = d ? d->getInteger("source", -1) : -1;
+  const auto target = d ? d->getInteger("target", -1) : -1;
+  if (source != kAllScreens && source != kWindow && source != kArea) {
+    corv::trace(kTag, 2, "-- no screen capture source %lld", static_cast<long long>(source));
+    return;
+  }
+  if (target != kClipboard && target != kFiles) {
+    corv::trace(kTag, 2, "-- no screen capture target %lld", static_cast<long long>(target));
+    return;
+  }
+  auto screenshots = ActionPlatform::current().screenshots;
+  if (!screenshots) return runTool(static_cast<int>(target));
+  const int s = static_cast<int>(source), t = static_cast<int>(target);
+  screenshots->take(source != kAllScreens, [s, t](desktop::Screenshots::Outcome outcome, const std::string& file) {
+    switch (outcome) {
+      case desktop::Screenshots::Outcome::kSaved: placePicture(s, t, file); return;
+      case desktop::Screenshots::Outcome::kCancelled: corv::trace(kTag, 3, "-- the screen capture was cancelled"); return;
+      case desktop::Screenshots::Outcome::kUnavailable: runTool(t); return;
+    }
+  });
+}
+
+void QBScreenCaptureActionBase::setClock(std::function<std::chrono::system_clock::time_point()> clock) {
+  std::lock_guard lock(seams().mutex);
+  seams().clock = std::move(clock);
+}
+void QBScreenCaptureActionBase::setScreens(std::function<std::vector<ScreenRect>()> screens) {
+  std::lock_guard lock(seams().mutex);
+  seams().screens = std::move(screens);
+}
+void QBScreenCaptureActionBase::setDesktopFolder(std::function<std::string()> folder) {
+  std::lock_guard lock(seams().mutex);
+  seams().desktopFolder = std::move(folder);
+}
+
+AssignmentData QBScreenCaptureAction::defaultAssignmentDataForTask(std::int32_t) {
+  return plist::Value::dict({{"name", "screen capture"}, {"source", 0}, {"target", 1}});
+}
+void QBScreenCaptureAction::executeActionWithData(const AssignmentData& data, QBDravikDevice*, std::int32_t) {
+  captureWithData(data.asDict() ? data : defaultAssignmentDataForTask(155));
+}
+
+AssignmentData QBPrintScreen2Action::defaultAssignmentDataForTask(std::int32_t) {
+  return plist::Value::dict({{"name", "screen capture"}, {"source", 2}, {"target", 1}});
+}
+void QBPrintScreen2Action::executeActionWithData(const AssignmentData& data, QBDravikDevice*, std::int32_t) {
+  captureWithData(data.asDict() ? data : defaultAssignmentDataForTask(223));
+}
+
+namespace {
+RegisterAction registrations[] = {
+    {actionClass<QBScreenCaptureAction>(), 155},
+    {actionClass<QBPrintScreen2Action>(), 223},
+};
+}  // namespace

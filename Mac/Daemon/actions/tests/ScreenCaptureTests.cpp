@@ -1,0 +1,198 @@
+// Screen capture against a recording screenshot service: which capture each source asks
+// for, where the picture goes (the clipboard, or new files on the desktop, one per screen
+// for the whole desktop), the file names from the two texts, files never replaced, and the
+// program of the setting where no service answers.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+
+#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/actions/ScreenCaptureActions.h"
+#include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Platform/defaults/UserDefaults.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 4x2 pixels: the left half red, the right half green.
+const std::string kPicture = QByteArray::fromHex(
+                                 "89504e470d0a1a0a0000000d4948445200000004000000020802000000f0caea340000001349444154789c"
+                                 "63f8cfc000440cff91108402006bae07f9592df5f30000000049454e44ae426082")
+                                 .toStdString();
+
+class ScreenCapture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::path(testing::TempDir()) / ("corv-capture-" + std::to_string(getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder / "Desktop");
+    fs::create_directories(folder / "portal");
+    ActionPlatform::install({launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots});
+    QBScreenCaptureActionBase::setDesktopFolder([this] { return (folder / "Desktop").string(); });
+    // 2026-03-04 05:06:07 UTC; the date pattern below reads it as UTC.
+    QBScreenCaptureActionBase::setClock([] { return std::chrono::system_clock::time_point(std::chrono::seconds(1772600767)); });
+    QBScreenCaptureActionBase::setScreens([this] { return screens; });
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    clearRecordedNoOps();
+  }
+  void TearDown() override {
+    ActionPlatform::install({});
+    QBScreenCaptureActionBase::setDesktopFolder(nullptr);
+    QBScreenCaptureActionBase::setClock(nullptr);
+    QBScreenCaptureActionBase::setScreens(nullptr);
+    device_strings::install(nullptr);
+    fs::remove_all(folder);
+  }
+  void press(std::int32_t task, const AssignmentData& data) {
+    QBActionRegistry::sharedInstance().actionClassForTask(task)->executeActionWithData(data, nullptr, 0x53);
+  }
+  // The service's picture, answered to the oldest request.
+  void answerWithPicture() {
+    const fs::path file = folder / "portal" / "Screenshot.png";
+    std::ofstream(file, std::ios::binary) << kPicture;
+    screenshots->answer(desktop::Screenshots::Outcome::kSaved, file.string());
+  }
+  std::vector<std::string> desktopFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder / "Desktop")) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  QImage desktopPicture(const std::string& name) const {
+    std::ifstream in(folder / "Desktop" / name, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    return QImage::fromData(QByteArray::fromStdString(bytes), "PNG");
+  }
+
+  fs::path folder;
+  std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+  std::shared_ptr<desktop::RecordingClipboard> clipboard = std::make_shared<desktop::RecordingClipboard>();
+  std::shared_ptr<desktop::RecordingScreenshots> screenshots = std::make_shared<desktop::RecordingScreenshots>();
+  std::vector<ScreenRect> screens{{0, 0, 4, 2}};
+  const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
+};
+
+TEST_F(ScreenCapture, SourcesAndTargets) {
+  const struct {
+    const char* what;
+    std::int32_t task;
+    AssignmentData data;
+    std::optional<bool> interactive;  // none: no capture at all
+    bool toClipboard;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"task 223 without data: an area, to a file", 223, {}, true, false, {stamp + ".png"}},
+      {"task 155 without data: the whole desktop, to a file", 155, {}, false, false, {stamp + ".png"}},
+      {"a window to the clipboard", 155, plist::Value::dict({{"source", 1}, {"target", 0}}), true, true, {}},
+      {"the whole desktop to the clipboard", 155, plist::Value::dict({{"source", 0}, {"target", 0}}), false, true, {}},
+      {"no such source", 155, plist::Value::dict({{"source", 5}, {"target", 1}}), std::nullopt, false, {}},
+      {"no such target", 223, plist::Value::dict({{"source", 2}, {"target", 7}}), std::nullopt, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    clipboard->contents.clear();
+    press(c.task, c.data);
+    ASSERT_EQ(screenshots->requests.size(), c.interactive ? 1u : 0u);
+    if (c.interactive) {
+      EXPECT_EQ(screenshots->requests.front().first, *c.interactive);
+      answerWithPicture();
+    }
+    EXPECT_EQ(desktopFiles(), c.files);
+    if (c.toClipboard) {
+      EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"image/png", kPicture}}));
+    } else {
+      EXPECT_TRUE(clipboard->contents.empty());
+    }
+    // The service's own file goes once the picture is in place.
+    EXPECT_FALSE(fs::exists(folder / "portal" / "Screenshot.png"));
+    for (const auto& name : c.files) fs::remove(folder / "Desktop" / name);
+  }
+}
+
+TEST_F(ScreenCapture, AFilePerScreenForTheWholeDesktop) {
+  screens = {{-2, 0, 2, 2}, {0, 0, 2, 2}};  // side by side, the first left of the origin
+  press(155, {});
+  answerWithPicture();
+  ASSERT_EQ(desktopFiles(), (std::vector<std::string>{stamp + " [1].png", stamp + " [2].png"}));
+  const QImage left = desktopPicture(stamp + " [1].png"), right = desktopPicture(stamp + " [2].png");
+  ASSERT_EQ(left.size(), QSize(2, 2));
+  ASSERT_EQ(right.size(), QSize(2, 2));
+  EXPECT_EQ(left.pixelColor(1, 1), QColor(255, 0, 0));
+  EXPECT_EQ(right.pixelColor(0, 0), QColor(0, 255, 0));
+  // An area is one picture, however many screens there are.
+  press(223, {});
+  answerWithPicture();
+  EXPECT_EQ(desktopFiles().size(), 3u);
+}
+
+TEST_F(ScreenCapture, FilesAreNeverReplaced) {
+  std::ofstream(folder / "Desktop" / (stamp + ".png")) << "the user's own";
+  std::ofstream(folder / "Desktop" / (stamp + " 2.png")) << "another";
+  press(223, {});
+  answerWithPicture();
+  EXPECT_EQ(desktopFiles(), (std::vector<std::string>{stamp + " 2.png", stamp + " 3.png", stamp + ".png"}));
+  std::ifstream kept(folder / "Desktop" / (stamp + ".png"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the user's own");
+}
+
+TEST_F(ScreenCapture, NamesComeFromTheTextsAsTextOnly) {
+  const struct {
+    const char* dateFormat;
+    const char* nameFormat;
+    std::string name;
+  } cases[] = {
+      {"yyyy/MM/dd", "Shot %@", "Shot 2026-03-04"},
+      {"HH:mm", "%d %s %@ %n", "%d %s 05:06 %n"},
+      {"yyyy", "../%@", "..-2026"},
+      {"'a\nb'", "%@", "a-b"},
+      {"yyyy", "no placeholder", "no placeholder"},
+  };
+  for (const auto& c : cases) {
+    device_strings::install([&c](const std::string& key) -> std::string {
+      if (key == "DATETIME_FORMAT") return c.dateFormat;
+      if (key == "SCREEN_CAPTURE_FILENAME_FORMAT") return c.nameFormat;
+      return {};
+    });
+    EXPECT_EQ(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(0), (folder / "Desktop" / c.name).string())
+        << c.nameFormat;
+    EXPECT_EQ(QBScreenCaptureActionBase::getScreenshotFilePathForScreen(2),
+              (folder / "Desktop" / (c.name + " [2]")).string());
+  }
+}
+
+TEST_F(ScreenCapture, WithoutAServiceTheProgramOfTheSetting) {
+  ActionPlatform::install({launcher, nullptr, nullptr, nullptr, nullptr, clipboard, nullptr});
+  defaults::UserDefaults& settings = defaults::UserDefaults::standard();
+  settings.remove("com.corvane.tarsel.ScreenCaptureTool");
+  press(223, {});
+  EXPECT_EQ(recordedNoOps(), std::vector<std::string>{"screen capture"});
+  EXPECT_TRUE(launcher->launches.empty());
+
+  settings.set("com.corvane.tarsel.ScreenCaptureTool", plist::Array{"/usr/bin/made-up-capture", "--area"});
+  press(223, {});
+  press(155, plist::Value::dict({{"source", 0}, {"target", 0}}));
+  ASSERT_EQ(launcher->launches.size(), 2u);
+  EXPECT_EQ(launcher->launches[0], (std::vector<std::string>{"/usr/bin/made-up-capture", "--area",
+                                                             (folder / "Desktop" / (stamp + ".png")).string()}));
+  EXPECT_EQ(launcher->launches[1], (std::vector<std::string>{"/usr/bin/made-up-capture", "--area"}));
+
+  // A service that is there but fails falls back the same way; a cancel does nothing.
+  ActionPlatform::install({launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots});
+  press(223, {});
+  screenshots->answer(desktop::Screenshots::Outcome::kUnavailable);
+  press(223, {});
+  screenshots->answer(desktop::Screenshots::Outcome::kCancelled);
+  EXPECT_EQ(launcher->launches.size(), 3u);
+  EXPECT_TRUE(desktopFiles().empty());
+  settings.remove("com.corvane.tarsel.ScreenCaptureTool");
+}
+
+}  // namespace
