@@ -5,6 +5,10 @@
 //   WheelToRecordedEvent       one movement through the handler and its injector to the
 //                              output queue's recorder (p50 and p99 as counters), beside
 //                              the injector's scroll call alone (InjectorScrollToRecordedEvent)
+//   Wheel2130EventToRecordedEvent  the ratchet wheel's movement event (as the feature
+//                              publishes a wheel report) through the 0x2130 implementation,
+//                              its handler and injector to the recorder, beside the two
+//                              floors above
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +18,9 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/features/QB2130FeatureImplementation.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Mac/Daemon/features/wheel/QBWheelClock.h"
 #include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
 #include "Platform/input/OutputQueue.h"
@@ -70,12 +77,14 @@ void BM_PostMouseWheelNoFilters(benchmark::State& state) { postMouseWheel(state,
 BENCHMARK(BM_PostMouseWheelAllFilters);
 BENCHMARK(BM_PostMouseWheelNoFilters);
 
-// Movement (or a bare scroll call) to the recorder, on the output queue of a manual loop.
+// Movement (or a bare scroll call) to the recorder, on the output queue of a manual loop
+// (the agent's main loop).
 template <class Post>
 void toRecordedEvent(benchmark::State& state, Post post) {
   SteppingClocks clocks;
   QBWheelMouseHandler::resetSharedPostState();
   runloop::ManualRunLoop loop;
+  runloop::RunLoop::setMain(&loop);
   auto owned = std::make_unique<input::RecordingSink>();
   input::RecordingSink* sink = owned.get();
   input::OutputQueue queue(loop, std::move(owned));
@@ -93,6 +102,7 @@ void toRecordedEvent(benchmark::State& state, Post post) {
     if (sink->size() > 100000) sink->clear();
   }
   percentiles(state, nanoseconds);
+  runloop::RunLoop::setMain(nullptr);
 }
 
 void BM_WheelToRecordedEvent(benchmark::State& state) {
@@ -108,6 +118,36 @@ void BM_InjectorScrollToRecordedEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_WheelToRecordedEvent);
 BENCHMARK(BM_InjectorScrollToRecordedEvent);
+
+// The agent may post input (as where /dev/uinput is writable).
+class ApprovedServices : public QBFeatureServices {
+ public:
+  bool isAccessibilityApproved() override { return true; }
+  bool isPhotoshopUnderMouseCursor() override { return false; }
+  bool optionKeyHeld() override { return false; }
+  Observer observeModifierFlags(std::function<void()>) override { return nullptr; }
+};
+
+void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
+  QBFeatureServices::install(std::make_shared<ApprovedServices>());
+  auto device = QBDravikDevice::initWithPidUnitId(0x2B0A3, 1);
+  std::unique_ptr<QB2130FeatureImplementation> wheel;
+  std::unique_ptr<QB2130EventsListener> listener;
+  toRecordedEvent(state, [&](QBWheelMouseHandler&, input::QBInjector&) {
+    if (!wheel) {
+      wheel = std::make_unique<QB2130FeatureImplementation>(*device);
+      wheel->onConnected(false);  // no feature to divert: the handler is made all the same
+      wheel->setupDevicePidDictContext({}, plist::Dictionary{{"scrollDirectionNatural", false}, {"scrollingSpeed", 61}},
+                                       0);
+      listener = std::make_unique<QB2130EventsListener>(wheel.get());
+    }
+    listener->onWheelMovement(3, 0);
+  });
+  listener.reset();
+  wheel.reset();
+  QBFeatureServices::install(nullptr);
+}
+BENCHMARK(BM_Wheel2130EventToRecordedEvent);
 
 }  // namespace
 
