@@ -7,6 +7,7 @@
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Platform/desktop/IdleTime.h"
+#include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/desktop/PointerAcceleration.h"
 #include "Platform/desktop/UserActivity.h"
 #include "Platform/desktop/ProcessStartTime.h"
@@ -288,6 +289,11 @@ plist::Date dateOf(std::chrono::system_clock::time_point time) {
 }  // namespace
 
 std::string QBFeatureServices::computerName() { return desktop::computerName(); }
+
+desktop::Launcher* QBFeatureServices::launcher() {
+  static desktop::SpawnLauncher spawner;
+  return &spawner;
+}
 
 void QBFeatureServices::declareUserActivity(const std::string& name) {
   if (!desktop::simulateUserActivity())

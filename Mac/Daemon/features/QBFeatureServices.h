@@ -131,8 +131,8 @@ class QBFeatureServices {
   // ---- keyboards ----
   // Caps lock on at any older keyboard served through the filter driver.
   virtual bool legacyKeyboardsCapsLockOn() { return false; }
-  // Starts programs (a help page through xdg-open); null where the agent has none.
-  virtual desktop::Launcher* launcher() { return nullptr; }
+  // Starts programs (a help page through xdg-open); the default spawns them.
+  virtual desktop::Launcher* launcher();
   // The user's locale identifier ("en_US", "ja_JP").
   virtual std::string localeIdentifier();
   // The folder of the agent's own resources (help pages): beside the program in a build
