@@ -9,7 +9,7 @@ corv_library(vurov_manager STATIC
     Source/DeviceManagerConfig.cpp
     Source/DeviceManagerServices.cpp
     Source/CVurov.cpp
-  PUBLIC_LIBS vurov_discovery vurov_tavrin vurov_macos)
+  PUBLIC_LIBS vurov_discovery vurov_tavrin vurov_macos vurov_busses)
 
 # The timer and the configuration store (runtime) on a fake clock.
 corv_test(vurov_timer_tests

@@ -85,6 +85,7 @@ void AccessoryBus::set_index_state(uint32_t index, bool present, bool connected,
               static_cast<int>(index), present ? 1 : 0, connected ? 1 : 0, static_cast<unsigned>(pid), name.c_str(),
               static_cast<int>(max_packet_size), static_cast<void*>(this));
   const auto slot = static_cast<int32_t>(index);
+  std::lock_guard serialised(m_index_state_mutex);
   std::shared_ptr<AccessoryDevice> existing = get_device_at_index(slot);
   Identity identity = Identity::NotAsked;
   if (existing && present) identity = existing->is_same(pid, name, max_packet_size) ? Identity::Same : Identity::Other;

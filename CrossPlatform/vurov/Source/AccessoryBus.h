@@ -21,6 +21,12 @@
 // own); set_index_state on its caller's thread. Both executors hold the bus weakly, so
 // events for a bus that is gone are dropped. The map mutex is a leaf lock, never held
 // while a sub-device, the hub, the manager or a producer is called.
+//
+// set_index_state calls are serialised per bus: one call's lookup, decision, map change
+// and announcements run before the next call's lookup, so two calls for one index can
+// neither both insert a device nor lose an unplug, and the plug and unplug events of an
+// index come in the order of the changes. A PlugUnplug or Connect subscriber on the
+// immediate executor must therefore not call set_index_state from its callback.
 
 #include <cstdint>
 #include <map>
@@ -111,7 +117,8 @@ class AccessoryBus : public IAccessoryBus,
   bool m_active_known = false;  // the manager's job queue only
   const std::weak_ptr<IDevice> m_hub;
   const std::weak_ptr<IDeviceManager> m_manager;
-  std::mutex m_mutex;  // guards m_devices
+  std::mutex m_index_state_mutex;  // serialises set_index_state; taken before m_mutex
+  std::mutex m_mutex;              // guards m_devices
   std::map<uint32_t, std::shared_ptr<AccessoryDevice>> m_devices;
   executor m_queue;
 };

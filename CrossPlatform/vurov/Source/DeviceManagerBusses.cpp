@@ -87,7 +87,7 @@ future<void> DeviceManager::connectToHardwareBusses() {
     if (!m_services.createCombinerBus) throw VurovExceptionFailure("no combiner filter bus in this library");
     bus = m_services.createCombinerBus(shared_from_this(), bus);
   }
-  if (bus->hides_pairing().value_or(false)) {
+  if (!bus->hides_pairing().empty()) {
     VUROV_TRACE(kTag, 2, "inserting pairing filter");
     if (!m_services.createPairingBus) throw VurovExceptionFailure("no pairing filter bus in this library");
     bus = m_services.createPairingBus(shared_from_this(), bus);

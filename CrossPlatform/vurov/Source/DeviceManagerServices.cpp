@@ -1,5 +1,6 @@
 #include "CrossPlatform/vurov/Source/DeviceManagerServices.h"
 
+#include "CrossPlatform/vurov/Source/CombinerBus.h"
 #include "CrossPlatform/vurov/Source/Configuration.h"
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
@@ -20,7 +21,12 @@ DeviceManagerServices DeviceManagerServices::defaults() {
     const uint32_t swid = manager->swid();
     return TavrinBus::CreateTavrinBus(std::move(manager), std::move(hwdev), slots, swid);
   };
-  // The filter busses of pieces and pairing are not needed by this platform's HID bus.
+  // This platform's HID bus reports no pieces and hides no pairing; a HID bus made in
+  // place of it may.
+  services.createCombinerBus = [](std::shared_ptr<IDeviceManager> manager,
+                                  std::shared_ptr<IHardwareBus> bus) -> std::shared_ptr<IHardwareBus> {
+    return std::make_shared<CombinerBus>(std::move(manager), std::move(bus));
+  };
   services.createTimer = [](int32_t id) { return ITimer::create(id); };
   return services;
 }

@@ -3,10 +3,10 @@
 // (IIHardwareBus), its plug and unplug events, and the object interface.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/vurov/Source/IBluetoothBus.h"
 #include "CrossPlatform/vurov/Source/IHardwareDevice.h"
 
 namespace vurov {
@@ -29,7 +29,8 @@ class IIHardwareBus {
   virtual future<void> enumerate_devices() { return make_ready_future(); }
   virtual shared_future<void> enumerating() { return {}; }
   virtual void set_enumerating(shared_future<void>) {}
-  virtual std::optional<bool> hides_pairing() { return std::nullopt; }
+  // The Bluetooth busses through which the pairings of this bus's devices are known.
+  virtual std::vector<std::shared_ptr<IBluetoothBus>> hides_pairing() { return {}; }
   virtual void persistent_data_directory(std::string) {}
   virtual bool reports_pieces() { return false; }
   virtual std::vector<std::shared_ptr<IHardwareBus>> secondary_busses() { return {}; }

@@ -5,7 +5,10 @@
 
 #include "CrossPlatform/vurov/tests/AccessoryBusFixture.h"
 
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace vurov::accessory_testing {
 namespace {
@@ -115,6 +118,60 @@ TEST_F(AccessoryBusTest, AnArrivalAfterTheHubIsGoneMakesNothing) {
   EXPECT_TRUE(story.log().empty());
   EXPECT_EQ(bus->get_indexed_device_count(), 0u);
   EXPECT_EQ(bus->device(), nullptr);
+}
+
+// Eight threads report states of one index at once, as several feeders might: every
+// change is decided on the state the previous one left, so the announcements alternate
+// plug and unplug of the same object, and what is left in the map is the last one plugged.
+TEST_F(AccessoryBusTest, ConcurrentStatesOfOneIndexLeaveOneDeviceAndBalancedAnnouncements) {
+  struct Announcements : Subscriber<IIHardwareBus::PlugUnplug>, Recorder {
+    void onPlug(std::shared_ptr<IHardwareDevice> d) override { note(true, std::move(d)); }
+    void onUnplug(std::shared_ptr<IHardwareDevice> d) override { note(false, std::move(d)); }
+    void note(bool plug, std::shared_ptr<IHardwareDevice> d) {
+      std::lock_guard lock(mutex);
+      events.emplace_back(plug, std::move(d));
+    }
+    std::mutex mutex;
+    std::vector<std::pair<bool, std::shared_ptr<IHardwareDevice>>> events;
+  } announcements;
+  announcements.subscribe(bus, announcements.executor());
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kRounds; ++i) {
+        const bool present = (i + t) % 3 != 0;
+        const char* name = (i / 2 + t) % 2 ? "Keypad" : "Dial";
+        bus->set_index_state(3, present, i % 2 == 0, 0x4090, name, 20);
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+
+  std::lock_guard lock(announcements.mutex);
+  const auto& events = announcements.events;
+  ASSERT_FALSE(events.empty());
+  size_t plugs = 0, unplugs = 0;
+  for (size_t i = 0; i < events.size(); ++i) {
+    const auto& [plug, device] = events[i];
+    ASSERT_EQ(plug, i % 2 == 0) << "announcement " << i << " breaks the alternation";
+    if (plug)
+      ++plugs;
+    else
+      ++unplugs;
+    if (!plug) {
+      ASSERT_EQ(device, events[i - 1].second) << "unplug " << i << " is not of the device plugged before";
+    }
+  }
+  auto left = bus->get_device_at_index(3);
+  EXPECT_EQ(bus->get_indexed_device_count(), plugs - unplugs);
+  if (left) {
+    EXPECT_EQ(plugs, unplugs + 1);
+    EXPECT_EQ(events.back().second, left);
+  } else {
+    EXPECT_EQ(plugs, unplugs);
+  }
 }
 
 TEST_F(AccessoryBusTest, HubReportsReachTheDeviceTheirIndexNamesWithIndex0xFF) {
@@ -259,7 +316,7 @@ TEST_F(AccessoryBusTest, ReceiverOperationsAreTheStubsAndBusOperationsTheDefault
   EXPECT_NO_THROW(hardware->enumerate_devices().get());
   EXPECT_FALSE(hardware->enumerating().valid());
   EXPECT_FALSE(hardware->reports_pieces());
-  EXPECT_FALSE(hardware->hides_pairing());
+  EXPECT_TRUE(hardware->hides_pairing().empty());
   EXPECT_TRUE(hardware->secondary_busses().empty());
   EXPECT_EQ(bus->hub_pid(), 0x4080u);
   EXPECT_EQ(bus->internal_job_queue().get_executor_impl(), manager->internal_job_queue().get_executor_impl());

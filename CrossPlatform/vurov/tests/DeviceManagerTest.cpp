@@ -6,6 +6,7 @@
 #include "CrossPlatform/vurov/Source/PellarPacketLayer.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/tests/ManagerTestFixture.h"
+#include "testing/vurov/FakeBluetooth.h"
 
 namespace vurov::manager_testing {
 namespace {
@@ -480,7 +481,7 @@ TEST_F(ManagerTest, AnEmptyListFailsTheAdditionOnlyWithAnError) {
 TEST_F(ManagerTest, FilterBussesStackPairingOverCombinerOverTheHidBus) {
   world.fillHidBus = [](TestBus& bus, int) {
     bus.reportsPieces = true;
-    bus.hidesPairing = true;
+    bus.hidesPairing = {std::make_shared<vurov::testing::FakeBluetoothBus>()};
   };
   EXPECT_TRUE(manager->devices().empty());
   EXPECT_EQ(journalOf({"create"}), (Strings{"create timer 1", "create hid0", "create combiner", "create pairing"}));

@@ -89,7 +89,7 @@ class TestBus : public IHardwareBus, public std::enable_shared_from_this<TestBus
   future<void> enumerate_devices() override;
   shared_future<void> enumerating() override;
   void set_enumerating(shared_future<void> f) override;
-  std::optional<bool> hides_pairing() override { return hidesPairing; }
+  std::vector<std::shared_ptr<IBluetoothBus>> hides_pairing() override { return hidesPairing; }
   void persistent_data_directory(std::string directory) override;
   bool reports_pieces() override { return reportsPieces; }
   std::vector<std::shared_ptr<IHardwareBus>> secondary_busses() override { return secondaries; }
@@ -103,7 +103,7 @@ class TestBus : public IHardwareBus, public std::enable_shared_from_this<TestBus
   // When set, devices() sets this last error while it lists nothing.
   ErrorCode listingError = ErrorCode::Success;
   bool reportsPieces = false;
-  std::optional<bool> hidesPairing;
+  std::vector<std::shared_ptr<IBluetoothBus>> hidesPairing;
   std::vector<std::shared_ptr<IHardwareBus>> secondaries;
 
  private:
