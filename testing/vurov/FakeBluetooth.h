@@ -28,8 +28,10 @@ class FakeBluetoothDevice : public IBluetoothDevice {
     std::lock_guard lock(mutex_);
     return radio_;
   }
+  // Paired on "unknown" (a radio not learnt yet) means paired on any radio.
   bool paired_on_radio(std::string radio) override {
     std::lock_guard lock(mutex_);
+    if (radio == IIBluetoothBus::unknown_radio) return !paired_.empty();
     return paired_.count(radio) != 0;
   }
   BusType bus_type() override { return type_; }

@@ -4,6 +4,7 @@
 #include "CrossPlatform/vurov/Source/Configuration.h"
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
+#include "CrossPlatform/vurov/Source/PairingBus.h"
 #include "CrossPlatform/vurov/Source/TavrinBus.h"
 
 namespace vurov {
@@ -26,6 +27,10 @@ DeviceManagerServices DeviceManagerServices::defaults() {
   services.createCombinerBus = [](std::shared_ptr<IDeviceManager> manager,
                                   std::shared_ptr<IHardwareBus> bus) -> std::shared_ptr<IHardwareBus> {
     return std::make_shared<CombinerBus>(std::move(manager), std::move(bus));
+  };
+  services.createPairingBus = [](std::shared_ptr<IDeviceManager> manager,
+                                 std::shared_ptr<IHardwareBus> bus) -> std::shared_ptr<IHardwareBus> {
+    return std::make_shared<PairingBus>(std::move(manager), std::move(bus));
   };
   services.createTimer = [](int32_t id) { return ITimer::create(id); };
   return services;

@@ -1,0 +1,143 @@
+#include "CrossPlatform/vurov/Source/PairedCacheFile.h"
+
+// rapidxml's append_attribute reads the last attribute only once the first is set; g++
+// cannot see that when it inlines the call into print().
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+#include <rapidxml/rapidxml.hpp>
+#include <rapidxml/rapidxml_print.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+namespace vurov::paired_cache {
+namespace {
+
+// The deepest element nesting of an XML text, counted without parsing it; stops counting
+// once `limit` is passed. Markup inside comments counts too, which only errs towards
+// refusing.
+int nesting_depth(const std::string& text, int limit) {
+  int depth = 0, deepest = 0;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text[at] != '<' || at + 1 >= text.size()) continue;
+    const char next = text[at + 1];
+    if (next == '?' || next == '!') continue;
+    if (next == '/') {
+      --depth;
+      continue;
+    }
+    // An opening tag: find its end outside quoted values; "/>" closes it at once.
+    char quote = 0;
+    size_t end = at + 1;
+    for (; end < text.size(); ++end) {
+      const char c = text[end];
+      if (quote) {
+        if (c == quote) quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        break;
+      }
+    }
+    const bool selfClosed = end < text.size() && text[end - 1] == '/';
+    if (!selfClosed && ++depth > deepest) deepest = depth;
+    if (selfClosed && depth + 1 > deepest) deepest = depth + 1;
+    if (deepest > limit) return deepest;
+    at = end;
+  }
+  return deepest;
+}
+
+std::optional<std::string> attribute(rapidxml::xml_node<>* node, const char* name) {
+  rapidxml::xml_attribute<>* found = node->first_attribute(name);
+  if (!found) return std::nullopt;
+  return std::string(found->value(), found->value_size());
+}
+
+}  // namespace
+
+const char* interface_name(BusType bus_type, bool ravlo) {
+  if (bus_type != BusType::BLE) return "bluetooth";
+  return ravlo ? "ravlo" : "blevextor";
+}
+
+std::string pid_text(int32_t pid) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  uint32_t value = static_cast<uint32_t>(pid);
+  std::string text;
+  do {
+    text.insert(text.begin(), kDigits[value & 0xF]);
+    value >>= 4;
+  } while (value != 0);
+  return text;
+}
+
+std::optional<int32_t> parse_pid(const std::string& text) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(start, &end, 16);
+  if (end == start || errno == ERANGE) return std::nullopt;
+  return static_cast<int32_t>(static_cast<uint32_t>(value & 0xFFFFFFFFull));
+}
+
+std::string print(const std::vector<Record>& records) {
+  rapidxml::xml_document<> document;
+  auto* declaration = document.allocate_node(rapidxml::node_declaration);
+  declaration->append_attribute(document.allocate_attribute("version", "1.0"));
+  declaration->append_attribute(document.allocate_attribute("encoding", "utf-8"));
+  document.append_node(declaration);
+  auto* root = document.allocate_node(rapidxml::node_element, "devices");
+  document.append_node(root);
+  for (const auto& record : records) {
+    auto* device = document.allocate_node(rapidxml::node_element, "device");
+    const std::pair<const char*, const std::string*> attributes[] = {{"path", &record.path},
+                                                                     {"pid", &record.pid},
+                                                                     {"name", &record.name},
+                                                                     {"radio", &record.radio},
+                                                                     {"interface", &record.interface}};
+    for (const auto& [name, value] : attributes)
+      device->append_attribute(
+          document.allocate_attribute(name, document.allocate_string(value->c_str(), value->size() + 1), 0, value->size()));
+    root->append_node(device);
+  }
+  std::string text;
+  rapidxml::print(std::back_inserter(text), document);
+  return text;
+}
+
+Parsed parse(std::string text) {
+  Parsed parsed;
+  if (text.size() > kMaxFileSize) {
+    parsed.failure = "larger than 1 MiB";
+    return parsed;
+  }
+  if (nesting_depth(text, kMaxDepth) > kMaxDepth) {
+    parsed.failure = "nested deeper than 8 levels";
+    return parsed;
+  }
+  text.push_back('\0');
+  rapidxml::xml_document<> document;
+  try {
+    document.parse<0>(text.data());
+  } catch (const rapidxml::parse_error& e) {
+    parsed.failure = std::string("not well-formed: ") + e.what();
+    return parsed;
+  }
+  rapidxml::xml_node<>* root = document.first_node("devices");
+  if (!root) return parsed;
+  for (rapidxml::xml_node<>* node = root->first_node("device"); node; node = node->next_sibling()) {
+    ReadRecord record;
+    record.path = attribute(node, "path");
+    record.pid = attribute(node, "pid");
+    record.name = attribute(node, "name");
+    record.radio = attribute(node, "radio");
+    record.interface = attribute(node, "interface");
+    parsed.records.push_back(std::move(record));
+  }
+  return parsed;
+}
+
+}  // namespace vurov::paired_cache
