@@ -408,8 +408,12 @@ TEST_F(AccessoryDeviceTest, WritesFailWithoutConnectionBusOrHub) {
 }
 
 TEST_F(AccessoryDeviceTest, AReportWithoutIndexByteIsRefused) {
-  EXPECT_THROW(device->write({0x10}, false).get(), VurovException);
-  EXPECT_EQ(errcode, ErrorCode::Failure);
+  for (const Bytes& report : {Bytes{}, Bytes{0x10}}) {
+    SCOPED_TRACE(report.size());
+    errcode = ErrorCode::Success;
+    EXPECT_THROW(device->write(report, false).get(), VurovException);
+    EXPECT_EQ(errcode, ErrorCode::Failure);
+  }
   EXPECT_TRUE(hubDevice->written().empty());
 }
 
