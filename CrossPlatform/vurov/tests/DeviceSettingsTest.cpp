@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
@@ -337,10 +339,24 @@ TEST_F(DeviceSettingsTest, ResetOutcomes) {
 
 TEST_F(DeviceSettingsTest, ResetSkipsADeviceThatIsNotFollowedOrNotConnected) {
   make();
-  std::vector<std::string> lines;
-  auto previous = runtime_log::set_sink([&lines](const runtime_log::Record& r) { lines.push_back(r.message); });
+  // The device's queues trace from their own threads while the sink is set, and a trace
+  // under way may still run the sink after it was replaced: the lines are shared with it.
+  struct Lines {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+  };
+  auto traced = std::make_shared<Lines>();
+  auto previous = runtime_log::set_sink([traced](const runtime_log::Record& r) {
+    std::lock_guard lock(traced->mutex);
+    traced->lines.push_back(r.message);
+  });
   device().reset_to_oob();  // connected? no
   runtime_log::set_sink(previous);
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(traced->mutex);
+    lines = traced->lines;
+  }
   char skipped[96];
   std::snprintf(skipped, sizeof skipped, "Deactivation for device %x skipped due to !m_hwdev->connected()",
                 static_cast<unsigned>(device().pid()));

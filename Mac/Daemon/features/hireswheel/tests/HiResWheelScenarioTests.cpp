@@ -4,13 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
-#include <string>
 #include <tuple>
 #include <vector>
 
@@ -27,42 +22,28 @@ namespace {
 // Mode byte bits as the device keeps them.
 constexpr uint8_t kDivert = 0x01, kHighRes = 0x02, kInvert = 0x04;
 
-// The developer keys live in the process's standard defaults, a file under HOME. Tests of
-// this program run as parallel processes: each gets a HOME of its own, so no test reads the
-// keys another one set, and nothing is written to the real user's folder.
-void usePrivateHome() {
-  // Kept until the process ends, when the folder goes.
-  static const std::string* home = [] {
-    auto* folder = new std::string((std::filesystem::temp_directory_path() / "hires-wheel-home-XXXXXX").string());
-    if (!::mkdtemp(folder->data())) {
-      folder->clear();
-      return folder;
-    }
-    ::setenv("HOME", folder->c_str(), 1);
-    std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::remove_all(*home, ignored);
-    });
-    return folder;
-  }();
-  ASSERT_FALSE(home->empty()) << "no private HOME for the defaults";
-}
-
 class HiResWheelScenario : public agent_testing::FeatureScenarioRig {
  protected:
   HiResWheelScenario() : FeatureScenarioRig("hires-wheel") {}
   void SetUp() override {
-    usePrivateHome();
+    // The developer keys live in the process's standard defaults, read from a file when the
+    // process starts. Tests of this program run as parallel processes that share the file,
+    // so a test may start with keys another one set: each test begins without them.
+    removeDeveloperKeys();
     FeatureScenarioRig::SetUp();
     QBForegroundApplicationDetector::shared().setSource(foreground);
   }
   void TearDown() override {
-    for (const char* key : {QB2121FeatureImplementation::kLowResRatchetKey,
-                            QB2121FeatureImplementation::kDisableWheelProcessingKey})
-      defaults::UserDefaults::standard().remove(key);
+    removeDeveloperKeys();
     FeatureScenarioRig::TearDown();
     QBForegroundApplicationDetector::shared().stop();
     QBForegroundApplicationDetector::shared().setSource(nullptr);
+  }
+
+  static void removeDeveloperKeys() {
+    for (const char* key : {QB2121FeatureImplementation::kLowResRatchetKey,
+                            QB2121FeatureImplementation::kDisableWheelProcessingKey})
+      defaults::UserDefaults::standard().remove(key);
   }
 
   QB2121FeatureImplementation* connectMouse() {
