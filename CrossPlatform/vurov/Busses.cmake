@@ -31,3 +31,10 @@ corv_test(vurov_pairing_tests
   SOURCES tests/PairingDeviceTest.cpp tests/PairingBusTest.cpp tests/PairedCacheFileTest.cpp
   LIBS vurov_busses
   TSAN)
+
+# A paired Bluetooth mouse through the whole library, over the simulated HID back end.
+corv_test(vurov_pairing_scenario_tests
+  SOURCES tests/PairingScenarioTest.cpp tests/ManagerTestDoubles.cpp tests/SimulatedManagerFixture.cpp
+    tests/TsanSuppressions.cpp tests/SelfEndingThreadsWait.cpp
+  LIBS vurov_manager corv_simulator_receiver
+  TSAN)

@@ -1,9 +1,10 @@
 #pragma once
-// A HID bus that reports pieces, for tests of the combiner layer over the simulated back
-// end: it stands on another bus (the HID bus serving simulated devices) and gives each
-// device the piece attributes the test set for its path (bit, expected mask, common
-// ancestor, write limit); devices without an entry keep the defaults and are whole on
-// their own. `reportsPieces` is the switch the device manager asks.
+// A HID bus that reports pieces or hides pairing, for tests of the filter busses over the
+// simulated back end: it stands on another bus (the HID bus serving simulated devices) and
+// gives each device the piece attributes the test set for its path (bit, expected mask,
+// common ancestor, write limit); devices without an entry keep the defaults and are whole
+// on their own. `reportsPieces` and the Bluetooth busses it names as hiding its devices'
+// pairing are what the device manager asks.
 //
 // Each device beneath is wrapped once, so its plug and unplug carry the same object. Events
 // of the bus beneath are handed on at once on the thread that delivers them.
@@ -46,8 +47,12 @@ class PieceBus : public IHardwareBus,
                  public Subscriber<IIHardwareBus::PlugUnplug>,
                  public std::enable_shared_from_this<PieceBus> {
  public:
-  PieceBus(std::shared_ptr<IHardwareBus> beneath, std::map<std::string, PieceAttributes> pieces, bool reportsPieces = true)
-      : beneath_(std::move(beneath)), pieces_(std::move(pieces)), reportsPieces_(reportsPieces) {
+  PieceBus(std::shared_ptr<IHardwareBus> beneath, std::map<std::string, PieceAttributes> pieces, bool reportsPieces = true,
+           std::vector<std::shared_ptr<IBluetoothBus>> hidingPairing = {})
+      : beneath_(std::move(beneath)),
+        pieces_(std::move(pieces)),
+        reportsPieces_(reportsPieces),
+        hidingPairing_(std::move(hidingPairing)) {
     share_internal_job_queue(beneath_->internal_job_queue());
   }
 
@@ -59,7 +64,7 @@ class PieceBus : public IHardwareBus,
   }
   future<void> enumerate_devices() override { return beneath_->enumerate_devices(); }
   bool reports_pieces() override { return reportsPieces_; }
-  std::vector<std::shared_ptr<IBluetoothBus>> hides_pairing() override { return beneath_->hides_pairing(); }
+  std::vector<std::shared_ptr<IBluetoothBus>> hides_pairing() override { return hidingPairing_; }
   void persistent_data_directory(std::string directory) override { beneath_->persistent_data_directory(directory); }
   void refresh() override { beneath_->refresh(); }
 
@@ -102,6 +107,7 @@ class PieceBus : public IHardwareBus,
   const std::shared_ptr<IHardwareBus> beneath_;
   const std::map<std::string, PieceAttributes> pieces_;
   const bool reportsPieces_;
+  const std::vector<std::shared_ptr<IBluetoothBus>> hidingPairing_;
   std::mutex mutex_;
   std::map<IHardwareDevice*, std::shared_ptr<IHardwareDevice>> wrapped_;
 };
