@@ -28,6 +28,7 @@ Largest largestModel() {
   Largest best;
   std::size_t most = 0;
   for (const PerDeviceClassRow* row : assignments::registeredPerDeviceClasses()) {
+    if (row->modelIds.empty()) continue;  // a class of a device type, not of models
     auto device = QBDravikDevice::initWithPidUnitId(row->modelIds.front(), 1);
     auto implementation = std::make_unique<QBPerDeviceImplementation>(*device, *row);
     const auto defaults = implementation->defaultFeatureSettings(nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/EmojiActions.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev6521Implementation.h"
@@ -339,6 +340,31 @@ TEST(KeyboardDefaults, UpgradesWriteTheCurrentListsIntoStoredSettings) {
   }
   plist::Dictionary untouched{{"controlIDPreferences", stale}};
   EXPECT_FALSE(make("QB1B04_Dev652CImplementation", 0x6B361).implementation->upgradeSettingsInDictionary(untouched));
+}
+
+using StoredKeyboardSettings = agent_testing::SettingsStoreRig;
+
+// The dial keyboard copies its launchpad key's task to its dashboard key in the stored
+// settings at the setup pass after a connection only.
+TEST_F(StoredKeyboardSettings, DialKeyboardReplicatesItsKeysAtTheSetupAfterAConnection) {
+  constexpr std::uint32_t kDialKeyboard = 0x6B350;
+  constexpr std::uint32_t kUnitId = 0x7E57AB1E;
+  auto device = QBDravikDevice::initWithPidUnitId(kDialKeyboard, kUnitId);
+  auto keyboardOnDevice = makePerDeviceInstance(registeredRow("QB1B04_Dev6518Implementation"), *device);
+  auto dashboardTask = [&] {
+    auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kDialKeyboard, kUnitId);
+    const plist::Dictionary* preferences = stored ? stored->getDict("controlIDPreferences") : nullptr;
+    return preferences ? preferences->getDict("0xff")->getInteger("currentAssignment", -1) : -1;
+  };
+  store(kDialKeyboard, kUnitId,
+        {{"controlIDPreferences",
+          plist::Dictionary{{"0xe1", plist::Dictionary{{"currentAssignment", 67}}},
+                            {"0xff", plist::Dictionary{{"currentAssignment", 110},
+                                                       {"replicateAssignmentToControlIds", plist::Array{225}}}}}}});
+  keyboardOnDevice->setupDevicePidDictContext({}, {}, 2);
+  EXPECT_EQ(dashboardTask(), 110);
+  keyboardOnDevice->setupDevicePidDictContext({}, {}, 1);
+  EXPECT_EQ(dashboardTask(), 67);
 }
 
 // ---- Fn with the Fn left click ----
