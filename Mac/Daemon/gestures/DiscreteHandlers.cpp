@@ -398,7 +398,9 @@ void QBGestureHandlerSwipeBetweenApps::setupDevicePidDictContext(GestureDevice* 
 void QBGestureHandlerSwipeBetweenApps::onGestureStarted() {
   QBGestureHandlerDiscreteBase::onGestureStarted();
   if (!horizontalLocked()) return;
-  IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, kCommandModifier, 0, 0);
+  // A start without an end in between (a cancelled gesture) finds Command still held: it
+  // is held once, so that the one release at the end lets it go.
+  if (!commandHeld_) IOHIDSystemUtils::HIDPostHIDKeyModifiersPostUpRepeat(0, kCommandModifier, 0, 0);
   commandHeld_ = true;
   QBInjector::PostDelay(100ms);
   IOHIDSystemUtils::HIDPostHIDKeyPostUpRepeat(43, 0, 0);

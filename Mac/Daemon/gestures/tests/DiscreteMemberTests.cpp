@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "Mac/Daemon/gestures/DiscreteHandlers.h"
@@ -84,6 +85,16 @@ TEST_F(DiscreteMemberDetails, ApplicationSwitcherHoldsCommandFromTheLockAndAStop
             (Lines{"kbd KEY_LEFTMETA 1", "kbd KEY_TAB 1", "kbd KEY_TAB 0", "kbd KEY_LEFT 1", "kbd KEY_LEFT 0"}));
   EXPECT_EQ(run({"stop", "wait 200"}),
             (Lines{"kbd KEY_ESC 1", "kbd KEY_ESC 0", "kbd KEY_LEFTMETA 0"}));
+}
+
+TEST_F(DiscreteMemberDetails, ApplicationSwitcherStartedAgainWithoutAnEndStillLetsCommandGo) {
+  device.settings = kNotNatural;
+  use(303);
+  setup();
+  const Lines lines = run({"press", "move -5 0", "wait 400", "press", "move -5 0", "wait 400", "release"});
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "kbd KEY_LEFTMETA 1"), 1) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.back(), "kbd KEY_LEFTMETA 0") << ::testing::PrintToString(lines);
 }
 
 TEST_F(DiscreteMemberDetails, PhotoshopTextSizeKeysFollowTheLanguageOfTheLocale) {
