@@ -20,7 +20,12 @@ class HandOffChain {
   // `route`: the stations (numbered from 0) the token visits in order after leaving the
   // caller; it comes back to the caller from the last one. A route of n stops makes
   // n + 1 hand-offs.
-  explicit HandOffChain(std::vector<int> route) : route_(std::move(route)) {
+  explicit HandOffChain(std::vector<int> route) : HandOffChain(std::move(route), {}) {}
+  // `hold`: how long the station at each stop of the route keeps the token before passing
+  // it on (a device's answer time); missing entries hold nothing.
+  HandOffChain(std::vector<int> route, std::vector<std::chrono::microseconds> hold)
+      : route_(std::move(route)), hold_(std::move(hold)) {
+    hold_.resize(route_.size(), std::chrono::microseconds(0));
     int stations = 0;
     for (int station : route_) stations = std::max(stations, station + 1);
     for (int i = 0; i < stations; ++i) mailboxes_.push_back(std::make_unique<Mailbox>());
@@ -72,6 +77,7 @@ class HandOffChain {
     for (;;) {
       const std::size_t hop = mailboxes_[station]->take();
       if (hop == kStop) return;
+      if (hold_[hop].count() > 0) std::this_thread::sleep_for(hold_[hop]);
       const std::size_t next = hop + 1;
       if (next == route_.size()) {
         caller_.post(next);
@@ -82,6 +88,7 @@ class HandOffChain {
   }
 
   std::vector<int> route_;
+  std::vector<std::chrono::microseconds> hold_;
   std::vector<std::unique_ptr<Mailbox>> mailboxes_;
   Mailbox caller_;
   std::vector<std::thread> threads_;

@@ -1,16 +1,26 @@
-// Device objects on one manager (one internal job queue shared by all of them, as in the
-// library) against simulated devices whose answers arrive one round trip after the write:
-// requests per second for 1, 4, 16 and 64 devices at 1 ms and 8 ms round trips, and each
-// device's rate as a share of 1/RTT (one request in flight per device, so 1.0 is the most
-// a device can reach).
+// Device objects on one manager (each on its own lane over the manager's lane pool, as in
+// the library) against simulated devices whose answers arrive one round trip after the
+// write, for 1, 4, 16 and 64 devices at 1 ms and 8 ms round trips. Each device has a
+// caller thread of its own that keeps one request in flight, as each device's own code
+// does, so a device is held up only where the library makes it wait for another.
+//
+// Reported: each device's rate as a share of 1/RTT (1.0 is the most one request in flight
+// allows), and beside it the floor's share measured in the same run: the same callers
+// driving chains of the same thread hand-offs (caller, write thread, device holding the
+// answer for the round trip, write thread, caller) without the library.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "CrossPlatform/vurov/tests/DeviceLifecycleRig.h"
+#include "bench/support/HandOffChain.h"
 
 namespace {
 
@@ -20,6 +30,64 @@ using vurov::RequestOptions;
 using Bytes = std::vector<Byte>;
 
 const Bytes kGetFeature{0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01};
+// Round trips each caller makes per benchmark iteration.
+constexpr int kTripsPerIteration = 5;
+
+// One thread per caller; run() has every caller make its trips and returns when all are
+// done.
+class Callers {
+ public:
+  explicit Callers(std::vector<std::function<void()>> trips) : trips_(std::move(trips)) {
+    for (size_t i = 0; i < trips_.size(); ++i) threads_.emplace_back([this, i] { serve(i); });
+  }
+  ~Callers() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    start_.notify_all();
+    for (auto& thread : threads_) thread.join();
+  }
+
+  std::chrono::steady_clock::duration run(int trips) {
+    const auto started = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex_);
+    trips_each_ = trips;
+    busy_ = threads_.size();
+    ++round_;
+    start_.notify_all();
+    done_.wait(lock, [this] { return busy_ == 0; });
+    return std::chrono::steady_clock::now() - started;
+  }
+
+ private:
+  void serve(size_t index) {
+    unsigned long seen = 0;
+    for (;;) {
+      int trips = 0;
+      {
+        std::unique_lock lock(mutex_);
+        start_.wait(lock, [&] { return stop_ || round_ != seen; });
+        if (stop_) return;
+        seen = round_;
+        trips = trips_each_;
+      }
+      for (int i = 0; i < trips; ++i) trips_[index]();
+      std::lock_guard lock(mutex_);
+      if (--busy_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::function<void()>> trips_;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable start_;
+  std::condition_variable done_;
+  unsigned long round_ = 0;
+  size_t busy_ = 0;
+  int trips_each_ = 0;
+  bool stop_ = false;
+};
 
 void BM_DevicesOnOneManager(benchmark::State& state) {
   const int count = static_cast<int>(state.range(0));
@@ -28,6 +96,8 @@ void BM_DevicesOnOneManager(benchmark::State& state) {
   manager->setConfig(vurov::ConfigItem::ResetPolicy2, false);
   std::vector<std::shared_ptr<vurov::testing::RigHardwareDevice>> hardware;
   std::vector<std::shared_ptr<vurov::Device>> devices;
+  std::vector<std::unique_ptr<corv::bench::HandOffChain>> chains;
+  std::vector<std::function<void()>> libraryTrips, floorTrips;
   for (int i = 0; i < count; ++i) {
     hardware.push_back(std::make_shared<vurov::testing::RigHardwareDevice>(std::make_shared<sim::VextorDevice>()));
     hardware.back()->setLatency(rtt);
@@ -35,18 +105,33 @@ void BM_DevicesOnOneManager(benchmark::State& state) {
     devices.push_back(vurov::Device::CreateDevice(manager, hardware.back(), 0xB));
     devices.back()->initDevice(manager);
     devices.back()->send(kGetFeature, Cached::No, {}, {}, 0, RequestOptions::None).get();
+    libraryTrips.push_back([device = devices.back()] {
+      benchmark::DoNotOptimize(device->send(kGetFeature, Cached::No, {}, {}, 0, RequestOptions::None).get());
+    });
+    chains.push_back(std::make_unique<corv::bench::HandOffChain>(
+        std::vector<int>{0, 1, 0}, std::vector<std::chrono::microseconds>{{}, rtt, {}}));
+    floorTrips.push_back([chain = chains.back().get()] { chain->trip(); });
   }
-  for (auto _ : state) {
-    std::vector<vurov::future<Bytes>> pending;
-    pending.reserve(devices.size());
-    for (auto& device : devices) pending.push_back(device->send(kGetFeature, Cached::No, {}, {}, 0, RequestOptions::None));
-    for (auto& answer : pending) benchmark::DoNotOptimize(answer.get());
+  double librarySeconds = 0, floorSeconds = 0;
+  {
+    Callers library(std::move(libraryTrips));
+    Callers floor(std::move(floorTrips));
+    for (auto _ : state) {
+      const auto took = library.run(kTripsPerIteration);
+      state.SetIterationTime(std::chrono::duration<double>(took).count());
+      librarySeconds += std::chrono::duration<double>(took).count();
+      floorSeconds += std::chrono::duration<double>(floor.run(kTripsPerIteration)).count();
+    }
   }
-  state.counters["requests_per_s"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * count), benchmark::Counter::kIsRate);
-  // Per device: requests per second times the round trip.
-  state.counters["share_of_1_over_rtt"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * std::chrono::duration<double>(rtt).count(), benchmark::Counter::kIsRate);
+  const double trips = static_cast<double>(state.iterations()) * kTripsPerIteration;
+  const double rttSeconds = std::chrono::duration<double>(rtt).count();
+  state.counters["requests_per_s"] = trips * count / librarySeconds;
+  // Per device: round trips per second times the round trip.
+  const double share = trips * rttSeconds / librarySeconds;
+  const double floorShare = trips * rttSeconds / floorSeconds;
+  state.counters["share_of_1_over_rtt"] = share;
+  state.counters["floor_share"] = floorShare;
+  state.counters["share_ratio_to_floor"] = share / floorShare;
   for (auto& device : devices) device->uninitDevice();
   for (auto& hw : hardware) hw->settle();
   devices.clear();
@@ -55,7 +140,7 @@ void BM_DevicesOnOneManager(benchmark::State& state) {
 BENCHMARK(BM_DevicesOnOneManager)
     ->ArgsProduct({{1, 4, 16, 64}, {1000, 8000}})
     ->ArgNames({"devices", "rtt_us"})
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -57,7 +57,7 @@ std::shared_ptr<AccessoryBus> AccessoryBus::Create(std::shared_ptr<IDeviceManage
 }
 
 AccessoryBus::AccessoryBus(std::shared_ptr<IDeviceManager> manager, std::shared_ptr<IDevice> hub)
-    : m_hub_pid(hub->pid()), m_hub(hub), m_manager(manager), m_queue(manager->internal_job_queue()) {
+    : m_hub_pid(hub->pid()), m_hub(hub), m_manager(manager), m_queue(manager->device_lane()) {
   share_internal_job_queue(m_queue);
   VUROV_TRACE(kTag, runtime_log::kInfo, "pid 0x%x, this = %p", m_hub_pid, static_cast<void*>(this));
 }

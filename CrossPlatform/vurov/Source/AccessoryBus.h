@@ -17,8 +17,8 @@
 //   disconnected --a routed report that is no error response--> connected   onConnect
 //
 // Threads: hub reports and write events arrive at once on the thread that publishes them
-// from the hub; the manager's active-state events on the manager's job queue (the bus's
-// own); set_index_state on its caller's thread. Both executors hold the bus weakly, so
+// from the hub; the manager's active-state events on the bus's own lane from the manager;
+// set_index_state on its caller's thread. Both executors hold the bus weakly, so
 // events for a bus that is gone are dropped. The map mutex is a leaf lock, never held
 // while a sub-device, the hub, the manager or a producer is called.
 //
@@ -103,7 +103,7 @@ class AccessoryBus : public IAccessoryBus,
   void on_unsubscribe(IIHardwareBus::PlugUnplug* subscriber) override;
 
  private:
-  // The manager's job queue and the immediate executor, both bound weakly to the bus.
+  // The bus's lane and the immediate executor, both bound weakly to the bus.
   safe_executor queueExecutor();
   safe_executor immediateExecutor();
   void removal(int32_t index, const std::shared_ptr<AccessoryDevice>& device);
@@ -113,8 +113,8 @@ class AccessoryBus : public IAccessoryBus,
   std::shared_ptr<AccessoryDevice> routedDevice(const std::vector<Byte>& report);
 
   const uint32_t m_hub_pid;
-  bool m_was_active = false;    // the manager's job queue only
-  bool m_active_known = false;  // the manager's job queue only
+  bool m_was_active = false;    // the bus's lane only
+  bool m_active_known = false;  // the bus's lane only
   const std::weak_ptr<IDevice> m_hub;
   const std::weak_ptr<IDeviceManager> m_manager;
   std::mutex m_index_state_mutex;  // serialises set_index_state; taken before m_mutex

@@ -277,6 +277,11 @@ executor CVurov::internal_job_queue() {
   return immediate();
 }
 
+executor CVurov::device_lane() {
+  if (auto manager = getimpl()) return manager->device_lane();
+  return immediate();
+}
+
 // ---- conversions -------------------------------------------------------------------------
 
 CVurov::operator std::shared_ptr<IDeviceManager>() {

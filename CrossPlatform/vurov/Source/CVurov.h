@@ -62,6 +62,8 @@ class CVurov : public IDeviceManager {
 
   // The manager's internal job queue; the immediate executor when there is no manager.
   executor internal_job_queue() override;
+  // A lane of the manager; the immediate executor when there is no manager.
+  executor device_lane() override;
 
   // The manager, and its producers sharing the manager's ownership; empty when none can be had.
   operator std::shared_ptr<IDeviceManager>();  // NOLINT: implicit on purpose

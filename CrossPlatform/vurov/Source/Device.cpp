@@ -17,8 +17,10 @@ const char* yes_no(bool value) { return value ? "true" : "false"; }
 
 std::shared_ptr<Device> Device::CreateDevice(std::shared_ptr<IDeviceManager> manager,
                                              std::shared_ptr<IHardwareDevice> hwdev, uint32_t swid) {
-  auto link = DeviceHardwareLink::create(manager, std::move(hwdev), swid);
-  std::shared_ptr<Device> device(new Device(std::move(manager), std::move(link)));
+  // The device's own lane: its jobs, its features' and its request engine's writes.
+  executor lane = manager->device_lane();
+  auto link = DeviceHardwareLink::create(manager, lane, std::move(hwdev), swid);
+  std::shared_ptr<Device> device(new Device(std::move(manager), std::move(lane), std::move(link)));
   device->m_link->set_owner(std::weak_ptr<DeviceHardwareLink::Owner>(device));
   // The write thread holds the device itself while it serves a request: the last
   // reference can then only drop between requests, where the thread looks for it.
@@ -28,10 +30,10 @@ std::shared_ptr<Device> Device::CreateDevice(std::shared_ptr<IDeviceManager> man
   return device;
 }
 
-Device::Device(std::shared_ptr<IDeviceManager> manager, std::shared_ptr<DeviceHardwareLink> link)
+Device::Device(std::shared_ptr<IDeviceManager> manager, executor lane, std::shared_ptr<DeviceHardwareLink> link)
     : m_manager(manager),
       m_link(std::move(link)),
-      m_job_queue_exec(manager->internal_job_queue()),
+      m_job_queue_exec(std::move(lane)),
       m_bus_type(m_link->hwdev()->bus_type()),
       m_bus_port(static_cast<uint32_t>(m_link->hwdev()->bus_port())),
       m_path(m_link->hwdev()->path()),

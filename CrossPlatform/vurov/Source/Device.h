@@ -6,8 +6,8 @@
 // the diversion of input to another computer, turns them into the device's Connect events,
 // and runs its four timers (deactivation, cache writing, firmware check, end of quarantine).
 //
-// Threads: callers; the manager's internal job queue (connection, timer, active-state and
-// wireless-status handlers, all continuations); the hardware device's threads (reads, write
+// Threads: callers; the device's own serial lane from the manager (connection, timer,
+// active-state and wireless-status handlers, all continuations); the hardware device's threads (reads, write
 // completions, fast disconnects, run at once); the engine's write thread, which holds the
 // device alive while it serves a request, so that the last reference never drops inside a
 // request. No lock is held while an event is produced.
@@ -162,7 +162,7 @@ class Device : public IDevice,
 
   // ==== Feature discovery, persistent feature cache and the device's operations ============
   // (DeviceDiscovery.cpp, DeviceOperation.cpp). Jobs and continuations run on the device
-  // executor: the manager's job queue, refusing work once the device object is gone.
+  // executor: the device's lane, refusing work once the device object is gone.
 
   // ---- feature discovery ----
   // Settles once whether the device speaks the feature protocol; stores the root; then
@@ -261,7 +261,7 @@ class Device : public IDevice,
   bool receiver_software_present() const { return m_receiver_software_present; }
 
  private:
-  Device(std::shared_ptr<IDeviceManager> manager, std::shared_ptr<DeviceHardwareLink> link);
+  Device(std::shared_ptr<IDeviceManager> manager, executor lane, std::shared_ptr<DeviceHardwareLink> link);
 
   // ---- object state and lifecycle (Device.cpp, DeviceConnection.cpp, DeviceSettings.cpp) ----
   // The device's executors, bound to its lifetime: jobs reaching a gone device are refused.

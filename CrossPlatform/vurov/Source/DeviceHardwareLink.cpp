@@ -13,8 +13,14 @@ constexpr const char* kTag = "Device";
 
 std::shared_ptr<DeviceHardwareLink> DeviceHardwareLink::create(std::shared_ptr<IDeviceManager> manager,
                                                                std::shared_ptr<IHardwareDevice> hwdev, uint32_t swid) {
+  auto jobs = manager->internal_job_queue();
+  return create(std::move(manager), std::move(jobs), std::move(hwdev), swid);
+}
+
+std::shared_ptr<DeviceHardwareLink> DeviceHardwareLink::create(std::shared_ptr<IDeviceManager> manager, executor jobs,
+                                                               std::shared_ptr<IHardwareDevice> hwdev, uint32_t swid) {
   std::shared_ptr<DeviceHardwareLink> link(new DeviceHardwareLink(manager, std::move(hwdev)));
-  link->m_engine = std::make_unique<DeviceRequestEngine>(*link, manager->internal_job_queue(), swid);
+  link->m_engine = std::make_unique<DeviceRequestEngine>(*link, std::move(jobs), swid);
   link->m_engine->set_feature_protocol(link->m_hwdev->feature_protocol());
   link->m_engine->set_lifetime_owner(link);
   return link;

@@ -50,7 +50,11 @@ class DeviceHardwareLink : public IDeviceEngineHost,
     virtual std::string link_fwinfo() { return {}; }
   };
 
+  // The engine's jobs (its writes) run on `jobs`, the owner's lane; the first form takes
+  // the manager's internal job queue.
   static std::shared_ptr<DeviceHardwareLink> create(std::shared_ptr<IDeviceManager> manager,
+                                                    std::shared_ptr<IHardwareDevice> hwdev, uint32_t swid);
+  static std::shared_ptr<DeviceHardwareLink> create(std::shared_ptr<IDeviceManager> manager, executor jobs,
                                                     std::shared_ptr<IHardwareDevice> hwdev, uint32_t swid);
   ~DeviceHardwareLink() override;
 

@@ -21,7 +21,9 @@ uint32_t random_swid() { return static_cast<uint32_t>(std::rand() % 5 + 10); }
 DeviceManager::DeviceManager() : DeviceManager(DeviceManagerServices::defaults()) {}
 
 DeviceManager::DeviceManager(DeviceManagerServices services)
-    : m_services(std::move(services)), m_job_queue("vurov internal jobs", job_queue_type::nonblocking, 1) {
+    : m_services(std::move(services)),
+      m_job_queue("vurov internal jobs", job_queue_type::nonblocking, 1),
+      m_lanes("vurov device lanes") {
   VUROV_TRACE(kTag, 2, "-api- %p", static_cast<void*>(this));
   const auto clock = std::chrono::steady_clock::now().time_since_epoch();
   m_default_config = std::make_shared<Configuration>();
@@ -57,6 +59,7 @@ DeviceManager::~DeviceManager() {
   }
   VUROV_TRACE(kTag, 2, "Stopping internal job queue");
   m_job_queue.stop();
+  m_lanes.stop();
   VUROV_TRACE(kTag, 2, "Exit");
 }
 
@@ -69,6 +72,8 @@ weak_executor DeviceManager::immediate_executor() const {
   std::shared_ptr<const void> owner = shared_from_this();
   return weak_executor(immediate(), std::const_pointer_cast<void>(owner));
 }
+
+executor DeviceManager::device_lane() { return m_lanes.new_lane("vurov device lane"); }
 
 // ---- software id ---------------------------------------------------------------------
 

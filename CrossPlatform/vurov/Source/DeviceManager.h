@@ -8,6 +8,9 @@
 //
 // Every change of its state runs as a job on the internal job queue, one at a time, so
 // the device list, the bus sets, the connection flags and the retry state need no lock.
+// The work of each device object and bus runs on a lane of its own (device_lane), over a
+// small pool of workers beside the internal job queue: one device's work never waits
+// behind another's, and each device's jobs keep their order.
 // Jobs reach the manager through executors bound to its lifetime: a job whose turn comes
 // after the manager is gone does not run (capture_expired), and posting once no shared
 // pointer owns it throws std::bad_weak_ptr. Owned by a shared pointer from the start.
@@ -28,6 +31,7 @@
 #include "CrossPlatform/vurov/Source/IHardwareBus.h"
 #include "CrossPlatform/vurov/Source/ITimer.h"
 #include "CrossPlatform/vurov/Source/JobQueue.h"
+#include "CrossPlatform/vurov/Source/SerialLane.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
 
 namespace vurov {
@@ -55,6 +59,7 @@ class DeviceManager : public IDeviceManager,
   future<void> set_persistent_data_directory_async(std::string directory) override;
   uint32_t swid() override;
   void swid(uint32_t id) override;
+  executor device_lane() override;
   void set_swid(uint32_t id);
   bool config_default(ConfigItem item) override;
   bool config_get(ConfigItem item) override;
@@ -133,6 +138,7 @@ class DeviceManager : public IDeviceManager,
   std::shared_ptr<Configuration> m_config;
   std::shared_ptr<Configuration> m_default_config;
   job_queue m_job_queue;
+  lane_pool m_lanes;
   std::map<std::shared_ptr<IHardwareDevice>, std::shared_ptr<IDevice>, devListCompare> m_deviceList;
   std::set<std::shared_ptr<IHardwareBus>> m_busses;
   std::set<std::shared_ptr<IHardwareBus>> m_hardware_busses;

@@ -624,7 +624,8 @@ bool DeviceRequestEngine::wt_send_command(const std::vector<Byte>& bytes, bool n
     std::lock_guard lock(m_write_mutex);
     m_write_done = false;
   }
-  auto written = m_job_queue.run_impl(
+  // The write runs on the device's executor; an idle lane lets this thread run it itself.
+  auto written = m_job_queue.dispatch_impl(
       [this, bytes, need_read] {
         VUROV_TRACE(kTag, 4, "wt_send_command on_job_queue enter, data %s", hex(bytes).c_str());
         return m_host.write_report(bytes, need_read);

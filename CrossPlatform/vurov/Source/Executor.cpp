@@ -38,6 +38,14 @@ void executor::run_job(job j) const {
   j.fail(std::make_exception_ptr(executor_error(executor_errc::invalid_executor)));
 }
 
+void executor::dispatch_job(job j) const {
+  if (impl_) {
+    impl_->dispatch_job(std::move(j));
+    return;
+  }
+  j.fail(std::make_exception_ptr(executor_error(executor_errc::invalid_executor)));
+}
+
 safe_executor executor::weakref(std::weak_ptr<void> owner) const {
   return safe_executor(weak_executor(*this, std::move(owner)).get_executor_impl());
 }

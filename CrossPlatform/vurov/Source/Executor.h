@@ -16,6 +16,10 @@ namespace vurov {
 class IExecutor {
  public:
   virtual void run_job(job j) = 0;
+  // Runs the job at once on the calling thread where that keeps the executor's order and
+  // exclusion (an idle serial lane), else as run_job. For callers that hold no lock and
+  // would only wait for the job anyway.
+  virtual void dispatch_job(job j) { run_job(std::move(j)); }
   virtual ~IExecutor() = default;
 };
 
@@ -28,10 +32,18 @@ class continuable {
  public:
   virtual ~continuable() = default;
   virtual void run_job(job j) const = 0;
+  virtual void dispatch_job(job j) const { run_job(std::move(j)); }
   virtual std::shared_ptr<IExecutor> get_executor_impl() const = 0;
 
   template <class F>
   auto run_impl(F f, std::string name) const;
+  // As run_impl, through dispatch_job: the callable may run before this returns.
+  template <class F>
+  auto dispatch_impl(F f, std::string name) const;
+
+ private:
+  template <class F>
+  auto submit_impl(F f, std::string name, bool dispatch) const;
 };
 
 class executor : public continuable {
@@ -47,6 +59,7 @@ class executor : public continuable {
   // Hands the job to the implementation; an empty handle fails it at once with
   // `invalid_executor` on the calling thread.
   void run_job(job j) const override;
+  void dispatch_job(job j) const override;
 
   // A safe handle that refuses jobs once `owner` is gone.
   safe_executor weakref(std::weak_ptr<void> owner) const;

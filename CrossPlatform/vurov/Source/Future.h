@@ -497,6 +497,16 @@ void promise<T>::set_value(future<T> source) {
 
 template <class F>
 auto continuable::run_impl(F f, std::string name) const {
+  return submit_impl(std::move(f), std::move(name), false);
+}
+
+template <class F>
+auto continuable::dispatch_impl(F f, std::string name) const {
+  return submit_impl(std::move(f), std::move(name), true);
+}
+
+template <class F>
+auto continuable::submit_impl(F f, std::string name, bool dispatch) const {
   using Result = typename continuation_result<std::decay_t<std::invoke_result_t<F&>>>::future_type;
   using U = typename Result::value_type;
 
@@ -508,13 +518,18 @@ auto continuable::run_impl(F f, std::string name) const {
     next.get_shared_state()->add_required_executor(executor(get_executor_impl()));
   }
   future_shared_state_void* next_state = next.get_shared_state().get();
-  run_job(job(
+  job work(
       [p, inv, callable, next_state] {
         future_detail::run_continuation(next_state, inv, *p, [&] {
           future_detail::complete_with(*p, [&] { return (*callable)(); });
         });
       },
-      inv, std::move(name)));
+      inv, std::move(name));
+  if (dispatch) {
+    dispatch_job(std::move(work));
+  } else {
+    run_job(std::move(work));
+  }
   return next;
 }
 

@@ -104,6 +104,12 @@ class IDeviceManager : public IIDeviceManager,
                        public Producer<IIDeviceManager::ActiveChanged>,
                        public Producer<IIDeviceManager::ConfigChanged>,
                        public Producer<IIDeviceManager::UnreportedError>,
-                       public Producer<IIDeviceManager::SentryEvent> {};
+                       public Producer<IIDeviceManager::SentryEvent> {
+ public:
+  // A new serial lane for the work of one device object or bus: its jobs run one at a
+  // time in order, beside other lanes, never behind another device's work. A manager
+  // without lanes of its own hands out its internal job queue.
+  virtual executor device_lane() { return internal_job_queue(); }
+};
 
 }  // namespace vurov

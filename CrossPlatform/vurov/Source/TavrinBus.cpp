@@ -41,7 +41,7 @@ std::shared_ptr<TavrinBus> TavrinBus::CreateTavrinBus(std::shared_ptr<IDeviceMan
   bus->m_tap = std::make_shared<TavrinReportTap>(bus->m_hwdev, [weak] {
     if (auto b = weak.lock()) b->want_writes();
   });
-  bus->m_link = DeviceHardwareLink::create(manager, bus->m_tap, swid);
+  bus->m_link = DeviceHardwareLink::create(manager, bus->m_jobQueue, bus->m_tap, swid);
   bus->m_link->engine().set_feature_protocol(FeatureProtocol::Vxr10);
   bus->Subscriber<IIHardwareDevice::Read>::subscribe(bus->m_hwdev, bus->immediateBusExecutor());
   return bus;
@@ -51,7 +51,7 @@ TavrinBus::TavrinBus(std::shared_ptr<IDeviceManager> manager, std::shared_ptr<IH
                      int32_t slotCount)
     : m_manager(manager),
       m_hwdev(std::move(hwdev)),
-      m_jobQueue(manager->internal_job_queue()),
+      m_jobQueue(manager->device_lane()),
       m_path(m_hwdev->path()),
       m_pid(m_hwdev->pid()),
       m_slots(static_cast<size_t>(std::clamp(slotCount, 1, 15))),

@@ -13,8 +13,9 @@
 // the request engine.
 //
 // Threads: onRead, onWrite and onTrafficRead on the receiver's delivery threads; the bus's
-// continuations and its register-zero restore on the device manager's job queue, through
-// an executor that holds the bus weakly (jobs for a bus that is gone are dropped); the
+// continuations and its register-zero restore on the receiver's own lane from the device
+// manager (shared with its paired devices' hardware objects), through an executor that
+// holds the bus weakly (jobs for a bus that is gone are dropped); the
 // receiver operations on their callers' threads. The slot mutex and the arrival mutex are
 // leaf locks, never held while a device is called, an event published or a command sent.
 //

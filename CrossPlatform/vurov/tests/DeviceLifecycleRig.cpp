@@ -25,7 +25,17 @@ RigManager::RigManager() : jobs_("vurov internal jobs", job_queue_type::nonblock
   share_internal_job_queue(jobs_);
 }
 
-RigManager::~RigManager() { jobs_.stop(); }
+RigManager::~RigManager() {
+  jobs_.stop();
+  lanes_.stop();
+}
+
+executor RigManager::device_lane() {
+  auto lane = lanes_.new_lane("rig device lane");
+  std::lock_guard lock(mutex_);
+  handed_out_.push_back(lane);
+  return lane;
+}
 
 bool RigManager::config_get(ConfigItem item, bool* value) {
   std::lock_guard lock(mutex_);
@@ -47,7 +57,15 @@ void RigManager::setActive(bool active) {
 }
 
 void RigManager::settle(int rounds) {
-  for (int i = 0; i < rounds; ++i) wait_for(jobs_);
+  std::vector<executor> lanes;
+  {
+    std::lock_guard lock(mutex_);
+    lanes = handed_out_;
+  }
+  for (int i = 0; i < rounds; ++i) {
+    wait_for(jobs_);
+    for (auto& lane : lanes) wait_for(lane);
+  }
 }
 
 // ---- hardware device ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // What a device object needs around it in tests: a manager with the internal job queue,
-// configuration items and an active state; a hardware device whose connection the test
+// device lanes as the library's manager hands them out, configuration items and an
+// active state; a hardware device whose connection the test
 // switches and whose writes a simulated device model answers on a delivery thread; manual
 // timers the test fires; a source of input diversion; and a recorder of the device's
 // Connect and ConfigChange events.
@@ -16,6 +17,7 @@
 
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/JobQueue.h"
+#include "CrossPlatform/vurov/Source/SerialLane.h"
 #include "Simulator/VextorDevice.h"
 
 namespace vurov::testing {
@@ -29,18 +31,22 @@ class RigManager : public IDeviceManager {
   std::map<int32_t, PellarDevice> config_get_pellar_devices() override { return {}; }
   void sentry_event(SentryEvent::Severity, SentryEvent::Category, std::string, bool) override {}
   bool is_active() override { return active_; }
+  executor device_lane() override;
 
   void setConfig(ConfigItem item, bool on);
   // Stores the state and produces ActiveChanged.
   void setActive(bool active);
-  // Waits until the job queue ran everything queued so far, and what that queued, a few rounds deep.
+  // Waits until the job queue and every lane handed out ran everything queued so far, and
+  // what that queued, a few rounds deep.
   void settle(int rounds = 8);
   job_queue& jobs() { return jobs_; }
 
  private:
   job_queue jobs_;
+  lane_pool lanes_{"rig device lanes"};
   std::atomic<bool> active_{true};
   std::mutex mutex_;
+  std::vector<executor> handed_out_;
   std::map<ConfigItem, bool> config_{{ConfigItem::ResetPolicy2, true}, {ConfigItem::TavrinBrb, true}};
 };
 

@@ -1,6 +1,10 @@
 // The device manager over busses, devices and a timer of the test's own: lifecycle,
 // configuration and rebuild, connection, arrival and removal, lists and reports.
 
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/PellarPacketLayer.h"
@@ -37,6 +41,51 @@ TEST_F(ManagerTest, FreshManagerDefaults) {
   }
   // Construction connects nothing.
   EXPECT_TRUE(journal->entries().empty());
+}
+
+TEST_F(ManagerTest, ADeviceLaneRunsWhileTheInternalQueueAndAnotherLaneAreBusy) {
+  executor first = manager->device_lane();
+  executor second = manager->device_lane();
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  auto blocked = [&] {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return open; });
+  };
+  std::atomic<int> behind{0};
+  manager->internal_job_queue().run_job(job(blocked, nullptr, "manager work"));
+  first.run_job(job(blocked, nullptr, "first device's work"));
+  first.run_job(job([&] { ++behind; }, nullptr, "behind the first device's work"));
+  std::promise<int> seen;
+  second.run_job(job(
+      [&] {
+        seen.set_value(behind.load());
+        {
+          std::lock_guard lock(mutex);
+          open = true;
+        }
+        changed.notify_all();
+      },
+      nullptr, "second device's work"));
+  auto outcome = seen.get_future();
+  // Held behind the others, the second lane's job would never run: the wait is bounded
+  // only so that such a fault fails instead of hanging the run.
+  const bool ran = outcome.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+  {
+    std::lock_guard lock(mutex);
+    open = true;
+  }
+  changed.notify_all();
+  ASSERT_TRUE(ran) << "the second lane waited behind the manager's or the first lane's work";
+  EXPECT_EQ(outcome.get(), 0) << "the second lane ran while the others were held";
+  // The held jobs use this frame: both must be over before it goes.
+  for (executor held : {first, manager->internal_job_queue()}) {
+    std::promise<void> drained;
+    held.run_job(job([&] { drained.set_value(); }, nullptr, "drain"));
+    drained.get_future().wait();
+  }
+  EXPECT_EQ(behind.load(), 1);
 }
 
 TEST_F(ManagerTest, SoftwareIdKeepsOneToFifteenAndReplacesAnythingElse) {

@@ -3,6 +3,8 @@
 #include <future>
 #include <thread>
 
+#include "CrossPlatform/vurov/Source/SerialLane.h"
+
 namespace vurov::testing {
 
 EngineTestHost::EngineTestHost(std::shared_ptr<sim::VextorDevice> model)
@@ -18,7 +20,8 @@ EngineTestHost::~EngineTestHost() {
 }
 
 std::unique_ptr<DeviceRequestEngine> EngineTestHost::makeEngine(uint32_t swid) {
-  auto engine = std::make_unique<DeviceRequestEngine>(*this, jobs_, swid);
+  // A lane of its own over the host's job queue, as a device's engine has in the library.
+  auto engine = std::make_unique<DeviceRequestEngine>(*this, make_serial_lane(jobs_, "engine test lane"), swid);
   engine->set_feature_protocol(FeatureProtocol::Vxr20);
   engine->set_retry_delay([](int) { return 0u; });
   engine->set_random([](uint32_t lo, uint32_t) { return lo; });
