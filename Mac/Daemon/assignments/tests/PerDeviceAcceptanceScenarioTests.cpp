@@ -338,4 +338,32 @@ TEST_F(Scenario, KeyboardConfiguresItsKeysForTheirDefaultActionsWhenSettingsWere
   EXPECT_TRUE(keys->reporting(0x0A).reporting & sim::special_keys::kDiverted);
 }
 
+// The thumbwheel and touch-surface classes accept a model only with its thumbwheel resp.
+// gesture feature, whatever its special keys; the buttons' classes of the same models stay.
+TEST_F(Scenario, ThumbwheelAndTouchSurfaceClassesNeedTheirFeature) {
+  startAsTheAgentDoes();
+  const struct {
+    std::uint32_t modelId;
+    unsigned features;
+    int featureClass;
+    int buttonsClass;
+  } cases[] = {
+      {0x6B023, sim::kModelThumbwheel, 0x6531, 0x6524},
+      {0x6B023, 0, 0x6531, 0x6524},
+      {0x2B028, sim::kModelThumbwheel, 0x6532, 0x6525},
+      {0x2B028, 0, 0x6532, 0x6525},
+      {0x6B353, sim::kModelGestures, 0x6536, 0x6521},
+      {0x6B353, 0, 0x6536, 0x6521},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.modelId << " features " << c.features);
+    sim::SupportedModel model = *sim::supportedModel(c.modelId);
+    model.features = c.features;
+    auto object = arrive(sim::modelDevice(model), c.modelId);
+    ASSERT_TRUE(object);
+    EXPECT_EQ(hasClass(*object, c.featureClass), c.features != 0);
+    EXPECT_TRUE(hasClass(*object, c.buttonsClass));
+  }
+}
+
 }  // namespace
