@@ -24,6 +24,7 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/FirmwareInfoFeature.h"
+#include "Simulator/FnInversionFeatures.h"
 #include "Simulator/SimulatedDevice.h"
 #include "Simulator/WirelessStatusFeature.h"
 
@@ -47,16 +48,26 @@ class SetupCounter : public QBFeatureImplementationProtocol {
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override { return std::nullopt; }
 };
 
-void ArrivalToFirstSetupAt8ms(benchmark::State& state) {
+// The agent's device layer over the simulated HID back end: the settings store in a
+// temporary folder, the library, the agent's device manager and a main loop run by hand.
+struct SimulatedAgent {
   hid::SimulatedBackend backend;
-  vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
   runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
-  std::thread simThread([&] { simLoop.run(); });
+  std::thread simThread;
   runloop::ManualRunLoop mainLoop;
-  runloop::RunLoop::setMain(&mainLoop);
-  char pattern[] = "/tmp/corvane-arrival-bench-XXXXXX";
-  const std::filesystem::path folder = mkdtemp(pattern);
-  {
+  std::filesystem::path folder;
+  std::shared_ptr<power::FakeSystemPower> power = std::make_shared<power::FakeSystemPower>();
+  std::shared_ptr<bluetooth::FakePairedDevices> paired = std::make_shared<bluetooth::FakePairedDevices>();
+  std::unique_ptr<defaults::UserDefaults> userDefaults;
+  std::unique_ptr<vurov::CVurov> facade;
+  std::shared_ptr<QBDeviceIoManager> manager;
+
+  SimulatedAgent() {
+    vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
+    simThread = std::thread([this] { simLoop.run(); });
+    runloop::RunLoop::setMain(&mainLoop);
+    char pattern[] = "/tmp/corvane-device-bench-XXXXXX";
+    folder = mkdtemp(pattern);
     QBSettingsManager::Configuration config;
     config.settingsFolder = folder / "settings";
     config.root = folder / "root";
@@ -64,81 +75,151 @@ void ArrivalToFirstSetupAt8ms(benchmark::State& state) {
     config.hostName = [] { return std::string("bench"); };
     config.deviceFactory = std::make_shared<QBDeviceFactory>();
     QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(config)));
-  }
-  QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
-      QBFeatureImplementationClass::of<SetupCounter>("SetupCounter"), SetupCounter::kFeatureID);
-  auto power = std::make_shared<power::FakeSystemPower>();
-  auto paired = std::make_shared<bluetooth::FakePairedDevices>();
-  defaults::UserDefaults userDefaults("com.corvane.bench", folder / "defaults");
-  {
-    vurov::CVurov facade([&]() -> std::shared_ptr<vurov::IDeviceManager> {
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.bench", folder / "defaults");
+    facade = std::make_unique<vurov::CVurov>([this]() -> std::shared_ptr<vurov::IDeviceManager> {
       vurov::DeviceManagerServices services = vurov::DeviceManagerServices::defaults();
-      services.createHidBus = [&](std::shared_ptr<vurov::IDeviceManager> manager) -> std::shared_ptr<vurov::IHardwareBus> {
+      services.createHidBus = [this](std::shared_ptr<vurov::IDeviceManager> library) -> std::shared_ptr<vurov::IHardwareBus> {
         vurov::MacOSBus::Services system;
         system.power = power;
         system.paired = paired;
-        return vurov::MacOSBus::create(std::move(manager), system);
+        return vurov::MacOSBus::create(std::move(library), system);
       };
       return std::make_shared<vurov::DeviceManager>(std::move(services));
     });
     QBDeviceIoManager::Configuration configuration;
-    configuration.facade = &facade;
+    configuration.facade = facade.get();
     configuration.persistentDataDirectory = folder / "featurecache";
-    configuration.userDefaults = &userDefaults;
+    configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = folder / "none.plist";
     configuration.updatesFolder = folder / "none";
-    auto manager = QBDeviceIoManager::create(configuration);
-
-    auto model = std::make_shared<sim::VextorDevice>();
-    model->addFeature(sim::firmwareInfoFeature(std::make_shared<sim::FirmwareInfoState>(sim::typicalFirmware())));
-    model->addFeature(sim::wirelessStatusFeature());
-    auto runMainUntil = [&](auto done) {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-      while (!done() && std::chrono::steady_clock::now() < end)
-        if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-      return done();
-    };
-    double arrivalSeconds = 0, floorSeconds = 0;
-    int n = 0;
-    for (auto _ : state) {
-      const int before = gSetups;
-      const auto start = std::chrono::steady_clock::now();
-      const std::string path = "/sim/bench-" + std::to_string(n++);
-      auto simulated = sim::SimulatedDevice::attach(backend, sim::usbDevice(path, 0x4082), simLoop, model);
-      simulated->setLatency(std::chrono::milliseconds(8));
-      if (!runMainUntil([&] { return gSetups > before; })) state.SkipWithError("no setup round");
-      const auto arrived = std::chrono::steady_clock::now();
-      state.PauseTiming();
-      arrivalSeconds += std::chrono::duration<double>(arrived - start).count();
-      // The floor: one request (root feature, GetFeature of 0x0003) to the same device.
-      if (!manager->deviceObjects().empty()) {
-        auto device = manager->deviceObjects().front()->internalDevicePtr();
-        std::vector<vurov::Byte> response;
-        const auto asked = std::chrono::steady_clock::now();
-        device->sendSynchronousCommand({0x10, 0xFF, 0x00, 0x01, 0x00, 0x03, 0x00}, response, vurov::Cached::No, {});
-        floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
-      }
-      backend.detach(path);
-      runMainUntil([&] { return manager->deviceObjects().empty(); });
-      simulated.reset();
-      state.ResumeTiming();
-    }
-    if (floorSeconds > 0) state.counters["round_trips"] = arrivalSeconds / floorSeconds;
+    manager = QBDeviceIoManager::create(configuration);
+  }
+  ~SimulatedAgent() {
     for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
     manager.reset();
-    std::weak_ptr<vurov::IDeviceManager> library = facade.get_existing_impl();
-    facade.shutdown();
+    std::weak_ptr<vurov::IDeviceManager> library = facade->get_existing_impl();
+    facade->shutdown();
     while (!library.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     mainLoop.runUntilIdle();
+    facade.reset();
+    QBSettingsManager::installInstance(nullptr);
+    runloop::RunLoop::setMain(nullptr);
+    simLoop.stop();
+    simThread.join();
+    vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
+    std::filesystem::remove_all(folder);
   }
-  QBFeatureImplementationFactory::sharedInstance().unregisterFeature(SetupCounter::kFeatureID);
-  QBSettingsManager::installInstance(nullptr);
-  runloop::RunLoop::setMain(nullptr);
-  simLoop.stop();
-  simThread.join();
-  vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
-  std::filesystem::remove_all(folder);
+  template <class Done>
+  bool runMainUntil(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < end)
+      if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return done();
+  }
+};
+
+struct SetupCounting {
+  SetupCounting() {
+    QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
+        QBFeatureImplementationClass::of<SetupCounter>("SetupCounter"), SetupCounter::kFeatureID);
+  }
+  ~SetupCounting() { QBFeatureImplementationFactory::sharedInstance().unregisterFeature(SetupCounter::kFeatureID); }
+};
+
+// A device with the firmware information and wireless status features only.
+std::shared_ptr<sim::VextorDevice> plainDevice() {
+  auto model = std::make_shared<sim::VextorDevice>();
+  model->addFeature(sim::firmwareInfoFeature(std::make_shared<sim::FirmwareInfoState>(sim::typicalFirmware())));
+  model->addFeature(sim::wirelessStatusFeature());
+  return model;
+}
+
+void ArrivalToFirstSetupAt8ms(benchmark::State& state) {
+  SetupCounting counting;
+  SimulatedAgent agent;
+  auto model = plainDevice();
+  double arrivalSeconds = 0, floorSeconds = 0;
+  int n = 0;
+  for (auto _ : state) {
+    const int before = gSetups;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string path = "/sim/bench-" + std::to_string(n++);
+    auto simulated = sim::SimulatedDevice::attach(agent.backend, sim::usbDevice(path, 0x4082), agent.simLoop, model);
+    simulated->setLatency(std::chrono::milliseconds(8));
+    if (!agent.runMainUntil([&] { return gSetups > before; })) state.SkipWithError("no setup round");
+    const auto arrived = std::chrono::steady_clock::now();
+    state.PauseTiming();
+    arrivalSeconds += std::chrono::duration<double>(arrived - start).count();
+    // The floor: one request (root feature, GetFeature of 0x0003) to the same device.
+    if (!agent.manager->deviceObjects().empty()) {
+      auto device = agent.manager->deviceObjects().front()->internalDevicePtr();
+      std::vector<vurov::Byte> response;
+      const auto asked = std::chrono::steady_clock::now();
+      device->sendSynchronousCommand({0x10, 0xFF, 0x00, 0x01, 0x00, 0x03, 0x00}, response, vurov::Cached::No, {});
+      floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    }
+    agent.backend.detach(path);
+    agent.runMainUntil([&] { return agent.manager->deviceObjects().empty(); });
+    simulated.reset();
+    state.ResumeTiming();
+  }
+  if (floorSeconds > 0) state.counters["round_trips"] = arrivalSeconds / floorSeconds;
 }
 BENCHMARK(ArrivalToFirstSetupAt8ms)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// A keyboard whose settings did not change since its last setup round: the round asks the
+// device nothing (checked by the simulated device's received reports). Beside it, in the
+// same run, the comparison of the same settings with a copy (the floor: what any round
+// must at least do), and the ratio as a counter.
+void UnchangedKeyboardSetupRound(benchmark::State& state) {
+  SetupCounting counting;
+  SimulatedAgent agent;
+  auto model = plainDevice();
+  model->addFeature(sim::fnInversionHostsFeature(std::make_shared<sim::Guarded<sim::FnInversionState>>()));
+  auto simulated = sim::SimulatedDevice::attach(agent.backend, sim::usbDevice("/sim/keyboard", 0x4082), agent.simLoop,
+                                                model);
+  if (!agent.runMainUntil([&] { return gSetups > 0 && !agent.manager->deviceObjects().empty(); })) {
+    state.SkipWithError("the keyboard did not arrive");
+    return;
+  }
+  std::shared_ptr<QBDravikDevice> keyboard = QBDravikDevice::allInstances().front();
+  if (!keyboard->getFeatureImplementationForFeatureID(0x40A3)) {
+    state.SkipWithError("the keyboard has no Fn inversion implementation");
+    return;
+  }
+  const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+  const plist::Dictionary settings = keyboard->currentDeviceSettings().value_or(plist::Dictionary{});
+  keyboard->setupDevicePidDictContext(global, settings, 0);  // whatever the first rounds left to write
+  // Until the device has been quiet for a while: the writes of the first rounds are done.
+  std::size_t received = simulated->received().size();
+  for (int quiet = 0; quiet < 5;) {
+    agent.mainLoop.runUntilIdle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const std::size_t now = simulated->received().size();
+    quiet = now == received ? quiet + 1 : 0;
+    received = now;
+  }
+  double roundSeconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    keyboard->setupDevicePidDictContext(global, settings, 0);
+    roundSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (simulated->received().size() != received) state.SkipWithError("an unchanged round sent a request");
+  const plist::Dictionary copy = settings;
+  double floorSeconds = 0;
+  for (std::int64_t i = 0; i < state.iterations(); ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const bool same = plist::Value(settings).isEqual(plist::Value(copy));
+    benchmark::DoNotOptimize(same);
+    floorSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (floorSeconds > 0) state.counters["ratio_to_settings_compare"] = roundSeconds / floorSeconds;
+  state.counters["requests_sent"] = static_cast<double>(simulated->received().size() - received);
+  keyboard.reset();
+  agent.backend.detach("/sim/keyboard");
+  agent.runMainUntil([&] { return agent.manager->deviceObjects().empty(); });
+}
+BENCHMARK(UnchangedKeyboardSetupRound)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
