@@ -30,6 +30,8 @@ class job_list {
   std::deque<job> close();
   // The number of jobs, exact for the adder that holds its lock, approximate for others.
   std::size_t size() const { return added_.load(std::memory_order_acquire) - taken_.load(std::memory_order_acquire); }
+  // Jobs taken so far; it grows while takers make progress.
+  std::size_t taken() const { return taken_.load(std::memory_order_acquire); }
 
  private:
   static constexpr std::size_t kBlockSize = 32;

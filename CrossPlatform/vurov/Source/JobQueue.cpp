@@ -15,6 +15,8 @@ namespace {
 // microseconds, so jobs that follow each other closely cost no wake-up, while a process
 // with many queues spends little time looking.
 constexpr auto kSpinBeforeWait = std::chrono::microseconds(5);
+// How often the watcher looks whether the running workers still take jobs.
+constexpr auto kWatchPeriod = std::chrono::microseconds(50);
 
 void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -71,28 +73,42 @@ void job_queue_impl::run_job(job j) {
   pending_.push(std::move(j));
   const std::uint64_t counts = counts_.fetch_add(kOneUnclaimed, std::memory_order_acq_rel) + kOneUnclaimed;
   const std::uint32_t searching = searching_of(counts);
-  // A searching worker, or an idle one woken before, will take the job; a worker that
-  // claims one while others wait unclaimed makes sure another searches (claim_job).
-  const bool wake = idle_ > waking_ && searching == 0 && waking_ == 0;
-  if (wake) ++waking_;
-  if (pending_.size() > idle_ + searching && threads_.size() < size_) {
-    VUROV_TRACE("Untagged", runtime_log::kVerbose, "job queue (%s) %p creating thread",
-                name_.c_str(), static_cast<void*>(this));
-    threads_.emplace_back([self = shared_from_this()] { self->worker_loop(); });
-    counts_.fetch_add(kOneSearching, std::memory_order_acq_rel);
+  // A searching worker, or an idle one woken before, will take the job. Otherwise, with
+  // every worker idle one is woken (or the first made); with workers running jobs, they
+  // take it, under a watcher's eye.
+  bool wake = false;
+  if (searching == 0 && waking_ == 0) {
+    const std::size_t running = threads_.size() - idle_ - watching_;
+    if (running > 0) {
+      want_watcher(lock, false);
+    } else if (idle_ > 0) {
+      wake = true;
+      ++waking_;
+    } else if (threads_.size() < size_) {
+      VUROV_TRACE("Untagged", runtime_log::kVerbose, "job queue (%s) %p creating thread", name_.c_str(),
+                  static_cast<void*>(this));
+      threads_.emplace_back([self = shared_from_this()] { self->worker_loop(false); });
+      counts_.fetch_add(kOneSearching, std::memory_order_acq_rel);
+    }
   }
   lock.unlock();
   if (wake) wake_.notify_one();
 }
 
-void job_queue_impl::worker_loop() {
+void job_queue_impl::worker_loop(bool watch_first) {
   VUROV_TRACE("Untagged", runtime_log::kVerbose, "job queue (%s) %p thread enter", name_.c_str(),
               static_cast<void*>(this));
   tl_must_not_block = type_ == job_queue_type::nonblocking;
   if (size_ == 1) tl_single_threaded_executor.insert(executor(shared_from_this()));
 
-  // A new worker counts as searching from its creation.
+  // A new worker counts as searching from its creation, or as watching when made for it.
+  bool watching = watch_first;
   for (;;) {
+    if (watching) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!watch(lock)) break;
+      watching = false;
+    }
     job current;
     std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
     bool claimed = claim_job(lock) || spin_for_job(lock);
@@ -111,6 +127,12 @@ void job_queue_impl::worker_loop() {
           // worst a later job wakes one worker more than it needs.
           if (waking_ > 0) --waking_;
           if (stopped_) break;
+          if (watch_handed_) {
+            watch_handed_ = false;
+            ++watching_;
+            watching = true;
+            break;
+          }
           counts_.fetch_add(kOneSearching, std::memory_order_acq_rel);
           claimed = claim_job(lock);
           if (claimed) break;
@@ -119,6 +141,7 @@ void job_queue_impl::worker_loop() {
       }
       lock.unlock();
     }
+    if (watching) continue;
     // A claim made just before the queue stopped finds the pending list closed.
     const bool taken = claimed && pending_.pop(current);
     const bool stopped = !taken && stopped_.load(std::memory_order_acquire);
@@ -169,18 +192,57 @@ bool job_queue_impl::claim_job(std::unique_lock<std::mutex>& lock) {
       break;
     }
   }
-  // The last searching worker claimed a job while others wait: it may run long, so an idle
-  // worker takes over the search; the thread that adds jobs then wakes nobody.
-  if (searching_of(counts) == 0 && unclaimed_of(counts) > 0) {
-    const bool held = lock.owns_lock();
-    if (!held) lock_briefly_spinning(lock);
-    counts = counts_.load(std::memory_order_acquire);
-    const bool wake = idle_ > waking_ && searching_of(counts) == 0 && unclaimed_of(counts) > waking_;
-    if (wake) ++waking_;
-    if (!held) lock.unlock();
-    if (wake) wake_.notify_one();
-  }
+  // The last searching worker claimed a job while others wait: it may run long, so a
+  // watcher makes sure the others do not wait behind it.
+  if (searching_of(counts) == 0 && unclaimed_of(counts) > 0) want_watcher(lock, true);
   return true;
+}
+
+void job_queue_impl::want_watcher(std::unique_lock<std::mutex>& lock, bool claiming) {
+  if (watcher_.load(std::memory_order_acquire)) return;
+  const bool held = lock.owns_lock();
+  if (!held) lock_briefly_spinning(lock);
+  bool wake = false;
+  if (!watcher_.load(std::memory_order_relaxed) && !stopped_) {
+    // The claimer's own job is taken right after its claim: no progress of the others.
+    const std::size_t from = pending_.taken() + (claiming ? 1 : 0);
+    if (idle_ > waking_) {
+      watcher_.store(true, std::memory_order_release);
+      watch_handed_ = true;
+      watch_from_ = from;
+      ++waking_;
+      wake = true;
+    } else if (threads_.size() < size_) {
+      VUROV_TRACE("Untagged", runtime_log::kVerbose, "job queue (%s) %p creating thread", name_.c_str(),
+                  static_cast<void*>(this));
+      watcher_.store(true, std::memory_order_release);
+      watch_from_ = from;
+      ++watching_;
+      threads_.emplace_back([self = shared_from_this()] { self->worker_loop(true); });
+    }
+  }
+  if (!held) lock.unlock();
+  if (wake) wake_.notify_one();
+}
+
+bool job_queue_impl::watch(std::unique_lock<std::mutex>& lock) {
+  std::size_t seen = watch_from_;
+  for (;;) {
+    const bool stopped = stopped_;
+    const std::size_t taken = pending_.taken();
+    const bool nothing_waits = unclaimed_of(counts_.load(std::memory_order_acquire)) == 0;
+    // Stopped; nothing left to watch; or no job taken since the last look: the running
+    // workers are held, and this one goes to work.
+    if (stopped || nothing_waits || taken == seen) {
+      --watching_;
+      watcher_.store(false, std::memory_order_release);
+      if (stopped) return false;
+      counts_.fetch_add(kOneSearching, std::memory_order_acq_rel);
+      return true;
+    }
+    seen = taken;
+    watch_wake_.wait_for(lock, kWatchPeriod);
+  }
 }
 
 bool job_queue_impl::spin_for_job(std::unique_lock<std::mutex>& lock) {
@@ -211,6 +273,7 @@ void job_queue_impl::stop() {
     counts_.fetch_and(~std::uint64_t{0xFFFFFFFF}, std::memory_order_acq_rel);
   }
   wake_.notify_all();
+  watch_wake_.notify_all();
   for (auto& thread : threads) {
     if (thread.get_id() == std::this_thread::get_id()) {
       thread.detach();
