@@ -127,7 +127,7 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
     QBDeviceFileVaultManager::sharedManager().setState(QBDeviceFileVaultManager::kStateDeviceArrival);
     agent.addDevice(*object);
     if (object->modelId() != 0)
-      QBSettingsManager::instance().accessSettingsByDevicePidUnitId(object->modelId(), object->unitId());
+      QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(object->modelId(), object->unitId());
     else
       corv::trace(kTag, 2, "-- model id of pid 0x%04x is not known until the device has connected once", device->pid());
   } else if (library_device::isReceiver(device)) {

@@ -46,8 +46,14 @@ std::string resolvedGroup(const std::string& group, const plist::Dictionary& sto
 }
 }  // namespace
 
+std::shared_ptr<const plist::Dictionary> QBDravikDevice::storedSettingsSnapshot() const {
+  return QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(modelId(), unitId());
+}
+
 std::optional<plist::Dictionary> QBDravikDevice::storedSettings() const {
-  return QBSettingsManager::instance().accessSettingsByDevicePidUnitId(modelId(), unitId());
+  auto snapshot = storedSettingsSnapshot();
+  if (!snapshot) return std::nullopt;
+  return *snapshot;
 }
 
 void QBDravikDevice::writeStoredSettings(const plist::Dictionary& preferences) const {
@@ -77,13 +83,13 @@ plist::Dictionary QBDravikDevice::getDeviceSettingsForAppPathForSettingsGroupWit
 
 std::optional<plist::Dictionary> QBDravikDevice::getDeviceSettingsForAppPathForSettingsGroup(
     const std::string& path, const std::string& group) const {
-  auto stored = storedSettings();
+  auto stored = storedSettingsSnapshot();
   if (!stored) return std::nullopt;
   return getDeviceSettingsForAppPathForSettingsGroupWithExistingSettings(path, group, *stored);
 }
 
 std::optional<plist::Dictionary> QBDravikDevice::currentDeviceSettings() const {
-  auto stored = storedSettings();
+  auto stored = storedSettingsSnapshot();
   if (!stored) return std::nullopt;
   if (!stored->contains(kCurrentSettingsGroup))
     corv::trace(kTag, 3, "currentDeviceSettings (%s) - no current settings group found!", description().c_str());

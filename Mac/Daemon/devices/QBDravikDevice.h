@@ -133,7 +133,10 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   void debugDump() const;
 
   // ---- settings (QBDravikDevice+Settings.cpp) ----
-  // The stored settings of this model id and unit id, or none.
+  // The stored settings of this model id and unit id, or none: shared and read-only,
+  // replaced whole by the next write to the model's settings. For readers.
+  std::shared_ptr<const plist::Dictionary> storedSettingsSnapshot() const;
+  // The same settings as a copy of the caller's own, to change and write back.
   std::optional<plist::Dictionary> storedSettings() const;
   // The effective settings for an application path (empty: device level) and a settings
   // group ("": default, "@actual": the stored current group).

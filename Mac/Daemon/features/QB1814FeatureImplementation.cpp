@@ -42,7 +42,7 @@ void QB1814FeatureImplementation::onConnected(bool settingsRetained) {
   if (feature()) return;
   if (!lookUpFeature()) return;
   QBDravikDevice& device = dravikDevice();
-  const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
+  const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   if (!stored || !stored->contains(kDaemonKeyPairedHostIndex)) {
     corv::trace(kTag, 3, "-- paired host index has not been created yet");
     return;
@@ -129,7 +129,7 @@ int QB1814FeatureImplementation::nbHosts() {
 
 int QB1814FeatureImplementation::pairedHost() {
   QBDravikDevice& device = dravikDevice();
-  const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
+  const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   if (!stored || !stored->contains(kDaemonKeyPairedHostIndex)) {
     corv::trace(kTag, 0, "-- paired host index not found for %s on %s", device.deviceName().c_str(),
                 device.busTypeString().c_str());

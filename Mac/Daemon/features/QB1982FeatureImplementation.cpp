@@ -88,7 +88,7 @@ void QB1982FeatureImplementation::onConnected(bool settingsRetained) {
   Backlight::Configuration config;
   if (!feature()->GetBacklightConfig(&config, nullptr, nullptr)) return;
   QBDravikDevice& device = dravikDevice();
-  const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
+  const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   const bool enable = stored && stored->getBool(kDaemonKeyBacklight);
   const bool powerSave = stored && stored->getBool(kDaemonKeyAllowedBatterySavingMode);
   if (enable == static_cast<bool>(config.enable) && powerSave == static_cast<bool>(config.powerSave)) return;

@@ -31,7 +31,7 @@ void QB40A3FeatureImplementation::onConnected(bool settingsRetained) {
   }
   corv::trace(kTag, 3, "QB40A3FeatureImplementation: model Id = 0x%08x, inversion state = %d, inversion default state = %d",
               device.modelId(), inverted ? 1 : 0, byDefault ? 1 : 0);
-  const auto stored = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(device.modelId(), device.unitId());
+  const auto stored = QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(device.modelId(), device.unitId());
   if (!stored || !stored->contains(kDaemonKeyFnKeyInversion)) {
     corv::trace(kTag, 0,
                 "[QB40A3FeatureImplementation::setupDevice] configuration error for kDaemonKeyFnKeyInversion (missing "

@@ -92,6 +92,20 @@ TEST_F(DeviceObjectSettings, AProfileChangeStoresOnlyWhatDiffersAndSharesLockedK
   EXPECT_EQ(effective("").getInteger("speed"), 3);
 }
 
+TEST_F(DeviceObjectSettings, ReadersShareOneSnapshotUntilAWriteReplacesIt) {
+  store(kModel, kUnit, {{"speed", 3}});
+  const auto first = device->storedSettingsSnapshot();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(device->storedSettingsSnapshot(), first) << "a second read copies nothing";
+  device->updateDeviceSettings({{"speed", 7}});
+  const auto second = device->storedSettingsSnapshot();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_EQ(second->getInteger("speed"), 7);
+  EXPECT_EQ(first->getInteger("speed"), 3) << "a reader's snapshot never changes under it";
+  EXPECT_EQ(effective("").getInteger("speed"), 7);
+}
+
 TEST_F(DeviceObjectSettings, ADeviceLevelChangeKeepsEveryProfilesValue) {
   store(kModel, kUnit, withProfile({{"speed", 3}}, {}));
   device->updateDeviceSettings({{"speed", 6}});
