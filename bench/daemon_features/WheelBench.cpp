@@ -9,23 +9,39 @@
 //                              publishes a wheel report) through the 0x2130 implementation,
 //                              its handler and injector to the recorder, beside the two
 //                              floors above
+//   Wheel2121ReportToInjectedEvent  a high-resolution wheel report at a 1 kHz pace, from the
+//                              simulator's loop through the HID layer's reading thread,
+//                              the feature and the agent's wheel bridge on the main-thread
+//                              executor to the 0x2121 implementation, its handler, the
+//                              injector and the recorder (p50 and p99), beside a token
+//                              passed along the same thread hand-offs (simulator loop,
+//                              reading thread, main loop, back to the measuring thread)
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/devices/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QB2130FeatureImplementation.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/features/wheel/QBWheelClock.h"
 #include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
+#include "Platform/runloop/AsioRunLoop.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Simulator/HiResWheelFeature.h"
+#include "bench/support/HandOffChain.h"
+#include "bench/support/LatencyPercentiles.h"
+#include "bench/support/SimulatedFeatureDevice.h"
 
 namespace {
 
@@ -148,6 +164,96 @@ void BM_Wheel2130EventToRecordedEvent(benchmark::State& state) {
   QBFeatureServices::install(nullptr);
 }
 BENCHMARK(BM_Wheel2130EventToRecordedEvent);
+
+// Runs `block` on `loop` and waits for it.
+void onLoop(runloop::RunLoop& loop, const std::function<void()>& block) {
+  std::promise<void> done;
+  loop.perform([&] {
+    block();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+void BM_Wheel2121ReportToInjectedEvent(benchmark::State& state) {
+  corv::setTraceSink([](std::string_view, int, std::string_view) {});
+  corv::bench::SimulatedFeatureDevice rig(
+      {sim::hiResWheelFeature(std::make_shared<sim::Guarded<sim::HiResWheelState>>())});
+  auto feature = std::dynamic_pointer_cast<vurov::IFeature2121HiResWheel>(rig.device->feature_by_id(0x2121));
+  if (!feature) {
+    state.SkipWithError("the simulated wheel feature is missing");
+    corv::setTraceSink(nullptr);
+    return;
+  }
+  // The agent's main loop on a thread of its own.
+  runloop::AsioRunLoop mainLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  runloop::RunLoop::setMain(&mainLoop);
+  std::thread mainThread([&] { mainLoop.run(); });
+  QBFeatureServices::install(std::make_shared<ApprovedServices>());
+
+  input::RecordingSink* sink = nullptr;
+  std::unique_ptr<input::OutputQueue> queue;
+  std::unique_ptr<input::OutputQueue::SharedScope> scope;
+  QBDravikDevice::Pointer device;
+  std::unique_ptr<QB2121FeatureImplementation> wheel;
+  std::shared_ptr<QB2121EventsListener> listener;
+  onLoop(mainLoop, [&] {
+    QBWheelMouseHandler::resetSharedPostState();
+    auto owned = std::make_unique<input::RecordingSink>();
+    sink = owned.get();
+    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(owned));
+    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
+    device = QBDravikDevice::initWithPidUnitId(0x24082, 1);
+    wheel = std::make_unique<QB2121FeatureImplementation>(*device);
+    wheel->onConnected(false);  // the device object has no library device: the handler alone
+    wheel->setupDevicePidDictContext(
+        {}, plist::Dictionary{{"scrollDirectionNatural", false}, {"scrollingSpeed", 61}, {"smoothScrolling", false}}, 0);
+    // The wheel's report bridge as the implementation subscribes it: on the main loop.
+    listener = std::make_shared<QB2121EventsListener>(wheel.get());
+    static_cast<vurov::Subscriber<vurov::IIFeature2121HiResWheel::Report>&>(*listener).subscribe(
+        std::static_pointer_cast<vurov::Producer<vurov::IIFeature2121HiResWheel::Report>>(feature),
+        vurov::weak_executor(main_thread_executor(), std::weak_ptr<void>(listener)));
+  });
+
+  // One notch up in low resolution.
+  const sim::Bytes report = rig.model->makeReport(rig.model->indexOf(0x2121), 0, sim::Bytes{0x01, 0x00, 0x01, 0, 0});
+  corv::bench::HandOffChain floorChain({0, 1, 2});
+  std::vector<double> path, floor;
+  auto next = Clock::now();
+  for (auto _ : state) {
+    next += std::chrono::milliseconds(1);
+    std::this_thread::sleep_until(next);
+    const std::size_t before = sink->size();
+    const auto sent = Clock::now();
+    rig.simulated->send(report);
+    if (!sink->waitForCount(before + 1, std::chrono::seconds(10))) {
+      state.SkipWithError("no event recorded");
+      break;
+    }
+    path.push_back(corv::bench::micros(Clock::now() - sent));
+    floor.push_back(corv::bench::micros(floorChain.trip()));
+    if (sink->size() > 100000) sink->clear();
+  }
+  corv::bench::reportAgainstFloor(state, path, floor);
+
+  onLoop(mainLoop, [&] {
+    static_cast<vurov::Subscriber<vurov::IIFeature2121HiResWheel::Report>&>(*listener).unsubscribe(
+        std::static_pointer_cast<vurov::Producer<vurov::IIFeature2121HiResWheel::Report>>(feature));
+    listener.reset();
+    wheel.reset();
+    device.reset();
+    scope.reset();
+  });
+  // Work already handed to the main loop ends before the loop does.
+  onLoop(mainLoop, [] {});
+  mainLoop.stop();
+  mainThread.join();
+  queue.reset();
+  runloop::RunLoop::setMain(nullptr);
+  QBFeatureServices::install(nullptr);
+  corv::setTraceSink(nullptr);
+}
+BENCHMARK(BM_Wheel2121ReportToInjectedEvent)->Iterations(2000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
