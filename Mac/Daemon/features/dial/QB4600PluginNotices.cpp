@@ -3,6 +3,8 @@
 // applications, and removed profiles.
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <filesystem>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
@@ -24,13 +26,27 @@ constexpr const char* kTag = QB4600_Dev651EImplementation::kClassName;
 constexpr const char* kNativePluginGUIDs[] = {"3a1386c9-926f-4e5a-97b9-7d500db06f51",
                                               "190ff3c4-36ad-41e6-a0b7-47c25f182ece"};
 // Applications whose plug-in is the agent's own, so a restart changes nothing: their
-// identifiers, and the desktop file ids the same applications have here.
-constexpr const char* kInternalPluginApplications[] = {
+// identifiers, and the names the same applications have here (a window's class or a desktop
+// file id, compared without case and without ".desktop").
+constexpr std::string_view kInternalPluginApplications[] = {
     "com.google.Chrome", "org.mozilla.firefox", "com.microsoft.Word", "com.microsoft.Excel",
     "com.microsoft.Powerpoint", "com.spotify.client", "com.apple.Safari", "com.adobe.Acrobat.Pro",
     "com.apple.Preview", "com.apple.QuickTimePlayerX", "com.adobe.Reader", "com.apple.FinalCut", "us.zoom.xos",
-    "com.microsoft.teams", "google-chrome.desktop", "firefox.desktop", "spotify.desktop", "Zoom.desktop",
-    "teams.desktop"};
+    "com.microsoft.teams", "google-chrome", "firefox", "spotify", "zoom", "teams"};
+
+bool isInternalPluginApplication(std::string bundleId) {
+  constexpr std::string_view kSuffix = ".desktop";
+  if (bundleId.size() > kSuffix.size() && bundleId.compare(bundleId.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0)
+    bundleId.resize(bundleId.size() - kSuffix.size());
+  return std::any_of(std::begin(kInternalPluginApplications), std::end(kInternalPluginApplications),
+                     [&](std::string_view known) {
+                       return known.size() == bundleId.size() &&
+                              std::equal(known.begin(), known.end(), bundleId.begin(), [](char a, char b) {
+                                return std::tolower(static_cast<unsigned char>(a)) ==
+                                       std::tolower(static_cast<unsigned char>(b));
+                              });
+                     });
+}
 constexpr const char* kNeverOfferedExecutable = "Final Cut Pro.app";
 
 constexpr const char* kPresentedKey = "pluginNotificationPresented";
@@ -176,8 +192,7 @@ void QB4600_Dev651EImplementation::frontmostApplicationDidChange(const plist::Di
   const std::string executable = lastPathComponent(path);
   if (hasProfile) {
     if (!hasPlugin) return;
-    if (std::find(std::begin(kInternalPluginApplications), std::end(kInternalPluginApplications), bundleId) !=
-        std::end(kInternalPluginApplications)) {
+    if (isInternalPluginApplication(bundleId)) {
       corv::trace(kTag, 3, "Browser plugins are internal and dont need restart notification");
       return;
     }

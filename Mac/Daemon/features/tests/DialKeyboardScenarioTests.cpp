@@ -214,6 +214,7 @@ TEST_F(DialKeyboardScenario, PluginNoticesFollowTheApplicationInFront) {
       {"never for Final Cut Pro", cutter, "", 0, false, {}},
       {"never for a plug-in inside its application", meeting, "", 0, false, {}},
       {"an internal plug-in needs no restart", browser, "firefox.desktop", 302, false, {}},
+      {"also under its window class", browser, "Google-chrome", 302, false, {}},
       {"started after the plug-in came: no restart", sculptor, "sculptor.desktop", 303, false, {}},
       {"started before the plug-in came: a restart", painter, "painter.desktop", 301, false,
        {install + " inker: A plug-in is available | Install the plug-in for Inker to use your keyboard's dial with "
