@@ -123,16 +123,42 @@ future<void> TavrinBus::unsequenced_write(std::vector<Byte> report, bool blockin
 // ======================================================================================
 // Register 0x00: notifications and the software-present bit
 
+future<bool> TavrinBus::registerZeroBitOperation(Byte set, Byte clear) {
+  auto operation = [bus = self(), set, clear] {
+    return Vxr10Command::short_register_bit_operation_wrote_async(bus, vxr10::Register::Notifications, 0x00, set, 0x00,
+                                                                  0x00, clear, 0x00);
+  };
+  std::lock_guard lock(m_registerZeroMutex);
+  future<bool> started;
+  if (m_registerZeroLast.valid()) {
+    shared_future<void> before = m_registerZeroLast;
+    started = before.on(immediate()).then(
+        [operation](future<void> ended) {
+          ended.ignore();
+          return operation();
+        },
+        "TavrinBus register 0x00 after the operation before");
+  } else {
+    started = operation();
+  }
+  shared_future<bool> result = started.share();
+  shared_future<bool> ending = result;
+  m_registerZeroLast = ending.on(immediate())
+                           .then([](future<bool> ended) { ended.ignore(); }, "TavrinBus register 0x00 operation ended")
+                           .share();
+  m_registerZeroLast.ignore();  // waited for only by a later operation, if one comes
+  return result.on(immediate()).then([](future<bool> done) { return done.get(); }, "TavrinBus register 0x00 result");
+}
+
 future<void> TavrinBus::enable_receiver_notifications() {
   if (m_notificationsEnabled.load()) return make_ready_future();
   enable_register_zero_monitoring();
   VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::enable_receiver_notifications enter");
-  auto command = Vxr10Command::short_register_bit_operation_async(self(), vxr10::Register::Notifications, 0x00,
-                                                                  kNotificationBits, 0x00, 0x00, 0x00, 0x00);
+  auto command = registerZeroBitOperation(kNotificationBits, 0x00);
   command.on(busExecutor());
   std::weak_ptr<TavrinBus> weak = weak_from_this();
   return command.then(
-      [weak](future<void>& f) {
+      [weak](future<bool>& f) {
         f.get();
         VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::enable_receiver_notifications exit (true, success)");
         if (auto bus = weak.lock()) bus->m_notificationsEnabled = true;
@@ -151,37 +177,17 @@ future<void> TavrinBus::set_software_present() {
   // Devices of several slots may ask at once: the first one sets the bit.
   if (m_softwarePresent.exchange(true)) return make_ready_future();
   enable_register_zero_monitoring();
-  shared_future<void> setting = Vxr10Command::short_register_bit_operation_async(
-                                    self(), vxr10::Register::Notifications, 0x00, kSoftwarePresentBits, 0x00, 0x00,
-                                    0x00, 0x00)
-                                    .share();
-  {
-    std::lock_guard lock(m_softwarePresentMutex);
-    m_softwarePresentSetting = setting;
-  }
-  return setting.on(immediate()).then([](future<void> set) { set.get(); }, "TavrinBus::set_software_present");
+  auto setting = registerZeroBitOperation(kSoftwarePresentBits, 0x00);
+  setting.on(immediate());
+  return setting.then([](future<bool> set) { set.get(); }, "TavrinBus::set_software_present");
 }
 
 future<void> TavrinBus::shutdown_async() {
   if (!m_softwarePresent.exchange(false)) return make_ready_future();
-  shared_future<void> setting;
-  {
-    std::lock_guard lock(m_softwarePresentMutex);
-    setting = std::exchange(m_softwarePresentSetting, shared_future<void>());
-  }
-  auto clear = [bus = self()] {
-    return Vxr10Command::short_register_bit_operation_async(bus, vxr10::Register::Notifications, 0x00, 0x00, 0x00,
-                                                            0x00, kSoftwarePresentBits, 0x00);
-  };
-  if (!setting.valid()) return clear();
-  // Both are a read and a write of the register: a clearing that read it before the setting
-  // wrote it would leave the bit set behind the library.
-  return setting.on(immediate()).then(
-      [clear](future<void> set) {
-        set.ignore();
-        return clear();
-      },
-      "TavrinBus::shutdown_async after setting the bit");
+  // Behind the setting of the bit: its read finds the bit written.
+  auto clearing = registerZeroBitOperation(0x00, kSoftwarePresentBits);
+  clearing.on(immediate());
+  return clearing.then([](future<bool> cleared) { cleared.get(); }, "TavrinBus::shutdown_async");
 }
 
 void TavrinBus::confirm_configuration() {
@@ -219,8 +225,7 @@ void TavrinBus::restoreRegisterZero() {
                 "notifications bit");
   }
   m_registerZeroRestore = RegisterZeroRestore::Running;
-  auto restore = Vxr10Command::short_register_bit_operation_wrote_async(self(), vxr10::Register::Notifications, 0x00,
-                                                                        mask, 0x00, 0x00, 0x00, 0x00);
+  auto restore = registerZeroBitOperation(mask, 0x00);
   restore.on(busExecutor());
   std::weak_ptr<TavrinBus> weak = weak_from_this();
   restore

@@ -122,6 +122,9 @@ class TavrinBus : public IDevice,
   void onRegisterZeroOverwritten() override;
   void restoreRegisterZero();
   void registerZeroRestored(bool wrote);
+  // Sets and clears bits of register 0x00 after the operations on it before this one; true
+  // when it wrote the register.
+  future<bool> registerZeroBitOperation(Byte set, Byte clear);
   void waitForRegisterZeroRestore();
   void onTimerEvent(int32_t timer_id) override;  // the wait before a deferred restore ended
   // The clock of the bus's timers (tests hand in a fake one); set before the first report.
@@ -270,10 +273,11 @@ class TavrinBus : public IDevice,
   int32_t m_registerZeroWaitMs = 0;  // the wait before the next deferred restore; 0 while calm
   std::shared_ptr<TimerClock> m_timerClock = TimerClock::steady();
   std::shared_ptr<ITimer> m_registerZeroTimer;  // made at its first wait
-  // The bit operation that sets the software-present bit, while the mark is set: the
-  // clearing waits for it, so that its read finds the bit written.
-  std::mutex m_softwarePresentMutex;
-  shared_future<void> m_softwarePresentSetting;
+  // The end of the latest bit operation on register 0x00. Each reads the register and writes
+  // it back changed: one starts only when the one before has ended, so that its read finds
+  // what that one wrote, and two never write the same bits or lose each other's.
+  std::mutex m_registerZeroMutex;
+  shared_future<void> m_registerZeroLast;
   std::atomic<int32_t> m_expectedCount{0};
   std::mutex m_arrivalMutex;
   std::map<int32_t, int32_t> m_arrivals;

@@ -299,6 +299,33 @@ TEST_F(TavrinBusTest, RegisterZeroIsRepairedAfterAForeignWrite) {
   EXPECT_EQ(hid->written().size(), writes);
 }
 
+// Two bit operations on register 0x00 asked for at once. Each reads the register and writes
+// it back changed; had the second read before the first wrote, it would write back the bit the
+// first set as clear, and the restore after the acknowledgement would write a third time.
+TEST_F(TavrinBusTest, BitOperationsOnRegisterZeroRunOneAfterTheOther) {
+  makeBus();
+  auto notifications = bus->enable_receiver_notifications();
+  auto present = bus->set_software_present();
+  notifications.get();
+  present.get();
+  quietIncludingRequests();
+  EXPECT_EQ(receiver->registerValue(kFlags)[1], 0x09);
+  EXPECT_EQ(hid->writesTo(kFlags, 0x80), 2u);
+
+  // The clearing asked for while the setting of the bit is still reading.
+  bus->shutdown_async().get();
+  quietIncludingRequests();
+  const size_t writes = hid->writesTo(kFlags, 0x80);
+  auto setting = bus->set_software_present();
+  auto clearing = bus->shutdown_async();
+  setting.get();
+  clearing.get();
+  quietIncludingRequests();
+  EXPECT_EQ(receiver->registerValue(kFlags)[1], 0x01);
+  EXPECT_FALSE(receiver->softwarePresent());
+  EXPECT_EQ(hid->writesTo(kFlags, 0x80), writes + 2);
+}
+
 // A receiver that acknowledges a write to register 0x00 after every read of it. Each restore
 // meets an acknowledgement it did not ask for; the next one waits, twice as long each time up
 // to 10 s: a bounded request rate instead of a loop. A foreign write that clears the bits is
