@@ -15,6 +15,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <thread>
 
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
@@ -184,7 +186,9 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
 
 }  // namespace
 
-int runAgentApplication(int, char**) {
+namespace {
+
+int runAgent() {
   connectLibraryTracesToAgentLog();
   // Termination signals are taken on the main loop, never by a handler on a random thread.
   sigset_t signals;
@@ -227,7 +231,15 @@ int runAgentApplication(int, char**) {
     if (terminate) loop.perform(terminate);
   });
 
-  ipc::DBusNotificationCenter notifications;
+  // Its own connection: the bus may have gone since the name was taken.
+  std::optional<ipc::DBusNotificationCenter> notificationCenter;
+  try {
+    notificationCenter.emplace();
+  } catch (const std::runtime_error& e) {
+    APP_LOG(0, "notifications cannot be posted: %s; this one exits", e.what());
+    return 1;
+  }
+  ipc::DBusNotificationCenter& notifications = *notificationCenter;
   ipc::DarwinNotifyCenter darwin(notifications);
 
   QBDaemonAPI* apiForStore = nullptr;
@@ -390,6 +402,9 @@ int runAgentApplication(int, char**) {
   }
 
   loop.perform([&] { delegate.applicationDidFinishLaunching(); });
+  // A bus lost while the agent was still starting up (its failure handler found no
+  // `terminate` yet) ends the agent once it has launched, as a loss later does.
+  if (driver.failed()) loop.perform(terminate);
   loop.run();
 
   if (signalSource) signalSource->cancel();
@@ -405,6 +420,18 @@ int runAgentApplication(int, char**) {
   apiForStore = nullptr;
   apiForLegacy = nullptr;
   return 0;
+}
+
+}  // namespace
+
+int runAgentApplication(int, char**) {
+  try {
+    return runAgent();
+  } catch (const sdbus::Error& e) {
+    // A connection the agent still sets up fails when the session bus has gone meanwhile.
+    APP_LOG(0, "the session bus went away while the agent started: %s; this one exits", e.what());
+    return 1;
+  }
 }
 
 }  // namespace agent

@@ -17,6 +17,9 @@
 #include <mutex>
 #include <sstream>
 #include <thread>
+#include <string>
+#include <vector>
+#include <cstdint>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/tests/TempDir.h"
@@ -115,6 +118,51 @@ TEST_F(AgentProcessTest, SessionSleepAndPowerEventsFromLogindReachTheAgent) {
   EXPECT_EQ(agent.wait(), 0) << agent.log();
   // Powering off skips the microphone unmute but still ends the normal way.
   EXPECT_THAT(agent.log(), ::testing::HasSubstr("applicationWillTerminate] end"));
+}
+
+// The session bus goes away while the agent is still starting: the agent is held (as a
+// loaded machine holds it) as soon as it has the given number of connections to the bus
+// (the first owns its name, the second posts its notifications) and the bus stops
+// meanwhile. Once let go it ends: the normal way, or with status 1 when the bus was gone
+// before its notifications could be connected; never killed by a signal, never left running.
+TEST_F(AgentProcessTest, EndsWhenTheSessionBusGoesAwayWhileItStarts) {
+  for (const unsigned connections : {1u, 2u}) {
+    SCOPED_TRACE(connections);
+    session = std::make_unique<ipc::testing::PrivateBus>();
+    AgentProcess agent(home, session->address(), system->address(), "agent.log");
+    {
+      auto connection = sdbus::createSessionBusConnectionWithAddress(session->address());
+      auto busDriver = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+      const auto agentConnections = [&] {
+        std::vector<std::string> names;
+        busDriver->callMethod("ListNames").onInterface("org.freedesktop.DBus").storeResultsTo(names);
+        unsigned count = 0;
+        for (const auto& name : names) {
+          if (name.empty() || name[0] != ':') continue;
+          std::uint32_t pid = 0;
+          try {
+            busDriver->callMethod("GetConnectionUnixProcessID")
+                .onInterface("org.freedesktop.DBus")
+                .withArguments(name)
+                .storeResultsTo(pid);
+          } catch (const sdbus::Error&) {
+            continue;  // gone meanwhile
+          }
+          if (pid == static_cast<std::uint32_t>(agent.pid())) ++count;
+        }
+        return count;
+      };
+      bool reached = false;
+      for (auto until = std::chrono::steady_clock::now() + 30s; !reached && std::chrono::steady_clock::now() < until;)
+        reached = agentConnections() >= connections;
+      ASSERT_TRUE(reached) << agent.log();
+      agent.signal(SIGSTOP);
+    }
+    session.reset();
+    agent.signal(SIGCONT);
+    const int status = agent.wait();
+    EXPECT_TRUE(status == 0 || status == 1) << status << "\n" << agent.log();
+  }
 }
 
 TEST_F(AgentProcessTest, SigtermRunsTheTerminationInOrderAndWritesTheSettings) {
