@@ -22,6 +22,7 @@
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/WirelessStatusFeature.h"
+#include "testing/PrivateHome.h"
 
 namespace agent_testing {
 
@@ -30,6 +31,7 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
   explicit AgentDeviceRig(std::string folder) : SimulatedManagerFixture(std::move(folder)) {}
 
   void SetUp() override {
+    ASSERT_FALSE(corv::testing::privateHome().empty()) << "no private HOME for the standard defaults";
     SimulatedManagerFixture::SetUp();
     runloop::RunLoop::setMain(&mainLoop);
     settingsFolder = dataDir + "/settings";

@@ -12,12 +12,14 @@
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/PrivateHome.h"
 
 namespace agent_testing {
 
 class SettingsStoreRig : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(corv::testing::privateHome().empty()) << "no private HOME for the standard defaults";
     char pattern[] = "/tmp/corvane-device-settings-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
