@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -69,11 +71,19 @@ class RecordingAnalytics : public CORVAnalytics {
   std::vector<std::string> hooks;
 };
 
-// Blocks until `pid` has ended, without collecting it (the engine's watch does that).
+// Blocks until `pid`, a child of this process, has ended, without collecting it (the
+// engine's watch does that). A child the engine collected already (an engine that goes
+// collects its child on a thread of its own) is no longer ours to wait for: it has ended.
 inline void waitUntilEnded(pid_t pid) {
   siginfo_t info{};
   ASSERT_GT(pid, 0);
-  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);
+  int result;
+  do {
+    result = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+  } while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    ASSERT_EQ(errno, ECHILD) << std::strerror(errno);
+  }
 }
 
 }  // namespace corv::testing
