@@ -4,10 +4,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -88,11 +91,30 @@ class ChildProcess {
   bool write(const std::string& text) {
     std::size_t done = 0;
     while (done < text.size()) {
-      ssize_t n = ::write(input_, text.data() + done, text.size() - done);
+      ssize_t n = writeInput(text.data() + done, text.size() - done);
       if (n <= 0) return false;
       done += static_cast<std::size_t>(n);
     }
     return true;
+  }
+
+  // A write into its input; a child that ended or closed its input before reading it all
+  // makes it fail with EPIPE, never kills the test with SIGPIPE (held back on this thread
+  // for the write, and taken off it when the write raised it).
+  ssize_t writeInput(const char* data, std::size_t size) {
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    ssize_t n = ::write(input_, data, size);
+    if (n < 0 && errno == EPIPE) {
+      const timespec now{0, 0};
+      while (sigtimedwait(&pipeSignal, nullptr, &now) < 0 && errno == EINTR) {
+      }
+      errno = EPIPE;
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return n;
   }
 
   void closeInput() {
@@ -116,7 +138,7 @@ class ChildProcess {
                        {inputOpen && written < text.size() ? input_ : -1, POLLOUT, 0}};
       if (::poll(fds, 2, -1) < 0) continue;
       if (fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) {
-        ssize_t n = ::write(input_, text.data() + written, text.size() - written);
+        ssize_t n = writeInput(text.data() + written, text.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);
         else written = text.size();
       }
