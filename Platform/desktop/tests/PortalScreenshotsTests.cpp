@@ -93,7 +93,7 @@ class PortalScreenshotsTest : public ::testing::Test {
   fs::path folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   std::unique_ptr<ipc::testing::DbusMockTemplate> portal;
-  runloop::AsioRunLoop loop;
+  runloop::AsioRunLoop loop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};  // started before work is posted to it
   std::thread thread;
   std::unique_ptr<sdbus::IConnection> connection;
   std::unique_ptr<ipc::BusDriver> driver;
