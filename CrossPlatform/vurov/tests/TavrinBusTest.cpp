@@ -502,6 +502,7 @@ TEST_F(TavrinBusTest, SlotDevicesWriteThroughTheReceiverUnderTheirIndex) {
   mouse.device = model;
   receiver->pair(2, mouse);
   bus->enumerate_devices().get();
+  quietIncludingRequests();  // the restores after the enumeration's acknowledgements have ended
   auto device = slot(2);
   ASSERT_TRUE(device);
   SlotRecorder events;
