@@ -252,6 +252,46 @@ void QBFeatureServices::postAnalyticsEnabledDidChange(bool enabled) {
   });
 }
 
+namespace {
+
+struct ApplicationProfileDelegateSlot {
+  std::mutex mutex;
+  std::shared_ptr<QBFeatureServices::ApplicationProfileDelegate> delegate;
+};
+
+ApplicationProfileDelegateSlot& applicationProfileDelegateSlot() {
+  static ApplicationProfileDelegateSlot slot;
+  return slot;
+}
+
+}  // namespace
+
+std::shared_ptr<void> QBFeatureServices::setApplicationProfileDelegate(ApplicationProfileDelegate delegate) {
+  auto held = std::make_shared<ApplicationProfileDelegate>(std::move(delegate));
+  ApplicationProfileDelegateSlot& slot = applicationProfileDelegateSlot();
+  {
+    std::lock_guard lock(slot.mutex);
+    slot.delegate = held;
+  }
+  std::weak_ptr<ApplicationProfileDelegate> mine = held;
+  return std::shared_ptr<void>(nullptr, [mine](void*) {
+    ApplicationProfileDelegateSlot& slot = applicationProfileDelegateSlot();
+    std::lock_guard lock(slot.mutex);
+    if (slot.delegate && slot.delegate == mine.lock()) slot.delegate.reset();
+  });
+}
+
+std::optional<plist::Dictionary> QBFeatureServices::applicationProfileDictionaryForAnalytics() {
+  std::shared_ptr<ApplicationProfileDelegate> delegate;
+  {
+    ApplicationProfileDelegateSlot& slot = applicationProfileDelegateSlot();
+    std::lock_guard lock(slot.mutex);
+    delegate = slot.delegate;
+  }
+  if (!delegate || !*delegate) return std::nullopt;
+  return (*delegate)();
+}
+
 std::string QBFeatureServices::applicationSupportFolder() {
   if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return data;
   const char* home = std::getenv("HOME");

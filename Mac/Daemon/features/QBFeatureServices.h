@@ -107,6 +107,13 @@ class QBFeatureServices {
   static Observer observeAnalyticsEnabled(std::function<void(bool)> willChange, std::function<void(bool)> didChange);
   static void postAnalyticsEnabledWillChange(bool enabled);
   static void postAnalyticsEnabledDidChange(bool enabled);
+  // The application-profile part of settings-change analytics ({"app_name", "app_ver"} of
+  // the application in front), given by the one delegate set last (a dial keyboard). The
+  // returned token clears the delegate when released, unless another one was set since.
+  using ApplicationProfileDelegate = std::function<std::optional<plist::Dictionary>()>;
+  static std::shared_ptr<void> setApplicationProfileDelegate(ApplicationProfileDelegate delegate);
+  // The delegate's dictionary; none without a delegate or when it gives none.
+  static std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics();
 
   // Analytics: a resolution change made with a device button (mode 1: the alternate
   // speed).

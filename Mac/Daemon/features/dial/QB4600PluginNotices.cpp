@@ -7,6 +7,7 @@
 #include <string_view>
 #include <filesystem>
 
+#include "Mac/Common/OtherAdditions/DesktopEntry.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
@@ -114,6 +115,7 @@ std::string lastPathComponent(const std::string& path) { return std::filesystem:
 }  // namespace
 
 QB4600_Dev651EImplementation::~QB4600_Dev651EImplementation() {
+  analyticsDelegate_.reset();
   unObserveApplications();
   if (profileRemovedObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(profileRemovedObserver_);
 }
@@ -163,6 +165,27 @@ void QB4600_Dev651EImplementation::unObserveApplications() {
   corv::trace(kTag, 3, "-- we are observing applications. Unsubscribing");
   applicationObservation_.reset();
   observingApplications_ = false;
+}
+
+std::optional<plist::Dictionary> QB4600_Dev651EImplementation::applicationProfileDictionaryForAnalytics() const {
+  QBForegroundApplicationDetector& detector = QBForegroundApplicationDetector::shared();
+  if (!detector.isRunning()) return std::nullopt;
+  const auto stored = dravikDevice().storedSettings();
+  if (!stored || !stored->getBool("profilesEnabled")) return std::nullopt;
+  const auto application = detector.currentApplication();
+  if (!application || application->path.empty()) return std::nullopt;
+  const plist::Dictionary* profileData = profileDataOf(stored->getDict("profiles"));
+  const plist::Dictionary* profile = profileData ? profileData->getDict(application->path) : nullptr;
+  if (!profile || profile->empty()) return std::nullopt;
+  std::string name;
+  if (!application->bundleIdentifier.empty()) {
+    if (auto entry = corv::DesktopEntry::find(application->bundleIdentifier)) {
+      name = entry->localizedValue("Name", corv::messagesLocaleName()).value_or("");
+    }
+  }
+  if (name.empty()) name = lastPathComponent(application->path);
+  if (name.empty()) return std::nullopt;
+  return plist::Dictionary{{"app_name", name}, {"app_ver", std::string()}};
 }
 
 std::optional<plist::Dictionary> QB4600_Dev651EImplementation::unitProfiles() const {

@@ -68,6 +68,11 @@ class QB4600_Dev651EImplementation
   std::optional<plist::Date> getRunningTime(std::uint32_t pid);
   static bool isPluginNotification(const desktop::UserNotice& notice);
   bool observingApplications() const { return observingApplications_; }
+  // The application-profile part of settings-change analytics: {"app_name", "app_ver"} of
+  // the application in front when this keyboard has profiles on and one for it; none
+  // otherwise. Here an application's name is its desktop entry's, else its program's file
+  // name, and its version is not known ("").
+  std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics() const;
 
  private:
   std::optional<plist::Dictionary> unitProfiles() const;
@@ -75,4 +80,5 @@ class QB4600_Dev651EImplementation
   bool observingApplications_ = false;
   std::shared_ptr<void> applicationObservation_;
   std::uint64_t profileRemovedObserver_ = 0;
+  std::shared_ptr<void> analyticsDelegate_;
 };

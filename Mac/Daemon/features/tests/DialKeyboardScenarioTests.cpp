@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -274,6 +276,63 @@ TEST_F(DialKeyboardScenario, PluginNoticesFollowTheApplicationInFront) {
   QBSettingsManager::instance().removeGlobalSettingsForkey("pluginNotificationPresented");
   foreground->switchTo(ForegroundApplication{sketcher, "sketcher.desktop", 0});
   EXPECT_EQ(manifests->notices.deliveries(), static_cast<int>(deliveries));
+}
+
+TEST_F(DialKeyboardScenario, AnalyticsGetTheApplicationInFrontWhenItHasAProfile) {
+  const std::string painter = "/opt/made-up/painter/painter", inker = "/opt/made-up/inker/inker",
+                    sketcher = "/opt/made-up/sketcher/sketcher";
+  const std::string xdg = dataDir + "/xdg";
+  std::filesystem::create_directories(xdg + "/applications");
+  std::ofstream(xdg + "/applications/made-up-painter.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Made-up Painter\nExec=" << painter << "\n";
+  const char* savedXdg = std::getenv("XDG_DATA_HOME");
+  const std::string saved = savedXdg ? savedXdg : "";
+  ::setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+
+  auto* impl = connectKeyboard(6, 0xB350);
+  ASSERT_TRUE(impl);
+  const plist::Dictionary someProfile{{"name", "made up"}};
+  const plist::Dictionary profiles{
+      {"profileData", plist::Dictionary{{painter, someProfile}, {inker, plist::Dictionary{}}}}};
+  struct Case {
+    const char* what;
+    bool profilesEnabled;
+    ForegroundApplication front;
+    std::optional<plist::Dictionary> expected;
+  } cases[] = {
+      {"profiles off", false, {painter, "made-up-painter.desktop", 7}, std::nullopt},
+      {"named by its desktop entry", true, {painter, "made-up-painter.desktop", 7},
+       plist::Dictionary{{"app_name", "Made-up Painter"}, {"app_ver", ""}}},
+      {"no desktop entry: the program's name", true, {painter, "", 7},
+       plist::Dictionary{{"app_name", "painter"}, {"app_ver", ""}}},
+      {"an empty profile", true, {inker, "", 8}, std::nullopt},
+      {"no profile", true, {sketcher, "", 9}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store(connected->modelId(), connected->unitId(), {{"profiles", profiles}, {"profilesEnabled", c.profilesEnabled}});
+    foreground->switchTo(c.front);
+    EXPECT_EQ(QBFeatureServices::applicationProfileDictionaryForAnalytics(), c.expected);
+  }
+  // Without the application detector there is nothing to tell.
+  QBForegroundApplicationDetector::shared().stop();
+  EXPECT_EQ(QBFeatureServices::applicationProfileDictionaryForAnalytics(), std::nullopt);
+
+  if (savedXdg) {
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+}
+
+TEST(ApplicationProfileDelegate, ReleasingADelegateClearsOnlyItsOwnPlace) {
+  auto first = QBFeatureServices::setApplicationProfileDelegate([] { return plist::Dictionary{{"app_name", "first"}}; });
+  auto second =
+      QBFeatureServices::setApplicationProfileDelegate([] { return plist::Dictionary{{"app_name", "second"}}; });
+  first.reset();
+  EXPECT_EQ(QBFeatureServices::applicationProfileDictionaryForAnalytics(), (plist::Dictionary{{"app_name", "second"}}));
+  second.reset();
+  EXPECT_EQ(QBFeatureServices::applicationProfileDictionaryForAnalytics(), std::nullopt);
 }
 
 }  // namespace
