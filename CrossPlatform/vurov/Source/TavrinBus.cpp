@@ -199,6 +199,12 @@ void TavrinBus::confirm_configuration() {
 void TavrinBus::onRegisterZeroOverwritten() {
   switch (m_registerZeroRestore) {
     case RegisterZeroRestore::Idle:
+      if (m_acknowledgementTrailsRead.exchange(false) && m_lastRestoreFoundTheBits) {
+        // Sent with the answers of the restore that has just ended.
+        m_registerZeroRestore = RegisterZeroRestore::RunningAckSeen;
+        registerZeroRestored(false);
+        return;
+      }
       if (m_registerZeroWaitMs == 0)
         restoreRegisterZero();
       else
@@ -225,6 +231,7 @@ void TavrinBus::restoreRegisterZero() {
                 "notifications bit");
   }
   m_registerZeroRestore = RegisterZeroRestore::Running;
+  m_restoreRunning = true;
   auto restore = registerZeroBitOperation(mask, 0x00);
   restore.on(busExecutor());
   std::weak_ptr<TavrinBus> weak = weak_from_this();
@@ -259,6 +266,8 @@ constexpr int32_t kLongestRegisterZeroWaitMs = 10000;
 void TavrinBus::registerZeroRestored(bool wrote) {
   const bool ackSeen = m_registerZeroRestore == RegisterZeroRestore::RunningAckSeen;
   m_registerZeroRestore = RegisterZeroRestore::Idle;
+  m_restoreRunning = false;
+  m_lastRestoreFoundTheBits = !wrote;
   if (wrote) {
     // The bits had been lost: acknowledgements are served at once again. One seen while the
     // restore ran may be of its own write or of another program's: one more restore checks.
@@ -357,6 +366,13 @@ bool TavrinBus::want_writes() {
 // Reports
 
 void TavrinBus::onRead(std::vector<Byte> report, uint32_t value, uint32_t length) {
+  const uint64_t at = ++m_reportCount;
+  if (report.size() > vxr10::kRegister && report[vxr10::kDeviceIndex] == vxr10::kReceiverIndex &&
+      report[vxr10::kRegister] == vxr10::Register::Notifications) {
+    if (report[vxr10::kSubId] == vxr10::SubId::ReadShort && m_restoreRunning.load()) m_registerZeroAnswerAt = at;
+    if (report[vxr10::kSubId] == vxr10::SubId::WriteShort)
+      m_acknowledgementTrailsRead = m_registerZeroAnswerAt != 0 && at == m_registerZeroAnswerAt + 1;
+  }
   if (report.size() >= receiver::kMinimumReport) {
     try {
       handleNotification(receiver::parse_notification(report, static_cast<unsigned>(m_slotCount)));

@@ -271,6 +271,16 @@ class TavrinBus : public IDevice,
   enum class RegisterZeroRestore { Idle, Running, RunningAckSeen, Waiting };
   RegisterZeroRestore m_registerZeroRestore = RegisterZeroRestore::Idle;
   int32_t m_registerZeroWaitMs = 0;  // the wait before the next deferred restore; 0 while calm
+  // An acknowledgement right behind the answer to a restore's read of register 0x00, no report
+  // between them, is taken as sent for that read: when a restore that wrote nothing had ended before
+  // it was served, it is served as one seen while that restore ran. The order of the
+  // receiver's reports decides, not which thread came first. Reports are counted on the
+  // read path; the rest on the bus executor.
+  std::atomic<uint64_t> m_reportCount{0};
+  uint64_t m_registerZeroAnswerAt = 0;  // read path only
+  std::atomic<bool> m_acknowledgementTrailsRead{false};
+  std::atomic<bool> m_restoreRunning{false};  // only a running restore's read answers count
+  bool m_lastRestoreFoundTheBits = false;
   std::shared_ptr<TimerClock> m_timerClock = TimerClock::steady();
   std::shared_ptr<ITimer> m_registerZeroTimer;  // made at its first wait
   // The end of the latest bit operation on register 0x00. Each reads the register and writes
