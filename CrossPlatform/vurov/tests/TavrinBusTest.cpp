@@ -527,9 +527,12 @@ TEST_F(TavrinBusTest, SlotDevicesWriteThroughTheReceiverUnderTheirIndex) {
   device->write(Bytes{0x10, 0xFF, 0x00, 0x1B, 0, 0, 0}, false).get();
   EXPECT_TRUE(device->verify_connection_following_timeout());
 
-  // Without its bus the device can do nothing.
+  // Without its bus the device can do nothing. Jobs of the bus that still run may hold it a
+  // moment longer than the test's reference: gone is when the last of them let it go.
+  std::weak_ptr<TavrinBus> gone = bus;
   bus->uninitDevice();
   bus.reset();
+  ASSERT_TRUE(eventually([&] { return gone.expired(); }));
   clear_last_error();
   get_and_catch(device->write(Bytes{0x10, 0xFF, 0x00, 0x1B, 0, 0, 0}, false));
   EXPECT_EQ(errcode, ErrorCode::DeviceRemoved);
