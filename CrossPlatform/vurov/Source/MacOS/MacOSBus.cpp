@@ -333,10 +333,14 @@ size_t MacOSBus::addKnownDevice(const std::shared_ptr<MacOSDevice>& device) {
   return m_devices.size();
 }
 
-void MacOSBus::onDeviceRemoved(const std::string& hidPath) {
+void MacOSBus::onDeviceRemoved(const std::string& hidPath, const HidDeviceRef& node) {
   VUROV_TRACE(kTag, 3, "-hid- IOHIDDeviceRef=%s", hidPath.c_str());
   for (const auto& d : knownDevices()) {
     if (!d->isRef(hidPath)) continue;
+    if (node && d->hidHandle() != node) {
+      VUROV_TRACE(kTag, 3, "  -- device: %s stands on a newer node. Not removing it.", hidPath.c_str());
+      continue;
+    }
     if (d->isPairedBluetoothDevice()) {
       VUROV_TRACE(kTag, 3, "  -- device: %s is a BlueTooth device and is still paired. Not removing it.",
                   hidPath.c_str());
@@ -364,10 +368,10 @@ void MacOSBus::onBluetoothDeviceChanged(const bluetooth::PairedDevice& changed) 
   }
 }
 
-void MacOSBus::deviceGone(const std::string& hidPath) {
+void MacOSBus::deviceGone(HidDeviceRef node) {
   std::weak_ptr<MacOSBus> weak = weak_from_this();
-  post([weak, hidPath] {
-    if (auto bus = weak.lock()) bus->onDeviceRemoved(hidPath);
+  post([weak, node] {
+    if (auto bus = weak.lock()) bus->onDeviceRemoved(node->path, node);
   });
 }
 

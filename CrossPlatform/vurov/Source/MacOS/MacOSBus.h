@@ -73,8 +73,9 @@ class MacOSBus : public IHardwareBus,
   bool lookupPid(const std::string& address, int32_t& pid);
   bluetooth::PairedDevices* pairedDevices() { return m_services.paired.get(); }
   std::shared_ptr<TimerClock> timerClock();
-  // A device's HID node went away (hang-up): handled as the removal of that node.
-  void deviceGone(const std::string& hidPath);
+  // A device's HID node went away (hang-up): handled as the removal of that very node. A
+  // node that arrived since at the same path is another one and stays.
+  void deviceGone(HidDeviceRef node);
   // The system reports a change of one of its Bluetooth devices.
   void onBluetoothDeviceChanged(const bluetooth::PairedDevice& device);
   // A device tells the bus it is gone (its pairing was removed).
@@ -99,7 +100,8 @@ class MacOSBus : public IHardwareBus,
   void lazyStart();
   void startMonitor();  // on the bus thread
   void onDeviceAdded(HidDeviceRef handle);
-  void onDeviceRemoved(const std::string& hidPath);
+  // The node at `hidPath` was removed; given `node`, only a device still on that node is.
+  void onDeviceRemoved(const std::string& hidPath, const HidDeviceRef& node = nullptr);
   bool refusedWithoutBluetooth(const hid::DeviceInfo& info, const char* caller);
   void pairedBluetoothPass();
   void refreshBTDevices();

@@ -509,8 +509,8 @@ bool MacOSDevice::open() {
   callbacks.report = [weak](std::span<const uint8_t> r) {
     if (auto self = weak.lock()) self->onInputReport(r, static_cast<uint32_t>(r.size()));
   };
-  callbacks.gone = [weak] {
-    if (auto self = weak.lock()) self->onDeviceGone();
+  callbacks.gone = [weak, h] {
+    if (auto self = weak.lock()) self->onDeviceGone(h);
   };
   VUROV_TRACE(kTag, 3, "  -- waiting for MacOSDevice thread (hidDeviceRef = %p) to be ready...",
               static_cast<const void*>(h.get()));
@@ -566,10 +566,9 @@ void MacOSDevice::on_unsubscribe(IIHardwareDevice::Read* subscriber) {
   if (Producer<IIHardwareDevice::Read>::subscriptions_total() == 0) close();
 }
 
-void MacOSDevice::onDeviceGone() {
+void MacOSDevice::onDeviceGone(HidDeviceRef gone) {
   VUROV_TRACE(kTag, 2, "pid %04x: the HID device went away", static_cast<unsigned>(pid()));
-  HidDeviceRef h = hidHandle();
-  if (auto bus = m_bus.lock(); bus && h) bus->deviceGone(h->path);
+  if (auto bus = m_bus.lock(); bus && gone) bus->deviceGone(std::move(gone));
 }
 
 void MacOSDevice::onInputReport(std::span<const uint8_t> report, uint32_t length) {

@@ -136,7 +136,8 @@ class MacOSDevice : public IHardwareDevice,
   std::string textProperty(std::string_view key);
   void onInputReport(std::span<const uint8_t> report, uint32_t length);
   void registerWithRavloOnce();
-  void onDeviceGone();
+  // The node `gone` (the one the device thread had open) hung up.
+  void onDeviceGone(HidDeviceRef gone);
   future<void> refuse(ErrorCode code, const char* why);
   future<void> failWrite(ErrorCode code, uint64_t sys);
   void restartRecoveryTimer();

@@ -96,6 +96,38 @@ TEST_F(HidBusTest, DeviceServerClosingItsEndRemovesTheDevice) {
   EXPECT_FALSE(known("sim:usb-1"));
 }
 
+// A node's hang-up can reach the bus after a new node arrived at the same path (the device
+// was unplugged and plugged back in): only the node that hung up goes, the new one stays.
+TEST_F(HidBusTest, AHangUpOfAnOldNodeLeavesTheNewNodeAtItsPath) {
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  attach(sim::usbDevice("sim:usb-2", 0xC33B));
+  startBus();
+  auto old = known("sim:usb-1");
+  ASSERT_TRUE(old);
+  ASSERT_TRUE(events->waiter.waitFor([&] {
+    return events->countHeld("plug sim:usb-1") == 1 && events->countHeld("plug sim:usb-2") == 1;
+  }));
+  const auto oldNode = old->hidHandle();
+  backend.detach("sim:usb-1");
+  attach(sim::usbDevice("sim:usb-1", 0xC33A));
+  ASSERT_TRUE(events->waiter.waitFor([&] {
+    return events->countHeld("unplug sim:usb-1") == 1 && events->countHeld("plug sim:usb-1") == 2;
+  }));
+  auto back = known("sim:usb-1");
+  ASSERT_TRUE(back);
+  ASSERT_NE(back, old);
+  bus->deviceGone(oldNode);
+  // The bus handles its events in order: once the other device's removal is seen, the
+  // hang-up has been handled.
+  backend.detach("sim:usb-2");
+  ASSERT_TRUE(events->waiter.waitFor([&] { return events->countHeld("unplug sim:usb-2") == 1; }));
+  EXPECT_EQ(events->count("unplug sim:usb-1"), 1u);
+  EXPECT_EQ(known("sim:usb-1"), back);
+  // The new node's own hang-up removes it.
+  bus->deviceGone(back->hidHandle());
+  EXPECT_TRUE(events->waiter.waitFor([&] { return events->countHeld("unplug sim:usb-1") == 2; }));
+}
+
 // An empty packet is an empty report: it is passed on, and the device stays.
 TEST_F(HidBusTest, EmptyReportIsPassedOnAndTheDeviceStays) {
   hid::UniqueFd keyboard;  // the test is the device
