@@ -1,5 +1,7 @@
 #include "CrossPlatform/vurov/Source/PairingDevice.h"
 
+#include <utility>
+
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/PairingBus.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
@@ -260,7 +262,7 @@ bool PairingDevice::verify_connection_following_timeout() {
     return false;
   }
   if (!hwdev->verify_connection_following_timeout()) {
-    if (m_btdev) data_disconnect();
+    if (m_btdev) data_disconnect(hwdev);
     VUROV_TRACE(kTag, runtime_log::kWarning,
                 "PairingDevice::m_hwdev->verify_connection_following_timeout(hwdev) exit, false, result from lower layer");
     return false;
@@ -268,7 +270,7 @@ bool PairingDevice::verify_connection_following_timeout() {
   if (m_btdev && !m_btdev->verify_connection_following_timeout()) {
     VUROV_TRACE(kTag, runtime_log::kWarning,
                 "PairingDevice::m_btdev->verify_connection_following_timeout() result from btdev is false");
-    data_disconnect();
+    data_disconnect(hwdev);
     return false;
   }
   VUROV_TRACE(kTag, runtime_log::kInfo, "PairingDevice::verify_connection_following_timeout() exit, returning %d", 1);
@@ -350,17 +352,29 @@ void PairingDevice::data_connect(std::shared_ptr<IHardwareDevice> hwdev) {
   }
 }
 
-void PairingDevice::data_disconnect() {
-  bool had, btConnected;
+void PairingDevice::data_disconnect(const std::shared_ptr<IHardwareDevice>& channel) {
+  std::shared_ptr<IHardwareDevice> dropped;
+  bool btConnected;
   {
     std::lock_guard lock(m_mutex);
     VUROV_TRACE(kTag, runtime_log::kInfo, "PairingDevice::data_disconnect enter, hid=%d->0 and bt=%d", m_hwdev ? 1 : 0,
                 m_bt_connected ? 1 : 0);
-    had = m_hwdev != nullptr;
-    m_hwdev.reset();
+    // A channel that is no longer the data channel (a newer one took its place) is not
+    // dropped in its name.
+    if (channel && channel != m_hwdev) {
+      VUROV_TRACE(kTag, runtime_log::kInfo, "PairingDevice::data_disconnect exit, not the data channel");
+      return;
+    }
+    dropped = std::exchange(m_hwdev, nullptr);
     btConnected = m_bt_connected;
   }
-  if (had && btConnected) produceDisconnect();
+  if (!dropped) return;
+  // What the dropped channel still says (a late fast disconnect, a read) no longer
+  // speaks for this device, which may already stand on a new channel.
+  Subscriber<IIHardwareDevice::Read>::unsubscribe(dropped);
+  Subscriber<IIHardwareDevice::Write>::unsubscribe(dropped);
+  Subscriber<IIHardwareDevice::FastDisconnect>::unsubscribe(dropped);
+  if (btConnected) produceDisconnect();
 }
 
 void PairingDevice::update_pairing(std::string radio) {

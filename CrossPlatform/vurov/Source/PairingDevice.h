@@ -75,7 +75,8 @@ class PairingDevice : public IHardwareDevice,
   bool detect_device_unpaired();
   void add_name(std::string name);
   void data_connect(std::shared_ptr<IHardwareDevice> hwdev);
-  void data_disconnect();
+  // Drops the data channel; given a channel, only while that one is still the data channel.
+  void data_disconnect(const std::shared_ptr<IHardwareDevice>& channel = nullptr);
   void update_pairing(std::string radio);
   void add_monitor(std::shared_ptr<IHardwareDevice> monitor);
   std::shared_ptr<IHardwareDevice> remove_monitor(std::shared_ptr<IHardwareDevice> monitor);

@@ -183,6 +183,34 @@ TEST_F(PairingDeviceTest, ChannelsComeAndGoAndASecondReaderSubscribesNothingMore
   EXPECT_FALSE(device->connected());
 }
 
+TEST_F(PairingDeviceTest, AChannelLetGoNeitherSpeaksForTheDeviceNorDropsItsSuccessor) {
+  auto btdev = pairedOn("hid:1");
+  btdev->setConnected(true, "hci0");
+  auto device = make(nullptr, btdev, "hci0");
+  watch(device);
+  watcher.Subscriber<IIHardwareDevice::Read>::subscribe(device, watcher.at_once());
+  auto gone = channel("hid:1");
+  device->data_connect(gone);
+  device->data_disconnect(gone);
+  auto back = channel("hid:1");
+  device->data_connect(back);
+  EXPECT_EQ(gone->readers(), 0u);
+  EXPECT_EQ(journal->take(), (Strings{"connect hid:1", "disconnect hid:1", "connect hid:1"}));
+  // The old channel's late news is not the device's.
+  gone->fastDisconnect();
+  gone->read(Bytes{0x11});
+  device->data_disconnect(gone);
+  EXPECT_TRUE(journal->take().empty());
+  EXPECT_TRUE(device->connected());
+  // The new one's is.
+  back->read(Bytes{0x12});
+  back->fastDisconnect();
+  EXPECT_EQ(journal->take(), (Strings{"read 18", "fast-disconnect"}));
+  device->data_disconnect(back);
+  EXPECT_EQ(journal->take(), Strings{"disconnect hid:1"});
+  EXPECT_FALSE(device->connected());
+}
+
 TEST_F(PairingDeviceTest, AFailedCheckAfterATimeoutDropsTheChannelOfABluetoothDeviceOnly) {
   auto btdev = pairedOn("hid:1");
   btdev->setConnected(true, "hci0");
