@@ -5,6 +5,7 @@
 
 #include "CrossPlatform/vurov/tests/ReceiverBusFixture.h"
 
+#include <algorithm>
 #include <future>
 
 #include "CrossPlatform/vurov/Source/Device.h"
@@ -144,6 +145,19 @@ class DeviceBehindReceiverTest : public ReceiverBusFixture {
       if (line != "reg 00 read") out.push_back(line);
     return out;
   }
+  // Waits until the bus has checked register 0x00 after `write` (sent from `from` on) and
+  // the check has ended. The receiver acknowledges every write of the register, the bus's
+  // own as another program's, and the bus then reads the register to see its bits in
+  // place: a read that passes through the job queue and the request engine, or that comes
+  // after a wait when a check was already running.
+  void awaitFlagsCheckAfter(size_t from, const std::string& write) {
+    ASSERT_TRUE(eventually([&] {
+      const auto sent = sentFrom(from);
+      const auto at = std::find(sent.begin(), sent.end(), write);
+      return at != sent.end() && std::find(at + 1, sent.end(), "reg 00 read") != sent.end();
+    })) << ::testing::PrintToString(sentFrom(from));
+    quietIncludingRequests();
+  }
   std::string cookieRequest(unsigned function, uint16_t cookie = 0) const {
     return "dev " + requestText(cookieIndex, function, cookie);
   }
@@ -248,7 +262,7 @@ TEST_F(DeviceBehindReceiverTest, FullShutdownClearsTheBitThenTheCookieAndOnlyOnc
   const size_t from = hid->written().size();
   const auto clearBit = flagsWrite(false);
   ASSERT_TRUE(device->shutdown());
-  quiet();
+  awaitFlagsCheckAfter(from, clearBit);
   const auto sent = sentFrom(from);
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.front(), "reg 00 read");
