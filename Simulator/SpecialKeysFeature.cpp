@@ -46,6 +46,14 @@ std::vector<SpecialKeyControl> typicalMouseControls() {
   };
 }
 
+std::vector<SpecialKeyControl> fnKeyboardControls() {
+  return {
+      // ctrl, task, flags, detail1, detail2, remap mask, capabilities
+      {0x0034, 0x0081, 0x31, 0, 1, 0x00, 0x00},  // Fn
+      {0x00BA, 0x0097, 0x31, 0, 1, 0x03, 0x00},  // a function key
+  };
+}
+
 SpecialKeysState::SpecialKeysState(std::vector<SpecialKeyControl> controls, uint8_t version)
     : controls_(std::move(controls)), version_(version), reporting_(controls_.size()) {}
 
@@ -107,6 +115,12 @@ bool SpecialKeysState::anyHeldWith(uint8_t Reporting::*field, uint8_t bit) const
   return false;
 }
 
+bool SpecialKeysState::anyRawXYForced() const {
+  return std::any_of(reporting_.begin(), reporting_.end(), [](const Reporting& r) {
+    return (r.reporting & (kRawXY | kGestureBits)) == (kRawXY | kGestureBits);
+  });
+}
+
 std::vector<SpecialKeysState::Notification> SpecialKeysState::press(uint16_t ctrlId) {
   std::lock_guard lock(mutex_);
   std::vector<Notification> out;
@@ -149,7 +163,7 @@ std::vector<SpecialKeysState::Notification> SpecialKeysState::release(uint16_t c
 
 std::vector<SpecialKeysState::Notification> SpecialKeysState::rawXY(int16_t dx, int16_t dy) {
   std::lock_guard lock(mutex_);
-  if (!anyHeldWith(&Reporting::reporting, kRawXY)) return {};
+  if (!anyHeldWith(&Reporting::reporting, kRawXY) && !anyRawXYForced()) return {};
   Bytes payload(kPayloadSize, 0);
   put16(payload, 0, static_cast<uint16_t>(dx));
   put16(payload, 2, static_cast<uint16_t>(dy));

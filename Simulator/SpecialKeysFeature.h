@@ -19,7 +19,9 @@
 //
 // Presses of the controls (press, release, raw motion, raw wheel) make the device send:
 //   function 0  the diverted controls held down, four 16-bit ids in press order, zeros after
-//   function 1  dx, dy (signed 16-bit) while a held control reports raw XY
+//   function 1  dx, dy (signed 16-bit) while a held control reports raw XY, or at any time
+//               while a control's raw XY is forced on (0x10 with 0x40: the virtual gesture
+//               button of a mouse linked with an Fn keyboard)
 //   function 2  (ctrl id (2), event) for a control with analytics on: 1 press, 0 release
 //   function 4  resolution << 4 | period, dy (signed 16-bit) for a control with raw wheel on
 // A control that is not diverted makes no key notification (the device handles it itself).
@@ -68,6 +70,9 @@ inline constexpr uint8_t kCanRawWheel = 0x08;
 // The controls of a mouse with back, forward, gesture and wheel-mode buttons.
 std::vector<SpecialKeyControl> typicalMouseControls();
 
+// The controls of a keyboard whose Fn key (0x34) links it with mice, and one more key.
+std::vector<SpecialKeyControl> fnKeyboardControls();
+
 // The device's controls and their reporting; thread-safe.
 class SpecialKeysState {
  public:
@@ -114,6 +119,7 @@ class SpecialKeysState {
   // Held diverted controls, four places.
   Bytes heldPayload() const;
   bool anyHeldWith(uint8_t SpecialKeysState::Reporting::*field, uint8_t bit) const;
+  bool anyRawXYForced() const;
 
   const std::vector<SpecialKeyControl> controls_;
   const uint8_t version_;

@@ -7,6 +7,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/runloop/RunLoop.h"
@@ -38,6 +39,7 @@ constexpr const char* kButtonTaskAssignments = "buttonTaskAssignments";
 constexpr const char* kSpecialKeyGestures = "specialKeyGestures";
 constexpr int kNotificationSpecialKeyGestures = 7;
 constexpr int kDeviceTypeMouse = 3;
+constexpr std::int32_t kFnKeyTask = 129;
 constexpr int kDeviceTypeTrackball = 5;
 
 // Models whose virtual gesture button is undiverted at a connection without kept settings.
@@ -93,7 +95,13 @@ void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
   const std::uint32_t model = device().modelId();
   if (!settingsRetained &&
       std::find(std::begin(kColvetEnabledMice), std::end(kColvetEnabledMice), model) != std::end(kColvetEnabledMice)) {
-    specialKeys_->configuration().configureVirtualGestureButton(false);
+    // A held Fn key of a linked keyboard may keep the button diverted.
+    bool fnKeyNeedsItDiverted = false;
+    for (const auto& object : QBDravikDevice::allInstances()) {
+      auto* fnKey = dynamic_cast<QBFnKeyDivertState*>(object->hasStatefulActionHandlerForTask(kFnKeyTask));
+      if (fnKey && fnKey->virtualGestureButtonRequiredDivertState()) fnKeyNeedsItDiverted = true;
+    }
+    specialKeys_->configuration().configureVirtualGestureButton(fnKeyNeedsItDiverted);
   }
 }
 

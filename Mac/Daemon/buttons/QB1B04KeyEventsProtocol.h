@@ -22,3 +22,11 @@ class QB1B04EventsProtocol2 {
   virtual ~QB1B04EventsProtocol2() = default;
   virtual void onRawXYFromDravikDevice(std::int32_t dx, std::int32_t dy, QBDravikDevice* device) = 0;
 };
+
+// Asked by the special-keys configuration before it undiverts a mouse's virtual gesture
+// button: a held Fn key of a linked keyboard may need it diverted.
+class QBFnKeyDivertState {
+ public:
+  virtual ~QBFnKeyDivertState() = default;
+  virtual bool virtualGestureButtonRequiredDivertState() const = 0;
+};
