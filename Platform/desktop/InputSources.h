@@ -1,7 +1,8 @@
 #pragma once
 // The keyboard's input sources: selecting the next one after the current, wrapping around.
 //
-// Implementations: XkbInputSources (the X server's keyboard groups) and FakeInputSources.
+// Implementations: XkbInputSources (the X server's keyboard groups), IBusInputSources (IBus
+// engines), PreferredInputSources (IBus while it runs, else the groups) and FakeInputSources.
 
 #include <string>
 #include <vector>

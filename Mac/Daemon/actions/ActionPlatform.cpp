@@ -8,6 +8,7 @@
 #include "Platform/desktop/NotificationsDoNotDisturb.h"
 #include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/desktop/X11Workspace.h"
+#include "Platform/desktop/IBusInputSources.h"
 #include "Platform/desktop/XkbInputSources.h"
 
 namespace {
@@ -26,7 +27,9 @@ const ActionPlatform& systemPlatform() {
   static const ActionPlatform platform{std::make_shared<desktop::SpawnLauncher>(),
                                        std::make_shared<desktop::X11Workspace>(),
                                        std::make_shared<desktop::Login1SessionLock>(),
-                                       std::make_shared<desktop::XkbInputSources>(),
+                                       std::make_shared<desktop::PreferredInputSources>(
+                                           std::make_shared<desktop::IBusInputSources>(),
+                                           std::make_shared<desktop::XkbInputSources>()),
                                        std::make_shared<desktop::NotificationsDoNotDisturb>(),
                                        std::make_shared<QtClipboard>(),
                                        nullptr};
