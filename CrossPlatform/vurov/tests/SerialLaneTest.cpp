@@ -105,6 +105,9 @@ TEST(SerialLaneTest, ALaneRunsWhileAnotherLaneIsBusy) {
   EXPECT_TRUE(other_saw_busy_blocked.get_future().get());
   busy_done.get_future().wait();
   drain(busy);
+  // The other lane's job may still be inside the gate's notification: the gate lives on
+  // until that job has returned.
+  drain(other);
   EXPECT_TRUE(behind_ran.load());
 }
 

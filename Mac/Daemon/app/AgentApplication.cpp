@@ -220,8 +220,15 @@ int runAgent() {
   try {
     connection->requestName(kDaemonBusName);
   } catch (const sdbus::Error& e) {
-    APP_LOG(0, "another CorvMgrDaemon owns %s; this one exits (%s)", kDaemonBusName, e.what());
-    return 2;
+    // Only a name that has an owner means another agent runs; a bus that went away while
+    // this one asked is a failed start.
+    const std::string& error = e.getName();
+    if (error == "org.freedesktop.DBus.Error.FileExists" || error == "System.Error.EEXIST") {
+      APP_LOG(0, "another CorvMgrDaemon owns %s; this one exits (%s)", kDaemonBusName, e.what());
+      return 2;
+    }
+    APP_LOG(0, "cannot take the name %s on the session bus: %s; this one exits", kDaemonBusName, e.what());
+    return 1;
   }
 
   bool terminating = false;
