@@ -112,6 +112,9 @@ TEST_F(SettingsStoreTest, ReadErrorKeepsTheFileAndNothingIsWrittenOverIt) {
   // A read of another product first: the sanitizers' type checks of the store's calls
   // need a descriptor of their own the first time they see a type.
   store().accessSettingsByDevicePidUnitId(0xB024, 0);
+  // That read writes the new product's settings on the store's queue: a descriptor the
+  // write closes after the limit is taken would be free for the read below.
+  store().waitForPendingWrites();
   {
     corv::testing::NoFreeDescriptors exhausted;
     ASSERT_TRUE(exhausted.active());
