@@ -18,40 +18,11 @@ namespace vurov {
 namespace {
 
 using testing::contract_job;
+using testing::drain;
+using testing::Gate;
+using testing::plain_job;
 using testing::JobOutcome;
 using testing::TraceRecorder;
-
-job plain_job(std::function<void()> work, std::string name = "plain") {
-  return job(std::move(work), nullptr, std::move(name));
-}
-
-// Blocks the jobs that wait on it until released.
-class Gate {
- public:
-  void wait() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    cv_.wait(lock, [this] { return open_; });
-  }
-  void open() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      open_ = true;
-    }
-    cv_.notify_all();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool open_ = false;
-};
-
-// Runs a job on the queue and waits for it: everything added before has been taken.
-void drain(executor& queue) {
-  std::promise<void> done;
-  queue.run_job(plain_job([&] { done.set_value(); }, "drain"));
-  done.get_future().wait();
-}
 
 TEST(JobQueueTest, OneThreadRunsJobsInTheOrderAdded) {
   job_queue queue("fifo", job_queue_type::blocking, 1);

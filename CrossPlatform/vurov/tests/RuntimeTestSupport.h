@@ -3,6 +3,9 @@
 // only when told, and a job that follows the job contract and records its outcome.
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <future>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -15,6 +18,38 @@
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
 namespace vurov::testing {
+
+inline job plain_job(std::function<void()> work, std::string name = "plain") {
+  return job(std::move(work), nullptr, std::move(name));
+}
+
+// Blocks the jobs that wait on it until opened.
+class Gate {
+ public:
+  void wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cv_.wait(lock, [this] { return open_; });
+  }
+  void open() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  bool open_ = false;
+};
+
+// Runs a job on the executor and waits for it: everything added before has been taken.
+inline void drain(executor& queue) {
+  std::promise<void> done;
+  queue.run_job(plain_job([&] { done.set_value(); }, "drain"));
+  done.get_future().wait();
+}
 
 // Records every trace line while it lives.
 class TraceRecorder {
