@@ -4,18 +4,27 @@
 // caller thread of its own that keeps one request in flight, as each device's own code
 // does, so a device is held up only where the library makes it wait for another.
 //
-// Reported: each device's rate as a share of 1/RTT (1.0 is the most one request in flight
-// allows), and beside it the floor's share measured in the same run: the same callers
-// driving chains of the same thread hand-offs (caller, write thread, device holding the
-// answer for the round trip, write thread, caller) without the library.
+// Each caller times its own trips, from its first write to its last answer: a device's
+// rate is its own, not that of the slowest device of the round, and the wake-up of all
+// callers at the start of a round counts for none of them. The callers of a round run at
+// the same time, so a device that waits behind another device's work shows it in its own
+// time.
+//
+// Reported: the devices' mean rate as a share of 1/RTT (1.0 is the most one request in
+// flight allows) and the slowest device's share, and beside them the floor's shares
+// measured in the same run: the same callers driving chains of the same thread hand-offs
+// (caller, write thread, device holding the answer for the round trip, write thread,
+// caller) without the library.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -30,11 +39,14 @@ using vurov::RequestOptions;
 using Bytes = std::vector<Byte>;
 
 const Bytes kGetFeature{0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01};
-// Round trips each caller makes per benchmark iteration.
-constexpr int kTripsPerIteration = 5;
+// Round trips each caller makes per benchmark iteration: long enough that the callers'
+// staggered starts leave their trips overlapping almost all the time.
+constexpr int kTripsPerIteration = 25;
 
-// One thread per caller; run() has every caller make its trips and returns when all are
-// done.
+using Duration = std::chrono::steady_clock::duration;
+
+// One thread per caller; run() has every caller make its trips and returns, when all are
+// done, the time each caller took for its own.
 class Callers {
  public:
   explicit Callers(std::vector<std::function<void()>> trips) : trips_(std::move(trips)) {
@@ -49,15 +61,15 @@ class Callers {
     for (auto& thread : threads_) thread.join();
   }
 
-  std::chrono::steady_clock::duration run(int trips) {
-    const auto started = std::chrono::steady_clock::now();
+  std::vector<Duration> run(int trips) {
     std::unique_lock lock(mutex_);
     trips_each_ = trips;
     busy_ = threads_.size();
+    took_.assign(threads_.size(), Duration{});
     ++round_;
     start_.notify_all();
     done_.wait(lock, [this] { return busy_ == 0; });
-    return std::chrono::steady_clock::now() - started;
+    return took_;
   }
 
  private:
@@ -72,14 +84,18 @@ class Callers {
         seen = round_;
         trips = trips_each_;
       }
+      const auto started = std::chrono::steady_clock::now();
       for (int i = 0; i < trips; ++i) trips_[index]();
+      const auto took = std::chrono::steady_clock::now() - started;
       std::lock_guard lock(mutex_);
+      took_[index] = took;
       if (--busy_ == 0) done_.notify_one();
     }
   }
 
   std::vector<std::function<void()>> trips_;
   std::vector<std::thread> threads_;
+  std::vector<Duration> took_;
   std::mutex mutex_;
   std::condition_variable start_;
   std::condition_variable done_;
@@ -112,26 +128,41 @@ void BM_DevicesOnOneManager(benchmark::State& state) {
         std::vector<int>{0, 1, 0}, std::vector<std::chrono::microseconds>{{}, rtt, {}}));
     floorTrips.push_back([chain = chains.back().get()] { chain->trip(); });
   }
-  double librarySeconds = 0, floorSeconds = 0;
+  // Per caller: round trips made and seconds taken, summed over the iterations.
+  std::vector<double> librarySeconds(count, 0.0), floorSeconds(count, 0.0);
+  const auto add = [](std::vector<double>& sums, const std::vector<Duration>& took) {
+    for (size_t i = 0; i < took.size(); ++i) sums[i] += std::chrono::duration<double>(took[i]).count();
+  };
   {
     Callers library(std::move(libraryTrips));
     Callers floor(std::move(floorTrips));
     for (auto _ : state) {
       const auto took = library.run(kTripsPerIteration);
-      state.SetIterationTime(std::chrono::duration<double>(took).count());
-      librarySeconds += std::chrono::duration<double>(took).count();
-      floorSeconds += std::chrono::duration<double>(floor.run(kTripsPerIteration)).count();
+      add(librarySeconds, took);
+      // The iteration's time: the mean time a device took for its trips.
+      const double mean = std::accumulate(took.begin(), took.end(), Duration{}).count() /
+                          static_cast<double>(took.size());
+      state.SetIterationTime(std::chrono::duration<double>(Duration(static_cast<Duration::rep>(mean))).count());
+      add(floorSeconds, floor.run(kTripsPerIteration));
     }
   }
   const double trips = static_cast<double>(state.iterations()) * kTripsPerIteration;
   const double rttSeconds = std::chrono::duration<double>(rtt).count();
-  state.counters["requests_per_s"] = trips * count / librarySeconds;
-  // Per device: round trips per second times the round trip.
-  const double share = trips * rttSeconds / librarySeconds;
-  const double floorShare = trips * rttSeconds / floorSeconds;
-  state.counters["share_of_1_over_rtt"] = share;
-  state.counters["floor_share"] = floorShare;
-  state.counters["share_ratio_to_floor"] = share / floorShare;
+  // A device's share: its round trips per second times the round trip.
+  const auto shares = [&](const std::vector<double>& seconds) {
+    std::vector<double> result;
+    for (double s : seconds) result.push_back(trips * rttSeconds / s);
+    return result;
+  };
+  const auto mean = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / v.size(); };
+  const auto least = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+  const auto share = shares(librarySeconds), floorShare = shares(floorSeconds);
+  state.counters["requests_per_s"] = mean(share) * count / rttSeconds;
+  state.counters["share_of_1_over_rtt"] = mean(share);
+  state.counters["slowest_device_share"] = least(share);
+  state.counters["floor_share"] = mean(floorShare);
+  state.counters["floor_slowest_share"] = least(floorShare);
+  state.counters["share_ratio_to_floor"] = mean(share) / mean(floorShare);
   for (auto& device : devices) device->uninitDevice();
   for (auto& hw : hardware) hw->settle();
   devices.clear();
