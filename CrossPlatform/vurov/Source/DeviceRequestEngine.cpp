@@ -623,42 +623,74 @@ bool DeviceRequestEngine::wt_send_command(const std::vector<Byte>& bytes, bool n
   {
     std::lock_guard lock(m_write_mutex);
     m_write_done = false;
+    m_write_error = nullptr;
   }
   // The write runs on the device's executor; an idle lane lets this thread run it itself.
-  auto written = m_job_queue.dispatch_impl(
-      [this, bytes, need_read] {
-        VUROV_TRACE(kTag, 4, "wt_send_command on_job_queue enter, data %s", hex(bytes).c_str());
-        return m_host.write_report(bytes, need_read);
-      },
-      "write_on_jobqueue");
-  written.on(immediate());
-  auto completed = written.then(
-      [this](future<void> outcome) {
-        {
-          std::lock_guard lock(m_write_mutex);
-          m_write_done = true;
+  // Its outcome comes back through m_write_done and m_write_error: a write the host has
+  // finished when it returns (the usual case) costs no future and no continuation. An
+  // executor that refuses the job fails it through the invoker, which rethrows its error.
+  auto inv = job::invoker::create();
+  m_job_queue.dispatch_job(job(
+      [this, bytes, need_read, inv] {
+        try {
+          inv->run([&] {
+            VUROV_TRACE(kTag, 4, "wt_send_command on_job_queue enter, data %s", hex(bytes).c_str());
+            auto written = m_host.write_report(bytes, need_read);
+            if (written.get_shared_state()->is_ready()) {
+              written.get();
+              write_finished(nullptr);
+              return;
+            }
+            written.on(immediate());
+            written
+                .then(
+                    [this](future<void> outcome) {
+                      std::exception_ptr error;
+                      try {
+                        outcome.get();
+                      } catch (...) {
+                        error = std::current_exception();
+                      }
+                      write_finished(error);
+                    },
+                    "write_complete")
+                .ignore();
+          });
+        } catch (...) {
+          write_finished(std::current_exception());
         }
-        m_write_cv.notify_all();
-        outcome.get();
       },
-      "write_complete");
+      inv, "write_on_jobqueue"));
   std::unique_lock lock(m_write_mutex);
   m_write_cv.wait(lock, [this] { return m_write_done || m_stop_waits; });
   bool result = false;
   if (!m_write_done) {
     lock.unlock();
-    completed.ignore();
     set_last_error(ErrorCode::DeviceRemoved);
     m_host.command_failed(ErrorCode::DeviceRemoved, 0);
     lock.lock();
   } else {
+    std::exception_ptr error = m_write_error;
     lock.unlock();
-    get_and_catch(std::move(completed));
+    if (error) {
+      get_and_catch(make_exceptional_future<void>(error));
+    } else {
+      clear_last_error();
+    }
     result = errcode == ErrorCode::Success;
     lock.lock();
   }
   VUROV_TRACE(kTag, 4, "wt_send_command exit");
   return result;
+}
+
+void DeviceRequestEngine::write_finished(std::exception_ptr error) {
+  {
+    std::lock_guard lock(m_write_mutex);
+    m_write_error = std::move(error);
+    m_write_done = true;
+  }
+  m_write_cv.notify_all();
 }
 
 // ---- incoming reports -------------------------------------------------------------------------

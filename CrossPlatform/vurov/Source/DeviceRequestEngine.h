@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <list>
 #include <map>
@@ -127,6 +128,8 @@ class DeviceRequestEngine {
   void wt_process_request_with_retry(const std::shared_ptr<DeviceRequest>& request);
   void wt_complete_request(const std::shared_ptr<DeviceRequest>& request);
   bool wt_send_command(const std::vector<Byte>& bytes, bool need_read);
+  // The write on the device's executor ended, with `error` when it failed.
+  void write_finished(std::exception_ptr error);
   uint64_t connects();
   void request_verify_connect(uint64_t connects_at_write);
   void merge(const std::shared_ptr<DeviceRequest>& added, const MergeFunction& merge);
@@ -210,6 +213,7 @@ class DeviceRequestEngine {
   std::condition_variable m_write_cv;
   std::condition_variable m_retry_delay_cv;
   bool m_write_done = false;
+  std::exception_ptr m_write_error;  // the finished write's failure
   bool m_stop_waits = false;
 };
 

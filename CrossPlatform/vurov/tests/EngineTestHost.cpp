@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/SerialLane.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
 
 namespace vurov::testing {
 
@@ -19,9 +20,14 @@ EngineTestHost::~EngineTestHost() {
   jobs_.stop();
 }
 
-std::unique_ptr<DeviceRequestEngine> EngineTestHost::makeEngine(uint32_t swid) {
+std::unique_ptr<DeviceRequestEngine> EngineTestHost::makeEngine(uint32_t swid, executor lane) {
   // A lane of its own over the host's job queue, as a device's engine has in the library.
-  auto engine = std::make_unique<DeviceRequestEngine>(*this, make_serial_lane(jobs_, "engine test lane"), swid);
+  if (!lane) lane = make_serial_lane(jobs_, "engine test lane");
+  {
+    std::lock_guard lock(mutex_);
+    lane_ = lane;
+  }
+  auto engine = std::make_unique<DeviceRequestEngine>(*this, std::move(lane), swid);
   engine->set_feature_protocol(FeatureProtocol::Vxr20);
   engine->set_retry_delay([](int) { return 0u; });
   engine->set_random([](uint32_t lo, uint32_t) { return lo; });
@@ -35,6 +41,12 @@ void EngineTestHost::attach(DeviceRequestEngine* engine) { engine_ = engine; }
 void EngineTestHost::setAnswerFilter(std::function<bool(const std::vector<Byte>&)> filter) {
   std::lock_guard lock(mutex_);
   filter_ = std::move(filter);
+}
+
+void EngineTestHost::setWriteOutcome(WriteEnd end, std::optional<ErrorCode> failure) {
+  std::lock_guard lock(mutex_);
+  writeEnd_ = end;
+  writeFailure_ = failure;
 }
 
 void EngineTestHost::setReceiverEcho(bool on) {
@@ -106,15 +118,40 @@ future<void> EngineTestHost::write_report(const std::vector<Byte>& bytes, bool) 
   report.resize(report.size() <= 7 ? 7 : 20, 0);
   report[0] = report.size() == 7 ? 0x10 : 0x11;
   std::optional<std::vector<Byte>> answer;
+  WriteEnd end = WriteEnd::AtOnce;
+  std::optional<ErrorCode> failure;
+  executor lane;
   {
     std::lock_guard lock(mutex_);
     if (writes_.size() < kRecordLimit) writes_.push_back(bytes);
     if (timeline_.size() < kRecordLimit) timeline_ += 'W';
-    if (!filter_ || filter_(bytes)) answer = model_->handle(report);
+    end = writeEnd_;
+    failure = writeFailure_;
+    lane = lane_;
+    if (!failure && (!filter_ || filter_(bytes))) answer = model_->handle(report);
     if (echo_) std::swap(answer, buffered_);
   }
+  const auto outcome = [failure] {
+    return failure ? make_exceptional_future<void>(VurovExceptionFactory::create(ErrorStatus(*failure)))
+                   : make_ready_future();
+  };
+  if (end == WriteEnd::AtOnce) {
+    if (answer) deliver(*answer);
+    return outcome();
+  }
+  auto written = std::make_shared<promise<void>>();
+  auto result = written->get_future();
+  lane.run_job(job(
+      [written, failure] {
+        if (failure) {
+          written->set_exception(VurovExceptionFactory::create(ErrorStatus(*failure)));
+        } else {
+          written->set_value();
+        }
+      },
+      job::invoker::create(), "finish write"));
   if (answer) deliver(*answer);
-  return make_ready_future();
+  return result;
 }
 
 void EngineTestHost::sentry_event(int, int, const std::string& text, bool) {

@@ -33,8 +33,9 @@ class EngineTestHost : public IDeviceEngineHost {
   explicit EngineTestHost(std::shared_ptr<sim::VextorDevice> model);
   ~EngineTestHost() override;
 
-  // The engine under test, made on the host (its job queue is the host's).
-  std::unique_ptr<DeviceRequestEngine> makeEngine(uint32_t swid);
+  // The engine under test, made on the host: its executor is `lane`, or else a lane of its
+  // own over the host's job queue.
+  std::unique_ptr<DeviceRequestEngine> makeEngine(uint32_t swid, executor lane = {});
   // Reports go to this engine; detach (null) and settle before destroying it.
   void attach(DeviceRequestEngine* engine);
 
@@ -45,6 +46,11 @@ class EngineTestHost : public IDeviceEngineHost {
   void setBusType(BusType type) { busType_ = type; }
   void setFirmwareText(std::string text) { firmwareText_ = std::move(text); }  // set before the engine runs
   void setConfig(ConfigItem item, bool on);
+  // How the host's write ends: at once (the default), or later, by a job queued on the
+  // engine's executor behind the write (so never before the write returned); with
+  // `failure`, it fails with that code.
+  enum class WriteEnd { AtOnce, Later };
+  void setWriteOutcome(WriteEnd end, std::optional<ErrorCode> failure = std::nullopt);
   // While held, writes wait (the write thread waits with them).
   void holdWrites(bool hold);
   void waitForHeldWrite();
@@ -95,6 +101,7 @@ class EngineTestHost : public IDeviceEngineHost {
   std::shared_ptr<sim::VextorDevice> model_;
   job_queue jobs_;
   job_queue delivery_;
+  executor lane_;  // the engine's
   std::atomic<DeviceRequestEngine*> engine_{nullptr};
   std::atomic<BusType> busType_{BusType::USB};
   std::atomic<std::chrono::microseconds> latency_{std::chrono::microseconds{0}};
@@ -104,6 +111,8 @@ class EngineTestHost : public IDeviceEngineHost {
   std::mutex mutex_;
   std::function<bool(const std::vector<Byte>&)> filter_;
   bool echo_ = false;
+  WriteEnd writeEnd_ = WriteEnd::AtOnce;
+  std::optional<ErrorCode> writeFailure_;
   std::optional<std::vector<Byte>> buffered_;
   std::vector<std::vector<Byte>> writes_;
   std::vector<uint32_t> timers_;

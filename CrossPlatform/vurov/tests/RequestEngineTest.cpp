@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <optional>
 
 #include <sys/sem.h>
 
@@ -15,6 +17,7 @@
 #include "CrossPlatform/vurov/Source/NamedMutex.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
+#include "CrossPlatform/vurov/Source/SerialLane.h"
 #include "CrossPlatform/vurov/tests/EngineTestHost.h"
 
 namespace vurov {
@@ -57,6 +60,52 @@ TEST_F(RequestEngineTest, AnswersARequestWithTheWholeResponse) {
   ASSERT_EQ(response.size(), 20u);
   EXPECT_EQ(Bytes(response.begin(), response.begin() + 7), (Bytes{0x11, 0xFF, 0x00, 0x0B, 0x01, 0x00, 0x00}));
   EXPECT_EQ(host_->writes(), std::vector<Bytes>{getFeature(0xB)});
+}
+
+// However the host's write ends (at once or later, from another thread; done or failed),
+// the request takes its outcome: the answer after a write that succeeded, the write's own
+// code after one that failed, never a hang.
+TEST_F(RequestEngineTest, TheWritesEndDecidesTheRequestsOutcome) {
+  using End = EngineTestHost::WriteEnd;
+  struct Case {
+    const char* name;
+    End end;
+    std::optional<ErrorCode> failure;
+    ErrorCode expected;
+  };
+  const Case cases[] = {
+      {"at once", End::AtOnce, std::nullopt, ErrorCode::Success},
+      {"later", End::Later, std::nullopt, ErrorCode::Success},
+      {"failed at once", End::AtOnce, ErrorCode::NotConnected, ErrorCode::NotConnected},
+      {"failed later", End::Later, ErrorCode::NotConnected, ErrorCode::NotConnected},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host_->setWriteOutcome(c.end, c.failure);
+    auto answer = engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None);
+    clear_last_error();
+    const Bytes response = get_and_catch(std::move(answer));
+    EXPECT_EQ(errcode, c.expected);
+    if (c.expected == ErrorCode::Success) {
+      ASSERT_EQ(response.size(), 20u);
+      EXPECT_EQ(Bytes(response.begin(), response.begin() + 5), (Bytes{0x11, 0xFF, 0x00, 0x0B, 0x01}));
+    } else {
+      EXPECT_TRUE(response.empty());
+    }
+  }
+}
+
+// A device executor that refuses the write (its lane pool stopped) fails the request with
+// the executor's error instead of leaving the write thread waiting.
+TEST_F(RequestEngineTest, AWriteTheDeviceExecutorRefusesFailsTheRequest) {
+  host_->attach(nullptr);
+  engine_.reset();
+  job_queue pool("lane pool", job_queue_type::nonblocking, 1);
+  engine_ = host_->makeEngine(
+      0xB, make_serial_lane(pool, "refusing lane", std::make_shared<const std::atomic<bool>>(true)));
+  EXPECT_EQ(outcome(engine_->send(getFeature(0xB), Cached::No, {}, {}, 0, RequestOptions::None)),
+            ErrorCode::JobQueueStopped);
+  EXPECT_TRUE(host_->writes().empty());
 }
 
 TEST_F(RequestEngineTest, PingFirstSendsTheExactPing) {
