@@ -685,11 +685,12 @@ bool DeviceRequestEngine::wt_send_command(const std::vector<Byte>& bytes, bool n
 }
 
 void DeviceRequestEngine::write_finished(std::exception_ptr error) {
-  {
-    std::lock_guard lock(m_write_mutex);
-    m_write_error = std::move(error);
-    m_write_done = true;
-  }
+  // Notified under the lock: once the write thread sees the write done, this thread (the
+  // host's, when the write ended later) touches the engine no more, so the engine may be
+  // destroyed as soon as the write thread is through.
+  std::lock_guard lock(m_write_mutex);
+  m_write_error = std::move(error);
+  m_write_done = true;
   m_write_cv.notify_all();
 }
 
