@@ -274,10 +274,10 @@ void DeviceRequestEngine::close_handles_and_wait() {
         VUROV_TRACE(kTag, 2, "wt_process_request_with_retry on job queue, closing handles");
         m_host.close_handles();
         VUROV_TRACE(kTag, 2, "wt_process_request_with_retry on job queue, closed handles");
-        {
-          std::lock_guard lock(m_write_mutex);
-          m_write_done = true;
-        }
+        // Notified under the lock: the write thread may go on (and the engine go) as soon
+        // as it sees the handles closed, and this job touches the engine no more by then.
+        std::lock_guard lock(m_write_mutex);
+        m_write_done = true;
         m_write_cv.notify_all();
       },
       "close_handles_on_jobqueue");
