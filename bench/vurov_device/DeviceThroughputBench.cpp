@@ -128,7 +128,7 @@ void BM_DevicesOnOneManager(benchmark::State& state) {
         std::vector<int>{0, 1, 0}, std::vector<std::chrono::microseconds>{{}, rtt, {}}));
     floorTrips.push_back([chain = chains.back().get()] { chain->trip(); });
   }
-  // Per caller: round trips made and seconds taken, summed over the iterations.
+  // Per caller: the seconds its trips took, summed over the iterations.
   std::vector<double> librarySeconds(count, 0.0), floorSeconds(count, 0.0);
   const auto add = [](std::vector<double>& sums, const std::vector<Duration>& took) {
     for (size_t i = 0; i < took.size(); ++i) sums[i] += std::chrono::duration<double>(took[i]).count();
@@ -140,9 +140,8 @@ void BM_DevicesOnOneManager(benchmark::State& state) {
       const auto took = library.run(kTripsPerIteration);
       add(librarySeconds, took);
       // The iteration's time: the mean time a device took for its trips.
-      const double mean = std::accumulate(took.begin(), took.end(), Duration{}).count() /
-                          static_cast<double>(took.size());
-      state.SetIterationTime(std::chrono::duration<double>(Duration(static_cast<Duration::rep>(mean))).count());
+      state.SetIterationTime(std::chrono::duration<double>(std::accumulate(took.begin(), took.end(), Duration{})).count() /
+                             static_cast<double>(took.size()));
       add(floorSeconds, floor.run(kTripsPerIteration));
     }
   }

@@ -632,29 +632,25 @@ bool DeviceRequestEngine::wt_send_command(const std::vector<Byte>& bytes, bool n
   auto inv = job::invoker::create();
   m_job_queue.dispatch_job(job(
       [this, bytes, need_read, inv] {
+        const auto finish = [this](future<void> written) {
+          std::exception_ptr error;
+          try {
+            written.get();
+          } catch (...) {
+            error = std::current_exception();
+          }
+          write_finished(error);
+        };
         try {
           inv->run([&] {
             VUROV_TRACE(kTag, 4, "wt_send_command on_job_queue enter, data %s", hex(bytes).c_str());
             auto written = m_host.write_report(bytes, need_read);
             if (written.get_shared_state()->is_ready()) {
-              written.get();
-              write_finished(nullptr);
+              finish(std::move(written));
               return;
             }
             written.on(immediate());
-            written
-                .then(
-                    [this](future<void> outcome) {
-                      std::exception_ptr error;
-                      try {
-                        outcome.get();
-                      } catch (...) {
-                        error = std::current_exception();
-                      }
-                      write_finished(error);
-                    },
-                    "write_complete")
-                .ignore();
+            written.then(finish, "write_complete").ignore();
           });
         } catch (...) {
           write_finished(std::current_exception());

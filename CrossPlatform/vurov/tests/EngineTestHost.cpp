@@ -131,20 +131,17 @@ future<void> EngineTestHost::write_report(const std::vector<Byte>& bytes, bool) 
     if (!failure && (!filter_ || filter_(bytes))) answer = model_->handle(report);
     if (echo_) std::swap(answer, buffered_);
   }
-  const auto outcome = [failure] {
-    return failure ? make_exceptional_future<void>(VurovExceptionFactory::create(ErrorStatus(*failure)))
-                   : make_ready_future();
-  };
+  const std::exception_ptr error = failure ? VurovExceptionFactory::create(ErrorStatus(*failure)) : nullptr;
   if (end == WriteEnd::AtOnce) {
     if (answer) deliver(*answer);
-    return outcome();
+    return error ? make_exceptional_future<void>(error) : make_ready_future();
   }
   auto written = std::make_shared<promise<void>>();
   auto result = written->get_future();
   lane.run_job(job(
-      [written, failure] {
-        if (failure) {
-          written->set_exception(VurovExceptionFactory::create(ErrorStatus(*failure)));
+      [written, error] {
+        if (error) {
+          written->set_exception(error);
         } else {
           written->set_value();
         }
