@@ -2,6 +2,8 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "Platform/ipc/BusReach.h"
+#include "Platform/ipc/LogText.h"
 #include "Platform/ipc/UserInfoCodec.h"
 
 namespace ipc {
@@ -12,6 +14,8 @@ constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 constexpr const char* kFailed = "org.freedesktop.DBus.Error.Failed";
 // Remembered senders; past this the cache starts again (unique names are never reused).
 constexpr size_t kMaxRememberedSenders = 4096;
+// Characters of a refusal's reason that reach the log (it may quote what the caller sent).
+constexpr size_t kLoggedReasonLimit = 200;
 }  // namespace
 
 IncomingCall::IncomingCall(const sdbus::MethodCall& call, std::function<void()> afterSend)
@@ -139,12 +143,13 @@ void writeDictionaries(sdbus::Message& message, const std::vector<plist::Diction
 }
 
 MethodServer::MethodServer(sdbus::IConnection& connection, std::string objectPath, uid_t acceptedUid,
-                           std::unique_ptr<SenderCheck> senderCheck, std::function<void()> afterSend)
+                           std::unique_ptr<SenderCheck> senderCheck, std::function<void()> afterSend, Log log)
     : connection_(connection),
       objectPath_(std::move(objectPath)),
       acceptedUid_(acceptedUid),
       senderCheck_(std::move(senderCheck)),
-      afterSend_(std::move(afterSend)) {}
+      afterSend_(std::move(afterSend)),
+      log_(std::move(log)) {}
 
 MethodServer::~MethodServer() {
   if (object_) object_->unregister();
@@ -167,13 +172,11 @@ void MethodServer::finishRegistration() {
 void MethodServer::received(const Method& method, const sdbus::MethodCall& message) {
   auto call = std::make_shared<IncomingCall>(message, afterSend_);
   const std::string& sender = call->sender();
-  if (auto known = acceptedSenders_.find(sender); known != acceptedSenders_.end()) {
-    if (known->second) {
+  if (auto known = senderUids_.find(sender); known != senderUids_.end()) {
+    if (auto refusal = refusalFor(known->second))
+      refuse(method, call, *refusal);
+    else
       dispatch(method, call);
-    } else {
-      ++refused_;
-      call->fail(kAccessDenied, "calls are accepted from the same user only");
-    }
     return;
   }
   auto& queue = waiting_[sender];
@@ -182,20 +185,40 @@ void MethodServer::received(const Method& method, const sdbus::MethodCall& messa
   senderCheck_->lookUpUid(sender, [this, sender](std::optional<uid_t> uid) { verdict(sender, uid); });
 }
 
+std::optional<std::string> MethodServer::refusalFor(uid_t uid) const {
+  if (uid == acceptedUid_) return std::nullopt;
+  return "its connection is of user " + std::to_string(uid) + ", not of user " + std::to_string(acceptedUid_);
+}
+
 void MethodServer::verdict(const std::string& sender, std::optional<uid_t> uid) {
-  const bool accepted = uid && *uid == acceptedUid_;
-  if (acceptedSenders_.size() >= kMaxRememberedSenders) acceptedSenders_.clear();
-  acceptedSenders_[sender] = accepted;
+  std::optional<std::string> refusal;
+  if (uid) {
+    // Only answers are remembered: a failed look-up is asked again for the next call.
+    if (senderUids_.size() >= kMaxRememberedSenders) senderUids_.clear();
+    senderUids_[sender] = *uid;
+    refusal = refusalFor(*uid);
+  } else {
+    const auto reach = BusReach::ofConnection(connection_.getEventLoopPollData().fd);
+    if (!reach.onlyThisUser) refusal = "the bus cannot tell its user (it may have left the bus) and " + reach.why;
+  }
   auto node = waiting_.extract(sender);
   if (node.empty()) return;
   for (auto& [method, call] : node.mapped()) {
-    if (accepted) {
-      dispatch(*method, call);
-    } else {
-      ++refused_;
-      call->fail(kAccessDenied, "calls are accepted from the same user only");
+    if (refusal) {
+      refuse(*method, call, *refusal);
+      continue;
     }
+    if (!uid && log_)
+      log_(2, "served " + method->name + " from " + sender +
+                  ", whose user the bus cannot tell (it may have left the bus): only this user reaches the bus");
+    dispatch(*method, call);
   }
+}
+
+void MethodServer::refuse(const Method& method, const IncomingCallRef& call, const std::string& why) {
+  ++refused_;
+  if (log_) log_(1, "refused " + method.name + " from " + call->sender() + ": " + why);
+  call->fail(kAccessDenied, "calls are accepted from the same user only");
 }
 
 void MethodServer::dispatch(const Method& method, const IncomingCallRef& call) {
@@ -207,12 +230,21 @@ void MethodServer::dispatch(const Method& method, const IncomingCallRef& call) {
     }
     method.handler(call);
   } catch (const ArgumentError& e) {
+    logFailure("refused", method, *call, e.what());
     call->fail(kInvalidArgs, e.what());
   } catch (const sdbus::Error& e) {
+    logFailure("refused", method, *call, e.getMessage());
     call->fail(kInvalidArgs, e.getMessage());
   } catch (const std::exception& e) {
+    logFailure("failed", method, *call, e.what());
     call->fail(kFailed, e.what());
   }
+}
+
+void MethodServer::logFailure(const char* what, const Method& method, const IncomingCall& call,
+                              const std::string& why) {
+  if (log_) log_(1, std::string(what) + " " + method.name + " from " + call.sender() + ": " +
+                        printableForLog(why, kLoggedReasonLimit));
 }
 
 }  // namespace ipc

@@ -6,6 +6,11 @@
 // (org.freedesktop.DBus.GetConnectionUnixUser, cached per unique name); calls of other
 // users are refused with org.freedesktop.DBus.Error.AccessDenied and never reach a handler.
 //
+// A caller that sends a call without waiting and leaves the bus at once is gone before its
+// user can be asked for: the bus relays no credentials with a message and forgets a
+// connection as it closes. Such a call is served when only this user can reach the bus
+// at all (BusReach.h), and refused otherwise. Every refusal is logged with the method's name.
+//
 // Arguments that cannot be read as declared, or values a handler refuses, are answered
 // with org.freedesktop.DBus.Error.InvalidArgs. Property-list values travel as in
 // UserInfoCodec.h: dictionaries a{sv}, other values v.
@@ -97,8 +102,11 @@ class MethodServer {
     std::function<void(const IncomingCallRef&)> handler;
   };
 
+  // A line for the log, with its level (1 warning, 2 info).
+  using Log = std::function<void(int level, const std::string& line)>;
+
   MethodServer(sdbus::IConnection& connection, std::string objectPath, uid_t acceptedUid,
-               std::unique_ptr<SenderCheck> senderCheck, std::function<void()> afterSend);
+               std::unique_ptr<SenderCheck> senderCheck, std::function<void()> afterSend, Log log = {});
   ~MethodServer();
   MethodServer(const MethodServer&) = delete;
   MethodServer& operator=(const MethodServer&) = delete;
@@ -114,16 +122,21 @@ class MethodServer {
   void dispatch(const Method& method, const IncomingCallRef& call);
   void received(const Method& method, const sdbus::MethodCall& message);
   void verdict(const std::string& sender, std::optional<uid_t> uid);
+  // Why a call of `uid`'s connection is refused; nullopt when it is served.
+  std::optional<std::string> refusalFor(uid_t uid) const;
+  void refuse(const Method& method, const IncomingCallRef& call, const std::string& why);
+  void logFailure(const char* what, const Method& method, const IncomingCall& call, const std::string& why);
 
   sdbus::IConnection& connection_;
   std::string objectPath_;
   uid_t acceptedUid_;
   std::unique_ptr<SenderCheck> senderCheck_;
   std::function<void()> afterSend_;
+  Log log_;
   std::unique_ptr<sdbus::IObject> object_;
   std::vector<std::unique_ptr<Method>> methods_;
   // Senders whose uid was looked up, and calls waiting for a look-up.
-  std::map<std::string, bool> acceptedSenders_;
+  std::map<std::string, uid_t> senderUids_;
   std::map<std::string, std::vector<std::pair<const Method*, IncomingCallRef>>> waiting_;
   std::uint64_t refused_ = 0;
 };

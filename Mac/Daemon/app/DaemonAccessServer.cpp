@@ -2,6 +2,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 
@@ -375,7 +376,8 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api) {
 DaemonAccessServer::DaemonAccessServer(QBDaemonAPI& api, sdbus::IConnection& connection, uid_t acceptedUid,
                                        std::unique_ptr<ipc::SenderCheck> senderCheck,
                                        std::function<void()> afterSend)
-    : server_(connection, kDaemonObjectPath, acceptedUid, std::move(senderCheck), std::move(afterSend)) {
+    : server_(connection, kDaemonObjectPath, acceptedUid, std::move(senderCheck), std::move(afterSend),
+              [](int level, const std::string& line) { APP_LOG(level, "[DaemonAccessServer] %s", line.c_str()); }) {
   for (auto& method : table(&api)) server_.add(std::move(method));
 }
 

@@ -16,6 +16,7 @@
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
+#include "Platform/ipc/tests/ChildProcess.h"
 #include "Platform/ipc/tests/RawSender.h"
 #include "Platform/ipc/tests/SampleUserInfo.h"
 
@@ -32,18 +33,7 @@ class Poster {
          std::optional<uid_t> uid = std::nullopt) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    std::vector<std::string> args = {CORV_IPC_POSTER, address, name, object};
-    std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      // Only async-signal-safe calls from here to exec.
-      ::dup2(fds[0], STDIN_FILENO);
-      if (uid && (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(*uid)) != 0 || ::setuid(*uid) != 0)) ::_exit(126);
-      ::execve(argv[0], argv.data(), environ);
-      ::_exit(127);
-    }
+    pid_ = startChildProcess({CORV_IPC_POSTER, address, name, object}, uid, fds[0]);
     ::close(fds[0]);
     input_ = fds[1];
     if (pid_ < 0) throw std::runtime_error("cannot start the poster");

@@ -25,8 +25,10 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "Mac/Daemon/app/tests/LeavingCaller.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/ipc/tests/ChildProcess.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
@@ -202,6 +204,63 @@ TEST_F(AgentProcessTest, SigtermRunsTheTerminationInOrderAndWritesTheSettings) {
       QBSettingsManager::loadPesistentDictionary(home / ".config/corvane/com.corvane.manager.setting.ffff.plist");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->getBool("lowBatteryOsd", true), false);
+}
+
+// A script's one-way call (sent without waiting, the caller leaving the bus at once) is
+// stored by every fresh agent, however soon the caller's connection is gone.
+TEST_F(AgentProcessTest, OneWaySettingsOfACallerThatLeavesAtOnceAreStoredInEveryFreshAgent) {
+  for (int run = 0; run < 20; ++run) {
+    SCOPED_TRACE(run);
+    corv::testing::TempDir freshHome;
+    ipc::testing::PrivateBus freshSession;
+    NotificationLog notes(freshSession.address());
+    AgentProcess agent(freshHome, freshSession.address(), system->address(), "agent.log");
+    ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+    setGlobalSettingsAndLeave(freshSession.address(), plist::Dictionary{{"lowBatteryOsd", false}});
+    // A later caller is served after it: its user is asked for after the first one's.
+    ipc::DaemonAccessClient client(freshSession.address());
+    EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), false) << agent.log();
+  }
+}
+
+// On a bus that admits other users, the calls of a process running as another user are
+// refused, whether its connection is still there or already gone, each with a log line
+// naming the method; the same user's waiting call is served.
+TEST_F(AgentProcessTest, SettingsFromAProcessOfAnotherUserAreNeverApplied) {
+  if (::geteuid() != 0) GTEST_SKIP() << "starting a process as a second user needs root";
+  constexpr uid_t kOtherUid = 65534;  // nobody
+  session = std::make_unique<ipc::testing::PrivateBus>(ipc::testing::PrivateBus::Users::kEveryone);
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+
+  const auto runCaller = [&](const char* mode, const char* key, std::string* printed) {
+    int output[2];
+    if (::pipe2(output, O_CLOEXEC) != 0) return -1;
+    const pid_t caller =
+        ipc::testing::startChildProcess({CORV_SETTINGS_CALLER, session->address(), mode, key}, kOtherUid, -1, output[1]);
+    ::close(output[1]);
+    char buffer[256];
+    for (ssize_t got; (got = ::read(output[0], buffer, sizeof buffer)) > 0;) printed->append(buffer, size_t(got));
+    ::close(output[0]);
+    int status = 0;
+    if (caller < 0 || ::waitpid(caller, &status, 0) != caller) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  std::string printed;
+  EXPECT_EQ(runCaller("oneway", "lowBatteryOsd", &printed), 0);
+  EXPECT_EQ(runCaller("wait", "lowBatteryOsd", &printed), 3);
+  EXPECT_EQ(printed, "org.freedesktop.DBus.Error.AccessDenied\n");
+
+  ipc::DaemonAccessClient client(session->address());
+  EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), true);
+  ASSERT_TRUE(agent.waitForLog("refused setDeviceSettingsUnitIdSettings from ")) << agent.log();
+  const std::string log = agent.log();
+  const auto first = log.find("refused setDeviceSettingsUnitIdSettings from ");
+  EXPECT_NE(log.find("refused setDeviceSettingsUnitIdSettings from ", first + 1), std::string::npos) << log;
+
+  client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"lowBatteryOsd", false}});
+  EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), false);
 }
 
 // A simulated receiver served from a folder by its own process, as scripts/run starts it.

@@ -16,6 +16,7 @@
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
+#include "Mac/Daemon/app/tests/LeavingCaller.h"
 #include "Mac/Daemon/app/tests/ServedAgent.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DaemonAccessClient.h"
@@ -218,8 +219,46 @@ TEST_F(DaemonBusTest, LogCollectionRepliesWhenItsScriptEndsWhileOtherCallsAreSer
   caller.join();
 }
 
+// A caller that sends setDeviceSettings without waiting and has left the bus before the
+// agent asks for its user (the agent's loop is held until the bus has forgotten it): where
+// only this user reaches the bus, the call is served; where other users may connect, it is
+// refused. Either way the log names the method and the caller.
+TEST_F(DaemonBusTest, AOneWayCallWhoseCallerHasLeftIsServedOnlyWhereNoOtherUserReachesTheBus) {
+  using Users = ipc::testing::PrivateBus::Users;
+  struct Case {
+    Users users;
+    bool stored;
+    std::string logged;
+  };
+  for (const Case& c : {Case{Users::kOwnerOnly, true, "served setDeviceSettingsUnitIdSettings from "},
+                        Case{Users::kEveryone, false, "refused setDeviceSettingsUnitIdSettings from "}}) {
+    SCOPED_TRACE(c.logged);
+    bus = std::make_unique<ipc::testing::PrivateBus>(c.users);
+    ServedAgent agent(bus->address());
+    std::vector<std::string> lines;
+    std::string caller;
+    bool forgotten = false;
+    agent.onLoop([&] {
+      setAgentLogSink([&](const std::string&, int, const std::string& line) { lines.push_back(line); });
+      caller = setGlobalSettingsAndLeave(bus->address(), plist::Dictionary{{"lowBatteryOsd", false}});
+      forgotten = waitUntilTheBusForgets(bus->address(), caller);
+    });
+    ASSERT_TRUE(forgotten);
+    // A later caller is served after it: its user is asked for after the first one's.
+    ipc::DaemonAccessClient client(bus->address());
+    EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), !c.stored);
+    agent.onLoop([&] { setAgentLogSink({}); });
+    EXPECT_THAT(lines, ::testing::Contains(::testing::HasSubstr(c.logged + caller)));
+    EXPECT_EQ(agent.refused(), c.stored ? 0u : 1u);
+  }
+}
+
 TEST_F(DaemonBusTest, CallsOfAnotherUserAreRefusedAndChangeNothing) {
   ServedAgent agent(bus->address(), std::make_unique<ForeignUser>());
+  std::vector<std::string> lines;
+  agent.onLoop([&] {
+    setAgentLogSink([&](const std::string&, int, const std::string& line) { lines.push_back(line); });
+  });
   ipc::DaemonAccessClient client(bus->address());
   try {
     client.getDaemonVersion();
@@ -231,8 +270,17 @@ TEST_F(DaemonBusTest, CallsOfAnotherUserAreRefusedAndChangeNothing) {
                sdbus::Error);
   EXPECT_EQ(agent.refused(), 2u);
   bool stored = true;
-  agent.onLoop([&] { stored = agent.rig().settings->accessGlobalSettings().getBool("lowBatteryOsd", true); });
+  agent.onLoop([&] {
+    stored = agent.rig().settings->accessGlobalSettings().getBool("lowBatteryOsd", true);
+    setAgentLogSink({});
+  });
   EXPECT_TRUE(stored);
+  // Each refusal is logged with the method's name.
+  const std::string user = "its connection is of user " + std::to_string(::geteuid() + 1000);
+  EXPECT_THAT(lines, ::testing::Contains(::testing::AllOf(::testing::HasSubstr("refused getDaemonVersion from :"),
+                                                          ::testing::HasSubstr(user))));
+  EXPECT_THAT(lines, ::testing::Contains(::testing::AllOf(
+                         ::testing::HasSubstr("refused setDeviceSettingsUnitIdSettings from :"), ::testing::HasSubstr(user))));
 }
 
 TEST_F(DaemonBusTest, AccountRequestsAreAnsweredByTheReplyNotificationAndSecretsStayOutOfTheLog) {

@@ -1,0 +1,44 @@
+#pragma once
+// A caller of the agent that sends one call without waiting for its answer and leaves the
+// bus at once, as a script's `busctl --expect-reply=no` does; and a wait until the bus has
+// forgotten such a caller, after which nobody can ask the bus for its user.
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Platform/ipc/MethodServer.h"
+
+namespace agent::testing {
+
+// setDeviceSettings:unitId:settings: with `settings` for the global settings; the unique
+// name the caller had.
+inline std::string setGlobalSettingsAndLeave(const std::string& address, const plist::Dictionary& settings) {
+  auto connection = sdbus::createSessionBusConnectionWithAddress(address);
+  const std::string name = connection->getUniqueName();
+  auto proxy = sdbus::createProxy(*connection, kDaemonBusName, kDaemonObjectPath);
+  auto call = proxy->createMethodCall(kDaemonAccessInterface, "setDeviceSettingsUnitIdSettings");
+  call << std::uint32_t(0xFFFF) << std::uint32_t(0xFFFF);
+  ipc::writeDictionary(call, settings);
+  call.dontExpectReply();
+  proxy->callMethod(call);
+  return name;  // the connection writes out the call and closes here
+}
+
+// Returns once the bus no longer knows `name` (false when the guard ran out: a hang guard).
+inline bool waitUntilTheBusForgets(const std::string& address, const std::string& name) {
+  auto connection = sdbus::createSessionBusConnectionWithAddress(address);
+  auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       std::chrono::steady_clock::now() < until;) {
+    bool known = false;
+    bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(known);
+    if (!known) return true;
+  }
+  return false;
+}
+
+}  // namespace agent::testing
