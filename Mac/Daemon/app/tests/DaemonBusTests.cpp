@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <limits>
+#include <map>
 
 #include <future>
 #include <thread>
@@ -21,6 +23,7 @@
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/MethodServer.h"
+#include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
@@ -111,6 +114,174 @@ TEST_F(DaemonBusTest, EveryMethodOfBothInterfacesAnswersGoodArgumentsAndRefusesB
     }
   }
   EXPECT_EQ(newSoftware, 17);
+}
+
+// Equal property-list values, each described when they differ.
+::testing::AssertionResult SameValue(const char* left, const char* right, const plist::Value& a, const plist::Value& b) {
+  if (a == b) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << left << " is " << a.describe() << "\n" << right << " is " << b.describe();
+}
+
+// The results of a reply, one value for each complete type of `signature` (an absent
+// result is its flag followed by the empty value).
+plist::Array readResults(sdbus::Message& m, const std::string& signature) {
+  plist::Array out;
+  for (const auto& type : completeTypes(signature)) {
+    if (type == "b") {
+      bool v = false;
+      m >> v;
+      out.emplace_back(v);
+    } else if (type == "i") {
+      std::int32_t v = 0;
+      m >> v;
+      out.emplace_back(std::int64_t(v));
+    } else if (type == "q") {
+      std::uint16_t v = 0;
+      m >> v;
+      out.emplace_back(std::int64_t(v));
+    } else if (type == "x") {
+      std::int64_t v = 0;
+      m >> v;
+      out.emplace_back(v);
+    } else if (type == "s") {
+      std::string v;
+      m >> v;
+      out.emplace_back(v);
+    } else if (type == "a{sv}") {
+      out.emplace_back(ipc::DaemonAccessClient::readDictionary(m));
+    } else if (type == "v") {
+      out.emplace_back(ipc::UserInfoCodec::readVariant(m));
+    } else if (type == "aa{sv}") {
+      plist::Array records;
+      for (auto& record : ipc::DaemonAccessClient::readDictionaries(m)) records.emplace_back(std::move(record));
+      out.emplace_back(std::move(records));
+    } else {
+      ADD_FAILURE() << "no reader for result type " << type;
+    }
+  }
+  return out;
+}
+
+// Well-typed arguments with values that name nothing (unknown products and models, unit 0,
+// the largest and smallest numbers, empty texts): the agent's readers take them and each
+// method answers what it answers for an absent device, plug-in or task.
+TEST_F(DaemonBusTest, WellTypedArgumentsThatNameNothingGetTheAnswersForAnAbsentDevice) {
+  ServedAgent agent(bus->address());
+  ipc::DaemonAccessClient client(bus->address());
+  std::map<std::string, DaemonAccessServer::MethodInfo> byName;
+  for (const auto& method : DaemonAccessServer::methods()) byName.emplace(method.name, method);
+  using Args = std::function<void(sdbus::Message&)>;
+  constexpr std::uint32_t kUnknown = 0x12345678, kLargest = 0xFFFFFFFF;
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max(),
+                         kLeast = std::numeric_limits<std::int32_t>::min();
+  const std::string guid = "0123abcd-0000-0000-0000-00000000abcd";
+  const std::string dataFolder =
+      (agent.rig().folder / "support" / "Corvane.localized" / "Corvane Brivel.localized" / "DeviceData").string();
+  const plist::Value none = plist::Dictionary{};
+  struct Case {
+    std::string method;
+    Args args;
+    plist::Array expected;
+  };
+  const std::vector<Case> cases = {
+      {"getDeviceInfoByPid", [](auto& m) { m << std::uint32_t(0); }, {false, none}},
+      {"getDeviceInfoByPid", [](auto& m) { m << kLargest; }, {false, none}},
+      {"getProfilesListForPidUnitId", [](auto& m) { m << kUnknown << std::uint32_t(0); }, {plist::Array{}}},
+      {"addProfileForPidUnitIdWithNameWithBundleIdWithAppPath",
+       [](auto& m) { m << kUnknown << std::uint32_t(0) << std::string() << std::string() << std::string(); },
+       {false}},
+      {"removeProfileForPidUnitIdWithAppPath", [](auto& m) { m << kLargest << kLargest << std::string("/"); },
+       {false}},
+      {"getCurrentHostIndexForPidUnitId", [](auto& m) { m << kUnknown << std::uint32_t(0); }, {-1}},
+      {"getPairedHostIndexForPidUnitId", [](auto& m) { m << kLargest << kLargest; }, {-1}},
+      {"isUSBCableAttachedForDeviceWithUnitId", [](auto& m) { m << kUnknown << std::uint32_t(0); }, {false}},
+      {"convertedSpeedForModelIdUnitId", [](auto& m) { m << kMost << kUnknown << std::uint32_t(0); }, {0}},
+      {"convertedSpeedForModelIdUnitId", [](auto& m) { m << kLeast << kLargest << kLargest; }, {0}},
+      {"defaultAssignmentDataForTask", [](auto& m) { m << kLeast; }, {false, none}},
+      {"getPackagePathForDeviceIdForExtendedModelId", [](auto& m) { m << kLargest << kLargest; },
+       {true, dataFolder + "/0xFFFFFFFF_0xFFFFFFFF"}},
+      {"getPackagePathForDeviceIdForExtendedModelId", [](auto& m) { m << std::uint32_t(0) << std::uint32_t(0); },
+       {true, dataFolder + "/0x00000000"}},
+      {"getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded",
+       [](auto& m) { m << kLargest << std::uint32_t(0) << true; }, {true, dataFolder + "/0xFFFFFFFF"}},
+      // A product without defaults has none.
+      {"getDefaultDeviceSettings", [](auto& m) { m << kUnknown; }, {none}},
+      {"getManifestFilePathForModelIdManifestNamePluginGUID",
+       [](auto& m) { m << kLargest << std::string() << std::string(); }, {false, ""}},
+      {"languagesFolderForPluginGUID", [](auto& m) { m << std::string(); }, {false, ""}},
+      {"getPluginInfoAtIndexWithModelId", [](auto& m) { m << kLeast << kLargest; }, {false, none}},
+      {"getPluginInfoAtIndexWithModelId", [](auto& m) { m << kMost << std::uint32_t(0); }, {false, none}},
+      {"getPluginInfoForApplicationPath", [](auto& m) { m << std::string(); }, {false, none}},
+      // No profiles stored for the unit: code 0.
+      {"isPluginInstalledForModelIdUnitIdMatchGUID",
+       [&](auto& m) { m << guid << kUnknown << std::uint32_t(0) << true; }, {0}},
+      {"isCampaignDevice", [](auto& m) { m << kLargest; }, {false}},
+      {"titleTextForDevice", [](auto& m) { m << std::uint32_t(0); }, {false, ""}},
+      {"infoTextForDevice", [](auto& m) { m << kUnknown; }, {false, ""}},
+      {"imagePathForDevice", [](auto& m) { m << kLargest; }, {false, ""}},
+      {"cancelButtonTextForDevice", [](auto& m) { m << std::uint32_t(0); }, {false, ""}},
+      {"okButtonTextForDevice", [](auto& m) { m << kLargest; }, {false, ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    const auto& method = byName.at(c.method);
+    plist::Array answered;
+    EXPECT_NO_THROW(client.call(method.interface, method.name, c.args,
+                                [&](sdbus::Message& m) { answered = readResults(m, method.outSignature); }));
+    EXPECT_PRED_FORMAT2(SameValue, answered, c.expected);
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dataFolder + "/0xFFFFFFFF"));
+}
+
+// Settings writes with dictionaries that are empty, nested or hold the extreme numbers, for
+// the global settings (the unit id ignored) and for a unit of a product (unit 0 and the
+// largest unit alike): every top-level key given replaces the stored one, the other keys
+// stay, an empty dictionary changes nothing.
+TEST_F(DaemonBusTest, SettingsWritesOfEmptyNestedAndExtremeDictionariesReplaceTheirKeysOnly) {
+  ServedAgent agent(bus->address());
+  ipc::DaemonAccessClient client(bus->address());
+  const plist::Dictionary nested{
+      {"outer", plist::Dictionary{{"inner", plist::Array{1, plist::Dictionary{{"deepest", true}}}}}}};
+  const plist::Dictionary extremes{{"most", std::numeric_limits<std::int64_t>::max()},
+                                   {"least", std::numeric_limits<std::int64_t>::min()},
+                                   {"largest", std::numeric_limits<std::uint64_t>::max()},
+                                   {"tiny", 5e-324}};
+  const plist::Dictionary replacement{{"outer", 5}};
+  const auto withKeys = [](plist::Dictionary settings, const std::vector<plist::Dictionary>& writes) {
+    for (const auto& write : writes)
+      for (const auto& [key, value] : write) settings.set(key, value);
+    return settings;
+  };
+
+  client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF);  // the first read after creation merges the defaults once
+  const auto global = client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+  EXPECT_PRED_FORMAT2(SameValue, client.getDeviceSettingsUnitId(0xFFFF, 0), global);
+  client.setDeviceSettingsUnitIdSettings(0xFFFF, 0, {});
+  EXPECT_PRED_FORMAT2(SameValue, client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF), global);
+  client.setDeviceSettingsUnitIdSettings(0xFFFF, 0x12345678, nested);
+  client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFFFFFF, extremes);
+  client.setDeviceSettingsUnitIdSettings(0xFFFF, 0, replacement);
+  EXPECT_PRED_FORMAT2(SameValue, client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF),
+                      withKeys(global, {nested, extremes, replacement}));
+
+  for (const std::uint32_t unit : {0u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(unit);
+    client.setDeviceSettingsUnitIdSettings(0x4082, unit, nested);
+    const auto stored = client.getDeviceSettingsUnitId(0x4082, unit);
+    EXPECT_PRED_FORMAT2(SameValue, stored, withKeys(stored, {nested}));
+    client.setDeviceSettingsUnitIdSettings(0x4082, unit, {});
+    EXPECT_PRED_FORMAT2(SameValue, client.getDeviceSettingsUnitId(0x4082, unit), stored);
+    client.setDeviceSettingsUnitIdSettings(0x4082, unit, extremes);
+    client.setDeviceSettingsUnitIdSettings(0x4082, unit, replacement);
+    const auto expected = withKeys(stored, {extremes, replacement});
+    EXPECT_PRED_FORMAT2(SameValue, client.getDeviceSettingsUnitId(0x4082, unit), expected);
+    // Without a device object the per-application read is the plain unit settings.
+    plist::Dictionary perApplication;
+    client.call(kDaemonAccessInterface, "getDeviceSettingsUnitIdForAppPathForSettingsGroup",
+                [&](sdbus::Message& m) { m << std::uint32_t(0x4082) << unit << std::string() << std::string(); },
+                [&](sdbus::Message& m) { perApplication = ipc::DaemonAccessClient::readDictionary(m); });
+    EXPECT_PRED_FORMAT2(SameValue, perApplication, expected);
+  }
 }
 
 TEST_F(DaemonBusTest, SettingsRoundTripAndAbsentResultsCarryTheirFlag) {
