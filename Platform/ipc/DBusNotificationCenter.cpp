@@ -216,13 +216,15 @@ class DBusNotificationCenter::Bus {
 
   void lookUp(const std::string& sender) {
     if (verdicts_.count(sender) || !lookingUp_.insert(sender).second) return;
-    senderCheck_->lookUpUid(sender, [this, sender](std::optional<uid_t> uid) { decided(sender, uid); });
+    senderCheck_->lookUp(sender, [this, sender](std::optional<SenderCredentials> credentials) {
+      decided(sender, credentials);
+    });
   }
 
-  void decided(const std::string& sender, std::optional<uid_t> uid) {
+  void decided(const std::string& sender, const std::optional<SenderCredentials>& credentials) {
     lookingUp_.erase(sender);
     if (verdicts_.size() >= kMaxCachedSenders && pending_.empty()) verdicts_.clear();
-    verdicts_[sender] = uid;
+    verdicts_.insert_or_assign(sender, credentials);
     while (!pending_.empty()) {
       auto found = verdicts_.find(pending_.front().sender);
       if (found == verdicts_.end()) break;
@@ -231,18 +233,21 @@ class DBusNotificationCenter::Bus {
       judge(next.sender, next.message, next.wanted);
     }
     // A failed look-up may have been passing trouble: ask again next time.
-    if (!uid && !waitingFor(sender)) verdicts_.erase(sender);
+    if (!credentials && !waitingFor(sender)) verdicts_.erase(sender);
   }
 
   void judge(const std::string& sender, sdbus::Message& message, const Wanted& wanted) {
-    const auto& uid = verdicts_.at(sender);
-    if (uid && *uid == options_.acceptedUid) {
-      if (auto notification = decode(sender, message, wanted)) observers_.deliver(*notification);
+    const auto& credentials = verdicts_.at(sender);
+    if (credentials && credentials->uid == options_.acceptedUid) {
+      if (auto notification = decode(sender, message, wanted)) {
+        notification->senderProcess = credentials->process;
+        observers_.deliver(*notification);
+      }
       return;
     }
     // Nothing the sender wrote goes into the line.
-    log("refused a notification from " + sender + " (uid " + (uid ? std::to_string(*uid) : std::string("unknown")) +
-        ")");
+    log("refused a notification from " + sender + " (uid " +
+        (credentials ? std::to_string(credentials->uid) : std::string("unknown")) + ")");
   }
 
   void log(const std::string& line) {
@@ -262,7 +267,7 @@ class DBusNotificationCenter::Bus {
   sdbus::Slot sharedMatch_;                     // for the names that fit no arg0 rule
   sdbus::Slot ownerMatch_;                      // connections joining the bus
   std::set<std::string> sharedNames_;
-  std::unordered_map<std::string, std::optional<uid_t>> verdicts_;
+  std::unordered_map<std::string, std::optional<SenderCredentials>> verdicts_;
   std::unordered_set<std::string> lookingUp_;
   std::deque<Pending> pending_;
   std::unique_ptr<SenderCheck> senderCheck_;

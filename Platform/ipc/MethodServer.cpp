@@ -182,7 +182,9 @@ void MethodServer::received(const Method& method, const sdbus::MethodCall& messa
   auto& queue = waiting_[sender];
   queue.emplace_back(&method, call);
   if (queue.size() > 1) return;  // a look-up is under way
-  senderCheck_->lookUpUid(sender, [this, sender](std::optional<uid_t> uid) { verdict(sender, uid); });
+  senderCheck_->lookUp(sender, [this, sender](std::optional<SenderCredentials> credentials) {
+    verdict(sender, credentials ? std::optional(credentials->uid) : std::nullopt);
+  });
 }
 
 std::optional<std::string> MethodServer::refusalFor(uid_t uid) const {

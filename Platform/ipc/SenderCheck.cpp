@@ -15,17 +15,20 @@ BusSenderCheck::BusSenderCheck(sdbus::IConnection& connection, std::function<voi
 
 BusSenderCheck::~BusSenderCheck() = default;
 
-void BusSenderCheck::lookUpUid(const std::string& sender, Verdict done) {
+void BusSenderCheck::lookUp(const std::string& sender, Verdict done) {
   try {
-    busProxy_->callMethodAsync("GetConnectionUnixUser")
+    busProxy_->callMethodAsync("GetConnectionCredentials")
         .onInterface(kBusName)
         .withTimeout(kLookUpTimeout)
         .withArguments(sender)
-        .uponReplyInvoke([done](const sdbus::Error* error, uint32_t uid) {
-          if (error)
-            done(std::nullopt);
-          else
-            done(uid_t(uid));
+        .uponReplyInvoke([done](const sdbus::Error* error, const std::map<std::string, sdbus::Variant>& credentials) {
+          const auto user = credentials.find("UnixUserID");
+          if (error || user == credentials.end() || user->second.peekValueType() != "u") return done(std::nullopt);
+          SenderCredentials found(uid_t(user->second.get<std::uint32_t>()));
+          if (const auto process = credentials.find("ProcessID");
+              process != credentials.end() && process->second.peekValueType() == "u")
+            found.process = pid_t(process->second.get<std::uint32_t>());
+          done(found);
         });
   } catch (const sdbus::Error&) {
     done(std::nullopt);

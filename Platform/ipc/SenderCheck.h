@@ -1,6 +1,7 @@
 #pragma once
-// Finds the user id behind a bus connection, so that notifications from other users'
-// processes can be refused.
+// Finds the user and the process behind a bus connection, so that calls and notifications
+// from other users' processes can be refused, and a result taken only from the process
+// that was started to give it.
 
 #include <sys/types.h>
 
@@ -16,26 +17,34 @@ class IProxy;
 
 namespace ipc {
 
+// What the bus says of a connection.
+struct SenderCredentials {
+  SenderCredentials(uid_t user, std::optional<pid_t> processId = std::nullopt) : uid(user), process(processId) {}
+  uid_t uid;
+  // The process that opened the connection, when the bus tells it.
+  std::optional<pid_t> process;
+};
+
 class SenderCheck {
  public:
-  using Verdict = std::function<void(std::optional<uid_t>)>;
+  using Verdict = std::function<void(std::optional<SenderCredentials>)>;
 
   virtual ~SenderCheck() = default;
 
-  // Finds the uid of the connection with unique name `sender` and calls `done` with it
-  // (nullopt when the bus cannot tell), on the bus thread. `done` may run before this
-  // returns. Never blocks.
-  virtual void lookUpUid(const std::string& sender, Verdict done) = 0;
+  // Finds the credentials of the connection with unique name `sender` and calls `done`
+  // with them (nullopt when the bus cannot tell), on the bus thread. `done` may run before
+  // this returns. Never blocks.
+  virtual void lookUp(const std::string& sender, Verdict done) = 0;
 };
 
-// Asks the bus: org.freedesktop.DBus.GetConnectionUnixUser, asynchronously.
+// Asks the bus: org.freedesktop.DBus.GetConnectionCredentials, asynchronously.
 class BusSenderCheck final : public SenderCheck {
  public:
   // `afterCall` runs after each call is sent (the driver's refresh).
   BusSenderCheck(sdbus::IConnection& connection, std::function<void()> afterCall);
   ~BusSenderCheck() override;
 
-  void lookUpUid(const std::string& sender, Verdict done) override;
+  void lookUp(const std::string& sender, Verdict done) override;
 
  private:
   std::unique_ptr<sdbus::IProxy> busProxy_;

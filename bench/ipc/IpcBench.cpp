@@ -35,7 +35,7 @@ void PostToObserver(benchmark::State& state, plist::Dictionary userInfo) {
 class OnlyItselfCheck final : public SenderCheck {
  public:
   explicit OnlyItselfCheck(std::string self) : self_(std::move(self)) {}
-  void lookUpUid(const std::string& sender, Verdict done) override {
+  void lookUp(const std::string& sender, Verdict done) override {
     done(sender == self_ ? ::geteuid() : ::geteuid() + 1000);
   }
 

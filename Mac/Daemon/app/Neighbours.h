@@ -7,6 +7,8 @@
 // answers "nothing there" (empty, false, 0), which is how the agent behaves when the
 // neighbour is absent. Everything is called on the main thread unless noted.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,9 +39,10 @@ class SoftwareUpdateClient {
   virtual void downloadPackage(const std::string&, bool /*automaticCheck*/) {}
   virtual void processUpdateResult(int /*action*/, std::int64_t /*contextId*/, std::uint16_t /*result*/,
                                    int /*error*/) {}
-  // Whether an updater this client started is running: only then are updater results
-  // taken (none runs without a client).
-  virtual bool isUpdaterRunning() { return false; }
+  // Whether `process` is the updater this client started and still runs: only its results
+  // are taken (none runs without a client). The client keeps the updater as its child (or a
+  // pidfd of it) and answers false once it has ended, so no other process can carry its id.
+  virtual bool isRunningUpdater(pid_t /*process*/) { return false; }
 };
 
 // The application plug-in host.

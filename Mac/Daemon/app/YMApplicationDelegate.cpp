@@ -7,6 +7,7 @@
 #include <exception>
 #include <random>
 #include <stdexcept>
+#include <string>
 
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
@@ -616,10 +617,13 @@ void YMApplicationDelegate::daemonNotificationHandler(const ipc::Notification& n
 
 void YMApplicationDelegate::corvaneUpdateNotification(const ipc::Notification& notification) {
   if (silentGateClosed(*context_.settings)) return;
-  // Results count only while an updater that this agent started runs (the notification
-  // itself comes from a process of this user, which is all its sender check says).
-  if (!context_.neighbours.updates->isUpdaterRunning()) {
-    APP_LOG(1, "[YMApplicationDelegate::corvaneUpdateNotification] ignored: no updater of this agent is running");
+  // Results count only from the updater that this agent started, while it runs: the
+  // notification's sender check says no more than that a process of this user posted it.
+  const auto& sender = notification.senderProcess;
+  if (!sender || !context_.neighbours.updates->isRunningUpdater(*sender)) {
+    APP_LOG(1, "[YMApplicationDelegate::corvaneUpdateNotification] ignored: not posted by the updater this agent "
+               "started (sender process %s)",
+            sender ? std::to_string(*sender).c_str() : "unknown");
     return;
   }
   const auto& info = notification.userInfo;

@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 class ForeignSenderCheck final : public SenderCheck {
  public:
   explicit ForeignSenderCheck(std::vector<std::string> trusted) : trusted_(std::move(trusted)) {}
-  void lookUpUid(const std::string& sender, Verdict done) override {
+  void lookUp(const std::string& sender, Verdict done) override {
     for (const auto& name : trusted_)
       if (name == sender) return done(::geteuid());
     done(::geteuid() + 1000);

@@ -39,6 +39,7 @@ class Poster {
     if (pid_ < 0) throw std::runtime_error("cannot start the poster");
   }
   ~Poster() { finish(); }
+  pid_t pid() const { return pid_; }
 
   // Exit status of the poster.
   int finish() {
@@ -133,9 +134,19 @@ TEST_F(DBusCenter, ReceivesFromAnotherProcessWithUserInfoIntact) {
   });
   Poster poster(bus->address(), "com.corvane.test.crossprocess", "the-poster");
   ASSERT_TRUE(runUntilStopped());
+  const pid_t posterProcess = poster.pid();
   EXPECT_EQ(poster.finish(), 0);
   ASSERT_TRUE(received);
   EXPECT_EQ(*received, (Notification{"com.corvane.test.crossprocess", "the-poster", sampleUserInfo()}));
+  // The process that posted it, as the bus knows it: a receiver may take a notification
+  // from one process only.
+  EXPECT_EQ(received->senderProcess, posterProcess);
+
+  received.reset();
+  center->post("com.corvane.test.crossprocess", "own", {});
+  ASSERT_TRUE(runUntilStopped());
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->senderProcess, ::getpid());
 }
 
 TEST_F(DBusCenter, RefusesNotificationsFromAnotherUser) {

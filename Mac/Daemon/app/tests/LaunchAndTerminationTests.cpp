@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fstream>
 
+#include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 
@@ -226,13 +227,13 @@ TEST(AgentUpdates, UpdaterResultsAreRoutedByMessageAndProduct) {
   rig.launch();
   rig.journal->clear();
   auto result = [&](std::int64_t message, std::int64_t code, const char* product) {
-    rig.delegate->corvaneUpdateNotification(
-        ipc::Notification{kNotificationUpdater,
-                          {},
-                          plist::Dictionary{{"message_id", message},
-                                            {"context_id", 7},
-                                            {"ipc_result", code},
-                                            {"product_name", product}}});
+    rig.delegate->corvaneUpdateNotification(ipc::Notification{kNotificationUpdater,
+                                                              {},
+                                                              plist::Dictionary{{"message_id", message},
+                                                                                {"context_id", 7},
+                                                                                {"ipc_result", code},
+                                                                                {"product_name", product}},
+                                                              rig.updates().updaterProcess});
   };
   result(0, 1, "npidevices");  // a data package: action 5
   result(2, 3, "corvmgr");     // download and install: action 3
@@ -244,16 +245,37 @@ TEST(AgentUpdates, UpdaterResultsAreRoutedByMessageAndProduct) {
   EXPECT_EQ(global.getString("firstRunRequestSentVersion"), "10.26");
 }
 
-TEST(AgentUpdates, ResultsWithoutAnUpdaterOfThisAgentAreIgnored) {
-  AgentRig rig;
-  rig.updates().updaterRunning = false;
-  rig.launch();
-  rig.journal->clear();
-  rig.delegate->corvaneUpdateNotification(ipc::Notification{
-      kNotificationUpdater, {},
-      plist::Dictionary{{"message_id", 0}, {"context_id", 1}, {"ipc_result", 17}, {"product_name", "firstrun"}}});
-  EXPECT_TRUE(rig.journal->empty());
-  EXPECT_FALSE(rig.settings->accessGlobalSettings().getBool("firstRunRequestSent"));
+// A result counts only when the updater this agent started posted it while it runs: not
+// from another process of the same user, not from one the bus could not name, not once
+// the updater has ended. Each one ignored is logged with its sender.
+TEST(AgentUpdates, ResultsOfAnyProcessButTheRunningUpdaterAreIgnoredAndLogged) {
+  struct Case {
+    const char* what;
+    bool updaterRunning;
+    std::optional<pid_t> sender;
+    const char* logged;
+  };
+  for (const Case& c : {Case{"another process of the user", true, 4243, "(sender process 4243)"},
+                        Case{"a sender the bus did not name", true, std::nullopt, "(sender process unknown)"},
+                        Case{"the updater after it ended", false, 4242, "(sender process 4242)"}}) {
+    SCOPED_TRACE(c.what);
+    AgentRig rig;
+    rig.updates().updaterRunning = c.updaterRunning;
+    rig.launch();
+    rig.journal->clear();
+    std::vector<std::string> lines;
+    setAgentLogSink([&](const std::string&, int, const std::string& line) { lines.push_back(line); });
+    rig.delegate->corvaneUpdateNotification(ipc::Notification{
+        kNotificationUpdater, {},
+        plist::Dictionary{{"message_id", 0}, {"context_id", 1}, {"ipc_result", 17}, {"product_name", "firstrun"}},
+        c.sender});
+    setAgentLogSink({});
+    EXPECT_TRUE(rig.journal->empty());
+    EXPECT_FALSE(rig.settings->accessGlobalSettings().getBool("firstRunRequestSent"));
+    EXPECT_THAT(lines, ::testing::Contains(::testing::AllOf(
+                           ::testing::HasSubstr("ignored: not posted by the updater this agent started"),
+                           ::testing::HasSubstr(c.logged))));
+  }
 }
 
 TEST(AgentLaunch, HostIdHandOverFollowsTheUnderscoreAndLengthRules) {

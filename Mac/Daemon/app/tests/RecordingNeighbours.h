@@ -18,8 +18,9 @@ struct RecordingUpdates : SoftwareUpdateClient {
   Journal journal;
   bool pending = false;
   bool updaterRunning = true;
+  pid_t updaterProcess = 4242;  // the updater this client started
   std::string userId;
-  bool isUpdaterRunning() override { return updaterRunning; }
+  bool isRunningUpdater(pid_t process) override { return updaterRunning && process == updaterProcess; }
   void setUserId(const std::string& id) override { userId = id; journal->push_back("updates.setUserId " + id); }
   void removeTemporaryFiles() override { journal->push_back("updates.removeTemporaryFiles"); }
   bool checkForPendingPackages() override { return pending; }

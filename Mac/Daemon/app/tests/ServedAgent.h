@@ -19,7 +19,7 @@ namespace agent::testing {
 // Calls every sender a connection of another user.
 class ForeignUser final : public ipc::SenderCheck {
  public:
-  void lookUpUid(const std::string&, Verdict done) override { done(::geteuid() + 1000); }
+  void lookUp(const std::string&, Verdict done) override { done(::geteuid() + 1000); }
 };
 
 class ServedAgent {
