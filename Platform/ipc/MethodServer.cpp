@@ -153,6 +153,13 @@ MethodServer::MethodServer(sdbus::IConnection& connection, std::string objectPat
 
 MethodServer::~MethodServer() {
   if (object_) object_->unregister();
+  // The calls still waiting for their sender's check are answered (each with an error)
+  // only once no look-up can reach this object any more: answering pumps the bus, which
+  // would otherwise hand a pending look-up's answer to a map being torn down.
+  senderCheck_.reset();
+  auto unanswered = std::move(waiting_);
+  waiting_.clear();
+  unanswered.clear();
 }
 
 void MethodServer::add(Method method) { methods_.push_back(std::make_unique<Method>(std::move(method))); }

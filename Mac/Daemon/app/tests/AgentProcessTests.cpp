@@ -3,6 +3,7 @@
 // events, and SIGTERM running the termination sequence with the settings written.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
@@ -204,6 +205,38 @@ TEST_F(AgentProcessTest, SigtermRunsTheTerminationInOrderAndWritesTheSettings) {
       QBSettingsManager::loadPesistentDictionary(home / ".config/corvane/com.corvane.manager.setting.ffff.plist");
   ASSERT_TRUE(stored);
   EXPECT_EQ(stored->getBool("lowBatteryOsd", true), false);
+}
+
+// SIGTERM while 200 callers' calls are still waiting for the check of their user: the
+// agent answers them and ends the normal way (the agent is held while the calls arrive
+// and gets the signal as it resumes, so that it often stops with look-ups open; the
+// server's own test makes that case certain).
+TEST_F(AgentProcessTest, SigtermWhileManyCallsWaitForTheirCallersCheckEndsTheNormalWay) {
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+  agent.signal(SIGSTOP);
+  std::vector<std::unique_ptr<sdbus::IConnection>> callers;
+  std::vector<std::unique_ptr<sdbus::IProxy>> proxies;
+  for (int i = 0; i < 200; ++i) {
+    callers.push_back(sdbus::createSessionBusConnectionWithAddress(session->address()));
+    proxies.push_back(sdbus::createProxy(*callers.back(), kDaemonBusName, kDaemonObjectPath));
+    proxies.back()
+        ->callMethodAsync("getDaemonVersion")
+        .onInterface(kDaemonAccessInterface)
+        .uponReplyInvoke([](const sdbus::Error*, const std::string&) {});
+    // Written out now: nobody drives these connections.
+    for (auto poll = callers.back()->getEventLoopPollData(); poll.events & POLLOUT;
+         poll = callers.back()->getEventLoopPollData()) {
+      pollfd writable{poll.fd, POLLOUT, 0};
+      ::poll(&writable, 1, 1000);
+      callers.back()->processPendingRequest();
+    }
+  }
+  agent.signal(SIGCONT);
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+  EXPECT_THAT(agent.log(), ::testing::HasSubstr("applicationWillTerminate] end"));
 }
 
 // A script's one-way call (sent without waiting, the caller leaving the bus at once) is
