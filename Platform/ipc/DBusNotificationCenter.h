@@ -6,8 +6,9 @@
 // UserInfoCodec.h). Each observed name adds one match rule on arg0, so the bus sends a
 // process only the names it observes (names with a quote or backslash share one rule
 // without arg0). A notification is delivered only when its sender
-// is a connection of this user (org.freedesktop.DBus.GetConnectionUnixUser, cached per
-// unique name); others are dropped and logged. Notifications reach observers in the
+// is a connection of this user (org.freedesktop.DBus.GetConnectionCredentials, cached per
+// unique name); others are dropped and logged. A delivered notification carries the
+// process that posted it when the bus told it. Notifications reach observers in the
 // order the bus sent them.
 //
 // The connection lives on a thread of the center's own, driven by a run loop through
