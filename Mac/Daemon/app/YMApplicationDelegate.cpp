@@ -10,6 +10,7 @@
 
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -141,7 +142,9 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
       {"reset receiver flags",
        [this] {
          context_.settings->updateGlobalSettingsPostNotification(
-             plist::Dictionary{{"SarnikReceiverConnected", false}, {"PellowUnifiedReceiverConnected", false}}, false);
+             plist::Dictionary{{kDaemonGlobalKeySarnikReceiverConnected, false},
+                               {kDaemonGlobalKeyPellowUnifiedReceiverConnected, false}},
+             false);
        }},
       {"host id for the update client",
        [this, global, &n] {

@@ -5,6 +5,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/devices/LibraryDevice.h"
 #include "Mac/Daemon/devices/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
@@ -14,8 +15,6 @@
 
 namespace {
 constexpr const char* kTag = "QBDeviceIoManager";
-constexpr const char* kSarnikReceiverConnected = "sarnikReceiverConnected";
-constexpr const char* kPellowUnifiedReceiverConnected = "pellowUnifiedReceiverConnected";
 constexpr std::uint32_t kUnifiedReceiverPid = 0xC52B;
 
 std::filesystem::path environmentFolder(const char* variable, const char* fallbackBelowHome) {
@@ -187,8 +186,8 @@ void QBDeviceIoManager::handReceiverToApplication(const DevicePtr& device) {
 
 void QBDeviceIoManager::storeReceiverConnected(const DevicePtr& device, bool connected) {
   plist::Dictionary update;
-  if (library_device::isBleTorvReceiver(device)) update.set(kSarnikReceiverConnected, connected);
-  if (device->pid() == kUnifiedReceiverPid) update.set(kPellowUnifiedReceiverConnected, connected);
+  if (library_device::isBleTorvReceiver(device)) update.set(kDaemonGlobalKeySarnikReceiverConnected, connected);
+  if (device->pid() == kUnifiedReceiverPid) update.set(kDaemonGlobalKeyPellowUnifiedReceiverConnected, connected);
   if (!update.empty()) QBSettingsManager::instance().updateGlobalSettings(update);
 }
 
