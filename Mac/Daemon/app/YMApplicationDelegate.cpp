@@ -180,6 +180,9 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
          handlers.sessionActiveChanged = [this](bool active) {
            active ? sessionDidBecomeActive() : sessionDidResignActive();
          };
+         handlers.sessionLockedChanged = [this](bool locked) {
+           if (locked) sessionDidLock();
+         };
          handlers.prepareForSleep = [this](bool start) { start ? willSleep() : didWake(); };
          handlers.prepareForShutdown = [this](bool start) {
            if (start) willPowerOff();
@@ -452,6 +455,13 @@ void YMApplicationDelegate::sessionDidBecomeActive() {
 void YMApplicationDelegate::sessionDidBecomeActiveTimed() {
   timerForSessionActivation_.reset();
   context_.neighbours.legacyHid->startObserver();
+}
+
+// A locked session stays the active one, but a key or button the agent holds would stay
+// down behind the lock screen and repeat into it: let go of everything.
+void YMApplicationDelegate::sessionDidLock() {
+  APP_LOG(2, "Session did lock: releasing held keys and buttons");
+  if (context_.releaseHeldInput) context_.releaseHeldInput();
 }
 
 void YMApplicationDelegate::willSleep() {

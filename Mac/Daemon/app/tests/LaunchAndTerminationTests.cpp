@@ -172,6 +172,24 @@ TEST(AgentSession, ResigningStopsThePluginHostLegacyPathAndUpdatesInOrder) {
   EXPECT_TRUE(rig.delegate->deviceArrivalGateOpen());
 }
 
+// Held keys and buttons are let go when the session resigns and when it locks; unlocking
+// releases nothing and a locked session keeps its devices and plug-ins.
+TEST(AgentSession, LockingOrResigningTheSessionReleasesHeldInput) {
+  AgentRig rig;
+  rig.launch();
+  rig.journal->clear();
+  rig.sessionEvents.sessionLocked(true);
+  rig.loop.runUntilIdle();
+  EXPECT_EQ(rig.heldInputReleases, 1);
+  EXPECT_TRUE(rig.journal->empty()) << ::testing::PrintToString(*rig.journal);
+  rig.sessionEvents.sessionLocked(false);
+  rig.loop.runUntilIdle();
+  EXPECT_EQ(rig.heldInputReleases, 1);
+  rig.sessionEvents.sessionActive(false);
+  rig.loop.runUntilIdle();
+  EXPECT_EQ(rig.heldInputReleases, 2);
+}
+
 TEST(AgentSession, TheLegacyPathComesBackOnceOneSecondAfterTheLastActivation) {
   AgentRig rig;
   rig.launch();
