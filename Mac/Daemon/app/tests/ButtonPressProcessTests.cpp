@@ -128,6 +128,23 @@ std::string keyLine(int seq, int frame, const char* code, int value) {
          ",\"dev\":\"kbd\",\"type\":\"EV_KEY\",\"code\":\"" + code + "\",\"value\":" + std::to_string(value) + "}";
 }
 
+// The mouse's stored settings: Back (0x53) types Ctrl+Shift+T, a recorded keystroke
+// (usage 23 with the left Control and Shift modifiers); Forward (0x56) copies.
+void storeMouseSettings(const std::filesystem::path& home) {
+  const plist::Dictionary back{
+      {"currentAssignment", 73},
+      {"name", "Back"},
+      {"assignmentData", plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
+                                                                       {"modifiers", plist::Value::array({224, 225})},
+                                                                       {"name", "keystroke"}}}}}};
+  const plist::Dictionary settings{
+      {"controlIDPreferences",
+       plist::Dictionary{{"0x53", back}, {"0x56", plist::Dictionary{{"currentAssignment", 801}, {"name", "Forward"}}}}}};
+  char file[64];
+  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
+  ASSERT_TRUE(plist::writePropertyListFile(home / file, settings));
+}
+
 class ButtonPressProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -157,36 +174,30 @@ class ButtonPressProcessTest : public ::testing::Test {
   std::filesystem::path injectLog = home / "inject.jsonl";
   std::unique_ptr<ipc::testing::PrivateBus> session;
   std::unique_ptr<ipc::testing::PrivateBus> system;
+  // The mouse's settings stored, the simulator serving it and the agent running, until
+  // the agent has diverted Back and Forward.
+  void startAgentWithTheMouse() {
+    storeMouseSettings(home.path());
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    receiverProcess = std::make_unique<ControlledReceiver>(folder);
+    ASSERT_TRUE(receiverProcess->ready());
+    agentProcess = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log",
+                                                  folder.string());
+    ASSERT_TRUE(receiverProcess->waitUntilDiverted(0x53)) << agentProcess->log();
+    ASSERT_TRUE(receiverProcess->waitUntilDiverted(0x56)) << agentProcess->log();
+  }
+
   std::unique_ptr<ipc::testing::DbusMockTemplate> logind;
   std::string sessionPath;
+  std::unique_ptr<ControlledReceiver> receiverProcess;
+  std::unique_ptr<AgentProcess> agentProcess;
 };
 
-// The mouse's stored settings: Back (0x53) types Ctrl+Shift+T, a recorded keystroke
-// (usage 23 with the left Control and Shift modifiers); Forward (0x56) copies.
-void storeMouseSettings(const std::filesystem::path& home) {
-  const plist::Dictionary back{
-      {"currentAssignment", 73},
-      {"name", "Back"},
-      {"assignmentData", plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
-                                                                       {"modifiers", plist::Value::array({224, 225})},
-                                                                       {"name", "keystroke"}}}}}};
-  const plist::Dictionary settings{
-      {"controlIDPreferences",
-       plist::Dictionary{{"0x53", back}, {"0x56", plist::Dictionary{{"currentAssignment", 801}, {"name", "Forward"}}}}}};
-  char file[64];
-  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
-  ASSERT_TRUE(plist::writePropertyListFile(home / file, settings));
-}
-
 TEST_F(ButtonPressProcessTest, PressesOfTheSimulatedMouseTypeTheirAssignedChordsOnce) {
-  storeMouseSettings(home.path());
-  const auto folder = home / "devices";
-  std::filesystem::create_directories(folder);
-  ControlledReceiver receiver(folder);
-  ASSERT_TRUE(receiver.ready());
-  AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
-  ASSERT_TRUE(receiver.waitUntilDiverted(0x53)) << agent.log();
-  ASSERT_TRUE(receiver.waitUntilDiverted(0x56)) << agent.log();
+  ASSERT_NO_FATAL_FAILURE(startAgentWithTheMouse());
+  ControlledReceiver& receiver = *receiverProcess;
+  AgentProcess& agent = *agentProcess;
   EXPECT_TRUE(readLines(injectLog).empty());
 
   // Back: the modifiers go down in one frame before the key and stay down until the
@@ -217,14 +228,9 @@ TEST_F(ButtonPressProcessTest, PressesOfTheSimulatedMouseTypeTheirAssignedChords
 // Back held down while the session locks: the chord's keys go up at the lock, not after
 // it (they would repeat into the lock screen), and the later release adds nothing.
 TEST_F(ButtonPressProcessTest, ALockedSessionLetsGoOfTheHeldChord) {
-  storeMouseSettings(home.path());
-  const auto folder = home / "devices";
-  std::filesystem::create_directories(folder);
-  ControlledReceiver receiver(folder);
-  ASSERT_TRUE(receiver.ready());
-  AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
-  ASSERT_TRUE(receiver.waitUntilDiverted(0x53)) << agent.log();
-  ASSERT_TRUE(receiver.waitUntilDiverted(0x56)) << agent.log();
+  ASSERT_NO_FATAL_FAILURE(startAgentWithTheMouse());
+  ControlledReceiver& receiver = *receiverProcess;
+  AgentProcess& agent = *agentProcess;
 
   ASSERT_TRUE(receiver.command("press 0 53"));
   const std::vector<std::string> held{keyLine(1, 1, "KEY_LEFTCTRL", 1), keyLine(2, 1, "KEY_LEFTSHIFT", 1),
