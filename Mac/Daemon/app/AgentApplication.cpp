@@ -23,6 +23,7 @@
 #include "CrossPlatform/vurov/Source/CVurov.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
+#include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/AgentLog.h"
@@ -288,7 +289,7 @@ int runAgent() {
 #else
   constexpr std::uint16_t kMakerVendorId = 0x2B89;
 #endif
-  const std::filesystem::path resourcesFolder = homeFolder() / ".local/share/corvane/Resources";
+  const std::filesystem::path resourcesFolder = PathUtils::GetResourcesFolder();
   neighbours.legacyHid = makeLegacyHidPath(loop, notifications, settings, legacyInjections, apiForLegacy,
                                            resourcesFolder, kMakerVendorId);
 
@@ -301,7 +302,7 @@ int runAgent() {
   apiContext.neighbours = neighbours;
   apiContext.bundleVersion = kBundleVersion;
   apiContext.homeFolder = homeFolder();
-  apiContext.applicationSupportFolder = apiContext.homeFolder / ".local/share/corvane";
+  apiContext.applicationSupportFolder = PathUtils::GetApplicationSupportFolder();
   apiContext.resourcesFolder = resourcesFolder;
   apiContext.osVersionLegacy = osVersion;
   apiContext.pairedBluetooth = &pairedBluetooth;

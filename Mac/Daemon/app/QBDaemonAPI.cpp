@@ -719,8 +719,7 @@ std::optional<std::string> QBDaemonAPI::getPackagePathForDeviceIdForExtendedMode
     std::snprintf(name, sizeof name, "0x%08X", deviceId);
   else
     std::snprintf(name, sizeof name, "0x%08X_0x%04X", deviceId, extendedModelId);
-  const auto path =
-      context_.applicationSupportFolder / "Corvane.localized" / "Corvane Brivel.localized" / "DeviceData" / name;
+  const auto path = context_.applicationSupportFolder / "DeviceData" / name;
   if (create) {
     std::error_code error;
     std::filesystem::create_directories(path, error);

@@ -46,7 +46,8 @@ class QBDaemonAPI : public AgentDeviceEvents {
     AgentDeviceManagerAccess* devices = nullptr;
     Neighbours neighbours;
     std::string bundleVersion;
-    // The machine-wide data folder ("DeviceData" lives below it) and the agent's resources.
+    // The suite's data folder ("DeviceData" lives below it, as for the device manager) and
+    // the agent's resources: PathUtils's folders in the running agent.
     std::filesystem::path applicationSupportFolder;
     std::filesystem::path resourcesFolder;
     std::filesystem::path homeFolder;

@@ -97,6 +97,28 @@ TEST_F(AgentProcessTest, ASecondStartExitsWithoutPostingWhileTheFirstKeepsTheNam
   EXPECT_EQ(notes.count(kNotificationBrivelUninstall), 0u);
 }
 
+// The settings server and the device manager use one data folder, the user's
+// $XDG_DATA_HOME/corvane: the device packages' folders and the older product's device list
+// both lie in its DeviceData.
+TEST_F(AgentProcessTest, SettingsServerAndDeviceManagerShareTheDataFolderOfXdgDataHome) {
+  const std::filesystem::path data = home / "data";
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ::unsetenv("XDG_DATA_HOME");
+  ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
+
+  ipc::DaemonAccessClient client(session->address());
+  std::optional<std::string> path;
+  client.call(kDaemonAccessInterface, "getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded",
+              [](sdbus::Message& m) { m << std::uint32_t(0x1234) << std::uint32_t(0) << true; },
+              [&](sdbus::Message& m) { path = ipc::DaemonAccessClient::readOptionalString(m); });
+  const std::filesystem::path deviceData = data / "corvane" / "DeviceData";
+  EXPECT_EQ(path, (deviceData / "0x00001234").string());
+  EXPECT_TRUE(std::filesystem::is_directory(deviceData / "0x00001234"));
+  EXPECT_THAT(agent.log(), ::testing::HasSubstr("Error reading plist: " + (deviceData / "Ambrel.plist").string()));
+}
+
 TEST_F(AgentProcessTest, SessionSleepAndPowerEventsFromLogindReachTheAgent) {
   NotificationLog notes(session->address());
   AgentProcess agent(home, session->address(), system->address(), "agent.log");
