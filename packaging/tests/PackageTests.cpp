@@ -55,6 +55,7 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/lib/udev/rules.d/70-corvane.rules",
       "./usr/share/polkit-1/actions/com.corvane.manager.policy",
       "./usr/share/corvane/CorvMgrDaemon/Scripts/isInstallerRunning.sh",
+      "./usr/share/corvane/CorvMgrDaemon/Scripts/collectLogFiles.sh",
       "./usr/share/corvane/updater-public-key.pem",
   };
   for (const char* file : files) EXPECT_THAT(listing.output, HasSubstr(std::string(file) + "\n")) << file;

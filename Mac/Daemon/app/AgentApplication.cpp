@@ -303,6 +303,8 @@ int runAgent() {
   apiContext.bundleVersion = kBundleVersion;
   apiContext.homeFolder = homeFolder();
   apiContext.applicationSupportFolder = PathUtils::GetApplicationSupportFolder();
+  apiContext.logsFolder = PathUtils::GetLogsFolder();
+  apiContext.desktopFolder = PathUtils::GetDesktopFolder();
   apiContext.resourcesFolder = resourcesFolder;
   apiContext.osVersionLegacy = osVersion;
   apiContext.pairedBluetooth = &pairedBluetooth;

@@ -762,7 +762,7 @@ void YMApplicationDelegate::loggingSessionTimedOut() {
   const double start = parseLocalTime(global.getString("logCollectionEnabledTime")).value_or(context_.now());
   const plist::Dictionary ended{{"logCollectionEnabled", false}, {"logCollectionEnabledTime", ""}};
   storeGlobal(ended);
-  api_.collectLogsFromDate(start, [] {});
+  api_.collectLogsFromDate(start, [](const std::optional<std::string>&) {});  // a failure is logged
   api_.postDaemonNotification(7, 0xFFFF, 0xFFFF, 0xFFFF, &ended);
 }
 

@@ -25,6 +25,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "Platform/desktop/ScriptOutput.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
@@ -117,6 +118,65 @@ TEST_F(AgentProcessTest, SettingsServerAndDeviceManagerShareTheDataFolderOfXdgDa
   EXPECT_EQ(path, (deviceData / "0x00001234").string());
   EXPECT_TRUE(std::filesystem::is_directory(deviceData / "0x00001234"));
   EXPECT_THAT(agent.log(), ::testing::HasSubstr("Error reading plist: " + (deviceData / "Ambrel.plist").string()));
+}
+
+// Log collection through the running agent and the script it ships: the suite's log files
+// written since the date, and nothing else, land in one archive on the user's Desktop; a
+// collection that cannot be done is answered as a failure.
+TEST_F(AgentProcessTest, CollectedLogsAreTheSuitesOwnSinceTheDateInAnArchiveOnTheDesktop) {
+  namespace fs = std::filesystem;
+  const fs::path logs = home / ".local/state/corvane/xlog_corvane";
+  fs::create_directories(logs / "older");
+  std::ofstream(logs / "CorvMgrDaemon.log") << "recent\n";
+  std::ofstream(logs / "older" / "Corv Brivel.log") << "recent too\n";
+  std::ofstream(logs / "last-year.log") << "old\n";
+  const auto yearAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  fs::last_write_time(logs / "last-year.log", yearAgo);
+  std::ofstream(home / "private.txt") << "not a log\n";
+  fs::create_symlink(home / "private.txt", logs / "linked.log");
+  const fs::path desktop = home / "Desktop";
+  std::ofstream(desktop) << "a file where the Desktop folder should be\n";
+
+  ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ::unsetenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
+  ipc::DaemonAccessClient client(session->address());
+  const double anHourAgo =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() - 3600;
+  auto collect = [&] {
+    client.call(kDaemonAccessInterface, "collectLogsFromDate", [&](sdbus::Message& m) { m << anHourAgo; }, {});
+  };
+
+  try {
+    collect();
+    ADD_FAILURE() << "a collection without a Desktop folder was answered as done";
+  } catch (const sdbus::Error& e) {
+    EXPECT_EQ(e.getName(), "org.freedesktop.DBus.Error.Failed");
+    EXPECT_THAT(e.getMessage(), ::testing::HasSubstr("no destination folder"));
+  }
+  EXPECT_THAT(agent.log(), ::testing::HasSubstr("log collection failed: "));
+
+  fs::remove(desktop);
+  ASSERT_NO_THROW(collect()) << agent.log();
+  std::vector<fs::path> archives;
+  for (const auto& entry : fs::directory_iterator(desktop)) archives.push_back(entry.path());
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_EQ(archives[0].filename().string().rfind("Corvane Logs ", 0), 0u) << archives[0];
+  EXPECT_EQ(fs::status(archives[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path lister = home / "list.sh";
+  std::ofstream(lister) << "tar -tzf \"$1\" | LC_ALL=C sort\n";
+  const auto listing = desktop::runShellScript(lister, {archives[0].string()});
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->exitStatus, 0);
+  // Log files the agent itself wrote since it started may be there too; never the old
+  // one, the link or what lies outside the log folder.
+  EXPECT_THAT(listing->output, ::testing::HasSubstr("./CorvMgrDaemon.log\n"));
+  EXPECT_THAT(listing->output, ::testing::HasSubstr("./older/Corv Brivel.log\n"));
+  EXPECT_THAT(listing->output, ::testing::Not(::testing::HasSubstr("last-year.log")));
+  EXPECT_THAT(listing->output, ::testing::Not(::testing::HasSubstr("linked.log")));
+  EXPECT_THAT(listing->output, ::testing::Not(::testing::HasSubstr("private.txt")));
 }
 
 TEST_F(AgentProcessTest, SessionSleepAndPowerEventsFromLogindReachTheAgent) {

@@ -97,6 +97,8 @@ struct AgentRig {
     a.applicationSupportFolder = folder / "support";
     a.resourcesFolder = folder / "resources";
     a.homeFolder = folder.path();
+    a.logsFolder = folder / "logs";
+    a.desktopFolder = folder / "Desktop";
     a.osVersionLegacy = "120";
     a.now = [this] { return now; };
     a.pairedBluetooth = &pairedBluetooth;
