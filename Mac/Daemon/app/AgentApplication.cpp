@@ -34,6 +34,9 @@
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
+#include "Mac/Daemon/app/UnavailableAccountBackend.h"
+#include "Mac/Daemon/app/UnavailablePluginHost.h"
+#include "Mac/Daemon/app/UnavailableUpdateClient.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
 #include "Mac/Daemon/actions/MicrophoneMute.h"
@@ -281,6 +284,10 @@ int runAgent() {
   Neighbours neighbours;
   neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
   neighbours.actions = std::make_shared<AgentActionServices>();
+  // Services this system does not have answer the requests they get with their failure.
+  neighbours.account = std::make_shared<UnavailableAccountBackend>();
+  neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
+  neighbours.plugins = std::make_shared<UnavailablePluginHost>(notifications);
 
   bluetooth::BluezPairedDevices pairedBluetooth;
 
