@@ -12,24 +12,33 @@ extern char** environ;
 namespace desktop {
 
 std::optional<std::string> runShellScript(const std::filesystem::path& script) {
+  auto result = runShellScript(script, {});
+  if (!result) return std::nullopt;
+  return std::move(result->output);
+}
+
+std::optional<ScriptResult> runShellScript(const std::filesystem::path& script, const std::vector<std::string>& arguments) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) return std::nullopt;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  const std::string shell = "/bin/sh";
-  const std::string path = script.string();
-  char* argv[] = {const_cast<char*>(shell.c_str()), const_cast<char*>(path.c_str()), nullptr};
+  std::vector<std::string> words{"/bin/sh", script.string()};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t child = 0;
-  const int error = posix_spawn(&child, shell.c_str(), &actions, nullptr, argv, environ);
+  const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipeEnds[1]);
   if (error != 0) {
     close(pipeEnds[0]);
     return std::nullopt;
   }
-  std::string output;
+  ScriptResult result;
+  std::string& output = result.output;
   char buffer[4096];
   for (;;) {
     const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
@@ -43,7 +52,8 @@ std::optional<std::string> runShellScript(const std::filesystem::path& script) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  return output;
+  result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+  return result;
 }
 
 }  // namespace desktop

@@ -20,6 +20,11 @@ class FakeSessionEvents : public SessionEvents {
   bool started() const { return static_cast<bool>(handlers_.sessionActiveChanged); }
   int stops() const { return stops_; }
   void sessionActive(bool active) { post([=, this] { handlers_.sessionActiveChanged(active); }); }
+  void sessionLocked(bool locked) {
+    post([=, this] {
+      if (handlers_.sessionLockedChanged) handlers_.sessionLockedChanged(locked);
+    });
+  }
   void prepareForSleep(bool start) { post([=, this] { handlers_.prepareForSleep(start); }); }
   void prepareForShutdown(bool start) { post([=, this] { handlers_.prepareForShutdown(start); }); }
 

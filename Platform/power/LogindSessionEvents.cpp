@@ -84,15 +84,18 @@ class LogindSessionEvents::Connection {
           .call([this](const std::string& interface, const std::map<std::string, sdbus::Variant>& changed,
                        const std::vector<std::string>& invalidated) {
             if (interface != kSession) return;
-            if (auto it = changed.find("Active"); it != changed.end()) {
-              activeChanged(it->second.get<bool>());
-            } else {
-              for (const auto& name : invalidated)
-                if (name == "Active") activeChanged(readActive());
+            if (auto it = changed.find("Active"); it != changed.end()) activeChanged(it->second.get<bool>());
+            if (auto it = changed.find("LockedHint"); it != changed.end()) lockedChanged(it->second.get<bool>());
+            for (const auto& name : invalidated) {
+              if (name == "Active") activeChanged(readActive());
+              if (name == "LockedHint") lockedChanged(readLockedHint());
             }
           });
+      session_->uponSignal("Lock").onInterface(kSession).call([this] { lockedChanged(true); });
+      session_->uponSignal("Unlock").onInterface(kSession).call([this] { lockedChanged(false); });
       session_->finishRegistration();
       active_ = readActive();
+      locked_ = readLockedHint();
       driver_->refresh();
       return true;
     } catch (const sdbus::Error& e) {
@@ -117,6 +120,25 @@ class LogindSessionEvents::Connection {
   bool readActive() {
     sdbus::Variant value = session_->getProperty("Active").onInterface(kSession);
     return value.get<bool>();
+  }
+
+  // Older logind has no LockedHint: the session counts as unlocked until a Lock signal.
+  bool readLockedHint() {
+    try {
+      sdbus::Variant value = session_->getProperty("LockedHint").onInterface(kSession);
+      return value.get<bool>();
+    } catch (const sdbus::Error& e) {
+      logLine(std::string("the session's LockedHint cannot be read: ") + e.what());
+      return false;
+    }
+  }
+
+  void lockedChanged(bool locked) {
+    if (locked == locked_) return;
+    locked_ = locked;
+    deliver([locked](Handlers& h) {
+      if (h.sessionLockedChanged) h.sessionLockedChanged(locked);
+    });
   }
 
   void activeChanged(bool active) {
@@ -146,6 +168,7 @@ class LogindSessionEvents::Connection {
   std::unique_ptr<sdbus::IProxy> session_;
   std::shared_ptr<Delivery> delivery_;
   bool active_ = true;
+  bool locked_ = false;
 };
 
 LogindSessionEvents::LogindSessionEvents(std::string address, std::string sessionId)

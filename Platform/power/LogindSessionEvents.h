@@ -1,7 +1,9 @@
 #pragma once
 // Session, sleep and power-off events from logind (org.freedesktop.login1 on the system
-// bus): PrepareForSleep and PrepareForShutdown of the manager, and the Active property of
-// this process's session (XDG_SESSION_ID, else the caller's own session, "auto"). The
+// bus): PrepareForSleep and PrepareForShutdown of the manager, and of this process's
+// session (XDG_SESSION_ID, else the caller's own session, "auto") its Active property and
+// its lock state: the Lock and Unlock signals (logind asking the session's screen locker)
+// and the LockedHint property (the locker saying it has locked), told once per change. The
 // connection lives on a thread of its own; events are handed to the loop given to start().
 
 #include <memory>

@@ -1,7 +1,8 @@
 #pragma once
 // The user session and the computer's power as the agent follows them: the session
-// becoming active or inactive (another user took the seat), the computer about to sleep
-// or having woken, and the computer about to power off or restart.
+// becoming active or inactive (another user took the seat), the session locking or
+// unlocking, the computer about to sleep or having woken, and the computer about to
+// power off or restart.
 //
 // Implementations: LogindSessionEvents (logind on the system bus) and FakeSessionEvents.
 
@@ -15,6 +16,7 @@ class SessionEvents {
  public:
   struct Handlers {
     std::function<void(bool active)> sessionActiveChanged;
+    std::function<void(bool locked)> sessionLockedChanged;
     std::function<void(bool start)> prepareForSleep;  // true: will sleep; false: woke
     std::function<void(bool start)> prepareForShutdown;
   };

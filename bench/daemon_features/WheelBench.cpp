@@ -54,11 +54,9 @@ struct SteppingClocks {
   SteppingClocks() {
     corv::setTraceSink([](std::string_view, int, std::string_view) {});
     QBWheelClock::setUpTime([this] { return upTime += 10'000'000; });
-    QBWheelClock::setWallClock([this] { return upTime / 1e9; });
   }
   ~SteppingClocks() {
     QBWheelClock::setUpTime(nullptr);
-    QBWheelClock::setWallClock(nullptr);
     corv::setTraceSink(nullptr);
   }
 };

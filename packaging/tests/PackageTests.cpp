@@ -55,8 +55,19 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/lib/udev/rules.d/70-corvane.rules",
       "./usr/share/polkit-1/actions/com.corvane.manager.policy",
       "./usr/share/corvane/CorvMgrDaemon/Scripts/isInstallerRunning.sh",
+      "./usr/share/corvane/CorvMgrDaemon/Scripts/collectLogFiles.sh",
+      "./usr/share/corvane/updater-public-key.pem",
   };
   for (const char* file : files) EXPECT_THAT(listing.output, HasSubstr(std::string(file) + "\n")) << file;
+}
+
+// The agent reads the update files' key where the package puts it: the configured key,
+// a public key only.
+TEST(Package, InstallsTheUpdaterPublicKeyTheAgentReads) {
+  const std::string installed = readText(extracted() / "usr/share/corvane/updater-public-key.pem");
+  EXPECT_EQ(installed, readText(CORV_UPDATER_PUBLIC_KEY));
+  EXPECT_EQ(installed.rfind("-----BEGIN PUBLIC KEY-----\n", 0), 0u) << installed;
+  EXPECT_THAT(installed, Not(HasSubstr("PRIVATE")));
 }
 
 TEST(Package, NothingIsSetuidOrWritableByOthers) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <strings.h>
 
+#include "Mac/Common/DeviceInfo/QBBatteryLevelMapping.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 
 namespace {
@@ -94,18 +95,16 @@ std::int64_t QBDeviceInfo::maximumLevel() const {
   return batteryState && batteryState->maxLevel > 0 ? batteryState->maxLevel : kDefaultMaximumLevel;
 }
 
-std::int64_t QBDeviceInfo::mappingPercentToLevel(std::int64_t maximum, std::int64_t percent) {
-  if (maximum <= 0) return 0;
-  const std::int64_t clamped = std::clamp<std::int64_t>(percent, 0, 100);
-  return std::clamp<std::int64_t>((clamped * maximum + 99) / 100, 1, maximum);
-}
 
 void QBDeviceInfo::onBatteryLevelStatusBatteryDischargeNextLevelBatteryStatus(std::int16_t percent, std::int16_t,
                                                                               std::int16_t status) {
   const std::int64_t maximum = maximumLevel();
   auto reading = std::make_shared<QBBatteryState>(1, maximum);
   const bool charging = (status & ~0x2) == 1;
-  reading->update(clock_(), mappingPercentToLevel(maximum, percent), percent, charging);
+  const std::uint32_t level = QBBatteryLevelMapping::mappingPercentToLevel(
+      QBBatteryLevelMapping::Feature::k1000, static_cast<std::uint32_t>(maximum), percent);
+  // An invalid level makes the reading unknown.
+  reading->update(clock_(), level == QBBatteryLevelMapping::kInvalidLevel ? -1 : std::int64_t(level), percent, charging);
   if (batterySink_) batterySink_(BatteryFeature::k1000, productId, deviceAddress, reading);
 }
 

@@ -50,9 +50,6 @@ class QBDeviceInfo : public QBDeviceModel {
   std::int32_t notificationReason() const { return notificationReason_; }
   void setNotificationReason(std::int32_t reason) { notificationReason_ = reason; }
 
-  // The level on a scale of 1 to `maximum` for a percentage (each level a band of equal width).
-  static std::int64_t mappingPercentToLevel(std::int64_t maximum, std::int64_t percent);
-
  private:
   std::int64_t maximumLevel() const;
 

@@ -32,6 +32,10 @@ inline constexpr const char* kDaemonGlobalKeyFirstRunRequestSent = "firstRunRequ
 inline constexpr const char* kDaemonGlobalKeyFirstRunRequestSentVersion = "firstRunRequestSentVersion";
 inline constexpr const char* kDaemonKeyPluginNotificationPresented = "pluginNotificationPresented";
 inline constexpr const char* kDaemonGlobalKeyBatteryDrainDisabled = "batteryDrainDisabled";
+// Kept by the agent while a receiver of the newer family, resp. the unifying receiver, is
+// connected; reset at launch.
+inline constexpr const char* kDaemonGlobalKeySarnikReceiverConnected = "sarnikReceiverConnected";
+inline constexpr const char* kDaemonGlobalKeyPellowUnifiedReceiverConnected = "pellowUnifiedReceiverConnected";
 
 // The device notification type that announces changed global settings.
 inline constexpr int kDaemonNotificationGlobalSettingsChanged = 7;

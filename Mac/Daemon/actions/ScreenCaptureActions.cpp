@@ -18,6 +18,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -68,26 +69,13 @@ std::vector<ScreenRect> screens() {
   return out;
 }
 
-// $XDG_CONFIG_HOME/user-dirs.dirs's XDG_DESKTOP_DIR ("$HOME/..." or absolute), else ~/Desktop.
+// The seam's folder in tests, else the user's Desktop folder.
 std::string desktopFolder() {
   {
     std::lock_guard lock(seams().mutex);
     if (seams().desktopFolder) return seams().desktopFolder();
   }
-  const char* homeValue = std::getenv("HOME");
-  const std::string home = homeValue && *homeValue ? homeValue : "/";
-  const char* configValue = std::getenv("XDG_CONFIG_HOME");
-  const fs::path config = configValue && *configValue ? fs::path(configValue) : fs::path(home) / ".config";
-  std::ifstream dirs(config / "user-dirs.dirs");
-  std::string line;
-  constexpr std::string_view kKey = "XDG_DESKTOP_DIR=\"";
-  while (std::getline(dirs, line)) {
-    if (line.rfind(kKey, 0) != 0 || line.size() < kKey.size() + 1 || line.back() != '"') continue;
-    std::string value = line.substr(kKey.size(), line.size() - kKey.size() - 1);
-    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
-    if (!value.empty() && value.front() == '/') return value;
-  }
-  return (fs::path(home) / "Desktop").string();
+  return PathUtils::GetDesktopFolder().string();
 }
 
 std::string text(const char* key, const char* fallback) {

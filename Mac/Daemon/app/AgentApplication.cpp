@@ -23,6 +23,7 @@
 #include "CrossPlatform/vurov/Source/CVurov.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
+#include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/AgentLog.h"
@@ -33,6 +34,9 @@
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
+#include "Mac/Daemon/app/UnavailableAccountBackend.h"
+#include "Mac/Daemon/app/UnavailablePluginHost.h"
+#include "Mac/Daemon/app/UnavailableUpdateClient.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
 #include "Mac/Daemon/actions/MicrophoneMute.h"
@@ -280,6 +284,10 @@ int runAgent() {
   Neighbours neighbours;
   neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
   neighbours.actions = std::make_shared<AgentActionServices>();
+  // Services this system does not have answer the requests they get with their failure.
+  neighbours.account = std::make_shared<UnavailableAccountBackend>();
+  neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
+  neighbours.plugins = std::make_shared<UnavailablePluginHost>(notifications);
 
   bluetooth::BluezPairedDevices pairedBluetooth;
 
@@ -288,7 +296,7 @@ int runAgent() {
 #else
   constexpr std::uint16_t kMakerVendorId = 0x2B89;
 #endif
-  const std::filesystem::path resourcesFolder = homeFolder() / ".local/share/corvane/Resources";
+  const std::filesystem::path resourcesFolder = PathUtils::GetResourcesFolder();
   neighbours.legacyHid = makeLegacyHidPath(loop, notifications, settings, legacyInjections, apiForLegacy,
                                            resourcesFolder, kMakerVendorId);
 
@@ -301,7 +309,9 @@ int runAgent() {
   apiContext.neighbours = neighbours;
   apiContext.bundleVersion = kBundleVersion;
   apiContext.homeFolder = homeFolder();
-  apiContext.applicationSupportFolder = apiContext.homeFolder / ".local/share/corvane";
+  apiContext.applicationSupportFolder = PathUtils::GetApplicationSupportFolder();
+  apiContext.logsFolder = PathUtils::GetLogsFolder();
+  apiContext.desktopFolder = PathUtils::GetDesktopFolder();
   apiContext.resourcesFolder = resourcesFolder;
   apiContext.osVersionLegacy = osVersion;
   apiContext.pairedBluetooth = &pairedBluetooth;

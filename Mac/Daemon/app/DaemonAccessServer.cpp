@@ -241,8 +241,11 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api) {
        }},
       {A, "collectLogsFromDate", "d", "", false,
        [d](const IncomingCallRef& c) {
-         // Replies once the script has finished; the loop goes on meanwhile.
-         d->collectLogsFromDate(c->real(), [c] { c->reply(); });
+         // Replies once the script has finished, with an error when the logs could not be
+         // collected; the loop goes on meanwhile.
+         d->collectLogsFromDate(c->real(), [c](const std::optional<std::string>& failure) {
+           failure ? c->fail("org.freedesktop.DBus.Error.Failed", *failure) : c->reply();
+         });
        }},
       {A, "defaultAssignmentDataForTask", "i", "ba{sv}", false,
        [d](auto& c) { replyOptDict(c, d->defaultAssignmentDataForTask(c->i32())); }},

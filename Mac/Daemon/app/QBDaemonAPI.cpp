@@ -1,7 +1,5 @@
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,9 +17,9 @@
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "Platform/bluetooth/PairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/desktop/ScriptOutput.h"
 #include "Platform/ipc/MethodServer.h"
 
-extern char** environ;
 
 namespace agent {
 
@@ -719,8 +717,7 @@ std::optional<std::string> QBDaemonAPI::getPackagePathForDeviceIdForExtendedMode
     std::snprintf(name, sizeof name, "0x%08X", deviceId);
   else
     std::snprintf(name, sizeof name, "0x%08X_0x%04X", deviceId, extendedModelId);
-  const auto path =
-      context_.applicationSupportFolder / "Corvane.localized" / "Corvane Brivel.localized" / "DeviceData" / name;
+  const auto path = context_.applicationSupportFolder / "DeviceData" / name;
   if (create) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
@@ -1036,13 +1033,17 @@ void QBDaemonAPI::enableLoggingWithOptions(bool on, std::uint32_t options) {
   if (delegate_) delegate_->enableLoggingWithOptionsUi(on, options, false);
 }
 
-void QBDaemonAPI::collectLogsFromDate(double secondsSince1970, std::function<void()> done) {
+void QBDaemonAPI::collectLogsFromDate(double secondsSince1970, std::function<void(std::optional<std::string>)> done) {
   const auto script = context_.resourcesFolder / "Scripts" / "collectLogFiles.sh";
   API_LOG(2, "collectLogFiles script: %s", script.c_str());
+  runloop::RunLoop* loop = context_.loop;
+  auto finish = [loop, done = std::move(done)](std::optional<std::string> failure) mutable {
+    if (failure) agentLog("QBDaemonAPI", 0, "log collection failed: %s", failure->c_str());
+    loop->perform([done = std::move(done), failure = std::move(failure)]() mutable { done(std::move(failure)); });
+  };
   std::error_code error;
-  if (!std::filesystem::exists(script, error)) {
-    API_LOG(1, "script returned:\n%s", "(the log-collection script is missing)");
-    context_.loop->perform(std::move(done));
+  if (context_.resourcesFolder.empty() || !std::filesystem::is_regular_file(script, error)) {
+    finish("the log-collection script is missing at " + script.string());
     return;
   }
   char date[32];
@@ -1050,33 +1051,20 @@ void QBDaemonAPI::collectLogsFromDate(double secondsSince1970, std::function<voi
   std::tm local{};
   localtime_r(&seconds, &local);
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &local);
-  std::vector<std::string> args{"/bin/sh", script.string(),
-                                (context_.homeFolder / ".local/state/corvane/logs").string(), date,
-                                (context_.homeFolder / "Desktop").string()};
-  runloop::RunLoop* loop = context_.loop;
-  std::thread([args, loop, done = std::move(done)]() mutable {
-    int out[2];
-    std::string output;
-    if (pipe(out) == 0) {
-      posix_spawn_file_actions_t actions;
-      posix_spawn_file_actions_init(&actions);
-      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-      posix_spawn_file_actions_addclose(&actions, out[0]);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      pid_t pid = -1;
-      const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-      posix_spawn_file_actions_destroy(&actions);
-      close(out[1]);
-      char buffer[4096];
-      ssize_t n;
-      while ((n = read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, size_t(n));
-      close(out[0]);
-      if (spawned == 0) waitpid(pid, nullptr, 0);
+  // The user's Desktop may not be there yet (a fresh account, a server).
+  std::filesystem::create_directories(context_.desktopFolder, error);
+  std::vector<std::string> arguments{context_.logsFolder.string(), date, context_.desktopFolder.string()};
+  std::thread([script, arguments, finish = std::move(finish)]() mutable {
+    const auto result = desktop::runShellScript(script, arguments);
+    if (!result) return finish("the log-collection script could not be started");
+    agentLog("QBDaemonAPI", 2, "script returned:\n%s", result->output.c_str());
+    if (result->exitStatus != 0) {
+      std::string text = result->output;
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      return finish(text.empty() ? "the log-collection script ended with status " + std::to_string(result->exitStatus)
+                                 : text);
     }
-    agentLog("QBDaemonAPI", 2, "script returned:\n%s", output.c_str());
-    loop->perform(std::move(done));
+    finish(std::nullopt);
   }).detach();
 }
 

@@ -46,10 +46,14 @@ class QBDaemonAPI : public AgentDeviceEvents {
     AgentDeviceManagerAccess* devices = nullptr;
     Neighbours neighbours;
     std::string bundleVersion;
-    // The machine-wide data folder ("DeviceData" lives below it) and the agent's resources.
+    // The suite's data folder ("DeviceData" lives below it, as for the device manager) and
+    // the agent's resources: PathUtils's folders in the running agent.
     std::filesystem::path applicationSupportFolder;
     std::filesystem::path resourcesFolder;
     std::filesystem::path homeFolder;
+    // Where the suite's logs are written, and the user's Desktop (log collection).
+    std::filesystem::path logsFolder;
+    std::filesystem::path desktopFolder;
     // The running system's version text, as settings record it.
     std::string osVersionLegacy;
     // Seconds since 1970 (the loop's clock stands in for tests).
@@ -164,8 +168,11 @@ class QBDaemonAPI : public AgentDeviceEvents {
 
   // -- Logging, permissions, notices
   void enableLoggingWithOptions(bool on, std::uint32_t options);
-  // Runs the log-collection script on a worker thread; `done` runs on the main loop.
-  void collectLogsFromDate(double secondsSince1970, std::function<void()> done);
+  // Runs the log-collection script (Scripts/collectLogFiles.sh of the resources) on a worker
+  // thread with the logs folder, the start date and the Desktop folder; `done` runs on the
+  // main loop, with the reason when the logs could not be collected (also logged at error
+  // level): the script missing, not started, or ending with a status other than 0.
+  void collectLogsFromDate(double secondsSince1970, std::function<void(std::optional<std::string> failure)> done);
   void toggleMuteMicrophoneNotification(bool show);
   void checkAccessibility() { context_.neighbours.notices->accessibilityCheck(); }
   void showInputMonitoringPrompt();

@@ -11,6 +11,7 @@
 
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -142,7 +143,9 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
       {"reset receiver flags",
        [this] {
          context_.settings->updateGlobalSettingsPostNotification(
-             plist::Dictionary{{"SarnikReceiverConnected", false}, {"PellowUnifiedReceiverConnected", false}}, false);
+             plist::Dictionary{{kDaemonGlobalKeySarnikReceiverConnected, false},
+                               {kDaemonGlobalKeyPellowUnifiedReceiverConnected, false}},
+             false);
        }},
       {"host id for the update client",
        [this, global, &n] {
@@ -177,6 +180,9 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
          power::SessionEvents::Handlers handlers;
          handlers.sessionActiveChanged = [this](bool active) {
            active ? sessionDidBecomeActive() : sessionDidResignActive();
+         };
+         handlers.sessionLockedChanged = [this](bool locked) {
+           if (locked) sessionDidLock();
          };
          handlers.prepareForSleep = [this](bool start) { start ? willSleep() : didWake(); };
          handlers.prepareForShutdown = [this](bool start) {
@@ -450,6 +456,13 @@ void YMApplicationDelegate::sessionDidBecomeActive() {
 void YMApplicationDelegate::sessionDidBecomeActiveTimed() {
   timerForSessionActivation_.reset();
   context_.neighbours.legacyHid->startObserver();
+}
+
+// A locked session stays the active one, but a key or button the agent holds would stay
+// down behind the lock screen and repeat into it: let go of everything.
+void YMApplicationDelegate::sessionDidLock() {
+  APP_LOG(2, "Session did lock: releasing held keys and buttons");
+  if (context_.releaseHeldInput) context_.releaseHeldInput();
 }
 
 void YMApplicationDelegate::willSleep() {
@@ -753,7 +766,7 @@ void YMApplicationDelegate::loggingSessionTimedOut() {
   const double start = parseLocalTime(global.getString("logCollectionEnabledTime")).value_or(context_.now());
   const plist::Dictionary ended{{"logCollectionEnabled", false}, {"logCollectionEnabledTime", ""}};
   storeGlobal(ended);
-  api_.collectLogsFromDate(start, [] {});
+  api_.collectLogsFromDate(start, [](const std::optional<std::string>&) {});  // a failure is logged
   api_.postDaemonNotification(7, 0xFFFF, 0xFFFF, 0xFFFF, &ended);
 }
 

@@ -60,7 +60,7 @@ class YMApplicationDelegate {
     // Shuts the device library's facade down (waits for the device manager).
     std::function<void()> shutDownDeviceLibrary;
     // Lets go of every key and button the agent's synthetic input holds (the session
-    // stops being the active one: nothing may stay pressed behind a lock screen).
+    // stops being the active one, or locks: nothing may stay pressed behind a lock screen).
     std::function<void()> releaseHeldInput;
     // Asks the application to terminate: the termination sequence runs, then the loop ends.
     std::function<void()> terminateApplication;
@@ -108,6 +108,7 @@ class YMApplicationDelegate {
   void sessionDidResignActive();
   void sessionDidBecomeActive();
   void sessionDidBecomeActiveTimed();
+  void sessionDidLock();
   void willSleep();
   void didWake();
   void willPowerOff();

@@ -1,5 +1,6 @@
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 
+#include "Mac/Common/DeviceInfo/QBBatteryLevelMapping.h"
 #include "Mac/Common/DeviceInfo/QBDeviceInfo.h"
 #include "Mac/Daemon/devices/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
@@ -81,7 +82,9 @@ class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceO
     if (auto* battery = implementationOf<QB1000FeatureImplementation>(*object_)) {
       const int levels = battery->getLastReadNumberLevels();
       const int percent = battery->getLastReadBatteryLevel();
-      return Battery{std::uint32_t(levels), std::uint32_t(::QBDeviceInfo::mappingPercentToLevel(levels, percent)),
+      const std::uint32_t level = QBBatteryLevelMapping::mappingPercentToLevel(QBBatteryLevelMapping::Feature::k1000,
+                                                                              std::uint32_t(levels), percent);
+      return Battery{std::uint32_t(levels), level,
                      std::uint32_t(percent), battery->getLastReadChargingStatus()};
     }
     if (auto* battery = implementationOf<QB1004FeatureImplementation>(*object_))

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/devices/LibraryDevice.h"
 #include "Mac/Daemon/devices/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
@@ -14,26 +16,17 @@
 
 namespace {
 constexpr const char* kTag = "QBDeviceIoManager";
-constexpr const char* kSarnikReceiverConnected = "sarnikReceiverConnected";
-constexpr const char* kPellowUnifiedReceiverConnected = "pellowUnifiedReceiverConnected";
 constexpr std::uint32_t kUnifiedReceiverPid = 0xC52B;
 
-std::filesystem::path environmentFolder(const char* variable, const char* fallbackBelowHome) {
-  if (const char* value = std::getenv(variable); value && *value) return value;
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home && *home ? home : "/tmp") / fallbackBelowHome;
-}
 }  // namespace
 
 QBDeviceIoManager::Configuration QBDeviceIoManager::Configuration::fromEnvironment() {
   Configuration configuration;
-  const std::filesystem::path data = environmentFolder("XDG_DATA_HOME", ".local/share") / "corvane";
-  const std::filesystem::path cache = environmentFolder("XDG_CACHE_HOME", ".cache") / "corvane";
-  configuration.persistentDataDirectory = cache / "featurecache";
-  configuration.ambrelFile = data / "DeviceData" / "Ambrel.plist";
-  configuration.updatesFolder = data / "Updates";
+  configuration.persistentDataDirectory = PathUtils::GetCacheFolder() / "featurecache";
+  configuration.ambrelFile = PathUtils::GetDeviceDataFolder() / "Ambrel.plist";
+  configuration.updatesFolder = PathUtils::GetUpdatesFolder();
   // The key comes with the installation, never from the folder the downloads land in.
-  configuration.updaterPublicKey = "/usr/share/corvane/updater-public-key.pem";
+  configuration.updaterPublicKey = PathUtils::GetUpdaterPublicKeyFile();
   return configuration;
 }
 
@@ -187,8 +180,8 @@ void QBDeviceIoManager::handReceiverToApplication(const DevicePtr& device) {
 
 void QBDeviceIoManager::storeReceiverConnected(const DevicePtr& device, bool connected) {
   plist::Dictionary update;
-  if (library_device::isBleTorvReceiver(device)) update.set(kSarnikReceiverConnected, connected);
-  if (device->pid() == kUnifiedReceiverPid) update.set(kPellowUnifiedReceiverConnected, connected);
+  if (library_device::isBleTorvReceiver(device)) update.set(kDaemonGlobalKeySarnikReceiverConnected, connected);
+  if (device->pid() == kUnifiedReceiverPid) update.set(kDaemonGlobalKeyPellowUnifiedReceiverConnected, connected);
   if (!update.empty()) QBSettingsManager::instance().updateGlobalSettings(update);
 }
 

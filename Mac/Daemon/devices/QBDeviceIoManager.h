@@ -48,9 +48,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
     std::filesystem::path updatesFolder;
     std::filesystem::path updaterPublicKey;
 
-    // Paths of the running user: $XDG_DATA_HOME/corvane/DeviceData/Ambrel.plist,
-    // $XDG_DATA_HOME/corvane/Updates, $HOME/.cache/corvane/featurecache; the updater's key
-    // of the installation, /usr/share/corvane/updater-public-key.pem.
+    // The folders of PathUtils: the running user's DeviceData/Ambrel.plist, Updates folder
+    // and featurecache below the cache folder; the updater's key of the installation.
     static Configuration fromEnvironment();
   };
 

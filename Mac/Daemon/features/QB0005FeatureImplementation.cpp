@@ -67,6 +67,12 @@ std::string QB0005FeatureImplementation::trimmedName(std::string name) {
   return name;
 }
 
+std::optional<std::string> QB0005FeatureImplementation::filteredNameOf(QBDravikDevice& device) {
+  auto* names = dynamic_cast<QB0005FeatureImplementation*>(device.getFeatureImplementationForFeatureID(kFeatureID));
+  if (!names) return std::nullopt;
+  return createFilteredName(names->getDeviceName());
+}
+
 std::optional<std::string> QB0005FeatureImplementation::createFilteredName(const std::optional<std::string>& name) {
   if (!name) return std::nullopt;
   std::string filtered = removingAll(*name, "Corvane ");

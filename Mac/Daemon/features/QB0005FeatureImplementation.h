@@ -36,6 +36,9 @@ class QB0005FeatureImplementation
 
   // The name shown to the user: the maker's brand removed.
   static std::optional<std::string> createFilteredName(const std::optional<std::string>& name);
+  // The shown name of the device's name as this feature read it; none when the device has
+  // no name implementation.
+  static std::optional<std::string> filteredNameOf(QBDravikDevice& device);
   // `name` without the trailing bytes that are not graphic characters.
   static std::string trimmedName(std::string name);
 

@@ -14,11 +14,9 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace battery_notice {
-// The device name as notices show it: every "Corvane " removed or, when there is none,
-// every "Corvanu "; when something was removed, double spaces collapse.
-std::string createFilteredName(const std::string& name);
-// Posts the low-battery notice for the device (the family notice for the family models),
-// unless the setting is off or the device is away.
+// Posts the low-battery notice for the device (the family notice for the family models)
+// with the level and the name its name implementation read, shown without the maker's
+// brand; nothing when the setting is off, the device is away or it has no name.
 void show(QBDravikDevice& device, const char* tag, bool showNotice, int level, const std::vector<std::uint32_t>& family);
 }  // namespace battery_notice
 

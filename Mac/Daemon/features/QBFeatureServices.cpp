@@ -1,6 +1,7 @@
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 #include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
@@ -292,11 +293,7 @@ std::optional<plist::Dictionary> QBFeatureServices::applicationProfileDictionary
   return (*delegate)();
 }
 
-std::string QBFeatureServices::applicationSupportFolder() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return data;
-  const char* home = std::getenv("HOME");
-  return std::string(home ? home : "") + "/.local/share";
-}
+std::string QBFeatureServices::applicationSupportFolder() { return PathUtils::GetUserApplicationSupportFolder().string(); }
 
 namespace {
 
@@ -304,20 +301,6 @@ namespace {
 std::filesystem::path agentProgram() {
   std::error_code error;
   return std::filesystem::read_symlink("/proc/self/exe", error);
-}
-
-// The agent's resources: beside the program in a build tree, else the installed
-// <prefix>/share/corvane/CorvMgrDaemon for a program in <prefix>/lib/corvane.
-std::filesystem::path resourceFile(const std::filesystem::path& relative) {
-  const std::filesystem::path program = agentProgram();
-  if (program.empty()) return {};
-  const std::filesystem::path folder = program.parent_path();
-  std::error_code error;
-  for (const std::filesystem::path& candidate :
-       {folder / "Resources" / relative, folder.parent_path().parent_path() / "share" / "corvane" / "CorvMgrDaemon" / relative}) {
-    if (std::filesystem::is_regular_file(candidate, error)) return candidate;
-  }
-  return {};
 }
 
 constexpr const char* kSettingsProgram = "CorvBrivel";
@@ -342,18 +325,13 @@ void QBFeatureServices::declareUserActivity(const std::string& name) {
 
 std::string QBFeatureServices::operatingSystemVersion() { return desktop::runningKernelVersionString(); }
 
-std::string QBFeatureServices::resourcesFolder() {
-  const std::filesystem::path program = agentProgram();
-  if (program.empty()) return {};
-  const std::filesystem::path beside = program.parent_path() / "Resources";
-  std::error_code error;
-  if (std::filesystem::is_directory(beside, error)) return beside.string();
-  return (program.parent_path().parent_path().parent_path() / "share" / "corvane" / "CorvMgrDaemon").string();
-}
+std::string QBFeatureServices::resourcesFolder() { return PathUtils::GetResourcesFolder().string(); }
 
 bool QBFeatureServices::isInstallerRunning() {
-  const std::filesystem::path script = resourceFile(std::filesystem::path("Scripts") / "isInstallerRunning.sh");
-  if (script.empty()) {
+  const std::filesystem::path folder = PathUtils::GetResourcesFolder();
+  const std::filesystem::path script = folder / "Scripts" / "isInstallerRunning.sh";
+  std::error_code error;
+  if (folder.empty() || !std::filesystem::is_regular_file(script, error)) {
     corv::trace("QBFeatureServices", 1, "-- the installer check script is missing; taking the installer as not running");
     return false;
   }

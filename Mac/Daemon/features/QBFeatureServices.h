@@ -67,7 +67,7 @@ class QBFeatureServices {
   }
   // The default assignment data of a task's action or gesture handler; none without.
   virtual std::optional<plist::Dictionary> defaultAssignmentDataForTask(int /*taskId*/) { return std::nullopt; }
-  // The user's application data folder ($XDG_DATA_HOME, else ~/.local/share).
+  // The user's Application Support folder (PathUtils: $XDG_DATA_HOME, else ~/.local/share).
   virtual std::string applicationSupportFolder();
   // The desktop's user notices; none where the agent shows none.
   virtual desktop::UserNotifications* userNotifications() { return nullptr; }

@@ -76,4 +76,18 @@ TEST(ScriptOutput, TheScriptIsAnArgumentOfTheShellNeverACommandLine) {
   fs::remove_all(folder);
 }
 
+TEST(ScriptOutput, ArgumentsArriveWholeAndTheExitStatusIsTold) {
+  const fs::path folder = freshFolder("script-arguments");
+  const fs::path script = folder / "args.sh";
+  std::ofstream(script) << "for a in \"$@\"; do printf '[%s]' \"$a\"; done\nexit $#\n";
+  const auto result = desktop::runShellScript(script, {"a b", "$(id); rm -rf x", "", "'quoted'"});
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->output, "[a b][$(id); rm -rf x][]['quoted']");
+  EXPECT_EQ(result->exitStatus, 4);
+  const auto missing = desktop::runShellScript(folder / "missing.sh", {});
+  ASSERT_TRUE(missing);
+  EXPECT_NE(missing->exitStatus, 0);  // the shell cannot open it
+  fs::remove_all(folder);
+}
+
 }  // namespace

@@ -54,6 +54,13 @@ class SessionEventsTest : public ::testing::Test {
         .withArguments("org.freedesktop.login1.Session", changed);
   }
 
+  // Calls a method of the mock's session object (Lock, Unlock, SetLockedHint, ...).
+  template <class... Args>
+  void callSession(const char* method, Args... args) {
+    auto session = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", sessionPath);
+    session->callMethod(method).onInterface("org.freedesktop.login1.Session").withArguments(args...);
+  }
+
   SessionEvents::Handlers recording() {
     SessionEvents::Handlers h;
     auto record = [this](std::string event) {
@@ -63,6 +70,7 @@ class SessionEventsTest : public ::testing::Test {
       changed.notify_all();
     };
     h.sessionActiveChanged = [record](bool a) { record(a ? "active" : "inactive"); };
+    h.sessionLockedChanged = [record](bool l) { record(l ? "locked" : "unlocked"); };
     h.prepareForSleep = [record](bool s) { record(s ? "sleep" : "wake"); };
     h.prepareForShutdown = [record](bool s) { record(s ? "shutdown" : "shutdown cancelled"); };
     return h;
@@ -94,6 +102,22 @@ TEST_F(SessionEventsTest, SleepWakeShutdownAndTheSessionsActiveStateArriveInOrde
   ASSERT_TRUE(waitForEvents(5));
   std::lock_guard lock(mutex);
   EXPECT_EQ(events, (std::vector<std::string>{"sleep", "wake", "inactive", "active", "shutdown"}));
+}
+
+// logind's Lock and Unlock signals and the locker's LockedHint both say whether the
+// session is locked; each change is told once, whichever says it first.
+TEST_F(SessionEventsTest, LockAndUnlockArriveOncePerChangeFromTheSignalsOrTheLockedHint) {
+  LogindSessionEvents session(bus->address(), "s7");
+  ASSERT_TRUE(session.start(loop, recording()));
+  callSession("Lock");
+  callSession("SetLockedHint", true);  // the locker confirms: no second "locked"
+  callSession("Unlock");
+  callSession("SetLockedHint", true);  // a locker that locks without being asked
+  callSession("SetLockedHint", false);
+  emit("PrepareForShutdown", true);
+  ASSERT_TRUE(waitForEvents(5));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(events, (std::vector<std::string>{"locked", "unlocked", "locked", "unlocked", "shutdown"}));
 }
 
 TEST_F(SessionEventsTest, NothingArrivesAfterStop) {

@@ -120,6 +120,39 @@ TEST(QBDeviceInfo, BatteryEventsChargeByStatus) {
                       {QBDeviceInfo::BatteryFeature::k1004, false}}));
 }
 
+// A 0x1000 report's level comes from the level table, on the record's maximum (4 until a
+// reading with a maximum is stored); a percentage without a level makes the reading unknown.
+TEST(QBDeviceInfo, BatteryLevelOfAReportFollowsTheLevelTable) {
+  struct Case {
+    std::int64_t maximum;  // 0: no stored reading
+    std::int16_t percent;
+    std::optional<std::int64_t> level;  // none: unknown
+  } cases[] = {
+      {0, 8, 0},  {0, 10, 0}, {0, 11, 1},  {0, 30, 1},  {0, 31, 2},  {0, 80, 2}, {0, 81, 3}, {0, 100, 3},
+      {2, 10, 0}, {2, 11, 1}, {3, 30, 1},  {3, 31, 2},  {5, 50, 3},  {5, 100, 5}, {10, 55, 6},
+      {0, 0, std::nullopt}, {0, -5, std::nullopt}, {0, 101, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.maximum) + " levels, " + std::to_string(c.percent) + " %");
+    double now = 10;
+    QBDeviceInfo record = makeRecord(&now);
+    if (c.maximum) record.batteryState = std::make_shared<QBBatteryState>(1, c.maximum);
+    std::shared_ptr<QBBatteryState> seen;
+    record.setBatterySink([&](QBDeviceInfo::BatteryFeature, std::uint32_t, const std::optional<std::string>&,
+                              const std::shared_ptr<QBBatteryState>& reading) { seen = reading; });
+    record.onBatteryLevelStatusBatteryDischargeNextLevelBatteryStatus(c.percent, 0, 0);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->maxLevel, c.maximum ? c.maximum : 4);
+    if (c.level) {
+      EXPECT_TRUE(seen->isValid());
+      EXPECT_EQ(seen->chargeAsLevel, *c.level);
+      EXPECT_EQ(seen->chargeAsPercent, c.percent);
+    } else {
+      EXPECT_FALSE(seen->isValid());
+    }
+  }
+}
+
 TEST(QBDeviceModel, NameTables) {
   EXPECT_EQ(QBDeviceModel::stringForBusType(2), "Tavrin");
   EXPECT_EQ(QBDeviceModel::stringForBusType(5), "");

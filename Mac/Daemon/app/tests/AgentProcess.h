@@ -36,13 +36,16 @@ constexpr auto kGuard = 30s;
 // Every notification posted on the bus, in order.
 class NotificationLog {
  public:
-  explicit NotificationLog(const std::string& address) {
+  // Records the agent's announcements and the notifications named in `more`.
+  explicit NotificationLog(const std::string& address, std::vector<std::string> more = {}) {
     ipc::DBusNotificationCenter::Options options;
     options.address = address;
     center_ = std::make_unique<ipc::DBusNotificationCenter>(options);
     thread_ = std::thread([this] { loop_.run(); });
     for (const char* name : {kNotificationDaemonLaunched, kNotificationDaemonStopped, kNotificationBrivelUninstall,
                              kNotificationDeviceNotification, kDarwinNotificationUpAndRunning})
+      more.emplace_back(name);
+    for (const std::string& name : more)
       center_->addObserver(name, loop_, [this](const ipc::Notification& n) {
         std::lock_guard lock(mutex_);
         seen_.push_back(n);

@@ -27,8 +27,10 @@
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Mac/Daemon/app/tests/LeavingCaller.h"
+#include "Platform/desktop/ScriptOutput.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/ipc/MethodServer.h"
 #include "Platform/ipc/tests/ChildProcess.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
@@ -98,6 +100,155 @@ TEST_F(AgentProcessTest, ASecondStartExitsWithoutPostingWhileTheFirstKeepsTheNam
   EXPECT_EQ(notes.count(kNotificationDaemonLaunched), 1u);
   EXPECT_EQ(notes.count(kNotificationDaemonStopped), 0u);
   EXPECT_EQ(notes.count(kNotificationBrivelUninstall), 0u);
+}
+
+// The settings server and the device manager use one data folder, the user's
+// $XDG_DATA_HOME/corvane: the device packages' folders and the older product's device list
+// both lie in its DeviceData.
+TEST_F(AgentProcessTest, SettingsServerAndDeviceManagerShareTheDataFolderOfXdgDataHome) {
+  const std::filesystem::path data = home / "data";
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ::unsetenv("XDG_DATA_HOME");
+  ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
+
+  ipc::DaemonAccessClient client(session->address());
+  std::optional<std::string> path;
+  client.call(kDaemonAccessInterface, "getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded",
+              [](sdbus::Message& m) { m << std::uint32_t(0x1234) << std::uint32_t(0) << true; },
+              [&](sdbus::Message& m) { path = ipc::DaemonAccessClient::readOptionalString(m); });
+  const std::filesystem::path deviceData = data / "corvane" / "DeviceData";
+  EXPECT_EQ(path, (deviceData / "0x00001234").string());
+  EXPECT_TRUE(std::filesystem::is_directory(deviceData / "0x00001234"));
+  EXPECT_THAT(agent.log(), ::testing::HasSubstr("Error reading plist: " + (deviceData / "Ambrel.plist").string()));
+}
+
+// Log collection through the running agent and the script it ships: the suite's log files
+// written since the date, and nothing else, land in one archive on the user's Desktop; a
+// collection that cannot be done is answered as a failure.
+TEST_F(AgentProcessTest, CollectedLogsAreTheSuitesOwnSinceTheDateInAnArchiveOnTheDesktop) {
+  namespace fs = std::filesystem;
+  const fs::path logs = home / ".local/state/corvane/xlog_corvane";
+  fs::create_directories(logs / "older");
+  std::ofstream(logs / "CorvMgrDaemon.log") << "recent\n";
+  std::ofstream(logs / "older" / "Corv Brivel.log") << "recent too\n";
+  std::ofstream(logs / "last-year.log") << "old\n";
+  const auto yearAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  fs::last_write_time(logs / "last-year.log", yearAgo);
+  std::ofstream(home / "private.txt") << "not a log\n";
+  fs::create_symlink(home / "private.txt", logs / "linked.log");
+  const fs::path desktop = home / "Desktop";
+  std::ofstream(desktop) << "a file where the Desktop folder should be\n";
+
+  ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ::unsetenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
+  ipc::DaemonAccessClient client(session->address());
+  const double anHourAgo =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() - 3600;
+  auto collect = [&] {
+    client.call(kDaemonAccessInterface, "collectLogsFromDate", [&](sdbus::Message& m) { m << anHourAgo; }, {});
+  };
+
+  try {
+    collect();
+    ADD_FAILURE() << "a collection without a Desktop folder was answered as done";
+  } catch (const sdbus::Error& e) {
+    EXPECT_EQ(e.getName(), "org.freedesktop.DBus.Error.Failed");
+    EXPECT_THAT(e.getMessage(), ::testing::HasSubstr("no destination folder"));
+  }
+  EXPECT_THAT(agent.log(), ::testing::HasSubstr("log collection failed: "));
+
+  fs::remove(desktop);
+  ASSERT_NO_THROW(collect()) << agent.log();
+  std::vector<fs::path> archives;
+  for (const auto& entry : fs::directory_iterator(desktop)) archives.push_back(entry.path());
+  ASSERT_EQ(archives.size(), 1u);
+  EXPECT_EQ(archives[0].filename().string().rfind("Corvane Logs ", 0), 0u) << archives[0];
+  EXPECT_EQ(fs::status(archives[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path lister = home / "list.sh";
+  std::ofstream(lister) << "tar -tzf \"$1\" | LC_ALL=C sort\n";
+  const auto listing = desktop::runShellScript(lister, {archives[0].string()});
+  ASSERT_TRUE(listing);
+  EXPECT_EQ(listing->exitStatus, 0);
+  // Log files the agent itself wrote since it started may be there too; never the old
+  // one, the link or what lies outside the log folder.
+  EXPECT_THAT(listing->output, ::testing::HasSubstr("./CorvMgrDaemon.log\n"));
+  EXPECT_THAT(listing->output, ::testing::HasSubstr("./older/Corv Brivel.log\n"));
+  EXPECT_THAT(listing->output, ::testing::Not(::testing::HasSubstr("last-year.log")));
+  EXPECT_THAT(listing->output, ::testing::Not(::testing::HasSubstr("linked.log")));
+  EXPECT_THAT(listing->output, ::testing::Not(::testing::HasSubstr("private.txt")));
+}
+
+// This system has no account service, updater nor plug-in installer: a sign-in, a backup,
+// an update check, the successor product's download and a plug-in installation are each
+// answered at once with the failure the service reports, never left waiting.
+TEST_F(AgentProcessTest, RequestsOfServicesThisSystemLacksAreAnsweredWithTheirFailure) {
+  NotificationLog notes(session->address(),
+                        {kNotificationSSOMessaging, kNotificationUpdater, kNotificationPluginInstall});
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
+  ipc::DaemonAccessClient client(session->address());
+  auto accountReply = [&](const std::string& request) -> plist::Dictionary {
+    auto note = notes.waitFor([&](const ipc::Notification& n) {
+      return n.name == kNotificationSSOMessaging && n.userInfo.getString("request") == request;
+    });
+    if (!note) return {};
+    EXPECT_EQ(note->userInfo.getString("reason"), "response");
+    const plist::Dictionary* payload = note->userInfo.getDict("payload");
+    return payload ? *payload : plist::Dictionary{};
+  };
+
+  client.call(kDaemonAccessInterface, "SSOSignInWithEmailPasswordRequest",
+              [](sdbus::Message& m) { m << std::string("user@example.invalid") << std::vector<std::uint8_t>{1, 2, 3} << std::string("sign-in-1"); },
+              {});
+  const plist::Dictionary signIn = accountReply("sign-in-1");
+  EXPECT_EQ(signIn.getBool("succeeded", true), false) << agent.log();
+  EXPECT_EQ(signIn.getString("error"), "Network Failure");
+  ASSERT_TRUE(signIn.getDict("info"));
+  EXPECT_EQ(signIn.getDict("info")->getString("trigger"), "signInWithEmail");
+  EXPECT_EQ(signIn.getDict("info")->getInteger("error_code"), 600);
+
+  client.call(kDaemonAccessInterface, "SSOStoreBackUpForDeviceSerialReasonRequest",
+              [](sdbus::Message& m) { m << std::uint32_t(0x4082) << std::uint32_t(0x0A1B2C3D) << std::uint32_t(0) << std::string("backup-1"); },
+              {});
+  const plist::Dictionary backup = accountReply("backup-1");
+  EXPECT_EQ(backup.getBool("succeeded", true), false);
+  ASSERT_TRUE(backup.getDict("info"));
+  EXPECT_EQ(backup.getDict("info")->getString("trigger"), "manualBackup");
+  EXPECT_EQ(backup.getDict("info")->getInteger("model_id"), 0x4082);
+  EXPECT_EQ(backup.getDict("info")->getInteger("unit_id"), 0x0A1B2C3D);
+
+  auto updaterResult = [&](const std::string& product) {
+    return notes.waitFor([&](const ipc::Notification& n) {
+      return n.name == kNotificationUpdater && n.userInfo.getString("product_name") == product;
+    });
+  };
+  client.call(kDaemonAccessInterface, "checkCorvMgrUpdates", {}, {});
+  const auto check = updaterResult("corvmgr");
+  ASSERT_TRUE(check) << agent.log();
+  EXPECT_EQ(check->userInfo.getInteger("message_id"), 0);  // a download
+  EXPECT_EQ(check->userInfo.getInteger("ipc_result"), 2);  // DownloadFailure
+  client.call(kDaemonAccessNewSoftwareInterface, "downloadBrivelNewSoftwareInstaller", {}, {});
+  const auto successor = updaterResult("corvvelmora");
+  ASSERT_TRUE(successor) << agent.log();
+  EXPECT_EQ(successor->userInfo.getInteger("ipc_result"), 2);
+
+  const std::string guid = "0123abcd-0000-4000-8000-00000000abcd";
+  client.call(kDaemonAccessInterface, "installPlugins",
+              [&](sdbus::Message& m) {
+                ipc::writeDictionaries(m, {plist::Dictionary{{"pluginGUID", guid}, {"whitelisted", true}, {"modelId", 0x4082}}});
+              },
+              {});
+  const auto installed = notes.waitFor([&](const ipc::Notification& n) {
+    return n.name == kNotificationPluginInstall && n.userInfo.getString("PlugInGuid") == guid;
+  });
+  ASSERT_TRUE(installed) << agent.log();
+  EXPECT_EQ(installed->userInfo.getInteger("PlugsetterResult"), 1);
+  EXPECT_EQ(installed->userInfo.getInteger("modelId"), 0x4082);
 }
 
 TEST_F(AgentProcessTest, SessionSleepAndPowerEventsFromLogindReachTheAgent) {

@@ -63,6 +63,7 @@ struct AgentRig {
   int installs = 0;
   int upAndRunning = 0;
   int terminateRequests = 0;
+  int heldInputReleases = 0;
   double now = 1000;
   double wallClock = 1.8e9;  // seconds since 1970, for the delegate
   std::vector<bool> libraryLogging;
@@ -96,6 +97,8 @@ struct AgentRig {
     a.applicationSupportFolder = folder / "support";
     a.resourcesFolder = folder / "resources";
     a.homeFolder = folder.path();
+    a.logsFolder = folder / "logs";
+    a.desktopFolder = folder / "Desktop";
     a.osVersionLegacy = "120";
     a.now = [this] { return now; };
     a.pairedBluetooth = &pairedBluetooth;
@@ -127,6 +130,7 @@ struct AgentRig {
     };
     d.shutDownDeviceLibrary = [this] { journal->push_back("library.shutdown"); };
     d.terminateApplication = [this] { ++terminateRequests; };
+    d.releaseHeldInput = [this] { ++heldInputReleases; };
     d.isAdministrator = [] { return false; };
     d.now = [this] { return wallClock; };
     d.logSettingsFolder = folder / "xlog";

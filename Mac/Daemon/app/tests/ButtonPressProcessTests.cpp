@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -127,6 +128,23 @@ std::string keyLine(int seq, int frame, const char* code, int value) {
          ",\"dev\":\"kbd\",\"type\":\"EV_KEY\",\"code\":\"" + code + "\",\"value\":" + std::to_string(value) + "}";
 }
 
+// The mouse's stored settings: Back (0x53) types Ctrl+Shift+T, a recorded keystroke
+// (usage 23 with the left Control and Shift modifiers); Forward (0x56) copies.
+void storeMouseSettings(const std::filesystem::path& home) {
+  const plist::Dictionary back{
+      {"currentAssignment", 73},
+      {"name", "Back"},
+      {"assignmentData", plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
+                                                                       {"modifiers", plist::Value::array({224, 225})},
+                                                                       {"name", "keystroke"}}}}}};
+  const plist::Dictionary settings{
+      {"controlIDPreferences",
+       plist::Dictionary{{"0x53", back}, {"0x56", plist::Dictionary{{"currentAssignment", 801}, {"name", "Forward"}}}}}};
+  char file[64];
+  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
+  ASSERT_TRUE(plist::writePropertyListFile(home / file, settings));
+}
+
 class ButtonPressProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,7 +156,8 @@ class ButtonPressProcessTest : public ::testing::Test {
     auto manager = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
     manager->callMethod("AddSession")
         .onInterface("org.freedesktop.DBus.Mock")
-        .withArguments("c1", "seat0", std::uint32_t(::getuid()), "tester", true);
+        .withArguments("c1", "seat0", std::uint32_t(::getuid()), "tester", true)
+        .storeResultsTo(sessionPath);
     // The agent inherits these: its synthetic input goes to the log, letters on the us
     // layout, no display to ask for another.
     ::setenv("CORV_INJECT_LOG", injectLog.c_str(), 1);
@@ -155,32 +174,30 @@ class ButtonPressProcessTest : public ::testing::Test {
   std::filesystem::path injectLog = home / "inject.jsonl";
   std::unique_ptr<ipc::testing::PrivateBus> session;
   std::unique_ptr<ipc::testing::PrivateBus> system;
+  // The mouse's settings stored, the simulator serving it and the agent running, until
+  // the agent has diverted Back and Forward.
+  void startAgentWithTheMouse() {
+    storeMouseSettings(home.path());
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    receiverProcess = std::make_unique<ControlledReceiver>(folder);
+    ASSERT_TRUE(receiverProcess->ready());
+    agentProcess = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log",
+                                                  folder.string());
+    ASSERT_TRUE(receiverProcess->waitUntilDiverted(0x53)) << agentProcess->log();
+    ASSERT_TRUE(receiverProcess->waitUntilDiverted(0x56)) << agentProcess->log();
+  }
+
   std::unique_ptr<ipc::testing::DbusMockTemplate> logind;
+  std::string sessionPath;
+  std::unique_ptr<ControlledReceiver> receiverProcess;
+  std::unique_ptr<AgentProcess> agentProcess;
 };
 
 TEST_F(ButtonPressProcessTest, PressesOfTheSimulatedMouseTypeTheirAssignedChordsOnce) {
-  // The mouse's stored settings: Back (0x53) types Ctrl+Shift+T, a recorded keystroke
-  // (usage 23 with the left Control and Shift modifiers); Forward (0x56) copies.
-  const plist::Dictionary back{
-      {"currentAssignment", 73},
-      {"name", "Back"},
-      {"assignmentData", plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
-                                                                       {"modifiers", plist::Value::array({224, 225})},
-                                                                       {"name", "keystroke"}}}}}};
-  const plist::Dictionary settings{
-      {"controlIDPreferences",
-       plist::Dictionary{{"0x53", back}, {"0x56", plist::Dictionary{{"currentAssignment", 801}, {"name", "Forward"}}}}}};
-  char file[64];
-  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
-  ASSERT_TRUE(plist::writePropertyListFile(home / file, settings));
-
-  const auto folder = home / "devices";
-  std::filesystem::create_directories(folder);
-  ControlledReceiver receiver(folder);
-  ASSERT_TRUE(receiver.ready());
-  AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
-  ASSERT_TRUE(receiver.waitUntilDiverted(0x53)) << agent.log();
-  ASSERT_TRUE(receiver.waitUntilDiverted(0x56)) << agent.log();
+  ASSERT_NO_FATAL_FAILURE(startAgentWithTheMouse());
+  ControlledReceiver& receiver = *receiverProcess;
+  AgentProcess& agent = *agentProcess;
   EXPECT_TRUE(readLines(injectLog).empty());
 
   // Back: the modifiers go down in one frame before the key and stay down until the
@@ -206,6 +223,45 @@ TEST_F(ButtonPressProcessTest, PressesOfTheSimulatedMouseTypeTheirAssignedChords
   EXPECT_EQ(agent.wait(), 0) << agent.log();
   // Nothing was held, so stopping adds nothing.
   EXPECT_EQ(readLines(injectLog), both);
+}
+
+// Back held down while the session locks: the chord's keys go up at the lock, not after
+// it (they would repeat into the lock screen), and the later release adds nothing.
+TEST_F(ButtonPressProcessTest, ALockedSessionLetsGoOfTheHeldChord) {
+  ASSERT_NO_FATAL_FAILURE(startAgentWithTheMouse());
+  ControlledReceiver& receiver = *receiverProcess;
+  AgentProcess& agent = *agentProcess;
+
+  ASSERT_TRUE(receiver.command("press 0 53"));
+  const std::vector<std::string> held{keyLine(1, 1, "KEY_LEFTCTRL", 1), keyLine(2, 1, "KEY_LEFTSHIFT", 1),
+                                      keyLine(3, 2, "KEY_T", 1)};
+  ASSERT_EQ(waitForLines(injectLog, held.size()), held) << agent.log();
+
+  auto lockedSession = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", sessionPath);
+  lockedSession->callMethod("Lock").onInterface("org.freedesktop.login1.Session");
+  const std::vector<std::string> lines = waitForLines(injectLog, held.size() + 3);
+  ASSERT_EQ(lines.size(), held.size() + 3) << agent.log();
+  std::vector<std::string> released(lines.begin() + held.size(), lines.end());
+  for (const char* key : {"KEY_T", "KEY_LEFTCTRL", "KEY_LEFTSHIFT"}) {
+    SCOPED_TRACE(key);
+    const std::string up = std::string("\"code\":\"") + key + "\",\"value\":0}";
+    EXPECT_EQ(std::count_if(released.begin(), released.end(),
+                            [&](const std::string& line) { return line.find(up) != std::string::npos; }),
+              1);
+  }
+
+  // The release of Back adds nothing: the next lines are Forward's Ctrl+C, which the
+  // simulator sends after it.
+  ASSERT_TRUE(receiver.command("release 0 53"));
+  ASSERT_TRUE(receiver.command("press 0 56"));
+  ASSERT_TRUE(receiver.command("release 0 56"));
+  const std::vector<std::string> after = waitForLines(injectLog, lines.size() + 4);
+  ASSERT_GE(after.size(), lines.size() + 4) << agent.log();
+  EXPECT_NE(after[lines.size()].find("\"code\":\"KEY_LEFTCTRL\",\"value\":1}"), std::string::npos)
+      << after[lines.size()];
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+  EXPECT_EQ(readLines(injectLog).size(), lines.size() + 4);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <map>
 
 #include <future>
+#include <map>
 #include <thread>
 
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -88,10 +89,23 @@ TEST_F(DaemonBusTest, EveryMethodOfBothInterfacesAnswersGoodArgumentsAndRefusesB
   ipc::DaemonAccessClient client(bus->address());
   const auto methods = DaemonAccessServer::methods();
   ASSERT_EQ(methods.size(), 89u);  // 72 + 18, less the timer set-up that takes a block
+  // Methods whose work cannot be done in this rig answer their failure: log collection
+  // without a collection script.
+  const std::map<std::string, std::string> failing{{"collectLogsFromDate", "org.freedesktop.DBus.Error.Failed"}};
   int newSoftware = 0;
   for (const auto& method : methods) {
     SCOPED_TRACE(method.name);
     if (method.interface == kDaemonAccessNewSoftwareInterface) ++newSoftware;
+    if (auto failure = failing.find(method.name); failure != failing.end()) {
+      try {
+        client.call(method.interface, method.name,
+                    [&](sdbus::Message& m) { writeArguments(m, method.inSignature, method.name); }, {});
+        ADD_FAILURE() << "answered as done";
+      } catch (const sdbus::Error& e) {
+        EXPECT_EQ(e.getName(), failure->second);
+      }
+      continue;
+    }
     std::string answered;
     EXPECT_NO_THROW(client.call(
         method.interface, method.name, [&](sdbus::Message& m) { writeArguments(m, method.inSignature, method.name); },

@@ -42,9 +42,24 @@ TEST(AgentLaunch, InstallsTheServerBeforeAnnouncingStartAndIsUpAndRunningLast) {
   EXPECT_EQ(rig.upAndRunning, 1);
   EXPECT_TRUE(contains(j, "fileVault.setState 1"));
   EXPECT_TRUE(rig.sessionEvents.started());
-  // The receiver flags are reset without a settings notification.
-  auto global = rig.settings->accessGlobalSettings();
-  EXPECT_EQ(global.getBool("SarnikReceiverConnected", true), false);
+}
+
+// A receiver flag left set by a run that ended with the receiver in is cleared at launch,
+// under the keys the device manager writes and the settings window reads.
+TEST(AgentLaunch, ResetsTheReceiverConnectedFlagsTheDeviceManagerKeeps) {
+  AgentRig rig;
+  rig.settings->updateGlobalSettingsPostNotification(
+      plist::Dictionary{{"sarnikReceiverConnected", true}, {"pellowUnifiedReceiverConnected", true}}, false);
+  rig.launch();
+  const plist::Dictionary global = rig.settings->accessGlobalSettings();
+  for (const char* key : {"sarnikReceiverConnected", "pellowUnifiedReceiverConnected"}) {
+    SCOPED_TRACE(key);
+    const plist::Value* flag = global.get(key);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(flag->asBool(), false);
+  }
+  EXPECT_EQ(global.get("SarnikReceiverConnected"), nullptr);
+  EXPECT_EQ(global.get("PellowUnifiedReceiverConnected"), nullptr);
 }
 
 TEST(AgentTermination, RunsItsStepsInOrderAndDrainsTheSettingsWrites) {
@@ -156,6 +171,24 @@ TEST(AgentSession, ResigningStopsThePluginHostLegacyPathAndUpdatesInOrder) {
                                         "updates.abortCurrentOperation"));
   EXPECT_FALSE(rig.delegate->updateCheckScheduled());
   EXPECT_TRUE(rig.delegate->deviceArrivalGateOpen());
+}
+
+// Held keys and buttons are let go when the session resigns and when it locks; unlocking
+// releases nothing and a locked session keeps its devices and plug-ins.
+TEST(AgentSession, LockingOrResigningTheSessionReleasesHeldInput) {
+  AgentRig rig;
+  rig.launch();
+  rig.journal->clear();
+  rig.sessionEvents.sessionLocked(true);
+  rig.loop.runUntilIdle();
+  EXPECT_EQ(rig.heldInputReleases, 1);
+  EXPECT_TRUE(rig.journal->empty()) << ::testing::PrintToString(*rig.journal);
+  rig.sessionEvents.sessionLocked(false);
+  rig.loop.runUntilIdle();
+  EXPECT_EQ(rig.heldInputReleases, 1);
+  rig.sessionEvents.sessionActive(false);
+  rig.loop.runUntilIdle();
+  EXPECT_EQ(rig.heldInputReleases, 2);
 }
 
 TEST(AgentSession, TheLegacyPathComesBackOnceOneSecondAfterTheLastActivation) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Common/DeviceInfo/QBBatteryLevelMapping.h"
 #include "Mac/Common/DeviceInfo/QBBatteryState.h"
 #include "Mac/Common/Settings/YMHIDDevice.h"
 #include "Mac/Daemon/devices/legacy/LegacyFeatureTask.h"
@@ -47,15 +48,14 @@ class Vxr200Task0005 final : public QBVxr200Feature0005, public LegacyFeatureTas
 // 0x1000 and 0x1004: battery levels and percentage, and the low-battery warning.
 class Vxr200TaskBattery final : public QBVxr200FeatureBattery, public LegacyFeatureTask {
  public:
-  static constexpr uint32_t kInvalidLevel = 0xFFFFFFFE;
+  static constexpr uint32_t kInvalidLevel = QBBatteryLevelMapping::kInvalidLevel;
 
   Vxr200TaskBattery(uint16_t featureId, YMLegacyHIDDevice& device) : LegacyFeatureTask(featureId, device) {}
   void setEnableLowBatteryOsd(bool enable) override;
   void updateStatus();
   const std::optional<QBBatteryState>& getBatteryState() const { return batteryState_; }
   bool enableLowBatteryOsd() const { return enableLowBatteryOsd_; }
-  // The level of a percentage for a number of levels; 0 or more than 100 levels, and 0 %
-  // or above 100 %, give kInvalidLevel.
+  // The level of a percentage for a number of levels (QBBatteryLevelMapping's table).
   static uint32_t mappingPercentToLevel(uint16_t featureId, uint32_t levels, uint32_t percent);
   static void removeFromPersistantStorage(uint16_t featureId, uint32_t productId, const std::string& address,
                                           QBDeviceInfoManager& store);

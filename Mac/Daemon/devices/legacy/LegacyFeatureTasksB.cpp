@@ -1,6 +1,7 @@
 // Battery (0x1000, 0x1004) and special keys (0x1B00), and the factory of the feature tasks.
 #include <algorithm>
 
+#include "Mac/Common/DeviceInfo/QBBatteryLevelMapping.h"
 #include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/legacy/LegacyFeatureTasks.h"
@@ -15,28 +16,9 @@ using driverclient::kVxrTimeout;
 // ---- 0x1000, 0x1004 ----
 
 uint32_t Vxr200TaskBattery::mappingPercentToLevel(uint16_t featureId, uint32_t levels, uint32_t percent) {
-  if (percent == 0 || percent > 100) return kInvalidLevel;
-  auto fourBands = [percent]() -> uint32_t { return percent >= 81 ? 3 : percent >= 31 ? 2 : percent >= 11 ? 1 : 0; };
-  switch (levels) {
-    case 2:
-      return percent >= 11 ? 1 : 0;
-    case 3:
-      return percent >= 31 ? 2 : percent >= 11 ? 1 : 0;
-    case 4:
-      return fourBands();
-    default:
-      break;
-  }
-  if (levels == 0 && featureId == 0x1000) {
-    corv::trace("Application", 1,
-                "[QBVxr200FeatureFactory mappingPercentToLevel] max = 0, assuming 4 levels, would cause divide by "
-                "zero otherwise.");
-    return fourBands();
-  }
-  if (levels == 15 && featureId == 0x1004) return fourBands();
-  // Without levels, or with more levels than percent, there is no step size.
-  if (levels == 0 || levels > 100) return kInvalidLevel;
-  return (percent - 1) / (100 / levels) + 1;
+  using QBBatteryLevelMapping::Feature;
+  return QBBatteryLevelMapping::mappingPercentToLevel(featureId == 0x1000 ? Feature::k1000 : Feature::k1004, levels,
+                                                      percent);
 }
 
 void Vxr200TaskBattery::removeFromPersistantStorage(uint16_t featureId, uint32_t productId, const std::string& address,

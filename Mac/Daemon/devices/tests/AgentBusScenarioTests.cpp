@@ -110,6 +110,28 @@ class AgentBusScenario : public AgentDeviceRig {
     done.get();
   }
 
+  // The battery as the device list shows it over the bus: percentage, level of the
+  // number of levels, charging.
+  std::string listedBattery() {
+    std::vector<plist::Dictionary> list;
+    callOverTheBus([&list](ipc::DaemonAccessClient& client) { list = client.getDeviceInfoList(); });
+    std::string seen;
+    for (const auto& info : list)
+      if (const plist::Dictionary* state = info.getDict("batteryState"))
+        seen = std::to_string(state->getInteger("percentage")) + "% " + std::to_string(state->getInteger("level")) +
+               "/" + std::to_string(state->getInteger("numberOfLevels")) + (state->getBool("charging") ? " charging" : "");
+    return seen;
+  }
+  // Asks again while the main loop takes the device's reports in (bounded); the last answer.
+  std::string waitForListed(const std::string& expected) {
+    std::string seen = listedBattery();
+    for (int round = 0; round < 500 && seen != expected; ++round) {
+      if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      seen = listedBattery();
+    }
+    return seen;
+  }
+
   std::string lastSetup() {
     auto lines = RecordingImplementation::linesStartingWith("0x4082 setup");
     return lines.empty() ? std::string() : lines.back();
@@ -185,31 +207,29 @@ TEST_F(AgentBusScenario, BatteryReadingsReachTheDeviceListAsTheyChange) {
   sim::SimulatedDevice* simulatedMouse = attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
   ASSERT_TRUE(simulatedMouse);
 
-  // The battery as the device list shows it over the bus: percentage, level of 4, charging.
-  auto listedBattery = [this] {
-    std::vector<plist::Dictionary> list;
-    callOverTheBus([&list](ipc::DaemonAccessClient& client) { list = client.getDeviceInfoList(); });
-    std::string seen;
-    for (const auto& info : list)
-      if (const plist::Dictionary* state = info.getDict("batteryState"))
-        seen = std::to_string(state->getInteger("percentage")) + "% " + std::to_string(state->getInteger("level")) +
-               "/" + std::to_string(state->getInteger("numberOfLevels")) + (state->getBool("charging") ? " charging" : "");
-    return seen;
-  };
-  auto waitForListed = [&](const std::string& expected) {
-    // Asked again while the main loop takes the device's reports in (bounded).
-    std::string seen = listedBattery();
-    for (int round = 0; round < 500 && seen != expected; ++round) {
-      if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      seen = listedBattery();
-    }
-    return seen;
-  };
   EXPECT_EQ(waitForListed("50% 2/4"), "50% 2/4");
 
   battery->change([](sim::Battery& b) { b.level = 20, b.status = 1; });
   simulatedMouse->send(sim::batteryLevelStatusEvent(*model.device, battery->get()));
   EXPECT_EQ(waitForListed("20% 1/4 charging"), "20% 1/4 charging");
+
+  // The level of each reading is the level table's, at the bands' edges.
+  for (const auto& [percent, listed] : std::vector<std::pair<std::uint8_t, std::string>>{
+           {30, "30% 1/4"}, {8, "8% 0/4"}, {31, "31% 2/4"}, {80, "80% 2/4"}, {81, "81% 3/4"}, {11, "11% 1/4"}}) {
+    battery->change([percent = percent](sim::Battery& b) { b.level = percent, b.status = 0; });
+    simulatedMouse->send(sim::batteryLevelStatusEvent(*model.device, battery->get()));
+    EXPECT_EQ(waitForListed(listed), listed);
+  }
+}
+
+// The first record of a device (built from the battery implementation's last reading)
+// has the table's level too.
+TEST_F(AgentBusScenario, FirstDeviceRecordHasTheTablesBatteryLevel) {
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
+  battery->change([](sim::Battery& b) { b.level = 30; });
+  Model model = makeModel(0x4082, {sim::batteryLevelStatusFeature(battery)});
+  ASSERT_TRUE(attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device));
+  EXPECT_EQ(waitForListed("30% 1/4"), "30% 1/4");
 }
 
 }  // namespace

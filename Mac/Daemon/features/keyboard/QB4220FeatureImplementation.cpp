@@ -96,14 +96,12 @@ bool QB4220FeatureImplementation::readDeviceCapsLockState() {
 }
 
 void QB4220FeatureImplementation::postCapsLockOSD(bool state) {
-  auto* names = dynamic_cast<QB0005FeatureImplementation*>(
-      dravikDevice().getFeatureImplementationForFeatureID(QB0005FeatureImplementation::kFeatureID));
-  if (!names) {
+  const auto name = QB0005FeatureImplementation::filteredNameOf(dravikDevice());
+  if (!name) {
     corv::trace(kTag, 1, "-- the device has no name to show: no caps lock notice");
     return;
   }
-  const std::string name = QB0005FeatureImplementation::createFilteredName(names->getDeviceName()).value_or("");
-  postCapsLockEvent((state ? QBCapsLockNoticeFlags::kCapsLockOn : 0) | QBCapsLockNoticeFlags::kShowNotice, name);
+  postCapsLockEvent((state ? QBCapsLockNoticeFlags::kCapsLockOn : 0) | QBCapsLockNoticeFlags::kShowNotice, *name);
 }
 
 void QB4220FeatureImplementation::showCapsLockMenubarIcon(bool state) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Mac/Daemon/features/1004/QB1004FeatureImplementation.h"
+#include "Mac/Daemon/features/QB0005FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1000FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1300FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1814FeatureImplementation.h"
@@ -18,6 +19,7 @@
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Simulator/BatteryFeatures.h"
 #include "Simulator/HostFeatures.h"
+#include "Simulator/IdentityFeatures.h"
 #include "Simulator/LightingFeatures.h"
 
 namespace {
@@ -46,7 +48,8 @@ struct BatteryJournal : QB1000EventsProtocol, QB1004EventsProtocol {
 
 TEST_F(DeviceFeatureScenario, LevelStatusFeedsListenersAndTheNoticeMachine) {
   auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
-  Model model = makeModel(0x4082, {sim::batteryLevelStatusFeature(battery)});
+  Model model = makeModel(0x4082, {sim::batteryLevelStatusFeature(battery),
+                                   sim::deviceNameTypeFeature("Corvane Sim  Mouse", 3)});
   auto* impl = connectedImplementation<QB1000FeatureImplementation>(model);
   ASSERT_TRUE(impl);
   const auto& object = connected;
@@ -94,7 +97,8 @@ TEST_F(DeviceFeatureScenario, LevelStatusFeedsListenersAndTheNoticeMachine) {
   ASSERT_EQ(services->notices.size(), 1u);
   EXPECT_EQ(services->notices[0].kind, QBFeatureNotice::Kind::BatteryWarning);
   EXPECT_EQ(services->notices[0].value, 5);
-  EXPECT_EQ(services->notices[0].information, battery_notice::createFilteredName(object->deviceName()));
+  // The name as the name feature read it, shown without the brand (and its double blank).
+  EXPECT_EQ(services->notices[0].information, "SimMouse");
   EXPECT_EQ(impl->stateMachine().state(), State::NoOSDPeriod);
 
   // Removal stops the machine's timers.
@@ -241,11 +245,26 @@ TEST(UnifiedBatteryAnalytics, DictionaryNamesEveryValue) {
   }
 }
 
+// The notice needs a name: a device without the name feature shows none.
+TEST_F(DeviceFeatureScenario, LowBatteryNoticeNeedsTheNameFeature) {
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
+  battery->change([](sim::Battery& b) { b.level = 5; });
+  Model model = makeModel(0x4082, {sim::batteryLevelStatusFeature(battery)});
+  auto* impl = connectedImplementation<QB1000FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  impl->setupDevicePidDictContext(noticesOn, {}, 0);
+  ASSERT_EQ(impl->stateMachine().state(), State::LowBattery);
+  services->idle = 0;
+  mainLoop.advance(1s);
+  EXPECT_EQ(impl->stateMachine().state(), State::NoOSDPeriod);
+  EXPECT_TRUE(services->notices.empty());
+}
+
 TEST(DeviceNameFilter, RemovesTheMakersWordOnce) {
-  EXPECT_EQ(battery_notice::createFilteredName("Corvane MX Keys"), "MX Keys");
-  EXPECT_EQ(battery_notice::createFilteredName("Corvanu Pebble"), "Pebble");
-  EXPECT_EQ(battery_notice::createFilteredName("Wireless Corvane  Mouse"), "Wireless Mouse");
-  EXPECT_EQ(battery_notice::createFilteredName("Plain  Mouse"), "Plain  Mouse");
+  EXPECT_EQ(QB0005FeatureImplementation::createFilteredName("Corvane MX Keys"), "MX Keys");
+  EXPECT_EQ(QB0005FeatureImplementation::createFilteredName("Corvanu Pebble"), "Pebble");
+  EXPECT_EQ(QB0005FeatureImplementation::createFilteredName("Wireless Corvane  Mouse"), "WirelessMouse");
+  EXPECT_EQ(QB0005FeatureImplementation::createFilteredName("Plain  Mouse"), "Plain  Mouse");
 }
 
 TEST_F(DeviceFeatureScenario, BacklightSettingsBecomeTheConfigurationWritten) {

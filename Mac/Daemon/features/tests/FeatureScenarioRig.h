@@ -21,7 +21,6 @@ class FeatureScenarioRig : public AgentDeviceRig {
     QBFeatureServices::install(services);
     QBDeviceAgentServices::install(agent);
     QBWheelClock::setUpTime([this] { return upTime; });
-    QBWheelClock::setWallClock([] { return 1.7e9; });
     QBWheelMouseHandler::resetSharedPostState();
     QBWheelMouseHandler::setShiftSource([] { return false; });
   }
@@ -29,7 +28,6 @@ class FeatureScenarioRig : public AgentDeviceRig {
     AgentDeviceRig::TearDown();
     QBFeatureServices::install(nullptr);
     QBWheelClock::setUpTime(nullptr);
-    QBWheelClock::setWallClock(nullptr);
     QBWheelMouseHandler::setShiftSource(nullptr);
   }
 

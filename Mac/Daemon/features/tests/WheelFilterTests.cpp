@@ -26,13 +26,11 @@ class WheelTest : public ::testing::Test {
               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder);
     QBWheelClock::setUpTime([this] { return upTime; });
-    QBWheelClock::setWallClock([this] { return wallTime; });
     QBWheelMouseHandler::resetSharedPostState();
     QBWheelMouseHandler::setShiftSource([this] { return shift; });
   }
   void TearDown() override {
     QBWheelClock::setUpTime(nullptr);
-    QBWheelClock::setWallClock(nullptr);
     QBWheelMouseHandler::setShiftSource(nullptr);
     std::filesystem::remove_all(folder);
   }
@@ -40,15 +38,11 @@ class WheelTest : public ::testing::Test {
     if (!defaults_) defaults_ = std::make_unique<defaults::UserDefaults>("com.corvane.test.wheel", folder);
     return *defaults_;
   }
-  void advanceMs(double ms) {
-    upTime += static_cast<std::uint64_t>(ms * 1e6);
-    wallTime += ms / 1000;
-  }
+  void advanceMs(double ms) { upTime += static_cast<std::uint64_t>(ms * 1e6); }
 
   std::filesystem::path folder;
   std::unique_ptr<defaults::UserDefaults> defaults_;
   std::uint64_t upTime = 1'000'000'000;
-  double wallTime = 1.7e9;
   bool shift = false;
 };
 
@@ -115,6 +109,27 @@ TEST_F(WheelTest, HysteresisSwallowsTheFirstCountAfterAPauseOrAReversal) {
   plain.setWheelMultiplier(3);
   EXPECT_EQ(plain.filterWheelMotion(1), 1);
   EXPECT_EQ(plain.filterWheelMotion(-1), -1);
+}
+
+// The relaxation follows the uptime, never the wall clock (which a time server or the
+// user may set back or forward while the wheel turns): one step per whole time setting.
+TEST_F(WheelTest, HysteresisRelaxesOnTheUptimeClock) {
+  tuning().set(QBWheelHysteresis::kRatchetKey, 2);
+  tuning().set(QBWheelHysteresis::kRatchetDamperKey, 4);
+  QBWheelHysteresis hysteresis;
+  hysteresis.readPreferences(tuning());  // rest value 2, cap 4, one step a second
+  hysteresis.setWheelMultiplier(8);
+  advanceMs(10000);
+  EXPECT_EQ(hysteresis.filterWheelMotion(6), 4);  // relaxed to 2, two swallowed
+  EXPECT_EQ(hysteresis.positive(), 0);
+  EXPECT_EQ(hysteresis.negative(), 4);
+  advanceMs(999);
+  EXPECT_EQ(hysteresis.filterWheelMotion(1), 1);  // under a second: no relaxation
+  advanceMs(1000);
+  EXPECT_EQ(hysteresis.filterWheelMotion(1), 0);  // one step: positive 0 -> 1, swallowed
+  EXPECT_EQ(hysteresis.negative(), 4);            // 4 -> 3, charged again to the cap
+  advanceMs(2000);
+  EXPECT_EQ(hysteresis.filterWheelMotion(-3), -1);  // two steps: negative 4 -> 2, two swallowed
 }
 
 TEST_F(WheelTest, HysteresisRelaxesFullyWithoutATimeOrAfterMoreStepsThanAnIntHolds) {
@@ -228,10 +243,8 @@ TEST_F(WheelTest, DisturbanceFilterEdgeCases) {
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(7, 0), 7);  // no period count: unchanged
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(3, 2), 0);  // recorded as speed 1
   EXPECT_DOUBLE_EQ(filter.spinning(), 1.0);
-  // A jump of the wall clock changes nothing: the filter's times are monotonic.
-  wallTime -= 3600;
+  // Within the window the filter goes on swallowing: its times are the monotonic uptime.
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 2), 0);
-  wallTime += 7200;
   EXPECT_EQ(filter.filterWheelMotionPeriodCount(2, 2), 0);
   // Without any recorded speed, the first motion after the window passes.
   QBWheelDisturbanceFilter quiet;

@@ -1,7 +1,8 @@
 #pragma once
-// The clocks the wheel handler and its filters read: system uptime in nanoseconds (the
-// time of posts and the disturbance filter's times) and wall-clock seconds (the
-// hysteresis's relaxation). Tests install fakes; null restores the system's.
+// The clock the wheel handler and its filters read: system uptime in nanoseconds, a
+// monotonic clock, so neither the time of posts, the disturbance filter's times nor the
+// hysteresis's relaxation jumps when the wall clock is set. Tests install a fake; null
+// restores the system's.
 
 #include <cstdint>
 #include <functional>
@@ -9,9 +10,8 @@
 namespace QBWheelClock {
 
 std::uint64_t upTimeInNanoSeconds();
-double secondsSince1970();
+double upTimeInSeconds();
 
 void setUpTime(std::function<std::uint64_t()> clock);
-void setWallClock(std::function<double()> clock);
 
 }  // namespace QBWheelClock

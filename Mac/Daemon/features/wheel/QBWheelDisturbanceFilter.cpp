@@ -28,7 +28,7 @@ void QBWheelDisturbanceFilter::readPreferences(const defaults::UserDefaults& def
   stopTime_ = secondsSetting(defaults, kStopTimeKey, kDefaultStopTime);
 }
 
-double QBWheelDisturbanceFilter::nowSeconds() const { return QBWheelClock::upTimeInNanoSeconds() / 1e9; }
+double QBWheelDisturbanceFilter::nowSeconds() const { return QBWheelClock::upTimeInSeconds(); }
 
 double QBWheelDisturbanceFilter::disturbanceTime() const {
   std::lock_guard<std::mutex> hold(lock_);

@@ -64,7 +64,7 @@ void QBWheelHysteresis::readPreferences(const defaults::UserDefaults& defaults) 
 int QBWheelHysteresis::filterWheelMotion(int steps) {
   if (steps == 0) return 0;
   if (multiplier_ < kFilteredMultiplier) return steps;
-  const double now = QBWheelClock::secondsSince1970();
+  const double now = QBWheelClock::upTimeInSeconds();
   const bool freespin = freewheel_ && multiplier_ >= kFreespinMultiplier;
   const int rest = static_cast<int>(std::min<unsigned>(freespin ? freespinSetting_ : ratchetSetting_, INT_MAX));
   const int cap = static_cast<int>(std::min<unsigned>(freespin ? freespinMax_ : ratchetMax_, INT_MAX));

@@ -40,7 +40,7 @@ class QBWheelHysteresis {
  private:
   bool freewheel_ = false;
   int multiplier_ = 1;
-  double timestamp_ = 0;
+  double timestamp_ = 0;  // uptime seconds of the last filtered movement
   int positive_ = 0;
   int negative_ = 0;
   unsigned freespinSetting_ = 4;
