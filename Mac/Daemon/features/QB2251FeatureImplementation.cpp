@@ -90,7 +90,7 @@ bool QB2251FeatureImplementation::startGatheringIfNeeded() {
 void QB2251FeatureImplementation::stopGathering() {
   // Also runs while the device object is being destroyed: only the kept model id is used.
   corv::trace(kTag, 3, "[QB2251FeatureImplementation] stop gathering, model Id = 0x%x", modelId_);
-  if (feature() && gathering_) feature()->SetAnalyticsMode(false);
+  if (feature() && gathering_) writeSucceeded(feature()->SetAnalyticsMode(false), "SetAnalyticsMode");
   gathering_ = false;
   if (timer_) timer_->cancel();
   timer_.reset();
