@@ -76,10 +76,7 @@ bool QB2251FeatureImplementation::startGatheringIfNeeded() {
     gathering_ = true;
     return true;
   }
-  if (!feature()->SetAnalyticsMode(true)) {
-    corv::trace(kTag, 0, "[QB2251FeatureImplementation] Failed to start gathering fot model Id = 0x%x", modelId);
-    return false;
-  }
+  if (!writeSucceeded(feature()->SetAnalyticsMode(true), "SetAnalyticsMode")) return false;
   corv::trace(kTag, 3, "[QB2251FeatureImplementation] start gathering, model Id = 0x%x", modelId);
   gathering_ = true;
   if (runloop::RunLoop* loop = runloop::RunLoop::main())
