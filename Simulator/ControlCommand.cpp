@@ -1,5 +1,6 @@
 #include "Simulator/ControlCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,21 @@
 
 namespace sim {
 namespace {
+
+using Action = ControlCommand::Action;
+
+struct Verb {
+  const char* name;
+  Action action;
+  bool namesControl;
+};
+
+constexpr Verb kVerbs[] = {
+    {"press", Action::kPress, true},           {"release", Action::kRelease, true},
+    {"reporting", Action::kReporting, true},   {"writes", Action::kWrites, true},
+    {"disconnect", Action::kDisconnect, false}, {"connect", Action::kConnect, false},
+    {"forget", Action::kForget, false},
+};
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
   if (text.empty() || text[0] == '-' || text[0] == '+') return false;
@@ -27,44 +43,70 @@ std::nullopt_t fail(std::string* error, std::string why) {
 
 std::optional<ControlCommand> parseControlCommand(std::string_view line, std::string* error) {
   std::istringstream words{std::string(line)};
-  std::string verb, slot, control, extra;
-  words >> verb >> slot >> control;
+  std::string verb, slot;
+  words >> verb >> slot;
+  const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
+  if (known == std::end(kVerbs))
+    return fail(error, "unknown command \"" + verb +
+                           "\" (press, release, reporting, writes, disconnect, connect or forget)");
+  std::string control, extra;
+  if (known->namesControl) words >> control;
   if (words >> extra) return fail(error, "too many words");
   ControlCommand command;
-  if (verb == "press")
-    command.action = ControlCommand::Action::kPress;
-  else if (verb == "release")
-    command.action = ControlCommand::Action::kRelease;
-  else if (verb == "reporting")
-    command.action = ControlCommand::Action::kReporting;
-  else
-    return fail(error, "unknown command \"" + verb + "\" (press, release or reporting)");
+  command.action = known->action;
   unsigned long slotValue = 0, controlValue = 0;
   if (!parseHex(slot, 14, slotValue)) return fail(error, "bad slot \"" + slot + "\"");
-  if (!parseHex(control, 0xFFFF, controlValue)) return fail(error, "bad control \"" + control + "\"");
+  if (known->namesControl && !parseHex(control, 0xFFFF, controlValue))
+    return fail(error, "bad control \"" + control + "\"");
   command.slot = static_cast<unsigned>(slotValue);
   command.control = static_cast<uint16_t>(controlValue);
   return command;
 }
 
 std::vector<Bytes> controlCommandReports(const ControlCommand& command, const PairedDeviceModel& model) {
-  if (command.action == ControlCommand::Action::kReporting) return {};
-  auto notifications = command.action == ControlCommand::Action::kPress ? model.keys->press(command.control)
-                                                                        : model.keys->release(command.control);
+  if (command.action != Action::kPress && command.action != Action::kRelease) return {};
+  auto notifications =
+      command.action == Action::kPress ? model.keys->press(command.control) : model.keys->release(command.control);
   auto reports = specialKeysReports(*model.paired.device, notifications);
   for (auto& report : reports) report[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
   return reports;
 }
 
-}  // namespace sim
+std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedReceiver& receiver,
+                                      const PairedDeviceModel& model) {
+  switch (command.action) {
+    case Action::kPress:
+    case Action::kRelease:
+      return controlCommandReports(command, model);
+    case Action::kDisconnect:
+    case Action::kConnect:
+      receiver.setLinkUp(command.slot, command.action == Action::kConnect);
+      return {receiver.connectionNotification(command.slot)};
+    case Action::kForget:
+      model.keys->reset();
+      return {};
+    case Action::kReporting:
+    case Action::kWrites:
+      return {};
+  }
+  return {};
+}
 
-namespace sim {
-
-std::string controlReportingLine(const ControlCommand& command, const PairedDeviceModel& model) {
+std::optional<std::string> controlAnswerLine(const ControlCommand& command, const PairedDeviceModel& model) {
   char line[48];
-  std::snprintf(line, sizeof line, "reporting %X %X %02X", command.slot, command.control,
-                model.keys->reporting(command.control).reporting);
-  return line;
+  if (command.action == Action::kReporting) {
+    std::snprintf(line, sizeof line, "reporting %X %X %02X", command.slot, command.control,
+                  model.keys->reporting(command.control).reporting);
+    return line;
+  }
+  if (command.action == Action::kWrites) {
+    const auto sets = model.keys->setRequests();
+    const auto count = std::count_if(sets.begin(), sets.end(),
+                                     [&](const SpecialKeysState::SetRequest& s) { return s.ctrlId == command.control; });
+    std::snprintf(line, sizeof line, "writes %X %X %ld", command.slot, command.control, static_cast<long>(count));
+    return line;
+  }
+  return std::nullopt;
 }
 
 }  // namespace sim

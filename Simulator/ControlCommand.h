@@ -1,12 +1,18 @@
 #pragma once
-// A press or release of a device's control, given to corv-sim-receiver on its standard
-// input, one per line, numbers in hex (with or without "0x"):
+// A command for a paired device, given to corv-sim-receiver on its standard input, one per
+// line, numbers in hex (with or without "0x"):
 //
 //   press SLOT CTRL      e.g. "press 0 53"
 //   release SLOT CTRL
 //   reporting SLOT CTRL  answers "reporting SLOT CTRL RR" on standard output, RR being
 //                        the control's reporting byte as the host last set it (0x01:
 //                        diverted), so that a script can wait until the host has set up
+//   writes SLOT CTRL     answers "writes SLOT CTRL N" on standard output, N (decimal) the
+//                        number of reporting writes (0x1B04 function 3) the device has
+//                        received for the control
+//   disconnect SLOT      the slot's link goes down (the receiver tells the host)
+//   connect SLOT         the slot's link comes up again (the receiver tells the host)
+//   forget SLOT          the device forgets every host's reporting, as after a power cycle
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -22,10 +28,10 @@
 namespace sim {
 
 struct ControlCommand {
-  enum class Action { kPress, kRelease, kReporting };
+  enum class Action { kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget };
   Action action = Action::kPress;
   unsigned slot = 0;
-  uint16_t control = 0;
+  uint16_t control = 0;  // 0 for the commands that name a slot only
   bool operator==(const ControlCommand&) const = default;
 };
 
@@ -33,10 +39,16 @@ struct ControlCommand {
 std::optional<ControlCommand> parseControlCommand(std::string_view line, std::string* error = nullptr);
 
 // The reports the receiver sends for a press or release on the device in the command's
-// slot (none for a reporting query).
+// slot (none for the other commands).
 std::vector<Bytes> controlCommandReports(const ControlCommand& command, const PairedDeviceModel& model);
 
-// The answer line of a reporting query (without the line end).
-std::string controlReportingLine(const ControlCommand& command, const PairedDeviceModel& model);
+// Carries the command out on the receiver and the slot's device: the reports the receiver
+// sends for it, in order (a press's notifications, a link change's connection notification).
+std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedReceiver& receiver,
+                                      const PairedDeviceModel& model);
+
+// The answer line of a query (reporting, writes), without the line end; nullopt for the
+// other commands.
+std::optional<std::string> controlAnswerLine(const ControlCommand& command, const PairedDeviceModel& model);
 
 }  // namespace sim

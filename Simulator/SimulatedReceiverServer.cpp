@@ -8,8 +8,9 @@
 // 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, or a keyboard
 // with ":keyboard") in a slot, counted from 0; ":down" pairs it with its link down. Prints
 // "ready <socket>" once the receiver can be connected to; removes its files when it ends.
-// Presses and releases of the devices' controls come on standard input, one per line
-// (Simulator/ControlCommand.h); a line that is not one is answered on standard error.
+// Presses and releases of the devices' controls, link changes and queries come on standard
+// input, one per line (Simulator/ControlCommand.h); a line that is not one is answered on
+// standard error.
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -82,9 +83,9 @@ bool parseDevice(const std::string& text, DeviceArgument& out) {
 // Reads control commands from a pipe, a socket or a terminal and plays them on the link.
 class ControlInput {
  public:
-  ControlInput(runloop::RunLoop& loop, sim::SimulatedReceiverFolder& server,
+  ControlInput(runloop::RunLoop& loop, sim::SimulatedReceiverFolder& server, sim::SimulatedReceiver& receiver,
                const std::map<unsigned, sim::PairedDeviceModel>& models)
-      : server_(server), models_(models) {
+      : server_(server), receiver_(receiver), models_(models) {
     struct stat st {};
     if (::fstat(STDIN_FILENO, &st) != 0) return;
     if (!S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode) && !::isatty(STDIN_FILENO)) return;
@@ -126,15 +127,16 @@ class ControlInput {
       std::cerr << "corv-sim-receiver: no device in slot " << command->slot << "\n";
       return;
     }
-    if (command->action == sim::ControlCommand::Action::kReporting) {
-      std::cout << sim::controlReportingLine(*command, model->second) << std::endl;
+    if (auto answer = sim::controlAnswerLine(*command, model->second)) {
+      std::cout << *answer << std::endl;
       return;
     }
-    auto reports = sim::controlCommandReports(*command, model->second);
+    auto reports = sim::playControlCommand(*command, receiver_, model->second);
     if (auto* link = server_.link(); link && !reports.empty()) link->send(std::move(reports));
   }
 
   sim::SimulatedReceiverFolder& server_;
+  sim::SimulatedReceiver& receiver_;
   const std::map<unsigned, sim::PairedDeviceModel>& models_;
   runloop::SourceRef source_;
   std::string pending_;
@@ -207,7 +209,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto stopper = loop.addFd(signalFd.get(), runloop::kReadable, [&loop](unsigned) { loop.stop(); });
-  auto controls = std::make_unique<ControlInput>(loop, *server, models);
+  auto controls = std::make_unique<ControlInput>(loop, *server, *receiver, models);
   std::cout << "ready " << server->socketPath() << std::endl;
   loop.run();
   controls.reset();

@@ -7,6 +7,7 @@
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/PairedDeviceModel.h"
+#include "Simulator/ReceiverLayout.h"
 #include "Simulator/SimulatedReceiver.h"
 
 namespace sim {
@@ -82,10 +83,10 @@ TEST_F(PairedDeviceModelTest, CommandsPlayPressesOfDivertedControlsUnderTheSlots
   EXPECT_TRUE(controlCommandReports(release, keyboard).empty());
 
   const ControlCommand query{ControlCommand::Action::kReporting, 1, 0x53};
-  EXPECT_EQ(controlReportingLine(query, keyboard), "reporting 1 53 00");
+  EXPECT_EQ(controlAnswerLine(query, keyboard), "reporting 1 53 00");
   const uint8_t keys = indexOf(1, kFeatureSpecialKeys);
   ask(1, keys, 3, {0x00, 0x53, special_keys::kDivertChange | special_keys::kDiverted, 0, 0, 0});
-  EXPECT_EQ(controlReportingLine(query, keyboard), "reporting 1 53 01");
+  EXPECT_EQ(controlAnswerLine(query, keyboard), "reporting 1 53 01");
   EXPECT_TRUE(controlCommandReports(query, keyboard).empty());
   auto down = controlCommandReports(press, keyboard);
   ASSERT_EQ(down.size(), 1u);
@@ -93,6 +94,46 @@ TEST_F(PairedDeviceModelTest, CommandsPlayPressesOfDivertedControlsUnderTheSlots
   auto up = controlCommandReports(release, keyboard);
   ASSERT_EQ(up.size(), 1u);
   EXPECT_EQ(Bytes(up[0].begin(), up[0].begin() + 8), (Bytes{0x11, 0x02, keys, 0x00, 0x00, 0x00, 0x00, 0x00}));
+}
+
+TEST_F(PairedDeviceModelTest, WritesAreCountedPerControlAndForgottenReportingStopsPresses) {
+  const ControlCommand writes{ControlCommand::Action::kWrites, 0, 0x53};
+  EXPECT_EQ(controlAnswerLine(writes, mouse), "writes 0 53 0");
+  const uint8_t keys = indexOf(0, kFeatureSpecialKeys);
+  for (int i = 0; i < 2; ++i) ask(0, keys, 3, {0x00, 0x53, special_keys::kDivertChange | special_keys::kDiverted, 0, 0, 0});
+  ask(0, keys, 3, {0x00, 0x56, special_keys::kDivertChange | special_keys::kDiverted, 0, 0, 0});
+  EXPECT_EQ(controlAnswerLine(writes, mouse), "writes 0 53 2");
+  EXPECT_EQ(controlAnswerLine(ControlCommand{ControlCommand::Action::kWrites, 0, 0x56}, mouse), "writes 0 56 1");
+
+  // A power cycle: the reporting is gone (the count of writes stays), presses stay with the device.
+  EXPECT_TRUE(playControlCommand(ControlCommand{ControlCommand::Action::kForget, 0, 0}, receiver, mouse).empty());
+  EXPECT_EQ(controlAnswerLine(ControlCommand{ControlCommand::Action::kReporting, 0, 0x53}, mouse), "reporting 0 53 00");
+  EXPECT_EQ(controlAnswerLine(writes, mouse), "writes 0 53 2");
+  EXPECT_TRUE(playControlCommand(ControlCommand{ControlCommand::Action::kPress, 0, 0x53}, receiver, mouse).empty());
+  EXPECT_FALSE(controlAnswerLine(ControlCommand{ControlCommand::Action::kPress, 0, 0x53}, mouse));
+}
+
+TEST_F(PairedDeviceModelTest, LinkCommandsChangeTheSlotAndTellTheHost) {
+  auto down = playControlCommand(ControlCommand{ControlCommand::Action::kDisconnect, 0, 0}, receiver, mouse);
+  ASSERT_EQ(down.size(), 1u);
+  EXPECT_EQ(down[0], receiver.connectionNotification(0));
+  EXPECT_FALSE(receiver.slot(0)->linkUp);
+  // A request to a device whose link is down gets the receiver's error (0x8F), not the device's answer.
+  Bytes request(20, 0);
+  request[0] = 0x11;
+  request[1] = 0x01;
+  request[3] = 0x0A;
+  auto refused = receiver.handle(request);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0][2], vxr10::kErrorReply);
+  EXPECT_EQ(refused[0][5], static_cast<uint8_t>(vxr10::Error::ConnectFail));
+
+  auto up = playControlCommand(ControlCommand{ControlCommand::Action::kConnect, 0, 0}, receiver, mouse);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(up[0], receiver.connectionNotification(0));
+  EXPECT_NE(up[0], down[0]);
+  EXPECT_TRUE(receiver.slot(0)->linkUp);
+  EXPECT_TRUE(receiver.slot(1)->linkUp);
 }
 
 TEST(ControlCommandTest, LinesAreParsedOrRefused) {
@@ -107,6 +148,13 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"  press   2 c3 \r", ControlCommand{A::kPress, 2, 0xC3}},
       {"press 0 FFFF", ControlCommand{A::kPress, 0, 0xFFFF}},
       {"reporting 0 53", ControlCommand{A::kReporting, 0, 0x53}},
+      {"writes 1 56", ControlCommand{A::kWrites, 1, 0x56}},
+      {"disconnect 2", ControlCommand{A::kDisconnect, 2, 0}},
+      {"connect 0", ControlCommand{A::kConnect, 0, 0}},
+      {"forget 3", ControlCommand{A::kForget, 3, 0}},
+      {"connect 0 53", std::nullopt},
+      {"forget", std::nullopt},
+      {"writes 0", std::nullopt},
       {"press 0 10000", std::nullopt},
       {"press 0", std::nullopt},
       {"press 0 53 1", std::nullopt},

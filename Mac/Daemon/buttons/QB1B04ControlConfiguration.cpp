@@ -97,8 +97,7 @@ std::optional<QB1B04ControlConfiguration::WheelSettings> QB1B04ControlConfigurat
     corv::trace(kTag, 3, "-- no 1B04 settings have changed. No need to apply settings to the device");
     return std::nullopt;
   }
-  appliedSettings_ = std::move(settings);
-
+  writeFailed_ = false;
   const plist::Value* preferences = pidDict.get(kDaemonKeyControlIDPreferences);
   if (preferences && preferences->asDict()) {
     for (const auto& entry : *preferences->asDict()) {
@@ -111,6 +110,11 @@ std::optional<QB1B04ControlConfiguration::WheelSettings> QB1B04ControlConfigurat
     }
   }
   keys_.setControlPreferences(preferences ? *preferences : plist::Value());
+  if (writeFailed_) {
+    appliedSettings_.reset();
+  } else {
+    appliedSettings_ = std::move(settings);
+  }
 
   WheelSettings wheel;
   if (const plist::Value* natural = pidDict.get(kDaemonKeyScrollDirectionNatural)) {
@@ -207,13 +211,27 @@ bool QB1B04ControlConfiguration::setCtrlIdReporting(std::uint32_t controlId, std
       return true;
     }
   }
+  const bool written = writeReporting(controlId, wanted);
+  if (written) reportingCache_[controlId] = wanted;
+  return written;
+}
+
+bool QB1B04ControlConfiguration::writeReporting(std::uint32_t controlId, const Reporting& wanted) {
   bool written;
   {
     ScopeTimer timer("SetCtrlIdReporting");
     written = feature_->setCtrlIdReporting(controlId, wanted);
   }
-  if (written) reportingCache_[controlId] = wanted;
-  return written;
+  if (written) return true;
+  // The device may not have what the settings ask: the pass is not recorded as applied, so
+  // the next settings pass writes again.
+  writeFailed_ = true;
+  const SpecialKeysFeatureAccess::Failure failure = feature_->lastFailure();
+  corv::trace(kTag, 0,
+              "-- SetCtrlIdReporting(control 0x%02x, reporting 0x%02x, remap 0x%02x, reporting2 0x%02x) failed: "
+              "error %d (%s)",
+              controlId, wanted.reporting, wanted.remap, wanted.reporting2, failure.code, failure.name.c_str());
+  return false;
 }
 
 bool QB1B04ControlConfiguration::setCtrlIdReportingWriteCaching(std::uint32_t controlId, std::uint8_t reporting,
@@ -331,8 +349,8 @@ void QB1B04ControlConfiguration::configureDefaultActions() {
 void QB1B04ControlConfiguration::configureVirtualGestureButton(bool fnKeyNeedsItDiverted) {
   if (!feature_ || fnKeyNeedsItDiverted) return;
   const Reporting undivert{kUndivertAllOff, 0, 0x00};
-  feature_->setCtrlIdReporting(kVirtualGestureButton, undivert);
-  feature_->setCtrlIdReporting(kVirtualGestureButton, undivert);
+  writeReporting(kVirtualGestureButton, undivert);
+  writeReporting(kVirtualGestureButton, undivert);
 }
 
 std::optional<std::int32_t> QB1B04ControlConfiguration::gestureTaskForControl(std::uint32_t controlId) const {

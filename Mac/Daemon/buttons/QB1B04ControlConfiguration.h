@@ -4,8 +4,9 @@
 // agent (with raw pointer movement and raw wheel reports while held).
 //
 // A settings pass runs only when the controls' preferences or the horizontal-scroll
-// settings changed since the last pass. Each diverted or remapped control costs one
-// reporting write; inside a write-cached pass a write that the cache shows to be applied
+// settings changed since the last pass that the device took whole: a pass with a failed
+// write (logged at error level with the library's error) is run again by the next setup.
+// Each diverted or remapped control costs one reporting write; inside a write-cached pass a write that the cache shows to be applied
 // already is skipped. The cache holds the last reporting read from or written to each
 // control and is emptied when a device connects without its settings kept.
 //
@@ -95,6 +96,9 @@ class QB1B04ControlConfiguration {
   std::optional<ControlInfo> controlInfo(std::uint32_t controlId);
   void configureControl(std::uint32_t controlId, const plist::Value& preferences, const plist::Value& pidDict,
                         const plist::Value& buttonTaskAssignments);
+  // One reporting write to the device; a failure is logged with the library's error and
+  // marks the pass as not applied.
+  bool writeReporting(std::uint32_t controlId, const Reporting& wanted);
 
   QB1B04KeyChangeHandler& keys_;
   SpecialKeysFeatureAccess* feature_ = nullptr;
@@ -103,5 +107,6 @@ class QB1B04ControlConfiguration {
   std::map<std::uint32_t, std::int32_t> ctrlIdToGestureTaskId_;
   std::optional<plist::Value> appliedSettings_;
   bool writeCaching_ = false;
+  bool writeFailed_ = false;  // a write of the running pass failed
   bool haveAnalyticsSupport_ = false;
 };

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "CrossPlatform/vurov/Source/ErrorCode.h"
+#include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
@@ -335,4 +337,9 @@ bool QB1B04FeatureImplementation::setCtrlIdReporting(std::uint32_t controlId, co
 unsigned QB1B04FeatureImplementation::version() const {
   auto generic = device().feature_by_id(kFeatureID);
   return generic ? generic->version() : 0;
+}
+
+SpecialKeysFeatureAccess::Failure QB1B04FeatureImplementation::lastFailure() const {
+  const vurov::ErrorCode code = vurov::errcode;
+  return Failure{static_cast<int>(code), vurov::error_code_name(code)};
 }

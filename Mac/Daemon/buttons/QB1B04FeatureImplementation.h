@@ -144,6 +144,7 @@ class QB1B04FeatureImplementation final
   std::optional<Reporting> getCtrlIdReporting(std::uint32_t controlId) override;
   bool setCtrlIdReporting(std::uint32_t controlId, const Reporting& reporting) override;
   unsigned version() const override;
+  Failure lastFailure() const override;
 
   QBDravikDevice& device() const { return QBFeatureImplementationFrame::dravikDevice(); }
   void subscribeBridges();

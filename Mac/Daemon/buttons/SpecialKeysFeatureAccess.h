@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 class SpecialKeysFeatureAccess {
  public:
@@ -34,4 +35,10 @@ class SpecialKeysFeatureAccess {
   virtual std::optional<Reporting> getCtrlIdReporting(std::uint32_t controlId) = 0;
   virtual bool setCtrlIdReporting(std::uint32_t controlId, const Reporting& reporting) = 0;
   virtual unsigned version() const = 0;
+  // Why the last call of this thread failed: the library's error code and its name.
+  struct Failure {
+    int code = 0;
+    std::string name;
+  };
+  virtual Failure lastFailure() const = 0;
 };

@@ -27,13 +27,13 @@ bool QB1300FeatureImplementation::hasControl() {
 }
 
 void QB1300FeatureImplementation::takeControl() {
-  if (feature() && !hasControl()) feature()->SetSWControl(true);
+  if (feature() && !hasControl()) writeSucceeded(feature()->SetSWControl(true), "SetSWControl");
 }
 
 void QB1300FeatureImplementation::setLED(vurov::LEDState state) {
   destroyTimer();
   takeControl();
-  if (feature()) feature()->SetLEDState(kLedIndex, state, 0, 0, 0, false);
+  if (feature()) writeSucceeded(feature()->SetLEDState(kLedIndex, state, 0, 0, 0, false), "SetLEDState");
 }
 
 void QB1300FeatureImplementation::enableLED() { setLED(vurov::LEDCapability::On); }

@@ -68,7 +68,7 @@ void QB1814FeatureImplementation::onConnected(bool settingsRetained) {
   }
   if (cookies[static_cast<std::size_t>(paired)] == 0) {
     corv::trace(kTag, 3, "-- 0x1814 cookie was not set yet, setting it to %d", getCookie());
-    feature()->SetCookie(static_cast<short>(paired), static_cast<short>(getCookie()));
+    writeSucceeded(feature()->SetCookie(static_cast<short>(paired), static_cast<short>(getCookie())), "SetCookie");
   } else {
     corv::trace(kTag, 3, "-- 0x1814 cookie was already set.");
   }
@@ -110,7 +110,7 @@ bool QB1814FeatureImplementation::switchToHost(int host) {
   if (!feature()) return false;
   corv::trace(kTag, 3, "-- instructing device: %s to switch to host: %d", dravikDevice().deviceName().c_str(), host);
   QBFeatureServices::shared().deviceTravexedOut(dravikDevice().unitId());
-  return feature()->SetCurrentHost(static_cast<short>(host), false);
+  return writeSucceeded(feature()->SetCurrentHost(static_cast<short>(host), false), "SetCurrentHost");
 }
 
 int QB1814FeatureImplementation::currentHost() {

@@ -71,10 +71,7 @@ void QB1982FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   } else {
     corv::trace(kTag, 3, "-- power saving mode is already set to desired value in FW.");
   }
-  if (!feature()->SetBacklightConfig(config, kKeepEffect)) {
-    corv::trace(kTag, 0, "-- could not set backlight configuration for keyboard.");
-    resetCachedProperties();
-  }
+  writeSucceeded(feature()->SetBacklightConfig(config, kKeepEffect), "SetBacklightConfig");
   if (deviceSettings.contains(kDaemonKeyBacklightOsd))
     backlightOsd_ = deviceSettings.getBool(kDaemonKeyBacklightOsd);
   else

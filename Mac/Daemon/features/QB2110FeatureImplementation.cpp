@@ -102,8 +102,7 @@ void QB2110FeatureImplementation::setupDevicePidDictContext(const plist::Diction
     resetBothCaches();
     return;
   }
-  if (!feature()->SetRatchetControlMode(command->mode, command->autoDisengage, 0, nullptr, nullptr, nullptr)) {
-    corv::trace(kTag, 0, "-- could not set the ratchet control mode: written again at the next setup");
+  if (!writeSucceeded(feature()->SetRatchetControlMode(command->mode, command->autoDisengage, 0, nullptr, nullptr, nullptr),
+                      "SetRatchetControlMode"))
     resetBothCaches();
-  }
 }

@@ -107,10 +107,11 @@ void QB2130FeatureImplementation::setupDevicePidDictContext(const plist::Diction
 }
 
 bool QB2130FeatureImplementation::setWheelModeWithNaturalDirection(bool) {
-  if (!feature() || !feature()->SetWheelMode(1)) {
-    corv::trace(kTag, 0, "... failed to set wheel mode!");
+  if (!feature()) {
+    corv::trace(kTag, 0, "... failed to set wheel mode: no 0x2130 feature");
     return false;
   }
+  if (!writeSucceeded(feature()->SetWheelMode(1), "SetWheelMode")) return false;
   corv::trace(kTag, 0, "Feature 2130: feature does not return wheel multiplier. Defaulting to %d", 1);
   setWheelMultiplier(1);
   return true;

@@ -76,10 +76,7 @@ bool QB2251FeatureImplementation::startGatheringIfNeeded() {
     gathering_ = true;
     return true;
   }
-  if (!feature()->SetAnalyticsMode(true)) {
-    corv::trace(kTag, 0, "[QB2251FeatureImplementation] Failed to start gathering fot model Id = 0x%x", modelId);
-    return false;
-  }
+  if (!writeSucceeded(feature()->SetAnalyticsMode(true), "SetAnalyticsMode")) return false;
   corv::trace(kTag, 3, "[QB2251FeatureImplementation] start gathering, model Id = 0x%x", modelId);
   gathering_ = true;
   if (runloop::RunLoop* loop = runloop::RunLoop::main())
@@ -90,7 +87,7 @@ bool QB2251FeatureImplementation::startGatheringIfNeeded() {
 void QB2251FeatureImplementation::stopGathering() {
   // Also runs while the device object is being destroyed: only the kept model id is used.
   corv::trace(kTag, 3, "[QB2251FeatureImplementation] stop gathering, model Id = 0x%x", modelId_);
-  if (feature() && gathering_) feature()->SetAnalyticsMode(false);
+  if (feature() && gathering_) writeSucceeded(feature()->SetAnalyticsMode(false), "SetAnalyticsMode");
   gathering_ = false;
   if (timer_) timer_->cancel();
   timer_.reset();

@@ -16,7 +16,7 @@
 // and the feature handle (empty until the first successful lookup), counts the live
 // instances of each class, gives every required operation an empty body, and supplies the
 // common support test: the device has the feature as T, the feature table lists it, and
-// it is not hidden from software.
+// it is not hidden from software. Every write to the device goes through writeSucceeded.
 //
 // An implementation that listens to its feature's events derives from
 // QBListeningFeatureImplementationFrame (QBEventsListener.h) instead.
@@ -28,11 +28,20 @@
 #include <type_traits>
 #include <vector>
 
+#include "CrossPlatform/vurov/Source/ErrorCode.h"
+#include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/FeatureFromDravikDevice.h"
+
+// Logs a write to the device that failed, at error level, with the library's error of
+// this thread (the operation's own error status).
+inline void traceFailedFeatureWrite(const char* tag, const char* operation) {
+  const vurov::ErrorCode code = vurov::errcode;
+  corv::trace(tag, 0, "-- %s failed: error %d (%s)", operation, static_cast<int>(code), vurov::error_code_name(code));
+}
 
 // The common support test of an implementation of `featureId` over feature interface T.
 template <class T>
@@ -103,6 +112,16 @@ class QBFeatureImplementationFrame : public Base {
       }
     }
     return true;
+  }
+
+  // The outcome of a write to the device: a failure is logged with the library's error and,
+  // for an implementation over the settings cache, empties the cache, so that the next
+  // setup writes again.
+  bool writeSucceeded(bool written, const char* operation) {
+    if (written) return true;
+    traceFailedFeatureWrite(Derived::kClassName, operation);
+    if constexpr (std::is_base_of_v<QBCachedFeatureImplementation, Base>) this->resetCachedProperties();
+    return false;
   }
 
   // Keeps the handle once found; false (with the class's error trace) while the device has

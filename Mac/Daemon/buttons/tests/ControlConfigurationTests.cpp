@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/QBActionBase.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
@@ -159,6 +160,39 @@ TEST(ControlConfiguration, WriteCaching) {
   rig.feature.failWrites = true;
   EXPECT_FALSE(rig.configuration.setCtrlIdReporting(0x53, 0x23, 0x08));
   EXPECT_EQ(rig.configuration.reportingCache().at(0x53), (Reporting{0x03, 0, 0x08}));
+}
+
+TEST(ControlConfiguration, APassWithAFailedWriteIsRunAgainByTheNextSetup) {
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.feature.add(0x56, 0);
+  rig.connect();
+  Value preferences = preferencesFor(0x53, 5);
+  preferences.set("0x56", Value::dict({{"currentAssignment", 5}}));
+  const Value settings = pidDict(preferences);
+  rig.feature.failWrites = true;
+  std::vector<std::string> lines;
+  corv::setTraceSink([&](std::string_view tag, int level, std::string_view line) {
+    if (level == 0 && tag == "QB1B04FeatureImplementation") lines.emplace_back(line);
+  });
+  rig.configuration.setupDevice(settings, taskTypes());
+  corv::setTraceSink(nullptr);
+  ASSERT_EQ(rig.feature.writes.size(), 2u);
+  // Each failure at error level, with the control, the bytes and the library's error.
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("SetCtrlIdReporting(control 0x53, reporting 0x03"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("failed: error 52 (Vxr20Busy)"), std::string::npos) << lines[0];
+  EXPECT_TRUE(rig.configuration.reportingCache().empty());
+
+  // The same settings again: the pass is not taken as applied, so both controls are written.
+  rig.feature.failWrites = false;
+  rig.configuration.setupDevice(settings, taskTypes());
+  ASSERT_EQ(rig.feature.writes.size(), 4u);
+  EXPECT_EQ(rig.feature.device.at(0x53).reporting, 0x03);
+  EXPECT_EQ(rig.feature.device.at(0x56).reporting, 0x03);
+  // Once the device took them, the same settings send nothing.
+  rig.configuration.setupDevice(settings, taskTypes());
+  EXPECT_EQ(rig.feature.writes.size(), 4u);
 }
 
 TEST(ControlConfiguration, ConnectionWithoutKeptSettingsEmptiesTheCache) {

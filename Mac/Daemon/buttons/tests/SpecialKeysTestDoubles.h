@@ -29,6 +29,8 @@ class FakeSpecialKeys : public SpecialKeysFeatureAccess {
     return true;
   }
   unsigned version() const override { return featureVersion; }
+  Failure lastFailure() const override { return {kWriteFailureCode, "Vxr20Busy"}; }
+  static constexpr int kWriteFailureCode = 52;
 
   void add(std::uint32_t controlId, std::uint8_t additionalFlags, std::uint8_t groupMask = 0, std::uint32_t task = 0) {
     ControlInfo info;

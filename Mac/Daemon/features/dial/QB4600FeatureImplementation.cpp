@@ -91,7 +91,7 @@ void QB4600FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   vurov::IIFeature4600Vantor::VantorMode mode;
   feature()->GetMode(mode);
   mode.reportingMode = 2;
-  feature()->SetMode(mode);
+  writeSucceeded(feature()->SetMode(mode), "SetMode");
 }
 
 void QB4600FeatureImplementation::onVantorEvent(const vurov::IIFeature4600Vantor::VantorEventData& event) {
@@ -288,6 +288,6 @@ void QB4600FeatureImplementation::setRatchetMode(bool ratchet) {
   vurov::IIFeature4600Vantor::VantorMode mode;
   feature()->GetMode(mode);
   mode.ratchetMode = ratchet ? 2 : 1;
-  feature()->SetMode(mode);
+  writeSucceeded(feature()->SetMode(mode), "SetMode");
   cachedRatchetMode_ = ratchet ? 1 : 0;
 }

@@ -133,7 +133,7 @@ std::uint16_t QB2201FeatureImplementation::convertedSpeedFromSettingsToggle(cons
 }
 
 void QB2201FeatureImplementation::setCurrentDPI(std::uint16_t dpi) {
-  if (feature()) feature()->SetSensorDPI(dpi, 0, 0);
+  if (feature()) writeSucceeded(feature()->SetSensorDPI(dpi, 0, 0), "SetSensorDPI");
   dravikDevice().deviceProperties()[kCurrentDPIProperty] = static_cast<std::int64_t>(dpi);
 }
 

@@ -83,7 +83,7 @@ void QB2205FeatureImplementation::setupDevicePidDictContext(const plist::Diction
     return;
   }
   const std::uint16_t value = convertedSpeedFromSettings(&deviceSettings);
-  if (feature()) feature()->SetPointerScalingValue(value);
+  if (feature()) writeSucceeded(feature()->SetPointerScalingValue(value), "SetPointerScalingValue");
   const double multiplier = multiplierForScaling(value);
   corv::trace(kTag, 3, "-- pointer scaling value: 0x%04x (multiplier: %f)", value, multiplier);
   dravikDevice().deviceProperties()[kPointerSpeedMultiplierProperty] = multiplier;

@@ -108,7 +108,8 @@ void QB2150FeatureImplementation::setupDevicePidDictContext(const plist::Diction
   corv::trace(kTag, 3, "-- thumbwheel direction: %s",
               deviceSettings.getBool(kDaemonKeyHorizontalDirectionNatural, true) ? "NATURAL" : "STANDARD");
   // Always inverted: the handlers apply the user's direction.
-  feature()->SetThumbwheelReporting(vurov::IIFeature2150Thumbwheel::Diverted, true);
+  writeSucceeded(feature()->SetThumbwheelReporting(vurov::IIFeature2150Thumbwheel::Diverted, true),
+                 "SetThumbwheelReporting");
 }
 
 void QB2150FeatureImplementation::obtainCurrentThumbwheelGesture(const plist::Dictionary& settings) {

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/pointer/QB2201FeatureImplementation.h"
 #include "Mac/Daemon/features/pointer/QB2205FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
@@ -190,6 +192,34 @@ TEST_F(PointerSpeedScenario, MotionScalingWrittenWhenItsKeysChange) {
   EXPECT_EQ(scaling->get(), 0x0100);
   // A connection that did not keep the settings writes again.
   impl->onConnected(false);
+  impl->setupDevicePidDictContext({}, fast, 1);
+  EXPECT_EQ(scaling->get(), 0x0300);
+}
+
+TEST_F(PointerSpeedScenario, ARefusedMotionScalingWriteIsLoggedAndWrittenAgainByTheNextSetup) {
+  auto scaling = std::make_shared<sim::Guarded<uint16_t>>(0x0100);
+  auto refuse = std::make_shared<sim::Guarded<bool>>(true);
+  sim::VextorFeature feature = sim::pointerScalingFeature(scaling);
+  feature.functions[1] = [scaling, refuse, set = feature.functions[1]](const sim::FunctionCall& call) -> sim::Answer {
+    if (refuse->get()) return sim::vextor::Error::NotAllowed;
+    return set(call);
+  };
+  Model model = makeModel(0x4082, {feature});
+  auto* impl = connectedImplementation<QB2205FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  const plist::Dictionary fast{{"DPISwitchToggle", 0}, {"trackingSpeed", 100}, {"DPISwitchAlternateValue", 50},
+                               {"DPISwitchPrecisionMode", false}};
+  std::vector<std::string> errors;
+  corv::setTraceSink([&](std::string_view tag, int level, std::string_view line) {
+    if (level == 0 && tag == "QB2205FeatureImplementation") errors.emplace_back(line);
+  });
+  impl->setupDevicePidDictContext({}, fast, 1);
+  corv::setTraceSink(nullptr);
+  EXPECT_EQ(scaling->get(), 0x0100);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "-- SetPointerScalingValue failed: error 49 (Vxr20NotAllowed)");
+  // The same settings again: not taken as written, so they go out once the device takes them.
+  refuse->set(false);
   impl->setupDevicePidDictContext({}, fast, 1);
   EXPECT_EQ(scaling->get(), 0x0300);
 }

@@ -1,0 +1,209 @@
+// Assignments reaching the simulated mouse through the running agent: a change made over
+// the bus while the agent runs is written to the device (the 0x1B04 reporting write on the
+// simulator's wire) and the next press does the new task; after the mouse lost its link and
+// its configuration, and after the host slept, the diversions are written again before the
+// next press.
+
+#include <gtest/gtest.h>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/plist/File.h"
+
+namespace agent::testing {
+namespace {
+
+constexpr unsigned kBack = 0x53;
+constexpr std::uint32_t kMouseUnitId = 0x5C408200;  // 0x5C, the product id, slot 0
+constexpr int kKeystrokeTask = 73;
+
+// Back types Ctrl+Shift+T: a recorded keystroke, usage 23 with the left Control and Shift.
+plist::Dictionary backTypesCtrlShiftT() {
+  return plist::Dictionary{
+      {"currentAssignment", kKeystrokeTask},
+      {"name", "Back"},
+      {"assignmentData", plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
+                                                                       {"modifiers", plist::Value::array({224, 225})},
+                                                                       {"name", "keystroke"}}}}}};
+}
+
+// The lines one press and release of Back give, the n-th time (counted from 0).
+std::vector<std::string> ctrlShiftT(int n) {
+  const int s = n * 6, f = n * 4;
+  return {keyLine(s + 1, f + 1, "KEY_LEFTCTRL", 1), keyLine(s + 2, f + 1, "KEY_LEFTSHIFT", 1),
+          keyLine(s + 3, f + 2, "KEY_T", 1),        keyLine(s + 4, f + 3, "KEY_T", 0),
+          keyLine(s + 5, f + 4, "KEY_LEFTCTRL", 0), keyLine(s + 6, f + 4, "KEY_LEFTSHIFT", 0)};
+}
+
+// How the settings window hands the agent a device's changed settings.
+struct SettingsCall {
+  const char* name;
+  std::function<void(const std::string& address, const plist::Dictionary& settings)> send;
+};
+
+void withReply(const std::string& address, const plist::Dictionary& settings) {
+  ipc::DaemonAccessClient(address).setDeviceSettingsUnitIdSettings(kMouseModelId, kMouseUnitId, settings);
+}
+
+class LiveAssignmentProcessTest : public SimulatedMouseAgentTest {
+ protected:
+  // Starts a receiver and an agent with a fresh HOME and waits until the agent has set the
+  // mouse up from its default settings.
+  struct Run {
+    std::unique_ptr<corv::testing::TempDir> home = std::make_unique<corv::testing::TempDir>();
+    std::unique_ptr<ControlledReceiver> receiver;
+    std::unique_ptr<AgentProcess> agent;
+  };
+  Run start() {
+    Run run;
+    const auto folder = *run.home / "devices";
+    std::filesystem::create_directories(folder);
+    useInjectLog(*run.home / "inject.jsonl");
+    run.receiver = std::make_unique<ControlledReceiver>(folder);
+    EXPECT_TRUE(run.receiver->ready());
+    run.agent = std::make_unique<AgentProcess>(*run.home, session->address(), system->address(), "agent.log",
+                                               folder.string());
+    return run;
+  }
+
+  // Waits until the agent serves the mouse (its settings are stored).
+  bool waitForMouse(const Run& run) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      try {
+        ipc::DaemonAccessClient client(session->address());
+        for (const auto& device : client.getDeviceInfoList())
+          if (device.getInteger("unitId") == kMouseUnitId &&
+              !client.getDeviceSettingsUnitId(kMouseModelId, kMouseUnitId).empty())
+            return true;
+      } catch (const sdbus::Error&) {
+        // not on the bus yet
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    ADD_FAILURE() << "the agent never served the mouse\n" << run.agent->log();
+    return false;
+  }
+
+  // The stored settings of the mouse with Back typing Ctrl+Shift+T.
+  plist::Dictionary changedSettings() {
+    ipc::DaemonAccessClient client(session->address());
+    plist::Dictionary settings = client.getDeviceSettingsUnitId(kMouseModelId, kMouseUnitId);
+    plist::Dictionary controls;
+    if (const plist::Value* stored = settings.get("controlIDPreferences"); stored && stored->asDict())
+      controls = *stored->asDict();
+    controls.set("0x53", backTypesCtrlShiftT());
+    settings.set("controlIDPreferences", controls);
+    return settings;
+  }
+
+  // Presses and releases Back `count` times, each time waiting for its keystroke; true
+  // when every press typed Ctrl+Shift+T once (the first press being the `first`-th).
+  ::testing::AssertionResult pressBack(Run& run, int count, int first = 0) {
+    std::vector<std::string> expected = readLines(injectLog);
+    for (int n = first; n < first + count; ++n) {
+      run.receiver->command("press 0 53");
+      run.receiver->command("release 0 53");
+      for (const auto& line : ctrlShiftT(n)) expected.push_back(line);
+      const auto seen = waitForLines(injectLog, expected.size());
+      if (seen != expected)
+        return ::testing::AssertionFailure() << "press " << n - first + 1 << " of " << count << " typed:\n"
+                                             << ::testing::PrintToString(seen) << "\n" << run.agent->log();
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+class LiveChangeTest : public LiveAssignmentProcessTest, public ::testing::WithParamInterface<SettingsCall> {};
+
+// Twenty fresh agents: each time the change reaches the wire and the press types the keystroke.
+TEST_P(LiveChangeTest, AChangedAssignmentIsWrittenToTheDeviceAndTheNextPressDoesTheTask) {
+  constexpr int kRuns = 20;
+  int reached = 0;
+  for (int attempt = 0; attempt < kRuns; ++attempt) {
+    SCOPED_TRACE(attempt);
+    Run run = start();
+    if (!waitForMouse(run)) continue;
+    const int before = run.receiver->writes(kBack);
+    ASSERT_GE(before, 0);
+    GetParam().send(session->address(), changedSettings());
+    if (!run.receiver->waitForWritesAfter(kBack, before) || !run.receiver->waitUntilDiverted(kBack)) {
+      ADD_FAILURE() << "no reporting write for Back after the change\n" << run.agent->log();
+      continue;
+    }
+    if (auto pressed = pressBack(run, 1); !pressed) {
+      ADD_FAILURE() << pressed.message();
+      continue;
+    }
+    ++reached;
+  }
+  EXPECT_EQ(reached, kRuns);
+}
+
+// The mouse with Back typing Ctrl+Shift+T from its stored settings, diverted by the agent.
+class ReconnectionTest : public LiveAssignmentProcessTest {
+ protected:
+  void SetUp() override {
+    LiveAssignmentProcessTest::SetUp();
+    if (IsSkipped()) return;
+    char file[64];
+    std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
+    run = start();
+    ASSERT_TRUE(plist::writePropertyListFile(*run.home / file,
+                                             plist::Dictionary{{"controlIDPreferences",
+                                                                plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}}}));
+  }
+  // Starts the agent on the stored settings and waits until Back works.
+  void startAgent() {
+    run.agent = std::make_unique<AgentProcess>(*run.home, session->address(), system->address(), "agent.log",
+                                               (*run.home / "devices").string());
+    ASSERT_TRUE(run.receiver->waitUntilDiverted(kBack)) << run.agent->log();
+    ASSERT_TRUE(pressBack(run, 1));
+  }
+  // The mouse loses its link and, while away, its configuration (its controls are no
+  // longer diverted); then it comes back.
+  void powerCycleMouse() {
+    ASSERT_TRUE(run.receiver->command("disconnect 0"));
+    ASSERT_TRUE(run.receiver->command("forget 0"));
+    ASSERT_EQ(run.receiver->reporting(kBack), 0);
+    ASSERT_TRUE(run.receiver->command("connect 0"));
+  }
+  // Back is diverted again by a new write, and the next ten presses each type once.
+  void expectTenPressesAfterReconnection(int writesBefore) {
+    ASSERT_TRUE(run.receiver->waitForWritesAfter(kBack, writesBefore)) << run.agent->log();
+    ASSERT_TRUE(run.receiver->waitUntilDiverted(kBack)) << run.agent->log();
+    EXPECT_TRUE(pressBack(run, 10, 1));
+  }
+
+  Run run;
+};
+
+TEST_F(ReconnectionTest, AfterLinkLossWithLostSettingsTheDiversionIsWrittenAgainBeforeTheNextPress) {
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  const int writes = run.receiver->writes(kBack);
+  ASSERT_NO_FATAL_FAILURE(powerCycleMouse());
+  expectTenPressesAfterReconnection(writes);
+}
+
+TEST_F(ReconnectionTest, AfterTheHostSleptTheDiversionIsWrittenAgainBeforeTheNextPress) {
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  const int writes = run.receiver->writes(kBack);
+  emitFromLogind("PrepareForSleep", true);
+  ASSERT_TRUE(run.agent->waitForLog("Corv Brivel Daemon will sleep")) << run.agent->log();
+  // While the host sleeps the receiver is not powered: the mouse is away and forgets.
+  ASSERT_NO_FATAL_FAILURE(powerCycleMouse());
+  emitFromLogind("PrepareForSleep", false);
+  ASSERT_TRUE(run.agent->waitForLog("Corv Brivel Daemon did wake")) << run.agent->log();
+  expectTenPressesAfterReconnection(writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(SettingsCalls, LiveChangeTest, ::testing::Values(SettingsCall{"withReply", withReply}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace agent::testing

@@ -1,0 +1,208 @@
+#pragma once
+// The running agent with a simulated mouse, for tests through the process: corv-sim-receiver
+// serves a mouse in slot 0 from its own process, driven through its standard input (presses,
+// link changes, queries of what the host wrote); CorvMgrDaemon runs on private buses with its
+// own HOME and python3-dbusmock's logind, and its synthetic input lands in the JSON log
+// chosen by CORV_INJECT_LOG.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sdbus-c++/sdbus-c++.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Mac/Common/tests/TempDir.h"
+#include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "Platform/ipc/tests/DbusMockTemplate.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+
+extern char** environ;
+
+namespace agent::testing {
+
+using namespace std::chrono_literals;
+
+// The mouse the simulator pairs in slot 0: its model id (transport and product).
+constexpr std::uint32_t kMouseModelId = 0x24082;
+
+// corv-sim-receiver with a mouse in slot 0, driven through its standard input; its
+// standard output carries the answers to queries.
+class ControlledReceiver {
+ public:
+  explicit ControlledReceiver(const std::filesystem::path& folder) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
+    std::vector<std::string> args{CORV_SIM_RECEIVER, "--dir", folder.string(), "--device", "0:0x4082:Sim Mouse"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    input_ = in[1];
+    output_ = out[0];
+    ready_ = readLine().rfind("ready ", 0) == 0;
+  }
+  ~ControlledReceiver() {
+    if (input_ >= 0) ::close(input_);
+    if (output_ >= 0) ::close(output_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool ready() const { return ready_; }
+
+  bool command(const std::string& line) {
+    const std::string text = line + "\n";
+    return ::write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+  // The control's reporting byte as the host last set it; -1 without an answer.
+  int reporting(unsigned control) {
+    const std::string answer = ask("reporting", control);
+    return answer.size() >= 2 ? static_cast<int>(std::stoul(answer.substr(answer.size() - 2), nullptr, 16)) : -1;
+  }
+  // How many reporting writes (0x1B04 SetCtrlIdReporting) reached the device for the
+  // control; -1 without an answer.
+  int writes(unsigned control) {
+    const std::string answer = ask("writes", control);
+    const auto space = answer.rfind(' ');
+    return space == std::string::npos ? -1 : std::stoi(answer.substr(space + 1));
+  }
+  // Asks until the host has diverted the control (bounded by the guard).
+  bool waitUntilDiverted(unsigned control) {
+    return waitUntil([&] {
+      const int value = reporting(control);
+      return value >= 0 && (value & 0x01) != 0;
+    });
+  }
+  // Asks until more than `before` writes reached the device for the control (bounded).
+  bool waitForWritesAfter(unsigned control, int before) {
+    return waitUntil([&] { return writes(control) > before; });
+  }
+
+ private:
+  template <class Condition>
+  bool waitUntil(Condition condition) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  std::string ask(const char* query, unsigned control) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%s 0 %X", query, control);
+    if (!command(line)) return {};
+    const std::string answer = readLine();
+    return answer.rfind(query, 0) == 0 ? answer : std::string();
+  }
+  // One line of the simulator's output; empty when none comes within the guard.
+  std::string readLine() {
+    std::string line;
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      pollfd p{output_, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      char c = 0;
+      if (::read(output_, &c, 1) != 1) return {};
+      if (c == '\n') return line;
+      line.push_back(c);
+    }
+    return {};
+  }
+
+  pid_t pid_ = -1;
+  int input_ = -1;
+  int output_ = -1;
+  bool ready_ = false;
+};
+
+inline std::vector<std::string> readLines(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Waits until the file has at least `count` lines (bounded), and returns them all.
+inline std::vector<std::string> waitForLines(const std::filesystem::path& file, size_t count) {
+  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+    if (readLines(file).size() >= count) break;
+    std::this_thread::sleep_for(20ms);
+  }
+  return readLines(file);
+}
+
+// One line of the injection log: a key event of the synthetic keyboard.
+inline std::string keyLine(int seq, int frame, const char* code, int value) {
+  return "{\"seq\":" + std::to_string(seq) + ",\"frame\":" + std::to_string(frame) +
+         ",\"dev\":\"kbd\",\"type\":\"EV_KEY\",\"code\":\"" + code + "\",\"value\":" + std::to_string(value) + "}";
+}
+
+// Private session and system buses, logind with the agent's session, and the environment
+// the agent inherits: its synthetic input goes to the log, letters on the us layout, no
+// display to ask for another.
+class SimulatedMouseAgentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    session = std::make_unique<ipc::testing::PrivateBus>();
+    system = std::make_unique<ipc::testing::PrivateBus>();
+    logind = std::make_unique<ipc::testing::DbusMockTemplate>(system->address(), "logind");
+    ASSERT_TRUE(logind->waitForName("org.freedesktop.login1"));
+    auto manager = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
+    manager->callMethod("AddSession")
+        .onInterface("org.freedesktop.DBus.Mock")
+        .withArguments("c1", "seat0", std::uint32_t(::getuid()), "tester", true)
+        .storeResultsTo(sessionPath);
+    useInjectLog(home / "inject.jsonl");
+    ::setenv("XKB_DEFAULT_LAYOUT", "us", 1);
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+  }
+  void TearDown() override {
+    ::unsetenv("CORV_INJECT_LOG");
+    ::unsetenv("XKB_DEFAULT_LAYOUT");
+  }
+
+  // The injection log of the agents started from now on.
+  void useInjectLog(const std::filesystem::path& file) {
+    injectLog = file;
+    ::setenv("CORV_INJECT_LOG", injectLog.c_str(), 1);
+  }
+  // A signal of logind's manager, as logind sends it.
+  void emitFromLogind(const char* signal, bool value) {
+    auto mock = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
+    std::vector<sdbus::Variant> args{sdbus::Variant(value)};
+    mock->callMethod("EmitSignal")
+        .onInterface("org.freedesktop.DBus.Mock")
+        .withArguments("org.freedesktop.login1.Manager", signal, "b", args);
+  }
+
+  corv::testing::TempDir home;
+  std::filesystem::path injectLog;
+  std::unique_ptr<ipc::testing::PrivateBus> session;
+  std::unique_ptr<ipc::testing::PrivateBus> system;
+  std::unique_ptr<ipc::testing::DbusMockTemplate> logind;
+  // The object path of the session logind's mock keeps for the test's user.
+  std::string sessionPath;
+};
+
+}  // namespace agent::testing
