@@ -50,9 +50,19 @@ TEST(UdevHidRegistry, UsbDevicesAndUnreadableFoldersAreNoEntries) {
   EXPECT_FALSE(hidEntryFromSysfsFolder("/nonexistent/0005:2B89:B010.0003", 0x2B89));
 }
 
+// An entry with only its path (g++ 12 warns of every member a designated initializer leaves out).
+HidEntry entryAt(const std::string& path) {
+  HidEntry entry;
+  entry.path = path;
+  return entry;
+}
+
 TEST(FakeHidRegistry, ReportsOnlyWhileWatchingAndStartsOnce) {
   FakeHidRegistry registry;
-  HidEntry first{.path = "/sys/a", .hidId = "a", .vendorId = 0x2B89, .productId = 0xB010};
+  HidEntry first = entryAt("/sys/a");
+  first.hidId = "a";
+  first.vendorId = 0x2B89;
+  first.productId = 0xB010;
   registry.add(first);
   std::vector<std::string> events;
   HidRegistry::Listener listener{[&](const HidEntry& e) { events.push_back("+" + e.path); },
@@ -62,12 +72,12 @@ TEST(FakeHidRegistry, ReportsOnlyWhileWatchingAndStartsOnce) {
   ASSERT_TRUE(registry.start(listener, &present));
   EXPECT_FALSE(registry.start(listener, nullptr));
   EXPECT_EQ(present, std::vector<HidEntry>{first});
-  registry.add(HidEntry{.path = "/sys/b"});
+  registry.add(entryAt("/sys/b"));
   registry.change(first);
   registry.remove("/sys/a");
   registry.removeSilently("/sys/b");
   registry.stop();
-  registry.add(HidEntry{.path = "/sys/c"});
+  registry.add(entryAt("/sys/c"));
   EXPECT_EQ(events, (std::vector<std::string>{"+/sys/b", "~/sys/a", "-/sys/a"}));
   EXPECT_FALSE(registry.lookup("/sys/b"));
   EXPECT_TRUE(registry.lookup("/sys/c"));

@@ -36,7 +36,7 @@ void storeBackAndForward(const std::filesystem::path& home) {
 }
 
 TEST_F(ButtonPressProcessTest, PressesOfTheSimulatedMouseTypeTheirAssignedChordsOnce) {
-  ASSERT_NO_FATAL_FAILURE(storeBackAndForward(home));
+  ASSERT_NO_FATAL_FAILURE(storeBackAndForward(home.path()));
   const auto folder = home / "devices";
   std::filesystem::create_directories(folder);
   ControlledReceiver receiver(folder);
@@ -75,7 +75,7 @@ TEST_F(ButtonPressProcessTest, PressesOfTheSimulatedMouseTypeTheirAssignedChords
 // Back held down while the session locks: the chord's keys go up at the lock, not after
 // it (they would repeat into the lock screen), and the later release adds nothing.
 TEST_F(ButtonPressProcessTest, ALockedSessionLetsGoOfTheHeldChord) {
-  ASSERT_NO_FATAL_FAILURE(storeBackAndForward(home));
+  ASSERT_NO_FATAL_FAILURE(storeBackAndForward(home.path()));
   const auto folder = home / "devices";
   std::filesystem::create_directories(folder);
   ControlledReceiver receiver(folder);

@@ -189,8 +189,7 @@ TEST_F(DaemonBusTest, WellTypedArgumentsThatNameNothingGetTheAnswersForAnAbsentD
   constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max(),
                          kLeast = std::numeric_limits<std::int32_t>::min();
   const std::string guid = "0123abcd-0000-0000-0000-00000000abcd";
-  const std::string dataFolder =
-      (agent.rig().folder / "support" / "Corvane.localized" / "Corvane Brivel.localized" / "DeviceData").string();
+  const std::string dataFolder = (agent.rig().folder / "support" / "DeviceData").string();
   const plist::Value none = plist::Dictionary{};
   struct Case {
     std::string method;

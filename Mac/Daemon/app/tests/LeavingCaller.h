@@ -14,18 +14,24 @@
 
 namespace agent::testing {
 
-// setDeviceSettings:unitId:settings: with `settings` for the global settings; the unique
+// setDeviceSettings:unitId:settings: with `settings` for a device's settings; the unique
 // name the caller had.
-inline std::string setGlobalSettingsAndLeave(const std::string& address, const plist::Dictionary& settings) {
+inline std::string setDeviceSettingsAndLeave(const std::string& address, std::uint32_t product, std::uint32_t unitId,
+                                             const plist::Dictionary& settings) {
   auto connection = sdbus::createSessionBusConnectionWithAddress(address);
   const std::string name = connection->getUniqueName();
   auto proxy = sdbus::createProxy(*connection, kDaemonBusName, kDaemonObjectPath);
   auto call = proxy->createMethodCall(kDaemonAccessInterface, "setDeviceSettingsUnitIdSettings");
-  call << std::uint32_t(0xFFFF) << std::uint32_t(0xFFFF);
+  call << product << unitId;
   ipc::writeDictionary(call, settings);
   call.dontExpectReply();
   proxy->callMethod(call);
   return name;  // the connection writes out the call and closes here
+}
+
+// The same for the global settings.
+inline std::string setGlobalSettingsAndLeave(const std::string& address, const plist::Dictionary& settings) {
+  return setDeviceSettingsAndLeave(address, 0xFFFF, 0xFFFF, settings);
 }
 
 // Returns once the bus no longer knows `name` (false when the guard ran out: a hang guard).

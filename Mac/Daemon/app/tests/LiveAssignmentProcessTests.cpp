@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/app/tests/LeavingCaller.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/File.h"
@@ -49,6 +50,12 @@ struct SettingsCall {
 
 void withReply(const std::string& address, const plist::Dictionary& settings) {
   ipc::DaemonAccessClient(address).setDeviceSettingsUnitIdSettings(kMouseModelId, kMouseUnitId, settings);
+}
+
+// Without waiting for the answer, from a caller that leaves the bus at once (a script's
+// `busctl --expect-reply=no`).
+void oneWay(const std::string& address, const plist::Dictionary& settings) {
+  setDeviceSettingsAndLeave(address, kMouseModelId, kMouseUnitId, settings);
 }
 
 class LiveAssignmentProcessTest : public SimulatedMouseAgentTest {
@@ -202,7 +209,7 @@ TEST_F(ReconnectionTest, AfterTheHostSleptTheDiversionIsWrittenAgainBeforeTheNex
   expectTenPressesAfterReconnection(writes);
 }
 
-INSTANTIATE_TEST_SUITE_P(SettingsCalls, LiveChangeTest, ::testing::Values(SettingsCall{"withReply", withReply}),
+INSTANTIATE_TEST_SUITE_P(SettingsCalls, LiveChangeTest, ::testing::Values(SettingsCall{"withReply", withReply}, SettingsCall{"oneWay", oneWay}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
