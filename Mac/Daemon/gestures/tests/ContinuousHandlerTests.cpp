@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Mac/Daemon/gestures/NotificationCentreHandler.h"
 #include "Mac/Daemon/gestures/SwipeHandlers.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
@@ -71,6 +73,32 @@ TEST_F(ZoomDetails, MultiplicationFactorDoublesOneEventOrSetsTheScale) {
   EXPECT_DOUBLE_EQ(gestures->events.back().scaleFactor, 0.5 * zoom->factor());
   zoom->onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, 19000, 2, 8, 1, 0, 0, 0);
   EXPECT_DOUBLE_EQ(gestures->events.back().scaleFactor, 0.5 * zoom->factor());
+}
+
+TEST_F(ZoomDetails, StoredMultiplicationFactorsAreClampedToTheirRange) {
+  device.settings = kPlain;
+  use(304);
+  setup();
+  auto* zoom = static_cast<QBGestureHandlerZoom*>(handler.get());
+  // In order: the scale multiplier one row sets stays for the next.
+  const struct {
+    const char* name;
+    double stored;
+    int dx;
+    double scale;  // in units of the handler's factor
+  } rows[] = {
+      {"1e12 multiplies the movement by 10", 1e12, 10, 100},
+      {"-1e300 sets the scale multiplier to 0.01", -1e300, 1, 0.01},
+      {"no number leaves it", std::nan(""), 2, 0.02},
+      {"0 leaves it", 0.0, 3, 0.03},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    zoom->onGestureDxDyGestureEventTypePeriodDxDyDistAngleWithAssignmentData(
+        0, 19000, 2, 8, row.dx, 0, 0, 0, plist::Value::dict({{"zoomMultiplicationFactor", row.stored}}));
+    ASSERT_FALSE(gestures->events.empty());
+    EXPECT_NEAR(gestures->events.back().scaleFactor, row.scale * zoom->factor(), 1e-12);
+  }
 }
 
 TEST_F(ZoomDetails, PhotoshopStartScaleAndZoomAtCursorSteps) {
