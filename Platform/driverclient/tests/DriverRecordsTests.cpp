@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace driverclient {
@@ -70,11 +72,26 @@ TEST(DriverRecords, SevenScalarsAreOneRecord) {
   EXPECT_EQ(readLE(recordPayload(record), 0, 4), 42u);
 }
 
-TEST(DriverRecords, FixedPointTruncatesTowardZero) {
-  EXPECT_EQ(toFixed1616(5000), 327680000);
-  EXPECT_EQ(toFixed1616(0.6875), 45056);
-  EXPECT_EQ(toFixed1616(-1.5), -98304);
-  EXPECT_EQ(toFixed1616(1.0 / 65536.0 * 0.5), 0);
+TEST(DriverRecords, FixedPointTruncatesTowardZeroWithinItsRange) {
+  constexpr int64_t kMost = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kLeast = std::numeric_limits<int64_t>::min();
+  const struct {
+    double value;
+    int64_t fixed;
+  } rows[] = {
+      {5000, 327680000},
+      {0.6875, 45056},
+      {-1.5, -98304},
+      {1.0 / 65536.0 * 0.5, 0},
+      {1e300, kMost},  // a pointer speed multiplier from a settings file
+      {-1e300, kLeast},
+      {HUGE_VAL, kMost},
+      {-HUGE_VAL, kLeast},
+      {std::nan(""), 0},
+      {140737488355327.0, 140737488355327 * 65536},  // the largest whole value that fits
+      {140737488355328.0, kMost},
+  };
+  for (const auto& row : rows) EXPECT_EQ(toFixed1616(row.value), row.fixed) << row.value;
 }
 
 }  // namespace
