@@ -70,6 +70,17 @@ TEST_F(AccessoryBusTest, IndexStatesFollowTheTable) {
        true},
       {"not present any more: unplug, no disconnect", {keypad, gone}, {"plug sim:hub:3 0x4090", "unplug sim:hub:3 0x4090"},
        std::nullopt},
+      // Indexes outside the hub's one-byte range 1 to 254 are refused: a write would keep
+      // the low byte only, or name the hub.
+      {"index 0x103 neither replaces nor unplugs index 3",
+       {keypad, {0x103, true, true, 0x4091, "Dial", 20}, {0x103, false, false, 0, "", 0}},
+       {"plug sim:hub:3 0x4090"},
+       true},
+      {"index 0xFF, 0 and 0xFFFFFFFF make no device",
+       {{0xFF, true, true, 0x4091, "Dial", 20}, {0, true, true, 0x4091, "Dial", 20},
+        {0xFFFFFFFF, true, true, 0x4091, "Dial", 20}},
+       {},
+       std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
