@@ -35,7 +35,9 @@ const ScriptCase kCases[] = {
     {"spaces: a swipe to the right far enough completes", 301, kPlain,
      {"press", "move 30 0", "wait 8", "move 30 0", "wait 8", "move 30 0", "wait 8", "move 30 0", "wait 8",
       "move 30 0", "wait 8", "move 30 0", "wait 8", "release", "wait 30"},
-     {"gesture 30/23 state 1 mask 0", "gesture 30/23 state 2 mask 4"}},
+     // Its paced progress up to the end, and the completion (state 4) after the release.
+     {"gesture 30/23 state 1 mask 0", "gesture 30/23 state 2 mask 4", "gesture 30/23 state 2 mask 0",
+      "gesture 30/23 state 2 mask 0", "gesture 30/23 state 4 mask 0"}},
     {"spaces: an end without a start only logs", 301, kPlain, {"release"}, {}},
 };
 
@@ -50,7 +52,6 @@ TEST_P(ContinuousHandlers, Script) {
     if (condensed.size() >= 2 && line == condensed.back() && line == condensed[condensed.size() - 2]) continue;
     condensed.push_back(line);
   }
-  if (c.handler == 301 && condensed.size() > 2) condensed.resize(2);
   EXPECT_EQ(condensed, c.expected);
 }
 
