@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include "Platform/desktop/GSettingsSchemas.h"
 #include "Platform/desktop/GlibContextPump.h"
 #include "Platform/desktop/LeftHandedSetting.h"
 
@@ -35,19 +36,9 @@ class GnomeLeftHandedSetting final : public LeftHandedSetting {
   GlibContextPump pump_;
   GSettings* settings_ = nullptr;
 };
-
-bool schemaHasKey() {
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  if (!source) return false;
-  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kSchema, TRUE);
-  if (!schema) return false;
-  const bool has = g_settings_schema_has_key(schema, kKey);
-  g_settings_schema_unref(schema);
-  return has;
-}
 }  // namespace
 
 std::unique_ptr<LeftHandedSetting> LeftHandedSetting::createGnome() {
-  if (!schemaHasKey()) return nullptr;
+  if (!gsettingsSchemaHasKey(kSchema, kKey)) return nullptr;
   return std::make_unique<GnomeLeftHandedSetting>();
 }

@@ -1,6 +1,8 @@
 #include "Platform/driverclient/DriverRecords.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace driverclient {
 
@@ -128,6 +130,14 @@ std::array<uint8_t, kTouchRecordSize> touchRecordForGestures(const TouchFrame& f
   return bytes;
 }
 
-int64_t toFixed1616(double value) { return static_cast<int64_t>(value * 65536.0); }
+int64_t toFixed1616(double value) {
+  // 2^63 is the first double past int64_t's range; the cast is only defined inside it.
+  constexpr double kLimit = 9223372036854775808.0;
+  const double scaled = value * 65536.0;
+  if (std::isnan(scaled)) return 0;
+  if (scaled >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (scaled <= -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(scaled);
+}
 
 }  // namespace driverclient

@@ -142,6 +142,8 @@ Record encodeTouchRecord(uint64_t recordTimeStamp, const TouchFrame& frame);
 std::array<uint8_t, kTouchRecordSize> touchRecordForGestures(const TouchFrame& frame);
 
 // Value conversions of the scalar calls.
-int64_t toFixed1616(double value);  // truncated toward zero
+// Truncated toward zero; a value past int64_t's range gives its nearer end, one that is no
+// number gives 0.
+int64_t toFixed1616(double value);
 
 }  // namespace driverclient

@@ -1,6 +1,5 @@
 #include "Platform/driverclient/SocketEventService.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -9,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <filesystem>
 
 #include "Mac/Driver/DriverHostMessages.h"
@@ -18,28 +18,45 @@ namespace driverclient {
 
 namespace {
 
+// Nothing waits for the driver host: a call is sent and its answer handled when it comes
+// on the loop, matched by its sequence; an answer that does not come within the reply
+// time-out fails the call. Records are kept until the asynchronous call's completion
+// takes them.
 class SocketConnection final : public Connection {
  public:
   SocketConnection(runloop::RunLoop& loop, int fd, std::chrono::milliseconds replyTimeout)
-      : loop_(loop), fd_(fd), replyTimeout_(replyTimeout), alive_(std::make_shared<bool>(true)) {}
+      : loop_(loop), fd_(fd), replyTimeout_(replyTimeout), alive_(std::make_shared<bool>(true)) {
+    source_ = loop_.addFd(fd_, runloop::kReadable, [this](unsigned revents) { onReadable(revents); });
+  }
   ~SocketConnection() override { close(); }
 
   int callScalar(uint32_t selector, std::span<const uint64_t> inputs, std::vector<uint64_t>* outputs,
                  size_t outputCount) override {
-    driverhost::Call call{0, selector, {inputs.begin(), inputs.end()}, {}};
-    return exchange(std::move(call), outputs, outputCount);
+    if (outputs) {
+      log("driver host: call " + std::to_string(selector) + " wants outputs: they come through sendScalar");
+      return kErrorUnsupported;
+    }
+    (void)outputCount;
+    return send(driverhost::Call{0, selector, {inputs.begin(), inputs.end()}, {}}, 0, loggedFailure(selector));
   }
   int callStruct(uint32_t selector, std::span<const uint8_t> input) override {
-    driverhost::Call call{0, selector, {}, {input.begin(), input.end()}};
-    return exchange(std::move(call), nullptr, 0);
+    return send(driverhost::Call{0, selector, {}, {input.begin(), input.end()}}, 0, loggedFailure(selector));
+  }
+  void sendScalar(uint32_t selector, std::span<const uint64_t> inputs, size_t outputCount, Reply reply) override {
+    const int sent = send(driverhost::Call{0, selector, {inputs.begin(), inputs.end()}, {}}, outputCount, reply);
+    if (sent != kSuccess && reply) reply(sent, {});
   }
   int callAsync(uint32_t selector, Completion completion) override {
-    const int result = exchange(driverhost::Call{0, selector, {}, {}}, nullptr, 0);
-    if (result != kSuccess) return result;
-    completion_ = std::move(completion);
-    source_ = loop_.addFd(fd_, runloop::kReadable, [this](unsigned revents) { onReadable(revents); });
-    deliverPending();
-    return kSuccess;
+    auto shared = std::make_shared<Completion>(std::move(completion));
+    return send(driverhost::Call{0, selector, {}, {}}, 0, [this, selector, shared](int result, std::span<const uint64_t>) {
+      if (result != kSuccess) {
+        log("driver host: the asynchronous call " + std::to_string(selector) + " failed with " + std::to_string(result));
+        (*shared)(result, {});
+        return;
+      }
+      completion_ = *shared;
+      deliverPending();
+    });
   }
   int setNotification(std::function<void()>) override { return kErrorUnsupported; }
   DataQueue* mapQueue() override { return nullptr; }
@@ -48,14 +65,31 @@ class SocketConnection final : public Connection {
     if (source_) source_->cancel();
     source_.reset();
     completion_ = nullptr;
+    for (auto& [sequence, pending] : replies_)
+      if (pending.timer) pending.timer->cancel();
+    replies_.clear();
     *alive_ = false;
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
   }
 
  private:
-  // Sends a call and waits for its reply; records that come first are kept for the loop.
-  int exchange(driverhost::Call call, std::vector<uint64_t>* outputs, size_t outputCount) {
+  struct PendingReply {
+    size_t outputCount = 0;
+    Reply reply;
+    runloop::SourceRef timer;
+  };
+
+  static Reply loggedFailure(uint32_t selector) {
+    return [selector](int result, std::span<const uint64_t>) {
+      if (result != kSuccess)
+        log("driver host: call " + std::to_string(selector) + " failed with " + std::to_string(result));
+    };
+  }
+
+  // Sends a call; its answer goes to `reply` when it comes, or a failure after the reply
+  // time-out. kSuccess once the call left.
+  int send(driverhost::Call call, size_t outputCount, Reply reply) {
     if (fd_ < 0) return kErrorNotOpen;
     call.sequence = ++sequence_;
     const auto packet = driverhost::encode(call);
@@ -63,31 +97,28 @@ class SocketConnection final : public Connection {
     if (::send(fd_, packet->data(), packet->size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet->size())) {
       return kErrorNoDevice;
     }
-    const auto deadline = std::chrono::steady_clock::now() + replyTimeout_;
-    for (;;) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return kErrorGeneral;
-      pollfd p{fd_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      auto message = receive();
-      if (!message) {
-        if (hungUp_) return kErrorNoDevice;
-        continue;
-      }
-      if (auto* record = std::get_if<driverhost::RecordMessage>(&*message)) {
-        pending_.push_back(record->record);
-        schedulePending();
-        continue;
-      }
-      if (auto* reply = std::get_if<driverhost::Reply>(&*message); reply && reply->sequence == call.sequence) {
-        if (outputs) {
-          *outputs = reply->scalars;
-          outputs->resize(std::min(outputs->size(), outputCount));
-        }
-        return reply->result;
-      }
+    const uint32_t sequence = call.sequence;
+    std::weak_ptr<bool> alive = alive_;
+    PendingReply pending{outputCount, std::move(reply), nullptr};
+    pending.timer = loop_.addTimer(replyTimeout_, [this, alive, sequence] {
+      if (auto a = alive.lock(); a && *a) answer(sequence, kErrorGeneral, {});
+    });
+    replies_.emplace(sequence, std::move(pending));
+    return kSuccess;
+  }
+
+  // Hands an answer to its call, once.
+  void answer(uint32_t sequence, int result, std::vector<uint64_t> outputs) {
+    const auto found = replies_.find(sequence);
+    if (found == replies_.end()) {
       log("driver host: a message that answers no call was dropped");
+      return;
     }
+    PendingReply pending = std::move(found->second);
+    replies_.erase(found);
+    if (pending.timer) pending.timer->cancel();
+    outputs.resize(std::min(outputs.size(), pending.outputCount));
+    if (pending.reply) pending.reply(result, outputs);
   }
 
   std::optional<driverhost::Message> receive() {
@@ -109,42 +140,48 @@ class SocketConnection final : public Connection {
   }
 
   void onReadable(unsigned revents) {
+    std::weak_ptr<bool> alive = alive_;
     // A bounded drain: at most a few messages per wake-up, the loop calls again while readable.
     for (int i = 0; i < 16 && fd_ >= 0; ++i) {
       auto message = receive();
-      if (hungUp_) {
-        if (source_) source_->cancel();
-        source_.reset();
+      if (hungUp_) break;
+      if (!message) {
+        if (revents & runloop::kHangup) hungUp_ = true;
         break;
       }
-      if (!message) break;
       if (auto* record = std::get_if<driverhost::RecordMessage>(&*message)) {
         pending_.push_back(record->record);
-      } else {
-        log("driver host: a reply outside a call was dropped");
+      } else if (auto* reply = std::get_if<driverhost::Reply>(&*message)) {
+        answer(reply->sequence, reply->result, reply->scalars);
+        if (auto a = alive.lock(); !a || !*a) return;  // the answer closed the connection
       }
     }
-    if ((revents & runloop::kHangup) && source_) {
-      source_->cancel();
-      source_.reset();
-    }
+    if (hungUp_) hangUp();
     deliverPending();
   }
 
-  void schedulePending() {
-    if (!completion_) return;
+  // The host went away: no more answers or records; the calls still waiting fail.
+  void hangUp() {
+    if (source_) source_->cancel();
+    source_.reset();
+    auto waiting = std::move(replies_);
+    replies_.clear();
     std::weak_ptr<bool> alive = alive_;
-    loop_.perform([this, alive] {
-      if (auto a = alive.lock(); a && *a) deliverPending();
-    });
+    for (auto& [sequence, pending] : waiting) {
+      if (pending.timer) pending.timer->cancel();
+      if (pending.reply) pending.reply(kErrorNoDevice, {});
+      if (auto a = alive.lock(); !a || !*a) return;
+    }
   }
 
   void deliverPending() {
+    std::weak_ptr<bool> alive = alive_;
     while (completion_ && !pending_.empty()) {
       const Record record = pending_.front();
       pending_.pop_front();
       const auto scalars = scalarsFromRecord(record);
       completion_(kSuccess, scalars);
+      if (auto a = alive.lock(); !a || !*a) return;
     }
   }
 
@@ -155,6 +192,7 @@ class SocketConnection final : public Connection {
   bool hungUp_ = false;
   Completion completion_;
   runloop::SourceRef source_;
+  std::map<uint32_t, PendingReply> replies_;
   std::deque<Record> pending_;
   std::shared_ptr<bool> alive_;
 };

@@ -3,7 +3,8 @@
 // the driver host's folder (Mac/Driver/DriverHostMessages.h). A connection is made only when
 // the folder belongs to root and nobody else may write it, and the peer (SO_PEERCRED) is
 // root or the driver host's user; otherwise open() refuses, so the device is never seized.
-// Calls wait for their reply (bounded by Options::replyTimeout); records arrive on the loop.
+// Nothing waits for the driver host: calls are sent and their answers (bounded by
+// Options::replyTimeout) and the records are handled on the loop as they come.
 
 #include <sys/types.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The user client of one device's event service in the filter driver: a connection made
-// on the service, synchronous scalar and structure calls by selector, and the record
-// source. A version-2 driver completes one asynchronous call (selector 31) once per record,
-// seven scalars each; a version-1 driver queues records in a shared data queue and rings a
-// notification when it has queued some.
+// on the service, scalar and structure calls by selector (answered at once by the fake,
+// later by the driver host), and the record source. A version-2 driver completes one
+// asynchronous call (selector 31) once per record, seven scalars each; a version-1 driver
+// queues records in a shared data queue and rings a notification when it has queued some.
 //
 // Back ends: the driver host's per-device socket (SocketEventService) and, in tests, the
 // scripted FakeDriver. Every callback arrives on the run loop the connection was made for.
@@ -42,12 +42,23 @@ class DataQueue {
 class Connection {
  public:
   using Completion = std::function<void(int result, std::span<const uint64_t> scalars)>;
+  using Reply = std::function<void(int result, std::span<const uint64_t> outputs)>;
 
   virtual ~Connection() = default;
-  // `outputs` receives at most `outputCount` scalars.
+  // `outputs` receives at most `outputCount` scalars. A back end whose answers come later
+  // (the driver host) sends the call and returns kSuccess once it left, logs a failed
+  // answer when it comes, and has outputs only through sendScalar.
   virtual int callScalar(uint32_t selector, std::span<const uint64_t> inputs, std::vector<uint64_t>* outputs = nullptr,
                          size_t outputCount = 0) = 0;
   virtual int callStruct(uint32_t selector, std::span<const uint8_t> input) = 0;
+  // The call without waiting for its answer: `reply` (may be empty) gets the result and at
+  // most `outputCount` outputs when the answer is there, on the connection's run loop for
+  // a back end whose answers come later, at once for one that answers at once.
+  virtual void sendScalar(uint32_t selector, std::span<const uint64_t> inputs, size_t outputCount, Reply reply) {
+    std::vector<uint64_t> outputs;
+    const int result = callScalar(selector, inputs, outputCount ? &outputs : nullptr, outputCount);
+    if (reply) reply(result, outputs);
+  }
   // Issues an asynchronous call; the driver may complete it many times.
   virtual int callAsync(uint32_t selector, Completion completion) = 0;
   // Version 1: the notification rung when records were queued, and the queue itself.

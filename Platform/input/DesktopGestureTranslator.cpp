@@ -2,7 +2,9 @@
 
 #include <linux/input-event-codes.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "Platform/input/KeyTables.h"
 #include "Platform/input/Log.h"
@@ -14,6 +16,9 @@ namespace {
 
 constexpr double kZoomStep = 0.1;
 constexpr int32_t kHiResPerNotch = 120;
+// The most wheel steps one magnification event gives: a scale from a stored factor can be
+// large, and the queue must not fill with one event's steps.
+constexpr int kMaxZoomStepsPerEvent = 20;
 
 bool tapKey(uint16_t code) {
   OutputQueue* queue = OutputQueue::sharedForPosting();
@@ -164,9 +169,17 @@ void DesktopGestureTranslator::holdControl(bool press) {
   controlHeld_ = press;
 }
 
+void DesktopGestureTranslator::wheelSteps(int steps) {
+  OutputQueue* queue = OutputQueue::sharedForPosting();
+  if (!queue) return;
+  const int direction = steps > 0 ? 1 : -1;
+  for (int i = 0; i < std::abs(steps); ++i) queue->scroll(direction, 0, direction * kHiResPerNotch, 0);
+}
+
 void DesktopGestureTranslator::magnification(const GestureEvent& event) {
   if (event.state == 1) {
     zoomSum_ = 0;
+    zoomStepsGiven_ = false;
     if (!controlHeld_) holdControl(true);
   }
   if (event.state == 1 || event.state == 2) {
@@ -174,22 +187,33 @@ void DesktopGestureTranslator::magnification(const GestureEvent& event) {
       record(event, "magnification without a begin: none");
       return;
     }
+    if (!std::isfinite(event.scaleFactor)) {
+      record(event, "magnification by a scale that is no number: none");
+      return;
+    }
     zoomSum_ += event.scaleFactor;
-    int steps = 0;
-    while (std::fabs(zoomSum_) >= kZoomStep - 1e-9) {
-      const int direction = zoomSum_ > 0 ? 1 : -1;
-      if (OutputQueue* queue = OutputQueue::sharedForPosting()) {
-        queue->scroll(direction, 0, direction * kHiResPerNotch, 0);
-      }
-      zoomSum_ -= direction * kZoomStep;
-      steps += direction;
+    // Whole steps go out, at most kMaxZoomStepsPerEvent; the fraction waits for the next
+    // event, and what lies beyond the bound is dropped.
+    const double whole = std::trunc(zoomSum_ / kZoomStep + (zoomSum_ > 0 ? 1e-9 : -1e-9));
+    const int steps = static_cast<int>(std::clamp(whole, -double(kMaxZoomStepsPerEvent), double(kMaxZoomStepsPerEvent)));
+    zoomSum_ = std::fabs(whole) > kMaxZoomStepsPerEvent ? 0 : zoomSum_ - steps * kZoomStep;
+    if (steps != 0) {
+      wheelSteps(steps);
+      zoomStepsGiven_ = true;
     }
     record(event, "Control + wheel " + std::to_string(steps));
     return;
   }
   if (event.state == 4 || event.state == 8) {
+    // A completed magnification that moved less than a step still zooms by one, so a
+    // single short press of a zoom control does something.
+    if (event.state == 4 && controlHeld_ && !zoomStepsGiven_ && std::fabs(zoomSum_) > 1e-9) {
+      wheelSteps(zoomSum_ > 0 ? 1 : -1);
+      record(event, std::string("Control + wheel ") + (zoomSum_ > 0 ? "1" : "-1") + " (the least a zoom gives)");
+    }
     if (controlHeld_) holdControl(false);
     zoomSum_ = 0;
+    zoomStepsGiven_ = false;
     record(event, "magnification ends: Control released");
     return;
   }

@@ -9,7 +9,10 @@
 //   dock swipe (30/23) completed: horizontally the workspace to the left (mask 4) or to
 //       the right (mask 8), vertically the overview; cancelled: nothing;
 //   magnification: Control held from its begin (1) to its end (4 or 8), one wheel step
-//       (REL_WHEEL 1, REL_WHEEL_HI_RES 120) per 0.1 of summed scale, up for expansion;
+//       (REL_WHEEL 1, REL_WHEEL_HI_RES 120) per 0.1 of summed scale, up for expansion, at
+//       most 20 steps an event (the rest of a larger scale is dropped); a completed
+//       magnification that moved by less than a step gives one step at its end; a scale
+//       that is no finite number gives nothing;
 //   rotation, smart zoom, the notification-centre swipe and touch frames: logged, no
 //       output.
 // Phased scrolling and momentum need no translation: the injector posts them as
@@ -45,6 +48,7 @@ class DesktopGestureTranslator final : public GestureTranslator {
   void dockSwipe(const GestureEvent& event);
   void magnification(const GestureEvent& event);
   void holdControl(bool press);
+  void wheelSteps(int steps);
 
   QBGestureLogger* logger_;
   double appSwipeTravel_;
@@ -52,6 +56,7 @@ class DesktopGestureTranslator final : public GestureTranslator {
   unsigned dockMask_ = 0;
   double appSwipeTravelled_ = 0;
   double zoomSum_ = 0;
+  bool zoomStepsGiven_ = false;
   bool controlHeld_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
 #include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
+#include "Mac/Daemon/gestures/ZoomFactorRange.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
@@ -39,5 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!profile.getDict("controlIDPreferences")) __builtin_trap();
   const plist::Dictionary wheel = assignments::PluginAssignmentData::thumbwheel(reader);
   if (!wheel.getDict("0x38d")) __builtin_trap();
+  // Whatever the manifest says, the zoom data stays within the zoom's range.
+  const auto outOfRange = [](const plist::Dictionary* zoom) {
+    if (!zoom) return true;
+    const double factor = zoom->getReal("zoomMultiplicationFactor", -1);
+    const std::int64_t delta = zoom->getInteger("initialDelta", 0);
+    return !(factor >= zoomfactor::kMinimumFactor && factor <= zoomfactor::kMaximumFactor) || delta < 0 ||
+           delta > zoomfactor::kMaximumInitialDelta;
+  };
+  const plist::Dictionary zoomIn = assignments::PluginAssignmentData::zoom(reader, 621);
+  if (outOfRange(&zoomIn) || outOfRange(wheel.getDict("0x130"))) __builtin_trap();
   return 0;
 }

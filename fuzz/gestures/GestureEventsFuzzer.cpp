@@ -14,10 +14,10 @@
 #include "Mac/Daemon/gestures/QB6501GestureButton.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/gestures/tests/FakeGestureFeature.h"
-#include "Platform/input/Log.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "fuzz/gestures/QuietInputLog.h"
 
 using namespace gesturetest;
 
@@ -33,11 +33,7 @@ bool isModifier(std::uint16_t code) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = [] {
-    input::setLogSink([](input::LogLevel, std::string_view, std::string_view) {});
-    return true;
-  }();
-  (void)quiet;
+  quietInputLog();
   if (size < 2) return 0;
   const auto ids = QBGestureHandlerFactory::sharedInstance().registeredHandlers();
   const std::int32_t wheelHandler = ids[data[0] % ids.size()];

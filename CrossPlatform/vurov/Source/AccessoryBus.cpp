@@ -84,6 +84,13 @@ void AccessoryBus::set_index_state(uint32_t index, bool present, bool connected,
               "index=%d, present=%d, connected=%d, pid=0x%04x, name=%s, max_packet_size=%d, this=%p",
               static_cast<int>(index), present ? 1 : 0, connected ? 1 : 0, static_cast<unsigned>(pid), name.c_str(),
               static_cast<int>(max_packet_size), static_cast<void*>(this));
+  // Writes carry the index in one byte, and 0x00 and 0xFF name the hub itself: any other
+  // value would reach another sub-device or the hub.
+  if (index == vextor::kDeviceIndexReceiverError || index >= vextor::kDeviceIndexOwnLink) {
+    VUROV_TRACE(kTag, runtime_log::kWarning, "index %u is outside the hub's range 1 to 254, state ignored",
+                static_cast<unsigned>(index));
+    return;
+  }
   const auto slot = static_cast<int32_t>(index);
   std::lock_guard serialised(m_index_state_mutex);
   std::shared_ptr<AccessoryDevice> existing = get_device_at_index(slot);

@@ -51,6 +51,9 @@ bool Feature1982Backlight::SetBacklightEffect(BacklightEffect effect) {
   return sendFeatureCommand(kSetBacklightEffect, {effect}, p, Cached::No);
 }
 
+// A backlight notification from the device always has its bytes: the request engine
+// zero-extends every report it reads to 16 payload bytes, so a notification in a short
+// report reads with zeros past its third byte. The length checks guard direct callers.
 void Feature1982Backlight::onFeatureReport(int function, const std::vector<Byte>& payload) {
   if (payload.size() < kAnyNotificationBytes) {
     fail(ErrorCode::CommandResponseTooShort);

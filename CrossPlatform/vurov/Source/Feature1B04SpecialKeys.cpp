@@ -112,7 +112,10 @@ future<void> Feature1B04SpecialKeys::SetCtrlIdReportingAsync(unsigned int ctrlId
   VUROV_TRACE(kTag, 2, "Feature1B04SpecialKeys::SetCtrlIdReportingAsync() initiate");
   if (!set_configured()) {
     VUROV_TRACE(kTag, 2, "set_configured failed");
-    // The device is gone: the caller learns it, as from every other request.
+    // The device is gone: the future fails with the thread's error, and the caller learns
+    // it as from every other request. A fulfilled future here would report a write that
+    // never left as done; callers that wait for the configuration would go on as if the
+    // control were diverted. Kept failed on purpose.
     return make_exceptional_future<void>(VurovExceptionFactory::create(ErrorStatus(errcode, errcode_str, errcode_sys)));
   }
   return acknowledged(*this, kSetCtrlIdReporting,

@@ -62,6 +62,9 @@ bool Feature2150Thumbwheel::SetThumbwheelReporting(ReportingMode reportingMode, 
                             Cached::No);
 }
 
+// A thumbwheel notification from the device always has its 6 bytes: the request engine
+// zero-extends every report it reads to 16 payload bytes, so a notification in a short
+// report reads with zeros past its third byte. The length check guards direct callers.
 void Feature2150Thumbwheel::onFeatureReport(int function, const std::vector<Byte>& p) {
   if (function != kThumbwheelEvent) return;
   if (p.size() < kEventBytes) {

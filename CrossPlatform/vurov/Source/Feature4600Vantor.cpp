@@ -50,6 +50,9 @@ bool Feature4600Vantor::SetMode(VantorMode& mode) {
   return true;
 }
 
+// A dial notification from the device always has its 16 bytes: the request engine
+// zero-extends every report it reads to 16 payload bytes, so a notification in a short
+// report reads with zeros past its third byte. The length check guards direct callers.
 void Feature4600Vantor::onFeatureReport(int function, const std::vector<Byte>& p) {
   if (function != kDialEvent || p.size() < kEventBytes) return;
   VantorEventData e;

@@ -15,17 +15,47 @@
 namespace vurov::paired_cache {
 namespace {
 
-// The deepest element nesting of an XML text, counted without parsing it; stops counting
-// once `limit` is passed. Markup inside comments counts too, which only errs towards
-// refusing.
+bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Where the markup that starts at `at` ends (one past its last character), for the kinds
+// the parser skips whole: declarations and processing instructions ("<?" to "?>"),
+// comments ("<!--" to "-->"), CDATA ("<![CDATA[" to "]]>"), the document type
+// ("<!DOCTYPE" and a space, to the ">" outside its brackets) and any other "<!" (to the
+// next ">"). Markup inside them is no element. npos when the text ends first.
+size_t skipped_markup_end(const std::string& text, size_t at) {
+  const auto until = [&](const char* terminator, size_t from) {
+    const size_t found = text.find(terminator, from);
+    return found == std::string::npos ? found : found + std::strlen(terminator);
+  };
+  if (text.compare(at, 2, "<?") == 0) return until("?>", at + 2);
+  if (text.compare(at, 4, "<!--") == 0) return until("-->", at + 4);
+  if (text.compare(at, 9, "<![CDATA[") == 0) return until("]]>", at + 9);
+  if (text.compare(at, 9, "<!DOCTYPE") == 0 && at + 9 < text.size() && is_xml_space(text[at + 9])) {
+    int brackets = 0;
+    for (size_t end = at + 10; end < text.size(); ++end) {
+      if (text[end] == '[') ++brackets;
+      if (text[end] == ']' && brackets > 0) --brackets;
+      if (text[end] == '>' && brackets == 0) return end + 1;
+    }
+    return std::string::npos;
+  }
+  return until(">", at + 2);
+}
+
+// The deepest element nesting of an XML text, counted without parsing it as the parser
+// reads it: markup the parser skips counts for nothing, and a closing tag never takes
+// the count below the top level. Stops counting once `limit` is passed.
 int nesting_depth(const std::string& text, int limit) {
   int depth = 0, deepest = 0;
-  for (size_t at = 0; at < text.size(); ++at) {
-    if (text[at] != '<' || at + 1 >= text.size()) continue;
+  for (size_t at = text.find('<'); at != std::string::npos && at + 1 < text.size(); at = text.find('<', at)) {
     const char next = text[at + 1];
-    if (next == '?' || next == '!') continue;
+    if (next == '?' || next == '!') {
+      at = skipped_markup_end(text, at);
+      continue;
+    }
     if (next == '/') {
-      --depth;
+      if (depth > 0) --depth;
+      ++at;
       continue;
     }
     // An opening tag: find its end outside quoted values; "/>" closes it at once.

@@ -35,12 +35,15 @@ std::optional<future<void>> SharedLinkDevice::refused_write(bool bus_present) {
 }
 
 bool SharedLinkDevice::verify_connection_following_timeout() {
+  VUROV_TRACE(m_traceTag, runtime_log::kInfo, "%s::verify_connection_following_timeout() enter", m_traceTag);
   if (m_disconnectedSinceLastWrite.load()) {
     VUROV_TRACE(m_traceTag, runtime_log::kInfo,
-                "verify_connection_following_timeout() returning false (disconnected since last write)");
+                "%s::verify_connection_following_timeout() exit, returning false (disconnected since last write)",
+                m_traceTag);
     return false;
   }
-  VUROV_TRACE(m_traceTag, runtime_log::kInfo, "verify_connection_following_timeout() returning true");
+  VUROV_TRACE(m_traceTag, runtime_log::kInfo, "%s::verify_connection_following_timeout() exit, returning true",
+              m_traceTag);
   return true;
 }
 

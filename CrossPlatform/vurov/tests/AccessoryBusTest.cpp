@@ -5,6 +5,8 @@
 
 #include "CrossPlatform/vurov/tests/AccessoryBusFixture.h"
 
+#include "CrossPlatform/vurov/Source/RuntimeLog.h"
+
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -69,6 +71,17 @@ TEST_F(AccessoryBusTest, IndexStatesFollowTheTable) {
        {"plug sim:hub:3 0x4090", "unplug sim:hub:3 0x4090", "plug sim:hub:3 0x4091"},
        true},
       {"not present any more: unplug, no disconnect", {keypad, gone}, {"plug sim:hub:3 0x4090", "unplug sim:hub:3 0x4090"},
+       std::nullopt},
+      // Indexes outside the hub's one-byte range 1 to 254 are refused: a write would keep
+      // the low byte only, or name the hub.
+      {"index 0x103 neither replaces nor unplugs index 3",
+       {keypad, {0x103, true, true, 0x4091, "Dial", 20}, {0x103, false, false, 0, "", 0}},
+       {"plug sim:hub:3 0x4090"},
+       true},
+      {"index 0xFF, 0 and 0xFFFFFFFF make no device",
+       {{0xFF, true, true, 0x4091, "Dial", 20}, {0, true, true, 0x4091, "Dial", 20},
+        {0xFFFFFFFF, true, true, 0x4091, "Dial", 20}},
+       {},
        std::nullopt},
   };
   for (const auto& c : cases) {
@@ -425,6 +438,34 @@ TEST_F(AccessoryDeviceTest, AfterADisconnectTheConnectionIsDoubtedUntilTheNextWr
   EXPECT_FALSE(device->verify_connection_following_timeout());
   device->write(kPing, false).get();
   EXPECT_TRUE(device->verify_connection_following_timeout());
+}
+
+TEST_F(AccessoryDeviceTest, TheTimeoutCheckLogsItsEntryAndItsAnswer) {
+  const std::string prefix = "AccessoryDevice::verify_connection_following_timeout() ";
+  const struct {
+    const char* name;
+    bool disconnectFirst;
+    bool answer;
+    std::vector<std::string> lines;
+  } rows[] = {
+      {"connected", false, true, {prefix + "enter", prefix + "exit, returning true"}},
+      {"disconnected since the last write", true, false,
+       {prefix + "enter", prefix + "exit, returning false (disconnected since last write)"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.disconnectFirst) device->processDisconnect();
+    std::vector<std::string> lines;
+    std::mutex linesMutex;
+    runtime_log::set_sink([&](const runtime_log::Record& r) {
+      if (r.message.find("verify_connection_following_timeout") == std::string::npos) return;
+      std::lock_guard lock(linesMutex);
+      if (r.level == runtime_log::kInfo) lines.push_back(r.message);
+    });
+    EXPECT_EQ(device->verify_connection_following_timeout(), row.answer);
+    runtime_log::set_sink({});
+    EXPECT_EQ(lines, row.lines);
+  }
 }
 
 TEST_F(AccessoryDeviceTest, ReadsGetIndex0xFFAndWriteEventsPassUnchanged) {

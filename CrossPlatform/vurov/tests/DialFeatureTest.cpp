@@ -106,7 +106,9 @@ TEST_F(DialFeatureTest, DialNotificationsAndAnotherProgramsModeChange) {
   EXPECT_EQ(first.log.waitFor(expected.size()), expected);
   EXPECT_EQ(second.log.waitFor(expected.size()), expected);
 
-  // A notification in a short report, and a short mode answer of another program.
+  // Payloads shorter than the device path ever delivers (the request engine zero-extends
+  // every report to 16 payload bytes), handed to the feature directly: a notification
+  // too short for its fields, and a mode answer of another program in three bytes.
   auto detached = detachedFeature<Feature4600Vantor>(kId);
   DialRecorder at_once;
   at_once.Subscriber<Dial::VantorEvent>::subscribe(std::shared_ptr<Producer<Dial::VantorEvent>>(detached),

@@ -103,6 +103,36 @@ TEST_F(IdentityFeaturesTest, FailedOrEmptyChunkLeavesTheCallersName) {
   }
 }
 
+// An empty chunk never reaches the name's reader from the device: an answer fills at least
+// its report's payload (3 bytes in a short report, 16 in a long one), so an empty answer
+// reads as zero bytes and the name ends there, without NameTruncated.
+TEST_F(IdentityFeaturesTest, AnEmptyChunkAnswerReadsAsZerosAndEndsTheName) {
+  struct Case {
+    uint8_t reportId;
+    std::string name;
+    size_t requests;
+  } cases[] = {
+      {0x11, std::string(32, 'n'), 1 + 3},   // 16 bytes a chunk: the third answer is empty
+      {0x10, std::string(33, 'n'), 1 + 14},  // 3 bytes a chunk: empty from the twelfth on
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reportId);
+    auto feature = sim::deviceNameTypeFeature(std::string(40, 'n'), 3);
+    auto chunks = feature.functions[1];
+    feature.functions[1] = [chunks](const sim::FunctionCall& call) -> sim::Answer {
+      return call.param(0) >= 32 ? sim::Answer(sim::Bytes{}) : chunks(call);
+    };
+    deviceWith({feature}, c.reportId);
+    auto names = featureOf<Name>(0x0005);
+    const size_t from = mark();
+    std::string read = "old";
+    ASSERT_TRUE(names->GetDeviceName(&read)) << errstring();
+    EXPECT_EQ(read, c.name);
+    EXPECT_EQ(requests(from).size(), c.requests);
+    release(served);
+  }
+}
+
 TEST_F(IdentityFeaturesTest, TypeByteIsWidenedWithoutSign) {
   struct Case {
     uint8_t type;

@@ -256,6 +256,8 @@ TEST_F(LightingFeaturesTest, ShortBacklightAnswersFail) {
   EXPECT_EQ(errcode, ErrorCode::CommandResponseTooShort);
 }
 
+// Payloads shorter than the device path ever delivers (the request engine zero-extends
+// every report to 16 payload bytes), handed to the features directly.
 TEST(BacklightNotifications, ShortPayloadsPublishNothing) {
   auto keyboard = detachedFeature<Feature1981KeyboardBacklight>(0x1981);
   auto light = detachedFeature<Feature1982Backlight>(0x1982);

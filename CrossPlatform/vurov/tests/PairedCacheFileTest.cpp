@@ -87,6 +87,51 @@ TEST(PairedCacheDocument, ProductIdsAreReadInEveryHexadecimalForm) {
   }
 }
 
+std::string repeated(const std::string& part, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += part;
+  return text;
+}
+
+// The nesting check counts elements as the parser reads them: markup it skips (comments,
+// processing instructions, CDATA, the document type) hides no closing tag and adds no
+// opening one. Each deep case is under the size limit and would overflow the parser's stack.
+TEST(PairedCacheDocument, NestingIsCountedAsTheParserReadsTheText) {
+  const std::string deep = repeated("<a>", 90000);
+  const std::string device = "<device path=\"hid:a\" pid=\"B0\"/>";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool refusedAsDeep;
+    size_t records;
+  };
+  const Case cases[] = {
+      {"closing tags inside a comment", "<!--" + repeated("</a>", 90000) + "-->" + deep, true, 0},
+      {"closing tags inside a processing instruction", "<?pi " + repeated("</a>", 90000) + "?>" + deep, true, 0},
+      {"closing tags inside CDATA", "<![CDATA[" + repeated("</a>", 90000) + "]]>" + deep, true, 0},
+      {"closing tags inside the document type", "<!DOCTYPE d [" + repeated("</a>", 90000) + "]>" + deep, true, 0},
+      {"closing tags before the top level", repeated("</a>", 90000) + deep, true, 0},
+      {"a comment per level, each closing eight", repeated("<a><a><a><a><!--</a></a></a></a>-->", 3000), true, 0},
+      {"opening tags inside a comment", "<devices><!--" + repeated("<a>", 50) + "-->" + device + "</devices>", false,
+       1},
+      {"opening tags inside CDATA and the document type",
+       "<!DOCTYPE devices [<!ENTITY x \"<a><a><a><a><a><a><a><a><a>\">]><devices><![CDATA[" + repeated("<a>", 50) +
+           "]]>" + device + "</devices>",
+       false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.text.size(), paired_cache::kMaxFileSize);
+    const paired_cache::Parsed parsed = paired_cache::parse(c.text);
+    if (c.refusedAsDeep) {
+      EXPECT_EQ(parsed.failure, "nested deeper than 8 levels");
+    } else {
+      EXPECT_EQ(parsed.failure, "");
+    }
+    EXPECT_EQ(parsed.records.size(), c.records);
+  }
+}
+
 TEST_F(PairedCacheTest, TheTableIsWrittenInPathOrderWithOnlyPairedBluetoothDevices) {
   theBus()->persistent_data_directory(dataDir);
   EXPECT_EQ(cacheText(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<devices/>\n\n");

@@ -1,5 +1,6 @@
 #include "Mac/Daemon/actions/ActionPlatform.h"
 
+#include <deque>
 #include <mutex>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
@@ -36,8 +37,10 @@ const ActionPlatform& systemPlatform() {
   return platform;
 }
 
-std::vector<std::string>& noOps() {
-  static std::vector<std::string> list;
+// The latest recorded no-ops, oldest first: a running agent records one per press of an
+// unavailable task, so only the last kMaxRecordedNoOps are kept.
+std::deque<std::string>& noOps() {
+  static std::deque<std::string> list;
   return list;
 }
 
@@ -67,11 +70,12 @@ void recordNoOp(const char* tag, std::string_view what) {
   corv::trace(tag, 2, "%s: not available on this desktop", text.c_str());
   std::lock_guard lock(platformMutex());
   noOps().push_back(text);
+  if (noOps().size() > kMaxRecordedNoOps) noOps().pop_front();
 }
 
 std::vector<std::string> recordedNoOps() {
   std::lock_guard lock(platformMutex());
-  return noOps();
+  return {noOps().begin(), noOps().end()};
 }
 
 void clearRecordedNoOps() {

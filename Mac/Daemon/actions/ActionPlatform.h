@@ -5,7 +5,7 @@
 // the system's; a test installs doubles for the length of a case.
 //
 // A platform call that this desktop cannot make is a recorded no-op: it is logged and
-// kept in the list of recorded no-ops, which tests read.
+// kept in the bounded list of the latest recorded no-ops, which tests read.
 
 #include <memory>
 #include <string>
@@ -36,7 +36,9 @@ struct ActionPlatform {
   static void install(ActionPlatform platform);
 };
 
-// Logs "<what>: not available on this desktop" under `tag` and records `what`.
+// Logs "<what>: not available on this desktop" under `tag` and records `what`; the
+// record keeps the latest kMaxRecordedNoOps, oldest first.
+inline constexpr std::size_t kMaxRecordedNoOps = 64;
 void recordNoOp(const char* tag, std::string_view what);
 std::vector<std::string> recordedNoOps();
 void clearRecordedNoOps();

@@ -1,13 +1,13 @@
 #include "Mac/Daemon/actions/EmojiActions.h"
 
 #include <array>
-#include <chrono>
 
 #include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionClassOf.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ChordPosting.h"
+#include "Mac/Daemon/actions/ClipboardPaste.h"
 #include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Platform/runloop/RunLoop.h"
@@ -15,7 +15,6 @@
 namespace {
 
 constexpr const char* kTag = "QBEmojiDaemonAction";
-constexpr auto kRestoreDelay = std::chrono::milliseconds(500);
 
 // Display names by locale: other locales, zh_CN, zh_TW, de_DE, es_ES, fr_FR, it_IT, ja_JP, nl_NL.
 constexpr std::array<const char*, 9> kLocales{"", "zh_CN", "zh_TW", "de_DE", "es_ES", "fr_FR", "it_IT", "ja_JP", "nl_NL"};
@@ -73,17 +72,7 @@ std::string currentLocaleId(bool regionNeutral) {
 }  // namespace
 
 bool pasteText(const std::string& text) {
-  if (text.empty()) return false;
-  std::shared_ptr<desktop::Clipboard> clipboard = ActionPlatform::current().clipboard;
-  const desktop::Clipboard::Contents kept = clipboard->save();
-  clipboard->setText(text);
-  postChordForId(803);  // paste
-  if (runloop::RunLoop* loop = runloop::RunLoop::main()) {
-    loop->addTimer(kRestoreDelay, [clipboard, kept] { clipboard->restore(kept); });
-  } else {
-    corv::trace(kTag, 0, "-- no main loop to put the clipboard back on");
-  }
-  return true;
+  return ClipboardPaste::shared().paste(text, ActionPlatform::current().clipboard, runloop::RunLoop::main());
 }
 
 AssignmentData QBEmojiDaemonAction::defaultAssignmentDataForTaskInLocale(std::int32_t taskId, std::string_view localeId) {

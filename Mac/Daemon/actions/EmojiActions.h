@@ -1,8 +1,7 @@
 #pragma once
 // Emoji tasks: typing an emoji or a sticker code into the application in front, and the
-// input method's emoji picker. Text is typed by pasting it: the clipboard's content is
-// kept, the text put on the clipboard, Ctrl+V posted, and the kept content put back
-// half a second later on the main loop, so the user's clipboard survives the paste. The
+// input method's emoji picker. Text is typed by pasting it (ClipboardPaste), so the
+// user's clipboard survives the paste, also that of quick presses one after another. The
 // picker is the running desktop's emoji chord (LinuxChords, id 221), else a recorded
 // no-op.
 

@@ -98,12 +98,13 @@ std::optional<std::string> readFile(const std::string& path) {
   return bytes.str();
 }
 
-// Writes a new file "<stem>.png" (else "<stem> 2.png", ...), never replacing one; the path
-// written, or empty.
+// Writes a new file "<stem>.png" (else "<stem> 2.png", ...), never replacing one, for the
+// user alone (0600, as every file the agent writes for the user); the path written, or
+// empty.
 std::string writeNewFile(const std::string& stem, const std::string& bytes) {
   for (int n = 1; n <= kMaxNumberedNames; ++n) {
     const std::string path = stem + (n == 1 ? "" : " " + std::to_string(n)) + ".png";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       corv::trace(kTag, 1, "-- cannot create the screenshot file: %s", std::strerror(errno));

@@ -11,6 +11,7 @@
 #include "Mac/Daemon/features/FeatureFromDravikDevice.h"
 #include "Mac/Daemon/features/wheel/QBWheelMouseHandler.h"
 #include "Mac/Daemon/gestures/QB6501Enums.h"
+#include "Platform/desktop/NaturalScrollSetting.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace assignments {
@@ -104,6 +105,7 @@ const bool registered =
 }  // namespace
 
 int settingScrollingDirection() {
+  if (const std::optional<bool> natural = NaturalScrollSetting::desktop()) return *natural ? 1 : 0;
   try {
     return defaults::UserDefaults::standard().boolForKey("com.apple.swipescrolldirection", true) ? 1 : 0;
   } catch (const std::exception&) {

@@ -137,7 +137,9 @@ class QB6501_Dev6536Implementation : public QBCachedFeatureImplementation, publi
   bool horizontalScrolling_ = false;
 };
 
-// The system's scrolling direction: 1 natural (also when it is not set), 0 traditional.
+// The system's scrolling direction: the desktop's natural-scrolling setting for touch
+// surfaces (NaturalScrollSetting), else the stored "com.apple.swipescrolldirection";
+// 1 natural (also when neither is set), 0 traditional.
 int settingScrollingDirection();
 
 }  // namespace assignments

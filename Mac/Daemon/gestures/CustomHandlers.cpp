@@ -39,7 +39,11 @@ std::string taskName(std::int32_t task) { return gettaskidname(static_cast<std::
 
 void QB650xGesture_Custom::setPluginRepeatLookup(PluginRepeatLookup lookup) { pluginRepeatLookup() = std::move(lookup); }
 
-QB650xGesture_Custom::~QB650xGesture_Custom() { killPendingTimers(); }
+QB650xGesture_Custom::~QB650xGesture_Custom() {
+  killPendingTimers();
+  // A short press's task still held is released now rather than never.
+  if (buttonReleaseTimer_) terminatePreviousActionIfAny();
+}
 
 void QB650xGesture_Custom::setupDevicePidDictContext(GestureDevice* device, const plist::Dictionary& settings,
                                                      int context) {
@@ -61,6 +65,11 @@ void QB650xGesture_Custom::directionStep(int direction, int previous) {
 }
 
 void QB650xGesture_Custom::terminatePreviousActionIfAny() {
+  // Whatever ends the task ends a short press's hold of it too.
+  if (buttonReleaseTimer_) {
+    buttonReleaseTimer_->cancel();
+    buttonReleaseTimer_.reset();
+  }
   if (lastPerformedTaskId_ == 0) return;
   gesturelog::line(LogLevel::Trace, kTag, "Terminating task: %s", taskName(lastPerformedTaskId_).c_str());
   if (dravikDevice()) dravikDevice()->terminateAction(lastPerformedTaskId_, ctrlID_);
@@ -221,10 +230,13 @@ void QB650xGesture_Custom::onGestureEnded() {
   if (d > 500) return;
   gesturelog::line(LogLevel::Info, kTag, "[QB650xGesture_Custom onGestureEnded] - executing button action.");
   triggerActionForCustomGestureDirectionWithGestureWithActionKeyWithRepeatInterval(gid(), "button", 0);
-  // The click's hold is a delay in the output queue: the release follows 200 ms later.
-  input::QBInjector::PostDelay(200ms);
-  gesturelog::line(LogLevel::Trace, kTag, "-- releasing gesture button action");
-  terminatePreviousActionIfAny();
+  if (lastPerformedTaskId_ == 0 || !dravikDevice()) return;
+  // The task is held for the click's 200 ms on the main loop's timer, so a task that works
+  // by timers of its own (scrolling, wheel zoom) gets that time; the loop goes on meanwhile.
+  buttonReleaseTimer_ = dravikDevice()->loop().addTimer(kButtonHold, [this] {
+    gesturelog::line(LogLevel::Trace, kTag, "-- releasing gesture button action");
+    terminatePreviousActionIfAny();
+  });
 }
 
 void QB650xGesture_Custom::requestCancel() { endGesture(); }

@@ -5,7 +5,9 @@
 // A direction's task runs once per direction change (unless its class repeats, or a
 // plug-in's manifest repeats it on a timer while the gesture is held); starting a task
 // ends the one before; the end of the gesture ends the last one. A short press runs the
-// "button" task as a click: pressed, and released 200 ms later.
+// "button" task as a click: pressed, and released 200 ms later on the main loop's timer.
+
+#include <chrono>
 
 #include "Mac/Daemon/gestures/QBGestureHandlerDiscreteBase.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
@@ -54,6 +56,9 @@ class QB650xGesture_Custom : public QBGestureHandlerDiscreteBase {
   std::int32_t lastTaskRequiredDuration_ = 0;
   bool midGesture_ = false;
   runloop::SourceRef autoRepeatPluginTaskTimer_;
+  // How long a short press holds the "button" task, and the timer that ends the hold.
+  static constexpr std::chrono::milliseconds kButtonHold{200};
+  runloop::SourceRef buttonReleaseTimer_;
 };
 
 class QB650xGesture_Null : public QBGestureHandlerBase {

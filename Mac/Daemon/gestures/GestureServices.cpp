@@ -28,15 +28,25 @@ void GestureServices::install(std::shared_ptr<GestureServices> services) {
 }
 
 bool GestureServices::mediaCommand(MediaCommand command, const std::string& applicationPath) {
-  // The agent's own connection to the session bus, used from the main loop only.
-  static const std::unique_ptr<sdbus::IConnection> connection = []() -> std::unique_ptr<sdbus::IConnection> {
+  // The agent's own connection to the session bus, driven by the main loop and used from
+  // it only.
+  runloop::RunLoop* loop = runloop::RunLoop::main();
+  if (!loop) return false;
+  struct Players {
+    std::unique_ptr<sdbus::IConnection> connection;
+    std::unique_ptr<MprisPlayers> players;
+  };
+  static const Players bus = [loop] {
+    Players made;
     try {
-      return sdbus::createSessionBusConnection();
+      made.connection = sdbus::createSessionBusConnection();
+      made.players = std::make_unique<MprisPlayers>(*made.connection, *loop);
     } catch (const sdbus::Error&) {
-      return nullptr;
+      made = {};
     }
+    return made;
   }();
-  if (!connection) return false;
-  MprisPlayers players(*connection);
-  return players.command(command, applicationPath);
+  if (!bus.players) return false;
+  bus.players->command(command, applicationPath);
+  return true;
 }

@@ -45,8 +45,9 @@ class GestureServices {
   virtual void postLocalNotification(const std::string& /*name*/) {}
 
   // Media players: the command to the player of the active profile's application (its
-  // desktop entry), else to the playing one. True when a player took it.
-  // The default asks the players on the user's session bus (MPRIS).
+  // desktop entry), else to the playing one. True when it was handed on.
+  // The default hands it to the players on the user's session bus (MPRIS) without waiting
+  // for them; which player took it, or that none did, is logged when they have answered.
   enum class MediaCommand { Previous, Next, SeekBackward, SeekForward, VolumeDown, VolumeUp };
   virtual bool mediaCommand(MediaCommand command, const std::string& applicationPath);
 };

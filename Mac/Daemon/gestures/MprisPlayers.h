@@ -1,13 +1,23 @@
 #pragma once
 // Media players on the session bus (MPRIS): the player whose desktop entry is the active
 // profile's application, else the one playing; previous, next, seek and volume commands.
-// Calls are synchronous with a short time-out (the players are other processes).
+//
+// Nothing waits for a player: every call is asynchronous on the connection, which the run
+// loop drives, and its answer is handled when it comes. The properties of all players are
+// asked at once, so a command takes at most about two reply time-outs however many
+// players run, and a player that hangs delays only its own command.
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Mac/Daemon/gestures/GestureServices.h"
+#include "Mac/Daemon/gestures/MprisCommand.h"
+#include "Platform/ipc/BusDriver.h"
+#include "Platform/runloop/RunLoop.h"
 
 namespace sdbus {
 class IConnection;
@@ -17,14 +27,17 @@ class MprisPlayers {
  public:
   static constexpr double kDefaultSeekSeconds = 5.0;
   static constexpr double kVolumeStep = 0.1;
+  static constexpr std::chrono::milliseconds kDefaultReplyTimeout{500};
 
-  // The connection is the user's session bus (not owned).
-  explicit MprisPlayers(sdbus::IConnection& connection);
+  using Done = MprisCommand::Done;
 
-  // The player's bus name, or nullopt when no player runs.
-  std::optional<std::string> choosePlayer(const std::string& applicationPath);
-  // True when a player took the command.
-  bool command(GestureServices::MediaCommand command, const std::string& applicationPath);
+  // The connection is the user's session bus (not owned), driven from then on by `loop`.
+  MprisPlayers(sdbus::IConnection& connection, runloop::RunLoop& loop,
+               std::chrono::milliseconds replyTimeout = kDefaultReplyTimeout);
+  ~MprisPlayers();
+
+  // Starts the command and returns at once.
+  void command(GestureServices::MediaCommand command, const std::string& applicationPath, Done done = {});
 
   // The desktop entry name of an application path ("/usr/share/applications/vlc.desktop"
   // and "/usr/bin/vlc" give "vlc").
@@ -34,4 +47,9 @@ class MprisPlayers {
 
  private:
   sdbus::IConnection& connection_;
+  std::chrono::milliseconds replyTimeout_;
+  ipc::BusDriver driver_;
+  // The commands under way; a finished one is dropped at the next command (never from
+  // inside one of its own replies).
+  std::vector<std::unique_ptr<MprisCommand>> commands_;
 };

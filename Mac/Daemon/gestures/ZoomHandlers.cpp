@@ -7,6 +7,7 @@
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
 #include "Mac/Daemon/gestures/GestureSettings.h"
+#include "Mac/Daemon/gestures/ZoomFactorRange.h"
 
 using gesturelog::LogLevel;
 
@@ -50,7 +51,9 @@ void QBGestureHandlerZoom::onGestureDxDyGestureEventTypePeriodDxDyDistAngleWithA
     const AssignmentData& data) {
   const int savedFactor = horizontalFactor_;
   if (const plist::Dictionary* d = data.asDict()) {
-    const double m = d->getReal("zoomMultiplicationFactor", 0.0);
+    // 0 (or no number) leaves both as they are; any other value counts within the range.
+    const double stored = d->getReal("zoomMultiplicationFactor", 0.0);
+    const double m = stored == 0.0 || std::isnan(stored) ? 0.0 : zoomfactor::clampedFactor(stored);
     if (m > 1.0) {
       horizontalFactor_ = static_cast<int>(m * horizontalFactor_);
     } else if (m != 0.0) {

@@ -6,6 +6,7 @@
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/gestures/DravikGestureDevice.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
+#include "Mac/Daemon/gestures/ZoomFactorRange.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
 
 using gesturelog::LogLevel;
@@ -70,10 +71,9 @@ void QBZoomInOutAction::zoomKeyPress(GestureDevice& device, const AssignmentData
     double factor = 1.0;
     int delta = 0;
     if (d) {
-      factor = d->getReal("zoomMultiplicationFactor", 0.0);
-      if (factor == 0) factor = 1.0;
-      const auto initial = d->getInteger("initialDelta", 0);
-      if (initial > 0) delta = static_cast<int>(zoomIn ? initial : -initial);
+      factor = zoomfactor::clampedFactor(d->getReal("zoomMultiplicationFactor", 0.0));
+      const int initial = zoomfactor::clampedInitialDelta(d->getInteger("initialDelta", 0));
+      delta = zoomIn ? initial : -initial;
     }
     photoshopZoomHandler_ = std::make_unique<QBGestureHandlerPhotoshopZoom>(&device);
     photoshopZoomHandler_->scaleMultiplier = factor;

@@ -34,6 +34,40 @@ TEST(DriverHostMessages, TheWireBytesOfACall) {
   EXPECT_EQ(*packet, expected);
 }
 
+// Each kind's bytes as the layout above gives them, and their reading back.
+TEST(DriverHostMessages, TheWireBytesOfEachKind) {
+  driverclient::Record record{};
+  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<uint8_t>(0xC0 + i);
+  std::vector<uint8_t> recordPacket = {3, 1, 0, 0, 0, 0, 0, 0};  // kind 3, format 1, sequence 0
+  recordPacket.insert(recordPacket.end(), record.begin(), record.end());
+  const struct {
+    const char* name;
+    Message message;
+    std::vector<uint8_t> bytes;
+  } rows[] = {
+      {"a call with a structure", Call{7, 6, {}, {0xAA, 0xBB}},
+       {1, 1, 0, 0, 7, 0, 0, 0,  // header
+        6, 0, 0, 0, 0, 0, 2, 0,  // selector 6, no scalar, a structure of 2
+        0xAA, 0xBB}},
+      {"a successful reply with two scalars", Reply{0x0A0B0C0D, 0, {1, 0x8000000000000002ull}},
+       {2, 1, 0, 0, 0x0D, 0x0C, 0x0B, 0x0A,  // header: the call's sequence
+        0, 0, 0, 0, 2, 0, 0, 0,              // result 0, two scalars, 2 bytes zero
+        1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0x80}},
+      {"a failed reply", Reply{9, -3, {}}, {2, 1, 0, 0, 9, 0, 0, 0, 0xFD, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
+      {"a record", RecordMessage{record}, recordPacket},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const auto packet = encode(row.message);
+    ASSERT_TRUE(packet);
+    EXPECT_EQ(*packet, row.bytes);
+    std::string error;
+    const auto back = decode(row.bytes, &error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(*back, row.message);
+  }
+}
+
 TEST(DriverHostMessages, MalformedPacketsAreNoMessages) {
   auto call = *encode(Call{1, 6, {1, 2}, {9, 9}});
   auto reply = *encode(Reply{1, 0, {4}});

@@ -15,6 +15,7 @@
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Platform/desktop/LeftHandedSetting.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/RunLoopUntil.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ class LeftHandedSettingTest : public ::testing::Test {
  protected:
   void SetUp() override { runloop::RunLoop::setMain(&loop); }
   void TearDown() override { runloop::RunLoop::setMain(nullptr); }
-  bool runUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      if (loop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
+  bool runUntil(const std::function<bool()>& done) { return corv::testing::runLoopUntil(loop, done); }
   runloop::ManualRunLoop loop;
 };
 

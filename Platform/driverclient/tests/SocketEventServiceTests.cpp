@@ -9,10 +9,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "Mac/Driver/DriverHostMessages.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/RunLoopUntil.h"
 
 namespace driverclient {
 namespace {
@@ -83,21 +85,60 @@ TEST_F(SocketFixture, CallsGetTheirRepliesAndRecordsReachTheLoop) {
   SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", {});
   auto connection = service.open();
   ASSERT_TRUE(connection);
-  std::vector<uint64_t> out;
-  EXPECT_EQ(connection->callScalar(kSelectorVersion, {}, &out, 1), kSuccess);
-  EXPECT_EQ(out, std::vector<uint64_t>{2});
+  // The call returns at once; its answer is handled on the loop when it comes.
+  std::optional<std::pair<int, std::vector<uint64_t>>> version;
+  connection->sendScalar(kSelectorVersion, {}, 1, [&](int result, std::span<const uint64_t> out) {
+    version.emplace(result, std::vector<uint64_t>(out.begin(), out.end()));
+  });
+  EXPECT_FALSE(version.has_value());
+  ASSERT_TRUE(corv::testing::runLoopUntil(loop, [&] { return version.has_value(); }));
+  EXPECT_EQ(version->first, kSuccess);
+  EXPECT_EQ(version->second, std::vector<uint64_t>{2});
   std::vector<uint32_t> types;
   EXPECT_EQ(connection->callAsync(kSelectorGetEvent, [&](int result, std::span<const uint64_t> scalars) {
     EXPECT_EQ(result, kSuccess);
     types.push_back(recordType(recordFromScalars(scalars.first<kRecordScalars>())));
   }), kSuccess);
+  ASSERT_TRUE(corv::testing::runLoopUntil(loop, [&] { return types.size() == 2; }));
+  EXPECT_EQ(types, (std::vector<uint32_t>{kRecordBatteryLevel, kRecordCapsLock}));
+  // A call that wants outputs must wait for them: only sendScalar has them.
+  std::vector<uint64_t> out;
+  EXPECT_EQ(connection->callScalar(kSelectorVersion, {}, &out, 1), kErrorUnsupported);
   const uint64_t one[] = {1};
   EXPECT_EQ(connection->callScalar(kSelectorClose, one), kSuccess);
   host.join();
   loop.runUntilIdle();
-  EXPECT_EQ(types, (std::vector<uint32_t>{kRecordBatteryLevel, kRecordCapsLock}));
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2].scalars, std::vector<uint64_t>{1});
+  connection->close();
+  ::close(listener);
+}
+
+// A host that takes calls and never answers: nothing waits for it; each call fails after
+// the reply time-out on the loop's clock, and the calls still waiting fail when it goes.
+TEST_F(SocketFixture, AnUnansweredCallFailsAfterTheReplyTimeoutAndWhenTheHostGoes) {
+  const int listener = listenAt(path);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  int hostFd = -1;
+  std::thread host([&] { hostFd = ::accept(listener, nullptr, nullptr); });
+  runloop::ManualRunLoop loop;
+  SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", {});
+  auto connection = service.open();
+  ASSERT_TRUE(connection);
+  host.join();
+  std::vector<int> results;
+  const auto record = [&](int result, std::span<const uint64_t>) { results.push_back(result); };
+  connection->sendScalar(kSelectorVersion, {}, 1, record);
+  loop.advance(std::chrono::milliseconds(499));
+  EXPECT_TRUE(results.empty());
+  loop.advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(results, std::vector<int>{kErrorGeneral});
+
+  connection->sendScalar(kSelectorVersion, {}, 1, record);
+  ::close(hostFd);
+  ASSERT_TRUE(corv::testing::runLoopUntil(loop, [&] { return results.size() == 2; }));
+  EXPECT_EQ(results.back(), kErrorNoDevice);
   connection->close();
   ::close(listener);
 }

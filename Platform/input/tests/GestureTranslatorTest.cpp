@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,6 +76,18 @@ class GestureTranslation : public ::testing::Test {
   std::unique_ptr<QBInjector> injector;
 };
 
+// Control held around `notches` wheel steps (down for a negative count).
+Lines controlAndWheel(int notches) {
+  Lines lines{"kbd KEY_LEFTCTRL 1"};
+  const int direction = notches > 0 ? 1 : -1;
+  for (int i = 0; i < notches * direction; ++i) {
+    lines.push_back("ptr REL_WHEEL " + std::to_string(direction));
+    lines.push_back("ptr REL_WHEEL_HI_RES " + std::to_string(120 * direction));
+  }
+  lines.push_back("kbd KEY_LEFTCTRL 0");
+  return lines;
+}
+
 struct Row {
   const char* name;
   std::function<void(GestureTranslation&)> calls;
@@ -109,6 +122,19 @@ TEST_F(GestureTranslation, EachInjectorGestureCallGivesItsLinuxOutput) {
       {"magnification inward, cancelled",
        [](auto& t) { t.zoom(1, -0.1), t.zoom(8, 0); },
        {"kbd KEY_LEFTCTRL 1", "ptr REL_WHEEL -1", "ptr REL_WHEEL_HI_RES -120", "kbd KEY_LEFTCTRL 0"}},
+      {"magnification of scale 1000: the most steps an event gives", [](auto& t) { t.zoom(1, 1000), t.zoom(4, 0); },
+       controlAndWheel(20)},
+      {"magnification of scale -1e17 returns with the most steps", [](auto& t) { t.zoom(1, -1e17), t.zoom(4, 0); },
+       controlAndWheel(-20)},
+      {"the excess past the bound is dropped, not carried",
+       [](auto& t) { t.zoom(1, 5.0), t.zoom(2, 0.05), t.zoom(4, 0); }, controlAndWheel(20)},
+      {"magnification of an infinite scale: nothing",
+       [](auto& t) { t.zoom(1, 0), t.zoom(2, HUGE_VAL), t.zoom(2, std::nan("")), t.zoom(4, 0); },
+       controlAndWheel(0)},
+      {"a completed magnification short of a step gives one",
+       [](auto& t) { t.zoom(1, 0), t.zoom(2, -0.0189), t.zoom(4, 0); }, controlAndWheel(-1)},
+      {"a cancelled magnification short of a step gives none",
+       [](auto& t) { t.zoom(1, 0), t.zoom(2, 0.05), t.zoom(8, 0); }, controlAndWheel(0)},
       {"rotation, smart zoom, notification-centre swipe, touch frame: nothing",
        [](auto& t) {
          t.injector->InjectRotateWithActiontimeFingertimeFingersFingercountStateSwipemaskRotationCxCy(1, 1, {}, 0, 1, 64,

@@ -100,6 +100,19 @@ TEST_F(DesktopActions, WithoutAWindowManagerShowDesktopIsARecordedNoOp) {
   EXPECT_EQ(recordedNoOps(), Lines{"ShowDesktop"});
 }
 
+// A running agent records a no-op at every press of an unavailable task: the record keeps
+// the latest only.
+TEST_F(DesktopActions, TheRecordOfNoOpsKeepsTheLatestOnly) {
+  workspace->present = false;
+  inputSources->sources.clear();
+  for (std::size_t i = 0; i < 3 * kMaxRecordedNoOps; ++i) pressAndRelease(67);
+  pressAndRelease(154);
+  const Lines recorded = recordedNoOps();
+  ASSERT_EQ(recorded.size(), kMaxRecordedNoOps);
+  EXPECT_EQ(recorded.front(), "ShowDesktop");
+  EXPECT_EQ(recorded.back(), "InputSourceCycle");
+}
+
 TEST_F(DesktopActions, InputSourcesThatCannotBeSelectedAreARecordedNoOp) {
   inputSources->sources.clear();
   pressAndRelease(154);

@@ -88,6 +88,34 @@ TEST_F(EmojiActions, TypedByPasteAndTheClipboardComesBack) {
   EXPECT_EQ(clipboard->texts.size(), 1u);
 }
 
+// A second press before the first put the clipboard back: the user's content, not the
+// first emoji, comes back, once, half a second after the last paste.
+TEST_F(EmojiActions, OverlappingPastesPutTheUsersClipboardBackOnce) {
+  clipboard->contents = {{"text/plain", "the user's own"}};
+  const auto kept = clipboard->contents;
+  const auto press = [&](const std::string& text) {
+    auto action = classOf(219).newAction();
+    action->executeActionKeyPressWithData(plist::Value::dict({{"emojidata", text}}), nullptr, true, 0x104);
+    action->executeActionKeyPressWithData({}, nullptr, false, 0);
+  };
+  press("😄");
+  loop.advance(300ms);
+  press("😂");
+  loop.advance(300ms);  // past the first paste's half second
+  EXPECT_EQ(clipboard->texts, (Lines{"😄", "😂"}));
+  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain;charset=utf-8", "😂"}}));
+  loop.advance(200ms);
+  EXPECT_EQ(clipboard->contents, kept);
+  clipboard->contents = {{"text/plain", "copied later"}};
+  loop.advance(2s);
+  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "copied later"}}));
+
+  // Once it is back, the next press keeps the clipboard as it is then.
+  press("😀");
+  loop.advance(500ms);
+  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "copied later"}}));
+}
+
 TEST_F(EmojiActions, PickerByTheDesktopsChord) {
   pressAndRelease(221);
   EXPECT_EQ(injector.lines, (Lines{"key 47 flags 0x100000 down", "key 47 flags 0x100000 up"}));

@@ -4,6 +4,7 @@
 // program of the setting where no service answers.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -131,6 +132,21 @@ TEST_F(ScreenCapture, AFilePerScreenForTheWholeDesktop) {
   press(223, {});
   answerWithPicture();
   EXPECT_EQ(desktopFiles().size(), 3u);
+}
+
+TEST_F(ScreenCapture, FilesAreForTheUserAloneWhateverTheUmask) {
+  const mode_t previous = ::umask(0);
+  screens = {{-2, 0, 2, 2}, {0, 0, 2, 2}};
+  press(155, {});
+  answerWithPicture();
+  ::umask(previous);
+  const auto files = desktopFiles();
+  ASSERT_EQ(files.size(), 2u);
+  for (const auto& name : files) {
+    struct stat st{};
+    ASSERT_EQ(::stat((folder / "Desktop" / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+  }
 }
 
 TEST_F(ScreenCapture, FilesAreNeverReplaced) {

@@ -5,6 +5,7 @@
 
 #include "Mac/Daemon/buttons/SettingsIdKey.h"
 #include "Mac/Daemon/devices/SettingsDictionaries.h"
+#include "Mac/Daemon/gestures/ZoomFactorRange.h"
 
 namespace assignments {
 namespace {
@@ -32,6 +33,13 @@ double percent(PluginMetadataReader& reader, std::int32_t task, const char* name
   bool found = false;
   const std::int64_t value = reader.getIntMacParamForTaskWithNameFound(task, name, &found);
   return found ? static_cast<double>(value) / 100.0 : 1.0;
+}
+
+// A zoom factor from a manifest's percentage, within the zoom's range; 1.0 when missing.
+double zoomPercent(PluginMetadataReader& reader, std::int32_t task) {
+  bool found = false;
+  const std::int64_t value = reader.getIntMacParamForTaskWithNameFound(task, "zoomMultiplicationPercent", &found);
+  return found ? zoomfactor::factorOfPercent(value) : 1.0;
 }
 
 // The languages a keystroke parameter names: its array, its one string, or the empty
@@ -86,12 +94,12 @@ plist::Dictionary PluginAssignmentData::zoom(PluginMetadataReader& reader, std::
   // The interval counts whether found or not (0 when missing).
   bool found = false;
   const std::int64_t interval = reader.getIntMacParamForTaskWithNameFound(task, "intervalBetweenActions", &found);
-  const double factor = percent(reader, task, "zoomMultiplicationPercent");
+  const double factor = zoomPercent(reader, task);
   bool deltaFound = false;
   const std::int64_t delta = reader.getIntMacParamForTaskWithNameFound(task, "initialDelta", &deltaFound);
   return plist::Dictionary{{"minimumIntervalBetweenActions", static_cast<double>(interval) / 1000.0},
                            {"zoomMultiplicationFactor", factor},
-                           {"initialDelta", deltaFound ? delta : 0}};
+                           {"initialDelta", deltaFound ? zoomfactor::clampedInitialDelta(delta) : 0}};
 }
 
 plist::Dictionary PluginAssignmentData::mouseKeystrokes(PluginMetadataReader& reader) {
@@ -179,7 +187,7 @@ plist::Dictionary PluginAssignmentData::thumbwheelTasks(PluginMetadataReader& re
 plist::Dictionary PluginAssignmentData::thumbwheel(PluginMetadataReader& reader) {
   plist::Dictionary data{
       {taskKey(kThumbwheelZoom),
-       plist::Dictionary{{"zoomMultiplicationFactor", percent(reader, kThumbwheelZoom, "zoomMultiplicationPercent")}}},
+       plist::Dictionary{{"zoomMultiplicationFactor", zoomPercent(reader, kThumbwheelZoom)}}},
       {taskKey(kThumbwheelSheetNavigation), plist::Dictionary{{"dxMultiplier", 2.0}}}};
   settings_dictionaries::mergeMissing(data, thumbwheelKeystrokes(reader));
   settings_dictionaries::mergeMissing(data, thumbwheelTasks(reader));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
@@ -172,6 +173,39 @@ TEST_F(PluginManifests, ThumbwheelTaskDataWithRatchetAndFactor) {
       {"0x772f", plist::Dictionary{{"left", plist::Dictionary{{"languages", plist::Dictionary()}}}}},
   };
   EXPECT_EQ(PluginAssignmentData::thumbwheel(mistyped), mistypedWheel);
+}
+
+// A manifest's zoom percentages and initial delta land within the zoom's range.
+TEST_F(PluginManifests, ZoomParametersOutOfRangeAreClamped) {
+  const struct {
+    std::int64_t percent;
+    std::int64_t delta;
+    double factor;
+    std::int64_t storedDelta;
+  } rows[] = {
+      {150, 3, 1.5, 3},
+      {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max(), 10.0, 100},
+      {std::numeric_limits<std::int64_t>::min(), -7, 0.01, 0},
+      {0, 100, 0.01, 100},
+      {1000, 101, 10.0, 100},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.percent << " percent, delta " << row.delta);
+    const std::string params = R"([{"name": "zoomMultiplicationPercent", "value": )" + std::to_string(row.percent) +
+                               R"(}, {"name": "initialDelta", "value": )" + std::to_string(row.delta) + "}]";
+    const std::string tools = R"({"tasks": [{"name": "Zoom In", "mac_id": 621, "mac_params": )" + params +
+                              R"(}, {"name": "Zoom", "mac_id": 304, "mac_params": )" + params + "}]}";
+    PluginMetadataReader reader(kListMouse, "range", [&](const std::string& name) -> std::optional<std::string> {
+      if (name == "tools.json") return tools;
+      return std::nullopt;
+    });
+    const plist::Dictionary zoomIn = PluginAssignmentData::zoom(reader, 621);
+    EXPECT_DOUBLE_EQ(zoomIn.getReal("zoomMultiplicationFactor"), row.factor);
+    EXPECT_EQ(zoomIn.getInteger("initialDelta"), row.storedDelta);
+    const plist::Dictionary wheel = PluginAssignmentData::thumbwheel(reader);
+    ASSERT_NE(wheel.getDict("0x130"), nullptr);
+    EXPECT_DOUBLE_EQ(wheel.getDict("0x130")->getReal("zoomMultiplicationFactor"), row.factor);
+  }
 }
 
 TEST_F(PluginManifests, GesturePatchCarriesTheTaskDataInEveryDirectionAndNoCurrentAssignment) {

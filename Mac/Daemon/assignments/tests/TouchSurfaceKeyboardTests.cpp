@@ -6,10 +6,14 @@
 // events of the virtual pointer.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +120,27 @@ TEST(TouchSurfaceKeyboard, DefaultsAreEightTouchSettingsWithoutTheTapSetting) {
                           "6501Zoom2FingerStateless", "smoothScrolling"})
     EXPECT_TRUE(defaults.getBool(key)) << key;
   EXPECT_EQ(defaults.getBool("scrollDirectionNatural"), assignments::settingScrollingDirection() == 1);
+}
+
+// The natural-scrolling default is the desktop's setting (here KDE's, from a configuration
+// folder of the test's own), not the stored default.
+TEST(TouchSurfaceKeyboard, NaturalScrollingDefaultIsTheDesktopsSetting) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("touch-surface-natural-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+  setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  for (bool natural : {false, true}) {
+    SCOPED_TRACE(natural);
+    std::ofstream(folder / "kcminputrc") << "[Libinput][1267][12624][Made-up Touchpad]\nNaturalScroll="
+                                         << (natural ? "true" : "false") << "\n";
+    TouchSurfaceInstance touch;
+    EXPECT_EQ(touch.made.defaults().getBool("scrollDirectionNatural"), natural);
+    EXPECT_EQ(assignments::settingScrollingDirection(), natural ? 1 : 0);
+  }
+  unsetenv("XDG_CURRENT_DESKTOP");
+  unsetenv("XDG_CONFIG_HOME");
+  std::filesystem::remove_all(folder);
 }
 
 TEST(TouchSurfaceKeyboard, WithoutTheGestureFeatureNothingIsSentAndNothingCountsAsApplied) {

@@ -44,27 +44,49 @@ void QBEventServiceClient::onConnection(std::unique_ptr<Connection> connection) 
     return;
   }
   connection_ = std::move(connection);
-  const uint64_t version = _version();
+  // Each step goes on when the driver's answer comes: the version, the seizing, the records.
+  std::weak_ptr<bool> alive = alive_;
+  connection_->sendScalar(kSelectorVersion, {}, 1, [this, alive](int result, std::span<const uint64_t> out) {
+    if (auto a = alive.lock(); !a || !*a || !connection_) return;
+    onVersion(result == kSuccess && !out.empty() ? out[0] : 0);
+  });
+}
+
+void QBEventServiceClient::onVersion(uint64_t version) {
+  version_ = version;
   if (version != kInterfaceVersionQueue && version != kInterfaceVersionCompletion) {
     corv::trace(kTag, 0, "[_open] unsupported interface version %llu", static_cast<unsigned long long>(version));
     return;
   }
   const uint64_t seize[] = {1};
-  if (connection_->callScalar(kSelectorOpen, seize) != kSuccess) {
-    corv::trace(kTag, 0, "[_open] seizing the device failed");
-    return;
-  }
+  std::weak_ptr<bool> alive = alive_;
+  connection_->sendScalar(kSelectorOpen, seize, 0, [this, alive, version](int result, std::span<const uint64_t>) {
+    if (auto a = alive.lock(); !a || !*a || !connection_) return;
+    if (result != kSuccess) {
+      corv::trace(kTag, 0, "[_open] seizing the device failed");
+      return;
+    }
+    startRecords(version);
+  });
+}
+
+void QBEventServiceClient::startRecords(uint64_t version) {
+  std::weak_ptr<bool> alive = alive_;
   if (version == kInterfaceVersionCompletion) {
-    std::weak_ptr<bool> alive = alive_;
     const int result = connection_->callAsync(kSelectorGetEvent, [this, alive](int status, std::span<const uint64_t> scalars) {
       auto a = alive.lock();
-      if (!a || !*a || status != kSuccess || scalars.size() != kRecordScalars) return;
+      if (!a || !*a) return;
+      if (status != kSuccess) {
+        corv::trace(kTag, 0, "[_open] the driver ended the record call with %d", status);
+        open_ = false;
+        return;
+      }
+      if (scalars.size() != kRecordScalars) return;
       _handleEvent(recordFromScalars(scalars.first<kRecordScalars>()));
     });
     open_ = result == kSuccess;
     return;
   }
-  std::weak_ptr<bool> alive = alive_;
   if (connection_->setNotification([this, alive] {
         if (auto a = alive.lock(); a && *a) drainQueue();
       }) != kSuccess) {
@@ -117,6 +139,7 @@ bool QBEventServiceClient::close() {
   connection_->close();
   connection_.reset();
   open_ = false;
+  version_ = 0;
   return true;
 }
 
@@ -125,12 +148,7 @@ void QBEventServiceClient::scalar(uint32_t selector, std::initializer_list<uint6
   connection_->callScalar(selector, std::span<const uint64_t>(inputs.begin(), inputs.size()));
 }
 
-uint64_t QBEventServiceClient::_version() {
-  if (!connection_) return 0;
-  std::vector<uint64_t> out;
-  if (connection_->callScalar(kSelectorVersion, {}, &out, 1) != kSuccess || out.empty()) return 0;
-  return out[0];
-}
+uint64_t QBEventServiceClient::_version() { return connection_ ? version_ : 0; }
 
 bool QBEventServiceClient::clearElements() {
   if (!connection_) return false;

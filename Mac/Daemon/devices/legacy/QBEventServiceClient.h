@@ -44,6 +44,8 @@ class QBEventServiceClient {
   bool isOpen() const { return open_; }
   bool isOpening() const { return opener_ != nullptr; }
 
+  // The interface version the driver gave when the connection was made; 0 before and
+  // without a connection.
   uint64_t _version();
   bool clearElements();
   bool hasReportID(uint8_t reportId);
@@ -89,6 +91,8 @@ class QBEventServiceClient {
 
  private:
   void onConnection(std::unique_ptr<driverclient::Connection> connection);
+  void onVersion(uint64_t version);
+  void startRecords(uint64_t version);
   void drainQueue();
   void scalar(uint32_t selector, std::initializer_list<uint64_t> inputs);
 
@@ -99,6 +103,7 @@ class QBEventServiceClient {
   std::unique_ptr<driverclient::Connection> connection_;
   driverclient::DataQueue* queue_ = nullptr;
   bool open_ = false;
+  uint64_t version_ = 0;
   bool drainScheduled_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

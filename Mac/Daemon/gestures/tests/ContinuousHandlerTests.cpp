@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Mac/Daemon/gestures/NotificationCentreHandler.h"
 #include "Mac/Daemon/gestures/SwipeHandlers.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
@@ -33,7 +35,9 @@ const ScriptCase kCases[] = {
     {"spaces: a swipe to the right far enough completes", 301, kPlain,
      {"press", "move 30 0", "wait 8", "move 30 0", "wait 8", "move 30 0", "wait 8", "move 30 0", "wait 8",
       "move 30 0", "wait 8", "move 30 0", "wait 8", "release", "wait 30"},
-     {"gesture 30/23 state 1 mask 0", "gesture 30/23 state 2 mask 4"}},
+     // Its paced progress up to the end, and the completion (state 4) after the release.
+     {"gesture 30/23 state 1 mask 0", "gesture 30/23 state 2 mask 4", "gesture 30/23 state 2 mask 0",
+      "gesture 30/23 state 2 mask 0", "gesture 30/23 state 4 mask 0"}},
     {"spaces: an end without a start only logs", 301, kPlain, {"release"}, {}},
 };
 
@@ -48,7 +52,6 @@ TEST_P(ContinuousHandlers, Script) {
     if (condensed.size() >= 2 && line == condensed.back() && line == condensed[condensed.size() - 2]) continue;
     condensed.push_back(line);
   }
-  if (c.handler == 301 && condensed.size() > 2) condensed.resize(2);
   EXPECT_EQ(condensed, c.expected);
 }
 
@@ -71,6 +74,32 @@ TEST_F(ZoomDetails, MultiplicationFactorDoublesOneEventOrSetsTheScale) {
   EXPECT_DOUBLE_EQ(gestures->events.back().scaleFactor, 0.5 * zoom->factor());
   zoom->onGestureDxDyGestureEventTypePeriodDxDyDistAngle(0, 19000, 2, 8, 1, 0, 0, 0);
   EXPECT_DOUBLE_EQ(gestures->events.back().scaleFactor, 0.5 * zoom->factor());
+}
+
+TEST_F(ZoomDetails, StoredMultiplicationFactorsAreClampedToTheirRange) {
+  device.settings = kPlain;
+  use(304);
+  setup();
+  auto* zoom = static_cast<QBGestureHandlerZoom*>(handler.get());
+  // In order: the scale multiplier one row sets stays for the next.
+  const struct {
+    const char* name;
+    double stored;
+    int dx;
+    double scale;  // in units of the handler's factor
+  } rows[] = {
+      {"1e12 multiplies the movement by 10", 1e12, 10, 100},
+      {"-1e300 sets the scale multiplier to 0.01", -1e300, 1, 0.01},
+      {"no number leaves it", std::nan(""), 2, 0.02},
+      {"0 leaves it", 0.0, 3, 0.03},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    zoom->onGestureDxDyGestureEventTypePeriodDxDyDistAngleWithAssignmentData(
+        0, 19000, 2, 8, row.dx, 0, 0, 0, plist::Value::dict({{"zoomMultiplicationFactor", row.stored}}));
+    ASSERT_FALSE(gestures->events.empty());
+    EXPECT_NEAR(gestures->events.back().scaleFactor, row.scale * zoom->factor(), 1e-12);
+  }
 }
 
 TEST_F(ZoomDetails, PhotoshopStartScaleAndZoomAtCursorSteps) {

@@ -60,7 +60,11 @@ class RecordingGestures : public input::QBGestureLogger, public input::GestureTr
         line << "gesture " << e.type << "/" << e.subtype << " state " << e.state << " mask " << e.swipeMask;
     }
     if (e.type != 29 || (e.subtype != 6 && e.subtype != 0) || recordAppSwipes) journal_.add(line.str());
+    if (desktopTranslator) desktopTranslator->postGestureEvent(e);
   }
+  // Set, the events also go through the translator the agent uses on Linux, so a test
+  // sees the keys and wheel motion they give.
+  std::shared_ptr<input::GestureTranslator> desktopTranslator;
   std::vector<input::ScrollWheelEvent> scrolls;
   std::vector<input::GestureEvent> events;
   bool recordScrolls = false;

@@ -10,12 +10,16 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Mac/Daemon/gestures/MprisPlayers.h"
+#include "Platform/runloop/ManualRunLoop.h"
+#include "testing/RunLoopUntil.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 
@@ -47,10 +51,12 @@ class MockPlayer {
   }
   ~MockPlayer() {
     if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
+      ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
   }
+  // Stops the process: it keeps its name and answers nothing.
+  void stop() { ::kill(pid_, SIGSTOP); }
   // Waits (bounded) for the process to own its name, then gives it its properties and
   // the player's methods.
   bool start(const std::string& desktopEntry, const std::string& status) {
@@ -112,13 +118,49 @@ class Mpris : public ::testing::Test {
     bus = std::make_unique<ipc::testing::PrivateBus>();
     client = sdbus::createSessionBusConnectionWithAddress(bus->address());
   }
+  // The players are other processes: the loop waits for them, bounded.
+  bool runUntil(const std::function<bool()>& done) { return corv::testing::runLoopUntil(loop, done); }
+  // The command, and whether a player took it once they have answered.
+  std::optional<bool> commandAndWait(MprisPlayers& players, MC command, const std::string& application) {
+    std::optional<bool> taken;
+    players.command(command, application, [&](bool t) { taken = t; });
+    if (!runUntil([&] { return taken.has_value(); })) return std::nullopt;
+    return taken;
+  }
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   std::unique_ptr<sdbus::IConnection> client;
+  runloop::ManualRunLoop loop;
 };
 
 TEST_F(Mpris, WithoutPlayersNothingTakesTheCommand) {
-  MprisPlayers players(*client);
-  EXPECT_FALSE(players.command(MC::Next, "/usr/bin/corv-made-up-player"));
+  MprisPlayers players(*client, loop);
+  EXPECT_EQ(commandAndWait(players, MC::Next, "/usr/bin/corv-made-up-player"), false);
+}
+
+// A player that owns its name but answers nothing (stopped) holds up no one: the command
+// returns before any player answered, the loop goes on, and once the hung player is gone
+// the playing one gets the command.
+TEST_F(Mpris, AHungPlayerNeverStallsTheLoop) {
+  auto hung = std::make_unique<MockPlayer>(bus->address(), "org.mpris.MediaPlayer2.corvahung");
+  MockPlayer playing(bus->address(), "org.mpris.MediaPlayer2.corvplaying");
+  ASSERT_TRUE(hung->start("corv-hung-player", "Playing"));
+  ASSERT_TRUE(playing.start("corv-other-player", "Playing"));
+  hung->stop();
+  auto agent = sdbus::createSessionBusConnectionWithAddress(bus->address());
+  MprisPlayers players(*agent, loop, std::chrono::seconds(60));
+  std::optional<bool> taken;
+  players.command(MC::Next, "", [&](bool t) { taken = t; });
+  EXPECT_FALSE(taken.has_value());  // nothing waited for an answer
+  bool ticked = false;
+  loop.addTimer(std::chrono::milliseconds(1), [&] { ticked = true; });
+  loop.clock().advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(runUntil([&] { return ticked; }));
+  EXPECT_FALSE(taken.has_value());  // the hung player's status is still asked
+  EXPECT_TRUE(playing.calls().empty());
+  hung.reset();  // gone: the bus answers its calls with an error
+  ASSERT_TRUE(runUntil([&] { return taken.has_value(); }));
+  EXPECT_TRUE(*taken);
+  EXPECT_EQ(playing.calls(), std::vector<std::string>{"Next"});
 }
 
 TEST_F(Mpris, TheProfilesPlayerFirstElseThePlayingOne) {
@@ -126,7 +168,8 @@ TEST_F(Mpris, TheProfilesPlayerFirstElseThePlayingOne) {
   MockPlayer playing(bus->address(), "org.mpris.MediaPlayer2.corvplaying");
   ASSERT_TRUE(named.start("corv-made-up-player", "Paused"));
   ASSERT_TRUE(playing.start("corv-other-player", "Playing"));
-  MprisPlayers players(*client);
+  auto agent = sdbus::createSessionBusConnectionWithAddress(bus->address());
+  MprisPlayers players(*agent, loop);
   EXPECT_EQ(MprisPlayers::desktopEntryOf("/usr/share/applications/corv-made-up-player.desktop"),
             "corv-made-up-player");
   struct Row {
@@ -145,14 +188,14 @@ TEST_F(Mpris, TheProfilesPlayerFirstElseThePlayingOne) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.call);
     const auto before = row.player->calls().size();
-    EXPECT_TRUE(players.command(row.command, row.application));
+    EXPECT_EQ(commandAndWait(players, row.command, row.application), true);
     const auto calls = row.player->calls();
     ASSERT_EQ(calls.size(), before + 1);
     EXPECT_EQ(calls.back(), row.call);
   }
-  EXPECT_TRUE(players.command(MC::VolumeUp, "/usr/bin/corv-made-up-player"));
+  EXPECT_EQ(commandAndWait(players, MC::VolumeUp, "/usr/bin/corv-made-up-player"), true);
   EXPECT_NEAR(named.volume(), 0.6, 1e-9);
-  for (int i = 0; i < 8; ++i) players.command(MC::VolumeDown, "/usr/bin/corv-made-up-player");
+  for (int i = 0; i < 8; ++i) commandAndWait(players, MC::VolumeDown, "/usr/bin/corv-made-up-player");
   EXPECT_NEAR(named.volume(), 0.0, 1e-9);
 }
 

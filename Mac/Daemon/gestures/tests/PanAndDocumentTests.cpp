@@ -49,12 +49,14 @@ using FreePanStop = GestureRig;
 
 TEST_F(FreePanStop, StopEndsTheRunningScrollAndIsNeverAClick) {
   device.settings = kNotNatural;
+  gestures->recordScrolls = true;  // the checks of no output cover scrolling too
   use(402);
   setup();
   auto* pan = static_cast<QB650xGesture_FreePan*>(handler.get());
-  run({"press", "move 30 0", "wait 50"});
+  EXPECT_FALSE(run({"press", "move 30 0", "wait 50"}).empty());
   ASSERT_TRUE(pan->engine()->timerRunning());
-  EXPECT_EQ(run({"stop", "wait 100"}), (Lines{}));
+  // The scroll's end, and no scrolling (no momentum) after it.
+  EXPECT_EQ(run({"stop", "wait 100"}), (Lines{"scroll 0,0 phase 4 momentum 0"}));
   EXPECT_FALSE(pan->gestureStarted());
   EXPECT_FALSE(pan->engine()->timerRunning());
   EXPECT_EQ(pan->engine()->scrollPhase(), 0);

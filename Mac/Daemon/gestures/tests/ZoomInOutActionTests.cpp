@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/gestures/ZoomHandlers.h"
 #include "Mac/Daemon/gestures/ZoomInOutActions.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
+#include "Platform/input/DesktopGestureTranslator.h"
 
 namespace gesturetest {
 namespace {
@@ -62,6 +67,15 @@ TEST_F(ZoomInOutActions, FactorAndInitialDeltaFromTheData) {
        true, 2.0, 2 * (3 * step + 0.3)},
       {"initial delta 0", plist::Value::dict({{"initialDelta", 0}}), false, 1.0, 0.0},
       {"negative initial delta", plist::Value::dict({{"initialDelta", -4}}), true, 1.0, 0.0},
+      // Stored values out of range are clamped (0.01 to 10, an initial delta of 0 to 100).
+      {"factor 1e300 is 10", plist::Value::dict({{"zoomMultiplicationFactor", 1e300}}), true, 10.0, 0.0},
+      {"negative factor is 0.01", plist::Value::dict({{"zoomMultiplicationFactor", -5.0}}), true, 0.01, 0.0},
+      {"factor that is no number is 1", plist::Value::dict({{"zoomMultiplicationFactor", std::nan("")}}), true, 1.0,
+       0.0},
+      {"initial delta 10^12 is 100", plist::Value::dict({{"initialDelta", std::int64_t{1000000000000}}}), true, 1.0,
+       100 * step + 0.3},
+      {"initial delta INT64_MIN is 0",
+       plist::Value::dict({{"initialDelta", std::numeric_limits<std::int64_t>::min()}}), false, 1.0, 0.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -75,6 +89,58 @@ TEST_F(ZoomInOutActions, FactorAndInitialDeltaFromTheData) {
     EXPECT_NEAR(events[0].second, row.beginScale, 1e-9);
     EXPECT_NEAR(events[1].second, row.factor * (row.zoomIn ? step : -step), 1e-9);
     output();
+  }
+}
+
+// What the presses give on the Linux desktop: Control held for the hold, the wheel steps
+// of the summed scale, and at least one step for a single short press.
+TEST_F(ZoomInOutActions, EachPressZoomsTheDesktopByAtLeastOneWheelStep) {
+  gestures->desktopTranslator = std::make_shared<input::DesktopGestureTranslator>(nullptr);
+  const auto wheel = [](int notches) {
+    Lines lines;
+    for (int i = 0; i < std::abs(notches); ++i) {
+      const int direction = notches > 0 ? 1 : -1;
+      lines.push_back("ptr REL_WHEEL " + std::to_string(direction));
+      lines.push_back("ptr REL_WHEEL_HI_RES " + std::to_string(120 * direction));
+    }
+    return lines;
+  };
+  const auto held = [](Lines inner) {
+    inner.insert(inner.begin(), "kbd KEY_LEFTCTRL 1");
+    inner.push_back("kbd KEY_LEFTCTRL 0");
+    return inner;
+  };
+  struct Row {
+    const char* name;
+    AssignmentData data;
+    bool zoomIn;
+    int ticks;
+    Lines expected;
+  };
+  const AssignmentData plain = QBZoomInOutAction::defaultAssignmentDataForTask(621);
+  const Row rows[] = {
+      {"a tap zooming in", plain, true, 0, held(wheel(1))},
+      {"a tap zooming out", plain, false, 0, held(wheel(-1))},
+      // 6 changes of 0.018868 make one step of 0.1 on the way; none more at the end.
+      {"a hold of six changes", plain, true, 5, held(wheel(1))},
+      {"a tap with an initial delta of 3, factor 2",
+       plist::Value::dict({{"initialDelta", 3}, {"zoomMultiplicationFactor", 2.0}}), true, 0, held(wheel(7))},
+      {"a factor of 1e300 zooms as one of 10", plist::Value::dict({{"zoomMultiplicationFactor", 1e300}}), false, 0,
+       held(wheel(-1))},
+      // 100 * 0.018868 + 0.3 = 2.19 by 10: far past the most steps an event gives.
+      {"the largest initial delta and factor: 20 steps on the begin",
+       plist::Value::dict({{"initialDelta", std::int64_t{1} << 40}, {"zoomMultiplicationFactor", 1e17}}), true, 0,
+       held(wheel(20 + 1))},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    press(row.zoomIn, row.data);
+    for (int i = 0; i < row.ticks; ++i) tick(row.zoomIn, row.data);
+    releaseControl(row.zoomIn);
+    Lines desktop;
+    for (const auto& line : output())
+      if (line.rfind("zoom ", 0) != 0) desktop.push_back(line);
+    EXPECT_EQ(desktop, row.expected);
   }
 }
 

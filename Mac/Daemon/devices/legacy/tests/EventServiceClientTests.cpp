@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Mac/Daemon/devices/legacy/QBEventServiceClient.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
 #include "Platform/driverclient/FakeDriver.h"
@@ -73,6 +75,10 @@ TEST_F(ClientFixture, ValuesAreCheckedConvertedAndSentAsTheTableSays) {
       {"multiplier 33 %", [](auto& c) { c.setPointerSpeedMultiplierPercent(33); }, kSelectorPointerSpeedMultiplier, {65536}},
       {"multiplier 0 %", [](auto& c) { c.setPointerSpeedMultiplierPercent(0); }, kSelectorPointerSpeedMultiplier, {16384}},
       {"multiplier 100 %", [](auto& c) { c.setPointerSpeedMultiplierPercent(100); }, kSelectorPointerSpeedMultiplier, {262144}},
+      {"multiplier 1e300 is the largest 16.16 value", [](auto& c) { c.setPointerSpeedMultiplier(1e300); },
+       kSelectorPointerSpeedMultiplier, {0x7FFFFFFFFFFFFFFFull}},
+      {"multiplier that is no number is 0", [](auto& c) { c.setPointerSpeedMultiplier(std::nan("")); },
+       kSelectorPointerSpeedMultiplier, {0}},
       {"wheel post", [](auto& c) { c.postMouseWheelHorizontalAccelerateScrollphase(-1, 2, 1, 0); }, kSelectorMouseWheel,
        {0xFFFFFFFFFFFFFFFFull, 2, 1, 0}},
       {"feature 0xFFFF", [](auto& c) { c.queryForFeature(0xFFFF); }, kSelectorQueryFeature, {}},

@@ -1,0 +1,42 @@
+#pragma once
+// Types text by pasting it: the clipboard's content is kept, the text put on the
+// clipboard, Ctrl+V posted, and the kept content put back half a second later on the main
+// loop, so the user's clipboard survives the paste.
+//
+// Pastes that overlap (a second one before the first put the content back) keep what
+// the user had before the first of them: a later paste takes no copy of the clipboard
+// (it holds the earlier paste's text), moves the putting back to half a second after
+// itself, and the user's content is put back once.
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "Platform/desktop/Clipboard.h"
+#include "Platform/runloop/RunLoop.h"
+
+class ClipboardPaste {
+ public:
+  static constexpr std::chrono::milliseconds kRestoreDelay{500};
+
+  // The agent's one paste state.
+  static ClipboardPaste& shared();
+
+  // Pastes `text` through `clipboard`, putting the user's content back on `loop` (see
+  // above); without a loop the content is not put back, which is logged. False when
+  // there is nothing to type.
+  bool paste(const std::string& text, const std::shared_ptr<desktop::Clipboard>& clipboard, runloop::RunLoop* loop);
+
+ private:
+  // The user's content while a putting back is due, and the timer that does it.
+  struct Pending {
+    std::shared_ptr<desktop::Clipboard> clipboard;
+    runloop::RunLoop* loop = nullptr;
+    desktop::Clipboard::Contents kept;
+    runloop::SourceRef timer;
+  };
+  bool pendingFor(const std::shared_ptr<desktop::Clipboard>& clipboard, runloop::RunLoop* loop) const;
+  void restore();
+
+  std::shared_ptr<Pending> pending_;
+};
