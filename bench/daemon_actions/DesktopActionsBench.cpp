@@ -46,7 +46,9 @@ void PressToDesktopCommand(benchmark::State& state) {
   auto workspace = std::make_shared<CountingWorkspace>();
   RecordingActionInjector injector;
   ActionInjector::setShared(&injector);
-  ActionPlatform::install({nullptr, workspace, nullptr, nullptr, nullptr, nullptr});
+  ActionPlatform platform;
+  platform.workspace = workspace;
+  ActionPlatform::install(platform);
   const QBActionClass& actionClass = *QBActionRegistry::sharedInstance().actionClassForTask(task);
   desktop::Workspace& direct = *workspace;
 
