@@ -17,20 +17,66 @@ elseif(NOT CORV_SANITIZE STREQUAL "")
   message(FATAL_ERROR "CORV_SANITIZE must be empty, address or thread")
 endif()
 
+# A sanitizer tree keeps what the sanitizers need: line tables, so that every report names
+# the file and line, and enough optimisation that the tests run fast under them. It links
+# the project's libraries as shared objects, so that each test carries only its own code
+# instead of a copy of every library it uses.
+if(CORV_SANITIZE)
+  set(CORV_SANITIZE_FLAGS "-O1 -g1" CACHE STRING "Optimisation and debug information of a sanitizer tree")
+  separate_arguments(corv_sanitize_flags UNIX_COMMAND "${CORV_SANITIZE_FLAGS}")
+  add_compile_options(${corv_sanitize_flags})
+  # With the sanitizers' instrumentation g++ reports "may be used uninitialized" in the
+  # standard library's headers (std::function inside <regex>); the normal tree keeps the check.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
+  set(corv_shared_default ON)
+else()
+  set(corv_shared_default OFF)
+endif()
+option(CORV_SHARED_LIBS "Build the project's libraries as shared objects" ${corv_shared_default})
+if(CORV_SHARED_LIBS)
+  # One folder holds them all; an installed program finds them beside it or, from
+  # /usr/libexec/corvane, in /usr/lib/corvane.
+  set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+  set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/../../lib/corvane")
+endif()
+
 if(CORV_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
 # corv_library(<name> <STATIC|INTERFACE> SOURCES ... LIBS ...)
+# A STATIC library is a shared one where CORV_SHARED_LIBS is on.
 function(corv_library name kind)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PUBLIC_LIBS" ${ARGN})
+  if(kind STREQUAL "STATIC" AND CORV_SHARED_LIBS)
+    set(kind SHARED)
+  endif()
   add_library(${name} ${kind} ${ARG_SOURCES})
+  if(kind STREQUAL "SHARED")
+    set_property(GLOBAL APPEND PROPERTY CORV_SHARED_LIBRARIES ${name})
+  endif()
   if(kind STREQUAL "INTERFACE")
     target_link_libraries(${name} INTERFACE ${ARG_LIBS} ${ARG_PUBLIC_LIBS})
   else()
     target_compile_options(${name} PRIVATE ${CORV_WARNINGS})
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# corv_whole_library(<name> <objects> [libs...]): an interface library that links every
+# object of the library <objects>, whose objects register themselves with static
+# initialisers that nothing else refers to (a linker would drop them from a plain static
+# library); a shared <objects> is linked as it is.
+function(corv_whole_library name objects)
+  add_library(${name} INTERFACE)
+  get_target_property(type ${objects} TYPE)
+  if(type STREQUAL "STATIC_LIBRARY")
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${objects}>" ${ARGN})
+  else()
+    target_link_libraries(${name} INTERFACE ${objects} ${ARGN})
   endif()
 endfunction()
 

@@ -25,13 +25,21 @@ set(VUROV_DISCOVERY_SOURCES
   Source/DeviceAccessoryBus.cpp
 )
 
-corv_library(vurov_discovery STATIC
-  SOURCES ${VUROV_DISCOVERY_SOURCES}
-  PUBLIC_LIBS vurov_device
-  LIBS OpenSSL::Crypto)
 # The device object (in vurov_device) keeps its discovery state and operations here; the
-# two static libraries refer to each other.
-target_link_libraries(vurov_device PUBLIC vurov_discovery)
+# two libraries refer to each other. Static libraries may; shared objects may not, so
+# where the project's libraries are shared, both are one.
+if(CORV_SHARED_LIBS)
+  target_sources(vurov_device PRIVATE ${VUROV_DISCOVERY_SOURCES})
+  target_link_libraries(vurov_device PRIVATE OpenSSL::Crypto)
+  add_library(vurov_discovery INTERFACE)
+  target_link_libraries(vurov_discovery INTERFACE vurov_device)
+else()
+  corv_library(vurov_discovery STATIC
+    SOURCES ${VUROV_DISCOVERY_SOURCES}
+    PUBLIC_LIBS vurov_device
+    LIBS OpenSSL::Crypto)
+  target_link_libraries(vurov_device PUBLIC vurov_discovery)
+endif()
 
 corv_test(vurov_feature_cache_tests
   SOURCES

@@ -6,8 +6,8 @@
 // implementation, 0x0003, comes first and every real feature before the per-device pseudo
 // ids 0x6502-0x6545).
 //
-// A library holding implementation classes must be linked whole (CMake's
-// $<LINK_LIBRARY:WHOLE_ARCHIVE,...>), or the linker drops the registering objects.
+// A library holding implementation classes must be linked whole (corv_whole_library in
+// cmake/CorvHelpers.cmake), or the linker drops the registering objects.
 
 #include <functional>
 #include <map>
