@@ -1,17 +1,25 @@
 #pragma once
-// The agent's settings-interface server on a thread of its own, as the agent runs it: one
-// connection driven by the loop, the bus name, the object, over an AgentRig.
+// The fake agent of the settings window's tests and the agent's bus tests: the real
+// settings-interface server (QBDaemonAPI over an AgentRig's fakes) on a thread of its own,
+// as the agent runs it: one connection driven by the loop, the bus name, the object. It
+// writes down every method call that reaches it and, on demand, sends device
+// notifications from the connection that owns the agent's name, as the agent does.
 
 #include <sdbus-c++/sdbus-c++.h>
 #include <unistd.h>
 
 #include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 #include "Platform/ipc/BusDriver.h"
+#include "Platform/ipc/BusNames.h"
+#include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
 namespace agent::testing {
@@ -32,6 +40,11 @@ class ServedAgent {
       connection_ = sdbus::createSessionBusConnectionWithAddress(address);
       driver_ = std::make_unique<ipc::BusDriver>(*connection_, loop_, [](const std::string&) {});
       connection_->requestName(kDaemonBusName);
+      callRecord_ = connection_->addMatch(
+          std::string("type='method_call',path='") + kDaemonObjectPath + "'", [this](sdbus::Message& m) {
+            std::lock_guard lock(callsMutex_);
+            calls_.push_back(m.getMemberName());
+          });
       if (!check) check = std::make_unique<ipc::BusSenderCheck>(*connection_, [this] { driver_->refresh(); });
       server_ = std::make_unique<DaemonAccessServer>(*rig_->api, *connection_, ::geteuid(), std::move(check),
                                                      [this] { driver_->refresh(); });
@@ -42,6 +55,8 @@ class ServedAgent {
 
   ~ServedAgent() {
     onLoop([&] {
+      callRecord_.reset();
+      emitter_.reset();
       server_.reset();
       driver_.reset();
       connection_.reset();
@@ -62,6 +77,31 @@ class ServedAgent {
   }
 
   AgentRig& rig() { return *rig_; }
+
+  // The methods called so far, in the order they arrived, and a fresh start of the record.
+  std::vector<std::string> calls() {
+    std::lock_guard lock(callsMutex_);
+    return calls_;
+  }
+  void clearCalls() {
+    std::lock_guard lock(callsMutex_);
+    calls_.clear();
+  }
+
+  // Sends the distributed notification `name` from the agent's own connection.
+  void postNotification(const std::string& name, const plist::Dictionary& userInfo) {
+    onLoop([&] {
+      if (!emitter_) emitter_ = sdbus::createObject(*connection_, ipc::bus::kPath);
+      auto signal = emitter_->createSignal(ipc::bus::kInterface, ipc::bus::kSignal);
+      signal << name << std::string();
+      ipc::UserInfoCodec::write(signal, userInfo);
+      emitter_->emitSignal(signal);
+      driver_->refresh();
+    });
+  }
+  // The agent's device notification ("com.corvane.manager.daemon.device_notification").
+  void postDeviceNotification(const plist::Dictionary& userInfo) { postNotification(kNotificationDeviceNotification, userInfo); }
+
   std::uint64_t refused() {
     std::uint64_t n = 0;
     onLoop([&] { n = server_->refusedCalls(); });
@@ -75,6 +115,10 @@ class ServedAgent {
   std::unique_ptr<sdbus::IConnection> connection_;
   std::unique_ptr<ipc::BusDriver> driver_;
   std::unique_ptr<DaemonAccessServer> server_;
+  std::unique_ptr<sdbus::IObject> emitter_;
+  std::unique_ptr<void, std::function<void(void*)>> callRecord_;  // sdbus::Slot
+  std::mutex callsMutex_;
+  std::vector<std::string> calls_;
 };
 
 }  // namespace agent::testing
