@@ -55,8 +55,25 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/lib/udev/rules.d/70-corvane.rules",
       "./usr/share/polkit-1/actions/com.corvane.manager.policy",
       "./usr/share/corvane/CorvMgrDaemon/Scripts/isInstallerRunning.sh",
+      "./usr/lib/corvane/CorvBrivel",
+      "./usr/lib/corvane/libPrefsPane.so",
+      "./usr/lib/corvane/libCorvUIControls.so",
+      "./usr/share/corvane/CorvUIControls/en.lproj/",
   };
   for (const char* file : files) EXPECT_THAT(listing.output, HasSubstr(std::string(file) + "\n")) << file;
+}
+
+TEST(Package, SettingsWindowFindsItsLibrariesBesideIt) {
+  const fs::path folder = extracted() / "usr/lib/corvane";
+  for (const char* file : {"CorvBrivel", "libPrefsPane.so"}) {
+    setup::CommandOutput dynamic = runAndRead({"/usr/bin/readelf", "-d", (folder / file).string()});
+    ASSERT_EQ(dynamic.status, 0) << file;
+    EXPECT_THAT(dynamic.output, HasSubstr("[$ORIGIN]")) << file;
+    setup::CommandOutput libraries = runAndRead({"/usr/bin/ldd", (folder / file).string()});
+    EXPECT_THAT(libraries.output, Not(HasSubstr("not found"))) << file << "\n" << libraries.output;
+  }
+  setup::CommandOutput pane = runAndRead({"/usr/bin/ldd", (folder / "libPrefsPane.so").string()});
+  EXPECT_THAT(pane.output, HasSubstr((folder / "libCorvUIControls.so").string())) << pane.output;
 }
 
 TEST(Package, NothingIsSetuidOrWritableByOthers) {

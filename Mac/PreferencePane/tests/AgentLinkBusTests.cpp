@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
+#include "Mac/PreferencePane/tests/TurnUntil.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/DaemonAccessClient.h"
@@ -47,15 +48,9 @@ class AgentLinkBus : public ::testing::Test {
     paneBus.reset();
   }
 
-  // Turns the window's loop until `done` holds; messages from the bus take real time.
   template <class Pred>
   bool turnUntil(Pred done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      if (loop.runOnce() == 0) std::this_thread::yield();
-    }
-    return true;
+    return prefpane::testing::turnUntil(loop, done);
   }
   // Turns the loop until a message sent now has surely arrived: a round trip to the bus.
   void drain() {
