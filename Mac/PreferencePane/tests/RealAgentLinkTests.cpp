@@ -45,17 +45,8 @@ class RealAgentLink : public ::testing::Test {
  protected:
   void SetUp() override {
     if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    session = std::make_unique<ipc::testing::PrivateBus>();
-    system = std::make_unique<ipc::testing::PrivateBus>();
-    logind = std::make_unique<ipc::testing::DbusMockTemplate>(system->address(), "logind");
-    ASSERT_TRUE(logind->waitForName("org.freedesktop.login1"));
-    auto manager = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
-    std::string path;
-    manager->callMethod("AddSession")
-        .onInterface("org.freedesktop.DBus.Mock")
-        .withArguments("c1", "seat0", std::uint32_t(::getuid()), "tester", true)
-        .storeResultsTo(path);
-    paneBus = std::make_unique<DBusAgentBus>(loop, session->address(), 10s);
+    buses = std::make_unique<agent::testing::AgentBuses>();
+    paneBus = std::make_unique<DBusAgentBus>(loop, buses->session.address(), 10s);
     link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
         &loop, paneBus.get(), &hostDefaults, home / "com.corvane.manager.daemon.plist"});
     link->addDelegate(&delegate);
@@ -66,9 +57,7 @@ class RealAgentLink : public ::testing::Test {
   }
 
   corv::testing::TempDir home;
-  std::unique_ptr<ipc::testing::PrivateBus> session;
-  std::unique_ptr<ipc::testing::PrivateBus> system;
-  std::unique_ptr<ipc::testing::DbusMockTemplate> logind;
+  std::unique_ptr<agent::testing::AgentBuses> buses;
   runloop::ManualRunLoop loop;
   defaults::UserDefaults hostDefaults{"com.corvane.brivel", home / "window-defaults"};
   std::unique_ptr<DBusAgentBus> paneBus;
@@ -89,8 +78,8 @@ TEST_F(RealAgentLink, RealAndFakeAgentAnswerTheCallTableAlikeAndTheRealOneNotifi
     fakeAnswers = callTable(proxy);
   }
 
-  agent::testing::NotificationLog notes(session->address());
-  agent::testing::AgentProcess real(home, session->address(), system->address(), "agent.log");
+  agent::testing::NotificationLog notes(buses->session.address());
+  agent::testing::AgentProcess real(home, buses->session.address(), buses->system.address(), "agent.log");
   ASSERT_TRUE(notes.waitFor(agent::kNotificationDaemonLaunched)) << real.log();
   auto proxy = link->daemonProxy();
   ASSERT_NE(proxy, nullptr) << real.log();
