@@ -49,6 +49,11 @@ class PaneRuntime final : public brivel::PreferencePane {
               box->show();
             }}) {
     QBUIDaemonInterface::setSharedInstance(&link_);
+    static const bool registered = [] {
+      registerPageControllers(ControllerClassesFactory::sharedInstance());
+      return true;
+    }();
+    (void)registered;
     pane_ = std::make_unique<PrefsPane>(PrefsPane::Context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_});
   }
   ~PaneRuntime() override {

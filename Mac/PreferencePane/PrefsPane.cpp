@@ -27,6 +27,7 @@ PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
 
 PrefsPane::~PrefsPane() {
   *alive_ = false;
+  if (PIDCoalescedAddOperationTimer_) PIDCoalescedAddOperationTimer_->cancel();
   context_.link->removeDelegate(this);
   if (gSharedPane == this) gSharedPane = nullptr;
   delete mainView_.data();
@@ -132,10 +133,10 @@ void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
       paneLog(kTag, 3, "[self changeViewController: kNoDevicesConnectedViewPid] called from within daemonConnected");
       changeViewController(kNoDevicesConnectedViewPid);
     } else if (devices_.size() == 1) {
-      changeViewController(devices_.front().modelId);
+      changeViewController(devices_.front()->modelId);
     } else if (const std::uint32_t wanted = launchRequest_.openForModelId) {
       paneLog(kTag, 3, "===> It was requested on the commmand line to switch to device page: 0x%08x", wanted);
-      if (const PrefDeviceModel* device = findDeviceByPid(wanted)) {
+      if (DeviceRef device = findDeviceByPid(wanted)) {
         paneLog(kTag, 3, "-- switching to device 0x%08x", wanted);
         setActiveDevice(device);
         changeViewController(wanted);
@@ -172,6 +173,11 @@ void PrefsPane::proxyCouldNotConnectLoginItemsNotification() {
 }
 
 void PrefsPane::updateLoggedInUI(bool) {}
+
+void PrefsPane::showBrivelQuilletInstallationNotification(bool quillet) {
+  paneLog(kTag, 3, "showBrivelQuilletInstallationNotification: %s", quillet ? "Quillet" : "Tavrin");
+  receiverNoticesRequested_.push_back(quillet);
+}
 
 void PrefsPane::changeViewController(std::uint32_t pid) {
   hasCurrentPage_ = true;

@@ -23,6 +23,8 @@
 
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/LaunchRequest.h"
+#include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
+#include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/QBSSO.h"
 #include "Mac/PreferencePane/host/PreferencePane.h"
 #include "Platform/runloop/RunLoop.h"
@@ -39,16 +41,6 @@ inline constexpr std::uint32_t kNoDevicesConnectedViewPid = 0;
 inline constexpr std::uint32_t kDeviceSelectorViewPid = 1;
 inline constexpr std::uint32_t kDaemonGlobalSettingsKey = 0xFFFF;
 
-// The window's record of one listed device (what the window needs of the agent's record).
-struct PrefDeviceModel {
-  std::uint32_t modelId = 0;
-  std::uint32_t unitId = 0;
-  std::uint32_t extendedModelId = 0;
-  std::int32_t deviceType = 0;
-  std::string name;
-  static PrefDeviceModel createWithAKDevice(const plist::Dictionary& record);
-};
-
 class PrefsPane final : public brivel::PreferencePane,
                         public QBUIDaemonInterfaceDelegate,
                         public QBSSODelegate {
@@ -59,7 +51,11 @@ class PrefsPane final : public brivel::PreferencePane,
     QBUIDaemonInterface* link = nullptr;
     defaults::UserDefaults* hostDefaults = nullptr;  // the host application's defaults
     QBUserPermissionsWindowController* permissions = nullptr;
+    const ControllerClassesFactory* pages = &ControllerClassesFactory::sharedInstance();
   };
+
+  // Arrivals are gathered this long after the last one and added together.
+  static constexpr std::chrono::milliseconds kCoalescedAddDelay{250};
 
   static constexpr const char* kUIRestartedCounterKey = "uiRestartedCounter";
   static constexpr const char* kDeviceUIRestartedCountKey = "deviceUIRestartedCount";
@@ -90,34 +86,65 @@ class PrefsPane final : public brivel::PreferencePane,
   void proxyCouldNotConnectLoginItemsNotification() override;
   void proxyCouldNotConnectWithError(const LinkError& error) override;
 
+  // Agent notifications.
+  void dataFromDaemon(const plist::Dictionary& userInfo) override;
+
   // The account controller's delegate.
   void updateLoggedInUI(bool signedIn) override;
 
   void daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy);
 
   // The device list.
+  using DeviceRef = std::shared_ptr<PrefDeviceModel>;
+  struct PendingArrival {
+    std::uint32_t pid;
+    std::uint32_t extendedModelId;
+    bool operator==(const PendingArrival&) const = default;
+  };
   bool populateAttachedDevices(bool showAll, const std::shared_ptr<QBDaemonProxy>& proxy);
-  const PrefDeviceModel* findDeviceByPid(std::uint32_t pid) const;
-  const PrefDeviceModel* activeDevice() const;
-  void setActiveDevice(const PrefDeviceModel* device);
-  const std::vector<PrefDeviceModel>& devices() const { return devices_; }
+  void addDevicePIDForCoalescedAddOperation(std::uint32_t pid, std::uint32_t extendedModelId);
+  void executeAddOperationForCoalescedPIDs();
+  void addDevicesWithPIDs(const std::vector<PendingArrival>& arrivals);
+  void removeDeviceByPidVelmoraSupport(std::uint32_t pid, bool velmoraSupport);
+  void updateDeviceStatusForPidWithExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId);
+  DeviceRef findDeviceByPid(std::uint32_t pid) const;
+  DeviceRef findDeviceByPidUnitId(std::uint32_t pid, std::uint32_t unitId) const;
+  DeviceRef activeDevice() const;
+  void setActiveDevice(const DeviceRef& device);
+  const std::vector<DeviceRef>& devices() const { return devices_; }
+  const std::vector<PendingArrival>& coalescedListOfDevicesToAdd() const { return coalescedListOfDevicesToAdd_; }
+  // Each addDevicesWithPIDs call with its arrivals, for the window's tests and log.
+  const std::vector<std::vector<PendingArrival>>& addOperations() const { return addOperations_; }
 
   // Shows the page of a product id, 0 (no devices) or 1 (device selector).
   void changeViewController(std::uint32_t pid);
   std::uint32_t currentPageId() const { return currentPageId_; }
   bool hasCurrentPage() const { return hasCurrentPage_; }
 
+  // The receiver-software notice (the Quillet one, else the Tavrin one), queued for the
+  // window's notice queue; until that queue exists, each request is logged and counted.
+  void showBrivelQuilletInstallationNotification(bool quillet);
+  const std::vector<bool>& receiverNoticesRequested() const { return receiverNoticesRequested_; }
+
   const LaunchRequest& launchRequest() const { return launchRequest_; }
   QBSSO& sso() { return *sso_; }
 
  private:
   void setUIRestartCounterForProxy(const std::shared_ptr<QBDaemonProxy>& proxy, const PrefDeviceModel& device);
+  bool internalAddDevicesWithPIDsAndProxy(const std::vector<PendingArrival>& arrivals,
+                                          const std::shared_ptr<QBDaemonProxy>& proxy);
+  void internalUpdateStatusForDeviceWithProxy(PrefDeviceModel& device, const std::shared_ptr<QBDaemonProxy>& proxy);
+  bool showAllDevices() const;
   void resetInstallationShownFlags(const std::shared_ptr<QBDaemonProxy>& proxy);
 
   Context context_;
   std::unique_ptr<QBSSO> sso_;
-  std::vector<PrefDeviceModel> devices_;
+  std::vector<DeviceRef> devices_;
   std::optional<size_t> selection_;
+  std::vector<PendingArrival> coalescedListOfDevicesToAdd_;
+  runloop::SourceRef PIDCoalescedAddOperationTimer_;
+  std::vector<std::vector<PendingArrival>> addOperations_;
+  std::vector<bool> receiverNoticesRequested_;
   LaunchRequest launchRequest_;
   QPointer<QWidget> mainView_;
   QPointer<CorvaneProgressIndicator> spinner_;

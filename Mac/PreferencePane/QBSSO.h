@@ -34,6 +34,10 @@ class QBSSO {
   virtual bool isSignedIn() const { return false; }
   // Stores a settings backup for `reason`; signed out, there is nothing to back up.
   virtual void storeBackUpforReason(int reason, const Response& response);
+  // Tell the account service that the active device's settings changed or were reset;
+  // signed out, there is no account to tell.
+  virtual void settingsChanged(const Response& response) { storeBackUpforReason(-1, response); }
+  virtual void settingsReset(const Response& response) { storeBackUpforReason(-1, response); }
 
   const std::optional<std::string>& pendingSignInCode() const { return code_; }
   int redirectsReceived() const { return redirects_; }

@@ -42,8 +42,9 @@ class ServedAgent {
       connection_->requestName(kDaemonBusName);
       callRecord_ = connection_->addMatch(
           std::string("type='method_call',path='") + kDaemonObjectPath + "'", [this](sdbus::Message& m) {
+            RecordedCall call{m.getMemberName(), readArguments(m)};
             std::lock_guard lock(callsMutex_);
-            calls_.push_back(m.getMemberName());
+            calls_.push_back(std::move(call));
           });
       if (!check) check = std::make_unique<ipc::BusSenderCheck>(*connection_, [this] { driver_->refresh(); });
       server_ = std::make_unique<DaemonAccessServer>(*rig_->api, *connection_, ::geteuid(), std::move(check),
@@ -78,10 +79,28 @@ class ServedAgent {
 
   AgentRig& rig() { return *rig_; }
 
+  // A call as it reached the agent: the method and its arguments (numbers, strings,
+  // booleans and dictionaries; the record stops at an argument of another type).
+  struct RecordedCall {
+    std::string method;
+    std::vector<plist::Value> arguments;
+  };
+
   // The methods called so far, in the order they arrived, and a fresh start of the record.
   std::vector<std::string> calls() {
+    std::vector<std::string> names;
+    for (const RecordedCall& call : recordedCalls()) names.push_back(call.method);
+    return names;
+  }
+  std::vector<RecordedCall> recordedCalls() {
     std::lock_guard lock(callsMutex_);
     return calls_;
+  }
+  std::vector<RecordedCall> recordedCalls(const std::string& method) {
+    std::vector<RecordedCall> out;
+    for (RecordedCall& call : recordedCalls())
+      if (call.method == method) out.push_back(std::move(call));
+    return out;
   }
   void clearCalls() {
     std::lock_guard lock(callsMutex_);
@@ -109,6 +128,42 @@ class ServedAgent {
   }
 
  private:
+  // Reads the arguments, then rewinds the message for the object that serves it.
+  static std::vector<plist::Value> readArguments(sdbus::Message& m) {
+    std::vector<plist::Value> out;
+    try {
+      for (;;) {
+        std::string type, contents;
+        m.peekType(type, contents);
+        if (type.empty() || type[0] == '\0') break;
+        if (type == "u") {
+          std::uint32_t v = 0;
+          m >> v;
+          out.emplace_back(v);
+        } else if (type == "i") {
+          std::int32_t v = 0;
+          m >> v;
+          out.emplace_back(v);
+        } else if (type == "s") {
+          std::string v;
+          m >> v;
+          out.emplace_back(v);
+        } else if (type == "b") {
+          bool v = false;
+          m >> v;
+          out.emplace_back(v);
+        } else if (type == "a" && contents == "{sv}") {
+          out.emplace_back(ipc::UserInfoCodec::read(m));
+        } else {
+          break;
+        }
+      }
+    } catch (const std::exception&) {
+    }
+    m.rewind(true);
+    return out;
+  }
+
   runloop::AsioRunLoop loop_{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   std::thread thread_;
   std::unique_ptr<AgentRig> rig_;
@@ -118,7 +173,7 @@ class ServedAgent {
   std::unique_ptr<sdbus::IObject> emitter_;
   std::unique_ptr<void, std::function<void(void*)>> callRecord_;  // sdbus::Slot
   std::mutex callsMutex_;
-  std::vector<std::string> calls_;
+  std::vector<RecordedCall> calls_;
 };
 
 }  // namespace agent::testing

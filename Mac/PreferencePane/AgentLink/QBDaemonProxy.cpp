@@ -76,6 +76,19 @@ plist::Dictionary QBDaemonProxy::getDeviceSettingsUnitIdForAppPathForSettingsGro
   return out;
 }
 
+void QBDaemonProxy::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup(std::uint32_t pid, std::uint32_t unitId,
+                                                                              const plist::Dictionary& settings,
+                                                                              const std::string& appPath,
+                                                                              const std::string& group) {
+  invoke(kAccess, "setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup",
+         [&](sdbus::Message& m) {
+           m << pid << unitId;
+           ipc::writeDictionary(m, settings);
+           m << appPath << group;
+         },
+         {}, true);
+}
+
 void QBDaemonProxy::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext(
     std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings, const std::string& appPath,
     const std::string& group, std::int32_t context) {
@@ -113,6 +126,15 @@ void QBDaemonProxy::notifyPendingUpdates() { invoke(kAccess, "notifyPendingUpdat
 bool QBDaemonProxy::isDeveloperMode() {
   bool out = false;
   if (!invoke(kAccess, "isDeveloperMode", {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
+  return out;
+}
+
+std::optional<plist::Dictionary> QBDaemonProxy::getPluginInfoAtIndexWithModelId(std::int32_t index,
+                                                                                std::uint32_t modelId) {
+  std::optional<plist::Dictionary> out;
+  if (!invoke(kAccess, "getPluginInfoAtIndexWithModelId", [&](sdbus::Message& m) { m << index << modelId; },
+              [&](sdbus::Message& m) { out = Client::readOptionalDictionary(m); }, false))
+    return std::nullopt;
   return out;
 }
 

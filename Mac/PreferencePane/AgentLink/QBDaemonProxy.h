@@ -30,6 +30,9 @@ class QBDaemonProxy {
   plist::Dictionary getDeviceSettingsUnitIdForAppPathForSettingsGroup(std::uint32_t pid, std::uint32_t unitId,
                                                                       const std::string& appPath,
                                                                       const std::string& group);
+  void setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup(std::uint32_t pid, std::uint32_t unitId,
+                                                                 const plist::Dictionary& settings,
+                                                                 const std::string& appPath, const std::string& group);
   void setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext(std::uint32_t pid,
                                                                                std::uint32_t unitId,
                                                                                const plist::Dictionary& settings,
@@ -41,6 +44,7 @@ class QBDaemonProxy {
   bool thereArePendingUpdates();
   void notifyPendingUpdates();
   bool isDeveloperMode();
+  std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
 
  private:
   // Runs one call; false (logged) when it failed.

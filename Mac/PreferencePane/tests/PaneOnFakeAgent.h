@@ -12,6 +12,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/tests/FakeDeviceObject.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
@@ -50,6 +51,10 @@ inline agent::testing::FakeDeviceObject fakeMouse(std::uint32_t pid, const std::
 
 class PaneOnFakeAgent : public ::testing::Test {
  protected:
+  PaneOnFakeAgent() {
+    registerPageControllers(pages);
+    pages.registerViewControllerForPid(testMousePage, 0x4082);
+  }
   void SetUp() override {
     if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     bus = std::make_unique<ipc::testing::PrivateBus>();
@@ -71,7 +76,8 @@ class PaneOnFakeAgent : public ::testing::Test {
     agent->onLoop([&] { agent->rig().api->addDevice(device); });
   }
   void makePane() {
-    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get()});
+    pane = std::make_unique<PrefsPane>(
+        PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages});
   }
   // Loads and selects the pane as the host does.
   void openWindow() {
@@ -100,6 +106,9 @@ class PaneOnFakeAgent : public ::testing::Test {
     return prefpane::testing::turnUntil(loop, done);
   }
 
+  // A mouse page for the test mice 0x4082 and 0x4083.
+  FixedPageClass testMousePage{{"TestMousePage", {0x4082, 0x4083}, {3}, 1, {}, {}}};
+  ControllerClassesFactory pages;
   corv::testing::TempDir folder;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   runloop::ManualRunLoop loop;
