@@ -52,6 +52,7 @@ class PrefsPane final : public brivel::PreferencePane,
     defaults::UserDefaults* hostDefaults = nullptr;  // the host application's defaults
     QBUserPermissionsWindowController* permissions = nullptr;
     const ControllerClassesFactory* pages = &ControllerClassesFactory::sharedInstance();
+    std::string systemBusAddress{};  // where logind is; empty: the system bus
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -120,6 +121,11 @@ class PrefsPane final : public brivel::PreferencePane,
   void changeViewController(std::uint32_t pid);
   std::uint32_t currentPageId() const { return currentPageId_; }
   bool hasCurrentPage() const { return hasCurrentPage_; }
+
+  // The answer to the restart-required notice: the agent forgets its restart request;
+  // return code 0 (restart) asks logind to reboot (Reboot, interactive) and quits the host
+  // only when logind took the request; a refused restart is logged and the window stays.
+  void restartRequiredAnswered(int returnCode);
 
   // The receiver-software notice (the Quillet one, else the Tavrin one), queued for the
   // window's notice queue; until that queue exists, each request is logged and counted.

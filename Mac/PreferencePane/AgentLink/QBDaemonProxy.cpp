@@ -123,6 +123,10 @@ bool QBDaemonProxy::thereArePendingUpdates() {
 
 void QBDaemonProxy::notifyPendingUpdates() { invoke(kAccess, "notifyPendingUpdates", {}, {}, true); }
 
+void QBDaemonProxy::removeRestartRequiredNotification() {
+  invoke(kAccess, "removeRestartRequiredNotification", {}, {}, true);
+}
+
 bool QBDaemonProxy::isDeveloperMode() {
   bool out = false;
   if (!invoke(kAccess, "isDeveloperMode", {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;

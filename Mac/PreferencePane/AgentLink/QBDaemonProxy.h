@@ -43,6 +43,7 @@ class QBDaemonProxy {
   std::string getDaemonVersion();
   bool thereArePendingUpdates();
   void notifyPendingUpdates();
+  void removeRestartRequiredNotification();
   bool isDeveloperMode();
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
 
