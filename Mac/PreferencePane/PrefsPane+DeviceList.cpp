@@ -118,6 +118,8 @@ bool PrefsPane::internalAddDevicesWithPIDsAndProxy(const std::vector<PendingArri
   }
   // Adding never moves the selection: it is an index, and records go at the end.
   devices_.insert(devices_.end(), collected.begin(), collected.end());
+  if (currentViewController_)
+    for (const DeviceRef& added : collected) currentViewController_->deviceAdded(*added);
   if (before == 0 && !collected.empty()) {
     if (devices_.size() == 1) {
       paneLog(kTag, 3, "[self changeViewController: pid = 0x%08x, unitId = 0x%08x]", collected.front()->modelId,
@@ -135,8 +137,8 @@ void PrefsPane::removeDeviceByPidVelmoraSupport(std::uint32_t pid, bool velmoraS
   DeviceRef device = findDeviceByPid(pid);
   if (!device) return;
   device->velmoraSupport = velmoraSupport;
-  const bool shownPage = hasCurrentPage_ && currentPageId_ == pid;
-  const bool onSelector = hasCurrentPage_ && currentPageId_ == kDeviceSelectorViewPid;
+  const bool shownPage = hasCurrentPage() && currentPageId() == pid;
+  const bool onSelector = hasCurrentPage() && currentPageId() == kDeviceSelectorViewPid;
   if (shownPage || onSelector) {
     if (shownPage)
       paneLog(kTag, 3, "[PrefsPane removeDeviceByPid] - device 0x%08x: view currently shown! Will keep device view visible.",
@@ -150,18 +152,21 @@ void PrefsPane::removeDeviceByPidVelmoraSupport(std::uint32_t pid, bool velmoraS
     updateDeviceStatusForPidWithExtendedModelId(pid, device->extendedModelId);
     return;
   }
-  if (!velmoraSupport) {
-    const auto at = std::find(devices_.begin(), devices_.end(), device);
-    const size_t index = static_cast<size_t>(at - devices_.begin());
-    devices_.erase(at);
-    if (selection_ && *selection_ == index) selection_.reset();
-    else if (selection_ && *selection_ > index) --*selection_;
-  }
-  const ControllerClass* shownClass = hasCurrentPage_ ? context_.pages->classForPid(currentPageId_) : nullptr;
-  if (shownClass && shownClass->supportsPid(pid)) {
+  if (!velmoraSupport) removeDeviceRecord(device);
+  if (currentViewController_) currentViewController_->deviceRemoved(*device);
+  if (currentViewController_ && currentViewController_->pageClass().supportsPid(pid)) {
     paneLog(kTag, 3, "[self changeViewController:] called from within removeDeviceByPid");
     changeViewController(devices_.empty() ? kNoDevicesConnectedViewPid : kDeviceSelectorViewPid);
   }
+}
+
+void PrefsPane::removeDeviceRecord(const DeviceRef& device) {
+  const auto at = std::find(devices_.begin(), devices_.end(), device);
+  if (at == devices_.end()) return;
+  const size_t index = static_cast<size_t>(at - devices_.begin());
+  devices_.erase(at);
+  if (selection_ && *selection_ == index) selection_.reset();
+  else if (selection_ && *selection_ > index) --*selection_;
 }
 
 void PrefsPane::updateDeviceStatusForPidWithExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId) {
@@ -173,13 +178,17 @@ void PrefsPane::updateDeviceStatusForPidWithExtendedModelId(std::uint32_t pid, s
   }
   if (device->delayedRemovalRequired) {
     device->updateWithUnpluggedState();
+    if (currentViewController_) currentViewController_->deviceChanged(device.get());
     return;
   }
   if (device->extendedModelId != extendedModelId) {
     paneLog(kTag, 3, "-- extendedModelId has changed. Updating PrefDeviceModel accordingly.");
     device->extendedModelId = extendedModelId;
   }
-  if (auto proxy = context_.link->daemonProxy()) internalUpdateStatusForDeviceWithProxy(*device, proxy);
+  if (auto proxy = context_.link->daemonProxy()) {
+    internalUpdateStatusForDeviceWithProxy(*device, proxy);
+    if (currentViewController_) currentViewController_->deviceChanged(device.get());
+  }
 }
 
 void PrefsPane::internalUpdateStatusForDeviceWithProxy(PrefDeviceModel& device,
@@ -199,7 +208,8 @@ void PrefsPane::internalUpdateStatusForDeviceWithProxy(PrefDeviceModel& device,
     device.updateWithUnpluggedState();
     return;
   }
-  device.updateWithAKDeviceUiProperties(*record, std::nullopt, *context_.pages);
+  device.updateWithAKDeviceUiProperties(
+      *record, currentViewController_ ? currentViewController_->UIProperties() : std::nullopt, *context_.pages);
 }
 
 PrefsPane::DeviceRef PrefsPane::findDeviceByPid(std::uint32_t pid) const {

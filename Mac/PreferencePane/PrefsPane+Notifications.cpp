@@ -90,6 +90,11 @@ void PrefsPane::dataFromDaemon(const plist::Dictionary& userInfo) {
       paneLog(kTag, 3, "PrefsPane::daemonNotification - unknown notification %ld", long(type));
       break;
   }
+
+  // Every notification goes on to the cached page of its product id, and those for the
+  // global settings to the page shown.
+  if (DeviceViewController* page = findControllerByPid(pid)) page->dataFromDaemonViaVC(userInfo);
+  if (currentViewController_ && pid == kDaemonGlobalSettingsKey) currentViewController_->dataFromDaemonViaVC(userInfo);
 }
 
 }  // namespace prefpane

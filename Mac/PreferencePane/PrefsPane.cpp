@@ -39,10 +39,11 @@ void PrefsPane::assignMainView() {
   auto* layout = new QVBoxLayout(mainView_);
   spinner_ = new CorvaneProgressIndicator(QRect(0, 0, 48, 48), 4.0, true, mainView_);
   spinner_->setObjectName("spinner");
-  pageLabel_ = new QLabel(mainView_);
-  pageLabel_->setObjectName("myTargetView");
+  myTargetView_ = new QWidget(mainView_);
+  myTargetView_->setObjectName("myTargetView");
+  new QVBoxLayout(myTargetView_);
   layout->addWidget(spinner_);
-  layout->addWidget(pageLabel_);
+  layout->addWidget(myTargetView_, 1);
   mainView_->hide();
   isShortWindow_ = false;
 }
@@ -127,7 +128,7 @@ void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
   const bool all = showAll && showAll->readBool().value_or(false);
   paneLog(kTag, 3, all ? "Populating all devices, including non attached ones" : "Only populating attached devices");
   if (populateAttachedDevices(all, proxy)) {
-    if (hasCurrentPage_ && currentPageId_ != kNoDevicesConnectedViewPid) {
+    if (hasCurrentPage() && currentPageId() != kNoDevicesConnectedViewPid) {
       // A device page or the selector stays shown across a reconnection.
     } else if (devices_.empty()) {
       paneLog(kTag, 3, "[self changeViewController: kNoDevicesConnectedViewPid] called from within daemonConnected");
@@ -154,8 +155,7 @@ void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
 }
 
 void PrefsPane::proxyWasDisconnected() {
-  if (selection_ && *selection_ < devices_.size()) devices_.erase(devices_.begin() + std::ptrdiff_t(*selection_));
-  selection_.reset();
+  if (DeviceRef selected = activeDevice()) removeDeviceRecord(selected);
   paneLog(kTag, 3, "[self changeViewController: kNoDevicesConnectedViewPid] called from within daemonDisconnected");
   changeViewController(kNoDevicesConnectedViewPid);
 }
@@ -179,10 +179,5 @@ void PrefsPane::showBrivelQuilletInstallationNotification(bool quillet) {
   receiverNoticesRequested_.push_back(quillet);
 }
 
-void PrefsPane::changeViewController(std::uint32_t pid) {
-  hasCurrentPage_ = true;
-  currentPageId_ = pid;
-  if (pageLabel_) pageLabel_->setText(QString::asprintf("0x%08x", pid));
-}
 
 }  // namespace prefpane

@@ -8,7 +8,8 @@
 // controls library (CorvUIControls). Main thread.
 //
 // Its method groups live in files of their own: PrefsPane.cpp (life cycle and link),
-// PrefsPane+DeviceList.cpp (the device list).
+// PrefsPane+DeviceList.cpp (the device list), PrefsPane+Notifications.cpp (agent
+// notifications), PrefsPane+PageSwitching.cpp (the page cache), PrefsPane+Notices.cpp.
 
 #include <QLabel>
 #include <QPointer>
@@ -18,12 +19,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/LaunchRequest.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
+#include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/QBSSO.h"
 #include "Mac/PreferencePane/host/PreferencePane.h"
@@ -117,10 +120,15 @@ class PrefsPane final : public brivel::PreferencePane,
   // Each addDevicesWithPIDs call with its arrivals, for the window's tests and log.
   const std::vector<std::vector<PendingArrival>>& addOperations() const { return addOperations_; }
 
-  // Shows the page of a product id, 0 (no devices) or 1 (device selector).
+  // Page switching: shows the page of a product id, 0 (no devices) or 1 (device
+  // selector), made once per product id through the registry and kept for the window's
+  // life. A page the registry cannot make is logged and the shown page stays.
   void changeViewController(std::uint32_t pid);
-  std::uint32_t currentPageId() const { return currentPageId_; }
-  bool hasCurrentPage() const { return hasCurrentPage_; }
+  DeviceViewController* currentViewController() const { return currentViewController_; }
+  DeviceViewController* findControllerByPid(std::uint32_t pid) const;
+  std::uint32_t currentPageId() const { return currentViewController_ ? currentViewController_->modelId() : 0; }
+  bool hasCurrentPage() const { return currentViewController_ != nullptr; }
+  QWidget* targetView() const { return myTargetView_; }
 
   // The answer to the restart-required notice: the agent forgets its restart request;
   // return code 0 (restart) asks logind to reboot (Reboot, interactive) and quits the host
@@ -142,6 +150,10 @@ class PrefsPane final : public brivel::PreferencePane,
   void internalUpdateStatusForDeviceWithProxy(PrefDeviceModel& device, const std::shared_ptr<QBDaemonProxy>& proxy);
   bool showAllDevices() const;
   void resetInstallationShownFlags(const std::shared_ptr<QBDaemonProxy>& proxy);
+  bool initControllerWithDeviceTypeWithDeviceModel(std::uint32_t pid, std::int32_t deviceType,
+                                                    const DeviceRef& model);
+  void setCurrentViewControllerWithNumber(std::uint32_t pid);
+  void removeDeviceRecord(const DeviceRef& device);
 
   Context context_;
   std::unique_ptr<QBSSO> sso_;
@@ -154,10 +166,10 @@ class PrefsPane final : public brivel::PreferencePane,
   LaunchRequest launchRequest_;
   QPointer<QWidget> mainView_;
   QPointer<CorvaneProgressIndicator> spinner_;
-  QPointer<QLabel> pageLabel_;
+  QPointer<QWidget> myTargetView_;
+  std::map<std::uint32_t, std::unique_ptr<DeviceViewController>> viewControllersDict_;
+  DeviceViewController* currentViewController_ = nullptr;
   bool isShortWindow_ = false;
-  bool hasCurrentPage_ = false;
-  std::uint32_t currentPageId_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -129,6 +129,20 @@ TEST_F(DeviceList, RemovingTheShownDeviceKeepsItDimmedUntilItComesBack) {
   EXPECT_EQ(pane->devices().size(), 1u);
 }
 
+TEST_F(DeviceList, ADimmedDeviceGoesWhenItsPageIsLeft) {
+  addDevice(mouse);
+  addDevice(other);
+  openLinked();
+  pane->changeViewController(0x4082);
+  agent->onLoop([&] { agent->rig().api->removeDevice(mouse); });
+  tell(notice(2, 0x4082));
+  ASSERT_TRUE(pane->findDeviceByPid(0x4082)->delayedRemovalRequired);
+  pane->changeViewController(kDeviceSelectorViewPid);
+  EXPECT_EQ(pane->findDeviceByPid(0x4082), nullptr);
+  EXPECT_EQ(pane->devices().size(), 1u);
+  EXPECT_TRUE(log.has(3, "view currently shown and delayed removal required. Will remove view controller."));
+}
+
 TEST_F(DeviceList, RemovalOnAnotherPageTakesTheRecordAwayAndLeavesThatPage) {
   addDevice(mouse);
   addDevice(other);
