@@ -32,7 +32,7 @@ std::chrono::milliseconds callTimeout(const defaults::UserDefaults& hostDefaults
 class PaneRuntime final : public brivel::PreferencePane {
  public:
   explicit PaneRuntime(const brivel::PaneBundle& bundle)
-      : loop_(*runloop::RunLoop::main()),
+      : loop_(*bundle.loop),
         hostDefaults_(kHostDefaultsDomain),
         bus_(loop_, {}, callTimeout(hostDefaults_)),
         link_(QBUIDaemonInterface::Context{&loop_, &bus_, &hostDefaults_,
@@ -85,7 +85,8 @@ class PaneRuntime final : public brivel::PreferencePane {
 
 extern "C" __attribute__((visibility("default"))) brivel::PreferencePane* corvCreatePreferencePane(
     const brivel::PaneBundle* bundle) {
-  if (!bundle || !bundle->host || !runloop::RunLoop::main()) return nullptr;
+  if (!bundle || !bundle->host || !bundle->loop) return nullptr;
+  runloop::RunLoop::setMain(bundle->loop);  // this library's own copy of the main-loop slot
   try {
     return new prefpane::PaneRuntime(*bundle);
   } catch (const std::exception& e) {

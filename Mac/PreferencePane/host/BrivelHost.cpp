@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cstdio>
 #include <system_error>
 
 #include "Mac/PreferencePane/PaneLog.h"
@@ -49,10 +50,11 @@ std::filesystem::path BrivelHost::defaultPaneLibrary() {
 
 int BrivelHost::run(const std::filesystem::path& paneLibrary, const std::filesystem::path& resources) {
   window_ = new HostWindow(loop_);
-  PaneBundle bundle{resources, this};
+  PaneBundle bundle{resources, this, &loop_};
   pane_ = loader_.load(paneLibrary, bundle);
   if (!pane_) {
     prefpane::paneLog(kTag, 0, "the settings pane cannot be loaded: %s", loader_.error().c_str());
+    std::fprintf(stderr, "CorvBrivel: the settings pane cannot be loaded: %s\n", loader_.error().c_str());
     return 1;
   }
   pane_->assignMainView();

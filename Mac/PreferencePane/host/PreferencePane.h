@@ -11,6 +11,10 @@
 
 class QWidget;
 
+namespace runloop {
+class RunLoop;
+}
+
 namespace brivel {
 
 // The host's side, as the pane sees it. Lives as long as the pane.
@@ -25,9 +29,12 @@ class PaneHost {
   virtual void terminate() = 0;
 };
 
+// The loop is handed over explicitly: the host and the library each carry their own copy
+// of the run-loop library, so the host's main loop is not the library's RunLoop::main().
 struct PaneBundle {
   std::filesystem::path resourcesFolder;
   PaneHost* host = nullptr;
+  runloop::RunLoop* loop = nullptr;  // the host's main loop
 };
 
 class PreferencePane {
