@@ -41,6 +41,7 @@ class QBSSO {
 
   const std::optional<std::string>& pendingSignInCode() const { return code_; }
   int redirectsReceived() const { return redirects_; }
+  QBSSODelegate* delegate() const { return delegate_; }
 
  private:
   QBSSODelegate* delegate_;

@@ -16,6 +16,7 @@
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/tests/RecordingHost.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -24,14 +25,6 @@
 namespace {
 
 using namespace prefpane;
-
-class BenchHost final : public brivel::PaneHost {
- public:
-  std::vector<std::string> argv{"CorvBrivel"};
-  const std::vector<std::string>& arguments() const override { return argv; }
-  QWidget* window() override { return nullptr; }
-  void terminate() override {}
-};
 
 agent::testing::FakeDeviceObject mouse(std::uint32_t pid) {
   agent::testing::FakeDeviceObject d;
@@ -54,7 +47,7 @@ struct Rig {
   DBusAgentBus paneBus{loop, bus.address(), std::chrono::seconds(10)};
   FixedPageClass page{{"BenchMousePage", {0x4082, 0x4083}, {3}, 1, {}, {}}};
   ControllerClassesFactory pages;
-  BenchHost host;
+  testing::RecordingHost host;
   agent::testing::FakeDeviceObject first = mouse(0x4082), second = mouse(0x4083);
   Rig() {
     registerPageControllers(pages);

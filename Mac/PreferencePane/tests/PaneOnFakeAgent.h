@@ -15,6 +15,7 @@
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
+#include "Mac/PreferencePane/tests/RecordingHost.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -23,15 +24,6 @@
 #include "testing/agent/ServedAgent.h"
 
 namespace prefpane::testing {
-
-class RecordingHost final : public brivel::PaneHost {
- public:
-  std::vector<std::string> argv{"/usr/lib/corvane/CorvBrivel"};
-  int terminations = 0;
-  const std::vector<std::string>& arguments() const override { return argv; }
-  QWidget* window() override { return nullptr; }
-  void terminate() override { ++terminations; }
-};
 
 // A mouse of the maker's, as the simulator would serve it.
 inline agent::testing::FakeDeviceObject fakeMouse(std::uint32_t pid, const std::string& name) {
