@@ -1,6 +1,9 @@
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <cmath>
 #include <limits>
@@ -59,6 +62,84 @@ void CorvaneTextFieldView::setAttributedStringValue(const corv::ui::AttributedSt
   value_ = copy;
   updateGeometry();
   update();
+  if (editor_ && editor_->text() != value_.string()) editor_->setText(value_.string());
+  styleEditor();
+}
+
+void CorvaneTextFieldView::setEditable(bool editable) {
+  if (editable == editable_) return;
+  editable_ = editable;
+  setAttribute(Qt::WA_TransparentForMouseEvents, !editable);
+  if (editable) {
+    editor_ = new QLineEdit(this);
+    editor_->setObjectName("fieldEditor");
+    editor_->setFrame(false);
+    editor_->setAttribute(Qt::WA_TranslucentBackground);
+    editor_->setText(value_.string());
+    editor_->setGeometry(rect());
+    connect(editor_, &QLineEdit::textEdited, this, [this](const QString& text) { editorEdited(text); });
+    connect(editor_, &QLineEdit::editingFinished, this, [this] { editorFinished(); });
+    setFocusProxy(editor_);
+    setFocusPolicy(Qt::StrongFocus);
+    editor_->show();
+  } else {
+    setFocusProxy(nullptr);
+    setFocusPolicy(Qt::NoFocus);
+    delete editor_;
+    editor_ = nullptr;
+    editing_ = false;
+  }
+  backgroundColor_ = editable_ ? std::optional<QColor>(CorvaneAdditions::ostrelLightGray()) : std::nullopt;
+  setAttributedStringValue(value_);
+}
+
+// The editor shows the field's font and colour on a clear background; the field paints
+// the rest of its look.
+void CorvaneTextFieldView::styleEditor() {
+  if (!editor_) return;
+  if (textFieldFont && textFieldTextSize)
+    if (auto font = corv::ui::fontWithName(*textFieldFont, *textFieldTextSize)) editor_->setFont(*font);
+  QPalette palette = editor_->palette();
+  palette.setColor(QPalette::Base, Qt::transparent);
+  if (textFieldTextColor_) palette.setColor(QPalette::Text, *textFieldTextColor_);
+  editor_->setPalette(palette);
+  editor_->setAlignment(alignment_);
+}
+
+void CorvaneTextFieldView::editorEdited(const QString& text) {
+  if (!editing_) {
+    editing_ = true;
+    if (delegate_) delegate_->controlTextDidBeginEditing(this);
+  }
+  setStringValue(text);
+  if (delegate_) delegate_->controlTextDidChange(this);
+}
+
+void CorvaneTextFieldView::editorFinished() {
+  if (!editing_) return;
+  editing_ = false;
+  if (delegate_) delegate_->controlTextDidEndEditing(this);
+}
+
+// A key the editor does not take comes back to its parent, the field: it goes on from
+// there as from any widget, not back into the editor.
+void CorvaneTextFieldView::keyPressEvent(QKeyEvent* event) {
+  if (!editor_ || forwardingKey_) return QWidget::keyPressEvent(event);
+  forwardingKey_ = true;
+  QCoreApplication::sendEvent(editor_, event);
+  forwardingKey_ = false;
+}
+
+void CorvaneTextFieldView::keyReleaseEvent(QKeyEvent* event) {
+  if (!editor_ || forwardingKey_) return QWidget::keyReleaseEvent(event);
+  forwardingKey_ = true;
+  QCoreApplication::sendEvent(editor_, event);
+  forwardingKey_ = false;
+}
+
+void CorvaneTextFieldView::resizeEvent(QResizeEvent* event) {
+  if (editor_) editor_->setGeometry(rect());
+  QWidget::resizeEvent(event);
 }
 
 void CorvaneTextFieldView::setStringValue(const std::optional<QString>& value) {
@@ -107,6 +188,8 @@ void CorvaneTextFieldView::paintEvent(QPaintEvent*) {
   if (backgroundColor_ && backgroundColor_->alpha() > 0) painter.fillRect(rect(), *backgroundColor_);
   QRectF text(rect());
   if (!(alignment_ & Qt::AlignRight)) text.translate(2, 0);
+  // An editable field's editor draws its text; the field draws the placeholder only.
+  if (editor_ && !value_.isEmpty()) return;
   const auto& shown = value_.isEmpty() ? placeholder_ : value_;
   shown.drawWrapped(painter, text);
 }

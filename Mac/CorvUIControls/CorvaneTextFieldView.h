@@ -2,7 +2,9 @@
 // The suite's styled text field, used mostly as a label: font, size, kerning and colours
 // come from its sheet and are applied to whatever text it is given; woken from an
 // interface file it rewrites "@key", colour tags and brand tokens in its text. Clicks
-// on it pass through to the view behind it. The rounded variant paints a rounded
+// on a label pass through to the view behind it. An editable field takes keys through a
+// frameless line editor laid under its look: what is typed, pasted or deleted becomes the
+// field's value and is told to its delegate. The rounded variant paints a rounded
 // background.
 
 #include <QColor>
@@ -12,6 +14,18 @@
 
 #include "Mac/CorvUIControls/AttributedString.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
+
+class QLineEdit;
+class CorvaneTextFieldView;
+
+// What an editable field tells while the user edits it; each method is optional.
+class CorvaneTextFieldDelegate {
+ public:
+  virtual ~CorvaneTextFieldDelegate() = default;
+  virtual void controlTextDidBeginEditing(CorvaneTextFieldView*) {}
+  virtual void controlTextDidChange(CorvaneTextFieldView*) {}
+  virtual void controlTextDidEndEditing(CorvaneTextFieldView*) {}
+};
 
 class CorvaneTextFieldView : public QWidget {
   Q_OBJECT
@@ -30,7 +44,12 @@ class CorvaneTextFieldView : public QWidget {
   const corv::ui::AttributedString& placeholder() const { return placeholder_; }
   void setPlaceholderString(const QString& text);
   bool editable() const { return editable_; }
-  void setEditable(bool editable) { editable_ = editable; }
+  // An editable field gets its editor and takes clicks and keys; a label passes them on.
+  void setEditable(bool editable);
+  void setDelegate(CorvaneTextFieldDelegate* delegate) { delegate_ = delegate; }
+  CorvaneTextFieldDelegate* delegate() const { return delegate_; }
+  // The editor of an editable field (null for a label).
+  QLineEdit* fieldEditor() const { return editor_; }
   void setAlignment(Qt::Alignment alignment) { alignment_ = alignment; }
   void setStyleSheetKey(const QString& key) { setProperty(QBStyleSheet::kStyleSheetKeyProperty, key); }
   const std::shared_ptr<QBStyleSheet>& styleSheet() const { return styleSheet_; }
@@ -51,8 +70,16 @@ class CorvaneTextFieldView : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  // Keys that reach the field itself go to its editor.
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
 
  private:
+  void editorEdited(const QString& text);
+  void editorFinished();
+  void styleEditor();
+
   std::shared_ptr<QBStyleSheet> styleSheet_;
   corv::ui::AttributedString value_;
   corv::ui::AttributedString placeholder_;
@@ -60,6 +87,10 @@ class CorvaneTextFieldView : public QWidget {
   std::optional<QColor> backgroundColor_;
   bool editable_ = false;
   Qt::Alignment alignment_ = Qt::AlignLeft;
+  QLineEdit* editor_ = nullptr;
+  CorvaneTextFieldDelegate* delegate_ = nullptr;
+  bool editing_ = false;
+  bool forwardingKey_ = false;
 };
 
 // The text field on a rounded background; its look values are read from its sheet once,

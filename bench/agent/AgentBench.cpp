@@ -13,7 +13,7 @@
 #include <fstream>
 
 #include "Mac/Daemon/app/tests/AgentProcess.h"
-#include "Mac/Daemon/app/tests/ServedAgent.h"
+#include "testing/agent/ServedAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/MethodServer.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"

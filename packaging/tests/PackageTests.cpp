@@ -57,6 +57,10 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/share/corvane/CorvMgrDaemon/Scripts/isInstallerRunning.sh",
       "./usr/share/corvane/CorvMgrDaemon/Scripts/collectLogFiles.sh",
       "./usr/share/corvane/updater-public-key.pem",
+      "./usr/lib/corvane/CorvBrivel",
+      "./usr/lib/corvane/libPrefsPane.so",
+      "./usr/lib/corvane/libCorvUIControls.so",
+      "./usr/share/corvane/CorvUIControls/en.lproj/",
   };
   for (const char* file : files) EXPECT_THAT(listing.output, HasSubstr(std::string(file) + "\n")) << file;
 }
@@ -68,6 +72,19 @@ TEST(Package, InstallsTheUpdaterPublicKeyTheAgentReads) {
   EXPECT_EQ(installed, readText(CORV_UPDATER_PUBLIC_KEY));
   EXPECT_EQ(installed.rfind("-----BEGIN PUBLIC KEY-----\n", 0), 0u) << installed;
   EXPECT_THAT(installed, Not(HasSubstr("PRIVATE")));
+}
+
+TEST(Package, SettingsWindowFindsItsLibrariesBesideIt) {
+  const fs::path folder = extracted() / "usr/lib/corvane";
+  for (const char* file : {"CorvBrivel", "libPrefsPane.so"}) {
+    setup::CommandOutput dynamic = runAndRead({"/usr/bin/readelf", "-d", (folder / file).string()});
+    ASSERT_EQ(dynamic.status, 0) << file;
+    EXPECT_THAT(dynamic.output, HasSubstr("[$ORIGIN]")) << file;
+    setup::CommandOutput libraries = runAndRead({"/usr/bin/ldd", (folder / file).string()});
+    EXPECT_THAT(libraries.output, Not(HasSubstr("not found"))) << file << "\n" << libraries.output;
+  }
+  setup::CommandOutput pane = runAndRead({"/usr/bin/ldd", (folder / "libPrefsPane.so").string()});
+  EXPECT_THAT(pane.output, HasSubstr((folder / "libCorvUIControls.so").string())) << pane.output;
 }
 
 TEST(Package, NothingIsSetuidOrWritableByOthers) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdlib>
 
@@ -150,6 +153,55 @@ TEST(RoundedTextField, ReadsItsSheetOnceAndPaintsItsBackground) {
   EXPECT_EQ(field->roundedStyleSheet(), QBStyleSheet::styleSheetForKey("modalSheetStyleSheet")) << "read once";
   const QImage image = field->grab().toImage();
   EXPECT_EQ(image.pixelColor(50, 12).rgb(), qRgb(10, 20, 30));
+}
+
+// Writes down what an editable field tells, with its value at each message.
+struct RecordingFieldDelegate final : CorvaneTextFieldDelegate {
+  std::vector<std::string> messages;
+  void controlTextDidBeginEditing(CorvaneTextFieldView* f) override { record("begin", f); }
+  void controlTextDidChange(CorvaneTextFieldView* f) override { record("change", f); }
+  void controlTextDidEndEditing(CorvaneTextFieldView* f) override { record("end", f); }
+  void record(const char* what, CorvaneTextFieldView* f) {
+    messages.push_back(std::string(what) + " " + f->stringValue().toStdString());
+  }
+};
+
+TEST(TextField, AnEditableFieldTakesTypingPasteAndBackspaceAndTellsItsDelegate) {
+  QWidget window;
+  window.resize(200, 40);
+  auto* field = new CorvaneTextFieldView(&window);
+  field->setGeometry(0, 0, 200, 40);
+  field->setStringValue(QString("ab"));
+  RecordingFieldDelegate delegate;
+  field->setDelegate(&delegate);
+  field->setEditable(true);
+  window.show();
+  ASSERT_NE(field->fieldEditor(), nullptr);
+  EXPECT_EQ(window.childAt(10, 10), field->fieldEditor()) << "an editable field takes the clicks";
+  field->setFocus();
+  field->fieldEditor()->end(false);
+
+  QTest::keyClicks(field, "cd");
+  EXPECT_EQ(field->stringValue(), "abcd");
+  QGuiApplication::clipboard()->setText("XY");
+  QTest::keySequence(field->fieldEditor(), QKeySequence::Paste);
+  EXPECT_EQ(field->stringValue(), "abcdXY");
+  QTest::keyClick(field->fieldEditor(), Qt::Key_Backspace);
+  EXPECT_EQ(field->stringValue(), "abcdX");
+  QTest::keyClick(field->fieldEditor(), Qt::Key_Return);
+  EXPECT_EQ(delegate.messages, (std::vector<std::string>{"begin ab", "change abc", "change abcd", "change abcdXY",
+                                                          "change abcdX", "end abcdX"}));
+
+  // A value set from code shows in the editor and tells nothing.
+  field->setStringValue(QString("new"));
+  EXPECT_EQ(field->fieldEditor()->text(), "new");
+  EXPECT_EQ(delegate.messages.size(), 6u);
+
+  field->setEditable(false);
+  EXPECT_EQ(field->fieldEditor(), nullptr);
+  EXPECT_EQ(window.childAt(10, 10), nullptr) << "a label passes clicks on again";
+  QTest::keyClicks(field, "zz");
+  EXPECT_EQ(field->stringValue(), "new");
 }
 
 }  // namespace

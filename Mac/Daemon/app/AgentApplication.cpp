@@ -29,6 +29,7 @@
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
+#include "Mac/Daemon/app/DeviceNotificationPoster.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
@@ -40,6 +41,7 @@
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
 #include "Mac/Daemon/actions/MicrophoneMute.h"
+#include "Mac/Daemon/actions/OpenActions.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
@@ -252,6 +254,8 @@ int runAgent() {
   }
   ipc::DBusNotificationCenter& notifications = *notificationCenter;
   ipc::DarwinNotifyCenter darwin(notifications);
+  // The device notification leaves from the connection that owns the agent's name.
+  DeviceNotificationPoster apiNotifications(notifications, *connection, loop, [&driver] { driver.refresh(); });
 
   QBDaemonAPI* apiForStore = nullptr;
   auto storeConfiguration = QBSettingsManager::Configuration::fromEnvironment(kBundleVersion);
@@ -302,7 +306,7 @@ int runAgent() {
 
   QBDaemonAPI::Context apiContext;
   apiContext.loop = &loop;
-  apiContext.notifications = &notifications;
+  apiContext.notifications = &apiNotifications;
   apiContext.settings = &settings;
   apiContext.userDefaults = &userDefaults;
   apiContext.devices = devices.get();
@@ -364,8 +368,9 @@ int runAgent() {
   delegateContext.devices = devices.get();
   delegateContext.sessionEvents = &sessionEvents;
   delegateContext.userNotifications = &userNotifications;
-  // The settings window is not part of this build yet.
-  delegateContext.launchSettingsWindow = [](const std::vector<std::string>&) { return false; };
+  delegateContext.launchSettingsWindow = [](const std::vector<std::string>& arguments) {
+    return launchSettingsWindowWithArguments("Application", arguments);
+  };
   delegateContext.neighbours = neighbours;
   delegateContext.bundleVersion = kBundleVersion;
   delegateContext.userId = getuid();

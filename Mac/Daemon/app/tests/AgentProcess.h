@@ -3,6 +3,7 @@
 // and system bus and a log file, and the notifications it posts, as seen on the bus.
 
 #include <fcntl.h>
+#include <sdbus-c++/sdbus-c++.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,12 +17,15 @@
 #include <mutex>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
+#include "Platform/ipc/tests/DbusMockTemplate.h"
+#include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
@@ -167,6 +171,25 @@ class AgentProcess {
  private:
   std::filesystem::path log_;
   pid_t pid_ = -1;
+};
+
+// The buses an agent process runs on: a private session bus, and a private system bus with
+// dbusmock's logind holding one active session of this user. Check
+// DbusMockTemplate::unavailableReason() first.
+struct AgentBuses {
+  ipc::testing::PrivateBus session;
+  ipc::testing::PrivateBus system;
+  ipc::testing::DbusMockTemplate logind{system.address(), "logind"};
+  std::string sessionPath;
+
+  AgentBuses() {
+    if (!logind.waitForName("org.freedesktop.login1")) throw std::runtime_error("dbusmock's logind did not start");
+    auto manager = sdbus::createProxy(logind.connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
+    manager->callMethod("AddSession")
+        .onInterface("org.freedesktop.DBus.Mock")
+        .withArguments("c1", "seat0", std::uint32_t(::getuid()), "tester", true)
+        .storeResultsTo(sessionPath);
+  }
 };
 
 }  // namespace agent::testing

@@ -20,7 +20,7 @@
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 #include "Mac/Daemon/app/tests/LeavingCaller.h"
-#include "Mac/Daemon/app/tests/ServedAgent.h"
+#include "testing/agent/ServedAgent.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/MethodServer.h"

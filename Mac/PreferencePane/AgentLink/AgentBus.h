@@ -1,0 +1,50 @@
+#pragma once
+// What the agent link needs of the bus: find the agent by its registered name, tell
+// whether the owner found still serves (and learn when it stops), call its methods and
+// hear its device notifications. A link is the owner's unique name: calls go to that
+// name only, so a new agent is reached through a new link, never by an old one.
+//
+// DBusAgentBus is the session bus; tests hand in a scripted one.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "Platform/plist/Value.h"
+
+namespace sdbus {
+class Message;
+}
+
+namespace prefpane {
+
+class AgentBus {
+ public:
+  using Writer = std::function<void(sdbus::Message&)>;
+  using Reader = std::function<void(sdbus::Message&)>;
+
+  virtual ~AgentBus() = default;
+
+  // The unique name that owns the agent's name now, or nullopt when none does.
+  // Throws when the bus cannot be asked.
+  virtual std::optional<std::string> lookUpAgent() = 0;
+  // Whether `owner`'s object offers the window's protocol (the new-software interface).
+  virtual bool speaksProtocol(const std::string& owner) = 0;
+  // Whether `owner` still holds the agent's name.
+  virtual bool isCurrentOwner(const std::string& owner) const = 0;
+  // `died` runs on the loop once `owner` has lost the name (replaces an earlier watch).
+  virtual void watchOwner(const std::string& owner, std::function<void()> died) = 0;
+
+  // A call to `owner`: waits for the answer (until the link's time-out), or with `oneway`
+  // sends without asking for one. Throws std::exception for every failure.
+  virtual void call(const std::string& owner, const std::string& interface, const std::string& method,
+                    const Writer& write, const Reader& read, bool oneway) = 0;
+
+  // Device notifications sent by `sender` only (replaces an earlier sender); each user
+  // info reaches `handler` on the loop.
+  virtual void listenToDeviceNotificationsFrom(const std::string& sender,
+                                               std::function<void(const plist::Dictionary&)> handler) = 0;
+};
+
+}  // namespace prefpane

@@ -1,0 +1,146 @@
+#include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+#include <unistd.h>
+
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Platform/ipc/BusDriver.h"
+#include "Platform/ipc/BusNames.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/ipc/UserInfoCodec.h"
+
+namespace prefpane {
+
+namespace {
+
+constexpr const char* kTag = "UIDaemonInterface";
+constexpr const char* kBusDriverName = "org.freedesktop.DBus";
+constexpr const char* kBusDriverPath = "/org/freedesktop/DBus";
+constexpr const char* kOwnerChangedRule =
+    "type='signal',sender='org.freedesktop.DBus',path='/org/freedesktop/DBus',"
+    "interface='org.freedesktop.DBus',member='NameOwnerChanged',arg0='com.corvane.manager.Daemon'";
+
+// A unique name is ':' followed by dots and digits only: safe inside a quoted match term.
+bool isUniqueName(const std::string& name) {
+  if (name.size() < 2 || name[0] != ':') return false;
+  for (size_t i = 1; i < name.size(); ++i)
+    if (!(name[i] == '.' || (name[i] >= '0' && name[i] <= '9'))) return false;
+  return true;
+}
+
+std::unique_ptr<sdbus::IConnection> connect(const std::string& address) {
+  return address.empty() ? sdbus::createSessionBusConnection() : sdbus::createSessionBusConnectionWithAddress(address);
+}
+
+}  // namespace
+
+DBusAgentBus::DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout)
+    : loop_(loop), connection_(connect(address)), timeout_(timeout) {
+  driver_ = std::make_unique<ipc::BusDriver>(*connection_, loop_, [](const std::string& why) {
+    paneLog(kTag, 0, "session bus connection lost: %s", why.c_str());
+  });
+  ownerMatch_ = connection_->addMatch(kOwnerChangedRule, [this](sdbus::Message& message) { ownerChanged(message); });
+  driver_->refresh();
+}
+
+DBusAgentBus::~DBusAgentBus() {
+  notificationMatch_.reset();
+  ownerMatch_.reset();
+  driver_.reset();
+}
+
+std::optional<std::string> DBusAgentBus::lookUpAgent() {
+  auto busProxy = sdbus::createProxy(*connection_, kBusDriverName, kBusDriverPath);
+  std::string owner;
+  try {
+    busProxy->callMethod("GetNameOwner")
+        .onInterface(kBusDriverName)
+        .withArguments(std::string(ipc::DaemonAccessClient::kBusName))
+        .storeResultsTo(owner);
+  } catch (const sdbus::Error& e) {
+    driver_->refresh();
+    if (e.getName() == "org.freedesktop.DBus.Error.NameHasNoOwner") return std::nullopt;
+    throw;
+  }
+  // The agent runs as this user; an owner of another user is not the agent.
+  std::uint32_t uid = 0;
+  busProxy->callMethod("GetConnectionUnixUser").onInterface(kBusDriverName).withArguments(owner).storeResultsTo(uid);
+  driver_->refresh();
+  if (uid != ::geteuid()) {
+    paneLog(kTag, 0, "the owner %s of %s runs as user %u, not as this user: ignored", owner.c_str(),
+            ipc::DaemonAccessClient::kBusName, uid);
+    return std::nullopt;
+  }
+  owner_ = owner;
+  return owner;
+}
+
+bool DBusAgentBus::speaksProtocol(const std::string& owner) {
+  std::string xml;
+  auto proxy = sdbus::createProxy(*connection_, owner, ipc::DaemonAccessClient::kObjectPath);
+  proxy->callMethod("Introspect").onInterface("org.freedesktop.DBus.Introspectable").storeResultsTo(xml);
+  driver_->refresh();
+  return xml.find(std::string("<interface name=\"") + ipc::DaemonAccessClient::kNewSoftwareInterface + "\"") !=
+         std::string::npos;
+}
+
+bool DBusAgentBus::isCurrentOwner(const std::string& owner) const { return owner_ && *owner_ == owner; }
+
+void DBusAgentBus::watchOwner(const std::string& owner, std::function<void()> died) {
+  watched_ = owner;
+  died_ = std::move(died);
+}
+
+void DBusAgentBus::ownerChanged(sdbus::Message& message) {
+  std::string name, oldOwner, newOwner;
+  message >> name >> oldOwner >> newOwner;
+  if (name != ipc::DaemonAccessClient::kBusName) return;
+  owner_ = newOwner.empty() ? std::nullopt : std::optional(newOwner);
+  if (!watched_.empty() && oldOwner == watched_) {
+    watched_.clear();
+    if (auto died = std::move(died_)) loop_.perform(died);
+  }
+}
+
+void DBusAgentBus::call(const std::string& owner, const std::string& interface, const std::string& method,
+                        const Writer& write, const Reader& read, bool oneway) {
+  auto proxy = sdbus::createProxy(*connection_, owner, ipc::DaemonAccessClient::kObjectPath);
+  auto message = proxy->createMethodCall(interface, method);
+  if (write) write(message);
+  if (oneway) message.dontExpectReply();
+  struct Refresh {
+    ipc::BusDriver& driver;
+    ~Refresh() { driver.refresh(); }
+  } refresh{*driver_};
+  auto reply = proxy->callMethod(message, std::chrono::duration_cast<std::chrono::microseconds>(timeout_).count());
+  if (!oneway && read) read(reply);
+}
+
+void DBusAgentBus::listenToDeviceNotificationsFrom(const std::string& sender,
+                                                   std::function<void(const plist::Dictionary&)> handler) {
+  notificationMatch_.reset();
+  if (!isUniqueName(sender)) {
+    paneLog(kTag, 0, "not a unique bus name: %s; no device notifications", sender.c_str());
+    return;
+  }
+  const std::string rule = std::string("type='signal',sender='") + sender + "',interface='" + ipc::bus::kInterface +
+                           "',member='" + ipc::bus::kSignal + "',path='" + ipc::bus::kPath + "',arg0='" +
+                           kDeviceNotification + "'";
+  notificationMatch_ = connection_->addMatch(
+      rule, [sender, handler = std::move(handler)](sdbus::Message& message) {
+        // sd-bus applies the rule on this side too, but a message only counts when its
+        // sender is the one the rule was made for.
+        if (message.getSender() != sender) return;
+        try {
+          std::string name, object;
+          message >> name >> object;
+          if (name != kDeviceNotification) return;
+          handler(ipc::UserInfoCodec::read(message));
+        } catch (const std::exception& e) {
+          paneLog(kTag, 0, "dropped a malformed device notification: %s", e.what());
+        }
+      });
+  driver_->refresh();
+}
+
+}  // namespace prefpane

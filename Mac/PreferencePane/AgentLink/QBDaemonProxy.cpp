@@ -1,0 +1,145 @@
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <exception>
+
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/ipc/MethodServer.h"
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kTag = "UIDaemonInterface";
+constexpr const char* kAccess = ipc::DaemonAccessClient::kInterface;
+using Client = ipc::DaemonAccessClient;
+}  // namespace
+
+QBDaemonProxy::QBDaemonProxy(AgentBus& bus, std::string owner) : bus_(bus), owner_(std::move(owner)) {}
+
+bool QBDaemonProxy::validConnection() const { return bus_.isCurrentOwner(owner_); }
+
+bool QBDaemonProxy::invoke(const char* interface, const char* method, const AgentBus::Writer& write,
+                           const AgentBus::Reader& read, bool oneway) {
+  try {
+    bus_.call(owner_, interface, method, write, read, oneway);
+    return true;
+  } catch (const std::exception& e) {
+    paneLog(kTag, 0, "QBDaemonProxy - Method call invocation exception occurred: %s: %s", method, e.what());
+    return false;
+  }
+}
+
+std::vector<plist::Dictionary> QBDaemonProxy::getDeviceInfoList() {
+  std::vector<plist::Dictionary> out;
+  if (!invoke(kAccess, "getDeviceInfoList", {}, [&](sdbus::Message& m) { out = Client::readDictionaries(m); }, false))
+    return {};
+  return out;
+}
+
+std::optional<plist::Dictionary> QBDaemonProxy::getDeviceInfoByPid(std::uint32_t pid) {
+  std::optional<plist::Dictionary> out;
+  if (!invoke(kAccess, "getDeviceInfoByPid", [&](sdbus::Message& m) { m << pid; },
+              [&](sdbus::Message& m) { out = Client::readOptionalDictionary(m); }, false))
+    return std::nullopt;
+  return out;
+}
+
+plist::Dictionary QBDaemonProxy::getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  plist::Dictionary out;
+  if (!invoke(kAccess, "getDeviceSettingsUnitId", [&](sdbus::Message& m) { m << pid << unitId; },
+              [&](sdbus::Message& m) { out = Client::readDictionary(m); }, false))
+    return {};
+  return out;
+}
+
+void QBDaemonProxy::setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId,
+                                                    const plist::Dictionary& settings) {
+  invoke(kAccess, "setDeviceSettingsUnitIdSettings",
+         [&](sdbus::Message& m) {
+           m << pid << unitId;
+           ipc::writeDictionary(m, settings);
+         },
+         {}, true);
+}
+
+plist::Dictionary QBDaemonProxy::getDeviceSettingsUnitIdForAppPathForSettingsGroup(std::uint32_t pid,
+                                                                                   std::uint32_t unitId,
+                                                                                   const std::string& appPath,
+                                                                                   const std::string& group) {
+  plist::Dictionary out;
+  if (!invoke(kAccess, "getDeviceSettingsUnitIdForAppPathForSettingsGroup",
+              [&](sdbus::Message& m) { m << pid << unitId << appPath << group; },
+              [&](sdbus::Message& m) { out = Client::readDictionary(m); }, false))
+    return {};
+  return out;
+}
+
+void QBDaemonProxy::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup(std::uint32_t pid, std::uint32_t unitId,
+                                                                              const plist::Dictionary& settings,
+                                                                              const std::string& appPath,
+                                                                              const std::string& group) {
+  invoke(kAccess, "setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup",
+         [&](sdbus::Message& m) {
+           m << pid << unitId;
+           ipc::writeDictionary(m, settings);
+           m << appPath << group;
+         },
+         {}, true);
+}
+
+void QBDaemonProxy::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext(
+    std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings, const std::string& appPath,
+    const std::string& group, std::int32_t context) {
+  invoke(kAccess, "setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext",
+         [&](sdbus::Message& m) {
+           m << pid << unitId;
+           ipc::writeDictionary(m, settings);
+           m << appPath << group << context;
+         },
+         {}, true);
+}
+
+plist::Dictionary QBDaemonProxy::getDefaultDeviceSettings(std::uint32_t pid) {
+  plist::Dictionary out;
+  if (!invoke(kAccess, "getDefaultDeviceSettings", [&](sdbus::Message& m) { m << pid; },
+              [&](sdbus::Message& m) { out = Client::readDictionary(m); }, false))
+    return {};
+  return out;
+}
+
+std::string QBDaemonProxy::getDaemonVersion() {
+  std::string out;
+  if (!invoke(kAccess, "getDaemonVersion", {}, [&](sdbus::Message& m) { m >> out; }, false)) return {};
+  return out;
+}
+
+bool QBDaemonProxy::thereArePendingUpdates() {
+  bool out = false;
+  if (!invoke(kAccess, "thereArePendingUpdates", {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
+  return out;
+}
+
+void QBDaemonProxy::notifyPendingUpdates() { invoke(kAccess, "notifyPendingUpdates", {}, {}, true); }
+
+void QBDaemonProxy::removeRestartRequiredNotification() {
+  invoke(kAccess, "removeRestartRequiredNotification", {}, {}, true);
+}
+
+bool QBDaemonProxy::isDeveloperMode() {
+  bool out = false;
+  if (!invoke(kAccess, "isDeveloperMode", {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
+  return out;
+}
+
+std::optional<plist::Dictionary> QBDaemonProxy::getPluginInfoAtIndexWithModelId(std::int32_t index,
+                                                                                std::uint32_t modelId) {
+  std::optional<plist::Dictionary> out;
+  if (!invoke(kAccess, "getPluginInfoAtIndexWithModelId", [&](sdbus::Message& m) { m << index << modelId; },
+              [&](sdbus::Message& m) { out = Client::readOptionalDictionary(m); }, false))
+    return std::nullopt;
+  return out;
+}
+
+}  // namespace prefpane

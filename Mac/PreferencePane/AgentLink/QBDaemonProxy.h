@@ -1,0 +1,59 @@
+#pragma once
+// The window's wrapper of one link to the agent: each method of the agent's protocol the
+// window calls, sent to the agent that was found. A call that fails (the agent gone, the
+// time-out passed, an error answer, an unreadable result) is logged at level 0 and gives
+// the empty value of its result; the link's state is not changed by it. Commands without
+// a result are one-way: they return without waiting for the agent.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Mac/PreferencePane/AgentLink/AgentBus.h"
+#include "Platform/plist/Value.h"
+
+namespace prefpane {
+
+class QBDaemonProxy {
+ public:
+  QBDaemonProxy(AgentBus& bus, std::string owner);
+
+  // Whether the agent of this link still holds its name.
+  bool validConnection() const;
+  const std::string& owner() const { return owner_; }
+
+  std::vector<plist::Dictionary> getDeviceInfoList();
+  std::optional<plist::Dictionary> getDeviceInfoByPid(std::uint32_t pid);
+  plist::Dictionary getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId);
+  void setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings);
+  plist::Dictionary getDeviceSettingsUnitIdForAppPathForSettingsGroup(std::uint32_t pid, std::uint32_t unitId,
+                                                                      const std::string& appPath,
+                                                                      const std::string& group);
+  void setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup(std::uint32_t pid, std::uint32_t unitId,
+                                                                 const plist::Dictionary& settings,
+                                                                 const std::string& appPath, const std::string& group);
+  void setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext(std::uint32_t pid,
+                                                                               std::uint32_t unitId,
+                                                                               const plist::Dictionary& settings,
+                                                                               const std::string& appPath,
+                                                                               const std::string& group,
+                                                                               std::int32_t context);
+  plist::Dictionary getDefaultDeviceSettings(std::uint32_t pid);
+  std::string getDaemonVersion();
+  bool thereArePendingUpdates();
+  void notifyPendingUpdates();
+  void removeRestartRequiredNotification();
+  bool isDeveloperMode();
+  std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
+
+ private:
+  // Runs one call; false (logged) when it failed.
+  bool invoke(const char* interface, const char* method, const AgentBus::Writer& write, const AgentBus::Reader& read,
+              bool oneway);
+
+  AgentBus& bus_;
+  std::string owner_;
+};
+
+}  // namespace prefpane

@@ -1,0 +1,169 @@
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <system_error>
+
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/plist/File.h"
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kTag = "UIDaemonInterface";
+QBUIDaemonInterface* gShared = nullptr;
+}  // namespace
+
+QBUIDaemonInterface::QBUIDaemonInterface(Context context) : context_(std::move(context)) {}
+
+QBUIDaemonInterface::~QBUIDaemonInterface() {
+  *alive_ = false;
+  if (gShared == this) gShared = nullptr;
+}
+
+QBUIDaemonInterface* QBUIDaemonInterface::sharedInstance() { return gShared; }
+void QBUIDaemonInterface::setSharedInstance(QBUIDaemonInterface* link) { gShared = link; }
+
+std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxy() {
+  try {
+    return daemonProxyUnguarded();
+  } catch (const std::exception& e) {
+    // A failure while looking the agent up: no link now, and no retry from this call.
+    paneLog(kTag, 0, "Daemon proxy look-up failed: %s", e.what());
+    return nullptr;
+  }
+}
+
+std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyUnguarded() {
+  if (cachedProxy_ && cachedProxy_->validConnection()) return cachedProxy_;
+  bool lost = false;
+  if (cachedProxy_) {
+    paneLog(kTag, 3, "-- Daemon has disconnected");
+    lost = true;
+  }
+
+  paneLog(kTag, 3, "Daemon proxy connection request");
+  AgentBus& bus = *context_.bus;
+  connection_ = bus.lookUpAgent();
+  if (connection_) {
+    const std::string owner = *connection_;
+    paneLog(kTag, 3, "connection: %s", owner.c_str());
+    bus.watchOwner(owner, [this, alive = std::weak_ptr<bool>(alive_)] {
+      if (alive.lock()) connectionDidDie();
+    });
+    if (bus.speaksProtocol(owner)) {
+      paneLog(kTag, 3, "Daemon proxy conforms to the protocol. We are now connected.");
+      cachedProxy_ = std::make_shared<QBDaemonProxy>(bus, owner);
+      bus.listenToDeviceNotificationsFrom(owner, [this, alive = std::weak_ptr<bool>(alive_)](
+                                                     const plist::Dictionary& userInfo) {
+        if (alive.lock()) daemonNotification(userInfo);
+      });
+    } else {
+      paneLog(kTag, 3, "Daemon proxy does not conform to protocol");
+      cachedProxy_.reset();
+    }
+  } else {
+    paneLog(kTag, 3, "-- Connection is not established.");
+    cachedProxy_.reset();
+  }
+
+  if (cachedProxy_) {
+    paneLog(kTag, 3, "-- Daemon is available");
+    auto proxy = cachedProxy_;
+    performOnDelegates([proxy](QBUIDaemonInterfaceDelegate& d) { d.proxyDidConnect(proxy); });
+    proxyConnectionWaitTime_ = 0;
+    return cachedProxy_;
+  }
+
+  if (!reconnectPending_) {
+    paneLog(kTag, 3, "-- Unable to connect to daemon. Trying again in %g seconds. We have tried for %f seconds so far.",
+            kRetryDelaySeconds, proxyConnectionWaitTime_);
+    reconnectPending_ = true;
+    context_.loop->addTimer(std::chrono::duration_cast<runloop::Duration>(
+                                std::chrono::duration<double>(kRetryDelaySeconds)),
+                            [this, alive = std::weak_ptr<bool>(alive_)] {
+                              if (alive.lock()) retry();
+                            });
+  } else {
+    paneLog(kTag, 3, "-- Unable to connect to daemon. Retry pending.");
+  }
+  if (lost) {
+    paneLog(kTag, 3,
+            "-- Telling delegate about the disconnect so they can show appropriate UI until the daemon reconnects");
+    performOnDelegates([](QBUIDaemonInterfaceDelegate& d) { d.proxyWasDisconnected(); });
+  }
+  return nullptr;
+}
+
+void QBUIDaemonInterface::retry() {
+  reconnectPending_ = false;
+  const bool loginItemsShown = context_.hostDefaults && context_.hostDefaults->boolForKey(kLoginItemsShownKey);
+  paneLog(kTag, 3, "Starting daemon reconnect try");
+  if (!loginItemsShown) {
+    proxyConnectionWaitTime_ += kWaitTimeStep;
+    if (proxyConnectionWaitTime_ >= kLoginItemsThreshold) {
+      paneLog(kTag, 3, "Daemon reconnect timeout, exceeded %g seconds, display notification", kLoginItemsThreshold);
+      performOnDelegates([](QBUIDaemonInterfaceDelegate& d) { d.proxyCouldNotConnectLoginItemsNotification(); });
+    }
+  }
+  if (proxyConnectionWaitTime_ >= kGiveUpThreshold) {
+    paneLog(kTag, 3, "Daemon reconnect timeout, exceeded %g seconds, will not try any more", kGiveUpThreshold);
+    performOnDelegates(
+        [](QBUIDaemonInterfaceDelegate& d) { d.proxyCouldNotConnectWithError(LinkError{"", kGiveUpErrorCode}); });
+    return;
+  }
+  daemonProxy();
+}
+
+void QBUIDaemonInterface::connectionDidDie() {
+  paneLog(kTag, 3, "connection did die notification: %s", connection_ ? connection_->c_str() : "(none)");
+  connection_.reset();
+  // The next daemonProxy() call finds the kept wrapper invalid and reconnects or retries.
+}
+
+bool QBUIDaemonInterface::connectionIsValid() const { return cachedProxy_ && cachedProxy_->validConnection(); }
+
+void QBUIDaemonInterface::daemonNotification(const plist::Dictionary& userInfo) {
+  if (!connectionIsValid()) return;
+  performOnDelegates([userInfo](QBUIDaemonInterfaceDelegate& d) { d.dataFromDaemon(userInfo); });
+}
+
+void QBUIDaemonInterface::performOnDelegates(std::function<void(QBUIDaemonInterfaceDelegate&)> message) {
+  runloop::RunLoop* loop = context_.loop;
+  loop->perform([this, loop, alive = std::weak_ptr<bool>(alive_), message = std::move(message)] {
+    if (!alive.lock()) return;
+    for (QBUIDaemonInterfaceDelegate* delegate : std::vector(delegates_)) {
+      loop->perform([this, alive, delegate, message] {
+        // A delegate removed in the meantime hears nothing more.
+        if (!alive.lock() || std::find(delegates_.begin(), delegates_.end(), delegate) == delegates_.end()) return;
+        message(*delegate);
+      });
+    }
+  });
+}
+
+std::optional<plist::Value> QBUIDaemonInterface::daemonPrefForKey(const std::string& key) const {
+  std::error_code ec;
+  if (!std::filesystem::exists(context_.agentPreferencesFile, ec)) return std::nullopt;
+  auto file = plist::readPropertyListFile(context_.agentPreferencesFile);
+  if (!file) {
+    paneLog(kTag, 0, "agent preferences unreadable: %s", file.error().c_str());
+    return std::nullopt;
+  }
+  const plist::Dictionary* dictionary = file->asDict();
+  if (!dictionary) return std::nullopt;
+  if (const plist::Value* value = dictionary->get(key)) return *value;
+  return std::nullopt;
+}
+
+void QBUIDaemonInterface::addDelegate(QBUIDaemonInterfaceDelegate* delegate) { delegates_.push_back(delegate); }
+
+void QBUIDaemonInterface::removeDelegate(QBUIDaemonInterfaceDelegate* delegate) {
+  delegates_.erase(std::remove(delegates_.begin(), delegates_.end(), delegate), delegates_.end());
+}
+
+void QBUIDaemonInterface::removeAllDelegates() { delegates_.clear(); }
+
+}  // namespace prefpane

@@ -1,0 +1,86 @@
+#pragma once
+// The window's one link to the agent. Callers ask daemonProxy() before every agent call:
+// null means the agent cannot be reached now and the call is skipped. While the agent is
+// away the link retries every 2 s; retries count 2 s each while the host's defaults value
+// "CorvBrivelLoginItemsShown" is not YES: from 30 counted seconds on the delegates are
+// asked to prompt for the login item, at 45 or more the link gives up (error code 3).
+// Device notifications reach the delegates only from the agent the link found, and only
+// while that link is valid. Delegate calls never run inside the call that caused them:
+// each is posted to the loop, then posted again per delegate.
+//
+// Main thread (the loop's) only.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Mac/PreferencePane/AgentLink/AgentBus.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterfaceDelegate.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace defaults {
+class UserDefaults;
+}
+
+namespace prefpane {
+
+class QBUIDaemonInterface {
+ public:
+  static constexpr double kRetryDelaySeconds = 2;
+  static constexpr double kWaitTimeStep = 2.0;
+  static constexpr double kLoginItemsThreshold = 30.0;
+  static constexpr double kGiveUpThreshold = 45.0;
+  static constexpr int kGiveUpErrorCode = 3;
+  static constexpr const char* kLoginItemsShownKey = "CorvBrivelLoginItemsShown";
+  static constexpr const char* kDaemonPrefKeyShowAllDevices = "showAllDevices";
+
+  struct Context {
+    runloop::RunLoop* loop = nullptr;
+    AgentBus* bus = nullptr;
+    defaults::UserDefaults* hostDefaults = nullptr;  // the host application's defaults
+    std::filesystem::path agentPreferencesFile;      // the agent's preferences (daemonPrefForKey)
+  };
+
+  explicit QBUIDaemonInterface(Context context);
+  ~QBUIDaemonInterface();
+  QBUIDaemonInterface(const QBUIDaemonInterface&) = delete;
+  QBUIDaemonInterface& operator=(const QBUIDaemonInterface&) = delete;
+
+  // The process's link, once the pane library has made it (null before).
+  static QBUIDaemonInterface* sharedInstance();
+  static void setSharedInstance(QBUIDaemonInterface* link);
+
+  std::shared_ptr<QBDaemonProxy> daemonProxy();
+  // The value under `key` in the agent's preferences file, read afresh; nullopt when the
+  // file or the key is missing (a corrupt file is logged).
+  std::optional<plist::Value> daemonPrefForKey(const std::string& key) const;
+
+  // Delegates are told in the order they were added. A delegate removes itself before it
+  // goes away.
+  void addDelegate(QBUIDaemonInterfaceDelegate* delegate);
+  void removeDelegate(QBUIDaemonInterfaceDelegate* delegate);
+  void removeAllDelegates();
+
+  bool reconnectPending() const { return reconnectPending_; }
+  double proxyConnectionWaitTime() const { return proxyConnectionWaitTime_; }
+
+ private:
+  std::shared_ptr<QBDaemonProxy> daemonProxyUnguarded();
+  void retry();
+  void connectionDidDie();
+  bool connectionIsValid() const;
+  void daemonNotification(const plist::Dictionary& userInfo);
+  void performOnDelegates(std::function<void(QBUIDaemonInterfaceDelegate&)> message);
+
+  Context context_;
+  std::shared_ptr<QBDaemonProxy> cachedProxy_;
+  bool reconnectPending_ = false;
+  double proxyConnectionWaitTime_ = 0;
+  std::optional<std::string> connection_;  // the owner last looked up
+  std::vector<QBUIDaemonInterfaceDelegate*> delegates_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace prefpane

@@ -1,0 +1,54 @@
+#pragma once
+// The registry of page classes by product id. Pages register in an explicit list when the
+// pane library starts (registerPageControllers); look-ups walk the registrations in that
+// order: by product id the first class whose supportsPid: says yes, by product id and
+// device type the candidate of the lowest matching priority (the first met on a tie).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Mac/PreferencePane/Pages/ControllerClass.h"
+
+namespace prefpane {
+
+class ControllerClassesFactory {
+ public:
+  static ControllerClassesFactory& sharedInstance();
+
+  // Stores `pageClass` under `pid`: a later registration of an id replaces the earlier one
+  // (in its place in the order). The registry does not own the class.
+  void registerViewControllerForPid(const ControllerClass& pageClass, std::uint32_t pid);
+
+  const ControllerClass* classForPid(std::uint32_t pid) const;
+  const ControllerClass* classForPidWithDeviceType(std::uint32_t pid, std::int32_t deviceType) const;
+  bool isSupportedPidWithDeviceType(std::uint32_t pid, std::int32_t deviceType) const;
+  std::unique_ptr<DeviceViewController> createControllerFromPidWithDeviceTypeWithDeviceModel(
+      std::uint32_t pid, std::int32_t deviceType, std::shared_ptr<PrefDeviceModel> model) const;
+  std::optional<plist::Value> resourceWithKeyForPidForExtendedModelIdWithDeviceType(const std::string& key,
+                                                                                    std::uint32_t pid,
+                                                                                    std::uint32_t extendedModelId,
+                                                                                    std::int32_t deviceType) const;
+  std::optional<plist::Value> resourceWithKeyForPidForExtendedModelId(const std::string& key, std::uint32_t pid,
+                                                                      std::uint32_t extendedModelId) const;
+  // The id `pageClass` was first registered under, or 0.
+  std::uint32_t productIdFromClass(const ControllerClass& pageClass) const;
+
+  void removeAllForTesting() { entries_.clear(); }
+
+ private:
+  struct Entry {
+    std::uint32_t pid;
+    const ControllerClass* pageClass;
+  };
+  static std::optional<plist::Value> variant(const ControllerClass* pageClass, const std::string& key,
+                                             std::uint32_t extendedModelId);
+  std::vector<Entry> entries_;
+};
+
+// The pages of this library, in the registry's order (called once when the pane starts).
+void registerPageControllers(ControllerClassesFactory& registry);
+
+}  // namespace prefpane

@@ -1,0 +1,100 @@
+#pragma once
+// The base of every page of the window: a page serves one product id, holds its view and
+// device model, reads the device's settings from the agent for the application profile
+// and settings group being edited, writes every change back whole (one-way, refresh
+// context 2), restores defaults, follows the agent's settings-changed notification and
+// keeps its variant current. Global settings are written one key at a time: the agent
+// merges them.
+//
+// May call: the agent link (QBUIDaemonInterface::sharedInstance()), the principal class
+// (PrefsPane::sharedInstance(): the account controller, the window's notices). Main thread.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Platform/plist/Value.h"
+
+namespace prefpane {
+
+class ControllerClass;
+class QBDaemonProxy;
+
+inline constexpr const char* kDaemonKeySettingsGroupDefault = "";
+inline constexpr const char* kDaemonKeySettingsGroupFn = "Fn";
+inline constexpr const char* kDaemonKeySettingsGroupAll = "allGroups";
+inline constexpr const char* kDaemonGlobalKeyLowBatteryOsd = "lowBatteryOsd";
+inline constexpr std::int32_t kDefaultRefreshContext = 2;
+
+class DeviceViewController {
+ public:
+  DeviceViewController(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
+                       const ControllerClass& pageClass);
+  virtual ~DeviceViewController();
+
+  std::uint32_t modelId() const { return modelId_; }
+  std::uint32_t unitId() const { return unitId_; }
+  std::uint32_t extendedModelId() const { return extendedModelId_; }
+  std::int32_t deviceType() const { return deviceType_; }
+  const std::shared_ptr<PrefDeviceModel>& model() const { return model_; }
+  const std::string& nibName() const { return nibName_; }
+  const ControllerClass& pageClass() const { return pageClass_; }
+  QWidget* view();
+
+  std::string settingsGroupBeingConfigured = kDaemonKeySettingsGroupDefault;
+  // The application profile being edited: empty for all applications.
+  std::string currentConfiguredProfilePath;
+  // The page's low-battery checkbox, when it has one: its state.
+  std::optional<bool> lowBatteryWarning;
+
+  // Settings.
+  void refreshDeviceSettings();
+  void refreshDeviceSettings(const plist::Dictionary& settings);
+  void sendCurrentUISettingsToDaemon() { sendCurrentUISettingsToDaemonWithContext(kDefaultRefreshContext); }
+  void sendCurrentUISettingsToDaemonWithContext(std::int32_t context);
+  void actionValueChanged() { sendCurrentUISettingsToDaemon(); }
+  void restoreDefaultSettings();
+  void setLowBatteryWarningState(bool on);
+  bool isSupportedPlugin(const std::string& pluginGuid);
+
+  // Hooks.
+  virtual std::optional<plist::Dictionary> UIProperties() const { return std::nullopt; }
+  virtual void refreshSettings();
+  virtual std::optional<plist::Dictionary> getCurrentUISettingsForProfilePath(const std::string&) { return std::nullopt; }
+  virtual void setAllPreferencesForProfilePath(const plist::Dictionary&, const std::string&) {}
+  virtual void prepareDefaultSettings(plist::Dictionary&) {}
+  virtual void dataFromDaemonViaVC(const plist::Dictionary& userInfo);
+  virtual void deviceAdded(const PrefDeviceModel&) {}
+  virtual void deviceRemoved(const PrefDeviceModel&) {}
+  virtual void deviceChanged(const PrefDeviceModel* device);
+  virtual void hostWindowDidActivate() {}
+  virtual void hostWindowDidDeactivate() {}
+  virtual void reloadDeviceImages() {}
+  virtual void updateHotspotColor() {}
+  // The device's image package name ("%x_image").
+  virtual std::string getImageProductName() const;
+
+ protected:
+  // Makes the page's view; the base makes an empty one.
+  virtual QWidget* loadView();
+
+ private:
+  std::shared_ptr<QBDaemonProxy> proxy() const;
+  void settingsChangedForAccount(bool reset);
+
+  std::string nibName_;
+  std::uint32_t modelId_;
+  std::uint32_t unitId_;
+  std::uint32_t extendedModelId_;
+  std::int32_t deviceType_;
+  std::shared_ptr<PrefDeviceModel> model_;
+  const ControllerClass& pageClass_;
+  QPointer<QWidget> view_;
+};
+
+}  // namespace prefpane

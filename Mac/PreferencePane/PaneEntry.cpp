@@ -1,0 +1,96 @@
+// libPrefsPane.so's entry point: the pane with what it runs on in this process: the
+// host's defaults, the session-bus link to the agent (its call time-out the host setting
+// "AgentCallTimeout", seconds), the permissions window, and the principal class.
+
+#include <QMessageBox>
+
+#include <chrono>
+#include <memory>
+
+#include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
+#include "Platform/defaults/UserDefaults.h"
+
+namespace prefpane {
+namespace {
+
+constexpr const char* kHostDefaultsDomain = "com.corvane.brivel";
+constexpr const char* kCallTimeoutKey = "AgentCallTimeout";
+constexpr double kDefaultCallTimeoutSeconds = 30;
+
+std::chrono::milliseconds callTimeout(const defaults::UserDefaults& hostDefaults) {
+  double seconds = hostDefaults.doubleForKey(kCallTimeoutKey, kDefaultCallTimeoutSeconds);
+  if (!(seconds > 0) || seconds > 3600) {
+    paneLog("PrefsPane", 0, "%s %g is out of range; %g s it is", kCallTimeoutKey, seconds, kDefaultCallTimeoutSeconds);
+    seconds = kDefaultCallTimeoutSeconds;
+  }
+  return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+}
+
+class PaneRuntime final : public brivel::PreferencePane {
+ public:
+  explicit PaneRuntime(const brivel::PaneBundle& bundle)
+      : loop_(*bundle.loop),
+        hostDefaults_(kHostDefaultsDomain),
+        bus_(loop_, {}, callTimeout(hostDefaults_)),
+        link_(QBUIDaemonInterface::Context{&loop_, &bus_, &hostDefaults_,
+                                           defaults::UserDefaults::defaultFolder() /
+                                               "com.corvane.manager.daemon.plist"}),
+        permissions_(QBUserPermissionsWindowController::Context{
+            &loop_, &hostDefaults_, &QBUserPermissionsWindowController::systemAgentUnitEnabled,
+            [host = bundle.host] {
+              auto* box = new QMessageBox(QMessageBox::Information, "Corvane Brivel",
+                                          "Allow the Corvane agent to run in the background: "
+                                          "systemctl --user enable --now corvane-agent.service",
+                                          QMessageBox::Ok, host->window());
+              box->setAttribute(Qt::WA_DeleteOnClose);
+              box->show();
+            }}) {
+    QBUIDaemonInterface::setSharedInstance(&link_);
+    static const bool registered = [] {
+      registerPageControllers(ControllerClassesFactory::sharedInstance());
+      return true;
+    }();
+    (void)registered;
+    pane_ = std::make_unique<PrefsPane>(PrefsPane::Context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_});
+  }
+  ~PaneRuntime() override {
+    pane_.reset();
+    QBUIDaemonInterface::setSharedInstance(nullptr);
+  }
+
+  std::string mainNibName() const override { return pane_->mainNibName(); }
+  void assignMainView() override { pane_->assignMainView(); }
+  QWidget* mainView() override { return pane_->mainView(); }
+  void mainViewDidLoad() override { pane_->mainViewDidLoad(); }
+  void willSelect() override { pane_->willSelect(); }
+  void didSelect() override { pane_->didSelect(); }
+  void willUnselect() override { pane_->willUnselect(); }
+  void didUnselect() override { pane_->didUnselect(); }
+  void handleGetURLEvent(const std::string& url) override { pane_->handleGetURLEvent(url); }
+
+ private:
+  runloop::RunLoop& loop_;
+  defaults::UserDefaults hostDefaults_;
+  DBusAgentBus bus_;
+  QBUIDaemonInterface link_;
+  QBUserPermissionsWindowController permissions_;
+  std::unique_ptr<PrefsPane> pane_;
+};
+
+}  // namespace
+}  // namespace prefpane
+
+extern "C" __attribute__((visibility("default"))) brivel::PreferencePane* corvCreatePreferencePane(
+    const brivel::PaneBundle* bundle) {
+  if (!bundle || !bundle->host || !bundle->loop) return nullptr;
+  runloop::RunLoop::setMain(bundle->loop);  // this library's own copy of the main-loop slot
+  try {
+    return new prefpane::PaneRuntime(*bundle);
+  } catch (const std::exception& e) {
+    prefpane::paneLog("PrefsPane", 0, "the pane cannot start: %s", e.what());
+    return nullptr;
+  }
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The settings window's log: the `prefpane` build of the log library, one module tag per
+// class, levels 0 (errors), 3 (traces) and 4 (verbose traces). Tests install a sink that
+// receives every line as well.
+
+#include <functional>
+#include <string>
+
+namespace prefpane {
+
+void paneLog(const char* tag, unsigned level, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+using PaneLogSink = std::function<void(const std::string& tag, unsigned level, const std::string& line)>;
+// Receives every line besides the log library; empty removes it. Main thread only.
+void setPaneLogSink(PaneLogSink sink);
+
+}  // namespace prefpane

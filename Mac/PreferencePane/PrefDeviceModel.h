@@ -1,0 +1,62 @@
+#pragma once
+// The window's record of one listed device, filled from the agent's device record: ids,
+// name, the names of its pictures (found through the page registry by product id, device
+// type and variant), the battery and connection icons and texts, and the unplugged look of
+// a device that is gone but still shown. Pictures are named here; the views load them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Platform/plist/Value.h"
+
+namespace prefpane {
+
+class ControllerClassesFactory;
+
+struct PrefDeviceModel {
+  // The maker's USB vendor id, the same value the agent uses.
+  static constexpr std::uint32_t kVendorId = 0x2B89;
+
+  std::uint32_t vendorId = kVendorId;
+  std::uint32_t modelId = 0;
+  std::uint32_t extendedModelId = 0;
+  std::uint32_t unitId = 0;
+  std::string name;
+  std::string deviceSerialNumber;
+  std::int32_t deviceType = 0;
+  std::string imageName;
+  std::string secondaryImageName;  // empty: none
+  std::string selectorImageName;
+  double selectorImageScalingFactor = 1.0;
+  double imageScalingFactor = 1.0;
+  std::int32_t powerState = 0;
+  std::string powerStateText;
+  std::string powerStateImageName;  // empty: none
+  std::string batteryImageName;     // empty: none; "" with batteryEmptyImage: the 1 x 1 blank image
+  bool batteryEmptyImage = false;
+  bool batteryAvailable = false;
+  bool delayedRemovalRequired = false;
+  std::string versionStringText;
+  std::int32_t busType = 0;
+  std::uint64_t deviceCapabilities = 0;
+  bool velmoraSupport = false;
+  std::optional<plist::Dictionary> UIProperties;
+
+  static PrefDeviceModel createWithAKDevice(const plist::Dictionary& record, const ControllerClassesFactory& pages);
+  PrefDeviceModel& updateWithAKDeviceUiProperties(const plist::Dictionary& record,
+                                                  const std::optional<plist::Dictionary>& uiProperties,
+                                                  const ControllerClassesFactory& pages);
+  void updateWithUnpluggedState();
+  // The name of the device's downloadable image package ("b011_image").
+  std::string imageProductName() const;
+
+  static std::string stringFromConnectionState(std::int64_t state);
+  static std::string connectionStateText(std::int64_t state);
+  static std::string connectionStateImage(std::int64_t state, std::int64_t busType, bool blackTheme = false);
+  // The battery icon's name; empty for the blank image (minimum, level and maximum 0).
+  static std::string getBatteryStatusImageForLevel(std::int64_t level, std::int64_t minLevel, std::int64_t maxLevel,
+                                                   bool charging);
+};
+
+}  // namespace prefpane

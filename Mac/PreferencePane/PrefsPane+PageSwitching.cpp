@@ -1,0 +1,98 @@
+// PrefsPane: page switching. One page per product id, made through the page registry on
+// the first visit and kept for the window's life; the page shown sits in the page area.
+
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+#include <QLayout>
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kTag = "PrefsPane";
+constexpr std::int32_t kUnknownDeviceType = 255;
+}  // namespace
+
+DeviceViewController* PrefsPane::findControllerByPid(std::uint32_t pid) const {
+  const auto it = viewControllersDict_.find(pid);
+  return it == viewControllersDict_.end() ? nullptr : it->second.get();
+}
+
+bool PrefsPane::initControllerWithDeviceTypeWithDeviceModel(std::uint32_t pid, std::int32_t deviceType,
+                                                            const DeviceRef& model) {
+  if (findControllerByPid(pid)) return false;
+  auto page = context_.pages->createControllerFromPidWithDeviceTypeWithDeviceModel(pid, deviceType, model);
+  if (!page) {
+    paneLog(kTag, 0, "ERROR: changeViewController: there is no corresponding view to show");
+    return false;
+  }
+  paneLog(kTag, 3, "initController, pid = 0x%08x, unitId = 0x%08x", pid, page->unitId());
+  viewControllersDict_[pid] = std::move(page);
+  return true;
+}
+
+void PrefsPane::changeViewController(std::uint32_t pid) {
+  DeviceViewController* cached = findControllerByPid(pid);
+  if (cached && cached == currentViewController_) {
+    cached->refreshSettings();
+    return;
+  }
+  const DeviceRef model = findDeviceByPid(pid);
+  std::int32_t deviceType = kUnknownDeviceType;
+  if (model) deviceType = model->deviceType;
+  else paneLog(kTag, 0, "Info: changeViewController - could not retrieve device model for pid: 0x%08x", pid);
+
+  // A page that cannot be made leaves the window as it is: the shown page keeps its place.
+  if (!cached) {
+    initControllerWithDeviceTypeWithDeviceModel(pid, deviceType, model);
+    cached = findControllerByPid(pid);
+    if (!cached) return;
+  }
+
+  if (currentViewController_) {
+    if (DeviceRef shown = findDeviceByPid(currentViewController_->modelId()); shown && shown->delayedRemovalRequired) {
+      paneLog(kTag, 3,
+              "[PrefsPane removeDeviceByPid] - device 0x%08x: view currently shown and delayed removal required. Will "
+              "remove view controller.",
+              shown->modelId);
+      removeDeviceRecord(shown);
+    }
+  }
+  if (model && !model->UIProperties) model->UIProperties = cached->UIProperties();
+
+  if (currentViewController_) {
+    if (QWidget* leaving = currentViewController_->view()) {
+      if (myTargetView_ && myTargetView_->layout()) myTargetView_->layout()->removeWidget(leaving);
+      leaving->hide();
+    }
+  }
+
+  // Devices that went while their page was shown go now that it is left.
+  for (DeviceRef gone = nullptr;;) {
+    gone = nullptr;
+    for (const DeviceRef& device : devices_)
+      if (device->delayedRemovalRequired) {
+        gone = device;
+        break;
+      }
+    if (!gone) break;
+    removeDeviceRecord(gone);
+    if (currentViewController_) currentViewController_->deviceRemoved(*gone);
+  }
+
+  paneLog(kTag, 3, "[PrefsPane changeViewController] - switching to device: %s", model ? model->name.c_str() : "");
+  setCurrentViewControllerWithNumber(pid);
+}
+
+void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
+  currentViewController_ = findControllerByPid(pid);
+  if (!currentViewController_) return;
+  QWidget* view = currentViewController_->view();
+  if (view && myTargetView_ && myTargetView_->layout()) {
+    myTargetView_->layout()->addWidget(view);
+    view->show();
+  }
+  currentViewController_->refreshSettings();
+}
+
+}  // namespace prefpane

@@ -1,0 +1,183 @@
+#include "Mac/PreferencePane/PrefsPane.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
+#include "Mac/PreferencePane/WebSignInCallback.h"
+#include "Platform/defaults/UserDefaults.h"
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kTag = "PrefsPane";
+PrefsPane* gSharedPane = nullptr;
+}  // namespace
+
+PrefsPane* PrefsPane::sharedInstance() { return gSharedPane; }
+
+PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
+  context_.link->addDelegate(this);
+  sso_ = std::make_unique<QBSSO>(this);
+  gSharedPane = this;
+}
+
+PrefsPane::~PrefsPane() {
+  *alive_ = false;
+  if (PIDCoalescedAddOperationTimer_) PIDCoalescedAddOperationTimer_->cancel();
+  context_.link->removeDelegate(this);
+  if (gSharedPane == this) gSharedPane = nullptr;
+  delete mainView_.data();
+}
+
+void PrefsPane::assignMainView() {
+  mainView_ = new QWidget;
+  mainView_->setObjectName("preferenceView");
+  auto* layout = new QVBoxLayout(mainView_);
+  spinner_ = new CorvaneProgressIndicator(QRect(0, 0, 48, 48), 4.0, true, mainView_);
+  spinner_->setObjectName("spinner");
+  myTargetView_ = new QWidget(mainView_);
+  myTargetView_->setObjectName("myTargetView");
+  new QVBoxLayout(myTargetView_);
+  layout->addWidget(spinner_);
+  layout->addWidget(myTargetView_, 1);
+  mainView_->hide();
+  isShortWindow_ = false;
+}
+
+void PrefsPane::mainViewDidLoad() {
+  paneLog(kTag, 3, "PrefPane,mainViewDidLoad");
+  defaults::UserDefaults& hostDefaults = *context_.hostDefaults;
+  const double counter = hostDefaults.contains(kUIRestartedCounterKey)
+                             ? hostDefaults.doubleForKey(kUIRestartedCounterKey) + 1
+                             : 0;
+  hostDefaults.set(kUIRestartedCounterKey, plist::Value(counter));
+  paneLog(kTag, 3, "kDaemonGlobalKeyUIRestartedCounter uiRestartCounter: %f", counter);
+
+  if (auto proxy = context_.link->daemonProxy()) {
+    plist::Dictionary global = proxy->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);
+    paneLog(kTag, 3, "developer mode %s", global.getBool(kDeveloperModeOnKey) ? "on" : "off");
+    resetInstallationShownFlags(proxy);
+  }
+}
+
+// Each flag is written on its own: the agent merges global settings key by key.
+void PrefsPane::resetInstallationShownFlags(const std::shared_ptr<QBDaemonProxy>& proxy) {
+  for (const char* key : {"quilletInstallationShown", "tavrinInstallationShown"}) {
+    plist::Dictionary one;
+    one.set(key, plist::Value(false));
+    proxy->setDeviceSettingsUnitIdSettings(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey, one);
+  }
+}
+
+void PrefsPane::willSelect() {
+  paneLog(kTag, 3, "[PrefsPane willSelect]");
+  isShortWindow_ = true;
+  context_.loop->perform([spinner = spinner_] {
+    if (!spinner) return;
+    spinner->show();
+    spinner->startAnimating();
+  });
+}
+
+void PrefsPane::didSelect() {
+  if (mainView_) mainView_->show();
+  launchRequest_ = LaunchRequest::fromArguments(context_.host->arguments());
+  context_.loop->addTimer(kFirstAgentCallDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock()) context_.link->daemonProxy();
+  });
+}
+
+void PrefsPane::willUnselect() {
+  sso_->storeBackUpforReason(5, [](bool success, const plist::Dictionary& result, const std::string& error) {
+    if (success) return;
+    if (result.getInteger("error_code") == 408) paneLog(kTag, 3, "SSO request timed out.");
+    else paneLog(kTag, 3, "SSO error : %s", error.c_str());
+  });
+}
+
+void PrefsPane::didUnselect() {
+  if (auto proxy = context_.link->daemonProxy()) {
+    resetInstallationShownFlags(proxy);
+    paneLog(kTag, 3, "didUnselect proxy != nil");
+  }
+}
+
+void PrefsPane::handleGetURLEvent(const std::string& url) {
+  if (!WebSignInCallback::accepts(url)) {
+    paneLog(kTag, 3, "a custom-URL event for another address: ignored");
+    return;
+  }
+  sso_->handleWebSSOURL(url);
+}
+
+void PrefsPane::proxyDidConnect(const std::shared_ptr<QBDaemonProxy>& proxy) { daemonConnected(proxy); }
+
+void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
+  paneLog(kTag, 3, "daemonConnected");
+  if (spinner_) {
+    spinner_->stopAnimating();
+    spinner_->hide();
+  }
+  if (proxy->thereArePendingUpdates()) proxy->notifyPendingUpdates();
+
+  const auto showAll = context_.link->daemonPrefForKey(QBUIDaemonInterface::kDaemonPrefKeyShowAllDevices);
+  const bool all = showAll && showAll->readBool().value_or(false);
+  paneLog(kTag, 3, all ? "Populating all devices, including non attached ones" : "Only populating attached devices");
+  if (populateAttachedDevices(all, proxy)) {
+    if (hasCurrentPage() && currentPageId() != kNoDevicesConnectedViewPid) {
+      // A device page or the selector stays shown across a reconnection.
+    } else if (devices_.empty()) {
+      paneLog(kTag, 3, "[self changeViewController: kNoDevicesConnectedViewPid] called from within daemonConnected");
+      changeViewController(kNoDevicesConnectedViewPid);
+    } else if (devices_.size() == 1) {
+      changeViewController(devices_.front()->modelId);
+    } else if (const std::uint32_t wanted = launchRequest_.openForModelId) {
+      paneLog(kTag, 3, "===> It was requested on the commmand line to switch to device page: 0x%08x", wanted);
+      if (DeviceRef device = findDeviceByPid(wanted)) {
+        paneLog(kTag, 3, "-- switching to device 0x%08x", wanted);
+        setActiveDevice(device);
+        changeViewController(wanted);
+      } else {
+        paneLog(kTag, 0, "-- the requested device (0x%08x) is not paired with this computer. Ignoring the request.",
+                wanted);
+        changeViewController(kDeviceSelectorViewPid);
+      }
+    } else {
+      changeViewController(kDeviceSelectorViewPid);
+    }
+  }
+  sso_->daemonConnected();
+  updateLoggedInUI(sso_->isSignedIn());
+}
+
+void PrefsPane::proxyWasDisconnected() {
+  if (DeviceRef selected = activeDevice()) removeDeviceRecord(selected);
+  paneLog(kTag, 3, "[self changeViewController: kNoDevicesConnectedViewPid] called from within daemonDisconnected");
+  changeViewController(kNoDevicesConnectedViewPid);
+}
+
+void PrefsPane::proxyCouldNotConnectWithError(const LinkError&) {
+  paneLog(kTag, 3, "UI shutting down due to failure to connect to daemon");
+  context_.loop->perform([host = context_.host, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock()) host->terminate();
+  });
+}
+
+void PrefsPane::proxyCouldNotConnectLoginItemsNotification() {
+  paneLog(kTag, 3, "UI display Login Items notification");
+  if (context_.permissions) context_.permissions->requestLoginItemsAddedIfNeeded();
+}
+
+void PrefsPane::updateLoggedInUI(bool) {}
+
+void PrefsPane::showBrivelQuilletInstallationNotification(bool quillet) {
+  paneLog(kTag, 3, "showBrivelQuilletInstallationNotification: %s", quillet ? "Quillet" : "Tavrin");
+  receiverNoticesRequested_.push_back(quillet);
+}
+
+
+}  // namespace prefpane

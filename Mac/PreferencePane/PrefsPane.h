@@ -1,0 +1,176 @@
+#pragma once
+// The settings window's principal class: the hub of the window. It owns the device list,
+// the pages shown and the account controller, is the agent link's delegate, reads the
+// launch arguments and takes the web sign-in's callback. The host drives its life cycle.
+//
+// May call: the agent link (QBUIDaemonInterface and its proxy), the account controller
+// (QBSSO), the permissions window, the host (PaneHost), the host's defaults, the
+// controls library (CorvUIControls). Main thread.
+//
+// Its method groups live in files of their own: PrefsPane.cpp (life cycle and link),
+// PrefsPane+DeviceList.cpp (the device list), PrefsPane+Notifications.cpp (agent
+// notifications), PrefsPane+PageSwitching.cpp (the page cache), PrefsPane+Notices.cpp.
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+
+#include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/LaunchRequest.h"
+#include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
+#include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/QBSSO.h"
+#include "Mac/PreferencePane/host/PreferencePane.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace defaults {
+class UserDefaults;
+}
+
+namespace prefpane {
+
+class QBUserPermissionsWindowController;
+
+inline constexpr std::uint32_t kNoDevicesConnectedViewPid = 0;
+inline constexpr std::uint32_t kDeviceSelectorViewPid = 1;
+inline constexpr std::uint32_t kDaemonGlobalSettingsKey = 0xFFFF;
+
+class PrefsPane final : public brivel::PreferencePane,
+                        public QBUIDaemonInterfaceDelegate,
+                        public QBSSODelegate {
+ public:
+  struct Context {
+    brivel::PaneHost* host = nullptr;
+    runloop::RunLoop* loop = nullptr;
+    QBUIDaemonInterface* link = nullptr;
+    defaults::UserDefaults* hostDefaults = nullptr;  // the host application's defaults
+    QBUserPermissionsWindowController* permissions = nullptr;
+    const ControllerClassesFactory* pages = &ControllerClassesFactory::sharedInstance();
+    std::string systemBusAddress{};  // where logind is; empty: the system bus
+  };
+
+  // Arrivals are gathered this long after the last one and added together.
+  static constexpr std::chrono::milliseconds kCoalescedAddDelay{250};
+
+  static constexpr const char* kUIRestartedCounterKey = "uiRestartedCounter";
+  static constexpr const char* kDeviceUIRestartedCountKey = "deviceUIRestartedCount";
+  static constexpr const char* kDeveloperModeOnKey = "DeveloperModeOn";
+  // The delay between selection and the first agent call.
+  static constexpr std::chrono::milliseconds kFirstAgentCallDelay{1500};
+
+  explicit PrefsPane(Context context);  // initWithBundle
+  ~PrefsPane() override;
+
+  // The last pane made, or null.
+  static PrefsPane* sharedInstance();
+
+  // The pane life cycle.
+  std::string mainNibName() const override { return "PrefsPane"; }
+  void assignMainView() override;
+  QWidget* mainView() override { return mainView_; }
+  void mainViewDidLoad() override;
+  void willSelect() override;
+  void didSelect() override;
+  void willUnselect() override;
+  void didUnselect() override;
+  void handleGetURLEvent(const std::string& url) override;
+
+  // The agent link's delegate.
+  void proxyDidConnect(const std::shared_ptr<QBDaemonProxy>& proxy) override;
+  void proxyWasDisconnected() override;
+  void proxyCouldNotConnectLoginItemsNotification() override;
+  void proxyCouldNotConnectWithError(const LinkError& error) override;
+
+  // Agent notifications.
+  void dataFromDaemon(const plist::Dictionary& userInfo) override;
+
+  // The account controller's delegate.
+  void updateLoggedInUI(bool signedIn) override;
+
+  void daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy);
+
+  // The device list.
+  using DeviceRef = std::shared_ptr<PrefDeviceModel>;
+  struct PendingArrival {
+    std::uint32_t pid;
+    std::uint32_t extendedModelId;
+    bool operator==(const PendingArrival&) const = default;
+  };
+  bool populateAttachedDevices(bool showAll, const std::shared_ptr<QBDaemonProxy>& proxy);
+  void addDevicePIDForCoalescedAddOperation(std::uint32_t pid, std::uint32_t extendedModelId);
+  void executeAddOperationForCoalescedPIDs();
+  void addDevicesWithPIDs(const std::vector<PendingArrival>& arrivals);
+  void removeDeviceByPidVelmoraSupport(std::uint32_t pid, bool velmoraSupport);
+  void updateDeviceStatusForPidWithExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId);
+  DeviceRef findDeviceByPid(std::uint32_t pid) const;
+  DeviceRef findDeviceByPidUnitId(std::uint32_t pid, std::uint32_t unitId) const;
+  DeviceRef activeDevice() const;
+  void setActiveDevice(const DeviceRef& device);
+  const std::vector<DeviceRef>& devices() const { return devices_; }
+  const std::vector<PendingArrival>& coalescedListOfDevicesToAdd() const { return coalescedListOfDevicesToAdd_; }
+  // Each addDevicesWithPIDs call with its arrivals, for the window's tests and log.
+  const std::vector<std::vector<PendingArrival>>& addOperations() const { return addOperations_; }
+
+  // Page switching: shows the page of a product id, 0 (no devices) or 1 (device
+  // selector), made once per product id through the registry and kept for the window's
+  // life. A page the registry cannot make is logged and the shown page stays.
+  void changeViewController(std::uint32_t pid);
+  DeviceViewController* currentViewController() const { return currentViewController_; }
+  DeviceViewController* findControllerByPid(std::uint32_t pid) const;
+  std::uint32_t currentPageId() const { return currentViewController_ ? currentViewController_->modelId() : 0; }
+  bool hasCurrentPage() const { return currentViewController_ != nullptr; }
+  QWidget* targetView() const { return myTargetView_; }
+
+  // The answer to the restart-required notice: the agent forgets its restart request;
+  // return code 0 (restart) asks logind to reboot (Reboot, interactive) and quits the host
+  // only when logind took the request; a refused restart is logged and the window stays.
+  void restartRequiredAnswered(int returnCode);
+
+  // The receiver-software notice (the Quillet one, else the Tavrin one), queued for the
+  // window's notice queue; until that queue exists, each request is logged and counted.
+  void showBrivelQuilletInstallationNotification(bool quillet);
+  const std::vector<bool>& receiverNoticesRequested() const { return receiverNoticesRequested_; }
+
+  const LaunchRequest& launchRequest() const { return launchRequest_; }
+  QBSSO& sso() { return *sso_; }
+
+ private:
+  void setUIRestartCounterForProxy(const std::shared_ptr<QBDaemonProxy>& proxy, const PrefDeviceModel& device);
+  bool internalAddDevicesWithPIDsAndProxy(const std::vector<PendingArrival>& arrivals,
+                                          const std::shared_ptr<QBDaemonProxy>& proxy);
+  void internalUpdateStatusForDeviceWithProxy(PrefDeviceModel& device, const std::shared_ptr<QBDaemonProxy>& proxy);
+  bool showAllDevices() const;
+  void resetInstallationShownFlags(const std::shared_ptr<QBDaemonProxy>& proxy);
+  bool initControllerWithDeviceTypeWithDeviceModel(std::uint32_t pid, std::int32_t deviceType,
+                                                    const DeviceRef& model);
+  void setCurrentViewControllerWithNumber(std::uint32_t pid);
+  void removeDeviceRecord(const DeviceRef& device);
+
+  Context context_;
+  std::unique_ptr<QBSSO> sso_;
+  std::vector<DeviceRef> devices_;
+  std::optional<size_t> selection_;
+  std::vector<PendingArrival> coalescedListOfDevicesToAdd_;
+  runloop::SourceRef PIDCoalescedAddOperationTimer_;
+  std::vector<std::vector<PendingArrival>> addOperations_;
+  std::vector<bool> receiverNoticesRequested_;
+  LaunchRequest launchRequest_;
+  QPointer<QWidget> mainView_;
+  QPointer<CorvaneProgressIndicator> spinner_;
+  QPointer<QWidget> myTargetView_;
+  std::map<std::uint32_t, std::unique_ptr<DeviceViewController>> viewControllersDict_;
+  DeviceViewController* currentViewController_ = nullptr;
+  bool isShortWindow_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace prefpane

@@ -1,0 +1,39 @@
+#include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
+
+#include <chrono>
+
+#include "Mac/Common/OtherAdditions/Task.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Platform/defaults/UserDefaults.h"
+
+namespace prefpane {
+
+namespace {
+constexpr auto kPromptInterval = std::chrono::seconds(30);
+}
+
+QBUserPermissionsWindowController::QBUserPermissionsWindowController(Context context) : context_(std::move(context)) {}
+
+bool QBUserPermissionsWindowController::requestLoginItemsAddedIfNeeded() {
+  if (context_.agentUnitEnabled && context_.agentUnitEnabled()) return false;
+  const runloop::TimePoint now = context_.loop->now();
+  if (lastShown_ && now - *lastShown_ < kPromptInterval) return false;
+  lastShown_ = now;
+  paneLog("UserPermissions", 3, "showing the login-items prompt");
+  if (context_.showPrompt) context_.showPrompt();
+  if (context_.hostDefaults) context_.hostDefaults->set(QBUIDaemonInterface::kLoginItemsShownKey, plist::Value(true));
+  return true;
+}
+
+bool QBUserPermissionsWindowController::systemAgentUnitEnabled() {
+  corv::Task task("/usr/bin/systemctl", {"--user", "--quiet", "is-enabled", "corvane-agent.service"});
+  std::string error;
+  if (!task.launch(&error)) {
+    paneLog("UserPermissions", 0, "cannot ask systemctl whether the agent is enabled: %s", error.c_str());
+    return false;
+  }
+  return task.waitUntilExit() == 0;
+}
+
+}  // namespace prefpane

@@ -1,0 +1,42 @@
+#pragma once
+// The window's own build of the permissions window, in the least form the agent link
+// needs: the login-items prompt. The agent runs in the background when its user unit
+// (corvane-agent.service) is enabled; while it is not, the prompt asks the user to enable
+// it, at most once in 30 seconds, and sets "CorvBrivelLoginItemsShown" in the host's
+// defaults, which stops the link's give-up count.
+
+#include <functional>
+#include <optional>
+
+#include "Platform/runloop/RunLoop.h"
+
+namespace defaults {
+class UserDefaults;
+}
+
+namespace prefpane {
+
+class QBUserPermissionsWindowController {
+ public:
+  struct Context {
+    runloop::RunLoop* loop = nullptr;
+    defaults::UserDefaults* hostDefaults = nullptr;
+    // Whether the agent's user unit is enabled (production: systemctl --user is-enabled).
+    std::function<bool()> agentUnitEnabled;
+    // Shows the prompt (production: a message window over the settings window).
+    std::function<void()> showPrompt;
+  };
+
+  explicit QBUserPermissionsWindowController(Context context);
+
+  // Whether the prompt was shown by this call.
+  bool requestLoginItemsAddedIfNeeded();
+
+  static bool systemAgentUnitEnabled();
+
+ private:
+  Context context_;
+  std::optional<runloop::TimePoint> lastShown_;
+};
+
+}  // namespace prefpane

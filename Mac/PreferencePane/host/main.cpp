@@ -1,0 +1,52 @@
+// CorvBrivel, the settings host: "CorvBrivel [--loginView | --pluginInstall |
+// --openForModelId <decimal product id>] [com.corvane.brivel://...]". One runs per user;
+// a second start hands its arguments to the first and ends.
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Mac/CorvBrivel Main Installer/QtMainLoop.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/host/BrivelHost.h"
+#include "Mac/PreferencePane/host/HostArguments.h"
+#include "Mac/PreferencePane/host/HostInstance.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> argvList(argv, argv + argc);
+  QApplication application(argc, argv);
+  setup::QtMainLoop loop;
+  runloop::RunLoop::setMain(&loop);
+
+  brivel::HostArguments arguments = brivel::HostArguments::split(argvList);
+  std::unique_ptr<brivel::HostInstance> instance;
+  std::unique_ptr<brivel::BrivelHost> host;
+  try {
+    instance = std::make_unique<brivel::HostInstance>(loop);
+    if (!instance->claim([&host](const std::vector<std::string>& handed) {
+          if (host) host->handOver(handed);
+        })) {
+      instance->handOver({argvList.begin() + 1, argvList.end()});
+      prefpane::paneLog("CorvBrivel", 3, "another settings window runs: arguments handed over");
+      return 0;
+    }
+  } catch (const sdbus::Error& e) {
+    prefpane::paneLog("CorvBrivel", 0, "cannot reach the session bus: %s", e.what());
+    return 1;
+  }
+
+  host = std::make_unique<brivel::BrivelHost>(loop, std::move(arguments));
+  const char* library = std::getenv("CORV_PREFPANE_LIBRARY");
+  const char* resources = std::getenv("CORV_PREFPANE_RESOURCES");
+  const int status = host->run(library && *library ? std::filesystem::path(library)
+                                                   : brivel::BrivelHost::defaultPaneLibrary(),
+                               resources && *resources ? std::filesystem::path(resources)
+                                                       : std::filesystem::path("/usr/share/corvane/CorvBrivel"));
+  host.reset();
+  runloop::RunLoop::setMain(nullptr);
+  return status;
+}

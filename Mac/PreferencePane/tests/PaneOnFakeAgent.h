@@ -1,0 +1,119 @@
+#pragma once
+// The principal class as the host runs it, over the fake agent on a private bus: the
+// window's loop is a manual loop on a fake clock, the host a recorder, the host's defaults
+// and the agent's files in a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "Mac/Common/tests/TempDir.h"
+#include "Mac/Daemon/app/tests/FakeDeviceObject.h"
+#include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/Pages/FixedPageClass.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
+#include "Mac/PreferencePane/tests/RecordingHost.h"
+#include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
+#include "Mac/PreferencePane/tests/TurnUntil.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/runloop/ManualRunLoop.h"
+#include "testing/agent/ServedAgent.h"
+
+namespace prefpane::testing {
+
+// A mouse of the maker's, as the simulator would serve it.
+inline agent::testing::FakeDeviceObject fakeMouse(std::uint32_t pid, const std::string& name) {
+  agent::testing::FakeDeviceObject d;
+  d.model = pid;
+  d.product = pid;
+  d.unit = 0x1A2B0000 + pid;
+  d.extended = 1;
+  d.bus = 2;
+  d.path = "sim:receiver/" + std::to_string(pid);
+  d.name = name;
+  d.serial = "SN-" + std::to_string(pid);
+  d.firmware = "RQM 1.2.3";
+  d.identity = agent::testing::FakeDeviceObject::TypeAndName{3, name};
+  return d;
+}
+
+class PaneOnFakeAgent : public ::testing::Test {
+ protected:
+  PaneOnFakeAgent() {
+    registerPageControllers(pages);
+    pages.registerViewControllerForPid(testMousePage, 0x4082);
+  }
+  void SetUp() override {
+    if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    bus = std::make_unique<ipc::testing::PrivateBus>();
+    paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), std::chrono::seconds(5));
+    link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
+        &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+    permissions = std::make_unique<QBUserPermissionsWindowController>(QBUserPermissionsWindowController::Context{
+        &loop, &hostDefaults, [this] { return agentUnitEnabled; }, [this] { ++prompts; }});
+  }
+  void TearDown() override {
+    pane.reset();
+    link.reset();
+    paneBus.reset();
+    agent.reset();
+  }
+
+  void startAgent() { agent = std::make_unique<agent::testing::ServedAgent>(bus->address()); }
+  void addDevice(agent::testing::FakeDeviceObject& device) {
+    agent->onLoop([&] { agent->rig().api->addDevice(device); });
+  }
+  void makePane() {
+    pane = std::make_unique<PrefsPane>(
+        PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages});
+  }
+  // Loads and selects the pane as the host does.
+  void openWindow() {
+    makePane();
+    pane->assignMainView();
+    pane->mainViewDidLoad();
+    pane->willSelect();
+    pane->didSelect();
+  }
+  // A new window process: a new link and pane.
+  void reopenWindow() {
+    pane.reset();
+    link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
+        &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+    openWindow();
+  }
+  // Waits until the agent has taken every call sent before (one-way ones too): calls of
+  // one connection are served in order.
+  void syncWithAgent() {
+    auto proxy = link->daemonProxy();
+    ASSERT_NE(proxy, nullptr);
+    proxy->getDaemonVersion();
+  }
+  template <class Pred>
+  bool turnUntil(Pred done) {
+    return prefpane::testing::turnUntil(loop, done);
+  }
+
+  // A mouse page for the test mice 0x4082 and 0x4083.
+  FixedPageClass testMousePage{{"TestMousePage", {0x4082, 0x4083}, {3}, 1, {}, {}}};
+  ControllerClassesFactory pages;
+  corv::testing::TempDir folder;
+  std::unique_ptr<ipc::testing::PrivateBus> bus;
+  runloop::ManualRunLoop loop;
+  defaults::UserDefaults hostDefaults{"com.corvane.brivel", folder / "defaults"};
+  std::unique_ptr<DBusAgentBus> paneBus;
+  std::unique_ptr<QBUIDaemonInterface> link;
+  std::unique_ptr<QBUserPermissionsWindowController> permissions;
+  bool agentUnitEnabled = false;
+  int prompts = 0;
+  RecordingHost host;
+  std::unique_ptr<agent::testing::ServedAgent> agent;
+  std::unique_ptr<PrefsPane> pane;
+  CapturedLog log;
+};
+
+}  // namespace prefpane::testing

@@ -1,0 +1,163 @@
+// The principal class over the fake agent: the window load counter, the global flags
+// written key by key, the first page chosen when the link comes up, the launch argument
+// "--openForModelId", the link breaking and being given up, and the web sign-in callback.
+
+#include <gtest/gtest.h>
+
+#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+
+namespace prefpane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(PaneOnFakeAgent, EachWindowLoadRaisesTheCounterAndADeviceKeepsTheLoadItWasFirstSeenAt) {
+  startAgent();
+  auto mouse = fakeMouse(0x4082, "Test Mouse");
+  openWindow();
+  EXPECT_DOUBLE_EQ(hostDefaults.doubleForKey(PrefsPane::kUIRestartedCounterKey, -1), 0);
+  addDevice(mouse);
+  reopenWindow();
+  EXPECT_DOUBLE_EQ(hostDefaults.doubleForKey(PrefsPane::kUIRestartedCounterKey, -1), 1);
+  loop.advance(PrefsPane::kFirstAgentCallDelay);
+  ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
+  syncWithAgent();
+  plist::Dictionary settings;
+  agent->onLoop([&] { settings = agent->rig().api->getDeviceSettingsUnitId(0x4082, mouse.unit); });
+  EXPECT_DOUBLE_EQ(settings.getReal(PrefsPane::kDeviceUIRestartedCountKey, -1), 1);
+
+  reopenWindow();
+  loop.advance(PrefsPane::kFirstAgentCallDelay);
+  ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
+  syncWithAgent();
+  agent->onLoop([&] { settings = agent->rig().api->getDeviceSettingsUnitId(0x4082, mouse.unit); });
+  EXPECT_DOUBLE_EQ(settings.getReal(PrefsPane::kDeviceUIRestartedCountKey, -1), 1) << "the first stamp stays";
+}
+
+TEST_F(PaneOnFakeAgent, LoadAndUnselectWriteTheGlobalFlagsOneKeyAtATime) {
+  startAgent();
+  openWindow();
+  pane->willUnselect();
+  pane->didUnselect();
+  syncWithAgent();
+  std::vector<std::string> writes;
+  for (const std::string& call : agent->calls())
+    if (call == "setDeviceSettingsUnitIdSettings") writes.push_back(call);
+  EXPECT_EQ(writes.size(), 4u) << "two flags at load, two at unselect";
+  plist::Dictionary global;
+  agent->onLoop([&] { global = agent->rig().api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF); });
+  ASSERT_NE(global.get("quilletInstallationShown"), nullptr);
+  ASSERT_NE(global.get("tavrinInstallationShown"), nullptr);
+  EXPECT_FALSE(global.getBool("quilletInstallationShown", true));
+}
+
+TEST_F(PaneOnFakeAgent, TheFirstPageFollowsTheNumberOfDevicesAndTheRequestedModel) {
+  struct Case {
+    int devices;
+    std::vector<std::string> argv;
+    std::uint32_t page;
+    bool active;
+  } cases[] = {
+      {0, {"CorvBrivel"}, kNoDevicesConnectedViewPid, false},
+      {1, {"CorvBrivel"}, 0x4082, false},
+      {2, {"CorvBrivel"}, kDeviceSelectorViewPid, false},
+      {2, {"CorvBrivel", "--openForModelId", std::to_string(0x4083)}, 0x4083, true},
+      {2, {"CorvBrivel", "--openForModelId", "99999"}, kDeviceSelectorViewPid, false},
+      {1, {"CorvBrivel", "--openForModelId", std::to_string(0x4083)}, 0x4082, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.devices << " devices, " << ::testing::PrintToString(c.argv));
+    startAgent();
+    auto first = fakeMouse(0x4082, "Test Mouse");
+    auto second = fakeMouse(0x4083, "Other Mouse");
+    if (c.devices > 0) addDevice(first);
+    if (c.devices > 1) addDevice(second);
+    host.argv = c.argv;
+    openWindow();
+    EXPECT_FALSE(pane->hasCurrentPage()) << "nothing before the deferred first call";
+    loop.advance(PrefsPane::kFirstAgentCallDelay);
+    ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
+    EXPECT_EQ(pane->currentPageId(), c.page);
+    EXPECT_EQ(pane->devices().size(), size_t(c.devices));
+    EXPECT_EQ(pane->activeDevice() != nullptr, c.active);
+    pane.reset();
+    agent.reset();
+    link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
+        &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+  }
+  EXPECT_TRUE(log.has(0, "-- the requested device (0x0001869f) is not paired with this computer. Ignoring the request."));
+}
+
+TEST_F(PaneOnFakeAgent, ALinkThatBreaksShowsTheNoDevicesPageAndTheReconnectionKeepsADevicePage) {
+  startAgent();
+  auto mouse = fakeMouse(0x4082, "Test Mouse");
+  auto other = fakeMouse(0x4083, "Other Mouse");
+  addDevice(mouse);
+  openWindow();
+  loop.advance(PrefsPane::kFirstAgentCallDelay);
+  ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
+  EXPECT_EQ(pane->currentPageId(), 0x4082u);
+  pane->setActiveDevice(pane->findDeviceByPid(0x4082));
+
+  agent.reset();
+  ASSERT_TRUE(turnUntil([&] { return link->daemonProxy() == nullptr; }));
+  ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == kNoDevicesConnectedViewPid; }));
+  EXPECT_EQ(pane->findDeviceByPid(0x4082), nullptr) << "the selected record goes";
+
+  startAgent();
+  addDevice(mouse);
+  addDevice(other);
+  loop.advance(2s);  // the pending retry finds the new agent
+  ASSERT_TRUE(turnUntil([&] { return pane->devices().size() == 2; }));
+  EXPECT_EQ(pane->currentPageId(), kDeviceSelectorViewPid) << "from the no-devices page the list chooses again";
+
+  agent.reset();
+  ASSERT_TRUE(turnUntil([&] { return link->daemonProxy() == nullptr; }));
+  ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == kNoDevicesConnectedViewPid; }));
+  startAgent();
+  addDevice(mouse);
+  addDevice(other);
+  pane->changeViewController(0x4083);  // the user went to a device page meanwhile
+  loop.advance(2s);
+  ASSERT_TRUE(turnUntil([&] { return pane->devices().size() == 2; }));
+  EXPECT_EQ(pane->currentPageId(), 0x4083u);
+}
+
+TEST_F(PaneOnFakeAgent, AnAgentThatNeverComesQuitsTheHostUnlessTheLoginItemPromptWasShown) {
+  agentUnitEnabled = true;  // nothing to prompt for: the count runs out
+  openWindow();
+  loop.advance(PrefsPane::kFirstAgentCallDelay);
+  loop.advance(50s);
+  EXPECT_EQ(prompts, 0);
+  EXPECT_EQ(host.terminations, 1);
+  EXPECT_TRUE(log.has(3, "UI shutting down due to failure to connect to daemon"));
+
+  pane.reset();
+  host.terminations = 0;
+  agentUnitEnabled = false;
+  link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
+      &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
+  openWindow();
+  loop.advance(PrefsPane::kFirstAgentCallDelay);
+  loop.advance(120s);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_TRUE(hostDefaults.boolForKey(QBUIDaemonInterface::kLoginItemsShownKey));
+  EXPECT_EQ(host.terminations, 0);
+  EXPECT_TRUE(link->reconnectPending());
+}
+
+TEST_F(PaneOnFakeAgent, TheSignInCallbackReachesTheAccountControllerAndIsNeverLogged) {
+  makePane();
+  pane->handleGetURLEvent("https://example.com/?r=com.corvane.brivel://cidpauth?code=stolen");
+  pane->handleGetURLEvent("com.corvane.brivel://cidpauth?code=s3cr3t&state=x");
+  EXPECT_EQ(pane->sso().redirectsReceived(), 1);
+  ASSERT_TRUE(pane->sso().pendingSignInCode());
+  EXPECT_EQ(*pane->sso().pendingSignInCode(), "s3cr3t");
+  for (const auto& line : log.lines) {
+    EXPECT_EQ(line.text.find("s3cr3t"), std::string::npos) << line.text;
+    EXPECT_EQ(line.text.find("stolen"), std::string::npos) << line.text;
+  }
+}
+
+}  // namespace
+}  // namespace prefpane::testing

@@ -1,0 +1,76 @@
+// The restart-required notice's answer against dbusmock's logind on a private system bus:
+// a restart asks logind to Reboot(true) and quits the host; a refused one leaves the
+// window open; cancelling asks nothing.
+
+#include <gtest/gtest.h>
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Platform/ipc/tests/DbusMockTemplate.h"
+
+namespace prefpane::testing {
+namespace {
+
+class RestartAnswer : public PaneOnFakeAgent {
+ protected:
+  void SetUp() override {
+    if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    PaneOnFakeAgent::SetUp();
+    system = std::make_unique<ipc::testing::PrivateBus>();
+    logind = std::make_unique<ipc::testing::DbusMockTemplate>(system->address(), "logind");
+    ASSERT_TRUE(logind->waitForName("org.freedesktop.login1"));
+    startAgent();
+    makePane();
+    ASSERT_NE(link->daemonProxy(), nullptr);
+    agent->clearCalls();
+  }
+  void makePane() {
+    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(),
+                                                          &pages, system->address()});
+  }
+  // The Reboot calls logind received, with their argument.
+  std::vector<bool> reboots() {
+    auto mock = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
+    std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
+    mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
+    std::vector<bool> out;
+    for (const auto& call : calls)
+      if (std::get<1>(call) == "Reboot") out.push_back(std::get<2>(call).at(0).get<bool>());
+    return out;
+  }
+
+  std::unique_ptr<ipc::testing::PrivateBus> system;
+  std::unique_ptr<ipc::testing::DbusMockTemplate> logind;
+};
+
+TEST_F(RestartAnswer, RestartAsksLogindToRebootInteractivelyAndQuits) {
+  pane->restartRequiredAnswered(0);
+  EXPECT_EQ(reboots(), std::vector<bool>{true});
+  loop.runUntilIdle();
+  EXPECT_EQ(host.terminations, 1);
+  syncWithAgent();
+  EXPECT_EQ(agent->calls().front(), "removeRestartRequiredNotification");
+}
+
+TEST_F(RestartAnswer, ARefusedRestartLeavesTheWindowOpen) {
+  auto mock = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
+  mock->callMethod("AddMethod")
+      .onInterface("org.freedesktop.DBus.Mock")
+      .withArguments("org.freedesktop.login1.Manager", "Reboot", "b", "",
+                     "raise dbus.exceptions.DBusException('Interactive authentication required.', "
+                     "name='org.freedesktop.DBus.Error.InteractiveAuthorizationRequired')");
+  pane->restartRequiredAnswered(0);
+  loop.runUntilIdle();
+  EXPECT_EQ(host.terminations, 0);
+  EXPECT_TRUE(log.has(0, "the restart was not accepted"));
+}
+
+TEST_F(RestartAnswer, CancellingAsksNoRestart) {
+  pane->restartRequiredAnswered(1);
+  loop.runUntilIdle();
+  EXPECT_TRUE(reboots().empty());
+  EXPECT_EQ(host.terminations, 0);
+}
+
+}  // namespace
+}  // namespace prefpane::testing

@@ -1,0 +1,119 @@
+#pragma once
+// An agent bus whose agent comes and goes as a test says: look-ups find the owner while
+// the agent is up, the owner's death runs its watch, and notifications can be sent as the
+// owner or as anyone else.
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Mac/PreferencePane/AgentLink/AgentBus.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterfaceDelegate.h"
+#include "Mac/PreferencePane/PaneLog.h"
+
+namespace prefpane::testing {
+
+class ScriptedAgentBus final : public AgentBus {
+ public:
+  bool speaks = true;
+  bool lookUpThrows = false;
+  int lookUps = 0;
+  std::vector<std::string> calls;
+
+  void start(const std::string& owner) { owner_ = owner; }
+  void stop() {
+    std::string was = owner_.value_or("");
+    owner_.reset();
+    if (!was.empty() && was == watched_ && died_) died_();
+  }
+  // A device notification as `sender` sends it.
+  void send(const std::string& sender, const plist::Dictionary& userInfo) {
+    if (sender == listenedSender_ && handler_) handler_(userInfo);
+  }
+
+  std::optional<std::string> lookUpAgent() override {
+    ++lookUps;
+    if (lookUpThrows) throw std::runtime_error("bus gone");
+    return owner_;
+  }
+  bool speaksProtocol(const std::string&) override { return speaks; }
+  bool isCurrentOwner(const std::string& owner) const override { return owner_ && *owner_ == owner; }
+  void watchOwner(const std::string& owner, std::function<void()> died) override {
+    watched_ = owner;
+    died_ = std::move(died);
+  }
+  void call(const std::string& owner, const std::string&, const std::string& method, const Writer&, const Reader&,
+            bool) override {
+    calls.push_back(method);
+    if (!isCurrentOwner(owner)) throw std::runtime_error("org.freedesktop.DBus.Error.ServiceUnknown");
+  }
+  void listenToDeviceNotificationsFrom(const std::string& sender,
+                                       std::function<void(const plist::Dictionary&)> handler) override {
+    listenedSender_ = sender;
+    handler_ = std::move(handler);
+  }
+
+ private:
+  std::optional<std::string> owner_;
+  std::string watched_;
+  std::function<void()> died_;
+  std::string listenedSender_;
+  std::function<void(const plist::Dictionary&)> handler_;
+};
+
+// Writes down every delegate message, with the time it arrived.
+class RecordingLinkDelegate final : public QBUIDaemonInterfaceDelegate {
+ public:
+  std::vector<std::string> events;
+  std::vector<plist::Dictionary> data;
+  LinkError error;
+  std::function<void()> onLoginItems;
+
+  void proxyDidConnect(const std::shared_ptr<QBDaemonProxy>&) override { events.push_back("connect"); }
+  void proxyWasDisconnected() override { events.push_back("disconnect"); }
+  void proxyCouldNotConnectLoginItemsNotification() override {
+    events.push_back("loginItems");
+    if (onLoginItems) onLoginItems();
+  }
+  void proxyCouldNotConnectWithError(const LinkError& e) override {
+    events.push_back("gaveUp");
+    error = e;
+  }
+  void dataFromDaemon(const plist::Dictionary& d) override {
+    events.push_back("data");
+    data.push_back(d);
+  }
+  size_t count(const std::string& event) const { return std::count(events.begin(), events.end(), event); }
+};
+
+// Collects the pane's log lines while it lives.
+class CapturedLog {
+ public:
+  struct Line {
+    std::string tag;
+    unsigned level;
+    std::string text;
+  };
+  CapturedLog() {
+    setPaneLogSink([this](const std::string& tag, unsigned level, const std::string& text) {
+      lines.push_back({tag, level, text});
+    });
+  }
+  ~CapturedLog() { setPaneLogSink({}); }
+  bool has(unsigned level, const std::string& part) const {
+    for (const auto& l : lines)
+      if (l.level == level && l.text.find(part) != std::string::npos) return true;
+    return false;
+  }
+  size_t countOf(const std::string& part) const {
+    size_t n = 0;
+    for (const auto& l : lines) n += l.text.find(part) != std::string::npos;
+    return n;
+  }
+  std::vector<Line> lines;
+};
+
+}  // namespace prefpane::testing

@@ -1,0 +1,24 @@
+// The web sign-in's callback address, as the host hands it to the window.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Mac/PreferencePane/QBSSO.h"
+#include "Mac/PreferencePane/WebSignInCallback.h"
+
+namespace {
+class NoDelegate final : public prefpane::QBSSODelegate {
+ public:
+  void updateLoggedInUI(bool) override {}
+};
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string url(reinterpret_cast<const char*>(data), size);
+  if (!prefpane::WebSignInCallback::accepts(url)) return 0;
+  NoDelegate delegate;
+  prefpane::QBSSO sso(&delegate);
+  sso.handleWebSSOURL(url);
+  return 0;
+}
