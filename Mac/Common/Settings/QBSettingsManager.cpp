@@ -18,6 +18,7 @@
 #include "Mac/Common/Utils/Merge.h"
 #include "Mac/Common/Utils/NSDictionary+Additions.h"
 #include "Mac/Common/Utils/ValueDescription.h"
+#include "Platform/plist/DictionaryIndex.h"
 #include "Platform/plist/File.h"
 #include "Platform/plist/OwnFile.h"
 #include "Platform/plist/PropertyList.h"
@@ -453,8 +454,10 @@ bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictio
   if (!stored) stored = &_create_default_global_settings();
   bool touched = false;
   std::vector<const plist::Entry*> fresh;
+  // The incoming keys are distinct (they are a dictionary's), so changes are appended.
+  plist::IndexedDictionary indexed(*stored);
   for (const auto& entry : settings) {
-    const plist::Value* old = stored->get(entry.key);
+    plist::Value* old = indexed.get(entry.key);
     if (!old) {
       fresh.push_back(&entry);
       continue;
@@ -463,16 +466,16 @@ bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictio
       corv::trace(kTag, kDebug, "-- global setting %s has changed.", entry.key.c_str());
       corv::trace(kTag, kDebug, "    -- old value: %s", shortDescription(entry.key, *old).c_str());
       corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry.key, entry.value).c_str());
-      changes.set(entry.key, entry.value);
+      changes.appendUnchecked(entry.key, entry.value);
     }
-    stored->set(entry.key, entry.value);
+    *old = entry.value;
     touched = true;
   }
   for (const plist::Entry* entry : fresh) {
     corv::trace(kTag, kDebug, "-- global setting %s is new. Adding it to the existing settings.", entry->key.c_str());
     corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
-    changes.set(entry->key, entry->value);
-    stored->set(entry->key, entry->value);
+    changes.appendUnchecked(entry->key, entry->value);
+    indexed.set(entry->key, entry->value);
     touched = true;
   }
   if (!touched) return false;
@@ -748,7 +751,8 @@ void QBSettingsManager::unFoldUnitIdSettingsForPidUnitID(plist::Dictionary& sett
   if (const plist::Dictionary* unitsDict = units->asDict()) {
     if (const plist::Dictionary* unit = unitsDict->getDict(unitKey(unitId))) {
       plist::Dictionary copy = *unit;
-      for (auto& entry : copy) settings.set(entry.key, std::move(entry.value));
+      plist::IndexedDictionary indexed(settings);
+      for (auto& entry : copy) indexed.set(std::move(entry.key), std::move(entry.value));
     }
   }
   settings.remove(kDaemonKeyUnitIdSettings);
@@ -784,8 +788,9 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
     }
     bool touched = false;
     std::vector<const plist::Entry*> fresh;
+    plist::IndexedDictionary indexed(*cached);
     for (const auto& entry : *incoming) {
-      const plist::Value* old = cached->get(entry.key);
+      plist::Value* old = indexed.get(entry.key);
       if (!old) {
         fresh.push_back(&entry);
         continue;
@@ -799,13 +804,13 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
           logDifferenceLines(*entry.value.asDict(), old->isDict() ? *old->asDict() : plist::Dictionary());
         }
       }
-      cached->set(entry.key, entry.value);
+      *old = entry.value;
       touched = true;
     }
     for (const plist::Entry* entry : fresh) {
       corv::trace(kTag, kDebug, "-- setting %s is new. Adding it to the existing settings.", entry->key.c_str());
       corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
-      cached->set(entry->key, entry->value);
+      indexed.set(entry->key, entry->value);
       touched = true;
     }
     if (touched) {

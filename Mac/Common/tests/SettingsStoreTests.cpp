@@ -528,6 +528,47 @@ TEST_F(SettingsStoreTest, WritesStayOrderedAndTheLastStateWins) {
   EXPECT_EQ(value->asDict()->getInteger("counter"), 299);
 }
 
+// Updates of thousands of keys, half of them stored already, for a device and for the
+// global settings: stored keys keep their place and take the new value, the new ones
+// follow in the caller's order, nothing else is touched.
+TEST_F(SettingsStoreTest, LargeUpdatesReplaceStoredKeysInPlaceAndAppendNewOnes) {
+  classes_->defaults[0x4082] = *Value::dict({{"pointerSpeed", 5}}).asDict();
+  constexpr int kKeys = 4000;
+  for (std::uint32_t pid : {0x4082u, 0xFFFFu}) {
+    SCOPED_TRACE(pid);
+    plist::Dictionary first;
+    for (int i = 0; i < kKeys; ++i) first.set("key" + std::to_string(i), i);
+    if (pid == 0xFFFF) {
+      store().accessGlobalSettings();
+      ASSERT_TRUE(store().updateGlobalSettings(first));
+    } else {
+      ASSERT_TRUE(store().updateSettingsByDevicePidUnitIdPreferences(pid, 0, first));
+    }
+    const std::vector<std::string> storedKeys = readFile(pid).keys();
+
+    plist::Dictionary second;
+    for (int i = kKeys / 2; i < kKeys + kKeys / 2; ++i) second.set("key" + std::to_string(i), -i);
+    if (pid == 0xFFFF) {
+      ASSERT_TRUE(store().updateGlobalSettings(second));
+    } else {
+      ASSERT_TRUE(store().updateSettingsByDevicePidUnitIdPreferences(pid, 0, second));
+    }
+    auto file = readFile(pid);
+    auto keys = file.keys();
+    ASSERT_EQ(keys.size(), storedKeys.size() + kKeys / 2);
+    EXPECT_TRUE(std::equal(storedKeys.begin(), storedKeys.end(), keys.begin()));
+    for (int i = 0; i < kKeys + kKeys / 2; ++i) {
+      const std::string key = "key" + std::to_string(i);
+      ASSERT_EQ(file.getInteger(key, 12345), i < kKeys / 2 ? i : -i) << key;
+      if (i >= kKeys) {
+        ASSERT_EQ(keys[storedKeys.size() + static_cast<std::size_t>(i - kKeys)], key);
+      }
+    }
+  }
+  EXPECT_EQ(readFile(0x4082).getInteger("pointerSpeed"), 5);
+  EXPECT_TRUE(readFile(0xFFFF).getBool("mouseScrolling"));
+}
+
 TEST_F(SettingsStoreTest, FoldingEdgeCases) {
   classes_->unitKeys[0xB023] = corv::testing::dravikUnitKeys();
   classes_->unitKeys[0x4054] = corv::testing::dravikUnitKeys();
