@@ -18,6 +18,7 @@
 #include "Mac/Common/Utils/Merge.h"
 #include "Mac/Common/Utils/NSDictionary+Additions.h"
 #include "Mac/Common/Utils/ValueDescription.h"
+#include "Platform/ipc/LogText.h"
 #include "Platform/plist/DictionaryIndex.h"
 #include "Platform/plist/File.h"
 #include "Platform/plist/OwnFile.h"
@@ -41,10 +42,16 @@ constexpr std::uint32_t kGestureButtonTask = 500;
 
 std::string describe(const plist::Value& value) { return corv::description(value); }
 
+// A caller's text (a key, a value's description) in a log line: control characters
+// escaped, so that it cannot end the line and forge one of its own.
+std::string logged(std::string_view text, std::size_t limit = ipc::kLoggedTextLimit) {
+  return ipc::printableForLog(text, limit);
+}
+
 // A value's description for a change line: secrets hidden, cut to 32 characters.
 std::string shortDescription(const std::string& key, const plist::Value& value) {
   std::string text = corv::isSecretKey(key) ? std::string("<redacted>") : describe(corv::redactSecrets(value));
-  return text.substr(0, 32);
+  return logged(text, 32);
 }
 
 // $HOME, else the home folder of the account; never a relative path.
@@ -112,17 +119,22 @@ void mergeDefaultsInto(plist::Dictionary& settings, const plist::Dictionary& def
 }
 
 // Logs each line of a difference's description, as the settings window's changes are
-// traced.
+// traced. The descriptions of values inside it come back to lines of their own by undoing
+// one level of escapes; the caller's texts have their control characters escaped before,
+// so that only the descriptions' own line breaks start a line.
 void logDifferenceLines(const plist::Dictionary& newValue, const plist::Dictionary& oldValue) {
   auto difference = DictionaryAdditions::differenceWithDictionaryVerbose(
-      *corv::redactSecrets(newValue).asDict(), *corv::redactSecrets(oldValue).asDict());
+      *corv::loggableCopy(newValue).asDict(), *corv::loggableCopy(oldValue).asDict());
   std::string text = describe(plist::Value(std::move(difference)));
   std::string prepared;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      prepared += text[i];
+    } else if (text[++i] == 'n') {
       prepared += '\n';
-      ++i;
-    } else if (text[i] != '\\') {
+    } else if (text[i] == '\\') {
+      prepared += '\\';
+    } else {
       prepared += text[i];
     }
   }
@@ -130,7 +142,8 @@ void logDifferenceLines(const plist::Dictionary& newValue, const plist::Dictiona
   while (start <= prepared.size()) {
     std::size_t end = prepared.find('\n', start);
     if (end == std::string::npos) end = prepared.size();
-    corv::trace(kTag, kDebug, "%s", prepared.substr(start, end - start).c_str());
+    const std::string_view line = std::string_view(prepared).substr(start, end - start);
+    corv::trace(kTag, kDebug, "%s", logged(line, ipc::kLoggedValueLimit).c_str());
     start = end + 1;
   }
 }
@@ -463,7 +476,7 @@ bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictio
       continue;
     }
     if (!old->isEqual(entry.value)) {
-      corv::trace(kTag, kDebug, "-- global setting %s has changed.", entry.key.c_str());
+      corv::trace(kTag, kDebug, "-- global setting %s has changed.", logged(entry.key).c_str());
       corv::trace(kTag, kDebug, "    -- old value: %s", shortDescription(entry.key, *old).c_str());
       corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry.key, entry.value).c_str());
       changes.appendUnchecked(entry.key, entry.value);
@@ -472,7 +485,8 @@ bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictio
     touched = true;
   }
   for (const plist::Entry* entry : fresh) {
-    corv::trace(kTag, kDebug, "-- global setting %s is new. Adding it to the existing settings.", entry->key.c_str());
+    corv::trace(kTag, kDebug, "-- global setting %s is new. Adding it to the existing settings.",
+                logged(entry->key).c_str());
     corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
     changes.appendUnchecked(entry->key, entry->value);
     indexed.set(entry->key, entry->value);
@@ -482,7 +496,7 @@ bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictio
   bool result = storePesistentDictionary(stored, _build_full_file_path(kDaemonGlobalSettingsKey));
   if (!changes.empty() && postNotification) {
     corv::trace(kTag, kDebug, "[QBSettingsManager updateGlobalSettings] posting notification: %s",
-                describe(corv::redactSecrets(plist::Value(changes))).c_str());
+                logged(describe(corv::redactSecrets(plist::Value(changes))), ipc::kLoggedValueLimit).c_str());
     if (configuration_.postDaemonNotification)
       configuration_.postDaemonNotification(kDaemonNotificationGlobalSettingsChanged, kDaemonGlobalSettingsKey,
                                             kDaemonGlobalSettingsKey, 0, plist::Value(changes));
@@ -495,10 +509,10 @@ bool QBSettingsManager::removeGlobalSettingsForkey(const std::string& key) {
   plist::Dictionary* stored = _get_rw_dictionary(kDaemonGlobalSettingsKey);
   if (!stored) stored = &_create_default_global_settings();
   if (!stored->contains(key)) {
-    corv::trace(kTag, kDebug, "Global setting: %s does not exist. No need to remove it.", key.c_str());
+    corv::trace(kTag, kDebug, "Global setting: %s does not exist. No need to remove it.", logged(key).c_str());
     return true;
   }
-  corv::trace(kTag, kDebug, "Removing global setting: %s", key.c_str());
+  corv::trace(kTag, kDebug, "Removing global setting: %s", logged(key).c_str());
   stored->remove(key);
   return storePesistentDictionary(stored, _build_full_file_path(kDaemonGlobalSettingsKey));
 }
@@ -769,7 +783,8 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
     return false;
   }
   if (const plist::Value* command = preferences.get(kDaemonKeyTravexCommand))
-    corv::trace(kTag, kDebug, "travex command: %s", describe(corv::redactSecrets(*command)).c_str());
+    corv::trace(kTag, kDebug, "travex command: %s",
+                logged(describe(corv::redactSecrets(*command)), ipc::kLoggedValueLimit).c_str());
   bool result = false;
   {
     std::lock_guard lock(lock_);
@@ -796,7 +811,7 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
         continue;
       }
       if (!old->isEqual(entry.value)) {
-        corv::trace(kTag, kDebug, "-- setting %s has changed.", entry.key.c_str());
+        corv::trace(kTag, kDebug, "-- setting %s has changed.", logged(entry.key).c_str());
         corv::trace(kTag, kDebug, "    -- old value: %s", shortDescription(entry.key, *old).c_str());
         corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry.key, entry.value).c_str());
         if (entry.value.isDict() && !corv::isSecretKey(entry.key)) {
@@ -808,7 +823,7 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
       touched = true;
     }
     for (const plist::Entry* entry : fresh) {
-      corv::trace(kTag, kDebug, "-- setting %s is new. Adding it to the existing settings.", entry->key.c_str());
+      corv::trace(kTag, kDebug, "-- setting %s is new. Adding it to the existing settings.", logged(entry->key).c_str());
       corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
       indexed.set(entry->key, entry->value);
       touched = true;

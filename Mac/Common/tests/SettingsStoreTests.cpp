@@ -516,6 +516,35 @@ TEST_F(SettingsStoreTest, SecretValuesNeverReachTheLog) {
   EXPECT_EQ(readFile(0xFFFF).getString("accountPassword"), "changed-secret-value");
 }
 
+// The description of a change is logged a line at a time: its own line breaks start lines,
+// a caller's never do, not even one written as a backslash and an n, at any depth.
+TEST_F(SettingsStoreTest, DescriptionsOfChangesStartNoLineWithACallersText) {
+  const std::string forged = "FORGED";
+  const std::string texts[] = {"a\n" + forged, "a\\n" + forged, "a\\\\n" + forged, "a\r" + forged,
+                               "a\x1b[2K" + forged};
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    const auto before = traces().size();
+    for (int round = 0; round < 2; ++round) {
+      plist::Dictionary change;
+      change.set("buttons", Value::dict({{text, round},
+                                         {"name", text + std::to_string(round)},
+                                         {"inner", Value::dict({{"deeper", Value::dict({{text, text}, {"round", round}})}})}}));
+      store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, change);
+    }
+    auto lines = traces();
+    bool described = false;
+    for (auto line = lines.begin() + static_cast<long>(before); line != lines.end(); ++line) {
+      const std::string message = line->substr(line->find(": ") + 2);  // after the tag
+      described = described || message == "-- description of changes:";
+      EXPECT_TRUE(std::none_of(message.begin(), message.end(), [](char c) { return (unsigned char)c < 0x20; }))
+          << message;
+      EXPECT_NE(message.find_first_not_of(' '), message.find(forged)) << message;
+    }
+    EXPECT_TRUE(described);
+  }
+}
+
 TEST_F(SettingsStoreTest, WritesStayOrderedAndTheLastStateWins) {
   store().accessGlobalSettings();
   for (int i = 0; i < 200; ++i) store().updateGlobalSettings(*Value::dict({{"counter", i}}).asDict());
