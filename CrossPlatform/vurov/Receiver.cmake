@@ -21,6 +21,7 @@ corv_library(vurov_tavrin STATIC
   SOURCES
     Source/TavrinReportTap.cpp
     Source/TavrinDevice.cpp
+    Source/TavrinConnectionPasses.cpp
     Source/TavrinBus.cpp
   PUBLIC_LIBS vurov_receiver vurov_device)
 
@@ -46,7 +47,7 @@ corv_test(vurov_receiver_simulator_tests
 
 # The receiver bus on the simulated receiver.
 corv_test(vurov_tavrin_tests
-  SOURCES tests/TavrinBusTest.cpp tests/SelfEndingThreadsWait.cpp
+  SOURCES tests/TavrinBusTest.cpp tests/TavrinConnectionPassesTest.cpp tests/SelfEndingThreadsWait.cpp
   LIBS vurov_tavrin corv_simulator_receiver
   TSAN)
 

@@ -11,6 +11,8 @@
 namespace ipc {
 
 inline constexpr std::size_t kLoggedTextLimit = 64;
+// For longer texts a line is about: paths, descriptions of values.
+inline constexpr std::size_t kLoggedValueLimit = 1024;
 
 std::string quotedForLog(std::string_view text, std::size_t limit = kLoggedTextLimit);
 

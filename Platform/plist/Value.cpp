@@ -7,6 +7,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "Platform/plist/DictionaryIndex.h"
+
 namespace plist {
 
 const char* kindName(Kind kind) {
@@ -128,22 +130,30 @@ void Dictionary::appendUnchecked(std::string key, Value value) {
 
 void Dictionary::reserve(std::size_t n) { entries_.reserve(n); }
 
-bool Dictionary::operator==(const Dictionary& other) const {
-  if (size() != other.size()) return false;
-  for (const Entry& e : entries_) {
-    const Value* o = other.get(e.key);
-    if (!o || !(e.value == *o)) return false;
+namespace {
+
+// Whether two dictionaries hold the same keys with values alike by `same`, whatever their
+// order: the keys of the other are looked up through an index, so that comparing large
+// dictionaries stays linear.
+template <class Same>
+bool sameEntries(const Dictionary& one, const Dictionary& other, Same same) {
+  if (one.size() != other.size()) return false;
+  const DictionaryIndex index(other);
+  for (const Entry& e : one) {
+    auto position = index.find(e.key);
+    if (!position || !same(e.value, other.begin()[static_cast<std::ptrdiff_t>(*position)].value)) return false;
   }
   return true;
 }
 
+}  // namespace
+
+bool Dictionary::operator==(const Dictionary& other) const {
+  return sameEntries(*this, other, [](const Value& a, const Value& b) { return a == b; });
+}
+
 bool Dictionary::isEqual(const Dictionary& other) const {
-  if (size() != other.size()) return false;
-  for (const Entry& e : entries_) {
-    const Value* o = other.get(e.key);
-    if (!o || !e.value.isEqual(*o)) return false;
-  }
-  return true;
+  return sameEntries(*this, other, [](const Value& a, const Value& b) { return a.isEqual(b); });
 }
 
 // ---- Value -----------------------------------------------------------------------------

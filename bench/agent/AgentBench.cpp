@@ -1,5 +1,6 @@
 // The agent: start to "daemon.started" (no network), round trips of getDeviceInfoList and
-// of setDeviceSettings:unitId:settings: with a 50 KB settings dictionary (p50/p99), and
+// of setDeviceSettings:unitId:settings: with a 50 KB settings dictionary (p50/p99), the
+// same call served in the agent with 1k, 10k and 100k keys against a dictionary copy, and
 // the agent's idle wake-ups per minute with no device activity. Each figure also comes as
 // a ratio to a floor measured in the same run: starting /bin/true and waiting for its
 // end, and a bus round trip to the same connection that does nothing (Peer.Ping).
@@ -139,6 +140,51 @@ void SetDeviceSettings50KBRoundTrip(benchmark::State& state) {
   });
 }
 BENCHMARK(SetDeviceSettings50KBRoundTrip)->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+
+// A device's settings of `count` flat keys; each generation gives every key a new value.
+plist::Dictionary settingsWithKeys(std::size_t count, int generation) {
+  plist::Dictionary settings;
+  settings.reserve(count);
+  for (std::size_t i = 0; i < count; ++i)
+    settings.appendUnchecked("setting" + std::to_string(i), static_cast<std::int64_t>(i) + generation);
+  return settings;
+}
+
+// setDeviceSettings:unitId:settings: with 1k, 10k and 100k keys, as the agent's main thread
+// serves it: compared with the stored settings, merged into them and queued for writing.
+// The floor is a plain copy of a dictionary of the same size; the ratio stays about the
+// same for every size while the merge is linear.
+void SetDeviceSettingsKeys(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  AgentRig rig;
+  rig.api->setDeviceSettingsUnitIdSettings(0x4082, 0, settingsWithKeys(count, 0));
+  rig.settings->waitForPendingWrites();
+  std::vector<double> samples;
+  int generation = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto settings = settingsWithKeys(count, ++generation);
+    state.ResumeTiming();
+    auto t0 = Clock::now();
+    rig.api->setDeviceSettingsUnitIdSettings(0x4082, 0, settings);
+    samples.push_back(micros(Clock::now() - t0));
+    state.PauseTiming();
+    rig.settings->waitForPendingWrites();
+    state.ResumeTiming();
+  }
+  const auto plain = settingsWithKeys(count, 0);
+  std::vector<double> floor;
+  for (int i = 0; i < 5; ++i) {
+    auto t0 = Clock::now();
+    plist::Dictionary copy = plain;
+    benchmark::DoNotOptimize(copy);
+    floor.push_back(micros(Clock::now() - t0));
+  }
+  state.counters["p50_us"] = percentile(samples, 0.5);
+  state.counters["floor_copy_p50_us"] = percentile(floor, 0.5);
+  state.counters["ratio_to_copy"] = percentile(samples, 0.5) / percentile(floor, 0.5);
+}
+BENCHMARK(SetDeviceSettingsKeys)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // Context switches of every thread of a process so far.
 long contextSwitches(pid_t pid) {

@@ -412,11 +412,12 @@ void TavrinBus::handleNotification(const receiver::Notification& notification) {
         } else if constexpr (std::is_same_v<T, receiver::DeviceConnection>) {
           VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::onRead() connect(index = %d, pid=0x%04x, connected=%d)",
                       n.slot, n.productId, n.connected ? 1 : 0);
-          perform_arrival(self(), static_cast<int32_t>(n.slot), n.productId, static_cast<DeviceType>(n.deviceType),
-                          static_cast<ProtocolType>(n.protocolType), n.connected, m_enumerationWindow.load());
+          recordArrival(static_cast<int32_t>(n.slot),
+                        {n.productId, static_cast<DeviceType>(n.deviceType), static_cast<ProtocolType>(n.protocolType),
+                         n.connected, m_enumerationWindow.load()});
         } else if constexpr (std::is_same_v<T, receiver::DeviceUnpaired>) {
           VUROV_TRACE(kTag, runtime_log::kInfo, "TavrinBus::onRead() disconnect(index = %d)", n.slot);
-          perform_removal(self(), static_cast<int32_t>(n.slot));
+          recordRemoval(static_cast<int32_t>(n.slot));
         } else if constexpr (std::is_same_v<T, receiver::LockingChange>) {
           m_lockOpen.exchange(n.open());
           std::shared_ptr<IDevice> device = self();
@@ -474,8 +475,9 @@ void TavrinBus::handleNotification(const receiver::Notification& notification) {
                         n.address.c_str());
             return;
           }
-          perform_arrival(self(), n.deviceIndex - 1, record->productId, static_cast<DeviceType>(record->deviceType),
-                          static_cast<ProtocolType>(record->protocolType), false, m_enumerationWindow.load());
+          recordArrival(n.deviceIndex - 1, {record->productId, static_cast<DeviceType>(record->deviceType),
+                                            static_cast<ProtocolType>(record->protocolType), false,
+                                            m_enumerationWindow.load()});
         } else if constexpr (std::is_same_v<T, receiver::DfuControlTimeout>) {
           std::shared_ptr<IDevice> device = self();
           Producer<IIReceiver::DfuControlTimeout>::produce(
@@ -724,7 +726,14 @@ void TavrinBus::perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, i
     VUROV_TRACE(kTag, runtime_log::kInfo, "  going to call perform_disconnect()");
     perform_disconnect(index);
   }
-  if (fake_device_arrival) {
+  if (created && !fake_device_arrival) {
+    if (auto device = slotDevice(index)) publishPlug(device);
+  }
+}
+
+void TavrinBus::recordArrival(int32_t index, const TavrinConnectionPasses::Arrival& arrival) {
+  if (index < 0 || index >= m_slotCount) return;
+  if (arrival.duringEnumeration) {
     size_t count = 0;
     {
       std::lock_guard lock(m_arrivalMutex);
@@ -733,9 +742,38 @@ void TavrinBus::perform_arrival(std::shared_ptr<TavrinBus> bus, int32_t index, i
     }
     VUROV_TRACE(kTag, runtime_log::kInfo, "   -- arrival count so far: %d", static_cast<int>(count));
   }
-  if (created && !fake_device_arrival) {
-    if (auto device = slotDevice(index)) publishPlug(device);
+  if (m_connectionPasses.recordArrival(index, arrival)) queueConnectionPass(index);
+}
+
+void TavrinBus::recordRemoval(int32_t index) {
+  if (m_connectionPasses.recordRemoval(index)) queueConnectionPass(index);
+}
+
+void TavrinBus::queueConnectionPass(int32_t index) {
+  std::weak_ptr<TavrinBus> weak = weak_from_this();
+  try {
+    busExecutor().run_job(job(
+        [weak, index] {
+          if (auto bus = weak.lock()) bus->runConnectionPass(index);
+        },
+        job::invoker::create(), "TavrinBus::connection pass"));
+  } catch (const std::exception& error) {
+    // The bus executor is stopping: the bus and its slots are going away.
+    VUROV_TRACE(kTag, runtime_log::kWarning, "TavrinBus: connection pass of index %d not queued: %s", index,
+                error.what());
   }
+}
+
+void TavrinBus::runConnectionPass(int32_t index) {
+  const auto work = m_connectionPasses.begin(index);
+  try {
+    if (work.removal) perform_removal(self(), index);
+    if (const auto& a = work.arrival)
+      perform_arrival(self(), index, a->pid, a->deviceType, a->protocolType, a->connected, a->duringEnumeration);
+  } catch (const std::exception& error) {
+    VUROV_TRACE(kTag, runtime_log::kError, "TavrinBus: connection pass of index %d failed: %s", index, error.what());
+  }
+  if (m_connectionPasses.end(index)) queueConnectionPass(index);
 }
 
 void TavrinBus::perform_removal(std::shared_ptr<TavrinBus> bus, int32_t index) {

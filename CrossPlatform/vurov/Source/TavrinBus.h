@@ -8,9 +8,17 @@
 //  - a receiver (IReceiver) with its operations and events.
 //
 // Every input report of the receiver arrives in onRead, at once on the thread that reads
-// the receiver: a notification changes the slots or produces a receiver event, a report
-// under a slot's device index goes to that slot's device, and every report then goes to
-// the request engine.
+// the receiver: a notification produces a receiver event or asks for a slot's connection
+// pass, a report under a slot's device index goes to that slot's device, and every report
+// then goes to the request engine.
+//
+// Connection passes: a notification that a slot's device connected, disconnected, was
+// paired or unpaired only records its work for the slot (TavrinConnectionPasses) and, when
+// none is waiting, queues a pass on the bus executor; the pass carries out the work
+// recorded until it begins (the slot's device made, replaced or removed, its link state
+// set). A flood of notifications so costs one pass per slot at a time, and the bus
+// executor stays free for everything else. An arrival reported during the enumeration
+// window is counted at once, so that the enumeration's count does not wait for passes.
 //
 // Threads: onRead, onWrite and onTrafficRead on the receiver's delivery threads; the bus's
 // continuations and its register-zero restore on the receiver's own lane from the device
@@ -51,6 +59,7 @@
 #include "CrossPlatform/vurov/Source/IReceiver.h"
 #include "CrossPlatform/vurov/Source/ITimer.h"
 #include "CrossPlatform/vurov/Source/ReceiverNotification.h"
+#include "CrossPlatform/vurov/Source/TavrinConnectionPasses.h"
 #include "CrossPlatform/vurov/Source/TimerClock.h"
 #include "CrossPlatform/vurov/Source/Vxr10Command.h"
 
@@ -192,6 +201,7 @@ class TavrinBus : public IDevice,
   bool enumeration_window() const { return m_enumerationWindow.load(); }
   int32_t expected_count() const { return m_expectedCount.load(); }
   size_t arrival_count();
+  uint64_t connection_passes_run() const { return m_connectionPasses.passesRun(); }
   size_t discoveries_pending() const { return m_discoveries.pendingCount(); }
   size_t discoveries_completed() const { return m_discoveries.completedCount(); }
 
@@ -235,6 +245,11 @@ class TavrinBus : public IDevice,
   void handleDiscoveryPart(const receiver::DiscoveryPart& part);
   void routeToSlot(unsigned slot, const std::vector<Byte>& report, uint32_t value, uint32_t length);
   void publishPlug(std::shared_ptr<IHardwareDevice> device);
+  // A notification's work for a slot: recorded, and a pass queued unless one waits.
+  void recordArrival(int32_t index, const TavrinConnectionPasses::Arrival& arrival);
+  void recordRemoval(int32_t index);
+  void queueConnectionPass(int32_t index);
+  void runConnectionPass(int32_t index);
   void publishUnplug(std::shared_ptr<IHardwareDevice> device);
   void reportMismatch();
 
@@ -292,6 +307,7 @@ class TavrinBus : public IDevice,
   std::mutex m_arrivalMutex;
   std::map<int32_t, int32_t> m_arrivals;
   const int32_t m_slotCount;
+  TavrinConnectionPasses m_connectionPasses{m_slotCount};
   std::mutex m_enumeratingMutex;
   shared_future<void> m_enumerating;
 

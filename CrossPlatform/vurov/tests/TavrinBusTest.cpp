@@ -153,17 +153,20 @@ TEST_F(TavrinBusTest, ArrivalAndRemovalOutsideTheWindowArePlugEvents) {
   hid->inject(receiver->connectionNotification(1));
   hid->inject(receiver->connectionNotification(1));  // the same device again: no event
   ASSERT_TRUE(hid->settle());
+  manager->flush();  // the connection passes the notifications queued
   EXPECT_EQ(plugs.log(), std::vector<std::string>{"plug sim:receiver:1 16514"});
 
   receiver->pair(1, paired(0x4011, "Trackball"));  // another product in the same slot
   hid->inject(receiver->connectionNotification(1));
   ASSERT_TRUE(hid->settle());
+  manager->flush();
   EXPECT_EQ(plugs.log(), (std::vector<std::string>{"plug sim:receiver:1 16514", "unplug sim:receiver:1 0",
                                                    "plug sim:receiver:1 16401"}));
   plugs.clear();
   hid->inject(receiver->unpairedNotification(1));
   hid->inject(receiver->unpairedNotification(5));  // an empty slot still announces its removal
   ASSERT_TRUE(hid->settle());
+  manager->flush();
   EXPECT_EQ(plugs.log(), (std::vector<std::string>{"unplug sim:receiver:1 0", "unplug sim:receiver:5 0"}));
   EXPECT_TRUE(bus->devices().empty());
 }
@@ -439,6 +442,7 @@ TEST_F(TavrinBusTest, BleTorvDiscoveryPassKeyPairingAndArrival) {
             (Bytes{0x01, 0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0xA6, 0x02, 0x07}));
   ASSERT_TRUE(eventually([&] { return plugs.count("plug sim:receiver:0 45846") == 1; }));
   ASSERT_TRUE(hid->settle());
+  manager->flush();  // the connection passes the notifications queued
   EXPECT_EQ(events.log(), (std::vector<std::string>{"passkey a6:05:04:03:02:01 123456", "pairing a6:05:04:03:02:01 1 2 0"}));
   EXPECT_EQ(bus->discoveries_completed(), 0u);
   ASSERT_TRUE(slot(0));

@@ -18,6 +18,8 @@
 #include "Mac/Common/Utils/Merge.h"
 #include "Mac/Common/Utils/NSDictionary+Additions.h"
 #include "Mac/Common/Utils/ValueDescription.h"
+#include "Platform/ipc/LogText.h"
+#include "Platform/plist/DictionaryIndex.h"
 #include "Platform/plist/File.h"
 #include "Platform/plist/OwnFile.h"
 #include "Platform/plist/PropertyList.h"
@@ -40,10 +42,16 @@ constexpr std::uint32_t kGestureButtonTask = 500;
 
 std::string describe(const plist::Value& value) { return corv::description(value); }
 
+// A caller's text (a key, a value's description) in a log line: control characters
+// escaped, so that it cannot end the line and forge one of its own.
+std::string logged(std::string_view text, std::size_t limit = ipc::kLoggedTextLimit) {
+  return ipc::printableForLog(text, limit);
+}
+
 // A value's description for a change line: secrets hidden, cut to 32 characters.
 std::string shortDescription(const std::string& key, const plist::Value& value) {
   std::string text = corv::isSecretKey(key) ? std::string("<redacted>") : describe(corv::redactSecrets(value));
-  return text.substr(0, 32);
+  return logged(text, 32);
 }
 
 // $HOME, else the home folder of the account; never a relative path.
@@ -111,17 +119,22 @@ void mergeDefaultsInto(plist::Dictionary& settings, const plist::Dictionary& def
 }
 
 // Logs each line of a difference's description, as the settings window's changes are
-// traced.
+// traced. The descriptions of values inside it come back to lines of their own by undoing
+// one level of escapes; the caller's texts have their control characters escaped before,
+// so that only the descriptions' own line breaks start a line.
 void logDifferenceLines(const plist::Dictionary& newValue, const plist::Dictionary& oldValue) {
   auto difference = DictionaryAdditions::differenceWithDictionaryVerbose(
-      *corv::redactSecrets(newValue).asDict(), *corv::redactSecrets(oldValue).asDict());
+      *corv::loggableCopy(newValue).asDict(), *corv::loggableCopy(oldValue).asDict());
   std::string text = describe(plist::Value(std::move(difference)));
   std::string prepared;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      prepared += text[i];
+    } else if (text[++i] == 'n') {
       prepared += '\n';
-      ++i;
-    } else if (text[i] != '\\') {
+    } else if (text[i] == '\\') {
+      prepared += '\\';
+    } else {
       prepared += text[i];
     }
   }
@@ -129,7 +142,8 @@ void logDifferenceLines(const plist::Dictionary& newValue, const plist::Dictiona
   while (start <= prepared.size()) {
     std::size_t end = prepared.find('\n', start);
     if (end == std::string::npos) end = prepared.size();
-    corv::trace(kTag, kDebug, "%s", prepared.substr(start, end - start).c_str());
+    const std::string_view line = std::string_view(prepared).substr(start, end - start);
+    corv::trace(kTag, kDebug, "%s", logged(line, ipc::kLoggedValueLimit).c_str());
     start = end + 1;
   }
 }
@@ -453,33 +467,36 @@ bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictio
   if (!stored) stored = &_create_default_global_settings();
   bool touched = false;
   std::vector<const plist::Entry*> fresh;
+  // The incoming keys are distinct (they are a dictionary's), so changes are appended.
+  plist::IndexedDictionary indexed(*stored);
   for (const auto& entry : settings) {
-    const plist::Value* old = stored->get(entry.key);
+    plist::Value* old = indexed.get(entry.key);
     if (!old) {
       fresh.push_back(&entry);
       continue;
     }
     if (!old->isEqual(entry.value)) {
-      corv::trace(kTag, kDebug, "-- global setting %s has changed.", entry.key.c_str());
+      corv::trace(kTag, kDebug, "-- global setting %s has changed.", logged(entry.key).c_str());
       corv::trace(kTag, kDebug, "    -- old value: %s", shortDescription(entry.key, *old).c_str());
       corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry.key, entry.value).c_str());
-      changes.set(entry.key, entry.value);
+      changes.appendUnchecked(entry.key, entry.value);
     }
-    stored->set(entry.key, entry.value);
+    *old = entry.value;
     touched = true;
   }
   for (const plist::Entry* entry : fresh) {
-    corv::trace(kTag, kDebug, "-- global setting %s is new. Adding it to the existing settings.", entry->key.c_str());
+    corv::trace(kTag, kDebug, "-- global setting %s is new. Adding it to the existing settings.",
+                logged(entry->key).c_str());
     corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
-    changes.set(entry->key, entry->value);
-    stored->set(entry->key, entry->value);
+    changes.appendUnchecked(entry->key, entry->value);
+    indexed.set(entry->key, entry->value);
     touched = true;
   }
   if (!touched) return false;
   bool result = storePesistentDictionary(stored, _build_full_file_path(kDaemonGlobalSettingsKey));
   if (!changes.empty() && postNotification) {
     corv::trace(kTag, kDebug, "[QBSettingsManager updateGlobalSettings] posting notification: %s",
-                describe(corv::redactSecrets(plist::Value(changes))).c_str());
+                logged(describe(corv::redactSecrets(plist::Value(changes))), ipc::kLoggedValueLimit).c_str());
     if (configuration_.postDaemonNotification)
       configuration_.postDaemonNotification(kDaemonNotificationGlobalSettingsChanged, kDaemonGlobalSettingsKey,
                                             kDaemonGlobalSettingsKey, 0, plist::Value(changes));
@@ -492,10 +509,10 @@ bool QBSettingsManager::removeGlobalSettingsForkey(const std::string& key) {
   plist::Dictionary* stored = _get_rw_dictionary(kDaemonGlobalSettingsKey);
   if (!stored) stored = &_create_default_global_settings();
   if (!stored->contains(key)) {
-    corv::trace(kTag, kDebug, "Global setting: %s does not exist. No need to remove it.", key.c_str());
+    corv::trace(kTag, kDebug, "Global setting: %s does not exist. No need to remove it.", logged(key).c_str());
     return true;
   }
-  corv::trace(kTag, kDebug, "Removing global setting: %s", key.c_str());
+  corv::trace(kTag, kDebug, "Removing global setting: %s", logged(key).c_str());
   stored->remove(key);
   return storePesistentDictionary(stored, _build_full_file_path(kDaemonGlobalSettingsKey));
 }
@@ -748,7 +765,8 @@ void QBSettingsManager::unFoldUnitIdSettingsForPidUnitID(plist::Dictionary& sett
   if (const plist::Dictionary* unitsDict = units->asDict()) {
     if (const plist::Dictionary* unit = unitsDict->getDict(unitKey(unitId))) {
       plist::Dictionary copy = *unit;
-      for (auto& entry : copy) settings.set(entry.key, std::move(entry.value));
+      plist::IndexedDictionary indexed(settings);
+      for (auto& entry : copy) indexed.set(std::move(entry.key), std::move(entry.value));
     }
   }
   settings.remove(kDaemonKeyUnitIdSettings);
@@ -765,7 +783,8 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
     return false;
   }
   if (const plist::Value* command = preferences.get(kDaemonKeyTravexCommand))
-    corv::trace(kTag, kDebug, "travex command: %s", describe(corv::redactSecrets(*command)).c_str());
+    corv::trace(kTag, kDebug, "travex command: %s",
+                logged(describe(corv::redactSecrets(*command)), ipc::kLoggedValueLimit).c_str());
   bool result = false;
   {
     std::lock_guard lock(lock_);
@@ -784,14 +803,15 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
     }
     bool touched = false;
     std::vector<const plist::Entry*> fresh;
+    plist::IndexedDictionary indexed(*cached);
     for (const auto& entry : *incoming) {
-      const plist::Value* old = cached->get(entry.key);
+      plist::Value* old = indexed.get(entry.key);
       if (!old) {
         fresh.push_back(&entry);
         continue;
       }
       if (!old->isEqual(entry.value)) {
-        corv::trace(kTag, kDebug, "-- setting %s has changed.", entry.key.c_str());
+        corv::trace(kTag, kDebug, "-- setting %s has changed.", logged(entry.key).c_str());
         corv::trace(kTag, kDebug, "    -- old value: %s", shortDescription(entry.key, *old).c_str());
         corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry.key, entry.value).c_str());
         if (entry.value.isDict() && !corv::isSecretKey(entry.key)) {
@@ -799,13 +819,13 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
           logDifferenceLines(*entry.value.asDict(), old->isDict() ? *old->asDict() : plist::Dictionary());
         }
       }
-      cached->set(entry.key, entry.value);
+      *old = entry.value;
       touched = true;
     }
     for (const plist::Entry* entry : fresh) {
-      corv::trace(kTag, kDebug, "-- setting %s is new. Adding it to the existing settings.", entry->key.c_str());
+      corv::trace(kTag, kDebug, "-- setting %s is new. Adding it to the existing settings.", logged(entry->key).c_str());
       corv::trace(kTag, kDebug, "    -- new value: %s", shortDescription(entry->key, entry->value).c_str());
-      cached->set(entry->key, entry->value);
+      indexed.set(entry->key, entry->value);
       touched = true;
     }
     if (touched) {

@@ -11,5 +11,8 @@ namespace corv {
 bool isSecretKey(std::string_view key);
 // A copy with the values of secret keys, at any depth, replaced by "<redacted>".
 plist::Value redactSecrets(const plist::Value& value);
+// The same copy with the control characters of every key and string escaped (see
+// ipc::printableForLog): no text in it can break a log line.
+plist::Value loggableCopy(const plist::Value& value);
 
 }  // namespace corv

@@ -516,6 +516,35 @@ TEST_F(SettingsStoreTest, SecretValuesNeverReachTheLog) {
   EXPECT_EQ(readFile(0xFFFF).getString("accountPassword"), "changed-secret-value");
 }
 
+// The description of a change is logged a line at a time: its own line breaks start lines,
+// a caller's never do, not even one written as a backslash and an n, at any depth.
+TEST_F(SettingsStoreTest, DescriptionsOfChangesStartNoLineWithACallersText) {
+  const std::string forged = "FORGED";
+  const std::string texts[] = {"a\n" + forged, "a\\n" + forged, "a\\\\n" + forged, "a\r" + forged,
+                               "a\x1b[2K" + forged};
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text);
+    const auto before = traces().size();
+    for (int round = 0; round < 2; ++round) {
+      plist::Dictionary change;
+      change.set("buttons", Value::dict({{text, round},
+                                         {"name", text + std::to_string(round)},
+                                         {"inner", Value::dict({{"deeper", Value::dict({{text, text}, {"round", round}})}})}}));
+      store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, change);
+    }
+    auto lines = traces();
+    bool described = false;
+    for (auto line = lines.begin() + static_cast<long>(before); line != lines.end(); ++line) {
+      const std::string message = line->substr(line->find(": ") + 2);  // after the tag
+      described = described || message == "-- description of changes:";
+      EXPECT_TRUE(std::none_of(message.begin(), message.end(), [](char c) { return (unsigned char)c < 0x20; }))
+          << message;
+      EXPECT_NE(message.find_first_not_of(' '), message.find(forged)) << message;
+    }
+    EXPECT_TRUE(described);
+  }
+}
+
 TEST_F(SettingsStoreTest, WritesStayOrderedAndTheLastStateWins) {
   store().accessGlobalSettings();
   for (int i = 0; i < 200; ++i) store().updateGlobalSettings(*Value::dict({{"counter", i}}).asDict());
@@ -526,6 +555,47 @@ TEST_F(SettingsStoreTest, WritesStayOrderedAndTheLastStateWins) {
   auto value = plist::readPropertyListFile(settingsFolder() / "com.corvane.manager.setting.ffff.plist");
   ASSERT_TRUE(value.ok());
   EXPECT_EQ(value->asDict()->getInteger("counter"), 299);
+}
+
+// Updates of thousands of keys, half of them stored already, for a device and for the
+// global settings: stored keys keep their place and take the new value, the new ones
+// follow in the caller's order, nothing else is touched.
+TEST_F(SettingsStoreTest, LargeUpdatesReplaceStoredKeysInPlaceAndAppendNewOnes) {
+  classes_->defaults[0x4082] = *Value::dict({{"pointerSpeed", 5}}).asDict();
+  constexpr int kKeys = 4000;
+  for (std::uint32_t pid : {0x4082u, 0xFFFFu}) {
+    SCOPED_TRACE(pid);
+    plist::Dictionary first;
+    for (int i = 0; i < kKeys; ++i) first.set("key" + std::to_string(i), i);
+    if (pid == 0xFFFF) {
+      store().accessGlobalSettings();
+      ASSERT_TRUE(store().updateGlobalSettings(first));
+    } else {
+      ASSERT_TRUE(store().updateSettingsByDevicePidUnitIdPreferences(pid, 0, first));
+    }
+    const std::vector<std::string> storedKeys = readFile(pid).keys();
+
+    plist::Dictionary second;
+    for (int i = kKeys / 2; i < kKeys + kKeys / 2; ++i) second.set("key" + std::to_string(i), -i);
+    if (pid == 0xFFFF) {
+      ASSERT_TRUE(store().updateGlobalSettings(second));
+    } else {
+      ASSERT_TRUE(store().updateSettingsByDevicePidUnitIdPreferences(pid, 0, second));
+    }
+    auto file = readFile(pid);
+    auto keys = file.keys();
+    ASSERT_EQ(keys.size(), storedKeys.size() + kKeys / 2);
+    EXPECT_TRUE(std::equal(storedKeys.begin(), storedKeys.end(), keys.begin()));
+    for (int i = 0; i < kKeys + kKeys / 2; ++i) {
+      const std::string key = "key" + std::to_string(i);
+      ASSERT_EQ(file.getInteger(key, 12345), i < kKeys / 2 ? i : -i) << key;
+      if (i >= kKeys) {
+        ASSERT_EQ(keys[storedKeys.size() + static_cast<std::size_t>(i - kKeys)], key);
+      }
+    }
+  }
+  EXPECT_EQ(readFile(0x4082).getInteger("pointerSpeed"), 5);
+  EXPECT_TRUE(readFile(0xFFFF).getBool("mouseScrolling"));
 }
 
 TEST_F(SettingsStoreTest, FoldingEdgeCases) {

@@ -18,6 +18,7 @@
 #include "Platform/bluetooth/PairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/ScriptOutput.h"
+#include "Platform/ipc/LogText.h"
 #include "Platform/ipc/MethodServer.h"
 
 
@@ -160,7 +161,7 @@ void QBDaemonAPI::postDaemonNotificationVelmoraSupport(std::int64_t type, std::u
                                                        std::uint32_t extendedModelId, bool velmoraSupport) {
   plist::Dictionary info = notificationEnvelope(type, pid, unitId, extendedModelId);
   info.set("velmoraSupport", velmoraSupport);
-  API_LOG(3, "inUserInfo = %s", plist::Value(info).describe().c_str());
+  API_LOG(3, "inUserInfo = %s", ipc::printableForLog(plist::Value(info).describe(), ipc::kLoggedValueLimit).c_str());
   context_.notifications->post(kNotificationDeviceNotification, {}, info);
 }
 
@@ -168,10 +169,11 @@ void QBDaemonAPI::postDaemonNotification(std::int64_t type, std::uint32_t pid, s
                                          std::uint32_t extendedModelId, const plist::Dictionary* data) {
   plist::Dictionary info = notificationEnvelope(type, pid, unitId, extendedModelId);
   if (data) {
-    API_LOG(3, "What : %d, data %s", int(type), plist::Value(*data).describe().c_str());
+    API_LOG(3, "What : %d, data %s", int(type),
+            ipc::printableForLog(plist::Value(*data).describe(), ipc::kLoggedValueLimit).c_str());
     info.set("data", *data);
   }
-  API_LOG(3, "inUserInfo = %s", plist::Value(info).describe().c_str());
+  API_LOG(3, "inUserInfo = %s", ipc::printableForLog(plist::Value(info).describe(), ipc::kLoggedValueLimit).c_str());
   context_.notifications->post(kNotificationDeviceNotification, {}, info);
 }
 
@@ -850,7 +852,7 @@ std::optional<std::string> QBDaemonAPI::getManifestFilePathForModelIdManifestNam
     std::uint32_t modelId, const std::string& manifestName, const std::string& guid) {
   auto normalised = normalisedGuid(guid);
   if (!isPlainFileName(manifestName) || !normalised) {
-    API_LOG(0, "Caught exception trying to retrieve manifest file path for plugin %s.", guid.c_str());
+    API_LOG(0, "Caught exception trying to retrieve manifest file path for plugin %s.", ipc::quotedForLog(guid).c_str());
     API_LOG(0, "Exception report: %s", "invalid manifest name or plug-in GUID");
     return std::nullopt;
   }
@@ -860,7 +862,7 @@ std::optional<std::string> QBDaemonAPI::getManifestFilePathForModelIdManifestNam
 std::optional<std::string> QBDaemonAPI::languagesFolderForPluginGUID(const std::string& guid) {
   auto normalised = normalisedGuid(guid);
   if (!normalised) {
-    API_LOG(0, "Caught exception trying to retrieve languages folder for plugin %s.", guid.c_str());
+    API_LOG(0, "Caught exception trying to retrieve languages folder for plugin %s.", ipc::quotedForLog(guid).c_str());
     return std::nullopt;
   }
   return context_.neighbours.plugins->pluginLanguagesPath(*normalised);
@@ -913,7 +915,7 @@ std::optional<plist::Dictionary> QBDaemonAPI::getPluginInfoForApplicationPath(co
 std::optional<plist::Dictionary> QBDaemonAPI::getPluginInfoForPluginGuid(const std::string& guid) {
   auto normalised = normalisedGuid(guid);
   if (!normalised) {
-    API_LOG(0, "Caught exception trying to retrieve plugin info for %s.", guid.c_str());
+    API_LOG(0, "Caught exception trying to retrieve plugin info for %s.", ipc::quotedForLog(guid).c_str());
     return std::nullopt;
   }
   auto& plugins = *context_.neighbours.plugins;
@@ -931,7 +933,8 @@ bool QBDaemonAPI::reloadPluginWithModelIdWithExecutablePath(const std::string& g
   // Only a known plug-in's own executable is reloaded.
   auto owner = plugins.pluginWithExecutablePath(executablePath);
   if (!normalised || !owner || normalisedGuid(*owner) != normalised) {
-    API_LOG(1, "Refusing to reload plugin %s: '%s' is not its executable", guid.c_str(), executablePath.c_str());
+    API_LOG(1, "Refusing to reload plugin %s: %s is not its executable", ipc::quotedForLog(guid).c_str(),
+            ipc::quotedForLog(executablePath, ipc::kLoggedValueLimit).c_str());
     return false;
   }
   const std::string session = plugins.sessionGUIDForPluginGUID(*normalised);
@@ -963,22 +966,23 @@ std::int32_t QBDaemonAPI::isPluginInstalledForModelIdUnitIdMatchGUID(const std::
   for (std::int32_t index = 0;; ++index) {
     auto application = context_.neighbours.plugins->pluginApplicationProfile(*normalised, index);
     if (!application) break;
-    API_LOG(3, "Checking: %s", application->path.c_str());
+    API_LOG(3, "Checking: %s", ipc::printableForLog(application->path, ipc::kLoggedValueLimit).c_str());
     std::error_code error;
     const bool exists = std::filesystem::exists(application->path, error);
-    API_LOG(3, "-- application at path %s IS %sinstalled.", application->path.c_str(), exists ? "" : "NOT ");
+    API_LOG(3, "-- application at path %s IS %sinstalled.",
+            ipc::printableForLog(application->path, ipc::kLoggedValueLimit).c_str(), exists ? "" : "NOT ");
     if (!exists) continue;
     applicationInstalled = true;
     const plist::Dictionary* profile = profileData ? profileData->getDict(application->path) : nullptr;
     if (profile) {
       const plist::Value* owner = profile->get("pluginGUID");
       if (!matchGuid || !owner || (owner->asString() && *owner->asString() == guid)) {
-        API_LOG(3, "-- a profile exists for %s.", application->path.c_str());
+        API_LOG(3, "-- a profile exists for %s.", ipc::printableForLog(application->path, ipc::kLoggedValueLimit).c_str());
         return 3;
       }
       continue;
     }
-    API_LOG(3, "-- no profile found for %s.", application->path.c_str());
+    API_LOG(3, "-- no profile found for %s.", ipc::printableForLog(application->path, ipc::kLoggedValueLimit).c_str());
   }
   return applicationInstalled ? 2 : 1;
 }
@@ -1002,7 +1006,7 @@ bool QBDaemonAPI::ssoRequest(const std::string& operation, const std::string& di
     if (discard && !discard->empty() && *discard == discardName) return false;
   }
   // Arguments may hold a password or a token: only the operation and the request id are logged.
-  API_LOG(3, "[SSO] %s request %s", operation.c_str(), requestId.c_str());
+  API_LOG(3, "[SSO] %s request %s", operation.c_str(), ipc::quotedForLog(requestId).c_str());
   std::weak_ptr<bool> alive = alive_;
   context_.neighbours.account->request(operation, arguments, requestId,
                                        [this, alive, requestId](const plist::Dictionary& payload) {

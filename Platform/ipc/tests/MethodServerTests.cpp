@@ -94,9 +94,15 @@ TEST(MethodServer, CallsWaitingForTheirSendersCheckAreAnsweredWhenTheServerGoes)
     ::poll(&ready, 1, 10);
     client->processPendingRequest();
   };
+  // The bus library answers a Peer.Ping sent behind the calls only once the server's
+  // connection has dispatched them: then all three wait for the look-up.
+  bool pinged = false;
+  proxy->callMethodAsync("Ping").onInterface("org.freedesktop.DBus.Peer").uponReplyInvoke(
+      [&](const sdbus::Error*) { pinged = true; });
   for (auto until = std::chrono::steady_clock::now() + 30s;
-       lookUps->asked.load() == 0 && std::chrono::steady_clock::now() < until;)
+       (lookUps->asked.load() == 0 || !pinged) && std::chrono::steady_clock::now() < until;)
     drive();
+  ASSERT_TRUE(pinged);
   ASSERT_EQ(lookUps->asked.load(), 1);  // one look-up for the sender, three calls waiting for it
 
   onLoop([&] { server.reset(); });

@@ -1,5 +1,7 @@
 #include "Platform/plist/Value.h"
 
+#include "Platform/plist/DictionaryIndex.h"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -262,6 +264,73 @@ TEST(PlistValue, ReadIntegerAsFoundationIntegerValue) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.value.readInteger(), c.expected) << c.value.describe();
+  }
+}
+
+}  // namespace
+}  // namespace plist
+
+// Dictionaries read, merged and compared through the key index, on both sides of the size
+// where it starts to index.
+namespace plist {
+namespace {
+
+Dictionary numbered(std::size_t count, const std::string& prefix = "key") {
+  Dictionary d;
+  for (std::size_t i = 0; i < count; ++i) d.appendUnchecked(prefix + std::to_string(i), static_cast<std::int64_t>(i));
+  return d;
+}
+
+const std::size_t kSizes[] = {0, 1, DictionaryIndex::kLinearLimit - 1, DictionaryIndex::kLinearLimit,
+                              DictionaryIndex::kLinearLimit + 1, 5000};
+
+TEST(PlistDictionaryIndex, SetReplacesInPlaceAndAppendsNewKeysInOrder) {
+  for (std::size_t size : kSizes) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    Dictionary d = numbered(size);
+    IndexedDictionary indexed(d);
+    for (std::size_t i = 0; i < size; ++i) ASSERT_EQ(*indexed.get("key" + std::to_string(i)), Value(std::int64_t(i)));
+    EXPECT_EQ(indexed.get("missing"), nullptr);
+    if (size > 0) indexed.set("key0", "replaced");
+    // Enough new keys to cross the size where the index starts.
+    for (std::size_t i = 0; i < 2 * DictionaryIndex::kLinearLimit; ++i) indexed.set("new" + std::to_string(i), "n");
+    indexed.set("new0", "last");
+    ASSERT_EQ(d.size(), size + 2 * DictionaryIndex::kLinearLimit);
+    if (size > 0) {
+      EXPECT_EQ(d.begin()->key, "key0");
+      EXPECT_EQ(d.begin()->value, Value("replaced"));
+    }
+    EXPECT_EQ(d.begin()[static_cast<std::ptrdiff_t>(size)].key, "new0");
+    EXPECT_EQ(*indexed.get("new0"), Value("last"));
+    EXPECT_EQ(d.keys().back(), "new" + std::to_string(2 * DictionaryIndex::kLinearLimit - 1));
+    EXPECT_EQ(*d.get("new31"), *indexed.get("new31"));
+  }
+}
+
+TEST(PlistDictionaryIndex, EqualityOfLargeDictionariesIgnoresOrderAndSeesEveryKey) {
+  for (std::size_t size : kSizes) {
+    if (size == 0) continue;
+    SCOPED_TRACE("size " + std::to_string(size));
+    const Dictionary d = numbered(size);
+    Dictionary reversed;
+    for (std::size_t i = size; i-- > 0;) reversed.appendUnchecked("key" + std::to_string(i), static_cast<std::int64_t>(i));
+    EXPECT_TRUE(d == reversed);
+    EXPECT_TRUE(d.isEqual(reversed));
+
+    Dictionary otherLastValue = d;
+    otherLastValue.set("key" + std::to_string(size - 1), -1);
+    EXPECT_FALSE(d == otherLastValue);
+    EXPECT_FALSE(d.isEqual(otherLastValue));
+
+    Dictionary otherLastKey = numbered(size - 1);
+    otherLastKey.appendUnchecked("other", static_cast<std::int64_t>(size - 1));
+    EXPECT_FALSE(d == otherLastKey);
+    EXPECT_FALSE(d.isEqual(otherLastKey));
+
+    Dictionary numbersAsReals;
+    for (const Entry& e : reversed) numbersAsReals.appendUnchecked(e.key, static_cast<double>(*e.value.asInt64()));
+    EXPECT_FALSE(d == numbersAsReals);
+    EXPECT_TRUE(d.isEqual(numbersAsReals));
   }
 }
 

@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -445,6 +447,100 @@ TEST_F(AgentProcessTest, SettingsFromAProcessOfAnotherUserAreNeverApplied) {
 
   client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"lowBatteryOsd", false}});
   EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), false);
+}
+
+// Texts by which a caller could forge lines of the agent's log: a line break (also with a
+// carriage return before it), a carriage return alone, terminal escapes that move up and
+// erase a line, a Unicode line separator. Each reaches the log calls of the settings
+// store and of the application through the settings interface; in the log every line then
+// is one of the agent's own, and the caller's text stands escaped inside it (\xNN).
+TEST_F(AgentProcessTest, CallerTextsNeverForgeALineOfTheLog) {
+  const std::string forged = "07:00:00 CorvMgrDaemon [Application] FORGED";
+  const struct {
+    const char* name;
+    std::string text;
+  } kForgeries[] = {
+      {"line feed", "a\n" + forged},
+      {"carriage return and line feed", "a\r\n" + forged},
+      {"carriage return", "a\r" + forged},
+      {"escapes erasing the line above", "a\n\x1b[1A\x1b[2K" + forged},
+      {"line separator", "a\xe2\x80\xa8" + forged},
+  };
+  // Each call, and the agent's own text of a line that logs the caller's text.
+  using Call = std::function<void(ipc::DaemonAccessClient&, const std::string&, int)>;
+  const auto text = [](ipc::DaemonAccessClient& client, const char* method, const std::string& value) {
+    client.call(ipc::DaemonAccessClient::kInterface, method, [&](sdbus::Message& m) { m << value; }, {});
+  };
+  const struct {
+    const char* line;
+    Call call;
+  } kCalls[] = {
+      {"-- global setting ",  // a new key, then a changed value, and the notification of the change
+       [](auto& client, const std::string& t, int) {
+         client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{t, 1}, {"forgedValue", t}});
+       }},
+      {"    -- new value: ",
+       [](auto& client, const std::string& t, int) {
+         client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"forgedValue", "b" + t}});
+       }},
+      {"posting notification: ",
+       [](auto& client, const std::string& t, int) {
+         client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"forgedValue", "c" + t}});
+       }},
+      {"What : ",
+       [](auto& client, const std::string& t, int) {
+         client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"forgedValue", "d" + t}});
+       }},
+      {"-- setting ",  // a device's setting: new, then changed inside, with the description of changes
+       [](auto& client, const std::string& t, int round) {
+         client.setDeviceSettingsUnitIdSettings(
+             0x4082, 0, plist::Dictionary{{t, round}, {"buttons", plist::Dictionary{{"name", t}, {"round", round}}}});
+       }},
+      {"travex command: ",
+       [](auto& client, const std::string& t, int) {
+         client.setDeviceSettingsUnitIdSettings(0x4082, 0, plist::Dictionary{{"travexCommand", t}});
+       }},
+      {"to the existing settings.",
+       [&](auto& client, const std::string& t, int) { text(client, "resetNotificationEntryForKey", t); }},
+      {"retrieve plugin info for ",
+       [&](auto& client, const std::string& t, int) { text(client, "getPluginInfoForPluginGuid", t); }},
+      {"retrieve languages folder for plugin ",
+       [&](auto& client, const std::string& t, int) { text(client, "languagesFolderForPluginGUID", t); }},
+      {"Refusing to reload plugin ",  // and answered with an error
+       [](auto& client, const std::string& t, int) {
+         EXPECT_THROW(client.call(ipc::DaemonAccessClient::kInterface, "reloadPluginWithModelIdWithExecutablePath",
+                                  [&](sdbus::Message& m) { m << t << std::uint32_t(0x4082) << ("/opt/plugins/" + t); },
+                                  {}),
+                      sdbus::Error);
+       }},
+      {"[SSO] getInfo request ", [&](auto& client, const std::string& t, int) { text(client, "SSOGetInfo", t); }},
+  };
+
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+  ipc::DaemonAccessClient client(session->address());
+  for (const auto& forgery : kForgeries) {
+    SCOPED_TRACE(forgery.name);
+    const auto before = agent.log().size();
+    for (int round = 0; round < 2; ++round)
+      for (const auto& call : kCalls) call.call(client, forgery.text, round);
+    client.getDaemonVersion();  // the one-way calls before it are served
+    std::istringstream lines(agent.log().substr(before));
+    std::vector<std::string> escapedLines;  // where the caller's text stands escaped
+    for (std::string line; std::getline(lines, line);) {
+      const bool plain =
+          std::none_of(line.begin(), line.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; });
+      EXPECT_TRUE(plain) << line;
+      EXPECT_THAT(line, ::testing::MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] CorvMgrDaemon \\[[^]]+\\] .*"));
+      EXPECT_THAT(line, ::testing::Not(::testing::ContainsRegex("^[^[]*\\[[^]]+\\] *07:00:00")));
+      if (line.find("\\x") != std::string::npos) escapedLines.push_back(line);
+    }
+    for (const auto& call : kCalls)
+      EXPECT_TRUE(std::any_of(escapedLines.begin(), escapedLines.end(),
+                              [&](const std::string& line) { return line.find(call.line) != std::string::npos; }))
+          << "no line " << call.line << " with the caller's text";
+  }
 }
 
 // A simulated receiver served from a folder by its own process, as scripts/run starts it.

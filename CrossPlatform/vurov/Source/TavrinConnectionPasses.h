@@ -1,0 +1,80 @@
+#pragma once
+// The connection passes of a receiver's slots: what the receiver's notifications about a
+// slot (a device connected or disconnected, paired, unpaired) ask the bus to do, coalesced
+// so that each slot has at most one pass waiting. A notification only records its work;
+// a flood of them costs one pass per slot, not one per notification.
+//
+// Per slot:
+//
+//   Idle    --notification--> Queued   (start a pass)
+//   Queued  --notification--> Queued   (the work recorded so far takes it in)
+//   Queued  --pass begins---> Running  (the pass takes the recorded work)
+//   Running --notification--> Again    (recorded for the next pass)
+//   Again   --notification--> Again
+//   Running --pass ends-----> Idle
+//   Again   --pass ends-----> Queued   (start a pass)
+//
+// The recorded work keeps what the notifications mean in their order: a removal, then the
+// latest arrival (product, kind and link state of the newest notification). A removal
+// drops an arrival recorded before it; an arrival recorded during the enumeration window
+// stays one for the pass that takes it in.
+//
+// Threads: notifications on the receiver's read thread, passes on the bus executor; one
+// mutex, a leaf lock.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/LibraryEnums.h"
+
+namespace vurov {
+
+class TavrinConnectionPasses {
+ public:
+  struct Arrival {
+    int32_t pid = 0;
+    DeviceType deviceType = DeviceType::Unknown;
+    ProtocolType protocolType = ProtocolType::Bluetooth;
+    bool connected = false;
+    bool duringEnumeration = false;  // a report the enumeration asked for: no plug event
+  };
+  struct Work {
+    bool removal = false;            // first the slot's device is removed
+    std::optional<Arrival> arrival;  // then this arrives
+  };
+
+  explicit TavrinConnectionPasses(int32_t slotCount);
+
+  // Record a notification's work for a slot; true when a pass is to be started for it.
+  // A slot outside the receiver's records nothing.
+  bool recordArrival(int32_t slot, const Arrival& arrival);
+  bool recordRemoval(int32_t slot);
+
+  // A pass for the slot begins: the work recorded up to now.
+  Work begin(int32_t slot);
+  // The pass ended: true when work was recorded while it ran (start a pass again).
+  bool end(int32_t slot);
+
+  // Passes run so far, for tests and diagnostics.
+  uint64_t passesRun() const;
+
+ private:
+  enum class State { Idle, Queued, Running, Again };
+  enum class Event { Notification, PassBegins, PassEnds };
+  struct Slot {
+    State state = State::Idle;
+    Work work;
+  };
+  static const char* stateName(State state);
+  static const char* eventName(Event event);
+  // The slot's state after the event; true when a pass is to be started. Under the mutex.
+  bool handle(Slot& slot, Event event);
+
+  mutable std::mutex m_mutex;
+  std::vector<Slot> m_slots;
+  uint64_t m_passesRun = 0;
+};
+
+}  // namespace vurov
