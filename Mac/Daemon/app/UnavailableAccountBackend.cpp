@@ -1,6 +1,7 @@
 #include "Mac/Daemon/app/UnavailableAccountBackend.h"
 
 #include "Mac/Daemon/app/AgentLog.h"
+#include "Platform/ipc/LogText.h"
 
 namespace agent {
 
@@ -91,12 +92,14 @@ void UnavailableAccountBackend::request(const std::string& operation, const plis
                                         const std::string& requestId, Reply reply) {
   auto payload = replyFor(operation, arguments);
   if (!payload) {
-    agentLog("QBSSOBackend", 0, "[SSO] unknown request %s (%s)", operation.c_str(), requestId.c_str());
+    agentLog("QBSSOBackend", 0, "[SSO] unknown request %s (%s)", ipc::quotedForLog(operation).c_str(),
+             ipc::quotedForLog(requestId).c_str());
     payload = plist::Dictionary{{"succeeded", false}, {"info", plist::Dictionary{{"trigger", operation}}},
                                 {"error", kNetworkFailure}};
   }
-  agentLog("QBSSOBackend", 1, "[SSO] %s (%s): no account service in this system", operation.c_str(),
-           requestId.c_str());
+  // The request id is the caller's text.
+  agentLog("QBSSOBackend", 1, "[SSO] %s (%s): no account service in this system", ipc::quotedForLog(operation).c_str(),
+           ipc::quotedForLog(requestId).c_str());
   if (reply) reply(*payload);
 }
 

@@ -2,6 +2,7 @@
 
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
+#include "Platform/ipc/LogText.h"
 #include "Platform/ipc/NotificationCenter.h"
 
 namespace agent {
@@ -10,7 +11,8 @@ void UnavailablePluginHost::installPlugins(const plist::Array& plugins) {
   for (const plist::Value& entry : plugins) {
     const plist::Dictionary* plugin = entry.asDict();
     const std::string guid = plugin ? plugin->getString("pluginGUID") : std::string();
-    agentLog("PluginManager", 1, "no plug-in installer in this system: installing %s fails", guid.c_str());
+    agentLog("PluginManager", 1, "no plug-in installer in this system: installing %s fails",
+             ipc::quotedForLog(guid).c_str());
     plist::Dictionary result{{"PlugInGuid", guid}, {"PlugsetterResult", kInstallFailure}};
     if (plugin)
       if (const plist::Value* model = plugin->get("modelId")) result.set("modelId", *model);

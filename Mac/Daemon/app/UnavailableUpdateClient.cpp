@@ -6,6 +6,7 @@
 
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
+#include "Platform/ipc/LogText.h"
 #include "Platform/ipc/NotificationCenter.h"
 
 namespace agent {
@@ -28,7 +29,8 @@ void UnavailableUpdateClient::answerFailure(std::uint32_t messageId, const std::
                                             std::int64_t result) {
   const std::int64_t contextId = nextContextId_++;
   agentLog(kTag, 1, "no updater in this system: %s request %lld for %s fails",
-           messageId == kMessageInstall ? "install" : "download", static_cast<long long>(contextId), productName.c_str());
+           messageId == kMessageInstall ? "install" : "download", static_cast<long long>(contextId),
+           ipc::quotedForLog(productName).c_str());
   notifications_.post(kNotificationUpdater, {},
                       plist::Dictionary{{"message_id", std::uint64_t(messageId)},
                                         {"context_id", contextId},
