@@ -72,6 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool isPresent = flags & 1;
         bus->set_index_state(index, isPresent, flags & 2, 0x4000 + (flags >> 4), std::string(1 + (flags >> 6), 'k'),
                              (flags & 4) ? 64 : 20);
+        // The hub's indexes are 1 to 254; the bus ignores the state of any other.
+        if (index == 0 || index == 0xFF) break;
         if (isPresent)
           present.insert(index);
         else
