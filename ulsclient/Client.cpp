@@ -111,8 +111,8 @@ ReadEnd readLines(LineReader& in, bool wait) {
     std::string line;
     LineReader::Read read = in.next(line);
     WallClock::time_point lineRead = seams().now();
-    if (hasDebugStream())
-      debugraw("got a line (" + std::to_string(line.size()) + "): '" + line + "'");
+    // Only the size: the lines carry what the user did, which the debug log keeps out.
+    debugstreamline("got a line (%zu)", line.size());
     if (read != LineReader::Read::Failed) {
       int answer = kGoOn;
       try {
@@ -139,17 +139,18 @@ ReadEnd readLines(LineReader& in, bool wait) {
 
 int runClient(const std::vector<std::string>& args, std::ostream& out) {
   ClientState& state = clientState();
-  state.eventsFilePath = GetHomeDir() + "ulsevents.json";
   state.userName = userName();
   state.hashedUser = md5short(state.userName);
   seams().collectSystemData();
   std::string startupFailure;
   try {
+    state.eventsFilePath = GetHomeDir() + "ulsevents.json";
     Upload::clientid();
     Upload::uploadid();
     Upload::getLastUpload();
   } catch (const std::exception& e) {
     startupFailure = e.what();
+    syslog(LOG_ERR, "%s", startupFailure.c_str());
   }
 
   CommandLine line = parseCommandLine(args);

@@ -1,5 +1,9 @@
 #include "ulsclient/Debug.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -36,8 +40,22 @@ void writeLocked(std::string_view text) {
 bool openDebugStream(const std::string& path) {
   std::lock_guard lock(streamMutex);
   if (stream) std::fclose(stream);
-  stream = std::fopen(path.c_str(), "ae");
-  if (!stream) return false;
+  stream = nullptr;
+  // Never through a link, and private whatever the umask; an existing file of ours that
+  // was left readable to others is made private too.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+  if (fd < 0) return false;
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      ((st.st_mode & 0777) != 0600 && ::fchmod(fd, 0600) != 0)) {
+    ::close(fd);
+    return false;
+  }
+  stream = ::fdopen(fd, "a");
+  if (!stream) {
+    ::close(fd);
+    return false;
+  }
   writeLocked("STARTUP DEBUG LOG");
   return true;
 }

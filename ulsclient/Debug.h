@@ -7,8 +7,9 @@
 
 namespace uls {
 
-// Opens `path` for appending as the debug stream and writes "STARTUP DEBUG LOG"; false
-// when no stream could be made.
+// Opens `path` for appending as the debug stream (created 0600, never through a link,
+// only a regular file of this user) and writes "STARTUP DEBUG LOG"; false when no stream
+// could be made.
 bool openDebugStream(const std::string& path);
 void closeDebugStream();
 bool hasDebugStream();

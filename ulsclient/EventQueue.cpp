@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -32,6 +33,9 @@ int pendingLevel = 0;
 double startTime = 0;
 double lastPhoneHome = 0;
 bool phoneHomeTimeSet = false;
+// The last upload tried by this process, sent or not (0: none): an upload that was not
+// sent is tried again one interval later, not at every pass.
+double lastUploadAttempt = 0;
 
 double nowSeconds() { return epochTime(Upload::utctime()); }
 
@@ -167,7 +171,8 @@ bool checkIdleUpload() {
   double now = nowSeconds();
   std::string last = Upload::getLastUpload();
   double limit = static_cast<double>(MAXLASTUPLOADSECONDS.load());
-  bool due = last.empty() ? now - startTime > limit : now - epochTime(last) > limit;
+  double since = std::max(last.empty() ? startTime : epochTime(last), lastUploadAttempt);
+  bool due = now - since > limit;
   if (due) {
     Upload::refresh();
     debugline("add idle event");
@@ -249,9 +254,13 @@ void checkAndUpload(bool) {
   struct stat st{};
   int err = ::stat(path.c_str(), &st) == 0 ? 0 : errno;
   debugstreamline("file size is %lu errno %d", err ? 0ul : static_cast<unsigned long>(st.st_size), err);
-  Upload::checkSetLastUpload([](const std::string&) { return Upload::utctime(); });
   debugline("!!! UPLOAD forced !!!!");
-  seams().uploadNow(path);
+  lastUploadAttempt = nowSeconds();
+  if (!seams().uploadNow(path)) {
+    debugline("upload not sent: the last upload time stays");
+    return;
+  }
+  Upload::checkSetLastUpload([](const std::string&) { return Upload::utctime(); });
 }
 
 void resetQueueForTests() {
@@ -264,6 +273,7 @@ void resetQueueForTests() {
   startTime = 0;
   lastPhoneHome = 0;
   phoneHomeTimeSet = false;
+  lastUploadAttempt = 0;
 }
 
 }  // namespace uls

@@ -41,7 +41,7 @@ std::vector<std::string> queuedRecords();
 // The level the next pass of the background thread will take.
 int pendingFlushLevel();
 
-// The upload check: records the upload time, then sends.
+// The upload check: sends, and records the upload time only when the upload was sent.
 void checkAndUpload(bool forced);
 
 void resetQueueForTests();

@@ -34,9 +34,11 @@ bool nestsDeeperThan(std::string_view text, int limit) {
   return false;
 }
 
-void dropPiece(std::string_view piece, const std::string& message) {
-  debugstreamline("parse exception (%d): '%.*s'", static_cast<int>(piece.size()), static_cast<int>(piece.size()),
-                  piece.data());
+// The piece's text stays out of the log (it is the user's), and so does the part of a
+// parser message that quotes it.
+void dropPiece(std::string_view piece, std::string message) {
+  if (std::size_t quote = message.find("; last read:"); quote != std::string::npos) message.resize(quote);
+  debugstreamline("parse exception (%d)", static_cast<int>(piece.size()));
   debugstreamline("json parse exception: %s", message.c_str());
 }
 

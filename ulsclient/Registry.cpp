@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <random>
@@ -100,6 +101,24 @@ void makeFolder(const std::string& path) {
   if (::mkdir(path.c_str(), kFolderMode) == 0) ::chmod(path.c_str(), kFolderMode);
 }
 
+// One of the client's own folders: made 0700 when missing. One that exists must be a
+// folder (not a link) of this user, and is brought back to 0700 whatever mode it was given.
+void makePrivateFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), kFolderMode) != 0 && errno != EEXIST) throw DataFolderRefused(path, std::strerror(errno));
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    throw DataFolderRefused(path, error == ELOOP || error == ENOTDIR ? "not a folder" : std::strerror(error));
+  }
+  struct stat st{};
+  std::string refusal;
+  if (::fstat(fd, &st) != 0) refusal = std::strerror(errno);
+  else if (st.st_uid != ::geteuid()) refusal = "owned by another user";
+  else if ((st.st_mode & 07777) != kFolderMode && ::fchmod(fd, kFolderMode) != 0) refusal = std::strerror(errno);
+  ::close(fd);
+  if (!refusal.empty()) throw DataFolderRefused(path, refusal);
+}
+
 }  // namespace
 
 RegistryParse parseRegistryText(std::string text) {
@@ -147,9 +166,9 @@ std::string GetHomeDir() {
     makeFolder(base);
   }
   std::string corvane = base.empty() ? "corvane" : folderPath(base.c_str(), "/corvane");
-  makeFolder(corvane);
+  makePrivateFolder(corvane);
   std::string folder = corvane + "/ulsclient";
-  makeFolder(folder);
+  makePrivateFolder(folder);
   return folder + "/";
 }
 

@@ -20,6 +20,14 @@ class RegistryFileAccess : public std::runtime_error {
   RegistryFileAccess() : std::runtime_error("can't access registry file") {}
 };
 
+// The data folder (or the corvane folder above it) is a link, no folder, or another
+// user's: the client keeps nothing there.
+class DataFolderRefused : public std::runtime_error {
+ public:
+  DataFolderRefused(const std::string& path, const std::string& reason)
+      : std::runtime_error("data folder " + path + " refused: " + reason) {}
+};
+
 class RegistryFileRead : public std::runtime_error {
  public:
   RegistryFileRead() : std::runtime_error("error reading registry file") {}
@@ -80,7 +88,8 @@ void ResetRegistry(const nlohmann::json& reply, const std::string& key, std::ato
 // that does not match.
 double epochTime(const std::string& stamp);
 
-// The registry folder with its trailing slash, made when missing.
+// The registry folder with its trailing slash, made when missing and kept 0700; throws
+// DataFolderRefused for a folder it cannot keep private.
 std::string GetHomeDir();
 
 std::string UUIDToString(const std::array<std::uint8_t, 16>& bytes);

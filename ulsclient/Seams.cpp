@@ -36,7 +36,7 @@ Seams machineSeams() {
   s.waitForWake = [](std::condition_variable& c, std::unique_lock<std::mutex>& lock, std::chrono::seconds timeout) {
     return c.wait_for(lock, timeout) == std::cv_status::no_timeout;
   };
-  s.uploadNow = [](const std::string&) {};
+  s.uploadNow = [](const std::string&) { return false; };  // this build sends nothing
   s.phoneHome = [](const std::string&) { return nlohmann::json(); };
   s.campaign = [](const std::string&) { return nlohmann::json::object(); };
   s.collectSystemData = [] { return OSData::GetOSData(); };

@@ -35,8 +35,9 @@ struct Seams {
   std::function<bool(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
                      std::chrono::seconds timeout)>
       waitForWake;
-  // Sends the events file (the upload proper); called after the upload time is recorded.
-  std::function<void(const std::string& eventsFilePath)> uploadNow;
+  // Sends the events file (the upload proper); true when it was sent, and only then is the
+  // upload time recorded.
+  std::function<bool(const std::string& eventsFilePath)> uploadNow;
   std::function<nlohmann::json(const std::string& query)> phoneHome;
   std::function<nlohmann::json(const std::string& query)> campaign;
   std::function<nlohmann::json()> collectSystemData;

@@ -2,7 +2,8 @@
 // The suite's HTTPS client, a thin layer over libcurl.
 //
 // Every transfer verifies the server's certificate chain and host name, speaks HTTP/1.1
-// (header names keep the server's case), follows redirects to https URLs only and ends
+// (header names keep the server's case), follows redirects to https URLs only (none where
+// the request says so) and ends
 // after the transport's total time-out. A URL that is not https is refused before any
 // connection is made (UNSUPPORTED_PROTOCOL), so nothing is ever sent in the clear.
 

@@ -70,6 +70,9 @@ struct Request {
   int outputFd = -1;  // when set, the reply body is written to this descriptor, not kept in `text`
   Progress progress;
   std::shared_ptr<std::atomic<bool>> abort;  // set to true to end the transfer early
+  // False: a redirect is not followed but answered as the reply itself (its 3xx status and
+  // headers), so a body with secrets goes only to the URL it was meant for.
+  bool followRedirects = true;
 };
 
 struct Response {

@@ -22,7 +22,10 @@ class BackgroundTest : public testing::ClientTest {
     Upload::clientid();
     resetQueueForTests();
     start_ = now_;
-    seams().uploadNow = [this](const std::string&) { uploads_.push_back(secondsSinceStart()); };
+    seams().uploadNow = [this](const std::string&) {
+      uploads_.push_back(secondsSinceStart());
+      return sent_;
+    };
     seams().phoneHome = [this](const std::string&) {
       phoneHomes_.push_back(secondsSinceStart());
       return json();
@@ -46,6 +49,7 @@ class BackgroundTest : public testing::ClientTest {
   WallClock::time_point start_;
   std::vector<long> uploads_;
   std::vector<long> phoneHomes_;
+  bool sent_ = true;
 };
 
 TEST_F(BackgroundTest, IdleUploadComesAtTheFirstTimeoutPastTheLimit) {
@@ -58,6 +62,16 @@ TEST_F(BackgroundTest, IdleUploadComesAtTheFirstTimeoutPastTheLimit) {
   EXPECT_EQ(lines(events).size(), 2u);
   EXPECT_NE(events.find("\"evcat\":\"force\",\"evname\":\"upload\""), std::string::npos);
   EXPECT_EQ(json::parse(readText(registryPath()))["LastUpload"], "2023-11-15 22:13:40.000000");
+}
+
+TEST_F(BackgroundTest, AnUploadNotSentLeavesTheLastUploadTimeAndIsTriedOneIntervalLater) {
+  sent_ = false;
+  MAXLASTUPLOADSECONDS = 1000;
+  PHONEHOMESECONDS = 1'000'000;
+  runQuietPasses(210);
+  EXPECT_EQ(uploads_, (std::vector<long>{1010, 2020}));
+  EXPECT_FALSE(json::parse(readText(registryPath())).contains("LastUpload"));
+  EXPECT_EQ(Upload::getLastUpload(), "");
 }
 
 TEST_F(BackgroundTest, LastUploadFromTheRegistryCounts) {

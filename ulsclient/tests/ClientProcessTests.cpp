@@ -1,5 +1,7 @@
 // The ulsclient program itself, fed on its standard input.
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "ulsclient/tests/ChildProcess.h"
@@ -48,7 +50,8 @@ TEST_F(ClientProcessTest, EndsWriteTheEventsAndOnlyOffUploads) {
     for (const auto& line : stored) EXPECT_NO_THROW((void)json::parse(line).at("upload")) << line;
     std::string log = readText(debugLog());
     EXPECT_EQ(count(log, "!!! UPLOAD forced !!!!"), c.uploads) << c.ending;
-    EXPECT_EQ(json::parse(readText(registryPath())).contains("LastUpload"), c.uploads > 0) << c.ending;
+    // This build sends nothing, so no upload time is ever recorded.
+    EXPECT_FALSE(json::parse(readText(registryPath())).contains("LastUpload")) << c.ending;
     EXPECT_NE(log.find("EXITTING CLIENT"), std::string::npos);
   }
 }
@@ -85,6 +88,35 @@ TEST_F(ClientProcessTest, Switches) {
     std::string events = std::filesystem::exists(eventsPath()) ? readText(eventsPath()) : "";
     EXPECT_EQ(count(events, "\"evcat\":\"probe\""), c.events) << label;
     EXPECT_EQ(std::filesystem::exists(debugLog()), c.debugLog) << label;
+  }
+}
+
+TEST_F(ClientProcessTest, DebugLogIsPrivateFollowsNoLinkAndHoldsNoInputText) {
+  constexpr const char* kSecret = "made-up-secret-51f0";
+  const std::string input = std::string(R"({"app":"Corv Probe","evcat":"probe","token":")") + kSecret + "\"}\n" +
+                            "{\"broken\":" + kSecret + "}\n";
+  const std::filesystem::path target = root_ / "target.txt";
+  struct Case {
+    const char* label;
+    bool link;
+  };
+  for (const Case& c : {Case{"fresh file", false}, Case{"link", true}}) {
+    std::filesystem::remove(debugLog());
+    writeText(target, "untouched");
+    if (c.link) std::filesystem::create_symlink(target, debugLog());
+    mode_t previous = ::umask(0);
+    ChildResult result = run({"--debugout", debugLog()}, input);
+    ::umask(previous);
+    EXPECT_EQ(result.status, 0) << c.label;
+    EXPECT_EQ(readText(target), "untouched") << c.label;
+    if (c.link) continue;
+    struct stat st{};
+    ASSERT_EQ(::stat(debugLog().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string log = readText(debugLog());
+    EXPECT_NE(log.find("got a line ("), std::string::npos);
+    EXPECT_NE(log.find("json parse exception"), std::string::npos);
+    EXPECT_EQ(log.find(kSecret), std::string::npos) << log;
   }
 }
 

@@ -58,6 +58,55 @@ TEST_F(RegistryTest, FileAndFolderAreKeptPrivate) {
   EXPECT_EQ(dir.st_mode & 0777, 0700u);
 }
 
+TEST_F(RegistryTest, AnExistingDataFolderIsMadePrivateAndALinkOrNoFolderIsRefused) {
+  const std::filesystem::path elsewhere = root_ / "elsewhere";
+  struct Case {
+    const char* label;
+    std::function<void(const std::filesystem::path&)> make;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"open to all", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); ::chmod(p.c_str(), 0777); }, false},
+      {"readable by others", [](const std::filesystem::path& p) { std::filesystem::create_directories(p); ::chmod(p.c_str(), 0755); }, false},
+      {"a link", [&](const std::filesystem::path& p) {
+         std::filesystem::create_directories(elsewhere);
+         ::chmod(elsewhere.c_str(), 0777);
+         std::filesystem::create_directories(p.parent_path());
+         std::filesystem::create_directory_symlink(elsewhere, p);
+       }, true},
+      {"a file", [](const std::filesystem::path& p) { writeText(p, "made-up"); }, true},
+  };
+  for (const std::filesystem::path& target : {folder(), folder().parent_path()}) {
+    for (const Case& c : cases) {
+      std::string label = std::string(c.label) + " at " + target.string();
+      std::filesystem::remove_all(root_ / "corvane");
+      std::filesystem::remove_all(elsewhere);
+      Upload::resetForTests();
+      c.make(target);
+      if (c.refused) {
+        EXPECT_THROW(Upload::clientid(), DataFolderRefused) << label;
+        EXPECT_FALSE(std::filesystem::exists(elsewhere / "registry.json")) << label;
+        EXPECT_FALSE(std::filesystem::exists(elsewhere / "ulsclient")) << label;
+        continue;
+      }
+      EXPECT_NO_THROW(Upload::clientid()) << label;
+      for (const auto& made : {folder(), folder().parent_path()}) {
+        struct stat st{};
+        ASSERT_EQ(::lstat(made.c_str(), &st), 0) << label;
+        EXPECT_EQ(st.st_mode & 07777, 0700u) << label << " " << made;
+      }
+    }
+  }
+}
+
+TEST_F(RegistryTest, AnotherUsersDataFolderIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+  std::filesystem::create_directories(folder());
+  ASSERT_EQ(::chown(folder().c_str(), 65534, 65534), 0);
+  EXPECT_THROW(Upload::clientid(), DataFolderRefused);
+  EXPECT_FALSE(std::filesystem::exists(registryPath()));
+}
+
 TEST_F(RegistryTest, UnreadableTextsAreReportedAndReplacedAtTheNextWrite) {
   struct Case {
     std::string text;

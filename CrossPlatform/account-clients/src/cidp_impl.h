@@ -102,8 +102,10 @@ class cidp_impl : public cidp {
   bool cache_tokens_of_session(std::uint64_t session, const token_reply& accepted);
 
   void send_sign_in(const SignIn& how, nlohmann::json body, signin_callback callback);
-  void accept_sign_in_reply(const SignIn& how, const result& outcome, const std::string& reply,
-                            const signin_callback& callback);
+  // Caches the reply's tokens unless the session ended since `session` (read when the
+  // sign-in was sent).
+  void accept_sign_in_reply(const SignIn& how, std::uint64_t session, const result& outcome,
+                            const std::string& reply, const signin_callback& callback);
   // Runs `active` with a fresh access token, refreshing first when needed; a failed refresh
   // goes to `failed`.
   void with_fresh_access_token(const char* name, std::function<void(const std::string&)> active,

@@ -11,6 +11,8 @@ namespace corv::sso {
 namespace {
 
 constexpr const char* kRedirectUri = "com.corvane.brivel://cidpauth";
+// The answer to a sign-in whose reply came after the user signed out or signed in anew.
+const cidp::result kSessionEnded{601, "CIDP031 signed out while signing in"};
 
 }  // namespace
 
@@ -53,33 +55,40 @@ void cidp_impl::login_web_sso(const web_sso& exchange, signin_callback callback)
   send_sign_in(how, std::move(body), std::move(callback));
 }
 
-// Every sign-in starts by signing out, so a failed attempt leaves nobody signed in.
+// Every sign-in starts by signing out, so a failed attempt leaves nobody signed in. Its reply
+// belongs to the session it started: once the user signed out or signed in anew meanwhile,
+// it signs nobody in.
 void cidp_impl::send_sign_in(const SignIn& how, nlohmann::json body, signin_callback callback) {
   deactivate();
+  std::uint64_t session = 0;
+  {
+    std::lock_guard lock(cache_lock_);
+    session = session_;
+  }
   lib.perform_cidp_request(
       how.kind, body,
-      [this, how, body, callback](const result& outcome, const std::string& reply) {
+      [this, how, body, callback, session](const result& outcome, const std::string& reply) {
         CIDP_TRACE("%s callback1 code=%d message=%s", how.name, outcome.code, redacted(outcome.message).c_str());
         if (outcome.code == 401 && how.retry_with_create) {
           nlohmann::json again = body;
           again["create"] = true;
           lib.perform_cidp_request(
               how.kind, std::move(again),
-              [this, how, callback](const result& second, const std::string& secondReply) {
+              [this, how, callback, session](const result& second, const std::string& secondReply) {
                 CIDP_TRACE("%s callback2 code=%d message=%s", how.name, second.code,
                            redacted(second.message).c_str());
-                accept_sign_in_reply(how, second, secondReply, callback);
+                accept_sign_in_reply(how, session, second, secondReply, callback);
               },
               std::string());
           return;
         }
-        accept_sign_in_reply(how, outcome, reply, callback);
+        accept_sign_in_reply(how, session, outcome, reply, callback);
       },
       std::string());
 }
 
-void cidp_impl::accept_sign_in_reply(const SignIn& how, const result& outcome, const std::string& reply,
-                                     const signin_callback& callback) {
+void cidp_impl::accept_sign_in_reply(const SignIn& how, std::uint64_t session, const result& outcome,
+                                     const std::string& reply, const signin_callback& callback) {
   if (outcome.code != 200) {
     callback(outcome, {}, false);
     return;
@@ -90,7 +99,11 @@ void cidp_impl::accept_sign_in_reply(const SignIn& how, const result& outcome, c
   try {
     const token_reply accepted = read_token_reply(reply);
     if (how.flag == SignInFlag::EmailVerified) flag = accepted.document.at("email_verified").get<bool>();
-    cache_tokens(accepted.id_token, accepted.access_token, accepted.refresh_token);
+    if (!cache_tokens_of_session(session, accepted)) {
+      CIDP_TRACE("%s session ended while signing in", how.name);
+      callback(kSessionEnded, {}, false);
+      return;
+    }
     if (how.flag == SignInFlag::EmailVerified) cache_email_verified(flag);
     if (how.flag == SignInFlag::ResetPassword) {
       const auto reset = accepted.document.find("resetPassword");

@@ -164,14 +164,17 @@ void cidp_lib::perform_cidp_request(CIDP_REQUEST kind, nlohmann::json body, cons
     request.method = http::Method::Post;
     request.body = compact_json(body);
   }
+  // A POST carries passwords, codes or refresh tokens: it goes to the service's URL only,
+  // and a redirect is answered as the failed reply it is.
+  request.followRedirects = completion == Completion::Get;
 
   CIDP_LIB_TRACE("cpr %s url = %s", method, request.url.c_str());
   if (completion == Completion::Get) {
     CIDP_LIB_TRACE("cpr GET prm = %s", redact_secrets(http::encodeFields(request.parameters), clientId).c_str());
   }
   for (const auto& [name, value] : request.headers) {
-    const bool secret = name == "Authorization";
-    CIDP_LIB_TRACE("cpr %s hdr = %s:%s", method, name.c_str(), secret ? kMasked.data() : value.c_str());
+    const std::string shown(traced_header_value(name, value));
+    CIDP_LIB_TRACE("cpr %s hdr = %s:%s", method, name.c_str(), shown.c_str());
   }
 
   auto onDone = [this, callback, kind, completion](http::Response response) {
@@ -198,7 +201,8 @@ void cidp_lib::complete(Completion completion, CIDP_REQUEST kind, const request_
                  redact_secrets(response.error.message, clientId).c_str());
   CIDP_LIB_TRACE("cpr %s response url = %s", method, redact_secrets(response.url, clientId).c_str());
   for (const auto& [name, value] : response.header) {
-    CIDP_LIB_TRACE("cpr %s response hdr = %s:%s", method, name.c_str(), value.c_str());
+    const std::string shown(traced_header_value(name, value));
+    CIDP_LIB_TRACE("cpr %s response hdr = %s:%s", method, name.c_str(), shown.c_str());
     if (completion != Completion::Get && name == "X-RateLimit-Remaining") lower_rate_limit(value);
   }
   CIDP_LIB_TRACE("cpr %s response txt = %s", method, redact_secrets(response.text, clientId).c_str());

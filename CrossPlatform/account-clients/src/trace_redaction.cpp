@@ -1,6 +1,7 @@
 #include "CrossPlatform/account-clients/src/trace_redaction.h"
 
 #include <array>
+#include <cctype>
 
 namespace corv::sso {
 namespace {
@@ -23,6 +24,19 @@ void maskJsonMember(std::string& text, std::string_view name) {
 }
 
 }  // namespace
+
+bool is_secret_header(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const std::string_view part : std::array<std::string_view, 3>{"cookie", "auth", "token"}) {
+    if (lower.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string_view traced_header_value(std::string_view name, std::string_view value) {
+  return is_secret_header(name) ? kMasked : value;
+}
 
 std::string redact_secrets(std::string text, const std::string& client) {
   for (const std::string_view name : std::array<std::string_view, 3>{"access_token", "refresh_token", "id_token"}) {

@@ -70,6 +70,11 @@ class IdentityClient : public testing::IdentityServerTest {
     reply["email_verified"] = verified;
     return signIn(reply);
   }
+  void signOut() {
+    Awaited<bool> out;
+    client->logout([&] { out.set(true); });
+    out.get();
+  }
   TokenOutcome getId() {
     Awaited<TokenOutcome> done;
     client->get_id([&](const cidp::result& r, const cidp::token& t) { done.set({r, t, false, std::this_thread::get_id()}); });
@@ -265,9 +270,7 @@ TEST_F(IdentityClient, RefreshAnsweredAfterTheSessionEndedChangesNothing) {
     if (c.signInAgain) {
       signedIn(std::string("second-") + c.name, true);  // answered while the refresh is held
     } else {
-      Awaited<bool> out;
-      client->logout([&] { out.set(true); });
-      out.get();
+      signOut();
     }
     server.releaseHeld();
     const TokenOutcome outcome = refreshed.get();
@@ -276,6 +279,40 @@ TEST_F(IdentityClient, RefreshAnsweredAfterTheSessionEndedChangesNothing) {
     EXPECT_EQ(client->cached_refresh_token(), expectedRefresh);
     EXPECT_EQ(store->fetch(), expectedRefresh);
     now -= 3600;
+  }
+}
+
+TEST_F(IdentityClient, SignInAnsweredAfterTheSessionEndedSignsNobodyIn) {
+  for (const bool signInAgain : {false, true}) {
+    SCOPED_TRACE(signInAgain ? "a new sign-in" : "sign-out");
+    server.reply("/identity/signin", {200, [&] {
+                   json late = tokenReply(signInAgain ? "late-again" : "late-out");
+                   late["email_verified"] = true;
+                   return late.dump();
+                 }(), {}, true});
+    server.reply("/identity/signout", {200, "", {}, false});
+    Awaited<TokenOutcome> first;
+    const std::size_t before = server.requests().size();
+    client->login(cidp::credentials(kEmail, kPassword),
+                  [&](const cidp::result& r, const cidp::token& t, bool f) { first.set({r, t, f, {}}); });
+    ASSERT_TRUE(server.waitForRequests(before + 1));  // the sign-in, held
+    std::string expectedRefresh;
+    if (signInAgain) {
+      EXPECT_EQ(signedIn("again", false).result.code, 200);  // answered while the first is held
+      expectedRefresh = "refresh-again";
+    } else {
+      signOut();
+    }
+    server.releaseHeld();
+    const TokenOutcome outcome = first.get();
+    EXPECT_EQ(outcome.result.code, 601);
+    EXPECT_TRUE(outcome.tokens.access_token.empty());
+    EXPECT_FALSE(outcome.flag);
+    EXPECT_EQ(client->cached_refresh_token(), expectedRefresh);
+    EXPECT_EQ(store->fetch(), expectedRefresh);
+    EXPECT_FALSE(client->is_email_verified());
+    EXPECT_EQ(client->is_logged_out(), !signInAgain);
+    signOut();
   }
 }
 

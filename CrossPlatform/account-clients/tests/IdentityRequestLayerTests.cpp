@@ -279,16 +279,51 @@ TEST_F(IdentityRequestLayer, EmptySettingsBringTheDefaultsBack) {
   EXPECT_EQ(lib->get_locale(), "en");
 }
 
+TEST_F(IdentityRequestLayer, PostsFollowNoRedirect) {
+  reply("/elsewhere", 200, "{}");
+  struct Case {
+    CIDP_REQUEST kind;
+    const char* path;
+    json body;
+  };
+  const Case cases[] = {
+      {CIDP_SIGNIN, "/identity/signin", {{"email", "tamsin.vell@quillmere.example"}, {"password", "Marrowlake-pass-77"}}},
+      {CIDP_REFRESH, "/identity/refresh", {{"refresh_token", "refresh-Vellum-7"}}},
+      {CIDP_TOKEN, "/identity/oauth2/token",
+       {{"code", "code-Vellum-7"}, {"grant_type", "authorization_code"}, {"code_verifier", "verifier-Vellum-7"},
+        {"redirect_uri", "com.corvane.brivel://cidpauth"}}},
+  };
+  for (const Case& c : cases) {
+    reply(c.path, 307, "", {{"Location", server.url() + "/elsewhere"}});
+    const Outcome outcome = send(c.kind, c.body);
+    EXPECT_EQ(outcome.result.code, 307) << c.path;
+    EXPECT_EQ(requestsTo(c.path).size(), 1u) << c.path;
+  }
+  EXPECT_TRUE(requestsTo("/elsewhere").empty());
+}
+
 TEST_F(IdentityRequestLayer, TraceLinesMaskAuthorizationTokensAndClientId) {
   const std::string access = testing::accessToken(1'900'000'000, 600, "secret-jti");
-  secrets.insert(secrets.end(), {access, "refresh-Vellum-42", "id-Vellum-42", "bearer-Vellum-42"});
+  secrets.insert(secrets.end(), {access, "refresh-Vellum-42", "id-Vellum-42", "bearer-Vellum-42", "cookie-Vellum-42",
+                                 "header-token-Vellum-42", "challenge-Vellum-42"});
   reply("/identity/refresh", 200,
-        json{{"access_token", access}, {"refresh_token", "refresh-Vellum-42"}, {"id_token", "id-Vellum-42"}}.dump());
+        json{{"access_token", access}, {"refresh_token", "refresh-Vellum-42"}, {"id_token", "id-Vellum-42"}}.dump(),
+        {{"Set-Cookie", "sid=cookie-Vellum-42; Secure"},
+         {"X-Session-Token", "header-token-Vellum-42"},
+         {"WWW-Authenticate", "Bearer realm=challenge-Vellum-42"},
+         {"X-Served-By", "loopback-Vellum"}});
   reply("/identity/userinfo", 500, json{{"refresh_token", "refresh-Vellum-42"}, {"echo", kClient}}.dump());
   send(CIDP_REFRESH, {{"refresh_token", "refresh-Vellum-42"}}, "bearer-Vellum-42");
   send(CIDP_USERINFO, nullptr, "bearer-Vellum-42");
   // The secrets were on the wire; the fixture checks they are in no trace line.
   EXPECT_EQ(requestsTo("/identity/userinfo").at(0).query, "client_id=" + kClient);
+  lib.reset();
+  const std::string captured = traces->finish();
+  delete traces;
+  traces = nullptr;
+  EXPECT_NE(captured.find("Set-Cookie:***"), std::string::npos) << captured;
+  EXPECT_NE(captured.find("X-Served-By:loopback-Vellum"), std::string::npos) << captured;
+  for (const std::string& secret : secrets) EXPECT_EQ(captured.find(secret), std::string::npos) << secret;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "CrossPlatform/account-clients/src/Base64Encode.h"
@@ -320,6 +321,50 @@ TEST(IdentitySettings, ReadsKeyValueLinesOfTheInstalledFile) {
   EXPECT_EQ(identity_setting(file, "client"), "0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0");
   EXPECT_EQ(identity_setting(file, "locale"), "");
   EXPECT_EQ(identity_setting((folder.path() / "missing.conf").string(), "url"), "");
+}
+
+TEST(IdentitySettings, OverrideIsHonouredOnlyForAPrivateFileOfThisUser) {
+  TemporaryFolder folder;
+  const std::string own = folder.file("own.conf", "url=https://accounts.quillmere.example\n");
+  struct Case {
+    const char* label;
+    std::function<std::string()> make;  // answers the path named by the variable
+    bool honoured;
+  };
+  const Case cases[] = {
+      {"0600 file of this user", [&] { ::chmod(own.c_str(), 0600); return own; }, true},
+      {"readable by others", [&] {
+         const std::string path = folder.file("shared.conf", "url=https://shared.quillmere.example\n");
+         ::chmod(path.c_str(), 0644);
+         return path;
+       }, false},
+      {"a link to a private file", [&] {
+         ::chmod(own.c_str(), 0600);
+         const std::filesystem::path link = folder.path() / "link.conf";
+         std::filesystem::create_symlink(own, link);
+         return link.string();
+       }, false},
+      {"a folder", [&] { return folder.path().string(); }, false},
+      {"missing", [&] { return (folder.path() / "missing.conf").string(); }, false},
+      {"another user's", [&] {
+         const std::string path = folder.file("foreign.conf", "url=https://foreign.quillmere.example\n");
+         ::chmod(path.c_str(), 0600);
+         // Only root can give a file away; elsewhere this row is checked as a file of this user.
+         return ::geteuid() == 0 && ::chown(path.c_str(), 65534, 65534) == 0 ? path : std::string();
+       }, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.make();
+    if (path.empty()) continue;
+    ::setenv("CORV_IDENTITY_SETTINGS", path.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    const std::string chosen = identity_settings_file();
+    const std::string reported = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("CORV_IDENTITY_SETTINGS");
+    EXPECT_EQ(chosen == path, c.honoured) << c.label << ": " << chosen;
+    EXPECT_EQ(reported.empty(), c.honoured) << c.label << ": " << reported;
+  }
+  EXPECT_NE(identity_settings_file(), "");  // unset: the installed file
 }
 
 TEST(IdentitySettings, SuiteFileHoldsAnHttpsUrlAndAClientIdInUuidForm) {

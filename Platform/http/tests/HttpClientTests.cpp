@@ -163,6 +163,16 @@ TEST_F(HttpClientExchange, FollowsRedirectsToHttpsOnly) {
   EXPECT_EQ(refused.status_code, 0);
   EXPECT_EQ(refused.error.code, ErrorCode::UNSUPPORTED_PROTOCOL);
   EXPECT_EQ(server.requests().size(), before + 1);  // the redirect itself, nothing after it
+
+  // A request that follows none gets the redirect as its reply.
+  Request unfollowed = to("/moved");
+  unfollowed.followRedirects = false;
+  const std::size_t hereBefore = server.requests().size();
+  const Response kept = perform(unfollowed);
+  EXPECT_EQ(kept.status_code, 302);
+  EXPECT_EQ(kept.url, server.url() + "/moved");
+  ASSERT_NE(findField(kept.header, "Location"), nullptr);
+  EXPECT_EQ(server.requests().size(), hereBefore + 1);
 }
 
 TEST_F(HttpClientExchange, PostSendsBodyAsItStandsAndFormEncodesFields) {
