@@ -1,9 +1,7 @@
 // GNOME's "left-handed" mouse setting, read and followed through GSettings.
 
-#include <gio/gio.h>
-
+#include "Platform/desktop/FollowedGSettings.h"
 #include "Platform/desktop/GSettingsSchemas.h"
-#include "Platform/desktop/GlibContextPump.h"
 #include "Platform/desktop/LeftHandedSetting.h"
 
 namespace {
@@ -12,29 +10,12 @@ constexpr const char* kKey = "left-handed";
 
 class GnomeLeftHandedSetting final : public LeftHandedSetting {
  public:
-  GnomeLeftHandedSetting() {
-    GlibContextPump::Scope scope(pump_);
-    settings_ = g_settings_new(kSchema);
-    g_signal_connect(settings_, "changed::left-handed", G_CALLBACK(+[](GSettings*, gchar*, gpointer self) {
-                       static_cast<GnomeLeftHandedSetting*>(self)->tell();
-                     }),
-                     this);
-    // Reading the key once makes the backend watch it.
-    g_settings_get_boolean(settings_, kKey);
-    pump_.pump();
-  }
-  ~GnomeLeftHandedSetting() override {
-    g_signal_handlers_disconnect_by_data(settings_, this);
-    g_object_unref(settings_);
-  }
+  GnomeLeftHandedSetting() : settings_(kSchema, {kKey}, [this](const std::string&) { tellObservers(); }) {}
 
-  bool leftHanded() override { return g_settings_get_boolean(settings_, kKey); }
+  bool leftHanded() override { return settings_.boolean(kKey); }
 
  private:
-  void tell() { tellObservers(); }
-
-  GlibContextPump pump_;
-  GSettings* settings_ = nullptr;
+  FollowedGSettings settings_;
 };
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include "Platform/desktop/ScriptOutput.h"
 #include "Platform/ipc/LogText.h"
 #include "Platform/ipc/MethodServer.h"
+#include "Platform/plist/OwnFile.h"
 
 
 namespace agent {
@@ -720,10 +721,13 @@ std::optional<std::string> QBDaemonAPI::getPackagePathForDeviceIdForExtendedMode
   else
     std::snprintf(name, sizeof name, "0x%08X_0x%04X", deviceId, extendedModelId);
   const auto path = context_.applicationSupportFolder / "DeviceData" / name;
+  // A device's package folder, and the data folders above it that it makes, are private.
   if (create) {
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
-    if (error || !std::filesystem::is_directory(path)) return std::nullopt;
+    if (auto made = plist::makePrivateFolder(path); !made) {
+      API_LOG(0, "[getPackagePathForDeviceId] cannot create the package folder: %s",
+              ipc::printableForLog(made.error(), ipc::kLoggedValueLimit).c_str());
+      return std::nullopt;
+    }
   }
   return path.string();
 }

@@ -2,15 +2,15 @@
 // The user's key-repeat preference of the desktop: the delay before the first repeat and
 // the interval between repeats. Held controls repeat at the same pace as held keys.
 //
-// Sources, first that answers wins: GNOME's keyboard settings
-// (org.gnome.desktop.peripherals.keyboard "delay" and "repeat-interval"), then the X
-// server's XKB auto-repeat controls. Values are read once and kept until refresh(); the
-// settings pass refreshes them, so a changed preference applies from the next pass.
+// Sources: GNOME's keyboard settings (org.gnome.desktop.peripherals.keyboard "delay" and
+// "repeat-interval") where their schema is installed, read once through GSettings and
+// followed through its changed signal on the main run loop; else the X server's XKB
+// auto-repeat controls, read again by refresh() (each settings pass), so a changed
+// preference applies from the next pass.
 
 #include <chrono>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 class SystemKeyRepeat {
  public:
@@ -40,7 +40,3 @@ class FixedKeyRepeat final : public SystemKeyRepeat {
  private:
   Rate rate_;
 };
-
-// Reads the number of a GVariant text as `gsettings get` prints it ("uint32 500", "500");
-// nullopt for anything else.
-std::optional<unsigned> parseGsettingsUnsigned(std::string_view text);

@@ -12,6 +12,7 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
+#include "Platform/plist/OwnFile.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace {
@@ -47,14 +48,10 @@ QBDeviceIoManager::~QBDeviceIoManager() { executor_.stop(); }
 void QBDeviceIoManager::start() {
   const std::string directory = configuration_.persistentDataDirectory.string();
   corv::trace(kTag, 2, "applicationSupportDirectory: '%s'", directory.c_str());
-  std::error_code error;
-  std::filesystem::create_directories(configuration_.persistentDataDirectory, error);
-  if (error)
+  // The cache folder and every parent it makes are the user's alone.
+  if (auto made = plist::makePrivateFolder(configuration_.persistentDataDirectory); !made)
     corv::trace(kTag, 0, "QBDeviceIoManager::QBDeviceIoManager() - could not create vurov cache directory! Error = %s",
-                error.message().c_str());
-  else
-    std::filesystem::permissions(configuration_.persistentDataDirectory, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, error);
+                made.error().c_str());
   vurov::CVurov& facade = *configuration_.facade;
   for (vurov::ConfigItem item : {vurov::ConfigItem::Tavrin, vurov::ConfigItem::Bluetooth, vurov::ConfigItem::Ble,
                                  vurov::ConfigItem::GenericCache, vurov::ConfigItem::Usb})

@@ -20,6 +20,7 @@
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 #include "Mac/Daemon/app/tests/LeavingCaller.h"
+#include "testing/FileModes.h"
 #include "testing/agent/ServedAgent.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DaemonAccessClient.h"
@@ -244,6 +245,24 @@ TEST_F(DaemonBusTest, WellTypedArgumentsThatNameNothingGetTheAnswersForAnAbsentD
     EXPECT_PRED_FORMAT2(SameValue, answered, c.expected);
   }
   EXPECT_TRUE(std::filesystem::is_directory(dataFolder + "/0xFFFFFFFF"));
+}
+
+// A device's package folder and the data folders made for it are the user's alone, whatever
+// the umask.
+TEST_F(DaemonBusTest, PackageFoldersItMakesAreForTheUserAlone) {
+  ServedAgent agent(bus->address());
+  ipc::DaemonAccessClient client(bus->address());
+  const std::filesystem::path support = agent.rig().folder / "support";
+  std::optional<std::string> path;
+  {
+    corv::testing::ScopedUmask open;
+    client.call(kDaemonAccessInterface, "getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded",
+                [](sdbus::Message& m) { m << std::uint32_t(0x4082) << std::uint32_t(3) << true; },
+                [&](sdbus::Message& m) { path = ipc::DaemonAccessClient::readOptionalString(m); });
+  }
+  ASSERT_EQ(path, (support / "DeviceData" / "0x00004082_0x0003").string());
+  for (const auto& folder : {support, support / "DeviceData", std::filesystem::path(*path)})
+    EXPECT_EQ(corv::testing::permissionBits(folder), 0700) << folder;
 }
 
 // Settings writes with dictionaries that are empty, nested or hold the extreme numbers, for

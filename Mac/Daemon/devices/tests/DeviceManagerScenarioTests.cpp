@@ -12,6 +12,7 @@
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/devices/tests/RecordingImplementation.h"
+#include "testing/FileModes.h"
 
 namespace agent_testing {
 namespace {
@@ -41,10 +42,11 @@ class DeviceManagerScenario : public AgentDeviceRig {
   }
 
   void startManager(QBVelmoraDeviceManagerProtocol* delegate = nullptr,
-                    std::vector<std::uint32_t> ignored = QBDeviceIoManager::defaultIgnoredPids()) {
+                    std::vector<std::uint32_t> ignored = QBDeviceIoManager::defaultIgnoredPids(),
+                    const std::string& persistentDataDirectory = "featurecache") {
     QBDeviceIoManager::Configuration configuration;
     configuration.facade = &facade;
-    configuration.persistentDataDirectory = dataDir + "/featurecache";
+    configuration.persistentDataDirectory = dataDir + "/" + persistentDataDirectory;
     configuration.userDefaults = userDefaults.get();
     configuration.ambrelFile = dataDir + "/DeviceData/Ambrel.plist";
     configuration.updatesFolder = dataDir + "/Updates";
@@ -99,6 +101,17 @@ TEST_F(DeviceManagerScenario, ArrivalMakesOneObjectThatConnectsSetsUpAndLeaves) 
   EXPECT_EQ(removedNotices[0].getInteger("device_id"), kModelId);
   EXPECT_EQ(removedNotices[0].getInteger("unit_id"), kUnitId);
   EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 removed").size(), 1u);
+}
+
+// The library's cache folder and the folders the manager makes above it (the ".cache" and
+// "corvane" of a fresh home) are the user's alone, whatever the umask.
+TEST_F(DeviceManagerScenario, CacheFoldersItMakesAreForTheUserAlone) {
+  {
+    corv::testing::ScopedUmask open;
+    startManager(nullptr, QBDeviceIoManager::defaultIgnoredPids(), ".cache/corvane/featurecache");
+  }
+  for (const char* folder : {".cache", ".cache/corvane", ".cache/corvane/featurecache"})
+    EXPECT_EQ(corv::testing::permissionBits(dataDir + "/" + folder), 0700) << folder;
 }
 
 TEST_F(DeviceManagerScenario, IgnoredProductIdNeitherArrivesNorLeaves) {
