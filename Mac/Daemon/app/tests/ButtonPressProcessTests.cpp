@@ -16,7 +16,6 @@
 namespace agent::testing {
 namespace {
 
-using ButtonPressProcessTest = SimulatedMouseAgentTest;
 
 // The mouse's stored settings: Back (0x53) types Ctrl+Shift+T, a recorded keystroke
 // (usage 23 with the left Control and Shift modifiers); Forward (0x56) copies.
@@ -35,15 +34,30 @@ void storeBackAndForward(const std::filesystem::path& home) {
   ASSERT_TRUE(plist::writePropertyListFile(home / file, settings));
 }
 
+class ButtonPressProcessTest : public SimulatedMouseAgentTest {
+ protected:
+  // The mouse with Back and Forward assigned, served by the simulator, and the agent
+  // running until it has diverted both.
+  void startWithBackAndForward() {
+    ASSERT_NO_FATAL_FAILURE(storeBackAndForward(home.path()));
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    receiverProcess = std::make_unique<ControlledReceiver>(folder);
+    ASSERT_TRUE(receiverProcess->ready());
+    agentProcess = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log",
+                                                  folder.string());
+    ASSERT_TRUE(receiverProcess->waitUntilDiverted(0x53)) << agentProcess->log();
+    ASSERT_TRUE(receiverProcess->waitUntilDiverted(0x56)) << agentProcess->log();
+  }
+
+  std::unique_ptr<ControlledReceiver> receiverProcess;
+  std::unique_ptr<AgentProcess> agentProcess;
+};
+
 TEST_F(ButtonPressProcessTest, PressesOfTheSimulatedMouseTypeTheirAssignedChordsOnce) {
-  ASSERT_NO_FATAL_FAILURE(storeBackAndForward(home.path()));
-  const auto folder = home / "devices";
-  std::filesystem::create_directories(folder);
-  ControlledReceiver receiver(folder);
-  ASSERT_TRUE(receiver.ready());
-  AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
-  ASSERT_TRUE(receiver.waitUntilDiverted(0x53)) << agent.log();
-  ASSERT_TRUE(receiver.waitUntilDiverted(0x56)) << agent.log();
+  ASSERT_NO_FATAL_FAILURE(startWithBackAndForward());
+  ControlledReceiver& receiver = *receiverProcess;
+  AgentProcess& agent = *agentProcess;
   EXPECT_TRUE(readLines(injectLog).empty());
 
   // Back: the modifiers go down in one frame before the key and stay down until the
@@ -75,21 +89,16 @@ TEST_F(ButtonPressProcessTest, PressesOfTheSimulatedMouseTypeTheirAssignedChords
 // Back held down while the session locks: the chord's keys go up at the lock, not after
 // it (they would repeat into the lock screen), and the later release adds nothing.
 TEST_F(ButtonPressProcessTest, ALockedSessionLetsGoOfTheHeldChord) {
-  ASSERT_NO_FATAL_FAILURE(storeBackAndForward(home.path()));
-  const auto folder = home / "devices";
-  std::filesystem::create_directories(folder);
-  ControlledReceiver receiver(folder);
-  ASSERT_TRUE(receiver.ready());
-  AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
-  ASSERT_TRUE(receiver.waitUntilDiverted(0x53)) << agent.log();
-  ASSERT_TRUE(receiver.waitUntilDiverted(0x56)) << agent.log();
+  ASSERT_NO_FATAL_FAILURE(startWithBackAndForward());
+  ControlledReceiver& receiver = *receiverProcess;
+  AgentProcess& agent = *agentProcess;
 
   ASSERT_TRUE(receiver.command("press 0 53"));
   const std::vector<std::string> held{keyLine(1, 1, "KEY_LEFTCTRL", 1), keyLine(2, 1, "KEY_LEFTSHIFT", 1),
                                       keyLine(3, 2, "KEY_T", 1)};
   ASSERT_EQ(waitForLines(injectLog, held.size()), held) << agent.log();
 
-  auto lockedSession = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", sessionPath);
+  auto lockedSession = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", buses->sessionPath);
   lockedSession->callMethod("Lock").onInterface("org.freedesktop.login1.Session");
   const std::vector<std::string> lines = waitForLines(injectLog, held.size() + 3);
   ASSERT_EQ(lines.size(), held.size() + 3) << agent.log();

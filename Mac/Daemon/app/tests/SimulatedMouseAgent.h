@@ -163,15 +163,14 @@ class SimulatedMouseAgentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    session = std::make_unique<ipc::testing::PrivateBus>();
-    system = std::make_unique<ipc::testing::PrivateBus>();
-    logind = std::make_unique<ipc::testing::DbusMockTemplate>(system->address(), "logind");
-    ASSERT_TRUE(logind->waitForName("org.freedesktop.login1"));
-    auto manager = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
-    manager->callMethod("AddSession")
-        .onInterface("org.freedesktop.DBus.Mock")
-        .withArguments("c1", "seat0", std::uint32_t(::getuid()), "tester", true)
-        .storeResultsTo(sessionPath);
+    try {
+      buses = std::make_unique<AgentBuses>();
+    } catch (const std::exception& e) {
+      FAIL() << e.what();
+    }
+    session = &buses->session;
+    system = &buses->system;
+    logind = &buses->logind;
     useInjectLog(home / "inject.jsonl");
     ::setenv("XKB_DEFAULT_LAYOUT", "us", 1);
     ::unsetenv("DISPLAY");
@@ -198,11 +197,11 @@ class SimulatedMouseAgentTest : public ::testing::Test {
 
   corv::testing::TempDir home;
   std::filesystem::path injectLog;
-  std::unique_ptr<ipc::testing::PrivateBus> session;
-  std::unique_ptr<ipc::testing::PrivateBus> system;
-  std::unique_ptr<ipc::testing::DbusMockTemplate> logind;
-  // The object path of the session logind's mock keeps for the test's user.
-  std::string sessionPath;
+  // The buses and logind's mock with the test user's session (its path in sessionPath).
+  std::unique_ptr<AgentBuses> buses;
+  ipc::testing::PrivateBus* session = nullptr;
+  ipc::testing::PrivateBus* system = nullptr;
+  ipc::testing::DbusMockTemplate* logind = nullptr;
 };
 
 }  // namespace agent::testing
