@@ -79,8 +79,9 @@ TEST_F(ManagerTest, ADeviceLaneRunsWhileTheInternalQueueAndAnotherLaneAreBusy) {
   changed.notify_all();
   ASSERT_TRUE(ran) << "the second lane waited behind the manager's or the first lane's work";
   EXPECT_EQ(outcome.get(), 0) << "the second lane ran while the others were held";
-  // The held jobs use this frame: both must be over before it goes.
-  for (executor held : {first, manager->internal_job_queue()}) {
+  // The jobs use this frame: all three lanes' must be over before it goes (the second
+  // lane's job may still be notifying after it handed over its answer).
+  for (executor held : {first, second, manager->internal_job_queue()}) {
     std::promise<void> drained;
     held.run_job(job([&] { drained.set_value(); }, nullptr, "drain"));
     drained.get_future().wait();
