@@ -254,7 +254,7 @@ int runAgent() {
   }
   ipc::DBusNotificationCenter& notifications = *notificationCenter;
   ipc::DarwinNotifyCenter darwin(notifications);
-  // The device notification leaves from the connection that owns the agent's name.
+  // The agent's notifications leave from the connection that owns its name, in order.
   DeviceNotificationPoster apiNotifications(notifications, *connection, loop, [&driver] { driver.refresh(); });
 
   QBDaemonAPI* apiForStore = nullptr;
@@ -362,7 +362,7 @@ int runAgent() {
 
   YMApplicationDelegate::Context delegateContext;
   delegateContext.loop = &loop;
-  delegateContext.notifications = &notifications;
+  delegateContext.notifications = &apiNotifications;
   delegateContext.settings = &settings;
   delegateContext.userDefaults = &userDefaults;
   delegateContext.devices = devices.get();

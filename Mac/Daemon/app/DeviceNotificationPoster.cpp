@@ -3,7 +3,6 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Mac/Daemon/app/AgentLog.h"
-#include "Mac/Daemon/app/AgentNotifications.h"
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/UserInfoCodec.h"
 
@@ -20,11 +19,8 @@ DeviceNotificationPoster::~DeviceNotificationPoster() { *alive_ = false; }
 
 void DeviceNotificationPoster::post(const std::string& name, const std::string& object,
                                     const plist::Dictionary& userInfo) {
-  if (name != kNotificationDeviceNotification) {
-    inner_.post(name, object, userInfo);
-    return;
-  }
   // What has no wire form is refused here, in the caller, as every centre does.
+  ipc::UserInfoCodec::validateText(name, "the notification name");
   ipc::UserInfoCodec::validateText(object, "object");
   ipc::UserInfoCodec::validate(userInfo);
   if (loop_.isCurrent()) {
@@ -44,7 +40,7 @@ void DeviceNotificationPoster::emit(const std::string& name, const std::string& 
     ipc::UserInfoCodec::write(signal, userInfo);
     emitter_->emitSignal(signal);
   } catch (const sdbus::Error& e) {
-    agentLog("Application", 0, "device notification not sent: %s", e.what());
+    agentLog("Application", 0, "notification \"%s\" not sent: %s", name.c_str(), e.what());
   }
   if (afterSend_) afterSend_();
 }

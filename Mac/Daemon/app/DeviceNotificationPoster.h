@@ -1,9 +1,11 @@
 #pragma once
-// The agent's notification centre as QBDaemonAPI posts through it: the device notification
-// ("com.corvane.manager.daemon.device_notification") leaves from the connection that owns
-// the agent's bus name, so the settings window can take it from that owner alone (a match
-// rule on the owner's unique name); every other notification, and every observation, goes
-// to the centre underneath. Posts from other threads are sent on the connection's loop.
+// The agent's notification centre as QBDaemonAPI and the application delegate post through
+// it: every notification leaves from the connection that owns the agent's bus name, so the
+// settings window can take the device notification
+// ("com.corvane.manager.daemon.device_notification") from that owner alone (a match rule on
+// the owner's unique name), and the agent's notifications reach everyone in the order the
+// agent posted them (the notice of its stop before "stopped"). Observations go to the
+// centre underneath. Posts from other threads are sent on the connection's loop.
 
 #include <memory>
 #include <string>
