@@ -5,9 +5,9 @@
 // s object, a{sv} userInfo) on /com/corvane/DistributedNotifications (user info as in
 // UserInfoCodec.h). Each observed name adds one match rule on arg0, so the bus sends a
 // process only the names it observes (names with a quote or backslash share one rule
-// without arg0). A notification is delivered only when its sender
-// is a connection of this user (org.freedesktop.DBus.GetConnectionCredentials, cached per
-// unique name); others are dropped and logged. A delivered notification carries the
+// without arg0). A notification is delivered only when its sender is a connection of this
+// user (org.freedesktop.DBus.GetConnectionUnixUser and GetConnectionUnixProcessID, cached
+// per unique name); others are dropped and logged. A delivered notification carries the
 // process that posted it when the bus told it. Notifications reach observers in the
 // order the bus sent them.
 //

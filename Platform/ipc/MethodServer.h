@@ -3,8 +3,9 @@
 // interface, its argument and result signatures and a handler that reads the arguments
 // and replies, at once or later (long work replies when it is done; the loop never waits
 // for it). Every call is first checked to come from a connection of the accepted user
-// (org.freedesktop.DBus.GetConnectionCredentials, cached per unique name); calls of other
-// users are refused with org.freedesktop.DBus.Error.AccessDenied and never reach a handler.
+// (org.freedesktop.DBus.GetConnectionUnixUser and GetConnectionUnixProcessID, cached per
+// unique name); calls of other users are refused with
+// org.freedesktop.DBus.Error.AccessDenied and never reach a handler.
 //
 // A caller that sends a call without waiting and leaves the bus at once is gone before its
 // user can be asked for: the bus relays no credentials with a message and forgets a

@@ -37,7 +37,8 @@ class SenderCheck {
   virtual void lookUp(const std::string& sender, Verdict done) = 0;
 };
 
-// Asks the bus: org.freedesktop.DBus.GetConnectionCredentials, asynchronously.
+// Asks the bus: org.freedesktop.DBus.GetConnectionUnixUser and GetConnectionUnixProcessID,
+// asynchronously.
 class BusSenderCheck final : public SenderCheck {
  public:
   // `afterCall` runs after each call is sent (the driver's refresh).
