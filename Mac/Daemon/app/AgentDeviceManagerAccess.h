@@ -149,6 +149,8 @@ class AgentDeviceEvents {
   virtual void addDevice(DeviceObject& device) = 0;
   virtual void removeDevice(DeviceObject& device) = 0;
   virtual void updateConnectionStateConn(DeviceObject& device, bool connected) = 0;
+  // The device left its requests unanswered and gets none for a while (true), or again (false).
+  virtual void updateDeviceUnresponsive(DeviceObject& device, bool unresponsive) = 0;
   virtual void updateDeviceCapabilitiesAddRemove(DeviceObject& device, std::uint64_t add, std::uint64_t remove) = 0;
   virtual void updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(
       std::uint32_t oldPid, std::uint32_t modelId, std::uint32_t extendedModelId, std::uint32_t unitId,

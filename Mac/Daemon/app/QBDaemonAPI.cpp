@@ -358,6 +358,18 @@ void QBDaemonAPI::updateConnectionStateConn(DeviceObject& device, bool connected
   _updateUI();
 }
 
+void QBDaemonAPI::updateDeviceUnresponsive(DeviceObject& device, bool unresponsive) {
+  auto record = _findDevice(device);
+  if (!record) return;
+  std::lock_guard lock(lock_);
+  if (record->unresponsive == unresponsive) return;
+  API_LOG(1, "[updateDeviceUnresponsive] PID 0x%08x Path '%s' %s", record->productId, record->deviceAddress.c_str(),
+          unresponsive ? "gets no requests until it reconnects or an hour has passed" : "gets requests again");
+  record->unresponsive = unresponsive;
+  record->notificationReason = QBDaemonNotifConnStateChanged;
+  _updateUI();
+}
+
 void QBDaemonAPI::updateDeviceCapabilitiesAddRemove(DeviceObject& device, std::uint64_t add, std::uint64_t remove) {
   auto record = _findDevice(device);
   if (!record) return;

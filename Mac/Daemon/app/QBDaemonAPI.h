@@ -239,6 +239,7 @@ class QBDaemonAPI : public AgentDeviceEvents {
   void addDevice(DeviceObject& device) override;
   void removeDevice(DeviceObject& device) override;
   void updateConnectionStateConn(DeviceObject& device, bool connected) override;
+  void updateDeviceUnresponsive(DeviceObject& device, bool unresponsive) override;
   void updateDeviceCapabilitiesAddRemove(DeviceObject& device, std::uint64_t add, std::uint64_t remove) override;
   void updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(std::uint32_t oldPid,
                                                                                std::uint32_t modelId,

@@ -23,7 +23,11 @@ void QBDeviceInfo::setConnState(std::int32_t state, double now) {
   const bool connected = state == QBConnStateConnected;
   if (wasConnected != connected || connectionState == QBConnStateUnknown) actionTime = now;
   connectionState = state;
-  if (!connected) batteryState.reset();
+  if (!connected) {
+    batteryState.reset();
+    // The library ends a quarantine when the device's link goes down.
+    unresponsive = false;
+  }
 }
 
 bool QBDeviceInfo::setBatteryStateRequiresNotifyUI(const QBBatteryState& state) {
@@ -53,6 +57,7 @@ plist::Dictionary QBDeviceInfo::snapshot() const {
   d.set("versionString", versionString);
   d.set("deviceSerialNumber", deviceSerialNumber);
   d.set("connectionState", std::int64_t(connectionState));
+  d.set("unresponsive", unresponsive);
   d.set("actionTime", actionTime);
   if (batteryState) {
     d.set("batteryState", plist::Dictionary{{"numberOfLevels", std::uint64_t(batteryState->numberOfLevels)},

@@ -53,6 +53,8 @@ class QBDeviceInfo {
   std::string versionString;
   std::string deviceSerialNumber;
   std::int32_t connectionState = QBConnStateUnknown;
+  // Connected but quarantined by the device library: no setting reaches the device.
+  bool unresponsive = false;
   double actionTime = 0;
   std::optional<QBBatteryState> batteryState;
   std::int32_t busType = 0;

@@ -140,6 +140,9 @@ class AgentDeviceManager::Services : public QBDeviceAgentServices {
   void updateConnectionStateConn(QBDravikDevice& device, int connected) override {
     events_.updateConnectionStateConn(view(device), connected != 0);
   }
+  void updateDeviceUnresponsive(QBDravikDevice& device, bool unresponsive) override {
+    events_.updateDeviceUnresponsive(view(device), unresponsive);
+  }
   void updateDeviceCapabilitiesAddRemove(QBDravikDevice& device, std::uint64_t add, std::uint64_t remove) override {
     events_.updateDeviceCapabilitiesAddRemove(view(device), add, remove);
   }

@@ -28,6 +28,8 @@ class QBDeviceAgentServices {
   virtual void addDevice(QBDravikDevice& /*device*/) {}
   virtual void removeDevice(QBDravikDevice& /*device*/) {}
   virtual void updateConnectionStateConn(QBDravikDevice& /*device*/, int /*connected*/) {}
+  // The library quarantined the device (true) or the quarantine ended (false).
+  virtual void updateDeviceUnresponsive(QBDravikDevice& /*device*/, bool /*unresponsive*/) {}
   virtual void updateDeviceCapabilitiesAddRemove(QBDravikDevice& /*device*/, std::uint64_t /*add*/,
                                                  std::uint64_t /*remove*/) {}
   virtual void updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(

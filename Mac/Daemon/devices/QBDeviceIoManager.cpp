@@ -319,6 +319,35 @@ void QBDeviceIoManager::onDisconnect(DevicePtr device) {
   QBDeviceAgentServices::shared().updateConnectionStateConn(*object, 0);
 }
 
+void QBDeviceIoManager::onUnresponsive(DevicePtr device) {
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  if (repostUnlessOnMain([weak, device] {
+        if (auto self = weak.lock()) self->onUnresponsive(device);
+      }))
+    return;
+  QBDravikDevice::Pointer object;
+  if (!isKnownDevice(device, &object)) return;
+  corv::trace(kTag, 0,
+              "-- device %s (model id 0x%08x, unit id 0x%08x) left its requests unanswered and is quarantined: no "
+              "setting is written to it until it reconnects or the quarantine ends",
+              object->description().c_str(), object->modelId(), object->unitId());
+  QBDeviceAgentServices::shared().updateDeviceUnresponsive(*object, true);
+}
+
+void QBDeviceIoManager::onUnresponsiveTimeout(DevicePtr device) {
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  if (repostUnlessOnMain([weak, device] {
+        if (auto self = weak.lock()) self->onUnresponsiveTimeout(device);
+      }))
+    return;
+  QBDravikDevice::Pointer object;
+  if (!isKnownDevice(device, &object)) return;
+  corv::trace(kTag, 1, "-- quarantine of device %s (model id 0x%08x, unit id 0x%08x) ended: setting it up again",
+              object->description().c_str(), object->modelId(), object->unitId());
+  QBDeviceAgentServices::shared().updateDeviceUnresponsive(*object, false);
+  if (object->isConnected()) onConnectHandler(device, false);
+}
+
 void QBDeviceIoManager::onFirmwareChanged(DevicePtr device) {
   const auto objects = objects_;
   for (const auto& object : objects) {

@@ -75,6 +75,13 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   void onConnect(DevicePtr device, bool settingsRetained) override;
   void onDisconnect(DevicePtr device) override;
   void onFirmwareChanged(DevicePtr device) override;
+  // A device that left its requests unanswered: the library fails every request to it at
+  // once until the device reconnects or the quarantine's hour ends (the timeout). The
+  // controls it had diverted stay so, but no setting reaches it meanwhile: both are logged
+  // and shown in the device's record; at the end the device is set up again, as after a
+  // reconnection that lost its settings, so that changes made meanwhile reach it.
+  void onUnresponsive(DevicePtr device) override;
+  void onUnresponsiveTimeout(DevicePtr device) override;
 
   void onDeviceArrivalHandler(const DevicePtr& device);
   // takenOver: the newer product took the device over.

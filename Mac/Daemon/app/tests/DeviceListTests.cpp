@@ -82,6 +82,33 @@ TEST(DeviceNotifications, ArrivalConnectionBatteryAndRemovalCarryTheirPayloads) 
   EXPECT_THAT(*rig.journal, ::testing::Contains("analytics.departed tavrin 16514"));
 }
 
+// A device the library quarantined stays connected in its record, marked unresponsive, and
+// the window is told; the mark goes with the link (the library ends the quarantine then).
+TEST(DeviceNotifications, AQuarantinedDeviceIsMarkedUntilItAnswersOrItsLinkGoes) {
+  AgentRig rig;
+  auto device = mouse("sim:receiver/1");
+  rig.api->addDevice(device);
+  deviceNotifications(rig);
+  auto unresponsive = [&] { return rig.api->getDeviceInfoList()[0]->snapshot().getBool("unresponsive"); };
+  EXPECT_FALSE(unresponsive());
+
+  rig.api->updateDeviceUnresponsive(device, true);
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(3, 0x4082, 0x1A2B3C4D, 2), 1, 2)));
+  EXPECT_TRUE(unresponsive());
+  rig.api->updateDeviceUnresponsive(device, true);  // told again: no second notice
+  EXPECT_TRUE(deviceNotifications(rig).empty());
+  rig.api->updateDeviceUnresponsive(device, false);
+  EXPECT_EQ(deviceNotifications(rig).size(), 1u);
+  EXPECT_FALSE(unresponsive());
+
+  rig.api->updateDeviceUnresponsive(device, true);
+  device.connected = false;
+  rig.api->updateConnectionStateConn(device, false);
+  device.connected = true;
+  rig.api->updateConnectionStateConn(device, true);
+  EXPECT_FALSE(unresponsive());
+}
+
 TEST(DeviceNotifications, ADeviceToldTwiceKeepsOneRecordAndOneArrival) {
   AgentRig rig;
   auto device = mouse("sim:receiver:1");

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "CrossPlatform/vurov/Source/Device.h"
+#include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
@@ -101,6 +103,40 @@ TEST_F(DeviceManagerScenario, ArrivalMakesOneObjectThatConnectsSetsUpAndLeaves) 
   EXPECT_EQ(removedNotices[0].getInteger("device_id"), kModelId);
   EXPECT_EQ(removedNotices[0].getInteger("unit_id"), kUnitId);
   EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 removed").size(), 1u);
+}
+
+// A device that leaves a request unanswered is quarantined by the library: the manager
+// tells the record, and when the quarantine ends it sets the device up again, as after a
+// reconnection that lost the settings, so that whatever was not written meanwhile is.
+TEST_F(DeviceManagerScenario, AQuarantinedDeviceIsReportedAndSetUpAgainWhenTheQuarantineEnds) {
+  startManager();
+  sim::SimulatedDevice* hardware = attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(objectConnectedAndSetUp());
+  mainLoop.runUntilIdle();
+  auto object = manager->deviceObjects().front();
+  auto device = std::dynamic_pointer_cast<vurov::Device>(object->internalDevicePtr());
+  ASSERT_TRUE(device);
+  const auto setups = RecordingImplementation::linesStartingWith("0x4082 setup").size();
+  const auto connections = RecordingImplementation::linesStartingWith("0x4082 onConnected").size();
+
+  device->set_retries(0, 0, 60);
+  device->set_command_timeout(20);
+  hardware->dropNext(1);
+  vurov::get_and_catch(device->send({0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01}, vurov::Cached::No, {}, {}, 0,
+                                    vurov::RequestOptions::None));
+  EXPECT_EQ(vurov::errcode, vurov::ErrorCode::NoResponse);
+  ASSERT_TRUE(device->quarantined());
+  ASSERT_TRUE(runMainUntil([&] { return !services->callsStartingWith("unresponsive").empty(); }));
+  EXPECT_EQ(services->callsStartingWith("unresponsive"), std::vector<std::string>{"unresponsive 0x4082"});
+  EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 onConnected").size(), connections);
+
+  device->onTimerEvent(vurov::Device::kQuarantineTimer);
+  ASSERT_TRUE(runMainUntil([&] {
+    return !services->callsStartingWith("responsive").empty() &&
+           RecordingImplementation::linesStartingWith("0x4082 setup").size() > setups;
+  }));
+  EXPECT_FALSE(device->quarantined());
+  EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 onConnected").size(), connections + 1);
 }
 
 // The library's cache folder and the folders the manager makes above it (the ".cache" and

@@ -30,6 +30,9 @@ class RecordingAgentServices : public QBDeviceAgentServices {
   void updateConnectionStateConn(QBDravikDevice& device, int connected) override {
     record(connected ? "connected" : "disconnected", device.productId());
   }
+  void updateDeviceUnresponsive(QBDravikDevice& device, bool unresponsive) override {
+    record(unresponsive ? "unresponsive" : "responsive", device.productId());
+  }
   void processReceiver(const plist::Dictionary& receiver) override {
     receivers.push_back(receiver);
     record("processReceiver", static_cast<std::uint32_t>(receiver.getInteger("pid")));
