@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "CrossPlatform/vurov/Source/ErrorCode.h"
+#include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
@@ -152,7 +154,11 @@ QBDravikDevice::Pointer QBDeviceIoManager::addDeviceInternal(const DevicePtr& de
   }
   if (isKnownDevice(device)) return nullptr;
   if (library_device::features(device).empty()) {
+    const vurov::ErrorCode failure = vurov::errcode;
     corv::trace(kTag, 2, "  -- all features have not been yet loaded for this device.");
+    if (failure != vurov::ErrorCode::Success)
+      corv::trace(kTag, 0, "  -- reading the features of device 0x%04x failed: error %d (%s); it is set up when it connects again",
+                  pid, static_cast<int>(failure), vurov::error_code_name(failure));
     Subscriber<vurov::IIDevice::Connect>::subscribe(device, executor());
     return nullptr;
   }

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
+#include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
@@ -137,6 +140,54 @@ TEST_F(DeviceManagerScenario, AQuarantinedDeviceIsReportedAndSetUpAgainWhenTheQu
   }));
   EXPECT_FALSE(device->quarantined());
   EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 onConnected").size(), connections + 1);
+}
+
+// A mouse behind the receiver that refuses its first requests (InvalidArgument) gets no
+// object while its features cannot be read, each failed pass is logged with the code, and
+// it is set up at the first connection after it answers again.
+TEST_F(DeviceManagerScenario, ADeviceThatRefusedItsFirstRequestsIsSetUpWhenItConnectsAgain) {
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  auto refusals = std::make_shared<std::atomic<int>>(6);
+  sim::VextorDevice* mouse = model.device.get();
+  model.device->setRequestHook([refusals, mouse](std::span<const uint8_t> request) -> std::optional<sim::Bytes> {
+    if (refusals->fetch_sub(1) > 0) return mouse->makeError(request, sim::vextor::Error::InvalidArgument);
+    return std::nullopt;
+  });
+  receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", model.device));
+  std::vector<std::string> failures;
+  std::mutex linesMutex;
+  corv::setTraceSink([&](std::string_view tag, int level, std::string_view line) {
+    std::lock_guard lock(linesMutex);
+    if (level == 0 && tag == "QBDeviceIoManager" && line.find("reading the features") != std::string_view::npos)
+      failures.emplace_back(line);
+  });
+  startManager();
+  ASSERT_TRUE(attachReceiver(receiver));
+  auto setUp = [&] { return !RecordingImplementation::linesStartingWith("0x4082 setup").empty(); };
+  auto failedPasses = [&] {
+    std::lock_guard lock(linesMutex);
+    return failures.size();
+  };
+  ASSERT_TRUE(runMainUntil([&] { return failedPasses() >= 1; }));
+  // The link goes down and up until the mouse answers again.
+  for (int cycle = 0; cycle < 6 && !setUp(); ++cycle) {
+    const auto before = failedPasses();
+    receiver->setLinkUp(0, false);
+    receiverLink->send(receiver->connectionNotification(0));
+    ASSERT_TRUE(runMainUntil([&] {
+      auto mouse = listedDevice<vurov::Device>(0x4082);
+      return mouse && !mouse->connected();
+    }));
+    receiver->setLinkUp(0, true);
+    receiverLink->send(receiver->connectionNotification(0));
+    ASSERT_TRUE(runMainUntil([&] { return setUp() || failedPasses() > before; }));
+  }
+  corv::setTraceSink(nullptr);
+  ASSERT_TRUE(setUp());
+  EXPECT_LE(refusals->load(), 0);
+  ASSERT_EQ(manager->deviceObjects().size(), 1u);
+  ASSERT_FALSE(failures.empty());
+  for (const auto& line : failures) EXPECT_NE(line.find("error 46 (Vxr20InvalidArgument)"), std::string::npos) << line;
 }
 
 // The library's cache folder and the folders the manager makes above it (the ".cache" and
