@@ -1,13 +1,15 @@
 // corv-sim-receiver: serves one simulated receiver to the programs of the suite through
-// the device folder (CORV_SIM_HID_DIR), until SIGINT or SIGTERM.
+// the device folder (CORV_SIM_HID_DIR), or with --uhid as a kernel HID device (a real
+// hidraw node, through /dev/uhid), until SIGINT or SIGTERM.
 //
-//   corv-sim-receiver [--dir DIR] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
+//   corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
 //                     [--device SLOT:PID[:NAME][:keyboard][:down]]...
 //
 // --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
 // 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, or a keyboard
 // with ":keyboard") in a slot, counted from 0; ":down" pairs it with its link down. Prints
-// "ready <socket>" once the receiver can be connected to; removes its files when it ends.
+// "ready <socket>" once the receiver can be connected to (with --uhid: "ready uhid" once the
+// kernel has the device); removes its files, or the kernel device, when it ends.
 // Presses and releases of the devices' controls, link changes and queries come on standard
 // input, one per line (Simulator/ControlCommand.h); a line that is not one is answered on
 // standard error.
@@ -19,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -29,12 +32,13 @@
 #include "Simulator/ControlCommand.h"
 #include "Simulator/PairedDeviceModel.h"
 #include "Simulator/SimulatedReceiverFolder.h"
+#include "Simulator/UhidReceiver.h"
 
 namespace {
 
 int usage(const std::string& why) {
   std::cerr << "corv-sim-receiver: " << why << "\n"
-            << "usage: corv-sim-receiver [--dir DIR] [--name NAME] [--pid HEX] [--slots N] [--bletorv]\n"
+            << "usage: corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]\n"
             << "                         [--device SLOT:PID[:NAME][:keyboard][:down]]...\n";
   return 2;
 }
@@ -83,9 +87,10 @@ bool parseDevice(const std::string& text, DeviceArgument& out) {
 // Reads control commands from a pipe, a socket or a terminal and plays them on the link.
 class ControlInput {
  public:
-  ControlInput(runloop::RunLoop& loop, sim::SimulatedReceiverFolder& server, sim::SimulatedReceiver& receiver,
+  using LinkSource = std::function<sim::SimulatedReceiverLink*()>;
+  ControlInput(runloop::RunLoop& loop, LinkSource link, sim::SimulatedReceiver& receiver,
                const std::map<unsigned, sim::PairedDeviceModel>& models)
-      : server_(server), receiver_(receiver), models_(models) {
+      : link_(std::move(link)), receiver_(receiver), models_(models) {
     struct stat st {};
     if (::fstat(STDIN_FILENO, &st) != 0) return;
     if (!S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode) && !::isatty(STDIN_FILENO)) return;
@@ -132,10 +137,10 @@ class ControlInput {
       return;
     }
     auto reports = sim::playControlCommand(*command, receiver_, model->second);
-    if (auto* link = server_.link(); link && !reports.empty()) link->send(std::move(reports));
+    if (auto* link = link_(); link && !reports.empty()) link->send(std::move(reports));
   }
 
-  sim::SimulatedReceiverFolder& server_;
+  LinkSource link_;
   sim::SimulatedReceiver& receiver_;
   const std::map<unsigned, sim::PairedDeviceModel>& models_;
   runloop::SourceRef source_;
@@ -149,7 +154,7 @@ int main(int argc, char** argv) {
   if (const char* env = std::getenv("CORV_SIM_HID_DIR")) dir = env;
   std::string name = "receiver";
   unsigned long pid = 0xC52B, slots = 6;
-  bool bleTorv = false;
+  bool bleTorv = false, uhid = false;
   std::vector<DeviceArgument> devices;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -167,6 +172,8 @@ int main(int argc, char** argv) {
       if (!next(value) || !parseNumber(value, 0xFFFF, pid)) return usage("--pid needs a product id");
     } else if (arg == "--slots") {
       if (!next(value) || !parseNumber(value, 7, slots) || slots == 0) return usage("--slots needs 1 to 7");
+    } else if (arg == "--uhid") {
+      uhid = true;
     } else if (arg == "--bletorv") {
       bleTorv = true;
     } else if (arg == "--device") {
@@ -177,7 +184,7 @@ int main(int argc, char** argv) {
       return usage("unknown argument " + arg);
     }
   }
-  if (dir.empty()) return usage("no folder: give --dir or set CORV_SIM_HID_DIR");
+  if (dir.empty() && !uhid) return usage("no folder: give --dir or set CORV_SIM_HID_DIR, or serve with --uhid");
 
   auto receiver = std::make_shared<sim::SimulatedReceiver>(static_cast<unsigned>(slots), bleTorv);
   std::map<unsigned, sim::PairedDeviceModel> models;
@@ -201,19 +208,28 @@ int main(int argc, char** argv) {
 
   runloop::AsioRunLoop loop(runloop::AsioRunLoop::WhenIdle::kKeepRunning);
   std::string error;
-  auto server = sim::SimulatedReceiverFolder::serve(loop, dir, name,
-                                                    sim::receiverInfo("sim:" + name, static_cast<uint16_t>(pid)),
-                                                    receiver, &error);
-  if (!server) {
+  const hid::DeviceInfo info = sim::receiverInfo("sim:" + name, static_cast<uint16_t>(pid));
+  std::unique_ptr<sim::SimulatedReceiverFolder> server;
+  std::unique_ptr<sim::UhidReceiver> kernelDevice;
+  if (uhid) {
+    kernelDevice = sim::UhidReceiver::create(loop, info, receiver, &error);
+  } else {
+    server = sim::SimulatedReceiverFolder::serve(loop, dir, name, info, receiver, &error);
+  }
+  if (!server && !kernelDevice) {
     std::cerr << "corv-sim-receiver: " << error << "\n";
     return 1;
   }
   auto stopper = loop.addFd(signalFd.get(), runloop::kReadable, [&loop](unsigned) { loop.stop(); });
-  auto controls = std::make_unique<ControlInput>(loop, *server, *receiver, models);
-  std::cout << "ready " << server->socketPath() << std::endl;
+  ControlInput::LinkSource link = [&]() -> sim::SimulatedReceiverLink* {
+    return kernelDevice ? &kernelDevice->link() : server->link();
+  };
+  auto controls = std::make_unique<ControlInput>(loop, link, *receiver, models);
+  std::cout << "ready " << (kernelDevice ? std::string("uhid") : server->socketPath()) << std::endl;
   loop.run();
   controls.reset();
   stopper->cancel();
   server.reset();
+  kernelDevice.reset();
   return 0;
 }

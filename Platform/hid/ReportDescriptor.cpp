@@ -174,6 +174,25 @@ struct Parser {
 
 }  // namespace
 
+void appendVendorCollection(std::vector<uint8_t>& descriptor, uint8_t usage, uint8_t reportId, uint8_t payload) {
+  const uint8_t items[] = {
+      0x06, 0x00, 0xFF,  // Usage Page (0xFF00)
+      0x09, usage,       // Usage
+      0xA1, 0x01,        // Collection (Application)
+      0x85, reportId,    //   Report ID
+      0x75, 0x08,        //   Report Size (8)
+      0x95, payload,     //   Report Count
+      0x15, 0x00,        //   Logical Minimum (0)
+      0x26, 0xFF, 0x00,  //   Logical Maximum (255)
+      0x09, usage,       //   Usage
+      0x81, 0x00,        //   Input (Data, Array)
+      0x09, usage,       //   Usage
+      0x91, 0x00,        //   Output (Data, Array)
+      0xC0,              // End Collection
+  };
+  descriptor.insert(descriptor.end(), std::begin(items), std::end(items));
+}
+
 std::optional<ReportDescriptorSummary> parseReportDescriptor(std::span<const uint8_t> bytes, std::string* error) {
   Parser p;
   if (!p.run(bytes)) {

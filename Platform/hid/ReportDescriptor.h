@@ -37,4 +37,9 @@ inline constexpr uint32_t kMaxReportBytes = 16384;
 std::optional<ReportDescriptorSummary> parseReportDescriptor(std::span<const uint8_t> bytes,
                                                              std::string* error = nullptr);
 
+// Appends the items of one vendor collection (usage page 0xFF00, `usage`) holding one
+// numbered report of `payload` bytes, in and out: the layout of the maker's receivers, for
+// the devices the suite serves itself (the simulator's kernel devices, test descriptors).
+void appendVendorCollection(std::vector<uint8_t>& descriptor, uint8_t usage, uint8_t reportId, uint8_t payload);
+
 }  // namespace hid

@@ -1,35 +1,14 @@
 #include "DescriptorFixtures.h"
 
+#include "Platform/hid/ReportDescriptor.h"
+
 namespace hid::fixtures {
-namespace {
-
-// One vendor collection with one numbered report of `payload` bytes in and out.
-void vendorCollection(std::vector<uint8_t>& d, uint8_t usage, uint8_t reportId, uint8_t payload) {
-  const std::vector<uint8_t> items = {
-      0x06, 0x00, 0xFF,  // Usage Page (0xFF00)
-      0x09, usage,       // Usage
-      0xA1, 0x01,        // Collection (Application)
-      0x85, reportId,    //   Report ID
-      0x75, 0x08,        //   Report Size (8)
-      0x95, payload,     //   Report Count
-      0x15, 0x00,        //   Logical Minimum (0)
-      0x26, 0xFF, 0x00,  //   Logical Maximum (255)
-      0x09, usage,       //   Usage
-      0x81, 0x00,        //   Input (Data, Array)
-      0x09, usage,       //   Usage
-      0x91, 0x00,        //   Output (Data, Array)
-      0xC0,              // End Collection
-  };
-  d.insert(d.end(), items.begin(), items.end());
-}
-
-}  // namespace
 
 std::vector<uint8_t> receiverVendorCollections() {
   std::vector<uint8_t> d;
-  vendorCollection(d, 0x01, 0x10, 6);
-  vendorCollection(d, 0x02, 0x11, 19);
-  vendorCollection(d, 0x04, 0x12, 63);
+  hid::appendVendorCollection(d, 0x01, 0x10, 6);
+  hid::appendVendorCollection(d, 0x02, 0x11, 19);
+  hid::appendVendorCollection(d, 0x04, 0x12, 63);
   return d;
 }
 

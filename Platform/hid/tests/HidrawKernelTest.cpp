@@ -1,0 +1,144 @@
+// The real back end on a real kernel: a simulated receiver served through /dev/uhid is a
+// hidraw node of the kernel's own, which HidrawBackend finds through udev, sees arrive and
+// leave, opens, writes and reads. Runs in the virtual-machine tier (scripts/vm-test); a
+// machine without /dev/uhid cannot make such a node, and the test says so and skips.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "Platform/hid/HidrawBackend.h"
+#include "Platform/runloop/AsioRunLoop.h"
+#include "Simulator/UhidReceiver.h"
+
+namespace {
+
+constexpr uint16_t kReceiverPid = 0xC52B;
+
+class KernelReceiver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access("/dev/uhid", W_OK) != 0)
+      GTEST_SKIP() << "no writable /dev/uhid: this test runs on a real kernel, in the tier of scripts/vm-test";
+    loopThread = std::thread([this] { loop.run(); });
+  }
+  void TearDown() override {
+    if (!loopThread.joinable()) return;
+    onLoop([this] { served.reset(); });
+    loop.stop();
+    loopThread.join();
+  }
+
+  // Runs `work` on the simulator's loop and waits for it.
+  void onLoop(std::function<void()> work) {
+    std::promise<void> done;
+    loop.perform([&] {
+      work();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+
+  void serveReceiver() {
+    auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+    std::string error;
+    onLoop([&] {
+      served = sim::UhidReceiver::create(loop, sim::receiverInfo("sim:kernel", kReceiverPid), receiver, &error);
+    });
+    ASSERT_TRUE(served) << error;
+  }
+
+  // The receiver among the hidraw devices, once udev has it (its node made and described).
+  std::optional<hid::DeviceInfo> findReceiver(hid::HidrawBackend& backend) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+         std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+      for (const auto& device : backend.enumerate())
+        if (device.vendorId == CORV_VENDOR_ID && device.productId == kReceiverPid) return device;
+    }
+    return std::nullopt;
+  }
+
+  runloop::AsioRunLoop loop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread loopThread;
+  std::unique_ptr<sim::UhidReceiver> served;
+};
+
+TEST_F(KernelReceiver, IsEnumeratedWithItsIdsBusReportSizesAndCollections) {
+  serveReceiver();
+  hid::HidrawBackend backend;
+  auto device = findReceiver(backend);
+  ASSERT_TRUE(device) << "the receiver's hidraw node was not found";
+  EXPECT_EQ(device->transport, hid::kTransportUsb);
+  EXPECT_EQ(device->product, "Simulated Receiver");
+  EXPECT_EQ(device->serialNumber, "SIMRCV01");
+  EXPECT_EQ(device->usagePairs, (std::vector<hid::UsagePair>{{0xFF00, 1}, {0xFF00, 2}}));
+  EXPECT_EQ(device->maxInputReportSize, 20u);
+  EXPECT_EQ(device->maxOutputReportSize, 20u);
+  EXPECT_EQ(device->devnode.rfind("/dev/hidraw", 0), 0u) << device->devnode;
+  EXPECT_NE(device->path.find("/sys/"), std::string::npos) << device->path;
+}
+
+TEST_F(KernelReceiver, AnswersARegisterReadWrittenToItsNode) {
+  serveReceiver();
+  hid::HidrawBackend backend;
+  auto device = findReceiver(backend);
+  ASSERT_TRUE(device);
+  auto opened = backend.open(*device);
+  ASSERT_EQ(opened.result, hid::IoResult::Success);
+  // Short register read of the connection state (register 0x02): the answer echoes it.
+  const std::vector<uint8_t> request = {0x10, 0xFF, 0x81, 0x02, 0x00, 0x00, 0x00};
+  ASSERT_EQ(opened.channel->writeReport(request), hid::IoResult::Success);
+  std::vector<std::vector<uint8_t>> answers;
+  for (int attempt = 0; attempt < 50 && answers.empty(); ++attempt) {
+    pollfd wait{opened.channel->fd(), POLLIN, 0};
+    ::poll(&wait, 1, 100);
+    opened.channel->readPending([&](std::span<const uint8_t> report) { answers.emplace_back(report.begin(), report.end()); });
+  }
+  ASSERT_FALSE(answers.empty()) << "no answer on the node";
+  const auto& answer = answers.front();
+  ASSERT_EQ(answer.size(), 7u);
+  EXPECT_EQ(std::vector<uint8_t>(answer.begin(), answer.begin() + 4), (std::vector<uint8_t>{0x10, 0xFF, 0x81, 0x02}));
+  EXPECT_GE(served->outputReports(), 1u);
+}
+
+TEST_F(KernelReceiver, ArrivalAndRemovalReachTheMonitor) {
+  hid::HidrawBackend backend;
+  std::mutex mutex;
+  std::vector<std::string> arrived, removed;
+  hid::Backend::Listener listener;
+  listener.arrived = [&](const hid::DeviceInfo& device) {
+    std::lock_guard lock(mutex);
+    if (device.vendorId == CORV_VENDOR_ID && device.productId == kReceiverPid) arrived.push_back(device.path);
+  };
+  listener.removed = [&](const std::string& path) {
+    std::lock_guard lock(mutex);
+    removed.push_back(path);
+  };
+  const int monitor = backend.startMonitor(listener);
+  ASSERT_GE(monitor, 0);
+  auto pump = [&](auto done) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      pollfd wait{monitor, POLLIN, 0};
+      if (::poll(&wait, 1, 100) > 0) backend.dispatchMonitorEvents();
+      std::lock_guard lock(mutex);
+      if (done()) return true;
+    }
+    return false;
+  };
+  serveReceiver();
+  ASSERT_TRUE(pump([&] { return !arrived.empty(); })) << "no arrival";
+  const std::string path = arrived.front();
+  onLoop([this] { served.reset(); });
+  ASSERT_TRUE(pump([&] { return std::find(removed.begin(), removed.end(), path) != removed.end(); }))
+      << "no removal of " << path;
+  backend.stopMonitor();
+}
+
+}  // namespace
