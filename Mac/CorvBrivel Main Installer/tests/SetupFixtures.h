@@ -15,7 +15,10 @@
 
 #include "Mac/CorvBrivel Main Installer/CommandOutput.h"
 #include "Mac/CorvBrivel Main Installer/PackageManager.h"
+#include "Mac/CorvBrivel Main Installer/SetupEnvironment.h"
+#include "Mac/CorvBrivel Main Installer/SuitePackage.h"
 #include "Platform/runloop/RunLoop.h"
+#include "testing/SigningKey.h"
 
 namespace setup::testing {
 
@@ -66,6 +69,23 @@ inline void makePackage(const fs::path& file, const std::string& controlName) {
   fs::create_directories(file.parent_path());
   CommandOutput built = runAndRead({"/usr/bin/dpkg-deb", "--root-owner-group", "--build", tree.path().string(), file.string()});
   if (built.status != 0) throw std::runtime_error("dpkg-deb --build failed for " + file.string());
+}
+
+// The suite's key as the setup tools under `root` look for it.
+inline fs::path publicKeyUnder(const fs::path& root) {
+  SetupEnvironment environment;
+  environment.root = root;
+  return environment.publicKey();
+}
+
+// A package as makePackage makes it, signed with `key` (its companion beside it), and the
+// key's public half where the setup tools under `root` look for the suite's key.
+inline void makeSignedPackage(const fs::path& file, const std::string& controlName, const corv::testing::SigningKey& key,
+                              const fs::path& root) {
+  makePackage(file, controlName);
+  writeText(file.string() + kSignatureSuffix, key.sign(readText(file)));
+  fs::create_directories(publicKeyUnder(root).parent_path());
+  key.writePublicKey(publicKeyUnder(root));
 }
 
 // Records each argument vector; finishes with the chosen status on the loop.
