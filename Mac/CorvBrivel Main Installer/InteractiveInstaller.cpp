@@ -90,8 +90,9 @@ bool Core::install(Completion onInstallDone) {
   if (!fs::is_regular_file(settings_.package, ec)) return false;
   if (!isTrustedHelper(settings_.helper, settings_.helperOwner)) {
     const std::string why = "The install helper " + settings_.helper.string() +
-                            " is not installed. A first installation runs as root: sudo \"" +
-                            (settings_.package.parent_path() / "CorvBrivel Installer").string() + "\" en --quiet";
+                            " is not installed (root's, writable by nobody else). A first installation runs as "
+                            "root: sudo \"" + (settings_.package.parent_path() / "CorvBrivel Installer").string() +
+                            "\" " + settings_.localeIdentifier + " --quiet";
     services_.log.toSystem("CorvBrivel Installer: " + why);
     services_.failureNotice.showFailureNotice(why);
     return false;
