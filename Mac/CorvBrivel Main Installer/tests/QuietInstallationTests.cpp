@@ -122,6 +122,8 @@ TEST(QuietInstallation, RunsThePackageManagerOnACheckedCopyOfThePackageBesideIt)
             (std::vector<std::string>{"/opt/made-up/pm", "install", "--yes"}));
   EXPECT_TRUE(argv[3].ends_with("/CorvMgr.deb"));
   EXPECT_NE(argv[3], (rig.folder / "CorvMgr.deb").string()) << "the user's file could be swapped after the check";
+  EXPECT_EQ(rig.packageManager.packageFolderMode, 0700u) << "others could enter the folder of the copy";
+  EXPECT_EQ(rig.packageManager.packageMode, 0600u);
   EXPECT_FALSE(std::filesystem::exists(argv[3])) << "the copy is removed once the package manager has ended";
   EXPECT_THAT(rig.systemLog, ::testing::Contains(::testing::HasSubstr("CorvBrivel Installer: launching /opt/made-up/pm")));
 }

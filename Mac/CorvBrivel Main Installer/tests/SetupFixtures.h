@@ -94,12 +94,18 @@ class RecordingPackageManager final : public PackageManager {
   explicit RecordingPackageManager(runloop::RunLoop& loop) : loop_(loop) {}
   bool start(const std::vector<std::string>& argv, Completion completion) override {
     calls.push_back(argv);
+    if (!argv.empty()) {
+      packageMode = modeOf(argv.back());
+      packageFolderMode = modeOf(fs::path(argv.back()).parent_path());
+    }
     if (!startable) return false;
     loop_.perform([completion, status = status] { completion(status); });
     return true;
   }
 
   std::vector<std::vector<std::string>> calls;
+  // The modes of the file named last and of its folder while the package manager runs.
+  unsigned packageMode = 0, packageFolderMode = 0;
   int status = 0;
   bool startable = true;
 
