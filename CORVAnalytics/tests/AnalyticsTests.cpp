@@ -283,27 +283,50 @@ TEST_F(AnalyticsTest, SharedObject) {
   EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<CORVAnalytics>(), shared);
 }
 
-TEST_F(AnalyticsTest, WithTheRealClientNothingIsKeptAfterOptingOut) {
+// With the real client: what an opt-in hands it is kept in the user's events file, and
+// after an opt-out nothing is kept and nothing more reaches it. This build's client sends
+// no upload (its network side is a no-op), so no server can see one either way: what is
+// checked here is what the client receives and keeps, and that it never records an
+// upload it did not send.
+TEST_F(AnalyticsTest, WithTheRealClientEventsAreKeptAfterOptingInAndNothingAfterOptingOut) {
   CORVAnalyticsSettings settings = folders_.settings();
   settings.ulsclientPath = CORV_ULSCLIENT;
   const char* previous = std::getenv("XDG_DATA_HOME");
   std::string saved = previous ? previous : "";
   ::setenv("XDG_DATA_HOME", settings.dataHome.c_str(), 1);
-  {
+  for (bool optOut : {false, true}) {
+    SCOPED_TRACE(optOut ? "opted out" : "opted in");
+    auto folder = CORVAnalyticsClientDataFolder(settings);
+    std::filesystem::remove_all(folder);
     testing::RecordingAnalytics analytics({settings, &loop_, &center_});
     analytics.onUserOptedIn(true);
     analytics.onAppStarted();
     for (int i = 0; i < 40; ++i) analytics.sendAnalyticsWithDictionary({{"evcat", "probe"}, {"evdata", i}});
     pid_t pid = analytics.engine()->analyticsTask();
-    analytics.onUserOptedIn(false);
-    analytics.sendAnalyticsWithDictionary({{"evcat", "probe"}, {"evdata", "late"}});
-    EXPECT_EQ(analytics.engine(), nullptr);
+    if (optOut) {
+      analytics.onUserOptedIn(false);
+      analytics.sendAnalyticsWithDictionary({{"evcat", "probe"}, {"evdata", "late"}});
+      EXPECT_EQ(analytics.engine(), nullptr);
+    } else {
+      analytics.closeAnalytics();
+    }
     waitForChild(pid);
-    auto folder = CORVAnalyticsClientDataFolder(settings);
-    EXPECT_TRUE(std::filesystem::exists(folder / "registry.json"));
-    EXPECT_FALSE(std::filesystem::exists(folder / "ulsevents.json"));
+    ASSERT_TRUE(std::filesystem::exists(folder / "registry.json"));
+    EXPECT_EQ(std::filesystem::exists(folder / "ulsevents.json"), !optOut);
+    if (!optOut) {
+      std::ifstream events(folder / "ulsevents.json");
+      const std::string text((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
+      size_t probes = 0;
+      for (size_t at = text.find("\"probe\""); at != std::string::npos; at = text.find("\"probe\"", at + 1)) ++probes;
+      EXPECT_EQ(probes, 40u) << text;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      std::ifstream in(entry.path());
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      EXPECT_EQ(text.find("late"), std::string::npos) << entry.path();
+    }
     json registry = json::parse(std::ifstream(folder / "registry.json"));
-    EXPECT_FALSE(registry.contains("LastUpload"));  // no upload was asked for
+    EXPECT_FALSE(registry.contains("LastUpload")) << "no upload was sent";
   }
   if (saved.empty()) ::unsetenv("XDG_DATA_HOME");
   else ::setenv("XDG_DATA_HOME", saved.c_str(), 1);

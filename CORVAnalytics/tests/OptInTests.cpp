@@ -45,9 +45,13 @@ TEST(OptIn, DefaultsFileAndMasterFileGiveTheOptIn) {
       {Defaults::Corrupt, Master::RootYes, true},
   };
   const bool root = ::geteuid() == 0;
+  int unchecked = 0;
   for (const Case& c : cases) {
     bool needsRoot = c.master != Master::Missing && c.master != Master::OtherOwnerYes;
-    if (needsRoot && !root) continue;  // only root can make the machine's file
+    if (needsRoot && !root) {
+      ++unchecked;
+      continue;
+    }
     testing::AnalyticsFolders folders;
     CORVAnalyticsSettings settings = folders.settings();
     auto suite = *CORVAnalyticsSuiteDefaultsPath(settings);
@@ -94,6 +98,10 @@ TEST(OptIn, DefaultsFileAndMasterFileGiveTheOptIn) {
       testing::waitUntilEnded(pid);
       loop.runUntilIdle();
     }
+  }
+  if (unchecked > 0) {
+    GTEST_SKIP() << "not run as root: " << unchecked << " of " << std::size(cases)
+                 << " rows not checked (only root can make the machine's master opt-in file)";
   }
 }
 

@@ -2,10 +2,15 @@
 // The root half of an interactive installation, run by the installer's progress slide
 // through pkexec:
 //   corvane-install-helper --package <CorvMgr.deb> --analytics yes|no|unasked
-// It resets a managed general-settings file that a quiet installation left behind,
+// It checks the package first (see StagedPackage: the calling user's own regular file,
+// signed by the maker); a refused package ends it with status 1 and changes nothing.
+// Then it resets a managed general-settings file that a quiet installation left behind,
 // writes the analytics opt-in file from the user's answer (an empty dictionary when the
 // user was not asked) and installs the package; its exit status is the package manager's
 // (1 when it never started, 2 for bad arguments).
+//
+// pkexec runs it as root, so it runs only from where the package installed it: a copy
+// anywhere else (a download folder) could be swapped by any program of the user.
 
 #include <filesystem>
 #include <optional>
@@ -22,6 +27,7 @@ struct InstallHelperRequest {
 };
 
 inline constexpr int kHelperUsageStatus = 2;
+inline constexpr const char* kInstallHelperPath = "/usr/libexec/corvane/corvane-install-helper";
 
 // The arguments after the program's path.
 plist::Result<InstallHelperRequest> parseInstallHelperArguments(const std::vector<std::string>& arguments);

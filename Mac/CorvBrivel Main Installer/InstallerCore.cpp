@@ -1,7 +1,7 @@
 #include "Mac/CorvBrivel Main Installer/InstallerCore.h"
 
+#include "CORVAnalytics/CORVAnalyticsSettings.h"
 #include "Mac/CorvBrivel Main Installer/RootFiles.h"
-#include "Mac/CorvBrivel Main Installer/SuitePackage.h"
 #include "Platform/plist/File.h"
 #include "Platform/plist/PropertyList.h"
 
@@ -21,6 +21,12 @@ std::span<const std::uint8_t> bytesOf(const std::string& text) {
 }
 
 }  // namespace
+
+fs::path analyticsOptInFile() {
+  corv::CORVAnalyticsSettings framework;
+  framework.groupId = corv::CORVAnalyticsBuildGroupID();
+  return corv::CORVAnalyticsMasterOptInPath(framework)->relative_path();
+}
 
 InstallerCore::InstallerCore(SettingsFile kind, SetupEnvironment environment, PackageManager& packageManager,
                              SetupLog log)
@@ -43,20 +49,28 @@ void InstallerCore::fail() {
 }
 
 bool InstallerCore::installBrivelWithPackage(const fs::path& package) {
+  auto staged = checkPackage(package);
+  return staged && installCheckedPackage(*staged);
+}
+
+plist::Result<std::shared_ptr<StagedPackage>> InstallerCore::checkPackage(const fs::path& package) {
   auto staged = StagedPackage::stage(package, environment_);
   if (!staged) {
     log_.toSystem("CorvBrivel Installer: " + staged.error());
+    log_.toConsole("CorvBrivel Installer: " + staged.error());
     fail();
-    return false;
   }
+  return staged;
+}
+
+bool InstallerCore::installCheckedPackage(std::shared_ptr<StagedPackage> staged) {
   writeSettingsFile();
 
   std::vector<std::string> argv = environment_.installCommand;
-  argv.push_back((*staged)->path().string());
+  argv.push_back(staged->path().string());
   log_.toSystem("CorvBrivel Installer: launching " + argv[0] + " " + describeArguments(argv));
   const std::string executable = argv[0];
-  std::shared_ptr<StagedPackage> copy = *staged;
-  const bool started = packageManager_.start(argv, [this, executable, copy](int status) {
+  const bool started = packageManager_.start(argv, [this, executable, copy = std::move(staged)](int status) {
     log_.toSystem("CorvBrivel Installer: task " + executable + " terminated.");
     if (onInstallDone_) {
       log_.toSystem("CorvBrivel Installer: calling onInstallDone handler");
@@ -86,7 +100,8 @@ std::string InstallerCore::configStringFromSettings() const {
 }
 
 void InstallerCore::writeSettingsFile() {
-  RootFile file{environment_.root, kind_ == SettingsFile::ManagedGeneralSettings ? kManagedSettingsFile : kAnalyticsOptInFile};
+  RootFile file{environment_.root, kind_ == SettingsFile::ManagedGeneralSettings ? fs::path(kManagedSettingsFile)
+                                                                                  : analyticsOptInFile()};
   std::string contents;
   if (kind_ == SettingsFile::ManagedGeneralSettings) {
     contents = configStringFromSettings();

@@ -15,13 +15,16 @@
 #include "Mac/CorvBrivel Main Installer/PackageManager.h"
 #include "Mac/CorvBrivel Main Installer/SetupEnvironment.h"
 #include "Mac/CorvBrivel Main Installer/SetupLog.h"
+#include "Mac/CorvBrivel Main Installer/SuitePackage.h"
 #include "Platform/plist/Value.h"
 
 namespace setup {
 
 // Below the root folder.
 inline constexpr const char* kManagedSettingsFile = "etc/corvane/managed/com.corvane.manager.generalsettings.plist";
-inline constexpr const char* kAnalyticsOptInFile = "var/lib/corvane/shared/com.corvane.BrivelSuite.analytics.plist";
+// The analytics framework's master opt-in file of the suite's analytics group, the one
+// the framework reads.
+std::filesystem::path analyticsOptInFile();
 
 // The switches of a quiet installation: each turns its feature off; absent, it stays on.
 inline constexpr const char* argNameAnalytics = "--analytics";
@@ -60,12 +63,21 @@ class InstallerCore {
   // and returns false.
   bool install(const std::filesystem::path& folder, Completion onInstallDone);
   // true when the package manager was started: the completion then runs once when it
-  // ends. A refused package (suffix other than ".deb", missing, not the suite's) calls
-  // the completion with -1 and returns false.
+  // ends. A refused package (see StagedPackage) calls the completion with -1 and returns
+  // false; nothing is written then.
   bool installBrivelWithPackage(const std::filesystem::path& package);
   bool installBrivelWithPackage(const std::filesystem::path& package, Completion onInstallDone) {
     onInstallDone_ = std::move(onInstallDone);
     return installBrivelWithPackage(package);
+  }
+
+  // The two halves of installBrivelWithPackage: the checked copy of the package (a refusal
+  // is logged), then the settings file and the start of the package manager on it.
+  plist::Result<std::shared_ptr<StagedPackage>> checkPackage(const std::filesystem::path& package);
+  bool installCheckedPackage(std::shared_ptr<StagedPackage> staged);
+  bool installCheckedPackage(std::shared_ptr<StagedPackage> staged, Completion onInstallDone) {
+    onInstallDone_ = std::move(onInstallDone);
+    return installCheckedPackage(std::move(staged));
   }
 
   // The managed general settings as XML ("" when they cannot be serialised).

@@ -1,5 +1,7 @@
 #include "Mac/CorvBrivel Main Installer/InteractiveInstaller.h"
 
+#include <sys/stat.h>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -70,6 +72,12 @@ bool isMakersAddress(const std::string& address, const InstallerDomains& domains
   return false;
 }
 
+bool Core::isTrustedHelper(const fs::path& helper, uid_t owner) {
+  struct stat st {};
+  return ::stat(helper.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == owner &&
+         !(st.st_mode & (S_IWGRP | S_IWOTH));
+}
+
 std::vector<std::string> Core::helperCommand() const {
   std::vector<std::string> argv = settings_.elevation;
   argv.push_back(settings_.helper.string());
@@ -80,6 +88,15 @@ std::vector<std::string> Core::helperCommand() const {
 bool Core::install(Completion onInstallDone) {
   std::error_code ec;
   if (!fs::is_regular_file(settings_.package, ec)) return false;
+  if (!isTrustedHelper(settings_.helper, settings_.helperOwner)) {
+    const std::string why = "The install helper " + settings_.helper.string() +
+                            " is not installed (root's, writable by nobody else). A first installation runs as "
+                            "root: sudo \"" + (settings_.package.parent_path() / "CorvBrivel Installer").string() +
+                            "\" " + settings_.localeIdentifier + " --quiet";
+    services_.log.toSystem("CorvBrivel Installer: " + why);
+    services_.failureNotice.showFailureNotice(why);
+    return false;
+  }
   const std::vector<std::string> argv = helperCommand();
   services_.log.toSystem("CorvBrivel Installer: launching " + argv[0] + " " + settings_.helper.string());
   return services_.elevation.start(argv, [log = services_.log, executable = argv[0], done = std::move(onInstallDone)](int status) {

@@ -3,6 +3,8 @@
 // Analytics, Progress, Success). It runs as the user; the progress slide hands the root
 // work to the install helper through pkexec and follows its exit status.
 
+#include <sys/types.h>
+
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -36,7 +38,8 @@ struct InteractiveSettings {
   InstallerDomains domains;
   std::filesystem::path home;
   std::filesystem::path package;  // CorvMgr.deb beside the installer
-  std::filesystem::path helper;   // corvane-install-helper
+  std::filesystem::path helper;   // corvane-install-helper where the package installs it
+  uid_t helperOwner = 0;          // whom the helper must belong to (root; a test's own user)
   std::vector<std::string> elevation = {"/usr/bin/pkexec"};
   corv::DesktopEntryDirectories desktopDirectories = corv::DesktopEntryDirectories::fromEnvironment();
 
@@ -80,8 +83,11 @@ class Core {
 
   // nullopt until the user answered the analytics question.
   std::optional<bool> analytics;
-  // false (and no completion) when the package is missing or the helper cannot start.
+  // false (and no completion) when the package is missing, the helper is not installed
+  // (root's, writable by nobody else) or cannot start.
   bool install(Completion onInstallDone);
+  // Whether the helper is a regular file of its owner that neither group nor others may write.
+  static bool isTrustedHelper(const std::filesystem::path& helper, uid_t owner);
   // The argument vector install() starts.
   std::vector<std::string> helperCommand() const;
 

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <cstdlib>
 
+#include "Mac/CorvBrivel Main Installer/InstallHelper.h"
 #include "Mac/CorvBrivel Main Installer/InstallerCore.h"
 #include "Mac/CorvBrivel Main Installer/InteractiveInstaller.h"
 #include "Mac/CorvBrivel Main Installer/QtMainLoop.h"
@@ -31,15 +32,6 @@ class MessageBoxFailureNotice final : public setup::FailureNotice {
     box->open();
   }
 };
-
-// The installed helper when the package put one in place (root's, writable by no one
-// else), else the one handed out beside the installer.
-fs::path helperPath(const fs::path& programFolder) {
-  const fs::path installed = "/usr/libexec/corvane/corvane-install-helper";
-  struct stat st {};
-  if (::stat(installed.c_str(), &st) == 0 && st.st_uid == 0 && !(st.st_mode & (S_IWGRP | S_IWOTH))) return installed;
-  return programFolder / "corvane-install-helper";
-}
 
 }  // namespace
 
@@ -73,7 +65,7 @@ int runInteractiveInstaller(int argc, char** argv) {
     settings.home = user->pw_dir;
   }
   settings.package = programFolder / setup::kSuitePackageFileName;
-  settings.helper = helperPath(programFolder);
+  settings.helper = setup::kInstallHelperPath;
 
   desktop::SpawnLauncher launcher;
   setup::SpawnedPackageManager elevation(loop);

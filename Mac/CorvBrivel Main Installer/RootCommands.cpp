@@ -51,16 +51,19 @@ int runInstallHelper(const std::vector<std::string>& arguments) {
   }
   runloop::AsioRunLoop loop;
   SpawnedPackageManager packageManager(loop);
-  InstallerCore managed(InstallerCore::SettingsFile::ManagedGeneralSettings, *environment, packageManager, log);
-  managed.restoreGlobalSettingsToDefault();
-
   InstallerCore core(InstallerCore::SettingsFile::AnalyticsOptIn, *environment, packageManager, log);
   if (request->analytics) core.settings().set(analyticsSettingsKey, *request->analytics);
+  // The package first: a refused one leaves every setting as it was.
+  auto staged = core.checkPackage(request->package);
+  if (!staged) return 1;
+  InstallerCore managed(InstallerCore::SettingsFile::ManagedGeneralSettings, *environment, packageManager, log);
+  managed.restoreGlobalSettingsToDefault();
   int exitStatus = 1;
-  core.installBrivelWithPackage(request->package, [&](int status) {
+  const bool started = core.installCheckedPackage(*staged, [&](int status) {
     exitStatus = status < 0 ? 1 : status;
     loop.stop();
   });
+  if (!started) return 1;
   loop.run();
   return exitStatus;
 }

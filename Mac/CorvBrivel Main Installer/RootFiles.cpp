@@ -8,29 +8,14 @@
 #include <cstring>
 #include <random>
 
+#include "Mac/CorvBrivel Main Installer/UniqueFd.h"
+
 namespace setup {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
+using Fd = UniqueFd;
 
 plist::Error systemError(const std::string& what, const fs::path& path, int error) {
   if (error == ELOOP) return {what + " " + path.string() + ": a symbolic link stands in its place"};

@@ -1,6 +1,11 @@
 #include "Mac/CorvBrivel Main Installer/SetupEnvironment.h"
 
+#include <unistd.h>
+
+#include <charconv>
 #include <cstdlib>
+
+#include "Mac/Common/OtherAdditions/PathUtils.h"
 
 namespace setup {
 
@@ -10,6 +15,18 @@ plist::Result<SetupEnvironment> SetupEnvironment::fromEnvironment(const Lookup& 
     return value ? value : "";
   };
   SetupEnvironment environment;
+  environment.callingUser = ::getuid();
+  for (const char* variable : {kPkexecUidVariable, kSudoUidVariable}) {
+    const std::string value = get(variable);
+    if (value.empty()) continue;
+    uid_t uid = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), uid);
+    if (error != std::errc() || end != value.data() + value.size()) {
+      return plist::Error{std::string(variable) + " is no user id: \"" + value + "\""};
+    }
+    environment.callingUser = uid;
+    break;
+  }
   const std::string root = get(kRootVariable);
   const std::string packageManager = get(kPackageManagerVariable);
   if (root.empty() && packageManager.empty()) return environment;
@@ -29,6 +46,10 @@ plist::Result<SetupEnvironment> SetupEnvironment::fromEnvironment(const Lookup& 
     environment.removeCommand[0] = packageManager;
   }
   return environment;
+}
+
+std::filesystem::path SetupEnvironment::publicKey() const {
+  return root / PathUtils::GetUpdaterPublicKeyFile().relative_path();
 }
 
 }  // namespace setup

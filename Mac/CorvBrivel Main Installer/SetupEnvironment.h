@@ -6,6 +6,11 @@
 //                                stands in for apt-get; its arguments stay as they are
 // Under pkexec (PKEXEC_UID set) a program runs as root for another user, who must not
 // steer it: any of these variables then makes the program refuse to run.
+//
+// The calling user is the one pkexec (PKEXEC_UID) or sudo (SUDO_UID) ran the program for,
+// else the process's own user; only a package file of theirs is installed.
+
+#include <sys/types.h>
 
 #include <filesystem>
 #include <functional>
@@ -19,6 +24,7 @@ namespace setup {
 inline constexpr const char* kRootVariable = "CORV_SETUP_ROOT";
 inline constexpr const char* kPackageManagerVariable = "CORV_SETUP_PACKAGE_MANAGER";
 inline constexpr const char* kPkexecUidVariable = "PKEXEC_UID";
+inline constexpr const char* kSudoUidVariable = "SUDO_UID";
 
 // The control name of the suite's package; a package with any other is refused.
 inline constexpr const char* kSuitePackageName = "corvmgr";
@@ -31,6 +37,10 @@ struct SetupEnvironment {
   std::vector<std::string> removeCommand = {"/usr/bin/apt-get", "remove", "--yes"};
   // Reads a field of a package file: these words, then the file and the field name.
   std::vector<std::string> fieldCommand = {"/usr/bin/dpkg-deb", "--field"};
+  uid_t callingUser = 0;
+
+  // The key that vouches for the suite's package (the updater's), below the root.
+  std::filesystem::path publicKey() const;
 
   using Lookup = std::function<const char*(const char* name)>;
   // The environment of the process (or of `lookup`); an error under pkexec with an override.

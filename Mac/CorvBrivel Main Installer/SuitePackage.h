@@ -1,8 +1,11 @@
 #pragma once
-// The suite's package file, checked before root installs it: a regular file whose name
-// ends in ".deb" (letter case counts) and whose control name is the suite's. The check is
-// made on a private copy (in a new root-owned folder below /var/tmp), and the copy is what gets
-// installed, so the file cannot be swapped between the check and the installation.
+// The suite's package file, checked before root installs it. The file is opened without
+// following a link and must be a regular file of the calling user whose name ends in
+// ".deb" (letter case counts). It is copied into a new folder that only root may enter
+// (0700, below /var/tmp), and the copy is what gets checked and installed, so the file
+// cannot be swapped between the check and the installation. The copy must carry the
+// maker's signature: its ".sigx" companion beside the package verifies with the suite's
+// public key (the updater's). Last, its control name must be the suite's.
 
 #include <filesystem>
 #include <memory>
@@ -13,6 +16,8 @@
 namespace setup {
 
 inline constexpr const char* kSuitePackageFileName = "CorvMgr.deb";
+// Appended to the package's path: its detached signature.
+inline constexpr const char* kSignatureSuffix = ".sigx";
 
 class StagedPackage {
  public:

@@ -5,6 +5,7 @@
 #include "Mac/Common/AppKitAdditions/NSColor+Hex.h"
 #include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
+#include "Mac/CorvUIControls/InstalledResources.h"
 #include "Platform/plist/File.h"
 
 namespace corv::ui {
@@ -18,7 +19,7 @@ std::shared_ptr<const UIStrings>& installed() {
 
 const UIStrings& UIStrings::current() {
   auto& strings = installed();
-  if (!strings) strings = std::make_shared<PlistStringTables>(QStringLiteral("/usr/share/corvane/CorvUIControls"));
+  if (!strings) strings = std::make_shared<PlistStringTables>(QString::fromUtf8(kInstalledResourcesFolder));
   return *strings;
 }
 

@@ -1,6 +1,8 @@
 // Inspects CorvMgr.deb as built by the target corv_deb: its files, its control fields, and
 // the validity of the files a desktop reads (desktop entry, systemd unit, polkit actions).
-// A last test installs, activates and removes it in a throwaway container where one can run.
+// It is installed with dpkg into a throwaway root, its maintainer scripts run there, and
+// removed again; a last test installs, activates and removes it in a throwaway container
+// where one can run.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,8 +17,16 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "CORVAnalytics/CORVAnalyticsSettings.h"
+#include "CrossPlatform/account-clients/src/cidp_settings.h"
+#include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/CorvBrivel Main Installer/CommandOutput.h"
+#include "Mac/CorvBrivel Main Installer/InstallHelper.h"
 #include "Mac/CorvBrivel Main Installer/tests/SetupFixtures.h"
+#include "Mac/CorvUIControls/InstalledResources.h"
+#include "Mac/Uninstaller/UninstallerApplicationDelegate.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -39,6 +49,50 @@ const fs::path& extracted() {
   }();
   EXPECT_TRUE(done) << "dpkg-deb -x " << kDeb;
   return dir.path();
+}
+
+// Every file or folder the running programs open from the installed tree, as their code
+// names it.
+struct InstalledPath {
+  const char* reader;
+  fs::path path;
+  bool folder = false;
+};
+
+std::vector<InstalledPath> installedPaths() {
+  const setup::UninstallerSettings uninstaller;
+  const fs::path agentResources = PathUtils::GetInstalledResourcesFolder(uninstaller.agentBinary.parent_path());
+  return {
+      {"the uninstaller (proof of an installation) and the agent's unit", uninstaller.agentBinary},
+      {"the uninstaller, through pkexec", uninstaller.uninstallHelper},
+      {"the installer, through pkexec", setup::kInstallHelperPath},
+      {"the agent: the signed device lists and the package", PathUtils::GetUpdaterPublicKeyFile()},
+      {"the agent's resources", agentResources, true},
+      {"the agent's log collection", agentResources / "Scripts/collectLogFiles.sh"},
+      {"the agent's installer check", agentResources / "Scripts/isInstallerRunning.sh"},
+      {"the analytics framework's upload client", corv::CORVAnalyticsSettings{}.ulsclientPath},
+      {"the identity client's settings", corv::sso::kIdentitySettingsFile},
+      {"the controls' string tables", fs::path(corv::ui::kInstalledResourcesFolder) / "en.lproj", true},
+  };
+}
+
+TEST(Package, HoldsEveryFileTheProgramsOpen) {
+  setup::CommandOutput listing = runAndRead({"/usr/bin/dpkg-deb", "--contents", kDeb.string()});
+  ASSERT_EQ(listing.status, 0) << kDeb;
+  for (const InstalledPath& installed : installedPaths()) {
+    ASSERT_TRUE(installed.path.is_absolute()) << installed.path;
+    const std::string entry = " ." + installed.path.string() + (installed.folder ? "/" : "") + "\n";
+    EXPECT_THAT(listing.output, HasSubstr(entry)) << installed.reader << " opens " << installed.path;
+  }
+}
+
+TEST(Package, IdentitySettingsAreAConffile) {
+  TempDir control;
+  ASSERT_EQ(runAndRead({"/usr/bin/dpkg-deb", "--control", kDeb.string(), control.path().string()}).status, 0);
+  EXPECT_EQ(readText(control.path() / "conffiles"), std::string(corv::sso::kIdentitySettingsFile) + "\n");
+  const std::string installed = readText(extracted() / fs::path(corv::sso::kIdentitySettingsFile).relative_path());
+  EXPECT_THAT(installed, HasSubstr("\nurl=https://"));
+  EXPECT_THAT(installed, HasSubstr("\nclient="));
 }
 
 TEST(Package, HoldsEveryFileInItsPlace) {
@@ -141,8 +195,8 @@ TEST(Package, AgentUnitIsNotifyTypeEnabledForEveryUserAndActivatedOverDBus) {
 
   TempDir control;
   ASSERT_EQ(runAndRead({"/usr/bin/dpkg-deb", "--control", kDeb.string(), control.path().string()}).status, 0);
-  EXPECT_THAT(readText(control.path() / "postinst"), HasSubstr("systemctl --global enable corvane-agent.service"));
-  EXPECT_THAT(readText(control.path() / "prerm"), HasSubstr("systemctl --global disable corvane-agent.service"));
+  EXPECT_THAT(readText(control.path() / "postinst"), HasSubstr("--global enable corvane-agent.service"));
+  EXPECT_THAT(readText(control.path() / "prerm"), HasSubstr("--global disable corvane-agent.service"));
 }
 
 TEST(Package, AgentUnitPassesSystemdVerification) {
@@ -248,6 +302,77 @@ TEST(Package, UdevRuleTagsTheMakersHidrawNodes) {
 }  // namespace
 
 namespace {
+
+// dpkg on a throwaway root: its own database, the package's files below it and the
+// maintainer scripts run with DPKG_ROOT pointing there (not chrooted: the root holds no
+// shell). Not as root, fakeroot stands in for root's file ownership.
+class ThrowawayRoot {
+ public:
+  ThrowawayRoot() {
+    for (const char* folder : {"var/lib/dpkg/info", "var/lib/dpkg/updates", "var/lib/dpkg/triggers"}) {
+      fs::create_directories(root_ / folder);
+    }
+    std::ofstream(root_ / "var/lib/dpkg/status").flush();
+  }
+  const fs::path& path() const { return root_.path(); }
+
+  setup::CommandOutput dpkg(const std::vector<std::string>& action) const {
+    std::vector<std::string> argv;
+    if (::geteuid() != 0) argv = {"/usr/bin/fakeroot", "--"};
+    for (const std::string& word :
+         {std::string("/usr/bin/dpkg"), "--root=" + root_.path().string(), "--log=" + (root_ / "dpkg.log").string(),
+          std::string("--force-script-chrootless"), std::string("--force-depends"), std::string("--force-bad-path")}) {
+      argv.push_back(word);
+    }
+    argv.insert(argv.end(), action.begin(), action.end());
+    // dpkg writes its complaints on standard error.
+    std::vector<std::string> withErrors = {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"};
+    withErrors.insert(withErrors.end(), argv.begin(), argv.end());
+    return runAndRead(withErrors);
+  }
+  std::string query(const std::string& format) const {
+    return runAndRead({"/usr/bin/dpkg-query", "--admindir=" + (root_ / "var/lib/dpkg").string(), "-W", "-f", format,
+                       CORV_PACKAGE_NAME})
+        .output;
+  }
+  fs::path operator/(const fs::path& installed) const { return root_ / installed.relative_path(); }
+
+ private:
+  TempDir root_;
+};
+
+TEST(PackageInThrowawayRoot, InstallsRunsItsScriptsAndRemoves) {
+  ASSERT_TRUE(fs::exists("/usr/bin/systemctl")) << "systemd is one of the package's dependencies (scripts/install-deps)";
+  if (::geteuid() != 0) {
+    ASSERT_TRUE(fs::exists("/usr/bin/fakeroot")) << "fakeroot (scripts/install-deps)";
+  }
+  const fs::path agentLink = "/etc/systemd/user/default.target.wants/corvane-agent.service";
+  const bool hostHadTheLink = fs::is_symlink(agentLink);
+  ThrowawayRoot root;
+
+  setup::CommandOutput install = root.dpkg({"--install", kDeb.string()});
+  ASSERT_EQ(install.status, 0) << install.output;
+  EXPECT_EQ(root.query("${Status}"), "install ok installed");
+  for (const InstalledPath& installed : installedPaths()) {
+    EXPECT_TRUE(installed.folder ? fs::is_directory(root / installed.path) : fs::is_regular_file(root / installed.path))
+        << installed.reader << " opens " << installed.path;
+  }
+  EXPECT_THAT(root.query("${Conffiles}"), HasSubstr(std::string(corv::sso::kIdentitySettingsFile) + " "));
+  // postinst enabled the agent for every user there, and there only.
+  EXPECT_TRUE(fs::is_symlink(root / agentLink)) << install.output;
+  EXPECT_EQ(fs::is_symlink(agentLink), hostHadTheLink) << "postinst changed the running system";
+
+  setup::CommandOutput remove = root.dpkg({"--remove", CORV_PACKAGE_NAME});
+  ASSERT_EQ(remove.status, 0) << remove.output;
+  EXPECT_FALSE(fs::exists(root / setup::UninstallerSettings{}.agentBinary));
+  EXPECT_FALSE(fs::is_symlink(root / agentLink)) << "prerm left the agent enabled";
+  EXPECT_TRUE(fs::exists(root / corv::sso::kIdentitySettingsFile)) << "a removal keeps the conffile";
+
+  setup::CommandOutput purge = root.dpkg({"--purge", CORV_PACKAGE_NAME});
+  ASSERT_EQ(purge.status, 0) << purge.output;
+  EXPECT_FALSE(fs::exists(root / corv::sso::kIdentitySettingsFile));
+  EXPECT_EQ(root.query("${Status}"), "");
+}
 
 // The container engine's client, when one is installed.
 std::string dockerClient() {

@@ -18,10 +18,6 @@
 
 #include "CrossPlatform/account-clients/src/cidp.h"
 
-#ifndef CORV_IDENTITY_SETTINGS_FILE
-#define CORV_IDENTITY_SETTINGS_FILE "/etc/corvane/identity.conf"
-#endif
-
 namespace corv::sso {
 
 std::string private_file_refusal(const std::string& path) {
@@ -39,11 +35,11 @@ std::string private_file_refusal(const std::string& path) {
 
 std::string identity_settings_file() {
   const char* overridden = std::getenv("CORV_IDENTITY_SETTINGS");
-  if (overridden == nullptr || *overridden == '\0') return CORV_IDENTITY_SETTINGS_FILE;
+  if (overridden == nullptr || *overridden == '\0') return kIdentitySettingsFile;
   const std::string refusal = private_file_refusal(overridden);
   if (refusal.empty()) return overridden;
   std::fprintf(stderr, "CORV_IDENTITY_SETTINGS ignored (%s): %s\n", refusal.c_str(), overridden);
-  return CORV_IDENTITY_SETTINGS_FILE;
+  return kIdentitySettingsFile;
 }
 
 std::string identity_setting(const std::string& file, const std::string& key) {

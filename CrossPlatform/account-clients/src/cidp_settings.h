@@ -5,6 +5,9 @@
 
 namespace corv::sso {
 
+// The settings file the package installs (a conffile).
+inline constexpr const char* kIdentitySettingsFile = "/etc/corvane/identity.conf";
+
 // The value of the first line starting with `key` and "=", or empty when the file cannot be
 // read or holds no such line.
 std::string identity_setting(const std::string& file, const std::string& key);

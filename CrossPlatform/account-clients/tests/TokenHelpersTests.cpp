@@ -364,7 +364,7 @@ TEST(IdentitySettings, OverrideIsHonouredOnlyForAPrivateFileOfThisUser) {
     EXPECT_EQ(chosen == path, c.honoured) << c.label << ": " << chosen;
     EXPECT_EQ(reported.empty(), c.honoured) << c.label << ": " << reported;
   }
-  EXPECT_NE(identity_settings_file(), "");  // unset: the installed file
+  EXPECT_EQ(identity_settings_file(), kIdentitySettingsFile);  // unset: the installed file
 }
 
 TEST(IdentitySettings, SuiteFileHoldsAnHttpsUrlAndAClientIdInUuidForm) {

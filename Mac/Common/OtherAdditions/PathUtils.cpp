@@ -63,11 +63,14 @@ std::filesystem::path GetResourcesFolder() {
   if (program.empty()) return {};
   const std::filesystem::path folder = program.parent_path();
   std::error_code error;
-  for (const std::filesystem::path& candidate :
-       {folder / "Resources", folder.parent_path().parent_path() / "share" / kSuiteFolder / "CorvMgrDaemon"}) {
+  for (const std::filesystem::path& candidate : {folder / "Resources", GetInstalledResourcesFolder(folder)}) {
     if (std::filesystem::is_directory(candidate, error)) return candidate;
   }
   return {};
+}
+
+std::filesystem::path GetInstalledResourcesFolder(const std::filesystem::path& programFolder) {
+  return programFolder.parent_path().parent_path() / "share" / kSuiteFolder / "CorvMgrDaemon";
 }
 
 std::filesystem::path GetUpdaterPublicKeyFile() { return "/usr/share/corvane/updater-public-key.pem"; }

@@ -31,6 +31,9 @@ std::filesystem::path GetCacheFolder();
 std::filesystem::path GetLogsFolder();
 // Empty when neither candidate folder exists.
 std::filesystem::path GetResourcesFolder();
+// Where the package puts the resources of a program it installs in `programFolder`
+// (<prefix>/lib/corvane -> <prefix>/share/corvane/CorvMgrDaemon).
+std::filesystem::path GetInstalledResourcesFolder(const std::filesystem::path& programFolder);
 std::filesystem::path GetUpdaterPublicKeyFile();
 std::filesystem::path GetDesktopFolder();
 

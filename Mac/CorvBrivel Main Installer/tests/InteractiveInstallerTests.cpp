@@ -1,7 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QTextBrowser>
+#include <functional>
 
 #include "Mac/CorvBrivel Main Installer/InstallerCore.h"
 #include "Mac/CorvBrivel Main Installer/InteractiveInstaller.h"
@@ -57,9 +60,13 @@ struct InstallerRig {
     settings.localeIdentifier = std::move(locale);
     settings.home = root / "home/made-up-user";
     settings.package = root / "Downloads/CorvMgr.deb";
-    settings.helper = "/usr/libexec/corvane/corvane-install-helper";
+    // The helper where the package installs it, its owner the test's user instead of root.
+    settings.helper = root / "usr/libexec/corvane/corvane-install-helper";
+    settings.helperOwner = ::getuid();
     settings.desktopDirectories = {{root / "share"}};
     writeText(settings.package, "package");
+    writeText(settings.helper, "#!/bin/sh\n");
+    std::filesystem::permissions(settings.helper, std::filesystem::perms(0755));
     writeText(root / "share/applications/com.corvane.Corv-Brivel.desktop",
               "[Desktop Entry]\nType=Application\nName=Corvane Brivel\nExec=/usr/lib/corvane/CorvBrivel %u\n");
     services = std::make_unique<InstallerServices>(InstallerServices{
@@ -96,7 +103,7 @@ struct InstallerRig {
 };
 
 std::vector<std::string> helperArgv(const InstallerRig& rig, const char* analytics) {
-  return {"/usr/bin/pkexec", "/usr/libexec/corvane/corvane-install-helper", "--package", rig.settings.package.string(),
+  return {"/usr/bin/pkexec", rig.settings.helper.string(), "--package", rig.settings.package.string(),
           "--analytics", analytics};
 }
 
@@ -149,6 +156,30 @@ TEST(InstallerWindow, TheAnalyticsAnswerGoesToTheHelper) {
     EXPECT_EQ(rig.elevation.calls[0], helperArgv(rig, yes ? "yes" : "no"));
     EXPECT_FALSE(rig.window->hasCloseButton()) << "no close button while installing";
     EXPECT_TRUE(rig.current<ProgressSlide>().indicator->animating());
+  }
+}
+
+// pkexec runs only the helper the package installed: one anywhere else, or one that
+// another user may change, is never started (a first installation runs as root instead).
+TEST(InstallerWindow, OnlyTheInstalledHelperIsStarted) {
+  struct Case {
+    const char* name;
+    std::function<void(InstallerRig&)> arrange;
+  } cases[] = {
+      {"no installed helper", [](InstallerRig& rig) { std::filesystem::remove(rig.settings.helper); }},
+      {"group-writable helper",
+       [](InstallerRig& rig) { std::filesystem::permissions(rig.settings.helper, std::filesystem::perms(0775)); }},
+      {"another owner's helper", [](InstallerRig& rig) { rig.settings.helperOwner = ::getuid() + 1; }},
+  };
+  for (const Case& c : cases) {
+    InstallerRig rig;
+    c.arrange(rig);
+    rig.goToProgress();
+    EXPECT_TRUE(rig.elevation.calls.empty()) << c.name;
+    ASSERT_EQ(rig.notice.notices.size(), 1u) << c.name;
+    EXPECT_THAT(rig.notice.notices[0], HasSubstr("A first installation runs as root")) << c.name;
+    EXPECT_EQ(rig.slide(), "Progress") << c.name;
+    EXPECT_FALSE(rig.current<ProgressSlide>().installing()) << c.name;
   }
 }
 
@@ -286,7 +317,8 @@ TEST(InstallerTexts, RegionTokens) {
 // manager: pkexec is left out of the command (the fake elevation).
 TEST(InstallerWithFakeElevation, InstallsAndWritesTheOptInFile) {
   InstallerRig rig;
-  testing::makePackage(rig.settings.package, "corvmgr");
+  corv::testing::SigningKey key;
+  testing::makeSignedPackage(rig.settings.package, "corvmgr", key, rig.root.path());
   rig.settings.elevation = {};
   rig.settings.helper = CORV_INSTALL_HELPER;
   const std::string log = (rig.root / "pm.log").string();
@@ -305,7 +337,7 @@ TEST(InstallerWithFakeElevation, InstallsAndWritesTheOptInFile) {
 
   EXPECT_EQ(rig.slide(), "Success");
   EXPECT_THAT(testing::readText(log), ::testing::StartsWith("install\n--yes\n"));
-  auto optIn = plist::readPropertyListFile(rig.root / kAnalyticsOptInFile);
+  auto optIn = plist::readPropertyListFile(rig.root / analyticsOptInFile());
   ASSERT_TRUE(optIn && optIn->isDict());
   EXPECT_EQ(*optIn->asDict(), (plist::Dictionary{{"analytics", false}}));
 }

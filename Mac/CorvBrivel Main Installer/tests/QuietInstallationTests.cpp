@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "Mac/CorvBrivel Main Installer/tests/SetupFixtures.h"
 #include "Platform/plist/File.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -12,12 +14,14 @@ namespace {
 
 using namespace std::chrono_literals;
 using testing::makePackage;
+using testing::makeSignedPackage;
 using testing::RecordingPackageManager;
 using testing::TempRoot;
 
 struct QuietRig {
   TempRoot root;
   TempRoot folder;  // where the installer and its package lie
+  corv::testing::SigningKey key;
   runloop::ManualRunLoop loop;
   RecordingPackageManager packageManager{loop};
   std::vector<std::string> systemLog;
@@ -29,6 +33,7 @@ struct QuietRig {
   QuietRig() {
     SetupEnvironment environment;
     environment.root = root.path();
+    environment.callingUser = ::getuid();
     environment.installCommand = {"/opt/made-up/pm", "install", "--yes"};
     SetupLog log{[this](const std::string& l) { systemLog.push_back(l); },
                  [this](const std::string& l) { consoleLog.push_back(l); }};
@@ -40,6 +45,10 @@ struct QuietRig {
   void run(const std::vector<std::string>& arguments) {
     quiet->start(arguments, folder.path());
     loop.runUntilIdle();
+  }
+
+  void makePackageBeside(const std::string& file, const std::string& name) {
+    makeSignedPackage(folder / file, name, key, root.path());
   }
 
   std::filesystem::path managedFile() const { return root / kManagedSettingsFile; }
@@ -87,7 +96,7 @@ TEST(QuietInstallation, SwitchesTurnTheirFeaturesOff) {
   };
   for (const Case& c : cases) {
     QuietRig rig;
-    makePackage(rig.folder / "CorvMgr.deb", "corvmgr");
+    rig.makePackageBeside("CorvMgr.deb", "corvmgr");
     rig.run(c.arguments);
     const plist::Dictionary settings = rig.managedSettings();
     EXPECT_EQ(settings.size(), 7u) << c.name;
@@ -104,7 +113,7 @@ TEST(QuietInstallation, SwitchesTurnTheirFeaturesOff) {
 
 TEST(QuietInstallation, RunsThePackageManagerOnACheckedCopyOfThePackageBesideIt) {
   QuietRig rig;
-  makePackage(rig.folder / "CorvMgr.deb", "corvmgr");
+  rig.makePackageBeside("CorvMgr.deb", "corvmgr");
   rig.run({"en", "--quiet"});
   ASSERT_EQ(rig.packageManager.calls.size(), 1u);
   const std::vector<std::string>& argv = rig.packageManager.calls[0];
@@ -113,6 +122,8 @@ TEST(QuietInstallation, RunsThePackageManagerOnACheckedCopyOfThePackageBesideIt)
             (std::vector<std::string>{"/opt/made-up/pm", "install", "--yes"}));
   EXPECT_TRUE(argv[3].ends_with("/CorvMgr.deb"));
   EXPECT_NE(argv[3], (rig.folder / "CorvMgr.deb").string()) << "the user's file could be swapped after the check";
+  EXPECT_EQ(rig.packageManager.packageFolderMode, 0700u) << "others could enter the folder of the copy";
+  EXPECT_EQ(rig.packageManager.packageMode, 0600u);
   EXPECT_FALSE(std::filesystem::exists(argv[3])) << "the copy is removed once the package manager has ended";
   EXPECT_THAT(rig.systemLog, ::testing::Contains(::testing::HasSubstr("CorvBrivel Installer: launching /opt/made-up/pm")));
 }
@@ -128,17 +139,20 @@ TEST(QuietInstallation, EndsThirtySecondsAfterThePackageManagerWithItsStatus) {
     bool packageManagerRan;
     const char* verdict;
     bool settingsWritten;
+    bool signedPackage = true;
   } cases[] = {
       {"success", "corvmgr", "CorvMgr.deb", true, 0, 0, true, "installer returned success.", true},
       {"failure", "corvmgr", "CorvMgr.deb", true, 3, 3, true, "installer returned failure.", true},
       {"no package", nullptr, "CorvMgr.deb", true, 0, 1, false, "installer returned failure.", false},
       {"suffix in other letter case", "corvmgr", "CorvMgr.DEB", true, 0, 1, false, "installer returned failure.", false},
       {"another package", "made-up-intruder", "CorvMgr.deb", true, 0, 1, false, "installer returned failure.", false},
+      {"unsigned package", "corvmgr", "CorvMgr.deb", true, 0, 1, false, "installer returned failure.", false, false},
       {"package manager cannot start", "corvmgr", "CorvMgr.deb", false, 0, 1, true, "installer returned failure.", true},
   };
   for (const Case& c : cases) {
     QuietRig rig;
-    if (c.packageName) makePackage(rig.folder / c.packageFile, c.packageName);
+    if (c.packageName && c.signedPackage) rig.makePackageBeside(c.packageFile, c.packageName);
+    if (c.packageName && !c.signedPackage) makePackage(rig.folder / c.packageFile, c.packageName);
     rig.packageManager.status = c.packageManagerStatus;
     rig.packageManager.startable = c.startable;
     rig.run({"en", "--quiet"});

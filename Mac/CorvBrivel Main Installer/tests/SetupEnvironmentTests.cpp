@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <map>
+#include <optional>
 
 namespace setup {
 namespace {
@@ -38,6 +41,31 @@ TEST(SetupEnvironment, OverridesHonouredOnlyOutsidePkexec) {
     if (!c.accepted) continue;
     EXPECT_EQ(environment->root, c.root) << c.name;
     EXPECT_EQ(environment->installCommand, c.installCommand) << c.name;
+  }
+}
+
+// Only a package file of the user the program runs for is installed.
+TEST(SetupEnvironment, CallingUserIsPkexecsThenSudosThenOurOwn) {
+  struct Case {
+    std::map<std::string, std::string> variables;
+    std::optional<uid_t> callingUser;  // nullopt: refused
+  } cases[] = {
+      {{}, ::getuid()},
+      {{{"PKEXEC_UID", "1000"}}, 1000},
+      {{{"SUDO_UID", "1001"}}, 1001},
+      {{{"PKEXEC_UID", "1000"}, {"SUDO_UID", "1001"}}, 1000},
+      {{{"PKEXEC_UID", "10x0"}}, std::nullopt},
+      {{{"SUDO_UID", "-1"}}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto environment = SetupEnvironment::fromEnvironment([&](const char* name) -> const char* {
+      auto it = c.variables.find(name);
+      return it == c.variables.end() ? nullptr : it->second.c_str();
+    });
+    ASSERT_EQ(environment.ok(), c.callingUser.has_value()) << ::testing::PrintToString(c.variables);
+    if (c.callingUser) {
+      EXPECT_EQ(environment->callingUser, *c.callingUser) << ::testing::PrintToString(c.variables);
+    }
   }
 }
 

@@ -15,7 +15,10 @@
 
 #include "Mac/CorvBrivel Main Installer/CommandOutput.h"
 #include "Mac/CorvBrivel Main Installer/PackageManager.h"
+#include "Mac/CorvBrivel Main Installer/SetupEnvironment.h"
+#include "Mac/CorvBrivel Main Installer/SuitePackage.h"
 #include "Platform/runloop/RunLoop.h"
+#include "testing/SigningKey.h"
 
 namespace setup::testing {
 
@@ -68,18 +71,41 @@ inline void makePackage(const fs::path& file, const std::string& controlName) {
   if (built.status != 0) throw std::runtime_error("dpkg-deb --build failed for " + file.string());
 }
 
+// The suite's key as the setup tools under `root` look for it.
+inline fs::path publicKeyUnder(const fs::path& root) {
+  SetupEnvironment environment;
+  environment.root = root;
+  return environment.publicKey();
+}
+
+// A package as makePackage makes it, signed with `key` (its companion beside it), and the
+// key's public half where the setup tools under `root` look for the suite's key.
+inline void makeSignedPackage(const fs::path& file, const std::string& controlName, const corv::testing::SigningKey& key,
+                              const fs::path& root) {
+  makePackage(file, controlName);
+  writeText(file.string() + kSignatureSuffix, key.sign(readText(file)));
+  fs::create_directories(publicKeyUnder(root).parent_path());
+  key.writePublicKey(publicKeyUnder(root));
+}
+
 // Records each argument vector; finishes with the chosen status on the loop.
 class RecordingPackageManager final : public PackageManager {
  public:
   explicit RecordingPackageManager(runloop::RunLoop& loop) : loop_(loop) {}
   bool start(const std::vector<std::string>& argv, Completion completion) override {
     calls.push_back(argv);
+    if (!argv.empty()) {
+      packageMode = modeOf(argv.back());
+      packageFolderMode = modeOf(fs::path(argv.back()).parent_path());
+    }
     if (!startable) return false;
     loop_.perform([completion, status = status] { completion(status); });
     return true;
   }
 
   std::vector<std::vector<std::string>> calls;
+  // The modes of the file named last and of its folder while the package manager runs.
+  unsigned packageMode = 0, packageFolderMode = 0;
   int status = 0;
   bool startable = true;
 

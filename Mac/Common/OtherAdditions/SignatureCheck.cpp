@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/SignatureCheck.h"
+#include "Mac/Common/OtherAdditions/SignatureCheck.h"
 
 #include <openssl/evp.h>
 #include <openssl/pem.h>
