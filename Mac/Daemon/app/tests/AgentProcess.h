@@ -102,6 +102,9 @@ class NotificationLog {
   std::vector<ipc::Notification> seen_;
 };
 
+// The devices an agent process gets: those of the kernel's hidraw nodes, not a folder's.
+inline const std::string kKernelDevices = "<kernel>";
+
 class AgentProcess {
  public:
   AgentProcess(const corv::testing::TempDir& home, const std::string& session, const std::string& system,
@@ -120,8 +123,11 @@ class AgentProcess {
     env.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + system);
     env.push_back("XDG_SESSION_ID=c1");
     env.push_back("CORV_LOG_LEVEL=3");
-    // Devices only from the given folder (none when empty: the folder has nothing in it).
-    env.push_back("CORV_SIM_HID_DIR=" + (simulatedDevices.empty() ? (home / "no-devices").string() : simulatedDevices));
+    // Devices only from the given folder (none when empty: the folder has nothing in it), or
+    // from the kernel.
+    if (simulatedDevices != kKernelDevices)
+      env.push_back("CORV_SIM_HID_DIR=" +
+                    (simulatedDevices.empty() ? (home / "no-devices").string() : simulatedDevices));
     std::filesystem::create_directories(home / "no-devices");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

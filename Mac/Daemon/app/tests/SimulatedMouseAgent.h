@@ -41,10 +41,16 @@ constexpr std::uint32_t kMouseModelId = 0x24082;
 // standard output carries the answers to queries.
 class ControlledReceiver {
  public:
-  explicit ControlledReceiver(const std::filesystem::path& folder) {
+  // Served through the device folder.
+  explicit ControlledReceiver(const std::filesystem::path& folder)
+      : ControlledReceiver(std::vector<std::string>{"--dir", folder.string()}) {}
+  // Served as the simulator's `served` arguments say (--uhid: a kernel HID device).
+  explicit ControlledReceiver(std::vector<std::string> served) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    std::vector<std::string> args{CORV_SIM_RECEIVER, "--dir", folder.string(), "--device", "0:0x4082:Sim Mouse"};
+    std::vector<std::string> args{CORV_SIM_RECEIVER};
+    args.insert(args.end(), served.begin(), served.end());
+    for (const char* more : {"--device", "0:0x4082:Sim Mouse"}) args.emplace_back(more);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -1,0 +1,142 @@
+// The agent on a real kernel: the simulated receiver is a kernel HID device (through
+// /dev/uhid), the agent finds its hidraw node through udev like a user's receiver, and
+// types through its own uinput keyboard, whose key events the test reads back from the
+// kernel's evdev node. Runs in the virtual-machine tier (scripts/vm-test); a machine without
+// /dev/uhid and /dev/uinput has neither, and the tests say so and skip.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/input.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/plist/File.h"
+
+namespace agent::testing {
+namespace {
+
+constexpr unsigned kBack = 0x53;
+
+// A key event as evdev gives it: the code and 1 (down) or 0 (up).
+struct Key {
+  int code;
+  int value;
+  bool operator==(const Key&) const = default;
+};
+void PrintTo(const Key& key, std::ostream* out) { *out << key.code << (key.value ? " down" : " up"); }
+
+// Ctrl+Shift+T as the agent types it: modifiers down, the key down and up, modifiers up.
+const std::vector<Key> kCtrlShiftT = {{KEY_LEFTCTRL, 1}, {KEY_LEFTSHIFT, 1}, {KEY_T, 1},
+                                      {KEY_T, 0},        {KEY_LEFTCTRL, 0}, {KEY_LEFTSHIFT, 0}};
+
+// The evdev node of the input device with that name, read without blocking.
+class EvdevNode {
+ public:
+  explicit EvdevNode(const std::string& name) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; fd_ < 0 && std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(20ms)) {
+      std::error_code ignored;
+      for (const auto& entry : std::filesystem::directory_iterator("/sys/class/input", ignored)) {
+        const std::string node = entry.path().filename().string();
+        if (node.rfind("event", 0) != 0) continue;
+        std::ifstream in(entry.path() / "device" / "name");
+        std::string seen;
+        if (!std::getline(in, seen) || seen != name) continue;
+        fd_ = ::open(("/dev/input/" + node).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ >= 0) break;
+      }
+    }
+  }
+  ~EvdevNode() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool open() const { return fd_ >= 0; }
+
+  // The next `count` key events (auto-repeats left out), or fewer when no more come in time.
+  std::vector<Key> keys(size_t count) {
+    std::vector<Key> seen;
+    for (auto until = std::chrono::steady_clock::now() + kGuard;
+         seen.size() < count && std::chrono::steady_clock::now() < until;) {
+      pollfd wait{fd_, POLLIN, 0};
+      if (::poll(&wait, 1, 100) <= 0) continue;
+      input_event event{};
+      while (::read(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event))
+        if (event.type == EV_KEY && event.value != 2) seen.push_back({event.code, event.value});
+    }
+    return seen;
+  }
+  // Key events that came without being asked for, within a short look.
+  std::vector<Key> strayKeys() {
+    std::vector<Key> seen;
+    pollfd wait{fd_, POLLIN, 0};
+    while (::poll(&wait, 1, 200) > 0) {
+      input_event event{};
+      if (::read(fd_, &event, sizeof event) != static_cast<ssize_t>(sizeof event)) break;
+      if (event.type == EV_KEY) seen.push_back({event.code, event.value});
+    }
+    return seen;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+class KernelDeviceAgentTest : public SimulatedMouseAgentTest {
+ protected:
+  void SetUp() override {
+    if (::access("/dev/uhid", W_OK) != 0 || ::access("/dev/uinput", W_OK) != 0)
+      GTEST_SKIP() << "no writable /dev/uhid and /dev/uinput: these tests run on a real kernel, in the tier of "
+                      "scripts/vm-test";
+    SimulatedMouseAgentTest::SetUp();
+    if (IsSkipped()) return;
+    // The agent types through uinput itself.
+    ::unsetenv("CORV_INJECT_LOG");
+    char file[80];
+    std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
+    const plist::Dictionary back{
+        {"currentAssignment", 73},
+        {"name", "Back"},
+        {"assignmentData", plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
+                                                                         {"modifiers", plist::Value::array({224, 225})},
+                                                                         {"name", "keystroke"}}}}}};
+    ASSERT_TRUE(plist::writePropertyListFile(home / file, plist::Dictionary{{"controlIDPreferences",
+                                                                             plist::Dictionary{{"0x53", back}}}}));
+  }
+
+  // Presses and releases Back; the keys the agent's keyboard gave for it.
+  std::vector<Key> pressBack(ControlledReceiver& receiver, EvdevNode& keyboard) {
+    receiver.command("press 0 53");
+    receiver.command("release 0 53");
+    return keyboard.keys(kCtrlShiftT.size());
+  }
+};
+
+TEST_F(KernelDeviceAgentTest, AStoredAssignmentTypesOneChordPerPressOnTheAgentsUinputKeyboard) {
+  auto receiver = std::make_unique<ControlledReceiver>(std::vector<std::string>{"--uhid"});
+  ASSERT_TRUE(receiver->ready()) << "corv-sim-receiver --uhid did not start";
+  AgentProcess agent(home, session->address(), system->address(), "agent.log", kKernelDevices);
+  ASSERT_TRUE(receiver->waitUntilDiverted(kBack)) << agent.log();
+  EvdevNode keyboard("Corvane virtual keyboard");
+  ASSERT_TRUE(keyboard.open()) << "the agent's uinput keyboard has no evdev node\n" << agent.log();
+  for (int press = 0; press < 3; ++press) EXPECT_EQ(pressBack(*receiver, keyboard), kCtrlShiftT) << "press " << press;
+  EXPECT_TRUE(keyboard.strayKeys().empty());
+
+  // Unplugged and plugged in again (the kernel device destroyed and made anew, the mouse's
+  // diversion lost with it): the agent finds the new node and diverts Back again.
+  receiver.reset();
+  receiver = std::make_unique<ControlledReceiver>(std::vector<std::string>{"--uhid"});
+  ASSERT_TRUE(receiver->ready());
+  ASSERT_TRUE(receiver->waitUntilDiverted(kBack)) << agent.log();
+  EXPECT_EQ(pressBack(*receiver, keyboard), kCtrlShiftT);
+  EXPECT_TRUE(keyboard.strayKeys().empty());
+}
+
+}  // namespace
+}  // namespace agent::testing
