@@ -20,18 +20,9 @@ namespace {
 // The mouse's stored settings: Back (0x53) types Ctrl+Shift+T, a recorded keystroke
 // (usage 23 with the left Control and Shift modifiers); Forward (0x56) copies.
 void storeBackAndForward(const std::filesystem::path& home) {
-  const plist::Dictionary back{
-      {"currentAssignment", 73},
-      {"name", "Back"},
-      {"assignmentData", plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
-                                                                       {"modifiers", plist::Value::array({224, 225})},
-                                                                       {"name", "keystroke"}}}}}};
-  const plist::Dictionary settings{
-      {"controlIDPreferences",
-       plist::Dictionary{{"0x53", back}, {"0x56", plist::Dictionary{{"currentAssignment", 801}, {"name", "Forward"}}}}}};
-  char file[64];
-  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
-  ASSERT_TRUE(plist::writePropertyListFile(home / file, settings));
+  ASSERT_TRUE(storeMouseControls(
+      home, plist::Dictionary{{"0x53", backTypesCtrlShiftT()},
+                              {"0x56", plist::Dictionary{{"currentAssignment", 801}, {"name", "Forward"}}}}));
 }
 
 class ButtonPressProcessTest : public SimulatedMouseAgentTest {

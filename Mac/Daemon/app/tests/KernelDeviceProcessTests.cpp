@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
-#include "Platform/plist/File.h"
 
 namespace agent::testing {
 namespace {
@@ -98,16 +97,7 @@ class KernelDeviceAgentTest : public SimulatedMouseAgentTest {
     if (IsSkipped()) return;
     // The agent types through uinput itself.
     ::unsetenv("CORV_INJECT_LOG");
-    char file[80];
-    std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
-    const plist::Dictionary back{
-        {"currentAssignment", 73},
-        {"name", "Back"},
-        {"assignmentData", plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
-                                                                         {"modifiers", plist::Value::array({224, 225})},
-                                                                         {"name", "keystroke"}}}}}};
-    ASSERT_TRUE(plist::writePropertyListFile(home / file, plist::Dictionary{{"controlIDPreferences",
-                                                                             plist::Dictionary{{"0x53", back}}}}));
+    ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   }
 
   // Presses and releases Back; the keys the agent's keyboard gave for it.

@@ -24,15 +24,6 @@ constexpr unsigned kBack = 0x53;
 constexpr std::uint32_t kMouseUnitId = 0x5C408200;  // 0x5C, the product id, slot 0
 constexpr int kKeystrokeTask = 73;
 
-// Back types Ctrl+Shift+T: a recorded keystroke, usage 23 with the left Control and Shift.
-plist::Dictionary backTypesCtrlShiftT() {
-  return plist::Dictionary{
-      {"currentAssignment", kKeystrokeTask},
-      {"name", "Back"},
-      {"assignmentData", plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
-                                                                       {"modifiers", plist::Value::array({224, 225})},
-                                                                       {"name", "keystroke"}}}}}};
-}
 
 // The lines one press and release of Back give, the n-th time (counted from 0).
 std::vector<std::string> ctrlShiftT(int n) {
@@ -158,12 +149,8 @@ class ReconnectionTest : public LiveAssignmentProcessTest {
   void SetUp() override {
     LiveAssignmentProcessTest::SetUp();
     if (IsSkipped()) return;
-    char file[64];
-    std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
     run = start();
-    ASSERT_TRUE(plist::writePropertyListFile(*run.home / file,
-                                             plist::Dictionary{{"controlIDPreferences",
-                                                                plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}}}));
+    ASSERT_TRUE(storeMouseControls(run.home->path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   }
   // Starts the agent on the stored settings and waits until Back works.
   void startAgent() {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Mac/Common/tests/TempDir.h"
+#include "Platform/plist/File.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
@@ -36,6 +37,25 @@ using namespace std::chrono_literals;
 
 // The mouse the simulator pairs in slot 0: its model id (transport and product).
 constexpr std::uint32_t kMouseModelId = 0x24082;
+
+// Back's preferences that make it type Ctrl+Shift+T: a recorded keystroke, usage 23 with
+// the left Control and Shift.
+inline plist::Dictionary backTypesCtrlShiftT() {
+  return plist::Dictionary{
+      {"currentAssignment", 73},
+      {"name", "Back"},
+      {"assignmentData", plist::Dictionary{{"0x49", plist::Dictionary{{"keystroke", 23},
+                                                                       {"modifiers", plist::Value::array({224, 225})},
+                                                                       {"name", "keystroke"}}}}}};
+}
+
+// Stores the mouse's settings in `home`: these controls' preferences.
+inline bool storeMouseControls(const std::filesystem::path& home, plist::Dictionary controls) {
+  char file[64];
+  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
+  return plist::writePropertyListFile(home / file, plist::Dictionary{{"controlIDPreferences", std::move(controls)}})
+      .ok();
+}
 
 // corv-sim-receiver with a mouse in slot 0, driven through its standard input; its
 // standard output carries the answers to queries.
