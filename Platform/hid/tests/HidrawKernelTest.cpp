@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "Platform/hid/HidrawBackend.h"
+#include "Platform/hid/Log.h"
+#include "Platform/hid/ReportDescriptor.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/UhidReceiver.h"
 
@@ -105,7 +110,65 @@ TEST_F(KernelReceiver, AnswersARegisterReadWrittenToItsNode) {
   const auto& answer = answers.front();
   ASSERT_EQ(answer.size(), 7u);
   EXPECT_EQ(std::vector<uint8_t>(answer.begin(), answer.begin() + 4), (std::vector<uint8_t>{0x10, 0xFF, 0x81, 0x02}));
-  EXPECT_GE(served->outputReports(), 1u);
+  EXPECT_GE(served->device().outputReports(), 1u);
+}
+
+// A device the kernel has on the Bluetooth bus through uhid is how BlueZ serves a Bluetooth
+// Low Energy device: the uevent's bus and the uhid parent make it one, its unique id its
+// address.
+TEST_F(KernelReceiver, ABluetoothDeviceThroughUhidIsALowEnergyDeviceWithItsAddress) {
+  hid::DeviceInfo info;
+  info.path = "sim:ble-mouse";
+  info.vendorId = CORV_VENDOR_ID;
+  info.productId = 0xB023;
+  info.transport = std::string(hid::kTransportBle);
+  info.product = "Simulated BLE Mouse";
+  info.deviceAddress = "C4:0A:1B:2C:3D:4E";
+  std::vector<uint8_t> descriptor;
+  hid::appendVendorCollection(descriptor, 0x02, 0x11, 19);
+  std::unique_ptr<sim::UhidDevice> mouse;
+  std::string error;
+  onLoop([&] { mouse = sim::UhidDevice::create(loop, info, descriptor, &error); });
+  ASSERT_TRUE(mouse) << error;
+  hid::HidrawBackend backend;
+  std::optional<hid::DeviceInfo> found;
+  for (int attempt = 0; attempt < 500 && !found; ++attempt, std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+    for (const auto& device : backend.enumerate())
+      if (device.vendorId == CORV_VENDOR_ID && device.productId == 0xB023) found = device;
+  ASSERT_TRUE(found) << "the Bluetooth device's hidraw node was not found";
+  EXPECT_EQ(found->transport, hid::kTransportBle);
+  EXPECT_EQ(found->deviceAddress, "C4:0A:1B:2C:3D:4E");
+  EXPECT_EQ(found->usagePairs, (std::vector<hid::UsagePair>{{0xFF00, 2}}));
+  onLoop([&] { mouse.reset(); });
+}
+
+// A user who may not open the node (no rule gave access: the node is root's alone) gets the
+// advice once, however often the device is opened.
+TEST_F(KernelReceiver, ANodeTheUserMayNotOpenIsRefusedWithTheAdviceOnce) {
+  serveReceiver();
+  hid::HidrawBackend backend;
+  auto device = findReceiver(backend);
+  ASSERT_TRUE(device);
+  ASSERT_EQ(::chmod(device->devnode.c_str(), 0600), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // Another user: nobody. The outcome goes back as the exit status.
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(10);
+    int advice = 0;
+    hid::setLogSink([&](hid::LogLevel level, std::string_view message) {
+      if (level == hid::LogLevel::Error && message == hid::accessDeniedAdvice(*device)) ++advice;
+    });
+    hid::HidrawBackend own;
+    for (int open = 0; open < 3; ++open)
+      if (own.open(*device).result != hid::IoResult::NotPermitted) ::_exit(11);
+    ::_exit(advice == 1 ? 0 : 12);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10: could not become nobody, 11: not refused as NotPermitted, 12: the "
+                                       "advice not given exactly once";
 }
 
 TEST_F(KernelReceiver, ArrivalAndRemovalReachTheMonitor) {
