@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/Common/Gui/NSBundle+Images.h"
 #include "Mac/Common/Resources/EncipheredTwin.h"
 
@@ -30,7 +31,10 @@ PaneResources::PaneResources(std::filesystem::path folder, std::optional<corv::B
   bundle_.identifier = kBundleIdentifier;
   bundle_.resourcesPath = std::move(folder);
   bundle_.preferredLocalizations = {localizationFor(bundle_.resourcesPath, locale_)};
+  if (key_) strings_ = std::make_unique<corv::LocalizedStrings>(*key_, 0);
 }
+
+PaneResources::~PaneResources() = default;
 
 const PaneResources* PaneResources::sharedInstance() { return gSharedResources; }
 
@@ -40,6 +44,21 @@ std::optional<corv::Image> PaneResources::XimageNamedRetina(const std::string& n
   if (!key_ || name.empty()) return std::nullopt;
   return CorvaneAdditions2::XimageNamedRetina(bundle_, std::string(corv::kEncipheredTwinPrefix) + name, retina, *key_,
                                               0);
+}
+
+}  // namespace prefpane
+
+namespace prefpane {
+
+std::string PaneResources::XlocalizedStringForKey(const std::string& key) const {
+  if (strings_)
+    if (auto text = strings_->XlocalizedStringForKey(bundle_, key, locale_)) return *text;
+  return Branded::brandedString(key, locale_);
+}
+
+std::string PaneResources::localizedString(const std::string& key) {
+  if (const PaneResources* resources = sharedInstance()) return resources->XlocalizedStringForKey(key);
+  return Branded::brandedString(key);
 }
 
 }  // namespace prefpane

@@ -63,6 +63,8 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/share/corvane/CorvUIControls/en.lproj/",
       "./usr/share/corvane/CorvBrivel/XX_batteryFull.gnpx",
       "./usr/share/corvane/CorvBrivel/XX_batteryFull@2x.gnpx",
+      "./usr/share/corvane/CorvBrivel/en.lproj/XX_Loc.rtsx",
+      "./usr/share/corvane/CorvBrivel/ja.lproj/XX_Loc.rtsx",
       "./etc/corvane/resource.key",
   };
   for (const char* file : files) EXPECT_THAT(listing.output, HasSubstr(std::string(file) + "\n")) << file;

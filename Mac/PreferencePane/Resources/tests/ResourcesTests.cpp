@@ -1,19 +1,21 @@
 // The window's generated resources: corv-brivel-assets run with a random key into a
-// private folder, read back through the window's resources (PaneResources); and the
-// resources of this build, read with the build's key, hold every picture the window's
-// device records name.
+// private folder, pictures and the English and Japanese texts read back through the
+// window's resources (PaneResources); and the resources of this build, read with the
+// build's key, hold every picture the window's device records name.
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 
 #include <fstream>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
 
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
+#include "Mac/Common/Resources/StringsFile.h"
 #include "Mac/Common/tests/RunProgram.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/PaneResources.h"
@@ -34,6 +36,18 @@ corv::Bytes randomKey() {
   return key;
 }
 
+fs::path stringsSource(const std::string& localization) {
+  return fs::path(CORV_SOURCE_DIR) / "Mac/PreferencePane/Resources" / (localization + ".lproj") / "Localizable.strings";
+}
+
+std::map<std::string, std::string> sourceTable(const std::string& localization) {
+  std::ifstream in(stringsSource(localization));
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto parsed = corv::parseStringsFile(text);
+  EXPECT_EQ(parsed.error, "") << localization;
+  return parsed.table;
+}
+
 std::string hex(const corv::Bytes& bytes) {
   static const char* digits = "0123456789abcdef";
   std::string text;
@@ -47,7 +61,8 @@ class GeneratedResources : public ::testing::Test {
   void SetUp() override {
     std::ofstream(dir / "resource.key") << hex(key) << "\n";
     const auto run = runProgram({CORV_BRIVEL_ASSETS_BINARY, "--key-file", (dir / "resource.key").string(), "--resources",
-                                 resources().string(), "--plain", plain().string()});
+                                 resources().string(), "--plain", plain().string(), "--strings", "en",
+                                 stringsSource("en").string(), "--strings", "ja", stringsSource("ja").string()});
     ASSERT_EQ(run.status, 0) << run.output;
   }
   fs::path resources() const { return dir / "CorvBrivel"; }
@@ -95,6 +110,65 @@ TEST_F(GeneratedResources, NothingWithoutTheKeyItWasMadeWith) {
   EXPECT_FALSE(PaneResources(resources(), key).XimageNamed("../plain/" + name));
 }
 
+TEST_F(GeneratedResources, TextsInTheUsersLanguageWithTheRegionalBrand) {
+  const std::string unsupported =
+      "%CorvBrand% Brivel software currently does not support this device but we're working towards supporting it in "
+      "the upcoming release(s).";
+  struct Row {
+    const char* locale;
+    std::string key;
+    std::string text;
+  } rows[] = {
+      {"en_US", "Add devices", "Add devices"},
+      {"ja_JP", "Add devices", "\u30c7\u30d0\u30a4\u30b9\u3092\u8ffd\u52a0"},
+      {"ja_JP", "Connected", "\u63a5\u7d9a\u6e08\u307f"},
+      {"fr_FR", "Your devices", "Your devices"},  // no French table: English
+      {"en_US", unsupported, "Corvane Brivel software currently does not support this device but we're working "
+                             "towards supporting it in the upcoming release(s)."},
+      {"en_US", "LaunchHalvetURL", "OPEN CORVANE HALVETOR"},
+      {"ja_JP", "LaunchHalvetURL", "Corvanu Halvetor \u3092\u958b\u304f"},
+      {"en_US", "NoSuchText %CorvBrand%", "NoSuchText Corvane"},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(PaneResources(resources(), key, corv::Locale(row.locale)).XlocalizedStringForKey(row.key), row.text)
+        << row.locale << " " << row.key;
+  // Another key deciphers nothing: every text is its key.
+  EXPECT_EQ(PaneResources(resources(), randomKey(), corv::Locale("ja_JP")).XlocalizedStringForKey("Connected"),
+            "Connected");
+}
+
+TEST_F(GeneratedResources, DeviceRecordsShowTheirConnectionInTheUsersLanguage) {
+  const PaneResources japanese(resources(), key, corv::Locale("ja_JP"));
+  PaneResources::setSharedInstance(&japanese);
+  EXPECT_EQ(PrefDeviceModel::connectionStateText(1), "\u63a5\u7d9a\u6e08\u307f");
+  PrefDeviceModel unplugged;
+  unplugged.updateWithUnpluggedState();
+  EXPECT_EQ(unplugged.powerStateText, "\u672a\u63a5\u7d9a");
+  PaneResources::setSharedInstance(nullptr);
+  EXPECT_EQ(PrefDeviceModel::connectionStateText(1), "Connected");
+}
+
+// Every text has its Japanese form, with as many values and brand names filled in.
+TEST(WindowTexts, EnglishAndJapaneseHoldTheSameKeysAndPlaceholders) {
+  const auto english = sourceTable("en");
+  const auto japanese = sourceTable("ja");
+  EXPECT_GT(english.size(), 20u);
+  auto count = [](const std::string& text, const std::string& token) {
+    size_t n = 0;
+    for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + token.size())) ++n;
+    return n;
+  };
+  for (const auto& [key, text] : english) {
+    SCOPED_TRACE(key);
+    auto found = japanese.find(key);
+    ASSERT_NE(found, japanese.end());
+    EXPECT_EQ(count(found->second, "%@"), count(text, "%@"));
+    auto brands = [&](const std::string& t) { return count(t, "%CorvBrand%") + count(t, "%CORVBRAND%"); };
+    EXPECT_EQ(brands(found->second), brands(text));
+  }
+  for (const auto& [key, text] : japanese) EXPECT_TRUE(english.count(key)) << key;
+}
+
 TEST(AssetGenerator, RefusesAMissingOrMalformedKey) {
   corv::testing::TempDir dir;
   std::ofstream(dir / "short.key") << "0011\n";
@@ -105,6 +179,20 @@ TEST(AssetGenerator, RefusesAMissingOrMalformedKey) {
     EXPECT_FALSE(fs::exists(dir / "out")) << keyFile;
   }
   EXPECT_EQ(runProgram({CORV_BRIVEL_ASSETS_BINARY, "--key-file"}).status, 2);
+}
+
+TEST(AssetGenerator, RefusesAMalformedStringsFile) {
+  corv::testing::TempDir dir;
+  std::ofstream(dir / "resource.key") << hex(randomKey()) << "\n";
+  std::ofstream(dir / "bad.strings") << "\"Connected\" = \"never closed;\n";
+  std::ofstream(dir / "empty.strings") << "/* nothing */\n";
+  for (const char* file : {"bad.strings", "empty.strings", "missing.strings"}) {
+    const auto run = runProgram({CORV_BRIVEL_ASSETS_BINARY, "--key-file", (dir / "resource.key").string(), "--resources",
+                                 (dir / "out").string(), "--plain", (dir / "plain").string(), "--strings", "en",
+                                 (dir / file).string()});
+    EXPECT_EQ(run.status, 1) << file;
+    EXPECT_FALSE(fs::exists(dir / "out/en.lproj")) << file;
+  }
 }
 
 // Every icon a device record can name, for every connection state, bus and battery reading.
