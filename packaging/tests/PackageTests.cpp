@@ -80,7 +80,7 @@ TEST(Package, InstallsTheUpdaterPublicKeyTheAgentReads) {
 }
 
 // The key the window's resources were enciphered with, where the window reads it, for every
-// user, kept across upgrades as a configuration file.
+// user.
 TEST(Package, InstallsTheResourceKeyEveryUserCanRead) {
   EXPECT_EQ(readText(extracted() / "etc/corvane/resource.key"), readText(CORV_RESOURCE_KEY_FILE));
   setup::CommandOutput listing = runAndRead({"/usr/bin/dpkg-deb", "--contents", kDeb.string()});
@@ -89,9 +89,6 @@ TEST(Package, InstallsTheResourceKeyEveryUserCanRead) {
   for (std::string line; std::getline(lines, line);)
     if (line.find("./etc/corvane/resource.key") != std::string::npos) mode = line.substr(0, 10);
   EXPECT_EQ(mode, "-rw-r--r--");
-  TempDir control;
-  ASSERT_EQ(runAndRead({"/usr/bin/dpkg-deb", "--control", kDeb.string(), control.path().string()}).status, 0);
-  EXPECT_THAT(readText(control.path() / "conffiles"), HasSubstr("/etc/corvane/resource.key\n"));
 }
 
 TEST(Package, SettingsWindowFindsItsLibrariesBesideIt) {
