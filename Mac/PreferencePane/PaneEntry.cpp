@@ -1,14 +1,18 @@
-// libPrefsPane.so's entry point: the pane with what it runs on in this process: the
-// host's defaults, the session-bus link to the agent (its call time-out the host setting
+// libPrefsPane.so's entry point: the pane with what it runs on in this process: its
+// resources (the host's resources folder, deciphered with the resource key of
+// /etc/corvane/resource.key, or of the file CORV_RESOURCE_KEY_FILE names), the host's defaults, the session-bus link to the agent (its call time-out the host setting
 // "AgentCallTimeout", seconds), the permissions window, and the principal class.
 
 #include <QMessageBox>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -29,10 +33,19 @@ std::chrono::milliseconds callTimeout(const defaults::UserDefaults& hostDefaults
   return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
 }
 
+std::optional<corv::Bytes> resourceKey() {
+  const char* chosen = std::getenv("CORV_RESOURCE_KEY_FILE");
+  const std::filesystem::path file = chosen && *chosen ? chosen : corv::kResourceKeyFile;
+  auto key = corv::readResourceKeyFile(file);
+  if (!key) paneLog("PrefsPane", 0, "no resource key in %s: the window's pictures and texts cannot be read", file.c_str());
+  return key;
+}
+
 class PaneRuntime final : public brivel::PreferencePane {
  public:
   explicit PaneRuntime(const brivel::PaneBundle& bundle)
-      : loop_(*bundle.loop),
+      : resources_(bundle.resourcesFolder, resourceKey()),
+        loop_(*bundle.loop),
         hostDefaults_(kHostDefaultsDomain),
         bus_(loop_, {}, callTimeout(hostDefaults_)),
         link_(QBUIDaemonInterface::Context{&loop_, &bus_, &hostDefaults_,
@@ -48,6 +61,7 @@ class PaneRuntime final : public brivel::PreferencePane {
               box->setAttribute(Qt::WA_DeleteOnClose);
               box->show();
             }}) {
+    PaneResources::setSharedInstance(&resources_);
     QBUIDaemonInterface::setSharedInstance(&link_);
     static const bool registered = [] {
       registerPageControllers(ControllerClassesFactory::sharedInstance());
@@ -59,6 +73,7 @@ class PaneRuntime final : public brivel::PreferencePane {
   ~PaneRuntime() override {
     pane_.reset();
     QBUIDaemonInterface::setSharedInstance(nullptr);
+    PaneResources::setSharedInstance(nullptr);
   }
 
   std::string mainNibName() const override { return pane_->mainNibName(); }
@@ -72,6 +87,7 @@ class PaneRuntime final : public brivel::PreferencePane {
   void handleGetURLEvent(const std::string& url) override { pane_->handleGetURLEvent(url); }
 
  private:
+  PaneResources resources_;
   runloop::RunLoop& loop_;
   defaults::UserDefaults hostDefaults_;
   DBusAgentBus bus_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 
 namespace prefpane {
@@ -111,7 +112,7 @@ void PrefDeviceModel::updateWithUnpluggedState() {
   batteryImageName = (deviceCapabilities & 1) ? "batteryUnknown" : "";
   batteryEmptyImage = false;
   powerState = 0;
-  powerStateText = "Disconnected";
+  powerStateText = connectionStateText(2);
   powerStateImageName = iconsOfBus(busType).disconnected;
 }
 
@@ -131,7 +132,7 @@ std::string PrefDeviceModel::stringFromConnectionState(std::int64_t state) {
 }
 
 std::string PrefDeviceModel::connectionStateText(std::int64_t state) {
-  return state == 1 ? "Connected" : state == 2 ? "Disconnected" : "Unknown";
+  return PaneResources::localizedString(state == 1 ? "Connected" : state == 2 ? "Disconnected" : "Unknown");
 }
 
 std::string PrefDeviceModel::connectionStateImage(std::int64_t state, std::int64_t bus, bool blackTheme) {

@@ -52,6 +52,7 @@ struct PrefDeviceModel {
   std::string imageProductName() const;
 
   static std::string stringFromConnectionState(std::int64_t state);
+  // The connection state as the window shows it, in the user's language.
   static std::string connectionStateText(std::int64_t state);
   static std::string connectionStateImage(std::int64_t state, std::int64_t busType, bool blackTheme = false);
   // The battery icon's name; empty for the blank image (minimum, level and maximum 0).

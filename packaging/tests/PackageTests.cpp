@@ -115,6 +115,11 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/lib/corvane/libPrefsPane.so",
       "./usr/lib/corvane/libCorvUIControls.so",
       "./usr/share/corvane/CorvUIControls/en.lproj/",
+      "./usr/share/corvane/CorvBrivel/XX_batteryFull.gnpx",
+      "./usr/share/corvane/CorvBrivel/XX_batteryFull@2x.gnpx",
+      "./usr/share/corvane/CorvBrivel/en.lproj/XX_Loc.rtsx",
+      "./usr/share/corvane/CorvBrivel/ja.lproj/XX_Loc.rtsx",
+      "./etc/corvane/resource.key",
   };
   for (const char* file : files) EXPECT_THAT(listing.output, HasSubstr(std::string(file) + "\n")) << file;
 }
@@ -126,6 +131,18 @@ TEST(Package, InstallsTheUpdaterPublicKeyTheAgentReads) {
   EXPECT_EQ(installed, readText(CORV_UPDATER_PUBLIC_KEY));
   EXPECT_EQ(installed.rfind("-----BEGIN PUBLIC KEY-----\n", 0), 0u) << installed;
   EXPECT_THAT(installed, Not(HasSubstr("PRIVATE")));
+}
+
+// The key the window's resources were enciphered with, where the window reads it, for every
+// user.
+TEST(Package, InstallsTheResourceKeyEveryUserCanRead) {
+  EXPECT_EQ(readText(extracted() / "etc/corvane/resource.key"), readText(CORV_RESOURCE_KEY_FILE));
+  setup::CommandOutput listing = runAndRead({"/usr/bin/dpkg-deb", "--contents", kDeb.string()});
+  std::istringstream lines(listing.output);
+  std::string mode;
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("./etc/corvane/resource.key") != std::string::npos) mode = line.substr(0, 10);
+  EXPECT_EQ(mode, "-rw-r--r--");
 }
 
 TEST(Package, SettingsWindowFindsItsLibrariesBesideIt) {

@@ -9,7 +9,11 @@
 namespace corv {
 
 std::optional<Bytes> readResourceKey(const std::filesystem::path& root) {
-  std::ifstream in(root / "etc/corvane/resource.key");
+  return readResourceKeyFile(root / std::filesystem::path(kResourceKeyFile).relative_path());
+}
+
+std::optional<Bytes> readResourceKeyFile(const std::filesystem::path& file) {
+  std::ifstream in(file);
   std::string text;
   if (!(in >> text) || text.size() != 32 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
+#include "Mac/Common/Resources/EncipheredTwin.h"
 #include "Mac/Common/Resources/NSBundle+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/Common/Resources/StringsFile.h"
@@ -137,6 +138,26 @@ TEST(ResourceKeySetting, ReadFromConfiguration) {
   EXPECT_EQ((*key)[15], 0xFF);
   std::ofstream(root / "etc/corvane/resource.key") << "0011";
   EXPECT_EQ(corv::readResourceKey(root.path()), std::nullopt);
+  std::ofstream(root / "other.key") << "ffeeddccbbaa99887766554433221100";
+  EXPECT_EQ(corv::readResourceKeyFile(root / "other.key"),
+            VoZAdditions::dataWithHexadecimal("ffeeddccbbaa99887766554433221100"));
+  EXPECT_EQ(corv::readResourceKeyFile(root / "missing.key"), std::nullopt);
+}
+
+TEST(EncipheredTwin, NamesFollowTheReversedExtension) {
+  struct Row {
+    const char* plain;
+    const char* twin;
+  } rows[] = {
+      {"index.html", "XX_index.lmthx"},
+      {"localization-en.js", "XX_localization-en.sjx"},
+      {"mouse@2x.png", "XX_mouse@2x.gnpx"},
+      {"intro.mov", "XX_intro.vomx"},
+      {"archive.tar.gz", "XX_archive.tar.zgx"},
+      {"README", "XX_README"},
+      {".hidden", "XX_.hidden"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(corv::encipheredTwinName(row.plain), row.twin) << row.plain;
 }
 
 TEST(SharedSupport, DevicePaths) {

@@ -1,0 +1,59 @@
+#pragma once
+// The settings window's resources: the folder the host hands the pane (the package ships
+// it as /usr/share/corvane/CorvBrivel), read through the common bundle additions with the
+// resource key. A picture N comes from its enciphered twins "XX_N.gnpx" and, for 2x,
+// "XX_N@2x.gnpx"; texts from the strings table of the user's language ("ja.lproj"), else
+// the English one. Without a key nothing can be deciphered: every picture is missing and
+// every text is its key.
+//
+// May call: the common bundle additions (Mac/Common/Resources, Mac/Common/Gui). Main
+// thread.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Mac/Common/FoundationAdditions/Bytes.h"
+#include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Common/Gui/Image.h"
+#include "Mac/Common/Resources/Bundle.h"
+#include "Mac/Common/Resources/NSBundle+CorvaneAdditions.h"
+
+namespace prefpane {
+
+class PaneResources {
+ public:
+  static constexpr const char* kBundleIdentifier = "com.corvane.Corv-Brivel";
+
+  PaneResources(std::filesystem::path folder, std::optional<corv::Bytes> key,
+                corv::Locale locale = corv::Locale::current());
+  ~PaneResources();
+
+  // The pane's resources while it runs (set by the pane's entry), else null.
+  static const PaneResources* sharedInstance();
+  static void setSharedInstance(const PaneResources* resources);
+
+  // The picture of that name; with retina its 2x twin is tried first (covering half its
+  // pixel size). nullopt when it is missing or cannot be deciphered.
+  std::optional<corv::Image> XimageNamedRetina(const std::string& name, bool retina) const;
+  std::optional<corv::Image> XimageNamed(const std::string& name) const { return XimageNamedRetina(name, false); }
+
+  // The text for the key, its brand tokens replaced; the key itself (brand tokens
+  // replaced) when the table has no such text or cannot be read.
+  std::string XlocalizedStringForKey(const std::string& key) const;
+  // The same through the shared instance; without one, the key with its brand tokens
+  // replaced.
+  static std::string localizedString(const std::string& key);
+
+  const corv::Bundle& bundle() const { return bundle_; }
+  bool hasKey() const { return key_.has_value(); }
+
+ private:
+  corv::Bundle bundle_;
+  std::optional<corv::Bytes> key_;
+  corv::Locale locale_;
+  std::unique_ptr<corv::LocalizedStrings> strings_;  // null without a key
+};
+
+}  // namespace prefpane

@@ -1,0 +1,144 @@
+#include "Mac/PreferencePane/Resources/AssetGenerator/BrivelImages.h"
+
+#include <QPainterPath>
+#include <QPen>
+#include <QPolygonF>
+
+namespace brivel::assets {
+
+namespace {
+
+// The palette of the window's controls.
+const QColor kCyan(1, 234, 209);
+const QColor kLightGrey(130, 131, 132);
+const QColor kDarkGrey(34, 36, 37);
+const QColor kWhite(255, 255, 255);
+const QColor kBlack(0, 0, 0);
+const QColor kRed(232, 72, 62);
+const QColor kAmber(240, 168, 40);
+
+QPen pen(const QColor& colour, qreal width) {
+  QPen p(colour, width);
+  p.setCapStyle(Qt::RoundCap);
+  p.setJoinStyle(Qt::RoundJoin);
+  return p;
+}
+
+// A battery lying on its side, 24 x 12 points: shell, tip, and a fill of `tenths` of its
+// length in `fill`; a bolt when charging, a question mark's dot and bar when unknown.
+enum class BatteryMark { None, Bolt, Unknown };
+BrivelImage battery(const char* name, int tenths, QColor fill, BatteryMark mark) {
+  return {name, QSize(24, 12), [tenths, fill, mark](QPainter& p) {
+            p.setPen(pen(kLightGrey, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(0.5, 0.5, 21, 11), 2, 2);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kLightGrey);
+            p.drawRect(QRectF(22, 3.5, 2, 5));
+            if (tenths > 0) {
+              p.setBrush(fill);
+              p.drawRect(QRectF(2, 2, 18.0 * tenths / 10, 8));
+            }
+            if (mark == BatteryMark::Bolt) {
+              p.setBrush(kWhite);
+              p.drawPolygon(QPolygonF({{12, 1.5}, {7, 6.5}, {10.5, 6.5}, {9.5, 10.5}, {14.5, 5.5}, {11, 5.5}}));
+            } else if (mark == BatteryMark::Unknown) {
+              p.setPen(pen(kLightGrey, 1.5));
+              p.drawLine(QPointF(11, 3), QPointF(11, 6.5));
+              p.drawPoint(QPointF(11, 9));
+            }
+          }};
+}
+
+// The glyph of a link, 16 x 16 points, in `colour`; disconnected links are crossed out.
+enum class Link { Receiver, ReadyReceiver, KestrinReceiver, Cable, Bluetooth };
+void drawLink(QPainter& p, Link link, const QColor& colour) {
+  p.setPen(pen(colour, 1.5));
+  p.setBrush(Qt::NoBrush);
+  switch (link) {
+    case Link::Receiver:
+    case Link::ReadyReceiver:
+    case Link::KestrinReceiver:
+      // A plug with its connector: the ready receiver gets a star, the Kestrin one a bar.
+      p.drawRoundedRect(QRectF(5, 2, 6, 9), 1.5, 1.5);
+      p.drawRect(QRectF(6.5, 11, 3, 3));
+      if (link == Link::ReadyReceiver) p.drawPoint(QPointF(8, 6.5));
+      if (link == Link::KestrinReceiver) p.drawLine(QPointF(6.5, 5), QPointF(9.5, 5));
+      break;
+    case Link::Cable: {
+      QPainterPath cord;
+      cord.moveTo(8, 15);
+      cord.cubicTo(8, 11, 4, 11, 4, 7);
+      p.drawPath(cord);
+      p.drawRoundedRect(QRectF(1.5, 1.5, 5, 5.5), 1, 1);
+      p.drawLine(QPointF(3, 1.5), QPointF(3, 0.5));
+      p.drawLine(QPointF(5, 1.5), QPointF(5, 0.5));
+      break;
+    }
+    case Link::Bluetooth:
+      p.drawPolyline(QPolygonF({{4.5, 5}, {11, 11}, {8, 14}, {8, 2}, {11, 5}, {4.5, 11}}));
+      break;
+  }
+}
+
+BrivelImage link(const char* name, Link glyph, QColor colour, bool connected) {
+  return {name, QSize(16, 16), [glyph, colour, connected](QPainter& p) {
+            drawLink(p, glyph, colour);
+            if (!connected) {
+              p.setPen(pen(kRed, 1.5));
+              p.drawLine(QPointF(2, 14), QPointF(14, 2));
+            }
+          }};
+}
+
+// A chevron pointing left, 8 x 14 points.
+BrivelImage chevronLeft(const char* name, QColor colour) {
+  return {name, QSize(8, 14), [colour](QPainter& p) {
+            p.setPen(pen(colour, 2));
+            p.drawPolyline(QPolygonF({{6.5, 1.5}, {1.5, 7}, {6.5, 12.5}}));
+          }};
+}
+
+// A receiver's logo, 64 x 64 points: a rounded tile with the receiver's glyph.
+BrivelImage receiverLogo(const char* name, Link glyph, QColor tile) {
+  return {name, QSize(64, 64), [glyph, tile](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(tile);
+            p.drawRoundedRect(QRectF(0, 0, 64, 64), 14, 14);
+            p.translate(8, 8);
+            p.scale(3, 3);
+            drawLink(p, glyph, kWhite);
+          }};
+}
+
+}  // namespace
+
+const std::vector<BrivelImage>& brivelImages() {
+  static const std::vector<BrivelImage> images = {
+      battery("batteryCritical", 1, kRed, BatteryMark::None),
+      battery("batteryLow", 3, kAmber, BatteryMark::None),
+      battery("batteryGood", 7, kCyan, BatteryMark::None),
+      battery("batteryFull", 10, kCyan, BatteryMark::None),
+      battery("batteryCharging", 6, kCyan, BatteryMark::Bolt),
+      battery("batteryUnknown", 0, kLightGrey, BatteryMark::Unknown),
+      link("tavrin_connected", Link::Receiver, kWhite, true),
+      link("tavrin_connected_black", Link::Receiver, kBlack, true),
+      link("tavrin_disconnected", Link::Receiver, kLightGrey, false),
+      link("cable_connected", Link::Cable, kWhite, true),
+      link("cable_disconnected", Link::Cable, kLightGrey, false),
+      link("tavrin_ready_connected", Link::ReadyReceiver, kWhite, true),
+      link("tavrin_ready_disconnected", Link::ReadyReceiver, kLightGrey, false),
+      link("kestrin_connected", Link::KestrinReceiver, kWhite, true),
+      link("kestrin_disconnected", Link::KestrinReceiver, kLightGrey, false),
+      link("bluetooth_connected", Link::Bluetooth, kWhite, true),
+      link("bluetooth_connected_black", Link::Bluetooth, kBlack, true),
+      link("bluetooth_disconnected", Link::Bluetooth, kLightGrey, false),
+      chevronLeft("chevron_left_white", kWhite),
+      chevronLeft("chevron_left_ciano", kCyan),
+      receiverLogo("corv_kestrin_icon", Link::KestrinReceiver, kDarkGrey),
+      receiverLogo("tavrin_icon", Link::Receiver, kDarkGrey),
+  };
+  return images;
+}
+
+}  // namespace brivel::assets

@@ -1,0 +1,90 @@
+#include "Mac/PreferencePane/tests/XWindowShot.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+namespace prefpane::testing {
+
+struct XWindowShot::Connection {
+  Display* display = nullptr;
+};
+
+namespace {
+
+Window findWindow(Display* display, Window parent, const std::string& title) {
+  Window root = 0, up = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(display, parent, &root, &up, &children, &count)) return None;
+  Window found = None;
+  for (unsigned i = 0; i < count && found == None; ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) && name) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+    if (found == None) found = findWindow(display, children[i], title);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+XWindowShot::XWindowShot(const std::string& displayName) : connection_(std::make_unique<Connection>()) {
+  connection_->display = XOpenDisplay(displayName.c_str());
+}
+
+XWindowShot::~XWindowShot() {
+  if (connection_->display) XCloseDisplay(connection_->display);
+}
+
+bool XWindowShot::connected() const { return connection_->display != nullptr; }
+
+unsigned long XWindowShot::findViewableWindow(const std::string& title) {
+  Display* display = connection_->display;
+  const Window window = findWindow(display, DefaultRootWindow(display), title);
+  XWindowAttributes attributes;
+  if (window == None || !XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+    return 0;
+  return window;
+}
+
+WindowPicture XWindowShot::grab(unsigned long window) {
+  Display* display = connection_->display;
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return {};
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child);
+  WindowPicture picture;
+  picture.width = std::min(attributes.width, WidthOfScreen(attributes.screen) - x);
+  picture.height = std::min(attributes.height, HeightOfScreen(attributes.screen) - y);
+  if (picture.width <= 0 || picture.height <= 0) return {};
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(picture.width),
+                            static_cast<unsigned>(picture.height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  picture.pixels.reserve(static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height));
+  for (int row = 0; row < picture.height; ++row)
+    for (int column = 0; column < picture.width; ++column)
+      picture.pixels.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row)) | 0xFF000000u);
+  XDestroyImage(image);
+  return picture;
+}
+
+void XWindowShot::close(unsigned long window) {
+  Display* display = connection_->display;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+}  // namespace prefpane::testing

@@ -1,0 +1,38 @@
+#pragma once
+// A test's client connection to an X server: finds a top-level window by title, grabs
+// what it shows and closes it as a window manager asks. Xlib stays inside the source
+// file (its macros clash with Qt and GoogleTest).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace prefpane::testing {
+
+struct WindowPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row by row
+  bool operator==(const WindowPicture&) const = default;
+};
+
+class XWindowShot {
+ public:
+  explicit XWindowShot(const std::string& displayName);
+  ~XWindowShot();
+  bool connected() const;
+
+  // The viewable window of that title, 0 when there is none.
+  unsigned long findViewableWindow(const std::string& title);
+  // The part of the window on the screen; empty when it cannot be read.
+  WindowPicture grab(unsigned long window);
+  // The window manager's delete request (WM_DELETE_WINDOW).
+  void close(unsigned long window);
+
+ private:
+  struct Connection;
+  std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace prefpane::testing
