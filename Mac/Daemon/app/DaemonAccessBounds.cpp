@@ -22,9 +22,11 @@ constexpr std::size_t kSecretBytes = 4096;
 // Plug-ins of one installation request.
 constexpr std::size_t kPluginsPerInstallation = 256;
 
-// A device's or the global settings, with every application profile (within what the bus
-// codec carries: ipc::kMaxUserInfoBytes with its overhead per value, kMaxUserInfoDepth).
-constexpr DictionaryLimits kSettings{65536, 16, 64 * 1024, 1024 * 1024, 4 * 1024 * 1024};
+// A device's or the global settings with every application profile: the largest default
+// settings of a product hold about 2,100 values in 17 KB, nested 9 levels (11 inside a
+// profile), so these leave room for over a hundred full profiles, within what the bus codec
+// carries (ipc::kMaxUserInfoBytes with its overhead per value, kMaxUserInfoDepth).
+constexpr DictionaryLimits kSettings{262144, 16, 64 * 1024, 1024 * 1024, 4 * 1024 * 1024};
 // A plug-in's description or a Bluetooth report.
 constexpr DictionaryLimits kRecord{4096, 8, 4096, 64 * 1024, 1024 * 1024};
 

@@ -5,9 +5,8 @@
 // a log line naming the method), so no caller can make the agent store, log or keep more
 // than a settings window ever sends.
 //
-// The limits are generous for real use: a whole device settings dictionary with its
-// application profiles is a few hundred kilobytes and a few thousand values, nested less
-// than ten levels.
+// The limits are generous for real use: a whole device settings dictionary of the largest
+// product with a hundred application profiles passes.
 
 #include <cstddef>
 #include <cstdint>

@@ -8,6 +8,8 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <mutex>
 
 #include "Mac/Daemon/app/DaemonAccessBounds.h"
@@ -16,6 +18,7 @@
 #include "Mac/Daemon/app/tests/BusTestSupport.h"
 #include "testing/agent/ServedAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/plist/File.h"
 #include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 
@@ -60,7 +63,7 @@ plist::Dictionary nested(int depth) {
   return inner;
 }
 
-plist::Dictionary withValues(std::size_t count) {
+plist::Dictionary withKeys(std::size_t count) {
   plist::Dictionary d;
   d.reserve(count);
   char key[24];
@@ -72,7 +75,7 @@ plist::Dictionary withValues(std::size_t count) {
 }
 
 // Keys and data of `total` bytes in all, no data value longer than the limit allows.
-plist::Dictionary withTotalBytes(const DictionaryLimits& limits, std::size_t total) {
+plist::Dictionary withBytes(const DictionaryLimits& limits, std::size_t total) {
   plist::Dictionary d;
   for (std::size_t i = 0, left = total; left > 0; ++i) {
     const std::string key = "k" + std::to_string(i);
@@ -102,24 +105,27 @@ Writer dictionariesArgument(std::size_t count, plist::Dictionary each) {
 }
 
 // Every limit of a dictionary: the whole set where `everyLimit`, else the depth alone (the
-// cheapest to send; the same measure counts the others).
+// cheapest to send; the same measure counts the others). Each of the whole set holds its
+// load under one key, "probe", so that a write taken replaces the one before it.
 std::vector<Probe> dictionaryProbes(const DictionaryLimits& l, bool everyLimit) {
   std::vector<Probe> probes{{"depth", dictionaryArgument(nested(l.depth)), true},
                             {"depth", dictionaryArgument(nested(l.depth + 1)), false}};
   if (!everyLimit) return probes;
+  auto probe = [](plist::Value load) { return dictionaryArgument({{"probe", std::move(load)}}); };
+  const std::size_t probeKey = std::string("probe").size();
   const std::vector<Probe> more{
-      {"values", dictionaryArgument(withValues(l.values)), true},
-      {"values", dictionaryArgument(withValues(l.values + 1)), false},
-      {"an array's elements", dictionaryArgument({{"a", plist::Array(l.values - 1, 0)}}), true},
-      {"an array's elements", dictionaryArgument({{"a", plist::Array(l.values, 0)}}), false},
-      {"a string", dictionaryArgument({{"s", std::string(l.textBytes, 'a')}}), true},
-      {"a string", dictionaryArgument({{"s", std::string(l.textBytes + 1, 'a')}}), false},
-      {"a key", dictionaryArgument({{std::string(l.textBytes, 'k'), 1}}), true},
-      {"a key", dictionaryArgument({{std::string(l.textBytes + 1, 'k'), 1}}), false},
-      {"data", dictionaryArgument({{"d", plist::Data(l.dataBytes, 1)}}), true},
-      {"data", dictionaryArgument({{"d", plist::Data(l.dataBytes + 1, 1)}}), false},
-      {"bytes in all", dictionaryArgument(withTotalBytes(l, l.totalBytes)), true},
-      {"bytes in all", dictionaryArgument(withTotalBytes(l, l.totalBytes + 1)), false},
+      {"values", probe(withKeys(l.values - 1)), true},
+      {"values", probe(withKeys(l.values)), false},
+      {"an array's elements", probe(plist::Array(l.values - 1, 0)), true},
+      {"an array's elements", probe(plist::Array(l.values, 0)), false},
+      {"a string", probe(std::string(l.textBytes, 'a')), true},
+      {"a string", probe(std::string(l.textBytes + 1, 'a')), false},
+      {"a key", probe(plist::Dictionary{{std::string(l.textBytes, 'k'), 1}}), true},
+      {"a key", probe(plist::Dictionary{{std::string(l.textBytes + 1, 'k'), 1}}), false},
+      {"data", probe(plist::Data(l.dataBytes, 1)), true},
+      {"data", probe(plist::Data(l.dataBytes + 1, 1)), false},
+      {"bytes in all", probe(withBytes(l, l.totalBytes - probeKey)), true},
+      {"bytes in all", probe(withBytes(l, l.totalBytes - probeKey + 1)), false},
   };
   probes.insert(probes.end(), more.begin(), more.end());
   return probes;
@@ -231,6 +237,34 @@ TEST_F(DaemonBoundsTest, EachMethodAcceptsItsArgumentsAtTheirBoundsAndRefusesThe
   }
   agent.onLoop([&] { setAgentLogSink({}); });
   EXPECT_GE(refusals, boundedArguments);
+}
+
+// The default settings of every product, the largest with a hundred application profiles
+// each holding all of them, pass the bounds and are stored.
+TEST_F(DaemonBoundsTest, WholeSettingsOfEveryProductWithAHundredProfilesPass) {
+  ServedAgent agent(bus->address());
+  ipc::DaemonAccessClient client(bus->address());
+  std::optional<plist::Dictionary> largest;
+  std::size_t largestBytes = 0, products = 0;
+  for (const auto& file : std::filesystem::directory_iterator(CORV_ASSIGNMENTS_GOLDEN_DIR)) {
+    SCOPED_TRACE(file.path().filename().string());
+    auto settings = plist::readPropertyListFile(file.path());
+    ASSERT_TRUE(settings && settings->asDict());
+    ++products;
+    EXPECT_NO_THROW(client.setDeviceSettingsUnitIdSettings(kServedProduct, 1, *settings->asDict()));
+    if (file.file_size() > largestBytes) {
+      largestBytes = file.file_size();
+      largest = *settings->asDict();
+    }
+  }
+  ASSERT_GT(products, 0u);
+  plist::Dictionary profiles;
+  for (int i = 0; i < 100; ++i) profiles.set("/usr/share/applications/sample-" + std::to_string(i) + ".desktop", *largest);
+  plist::Dictionary withProfiles = *largest;
+  withProfiles.set("profiles", profiles);
+  withProfiles.set("boundsProbe", true);
+  EXPECT_NO_THROW(client.setDeviceSettingsUnitIdSettings(kServedProduct, 1, withProfiles));
+  EXPECT_TRUE(client.getDeviceSettingsUnitId(kServedProduct, 1).getBool("boundsProbe"));
 }
 
 // A refused write leaves the stored settings as they were and keeps nothing for the unknown
