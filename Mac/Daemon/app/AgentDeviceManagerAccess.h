@@ -129,6 +129,10 @@ class AgentDeviceManagerAccess {
   virtual void updateDeviceSettingsForCurrentOS() = 0;
   // Whether the device class of the product id asks for a device data package update.
   virtual bool requiresDevicePackageUpdate(std::uint32_t pid, std::uint32_t extendedModelId) = 0;
+  // Whether a caller may name the model id: a product the support rules name (the bare
+  // product id, or with the transport bits above it), or the model id of a live device
+  // object (generic device support).
+  virtual bool servesModelId(std::uint32_t modelId) const = 0;
 
   // -- The library's devices, for the update checks
   virtual std::vector<std::uint64_t> allDeviceIDs() const = 0;

@@ -3,6 +3,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/app/BoundedCall.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 
@@ -12,49 +13,56 @@ namespace {
 
 using ipc::IncomingCallRef;
 using Method = ipc::MethodServer::Method;
-using Handler = std::function<void(const IncomingCallRef&)>;
+using Handler = std::function<void(const BoundedCallRef&)>;
+
+// A method as the table writes it: its handler reads the arguments through the bounds.
+struct Row {
+  std::string interface, name, inSignature, outSignature;
+  bool oneway;
+  Handler handler;
+};
 
 // Reply helpers.
-void replyBool(const IncomingCallRef& c, bool v) {
+void replyBool(const BoundedCallRef& c, bool v) {
   c->replyWith([v](sdbus::Message& m) { m << v; });
 }
-void replyI32(const IncomingCallRef& c, std::int32_t v) {
+void replyI32(const BoundedCallRef& c, std::int32_t v) {
   c->replyWith([v](sdbus::Message& m) { m << v; });
 }
-void replyString(const IncomingCallRef& c, const std::string& v) {
+void replyString(const BoundedCallRef& c, const std::string& v) {
   c->replyWith([&v](sdbus::Message& m) { m << v; });
 }
-void replyDict(const IncomingCallRef& c, const plist::Dictionary& v) {
+void replyDict(const BoundedCallRef& c, const plist::Dictionary& v) {
   c->replyWith([&v](sdbus::Message& m) { ipc::writeDictionary(m, v); });
 }
-void replyOptString(const IncomingCallRef& c, const std::optional<std::string>& v) {
+void replyOptString(const BoundedCallRef& c, const std::optional<std::string>& v) {
   c->replyWith([&v](sdbus::Message& m) { m << bool(v) << (v ? *v : std::string()); });
 }
-void replyOptDict(const IncomingCallRef& c, const std::optional<plist::Dictionary>& v) {
+void replyOptDict(const BoundedCallRef& c, const std::optional<plist::Dictionary>& v) {
   c->replyWith([&v](sdbus::Message& m) {
     m << bool(v);
     ipc::writeDictionary(m, v ? *v : plist::Dictionary{});
   });
 }
-void replyRecords(const IncomingCallRef& c, const std::vector<QBDeviceInfoRef>& records) {
+void replyRecords(const BoundedCallRef& c, const std::vector<QBDeviceInfoRef>& records) {
   std::vector<plist::Dictionary> snapshots;
   for (const auto& r : records) snapshots.push_back(r->snapshot());
   c->replyWith([&snapshots](sdbus::Message& m) { ipc::writeDictionaries(m, snapshots); });
 }
-void replyArray(const IncomingCallRef& c, const plist::Array& v) {
+void replyArray(const BoundedCallRef& c, const plist::Array& v) {
   c->replyWith([&v](sdbus::Message& m) { ipc::writeValue(m, plist::Value(v)); });
 }
 
 }  // namespace
 
-std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api) {
+std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAccessBounds* bounds) {
   const std::string A = kDaemonAccessInterface;
   const std::string N = kDaemonAccessNewSoftwareInterface;
   QBDaemonAPI* d = api;
   auto sso = [d](std::string operation, std::string discard, std::vector<char> kinds) -> Handler {
     // kinds: s string, d data, u u32, b bool, p a backup's cloud identifier; the request id
     // is named by 'r'.
-    return [d, operation, discard, kinds](const IncomingCallRef& c) {
+    return [d, operation, discard, kinds](const BoundedCallRef& c) {
       plist::Array args;
       std::string request;
       for (char k : kinds) {
@@ -73,25 +81,25 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api) {
   };
   // Methods without arguments or result: the caller waits for the work, or, oneway, does not.
   auto run = [d](void (QBDaemonAPI::*method)()) -> Handler {
-    return [d, method](const IncomingCallRef& c) {
+    return [d, method](const BoundedCallRef& c) {
       (d->*method)();
       c->reply();
     };
   };
   auto runOneway = [d](void (QBDaemonAPI::*method)()) -> Handler {
-    return [d, method](const IncomingCallRef& c) {
+    return [d, method](const BoundedCallRef& c) {
       c->reply();
       (d->*method)();
     };
   };
   auto noticeText = [d](const char* which) -> Handler {
-    return [d, which](const IncomingCallRef& c) {
+    return [d, which](const BoundedCallRef& c) {
       const auto pid = c->u32();
       replyOptString(c, d->noticeTextForDevice(which, pid));
     };
   };
 
-  return {
+  const std::vector<Row> rows = {
       // Device information
       {A, "getDeviceInfoList", "", "aa{sv}", false, [d](auto& c) { replyRecords(c, d->getDeviceInfoList()); }},
       {A, "getVelmoraDeviceInfoList", "", "v", false, [d](auto& c) { replyArray(c, d->getVelmoraDeviceInfoList()); }},
@@ -240,7 +248,7 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api) {
          c->reply();
        }},
       {A, "collectLogsFromDate", "d", "", false,
-       [d](const IncomingCallRef& c) {
+       [d](const BoundedCallRef& c) {
          // Replies once the script has finished, with an error when the logs could not be
          // collected; the loop goes on meanwhile.
          d->collectLogsFromDate(c->real(), [c](const std::optional<std::string>& failure) {
@@ -374,14 +382,25 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api) {
       {N, "okButtonTextForDevice", "u", "bs", false, noticeText("ok")},
       {N, "forceShowDialogAgain", "", "b", false, [d](auto& c) { replyBool(c, d->forceShowDialogAgain()); }},
   };
+  std::vector<Method> methods;
+  for (const Row& row : rows) {
+    const MethodBounds* argumentBounds = DaemonAccessBounds::boundsFor(row.name);
+    if (!argumentBounds) throw std::logic_error("the bounds table lacks " + row.name);
+    methods.push_back({row.interface, row.name, row.inSignature, row.outSignature, row.oneway,
+                       [bounds, argumentBounds, handler = row.handler](const IncomingCallRef& call) {
+                         handler(std::make_shared<BoundedCall>(call, *bounds, *argumentBounds));
+                       }});
+  }
+  return methods;
 }
 
 DaemonAccessServer::DaemonAccessServer(QBDaemonAPI& api, sdbus::IConnection& connection, uid_t acceptedUid,
                                        std::unique_ptr<ipc::SenderCheck> senderCheck,
                                        std::function<void()> afterSend)
-    : server_(connection, kDaemonObjectPath, acceptedUid, std::move(senderCheck), std::move(afterSend),
+    : bounds_([&api](std::uint32_t productId) { return api.knowsProductId(productId); }),
+      server_(connection, kDaemonObjectPath, acceptedUid, std::move(senderCheck), std::move(afterSend),
               [](int level, const std::string& line) { APP_LOG(level, "[DaemonAccessServer] %s", line.c_str()); }) {
-  for (auto& method : table(&api)) server_.add(std::move(method));
+  for (auto& method : table(&api, &bounds_)) server_.add(std::move(method));
 }
 
 DaemonAccessServer::~DaemonAccessServer() = default;
@@ -395,7 +414,7 @@ void DaemonAccessServer::install() {
 std::vector<DaemonAccessServer::MethodInfo> DaemonAccessServer::methods() {
   // The table's shape does not depend on the object: build it over no object, never call it.
   std::vector<MethodInfo> out;
-  for (auto& m : table(nullptr))
+  for (auto& m : table(nullptr, nullptr))
     out.push_back({m.interface, m.name, m.inSignature, m.outSignature, m.oneway});
   return out;
 }

@@ -4,7 +4,8 @@
 // method is named by the joined keywords of its selector (getDeviceSettings:unitId: is
 // getDeviceSettingsUnitId). Results that may be absent carry a leading boolean (false:
 // absent, the value that follows is empty); device records travel as aa{sv} snapshots;
-// property-list values as a{sv} or v. Only calls of this user are served.
+// property-list values as a{sv} or v. Only calls of this user are served, and only with
+// arguments within the bounds of DaemonAccessBounds' table.
 
 #include <sys/types.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/app/DaemonAccessBounds.h"
 #include "Platform/ipc/MethodServer.h"
 
 namespace agent {
@@ -37,7 +39,8 @@ class DaemonAccessServer {
   std::uint64_t refusedCalls() const { return server_.refusedCalls(); }
 
  private:
-  static std::vector<ipc::MethodServer::Method> table(QBDaemonAPI* api);
+  static std::vector<ipc::MethodServer::Method> table(QBDaemonAPI* api, const DaemonAccessBounds* bounds);
+  DaemonAccessBounds bounds_;
   ipc::MethodServer server_;
   bool installed_ = false;
 };

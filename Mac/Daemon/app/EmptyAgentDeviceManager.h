@@ -35,6 +35,14 @@ class EmptyAgentDeviceManager : public AgentDeviceManagerAccess {
   }
   void updateDeviceSettingsForCurrentOS() override {}
   bool requiresDevicePackageUpdate(std::uint32_t, std::uint32_t) override { return false; }
+  // The model ids a test names in servedModelIds and those of the listed devices.
+  bool servesModelId(std::uint32_t modelId) const override {
+    if (servedModelIds.count(modelId)) return true;
+    for (const auto& device : devices())
+      if (device->modelId() == modelId) return true;
+    return false;
+  }
+  std::set<std::uint32_t> servedModelIds;
   std::vector<std::uint64_t> allDeviceIDs() const override { return {}; }
   std::vector<LibraryDevice> allDevices() const override { return {}; }
   void fileVaultSetState(int) override {}

@@ -1031,6 +1031,10 @@ bool QBDaemonAPI::ssoRequest(const std::string& operation, const std::string& di
   return true;
 }
 
+bool QBDaemonAPI::knowsProductId(std::uint32_t productId) const {
+  return productId == kGlobal || context_.devices->servesModelId(productId);
+}
+
 std::string QBDaemonAPI::checkedBackupIdentifier(const std::string& identifier) {
   const bool local = identifier.empty() || identifier.front() == '/' || identifier.front() == '~' ||
                      identifier.rfind("file:", 0) == 0 || identifier.find("..") != std::string::npos ||

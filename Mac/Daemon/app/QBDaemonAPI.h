@@ -102,6 +102,9 @@ class QBDaemonAPI : public AgentDeviceEvents {
 
   // -- Updates and device data packages
   std::string getDaemonVersion() const { return context_.bundleVersion; }
+  // Whether a caller may name the product (model) id: the global settings' or one the
+  // device manager serves.
+  bool knowsProductId(std::uint32_t productId) const;
   void checkCorvMgrUpdates();
   std::optional<std::string> getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded(std::uint32_t deviceId,
                                                                                        std::uint32_t extendedModelId,

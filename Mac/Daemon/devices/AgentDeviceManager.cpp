@@ -262,6 +262,13 @@ std::vector<AgentDeviceManager::DeviceRef> AgentDeviceManager::devices() const {
   return all;
 }
 
+bool AgentDeviceManager::servesModelId(std::uint32_t modelId) const {
+  if (QBDeviceIoManager::isKnownModelId(modelId)) return true;
+  for (const auto& object : QBDravikDevice::allInstances())
+    if (object->modelId() == modelId) return true;
+  return false;
+}
+
 AgentDeviceManager::DeviceRef AgentDeviceManager::dravikDeviceFromModelIdUnitId(std::uint32_t modelId,
                                                                               std::uint32_t unitId) {
   return viewOf(QBDravikDevice::dravikDeviceFromModelIdUnitId(modelId, unitId));

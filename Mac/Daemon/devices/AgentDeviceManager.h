@@ -43,6 +43,7 @@ class AgentDeviceManager : public agent::AgentDeviceManagerAccess {
                                                               std::int32_t busType, bool noTempObject) override;
   void updateDeviceSettingsForCurrentOS() override {}
   bool requiresDevicePackageUpdate(std::uint32_t, std::uint32_t) override { return false; }
+  bool servesModelId(std::uint32_t modelId) const override;
   std::vector<std::uint64_t> allDeviceIDs() const override;
   std::vector<LibraryDevice> allDevices() const override;
   void fileVaultSetState(int state) override;

@@ -52,6 +52,14 @@ std::vector<std::uint32_t> QBDeviceIoManager::defaultIgnoredPids() {
   return ids;
 }
 
+bool QBDeviceIoManager::isKnownModelId(std::uint32_t modelId) {
+  constexpr std::uint32_t kTransportBitsEnd = 0x100000;
+  if (modelId >= kTransportBitsEnd) return false;
+  const std::uint32_t pid = modelId & 0xFFFF;
+  const auto known = [pid](const auto& table) { return std::find(std::begin(table), std::end(table), pid) != std::end(table); };
+  return known(kSupportedPids) || known(kHalvetPids) || known(kLegacyIgnoredPids);
+}
+
 bool QBDeviceIoManager::isDeviceSupported(const DevicePtr& device) const {
   if (!device) return false;
   const std::uint32_t pid = device->pid();

@@ -104,6 +104,9 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   static bool handleHalvetDevicesWithDext();
   // The ids the application ignores, in the order it adds them.
   static std::vector<std::uint32_t> defaultIgnoredPids();
+  // Whether the model id names a product of these rules: a served, older-product or
+  // legacy product id, bare or with the four transport bits above it.
+  static bool isKnownModelId(std::uint32_t modelId);
   bool isDeviceSupported(const DevicePtr& device) const;
 
   // ---- side lists (QBDeviceIoManager+SideLists.cpp) ----

@@ -19,6 +19,7 @@
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
+#include "Mac/Daemon/app/tests/BusTestSupport.h"
 #include "Mac/Daemon/app/tests/LeavingCaller.h"
 #include "testing/FileModes.h"
 #include "testing/agent/ServedAgent.h"
@@ -32,36 +33,7 @@
 namespace agent::testing {
 namespace {
 
-class DaemonBusTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    bus = std::make_unique<ipc::testing::PrivateBus>();
-  }
-  std::unique_ptr<ipc::testing::PrivateBus> bus;
-};
-
-// Splits a signature into its complete types.
-std::vector<std::string> completeTypes(const std::string& signature) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < signature.size();) {
-    size_t j = i;
-    while (signature[j] == 'a') ++j;
-    if (signature[j] == '{' || signature[j] == '(') {
-      int depth = 0;
-      do {
-        if (signature[j] == '{' || signature[j] == '(') ++depth;
-        if (signature[j] == '}' || signature[j] == ')') --depth;
-        ++j;
-      } while (depth > 0);
-    } else {
-      ++j;
-    }
-    out.push_back(signature.substr(i, j - i));
-    i = j;
-  }
-  return out;
-}
+using DaemonBusTest = PrivateBusTest;
 
 // Writes a plain value of each argument type (a backup's name is a cloud identifier).
 void writeArguments(sdbus::Message& m, const std::string& signature, const std::string& method) {

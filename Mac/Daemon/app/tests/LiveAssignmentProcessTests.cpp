@@ -196,6 +196,37 @@ TEST_F(ReconnectionTest, AfterTheHostSleptTheDiversionIsWrittenAgainBeforeTheNex
   expectTenPressesAfterReconnection(writes);
 }
 
+// The bounds of the settings interface leave room for real use: the mouse's whole settings
+// with thirty application profiles, each a copy of them, are taken and stored; the same
+// write for a product id the agent does not know is refused and leaves no settings file.
+TEST_F(LiveAssignmentProcessTest, AWholeRealSettingsDictionaryWithProfilesPassesTheBoundsAndUnknownProductsAreRefused) {
+  Run run = start();
+  ASSERT_TRUE(waitForMouse(run));
+  plist::Dictionary settings = changedSettings();
+  plist::Dictionary profiles;
+  for (int i = 0; i < 30; ++i) profiles.set("/usr/share/applications/sample-" + std::to_string(i) + ".desktop", settings);
+  settings.set("profiles", profiles);
+  settings.set("boundsProbe", true);
+  ipc::DaemonAccessClient client(session->address());
+  EXPECT_NO_THROW(client.setDeviceSettingsUnitIdSettings(kMouseModelId, kMouseUnitId, settings));
+  EXPECT_TRUE(client.getDeviceSettingsUnitId(kMouseModelId, kMouseUnitId).getBool("boundsProbe"));
+  EXPECT_TRUE(run.receiver->waitUntilDiverted(kBack)) << run.agent->log();
+
+  for (const std::uint32_t unknown : {0u, 1u, 0x80000000u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(unknown);
+    try {
+      client.setDeviceSettingsUnitIdSettings(unknown, 0, plist::Dictionary{{"boundsProbe", true}});
+      ADD_FAILURE() << "a write for an unknown product was taken";
+    } catch (const sdbus::Error& e) {
+      EXPECT_EQ(e.getName(), "org.freedesktop.DBus.Error.InvalidArgs");
+    }
+    char file[64];
+    std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", unknown);
+    EXPECT_FALSE(std::filesystem::exists(*run.home / file));
+  }
+  EXPECT_TRUE(run.agent->waitForLog("refused setDeviceSettingsUnitIdSettings from :")) << run.agent->log();
+}
+
 INSTANTIATE_TEST_SUITE_P(SettingsCalls, LiveChangeTest, ::testing::Values(SettingsCall{"withReply", withReply}, SettingsCall{"oneWay", oneWay}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -110,7 +110,8 @@ struct RecordingCrossComputer : CrossComputer {
 };
 
 struct RecordingDeviceManager : EmptyAgentDeviceManager {
-  explicit RecordingDeviceManager(Journal j) : journal(std::move(j)) {}
+  // Serves the products the rig's tests and the settings window's fixtures name.
+  explicit RecordingDeviceManager(Journal j) : journal(std::move(j)) { servedModelIds = {0x4082, 0x4083, 0x1B362}; }
   Journal journal;
   void detach() override {
     journal->push_back("devices.detach");

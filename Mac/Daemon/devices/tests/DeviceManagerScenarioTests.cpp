@@ -380,6 +380,21 @@ TEST(DeviceSupportRules, ListsAndIds) {
   EXPECT_EQ(whitelisted, 78);
 }
 
+// The model ids a caller may name: a product of the rules, bare or with the four transport
+// bits above it; nothing else.
+TEST(DeviceSupportRules, KnownModelIds) {
+  const struct {
+    std::uint32_t modelId;
+    bool known;
+  } cases[] = {
+      {0x4082, true},      {0x24082, true},  {0xF4082, true},       {0x1B362, true},       {0x6B353, true},
+      {0x101D, true},      {0xB00C, true},   {0x1B317, true},       {0x4083, false},       {0x24083, false},
+      {0x104082, false},   {0, false},       {1, false},            {0xFFFF, false},       {0x80000000, false},
+      {0xFFFFFFFF, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(QBDeviceIoManager::isKnownModelId(c.modelId), c.known) << std::hex << c.modelId;
+}
+
 TEST(DeviceFactory, ClassesAndReceiverVersions) {
   EXPECT_EQ(QBDeviceFactory::classByPid(0xB318), QBDeviceFactory::DeviceClass::LegacyKeyboardA);
   EXPECT_EQ(QBDeviceFactory::classByPid(0xC52B), QBDeviceFactory::DeviceClass::QBDravikDevice);
