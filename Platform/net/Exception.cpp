@@ -1,0 +1,47 @@
+#include "Platform/net/Exception.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace net {
+
+Exception::Exception(Location where, int errorCode, std::string message)
+    : errorCode_(errorCode), message_(std::move(message)) {
+  locations_.push_back(std::move(where));
+}
+
+Exception Exception::Formatted(Location where, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int size = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
+  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  va_end(args);
+  return Exception(std::move(where), kLayerError, std::move(text));
+}
+
+Exception Exception::FromErrno(Location where, int errorCode, const std::string& context) {
+  return Exception(std::move(where), errorCode, context + ": " + std::strerror(errorCode));
+}
+
+Exception Exception::Rebuilt(int errorCode, std::string message, std::vector<Location> locations) {
+  Exception e;
+  e.errorCode_ = errorCode;
+  e.message_ = std::move(message);
+  e.locations_ = std::move(locations);
+  return e;
+}
+
+std::string Exception::Report() const {
+  std::string report = "Error " + std::to_string(errorCode_) + ": " + message_;
+  for (const Location& at : locations_) {
+    report += "\n  at " + at.file + ":" + std::to_string(at.line) + " " + at.function;
+  }
+  return report;
+}
+
+}  // namespace net
