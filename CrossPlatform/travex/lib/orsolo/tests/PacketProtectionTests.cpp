@@ -144,7 +144,8 @@ TEST_F(PacketProtectionTest, OtherDevicesKeysOpenNothing) {
 TEST_F(PacketProtectionTest, TruncatedFramesAreRefusedOrWaitForTheirBytes) {
   net::Buffer frame = GlobalDataPacket("host-a", net::Buffer::FromText(std::string(100, 'x'))).Serialize(*keys, 3);
   PacketHeader header = HeaderOf(frame);
-  std::span<const uint8_t> payload = PayloadOf(frame).Readable();
+  net::Buffer sealed = PayloadOf(frame);
+  std::span<const uint8_t> payload = sealed.Readable();
   for (size_t cut : {1u, 15u, 16u, 32u, 48u}) {
     std::vector<uint8_t> shorter(payload.begin(), payload.end() - static_cast<std::ptrdiff_t>(cut));
     ExpectRefused([&] { Packet::Get(header, net::Buffer::FromBytes(shorter), *keys); }, "cut " + std::to_string(cut));
