@@ -3,8 +3,41 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace net {
+namespace {
+
+struct Filters {
+  std::mutex mutex;
+  std::vector<std::shared_ptr<const Exception::Filter>> list;
+};
+
+Filters& TheFilters() {
+  static Filters filters;
+  return filters;
+}
+
+}  // namespace
+
+void Exception::AddFilter(std::shared_ptr<const Filter> filter) {
+  Filters& filters = TheFilters();
+  std::lock_guard lock(filters.mutex);
+  filters.list.push_back(std::move(filter));
+}
+
+bool Exception::FilterException(const Exception& exception) {
+  std::vector<std::shared_ptr<const Filter>> list;
+  {
+    Filters& filters = TheFilters();
+    std::lock_guard lock(filters.mutex);
+    list = filters.list;
+  }
+  for (const auto& filter : list) {
+    if (!filter->FilterException(exception)) return false;
+  }
+  return true;
+}
 
 Exception::Exception(Location where, int errorCode, std::string message)
     : errorCode_(errorCode), message_(std::move(message)) {

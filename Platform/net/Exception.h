@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,17 @@ class Exception : public std::exception {
   std::string Report() const;
 
   const char* what() const noexcept override { return message_.c_str(); }
+
+  // A filter keeps exceptions of a kind out of the log: an exception is reported only when
+  // every registered filter lets it pass.
+  class Filter {
+   public:
+    virtual ~Filter() = default;
+    // False: do not report.
+    virtual bool FilterException(const Exception& exception) const = 0;
+  };
+  static void AddFilter(std::shared_ptr<const Filter> filter);
+  static bool FilterException(const Exception& exception);
 
   // An exception rebuilt from its parts (a peer's error packet).
   static Exception Rebuilt(int errorCode, std::string message, std::vector<Location> locations);
