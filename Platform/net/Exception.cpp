@@ -1,5 +1,7 @@
 #include "Platform/net/Exception.h"
 
+#include "Platform/net/FormatText.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -47,12 +49,7 @@ Exception::Exception(Location where, int errorCode, std::string message)
 Exception Exception::Formatted(Location where, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  int size = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+  std::string text = FormatText(format, args);
   va_end(args);
   return Exception(std::move(where), kLayerError, std::move(text));
 }

@@ -50,24 +50,22 @@ void GlobalInfo::SetEventHandler(std::shared_ptr<EventHandler> handler) {
   eventHandler_ = handler ? std::move(handler) : TheDummyEventHandler();
 }
 
-void GlobalInfo::SetDiscoveryMgrPort(uint16_t port) {
+void GlobalInfo::SetPort(uint16_t Settings::*field, void (EventHandler::*tell)(uint16_t), uint16_t port) {
   std::shared_ptr<EventHandler> handler;
   {
     std::lock_guard lock(mutex_);
-    settings_.discoveryMgrPort = port;
+    settings_.*field = port;
     handler = eventHandler_;
   }
-  handler->HandleDiscoveryMgrPortChange(port);
+  ((*handler).*tell)(port);
+}
+
+void GlobalInfo::SetDiscoveryMgrPort(uint16_t port) {
+  SetPort(&Settings::discoveryMgrPort, &EventHandler::HandleDiscoveryMgrPortChange, port);
 }
 
 void GlobalInfo::SetNodeStoreDiscoveryPort(uint16_t port) {
-  std::shared_ptr<EventHandler> handler;
-  {
-    std::lock_guard lock(mutex_);
-    settings_.nodeStoreDiscoveryPort = port;
-    handler = eventHandler_;
-  }
-  handler->HandleNodeStoreDiscoveryPortChange(port);
+  SetPort(&Settings::nodeStoreDiscoveryPort, &EventHandler::HandleNodeStoreDiscoveryPortChange, port);
 }
 
 }  // namespace corvane::orsolo

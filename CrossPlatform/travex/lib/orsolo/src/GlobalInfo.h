@@ -62,6 +62,8 @@ class GlobalInfo {
   void SetNodeStoreDiscoveryPort(uint16_t port);
 
  private:
+  void SetPort(uint16_t Settings::*field, void (EventHandler::*tell)(uint16_t), uint16_t port);
+
   mutable std::mutex mutex_;
   Settings settings_;
   std::shared_ptr<EventHandler> eventHandler_;

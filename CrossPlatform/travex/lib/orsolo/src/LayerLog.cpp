@@ -8,6 +8,7 @@
 
 #include "CrossPlatform/xlog/src/xlog.h"
 #include "Platform/net/Exception.h"
+#include "Platform/net/FormatText.h"
 
 namespace corvane::orsolo {
 namespace {
@@ -56,12 +57,7 @@ void LayerLog::Write(Level level, const char* file, const char* function, unsign
   try {
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int size = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-    if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, args);
+    std::string text = net::FormatText(format, args);
     va_end(args);
     CurrentSink()->Write(level, file, function, line, text);
   } catch (...) {
