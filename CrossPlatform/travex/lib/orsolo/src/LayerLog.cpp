@@ -1,0 +1,82 @@
+#include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+
+#include "CrossPlatform/xlog/src/xlog.h"
+#include "Platform/net/Exception.h"
+#include "Platform/net/FormatText.h"
+
+namespace corvane::orsolo {
+namespace {
+
+// The suite's log, whose levels count from 0 (error).
+class SuiteLogSink final : public LayerLog::Sink {
+ public:
+  void Write(LayerLog::Level level, const char* file, const char* function, unsigned line,
+             const std::string& text) override {
+    if (!::XLOG_NAMESPACE::GetLoggingEnabled()) return;
+    ::XLOG_NAMESPACE::xTrace2a(LayerLog::kTag, static_cast<unsigned>(level) - 1, function, "%s:%u %s", file, line,
+                             text.c_str());
+  }
+};
+
+struct LogState {
+  std::mutex mutex;
+  std::shared_ptr<LayerLog::Sink> sink = std::make_shared<SuiteLogSink>();
+  std::atomic<unsigned> level{LayerLog::kDebug};
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+std::shared_ptr<LayerLog::Sink> CurrentSink() {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  return state.sink;
+}
+
+}  // namespace
+
+void LayerLog::SetSink(std::shared_ptr<Sink> sink) {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.sink = sink ? std::move(sink) : std::make_shared<SuiteLogSink>();
+}
+
+void LayerLog::SetLevel(Level level) { State().level = level; }
+
+void LayerLog::Write(Level level, const char* file, const char* function, unsigned line, const char* format,
+                     ...) noexcept {
+  if (level > State().level) return;
+  try {
+    va_list args;
+    va_start(args, format);
+    std::string text = net::FormatText(format, args);
+    va_end(args);
+    CurrentSink()->Write(level, file, function, line, text);
+  } catch (...) {
+    // A log line that cannot be made is dropped; the layer goes on.
+  }
+}
+
+void LayerLog::LogCaught(const char* file, const char* function, unsigned line) noexcept {
+  try {
+    throw;
+  } catch (net::Exception& e) {
+    if (!net::Exception::FilterException(e)) return;
+    e.NoteLocation({file, function, line, __DATE__ " " __TIME__});
+    Write(kError, file, function, line, "%s\n", e.Report().c_str());
+  } catch (const std::exception& e) {
+    Write(kError, file, function, line, "%s\n", e.what());
+  } catch (...) {
+    Write(kError, file, function, line, "%s\n", "Caught unknown exception!");
+  }
+}
+
+}  // namespace corvane::orsolo

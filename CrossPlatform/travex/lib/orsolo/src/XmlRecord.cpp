@@ -1,0 +1,126 @@
+#include "CrossPlatform/travex/lib/orsolo/src/XmlRecord.h"
+
+#include <charconv>
+
+#include <pugixml.hpp>
+
+#include "Platform/net/Exception.h"
+
+namespace corvane::orsolo::XmlRecord {
+namespace {
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsAsciiAlphanumeric(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+Element FromNode(const pugi::xml_node& node) {
+  Element element;
+  element.name = node.name();
+  for (const pugi::xml_attribute& attribute : node.attributes()) {
+    element.attributes.emplace_back(attribute.name(), attribute.value());
+  }
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() == pugi::node_element) element.children.push_back(FromNode(child));
+  }
+  return element;
+}
+
+template <typename Number>
+Number NumberAttribute(const Element& element, const std::string& text, const char* name) {
+  const std::string& value = Attribute(element, text, name);
+  Number number{};
+  auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error != std::errc() || end != value.data() + value.size() || value.empty()) {
+    FailParse(text, std::string("attribute ") + name + " is not a number");
+  }
+  return number;
+}
+
+}  // namespace
+
+std::string PercentEncode(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(text.size());
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (IsAsciiAlphanumeric(byte)) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kDigits[byte >> 4];
+      encoded += kDigits[byte & 0xF];
+    }
+  }
+  return encoded;
+}
+
+std::optional<std::string> PercentDecode(std::string_view text) {
+  std::string decoded;
+  decoded.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      decoded += text[i];
+      continue;
+    }
+    int high = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+    int low = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+    if (high < 0 || low < 0) return std::nullopt;
+    decoded += static_cast<char>(high << 4 | low);
+    i += 2;
+  }
+  return decoded;
+}
+
+std::string Format(const Element& element, int indentationLevel) {
+  std::string indentation(2 * static_cast<size_t>(indentationLevel), ' ');
+  std::string text = indentation + "<" + element.name;
+  for (const auto& [name, value] : element.attributes) text += " " + name + " = \"" + value + "\"";
+  if (element.children.empty()) return text + "/>\n";
+  text += ">\n";
+  for (const Element& child : element.children) text += Format(child, indentationLevel + 1);
+  return text + indentation + "</" + element.name + ">\n";
+}
+
+void FailParse(const std::string& text, const std::string& fault) {
+  NET_THROW("Unable to parse:\n%s\n%s", text.c_str(), fault.c_str());
+}
+
+Element Parse(const std::string& text, const char* rootName) {
+  pugi::xml_document document;
+  pugi::xml_parse_result result = document.load_buffer(text.data(), text.size());
+  if (!result) FailParse(text, result.description());
+  pugi::xml_node root = document.document_element();
+  if (std::string_view(root.name()) != rootName) FailParse(text, std::string("the root is not ") + rootName);
+  return FromNode(root);
+}
+
+const std::string& Attribute(const Element& element, const std::string& text, const char* name) {
+  for (const auto& [key, value] : element.attributes) {
+    if (key == name) return value;
+  }
+  FailParse(text, std::string("attribute ") + name + " is missing");
+}
+
+std::string TextAttribute(const Element& element, const std::string& text, const char* name) {
+  std::optional<std::string> decoded = PercentDecode(Attribute(element, text, name));
+  if (!decoded) FailParse(text, std::string("attribute ") + name + " holds a malformed percent escape");
+  return *decoded;
+}
+
+int64_t SignedAttribute(const Element& element, const std::string& text, const char* name) {
+  return NumberAttribute<int64_t>(element, text, name);
+}
+
+uint64_t UnsignedAttribute(const Element& element, const std::string& text, const char* name) {
+  return NumberAttribute<uint64_t>(element, text, name);
+}
+
+}  // namespace corvane::orsolo::XmlRecord

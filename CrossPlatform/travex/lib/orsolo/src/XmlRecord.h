@@ -1,0 +1,50 @@
+#pragma once
+// The one-element XML records that error and file-information packets carry as text:
+//
+//   <Exception ErrorCode = "-1" Message = "a%2Eb">
+//     <Location File = "..." Function = "..." Line = "12" BuildTime = "..."/>
+//   </Exception>
+//
+// Two spaces of indentation per level; each attribute as name, " = " and the value in
+// double quotes. Text values are percent-encoded: every byte but an ASCII letter or digit
+// is "%" and two upper-case hexadecimal digits. The reader takes XML entities as well
+// (pugixml unescapes them) and refuses a "%" not followed by two hexadecimal digits.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace corvane::orsolo::XmlRecord {
+
+std::string PercentEncode(std::string_view text);
+// Empty when the text holds a "%" not followed by two hexadecimal digits.
+std::optional<std::string> PercentDecode(std::string_view text);
+
+// One element with its attributes (values as they are to be written), empty or with
+// children.
+struct Element {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::vector<Element> children;
+};
+
+std::string Format(const Element& element, int indentationLevel = 0);
+
+// Parses `text` (pugixml, default flags) into its root element; attribute values as
+// pugixml gives them (entities resolved), children elements in order. Raises
+// "Unable to parse:\n%s\n%s" (the text, the fault) for text that is not well-formed or
+// whose root is not named `rootName`.
+Element Parse(const std::string& text, const char* rootName);
+
+// Attribute readers; a missing or malformed value raises "Unable to parse:\n%s\n%s".
+const std::string& Attribute(const Element& element, const std::string& text, const char* name);
+std::string TextAttribute(const Element& element, const std::string& text, const char* name);
+int64_t SignedAttribute(const Element& element, const std::string& text, const char* name);
+uint64_t UnsignedAttribute(const Element& element, const std::string& text, const char* name);
+
+[[noreturn]] void FailParse(const std::string& text, const std::string& fault);
+
+}  // namespace corvane::orsolo::XmlRecord

@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/PacketCases.h"
+
+namespace corvane::orsolo {
+namespace {
+
+using namespace testing;
+
+class PacketCatalogueTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Packets::StaticInit(); }
+
+  static Packet::Ptr FromPlainHex(const std::string& hex) {
+    std::vector<uint8_t> bytes = Hex(hex);
+    return Packet::Get(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  }
+
+  static std::string PlainHex(const Packet& packet) { return ToHex(packet.Serialize().Readable()); }
+
+  net::KeySetRef deviceKeys = DeviceKeySet::Create(kDevice.id, kDevice.serialNumber, Hex("c0ffee"), "pass");
+};
+
+TEST_F(PacketCatalogueTest, EveryClassWritesItsBodyAsTheCatalogueLaysItOut) {
+  for (const PacketCase& c : AllPacketCases()) {
+    Packet::Ptr packet = c.make();
+    std::vector<uint8_t> body = Hex(c.body);
+    EXPECT_EQ(packet->GetId(), c.id) << c.name;
+    EXPECT_EQ(packet->GetVersion(), c.version) << c.name;
+    EXPECT_EQ(packet->GetSize(), body.size()) << c.name;
+    char version[16];
+    std::snprintf(version, sizeof version, "%08x", c.version);
+    EXPECT_EQ(PlainHex(*packet), ToHex(Hex(PlainHeaderHex(c.id, static_cast<uint32_t>(4 + body.size())) + version + c.body)))
+        << c.name;
+  }
+}
+
+TEST_F(PacketCatalogueTest, EveryClassRoundTripsPlainAndProtected) {
+  for (const PacketCase& c : AllPacketCases()) {
+    Packet::Ptr packet = c.make();
+    const std::string plain = PlainHex(*packet);
+
+    Packet::Ptr fromPlain = FromPlainHex(plain);
+    ASSERT_NE(fromPlain, nullptr) << c.name;
+    EXPECT_EQ(fromPlain->GetId(), c.id) << c.name;
+    EXPECT_EQ(PlainHex(*fromPlain), plain) << c.name;
+
+    net::Buffer sealed = packet->Serialize(*deviceKeys);
+    Packet::Ptr fromSealed = Packet::Get(sealed, *deviceKeys);
+    ASSERT_NE(fromSealed, nullptr) << c.name;
+    EXPECT_EQ(fromSealed->GetId(), c.id) << c.name;
+    EXPECT_EQ(PlainHex(*fromSealed), plain) << c.name;
+    EXPECT_EQ(sealed.GetDataAvailableForReading(), 0u) << c.name;
+  }
+}
+
+TEST_F(PacketCatalogueTest, TheRegistryHoldsTheTwentyFiveClassesOnce) {
+  std::set<uint32_t> expected;
+  for (const PacketCase& c : AllPacketCases()) expected.insert(c.id);
+  std::set<uint32_t> registered;
+  for (const auto& [id, factory] : Packet::GetMap()) registered.insert(id);
+  EXPECT_EQ(expected.size(), 25u);
+  EXPECT_EQ(registered, expected);
+  Packets::StaticInit();
+  EXPECT_EQ(Packet::GetMap().size(), 25u);
+  try {
+    Packet::MapInitializer(4, &ClientHelloPacket::Create);
+    ADD_FAILURE() << "a second class took id 4";
+  } catch (const net::Exception& e) {
+    EXPECT_EQ(e.GetMessage(), "Packet with id: 4 already registered.");
+  }
+}
+
+TEST_F(PacketCatalogueTest, AnnouncementsOfBodyVersionOneReadWithoutPortAndTimes) {
+  for (uint32_t id : {2u, 3u}) {
+    std::string body = std::string("00000001 ") + kTripleHex + kHostHex + "01";
+    Packet::Ptr packet = FromPlainHex(PlainHeaderHex(id, static_cast<uint32_t>(Hex(body).size())) + body);
+    ASSERT_NE(packet, nullptr);
+    auto& announcement = dynamic_cast<AnnouncementPacketBody&>(*packet);
+    EXPECT_EQ(announcement.hostId, "host-a");
+    EXPECT_TRUE(announcement.force);
+    EXPECT_EQ(announcement.port, 0);
+    EXPECT_EQ(announcement.lastDeviceConnectTime, 0);
+    EXPECT_EQ(announcement.currentTime, 0);
+  }
+}
+
+TEST_F(PacketCatalogueTest, ABoolByteOfTwoReadsAsFalse) {
+  std::string body = std::string("00000001 ") + kTripleHex + "02";
+  auto packet = FromPlainHex(PlainHeaderHex(1, 17) + body);
+  ASSERT_NE(packet, nullptr);
+  EXPECT_FALSE(dynamic_cast<InitiateDiscoveryPacket&>(*packet).force);
+}
+
+TEST_F(PacketCatalogueTest, FrameSizesFollowTheSizeRules) {
+  for (size_t n : {0u, 1u, 6u, 37u}) {
+    PingPacket ping(kDevice, std::string(n, 'h'), false, 59866, 1, 2);
+    net::Buffer plain = ping.Serialize();
+    net::Buffer sealed = ping.Serialize(*deviceKeys);
+    // Header words 4 (key marker) and 5 (payload size).
+    auto word = [](const net::Buffer& b, size_t index) {
+      auto bytes = b.Readable().subspan(4 * index, 4);
+      return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+    };
+    EXPECT_EQ(word(plain, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(word(plain, 5), 39 + n);
+    EXPECT_EQ(word(sealed, 4), 0u);
+    EXPECT_EQ(word(sealed, 5), 16 * ((39 + n + 76) / 16 + 1)) << n;
+    EXPECT_EQ(sealed.GetDataAvailableForReading(), 24 + word(sealed, 5));
+  }
+  EXPECT_EQ(TransactionStartPacket(kDevice, 1, SampleGuid()).Serialize().GetDataAvailableForReading(), 24u + 36);
+  EXPECT_EQ(TransactionAbortedPacket(kDevice, SampleGuid()).Serialize().GetDataAvailableForReading(), 24u + 32);
+  EXPECT_EQ(HeartbeatPacket(INT64_MIN, INT64_MAX).GetSize(), 16u);
+  EXPECT_EQ(PlainHex(FileDataPacket("p", 9, 9, net::Buffer())),
+            ToHex(Hex(PlainHeaderHex(1031, 37) + "00000001 00000001 70 0000000000000009 00000009 "
+                                                  "00000001 00000000 00000000 00000000")));
+}
+
+TEST_F(PacketCatalogueTest, ReadsErrorsAndEntriesBackWithTheirFields) {
+  auto error = FromPlainHex(PlainHex(ErrorPacket(kDevice, SampleException())));
+  ASSERT_NE(error, nullptr);
+  const net::Exception& e = dynamic_cast<ErrorPacket&>(*error).exception;
+  EXPECT_EQ(e.GetErrorCode(), -1);
+  EXPECT_EQ(e.GetMessage(), "a.b");
+  EXPECT_EQ(e.GetLocations(), SampleException().GetLocations());
+
+  auto info = FromPlainHex(PlainHex(FileInfoPacket("/tmp/a", SampleEntry())));
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(dynamic_cast<FileInfoPacket&>(*info).entry, SampleEntry());
+}
+
+TEST_F(PacketCatalogueTest, RefusesBodiesThatDoNotHoldTheirFields) {
+  const std::string T = kTripleHex;
+  const struct {
+    const char* name;
+    uint32_t id;
+    std::string body;  // with the version word
+    const char* message;  // start of the error text
+  } cases[] = {
+      {"triple cut short", 7, "00000001 2b894082 1234abcd", "Buffer: unable to read"},
+      {"host id longer than the body", 7, "00000001 " + T + "00000010 6162", "Buffer: a string of 16 bytes"},
+      {"carried buffer read offset past write offset", 12,
+       "00000001 " + T + "00000001 00000002 00000002 00000001 6162", "Buffer: malformed buffer"},
+      {"carried buffer longer than the body", 12,
+       "00000001 " + T + "00000001 00100000 00000000 00000000 6162", "Buffer: malformed buffer"},
+      {"error text cut short", 10, "00000001 " + T + StringHex("<Exception ErrorCode = \"1\" Message = \"x\""),
+       "Unable to parse:\n<Exception"},
+      {"error message with a bad escape", 10,
+       "00000001 " + T + StringHex("<Exception ErrorCode = \"1\" Message = \"100%\"/>"), "Unable to parse:\n"},
+      {"error record under another name", 10, "00000001 " + T + StringHex("<Error ErrorCode = \"1\" Message = \"x\"/>"),
+       "Unable to parse:\n"},
+      {"entry of an unknown type", 1030,
+       "00000001 00000000 " + StringHex("<Entry Type = \"pipe\" Name = \"a\" LastStatusDate = \"1\" LastAccessedDate = "
+                                        "\"2\" LastModifiedDate = \"3\" Size = \"4\" Mode = \"420\"/>"),
+       "Unable to parse:\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> body = Hex(c.body);
+    try {
+      FromPlainHex(PlainHeaderHex(c.id, static_cast<uint32_t>(body.size())) + c.body);
+      ADD_FAILURE() << c.name << " was read";
+    } catch (const net::Exception& e) {
+      EXPECT_EQ(e.GetMessage().rfind(c.message, 0), 0u) << c.name << ": " << e.GetMessage();
+    }
+  }
+}
+
+TEST_F(PacketCatalogueTest, ReadsAnErrorWithEntitiesAndWithoutLocations) {
+  std::string xml = "<Exception ErrorCode = \"22\" Message = \"a&amp;b%20c\"><Other/></Exception>";
+  std::string body = std::string("00000001 ") + kTripleHex + StringHex(xml);
+  auto packet = FromPlainHex(PlainHeaderHex(10, static_cast<uint32_t>(Hex(body).size())) + body);
+  ASSERT_NE(packet, nullptr);
+  const net::Exception& e = dynamic_cast<ErrorPacket&>(*packet).exception;
+  EXPECT_EQ(e.GetErrorCode(), 22);
+  EXPECT_EQ(e.GetMessage(), "a&b c");
+  EXPECT_TRUE(e.GetLocations().empty());
+}
+
+TEST_F(PacketCatalogueTest, IgnoresBytesAfterTheBody) {
+  std::string body = "00000001 00000003 616263 deadbeef";
+  auto packet = FromPlainHex(PlainHeaderHex(1025, 15) + body);
+  ASSERT_NE(packet, nullptr);
+  EXPECT_EQ(dynamic_cast<GetFileInfoPacket&>(*packet).path, "abc");
+}
+
+}  // namespace
+}  // namespace corvane::orsolo

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "CrossPlatform/travex/lib/orsolo/src/XmlRecord.h"
+#include "Platform/net/Exception.h"
+
+namespace corvane::orsolo {
+namespace {
+
+TEST(XmlRecordTest, PercentEncodesEveryByteButLettersAndDigits) {
+  EXPECT_EQ(XmlRecord::PercentEncode("a.b"), "a%2Eb");
+  EXPECT_EQ(XmlRecord::PercentEncode("Az09 \"<&>%\xC3\xA9"), "Az09%20%22%3C%26%3E%25%C3%A9");
+  EXPECT_EQ(XmlRecord::PercentEncode(""), "");
+  EXPECT_EQ(XmlRecord::PercentEncode(std::string("\0", 1)), "%00");
+}
+
+TEST(XmlRecordTest, PercentDecodesAndRefusesCutEscapes) {
+  const struct {
+    const char* text;
+    std::optional<std::string> decoded;
+  } cases[] = {
+      {"a%2Eb", "a.b"},
+      {"a%2eb", "a.b"},
+      {"plain", "plain"},
+      {"%C3%A9", "\xC3\xA9"},
+      {"%", std::nullopt},
+      {"%2", std::nullopt},
+      {"a%G0", std::nullopt},
+      {"a%0G", std::nullopt},
+      {"100%", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XmlRecord::PercentDecode(c.text), c.decoded) << c.text;
+}
+
+TEST(XmlRecordTest, FormatsElementsWithTwoSpacesPerLevel) {
+  XmlRecord::Element root{"Exception", {{"ErrorCode", "1"}, {"Message", "m"}}, {{"Location", {{"Line", "3"}}, {}}}};
+  EXPECT_EQ(XmlRecord::Format(root),
+            "<Exception ErrorCode = \"1\" Message = \"m\">\n  <Location Line = \"3\"/>\n</Exception>\n");
+  EXPECT_EQ(XmlRecord::Format(root.children[0], 2), "    <Location Line = \"3\"/>\n");
+}
+
+TEST(XmlRecordTest, ParsesWhatItFormatsAndRefusesTheRest) {
+  std::string text = XmlRecord::Format({"Entry", {{"Name", "x"}, {"Size", "12"}}, {}});
+  XmlRecord::Element entry = XmlRecord::Parse(text, "Entry");
+  EXPECT_EQ(XmlRecord::Attribute(entry, text, "Name"), "x");
+  EXPECT_EQ(XmlRecord::UnsignedAttribute(entry, text, "Size"), 12u);
+  EXPECT_THROW(XmlRecord::Attribute(entry, text, "Mode"), net::Exception);
+  EXPECT_THROW(XmlRecord::SignedAttribute(entry, text, "Name"), net::Exception);
+  for (const char* bad : {"", "<Entry", "<Entry Name = \"x\">", "<Other/>", "<Entry Name = x/>"}) {
+    EXPECT_THROW(XmlRecord::Parse(bad, "Entry"), net::Exception) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace corvane::orsolo
