@@ -22,6 +22,7 @@
 #include "CORVAnalytics/CORVAnalyticsSettings.h"
 #include "CrossPlatform/account-clients/src/cidp_settings.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
+#include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/CorvBrivel Main Installer/CommandOutput.h"
 #include "Mac/CorvBrivel Main Installer/InstallHelper.h"
 #include "Mac/CorvBrivel Main Installer/tests/SetupFixtures.h"
@@ -86,10 +87,13 @@ TEST(Package, HoldsEveryFileTheProgramsOpen) {
   }
 }
 
-TEST(Package, IdentitySettingsAreAConffile) {
+// The identity settings and the resource key are the administrator's to change: an upgrade
+// keeps a changed one.
+TEST(Package, IdentitySettingsAndResourceKeyAreConffiles) {
   TempDir control;
   ASSERT_EQ(runAndRead({"/usr/bin/dpkg-deb", "--control", kDeb.string(), control.path().string()}).status, 0);
-  EXPECT_EQ(readText(control.path() / "conffiles"), std::string(corv::sso::kIdentitySettingsFile) + "\n");
+  EXPECT_EQ(readText(control.path() / "conffiles"),
+            std::string(corv::sso::kIdentitySettingsFile) + "\n" + corv::kResourceKeyFile + "\n");
   const std::string installed = readText(extracted() / fs::path(corv::sso::kIdentitySettingsFile).relative_path());
   EXPECT_THAT(installed, HasSubstr("\nurl=https://"));
   EXPECT_THAT(installed, HasSubstr("\nclient="));
