@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
@@ -29,6 +30,7 @@
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/QBSSO.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/host/PreferencePane.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -140,6 +142,14 @@ class PrefsPane final : public brivel::PreferencePane,
   void showBrivelQuilletInstallationNotification(bool quillet);
   const std::vector<bool>& receiverNoticesRequested() const { return receiverNoticesRequested_; }
 
+  // Modal sheets: the notice queue, and the window's grow from its short start-up height,
+  // whose end releases the queue (PrefsPane+ModalQueue.cpp).
+  ModalNotificationQueue& modalQueue() { return *modalQueue_; }
+  QWidget* mainWindow() const;
+  bool isShortWindow() const { return isShortWindow_; }
+  void resizeAnimation();
+  void animationDidEnd();
+
   const LaunchRequest& launchRequest() const { return launchRequest_; }
   QBSSO& sso() { return *sso_; }
 
@@ -170,6 +180,8 @@ class PrefsPane final : public brivel::PreferencePane,
   std::map<std::uint32_t, std::unique_ptr<DeviceViewController>> viewControllersDict_;
   DeviceViewController* currentViewController_ = nullptr;
   bool isShortWindow_ = false;
+  std::unique_ptr<ModalNotificationQueue> modalQueue_;
+  QPointer<QVariantAnimation> resize_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
