@@ -41,10 +41,13 @@ constexpr std::uint32_t kMouseModelId = 0x24082;
 // standard output carries the answers to queries.
 class ControlledReceiver {
  public:
-  explicit ControlledReceiver(const std::filesystem::path& folder) {
+  // `arguments`: the receiver's name and devices (corv-sim-receiver's options).
+  explicit ControlledReceiver(const std::filesystem::path& folder,
+                              const std::vector<std::string>& arguments = {"--device", "0:0x4082:Sim Mouse"}) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
-    std::vector<std::string> args{CORV_SIM_RECEIVER, "--dir", folder.string(), "--device", "0:0x4082:Sim Mouse"};
+    std::vector<std::string> args{CORV_SIM_RECEIVER, "--dir", folder.string()};
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
