@@ -1,5 +1,6 @@
-// PrefsPane: the window's grow from its short start-up height to full height. Notices wait
-// while the window is short; the end of the grow shows the first one queued.
+// PrefsPane: the window's grow from its short start-up height to full height (notices wait
+// while the window is short; the end of the grow shows the first one queued), and the
+// add-device sheet.
 
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
@@ -33,6 +34,16 @@ void PrefsPane::resizeAnimation() {
 void PrefsPane::animationDidEnd() {
   paneLog(kTag, 3, "===> PrefsPane animation has ended.");
   modalQueue_->processOneModalNotification();
+}
+
+void PrefsPane::addDeviceAction() {
+  if (modalQueue_->isAnyModalNotificationShowing()) {
+    paneLog(kTag, 3, "Another modal sheet is already visible. Cannot show the 'Add Device' modal sheet!");
+    return;
+  }
+  auto sheet = std::make_shared<AddDeviceViewController>(
+      context_.addDeviceSheet ? context_.addDeviceSheet() : AddDeviceViewController::Context::fromSystem(*context_.loop));
+  modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(sheet), {});
 }
 
 }  // namespace prefpane

@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/LaunchRequest.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
@@ -58,6 +59,8 @@ class PrefsPane final : public brivel::PreferencePane,
     QBUserPermissionsWindowController* permissions = nullptr;
     const ControllerClassesFactory* pages = &ControllerClassesFactory::sharedInstance();
     std::string systemBusAddress{};  // where logind is; empty: the system bus
+    // What the add-device sheet uses; empty: the system's.
+    std::function<AddDeviceViewController::Context()> addDeviceSheet{};
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -149,6 +152,8 @@ class PrefsPane final : public brivel::PreferencePane,
   bool isShortWindow() const { return isShortWindow_; }
   void resizeAnimation();
   void animationDidEnd();
+  // The add-device sheet, unless a sheet is up.
+  void addDeviceAction();
 
   const LaunchRequest& launchRequest() const { return launchRequest_; }
   QBSSO& sso() { return *sso_; }

@@ -22,15 +22,8 @@ CorvaneRoundedButtonView* button(QWidget* sheet, const char* name, const QString
 }  // namespace
 
 QWidget* GenericModalNotificationViewController::loadSheet() {
-  auto* sheet = new QWidget;
-  sheet->setObjectName(nibName());
-  sheet->setFixedWidth(460);
-  QPalette palette = sheet->palette();
-  palette.setColor(QPalette::Window, CorvaneAdditions::ostrelMediumGray());
-  sheet->setPalette(palette);
-  sheet->setAutoFillBackground(true);
-  auto* layout = new QVBoxLayout(sheet);
-  layout->setContentsMargins(30, 30, 30, 24);
+  QVBoxLayout* layout = nullptr;
+  QWidget* sheet = newSheetWindow(nibName(), 460, &layout);
   layout->setSpacing(20);
   addBody(sheet, layout);
 

@@ -1,5 +1,8 @@
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
 
+#include <QVBoxLayout>
+
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 
@@ -15,6 +18,19 @@ QWidget* ModalSheetViewController::loadSheet() {
   auto* sheet = new QWidget;
   sheet->setObjectName("sheet");
   sheet->resize(400, 200);
+  return sheet;
+}
+
+QWidget* ModalSheetViewController::newSheetWindow(const char* name, int width, QVBoxLayout** layout) {
+  auto* sheet = new QWidget;
+  sheet->setObjectName(name);
+  sheet->setFixedWidth(width);
+  QPalette palette = sheet->palette();
+  palette.setColor(QPalette::Window, CorvaneAdditions::ostrelMediumGray());
+  sheet->setPalette(palette);
+  sheet->setAutoFillBackground(true);
+  *layout = new QVBoxLayout(sheet);
+  (*layout)->setContentsMargins(30, 24, 30, 24);
   return sheet;
 }
 

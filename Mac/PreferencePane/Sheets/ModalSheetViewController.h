@@ -9,6 +9,7 @@
 // Main thread.
 
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <cstdint>
@@ -61,6 +62,8 @@ class ModalSheetViewController {
  protected:
   // Builds the sheet window's content; the base makes an empty sheet.
   virtual QWidget* loadSheet();
+  // A sheet window of the suite's look, `width` wide, with a vertical layout inside its margins.
+  static QWidget* newSheetWindow(const char* name, int width, QVBoxLayout** layout);
   // Keeps the completion without showing anything (the wrappers show their own content).
   void keepCompletion(CompletionBlock completion) { completion_ = std::move(completion); }
   // Runs the completion once and forgets it.
