@@ -87,7 +87,7 @@ void DeviceSelectorCollectionView::updateLayoutForceViewOffsetX(const Devices& d
                       qRound(tile.height()));
     view->setDevice(contents_[i]);
   }
-  resize(width() > 0 ? width() : int(W), int(DeviceSelectorLayout::gridHeight(n, tile.height())));
+  resize(qRound(W), int(DeviceSelectorLayout::gridHeight(n, tile.height())));
   if (snapshot) crossFadeFrom(*snapshot);
 }
 

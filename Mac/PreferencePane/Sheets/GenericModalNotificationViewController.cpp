@@ -11,9 +11,8 @@ namespace prefpane {
 namespace {
 
 CorvaneRoundedButtonView* button(QWidget* sheet, const char* name, const QString& title) {
-  auto* b = new CorvaneRoundedButtonView(sheet);
+  auto* b = new CorvaneRoundedButtonView("mainButtonStyleSheet", sheet);
   b->setObjectName(name);
-  b->setStyleSheetKey("mainButtonStyleSheet");
   b->setTitle(title);
   b->setFixedSize(144, 36);
   return b;

@@ -307,7 +307,7 @@ TEST_F(SheetQueue, ANoticeWithoutCancelButtonShowsOnlyOkAndItsTexts) {
   settle();
   EXPECT_EQ(notice->cancelButtonOutlet(), nullptr);
   ASSERT_NE(notice->OkButtonOutlet(), nullptr);
-  EXPECT_EQ(notice->OkButtonOutlet()->attributedTitle().string(), "Restart");
+  EXPECT_EQ(notice->OkButtonOutlet()->attributedTitle().string().toLower(), "restart") << "in the style's capitals";
   EXPECT_EQ(notice->titleTextOutlet()->stringValue(), "Restart needed");
   EXPECT_EQ(notice->titleTextOutlet()->textFieldTextColor(), CorvaneAdditions::ostrelCiano());
 }
