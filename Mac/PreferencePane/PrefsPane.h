@@ -154,6 +154,8 @@ class PrefsPane final : public brivel::PreferencePane,
   void animationDidEnd();
   // The add-device sheet, unless a sheet is up.
   void addDeviceAction();
+  // The window's main loop (the selector's hover delay runs on it).
+  runloop::RunLoop& mainLoop() const { return *context_.loop; }
 
   const LaunchRequest& launchRequest() const { return launchRequest_; }
   QBSSO& sso() { return *sso_; }

@@ -33,6 +33,8 @@ class ResizeWatcher final : public QObject {
 }  // namespace
 
 DeviceSelectorController::~DeviceSelectorController() {
+  *alive_ = false;
+  if (showActiveDeviceTimer_) showActiveDeviceTimer_->cancel();
   if (grid_) grid_->setDelegate(nullptr);
 }
 
@@ -54,9 +56,6 @@ QWidget* DeviceSelectorController::loadView() {
   grid_->setDelegate(this);
   scrollView_->setWidget(grid_);
   layout->addWidget(scrollView_);
-  showActiveDeviceTimer_.setSingleShot(true);
-  showActiveDeviceTimer_.setInterval(kShowActiveDeviceDelayMilliseconds);
-  QObject::connect(&showActiveDeviceTimer_, &QTimer::timeout, view, [this] { onShowDeviceStatusTimer(); });
   new ResizeWatcher(scrollView_->viewport(), [this] { resizeDeviceSelector(true); });
   resizeDeviceSelector(false);
   followDeviceList();
@@ -115,11 +114,17 @@ void DeviceSelectorController::showDeviceStatus(const std::shared_ptr<PrefDevice
     paneLog(kTag, 3, "showDeviceStatus: no device");
     return;
   }
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  if (showActiveDeviceTimer_) showActiveDeviceTimer_->cancel();
   hovered_ = device;
-  showActiveDeviceTimer_.start();
+  showActiveDeviceTimer_ = pane->mainLoop().addTimer(kShowActiveDeviceDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock()) onShowDeviceStatusTimer();
+  });
 }
 
 void DeviceSelectorController::onShowDeviceStatusTimer() {
+  showActiveDeviceTimer_.reset();
   std::shared_ptr<PrefDeviceModel> device = std::move(hovered_);
   hovered_.reset();
   if (PrefsPane* pane = PrefsPane::sharedInstance(); pane && device) pane->setActiveDevice(device);
@@ -127,12 +132,13 @@ void DeviceSelectorController::onShowDeviceStatusTimer() {
 
 void DeviceSelectorController::configureDevice(const std::shared_ptr<PrefDeviceModel>& device) {
   PrefsPane* pane = PrefsPane::sharedInstance();
-  if (showActiveDeviceTimer_.isActive()) {
+  if (showActiveDeviceTimerPending()) {
     paneLog(kTag, 3, "-- a hover was pending: the clicked device becomes active now");
-    showActiveDeviceTimer_.stop();
+    showActiveDeviceTimer_->cancel();
     hovered_.reset();
     if (pane) pane->setActiveDevice(device);
   }
+  showActiveDeviceTimer_.reset();
   if (pane && device) pane->changeViewController(device->modelId);
 }
 

@@ -8,17 +8,19 @@
 
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
+
+#include <chrono>
 
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorCollectionView.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorDelegate.h"
+#include "Platform/runloop/RunLoop.h"
 
 namespace prefpane {
 
 class DeviceSelectorController final : public DeviceViewController, public DeviceSelectorDelegate {
  public:
-  static constexpr int kShowActiveDeviceDelayMilliseconds = 250;
+  static constexpr std::chrono::milliseconds kShowActiveDeviceDelay{250};
 
   using DeviceViewController::DeviceViewController;
   ~DeviceSelectorController() override;
@@ -49,8 +51,11 @@ class DeviceSelectorController final : public DeviceViewController, public Devic
 
   QPointer<QScrollArea> scrollView_;
   QPointer<DeviceSelectorCollectionView> grid_;
-  QTimer showActiveDeviceTimer_;
+  bool showActiveDeviceTimerPending() const { return showActiveDeviceTimer_ && showActiveDeviceTimer_->active(); }
+
+  runloop::SourceRef showActiveDeviceTimer_;
   std::shared_ptr<PrefDeviceModel> hovered_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace prefpane

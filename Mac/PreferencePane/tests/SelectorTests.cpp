@@ -142,7 +142,7 @@ class SelectorPage : public PaneOnFakeAgent {
   FixedPageClass sevenMice{{"TestMousePages", {0x4084, 0x4085, 0x4086, 0x4087, 0x4088}, {3}, 1, {}, {}}};
 };
 
-TEST_F(SelectorPage, SevenDevicesScrollAndAClickOpensThePage) {
+TEST_F(SelectorPage, SevenDevicesScrollAHoverActivatesAndAClickOpensThePage) {
   startAgent();
   std::vector<agent::testing::FakeDeviceObject> mice;
   for (std::uint32_t pid = 0x4082; pid <= 0x4088; ++pid) mice.push_back(fakeMouse(pid, "Mouse " + std::to_string(pid)));
@@ -161,9 +161,19 @@ TEST_F(SelectorPage, SevenDevicesScrollAndAClickOpensThePage) {
   const double clipHeight = selector->deviceCollectionScrollView()->viewport()->height();
   EXPECT_EQ(selector->deviceCollectionView()->tiles()[0]->height(), qRound((clipHeight - 89) * 0.5));
 
+  // Hovering one tile and another within 0.25 s makes only the second active.
+  const auto& tiles = selector->deviceCollectionView()->tiles();
+  selector->showDeviceStatus(tiles[0]->device());
+  loop.advance(DeviceSelectorController::kShowActiveDeviceDelay / 2);
+  selector->showDeviceStatus(tiles[1]->device());
+  loop.advance(DeviceSelectorController::kShowActiveDeviceDelay / 2);
+  EXPECT_EQ(pane->activeDevice(), nullptr);
+  loop.advance(DeviceSelectorController::kShowActiveDeviceDelay);
+  ASSERT_NE(pane->activeDevice(), nullptr);
+  EXPECT_EQ(pane->activeDevice(), tiles[1]->device());
+
   DeviceSelectorItemView* third = selector->deviceCollectionView()->tiles()[2];
   selector->showDeviceStatus(third->device());  // as a hover does: 0.25 s until it is active
-  EXPECT_EQ(pane->activeDevice(), nullptr);
   QTest::mouseClick(third, Qt::LeftButton, {}, third->rect().center());
   EXPECT_EQ(pane->currentPageId(), 0x4084u);
   ASSERT_NE(pane->activeDevice(), nullptr);
