@@ -129,6 +129,17 @@ void ModalNotificationQueue::showBackgroundShadeOnSheetWithCompletionBlock(bool 
   });
 }
 
+void ModalNotificationQueue::showModalNotificationForControllerReasonWithCompletion(
+    GenericModalNotificationProtocol& controller, unsigned reason, CompletionBlock completion) {
+  const auto settings = controller.notificationDialogSettingsForReason(reason);
+  if (!settings) return;
+  SheetRef notice = NotificationSettings::modalNotificationDialog(*settings);
+  if (!notice) return;
+  context_.loop->perform([this, alive = std::weak_ptr<bool>(alive_), notice, completion = std::move(completion)] {
+    if (alive.lock()) scheduleModalNotificationWithViewControllerWithCompletionBlock(notice, completion);
+  });
+}
+
 void ModalNotificationQueue::removeModalNotificationWithViewController(const SheetRef& controller) {
   if (SheetRef keep = controller) keep->cancelSheet();
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Mac/PreferencePane/Sheets/QBUIUnresponsiveView.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -76,6 +77,15 @@ class ModalNotificationQueue {
   void cancelModal(int reason);
   // cancelModal as many times as sheets are shown now.
   void cancelModals(int reason);
+
+  // Builds the notice the controller describes for the reason and schedules it on a later
+  // turn; nothing when it describes none, or one that cannot be built.
+  void showModalNotificationForControllerReasonWithCompletion(GenericModalNotificationProtocol& controller,
+                                                              unsigned reason, CompletionBlock completion);
+  void showModalNotificationForControllerWithCompletion(GenericModalNotificationProtocol& controller,
+                                                        CompletionBlock completion) {
+    showModalNotificationForControllerReasonWithCompletion(controller, 0, std::move(completion));
+  }
 
   void showBackgroundShadeOnSheetWithCompletionBlock(bool show, QWidget* window, std::function<void()> completion);
   void sheetDidEndReturnCodeContextInfoRemoveBackgroundShadeFromParentSheet(QWidget* sheet, std::int64_t returnCode,

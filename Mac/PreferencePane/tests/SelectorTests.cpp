@@ -80,6 +80,7 @@ TEST_F(SelectorGrid, TilesFollowTheNumberOfDevices) {
     }
     EXPECT_DOUBLE_EQ(grid->hoverImageRatio(), c.ratio + 0.07);
     EXPECT_EQ(grid->height(), std::max(583, c.gridHeight));
+    EXPECT_EQ(grid->width(), 900) << "the grid fills its clip view";
     EXPECT_EQ(grid->needsVerticalScrolling(), c.scrolls);
   }
   grid->updateLayoutForceViewOffsetX({}, false, 0);
@@ -96,6 +97,7 @@ TEST_F(SelectorGrid, TheSameNumberOfDevicesKeepsTheLayoutUnlessForced) {
   EXPECT_NE(grid->tiles()[0]->device(), others[0]);
   grid->updateLayoutForceViewOffsetX(others, true, 0);
   EXPECT_EQ(grid->tiles()[0]->geometry(), QRect(0, 0, 299, 600));
+  EXPECT_EQ(grid->width(), 600) << "the grid follows its clip view";
   grid->updateLayoutForceViewOffsetX(others, true, 30);
   EXPECT_EQ(grid->tiles()[1]->geometry(), QRect(314, 0, 314, 600)) << "the offset widens the room";
 }

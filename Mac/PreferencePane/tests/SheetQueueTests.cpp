@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 #include "Mac/PreferencePane/Sheets/ModalSheetViewControllerGenericWrapper.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -330,6 +331,66 @@ TEST_F(SheetQueue, TheShadeTakesTheClicksMeantForTheWindowUnderIt) {
   EXPECT_EQ(clicks, 1);
   pane->mainView()->resize(900, 700);
   EXPECT_EQ(shade->geometry(), QRect(0, 2, 900, 700)) << "the shade follows its window";
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
+  const plist::Dictionary plain = NotificationSettings::settingsWithClassTitleInfoCancelButtonTitleImageName(
+      "GenericModalNotificationWithTitleViewController", "Restart needed", "Restart to finish.", "Later", "restart_art");
+  EXPECT_EQ(NotificationSettings::notificationClass(plain), "GenericModalNotificationWithTitleViewController");
+  EXPECT_EQ(NotificationSettings::notificationTitle(plain), "Restart needed");
+  EXPECT_EQ(NotificationSettings::notificationIntroductionImageName(plain), "restart_art");
+  EXPECT_FALSE(plain.contains(NotificationSettings::kNotificationOKButtonTitleKey));
+  const plist::Dictionary config = NotificationSettings::settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
+      "GenericModalNotificationViewController", "", "Unplug the receiver.", "", "", "Done");
+  EXPECT_EQ(NotificationSettings::notificationOKButtonTitle(config), "Done");
+  EXPECT_EQ(config.size(), 6u);
+
+  auto titled = std::dynamic_pointer_cast<GenericModalNotificationWithTitleViewController>(
+      NotificationSettings::modalNotificationDialog(plain));
+  ASSERT_NE(titled, nullptr);
+  EXPECT_EQ(titled->titleText(), "Restart needed");
+  EXPECT_EQ(titled->notificationText(), "Restart to finish.");
+  auto generic = NotificationSettings::modalNotificationDialog(config);
+  ASSERT_NE(generic, nullptr);
+  EXPECT_STREQ(generic->className(), "GenericModalNotificationViewController");
+
+  CapturedLog log;
+  plist::Dictionary unknown = config;
+  unknown.set(NotificationSettings::kNotificationClassKey, plist::Value(std::string("ShellCommandNotice")));
+  EXPECT_EQ(NotificationSettings::modalNotificationDialog(unknown), nullptr);
+  EXPECT_TRUE(log.has(0, "-- no notice class named ShellCommandNotice"));
+  unknown.remove(NotificationSettings::kNotificationClassKey);
+  EXPECT_EQ(NotificationSettings::modalNotificationDialog(unknown), nullptr);
+}
+
+// A page that describes a notice for reason 3 only.
+class DescribingPage final : public GenericModalNotificationProtocol {
+ public:
+  std::optional<plist::Dictionary> notificationDialogSettingsForReason(unsigned reason) override {
+    asked.push_back(reason);
+    if (reason != 3) return std::nullopt;
+    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle("GenericModalNotificationViewController",
+                                                                             "", "Profile deleted.", "");
+  }
+  std::vector<unsigned> asked;
+};
+
+TEST_F(SheetQueue, APageDescribesTheNoticeOfAReasonAndTheWindowQueuesIt) {
+  DescribingPage page;
+  queue().showModalNotificationForControllerWithCompletion(page, record("described"));
+  queue().showModalNotificationForControllerReasonWithCompletion(page, 3, record("described"));
+  EXPECT_EQ(page.asked, (std::vector<unsigned>{0, 3}));
+  EXPECT_TRUE(shown().empty()) << "scheduled on a later turn";
+  settle();
+  ASSERT_EQ(shown(), (std::vector<std::string>{"GenericModalNotificationViewController"}));
+  queue().dismissModal();
+  EXPECT_EQ(endings, (std::vector<Ending>{{"described", 0, false}}));
 }
 
 }  // namespace
