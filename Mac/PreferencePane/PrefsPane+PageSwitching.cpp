@@ -82,6 +82,11 @@ void PrefsPane::changeViewController(std::uint32_t pid) {
 
   paneLog(kTag, 3, "[PrefsPane changeViewController] - switching to device: %s", model ? model->name.c_str() : "");
   setCurrentViewControllerWithNumber(pid);
+  // The first page other than the no-devices page grows the short window to full height.
+  if (isShortWindow_ && pid != kNoDevicesConnectedViewPid && !resize_)
+    context_.loop->perform([this, alive = std::weak_ptr<bool>(alive_)] {
+      if (alive.lock()) resizeAnimation();
+    });
 }
 
 void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {

@@ -22,6 +22,8 @@ PrefsPane* PrefsPane::sharedInstance() { return gSharedPane; }
 PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
   context_.link->addDelegate(this);
   sso_ = std::make_unique<QBSSO>(this);
+  modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{
+      context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; }});
   gSharedPane = this;
 }
 

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
@@ -23,12 +24,14 @@
 #include <memory>
 #include <vector>
 
+#include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/LaunchRequest.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/QBSSO.h"
+#include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/host/PreferencePane.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -56,6 +59,8 @@ class PrefsPane final : public brivel::PreferencePane,
     QBUserPermissionsWindowController* permissions = nullptr;
     const ControllerClassesFactory* pages = &ControllerClassesFactory::sharedInstance();
     std::string systemBusAddress{};  // where logind is; empty: the system bus
+    // What the add-device sheet uses; empty: the system's.
+    std::function<AddDeviceViewController::Context()> addDeviceSheet{};
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -140,6 +145,18 @@ class PrefsPane final : public brivel::PreferencePane,
   void showBrivelQuilletInstallationNotification(bool quillet);
   const std::vector<bool>& receiverNoticesRequested() const { return receiverNoticesRequested_; }
 
+  // Modal sheets: the notice queue, and the window's grow from its short start-up height,
+  // whose end releases the queue (PrefsPane+ModalQueue.cpp).
+  ModalNotificationQueue& modalQueue() { return *modalQueue_; }
+  QWidget* mainWindow() const;
+  bool isShortWindow() const { return isShortWindow_; }
+  void resizeAnimation();
+  void animationDidEnd();
+  // The add-device sheet, unless a sheet is up.
+  void addDeviceAction();
+  // The window's main loop (the selector's hover delay runs on it).
+  runloop::RunLoop& mainLoop() const { return *context_.loop; }
+
   const LaunchRequest& launchRequest() const { return launchRequest_; }
   QBSSO& sso() { return *sso_; }
 
@@ -170,6 +187,8 @@ class PrefsPane final : public brivel::PreferencePane,
   std::map<std::uint32_t, std::unique_ptr<DeviceViewController>> viewControllersDict_;
   DeviceViewController* currentViewController_ = nullptr;
   bool isShortWindow_ = false;
+  std::unique_ptr<ModalNotificationQueue> modalQueue_;
+  QPointer<QVariantAnimation> resize_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

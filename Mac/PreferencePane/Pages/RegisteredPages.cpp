@@ -1,10 +1,11 @@
 // The pages of the window, registered in this order when the pane starts. Device pages
-// join this list as their families arrive; the no-devices page and the device selector
-// are in their least form here (a page of their own nib, nothing on it yet).
+// join this list as their families arrive; the no-devices page is in its least form here
+// (a page of its own nib, nothing on it yet).
 
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 
 namespace prefpane {
 
@@ -27,8 +28,12 @@ const FixedPageClass& noDevicesConnectedController() {
 }
 
 const FixedPageClass& deviceSelectorController() {
-  static const FixedPageClass pageClass({"DeviceSelectorController", {kDeviceSelectorViewPid}, {}, 1,
-                                         pseudoPageProperties("DeviceSelectorController"), {}});
+  static const FixedPageClass pageClass(
+      {"DeviceSelectorController", {kDeviceSelectorViewPid}, {}, 1, pseudoPageProperties("DeviceSelectorController"),
+       [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
+          const ControllerClass& registered) -> std::unique_ptr<DeviceViewController> {
+         return std::make_unique<DeviceSelectorController>(nib, id, std::move(model), registered);
+       }});
   return pageClass;
 }
 

@@ -9,7 +9,7 @@
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
-#include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
+#include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -35,7 +35,7 @@ FixedPageClass::Maker recordingPages() {
   };
 }
 
-class PageSwitching : public ::testing::Test {
+class PageSwitching : public ::testing::Test, protected ScriptedPaneSurroundings {
  protected:
   PageSwitching() {
     pages.registerViewControllerForPid(noDevices, kNoDevicesConnectedViewPid);
@@ -51,13 +51,6 @@ class PageSwitching : public ::testing::Test {
   FixedPageClass selector{{"DeviceSelectorController", {1}, {}, 1, {}, recordingPages()}};
   FixedPageClass mice{{"TestMousePage", {0x4082, 0x4083}, {3, 255}, 1, {}, recordingPages()}};
   ControllerClassesFactory pages;
-  corv::testing::TempDir folder;
-  runloop::ManualRunLoop loop;
-  ScriptedAgentBus bus;
-  defaults::UserDefaults hostDefaults{"com.corvane.brivel", folder / "defaults"};
-  QBUIDaemonInterface link{{&loop, &bus, &hostDefaults, folder / "daemon.plist"}};
-  RecordingHost host;
-  CapturedLog log;
   std::unique_ptr<PrefsPane> pane;
 };
 

@@ -61,16 +61,21 @@ inline bool storeMouseControls(const std::filesystem::path& home, plist::Diction
 // standard output carries the answers to queries.
 class ControlledReceiver {
  public:
-  // Served through the device folder.
-  explicit ControlledReceiver(const std::filesystem::path& folder)
-      : ControlledReceiver(std::vector<std::string>{"--dir", folder.string()}) {}
-  // Served as the simulator's `served` arguments say (--uhid: a kernel HID device).
-  explicit ControlledReceiver(std::vector<std::string> served) {
+  // The simulator's default devices: the mouse in slot 0.
+  static std::vector<std::string> mouseInSlot0() { return {"--device", "0:0x4082:Sim Mouse"}; }
+  // Served through the device folder; `arguments`: the receiver's name and devices
+  // (corv-sim-receiver's options).
+  explicit ControlledReceiver(const std::filesystem::path& folder,
+                              const std::vector<std::string>& arguments = mouseInSlot0())
+      : ControlledReceiver(std::vector<std::string>{"--dir", folder.string()}, arguments) {}
+  // Served as `served` says (--uhid: a kernel HID device), with these devices.
+  explicit ControlledReceiver(const std::vector<std::string>& served,
+                              const std::vector<std::string>& arguments = mouseInSlot0()) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
     std::vector<std::string> args{CORV_SIM_RECEIVER};
     args.insert(args.end(), served.begin(), served.end());
-    for (const char* more : {"--device", "0:0x4082:Sim Mouse"}) args.emplace_back(more);
+    args.insert(args.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -1,0 +1,232 @@
+#include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
+
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Platform/bluetooth/BluezGattCentral.h"
+#include "Platform/bluetooth/ManagementHostController.h"
+#include "Platform/desktop/SpawnLauncher.h"
+#include "Platform/plist/File.h"
+
+namespace prefpane {
+
+namespace {
+
+constexpr const char* kTag = "AddDeviceViewController";
+constexpr const char* kGeneralSettingsFile = "etc/corvane/com.corvane.manager.generalsettings.plist";
+
+// The sheet's texts by outlet: the key of each localized string.
+struct SheetText {
+  const char* outlet;
+  const char* key;
+  bool title;  // a heading, in the palette's cyan
+};
+constexpr SheetText kTexts[] = {
+    {"dialogTitleTextField", "AddRemoveDevicesTitle", true},
+    {"kestrinDeviceTitleTextField", "KestrinDevicesTitle", true},
+    {"kestrinDeviceInfoTextField", "KestrinDevicesInfo", false},
+    {"bluetoothDeviceTitleTextField", "BluetoothDevicesTitle", true},
+    {"bluetoothDeviceInfoTextField", "BluetoothDevicesInfo", false},
+};
+
+CorvaneTextFieldView* textField(QWidget* sheet, const SheetText& text) {
+  auto* field = new CorvaneTextFieldView(sheet);
+  field->setObjectName(text.outlet);
+  field->setStringValue(paneLocalizedString(text.key));
+  field->setTextFieldTextColor(text.title ? CorvaneAdditions::ostrelCiano() : CorvaneAdditions::ostrelWhite());
+  field->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  field->setMinimumHeight(text.title ? 30 : 44);
+  return field;
+}
+
+CorvaneRoundedButtonView* button(QWidget* sheet, const char* outlet, const char* key) {
+  auto* b = new CorvaneRoundedButtonView("mainButtonStyleSheet", sheet);
+  b->setObjectName(outlet);
+  b->setTitle(paneLocalizedString(key));
+  b->setFixedSize(220, 36);
+  return b;
+}
+
+}  // namespace
+
+const std::vector<std::string>& AddDeviceViewController::defaultBluetoothSettingsCommand() {
+  static const std::vector<std::string> command{"gnome-control-center", "bluetooth"};
+  return command;
+}
+
+AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(runloop::RunLoop& loop,
+                                                                              const std::string& root) {
+  Context context;
+  context.loop = &loop;
+  context.central = std::make_shared<bluetooth::BluezGattCentral>();
+  context.hostController = std::make_shared<bluetooth::ManagementHostController>();
+  context.launcher = std::make_shared<desktop::SpawnLauncher>();
+  context.openLink = [](const std::string& address) {
+    return corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)));
+  };
+  context.buttonClicked = [](const char* event) { paneLog(kTag, 3, "analytics: button %s", event); };
+  if (auto file = plist::readPropertyListFile(std::filesystem::path(root) / kGeneralSettingsFile); file.ok()) {
+    if (const plist::Dictionary* settings = file.value().asDict())
+      context.receiverPairingPage = settings->getString(kReceiverPairingPageKey);
+  }
+  return context;
+}
+
+AddDeviceViewController::AddDeviceViewController(Context context) : context_(std::move(context)) { preloadUI(); }
+
+AddDeviceViewController::~AddDeviceViewController() {
+  *alive_ = false;
+  if (context_.central) context_.central->setDelegate({});
+}
+
+QWidget* AddDeviceViewController::loadSheet() {
+  QVBoxLayout* layout = nullptr;
+  QWidget* sheet = newSheetWindow(nibName(), 560, &layout);
+  layout->setSpacing(8);
+  CorvaneTextFieldView* fields[std::size(kTexts)];
+  for (size_t i = 0; i < std::size(kTexts); ++i) fields[i] = textField(sheet, kTexts[i]);
+
+  launchAdvancedTavrinApp_ = button(sheet, "launchAdvancedTavrinAppOutlet", "AddKestrinDevicesButtonTitle");
+  addKestrinButton_ = button(sheet, "addKestrinButtonOutlet", "AddKestrinDevicesButtonTitle");
+  addBluetoothButton_ = button(sheet, "addBluetoothButtonOutlet", "AddBluetoothDevicesButtonTitle");
+  statusText_ = new CorvaneTextFieldView(sheet);
+  statusText_->setObjectName("bluetoothLowEnergyStatusText");
+  statusText_->setTextFieldTextColor(CorvaneAdditions::ostrelLightGray());
+  statusText_->setAlignment(Qt::AlignCenter);
+  statusText_->setMinimumHeight(24);
+  statusSpacer_ = new QWidget(sheet);
+  statusSpacer_->setFixedHeight(int(originalSpacing_));
+  linkText_ = new CorvaneWebKitTextField(sheet);
+  linkText_->setObjectName("linkText");
+
+  layout->addWidget(fields[0]);
+  layout->addSpacing(12);
+  layout->addWidget(fields[1]);
+  layout->addWidget(fields[2]);
+  layout->addWidget(addKestrinButton_, 0, Qt::AlignHCenter);
+  layout->addWidget(launchAdvancedTavrinApp_, 0, Qt::AlignHCenter);
+  layout->addSpacing(20);
+  layout->addWidget(fields[3]);
+  layout->addWidget(fields[4]);
+  layout->addWidget(statusText_);
+  layout->addWidget(statusSpacer_);
+  layout->addWidget(addBluetoothButton_, 0, Qt::AlignHCenter);
+  layout->addWidget(linkText_);
+  QObject::connect(addKestrinButton_, &QAbstractButton::clicked, sheet, [this] { addKestrinDeviceClicked(); });
+  QObject::connect(addBluetoothButton_, &QAbstractButton::clicked, sheet, [this] { addBluetoothDeviceClicked(); });
+  awakeFromNib();
+  sheet->adjustSize();
+  return sheet;
+}
+
+void AddDeviceViewController::awakeFromNib() {
+  launchAdvancedTavrinApp_->hide();
+  spacing_ = originalSpacing_;
+  cbstate_ = kStatePoweredOff;
+  updateBleStatus();
+  if (context_.central) {
+    bluetooth::GattCentral::Delegate delegate;
+    delegate.stateChanged = [loop = context_.loop, alive = std::weak_ptr<bool>(alive_), this](bool poweredOn) {
+      // The central reports on its own thread.
+      loop->perform([alive, this, poweredOn] {
+        if (alive.lock()) centralManagerDidUpdateState(poweredOn ? kStatePoweredOn : kStatePoweredOff);
+      });
+    };
+    context_.central->setDelegate(std::move(delegate));
+    // As a central manager does once made: its first report, on a later turn.
+    const bool poweredOn = context_.central->poweredOn();
+    context_.loop->perform([alive = std::weak_ptr<bool>(alive_), this, poweredOn] {
+      if (alive.lock()) centralManagerDidUpdateState(poweredOn ? kStatePoweredOn : kStatePoweredOff);
+    });
+  }
+  // This system has no receiver hint to give: the link stays hidden.
+  linkText_->hide();
+}
+
+void AddDeviceViewController::centralManagerDidUpdateState(std::int64_t state) {
+  cbstate_ = state;
+  paneLog(kTag, 3, "centralManagerDidUpdateState: %lld", static_cast<long long>(state));
+  updateBleStatus();
+}
+
+void AddDeviceViewController::updateBleStatus() {
+  bool off = false, unsupported = false, supported = false;
+  const bluetooth::LocalVersionAnswer answer =
+      context_.hostController ? context_.hostController->readLocalVersion() : bluetooth::LocalVersionAnswer{};
+  switch (answer.outcome) {
+    case bluetooth::LocalVersionAnswer::Outcome::kFailed:
+      paneLog(kTag, 3, "-- the Bluetooth controller's version could not be read: %s", answer.error.c_str());
+      off = true;
+      break;
+    case bluetooth::LocalVersionAnswer::Outcome::kAnswered: {
+      const bluetooth::LocalVersion& v = answer.version;
+      paneLog(kTag, 3,
+              "-- Bluetooth controller %s (%s): manufacturer 0x%04x, LMP version %u, powered %s, Low Energy %s",
+              v.name.c_str(), v.address.c_str(), v.manufacturer, v.lmpVersion, v.powered ? "YES" : "NO",
+              v.lowEnergy ? "YES" : "NO");
+      if (v.lmpVersion >= kFirstLowEnergyLmpVersion) supported = true;
+      else unsupported = true;
+      break;
+    }
+    case bluetooth::LocalVersionAnswer::Outcome::kNotAnswered:
+      paneLog(kTag, 3, "-- the Bluetooth controller does not answer the version query: %s", answer.error.c_str());
+      break;
+  }
+  switch (cbstate_) {
+    case kStateUnknown:
+    case kStateResetting:
+      paneLog(kTag, 3, "-- central state %lld is transitional: the status stays", static_cast<long long>(cbstate_));
+      return;
+    case kStateUnsupported:
+      unsupported = true;
+      break;
+    case kStatePoweredOff:
+      if (!supported && !off) {
+        unsupported = true;
+        supported = false;
+      } else {
+        paneLog(kTag, 3, "-- powered off: transitional");
+      }
+      break;
+    case kStatePoweredOn:
+      supported = true;
+      break;
+    default:
+      paneLog(kTag, 3, "-- central state %lld says nothing", static_cast<long long>(cbstate_));
+      break;
+  }
+  const char* text = off ? kBluetoothOffText : unsupported ? kNotSupportedText : supported ? kSupportedText : nullptr;
+  if (text) statusText_->setStringValue(paneLocalizedString(text));
+  spacing_ = text ? originalSpacing_ : originalSpacing_ - statusText_->height();
+  applySpacing();
+}
+
+// The line takes no room when it was not written just now.
+void AddDeviceViewController::applySpacing() { statusText_->setVisible(spacing_ == originalSpacing_); }
+
+void AddDeviceViewController::addBluetoothDeviceClicked() {
+  if (context_.buttonClicked) context_.buttonClicked("add_bluetooth_device");
+  showBluetoothPreferencePane();
+}
+
+void AddDeviceViewController::showBluetoothPreferencePane() {
+  if (!context_.launcher || !context_.launcher->launch(context_.bluetoothSettingsCommand, true))
+    paneLog(kTag, 0, "the Bluetooth settings could not be started (%s)",
+            context_.bluetoothSettingsCommand.empty() ? "" : context_.bluetoothSettingsCommand.front().c_str());
+}
+
+void AddDeviceViewController::addKestrinDeviceClicked() {
+  if (context_.buttonClicked) context_.buttonClicked("add_kestrin_device");
+  if (context_.receiverPairingPage.empty()) {
+    paneLog(kTag, 0, "no address is set for the receiver-pairing page (%s): nothing opens", kReceiverPairingPageKey);
+    return;
+  }
+  if (!context_.openLink || !context_.openLink(context_.receiverPairingPage))
+    paneLog(kTag, 0, "the receiver-pairing page could not be opened");
+}
+
+}  // namespace prefpane

@@ -1,0 +1,56 @@
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+
+namespace prefpane {
+
+namespace {
+
+CorvaneRoundedButtonView* button(QWidget* sheet, const char* name, const QString& title) {
+  auto* b = new CorvaneRoundedButtonView("mainButtonStyleSheet", sheet);
+  b->setObjectName(name);
+  b->setTitle(title);
+  b->setFixedSize(144, 36);
+  return b;
+}
+
+}  // namespace
+
+QWidget* GenericModalNotificationViewController::loadSheet() {
+  QVBoxLayout* layout = nullptr;
+  QWidget* sheet = newSheetWindow(nibName(), 460, &layout);
+  layout->setSpacing(20);
+  addBody(sheet, layout);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  if (hasCancelButton_) {
+    cancelButton_ = button(sheet, "cancelButtonOutlet",
+                           cancelButtonTitle_.isEmpty() ? paneLocalizedString("Cancel") : cancelButtonTitle_);
+    QObject::connect(cancelButton_, &QAbstractButton::clicked, sheet, [this] { cancelSheet(); });
+    buttons->addWidget(cancelButton_);
+  }
+  okButton_ = button(sheet, "OkButtonOutlet", okButtonTitle_.isEmpty() ? paneLocalizedString("OK") : okButtonTitle_);
+  QObject::connect(okButton_, &QAbstractButton::clicked, sheet, [this] { closeSheet(); });
+  buttons->addWidget(okButton_);
+  buttons->addStretch(1);
+  layout->addLayout(buttons);
+  sheet->adjustSize();
+  return sheet;
+}
+
+void GenericModalNotificationViewController::addBody(QWidget* sheet, QVBoxLayout* layout) {
+  auto* text = new CorvaneTextFieldView(sheet);
+  text->setObjectName("notificationTextOutlet");
+  text->setStringValue(notificationText_);
+  text->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
+  text->setAlignment(Qt::AlignCenter);
+  text->setMinimumHeight(60);
+  layout->addWidget(text);
+}
+
+}  // namespace prefpane

@@ -1,0 +1,45 @@
+#pragma once
+// The plain notice: a text, an OK button that closes the sheet (return code 0) and, unless
+// made without one, a cancel button that cancels it (return code 1).
+
+#include <QString>
+#include <QVBoxLayout>
+
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/CorvaneTextFieldView.h"
+#include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
+
+namespace prefpane {
+
+class GenericModalNotificationViewController : public ModalSheetViewController {
+ public:
+  GenericModalNotificationViewController() = default;  // with a cancel button
+  struct NoCancelButton {};
+  explicit GenericModalNotificationViewController(NoCancelButton) : hasCancelButton_(false) {}  // initWithNoCancelButton
+  const char* className() const override { return "GenericModalNotificationViewController"; }
+  static const char* nibName() { return "GenericModalNotification"; }
+
+  void setNotificationText(const QString& text) { notificationText_ = text; }
+  const QString& notificationText() const { return notificationText_; }
+  void setCancelButtonTitle(const QString& title) { cancelButtonTitle_ = title; }
+  void setOkButtonTitle(const QString& title) { okButtonTitle_ = title; }
+  bool hasCancelButton() const { return hasCancelButton_; }
+
+  CorvaneRoundedButtonView* OkButtonOutlet() const { return okButton_; }
+  CorvaneRoundedButtonView* cancelButtonOutlet() const { return cancelButton_; }
+
+ protected:
+  QWidget* loadSheet() override;
+  // The notice's body above its buttons: the text (the titled notice adds its title).
+  virtual void addBody(QWidget* sheet, QVBoxLayout* layout);
+
+ private:
+  QString notificationText_;
+  QString cancelButtonTitle_;
+  QString okButtonTitle_;
+  bool hasCancelButton_ = true;
+  QPointer<CorvaneRoundedButtonView> okButton_;
+  QPointer<CorvaneRoundedButtonView> cancelButton_;
+};
+
+}  // namespace prefpane

@@ -1,0 +1,127 @@
+#include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
+
+#include <QVBoxLayout>
+
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kTag = "ModalSheetViewController";
+}
+
+ModalSheetViewController::~ModalSheetViewController() { delete sheet_.data(); }
+
+QWidget* ModalSheetViewController::loadSheet() {
+  auto* sheet = new QWidget;
+  sheet->setObjectName("sheet");
+  sheet->resize(400, 200);
+  return sheet;
+}
+
+QWidget* ModalSheetViewController::newSheetWindow(const char* name, int width, QVBoxLayout** layout) {
+  auto* sheet = new QWidget;
+  sheet->setObjectName(name);
+  sheet->setFixedWidth(width);
+  QPalette palette = sheet->palette();
+  palette.setColor(QPalette::Window, CorvaneAdditions::ostrelMediumGray());
+  sheet->setPalette(palette);
+  sheet->setAutoFillBackground(true);
+  *layout = new QVBoxLayout(sheet);
+  (*layout)->setContentsMargins(30, 24, 30, 24);
+  return sheet;
+}
+
+void ModalSheetViewController::preloadUI() {
+  if (sheet_) return;
+  sheet_ = loadSheet();
+  sheet_->setAttribute(Qt::WA_StyledBackground, true);
+  sheet_->hide();
+}
+
+QWidget* ModalSheetViewController::currentPageWindow() {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  DeviceViewController* page = pane ? pane->currentViewController() : nullptr;
+  QWidget* view = page ? page->view() : nullptr;
+  return view ? view->window() : nullptr;
+}
+
+std::optional<bool> ModalSheetViewController::contextFor(std::int64_t returnCode) const {
+  if (skipByVelmora_) return true;
+  if (returnCode == kReturnClosed) return velmoraNotificationTerminate_;
+  return std::nullopt;
+}
+
+void ModalSheetViewController::activateSheetWithCompletionBlockWithParentWindow(CompletionBlock completion,
+                                                                               QWidget* parent) {
+  paneLog(kTag, 3, "ModalSheetViewController::activateSheet");
+  preloadUI();
+  completion_ = std::move(completion);
+  QWidget* carrier = parent ? parent : currentPageWindow();
+  if (!carrier) {
+    // Nothing to lie on: the sheet ends at once, so that whoever waits for it goes on.
+    paneLog(kTag, 0, "%s: no window to carry the sheet; it ends stopped", className());
+    sheetDidEndReturnCodeContextInfo(sheet_, kReturnStopped, contextFor(kReturnStopped));
+    return;
+  }
+  beginSheetOn(carrier);
+}
+
+void ModalSheetViewController::beginSheetOn(QWidget* parent) {
+  sheet_->setParent(parent);
+  if (sheet_->size().isEmpty()) sheet_->adjustSize();
+  sheet_->move((parent->width() - sheet_->width()) / 2, kSheetTopOffset);
+  sheet_->raise();
+  sheet_->show();
+  sheet_->setFocus(Qt::OtherFocusReason);
+  begunOn_ = parent;
+}
+
+void ModalSheetViewController::endSheetOnWindow(QWidget*, std::int64_t returnCode) {
+  if (!begunOn_) return;  // never begun, or ended already
+  begunOn_ = nullptr;
+  sheetDidEndReturnCodeContextInfo(sheet_, returnCode, contextFor(returnCode));
+}
+
+void ModalSheetViewController::runCompletion(QWidget* sheet, std::int64_t returnCode, std::optional<bool> context) {
+  CompletionBlock completion = std::move(completion_);
+  completion_ = nullptr;
+  if (completion) completion(sheet, returnCode, context);
+}
+
+void ModalSheetViewController::clearSheet() {
+  if (!sheet_) return;
+  sheet_->hide();
+  sheet_->deleteLater();  // the sheet may be ending from one of its own buttons
+  sheet_ = nullptr;
+}
+
+void ModalSheetViewController::sheetDidEndReturnCodeContextInfo(QWidget* sheet, std::int64_t returnCode,
+                                                                 std::optional<bool> context) {
+  paneLog(kTag, 3, "ModalSheetViewController::sheetDidEnd");
+  if (sheet) sheet->hide();
+  runCompletion(sheet, returnCode, context);
+  clearSheet();
+  skipByVelmora_ = false;
+}
+
+void ModalSheetViewController::endSheetWith(const char* what, std::int64_t returnCode) {
+  paneLog(kTag, 3, "%s::%s", className(), what);
+  QWidget* parent = parentWindow_ ? parentWindow_.data() : currentPageWindow();
+  if (!parent) return;
+  parentWindow_ = nullptr;
+  if (sheet_) endSheetOnWindow(parent, returnCode);
+}
+
+void ModalSheetViewController::closeSheet() { endSheetWith("closeSheet", kReturnClosed); }
+void ModalSheetViewController::cancelSheet() { endSheetWith("cancelSheet", kReturnCancelled); }
+void ModalSheetViewController::stopSheet() { endSheetWith("stopSheet", kReturnStopped); }
+
+void ModalSheetViewController::deActivateSheetWithCompletionBlock(CompletionBlock completion) {
+  completion_ = std::move(completion);
+  if (QWidget* window = currentPageWindow(); window && sheet_) endSheetOnWindow(window, kReturnCancelled);
+}
+
+}  // namespace prefpane

@@ -1,0 +1,203 @@
+// The add-device sheet: its Bluetooth status line from the host controller's version and
+// the Low Energy central's state (with fakes, and on python3-dbusmock's BlueZ), its two
+// buttons, and the pane opening it only while no other sheet is up.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
+#include "Mac/PreferencePane/Pages/FixedPageClass.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
+#include "Mac/PreferencePane/tests/TurnUntil.h"
+#include "Platform/bluetooth/BluezGattCentral.h"
+#include "Platform/bluetooth/FakeGattCentral.h"
+#include "Platform/bluetooth/tests/BluezMock.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/plist/File.h"
+
+namespace prefpane::testing {
+namespace {
+
+using bluetooth::LocalVersionAnswer;
+using Outcome = LocalVersionAnswer::Outcome;
+
+LocalVersionAnswer controller(Outcome outcome, std::uint8_t lmp = 0) {
+  LocalVersionAnswer answer;
+  answer.outcome = outcome;
+  answer.version.lmpVersion = lmp;
+  answer.version.name = "computer";
+  answer.version.address = "11:22:33:44:55:66";
+  return answer;
+}
+
+struct AddDeviceSheet : ::testing::Test, ScriptedPaneSurroundings {
+  AddDeviceViewController::Context context() {
+    AddDeviceViewController::Context c;
+    c.loop = &loop;
+    c.central = central;
+    c.hostController = hostController;
+    c.launcher = launcher;
+    c.openLink = [this](const std::string& address) {
+      opened.push_back(address);
+      return true;
+    };
+    c.buttonClicked = [this](const char* event) { events.emplace_back(event); };
+    return c;
+  }
+  std::string statusLine(AddDeviceViewController& sheet) {
+    return sheet.bluetoothLowEnergyStatusText()->stringValue().toStdString();
+  }
+
+  std::shared_ptr<bluetooth::FakeGattCentral> central = std::make_shared<bluetooth::FakeGattCentral>();
+  std::shared_ptr<bluetooth::FakeHostController> hostController = std::make_shared<bluetooth::FakeHostController>();
+  std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+  std::vector<std::string> opened;
+  std::vector<std::string> events;
+};
+
+TEST_F(AddDeviceSheet, TheStatusLineFollowsTheControllerAndTheCentral) {
+  struct Case {
+    const char* what;
+    LocalVersionAnswer answer;
+    std::vector<std::int64_t> states;  // after the set-up's state 4
+    std::string line;
+    bool shown;
+  };
+  const std::string off = AddDeviceViewController::kBluetoothOffText;
+  const std::string no = AddDeviceViewController::kNotSupportedText;
+  const std::string yes = AddDeviceViewController::kSupportedText;
+  const Case cases[] = {
+      {"before the central reports, a 4.0 controller", controller(Outcome::kAnswered, 6), {}, yes, true},
+      {"a 3.0 controller, powered on: unsupported outranks supported", controller(Outcome::kAnswered, 5), {5}, no, true},
+      {"a failed query, powered on: off outranks all", controller(Outcome::kFailed), {5}, off, true},
+      {"no controller to ask, powered on", controller(Outcome::kNotAnswered), {5}, yes, true},
+      {"no controller to ask, powered off", controller(Outcome::kNotAnswered), {4}, no, true},
+      {"a 5.0 controller, the central unsupported", controller(Outcome::kAnswered, 9), {2}, no, true},
+      {"a 5.0 controller powered off: transitional, still supported", controller(Outcome::kAnswered, 9), {5, 4}, yes,
+       true},
+      {"unknown and resetting leave the line as it is", controller(Outcome::kAnswered, 6), {5, 0, 1}, yes, true},
+      {"an unauthorized central without controller writes nothing: the earlier text stays, taking no room",
+       controller(Outcome::kNotAnswered), {3}, no, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    hostController->answer = c.answer;
+    AddDeviceViewController sheet(context());
+    for (std::int64_t state : c.states) sheet.centralManagerDidUpdateState(state);
+    EXPECT_EQ(statusLine(sheet), c.line);
+    EXPECT_EQ(sheet.bluetoothLowEnergyStatusText()->isVisibleTo(sheet.sheet()), c.shown);
+    EXPECT_EQ(sheet.addBluetoothButtonSpacingConstraintValue() == sheet.originalAddBluetoothButtonSpacingConstraintValue(),
+              c.shown);
+    EXPECT_FALSE(sheet.linkText()->isVisibleTo(sheet.sheet())) << "no receiver hint on this system";
+  }
+}
+
+TEST_F(AddDeviceSheet, TransitionalStatesTouchNeitherTheLineNorItsSpacing) {
+  hostController->answer = controller(Outcome::kNotAnswered);
+  AddDeviceViewController sheet(context());
+  sheet.centralManagerDidUpdateState(3);  // nothing written: the line takes no room
+  const double spacing = sheet.addBluetoothButtonSpacingConstraintValue();
+  ASSERT_NE(spacing, sheet.originalAddBluetoothButtonSpacingConstraintValue());
+  for (std::int64_t state : {0, 1}) {
+    sheet.centralManagerDidUpdateState(state);
+    EXPECT_EQ(sheet.addBluetoothButtonSpacingConstraintValue(), spacing);
+    EXPECT_EQ(sheet.cbstate(), state);
+  }
+}
+
+TEST_F(AddDeviceSheet, TheFirstReportOfTheCentralComesOnALaterTurn) {
+  hostController->answer = controller(Outcome::kNotAnswered);
+  central->setPowered(true);
+  AddDeviceViewController sheet(context());
+  EXPECT_EQ(sheet.cbstate(), AddDeviceViewController::kStatePoweredOff);
+  EXPECT_EQ(statusLine(sheet), AddDeviceViewController::kNotSupportedText);
+  loop.runOnce();
+  EXPECT_EQ(sheet.cbstate(), AddDeviceViewController::kStatePoweredOn);
+  EXPECT_EQ(statusLine(sheet), AddDeviceViewController::kSupportedText);
+}
+
+TEST_F(AddDeviceSheet, TheButtonsOpenTheBluetoothSettingsAndThePairingPage) {
+  auto c = context();
+  c.receiverPairingPage = "https://support.corvane.test/pair-receiver";
+  AddDeviceViewController sheet(c);
+  sheet.sheet()->show();
+  QTest::mouseClick(sheet.addBluetoothButtonOutlet(), Qt::LeftButton);
+  EXPECT_EQ(launcher->launches, (std::vector<std::vector<std::string>>{{"gnome-control-center", "bluetooth"}}));
+  QTest::mouseClick(sheet.addKestrinButtonOutlet(), Qt::LeftButton);
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://support.corvane.test/pair-receiver"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"add_bluetooth_device", "add_kestrin_device"}));
+
+  launcher->succeeds = false;
+  sheet.addBluetoothDeviceClicked();
+  EXPECT_TRUE(log.has(0, "the Bluetooth settings could not be started (gnome-control-center)"));
+}
+
+TEST_F(AddDeviceSheet, WithoutAPairingPageSetNothingOpens) {
+  AddDeviceViewController sheet(context());
+  sheet.addKestrinDeviceClicked();
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(log.has(0, "no address is set for the receiver-pairing page (receiverPairingPageURL): nothing opens"));
+}
+
+TEST_F(AddDeviceSheet, ThePairingPageIsAGeneralSetting) {
+  std::filesystem::create_directories(folder / "etc/corvane");
+  plist::Dictionary general;
+  general.set(AddDeviceViewController::kReceiverPairingPageKey, plist::Value(std::string("https://corvane.test/pair")));
+  ASSERT_TRUE(plist::writePropertyListFile(folder / "etc/corvane/com.corvane.manager.generalsettings.plist",
+                                           plist::Value(general))
+                  .ok());
+  EXPECT_EQ(AddDeviceViewController::Context::fromSystem(loop, folder.path().string()).receiverPairingPage,
+            "https://corvane.test/pair");
+  EXPECT_EQ(AddDeviceViewController::Context::fromSystem(loop, (folder / "nowhere").string()).receiverPairingPage, "");
+}
+
+// The pane opens the sheet over its shade, and not while another sheet is up.
+TEST_F(AddDeviceSheet, ThePaneOpensItOnlyWhileNoOtherSheetIsUp) {
+  ManualAnimationDriver driver;
+  ControllerClassesFactory pages;
+  auto pane = std::make_unique<PrefsPane>(PrefsPane::Context{
+      &host, &loop, &link, &hostDefaults, nullptr, &pages, {}, [this] { return context(); }});
+  pane->assignMainView();
+  pane->mainView()->resize(800, 600);
+  pane->mainView()->show();
+  pane->addDeviceAction();
+  driver.advanceBy(QBUIUnresponsiveView::kFadeMilliseconds);
+  while (loop.runOnce() > 0) {
+  }
+  ASSERT_TRUE(pane->modalQueue().isModalNotificationShowingForClass<AddDeviceViewController>());
+  auto& shown = *pane->modalQueue().arrayModalViewControllers().front();
+  EXPECT_TRUE(shown.isSheetBegun());
+  pane->addDeviceAction();
+  EXPECT_TRUE(log.has(3, "Another modal sheet is already visible. Cannot show the 'Add Device' modal sheet!"));
+  EXPECT_EQ(pane->modalQueue().arrayModalViewControllers().size(), 1u);
+  EXPECT_EQ(pane->modalQueue().queuedCount(), 0u);
+  pane.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The status line on BlueZ (python3-dbusmock's bluez5 template on a private system bus):
+// the adapter's power, as the central reports it, moves the line.
+TEST_F(AddDeviceSheet, TheLineFollowsTheAdaptersPowerOnBlueZ) {
+  if (auto why = bluetooth::testing::BluezMock::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  ipc::testing::PrivateBus system;
+  bluetooth::testing::BluezMock bluez(system.address());
+  ASSERT_TRUE(bluez.ready());
+  const std::string adapter = bluez.addAdapter();
+  bluez.update(adapter, "org.bluez.Adapter1", {{"Powered", sdbus::Variant(true)}});
+  hostController->answer = controller(Outcome::kNotAnswered);
+  auto c = context();
+  c.central = std::make_shared<bluetooth::BluezGattCentral>(system.address());
+  AddDeviceViewController sheet(c);
+  ASSERT_TRUE(turnUntil(loop, [&] { return sheet.cbstate() == AddDeviceViewController::kStatePoweredOn; }));
+  EXPECT_EQ(statusLine(sheet), AddDeviceViewController::kSupportedText);
+
+  bluez.update(adapter, "org.bluez.Adapter1", {{"Powered", sdbus::Variant(false)}});
+  ASSERT_TRUE(turnUntil(loop, [&] { return sheet.cbstate() == AddDeviceViewController::kStatePoweredOff; }));
+  EXPECT_EQ(statusLine(sheet), AddDeviceViewController::kNotSupportedText);
+}
+
+}  // namespace
+}  // namespace prefpane::testing

@@ -1,0 +1,186 @@
+// The device selector: the grid's tiles for one to seven devices in its clip view, layouts
+// kept while the number of devices stays, dimmed tiles for devices that are gone, hover
+// and click on a tile's picture, and the selector page over the fake agent's devices.
+
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/PreferencePane/Selector/DeviceSelectorCollectionView.h"
+#include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
+#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+
+namespace prefpane::testing {
+namespace {
+
+class RecordingSelectorDelegate final : public DeviceSelectorDelegate {
+ public:
+  void showDeviceStatus(const std::shared_ptr<PrefDeviceModel>& d) override { told.push_back("status " + d->name); }
+  void configureDevice(const std::shared_ptr<PrefDeviceModel>& d) override { told.push_back("configure " + d->name); }
+  std::vector<std::string> told;
+};
+
+DeviceSelectorCollectionView::Devices models(size_t n) {
+  DeviceSelectorCollectionView::Devices devices;
+  for (size_t i = 0; i < n; ++i) {
+    auto d = std::make_shared<PrefDeviceModel>();
+    d->modelId = 0x4082 + std::uint32_t(i);
+    d->name = "Mouse " + std::to_string(i);
+    devices.push_back(d);
+  }
+  return devices;
+}
+
+// The grid in a clip view of 900 x 600, as the selector page holds it.
+class SelectorGrid : public ::testing::Test {
+ protected:
+  SelectorGrid() {
+    area.setFrameShape(QFrame::NoFrame);
+    area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area.setWidget(grid);
+    area.resize(900, 600);
+    area.show();
+    grid->setDelegate(&delegate);
+  }
+  QScrollArea area;
+  DeviceSelectorCollectionView* grid = new DeviceSelectorCollectionView;
+  RecordingSelectorDelegate delegate;
+  ManualAnimationDriver driver;
+};
+
+TEST_F(SelectorGrid, TilesFollowTheNumberOfDevices) {
+  struct Case {
+    size_t n;
+    QSize tile;
+    std::vector<QPoint> origins;
+    double ratio;
+    int gridHeight;
+    bool scrolls;
+  };
+  const Case cases[] = {
+      {1, {900, 600}, {{0, 0}}, 0.85, 600, false},
+      {2, {449, 600}, {{0, 0}, {449, 0}}, 0.85, 600, false},
+      {3, {298, 600}, {{0, 0}, {298, 0}, {596, 0}}, 0.75, 600, false},
+      {4, {298, 300}, {{0, 0}, {298, 0}, {596, 0}, {0, 300}}, 0.47, 599, false},
+      {7, {298, 256}, {{0, 0}, {298, 0}, {596, 0}, {0, 256}, {298, 256}, {596, 256}, {0, 511}}, 0.47, 766, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    const auto devices = models(c.n);
+    grid->updateLayoutForceViewOffsetX(devices, false, 0);
+    ASSERT_EQ(grid->tiles().size(), c.n);
+    for (size_t i = 0; i < c.n; ++i) {
+      EXPECT_EQ(grid->tiles()[i]->geometry(), QRect(c.origins[i], c.tile)) << "tile " << i;
+      EXPECT_EQ(grid->tiles()[i]->device(), devices[i]);
+      EXPECT_DOUBLE_EQ(devices[i]->imageScalingFactor, c.ratio);
+    }
+    EXPECT_DOUBLE_EQ(grid->hoverImageRatio(), c.ratio + 0.07);
+    EXPECT_EQ(grid->height(), std::max(583, c.gridHeight));
+    EXPECT_EQ(grid->width(), 900) << "the grid fills its clip view";
+    EXPECT_EQ(grid->needsVerticalScrolling(), c.scrolls);
+  }
+  grid->updateLayoutForceViewOffsetX({}, false, 0);
+  EXPECT_EQ(grid->tiles().size(), 7u) << "no devices: the old tiles stay";
+}
+
+TEST_F(SelectorGrid, TheSameNumberOfDevicesKeepsTheLayoutUnlessForced) {
+  grid->updateLayoutForceViewOffsetX(models(2), false, 0);
+  const QRect before = grid->tiles()[0]->geometry();
+  area.resize(600, 600);
+  const auto others = models(2);
+  grid->updateLayoutForceViewOffsetX(others, false, 0);
+  EXPECT_EQ(grid->tiles()[0]->geometry(), before);
+  EXPECT_NE(grid->tiles()[0]->device(), others[0]);
+  grid->updateLayoutForceViewOffsetX(others, true, 0);
+  EXPECT_EQ(grid->tiles()[0]->geometry(), QRect(0, 0, 299, 600));
+  EXPECT_EQ(grid->width(), 600) << "the grid follows its clip view";
+  grid->updateLayoutForceViewOffsetX(others, true, 30);
+  EXPECT_EQ(grid->tiles()[1]->geometry(), QRect(314, 0, 314, 600)) << "the offset widens the room";
+}
+
+TEST_F(SelectorGrid, AGoneDeviceDimsToHalfAndTakesNoHoverOrClick) {
+  const auto devices = models(2);
+  grid->updateLayoutForceViewOffsetX(devices, false, 0);
+  DeviceSelectorItemView* gone = grid->tiles()[0];
+  DeviceSelectorItemView* here = grid->tiles()[1];
+  EXPECT_DOUBLE_EQ(gone->alphaValue(), 1.0);
+
+  devices[0]->delayedRemovalRequired = true;
+  grid->devicesChanged();
+  driver.advanceBy(DeviceSelectorItemView::kAlphaFadeMilliseconds);
+  EXPECT_DOUBLE_EQ(gone->alphaValue(), DeviceSelectorItemView::kDimmedAlpha);
+  EXPECT_DOUBLE_EQ(here->alphaValue(), 1.0);
+  const QPoint centre = gone->rect().center();
+  QTest::mouseMove(gone, centre);
+  QTest::mouseClick(gone, Qt::LeftButton, {}, centre);
+  EXPECT_TRUE(delegate.told.empty());
+  EXPECT_DOUBLE_EQ(gone->animationFactor(), 1.0);
+
+  QTest::mouseMove(here, here->rect().center());
+  EXPECT_TRUE(here->hover());
+  EXPECT_DOUBLE_EQ(here->animationFactor(), (0.85 + 0.07) / 0.85);
+  QTest::mouseClick(here, Qt::LeftButton, {}, here->rect().center());
+  QTest::mouseClick(here, Qt::LeftButton, {}, QPoint(2, 2));  // beside the picture
+  EXPECT_EQ(delegate.told, (std::vector<std::string>{"status Mouse 1", "configure Mouse 1"}));
+
+  devices[0]->delayedRemovalRequired = false;  // it came back
+  grid->devicesChanged();
+  driver.advanceBy(DeviceSelectorItemView::kAlphaFadeMilliseconds);
+  EXPECT_DOUBLE_EQ(gone->alphaValue(), 1.0);
+  devices[1]->velmoraSupport = true;
+  grid->updateLayoutForceViewOffsetX(devices, true, 0);
+  EXPECT_DOUBLE_EQ(here->alphaValue(), DeviceSelectorItemView::kDimmedAlpha) << "set at once by a layout";
+}
+
+// The selector page over the fake agent with seven mice: the page the window chooses, a
+// scrolling grid, and a click that opens a device's page.
+class SelectorPage : public PaneOnFakeAgent {
+ protected:
+  SelectorPage() { pages.registerViewControllerForPid(sevenMice, 0x4084); }
+  FixedPageClass sevenMice{{"TestMousePages", {0x4084, 0x4085, 0x4086, 0x4087, 0x4088}, {3}, 1, {}, {}}};
+};
+
+TEST_F(SelectorPage, SevenDevicesScrollAHoverActivatesAndAClickOpensThePage) {
+  startAgent();
+  std::vector<agent::testing::FakeDeviceObject> mice;
+  for (std::uint32_t pid = 0x4082; pid <= 0x4088; ++pid) mice.push_back(fakeMouse(pid, "Mouse " + std::to_string(pid)));
+  for (auto& mouse : mice) addDevice(mouse);
+  openWindow();
+  pane->mainView()->resize(900, 700);
+  pane->mainView()->show();
+  loop.advance(PrefsPane::kFirstAgentCallDelay);
+  ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
+  ASSERT_EQ(pane->currentPageId(), kDeviceSelectorViewPid);
+  auto* selector = dynamic_cast<DeviceSelectorController*>(pane->currentViewController());
+  ASSERT_NE(selector, nullptr);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(selector->deviceCollectionView()->tiles().size(), 7u);
+  EXPECT_EQ(selector->deviceCollectionScrollView()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+  const double clipHeight = selector->deviceCollectionScrollView()->viewport()->height();
+  EXPECT_EQ(selector->deviceCollectionView()->tiles()[0]->height(), qRound((clipHeight - 89) * 0.5));
+
+  // Hovering one tile and another within 0.25 s makes only the second active.
+  const auto& tiles = selector->deviceCollectionView()->tiles();
+  selector->showDeviceStatus(tiles[0]->device());
+  loop.advance(DeviceSelectorController::kShowActiveDeviceDelay / 2);
+  selector->showDeviceStatus(tiles[1]->device());
+  loop.advance(DeviceSelectorController::kShowActiveDeviceDelay / 2);
+  EXPECT_EQ(pane->activeDevice(), nullptr);
+  loop.advance(DeviceSelectorController::kShowActiveDeviceDelay);
+  ASSERT_NE(pane->activeDevice(), nullptr);
+  EXPECT_EQ(pane->activeDevice(), tiles[1]->device());
+
+  DeviceSelectorItemView* third = selector->deviceCollectionView()->tiles()[2];
+  selector->showDeviceStatus(third->device());  // as a hover does: 0.25 s until it is active
+  QTest::mouseClick(third, Qt::LeftButton, {}, third->rect().center());
+  EXPECT_EQ(pane->currentPageId(), 0x4084u);
+  ASSERT_NE(pane->activeDevice(), nullptr);
+  EXPECT_EQ(pane->activeDevice()->modelId, 0x4084u) << "the click made the device active before its page opened";
+}
+
+}  // namespace
+}  // namespace prefpane::testing

@@ -1,0 +1,397 @@
+// Modal sheets and the notice queue: one sheet at a time over a shade, first in first out,
+// nothing while the window is short; stacked confirmations with their own shade; return
+// codes and context values of the sheets and wrappers; a sheet without a window ending
+// stopped while the queue goes on; the shade swallowing input.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "Mac/Common/tests/TempDir.h"
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/PreferencePane/Pages/FixedPageClass.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
+#include "Mac/PreferencePane/Sheets/ModalSheetViewControllerGenericWrapper.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
+#include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace prefpane::testing {
+namespace {
+
+// A sheet that counts its activations.
+class CountingSheet final : public ModalSheetViewController {
+ public:
+  explicit CountingSheet(std::string name) : name_(std::move(name)) {}
+  const char* className() const override { return name_.c_str(); }
+  void activateSheetWithCompletionBlockWithParentWindow(CompletionBlock completion, QWidget* parent) override {
+    ++activations;
+    ModalSheetViewController::activateSheetWithCompletionBlockWithParentWindow(std::move(completion), parent);
+  }
+  int activations = 0;
+
+ private:
+  std::string name_;
+};
+
+struct Ending {
+  std::string sheet;
+  std::int64_t code;
+  std::optional<bool> context;
+  bool operator==(const Ending&) const = default;
+};
+
+class SheetQueue : public ::testing::Test, protected ScriptedPaneSurroundings {
+ protected:
+  SheetQueue() {
+    pages.registerViewControllerForPid(noDevices, kNoDevicesConnectedViewPid);
+    pages.registerViewControllerForPid(mice, 0x4082);
+    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &pages, {}});
+    pane->assignMainView();
+    pane->mainView()->resize(800, 600);
+    pane->mainView()->show();
+  }
+  ~SheetQueue() override {
+    pane.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // Lets fades and grows run to their end and the completions they post run.
+  void settle() {
+    for (int i = 0; i < 4; ++i) {
+      driver.advanceBy(300);
+      while (loop.runOnce() > 0) {
+      }
+    }
+  }
+  // The window as the host selects it (short), then its first device page (it grows).
+  void selectAndGrow() {
+    pane->willSelect();
+    pane->changeViewController(0x4082);
+    ASSERT_TRUE(pane->isShortWindow());
+  }
+  ModalNotificationQueue& queue() { return pane->modalQueue(); }
+  // A click where the user would: on whatever lies topmost at that point of the window.
+  void clickAt(QPoint at) {
+    QWidget* window = pane->mainWindow();
+    QWidget* target = window->childAt(at);
+    if (!target) target = window;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
+  }
+  std::shared_ptr<CountingSheet> sheet(const std::string& name) { return std::make_shared<CountingSheet>(name); }
+  ModalSheetViewController::CompletionBlock record(const std::string& name) {
+    return [this, name](QWidget*, std::int64_t code, std::optional<bool> context) {
+      endings.push_back({name, code, context});
+    };
+  }
+  void schedule(const std::shared_ptr<ModalSheetViewController>& controller, const std::string& name) {
+    queue().scheduleModalNotificationWithViewControllerWithCompletionBlock(controller, record(name));
+  }
+  std::vector<std::string> shown() {
+    std::vector<std::string> names;
+    for (const auto& c : queue().arrayModalViewControllers()) names.push_back(c->className());
+    return names;
+  }
+
+  ManualAnimationDriver driver;
+  FixedPageClass noDevices{{"NoDevicesConnectedController", {0}, {}, 1, {}, {}}};
+  FixedPageClass mice{{"TestMousePage", {0x4082}, {3, 255}, 1, {}, {}}};
+  ControllerClassesFactory pages;
+  std::unique_ptr<PrefsPane> pane;
+  std::vector<Ending> endings;
+};
+
+TEST_F(SheetQueue, NoticesAskedForWhileTheWindowIsShortWaitForItsGrowthThenComeOneByOne) {
+  selectAndGrow();
+  auto first = sheet("First");
+  auto second = sheet("Second");
+  schedule(first, "First");
+  schedule(second, "Second");
+  EXPECT_TRUE(log.has(3, "-- Adding modal notification to the queue."));
+  EXPECT_EQ(queue().queuedCount(), 2u);
+  EXPECT_TRUE(queue().isModalNotificationPendingForClass<CountingSheet>());
+  EXPECT_FALSE(queue().isModalNotificationPendingForClass<GenericModalNotificationViewController>());
+  queue().confirmModalNotification();
+  EXPECT_TRUE(log.has(3, "We are still in short window height."));
+
+  settle();  // the growth ends: the first is shown over its shade
+  EXPECT_FALSE(pane->isShortWindow());
+  EXPECT_EQ(shown(), (std::vector<std::string>{"First"}));
+  EXPECT_EQ(first->activations, 1);
+  ASSERT_TRUE(first->sheet());
+  EXPECT_TRUE(first->sheet()->isVisible());
+  EXPECT_EQ(first->sheet()->parentWidget(), pane->mainWindow());
+  EXPECT_EQ(first->sheet()->y(), ModalSheetViewController::kSheetTopOffset);
+  ASSERT_EQ(queue().arrayUnresponsiveOverlays().size(), 1u);
+  EXPECT_DOUBLE_EQ(queue().arrayUnresponsiveOverlays().front()->alphaValue(), QBUIUnresponsiveView::kShadeAlpha);
+  EXPECT_EQ(second->activations, 0);
+  EXPECT_EQ(queue().queuedCount(), 1u);
+
+  first->closeSheet();
+  EXPECT_EQ(endings, (std::vector<Ending>{{"First", 0, false}}));
+  settle();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Second"}));
+  EXPECT_EQ(second->activations, 1);
+  EXPECT_EQ(queue().arrayUnresponsiveOverlays().size(), 1u) << "the first shade faded out and went";
+  second->cancelSheet();
+  settle();
+  EXPECT_EQ(endings.back(), (Ending{"Second", 1, std::nullopt}));
+  EXPECT_TRUE(shown().empty());
+  EXPECT_TRUE(queue().arrayUnresponsiveOverlays().empty());
+  EXPECT_TRUE(log.has(3, "No queued modal sheet requested at this time."));
+}
+
+TEST_F(SheetQueue, ANoticeGoesBehindAShownOneAndBehindQueuedOnes) {
+  auto a = sheet("A");
+  schedule(a, "A");
+  EXPECT_TRUE(log.has(3, "-- We can show the notification right away."));
+  settle();
+  ASSERT_EQ(shown(), (std::vector<std::string>{"A"}));
+
+  schedule(sheet("B"), "B");  // one is shown: queued, though the window is full
+  EXPECT_EQ(queue().queuedCount(), 1u);
+  a->closeSheet();
+  settle();
+  ASSERT_EQ(shown(), (std::vector<std::string>{"B"}));
+  auto b = queue().arrayModalViewControllers().front();
+  b->closeSheet();
+  // B's end starts nothing queued; C, asked for while B fades out and nothing waits, shows.
+  auto c = sheet("C");
+  auto d = sheet("D");
+  queue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindowPreBook(c, record("C"),
+                                                                                               pane->mainWindow(), true);
+  schedule(d, "D");  // none shown, but C waits: D goes behind it
+  EXPECT_EQ(queue().queuedCount(), 2u);
+  queue().confirmModalNotification();
+  settle();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"C"}));
+  c->closeSheet();
+  settle();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"D"}));
+}
+
+TEST_F(SheetQueue, AConfirmationOverASheetHasItsOwnShadeAndTheQueueWaitsForBoth) {
+  auto below = sheet("Below");
+  schedule(below, "Below");
+  settle();
+  schedule(sheet("Queued"), "Queued");
+  auto confirmation = sheet("Confirmation");
+  queue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(confirmation, record("Confirmation"),
+                                                                                   pane->mainWindow());
+  settle();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Confirmation", "Below"}));
+  ASSERT_EQ(queue().arrayUnresponsiveOverlays().size(), 2u);
+  QPointer<QBUIUnresponsiveView> belowShade = queue().arrayUnresponsiveOverlays()[1];
+  EXPECT_TRUE(queue().isModalNotificationShowingForClass<CountingSheet>());
+
+  confirmation->closeSheet();
+  settle();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Below"}));
+  ASSERT_EQ(queue().arrayUnresponsiveOverlays().size(), 1u);
+  EXPECT_EQ(queue().arrayUnresponsiveOverlays().front(), belowShade) << "only the newest shade goes";
+  EXPECT_TRUE(log.has(3, "Cannot sequence next modal notification yet. There is still a modal visible on screen"));
+  EXPECT_EQ(queue().queuedCount(), 1u);
+  below->closeSheet();
+  settle();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Queued"}));
+}
+
+TEST_F(SheetQueue, TwoShadesAskedForAtOnceActivateEachTheirOwnSheetOnce) {
+  auto one = sheet("One");
+  auto two = sheet("Two");
+  queue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(one, record("One"),
+                                                                                   pane->mainWindow());
+  queue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(two, record("Two"),
+                                                                                   pane->mainWindow());
+  settle();
+  EXPECT_EQ(one->activations, 1);
+  EXPECT_EQ(two->activations, 1);
+  EXPECT_TRUE(one->isSheetBegun());
+  EXPECT_TRUE(two->isSheetBegun());
+}
+
+TEST_F(SheetQueue, CancellingForTheSuccessorNoticeGivesEveryShownSheetContextYes) {
+  auto one = sheet("One");
+  auto two = sheet("Two");
+  schedule(one, "One");
+  settle();
+  queue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(two, record("Two"),
+                                                                                   pane->mainWindow());
+  settle();
+  schedule(sheet("Later"), "Later");
+  queue().cancelModals(2);
+  EXPECT_EQ(endings, (std::vector<Ending>{{"Two", 1, true}, {"One", 1, true}}));
+  EXPECT_FALSE(one->isSkipByVelmora()) << "cleared once the sheet ended";
+  settle();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Later"})) << "the queue is not touched";
+}
+
+TEST_F(SheetQueue, ASheetWithoutAWindowEndsStoppedAndTheQueueGoesOn) {
+  auto lost = sheet("Lost");
+  auto next = sheet("Next");
+  // No page is shown and no window is named: nothing can carry the sheet.
+  queue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(lost, record("Lost"), nullptr);
+  schedule(next, "Next");
+  settle();
+  EXPECT_TRUE(log.has(0, "===> Requesting to show background shade on nil window!"));
+  EXPECT_TRUE(log.has(0, "Lost: no window to carry the sheet; it ends stopped"));
+  ASSERT_FALSE(endings.empty());
+  EXPECT_EQ(endings.front(), (Ending{"Lost", ModalSheetViewController::kReturnStopped, std::nullopt}));
+  EXPECT_EQ(shown(), (std::vector<std::string>{"Next"}));
+  EXPECT_TRUE(next->isSheetBegun());
+}
+
+TEST_F(SheetQueue, GenericNoticesAndWrappersEndWithTheirCodes) {
+  struct Case {
+    const char* what;
+    std::function<std::shared_ptr<ModalSheetViewController>()> make;
+    std::function<void(ModalSheetViewController&)> end;
+    Ending expected;
+  };
+  const Case cases[] = {
+      {"OK of a notice",
+       [] { return std::make_shared<GenericModalNotificationViewController>(); },
+       [](ModalSheetViewController& c) {
+         QTest::mouseClick(static_cast<GenericModalNotificationViewController&>(c).OkButtonOutlet(), Qt::LeftButton);
+       },
+       {"notice", 0, false}},
+      {"OK of the successor notice that ends the window",
+       [] {
+         auto c = std::make_shared<GenericModalNotificationWithTitleViewController>();
+         c->setVelmoraNotificationTerminate(true);
+         return c;
+       },
+       [](ModalSheetViewController& c) {
+         QTest::mouseClick(static_cast<GenericModalNotificationViewController&>(c).OkButtonOutlet(), Qt::LeftButton);
+       },
+       {"notice", 0, true}},
+      {"cancel of a notice",
+       [] { return std::make_shared<GenericModalNotificationViewController>(); },
+       [](ModalSheetViewController& c) {
+         QTest::mouseClick(static_cast<GenericModalNotificationViewController&>(c).cancelButtonOutlet(), Qt::LeftButton);
+       },
+       {"notice", 1, std::nullopt}},
+      {"stop", [] { return std::make_shared<GenericModalNotificationViewController>(); },
+       [](ModalSheetViewController& c) { c.stopSheet(); }, {"notice", -1000, std::nullopt}},
+      {"close of the generic wrapper", [] { return std::make_shared<ModalSheetViewControllerGenericWrapper>([] {}); },
+       [](ModalSheetViewController& c) { c.closeSheet(); }, {"notice", 1, std::nullopt}},
+      {"cancel of the generic wrapper", [] { return std::make_shared<ModalSheetViewControllerGenericWrapper>([] {}); },
+       [](ModalSheetViewController& c) { c.cancelSheet(); }, {"notice", 0, std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    endings.clear();
+    auto controller = c.make();
+    schedule(controller, "notice");
+    settle();
+    ASSERT_EQ(shown().size(), 1u);
+    c.end(*controller);
+    settle();
+    EXPECT_EQ(endings, (std::vector<Ending>{c.expected}));
+    EXPECT_TRUE(shown().empty());
+  }
+}
+
+TEST_F(SheetQueue, ANoticeWithoutCancelButtonShowsOnlyOkAndItsTexts) {
+  auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>(
+      GenericModalNotificationViewController::NoCancelButton{});
+  notice->setTitleText("Restart needed");
+  notice->setNotificationText("Restart your computer to finish.");
+  notice->setOkButtonTitle("Restart");
+  schedule(notice, "notice");
+  settle();
+  EXPECT_EQ(notice->cancelButtonOutlet(), nullptr);
+  ASSERT_NE(notice->OkButtonOutlet(), nullptr);
+  EXPECT_EQ(notice->OkButtonOutlet()->attributedTitle().string().toLower(), "restart") << "in the style's capitals";
+  EXPECT_EQ(notice->titleTextOutlet()->stringValue(), "Restart needed");
+  EXPECT_EQ(notice->titleTextOutlet()->textFieldTextColor(), CorvaneAdditions::ostrelCiano());
+}
+
+TEST_F(SheetQueue, TheShadeTakesTheClicksMeantForTheWindowUnderIt) {
+  auto* under = new QPushButton("under", pane->mainWindow());
+  under->setGeometry(10, 500, 100, 30);
+  under->show();
+  int clicks = 0;
+  QObject::connect(under, &QPushButton::clicked, [&] { ++clicks; });
+  clickAt(QPoint(50, 515));
+  EXPECT_EQ(clicks, 1) << "without a shade the click reaches the button";
+
+  schedule(sheet("Sheet"), "Sheet");
+  settle();
+  ASSERT_EQ(queue().arrayUnresponsiveOverlays().size(), 1u);
+  QBUIUnresponsiveView* shade = queue().arrayUnresponsiveOverlays().front();
+  EXPECT_EQ(shade->geometry(), QRect(0, 2, 800, 600));
+  clickAt(QPoint(50, 515));
+  EXPECT_EQ(clicks, 1);
+  pane->mainView()->resize(900, 700);
+  EXPECT_EQ(shade->geometry(), QRect(0, 2, 900, 700)) << "the shade follows its window";
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+TEST(NotificationSettingsDictionary, DescribesANoticeAndBuildsIt) {
+  const plist::Dictionary plain = NotificationSettings::settingsWithClassTitleInfoCancelButtonTitleImageName(
+      "GenericModalNotificationWithTitleViewController", "Restart needed", "Restart to finish.", "Later", "restart_art");
+  EXPECT_EQ(NotificationSettings::notificationClass(plain), "GenericModalNotificationWithTitleViewController");
+  EXPECT_EQ(NotificationSettings::notificationTitle(plain), "Restart needed");
+  EXPECT_EQ(NotificationSettings::notificationIntroductionImageName(plain), "restart_art");
+  EXPECT_FALSE(plain.contains(NotificationSettings::kNotificationOKButtonTitleKey));
+  const plist::Dictionary config = NotificationSettings::settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
+      "GenericModalNotificationViewController", "", "Unplug the receiver.", "", "", "Done");
+  EXPECT_EQ(NotificationSettings::notificationOKButtonTitle(config), "Done");
+  EXPECT_EQ(config.size(), 6u);
+
+  auto titled = std::dynamic_pointer_cast<GenericModalNotificationWithTitleViewController>(
+      NotificationSettings::modalNotificationDialog(plain));
+  ASSERT_NE(titled, nullptr);
+  EXPECT_EQ(titled->titleText(), "Restart needed");
+  EXPECT_EQ(titled->notificationText(), "Restart to finish.");
+  auto generic = NotificationSettings::modalNotificationDialog(config);
+  ASSERT_NE(generic, nullptr);
+  EXPECT_STREQ(generic->className(), "GenericModalNotificationViewController");
+
+  CapturedLog log;
+  plist::Dictionary unknown = config;
+  unknown.set(NotificationSettings::kNotificationClassKey, plist::Value(std::string("ShellCommandNotice")));
+  EXPECT_EQ(NotificationSettings::modalNotificationDialog(unknown), nullptr);
+  EXPECT_TRUE(log.has(0, "-- no notice class named ShellCommandNotice"));
+  unknown.remove(NotificationSettings::kNotificationClassKey);
+  EXPECT_EQ(NotificationSettings::modalNotificationDialog(unknown), nullptr);
+}
+
+// A page that describes a notice for reason 3 only.
+class DescribingPage final : public GenericModalNotificationProtocol {
+ public:
+  std::optional<plist::Dictionary> notificationDialogSettingsForReason(unsigned reason) override {
+    asked.push_back(reason);
+    if (reason != 3) return std::nullopt;
+    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle("GenericModalNotificationViewController",
+                                                                             "", "Profile deleted.", "");
+  }
+  std::vector<unsigned> asked;
+};
+
+TEST_F(SheetQueue, APageDescribesTheNoticeOfAReasonAndTheWindowQueuesIt) {
+  DescribingPage page;
+  queue().showModalNotificationForControllerWithCompletion(page, record("described"));
+  queue().showModalNotificationForControllerReasonWithCompletion(page, 3, record("described"));
+  EXPECT_EQ(page.asked, (std::vector<unsigned>{0, 3}));
+  EXPECT_TRUE(shown().empty()) << "scheduled on a later turn";
+  settle();
+  ASSERT_EQ(shown(), (std::vector<std::string>{"GenericModalNotificationViewController"}));
+  queue().dismissModal();
+  EXPECT_EQ(endings, (std::vector<Ending>{{"described", 0, false}}));
+}
+
+}  // namespace
+}  // namespace prefpane::testing
