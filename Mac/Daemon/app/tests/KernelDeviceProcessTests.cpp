@@ -22,6 +22,7 @@ namespace agent::testing {
 namespace {
 
 constexpr unsigned kBack = 0x53;
+constexpr unsigned kForward = 0x56;
 
 // A key event as evdev gives it: the code and 1 (down) or 0 (up).
 struct Key {
@@ -71,6 +72,36 @@ class EvdevNode {
     }
     return seen;
   }
+  // The relative events of that axis until `count` came (fewer when no more come in time);
+  // `others` counts the relative events of every other axis meanwhile.
+  std::vector<int> relative(int code, size_t count, int* others = nullptr) {
+    std::vector<int> seen;
+    for (auto until = std::chrono::steady_clock::now() + kGuard;
+         seen.size() < count && std::chrono::steady_clock::now() < until;) {
+      pollfd wait{fd_, POLLIN, 0};
+      if (::poll(&wait, 1, 100) <= 0) continue;
+      input_event event{};
+      while (::read(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event)) {
+        if (event.type != EV_REL) continue;
+        if (event.code == code)
+          seen.push_back(event.value);
+        else if (others && event.code != REL_HWHEEL)
+          ++*others;
+      }
+    }
+    return seen;
+  }
+  // Events of any kind but synchronisation that came within a short look.
+  size_t strayEvents() {
+    size_t count = 0;
+    pollfd wait{fd_, POLLIN, 0};
+    while (::poll(&wait, 1, 300) > 0) {
+      input_event event{};
+      if (::read(fd_, &event, sizeof event) != static_cast<ssize_t>(sizeof event)) break;
+      if (event.type != EV_SYN) ++count;
+    }
+    return count;
+  }
   // Key events that came without being asked for, within a short look.
   std::vector<Key> strayKeys() {
     std::vector<Key> seen;
@@ -97,7 +128,10 @@ class KernelDeviceAgentTest : public SimulatedMouseAgentTest {
     if (IsSkipped()) return;
     // The agent types through uinput itself.
     ::unsetenv("CORV_INJECT_LOG");
-    ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
+    // Back types Ctrl+Shift+T; Forward scrolls to the right while it is held.
+    ASSERT_TRUE(storeMouseControls(
+        home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()},
+                                       {"0x56", plist::Dictionary{{"currentAssignment", 64}, {"name", "Forward"}}}}));
   }
 
   // Presses and releases Back; the keys the agent's keyboard gave for it.
@@ -117,6 +151,21 @@ TEST_F(KernelDeviceAgentTest, AStoredAssignmentTypesOneChordPerPressOnTheAgentsU
   ASSERT_TRUE(keyboard.open()) << "the agent's uinput keyboard has no evdev node\n" << agent.log();
   for (int press = 0; press < 3; ++press) EXPECT_EQ(pressBack(*receiver, keyboard), kCtrlShiftT) << "press " << press;
   EXPECT_TRUE(keyboard.strayKeys().empty());
+
+  // Forward held scrolls on the agent's uinput pointer in high-resolution steps, one way
+  // only, and nothing else; released, the scrolling stops.
+  ASSERT_TRUE(receiver->waitUntilDiverted(kForward)) << agent.log();
+  EvdevNode pointer("Corvane virtual pointer");
+  ASSERT_TRUE(pointer.open()) << "the agent's uinput pointer has no evdev node\n" << agent.log();
+  receiver->command("press 0 56");
+  int others = 0;
+  const std::vector<int> steps = pointer.relative(REL_HWHEEL_HI_RES, 3, &others);
+  receiver->command("release 0 56");
+  ASSERT_EQ(steps.size(), 3u) << agent.log();
+  for (int step : steps) EXPECT_TRUE(step != 0 && (step > 0) == (steps.front() > 0)) << step;
+  EXPECT_EQ(others, 0);
+  pointer.strayEvents();  // the steps of the last ticks before the release
+  EXPECT_EQ(pointer.strayEvents(), 0u) << "the scrolling went on after the release";
 
   // Unplugged and plugged in again (the kernel device destroyed and made anew, the mouse's
   // diversion lost with it): the agent finds the new node and diverts Back again.
