@@ -22,6 +22,7 @@ PrefsPane* PrefsPane::sharedInstance() { return gSharedPane; }
 PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
   context_.link->addDelegate(this);
   sso_ = std::make_unique<QBSSO>(this);
+  setDefaultTaskIdMappings();
   gSharedPane = this;
 }
 

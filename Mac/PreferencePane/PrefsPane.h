@@ -29,6 +29,7 @@
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/QBSSO.h"
+#include "Mac/PreferencePane/TaskIdMappings.h"
 #include "Mac/PreferencePane/host/PreferencePane.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -139,6 +140,17 @@ class PrefsPane final : public brivel::PreferencePane,
   // window's notice queue; until that queue exists, each request is logged and counted.
   void showBrivelQuilletInstallationNotification(bool quillet);
   const std::vector<bool>& receiverNoticesRequested() const { return receiverNoticesRequested_; }
+
+  // Task-name mappings (PrefsPane+TaskIdMappings.cpp): the two-way table task id <-> task
+  // name key per device type, and the window's copy for the generic type 255.
+  static TaskIdMappings defaultTaskIdMappingsForDeviceType(std::uint32_t deviceType);
+  static TaskIdMappings defaultTaskIdMappings();
+  void setDefaultTaskIdMappings();
+  // The name key of a task, nullopt for a task id the table does not hold; the caller
+  // localizes it.
+  std::optional<std::string> localizedTaskNameKeyForTaskIdForDeviceType(std::int32_t taskId,
+                                                                        std::uint32_t deviceType) const;
+  TaskIdMappings mappingsTaskIdToTaskName;
 
   const LaunchRequest& launchRequest() const { return launchRequest_; }
   QBSSO& sso() { return *sso_; }
