@@ -78,6 +78,14 @@ class DeviceViewController {
   virtual void updateHotspotColor() {}
   // The device's image package name ("%x_image").
   virtual std::string getImageProductName() const;
+  // The application-specific settings button of the page, when it has one.
+  virtual QWidget* appSpecificSettingsButton() const { return nullptr; }
+
+  // Slide hooks, called by the window's page transitions around a page's slide on and off.
+  virtual void viewWillSlideOnScreenFromController(DeviceViewController* /*previous*/) {}
+  virtual void viewDidSlideOnScreen() {}
+  virtual void viewWillSlideOffScreen() {}
+  virtual void viewDidSlideOffScreen() {}
 
  protected:
   // Makes the page's view; the base makes an empty one.
