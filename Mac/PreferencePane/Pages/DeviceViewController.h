@@ -55,7 +55,7 @@ class DeviceViewController {
   // Settings.
   void refreshDeviceSettings();
   void refreshDeviceSettings(const plist::Dictionary& settings);
-  void sendCurrentUISettingsToDaemon() { sendCurrentUISettingsToDaemonWithContext(kDefaultRefreshContext); }
+  virtual void sendCurrentUISettingsToDaemon() { sendCurrentUISettingsToDaemonWithContext(kDefaultRefreshContext); }
   void sendCurrentUISettingsToDaemonWithContext(std::int32_t context);
   void actionValueChanged() { sendCurrentUISettingsToDaemon(); }
   void restoreDefaultSettings();

@@ -221,4 +221,15 @@ void SlidingTabBaseViewController::viewWillSlideOnScreenFromController(DeviceVie
   DeviceViewController::viewWillSlideOnScreenFromController(previous);
 }
 
+bool SlidingTabBaseViewController::isSettingsChangeToReread(const plist::Dictionary& userInfo) const {
+  if (agentvalues::integer(userInfo.get("notificationType")) != 7) return false;
+  if (agentvalues::integer(userInfo.get("productId")) != modelId()) return false;
+  if (agentvalues::integer(userInfo.get("unitId")) != unitId()) return false;
+  const plist::Dictionary* data = agentvalues::dict(&userInfo, "data");
+  if (!data) return true;
+  for (const std::string& key : data->keys())
+    if (key != kDaemonKeyTravexDiscovery && key != kDaemonKeyTravexDiscoveredHostsCount) return true;
+  return data->empty();
+}
+
 }  // namespace prefpane

@@ -18,13 +18,10 @@
 
 #include "Mac/CorvUIControls/ButtonRowView.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewControllerDelegate.h"
 
 namespace prefpane {
-
-inline constexpr const char* kDaemonKeyControlIDPreferences = "controlIDPreferences";
-inline constexpr const char* kDaemonKeyCurrentAssignment = "currentAssignment";
-inline constexpr const char* kDaemonKeyAssignmentData = "assignmentData";
 
 class SlidingTabBaseViewController : public DeviceViewController {
  public:
@@ -58,7 +55,7 @@ class SlidingTabBaseViewController : public DeviceViewController {
   virtual void hoplineTabOpenStateChanged(bool) {}
 
   // Tab change.
-  void prepareInitialTabAtIndex(std::int64_t index);
+  virtual void prepareInitialTabAtIndex(std::int64_t index);
   void buttonRowClicked(QWidget* sender);
   void clickOnButtonRow(std::int64_t index);
   virtual void transitionFromTabToIndex(std::int64_t index);
@@ -79,6 +76,11 @@ class SlidingTabBaseViewController : public DeviceViewController {
   plist::Dictionary* mutableControlEntry(std::int64_t controlId);
 
   void viewWillSlideOnScreenFromController(DeviceViewController* previous) override;
+
+  // A settings-changed notification (type 7) for this page's product and unit whose data
+  // holds more than the cross-computer discovery report: the page reads its settings again
+  // rather than copy single keys, so its next whole write carries nothing stale.
+  bool isSettingsChangeToReread(const plist::Dictionary& userInfo) const;
 
  protected:
   QWidget* loadView() final;
