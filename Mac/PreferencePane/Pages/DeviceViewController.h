@@ -61,6 +61,8 @@ class DeviceViewController {
   void restoreDefaultSettings();
   void setLowBatteryWarningState(bool on);
   bool isSupportedPlugin(const std::string& pluginGuid);
+  // The receiver-software notices, each once per user: the base's refreshSettings.
+  void showReceiverInstallationNotices();
 
   // Hooks.
   virtual std::optional<plist::Dictionary> UIProperties() const { return std::nullopt; }

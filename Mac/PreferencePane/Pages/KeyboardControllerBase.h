@@ -16,14 +16,6 @@
 
 namespace prefpane {
 
-inline constexpr const char* kDaemonKeyFnKeyInversion = "useFKeysAsStandard";
-inline constexpr const char* kDaemonKeyCapsLockOsd = "enableCapsLockOsd";
-inline constexpr const char* kDaemonKeyCapsLockMenuBarIcon = "enableCapsLockMenuBarIcon";
-inline constexpr const char* kDaemonKeyBacklightOsd = "enableBacklightOsd";
-inline constexpr const char* kDaemonKeyAlwaysStayInMacKeyboardLayout = "alwaysStayInMacKeyboardLayout";
-inline constexpr const char* kDaemonKeyHostsInfo = "hostsInfo";
-inline constexpr const char* kDaemonKeyPlatformInfo = "platformInfo";
-
 class KeyboardControllerBase : public SlidingTabBaseViewController {
  public:
   static constexpr double kChannelLightSeconds = 0.1;

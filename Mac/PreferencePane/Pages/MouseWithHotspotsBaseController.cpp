@@ -41,22 +41,12 @@ std::string describe(const plist::Dictionary& d) { return plist::Value(d).descri
 }  // namespace
 
 // Takes the hotspots' messages (they go to a QObject) to the page.
-class MouseWithHotspotsBaseController::HotspotReceiver final : public QObject, public CorvaneHotspotDelegate {
- public:
-  explicit HotspotReceiver(MouseWithHotspotsBaseController& page) : page_(page) {}
-  void hotspotSelected(CorvaneHotspotProtocol* h) override { page_.hotspotSelected(h); }
-  void hotspotEntered(CorvaneHotspotProtocol* h) override { page_.hotspotEntered(h); }
-  void hotspotExited(CorvaneHotspotProtocol* h) override { page_.hotspotExited(h); }
-
- private:
-  MouseWithHotspotsBaseController& page_;
-};
 
 MouseWithHotspotsBaseController::MouseWithHotspotsBaseController(std::string nibName, std::uint32_t modelId,
                                                                  std::shared_ptr<PrefDeviceModel> model,
                                                                  const ControllerClass& pageClass)
     : SlidingTabBaseViewController(std::move(nibName), modelId, std::move(model), pageClass),
-      hotspotReceiver_(std::make_unique<HotspotReceiver>(*this)) {}
+      hotspotReceiver_(std::make_unique<HotspotReceiver<MouseWithHotspotsBaseController>>(*this)) {}
 
 MouseWithHotspotsBaseController::~MouseWithHotspotsBaseController() {
   if (popup_) popup_->deInit();
@@ -296,22 +286,7 @@ void MouseWithHotspotsBaseController::requestPopupClose(std::int32_t reason) {
   }
   if (currentlyHoveredHotspot && currentlyHoveredHotspot->hovering() && reason == 1)
     paneLog(kTag, 3, "-- user is dismissing the assignment popup by clicking on another hotspot");
-  AssignmentPopupViewControllerProtocol* closing = popup_.get();
-  if (CorvaneRectangularPopupView* view = closing->view()) {
-    runThen(PageFades::fadeAnimation(view, PageFades::opacity(view), 0.0, kPopupCloseSeconds), [this, closing] {
-      if (popup_.get() != closing) {
-        // Dropped meanwhile by a click; a popup opened since keeps the controls disabled.
-        if (!popup_) setBackgroundUIElementsEnabled(true);
-        return;
-      }
-      std::unique_ptr<AssignmentPopupViewControllerProtocol> popup = std::move(popup_);
-      popup->deInit();
-      delete popup->view();
-      setBackgroundUIElementsEnabled(true);
-      popup->removeOptionsControllerAdjustMatrix(false, false);
-      popupGone();
-    });
-  }
+  closePopupWithFade(popup_, [this] { popupGone(); });
   clearSelectedHotspot();
 }
 

@@ -21,6 +21,7 @@
 #include "Mac/CorvUIControls/CorvanePopupButtonView.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
+#include "Mac/PreferencePane/Pages/HotspotReceiver.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 
 namespace prefpane {
@@ -32,7 +33,6 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   static constexpr double kHotspotFadeSeconds = 0.115;
   static constexpr double kSwapCheckboxFadeSeconds = 0.25;
   static constexpr double kDeviceImageFadeSeconds = 0.4;
-  static constexpr double kPopupCloseSeconds = 0.25;
   // The popup's top edge below the first tab's top.
   static constexpr int kPopupTopInset = 16;
   static constexpr std::int64_t kGestureButtonTask = 500;
@@ -137,12 +137,11 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   void awakeFromNib() override;
 
  private:
-  class HotspotReceiver;
   void dropPopupAtOnce(CorvaneHotspotProtocol* clicked);
   void popupGone();
   void checkAccessibility(std::int32_t occasion);
 
-  std::unique_ptr<HotspotReceiver> hotspotReceiver_;
+  std::unique_ptr<HotspotReceiver<MouseWithHotspotsBaseController>> hotspotReceiver_;
   std::unique_ptr<AssignmentPopupViewControllerProtocol> popup_;
   std::optional<plist::Dictionary> notificationSettings_;
   bool swapButtonWasEnabledBeforeBulkUIChange_ = true;

@@ -15,6 +15,14 @@ inline constexpr const char* kDaemonKeySpecialKeyGestures = "specialKeyGestures"
 inline constexpr const char* kDaemonKeyScrollingSpeed = "scrollingSpeed";
 inline constexpr const char* kDaemonKeySmoothScrolling = "smoothScrolling";
 inline constexpr const char* kDaemonKeySecondaryClickValue = "secondaryClickValue";
+inline constexpr const char* kDaemonKeyFnKeyInversion = "useFKeysAsStandard";
+inline constexpr const char* kDaemonKeyCapsLockOsd = "enableCapsLockOsd";
+inline constexpr const char* kDaemonKeyCapsLockMenuBarIcon = "enableCapsLockMenuBarIcon";
+inline constexpr const char* kDaemonKeyBacklightOsd = "enableBacklightOsd";
+inline constexpr const char* kDaemonKeyAlwaysStayInMacKeyboardLayout = "alwaysStayInMacKeyboardLayout";
+inline constexpr const char* kDaemonKeyHostsInfo = "hostsInfo";
+inline constexpr const char* kDaemonKeyPlatformInfo = "platformInfo";
+inline constexpr const char* kDaemonKeyBacklight = "enableBacklight";
 inline constexpr const char* kDaemonKeyTravexDiscovery = "travexDiscovery";
 inline constexpr const char* kDaemonKeyTravexDiscoveredHostsCount = "travexDiscoveredHostsCount";
 

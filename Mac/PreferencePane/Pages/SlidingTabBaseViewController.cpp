@@ -65,6 +65,26 @@ void SlidingTabBaseViewController::runThen(QAbstractAnimation* animation, std::f
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void SlidingTabBaseViewController::closePopupWithFade(std::unique_ptr<AssignmentPopupViewControllerProtocol>& slot,
+                                                      std::function<void()> closed) {
+  AssignmentPopupViewControllerProtocol* closing = slot.get();
+  CorvaneRectangularPopupView* view = closing ? closing->view() : nullptr;
+  if (!view) return;
+  runThen(PageFades::fadeAnimation(view, PageFades::opacity(view), 0.0, kPopupCloseSeconds),
+          [this, &slot, closing, closed = std::move(closed)] {
+            if (slot.get() != closing) {
+              if (!slot) setBackgroundUIElementsEnabled(true);
+              return;
+            }
+            std::unique_ptr<AssignmentPopupViewControllerProtocol> popup = std::move(slot);
+            popup->deInit();
+            delete popup->view();
+            setBackgroundUIElementsEnabled(true);
+            popup->removeOptionsControllerAdjustMatrix(false, false);
+            if (closed) closed();
+          });
+}
+
 double SlidingTabBaseViewController::stepSeconds(double seconds) const {
   return disableAnimations_ ? kNearInstantSeconds : seconds;
 }

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "Mac/CorvUIControls/ButtonRowView.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewControllerDelegate.h"
@@ -93,6 +94,11 @@ class SlidingTabBaseViewController : public DeviceViewController {
   void runThen(QAbstractAnimation* animation, std::function<void()> then);
   // A duration in seconds, or the near-instant one while animations are switched off.
   double stepSeconds(double seconds) const;
+  // Fades the popup in `slot` out (0.25 s), then drops it: deInit, its view deleted, the
+  // background controls enabled again, its options editor removed, `closed` run. A popup
+  // dropped meanwhile only enables the controls again, and not while another is open.
+  void closePopupWithFade(std::unique_ptr<AssignmentPopupViewControllerProtocol>& slot, std::function<void()> closed);
+  static constexpr double kPopupCloseSeconds = 0.25;
   // The object animation completions hold the page by.
   QObject* lifeAnchor() { return &anchor_; }
 

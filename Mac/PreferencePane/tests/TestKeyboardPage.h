@@ -77,3 +77,50 @@ class TestKeyboardPage final : public TestKeyboardPageOf<KeyboardControllerBase>
 };
 
 }  // namespace prefpane::testing
+
+#include "Mac/CorvUIControls/CorvaneBezierPathHotspotView.h"
+#include "Mac/PreferencePane/Pages/KeyboardWithHotspotsBaseController.h"
+
+namespace prefpane::testing {
+
+// A keyboard with a hotspot over each of its six F keys (controls 0x0A0 to 0x0A5), the
+// first two below-key tips, and a picture across the page.
+class TestKeyboardHotspotPage final : public TestKeyboardPageOf<KeyboardWithHotspotsBaseController> {
+ public:
+  static constexpr int kKeys = 6;
+  using TestKeyboardPageOf::TestKeyboardPageOf;
+  int reads = 0;
+  std::vector<CorvaneBezierPathHotspotView*> keys;
+
+  void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override {
+    ++reads;
+    TestKeyboardPageOf::setAllPreferencesForProfilePath(settings, path);
+  }
+
+ protected:
+  QWidget* loadKeyboardNib() override {
+    QWidget* view = makeTabbedPageView(*this, "TestKeyboardHotspotPage", 3);
+    buildKeyboardParts(view);
+    useFKeysAsStandardOutlet = fKeys;
+    sideDeviceImage->setGeometry(0, 60, kTestPageWidth, 300);
+    for (int i = 0; i < kKeys; ++i) {
+      auto* key = new CorvaneBezierPathHotspotView(view);
+      key->setObjectName(QString("F%1").arg(i + 1));
+      key->HotspotTag = i + 1;
+      key->setGeometry(10 + 170 * i, 380, 40, 30);
+      key->awakeFromNib();
+      dictHotspotTagToControlID[i + 1] = 0xA0 + i;
+      keys.push_back(key);
+    }
+    auto* tip = new QWidget(view);
+    tip->setObjectName("hoverTipView");
+    tip->setGeometry(15, 0, 100, static_cast<int>(kHoverTipHeight));
+    hoverTipView = tip;
+    hoverTip = new QLabel(tip);
+    setSlidingDelegate(this);
+    loadAndConfigureAssignmentHotspots(std::vector<CorvaneHotspotProtocol*>(keys.begin(), keys.end()));
+    return view;
+  }
+};
+
+}  // namespace prefpane::testing
