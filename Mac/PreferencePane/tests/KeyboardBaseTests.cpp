@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Mac/PreferencePane/tests/PageGrabs.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
@@ -54,6 +55,7 @@ class KeyboardPage : public PaneOnFakeAgent {
     loop.advance(PrefsPane::kFirstAgentCallDelay);
     ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == 0xB350; }));
     page = static_cast<TestKeyboardPage*>(pane->currentViewController());
+    page->view()->resize(kTestPageWidth, kTestPageHeight);
     page->view()->show();
     agent->clearCalls();
   }
@@ -213,6 +215,13 @@ TEST_F(KeyboardPage, OnlyAChangeOfConnectionStateReadsTheHostsAgain) {
   other.powerState = 2;
   page->deviceChanged(&other);
   EXPECT_EQ(page->cachedConnectionState, 1) << "another product's change";
+}
+
+TEST_F(KeyboardPage, AGrabShowsTheRowsOfThreeHosts) {
+  showHosts({hostEntry("Studio", true, false, 3), hostEntry("Laptop", true, true, 1, 2), hostEntry("Tower", true, false, 5)},
+            plist::Array{"macOS", "Linux", "Windows"});
+  page->switchToTabAtIndex(2);
+  EXPECT_GT(savePageGrab(page->view(), "keyboard-rows-three-hosts"), 1u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "Mac/CorvUIControls/tests/PointerEvents.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/tests/PageGrabs.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
@@ -251,6 +252,13 @@ TEST_F(KeyboardHotspots, KeysShowOnTheFirstTabOnly) {
   for (auto* key : page->keys) EXPECT_TRUE(key->isHidden());
   page->viewWillSlideOnScreenFromController(nullptr);
   for (auto* key : page->keys) EXPECT_FALSE(key->isHidden());
+}
+
+TEST_F(KeyboardHotspots, AGrabShowsAKeysHoverTip) {
+  sendEnter(page->keys[1], {20, 15});
+  driver.advanceBy(0);
+  ASSERT_FALSE(page->hoverTipView->isHidden());
+  EXPECT_GT(savePageGrab(page->view(), "keyboard-hover-tip"), 1u);
 }
 
 }  // namespace

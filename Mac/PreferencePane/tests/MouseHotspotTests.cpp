@@ -13,6 +13,7 @@
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
+#include "Mac/PreferencePane/tests/PageGrabs.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestMousePage.h"
@@ -478,6 +479,12 @@ TEST_F(MousePage, TheLargePictureFadesOutLeavingTabZeroAndInComingBack) {
   page->clickOnButtonRow(0);
   driver.settle();
   EXPECT_DOUBLE_EQ(PageFades::opacity(page->deviceImage), 1.0);
+}
+
+TEST_F(MousePage, AGrabShowsThePageWithItsPopup) {
+  clickHotspot(2);
+  ASSERT_NE(popup(), nullptr);
+  EXPECT_GT(savePageGrab(page->view(), "mouse-page-with-popup"), 1u);
 }
 
 }  // namespace
