@@ -181,6 +181,7 @@ class PrefsPane final : public brivel::PreferencePane,
   QPointer<QWidget> myTargetView_;
   std::map<std::uint32_t, std::unique_ptr<DeviceViewController>> viewControllersDict_;
   DeviceViewController* currentViewController_ = nullptr;
+  DeviceViewController* previousViewController_ = nullptr;  // the page being left, during a change
   bool isShortWindow_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -145,7 +145,6 @@ class MousePage : public PaneOnFakeAgent {
     page->view()->resize(kTestPageWidth, kTestPageHeight);
     page->view()->show();
     page->refreshDeviceSettings();
-    page->viewDidSlideOnScreen();
     driver.settle();
     agent->clearCalls();
   }
@@ -204,6 +203,17 @@ class MousePage : public PaneOnFakeAgent {
   SteppedAnimationDriver driver;
   TestMousePage* page = nullptr;
 };
+
+TEST_F(MousePage, TheWindowShowingThePageFadesItsHotspotsInAndLeavingItHidesThem) {
+  for (std::int64_t tag : page->hotspotTags()) EXPECT_FALSE(page->hotspot(tag)->isHidden()) << tag;
+  EXPECT_FALSE(page->swapButtonsOutlet->isHidden());
+  pane->changeViewController(kNoDevicesConnectedViewPid);
+  for (std::int64_t tag : page->hotspotTags()) EXPECT_TRUE(page->hotspot(tag)->isHidden()) << tag;
+  EXPECT_TRUE(page->swapButtonsOutlet->isHidden());
+  pane->changeViewController(0x4082);
+  driver.settle();
+  for (std::int64_t tag : page->hotspotTags()) EXPECT_FALSE(page->hotspot(tag)->isHidden()) << tag;
+}
 
 TEST_F(MousePage, PointingAtAHotspotShowsTheControlsAssignment) {
   sendEnter(page->hotspot(2), {18, 18});
