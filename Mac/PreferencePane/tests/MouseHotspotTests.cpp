@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 #include "Mac/CorvUIControls/tests/PointerEvents.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
@@ -489,6 +491,26 @@ TEST_F(MousePage, TheLargePictureFadesOutLeavingTabZeroAndInComingBack) {
   page->clickOnButtonRow(0);
   driver.settle();
   EXPECT_DOUBLE_EQ(PageFades::opacity(page->deviceImage), 1.0);
+}
+
+TEST_F(MousePage, TheSwapCheckboxIsForAllApplicationsOnlyAndComesBackAsItWasAfterAPopup) {
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool enabled;
+  } steps[] = {
+      {"an application's profile", [&] { page->userSelectedAllAplicationsOrSpecificProfile(false); }, false},
+      {"a popup opens", [&] { page->setBackgroundUIElementsEnabled(false); }, false},
+      {"the popup closes", [&] { page->setBackgroundUIElementsEnabled(true); }, false},
+      {"all applications", [&] { page->userSelectedAllAplicationsOrSpecificProfile(true); }, true},
+      {"a popup opens", [&] { page->setBackgroundUIElementsEnabled(false); }, false},
+      {"all applications while it is open", [&] { page->userSelectedAllAplicationsOrSpecificProfile(true); }, false},
+      {"the popup closes", [&] { page->setBackgroundUIElementsEnabled(true); }, true},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(page->swapButtonsOutlet->isEnabled(), step.enabled) << step.what;
+  }
 }
 
 TEST_F(MousePage, AGrabShowsThePageWithItsPopup) {
