@@ -60,11 +60,14 @@ void PrefsPane::changeViewController(std::uint32_t pid) {
   }
   if (model && !model->UIProperties) model->UIProperties = cached->UIProperties();
 
+  previousViewController_ = currentViewController_;
   if (currentViewController_) {
+    currentViewController_->viewWillSlideOffScreen();
     if (QWidget* leaving = currentViewController_->view()) {
       if (myTargetView_ && myTargetView_->layout()) myTargetView_->layout()->removeWidget(leaving);
       leaving->hide();
     }
+    currentViewController_->viewDidSlideOffScreen();
   }
 
   // Devices that went while their page was shown go now that it is left.
@@ -89,15 +92,20 @@ void PrefsPane::changeViewController(std::uint32_t pid) {
     });
 }
 
+// The page comes on: told before it shows, and once its settings are read.
 void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
   currentViewController_ = findControllerByPid(pid);
   if (!currentViewController_) return;
+  DeviceViewController* previous = previousViewController_;
+  previousViewController_ = nullptr;
+  currentViewController_->viewWillSlideOnScreenFromController(previous);
   QWidget* view = currentViewController_->view();
   if (view && myTargetView_ && myTargetView_->layout()) {
     myTargetView_->layout()->addWidget(view);
     view->show();
   }
   currentViewController_->refreshSettings();
+  currentViewController_->viewDidSlideOnScreen();
 }
 
 }  // namespace prefpane

@@ -24,6 +24,7 @@ PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
   sso_ = std::make_unique<QBSSO>(this);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{
       context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; }});
+  setDefaultTaskIdMappings();
   gSharedPane = this;
 }
 

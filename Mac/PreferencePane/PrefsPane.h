@@ -32,6 +32,7 @@
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/QBSSO.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
+#include "Mac/PreferencePane/TaskIdMappings.h"
 #include "Mac/PreferencePane/host/PreferencePane.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -157,6 +158,17 @@ class PrefsPane final : public brivel::PreferencePane,
   // The window's main loop (the selector's hover delay runs on it).
   runloop::RunLoop& mainLoop() const { return *context_.loop; }
 
+  // Task-name mappings (PrefsPane+TaskIdMappings.cpp): the two-way table task id <-> task
+  // name key per device type, and the window's copy for the generic type 255.
+  static TaskIdMappings defaultTaskIdMappingsForDeviceType(std::uint32_t deviceType);
+  static TaskIdMappings defaultTaskIdMappings();
+  void setDefaultTaskIdMappings();
+  // The name key of a task, nullopt for a task id the table does not hold; the caller
+  // localizes it.
+  std::optional<std::string> localizedTaskNameKeyForTaskIdForDeviceType(std::int32_t taskId,
+                                                                        std::uint32_t deviceType) const;
+  TaskIdMappings mappingsTaskIdToTaskName;
+
   const LaunchRequest& launchRequest() const { return launchRequest_; }
   QBSSO& sso() { return *sso_; }
 
@@ -186,6 +198,7 @@ class PrefsPane final : public brivel::PreferencePane,
   QPointer<QWidget> myTargetView_;
   std::map<std::uint32_t, std::unique_ptr<DeviceViewController>> viewControllersDict_;
   DeviceViewController* currentViewController_ = nullptr;
+  DeviceViewController* previousViewController_ = nullptr;  // the page being left, during a change
   bool isShortWindow_ = false;
   std::unique_ptr<ModalNotificationQueue> modalQueue_;
   QPointer<QVariantAnimation> resize_;

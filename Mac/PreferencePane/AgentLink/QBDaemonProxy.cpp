@@ -142,4 +142,30 @@ std::optional<plist::Dictionary> QBDaemonProxy::getPluginInfoAtIndexWithModelId(
   return out;
 }
 
+void QBDaemonProxy::checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId) {
+  invoke(kAccess, "checkPackageUpdateForDeviceIdForExtendedModelId",
+         [&](sdbus::Message& m) { m << pid << extendedModelId; }, {}, true);
+}
+
+std::int32_t QBDaemonProxy::getPairedHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  std::int32_t out = -1;
+  if (!invoke(kAccess, "getPairedHostIndexForPidUnitId", [&](sdbus::Message& m) { m << pid << unitId; },
+              [&](sdbus::Message& m) { m >> out; }, false))
+    return -1;
+  return out;
+}
+
+std::uint16_t QBDaemonProxy::convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t pid,
+                                                            std::uint32_t unitId) {
+  std::uint16_t out = 0;
+  if (!invoke(kAccess, "convertedSpeedForModelIdUnitId", [&](sdbus::Message& m) { m << speed << pid << unitId; },
+              [&](sdbus::Message& m) { m >> out; }, false))
+    return 0;
+  return out;
+}
+
+void QBDaemonProxy::checkAccessibility(std::int32_t occasion) {
+  invoke(kAccess, "checkAccessibility", [&](sdbus::Message& m) { m << occasion; }, {}, true);
+}
+
 }  // namespace prefpane

@@ -46,6 +46,12 @@ class QBDaemonProxy {
   void removeRestartRequiredNotification();
   bool isDeveloperMode();
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
+  void checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId);
+  // The host channel the connected device is paired on; -1 without such a device.
+  std::int32_t getPairedHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  // The speed in the device's own resolution units; 0 when it has no pointer-speed feature.
+  std::uint16_t convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t pid, std::uint32_t unitId);
+  void checkAccessibility(std::int32_t occasion);
 
  private:
   // Runs one call; false (logged) when it failed.

@@ -154,7 +154,9 @@ bool DeviceViewController::isSupportedPlugin(const std::string& pluginGuid) {
   return false;
 }
 
-void DeviceViewController::refreshSettings() {
+void DeviceViewController::refreshSettings() { showReceiverInstallationNotices(); }
+
+void DeviceViewController::showReceiverInstallationNotices() {
   auto agent = proxy();
   if (!agent) return;
   const plist::Dictionary globals = agent->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);
@@ -172,7 +174,8 @@ void DeviceViewController::refreshSettings() {
 }
 
 void DeviceViewController::dataFromDaemonViaVC(const plist::Dictionary& userInfo) {
-  if (userInfo.getInteger("notificationType", -1) == 7) refreshSettings();
+  // The notices only: a page's own refreshSettings may read all its settings again.
+  if (userInfo.getInteger("notificationType", -1) == 7) showReceiverInstallationNotices();
 }
 
 void DeviceViewController::deviceChanged(const PrefDeviceModel* device) {

@@ -55,12 +55,14 @@ class DeviceViewController {
   // Settings.
   void refreshDeviceSettings();
   void refreshDeviceSettings(const plist::Dictionary& settings);
-  void sendCurrentUISettingsToDaemon() { sendCurrentUISettingsToDaemonWithContext(kDefaultRefreshContext); }
+  virtual void sendCurrentUISettingsToDaemon() { sendCurrentUISettingsToDaemonWithContext(kDefaultRefreshContext); }
   void sendCurrentUISettingsToDaemonWithContext(std::int32_t context);
   void actionValueChanged() { sendCurrentUISettingsToDaemon(); }
   void restoreDefaultSettings();
   void setLowBatteryWarningState(bool on);
   bool isSupportedPlugin(const std::string& pluginGuid);
+  // The receiver-software notices, each once per user: the base's refreshSettings.
+  void showReceiverInstallationNotices();
 
   // Hooks.
   virtual std::optional<plist::Dictionary> UIProperties() const { return std::nullopt; }
@@ -78,6 +80,14 @@ class DeviceViewController {
   virtual void updateHotspotColor() {}
   // The device's image package name ("%x_image").
   virtual std::string getImageProductName() const;
+  // The application-specific settings button of the page, when it has one.
+  virtual QWidget* appSpecificSettingsButton() const { return nullptr; }
+
+  // Slide hooks, called by the window's page transitions around a page's slide on and off.
+  virtual void viewWillSlideOnScreenFromController(DeviceViewController* /*previous*/) {}
+  virtual void viewDidSlideOnScreen() {}
+  virtual void viewWillSlideOffScreen() {}
+  virtual void viewDidSlideOffScreen() {}
 
  protected:
   // Makes the page's view; the base makes an empty one.

@@ -1,0 +1,337 @@
+#include "Mac/PreferencePane/Pages/KeyboardWithHotspotsBaseController.h"
+
+#include <QFontMetricsF>
+#include <cmath>
+
+#include "Mac/CorvUIControls/FontLookup.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/PageFades.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+namespace prefpane {
+
+namespace {
+
+constexpr const char* kTag = "Untagged";
+constexpr int kPopupTopInset = 16;
+
+// The hover tip's height above the picture, per model, in place of the default.
+constexpr std::pair<std::uint32_t, double> kHoverTipViewDeltaYDeviceMap[] = {
+    {0x6B34C, 17}, {0x6B33B, 55}, {0x6B353, -17}, {0x6B35A, 40}};
+
+// Bottom-up y of a frame in its parent, as the layout rules below are written.
+double bottomUpY(const QWidget* w) {
+  const QWidget* parent = w->parentWidget();
+  return parent ? parent->height() - w->y() - w->height() : 0;
+}
+
+}  // namespace
+
+
+KeyboardWithHotspotsBaseController::KeyboardWithHotspotsBaseController(std::string nibName, std::uint32_t modelId,
+                                                                       std::shared_ptr<PrefDeviceModel> model,
+                                                                       const ControllerClass& pageClass)
+    : KeyboardControllerBase(std::move(nibName), modelId, std::move(model), pageClass),
+      hotspotReceiver_(std::make_unique<HotspotReceiver<KeyboardWithHotspotsBaseController>>(*this)) {}
+
+KeyboardWithHotspotsBaseController::~KeyboardWithHotspotsBaseController() {
+  if (popup_) popup_->deInit();
+}
+
+QString KeyboardWithHotspotsBaseController::hoverTipText(const QString& text) {
+  if (text.size() <= kHoverTipMaxCharacters) return text;
+  qsizetype keep = kHoverTipMaxCharacters;
+  if (text.at(keep - 1).isHighSurrogate()) --keep;
+  return text.left(keep) + "...";
+}
+
+TaskIdMappings KeyboardWithHotspotsBaseController::taskIdMappings() const { return PrefsPane::defaultTaskIdMappings(); }
+
+// Right of a key in the picture's left half, left of it otherwise.
+double KeyboardWithHotspotsBaseController::assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol* hotspot) const {
+  if (!hotspot) return 0;
+  const double middle = sideDeviceImage ? sideDeviceImage->x() + sideDeviceImage->width() * 0.5 : 0;
+  const QRect h = hotspot->geometry();
+  return middle >= h.x() ? h.x() + h.width() + 12.0 : h.x() - 12.0;
+}
+
+bool KeyboardWithHotspotsBaseController::isKeyHotspot(const CorvaneHotspotProtocol* hotspot) const {
+  for (const auto& key : fnHotSpotArray)
+    if (key == hotspot) return true;
+  return false;
+}
+
+void KeyboardWithHotspotsBaseController::loadAndConfigureAssignmentHotspots(
+    const std::vector<CorvaneHotspotProtocol*>& hotspots) {
+  fnHotSpotArray.assign(hotspots.begin(), hotspots.end());
+  for (CorvaneHotspotProtocol* hotspot : hotspots) {
+    hotspot->setDelegate(hotspotReceiver_.get());
+    hotspot->clickable = true;
+  }
+  if (hoverTipView) {
+    hoverTipViewDeltaX = hoverTipView->x();
+    hoverTipView->hide();
+    hoverTipView->setStyleSheet("background-color: rgb(1, 234, 209);");
+  }
+  fadeInAllHotspots();
+  refreshRows();
+}
+
+void KeyboardWithHotspotsBaseController::fadeInAllHotspots() {
+  if (currentTabIndex != 0) return;
+  for (const auto& hotspot : fnHotSpotArray)
+    if (hotspot) hotspot->show();
+}
+
+void KeyboardWithHotspotsBaseController::hideKeyHotspots() {
+  for (const auto& hotspot : fnHotSpotArray)
+    if (hotspot) hotspot->hide();
+}
+
+// Hover.
+
+void KeyboardWithHotspotsBaseController::hotspotEntered(CorvaneHotspotProtocol* hotspot) {
+  if (!hotspot) return;
+  if (popup_ && hotspot != currentHotSpot) {
+    hotspot->setHoverable(false);
+    return;
+  }
+  paneLog(kTag, 3, "hotspot Entered %lld", static_cast<long long>(hotspot->HotspotTag.value_or(-1)));
+  const auto control = dictHotspotTagToControlID.find(hotspot->HotspotTag.value_or(-1));
+  const std::int64_t controlId = control == dictHotspotTagToControlID.end() ? 0 : control->second;
+  populateHoverTipWithStringForHotSpot(QString::fromStdString(getControlIDAssignment(static_cast<std::int32_t>(controlId))),
+                                       hotspot);
+  if (hoverTipView) hoverTipView->show();
+}
+
+void KeyboardWithHotspotsBaseController::hotspotExited(CorvaneHotspotProtocol* hotspot) {
+  if (!hotspot) return;
+  paneLog(kTag, 3, "hotspot Exited %lld", static_cast<long long>(hotspot->HotspotTag.value_or(-1)));
+  if (popup_ && hotspot != currentHotSpot) {
+    hotspot->setHoverable(true);
+    return;
+  }
+  if (hoverTipView) hoverTipView->hide();
+}
+
+void KeyboardWithHotspotsBaseController::populateHoverTipWithStringForHotSpot(const QString& text,
+                                                                              CorvaneHotspotProtocol* hotspot) {
+  if (!hotspot || !hoverTip || !hoverTipView) return;
+  paneLog(kTag, 3, "populateHoverTipWithString %lld", static_cast<long long>(hotspot->HotspotTag.value_or(-1)));
+  const QString shown = hoverTipText(text);
+  const QFont font = corv::ui::fontWithNameOrDefault(QString("CorvText-Regular"), kHoverTipPointSize);
+  hoverTip->setFont(font);
+  hoverTip->setText(shown);
+
+  if (!deltaYFromModel_) {
+    for (const auto& [pid, offset] : kHoverTipViewDeltaYDeviceMap)
+      if (pid == modelId()) {
+        hoverTipViewDeltaY = offset;
+        deltaYFromModel_ = true;
+      }
+  }
+  const QRect h = hotspot->geometry();
+  const double w = QFontMetricsF(font).horizontalAdvance(shown);
+  const double c = h.x() + h.width() * 0.5;
+  const auto* path = qobject_cast<const CorvaneBezierPathHotspotView*>(hotspot);
+  const bool below = path && path->hoverTipPos == kHoverTipBelowKeyPos;
+  const QWidget* area = hotspot->parentWidget();
+  const double areaWidth = area ? area->width() : 0;
+
+  double y = 0;  // bottom-up, in the hotspot's parent
+  if (below) {
+    y = bottomUpY(hotspot) - 65.0;
+  } else {
+    const double sideTop = sideDeviceImage ? bottomUpY(sideDeviceImage) + sideDeviceImage->height() : 0;
+    const double tabY = tabViewOutlet ? bottomUpY(tabViewOutlet) : 0;
+    y = sideTop - hoverTipViewDeltaY - hoverTipView->height() - tabY;
+  }
+  double x = 0;
+  if (c - w < 0) {
+    x = hoverTipViewDeltaX + (below ? 30.0 : 0.0);
+  } else if (c + w <= areaWidth) {
+    x = c - w * 0.5 - 10.0 + (below ? 60.0 : 0.0);
+  } else {
+    const float excess = static_cast<float>(c + w - areaWidth);
+    x = c - w * 0.5 - excess - 10.0 + (below ? 30.0 : 0.0);
+  }
+  const QWidget* tipParent = hoverTipView->parentWidget();
+  const double parentHeight = tipParent ? tipParent->height() : 0;
+  hoverTipView->setGeometry(static_cast<int>(std::lround(x)),
+                            static_cast<int>(std::lround(parentHeight - y - kHoverTipHeight)),
+                            static_cast<int>(std::lround(w + 16.0)), static_cast<int>(kHoverTipHeight));
+  hoverTip->setGeometry(8, 0, static_cast<int>(std::ceil(w)), static_cast<int>(kHoverTipHeight));
+}
+
+// Selection and the popup.
+
+void KeyboardWithHotspotsBaseController::hotspotSelected(CorvaneHotspotProtocol* hotspot) {
+  if (uiIsDisabled() || !hotspot || !hotspot->clickable) return;
+  hotspot->setHoverable(false);
+  currentHotSpot = hotspot;
+  const auto control = dictHotspotTagToControlID.find(hotspot->HotspotTag.value_or(-1));
+  const std::int64_t controlId = control == dictHotspotTagToControlID.end() ? 0 : control->second;
+  if (auto* path = qobject_cast<CorvaneBezierPathHotspotView*>(hotspot)) path->controlId = controlId;
+  if (hoverTipView) hoverTipView->hide();
+  paneLog(kTag, 3, "[KeyboardWithHotspotsBaseController hotSpotSelected] - tag is (%lld)",
+          static_cast<long long>(hotspot->HotspotTag.value_or(-1)));
+  if (isKeyHotspot(hotspot) && !popup_) showAssignmentPopUpFor(hotspot);
+}
+
+void KeyboardWithHotspotsBaseController::showAssignmentPopUpFor(CorvaneHotspotProtocol* hotspot) {
+  QWidget* tab = tabViewOutlet && tabViewOutlet->count() > 0 ? tabViewOutlet->widget(0) : nullptr;
+  if (!tab || !hotspot) return;
+  setBackgroundUIElementsEnabled(false);
+  const auto control = dictHotspotTagToControlID.find(hotspot->HotspotTag.value_or(-1));
+  const auto controlId = static_cast<std::int32_t>(control == dictHotspotTagToControlID.end() ? 0 : control->second);
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  popup_ = AssignmentPopupViewController::popupClass()(kAssignmentPopupNibName,
+                                                      pane ? pane->findDeviceByPid(modelId()) : nullptr, controlId,
+                                                      false, taskIdMappings());
+  popup_->setDelegate(this);
+  popup_->setArrayAdditionalAssignments(additionalAssignmentsForControlID(controlId));
+  popup_->setLocalizedEntries(localizedEntries());
+  popup_->setApplyToAllButtonVisible(applyToAllButtonVisible());
+  CorvaneRectangularPopupView* view = popup_->view();
+  PageFades::setOpacity(view, 0.0);
+  view->setParent(tab);
+  popup_->populateAssignmentWithPosition(
+      QPoint(static_cast<int>(std::lround(assignmentPopupXOriginForHotspot(hotspot))), kPopupTopInset));
+
+  const QRect h = hotspot->geometry();
+  const double width = popup_->preferredViewSize().width();
+  const double middle = sideDeviceImage ? sideDeviceImage->x() + sideDeviceImage->width() * 0.5 : 0;
+  double x = 0;
+  if (h.x() <= middle) {
+    x = h.x() + h.width() + 12.0;
+    if (x + width > tab->width() - 11.0) x = tab->width() - width - 11.0;
+  } else {
+    x = h.x() - 36.0 - width;
+    if (x < 11.0) x = 11.0;
+  }
+  popup_->populateAssignmentWithPosition(QPoint(static_cast<int>(std::lround(x)), kPopupTopInset));
+  paneLog(kTag, 3, "-- popup at %d, %d (hotspot at %d, %d; width %.0f)", view->x(), view->y(), h.x(), h.y(), width);
+}
+
+void KeyboardWithHotspotsBaseController::requestPopupClose(std::int32_t reason) {
+  paneLog(kTag, 3, "[KeyboardWithHotspotsBaseController requestPopupClose - reason : %s]",
+          reason == 1 ? "left click" : "escape");
+  if (!popup_) {
+    paneLog(kTag, 3, "-- assignment popup has already been removed. Ignoring.");
+    return;
+  }
+  closePopupWithFade(popup_, [this] { popupGone(); });
+  if (auto* path = qobject_cast<CorvaneBezierPathHotspotView*>(currentHotSpot.data())) path->resetHotspot();
+  else if (currentHotSpot) {
+    currentHotSpot->setHoverable(true);
+    currentHotSpot->setSelected(false);
+  }
+}
+
+void KeyboardWithHotspotsBaseController::popupGone() {
+  if (!rereadWhenPopupCloses_) return;
+  rereadWhenPopupCloses_ = false;
+  refreshSettings();
+}
+
+// Bulk state.
+
+void KeyboardWithHotspotsBaseController::setAllHotspotsEnabled(bool enabled) {
+  paneLog(kTag, 3, "setAllHotspotsEnabled: %s", enabled ? "enabled" : "disabled");
+  QWidget* page = view();
+  if (!page) return;
+  for (QObject* child : page->children())
+    if (auto* hotspot = qobject_cast<CorvaneHotspotProtocol*>(child)) {
+      paneLog(kTag, 3, "-- setting hotspot tag %lld (%s) as %s", static_cast<long long>(hotspot->HotspotTag.value_or(-1)),
+              hotspot->metaObject()->className(), enabled ? "enabled" : "disabled");
+      hotspot->setHoverable(enabled);
+      hotspot->setSelected(false);
+    }
+}
+
+void KeyboardWithHotspotsBaseController::setBackgroundUIElementsEnabled(bool enabled) {
+  if (useFKeysAsStandardOutlet) {
+    if (!enabled) {
+      fnAsStandardKeysButtonWasEnabledBeforeBulkUIChange_ = useFKeysAsStandardOutlet->isEnabled();
+      useFKeysAsStandardOutlet->setEnabled(false);
+    } else {
+      useFKeysAsStandardOutlet->setEnabled(fnAsStandardKeysButtonWasEnabledBeforeBulkUIChange_);
+    }
+  }
+  setAllHotspotsEnabled(enabled);
+  KeyboardControllerBase::setBackgroundUIElementsEnabled(enabled);
+}
+
+void KeyboardWithHotspotsBaseController::userSelectedAllAplicationsOrSpecificProfile(bool allApplications) {
+  if (useFKeysAsStandardOutlet) useFKeysAsStandardOutlet->setEnabled(allApplications && !uiIsDisabled());
+  fnAsStandardKeysButtonWasEnabledBeforeBulkUIChange_ = allApplications;
+}
+
+// Settings: the whole dictionary in and out.
+
+void KeyboardWithHotspotsBaseController::setAllPreferencesForProfilePath(const plist::Dictionary& settings,
+                                                                         const std::string& path) {
+  paneLog(kTag, 3, "Setting all preferences for profile path: %s", path.c_str());
+  const std::optional<bool> fKeys = agentvalues::flag(settings.get(kDaemonKeyFnKeyInversion));
+  if (showAllDevices() || fKeys) {
+    setCheckbox(useFKeysAsStandardOutlet, fKeys.value_or(false));
+  } else {
+    if (useFKeysAsStandardOutlet) useFKeysAsStandardOutlet->hide();
+    if (QWidget* label = getUseFKeysAsStandardLabelOutlet()) label->hide();
+  }
+  dictPreferences = settings;
+}
+
+std::optional<plist::Dictionary> KeyboardWithHotspotsBaseController::getCurrentUISettingsForProfilePath(
+    const std::string&) {
+  if (useFKeysAsStandardOutlet)
+    dictPreferences.set(kDaemonKeyFnKeyInversion, plist::Value(checkboxIsOn(useFKeysAsStandardOutlet)));
+  return dictPreferences;
+}
+
+void KeyboardWithHotspotsBaseController::prepareDefaultSettings(plist::Dictionary& defaults) {
+  defaults.remove(kDaemonKeyFnKeyInversion);
+  defaults.remove(kDaemonKeyBacklight);
+}
+
+// A settings change for this keyboard is read again whole (after an open popup closes),
+// so the next whole write carries the agent's values.
+void KeyboardWithHotspotsBaseController::dataFromDaemonViaVC(const plist::Dictionary& userInfo) {
+  KeyboardControllerBase::dataFromDaemonViaVC(userInfo);
+  if (!isSettingsChangeToReread(userInfo)) return;
+  paneLog(kTag, 3, "[handleSettingsChanged] - settings changed");
+  if (popup_) rereadWhenPopupCloses_ = true;
+  else refreshSettings();
+}
+
+// Tabs and slides.
+
+void KeyboardWithHotspotsBaseController::currentTabViewDidFadeOutGoingToIndex(std::int64_t index) {
+  paneLog(kTag, 3, "[%s currentTabViewDidFadeOutGoingToIndex] - index (%lld)", pageClass().name(),
+          static_cast<long long>(index));
+  if (index == 0) {
+    if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->setDefaultTaskIdMappings();
+    return;
+  }
+  hideKeyHotspots();
+}
+
+void KeyboardWithHotspotsBaseController::tabTransitionWillEnd(std::int64_t index) {
+  if (index == 0) fadeInAllHotspots();
+}
+
+void KeyboardWithHotspotsBaseController::viewWillSlideOnScreenFromController(DeviceViewController* previous) {
+  KeyboardControllerBase::viewWillSlideOnScreenFromController(previous);
+  fadeInAllHotspots();
+  refreshRows();
+}
+
+void KeyboardWithHotspotsBaseController::viewDidSlideOffScreen() {
+  KeyboardControllerBase::viewDidSlideOffScreen();
+  if (hoverTipView) hoverTipView->hide();
+  hideKeyHotspots();
+}
+
+}  // namespace prefpane

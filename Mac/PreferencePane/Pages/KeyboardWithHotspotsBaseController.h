@@ -1,0 +1,103 @@
+#pragma once
+// The base of keyboard pages whose picture carries a hotspot over each assignable key:
+// pointing at one shows a hover tip with the key's assignment, clicking one opens the
+// assignment popup for it. It handles the F-keys checkbox itself and, unlike its base,
+// keeps the whole settings dictionary and sends it back whole.
+//
+// Subclasses make the page their sliding delegate, set hoverTip, hoverTipView (its x as
+// built is the tip's place at the left edge) and pass their key hotspots, direct children
+// of the page's view, to loadAndConfigureAssignmentHotspots. Main thread.
+
+#include <QLabel>
+
+#include <map>
+#include <vector>
+
+#include "Mac/CorvUIControls/CorvaneBezierPathHotspotView.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
+#include "Mac/PreferencePane/Pages/HotspotReceiver.h"
+#include "Mac/PreferencePane/Pages/KeyboardControllerBase.h"
+
+namespace prefpane {
+
+class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
+                                           public SlidingTabBaseViewControllerDelegate,
+                                           public AssignmentPopupDelegate {
+ public:
+  static constexpr int kHoverTipMaxCharacters = 57;
+  static constexpr double kHoverTipPointSize = 14;
+  static constexpr double kDefaultHoverTipDeltaY = -17.0;
+  static constexpr double kHoverTipHeight = 30.0;
+  static constexpr double kHoverTipBelowKeyPos = 2;  // hoverTipPos: the tip below the key
+  static constexpr const char* kAssignmentPopupNibName = "AssignmentPopupView";
+
+  KeyboardWithHotspotsBaseController(std::string nibName, std::uint32_t modelId,
+                                     std::shared_ptr<PrefDeviceModel> model, const ControllerClass& pageClass);
+  ~KeyboardWithHotspotsBaseController() override;
+
+  std::map<std::int64_t, std::int64_t> dictHotspotTagToControlID;
+  std::vector<QPointer<CorvaneHotspotProtocol>> fnHotSpotArray;
+  QPointer<QAbstractButton> useFKeysAsStandardOutlet;
+  QPointer<QLabel> hoverTip;
+  QPointer<QWidget> hoverTipView;
+  double hoverTipViewDeltaX = 0;
+  double hoverTipViewDeltaY = kDefaultHoverTipDeltaY;
+  QPointer<CorvaneHotspotProtocol> currentHotSpot;
+  AssignmentPopupViewControllerProtocol* assignmentPopupViewController() const { return popup_.get(); }
+
+  // The text a hover tip shows: 58 characters or more are cut to 57 and "...", never
+  // inside a surrogate pair.
+  static QString hoverTipText(const QString& text);
+
+  QAbstractButton* getUseFKeysAsStandardOutlet() const override { return useFKeysAsStandardOutlet; }
+  virtual std::vector<std::int64_t> additionalAssignmentsForControlID(std::int32_t) { return {}; }
+  virtual std::map<std::string, std::string> localizedEntries() { return {}; }
+  virtual bool applyToAllButtonVisible() { return false; }
+  virtual TaskIdMappings taskIdMappings() const;
+  virtual double assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol* hotspot) const;
+
+  void loadAndConfigureAssignmentHotspots(const std::vector<CorvaneHotspotProtocol*>& hotspots);
+  void fadeInAllHotspots();
+  void hideKeyHotspots();
+
+  void hotspotEntered(CorvaneHotspotProtocol* hotspot);
+  void hotspotExited(CorvaneHotspotProtocol* hotspot);
+  void hotspotSelected(CorvaneHotspotProtocol* hotspot);
+  void populateHoverTipWithStringForHotSpot(const QString& text, CorvaneHotspotProtocol* hotspot);
+  void showAssignmentPopUpFor(CorvaneHotspotProtocol* hotspot);
+
+  plist::Dictionary& preferences() override { return dictPreferences; }
+  void settingsUpdated() override { sendCurrentUISettingsToDaemon(); }
+  void settingsUpdatedWithContext(std::int32_t context) override { sendCurrentUISettingsToDaemonWithContext(context); }
+  void requestPopupClose(std::int32_t reason) override;
+  const std::optional<plist::Dictionary>& notificationSettings() const override { return notificationSettings_; }
+  void setNotificationSettings(std::optional<plist::Dictionary> s) override { notificationSettings_ = std::move(s); }
+
+  void setAllHotspotsEnabled(bool enabled);
+  void setBackgroundUIElementsEnabled(bool enabled) override;
+  void userSelectedAllAplicationsOrSpecificProfile(bool allApplications);
+
+  void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override;
+  std::optional<plist::Dictionary> getCurrentUISettingsForProfilePath(const std::string& path) override;
+  void prepareDefaultSettings(plist::Dictionary& defaults) override;
+  void dataFromDaemonViaVC(const plist::Dictionary& userInfo) override;
+
+  void currentTabViewDidFadeOutGoingToIndex(std::int64_t index) override;
+  void tabTransitionWillEnd(std::int64_t index) override;
+  void viewWillSlideOnScreenFromController(DeviceViewController* previous) override;
+  void viewDidSlideOffScreen() override;
+
+ private:
+  bool isKeyHotspot(const CorvaneHotspotProtocol* hotspot) const;
+  void popupGone();
+
+  std::unique_ptr<HotspotReceiver<KeyboardWithHotspotsBaseController>> hotspotReceiver_;
+  std::unique_ptr<AssignmentPopupViewControllerProtocol> popup_;
+  std::optional<plist::Dictionary> notificationSettings_;
+  bool fnAsStandardKeysButtonWasEnabledBeforeBulkUIChange_ = true;
+  bool rereadWhenPopupCloses_ = false;
+  bool deltaYFromModel_ = false;
+};
+
+}  // namespace prefpane

@@ -1,0 +1,40 @@
+#include "Mac/PreferencePane/Pages/PageFades.h"
+
+#include <QGraphicsOpacityEffect>
+#include <cmath>
+
+namespace prefpane {
+
+namespace {
+
+QGraphicsOpacityEffect* effectOf(QWidget* target) {
+  if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(target->graphicsEffect())) return effect;
+  auto* effect = new QGraphicsOpacityEffect(target);
+  effect->setOpacity(1.0);
+  target->setGraphicsEffect(effect);
+  return effect;
+}
+
+}  // namespace
+
+int PageFades::milliseconds(double seconds) { return static_cast<int>(std::lround(seconds * 1000.0)); }
+
+QPropertyAnimation* PageFades::fadeAnimation(QWidget* target, double from, double to, double seconds) {
+  auto* animation = new QPropertyAnimation(effectOf(target), "opacity", target);
+  animation->setStartValue(from);
+  animation->setEndValue(to);
+  animation->setDuration(milliseconds(seconds));
+  return animation;
+}
+
+double PageFades::opacity(const QWidget* target) {
+  if (!target) return 1.0;
+  const auto* effect = qobject_cast<const QGraphicsOpacityEffect*>(target->graphicsEffect());
+  return effect ? effect->opacity() : 1.0;
+}
+
+void PageFades::setOpacity(QWidget* target, double opacity) {
+  if (target) effectOf(target)->setOpacity(opacity);
+}
+
+}  // namespace prefpane

@@ -1,0 +1,265 @@
+// The keyboard page base with hotspots: hover tips (the 57-character cut, the placement
+// rules), the assignment popup beside a key, the F-keys checkbox in the whole dictionary,
+// a restore leaving two keys out, and settings changes from the fake agent read again.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Mac/CorvUIControls/tests/PointerEvents.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/tests/PageGrabs.h"
+#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
+#include "Mac/PreferencePane/tests/TestKeyboardPage.h"
+
+namespace prefpane::testing {
+namespace {
+
+using Page = TestKeyboardHotspotPage;
+
+FixedPageClass::Maker hotspotKeyboards() {
+  return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
+            const ControllerClass& pageClass) -> std::unique_ptr<DeviceViewController> {
+    return std::make_unique<Page>(nib, id, std::move(model), pageClass);
+  };
+}
+FixedPageClass hotspotKeyboardClass{{"TestKeyboardHotspotPage", {0x6B34C, 0xB351}, {0}, 1, {}, hotspotKeyboards()}};
+
+TEST(KeyboardHoverTip, LongTextsAreCutAt57CharactersNeverInsideASurrogatePair) {
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+  struct Case {
+    QString text;
+    QString shown;
+  } cases[] = {
+      {QString(57, 'a'), QString(57, 'a')},
+      {QString(58, 'a'), QString(57, 'a') + "..."},
+      {QString(120, 'b'), QString(57, 'b') + "..."},
+      {QString(55, 'c') + emoji, QString(55, 'c') + emoji},
+      {QString(56, 'c') + emoji, QString(56, 'c') + "..."},
+      {QString(56, 'c') + emoji + "d", QString(56, 'c') + "..."},
+      {QString(55, 'c') + emoji + "dd", QString(55, 'c') + emoji + "..."},
+      {QString(), QString()},
+  };
+  for (const Case& c : cases) {
+    const QString shown = KeyboardWithHotspotsBaseController::hoverTipText(c.text);
+    EXPECT_EQ(shown, c.shown) << c.text.toStdString();
+    EXPECT_TRUE(shown.isEmpty() || !shown.at(shown.size() - 1 - (shown.endsWith("...") ? 3 : 0)).isHighSurrogate());
+  }
+}
+
+class KeyboardHotspots : public PaneOnFakeAgent {
+ protected:
+  void SetUp() override {
+    PaneOnFakeAgent::SetUp();
+    if (IsSkipped()) return;
+    pages.registerViewControllerForPid(hotspotKeyboardClass, 0x6B34C);
+    corv::ui::UIClock::install(clock);
+    startAgent();
+    agent::testing::FakeDeviceObject device = fakeMouse(0x6B34C, "Test Keyboard");
+    device.identity = agent::testing::FakeDeviceObject::TypeAndName{0, "Test Keyboard"};
+    unit = device.unit;
+    addDevice(device);
+    seed(plist::Dictionary{{"useFKeysAsStandard", false},
+                           {"enableBacklight", true},
+                           {"controlIDPreferences", plist::Value::dict({{"0xa1", plist::Value::dict({{"currentAssignment", 10}})}})}});
+    QBUIDaemonInterface::setSharedInstance(link.get());
+    openWindow();
+    loop.advance(PrefsPane::kFirstAgentCallDelay);
+    ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == 0x6B34C; }));
+    page = static_cast<Page*>(pane->currentViewController());
+    page->view()->resize(kTestPageWidth, kTestPageHeight);
+    page->view()->show();
+    page->refreshSettings();
+    agent->clearCalls();
+  }
+  void TearDown() override {
+    page = nullptr;
+    QBUIDaemonInterface::setSharedInstance(nullptr);
+    PaneOnFakeAgent::TearDown();
+    corv::ui::UIClock::install(nullptr);
+  }
+  void seed(const plist::Dictionary& settings) {
+    agent->onLoop([&] { agent->rig().api->setDeviceSettingsUnitIdSettings(0x6B34C, unit, settings); });
+  }
+  plist::Dictionary lastWrite() {
+    syncWithAgent();
+    const auto writes = agent->recordedCalls("setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext");
+    if (writes.empty()) return {};
+    const plist::Dictionary* d = writes.back().arguments.at(2).asDict();
+    return d ? *d : plist::Dictionary();
+  }
+  void clickKey(int i) {
+    clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(page->keys.at(i), Qt::LeftButton, {}, QPoint(20, 15));
+    driver.advanceBy(0);
+  }
+  AssignmentPopupViewController* popup() const {
+    return static_cast<AssignmentPopupViewController*>(page->assignmentPopupViewController());
+  }
+
+  std::uint32_t unit = 0;
+  std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
+  SteppedAnimationDriver driver;
+  Page* page = nullptr;
+};
+
+TEST_F(KeyboardHotspots, TheHoverTipSitsByTheKeyWithinThePage) {
+  struct Case {
+    int key;
+    double hoverTipPos;
+    const char* rule;
+  } cases[] = {{0, 0, "left edge"}, {0, 2, "left edge, below"}, {2, 0, "middle"},
+               {2, 2, "middle, below"}, {5, 0, "right edge"}, {5, 2, "right edge, below"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rule);
+    CorvaneBezierPathHotspotView* key = page->keys[c.key];
+    key->hoverTipPos = c.hoverTipPos;
+    page->populateHoverTipWithStringForHotSpot(QString(12, 'W'), key);
+    const QRect tip = page->hoverTipView->geometry();
+    const double w = tip.width() - 16.0;
+    const double centre = key->x() + key->width() * 0.5;
+    const bool below = c.hoverTipPos == 2;
+    EXPECT_EQ(tip.height(), 30);
+    if (c.key == 0) {
+      ASSERT_LT(centre - w, 0);
+      EXPECT_EQ(tip.x(), 15 + (below ? 30 : 0)) << "the place it was built at";
+    } else if (c.key == 2) {
+      ASSERT_LE(centre + w, kTestPageWidth);
+      EXPECT_NEAR(tip.x(), centre - w * 0.5 - 10 + (below ? 60 : 0), 1.0);
+    } else {
+      const double excess = centre + w - kTestPageWidth;
+      ASSERT_GT(excess, 0);
+      EXPECT_NEAR(tip.x(), centre - w * 0.5 - excess - 10 + (below ? 30 : 0), 1.0);
+    }
+    const int keyBottomUp = kTestPageHeight - key->y() - key->height();
+    const int tipBottomUp = kTestPageHeight - tip.y() - tip.height();
+    if (below) {
+      EXPECT_EQ(tipBottomUp, keyBottomUp - 65);
+    } else {
+      // The picture's top (bottom-up 460) less the model's 17, the tip's height and the
+      // tab view's bottom (0).
+      EXPECT_EQ(tipBottomUp, kTestPageHeight - 60 - 17 - 30);
+    }
+  }
+  EXPECT_DOUBLE_EQ(page->hoverTipViewDeltaY, 17) << "0x6B34C's entry in place of -17";
+}
+
+TEST_F(KeyboardHotspots, PointingAtAKeyShowsItsAssignmentAndAnOpenPopupKeepsOtherKeysQuiet) {
+  sendEnter(page->keys[1], {20, 15});
+  driver.advanceBy(0);
+  EXPECT_FALSE(page->hoverTipView->isHidden());
+  EXPECT_EQ(page->hoverTip->text().toStdString(), "Calculator");
+  sendLeave(page->keys[1]);
+  driver.advanceBy(0);
+  EXPECT_TRUE(page->hoverTipView->isHidden());
+
+  clickKey(1);
+  ASSERT_NE(popup(), nullptr);
+  EXPECT_EQ(popup()->controlId(), 0xA1);
+  EXPECT_EQ(page->currentHotSpot, page->keys[1]);
+  EXPECT_TRUE(page->uiIsDisabled());
+  page->hotspotEntered(page->keys[3]);
+  EXPECT_FALSE(page->keys[3]->hoverable());
+  EXPECT_TRUE(page->hoverTipView->isHidden());
+  page->hotspotExited(page->keys[3]);
+  EXPECT_TRUE(page->keys[3]->hoverable());
+}
+
+TEST_F(KeyboardHotspots, ThePopupOpensBesideTheKeyAndItsChoiceIsWrittenWhole) {
+  struct Case {
+    int key;
+    const char* side;
+  } cases[] = {{0, "right of a key in the left half"}, {2, "right, kept 11 points from the edge"},
+               {3, "left of a key in the right half"}, {5, "left"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    clickKey(c.key);
+    ASSERT_NE(popup(), nullptr);
+    const QRect key = page->keys[c.key]->geometry();
+    const int width = popup()->preferredViewSize().width();
+    const int x = popup()->view()->x();
+    if (key.x() <= 450) {
+      EXPECT_EQ(x, std::min(key.x() + key.width() + 12, kTestPageWidth - width - 11));
+    } else {
+      EXPECT_EQ(x, std::max(key.x() - 36 - width, 11));
+    }
+    EXPECT_EQ(popup()->view()->y(), 16);
+    QTest::keyClick(popup()->view(), Qt::Key_Escape);
+    driver.settle(300);
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_FALSE(page->uiIsDisabled());
+    EXPECT_TRUE(page->keys[c.key]->hoverable()) << "reset";
+  }
+
+  clickKey(4);
+  ASSERT_NE(popup(), nullptr);
+  QPushButton* middle = popup()->taskButtons().at(0);
+  clock->advance(std::chrono::seconds(1));
+  QTest::mouseClick(middle, Qt::LeftButton);
+  const plist::Dictionary written = lastWrite();
+  EXPECT_EQ(written.getDict("controlIDPreferences")->getDict("0xa4")->getInteger("currentAssignment"), 58);
+  EXPECT_EQ(written.getDict("controlIDPreferences")->getDict("0xa1")->getInteger("currentAssignment"), 10);
+  EXPECT_FALSE(written.getBool("useFKeysAsStandard", true));
+  EXPECT_TRUE(written.getBool("enableBacklight")) << "the whole dictionary";
+}
+
+TEST_F(KeyboardHotspots, AnFKeysChangeFromTheAgentIsReadAndTheNextChangeWritesIt) {
+  seed(plist::Dictionary{{"useFKeysAsStandard", true}});
+  const int before = page->reads;
+  agent->postDeviceNotification(plist::Dictionary{{"notificationType", 7},
+                                                  {"productId", plist::Value(0x6B34Cu)},
+                                                  {"unitId", plist::Value(unit)},
+                                                  {"extendedModelId", plist::Value(1u)},
+                                                  {"data", plist::Value::dict({{"useFKeysAsStandard", true}})}});
+  ASSERT_TRUE(turnUntil([&] { return page->reads > before; }));
+  EXPECT_TRUE(page->fKeys->isChecked());
+  page->capsOsd->click();
+  EXPECT_TRUE(lastWrite().getBool("useFKeysAsStandard")) << "the agent's value, not the page's old one";
+
+  const int after = page->reads;
+  agent->postDeviceNotification(plist::Dictionary{{"notificationType", 7},
+                                                  {"productId", plist::Value(0x6B34Cu)},
+                                                  {"unitId", plist::Value(unit)},
+                                                  {"data", plist::Value::dict({{"travexDiscovery", "running"},
+                                                                               {"travexDiscoveredHostsCount", 0}})}});
+  const size_t seen = log.countOf("PrefsPane::daemonNotification");
+  ASSERT_TRUE(turnUntil([&] { return log.countOf("PrefsPane::daemonNotification") > seen; }));
+  EXPECT_EQ(page->reads, after) << "a discovery report reads nothing";
+}
+
+TEST_F(KeyboardHotspots, ARestoreLeavesTheFKeysAndBacklightOut) {
+  page->currentConfiguredProfilePath = "/usr/bin/gimp";
+  page->restoreDefaultSettings();
+  syncWithAgent();
+  const auto writes = agent->recordedCalls("setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup");
+  ASSERT_EQ(writes.size(), 1u);
+  const plist::Dictionary* defaults = writes[0].arguments.at(2).asDict();
+  ASSERT_NE(defaults, nullptr);
+  EXPECT_TRUE(defaults->contains("controlIDPreferences")) << plist::Value(*defaults).describe();
+  EXPECT_FALSE(defaults->contains("useFKeysAsStandard"));
+  EXPECT_FALSE(defaults->contains("enableBacklight"));
+}
+
+TEST_F(KeyboardHotspots, KeysShowOnTheFirstTabOnly) {
+  page->clickOnButtonRow(1);
+  driver.settle();
+  for (auto* key : page->keys) EXPECT_TRUE(key->isHidden());
+  page->clickOnButtonRow(0);
+  driver.settle();
+  for (auto* key : page->keys) EXPECT_FALSE(key->isHidden());
+  page->viewDidSlideOffScreen();
+  for (auto* key : page->keys) EXPECT_TRUE(key->isHidden());
+  page->viewWillSlideOnScreenFromController(nullptr);
+  for (auto* key : page->keys) EXPECT_FALSE(key->isHidden());
+}
+
+TEST_F(KeyboardHotspots, AGrabShowsAKeysHoverTip) {
+  sendEnter(page->keys[1], {20, 15});
+  driver.advanceBy(0);
+  ASSERT_FALSE(page->hoverTipView->isHidden());
+  EXPECT_GT(savePageGrab(page->view(), "keyboard-hover-tip"), 1u);
+}
+
+}  // namespace
+}  // namespace prefpane::testing

@@ -1,0 +1,84 @@
+// A device notification's user info, as a property list, handed to the page bases (the
+// mouse page with hotspots, the keyboard page and the keyboard page with hotspots, as the
+// tests' pages build them) and taken by them as their settings too: the speed-switch,
+// settings-change and host data paths read it, then the pages tell assignments, draw their
+// host rows and collect their settings. No agent is reachable.
+
+#include <QApplication>
+
+#if __has_include(<sanitizer/lsan_interface.h>)
+#include <sanitizer/lsan_interface.h>
+#define CORV_LSAN_DISABLED_SCOPE __lsan::ScopedDisabler fontCaches
+#else
+#define CORV_LSAN_DISABLED_SCOPE
+#endif
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Mac/PreferencePane/tests/TestKeyboardPage.h"
+#include "Mac/PreferencePane/tests/TestMousePage.h"
+#include "Platform/plist/PropertyList.h"
+
+namespace {
+
+using namespace prefpane;
+using namespace prefpane::testing;
+
+QApplication& application() {
+  static int argc = 1;
+  static char name[] = "fuzz_prefpane_page_bases";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+FixedPageClass pageClass{{"FuzzedPage", {0x4082}, {}, 1, {}, {}}};
+
+struct Pages {
+  TestMousePage mouse{"TestMousePage", 0x4082, nullptr, pageClass, 20};
+  TestKeyboardPage keyboard{"TestKeyboardPage", 0x4082, nullptr, pageClass};
+  TestKeyboardHotspotPage keys{"TestKeyboardHotspotPage", 0x4082, nullptr, pageClass};
+  Pages() {
+    // Qt's font and fontconfig caches, made on first use and kept for the process, are
+    // not leaks of the code under test.
+    CORV_LSAN_DISABLED_SCOPE;
+    mouse.view();
+    keyboard.view();
+    keys.view();
+    mouse.showLabelTextFieldForHotspotTagShow(1, true);
+    keys.populateHoverTipWithStringForHotSpot("F1", keys.keys.front());
+    keyboard.dictPreferences.set(kDaemonKeyHostsInfo, plist::Value(plist::Array{plist::Value::dict({{"HostIsPaired", true}})}));
+    keyboard.refreshRows();
+    QCoreApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  auto value = plist::read(std::span<const std::uint8_t>(data, size));
+  if (!value || !value->asDict()) return 0;
+  application();
+  // Kept to the process's end, as the application is: Qt's animation timer goes with the
+  // thread before static objects are destroyed.
+  static Pages& pages = *new Pages;
+  const plist::Dictionary& info = *value->asDict();
+  SlidingTabBaseViewController* all[] = {&pages.mouse, &pages.keyboard, &pages.keys};
+  for (SlidingTabBaseViewController* page : all) {
+    page->dataFromDaemonViaVC(info);
+    page->setAllPreferencesForProfilePath(info, "");
+    if (const plist::Dictionary* settings = info.getDict("data")) page->dictPreferences = *settings;
+    for (std::int32_t control : {0x00, 0x05, 0x50, 0x51, 0xA1}) (void)page->getControlIDAssignment(control);
+    (void)page->getCurrentUISettingsForProfilePath("");
+  }
+  pages.mouse.dataFromDaemonViaVC(info);
+  pages.keyboard.dictPreferences = info;
+  pages.keyboard.refreshRows();
+  QCoreApplication::processEvents();
+  return 0;
+}
