@@ -48,7 +48,10 @@ std::string DbusMockTemplate::unavailableReason() {
 
 bool DbusMockTemplate::waitForName(const std::string& busName) {
   auto bus = sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-  for (int i = 0; i < 500; ++i) {
+  // A guard for a mock that never comes up, long enough for a slow machine (the emulated
+  // one of the real-kernel tier starts Python in seconds).
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < until;) {
     bool has = false;
     bus->callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(busName).storeResultsTo(has);
     if (has) return true;
