@@ -50,12 +50,13 @@ class Child {
 // connections for a moment, and tests open one connection after another).
 class PrivateXServer {
  public:
-  PrivateXServer() {
+  // `screen`: Xvfb's "WIDTHxHEIGHTxDEPTH".
+  explicit PrivateXServer(const std::string& screen = "320x240x24") {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     fcntl(fds[1], F_SETFD, 0);  // the server keeps the writing end
     server_ = std::make_unique<Child>(kXvfb, std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                                                     "320x240x24", "-nolisten", "tcp", "-noreset"},
+                                                                     screen, "-nolisten", "tcp", "-noreset"},
                                       fds[1]);
     close(fds[1]);
     std::string number;
@@ -69,6 +70,8 @@ class PrivateXServer {
     if (!number.empty()) name_ = ":" + number;
   }
   const std::string& name() const { return name_; }
+  // Ends the server at once, as a crash would.
+  void kill() { server_.reset(); }
 
  private:
   std::unique_ptr<Child> server_;

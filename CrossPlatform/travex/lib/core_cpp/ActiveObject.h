@@ -30,7 +30,7 @@ class IActiveObject {
   virtual bool Stop() = 0;
 };
 
-class ActiveObject : public IActiveObject {
+class ActiveObject : public virtual IActiveObject {
  public:
   ActiveObject();
   // Stops the worker (a derived class whose body uses its own members stops it in its

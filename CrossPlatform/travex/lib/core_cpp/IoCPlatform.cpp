@@ -12,6 +12,7 @@
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/core_cpp/RunLoopApple.h"
 #include "CrossPlatform/travex/lib/core_cpp/StdOutLogger.h"
+#include "CrossPlatform/travex/lib/core_cpp/SystemInfoMac.h"
 
 namespace corvane {
 namespace {
@@ -41,6 +42,7 @@ void IoC::RegisterPlatformServices() {
         return nullptr;
       },
       SingleInstance);
+  Register<std::shared_ptr<ISystemInfo>>([] { return std::make_shared<SystemInfoMac>(); }, SingleInstance);
 }
 
 }  // namespace corvane
