@@ -29,12 +29,19 @@ TEST(LogEngineShutdown, EightThreadsLogWhileTheEngineGoes) {
     });
   go = true;
   while (logged.load() < 200) std::this_thread::yield();
+  auto kept = LogEngine::Instance();  // one holder that outlives the reset
   LogEngine::ResetInstance();
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(LogEngine::Instance(), nullptr);
-  // Some items were written before the engine went; none after.
-  EXPECT_FALSE(log.lines().empty());
-  EXPECT_LE(log.lines().size(), size_t(logged.load()));
+  // An engine that is going drops what it is still given.
+  kept->Stop();
+  kept->SafeLogItems();
+  const size_t written = log.lines().size();
+  EXPECT_LE(written, size_t(logged.load()));
+  kept->Log(1, __FILE__, __LINE__, __PRETTY_FUNCTION__, "after the reset");
+  kept->SafeLogItems();
+  EXPECT_EQ(log.lines().size(), written);
+  kept.reset();
 }
 
 }  // namespace
