@@ -28,14 +28,16 @@ class Worker : public ActiveObject {
     preStartedOn = pthread_self();
   }
   void Run(IActiveObjectContext*, std::atomic<bool>& stop) override {
+    // What this run does is read before it counts, so a test may change it once it has.
+    const bool mustThrow = throwInRun, mustThrowOther = throwOther;
     sawStopAtStart = stop.load();
-    ++runs;
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
     threadName = name;
     ranOn = pthread_self();
-    if (throwInRun) throw std::runtime_error("the body failed");
-    if (throwOther) throw 42;
+    ++runs;
+    if (mustThrow) throw std::runtime_error("the body failed");
+    if (mustThrowOther) throw 42;
     while (!returnAtOnce && !stop.load()) std::this_thread::yield();
     ended = true;
   }

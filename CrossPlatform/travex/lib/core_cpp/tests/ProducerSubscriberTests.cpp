@@ -27,8 +27,8 @@ class Source : public Producer<ChangeEvents> {
     Produce([value](ChangeEvents* e) { e->OnChanged(value); });
   }
   bool refuse = false;
-  int added = 0;
-  int removed = 0;
+  std::atomic<int> added{0};
+  std::atomic<int> removed{0};
 
  protected:
   bool OnSubscribe(ChangeEvents*) override { return !refuse; }
