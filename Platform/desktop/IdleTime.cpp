@@ -3,35 +3,37 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include <memory>
+
+#include "Platform/desktop/X11Display.h"
+
 namespace desktop {
 
 struct IdleTime::Display {
+  std::unique_ptr<X11Display> connection;
   ::Display* x = nullptr;
   XScreenSaverInfo* info = nullptr;
 };
 
-IdleTime::IdleTime(const std::string& display) : display_(new Display) {
-  display_->x = XOpenDisplay(display.empty() ? nullptr : display.c_str());
-  if (!display_->x) {
-    delete display_;
-    throw IdleTimeError("IdleTimeIOKitError", "Error communicating with the display");
-  }
+IdleTime::IdleTime(const std::string& display) {
+  auto connection = X11Display::open(display, "the idle time");
+  if (!connection) throw IdleTimeError("IdleTimeIOKitError", "Error communicating with the display");
   int event = 0, error = 0;
-  if (!XScreenSaverQueryExtension(display_->x, &event, &error) || !(display_->info = XScreenSaverAllocInfo())) {
-    XCloseDisplay(display_->x);
-    delete display_;
+  XScreenSaverInfo* info = nullptr;
+  if (!XScreenSaverQueryExtension(connection->get(), &event, &error) || !(info = XScreenSaverAllocInfo()))
     throw IdleTimeError("IdleTimeIOHIDError", "Error accessing the idle counter");
-  }
+  ::Display* x = connection->get();
+  display_ = new Display{std::move(connection), x, info};
 }
 
 IdleTime::~IdleTime() {
   XFree(display_->info);
-  XCloseDisplay(display_->x);
   delete display_;
 }
 
 std::uint64_t IdleTime::timeIdle() {
-  if (!XScreenSaverQueryInfo(display_->x, DefaultRootWindow(display_->x), display_->info))
+  if (display_->connection->lost() ||
+      !XScreenSaverQueryInfo(display_->x, DefaultRootWindow(display_->x), display_->info))
     throw IdleTimeError("IdleTimeSystemTimeError", "Cannot get system idle time");
   return std::uint64_t(display_->info->idle) * 1000000u;  // milliseconds to nanoseconds
 }

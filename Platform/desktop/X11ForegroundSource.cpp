@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Platform/desktop/X11Display.h"
+
 namespace desktop {
 
 struct X11ForegroundSource::Connection {
+  std::unique_ptr<X11Display> x;
   Display* display = nullptr;
   Window root = 0;
   Atom activeWindow = 0;
@@ -21,7 +24,6 @@ struct X11ForegroundSource::Connection {
 
   ~Connection() {
     if (source) source->cancel();
-    if (display) XCloseDisplay(display);
   }
 
   // Reads one CARDINAL or WINDOW property of 32 bits.
@@ -52,8 +54,9 @@ X11ForegroundSource::~X11ForegroundSource() = default;
 bool X11ForegroundSource::start(runloop::RunLoop& loop, std::function<void()> switched) {
   stop();
   auto c = std::make_unique<Connection>();
-  c->display = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
-  if (!c->display) return false;
+  c->x = X11Display::open(displayName_, "the foreground source");
+  if (!c->x) return false;
+  c->display = c->x->get();
   XSetErrorHandler(ignoreErrors);
   c->root = DefaultRootWindow(c->display);
   c->activeWindow = XInternAtom(c->display, "_NET_ACTIVE_WINDOW", False);
@@ -63,8 +66,12 @@ bool X11ForegroundSource::start(runloop::RunLoop& loop, std::function<void()> sw
   XFlush(c->display);
   Connection* raw = c.get();
   c->source = loop.addFd(ConnectionNumber(c->display), runloop::kReadable, [raw](unsigned) {
+    if (raw->x->lost()) {
+      raw->source->cancel();
+      return;
+    }
     bool changed = false;
-    while (XPending(raw->display)) {
+    while (!raw->x->lost() && XPending(raw->display)) {
       XEvent event;
       XNextEvent(raw->display, &event);
       if (event.type == PropertyNotify && event.xproperty.atom == raw->activeWindow) changed = true;
@@ -78,7 +85,7 @@ bool X11ForegroundSource::start(runloop::RunLoop& loop, std::function<void()> sw
 void X11ForegroundSource::stop() { connection_.reset(); }
 
 std::optional<ForegroundApplication> X11ForegroundSource::activeApplication() {
-  if (!connection_) return std::nullopt;
+  if (!connection_ || connection_->x->lost()) return std::nullopt;
   Connection& c = *connection_;
   auto window = c.property32(c.root, c.activeWindow, XA_WINDOW);
   if (!window || *window == 0) return std::nullopt;

@@ -70,6 +70,8 @@ class PrivateXServer {
     if (!number.empty()) name_ = ":" + number;
   }
   const std::string& name() const { return name_; }
+  // Ends the server at once, as a crash would.
+  void kill() { server_.reset(); }
 
  private:
   std::unique_ptr<Child> server_;

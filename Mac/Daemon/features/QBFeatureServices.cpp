@@ -13,6 +13,7 @@
 #include "Platform/desktop/UserActivity.h"
 #include "Platform/desktop/ProcessStartTime.h"
 #include "Platform/desktop/ScriptOutput.h"
+#include "Platform/pointer/X11Screens.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +21,6 @@
 #include <filesystem>
 
 #include <QGuiApplication>
-#include <QRect>
 #include <QScreen>
 #include <chrono>
 #include <filesystem>
@@ -194,16 +194,16 @@ int QBFeatureServices::systemMouseAcceleration() {
   return static_cast<int>(*factor * 65536.0 / 9830.4);
 }
 
+void QBFeatureServices::setScreens(std::shared_ptr<pointing::Screens> screens) { screens_ = std::move(screens); }
+
 plist::Array QBFeatureServices::screenLayout() {
+  if (!screens_) screens_ = std::make_shared<pointing::X11Screens>();
   plist::Array screens;
-  if (!QGuiApplication::instance()) return screens;
-  for (const QScreen* screen : QGuiApplication::screens()) {
-    const QRect frame = screen->geometry();
-    screens.push_back(plist::Dictionary{{"screenwidth", static_cast<double>(frame.width())},
-                                        {"screenheight", static_cast<double>(frame.height())},
-                                        {"originx", static_cast<double>(frame.x())},
-                                        {"originy", static_cast<double>(frame.y())}});
-  }
+  for (const pointing::Monitor& monitor : screens_->monitors())
+    screens.push_back(plist::Dictionary{{"screenwidth", static_cast<double>(monitor.width)},
+                                        {"screenheight", static_cast<double>(monitor.height)},
+                                        {"originx", static_cast<double>(monitor.x)},
+                                        {"originy", static_cast<double>(monitor.y)}});
   return screens;
 }
 

@@ -20,6 +20,9 @@ namespace desktop {
 class UserNotifications;
 class Launcher;
 }  // namespace desktop
+namespace pointing {
+class Screens;
+}  // namespace pointing
 
 // An on-screen notice a feature implementation raises.
 struct QBFeatureNotice {
@@ -176,9 +179,12 @@ class QBFeatureServices {
   // The desktop's pointer acceleration on the scale of the travel records (the factor
   // times 65536 / 9830.4, truncated); 0 when it cannot be read.
   virtual int systemMouseAcceleration();
-  // One {"screenwidth", "screenheight", "originx", "originy"} per screen, in the desktop's
-  // order; empty without a display.
+  // One {"screenwidth", "screenheight", "originx", "originy"} per monitor of the desktop's
+  // screens (by default the X11 desktop of $DISPLAY), in the desktop's order; empty
+  // without a display.
   virtual plist::Array screenLayout();
+  // Where screenLayout reads the monitors; call it at start-up, on the main loop.
+  void setScreens(std::shared_ptr<pointing::Screens> screens);
   // `changed` runs on the main loop when screens come, go or change their geometry, until
   // the returned token is released.
   virtual Observer observeScreenChanges(std::function<void()> changed);
@@ -197,4 +203,8 @@ class QBFeatureServices {
   // The computer is about to sleep (the application calls this on logind's
   // PrepareForSleep(true), on the main loop).
   static void postWillSleep();
+
+ private:
+  // Made on first use; set before (at start-up, on the main loop).
+  std::shared_ptr<pointing::Screens> screens_;
 };

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Platform/desktop/IdleTime.h"
+#include "Platform/desktop/X11Display.h"
 
 namespace desktop {
 namespace {
@@ -17,6 +22,27 @@ TEST(IdleTime, ReadsTheServersIdleCounterAndScalesSecondsByTwoToTheThirtieth) {
   const auto nanoseconds = idle.timeIdle();
   EXPECT_EQ(nanoseconds % 1000000u, 0u);  // the server counts milliseconds
   EXPECT_EQ(idle.secondsIdle(), idle.timeIdle() >> 30);
+}
+
+TEST(IdleTime, ALostServerRaisesTheNamedErrorAndTheProcessGoesOn) {
+  if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  corv::testing::PrivateXServer server;
+  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+  std::vector<std::string> lines;
+  X11Display::setLostLog([&](std::string_view line) { lines.emplace_back(line); });
+  IdleTime idle(server.name());
+  server.kill();
+  for (int i = 0; i < 2; ++i) {
+    try {
+      idle.timeIdle();
+      ADD_FAILURE() << "an idle time from a server that is gone";
+    } catch (const IdleTimeError& e) {
+      EXPECT_EQ(e.name(), "IdleTimeSystemTimeError");
+    }
+  }
+  X11Display::setLostLog({});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("the idle time"), std::string::npos) << lines[0];
 }
 
 TEST(IdleTime, WithoutADisplayRaisesTheNamedError) {

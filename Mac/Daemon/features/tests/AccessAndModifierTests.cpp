@@ -11,11 +11,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
+#include "Platform/desktop/X11Display.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
@@ -88,6 +92,25 @@ TEST_F(MainLoopTest, ModifierChangesReachTheHandler) {
   ASSERT_TRUE(waitForChange(2));
   EXPECT_FALSE(monitor.optionHeld());
   XCloseDisplay(other);
+}
+
+TEST_F(MainLoopTest, ALostServerEndsOnlyTheMonitor) {
+  corv::testing::PrivateXServer server;
+  if (server.name().empty()) GTEST_SKIP() << "Xvfb could not start a private X server here";
+  std::vector<std::string> lines;
+  desktop::X11Display::setLostLog([&](std::string_view line) { lines.emplace_back(line); });
+  int changes = 0;
+  QBX11ModifierMonitor monitor([&] { ++changes; }, server.name());
+  ASSERT_TRUE(monitor.connected());
+  server.kill();
+  EXPECT_FALSE(monitor.optionHeld());  // the process goes on
+  EXPECT_FALSE(monitor.shiftHeld());
+  loop.runUntilIdle();
+  EXPECT_EQ(loop.activeFdSources(), 0u);
+  EXPECT_EQ(changes, 0);
+  desktop::X11Display::setLostLog({});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("the modifier monitor"), std::string::npos) << lines[0];
 }
 
 TEST_F(MainLoopTest, NoServerNoModifiers) {

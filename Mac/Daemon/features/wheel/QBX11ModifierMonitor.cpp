@@ -3,28 +3,31 @@
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
+#include <memory>
+
+#include "Platform/desktop/X11Display.h"
+
 struct QBX11ModifierMonitor::Display {
+  std::unique_ptr<desktop::X11Display> connection;
   ::Display* x = nullptr;
   int xkbEvent = 0;
 };
 
 QBX11ModifierMonitor::QBX11ModifierMonitor(std::function<void()> changed, const std::string& display)
     : changed_(std::move(changed)) {
-  ::Display* x = XOpenDisplay(display.empty() ? nullptr : display.c_str());
-  if (!x) return;
+  auto connection = desktop::X11Display::open(display, "the modifier monitor");
+  if (!connection) return;
+  ::Display* x = connection->get();
   int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
-  if (!XkbQueryExtension(x, &opcode, &event, &error, &major, &minor)) {
-    XCloseDisplay(x);
-    return;
-  }
-  display_ = new Display{x, event};
+  if (!XkbQueryExtension(x, &opcode, &event, &error, &major, &minor)) return;
+  display_ = new Display{std::move(connection), x, event};
   if (!changed_) return;
   XkbSelectEventDetails(x, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask, XkbModifierStateMask);
   XFlush(x);
   if (runloop::RunLoop* loop = runloop::RunLoop::main())
     source_ = loop->addFd(ConnectionNumber(x), runloop::kReadable, [this](unsigned events) {
       // A server gone away: stop watching rather than read a dead connection.
-      if (events & runloop::kHangup) {
+      if ((events & runloop::kHangup) || display_->connection->lost()) {
         source_->cancel();
         return;
       }
@@ -34,14 +37,12 @@ QBX11ModifierMonitor::QBX11ModifierMonitor(std::function<void()> changed, const 
 
 QBX11ModifierMonitor::~QBX11ModifierMonitor() {
   if (source_) source_->cancel();
-  if (!display_) return;
-  XCloseDisplay(display_->x);
   delete display_;
 }
 
 void QBX11ModifierMonitor::drain() {
   bool modifiersChanged = false;
-  while (XPending(display_->x) > 0) {
+  while (!display_->connection->lost() && XPending(display_->x) > 0) {
     XEvent event;
     XNextEvent(display_->x, &event);
     if (event.type == display_->xkbEvent &&
@@ -52,7 +53,7 @@ void QBX11ModifierMonitor::drain() {
 }
 
 unsigned QBX11ModifierMonitor::modifiers() const {
-  if (!display_) return 0;
+  if (!display_ || display_->connection->lost()) return 0;
   XkbStateRec state{};
   if (XkbGetState(display_->x, XkbUseCoreKbd, &state) != Success) return 0;
   return state.mods;

@@ -12,6 +12,7 @@
 #include "Mac/Daemon/features/pointer/QB2250FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/pointer/Screens.h"
 #include "Simulator/ActivityTrackingFeature.h"
 #include "Simulator/AdjustableDpiFeature.h"
 
@@ -20,21 +21,27 @@ namespace {
 struct TravelServices : agent_testing::RecordingFeatureServices {
   std::vector<plist::Dictionary> sent;
   int acceleration = 13;
+  // The desktop's monitors, and the layout they give in a record.
+  std::shared_ptr<pointing::FakeScreens> desktop = [] {
+    auto screens = std::make_shared<pointing::FakeScreens>();
+    screens->list = {pointing::Monitor{true, 0, 0, 1920, 1080}};
+    return screens;
+  }();
   plist::Array screens{plist::Dictionary{
       {"screenwidth", 1920.0}, {"screenheight", 1080.0}, {"originx", 0.0}, {"originy", 0.0}}};
   std::weak_ptr<std::function<void()>> screenHandler;
+  TravelServices() { setScreens(desktop); }
   void mouseTravelFeatureForDeviceUnitDictionary(std::uint32_t, std::uint32_t, const plist::Dictionary& p) override {
     sent.push_back(p);
   }
   int systemMouseAcceleration() override { return acceleration; }
-  plist::Array screenLayout() override { return screens; }
   Observer observeScreenChanges(std::function<void()> changed) override {
     auto handler = std::make_shared<std::function<void()>>(std::move(changed));
     screenHandler = handler;
     return handler;
   }
-  bool changeScreens(plist::Array layout) {
-    screens = std::move(layout);
+  bool changeScreens(std::vector<pointing::Monitor> monitors) {
+    desktop->list = std::move(monitors);
     auto handler = screenHandler.lock();
     if (!handler) return false;
     (*handler)();
@@ -123,11 +130,12 @@ TEST_F(PointerTravelScenario, PeriodsEndWhenTheirConditionsChange) {
   // A screen added: handed over at once, the next period with the new layout.
   plist::Array two = travel->screens;
   two.push_back(plist::Dictionary{{"screenwidth", 1280.0}, {"screenheight", 1024.0}, {"originx", 1920.0}, {"originy", 0.0}});
-  ASSERT_TRUE(travel->changeScreens(two));
+  const std::vector<pointing::Monitor> twoMonitors = {travel->desktop->list[0], pointing::Monitor{false, 1920, 0, 1280, 1024}};
+  ASSERT_TRUE(travel->changeScreens(twoMonitors));
   ASSERT_EQ(travel->sent.size(), 3u);
   EXPECT_EQ(*record().get("monitors"), plist::Value(two));
   // The same layout again: nothing.
-  ASSERT_TRUE(travel->changeScreens(two));
+  ASSERT_TRUE(travel->changeScreens(twoMonitors));
   EXPECT_EQ(travel->sent.size(), 3u);
 }
 
@@ -176,7 +184,7 @@ TEST_F(PointerTravelScenario, NoTimerWhileBatteryDrainIsDisabled) {
   EXPECT_FALSE(impl->timerRunning());
   step();
   EXPECT_FALSE(record().contains("posX"));
-  EXPECT_EQ(travel->changeScreens(travel->screens), true);  // the screen observer is on
+  EXPECT_EQ(travel->changeScreens(travel->desktop->list), true);  // the screen observer is on
 }
 
 TEST_F(PointerTravelScenario, WithoutResolutionTheValueIsZero) {

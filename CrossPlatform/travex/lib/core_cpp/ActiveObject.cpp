@@ -1,0 +1,95 @@
+#include "CrossPlatform/travex/lib/core_cpp/ActiveObject.h"
+
+#include <exception>
+#include <typeinfo>
+
+#include "CrossPlatform/travex/lib/core_cpp/LogEngine.h"
+#include "CrossPlatform/travex/lib/core_cpp/ThreadHelper.h"
+
+namespace corvane {
+
+ActiveObject::ActiveObject() = default;
+
+ActiveObject::~ActiveObject() {
+  Stop();
+  // A worker whose body returned by itself has ended or is about to.
+  if (thread_ && thread_->joinable()) {
+    if (thread_->get_id() == std::this_thread::get_id())
+      thread_->detach();
+    else
+      thread_->join();
+  }
+}
+
+bool ActiveObject::Start(IActiveObjectContext* context) {
+  std::unique_lock lock(mutex_);
+  // A Start on another thread whose worker is in its start-up: wait for its outcome.
+  started_.wait(lock, [this] { return !starting_; });
+  if (running_.load()) return false;
+  if (thread_ && thread_->joinable()) {
+    if (thread_->get_id() == std::this_thread::get_id())
+      thread_->detach();
+    else
+      thread_->join();  // the earlier worker has returned from its body
+  }
+  stop_.store(false);
+  startedUp_ = false;
+  startFailed_ = false;
+  thread_ = std::make_unique<std::thread>(&ActiveObject::WorkerThreadProc, this, context);
+  starting_ = true;
+  // Not the running flag: a body that returns at once may already have cleared it.
+  started_.wait(lock, [this] { return startedUp_ || startFailed_; });
+  starting_ = false;
+  started_.notify_all();
+  return !startFailed_;
+}
+
+bool ActiveObject::Stop() {
+  std::lock_guard lock(mutex_);
+  const bool wasRunning = running_.load();
+  if (wasRunning) {
+    stop_.store(true);
+    if (thread_) {
+      if (thread_->joinable()) thread_->join();
+      thread_.reset();
+    }
+  }
+  return wasRunning;
+}
+
+void ActiveObject::SetThreadName() { ThreadHelper::SetName(typeid(*this).name()); }
+
+void ActiveObject::PreStart(IActiveObjectContext*) {}
+
+void ActiveObject::WorkerThreadProc(IActiveObjectContext* context) {
+  std::unique_ptr<IActiveObjectContext> owned(context);
+  bool started = false;
+  try {
+    SetThreadName();
+    PreStart(context);
+    {
+      std::lock_guard lock(mutex_);
+      running_.store(true);
+      startedUp_ = true;
+    }
+    started = true;
+    started_.notify_all();
+    Run(context, stop_);
+  } catch (const std::exception& error) {
+    if (auto engine = LogEngine::Instance())
+      engine->Log(1, __FILE__, __LINE__, __PRETTY_FUNCTION__, "Unhandled exception: {}", error.what());
+  } catch (...) {
+    if (auto engine = LogEngine::Instance())
+      engine->Log(1, __FILE__, __LINE__, __PRETTY_FUNCTION__, "Unhandled exception");
+  }
+  owned.reset();
+  if (!started) {
+    std::lock_guard lock(mutex_);
+    startFailed_ = true;
+    started_.notify_all();
+    return;
+  }
+  running_.store(false);
+}
+
+}  // namespace corvane

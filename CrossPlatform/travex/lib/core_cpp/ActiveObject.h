@@ -1,0 +1,70 @@
+#pragma once
+// An object that owns one worker thread. A derived class supplies the thread's body,
+// Run, and brings its own input and its own way of waiting for it: Run returns once the
+// stop flag it is given becomes true, and a body that blocks on its own waits is woken by
+// its class before Stop.
+//
+// Start launches the worker and returns once the worker runs (after SetThreadName and
+// PreStart, on the worker); a worker that fails before that (one of the two throws)
+// makes Start return false. Stop sets the stop flag and waits for the worker; it must not
+// be called from the worker. An exception out of the body is logged through the log
+// engine ("Unhandled exception: {}") and ends the worker.
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace corvane {
+
+class IActiveObjectContext {
+ public:
+  virtual ~IActiveObjectContext() = default;
+};
+
+class IActiveObject {
+ public:
+  virtual ~IActiveObject() = default;
+  virtual bool Start(IActiveObjectContext* context) = 0;
+  virtual bool Stop() = 0;
+};
+
+class ActiveObject : public virtual IActiveObject {
+ public:
+  ActiveObject();
+  // Stops the worker (a derived class whose body uses its own members stops it in its
+  // own destructor).
+  ~ActiveObject() override;
+  ActiveObject(const ActiveObject&) = delete;
+  ActiveObject& operator=(const ActiveObject&) = delete;
+
+  // True when it started a worker; false when one runs already or the new one failed to
+  // start. The worker owns `context` (may be null) and deletes it when Run returns.
+  bool Start(IActiveObjectContext* context) override;
+  // True when a running worker was stopped.
+  bool Stop() override;
+
+  // Names the worker after the object's class, as the run-time type information spells it.
+  virtual void SetThreadName();
+  virtual void PreStart(IActiveObjectContext* context);
+  virtual void Run(IActiveObjectContext* context, std::atomic<bool>& stop) = 0;
+
+ protected:
+  // True from the end of the worker's start-up until its body returns.
+  bool IsRunning() const { return running_.load(); }
+
+ private:
+  void WorkerThreadProc(IActiveObjectContext* context);
+
+  std::unique_ptr<std::thread> thread_;
+  std::mutex mutex_;
+  std::atomic<bool> running_{false};
+  bool starting_ = false;  // a Start waits for its worker's start-up
+  bool startedUp_ = false;  // the worker's outcome of start-up
+  bool startFailed_ = false;
+  std::condition_variable started_;
+  std::atomic<bool> stop_{false};
+};
+
+}  // namespace corvane

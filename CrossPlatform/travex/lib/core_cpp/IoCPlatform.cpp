@@ -1,0 +1,51 @@
+// The core library's platform services, registered in every context by its first Resolve.
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "CrossPlatform/travex/lib/core_cpp/ApplicationMonitorMac.h"
+#include "CrossPlatform/travex/lib/core_cpp/CommandLineParser.h"
+#include "CrossPlatform/travex/lib/core_cpp/ConsoleLogger.h"
+#include "CrossPlatform/travex/lib/core_cpp/FileLogConfigurator.h"
+#include "CrossPlatform/travex/lib/core_cpp/GuidGeneratorApple.h"
+#include "CrossPlatform/travex/lib/core_cpp/IoC.h"
+#include "CrossPlatform/travex/lib/core_cpp/RunLoopApple.h"
+#include "CrossPlatform/travex/lib/core_cpp/StdOutLogger.h"
+#include "CrossPlatform/travex/lib/core_cpp/SystemInfoMac.h"
+
+namespace corvane {
+namespace {
+
+// "logOptions.txt" in the directory of the "log_directory" argument, else in the
+// current working directory (else the relative name).
+std::string logOptionsPath() {
+  std::string directory;
+  if (!CommandLineParser::Instance().GetArg("log_directory", directory)) {
+    char buffer[1024];
+    directory = getcwd(buffer, sizeof buffer) ? buffer : ".";
+  }
+  return directory + "/" + "logOptions.txt";
+}
+
+}  // namespace
+
+void IoC::RegisterPlatformServices() {
+  Register<std::shared_ptr<LogConfigurator>>(
+      [] { return std::make_shared<FileLogConfigurator>(logOptionsPath()); }, SingleInstance);
+  Register<std::shared_ptr<IGuidGenerator>>([] { return std::make_shared<GuidGeneratorApple>(); }, SingleInstance);
+  Register<std::shared_ptr<RunLoop>>([] { return std::make_shared<RunLoopApple>(RunLoop::g_last_id++); }, NewInstance);
+  Register<std::shared_ptr<ILogger>, LogOutput>(
+      [](LogOutput output) -> std::shared_ptr<ILogger> {
+        if (output == kLogOutputConsole) return std::make_shared<ConsoleLogger>();
+        if (output == kLogOutputStdOut) return std::make_shared<StdOutLogger>();
+        return nullptr;
+      },
+      SingleInstance);
+  Register<std::shared_ptr<IApplicationMonitor>>([] { return std::make_shared<ApplicationMonitorMac>(); },
+                                                 SingleInstance);
+  Register<std::shared_ptr<ISystemInfo>>([] { return std::make_shared<SystemInfoMac>(); }, SingleInstance);
+}
+
+}  // namespace corvane

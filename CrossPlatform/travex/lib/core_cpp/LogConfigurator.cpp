@@ -1,0 +1,56 @@
+#include "CrossPlatform/travex/lib/core_cpp/LogConfigurator.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+std::optional<std::string> LogConfigurator::QualifiedName(const std::string& functionSignature) {
+  static const std::string kAnonymous = "<anonymous namespace>";
+  std::string text = functionSignature;
+  for (auto at = text.find(kAnonymous); at != std::string::npos; at = text.find(kAnonymous, at + 1))
+    text[at + 10] = '_';
+  static const std::regex kSignature(R"((.*\s+){0,1}([^(]+)\(.*)");
+  std::smatch match;
+  if (!std::regex_match(text, match, kSignature)) return std::nullopt;
+  return match[2].str();
+}
+
+LogConfigurator::CompiledEntries LogConfigurator::Compiled() const {
+  std::lock_guard lock(mutex_);
+  if (entries_.empty()) {
+    auto entries = GetLogEntries();
+    if (!entries.empty()) {
+      std::vector<CompiledEntry> compiled;
+      for (const auto& entry : entries) {
+        std::optional<std::regex> pattern;
+        try {
+          pattern.emplace(entry.pattern);
+        } catch (const std::regex_error&) {
+        }
+        compiled.push_back({std::move(pattern), entry.level});
+      }
+      compiled_ = std::make_shared<const std::vector<CompiledEntry>>(std::move(compiled));
+      entries_ = std::move(entries);
+    }
+  }
+  return compiled_;
+}
+
+std::vector<LogEntry> LogConfigurator::LogEntries() const {
+  Compiled();
+  std::lock_guard lock(mutex_);
+  return entries_;
+}
+
+LogLevel LogConfigurator::GetMaxLevel(const std::string& functionSignature) const {
+  const auto name = QualifiedName(functionSignature);
+  if (!name) return 0;
+  const auto compiled = Compiled();
+  if (!compiled) return 0;
+  LogLevel maximum = 0;
+  for (const auto& entry : *compiled)
+    if (entry.pattern && entry.level > maximum && std::regex_match(*name, *entry.pattern)) maximum = entry.level;
+  return maximum;
+}
+
+}  // namespace corvane

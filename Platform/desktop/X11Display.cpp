@@ -1,0 +1,58 @@
+#include "Platform/desktop/X11Display.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <mutex>
+
+namespace desktop {
+namespace {
+
+std::mutex gLogMutex;
+std::function<void(std::string_view)>& lostLog() {
+  static std::function<void(std::string_view)> log;
+  return log;
+}
+
+// Xlib's default handler ends the process before a connection's own exit handler runs;
+// this one returns, and the connection's handler takes over.
+int returnFromIoError(::Display*) { return 0; }
+
+}  // namespace
+
+std::unique_ptr<X11Display> X11Display::open(const std::string& name, std::string user) {
+  static std::once_flag handlerSet;
+  std::call_once(handlerSet, [] { XSetIOErrorHandler(returnFromIoError); });
+  ::Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
+  if (!display) return nullptr;
+  std::unique_ptr<X11Display> connection(new X11Display(display, std::move(user)));
+  XSetIOErrorExitHandler(display, &X11Display::onLost, connection.get());
+  return connection;
+}
+
+X11Display::X11Display(::Display* display, std::string user) : display_(display), user_(std::move(user)) {}
+
+X11Display::~X11Display() { XCloseDisplay(display_); }
+
+void X11Display::setLostLog(std::function<void(std::string_view)> log) {
+  std::lock_guard lock(gLogMutex);
+  lostLog() = std::move(log);
+}
+
+void X11Display::onLost(::Display* display, void* self) {
+  auto* connection = static_cast<X11Display*>(self);
+  if (connection->lost_.exchange(true)) return;
+  const std::string line = "The X server of " + std::string(DisplayString(display)) + " went away: " +
+                           connection->user_ + " stops using it";
+  std::function<void(std::string_view)> log;
+  {
+    std::lock_guard lock(gLogMutex);
+    log = lostLog();
+  }
+  if (log)
+    log(line);
+  else
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace desktop

@@ -1,0 +1,41 @@
+#pragma once
+// A connection to an X server, as every user of X in the agent opens it. When the server
+// goes away, Xlib's default is to end the process; a connection opened here ends only
+// its own user: every later call on it fails, lost() turns true, and one line says so.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+typedef struct _XDisplay Display;
+
+namespace desktop {
+
+class X11Display {
+ public:
+  // `name` empty: $DISPLAY. `user` names the connection's user in the log line ("the
+  // foreground source"). nullptr when no server answers.
+  static std::unique_ptr<X11Display> open(const std::string& name, std::string user);
+  ~X11Display();
+  X11Display(const X11Display&) = delete;
+  X11Display& operator=(const X11Display&) = delete;
+
+  ::Display* get() const { return display_; }
+  // True once the server has gone away.
+  bool lost() const { return lost_.load(); }
+
+  // Where the line about a lost server goes (by default standard error).
+  static void setLostLog(std::function<void(std::string_view line)> log);
+
+ private:
+  X11Display(::Display* display, std::string user);
+  static void onLost(::Display* display, void* self);
+
+  ::Display* display_;
+  std::string user_;
+  std::atomic<bool> lost_{false};
+};
+
+}  // namespace desktop

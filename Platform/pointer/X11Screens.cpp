@@ -1,0 +1,44 @@
+#include "Platform/pointer/X11Screens.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+namespace pointing {
+
+X11Screens::X11Screens(std::string display) : displayName_(std::move(display)) {}
+X11Screens::~X11Screens() = default;
+
+::Display* X11Screens::connection() {
+  if (display_ && display_->lost()) display_.reset();
+  if (!display_) display_ = desktop::X11Display::open(displayName_, "the screen reader");
+  return display_ ? display_->get() : nullptr;
+}
+
+std::optional<Position> X11Screens::pointerPosition() {
+  std::lock_guard lock(mutex_);
+  ::Display* x = connection();
+  if (!x) return std::nullopt;
+  Window root = 0, child = 0;
+  int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+    return std::nullopt;  // on another screen of the server, or the server went away
+  return Position{rootX, rootY};
+}
+
+std::vector<Monitor> X11Screens::monitors() {
+  std::lock_guard lock(mutex_);
+  std::vector<Monitor> result;
+  ::Display* x = connection();
+  if (!x) return result;
+  int count = 0;
+  XRRMonitorInfo* monitors = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
+  if (!monitors) return result;
+  for (int i = 0; i < count; ++i)
+    result.push_back(Monitor{monitors[i].primary != 0, monitors[i].x, monitors[i].y,
+                             static_cast<std::uint32_t>(monitors[i].width), static_cast<std::uint32_t>(monitors[i].height)});
+  XRRFreeMonitors(monitors);
+  return result;
+}
+
+}  // namespace pointing
