@@ -53,6 +53,7 @@ void PluginConnection::OnRequest(beast::error_code error) {
     self->accepted_ = true;
     self->handlers_.open(self->weak_from_this());
     self->ReadFrame();
+    if (self->closeWhenAccepted_) self->Close(self->closeWhenAccepted_->first, self->closeWhenAccepted_->second);
   });
 }
 
@@ -107,7 +108,11 @@ void PluginConnection::WriteNext() {
 void PluginConnection::StopReading() { reading_ = false; }
 
 void PluginConnection::Close(websocket::close_code code, const std::string& reason) {
-  if (!accepted_ || closing_ || ended_) return;
+  if (!accepted_) {
+    if (!closeWhenAccepted_) closeWhenAccepted_.emplace(code, reason);
+    return;
+  }
+  if (closing_ || ended_) return;
   closing_ = true;
   // A pending read ends with the close too; whichever comes first ends the connection.
   ws_.async_close(websocket::close_reason(code, reason),

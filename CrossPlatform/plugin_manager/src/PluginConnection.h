@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class PluginConnection;
 // The host keeps connections by weak handle: a closed connection goes away on its own.
@@ -42,7 +43,8 @@ class PluginConnection : public std::enable_shared_from_this<PluginConnection> {
   // Stops reading after the frame being read, if any.
   void StopReading();
   // Sends a close frame with the code and reason; the connection ends when the peer
-  // answers (or the handshake times out). A second call does nothing.
+  // answers (or the handshake times out). During the opening handshake the close follows
+  // as soon as the handshake is done. A second call does nothing.
   void Close(boost::beast::websocket::close_code code, const std::string& reason);
   // Whether the connection has ended (its close handler ran).
   bool HasEnded() const { return ended_; }
@@ -61,6 +63,7 @@ class PluginConnection : public std::enable_shared_from_this<PluginConnection> {
   boost::beast::http::request<boost::beast::http::string_body> request_;
   std::deque<std::string> outgoing_;
   bool accepted_ = false;
+  std::optional<std::pair<boost::beast::websocket::close_code, std::string>> closeWhenAccepted_;
   bool reading_ = true;
   bool closing_ = false;
   bool ended_ = false;

@@ -40,7 +40,7 @@ PluginManager::PluginManagerImpl::~PluginManagerImpl() {
   if (state_ == kStarted) {
     state_ = kStopping;
     stopRequested_.Signal();
-    if (const auto server = Server()) server->Post([this, server] { CloseAllConnections(server); });
+    if (const auto server = Server()) PostClosing(server);
   }
   if (thread_.joinable()) thread_.join();
 }
@@ -72,7 +72,9 @@ void PluginManager::PluginManagerImpl::StartServer() {
       const auto server = Server();
       PLUGIN_LOG(kPluginManager, 1, "Couldn't shut down WebSockets Server, trying again (retry number %d, ptr %s).",
                  attempt, server ? "valid" : "invalid");
-      if (server) server->Post([server] { server->Stop(); });
+      if (server) server->Post([weak = std::weak_ptr(server)] {
+        if (const auto running = weak.lock()) running->Stop();
+      });
     }
     if (!ended) {
       PLUGIN_LOG(kPluginManager, 1,
@@ -112,7 +114,15 @@ void PluginManager::PluginManagerImpl::StopServer() {
     registeredPlugins_.Remove(native);
   }
   stopRequested_.Signal();
-  if (const auto server = Server()) server->Post([this, server] { CloseAllConnections(server); });
+  if (const auto server = Server()) PostClosing(server);
+}
+
+void PluginManager::PluginManagerImpl::PostClosing(const std::shared_ptr<PluginWebSocketServer>& server) {
+  // The closure holds the server weakly: work left in a stopped I/O service must not keep
+  // the service that holds it alive.
+  server->Post([this, weak = std::weak_ptr(server)] {
+    if (const auto running = weak.lock()) CloseAllConnections(running);
+  });
 }
 
 void PluginManager::PluginManagerImpl::CloseAllConnections(const std::shared_ptr<PluginWebSocketServer>& server) {

@@ -87,6 +87,7 @@ class PluginManager::PluginManagerImpl {
  private:
   void Run();
   void OnStopped();
+  void PostClosing(const std::shared_ptr<PluginWebSocketServer>& server);
   void CloseAllConnections(const std::shared_ptr<PluginWebSocketServer>& server);
   std::shared_ptr<PluginWebSocketServer> Server() const;
   bool RetryListening(const std::shared_ptr<PluginWebSocketServer>& server);

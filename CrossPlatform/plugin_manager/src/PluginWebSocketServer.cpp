@@ -19,13 +19,10 @@ PluginWebSocketServer::PluginWebSocketServer(ConnectionHandlers handlers)
     : handlers_(std::move(handlers)), acceptor_(io_), acceptRetry_(io_), stopGrace_(io_) {
   tracking_.validate = handlers_.validate;
   tracking_.message = handlers_.message;
-  tracking_.open = [this](const ConnectionHandle& connection) {
-    Opened(connection);
-    handlers_.open(connection);
-  };
+  tracking_.open = handlers_.open;
   tracking_.close = [this](const ConnectionHandle& connection) {
     handlers_.close(connection);
-    Ended(connection);
+    Ended();
   };
 }
 
@@ -63,7 +60,9 @@ void PluginWebSocketServer::Accept() {
     // Device events are small frames that must leave at once.
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
-    std::make_shared<PluginConnection>(std::move(socket), tracking_)->Start();
+    const auto connection = std::make_shared<PluginConnection>(std::move(socket), tracking_);
+    live_.push_back(connection);
+    connection->Start();
     Accept();
   });
 }
@@ -83,19 +82,20 @@ void PluginWebSocketServer::CloseListener() {
   acceptRetry_.cancel();
 }
 
-void PluginWebSocketServer::Opened(const ConnectionHandle& connection) { open_.push_back(connection); }
-
-void PluginWebSocketServer::Ended(const ConnectionHandle& connection) {
-  const auto ended = connection.lock();
-  std::erase_if(open_, [&ended](const ConnectionHandle& handle) {
-    const auto open = handle.lock();
-    return !open || open == ended;
+bool PluginWebSocketServer::AnyLive() {
+  std::erase_if(live_, [](const ConnectionHandle& handle) {
+    const auto connection = handle.lock();
+    return !connection || connection->HasEnded();
   });
-  if (stopWhenEnded_ && open_.empty()) Stop();
+  return !live_.empty();
+}
+
+void PluginWebSocketServer::Ended() {
+  if (stopWhenEnded_ && !AnyLive()) Stop();
 }
 
 void PluginWebSocketServer::CloseAll(boost::beast::websocket::close_code code) {
-  for (const ConnectionHandle& handle : std::vector<ConnectionHandle>(open_)) {
+  for (const ConnectionHandle& handle : std::vector<ConnectionHandle>(live_)) {
     if (const auto connection = handle.lock()) {
       connection->StopReading();
       connection->Close(code, "");
@@ -104,8 +104,7 @@ void PluginWebSocketServer::CloseAll(boost::beast::websocket::close_code code) {
 }
 
 void PluginWebSocketServer::StopWhenConnectionsEnded(std::chrono::milliseconds grace) {
-  std::erase_if(open_, [](const ConnectionHandle& handle) { return handle.expired(); });
-  if (open_.empty()) {
+  if (!AnyLive()) {
     Stop();
     return;
   }

@@ -28,19 +28,20 @@ class PluginWebSocketServer {
   void Post(std::function<void()> work);
   // Stops accepting new connections (server thread).
   void CloseListener();
-  // Closes every open connection with `code` and an empty reason (server thread).
+  // Closes every connection, open or opening, with `code` and an empty reason (server thread).
   void CloseAll(boost::beast::websocket::close_code code);
-  // Stops the I/O service once no connection is open, at the latest after `grace`.
+  // Stops the I/O service once every connection has ended, at the latest after `grace`.
   void StopWhenConnectionsEnded(std::chrono::milliseconds grace);
 
  private:
   void Accept();
-  void Opened(const ConnectionHandle& connection);
-  void Ended(const ConnectionHandle& connection);
+  void Ended();
+  // Forgets the connections that have ended; whether any is left.
+  bool AnyLive();
 
   ConnectionHandlers handlers_;   // the host's
-  ConnectionHandlers tracking_;   // the host's, with the open connections kept
-  std::vector<ConnectionHandle> open_;
+  ConnectionHandlers tracking_;   // the host's, and the server's own bookkeeping
+  std::vector<ConnectionHandle> live_;  // from accept to end
   bool stopWhenEnded_ = false;
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor acceptor_;
