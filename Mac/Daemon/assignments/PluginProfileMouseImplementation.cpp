@@ -1,7 +1,7 @@
 #include "Mac/Daemon/assignments/PluginProfileMouseImplementation.h"
 
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
-#include "Mac/Daemon/assignments/plugins/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
 namespace assignments {

@@ -4,7 +4,7 @@
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/actions/EmojiActions.h"
 #include "Mac/Daemon/assignments/ControlRows.h"
-#include "Mac/Daemon/assignments/plugins/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/buttons/QB1B04AssignmentTables.h"
 #include "Mac/Daemon/buttons/SettingsIdKey.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"

@@ -11,7 +11,7 @@
 
 #include "Mac/Daemon/assignments/QB1B04_Dev651FImplementation.h"
 #include "Mac/Daemon/assignments/QBMouseDeviceImplementation.h"
-#include "Mac/Daemon/assignments/plugins/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/devices/tests/SettingsStoreRig.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"

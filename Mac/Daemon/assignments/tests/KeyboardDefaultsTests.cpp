@@ -16,7 +16,7 @@
 #include "Mac/Daemon/actions/EmojiActions.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev6521Implementation.h"
 #include "Mac/Daemon/assignments/QB1B04_Dev652FImplementation.h"
-#include "Mac/Daemon/assignments/plugins/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/buttons/QB1B04AssignmentTables.h"
 #include "Mac/Daemon/devices/SettingsDictionaries.h"

@@ -20,7 +20,7 @@
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/assignments/DpiSwitchLamp.h"
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
-#include "Mac/Daemon/assignments/plugins/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
 namespace assignments::testing {

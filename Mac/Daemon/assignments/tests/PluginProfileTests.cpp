@@ -12,7 +12,7 @@
 
 #include "Mac/Daemon/assignments/QB1B04_Dev653CImplementation.h"
 #include "Mac/Daemon/assignments/plugins/PluginAssignmentData.h"
-#include "Mac/Daemon/assignments/plugins/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"

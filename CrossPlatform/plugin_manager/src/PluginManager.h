@@ -1,0 +1,151 @@
+#pragma once
+// The application plug-in host, as the rest of the agent reaches it: one facade object per
+// process (sharedInstance), the callbacks the agent implements (EventHandler), the
+// interface of plug-ins that live inside the agent (INativePlugin) and the records that
+// cross the facade.
+//
+// The facade forwards each operation to its implementation object (PluginManagerImpl),
+// which runs the loopback WebSocket server plug-ins connect to. The agent calls the facade
+// on its main thread.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/plugin_manager/src/GUID.h"
+
+class PluginManager {
+ public:
+  class PluginManagerImpl;
+  class EventHandler;
+  class INativePlugin;
+
+  enum class ButtonState : std::uint8_t { Pressed = 1, Repeated = 2, Released = 3 };
+  enum class GestureState : std::uint8_t { Start = 1, Continue = 2, Stop = 3 };
+
+  struct PluginInfo {
+    std::string name;
+    GUID pluginGUID;
+    bool whiteListed = false;
+    bool native = false;
+  };
+  struct ButtonEventData {
+    ButtonState state;
+  };
+  struct VantorEventData {
+    std::uint8_t rotation = 0;  // 0 inactive, 1 start, 2 in progress, 3 stop
+    std::int32_t slot = 0;
+    std::int32_t ratchet = 0;
+    std::uint8_t proximity = 0;  // 1 start, 3 stop
+    std::uint8_t touch = 0;      // 1 start, 3 stop
+    std::uint8_t tap = 0;        // 1 tap
+    std::uint8_t press = 0;      // 1 start, 3 long press, 5 stop
+    std::int32_t speed = 0;
+  };
+  struct Event2150Info {
+    GestureState state;
+    std::int32_t delta = 0;
+    bool discrete = false;
+    std::int32_t filterParameters[4] = {};
+  };
+
+  // The plug-in flags file "flags.json": "global" lists every plug-in's flags, a member
+  // named by a plug-in GUID's text form that plug-in's own.
+  class PluginFlags {
+   public:
+    // The global flags, then the plug-in's; raises std::runtime_error when the file cannot
+    // be read and nlohmann::json's exceptions for bad JSON or a flag that is no text.
+    static std::vector<std::string> ReadFlagsFromJsonFile(const GUID& pluginGUID, const std::string& path);
+  };
+
+  // The process's one host (or the one a test installed).
+  static PluginManager& sharedInstance();
+  // Replaces the process-wide host for a test; null goes back to the process's own.
+  static void install(std::shared_ptr<PluginManager> manager);
+
+  PluginManager();
+  virtual ~PluginManager();
+  PluginManager(const PluginManager&) = delete;
+  PluginManager& operator=(const PluginManager&) = delete;
+
+  // Stores the plug-ins folder (the signature key "public.pem" lies in it) and the agent's
+  // callbacks (may be null). Called once, before any other operation.
+  void Initialize(const std::string& pluginsFolder, EventHandler* eventHandler);
+  void Initialize(const std::string& pluginsFolder, EventHandler* eventHandler, const std::string& sdkPluginsFolder);
+
+  void StartServer();
+  void StopServer();
+  // Queues one text frame for the connection of a session; nothing when there is none.
+  void SendMessageToPlugin(const GUID& sessionGUID, const std::string& message);
+
+  // Turns the plug-ins' application profiles on or off, for all plug-ins.
+  virtual void ProfilesEnabled(bool enabled);
+  bool profilesEnabled() const;
+
+  PluginManagerImpl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<PluginManagerImpl> impl_;
+};
+
+// The agent's side of the host.
+class PluginManager::EventHandler {
+ public:
+  enum class VantorEvent { Press = 1, Rotate = 2, PressAndRotate = 3 };
+  enum class VantorGestureState { EventStart = 1, EventContinue = 2, EventEnd = 3, SinglePress = 4 };
+  struct ToolOptionEnabled {
+    std::string optionName;
+    bool enabled = false;
+  };
+
+  virtual ~EventHandler() = default;
+  virtual void PluginRegistered(const std::string& applicationPath, std::uint32_t processId, const GUID& pluginGUID,
+                                bool& enable) = 0;
+  virtual void PluginUnregistered(const std::string& applicationPath, std::uint32_t processId,
+                                  const GUID& pluginGUID) = 0;
+  virtual void PluginConnectionLost(const std::string& applicationPath, std::uint32_t processId,
+                                    const GUID& pluginGUID) = 0;
+  virtual void DivertKey(std::int32_t controlId, bool divert) = 0;
+  virtual void SetRatchetMode(bool ratchet) = 0;
+  virtual std::string TaskIdForEventAndApplication(std::uint32_t modelId, std::uint32_t unitId, VantorEvent event,
+                                                   const std::string& applicationPath) = 0;
+  virtual void ExecuteTask(std::uint32_t modelId, std::uint32_t unitId, std::uint32_t taskId, VantorEvent event,
+                           VantorGestureState state, std::int32_t slot, std::int32_t ratchet, bool further) = 0;
+  virtual void ExecuteTask(const GUID& pluginGUID, const std::string& taskName) = 0;
+  virtual std::vector<ToolOptionEnabled> ToolOptionsEnabledArray(std::uint32_t modelId, std::uint32_t unitId,
+                                                                 const std::string& applicationPath,
+                                                                 const std::string& toolName) = 0;
+  virtual void SetPluginFlags(const GUID& pluginGUID, std::vector<std::string>& flags) = 0;
+  virtual void GenericPluginResponse(GUID pluginGUID, GUID sessionGUID, std::string name, std::string message,
+                                     std::string extra) = 0;
+};
+
+// A plug-in that lives inside the agent. The registered record that wraps it writes both
+// GUIDs into it.
+class PluginManager::INativePlugin {
+ public:
+  class Events;
+
+  virtual void SetSessionGUID(const GUID& /*sessionGUID*/) {}
+  virtual void Subscribe(Events* events) { events_ = events; }
+  virtual Events* GetEvents() { return events_; }
+  virtual ~INativePlugin() = default;
+  virtual void ButtonEvent(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId,
+                           ButtonState state) = 0;
+  virtual void TouchEvent(std::uint32_t modelId, std::uint32_t unitId, bool touching, const std::string& currentToolId,
+                          const std::string& currentToolOption) = 0;
+  virtual void TurnEvent(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId, std::int32_t delta,
+                         std::int32_t ratchetDelta, const std::string& currentToolId,
+                         const std::string& currentToolOption) = 0;
+  virtual void ThumbwheelTurnEvent(std::uint32_t modelId, std::uint32_t unitId, std::uint32_t featureId,
+                                   const std::string& taskId, GestureState state, std::int32_t delta) = 0;
+  virtual void Activate(bool /*activate*/, std::uint32_t /*processId*/) {}
+  virtual void Enable(bool /*enable*/) {}
+  virtual void ToolOptionUpdated(std::uint32_t modelId, std::uint32_t unitId, const std::string& toolId,
+                                 const std::string& toolOption) = 0;
+
+  Events* events_ = nullptr;
+  GUID pluginGUID_;
+  GUID sessionGUID_;
+};

@@ -1,0 +1,367 @@
+#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
+
+#include <algorithm>
+#include <boost/asio/ip/address_v4.hpp>
+#include <filesystem>
+
+#include "CrossPlatform/plugin_manager/src/InboundMessages.h"
+#include "CrossPlatform/plugin_manager/src/OriginRule.h"
+#include "CrossPlatform/plugin_manager/src/PluginLog.h"
+#include "CrossPlatform/plugin_manager/src/PluginWebSocketServer.h"
+
+namespace websocket = boost::beast::websocket;
+using plugin_log::kPluginManager;
+
+namespace {
+
+constexpr int kStartWaitAttempts = 5;
+constexpr std::chrono::seconds kStartWaitPerAttempt{1};
+constexpr int kQuickListenAttempts = 20;
+constexpr std::chrono::seconds kQuickListenWait{3};
+constexpr std::chrono::seconds kSlowListenWait{120};
+// How long the closing handshakes of a stop may take before the server thread ends anyway.
+constexpr std::chrono::seconds kCloseGrace{1};
+constexpr const char* kTooLongReason = "Connection rejected.";
+
+bool sameConnection(const ConnectionHandle& a, const ConnectionHandle& b) {
+  const auto first = a.lock();
+  return first && first == b.lock();
+}
+
+}  // namespace
+
+PluginManager::PluginManagerImpl::PluginManagerImpl()
+    : listenRetryWait_([](std::chrono::seconds wanted, SignalEvent& stopRequested) {
+        return stopRequested.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(wanted));
+      }) {}
+
+PluginManager::PluginManagerImpl::~PluginManagerImpl() {
+  // The process's host lives to the end; an instance a test made stops its thread here.
+  if (state_ == kStarted) {
+    state_ = kStopping;
+    stopRequested_.Signal();
+    if (const auto server = Server()) PostClosing(server);
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+void PluginManager::PluginManagerImpl::Initialize(const std::string& pluginsFolder,
+                                                  PluginManager::EventHandler* eventHandler) {
+  pluginsFolder_ = pluginsFolder;
+  publicKeyPath_ = (std::filesystem::path(pluginsFolder) / "public.pem").string();
+  eventHandler_ = eventHandler;
+}
+
+std::shared_ptr<PluginWebSocketServer> PluginManager::PluginManagerImpl::Server() const {
+  std::lock_guard lock(serverMutex_);
+  return server_;
+}
+
+void PluginManager::PluginManagerImpl::StartServer() {
+  PLUGIN_LOG(kPluginManager, 3, "Plugin manager was requested to start");
+  if (state_ == kStarted) {
+    PLUGIN_LOG(kPluginManager, 2, "Already started.");
+    return;
+  }
+  if (state_ == kStopping) {
+    PLUGIN_LOG(kPluginManager, 2, "Not fully stopped yet, will wait for asynchronous stop actions to complete.");
+    bool ended = false;
+    for (int attempt = 1; attempt <= kStartWaitAttempts && !ended; ++attempt) {
+      ended = serverEnded_.Wait(kStartWaitPerAttempt);
+      if (ended) break;
+      const auto server = Server();
+      PLUGIN_LOG(kPluginManager, 1, "Couldn't shut down WebSockets Server, trying again (retry number %d, ptr %s).",
+                 attempt, server ? "valid" : "invalid");
+      if (server) server->Post([weak = std::weak_ptr(server)] {
+        if (const auto running = weak.lock()) running->Stop();
+      });
+    }
+    if (!ended) {
+      PLUGIN_LOG(kPluginManager, 1,
+                 "Couldn't shut down WebSockets Server after 5 attempts, no choice but to reuse it");
+    }
+    ++stopCount_;
+    registeredPlugins_.Clear();
+    OnStopped();
+  }
+  PLUGIN_LOG(kPluginManager, 2, "Starting.");
+  state_ = kStarted;
+  PLUGIN_LOG(kPluginManager, 2, "Creating thread");
+  if (thread_.joinable()) {
+    // A thread that signalled its end returns at once; one that did not end within the
+    // waits above is left to finish on its own.
+    if (serverEnded_.IsSignalled()) {
+      thread_.join();
+    } else {
+      thread_.detach();
+    }
+  }
+  stopRequested_.Reset();
+  serverEnded_.Reset();
+  thread_ = std::thread([this] { Run(); });
+  PLUGIN_LOG(kPluginManager, 2, "Done");
+}
+
+void PluginManager::PluginManagerImpl::StopServer() {
+  PLUGIN_LOG(kPluginManager, 3, "Plugin manager was requested to stop");
+  if (state_ != kStarted) {
+    PLUGIN_LOG(kPluginManager, 2, "Already stopped.");
+    return;
+  }
+  state_ = kStopping;
+  while (const auto native = registeredPlugins_.FirstNative()) {
+    PLUGIN_LOG(kPluginManager, 3, "Unregistering native plugin: %s", native->ExecutablePath().c_str());
+    registeredPlugins_.Remove(native);
+  }
+  stopRequested_.Signal();
+  if (const auto server = Server()) PostClosing(server);
+}
+
+void PluginManager::PluginManagerImpl::PostClosing(const std::shared_ptr<PluginWebSocketServer>& server) {
+  // The closure holds the server weakly: work left in a stopped I/O service must not keep
+  // the service that holds it alive.
+  server->Post([this, weak = std::weak_ptr(server)] {
+    if (const auto running = weak.lock()) CloseAllConnections(running);
+  });
+}
+
+void PluginManager::PluginManagerImpl::CloseAllConnections(const std::shared_ptr<PluginWebSocketServer>& server) {
+  server->CloseListener();
+  while (!connections_.empty()) {
+    const auto [session, handle] = *connections_.begin();
+    PLUGIN_LOG(kPluginManager, 3, "-- terminating connection to plugin GUID: %s", session.ToString().c_str());
+    if (const auto connection = handle.lock()) {
+      connection->StopReading();
+      connection->Close(websocket::close_code::going_away, "");
+    }
+    on_close(handle);
+    // An entry whose connection is gone already would stay: on_close finds it by
+    // connection, so drop it here in that case.
+    connections_.erase(session);
+  }
+  // Connections that never registered are told the same; the I/O service stops once every
+  // closing handshake is done, or after the grace.
+  server->CloseAll(websocket::close_code::going_away);
+  server->StopWhenConnectionsEnded(kCloseGrace);
+}
+
+void PluginManager::PluginManagerImpl::OnStopped() {
+  PLUGIN_LOG(kPluginManager, 2, "Actions to perform after WebSockets Server thread has terminated");
+}
+
+void PluginManager::PluginManagerImpl::HandOver(HandOverJob job, std::function<void()> body) {
+  const std::uint32_t stopCount = stopCount_;
+  EnqRunLoopJob([this, job, stopCount, body = std::move(body)] {
+    const std::uint32_t current = stopCount_;
+    if (stopCount != current) {
+      PLUGIN_LOG(kPluginManager, 2, "Skipping invalidated %s (stop count %d does not match current %d).",
+                 HandOverJobName(job), static_cast<int>(stopCount), static_cast<int>(current));
+      return;
+    }
+    body();
+  });
+}
+
+bool PluginManager::PluginManagerImpl::RetryListening(const std::shared_ptr<PluginWebSocketServer>& server) {
+  const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::address_v4::loopback(), port_);
+  for (int attempt = 1;; ++attempt) {
+    PLUGIN_LOG(kPluginManager, 3,
+               "-- WebSockets Server: attempting to listen to port (attempt %d with the first %d being quick)",
+               attempt, kQuickListenAttempts);
+    const boost::system::error_code error = server->Listen(endpoint);
+    if (!error) {
+      PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server: we succeded listening to the port.");
+      return true;
+    }
+    PLUGIN_LOG(kPluginManager, 2, "-- websocketpp::server::listen exception: %s", error.message().c_str());
+    const std::chrono::seconds wait = attempt <= kQuickListenAttempts ? kQuickListenWait : kSlowListenWait;
+    PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server: waiting for another %d [s] before retrying",
+               static_cast<int>(wait.count()));
+    if (listenRetryWait_(wait, stopRequested_)) {
+      PLUGIN_LOG(kPluginManager, 3,
+                 "-- WebSockets Server has been requested to stop. Breaking out of retry loop.");
+      return false;
+    }
+  }
+}
+
+void PluginManager::PluginManagerImpl::Run() {
+  PLUGIN_LOG(kPluginManager, 2, "PluginManager::Run()");
+  std::shared_ptr<PluginWebSocketServer> server = Server();
+  if (!server) {
+    PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server object has not been created yet. Creating it.");
+    ConnectionHandlers handlers;
+    handlers.validate = [this](const ConnectionHandle& c, const std::optional<std::string>& origin) {
+      return on_validate(c, origin);
+    };
+    handlers.open = [this](const ConnectionHandle& c) { on_open(c); };
+    handlers.message = [this](const ConnectionHandle& c, const std::string& payload) { on_message(c, payload); };
+    handlers.close = [this](const ConnectionHandle& c) { on_close(c); };
+    server = std::make_shared<PluginWebSocketServer>(std::move(handlers));
+    std::lock_guard lock(serverMutex_);
+    server_ = server;
+  }
+  // A stop that came before the server existed found nothing to post to.
+  if (!stopRequested_.IsSignalled() && RetryListening(server)) {
+    server->StartAccepting();
+    server->Run();
+  }
+  PLUGIN_LOG(kPluginManager, 3, "-- ...WebSockets Server thread has terminated.");
+  {
+    std::lock_guard lock(serverMutex_);
+    if (server_) {
+      PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server object exists. Deleting it.");
+      server_.reset();
+    }
+  }
+  connections_.clear();
+  server.reset();
+  HandOver(HandOverJob::Stop, [this] { OnStopped(); });
+  PLUGIN_LOG(kPluginManager, 2, "The WebSockets Server has stopped.");
+  serverEnded_.Signal();
+}
+
+void PluginManager::PluginManagerImpl::SendMessageToPlugin(const GUID& sessionGUID, const std::string& message) {
+  const auto server = Server();
+  if (!server) return;
+  server->Post([this, sessionGUID, message] {
+    const auto entry = connections_.find(sessionGUID);
+    if (entry == connections_.end()) return;
+    if (const auto connection = entry->second.lock()) connection->Send(message);
+  });
+}
+
+void PluginManager::PluginManagerImpl::AddConnection(const GUID& sessionGUID, const ConnectionHandle& connection) {
+  const auto open = connection.lock();
+  if (!open || open->HasEnded()) {
+    // The connection closed while its registration was on the main loop.
+    HandOver(HandOverJob::PluginRemoval, [this, sessionGUID] { RemoveRegisteredPlugin(sessionGUID); });
+    return;
+  }
+  connections_[sessionGUID] = connection;
+  PLUGIN_LOG(kPluginManager, 3, "Connection entered for session %s", sessionGUID.ToString().c_str());
+}
+
+void PluginManager::PluginManagerImpl::PostToServer(std::function<void()> work) {
+  if (const auto server = Server()) server->Post(std::move(work));
+}
+
+void PluginManager::PluginManagerImpl::CloseConnection(const ConnectionHandle& connection, std::uint16_t code,
+                                                       const std::string& reason) {
+  if (const auto open = connection.lock()) open->Close(static_cast<websocket::close_code>(code), reason);
+}
+
+bool PluginManager::PluginManagerImpl::on_validate(const ConnectionHandle&, const std::optional<std::string>& origin) {
+  const OriginVerdict verdict = JudgeOrigin(origin);
+  PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server, on_validate: origin scheme: %s", verdict.scheme.c_str());
+  PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server, on_validate: origin host: %s", verdict.host.c_str());
+  const std::string shown = origin.value_or("");
+  if (verdict.accepted) {
+    PLUGIN_LOG(kPluginManager, 2, "-- WebSockets Server, on_validate: validated connection from %s", shown.c_str());
+    return true;
+  }
+  PLUGIN_LOG(kPluginManager, 0, "-- WebSockets Server, on_validate: rejecting connection from %s", shown.c_str());
+  return false;
+}
+
+void PluginManager::PluginManagerImpl::on_open(const ConnectionHandle&) {}
+
+void PluginManager::PluginManagerImpl::on_message(const ConnectionHandle& connection, const std::string& payload) {
+  if (payload.size() > kMaxMessageLength) {
+    PLUGIN_LOG(kPluginManager, 0, "Message too long received. Closing connection.");
+    CloseConnection(connection, static_cast<std::uint16_t>(websocket::close_code::internal_error), kTooLongReason);
+    return;
+  }
+  PLUGIN_LOG(kPluginManager, 3, "%s", payload.c_str());
+  const std::shared_ptr<JSONMessage> message(PluginMessage::ParsePluginMessage(payload));
+  if (!message) {
+    PLUGIN_LOG(kPluginManager, 0, "Invalid message received.");
+    return;
+  }
+  Dispatch(message, connection);
+}
+
+void PluginManager::PluginManagerImpl::Dispatch(const std::shared_ptr<JSONMessage>& message,
+                                                const ConnectionHandle& connection) {
+  if (auto registration = std::dynamic_pointer_cast<RegistrationMessage>(message)) {
+    HandleRegistrationMessage(registration, connection);
+  } else if (const auto* toolChange = dynamic_cast<const ToolChangeMessage*>(message.get())) {
+    if (SessionBelongsTo(toolChange->SessionGUID(), connection, "tool change")) HandleToolChangeMessage(*toolChange);
+  } else if (const auto* toolUpdate = dynamic_cast<const ToolUpdateMessage*>(message.get())) {
+    if (SessionBelongsTo(toolUpdate->SessionGUID(), connection, "tool update")) HandleToolUpdateMessage(*toolUpdate);
+  } else if (const auto* response = dynamic_cast<const GenericResponseMessage*>(message.get())) {
+    if (SessionBelongsTo(response->SessionGUID(), connection, "generic response"))
+      HandleGenericResponseMessage(*response);
+  }
+}
+
+bool PluginManager::PluginManagerImpl::SessionBelongsTo(const GUID& sessionGUID, const ConnectionHandle& connection,
+                                                        const char* kind) const {
+  const auto entry = connections_.find(sessionGUID);
+  if (entry != connections_.end() && sameConnection(entry->second, connection)) return true;
+  PLUGIN_LOG(kPluginManager, 1, "Dropping %s message for session %s: not registered on this connection.", kind,
+             sessionGUID.ToString().c_str());
+  return false;
+}
+
+void PluginManager::PluginManagerImpl::HandleRegistrationMessage(const std::shared_ptr<RegistrationMessage>& message,
+                                                                 const ConnectionHandle& connection) {
+  if (registrationHandler_) {
+    registrationHandler_(message, connection);
+    return;
+  }
+  PLUGIN_LOG(kPluginManager, 1, "Registration of plugin %s not handled: no plugin registry.",
+             message->PluginGUID().ToString().c_str());
+}
+
+void PluginManager::PluginManagerImpl::HandleToolChangeMessage(const ToolChangeMessage& message) {
+  PLUGIN_LOG(kPluginManager, 2, "We received a tool change message, session %s, tool %s",
+             message.SessionGUID().ToString().c_str(), message.ToolId().c_str());
+  HandOver(HandOverJob::ToolChange, [this, session = message.SessionGUID(), toolId = message.ToolId()] {
+    const auto plugin = registeredPlugins_.FindBySessionGUID(session);
+    if (!plugin) {
+      PLUGIN_LOG(kPluginManager, 2, "could not find plugin for session %s, ignoring tool change",
+                 session.ToString().c_str());
+      return;
+    }
+    plugin->SetCurrentToolId(toolId);
+  });
+}
+
+void PluginManager::PluginManagerImpl::HandleToolUpdateMessage(const ToolUpdateMessage& message) {
+  PLUGIN_LOG(kPluginManager, 3, "We received a tool update message");
+  // The update is shown for the foreground application's plug-in, by the overlay; the
+  // registered plug-in's tool state does not change.
+  HandOver(HandOverJob::ToolUpdate, [update = ToolUpdateMessage(message)] {
+    PLUGIN_LOG(kPluginManager, 3, "Tool id = %s", update.ToolId().c_str());
+  });
+}
+
+void PluginManager::PluginManagerImpl::HandleGenericResponseMessage(const GenericResponseMessage& message) {
+  PLUGIN_LOG(kPluginManager, 3, "We received a generic plugin response message");
+  HandOver(HandOverJob::GenericResponse,
+           [this, session = message.SessionGUID(), name = message.Name(), text = message.Message(),
+            extra = message.Extra()] {
+             if (eventHandler_ == nullptr) return;
+             const auto plugin = registeredPlugins_.FindBySessionGUID(session);
+             eventHandler_->GenericPluginResponse(plugin ? plugin->PluginGUID() : GUID::Empty(), session, name, text,
+                                                  extra);
+           });
+}
+
+void PluginManager::PluginManagerImpl::on_close(const ConnectionHandle& connection) {
+  const auto entry = std::find_if(connections_.begin(), connections_.end(),
+                                  [&connection](const auto& e) { return sameConnection(e.second, connection); });
+  if (entry == connections_.end()) return;
+  const GUID session = entry->first;
+  connections_.erase(entry);
+  HandOver(HandOverJob::PluginRemoval, [this, session] { RemoveRegisteredPlugin(session); });
+}
+
+void PluginManager::PluginManagerImpl::RemoveRegisteredPlugin(const GUID& sessionGUID) {
+  const auto plugin = registeredPlugins_.FindBySessionGUID(sessionGUID);
+  if (!plugin) return;
+  PLUGIN_LOG(kPluginManager, 3, "Registered plugin %s was disconnected. Removing it from list.",
+             plugin->ExecutablePath().c_str());
+  registeredPlugins_.Remove(plugin);
+}

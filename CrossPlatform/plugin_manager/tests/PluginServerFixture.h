@@ -1,0 +1,227 @@
+#pragma once
+// The plug-in host's server in a test process: the test's thread is the agent's main
+// thread (a manual run loop it steps), the host is the process's installed instance on a
+// free loopback port, every log line is kept, and clients connect over real sockets.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CrossPlatform/plugin_manager/src/InboundMessages.h"
+#include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
+#include "CrossPlatform/plugin_manager/src/PluginLog.h"
+#include "CrossPlatform/plugin_manager/src/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
+#include "CrossPlatform/plugin_manager/src/RegisteredPlugin.h"
+#include "Platform/runloop/ManualRunLoop.h"
+#include "testing/RunLoopUntil.h"
+
+namespace plugin_test {
+
+// A bound on every wait of these tests: a fault shows as a failure, never as a hang.
+inline constexpr std::chrono::seconds kGuard{20};
+
+// Every line of the host's log, as the log library receives it.
+class LogRecorder {
+ public:
+  LogRecorder() {
+    plugin_log::setObserver([this](const plugin_log::Line& line) {
+      {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(line);
+      }
+      changed_.notify_all();
+    });
+  }
+  ~LogRecorder() { plugin_log::setObserver({}); }
+
+  std::size_t Count(const std::string& text) const {
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const auto& line : lines_) count += line.text == text;
+    return count;
+  }
+  bool Has(const std::string& text) const { return Count(text) > 0; }
+  std::size_t CountAtLevel(unsigned level) const {
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const auto& line : lines_) count += line.level == level;
+    return count;
+  }
+  // Waits until `text` has been logged `times` times.
+  bool WaitFor(const std::string& text, std::size_t times = 1) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kGuard, [&] {
+      std::size_t count = 0;
+      for (const auto& line : lines_) count += line.text == text;
+      return count >= times;
+    });
+  }
+  std::optional<plugin_log::Line> Find(const std::string& text) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& line : lines_)
+      if (line.text == text) return line;
+    return std::nullopt;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<plugin_log::Line> lines_;
+};
+
+// A plug-in on a Boost.Beast client, driven from the test's thread.
+class BeastPluginClient {
+ public:
+  // Connects and opens the WebSocket; false (with the HTTP status) when refused.
+  bool Connect(std::uint16_t port, const std::optional<std::string>& origin = std::nullopt) {
+    namespace websocket = boost::beast::websocket;
+    boost::asio::ip::tcp::resolver resolver(io_);
+    boost::beast::get_lowest_layer(ws_).expires_after(kGuard);
+    boost::beast::get_lowest_layer(ws_).connect(
+        boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+    boost::beast::get_lowest_layer(ws_).socket().set_option(boost::asio::ip::tcp::no_delay(true));
+    ws_.set_option(websocket::stream_base::decorator([origin](websocket::request_type& request) {
+      if (origin) request.set(boost::beast::http::field::origin, *origin);
+    }));
+    websocket::response_type response;
+    boost::beast::error_code error;
+    ws_.handshake(response, "127.0.0.1", "/", error);
+    status_ = response.result_int();
+    return !error;
+  }
+  unsigned Status() const { return status_; }
+  void Send(const std::string& text) {
+    ws_.text(true);
+    ws_.write(boost::asio::buffer(text));
+  }
+  // The next frame, or nullopt when the connection ended (with its close reason kept).
+  std::optional<std::string> Read() {
+    boost::beast::flat_buffer buffer;
+    boost::beast::error_code error;
+    boost::beast::get_lowest_layer(ws_).expires_after(kGuard);
+    ws_.read(buffer, error);
+    if (error) return std::nullopt;
+    return boost::beast::buffers_to_string(buffer.data());
+  }
+  boost::beast::websocket::close_reason CloseReason() const { return ws_.reason(); }
+  void Close() {
+    boost::beast::error_code ignored;
+    ws_.close(boost::beast::websocket::close_code::normal, ignored);
+  }
+
+ private:
+  boost::asio::io_context io_;
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_{io_};
+  unsigned status_ = 0;
+};
+
+// The outside client (python3-websockets under Debian's Python): its report lines.
+inline std::vector<std::string> RunPythonClient(std::uint16_t port, const std::vector<std::string>& arguments) {
+  std::string command = "/usr/bin/python3 '" CORV_SOURCE_DIR "/CrossPlatform/plugin_manager/tests/plugin_client.py'";
+  command += " --port " + std::to_string(port);
+  for (const std::string& argument : arguments) {
+    std::string quoted = "'";
+    for (char c : argument) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    command += " " + quoted + "'";
+  }
+  command += " 2>&1";
+  std::vector<std::string> lines;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return lines;
+  char buffer[8192];
+  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+    std::string line(buffer);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    lines.push_back(line);
+  }
+  ::pclose(pipe);
+  return lines;
+}
+
+class PluginServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runloop::RunLoop::setMain(&loop_);
+    manager_ = std::make_shared<PluginManager>();
+    PluginManager::install(manager_);
+    port_ = FreeLoopbackPort();
+    impl().SetPort(port_);
+  }
+  void TearDown() override {
+    manager_->StopServer();
+    if (impl().ServerStateValue() != PluginManager::PluginManagerImpl::kStopped) {
+      EXPECT_TRUE(impl().ServerEnded().Wait(kGuard));
+    }
+    loop_.runUntilIdle();
+    PluginManager::install(nullptr);
+    manager_.reset();
+    runloop::RunLoop::setMain(nullptr);
+  }
+
+  PluginManager::PluginManagerImpl& impl() { return manager_->impl(); }
+  // Starts the server and waits until it listens.
+  void StartListening(std::size_t timesBefore = 0) {
+    manager_->StartServer();
+    ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port.", timesBefore + 1));
+  }
+  // Steps the main loop until `done` holds.
+  bool PumpUntil(const std::function<bool()>& done) { return corv::testing::runLoopUntil(loop_, done, kGuard); }
+
+  LogRecorder log_;
+  runloop::ManualRunLoop loop_;
+  std::shared_ptr<PluginManager> manager_;
+  std::uint16_t port_ = 0;
+};
+
+inline const GUID kPluginGUID = GUID::FromString("5a1d0c3e-7b2f-4e6a-9c81-0d2e4f6a8b10");
+inline const GUID kSessionGUID = GUID::FromString("c0ffee00-1234-4abc-8def-00112233aabb");
+
+// Stands in for the registry: a registration gets the fixed session, is entered into the
+// registered list on the main loop and then into the connections map on the server thread.
+class RegisteringServerTest : public PluginServerTest {
+ protected:
+  void SetUp() override {
+    PluginServerTest::SetUp();
+    impl().SetRegistrationHandler([this](const std::shared_ptr<RegistrationMessage>& message,
+                                         const ConnectionHandle& connection) {
+      const GUID session = kSessionGUID;
+      // The job holds the connection object, as a registration may: an ended connection
+      // can still exist when the job runs.
+      impl().HandOver(HandOverJob::Registration, [this, message, connection, session, held = connection.lock()] {
+        impl().RegisteredPlugins().Append(std::make_shared<RegisteredPlugin>(
+            message->PluginGUID(), session, message->PID(), "/opt/sketcher/bin/sketcher"));
+        impl().PostToServer([this, session, connection] { impl().AddConnection(session, connection); });
+      });
+    });
+    StartListening();
+  }
+
+  std::string Register() const {
+    return R"({"message_type":"register","plugin_guid":")" + kPluginGUID.ToString() + R"(","PID":4242})";
+  }
+  // Registers a client and waits until its session is in the connections map.
+  void RegisterClient(BeastPluginClient& client) {
+    ASSERT_TRUE(client.Connect(port_));
+    client.Send(Register());
+    ASSERT_TRUE(PumpUntil([&] { return impl().RegisteredPlugins().size() == 1; }));
+    ASSERT_TRUE(log_.WaitFor("Connection entered for session " + kSessionGUID.ToString()));
+  }
+};
+
+}  // namespace plugin_test

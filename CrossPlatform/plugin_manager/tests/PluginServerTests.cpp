@@ -1,0 +1,277 @@
+// The plug-in host's WebSocket server over real loopback sockets: who may connect, what a
+// frame does, the server's start, stop and listen retries, and sending to a session.
+
+#include <arpa/inet.h>
+#include <sched.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
+
+namespace plugin_test {
+namespace {
+
+using Impl = PluginManager::PluginManagerImpl;
+
+
+struct OriginCase {
+  const char* name;
+  std::optional<std::string> origin;
+  const char* report;
+};
+
+TEST_F(PluginServerTest, OriginOfTheHandshakeDecidesWhoMayConnect) {
+  StartListening();
+  const OriginCase cases[] = {
+      {"absent", std::nullopt, "open"},
+      {"ws localhost in capitals with a port", "ws://LOCALHOST:9", "open"},
+      {"ws 127.0.0.1", "ws://127.0.0.1", "open"},
+      {"null", "null", "rejected 403"},
+      {"http localhost", "http://localhost", "rejected 403"},
+      {"ws other host", "ws://example.com", "rejected 403"},
+      {"no URI", "%%%", "rejected 403"},
+  };
+  for (const OriginCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments;
+    if (c.origin) arguments = {"--origin", *c.origin};
+    const std::vector<std::string> report = RunPythonClient(port_, arguments);
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.front(), c.report);
+  }
+  EXPECT_TRUE(log_.Has("-- WebSockets Server, on_validate: rejecting connection from null"));
+  EXPECT_EQ(log_.Find("-- WebSockets Server, on_validate: rejecting connection from ws://example.com")->level, 0u);
+  EXPECT_TRUE(log_.Has("-- WebSockets Server, on_validate: origin host: localhost"));
+}
+
+TEST_F(PluginServerTest, FrameOfMoreThan2048BytesClosesWith1011) {
+  StartListening();
+  EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "2048"}),
+            (std::vector<std::string>{"open", "open-after-frames"}));
+  // The 2048-byte frame reached the parser: a register message without its members.
+  EXPECT_TRUE(log_.Has("Caught RapidJsonUtils Exception: Member \"plugin_guid\" does not exist"));
+  EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "2049"}),
+            (std::vector<std::string>{"open", "closed 1011 Connection rejected."}));
+  EXPECT_TRUE(log_.Has("Message too long received. Closing connection."));
+}
+
+TEST_F(PluginServerTest, BadJsonAndUnknownTypesLeaveTheConnectionOpenWithoutAnswer) {
+  StartListening();
+  EXPECT_EQ(RunPythonClient(port_, {"--frame", "{not json", "--frame", R"({"message_type":"Register"})",
+                                    "--frame", R"({"message_type":"hello"})"}),
+            (std::vector<std::string>{"open", "open-after-frames"}));
+  EXPECT_EQ(log_.Count("Invalid message received."), 3u);
+  EXPECT_TRUE(log_.Has("PluginMessage::ParsePluginMessage() - invalid JSON content. IGNORING message."));
+}
+
+// In a network namespace of its own (so the default port is free), with a second
+// interface that has an address of its own: the server listens on 127.0.0.1 alone.
+TEST(PluginServerLoopbackTest, ListensOnLoopbackAddressAndDefaultPortOnly) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string report;
+    const auto finish = [&](int code) {
+      (void)!::write(pipeFds[1], report.data(), report.size());
+      ::_exit(code);
+    };
+    if (::unshare(CLONE_NEWNET) != 0) {
+      report = std::string("no network namespace: ") + std::strerror(errno);
+      finish(2);
+    }
+    const bool otherInterface =
+        std::system("ip link set lo up && "
+                    "{ ip link add corv0 type dummy 2>/dev/null || ip link add corv0 type veth peer name corv1; } && "
+                    "ip addr add 10.200.0.1/24 dev corv0 && ip link set corv0 up") == 0;
+    if (!otherInterface) {
+      report = "no dummy or veth interface can be made here";
+      finish(2);
+    }
+    runloop::ManualRunLoop loop;
+    runloop::RunLoop::setMain(&loop);
+    LogRecorder log;
+    {
+      PluginManager manager;
+      manager.StartServer();
+      if (!log.WaitFor("-- WebSockets Server: we succeded listening to the port.")) {
+        report = "server did not listen";
+        finish(1);
+      }
+      const auto connectTo = [](const char* address) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(Impl::kDefaultPort);
+        ::inet_pton(AF_INET, address, &to.sin_addr);
+        const int result = ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        const int error = result == 0 ? 0 : errno;
+        ::close(fd);
+        return error;
+      };
+      report += "127.0.0.1:" + std::to_string(connectTo("127.0.0.1")) + ";";
+      report += "127.0.0.2:" + std::to_string(connectTo("127.0.0.2")) + ";";
+      report += "10.200.0.1:" + std::to_string(connectTo("10.200.0.1")) + ";";
+      // The listening sockets of the namespace, as the kernel lists them (state 0A).
+      std::string listening;
+      FILE* table = std::fopen("/proc/net/tcp", "r");
+      char line[512];
+      while (table && std::fgets(line, sizeof line, table)) {
+        unsigned slot, address, port, remoteAddress, remotePort, state;
+        if (std::sscanf(line, " %u: %8X:%4X %8X:%4X %2X", &slot, &address, &port, &remoteAddress, &remotePort,
+                        &state) == 6 &&
+            state == 0x0A) {
+          in_addr bound{};
+          bound.s_addr = address;  // the kernel writes the address in network order
+          listening += std::string(::inet_ntoa(bound)) + ":" + std::to_string(port) + "\n";
+        }
+      }
+      if (table) std::fclose(table);
+      report += "listening:" + listening;
+      manager.StopServer();
+      manager.impl().ServerEnded().Wait(kGuard);
+    }
+    finish(0);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << report;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << report;
+  const std::string refused = std::to_string(ECONNREFUSED);
+  EXPECT_NE(report.find("127.0.0.1:0;"), std::string::npos) << report;
+  EXPECT_NE(report.find("127.0.0.2:" + refused + ";"), std::string::npos) << report;
+  EXPECT_NE(report.find("10.200.0.1:" + refused + ";"), std::string::npos) << report;
+  EXPECT_NE(report.find("listening:127.0.0.1:10134\n"), std::string::npos) << report;
+}
+
+TEST_F(PluginServerTest, StartTwiceAndStopTwiceSayAlreadyStartedAndAlreadyStopped) {
+  StartListening();
+  manager_->StartServer();
+  EXPECT_TRUE(log_.Has("Already started."));
+  EXPECT_EQ(impl().ServerStateValue(), Impl::kStarted);
+  manager_->StopServer();
+  EXPECT_EQ(impl().ServerStateValue(), Impl::kStopping);
+  manager_->StopServer();
+  EXPECT_TRUE(log_.Has("Already stopped."));
+  ASSERT_TRUE(impl().ServerEnded().Wait(kGuard));
+  EXPECT_TRUE(log_.Has("The WebSockets Server has stopped."));
+}
+
+TEST_F(PluginServerTest, StopThenStartDropsTheOldRunsJobs) {
+  StartListening();
+  manager_->StopServer();
+  manager_->StartServer();
+  EXPECT_EQ(impl().StopCount(), 1u);
+  EXPECT_EQ(impl().ServerStateValue(), Impl::kStarted);
+  ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port.", 2));
+  loop_.runUntilIdle();
+  EXPECT_TRUE(log_.Has("Skipping invalidated stopJob (stop count 0 does not match current 1)."));
+  // The new run serves.
+  BeastPluginClient client;
+  EXPECT_TRUE(client.Connect(port_));
+}
+
+TEST_F(PluginServerTest, TakenPortIsRetriedQuicklyTwentyTimesThenSlowlyUntilStopped) {
+  // Another process's listener on the port.
+  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port_);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(other, 1), 0);
+
+  std::mutex mutex;
+  std::vector<int> waits;
+  impl().SetListenRetryWait([&](std::chrono::seconds wanted, SignalEvent& stopRequested) {
+    std::size_t count;
+    {
+      std::lock_guard lock(mutex);
+      waits.push_back(static_cast<int>(wanted.count()));
+      count = waits.size();
+    }
+    // The first 21 waits pass at once; the 22nd lasts until the stop.
+    return count < 22 ? stopRequested.Wait(std::chrono::milliseconds(0)) : stopRequested.Wait(kGuard);
+  });
+  manager_->StartServer();
+  ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: waiting for another 120 [s] before retrying", 2));
+  manager_->StopServer();
+  ASSERT_TRUE(impl().ServerEnded().Wait(kGuard));
+  EXPECT_TRUE(log_.Has("-- WebSockets Server has been requested to stop. Breaking out of retry loop."));
+  EXPECT_TRUE(log_.Has("-- websocketpp::server::listen exception: Address already in use"));
+  std::vector<int> expected(20, 3);
+  expected.push_back(120);
+  expected.push_back(120);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(waits, expected);
+  ::close(other);
+}
+
+TEST_F(PluginServerTest, SendingToASessionWithoutConnectionSendsNothing) {
+  StartListening();
+  BeastPluginClient client;
+  ASSERT_TRUE(client.Connect(port_));
+  manager_->SendMessageToPlugin(kSessionGUID, R"({"message_type":"enable_plugin","enabled":true})");
+  // The client's own ping is answered while nothing else came: stop the server and see
+  // the close frame come first.
+  manager_->StopServer();
+  EXPECT_EQ(client.Read(), std::nullopt);
+  EXPECT_EQ(client.CloseReason().code, boost::beast::websocket::close_code::going_away);
+}
+
+TEST_F(RegisteringServerTest, ToolChangeActsOnlyFromTheConnectionOfItsSession) {
+  BeastPluginClient owner;
+  RegisterClient(owner);
+  const std::string toolChange =
+      R"({"message_type":"tool_change","session_id":")" + kSessionGUID.ToString() + R"(","tool_id":"brush"})";
+
+  BeastPluginClient stranger;
+  ASSERT_TRUE(stranger.Connect(port_));
+  stranger.Send(toolChange);
+  ASSERT_TRUE(log_.WaitFor("Dropping tool change message for session " + kSessionGUID.ToString() +
+                           ": not registered on this connection."));
+  loop_.runUntilIdle();
+  EXPECT_EQ(impl().RegisteredPlugins().FindBySessionGUID(kSessionGUID)->CurrentToolId(), "");
+
+  owner.Send(toolChange);
+  EXPECT_TRUE(PumpUntil(
+      [&] { return impl().RegisteredPlugins().FindBySessionGUID(kSessionGUID)->CurrentToolId() == "brush"; }));
+}
+
+TEST_F(RegisteringServerTest, ConnectionClosedBeforeItsRegistrationRanEndsUnregistered) {
+  BeastPluginClient client;
+  ASSERT_TRUE(client.Connect(port_));
+  client.Send(Register());
+  client.Close();
+  // The server read the registration before the close; its job runs only now, after the
+  // connection has closed.
+  ASSERT_TRUE(PumpUntil([&] { return log_.Has("Registered plugin /opt/sketcher/bin/sketcher was disconnected. "
+                                              "Removing it from list."); }));
+  EXPECT_TRUE(impl().RegisteredPlugins().empty());
+}
+
+TEST_F(RegisteringServerTest, SentMessageReachesTheSessionsConnectionAndStopClosesWith1001) {
+  BeastPluginClient client;
+  RegisterClient(client);
+  manager_->SendMessageToPlugin(kSessionGUID, R"({"message_type":"enable_plugin","enabled":false})");
+  EXPECT_EQ(client.Read(), R"({"message_type":"enable_plugin","enabled":false})");
+  manager_->StopServer();
+  EXPECT_EQ(client.Read(), std::nullopt);
+  EXPECT_EQ(client.CloseReason().code, boost::beast::websocket::close_code::going_away);
+  EXPECT_TRUE(log_.Has("-- terminating connection to plugin GUID: " + kSessionGUID.ToString()));
+  ASSERT_TRUE(impl().ServerEnded().Wait(kGuard));
+  EXPECT_TRUE(PumpUntil([&] { return impl().RegisteredPlugins().empty(); }));
+}
+
+}  // namespace
+}  // namespace plugin_test
