@@ -1,6 +1,8 @@
 #include "Mac/Common/OtherAdditions/Process.h"
 
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 
@@ -15,6 +17,11 @@ std::string trim(std::string_view text, std::string_view characters) {
   if (first == std::string_view::npos) return {};
   const std::size_t last = text.find_last_not_of(characters);
   return std::string(text.substr(first, last - first + 1));
+}
+
+Process::~Process() {
+  if (exitSource_) exitSource_->cancel();
+  if (exitFd_ >= 0) ::close(exitFd_);
 }
 
 bool Process::createProcess() {
@@ -51,6 +58,26 @@ void Process::watchTermination(runloop::RunLoop& loop, std::function<void(Proces
     if (task.terminationStatus()) terminationStatus_ = *task.terminationStatus();
     ended(*this);
   });
+}
+
+void Process::watchExit(runloop::RunLoop& loop, std::function<void(Process&)> ended) {
+  if (!task_ || task_->processIdentifier() <= 0 || exitFd_ >= 0) return;
+  exitFd_ = static_cast<int>(::syscall(SYS_pidfd_open, task_->processIdentifier(), 0));
+  if (exitFd_ < 0) {
+    corv::trace(kTag, 0, "Process::watchExit() - no pidfd for %d; its end is not seen",
+                static_cast<int>(task_->processIdentifier()));
+    return;
+  }
+  exitSource_ = loop.addFd(exitFd_, runloop::kReadable, [this, ended = std::move(ended)](unsigned) {
+    exitSource_->cancel();
+    ended(*this);
+  });
+}
+
+bool Process::reap() {
+  if (!task_ || task_->isRunning()) return false;
+  if (task_->terminationStatus()) terminationStatus_ = *task_->terminationStatus();
+  return true;
 }
 
 }  // namespace purvek

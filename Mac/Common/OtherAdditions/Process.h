@@ -34,7 +34,7 @@ class IProcess {
 class Process : public IProcess {
  public:
   Process() = default;
-  ~Process() override = default;
+  ~Process() override;
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
@@ -59,12 +59,19 @@ class Process : public IProcess {
   bool isRunning() { return task_ && task_->isRunning(); }
   // Calls `ended` on loop's thread once the program has ended; call after createProcess.
   void watchTermination(runloop::RunLoop& loop, std::function<void(Process&)> ended);
+  // Calls `ended` on loop's thread once the program has ended, leaving it unreaped (its id
+  // stays its own) until reap(); call after createProcess.
+  void watchExit(runloop::RunLoop& loop, std::function<void(Process&)> ended);
+  // Collects an ended program's status; false while it runs.
+  bool reap();
 
  private:
   std::string applicationPath_;
   std::vector<std::string> arguments_;
   int terminationStatus_ = 0;
   std::unique_ptr<corv::Task> task_;
+  int exitFd_ = -1;
+  runloop::SourceRef exitSource_;
 };
 
 }  // namespace purvek

@@ -13,7 +13,17 @@ std::shared_ptr<UINotificationMgr> UINotificationMgr::GetInstance() {
   return m_singleInstance;
 }
 
-void UINotificationMgr::SetNotificationCenter(desktop::UserNotifications* center) { center_ = center; }
+void UINotificationMgr::SetNotificationCenter(desktop::UserNotifications* center) {
+  if (m_singleInstance) m_singleInstance->ForgetNotices();
+  center_ = center;
+}
+
+void UINotificationMgr::ForgetNotices() {
+  for (auto* notices : {&retired_, &active_}) {
+    for (auto& [id, notification] : *notices) unsubscribe(notification);
+    notices->clear();
+  }
+}
 
 UINotificationMgr::~UINotificationMgr() {
   retired_.clear();

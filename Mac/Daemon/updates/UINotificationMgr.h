@@ -21,7 +21,8 @@ class UINotificationMgr : public IUINotificationMgrEvent,
  public:
   static std::shared_ptr<UINotificationMgr> GetInstance();
   // The desktop's notification service the notices go to (the agent's, set at its start;
-  // null: none). Sent notices keep the centre they were sent through.
+  // null: none). The notices sent through the one before are forgotten: call it while
+  // that one still exists.
   static void SetNotificationCenter(desktop::UserNotifications* center);
 
   UINotificationMgr() = default;
@@ -36,6 +37,8 @@ class UINotificationMgr : public IUINotificationMgrEvent,
   void OnDismissed(NotificationId id) override;
 
  private:
+  void ForgetNotices();
+
   std::map<NotificationId, std::shared_ptr<IUINotification>> active_;
   std::map<NotificationId, std::shared_ptr<IUINotification>> retired_;
 
