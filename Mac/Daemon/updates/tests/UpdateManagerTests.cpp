@@ -15,6 +15,7 @@
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/updates/CSoftwareUpdaterMgr.h"
+#include "Mac/Daemon/updates/RunNotificationHistory.h"
 #include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Mac/Daemon/updates/tests/ScopedEnvironment.h"
 #include "Platform/desktop/RecordingNotifications.h"
@@ -29,16 +30,6 @@ using Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr;
 using Records::PendingUpdates::tagOfRecord;
 using Mgr = CSoftwareUpdaterMgr;
 using Arguments = std::vector<std::string>;
-
-class FakeHistory : public QBNotificationHistory {
- public:
-  std::optional<Time> getLastUpdateNotification(const std::string& key) override {
-    auto found = times.find(key);
-    return found == times.end() ? std::nullopt : std::optional<Time>(found->second);
-  }
-  void saveUpdateNotificationTime(const std::string& key) override { times[key] = std::chrono::system_clock::now(); }
-  std::map<std::string, Time> times;
-};
 
 class UpdateManager : public ::testing::Test {
  protected:
@@ -127,7 +118,7 @@ class UpdateManager : public ::testing::Test {
   runloop::ManualRunLoop loop;
   ipc::InProcessNotificationCenter posted;
   desktop::RecordingNotifications center;
-  FakeHistory history;
+  RunNotificationHistory history;
   std::unique_ptr<Mgr> manager;
 };
 
