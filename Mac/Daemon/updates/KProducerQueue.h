@@ -29,8 +29,9 @@ class KProducerQueue {
   std::deque<std::function<void()>> items_;
   std::atomic<bool> stopped_{false};
   std::condition_variable wake_;
-  std::thread worker_;
   std::mutex mutex_;
+  // Last: the worker starts once everything it uses is there.
+  std::thread worker_;
 };
 
 }  // namespace Corvane::KDeviceMgr
