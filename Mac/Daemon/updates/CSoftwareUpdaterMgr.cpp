@@ -214,14 +214,21 @@ void CSoftwareUpdaterMgr::UpdaterEnded(std::uint32_t sessionId) {
     if (session == m_updateSessions.end()) return;
     UPDATER_CLIENT_LOG(0, "### SoftwareUpdaterMgr, the updater of session %u ended before its final result",
                        sessionId);
-    ProcessUpdateResult(session->second.action, sessionId, 2, 0);
+    ProcessUpdateResult(session->second.action, sessionId, FailureResult(session->second.action), 0);
   });
+}
+
+std::uint16_t CSoftwareUpdaterMgr::FailureResult(Action action) {
+  // An installation that never ran failed (4), so a pass of pending installations goes
+  // on with its next record; every other action failed its download (2).
+  return action == InstallUpdate ? 4 : 2;
 }
 
 void CSoftwareUpdaterMgr::FailLater(std::uint32_t sessionId, Action action) {
   if (!services_.loop) return;
   services_.loop->perform([this, sessionId, action, alive = std::weak_ptr<bool>(alive_)] {
-    if (!alive.expired() && m_updateSessions.count(sessionId)) ProcessUpdateResult(action, sessionId, 2, 0);
+    if (!alive.expired() && m_updateSessions.count(sessionId))
+      ProcessUpdateResult(action, sessionId, FailureResult(action), 0);
   });
 }
 

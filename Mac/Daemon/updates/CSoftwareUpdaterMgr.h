@@ -9,7 +9,8 @@
 // counts as running (isUpdaterRunning) until a short while after it ended, so that a
 // result it posted just before ending is still taken; then it is reaped. An updater that
 // cannot start, or that ends without its final result, gives its session the download
-// failure (result 2) on a later loop turn, so the queue goes on.
+// failure (result 2; an installation the install failure, 4) on a later loop turn, so the
+// queue and a pass of pending installations go on.
 
 #include <cstdint>
 #include <deque>
@@ -145,6 +146,7 @@ class CSoftwareUpdaterMgr : public KSubscriber<UI::Notifications::IUINotificatio
   void Watch(std::uint32_t sessionId, std::unique_ptr<purvek::Process> process);
   void UpdaterEnded(std::uint32_t sessionId);
   void FailLater(std::uint32_t sessionId, Action action);
+  static std::uint16_t FailureResult(Action action);
 
   Records::PendingUpdates::PendingUpdates& Pending();
   Records::SkippedUpdates::SkippedUpdates& Skipped();

@@ -365,6 +365,24 @@ TEST_F(UpdateManager, TheNoticesActionInstallsThePendingUpdatesOneAtATimeByRank)
   EXPECT_EQ(pendingRecords()[0].attempt, 2);
 }
 
+TEST_F(UpdateManager, APassGoesOnWhenAnInstallerCannotStart) {
+  manager = makeManager((home / "CorvMgrUpdater").string());
+  writePending({pending("corvmgr", "10.27"), pending("4082_fw_bt_2", "1.2", -1)});
+  manager->InstallPendingPackages();
+  EXPECT_EQ(sessionIds(), std::vector<std::uint32_t>{1});
+  loop.runUntilIdle();  // the firmware's installation failed; the next record's too
+  EXPECT_TRUE(manager->sessions().empty());
+  auto records = pendingRecords();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(std::make_pair(records[0].status, records[0].attempt), std::make_pair(2, 1));
+  EXPECT_EQ(std::make_pair(records[1].status, records[1].attempt), std::make_pair(2, 1));
+  // The pass is over: the next one starts again with the firmware.
+  fs::create_symlink(CORV_FAKE_UPDATER, home / "CorvMgrUpdater");
+  manager->InstallPendingPackages();
+  EXPECT_EQ(sessionIds(), std::vector<std::uint32_t>{3});
+  EXPECT_EQ(option(3, "/prodName"), "4082_fw_bt_2");
+}
+
 TEST_F(UpdateManager, AForcedUpdateInstallsWhenASessionEnds) {
   writePending({pending("Grelt", "3", 0, true)});
   ASSERT_TRUE(manager->DownloadFirmwarePackage(false, 0x4082, "1.2", 2, false));
