@@ -1,12 +1,19 @@
-// The update client: a find among 1,000 pending records, and an updater result handled
-// with 100 sessions open and 200 pending records on file.
+// The update client: a find among 1,000 pending records, an updater result handled with
+// 100 sessions open and 200 pending records on file, and an updater (the fake one) from
+// its start to its end, the moment its results are all out (p50 and p99 of the runs).
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include <filesystem>
 #include <string>
 
+#include "Mac/Common/OtherAdditions/Process.h"
 #include "Mac/Daemon/updates/CSoftwareUpdaterMgr.h"
 #include "Mac/Daemon/updates/PendingUpdates.h"
 #include "Mac/Daemon/updates/RunNotificationHistory.h"
@@ -68,5 +75,28 @@ void BM_ProcessUpdateResult(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ProcessUpdateResult);
+
+void BM_UpdaterStartToEnd(benchmark::State& state) {
+  Folder folder;
+  ::setenv("CORV_FAKE_UPDATER_RECORD", (folder.path / "arguments").c_str(), 1);
+  for (auto _ : state) {
+    purvek::Process updater;
+    updater.setApplicationPath(CORV_FAKE_UPDATER);
+    updater.setArguments({"/contextId", "1", "/messageId", "0", "/prodName", "corvmgr"});
+    if (!updater.createProcess() || !updater.waitForTermination()) state.SkipWithError("the fake updater did not run");
+  }
+}
+double percentile(const std::vector<double>& runs, double share) {
+  std::vector<double> sorted = runs;
+  std::sort(sorted.begin(), sorted.end());
+  return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, static_cast<std::size_t>(share * sorted.size()))];
+}
+BENCHMARK(BM_UpdaterStartToEnd)
+    ->Iterations(20)
+    ->Repetitions(25)
+    ->ReportAggregatesOnly(true)
+    ->ComputeStatistics("p50", [](const std::vector<double>& v) { return percentile(v, 0.50); })
+    ->ComputeStatistics("p99", [](const std::vector<double>& v) { return percentile(v, 0.99); })
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
