@@ -38,6 +38,9 @@
 #include "Mac/Daemon/app/UnavailableAccountBackend.h"
 #include "Mac/Daemon/app/UnavailablePluginHost.h"
 #include "Mac/Daemon/app/UnavailableUpdateClient.h"
+#include "Mac/Daemon/app/AgentUpdateClient.h"
+#include "Mac/Daemon/updates/KPurvekSession.h"
+#include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
 #include "Mac/Daemon/actions/MicrophoneMute.h"
@@ -290,7 +293,20 @@ int runAgent() {
   neighbours.actions = std::make_shared<AgentActionServices>();
   // Services this system does not have answer the requests they get with their failure.
   neighbours.account = std::make_shared<UnavailableAccountBackend>();
-  neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
+  // The update client runs the installed updater; a system without it answers each request with its failure.
+  const std::string updaterPath = userDefaults.stringForKey("CorvMgrUpdaterPath")
+                                      .value_or(Corvane::KDeviceMgr::KUpdater::KPurvekSession::kInstalledUpdaterPath);
+  if (::access(updaterPath.c_str(), X_OK) == 0) {
+    Corvane::KDeviceMgr::KUpdater::CSoftwareUpdaterMgr::Services updateServices;
+    updateServices.loop = &loop;
+    updateServices.notifications = &notifications;
+    updateServices.updaterPath = updaterPath;
+    neighbours.updates = std::make_shared<AgentUpdateClient>(
+        updateServices, [](const std::string& key) { return device_strings::localized(key); });
+  } else {
+    APP_LOG(1, "no updater at %s: update requests fail", updaterPath.c_str());
+    neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
+  }
   neighbours.plugins = std::make_shared<UnavailablePluginHost>(notifications);
 
   bluetooth::BluezPairedDevices pairedBluetooth;
@@ -340,6 +356,13 @@ int runAgent() {
   });
 
   desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
+  // The update client's notices go to the desktop while the service is there.
+  struct UpdateNoticeCenter {
+    explicit UpdateNoticeCenter(desktop::UserNotifications& center) {
+      Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr::SetNotificationCenter(&center);
+    }
+    ~UpdateNoticeCenter() { Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr::SetNotificationCenter(nullptr); }
+  } updateNoticeCenter(userNotifications);
   // Screen captures through the desktop's screenshot portal on the session bus.
   ActionPlatform actionPlatform;
   actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.refresh(); });

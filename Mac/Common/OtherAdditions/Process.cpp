@@ -1,0 +1,83 @@
+#include "Mac/Common/OtherAdditions/Process.h"
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+
+namespace purvek {
+
+namespace {
+constexpr const char* kTag = "Process";
+}
+
+std::string trim(std::string_view text, std::string_view characters) {
+  const std::size_t first = text.find_first_not_of(characters);
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(characters);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+Process::~Process() {
+  if (exitSource_) exitSource_->cancel();
+  if (exitFd_ >= 0) ::close(exitFd_);
+}
+
+bool Process::createProcess() {
+  if (task_) {
+    corv::trace(kTag, 0, "Process::createProcess() - %s was started before; not launching it again",
+                applicationPath_.c_str());
+    return false;
+  }
+  task_ = std::make_unique<corv::Task>(applicationPath_, arguments_);
+  corv::trace(kTag, 3, "Process::createProcess() - launchPath: %s args: %s", applicationPath_.c_str(),
+              VoZAdditions::command(*task_).c_str());
+  struct stat status {};
+  if (applicationPath_.empty() || ::stat(applicationPath_.c_str(), &status) != 0) {
+    corv::trace(kTag, 0, "-- launchPath: %s does not exist! Not launching the task.", applicationPath_.c_str());
+    return false;
+  }
+  std::string error;
+  if (!task_->launch(&error)) {
+    corv::trace(kTag, 0, "Process::createProcess() - cannot launch %s: %s", applicationPath_.c_str(), error.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool Process::waitForTermination() {
+  if (!task_ || task_->processIdentifier() <= 0) return false;
+  terminationStatus_ = task_->waitUntilExit();
+  return terminationStatus_ == 0;
+}
+
+void Process::watchTermination(runloop::RunLoop& loop, std::function<void(Process&)> ended) {
+  if (!task_ || task_->processIdentifier() <= 0) return;
+  task_->watchTermination(loop, [this, ended = std::move(ended)](corv::Task& task) {
+    if (task.terminationStatus()) terminationStatus_ = *task.terminationStatus();
+    ended(*this);
+  });
+}
+
+void Process::watchExit(runloop::RunLoop& loop, std::function<void(Process&)> ended) {
+  if (!task_ || task_->processIdentifier() <= 0 || exitFd_ >= 0) return;
+  exitFd_ = static_cast<int>(::syscall(SYS_pidfd_open, task_->processIdentifier(), 0));
+  if (exitFd_ < 0) {
+    corv::trace(kTag, 0, "Process::watchExit() - no pidfd for %d; its end is not seen",
+                static_cast<int>(task_->processIdentifier()));
+    return;
+  }
+  exitSource_ = loop.addFd(exitFd_, runloop::kReadable, [this, ended = std::move(ended)](unsigned) {
+    exitSource_->cancel();
+    ended(*this);
+  });
+}
+
+bool Process::reap() {
+  if (!task_ || task_->isRunning()) return false;
+  if (task_->terminationStatus()) terminationStatus_ = *task_->terminationStatus();
+  return true;
+}
+
+}  // namespace purvek

@@ -1,0 +1,61 @@
+#include "Mac/Daemon/app/AgentUpdateClient.h"
+
+#include <charconv>
+#include <string_view>
+
+#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/updates/RunNotificationHistory.h"
+#include "Platform/ipc/LogText.h"
+
+namespace agent {
+
+namespace {
+
+using Corvane::KDeviceMgr::KUpdater::CSoftwareUpdaterMgr;
+constexpr const char* kTag = "UpdaterClientLib";
+constexpr std::string_view kVideoPrefix = "video:";
+
+}  // namespace
+
+AgentUpdateClient::AgentUpdateClient(CSoftwareUpdaterMgr::Services services, const Localized& localized) {
+  if (!services.notificationHistory) {
+    ownHistory_ = std::make_unique<RunNotificationHistory>();
+    services.notificationHistory = ownHistory_.get();
+  }
+  manager_ = std::make_unique<CSoftwareUpdaterMgr>("", services);
+  manager_->SetNotificationTexts(localized("Update available"), localized("An update is available for Corvane Brivel"),
+                                 localized("Install"));
+  manager_->SetFWNotificationTexts(localized("FW_NOTIFICATION_TITLE"), localized("FW_NOTIFICATION_BODY"));
+}
+
+void AgentUpdateClient::downloadPackage(const std::string& package, bool automaticCheck) {
+  using Download = std::function<void(CSoftwareUpdaterMgr&, bool)>;
+  static const std::map<std::string, Download, std::less<>> kByName = {
+      {"Ambrel", [](CSoftwareUpdaterMgr& m, bool a) { m.DownloadAmbrelPackage(a); }},
+      {"firstrun", [](CSoftwareUpdaterMgr& m, bool a) { m.DownloadFirstRunPackage(a); }},
+      {"npidevices", [](CSoftwareUpdaterMgr& m, bool a) { m.DownloadNewNonBrivelDevicesPackage(a); }},
+      {"NewSoftwareSettings", [](CSoftwareUpdaterMgr& m, bool a) { m.DownloadNewSoftwareSettingsPackage(a); }},
+      {"configdialogpackage", [](CSoftwareUpdaterMgr& m, bool a) { m.DownloadConfigDrivenDataPackage(a); }},
+      {"configdialogselkaimage",
+       [](CSoftwareUpdaterMgr& m, bool a) { m.DownloadConfigDrivenImagePackage(a, "configdialogselkaimage"); }},
+      {"configdialogdefaultimage",
+       [](CSoftwareUpdaterMgr& m, bool a) { m.DownloadConfigDrivenImagePackage(a, "configdialogdefaultimage"); }},
+  };
+  if (auto found = kByName.find(package); found != kByName.end()) return found->second(*manager_, automaticCheck);
+  if (package.starts_with(kVideoPrefix)) {
+    const std::string_view digits = std::string_view(package).substr(kVideoPrefix.size());
+    std::uint64_t productId = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), productId);
+    if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty())
+      return static_cast<void>(manager_->DownloadVideoPackage(automaticCheck, productId));
+  }
+  agentLog(kTag, 1, "no package is known as %s; nothing is downloaded", ipc::quotedForLog(package).c_str());
+}
+
+void AgentUpdateClient::processUpdateResult(int action, std::int64_t contextId, std::uint16_t result, int error) {
+  if (contextId < 0 || contextId > std::int64_t(UINT32_MAX)) return;
+  manager_->ProcessUpdateResult(static_cast<CSoftwareUpdaterMgr::Action>(action), static_cast<std::uint32_t>(contextId),
+                                result, static_cast<std::uint16_t>(error));
+}
+
+}  // namespace agent

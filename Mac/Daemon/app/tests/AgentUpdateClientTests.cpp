@@ -1,0 +1,109 @@
+// The agent's update client on the fake updater: each package asked for by name becomes
+// its description's updater run; only the updater it started counts as its own.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "Mac/Common/tests/TempDir.h"
+#include "Mac/Daemon/app/AgentUpdateClient.h"
+#include "Mac/Daemon/updates/UINotificationMgr.h"
+#include "Mac/Daemon/updates/tests/ScopedEnvironment.h"
+#include "Platform/desktop/RecordingNotifications.h"
+#include "Platform/ipc/InProcessNotificationCenter.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace {
+
+using Corvane::KDeviceMgr::KUpdater::CSoftwareUpdaterMgr;
+
+class AgentUpdates : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    environment.set("HOME", home.path().string());
+    environment.set("XDG_DATA_HOME", std::nullopt);
+    environment.set("CORV_FAKE_UPDATER_RECORD", (home / "arguments").string());
+    Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr::SetNotificationCenter(&center);
+    CSoftwareUpdaterMgr::Services services;
+    services.loop = &loop;
+    services.notifications = &posted;
+    services.updaterPath = CORV_FAKE_UPDATER;
+    client = std::make_unique<agent::AgentUpdateClient>(services, [](const std::string& key) { return "[" + key + "]"; });
+  }
+  void TearDown() override {
+    client.reset();
+    Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr::SetNotificationCenter(nullptr);
+  }
+  // The options of session `id`'s updater, once it has ended.
+  std::map<std::string, std::string> options(std::uint32_t id) {
+    if (const pid_t pid = client->manager().updaterProcess(id); pid > 0) {
+      siginfo_t info{};
+      ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    }
+    std::ifstream in(home / ("arguments." + std::to_string(id)), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<std::string> args;
+    for (std::size_t start = 0, end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+      args.push_back(bytes.substr(start, end - start));
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 0; i + 1 < args.size(); i += 2) out[args[i]] = args[i + 1];
+    return out;
+  }
+
+  corv::testing::TempDir home;
+  corv::testing::ScopedEnvironment environment;
+  runloop::ManualRunLoop loop;
+  ipc::InProcessNotificationCenter posted;
+  desktop::RecordingNotifications center;
+  std::unique_ptr<agent::AgentUpdateClient> client;
+};
+
+TEST_F(AgentUpdates, EachPackageNameStartsItsDescription) {
+  struct Case {
+    const char* name;
+    const char *product, *extension, *messageId;
+  };
+  const Case cases[] = {
+      {"Ambrel", "Ambrel", "zip", "2"},
+      {"firstrun", "firstrun", "zip", "3"},
+      {"npidevices", "npidevices", "json", "0"},
+      {"NewSoftwareSettings", "NewSoftwareSettings", "json", "0"},
+      {"configdialogpackage", "configdialogpackage", "json", "0"},
+      {"configdialogselkaimage", "configdialogselkaimage", "png", "0"},
+      {"configdialogdefaultimage", "configdialogdefaultimage", "png", "0"},
+      {"video:45068", "b00c_video", "zip", "2"},
+  };
+  std::uint32_t id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    client->downloadPackage(c.name, false);
+    ASSERT_EQ(client->manager().sessions().size(), ++id);
+    auto got = options(id);
+    EXPECT_EQ(got["/prodName"], c.product);
+    EXPECT_EQ(got["/prodExt"], c.extension);
+    EXPECT_EQ(got["/messageId"], c.messageId);
+  }
+  for (const char* unknown : {"video:", "video:12x", "video:-1", "Unknown", ""}) {
+    SCOPED_TRACE(unknown);
+    client->downloadPackage(unknown, false);
+    EXPECT_EQ(client->manager().sessions().size(), id);
+  }
+}
+
+TEST_F(AgentUpdates, ResultsReachTheManagerAndOnlyItsUpdaterCounts) {
+  client->enqueueFirmwarePackageRequest(0x4082, "12.1", 2);
+  const pid_t updater = client->manager().updaterProcess(1);
+  EXPECT_TRUE(client->isRunningUpdater(updater));
+  EXPECT_FALSE(client->isRunningUpdater(::getpid()));
+  EXPECT_FALSE(client->isRequestsQueueEmpty());
+  client->processUpdateResult(1, std::int64_t(1) << 32 | 1, 2, 0);  // no such context
+  EXPECT_FALSE(client->isRequestsQueueEmpty());
+  client->processUpdateResult(1, 1, 2, 0);
+  EXPECT_TRUE(client->isRequestsQueueEmpty());
+  EXPECT_TRUE(client->manager().sessions().empty());
+}
+
+}  // namespace
