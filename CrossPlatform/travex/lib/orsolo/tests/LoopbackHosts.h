@@ -51,6 +51,7 @@ class Recorder final : public ConnectionMgr::EventHandler, public GlobalInfo::Ev
   void HandleDeviceError(Device&, uint32_t channel, const net::Exception& exception) override {
     Note("device error " + std::to_string(channel) + " " + exception.GetMessage());
   }
+  void HandleDeviceDisabled(Device&) override { Note("disabled"); }
   void HandleDevicePeerConnected(Device&, uint32_t channel, const std::string& hostId) override {
     Note("peer connected " + std::to_string(channel) + " " + hostId);
   }
