@@ -56,6 +56,7 @@ class Device final : public ConnectionMgr::EventHandler, public std::enable_shar
                     std::vector<uint8_t> random, const std::string& password);
   ~Device() override;
 
+  HostContext& GetContext() const { return context_; }
   uint32_t GetId() const { return id_; }
   uint32_t GetSerialNumber() const { return serialNumber_; }
   uint32_t GetChannel() const { return channel_; }
@@ -93,8 +94,10 @@ class Device final : public ConnectionMgr::EventHandler, public std::enable_shar
   void HandleConnectionEstablished(const Tunnel::Ref& tunnel, bool initiated) override;
   void HandleConnectionTerminated(const std::string& hostId, const net::SocketAddress& address) override;
 
-  // Waits until every job queued so far has run (tests and orderly shutdown).
+  // Waits until every job queued so far has run.
   void Flush();
+  // Ends the worker: queued jobs are dropped (the host's teardown).
+  void StopJobs() { jobQueue_.Stop(); }
 
  private:
   struct Peer {

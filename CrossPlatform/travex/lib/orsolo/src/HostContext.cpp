@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Packets.h"
@@ -30,11 +31,32 @@ HostContext::HostContext(WallClock now)
 }
 
 HostContext::~HostContext() {
-  // The sockets' own end events would come on the I/O thread, which stops now: the
-  // tunnels run their disconnect path here instead.
-  for (const auto& tunnel : connectionMgr_->ShutdownConnections()) tunnel->Close();
+  connectionMgr_->ShutdownConnections();
+  // The sockets' own end events would come on the I/O thread, which stops now: every
+  // tunnel still alive runs its disconnect path here, and its worker ends, so that none
+  // reaches this host once it is gone.
+  std::vector<std::weak_ptr<Tunnel>> tunnels;
+  {
+    std::lock_guard lock(tunnelsMutex_);
+    tunnels.swap(tunnels_);
+  }
+  for (const auto& weak : tunnels) {
+    if (auto tunnel = weak.lock()) {
+      tunnel->Close();
+      tunnel->StopJobs();
+    }
+  }
+  std::vector<std::shared_ptr<Device>> devices;
+  deviceMgr_->GetDevices(devices);
   deviceMgr_->DeleteDevices();
+  for (const auto& device : devices) device->StopJobs();
   transactionMgr_->DeleteTransactions();
+}
+
+void HostContext::AddTunnel(const std::shared_ptr<Tunnel>& tunnel) {
+  std::lock_guard lock(tunnelsMutex_);
+  std::erase_if(tunnels_, [](const auto& weak) { return weak.expired(); });
+  tunnels_.push_back(tunnel);
 }
 
 }  // namespace corvane::orsolo

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "Platform/runloop/SerialQueue.h"
 
@@ -16,6 +18,7 @@ class GlobalInfo;
 class DeviceMgr;
 class ConnectionMgr;
 class TransactionMgr;
+class Tunnel;
 
 class HostContext {
  public:
@@ -23,7 +26,7 @@ class HostContext {
 
   // The system clock when `now` is empty.
   explicit HostContext(WallClock now = {});
-  // Closes every connection, then stops the I/O thread.
+  // Closes every tunnel and stops its worker and the devices' workers, then the I/O thread.
   ~HostContext();
   HostContext(const HostContext&) = delete;
   HostContext& operator=(const HostContext&) = delete;
@@ -35,6 +38,9 @@ class HostContext {
   runloop::RunLoop& GetIoLoop() { return ioQueue_.loop(); }
   int64_t Now() const { return now_(); }
 
+  // Every tunnel made for this host, so that none outlives it at work.
+  void AddTunnel(const std::shared_ptr<Tunnel>& tunnel);
+
  private:
   WallClock now_;
   // Declared first so that it goes last: the managers' timers and sockets live on it.
@@ -43,6 +49,8 @@ class HostContext {
   std::unique_ptr<DeviceMgr> deviceMgr_;
   std::unique_ptr<ConnectionMgr> connectionMgr_;
   std::unique_ptr<TransactionMgr> transactionMgr_;
+  std::mutex tunnelsMutex_;
+  std::vector<std::weak_ptr<Tunnel>> tunnels_;
 };
 
 }  // namespace corvane::orsolo

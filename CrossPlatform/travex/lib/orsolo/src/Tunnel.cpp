@@ -65,7 +65,9 @@ Tunnel::Tunnel(HostContext& context, int fd)
 
 Tunnel::Ref Tunnel::CreateClient(HostContext& context, std::string hostId, Addresses addresses,
                                  net::KeySetRef keySet) {
-  return Ref(new Tunnel(context, std::move(hostId), std::move(addresses), std::move(keySet)));
+  Ref tunnel(new Tunnel(context, std::move(hostId), std::move(addresses), std::move(keySet)));
+  context.AddTunnel(tunnel);
+  return tunnel;
 }
 
 Tunnel::Ref Tunnel::Accept(HostContext& context, int fd) {
@@ -76,6 +78,7 @@ Tunnel::Ref Tunnel::Accept(HostContext& context, int fd) {
     ::close(fd);
     throw;
   }
+  context.AddTunnel(tunnel);
   if (!context.GetConnectionMgr().AddPendingConnection(tunnel)) {
     ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections.\n",
                tunnel->addresses_.first.ToString().c_str());

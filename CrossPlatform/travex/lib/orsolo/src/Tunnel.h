@@ -73,6 +73,8 @@ class Tunnel final : public net::TcpStream::EventSink,
   void Shutdown();
   // The disconnect path, at once: out of the connection manager, no further events.
   void Close();
+  // Ends the worker: no packet is handled any more (the host's teardown).
+  void StopJobs() { jobQueue_.Stop(); }
 
   std::string GetConnectionString() const;
   std::string GetHostId() const;

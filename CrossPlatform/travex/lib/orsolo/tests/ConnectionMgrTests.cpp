@@ -14,10 +14,10 @@ TEST(ConnectionMgrTest, SecondInitiateForTheSameKeyOnlyWaits) {
   LoopbackHost a{"host-a", "127.0.0.2"};
   // A peer that accepts and never answers keeps the handshake pending.
   std::vector<int> held;
-  net::TcpListener silent(a.context->GetIoLoop(), net::SocketAddress::FromText("127.0.0.3", 0),
-                          [&held](int fd) { held.push_back(fd); });
+  auto silent = std::make_unique<net::TcpListener>(
+      a.context->GetIoLoop(), net::SocketAddress::FromText("127.0.0.3", 0), [&held](int fd) { held.push_back(fd); });
   auto device = a.AddDevice(0);
-  Tunnel::Addresses addresses{silent.GetLocalAddress(), net::SocketAddress::FromText("127.0.0.2", 0)};
+  Tunnel::Addresses addresses{silent->GetLocalAddress(), net::SocketAddress::FromText("127.0.0.2", 0)};
   a.Connections().InitiateConnection("host-b", addresses, device->CreateKeySet());
   a.Connections().InitiateConnection("host-b", addresses, device->CreateKeySet());
   EXPECT_EQ(a.Connections().GetCounts().pending, 1u);
@@ -25,6 +25,7 @@ TEST(ConnectionMgrTest, SecondInitiateForTheSameKeyOnlyWaits) {
   EXPECT_EQ(a.Connections().ShutdownConnections().size(), 1u);
   EXPECT_FALSE(a.Connections().IsAlarmRunning());
   EXPECT_TRUE(a.recorder->Events().empty());  // shutting all down tells nobody
+  silent.reset();
   a.context.reset();
   for (int fd : held) ::close(fd);
 }
