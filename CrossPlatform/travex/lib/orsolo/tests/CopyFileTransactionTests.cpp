@@ -60,11 +60,8 @@ class CopyFileTransactionTest : public ::testing::Test {
     CopyFileTransactionServer::Register(std::make_shared<Folder>((root_ / "offered").string()));
 
     b.Listen();
-    deviceA = a.AddDevice(0, b.hostId, 1);
-    deviceB = b.AddDevice(1, a.hostId, 0);
-    a.ConnectTo(b, deviceA);
-    ASSERT_TRUE(a.recorder->WaitForEvent("peer connected 1 host-b"));
-    ASSERT_TRUE(b.recorder->WaitForEvent("peer connected 0 host-a"));
+    std::tie(deviceA, deviceB) = PairDevices(a, 0, b, 1);
+    ASSERT_FALSE(HasFailure());
     id_.bytes[0] = 0xc0;
     id_.bytes[15] = 0x01;
     a.context->GetTransactionMgr().AddTransaction(std::make_shared<Requester>(deviceA, id_, *a.recorder));

@@ -107,11 +107,8 @@ class DevicePeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     b.Listen();
-    deviceA = a.AddDevice(0, b.hostId, 1);
-    deviceB = b.AddDevice(1, a.hostId, 0);
-    a.ConnectTo(b, deviceA);
-    ASSERT_TRUE(a.recorder->WaitForEvent("peer connected 1 host-b"));
-    ASSERT_TRUE(b.recorder->WaitForEvent("peer connected 0 host-a"));
+    std::tie(deviceA, deviceB) = PairDevices(a, 0, b, 1);
+    ASSERT_FALSE(HasFailure());
   }
 
   // A device-level packet from A's device as it would reach B, carried by B's tunnel.

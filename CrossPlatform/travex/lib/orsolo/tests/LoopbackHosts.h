@@ -170,4 +170,18 @@ struct LoopbackHost {
   std::unique_ptr<net::TcpListener> listener;
 };
 
+// The shared device on both hosts, `host` paired on `channel` and `peer` on
+// `peerChannel`, each knowing the other, and their tunnel with the device connected on
+// both sides; host opens it.
+inline std::pair<std::shared_ptr<Device>, std::shared_ptr<Device>> PairDevices(LoopbackHost& host, uint32_t channel,
+                                                                               LoopbackHost& peer,
+                                                                               uint32_t peerChannel) {
+  auto own = host.AddDevice(channel, peer.hostId, peerChannel);
+  auto other = peer.AddDevice(peerChannel, host.hostId, channel);
+  host.ConnectTo(peer, own);
+  EXPECT_TRUE(host.recorder->WaitForEvent("peer connected " + std::to_string(peerChannel) + " " + peer.hostId));
+  EXPECT_TRUE(peer.recorder->WaitForEvent("peer connected " + std::to_string(channel) + " " + host.hostId));
+  return {own, other};
+}
+
 }  // namespace corvane::orsolo::testing

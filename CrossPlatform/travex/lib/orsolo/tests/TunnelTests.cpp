@@ -25,11 +25,8 @@ class TunnelTest : public ::testing::Test {
 
   // A's device knows B on channel 1; B's knows A on channel 0.
   void ConnectAToB() {
-    deviceA = a.AddDevice(0, b.hostId, 1);
-    deviceB = b.AddDevice(1, a.hostId, 0);
-    a.ConnectTo(b, deviceA);
-    ASSERT_TRUE(a.recorder->WaitForEvent("peer connected 1 host-b"));
-    ASSERT_TRUE(b.recorder->WaitForEvent("peer connected 0 host-a"));
+    std::tie(deviceA, deviceB) = PairDevices(a, 0, b, 1);
+    ASSERT_FALSE(HasFailure());
   }
 
  public:
@@ -118,11 +115,8 @@ TEST_F(TunnelTest, SimultaneousConnectKeepsTheTunnelOfTheSmallerHostIdOnBothSide
 
 TEST_F(TunnelTest, OneTunnelForEitherChannelOrder) {
   // The devices' channels swapped: A paired on 1 knowing B on 0.
-  deviceA = a.AddDevice(1, b.hostId, 0);
-  deviceB = b.AddDevice(0, a.hostId, 1);
-  a.ConnectTo(b, deviceA);
-  ASSERT_TRUE(a.recorder->WaitForEvent("peer connected 0 host-b"));
-  ASSERT_TRUE(b.recorder->WaitForEvent("peer connected 1 host-a"));
+  std::tie(deviceA, deviceB) = PairDevices(a, 1, b, 0);
+  ASSERT_FALSE(HasFailure());
   a.ConnectTo(b, deviceA);  // connected already: told established again, no new tunnel
   EXPECT_EQ(a.recorder->Count("established host-b initiated"), 2u);
   EXPECT_EQ(a.Connections().GetCounts().pending, 0u);
