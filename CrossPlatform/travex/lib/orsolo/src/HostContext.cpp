@@ -51,6 +51,9 @@ HostContext::~HostContext() {
   deviceMgr_->DeleteDevices();
   for (const auto& device : devices) device->StopJobs();
   transactionMgr_->DeleteTransactions();
+  // A socket event already on its way when its stream was deleted finishes before the
+  // managers go.
+  ioQueue_.sync([] {});
 }
 
 void HostContext::AddTunnel(const std::shared_ptr<Tunnel>& tunnel) {

@@ -117,6 +117,7 @@ std::string Tunnel::GetConnectionString() const {
 void Tunnel::Shutdown() { stream_.Shutdown(); }
 
 void Tunnel::HandleTCPSocketConnected() {
+  if (disconnected_) return;
   try {
     ORSOLO_LOG(kDebug, "TCP socket connected, %s\n", GetConnectionString().c_str());
     if (state_ != Disconnected) NET_THROW(kInvalidStateColon, state_.load(), 0u);
