@@ -3,6 +3,7 @@
 #include <openssl/rand.h>
 
 #include "Platform/net/Exception.h"
+#include "Platform/net/FormatText.h"
 
 namespace net {
 
@@ -14,15 +15,6 @@ Guid Guid::FromRandom() {
   return guid;
 }
 
-std::string Guid::ToHexString() const {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(32);
-  for (uint8_t byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xF];
-  }
-  return text;
-}
+std::string Guid::ToHexString() const { return HexText(bytes); }
 
 }  // namespace net

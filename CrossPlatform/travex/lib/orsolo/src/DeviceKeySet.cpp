@@ -47,12 +47,15 @@ net::SecureBytes KeyMaterial(uint32_t id, uint32_t serialNumber, std::span<const
   return material;
 }
 
-net::KeySetRef Create(uint32_t id, uint32_t serialNumber, std::span<const uint8_t> random,
-                      const std::string& password) {
-  auto keySet = std::make_shared<net::KeySet>(
-      std::make_unique<DeviceSharedSecret>(KeyMaterial(id, serialNumber, random, password)));
+net::KeySetRef FromKeyMaterial(net::SecureBytes keyMaterial) {
+  auto keySet = std::make_shared<net::KeySet>(std::make_unique<DeviceSharedSecret>(std::move(keyMaterial)));
   keySet->ComputeKeys({});
   return keySet;
+}
+
+net::KeySetRef Create(uint32_t id, uint32_t serialNumber, std::span<const uint8_t> random,
+                      const std::string& password) {
+  return FromKeyMaterial(KeyMaterial(id, serialNumber, random, password));
 }
 
 }  // namespace corvane::orsolo::DeviceKeySet

@@ -21,6 +21,9 @@ namespace corvane::orsolo::DeviceKeySet {
 net::SecureBytes KeyMaterial(uint32_t id, uint32_t serialNumber, std::span<const uint8_t> random,
                              const std::string& password);
 
+// A key set over `keyMaterial`, its keys computed already.
+net::KeySetRef FromKeyMaterial(net::SecureBytes keyMaterial);
+
 // A key set whose keys are computed already.
 net::KeySetRef Create(uint32_t id, uint32_t serialNumber, std::span<const uint8_t> random,
                       const std::string& password);

@@ -1,0 +1,112 @@
+#pragma once
+// Every tunnel of this host: those it is connecting (pending, by GetKey), those peers
+// opened to it that are not promoted yet (accepted, at most kMaxAcceptedConnections), and
+// the established ones, one per peer host. A 5-second alarm, running while it holds any
+// tunnel, abandons handshakes older than 25 s, sends a heartbeat after 10 s of send
+// silence and closes a tunnel silent for 20 s.
+//
+// Two tunnels to one host (the hosts connected to each other at once): the one the host
+// with the smaller id (byte order) initiated stays, on both hosts alike; when it is the
+// newcomer it replaces the established one, which is shut down and reported terminated.
+//
+// Handlers are told outside the lock, and the manager calls no device under its lock.
+
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
+#include "Platform/net/AdapterAddresses.h"
+#include "Platform/net/Exception.h"
+#include "Platform/net/Timer.h"
+
+namespace corvane::orsolo {
+
+class HostContext;
+
+class ConnectionMgr {
+ public:
+  static constexpr int64_t kTimerPeriod = 5;
+  static constexpr int64_t kPendingConnectionTimeout = 25;
+  static constexpr int64_t kHeartbeatInterval = 10;
+  static constexpr size_t kMaxAcceptedConnections = 32;
+
+  class EventHandler {
+   public:
+    virtual ~EventHandler() = default;
+    virtual void HandleConnectionError(const Tunnel::Ref& /*tunnel*/, const net::Exception& /*exception*/) {}
+    virtual void HandleConnectionEstablished(const Tunnel::Ref& /*tunnel*/, bool /*initiated*/) {}
+    virtual void HandleConnectionTerminated(const std::string& /*hostId*/, const net::SocketAddress& /*address*/) {}
+  };
+  using EventHandlerRef = std::shared_ptr<EventHandler>;
+
+  explicit ConnectionMgr(HostContext& context);
+  ~ConnectionMgr();
+
+  // "%s (%s:%u), %s": host id, peer address and port, local address.
+  static std::string GetKey(const std::string& hostId, const Tunnel::Addresses& addresses);
+
+  void InitiateConnection(const std::string& hostId, const Tunnel::Addresses& addresses, net::KeySetRef keySet);
+  // False when kMaxAcceptedConnections accepted tunnels wait already.
+  bool AddPendingConnection(const Tunnel::Ref& tunnel);
+  // Raises "Pending connection to %s not found." and "Connection to %s already exists.\n".
+  void PromotePendingConnection(const Tunnel::Ref& tunnel, bool initiated);
+  void ReportConnectionError(const Tunnel::Ref& tunnel, const net::Exception& exception);
+  void ReapDeadConnection(const Tunnel::Ref& tunnel);
+  // Ends the tunnel to `hostId` unless a device other than (id, serialNumber) uses it.
+  bool ShutdownConnection(const std::string& hostId, uint32_t id, uint32_t serialNumber);
+  // Shuts every tunnel down and forgets it, telling no handler; returns them.
+  std::vector<Tunnel::Ref> ShutdownConnections();
+  bool CheckConnection(const std::string& hostId) const;
+  Tunnel::Ref GetConnection(const std::string& hostId) const;
+
+  void RegisterEventHandler(const EventHandlerRef& handler);
+  void UnregisterEventHandler(const EventHandlerRef& handler);
+
+  void HandleAdapterAdded(const net::AdapterAddresses& adapter);
+  void HandleAdapterDeleted(const net::AdapterAddresses& adapter);
+  void HandleAdapterChanged(const net::AdapterAddresses& oldAdapter, const net::AdapterAddresses& newAdapter);
+
+  // The periodic sweep.
+  void Alarm();
+  bool IsAlarmRunning() const { return timer_.IsRunning(); }
+
+  struct Counts {
+    size_t pending = 0;
+    size_t accepted = 0;
+    size_t connected = 0;
+  };
+  Counts GetCounts() const;
+
+ private:
+  using Lock = std::unique_lock<std::mutex>;
+  // A tunnel leaving a table: shut down, and told terminated when it was established.
+  struct Closing {
+    Tunnel::Ref tunnel;
+    bool terminated = false;
+  };
+
+  std::vector<EventHandlerRef> GetEventHandlers() const;
+  void StartTimerLocked();
+  void StopTimerIfEmptyLocked();
+  bool EmptyLocked() const;
+  // Whether `challenger` wins over the established `incumbent`.
+  bool Supersedes(const Tunnel::Ref& challenger, const Tunnel::Ref& incumbent) const;
+  void ReapStaleConnections(const net::AdapterAddresses& adapter);
+  void Close(const std::vector<Closing>& closing);
+  void NotifyTerminated(const Tunnel::Ref& tunnel);
+
+  HostContext& context_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Tunnel::Ref> pendingConnections_;
+  std::list<Tunnel::Ref> acceptedConnections_;
+  std::map<std::string, Tunnel::Ref> connections_;
+  std::vector<EventHandlerRef> eventHandlers_;
+  net::Timer timer_;
+};
+
+}  // namespace corvane::orsolo

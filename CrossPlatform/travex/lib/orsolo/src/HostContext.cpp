@@ -1,0 +1,65 @@
+#include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
+
+#include <chrono>
+
+#include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Device.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Packets.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
+#include "CrossPlatform/travex/lib/orsolo/src/TransactionMgr.h"
+
+namespace corvane::orsolo {
+namespace {
+
+int64_t SystemSeconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+HostContext::HostContext(WallClock now)
+    : now_(now ? std::move(now) : WallClock(&SystemSeconds)),
+      ioQueue_("orsolo-io"),
+      globalInfo_(std::make_unique<GlobalInfo>()),
+      deviceMgr_(std::make_unique<DeviceMgr>(*this)),
+      connectionMgr_(std::make_unique<ConnectionMgr>(*this)),
+      transactionMgr_(std::make_unique<TransactionMgr>(ioQueue_.loop(), now_)) {
+  Packets::StaticInit();
+}
+
+HostContext::~HostContext() {
+  connectionMgr_->ShutdownConnections();
+  // The sockets' own end events would come on the I/O thread, which stops now: every
+  // tunnel still alive runs its disconnect path here, and its worker ends, so that none
+  // reaches this host once it is gone.
+  std::vector<std::weak_ptr<Tunnel>> tunnels;
+  {
+    std::lock_guard lock(tunnelsMutex_);
+    tunnels.swap(tunnels_);
+  }
+  for (const auto& weak : tunnels) {
+    if (auto tunnel = weak.lock()) {
+      tunnel->Close();
+      tunnel->StopJobs();
+    }
+  }
+  std::vector<std::shared_ptr<Device>> devices;
+  deviceMgr_->GetDevices(devices);
+  deviceMgr_->DeleteDevices();
+  for (const auto& device : devices) device->StopJobs();
+  transactionMgr_->DeleteTransactions();
+  // A socket event already on its way when its stream was deleted finishes before the
+  // managers go.
+  ioQueue_.sync([] {});
+}
+
+void HostContext::AddTunnel(const std::shared_ptr<Tunnel>& tunnel) {
+  std::lock_guard lock(tunnelsMutex_);
+  std::erase_if(tunnels_, [](const auto& weak) { return weak.expired(); });
+  tunnels_.push_back(tunnel);
+}
+
+}  // namespace corvane::orsolo

@@ -1,0 +1,56 @@
+#pragma once
+// The layer's single instances of one host: its settings, device registry, connection
+// manager, open transactions, the I/O thread its sockets and alarms run on, and its clock
+// (seconds since 1970). The agent has one; tests run several side by side, one per
+// loopback address.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Platform/runloop/SerialQueue.h"
+
+namespace corvane::orsolo {
+
+class GlobalInfo;
+class DeviceMgr;
+class ConnectionMgr;
+class TransactionMgr;
+class Tunnel;
+
+class HostContext {
+ public:
+  using WallClock = std::function<int64_t()>;
+
+  // The system clock when `now` is empty.
+  explicit HostContext(WallClock now = {});
+  // Closes every tunnel and stops its worker and the devices' workers, then the I/O thread.
+  ~HostContext();
+  HostContext(const HostContext&) = delete;
+  HostContext& operator=(const HostContext&) = delete;
+
+  GlobalInfo& GetGlobalInfo() { return *globalInfo_; }
+  DeviceMgr& GetDeviceMgr() { return *deviceMgr_; }
+  ConnectionMgr& GetConnectionMgr() { return *connectionMgr_; }
+  TransactionMgr& GetTransactionMgr() { return *transactionMgr_; }
+  runloop::RunLoop& GetIoLoop() { return ioQueue_.loop(); }
+  int64_t Now() const { return now_(); }
+
+  // Every tunnel made for this host, so that none outlives it at work.
+  void AddTunnel(const std::shared_ptr<Tunnel>& tunnel);
+
+ private:
+  WallClock now_;
+  // Declared first so that it goes last: the managers' timers and sockets live on it.
+  runloop::SerialQueue ioQueue_;
+  std::unique_ptr<GlobalInfo> globalInfo_;
+  std::unique_ptr<DeviceMgr> deviceMgr_;
+  std::unique_ptr<ConnectionMgr> connectionMgr_;
+  std::unique_ptr<TransactionMgr> transactionMgr_;
+  std::mutex tunnelsMutex_;
+  std::vector<std::weak_ptr<Tunnel>> tunnels_;
+};
+
+}  // namespace corvane::orsolo

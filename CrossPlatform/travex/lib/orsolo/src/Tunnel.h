@@ -1,0 +1,140 @@
+#pragma once
+// One TCP connection to one peer host, carrying every packet the two hosts exchange.
+//
+// Handshake (hellos under a device's static keys, everything after under session keys
+// from an 8192-bit Diffie-Hellman exchange):
+//
+//   state               side    event                                   next
+//   0 Disconnected      client  connect completed, ClientHello sent     2
+//   1 Accepted          server  valid ClientHello, ServerHello sent     3
+//   2 ClientHelloSent   client  valid ServerHello, PromoteConnection    4
+//   3 ServerHelloSent   server  valid PromoteConnection                 4
+//   4 Connected         both    data and heartbeats
+//   any                 both    stream disconnect                       0
+//
+// Every frame of a direction carries the next count of that direction, from 1, with
+// bit 63 set on what the accepting side sends; a frame with any other count fails as a
+// bad signature, so a replayed, reflected, dropped or reordered frame ends the tunnel.
+// Before state 4 a payload is at most kHandshakeMaxPayload bytes.
+//
+// Threads: the I/O thread delivers socket events and queues what it reads; the tunnel's
+// own worker parses and handles packets, in stream order. Sends come from any thread and
+// are serialised, so frames leave in the order of their counts.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+
+#include "CrossPlatform/travex/lib/orsolo/src/Packet.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Parser.h"
+#include "Platform/net/JobQueue.h"
+#include "Platform/net/KeySet.h"
+#include "Platform/net/TcpStream.h"
+
+namespace corvane::orsolo {
+
+class Device;
+class HostContext;
+
+class Tunnel final : public net::TcpStream::EventSink,
+                     public Parser::PacketHandler,
+                     public std::enable_shared_from_this<Tunnel> {
+ public:
+  using Ref = std::shared_ptr<Tunnel>;
+  // first: the peer's address; second: the local address.
+  using Addresses = std::pair<net::SocketAddress, net::SocketAddress>;
+
+  enum State : uint32_t { Disconnected = 0, Accepted = 1, ClientHelloSent = 2, ServerHelloSent = 3, Connected = 4 };
+  static const char* StateToString(uint32_t state);
+
+  static constexpr uint32_t kHandshakeMaxPayload = 65536;
+  static constexpr uint64_t kAcceptorSequenceBit = uint64_t{1} << 63;
+
+  // Client side: the peer's host id, the addresses and a key set no other tunnel uses
+  // (the device's static keys; the handshake turns it into the session keys). Connect
+  // then binds and connects.
+  static Ref CreateClient(HostContext& context, std::string hostId, Addresses addresses, net::KeySetRef keySet);
+  // Server side: wraps an accepted socket and hands it to the connection manager; null
+  // (the socket closed) when the manager takes no more pending connections.
+  static Ref Accept(HostContext& context, int fd);
+  ~Tunnel() override;
+
+  // Binds to the local address with any port and starts the connect.
+  void Connect();
+
+  // Raise "Invalid tunnel state: (%u, %u)." outside state 4.
+  void SendGlobalPacket(net::Buffer buffer);
+  void SendDevicePacket(const Device& device, net::Buffer buffer);
+  void SendHeartbeat();
+  // Shuts both directions of the socket down; the disconnect path follows.
+  void Shutdown();
+  // The disconnect path, at once: out of the connection manager, no further events.
+  void Close();
+  // Ends the worker: no packet is handled any more (the host's teardown).
+  void StopJobs() { jobQueue_.Stop(); }
+
+  std::string GetConnectionString() const;
+  std::string GetHostId() const;
+  const Addresses& GetAddresses() const { return addresses_; }
+  // The socket's local address as it stands now.
+  net::SocketAddress GetCurrentLocalAddress() const { return stream_.GetLocalAddress(); }
+  bool IsInitiator() const { return initiator_; }
+  uint32_t GetState() const { return state_; }
+  int64_t GetCreationTime() const { return creationTime_; }
+  int64_t GetLastSendTime() const { return lastSendTime_; }
+  int64_t GetLastReceiveTime() const { return lastReceiveTime_; }
+
+  // Socket events.
+  void HandleTCPSocketConnected() override;
+  void HandleStreamRead(net::Buffer buffer) override;
+  void HandleStreamError(const net::Exception& exception) override;
+  // Closes once the reads queued before the end are handled.
+  void HandleStreamDisconnect() override;
+  // Every complete packet, from the parser on the tunnel's worker.
+  void HandlePacket(const PacketHeader& header, net::Buffer payload) override;
+
+ private:
+  Tunnel(HostContext& context, std::string hostId, Addresses addresses, net::KeySetRef keySet);
+  Tunnel(HostContext& context, int fd);
+
+  void Parse(net::Buffer& buffer);
+  void RequireState(uint32_t required, const char* format) const;
+  template <typename PacketType>
+  std::unique_ptr<PacketType> Decode(const PacketHeader& header, const net::Buffer& payload, const net::KeySet& keySet);
+  void HandleClientHello(const PacketHeader& header, const net::Buffer& payload);
+  void HandleServerHello(const PacketHeader& header, const net::Buffer& payload);
+  void HandlePromoteConnection(const PacketHeader& header, const net::Buffer& payload);
+  void HandleGlobalData(const PacketHeader& header, const net::Buffer& payload);
+  void HandleDeviceData(const PacketHeader& header, const net::Buffer& payload);
+  void HandleHeartbeat(const PacketHeader& header, const net::Buffer& payload);
+  void EnterConnected();
+  // Frames the packet with the next count of this direction and writes it.
+  void Send(const Packet& packet, const net::KeySet& keySet);
+  void SendConnected(const Packet& packet);
+  // sendMutex_ held.
+  void SendLocked(const Packet& packet, const net::KeySet& keySet);
+  void CheckHostId(const std::string& hostId) const;
+
+  HostContext& context_;
+  const bool initiator_;
+  const int64_t creationTime_;
+  mutable std::mutex hostIdMutex_;
+  std::string hostId_;
+  const Addresses addresses_;
+  net::KeySetRef keySet_;
+  std::mutex sendMutex_;
+  uint64_t sendSequence_;
+  uint64_t receiveSequence_;
+  Parser parser_;
+  std::atomic<uint32_t> state_;
+  std::atomic<int64_t> lastSendTime_;
+  std::atomic<int64_t> lastReceiveTime_;
+  std::atomic<bool> disconnected_{false};
+  net::TcpStream stream_;
+  net::JobQueue jobQueue_;
+};
+
+}  // namespace corvane::orsolo

@@ -1,0 +1,187 @@
+#pragma once
+// Hosts of the peer layer side by side on loopback addresses (127.0.0.N), each with its
+// own host context, fake wall clock, listening socket and a recorder of what its
+// connection manager, global information and devices report.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Device.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
+#include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
+#include "Platform/net/TcpListener.h"
+
+namespace corvane::orsolo::testing {
+
+// The shared device of the fixtures: a made-up model id and unit id.
+inline constexpr uint32_t kModelId = 0xB042;
+inline constexpr uint32_t kUnitId = 0x1A2B3C4D;
+inline const std::vector<uint8_t> kRandom{0x5e, 0x11, 0xa7, 0x03, 0x9c, 0x42, 0x17, 0xd8};
+inline constexpr const char* kPassword = "meadow-lantern";
+
+// Everything the host's layer told the application, in order, and a way to wait for it.
+class Recorder final : public ConnectionMgr::EventHandler, public GlobalInfo::EventHandler, public Device::EventHandler {
+ public:
+  void HandleConnectionError(const Tunnel::Ref&, const net::Exception& exception) override {
+    Note("error " + exception.GetMessage());
+  }
+  void HandleConnectionEstablished(const Tunnel::Ref& tunnel, bool initiated) override {
+    Note(std::string("established ") + tunnel->GetHostId() + (initiated ? " initiated" : " accepted"));
+  }
+  void HandleConnectionTerminated(const std::string& hostId, const net::SocketAddress&) override {
+    Note("terminated " + hostId);
+  }
+  void HandlePacket(const std::string& hostId, const net::Buffer& buffer) override {
+    auto bytes = buffer.Readable();
+    Note("global " + hostId + " " + std::string(bytes.begin(), bytes.end()));
+  }
+  void HandleHeartbeat(const std::string& hostId, int64_t lastReceiveTime, int64_t sendTime) override {
+    Note("heartbeat " + hostId + " " + std::to_string(lastReceiveTime) + " " + std::to_string(sendTime));
+  }
+  void HandleDeviceError(Device&, uint32_t channel, const net::Exception& exception) override {
+    Note("device error " + std::to_string(channel) + " " + exception.GetMessage());
+  }
+  void HandleDeviceDisabled(Device&) override { Note("disabled"); }
+  void HandleDevicePeerConnected(Device&, uint32_t channel, const std::string& hostId) override {
+    Note("peer connected " + std::to_string(channel) + " " + hostId);
+  }
+  void HandleDevicePeerDisconnected(Device&, uint32_t channel, const std::string& hostId) override {
+    Note("peer disconnected " + std::to_string(channel) + " " + hostId);
+  }
+  void HandleDeviceData(Device&, uint32_t channel, const uint8_t* data, uint32_t length) override {
+    Note("device data " + std::to_string(channel) + " " + std::string(data, data + length));
+  }
+
+  std::vector<std::string> Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  bool Has(const std::string& event) const {
+    std::lock_guard lock(mutex_);
+    return std::find(events_.begin(), events_.end(), event) != events_.end();
+  }
+  size_t Count(const std::string& event) const {
+    std::lock_guard lock(mutex_);
+    return std::count(events_.begin(), events_.end(), event);
+  }
+  bool HasPrefix(const std::string& prefix) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(events_.begin(), events_.end(), [&](const auto& e) { return e.rfind(prefix, 0) == 0; });
+  }
+  // Waits until `done` holds, checking at every event the layer reports and every few
+  // milliseconds (for state that changes without an event); false after a deadline far
+  // beyond any handshake, so that a hang fails the test instead of stalling it.
+  bool WaitFor(const std::function<bool()>& done) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      lock.unlock();
+      if (done()) return true;
+      lock.lock();
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      changed_.wait_for(lock, std::chrono::milliseconds(5));
+    }
+  }
+  bool WaitForEvent(const std::string& event) {
+    return WaitFor([&] { return Has(event); });
+  }
+ private:
+  void Note(std::string event) {
+    {
+      std::lock_guard lock(mutex_);
+      events_.push_back(std::move(event));
+    }
+    changed_.notify_all();
+  }
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> events_;
+};
+
+class FakeWallClock {
+ public:
+  int64_t Now() const { return now_; }
+  void Advance(int64_t seconds) { now_ += seconds; }
+
+ private:
+  std::atomic<int64_t> now_{1'800'000'000};
+};
+
+struct LoopbackHost {
+  LoopbackHost(std::string hostId, std::string address)
+      : hostId(std::move(hostId)),
+        address(std::move(address)),
+        clock(std::make_shared<FakeWallClock>()),
+        context(std::make_unique<HostContext>([clock = clock] { return clock->Now(); })),
+        recorder(std::make_shared<Recorder>()) {
+    context->GetGlobalInfo().SetHostId(this->hostId);
+    context->GetGlobalInfo().SetEventHandler(recorder);
+    context->GetConnectionMgr().RegisterEventHandler(recorder);
+  }
+  ~LoopbackHost() {
+    listener.reset();
+    context.reset();
+  }
+
+  // Listens on the host's address; accepted connections become server tunnels.
+  void Listen() {
+    listener = std::make_unique<net::TcpListener>(context->GetIoLoop(), net::SocketAddress::FromText(address, 0),
+                                                  [this](int fd) {
+                                                    try {
+                                                      Tunnel::Accept(*context, fd);
+                                                    } catch (const std::exception&) {
+                                                    }
+                                                  });
+  }
+  net::SocketAddress ListenAddress() const { return listener->GetLocalAddress(); }
+
+  // The shared device, paired on `channel`, knowing `peerHostId` on `peerChannel`.
+  std::shared_ptr<Device> AddDevice(uint32_t channel, const std::string& peerHostId = "", uint32_t peerChannel = 0,
+                                    const std::string& password = kPassword) {
+    auto device = context->GetDeviceMgr().AddDevice(kModelId, kUnitId, channel, kRandom, password);
+    device->RegisterEventHandler(recorder);
+    if (!peerHostId.empty()) device->SetPeerHostId(peerChannel, peerHostId);
+    return device;
+  }
+
+  void ConnectTo(LoopbackHost& peer, const std::shared_ptr<Device>& device) {
+    context->GetConnectionMgr().InitiateConnection(
+        peer.hostId, {peer.ListenAddress(), net::SocketAddress::FromText(address, 0)}, device->CreateKeySet());
+  }
+
+  ConnectionMgr& Connections() { return context->GetConnectionMgr(); }
+
+  std::string hostId;
+  std::string address;
+  std::shared_ptr<FakeWallClock> clock;
+  std::unique_ptr<HostContext> context;
+  std::shared_ptr<Recorder> recorder;
+  std::unique_ptr<net::TcpListener> listener;
+};
+
+// The shared device on both hosts, `host` paired on `channel` and `peer` on
+// `peerChannel`, each knowing the other, and their tunnel with the device connected on
+// both sides; host opens it.
+inline std::pair<std::shared_ptr<Device>, std::shared_ptr<Device>> PairDevices(LoopbackHost& host, uint32_t channel,
+                                                                               LoopbackHost& peer,
+                                                                               uint32_t peerChannel) {
+  auto own = host.AddDevice(channel, peer.hostId, peerChannel);
+  auto other = peer.AddDevice(peerChannel, host.hostId, channel);
+  host.ConnectTo(peer, own);
+  EXPECT_TRUE(host.recorder->WaitForEvent("peer connected " + std::to_string(peerChannel) + " " + peer.hostId));
+  EXPECT_TRUE(peer.recorder->WaitForEvent("peer connected " + std::to_string(channel) + " " + host.hostId));
+  return {own, other};
+}
+
+}  // namespace corvane::orsolo::testing

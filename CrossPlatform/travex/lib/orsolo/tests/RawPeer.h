@@ -1,0 +1,116 @@
+#pragma once
+// The client side of a tunnel written out by hand over a blocking loopback socket, so that
+// a test decides every byte a host receives: the handshake, then frames under the session
+// keys with counts of its own choosing.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "CrossPlatform/travex/lib/orsolo/src/Parser.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
+#include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
+#include "Platform/net/DHSharedSecret.h"
+#include "Platform/net/KeySet.h"
+#include "Platform/net/SocketAddress.h"
+
+namespace corvane::orsolo::testing {
+
+class RawPeer {
+ public:
+  RawPeer(const net::SocketAddress& server, std::string hostId) : hostId_(std::move(hostId)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval timeout{60, 0};  // a hang fails the test instead of stalling it
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&server.Get()), sizeof(sockaddr_in)), 0);
+  }
+  ~RawPeer() { ::close(fd_); }
+
+  const std::string& HostId() const { return hostId_; }
+
+  void SendBytes(std::span<const uint8_t> bytes) {
+    ASSERT_EQ(::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+  }
+  void Send(const net::Buffer& frame) { SendBytes(frame.Readable()); }
+
+  // The next whole frame; false when the host closed the connection.
+  bool ReadFrame(PacketHeader& header, net::Buffer& payload) {
+    while (frames_.empty()) {
+      uint8_t bytes[16384];
+      ssize_t received = ::recv(fd_, bytes, sizeof(bytes), 0);
+      if (received <= 0) return false;
+      net::Buffer input = net::Buffer::FromBytes({bytes, static_cast<size_t>(received)});
+      parser_.HandleBuffer(input, collector_);
+    }
+    header = frames_.front().first;
+    payload = std::move(frames_.front().second);
+    frames_.pop_front();
+    return true;
+  }
+  // True when the host closes the connection, whatever it sent before.
+  bool WaitForClose() {
+    PacketHeader header;
+    net::Buffer payload;
+    while (ReadFrame(header, payload)) {
+    }
+    return true;
+  }
+
+  // The ClientHello protected with `staticKeys` as frame `sequence`.
+  net::Buffer Hello(const net::KeySet& staticKeys, uint64_t sequence = 1) {
+    return ClientHelloPacket(hostId_, net::Buffer::FromBytes(session_->GetPublicKey())).Serialize(staticKeys, sequence);
+  }
+
+  // Hello, the host's answer, promotion: afterwards frames go under the session keys.
+  void Handshake(const net::KeySet& staticKeys) {
+    Send(Hello(staticKeys));
+    PacketHeader header;
+    net::Buffer payload;
+    ASSERT_TRUE(ReadFrame(header, payload));
+    auto answer = Packet::Get(header, payload, staticKeys, 1 | Tunnel::kAcceptorSequenceBit);
+    auto* serverHello = dynamic_cast<ServerHelloPacket*>(answer.get());
+    ASSERT_NE(serverHello, nullptr);
+    session_->ComputeKeys(serverHello->buffer.Readable());
+    sendSequence_ = 2;
+    receiveSequence_ = 2 | Tunnel::kAcceptorSequenceBit;
+    Send(Frame(PromoteConnectionPacket(hostId_)));
+  }
+
+  // The next frame of this direction, or one with the count given.
+  net::Buffer Frame(const Packet& packet, std::optional<uint64_t> sequence = std::nullopt) {
+    return packet.Serialize(*session_, sequence ? *sequence : sendSequence_++);
+  }
+  uint64_t NextSendSequence() const { return sendSequence_; }
+  const net::KeySet& Session() const { return *session_; }
+
+  // The next frame from the host, opened with the session keys and its expected count.
+  Packet::Ptr Receive() {
+    PacketHeader header;
+    net::Buffer payload;
+    if (!ReadFrame(header, payload)) return nullptr;
+    return Packet::Get(header, payload, *session_, receiveSequence_++);
+  }
+
+ private:
+  std::string hostId_;
+  int fd_ = -1;
+  net::KeySetRef session_ = std::make_shared<net::KeySet>(std::make_unique<net::DHSharedSecret>());
+  uint64_t sendSequence_ = 1;
+  uint64_t receiveSequence_ = 1;
+  struct Collector final : Parser::PacketHandler {
+    explicit Collector(std::deque<std::pair<PacketHeader, net::Buffer>>& frames) : frames(frames) {}
+    void HandlePacket(const PacketHeader& header, net::Buffer payload) override {
+      frames.emplace_back(header, std::move(payload));
+    }
+    std::deque<std::pair<PacketHeader, net::Buffer>>& frames;
+  };
+  std::deque<std::pair<PacketHeader, net::Buffer>> frames_;
+  Collector collector_{frames_};
+  Parser parser_;
+};
+
+}  // namespace corvane::orsolo::testing

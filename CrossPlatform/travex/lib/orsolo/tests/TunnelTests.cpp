@@ -1,0 +1,391 @@
+// Tunnels between host contexts on 127.0.0.2 and 127.0.0.3, and a hand-written client
+// that sends a host tampered, replayed, relabelled and truncated frames.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceKeySet.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DevicePackets.h"
+#include "CrossPlatform/travex/lib/orsolo/src/PacketProtection.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/RawPeer.h"
+
+namespace corvane::orsolo::testing {
+namespace {
+
+net::Buffer Text(const std::string& text) { return net::Buffer::FromText(text); }
+
+class TunnelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a.Listen();
+    b.Listen();
+  }
+
+  // A's device knows B on channel 1; B's knows A on channel 0.
+  void ConnectAToB() {
+    std::tie(deviceA, deviceB) = PairDevices(a, 0, b, 1);
+    ASSERT_FALSE(HasFailure());
+  }
+
+ public:
+  LoopbackHost a{"host-a", "127.0.0.2"};
+  LoopbackHost b{"host-b", "127.0.0.3"};
+  std::shared_ptr<Device> deviceA, deviceB;
+};
+
+TEST_F(TunnelTest, HandshakePromotesBothSidesAndCarriesDataEachWay) {
+  ConnectAToB();
+  EXPECT_TRUE(a.recorder->Has("established host-b initiated"));
+  EXPECT_TRUE(b.recorder->Has("established host-a accepted"));
+  auto tunnelA = a.Connections().GetConnection("host-b");
+  auto tunnelB = b.Connections().GetConnection("host-a");
+  ASSERT_TRUE(tunnelA && tunnelB);
+  EXPECT_EQ(tunnelA->GetState(), Tunnel::Connected);
+  EXPECT_EQ(tunnelB->GetState(), Tunnel::Connected);
+  EXPECT_EQ(tunnelA->GetConnectionString(),
+            "peer: host-b (127.0.0.3:" + std::to_string(b.ListenAddress().GetPort()) + "), host: host-a (127.0.0.2:0)");
+  EXPECT_TRUE(deviceA->IsPeerConnected(1));
+  EXPECT_TRUE(deviceB->IsPeerConnected(0));
+
+  tunnelA->SendGlobalPacket(Text("clipboard from a"));
+  tunnelB->SendGlobalPacket(Text("clipboard from b"));
+  EXPECT_TRUE(b.recorder->WaitForEvent("global host-a clipboard from a"));
+  EXPECT_TRUE(a.recorder->WaitForEvent("global host-b clipboard from b"));
+
+  deviceA->SendPeerPacket(1, DeviceDataPacket(deviceA->GetTriple(), Text("move 3 4")).Serialize(*deviceA->GetKeySet()));
+  deviceB->SendPeerPacket(0, DeviceDataPacket(deviceB->GetTriple(), Text("click")).Serialize(*deviceB->GetKeySet()));
+  EXPECT_TRUE(b.recorder->WaitForEvent("device data 0 move 3 4"));
+  EXPECT_TRUE(a.recorder->WaitForEvent("device data 1 click"));
+}
+
+TEST_F(TunnelTest, HeartbeatAfterSendSilenceAndIdleTunnelReaped) {
+  ConnectAToB();
+  auto tunnelA = a.Connections().GetConnection("host-b");
+  int64_t lastReceive = tunnelA->GetLastReceiveTime();
+  a.clock->Advance(ConnectionMgr::kHeartbeatInterval);
+  a.Connections().Alarm();  // exactly 10 s: no heartbeat yet
+  a.clock->Advance(1);
+  a.Connections().Alarm();
+  std::string expected =
+      "heartbeat host-a " + std::to_string(lastReceive) + " " + std::to_string(a.clock->Now());
+  EXPECT_TRUE(b.recorder->WaitForEvent(expected));
+  EXPECT_EQ(b.recorder->Count(expected), 1u);
+
+  a.clock->Advance(2 * ConnectionMgr::kHeartbeatInterval);
+  a.Connections().Alarm();
+  EXPECT_TRUE(a.recorder->WaitForEvent("terminated host-b"));
+  EXPECT_FALSE(a.Connections().CheckConnection("host-b"));
+  EXPECT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
+  EXPECT_TRUE(a.recorder->WaitForEvent("peer disconnected 1 host-b"));
+  EXPECT_EQ(a.recorder->Count("terminated host-b"), 1u);
+}
+
+TEST_F(TunnelTest, AdapterLossClosesTunnelsBoundToItsAddresses) {
+  ConnectAToB();
+  a.Connections().HandleAdapterDeleted({"lo-other", {net::SocketAddress::FromText("127.0.0.9", 0)}});
+  EXPECT_TRUE(a.Connections().CheckConnection("host-b"));
+  a.Connections().HandleAdapterChanged({"lo", {net::SocketAddress::FromText("127.0.0.2", 0)}},
+                                       {"lo", {net::SocketAddress::FromText("127.0.0.2", 0)}});
+  EXPECT_FALSE(a.Connections().CheckConnection("host-b"));
+  EXPECT_TRUE(a.recorder->WaitForEvent("terminated host-b"));
+  EXPECT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
+}
+
+TEST_F(TunnelTest, SimultaneousConnectKeepsTheTunnelOfTheSmallerHostIdOnBothSides) {
+  deviceA = a.AddDevice(0, b.hostId, 1);
+  deviceB = b.AddDevice(1, a.hostId, 0);
+  a.ConnectTo(b, deviceA);
+  b.ConnectTo(a, deviceB);
+  auto settled = [&] {
+    auto tunnelA = a.Connections().GetConnection("host-b");
+    auto tunnelB = b.Connections().GetConnection("host-a");
+    auto countsA = a.Connections().GetCounts();
+    auto countsB = b.Connections().GetCounts();
+    return tunnelA && tunnelB && countsA.pending + countsA.accepted + countsB.pending + countsB.accepted == 0;
+  };
+  ASSERT_TRUE(a.recorder->WaitFor(settled));
+  // host-a < host-b: the tunnel host-a opened survives on both hosts.
+  EXPECT_TRUE(a.Connections().GetConnection("host-b")->IsInitiator());
+  EXPECT_FALSE(b.Connections().GetConnection("host-a")->IsInitiator());
+  a.Connections().GetConnection("host-b")->SendGlobalPacket(Text("after the race"));
+  EXPECT_TRUE(b.recorder->WaitForEvent("global host-a after the race"));
+}
+
+TEST_F(TunnelTest, OneTunnelForEitherChannelOrder) {
+  // The devices' channels swapped: A paired on 1 knowing B on 0.
+  std::tie(deviceA, deviceB) = PairDevices(a, 1, b, 0);
+  ASSERT_FALSE(HasFailure());
+  a.ConnectTo(b, deviceA);  // connected already: told established again, no new tunnel
+  EXPECT_EQ(a.recorder->Count("established host-b initiated"), 2u);
+  EXPECT_EQ(a.Connections().GetCounts().pending, 0u);
+  EXPECT_EQ(b.Connections().GetCounts().connected, 1u);
+}
+
+TEST_F(TunnelTest, ThirtyThirdPendingTunnelRefusedAndPendingOnesAbandonedAfter25Seconds) {
+  std::vector<std::unique_ptr<RawPeer>> silent;
+  for (size_t i = 0; i < ConnectionMgr::kMaxAcceptedConnections; ++i) {
+    silent.push_back(std::make_unique<RawPeer>(b.ListenAddress(), "silent"));
+  }
+  ASSERT_TRUE(b.recorder->WaitFor(
+      [&] { return b.Connections().GetCounts().accepted == ConnectionMgr::kMaxAcceptedConnections; }));
+  RawPeer refused(b.ListenAddress(), "refused");
+  EXPECT_TRUE(refused.WaitForClose());
+  EXPECT_EQ(b.Connections().GetCounts().accepted, ConnectionMgr::kMaxAcceptedConnections);
+
+  b.clock->Advance(ConnectionMgr::kPendingConnectionTimeout);
+  b.Connections().Alarm();
+  EXPECT_EQ(b.Connections().GetCounts().accepted, ConnectionMgr::kMaxAcceptedConnections);
+  b.clock->Advance(1);
+  b.Connections().Alarm();
+  EXPECT_EQ(b.Connections().GetCounts().accepted, 0u);
+  EXPECT_TRUE(silent.front()->WaitForClose());
+}
+
+// A hand-written client against host B.
+class TunnelInputTest : public TunnelTest {
+ protected:
+  void SetUp() override {
+    TunnelTest::SetUp();
+    deviceB = b.AddDevice(1);
+    staticKeys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
+  }
+
+  std::unique_ptr<RawPeer> Promoted(const std::string& hostId) {
+    auto peer = std::make_unique<RawPeer>(b.ListenAddress(), hostId);
+    peer->Handshake(*staticKeys);
+    EXPECT_TRUE(b.recorder->WaitForEvent("established " + hostId + " accepted"));
+    return peer;
+  }
+
+  net::KeySetRef staticKeys;
+};
+
+struct EndingCase {
+  const char* name;
+  // The frame to send once the tunnel is up; `valid` is the peer's next good frame.
+  std::function<net::Buffer(RawPeer& peer, TunnelTest& test)> frame;
+  const char* error;  // the error the host reports, when it does not depend on chance
+};
+
+TEST_F(TunnelInputTest, BadFramesAfterPromotionEndTheTunnelUnhandled) {
+  const EndingCase cases[] = {
+      {"flipped byte",
+       [](RawPeer& peer, TunnelTest&) {
+         net::Buffer frame = peer.Frame(GlobalDataPacket(peer.HostId(), Text("flipped")));
+         std::vector<uint8_t> bytes(frame.Readable().begin(), frame.Readable().end());
+         bytes[PacketHeader::kSize + 3] ^= 0x01;
+         return net::Buffer::FromBytes(bytes);
+       },
+       nullptr},
+      {"dropped frame before it",
+       [](RawPeer& peer, TunnelTest&) {
+         return peer.Frame(GlobalDataPacket(peer.HostId(), Text("skipped")), peer.NextSendSequence() + 1);
+       },
+       PacketProtection::kBadSignature},
+      {"relabelled id",
+       [](RawPeer& peer, TunnelTest&) {
+         net::Buffer frame = peer.Frame(GlobalDataPacket(peer.HostId(), Text("relabelled")));
+         std::vector<uint8_t> bytes(frame.Readable().begin(), frame.Readable().end());
+         bytes[11] = HeartbeatPacket::kId;
+         return net::Buffer::FromBytes(bytes);
+       },
+       PacketProtection::kBadSignature},
+      {"device's static keys",
+       [](RawPeer& peer, TunnelTest&) {
+         auto keys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
+         return GlobalDataPacket(peer.HostId(), Text("static")).Serialize(*keys, peer.NextSendSequence());
+       },
+       nullptr},
+      {"reflected",
+       [](RawPeer& peer, TunnelTest& test) {
+         test.b.Connections().GetConnection(peer.HostId())->SendGlobalPacket(Text("echo"));
+         PacketHeader header;
+         net::Buffer payload;
+         EXPECT_TRUE(peer.ReadFrame(header, payload));
+         net::Buffer frame(PacketHeader::kSize + payload.GetDataAvailableForReading());
+         for (uint32_t word : {header.magic, header.version, header.id, header.reserved, header.keyMarker,
+                               header.payloadSize}) {
+           frame.WriteU32(word);
+         }
+         frame.WriteBytes(payload.Readable());
+         return frame;
+       },
+       PacketProtection::kBadSignature},
+      {"truncated payload",
+       [](RawPeer&, TunnelTest&) {
+         net::Buffer frame(PacketHeader::kSize + 32);
+         for (uint32_t word : {PacketHeader::kMagic, PacketHeader::kVersion, GlobalDataPacket::kId,
+                               PacketHeader::kReserved, PacketHeader::kKeyed, 32u}) {
+           frame.WriteU32(word);
+         }
+         frame.WriteBytes(std::vector<uint8_t>(32, 0x5a));
+         return frame;
+       },
+       nullptr},
+      {"device packet at tunnel level",
+       [](RawPeer& peer, TunnelTest&) {
+         return peer.Frame(DeviceDisconnectPacket(DeviceTriple{kModelId, kUnitId, 0}, peer.HostId()));
+       },
+       "Received an unknown packet, id: 9."},
+      {"second hello",
+       [](RawPeer& peer, TunnelTest&) {
+         return peer.Frame(ClientHelloPacket(peer.HostId(), Text("key")));
+       },
+       "Invalid tunnel state (4, 1)."},
+  };
+  int index = 0;
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    std::string hostId = "raw-" + std::to_string(index++);
+    auto peer = Promoted(hostId);
+    peer->Send(peer->Frame(GlobalDataPacket(hostId, Text("first"))));
+    ASSERT_TRUE(b.recorder->WaitForEvent("global " + hostId + " first"));
+    net::Buffer bad = testCase.frame(*peer, *this);
+    peer->Send(bad);
+    // A good frame behind the bad one is never handled either.
+    peer->Send(peer->Frame(GlobalDataPacket(hostId, Text("after"))));
+    EXPECT_TRUE(peer->WaitForClose());
+    EXPECT_TRUE(b.recorder->WaitForEvent("terminated " + hostId));
+    if (testCase.error) {
+      EXPECT_TRUE(b.recorder->Has(std::string("error ") + testCase.error)) << ::testing::PrintToString(b.recorder->Events());
+    } else {
+      EXPECT_TRUE(b.recorder->HasPrefix("error "));
+    }
+    EXPECT_FALSE(b.recorder->HasPrefix("global " + hostId + " after"));
+    EXPECT_FALSE(b.Connections().CheckConnection(hostId));
+  }
+}
+
+TEST_F(TunnelInputTest, ReplayedFrameEndsTheTunnel) {
+  auto peer = Promoted("replayer");
+  net::Buffer frame = peer->Frame(GlobalDataPacket("replayer", Text("once")));
+  peer->Send(frame);
+  peer->Send(frame);
+  EXPECT_TRUE(peer->WaitForClose());
+  EXPECT_EQ(b.recorder->Count("global replayer once"), 1u);
+  EXPECT_TRUE(b.recorder->Has(std::string("error ") + PacketProtection::kBadSignature));
+}
+
+TEST_F(TunnelInputTest, ForeignHostIdAndUnknownDeviceAreDroppedWhileTheTunnelStays) {
+  auto peer = Promoted("honest");
+  peer->Send(peer->Frame(GlobalDataPacket("someone-else", Text("forged"))));
+  peer->Send(peer->Frame(DeviceDataPacket(DeviceTriple{kModelId, kUnitId + 1, 0}, Text("stray"))));
+  peer->Send(peer->Frame(GlobalDataPacket("honest", Text("genuine"))));
+  EXPECT_TRUE(b.recorder->WaitForEvent("global honest genuine"));
+  EXPECT_FALSE(b.recorder->HasPrefix("global someone-else"));
+  EXPECT_TRUE(b.Connections().CheckConnection("honest"));
+}
+
+struct HandshakeCase {
+  const char* name;
+  std::function<net::Buffer(RawPeer& peer, const net::KeySet& staticKeys)> frame;
+  const char* error;
+};
+
+TEST_F(TunnelInputTest, BadHandshakesEndTheTunnelBeforePromotion) {
+  const HandshakeCase cases[] = {
+      {"another device's keys",
+       [](RawPeer& peer, const net::KeySet&) {
+         return peer.Hello(*DeviceKeySet::Create(kModelId, kUnitId, kRandom, "other password"));
+       },
+       "No suitable device for the ClientHelloPacket."},
+      {"hello with a later count",
+       [](RawPeer& peer, const net::KeySet& keys) { return peer.Hello(keys, 2); },
+       "No suitable device for the ClientHelloPacket."},
+      {"hello relabelled as a ServerHello",
+       [](RawPeer& peer, const net::KeySet& keys) {
+         net::Buffer frame = peer.Hello(keys);
+         std::vector<uint8_t> bytes(frame.Readable().begin(), frame.Readable().end());
+         bytes[11] = ServerHelloPacket::kId;
+         return net::Buffer::FromBytes(bytes);
+       },
+       "Invalid tunnel state (1, 2)."},
+      {"65,537 bytes before promotion",
+       [](RawPeer&, const net::KeySet&) {
+         net::Buffer frame(PacketHeader::kSize);
+         for (uint32_t word : {PacketHeader::kMagic, PacketHeader::kVersion, ClientHelloPacket::kId,
+                               PacketHeader::kReserved, PacketHeader::kKeyed, Tunnel::kHandshakeMaxPayload + 1}) {
+           frame.WriteU32(word);
+         }
+         return frame;
+       },
+       "Invalid payload size: 65537."},
+      {"data before the handshake",
+       [](RawPeer& peer, const net::KeySet& keys) {
+         return GlobalDataPacket(peer.HostId(), Text("early")).Serialize(keys, 1);
+       },
+       "Invalid tunnel state (1, 4)."},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.name);
+    RawPeer peer(b.ListenAddress(), "handshaker");
+    peer.Send(testCase.frame(peer, *staticKeys));
+    EXPECT_TRUE(peer.WaitForClose());
+    EXPECT_TRUE(b.recorder->WaitForEvent(std::string("error ") + testCase.error))
+        << ::testing::PrintToString(b.recorder->Events());
+    EXPECT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 0; }));
+  }
+  EXPECT_FALSE(b.recorder->HasPrefix("established"));
+}
+
+TEST_F(TunnelInputTest, AcceptedTunnelClosedAfterItsHelloLeavesThePendingConnectionsAtOnce) {
+  {
+    RawPeer peer(b.ListenAddress(), "quitter");
+    peer.Send(peer.Hello(*staticKeys));
+    PacketHeader header;
+    net::Buffer payload;
+    ASSERT_TRUE(peer.ReadFrame(header, payload));
+    EXPECT_EQ(header.id, ServerHelloPacket::kId);
+    EXPECT_EQ(b.Connections().GetCounts().accepted, 1u);
+  }
+  // No sweep runs: the close itself takes it out.
+  EXPECT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 0; }));
+}
+
+TEST_F(TunnelInputTest, PacketsSentJustBeforeTheCloseAreHandled) {
+  {
+    auto peer = Promoted("leaver");
+    peer->Send(peer->Frame(GlobalDataPacket("leaver", Text("last words"))));
+  }
+  EXPECT_TRUE(b.recorder->WaitForEvent("terminated leaver"));
+  EXPECT_TRUE(b.recorder->Has("global leaver last words"));
+}
+
+TEST_F(TunnelInputTest, FramesSplitAcrossReadsAreJoined) {
+  auto peer = Promoted("trickler");
+  net::Buffer frame = peer->Frame(GlobalDataPacket("trickler", Text("one byte at a time")));
+  for (uint8_t byte : frame.Readable()) peer->SendBytes({&byte, 1});
+  EXPECT_TRUE(b.recorder->WaitForEvent("global trickler one byte at a time"));
+}
+
+TEST_F(TunnelInputTest, EveryFrameTheHostSendsCarriesTheNextCountOfItsDirection) {
+  auto peer = Promoted("counter");
+  auto tunnel = b.Connections().GetConnection("counter");
+  for (int i = 0; i < 3; ++i) tunnel->SendGlobalPacket(Text("n" + std::to_string(i)));
+  tunnel->SendHeartbeat();
+  // Receive opens each frame only with the count it expects next: 2, 3, 4, 5 with bit 63.
+  for (int i = 0; i < 4; ++i) ASSERT_NE(peer->Receive(), nullptr) << i;
+}
+
+TEST(TunnelSendTest, SendsOutsideTheConnectedStateFailAndSendNothing) {
+  LoopbackHost a{"host-a", "127.0.0.2"};
+  auto device = a.AddDevice(0);
+  auto tunnel = Tunnel::CreateClient(*a.context, "host-b",
+                                     {net::SocketAddress::FromText("127.0.0.3", 9), net::SocketAddress::FromText("127.0.0.2", 0)},
+                                     device->CreateKeySet());
+  int64_t lastSend = tunnel->GetLastSendTime();
+  a.clock->Advance(3);
+  try {
+    tunnel->SendGlobalPacket(Text("too early"));
+    FAIL() << "sent in state 0";
+  } catch (const net::Exception& exception) {
+    EXPECT_EQ(exception.GetMessage(), "Invalid tunnel state: (0, 4).");
+  }
+  EXPECT_THROW(tunnel->SendHeartbeat(), net::Exception);
+  EXPECT_EQ(tunnel->GetLastSendTime(), lastSend);
+}
+
+}  // namespace
+}  // namespace corvane::orsolo::testing
