@@ -115,11 +115,13 @@ std::string QBDaemonProxy::getDaemonVersion() {
   return out;
 }
 
-bool QBDaemonProxy::thereArePendingUpdates() {
+bool QBDaemonProxy::boolResult(const char* method) {
   bool out = false;
-  if (!invoke(kAccess, "thereArePendingUpdates", {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
+  if (!invoke(kAccess, method, {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
   return out;
 }
+
+bool QBDaemonProxy::thereArePendingUpdates() { return boolResult("thereArePendingUpdates"); }
 
 void QBDaemonProxy::notifyPendingUpdates() { invoke(kAccess, "notifyPendingUpdates", {}, {}, true); }
 
@@ -127,11 +129,9 @@ void QBDaemonProxy::removeRestartRequiredNotification() {
   invoke(kAccess, "removeRestartRequiredNotification", {}, {}, true);
 }
 
-bool QBDaemonProxy::isDeveloperMode() {
-  bool out = false;
-  if (!invoke(kAccess, "isDeveloperMode", {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
-  return out;
-}
+bool QBDaemonProxy::isDeveloperMode() { return boolResult("isDeveloperMode"); }
+
+bool QBDaemonProxy::didAutomaticallySignout() { return boolResult("didAutomaticallySignout"); }
 
 std::optional<plist::Dictionary> QBDaemonProxy::getPluginInfoAtIndexWithModelId(std::int32_t index,
                                                                                 std::uint32_t modelId) {

@@ -45,12 +45,15 @@ class QBDaemonProxy {
   void notifyPendingUpdates();
   void removeRestartRequiredNotification();
   bool isDeveloperMode();
+  bool didAutomaticallySignout();
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
 
  private:
   // Runs one call; false (logged) when it failed.
   bool invoke(const char* interface, const char* method, const AgentBus::Writer& write, const AgentBus::Reader& read,
               bool oneway);
+  // A call without arguments whose result is a boolean; false when it failed.
+  bool boolResult(const char* method);
 
   AgentBus& bus_;
   std::string owner_;
