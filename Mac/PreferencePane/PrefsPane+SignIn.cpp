@@ -9,7 +9,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
-#include "Mac/PreferencePane/ViewAlpha.h"
+#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 
 namespace prefpane {
 
@@ -20,7 +20,7 @@ void showFooterButton(CorvaneRoundedButtonView* button, bool enabled, double alp
   if (!button) return;
   button->setEnabled(enabled);
   button->hoverable = enabled;
-  setAlphaValue(*button, alpha);
+  corv::setAlphaValue(*button, alpha);
 }
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/ColvetPairs.h"
-#include "Mac/PreferencePane/ViewAlpha.h"
+#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Platform/plist/File.h"
 
@@ -58,7 +58,7 @@ class SignInState : public PaneOnFakeAgent {
     pane->didSelect();
     ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
   }
-  double alpha(QWidget* w) { return alphaValue(*w); }
+  double alpha(QWidget* w) { return corv::alphaValue(*w); }
 };
 
 TEST_F(SignInState, FooterButtonsFollowTheSignInStateUnlessSilentModeHidesTheAccount) {

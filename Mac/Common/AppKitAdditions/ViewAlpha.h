@@ -4,7 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QWidget>
 
-namespace prefpane {
+namespace corv {
 
 inline void setAlphaValue(QWidget& view, double alpha) {
   auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view.graphicsEffect());
@@ -20,4 +20,4 @@ inline double alphaValue(const QWidget& view) {
   return effect ? effect->opacity() : 1.0;
 }
 
-}  // namespace prefpane
+}  // namespace corv
