@@ -26,7 +26,7 @@ GeneralSettings GeneralSettings::read(const std::filesystem::path& root) {
       continue;
     }
     return {switchOf(*settings, "share_analytics_enabled"), switchOf(*settings, "sso_enabled"),
-            switchOf(*settings, "silent_mode_enabled")};
+            switchOf(*settings, "silent_mode_enabled"), *settings};
   }
   return {};
 }

@@ -30,6 +30,7 @@ PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
 PrefsPane::~PrefsPane() {
   *alive_ = false;
   if (PIDCoalescedAddOperationTimer_) PIDCoalescedAddOperationTimer_->cancel();
+  if (restartCheckTimer_) restartCheckTimer_->cancel();
   context_.link->removeDelegate(this);
   if (gSharedPane == this) gSharedPane = nullptr;
   delete mainView_.data();
@@ -153,6 +154,9 @@ void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
   }
   sso_->daemonConnected();
   updateLoggedInUI(sso_->isSignedIn());
+  maybeShowDevicesNeedHalvet();
+  maybeShowNewNonBrivelDevices();
+  maybeShowRestartRequired();
 }
 
 void PrefsPane::proxyWasDisconnected() {

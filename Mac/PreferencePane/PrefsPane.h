@@ -29,6 +29,7 @@
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/LaunchRequest.h"
+#include "Mac/PreferencePane/Notices/DeviceListNoticeViewController.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
@@ -67,6 +68,9 @@ class PrefsPane final : public brivel::PreferencePane,
     // files that hold the machine id.
     std::filesystem::path generalSettingsRoot{"/"};
     std::vector<std::filesystem::path> machineIdFiles = corv::defaultMachineIdFiles();
+    // Where the device-support notices send the user; empty: the general settings' addresses
+    // and the system's browser and launcher.
+    std::function<DeviceSupportLinks()> deviceSupportLinks{};
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -183,6 +187,18 @@ class PrefsPane final : public brivel::PreferencePane,
   bool isColvetComboWithMousePidWithKeyboardPid(std::uint32_t mouse, std::uint32_t keyboard) const;
   CorvaneRoundedButtonView* SSOButton() const { return SSOButton_; }
   CorvaneRoundedButtonView* profileButton() const { return profileButton_; }
+  // Device-support notices (PrefsPane+DeviceSupport.cpp): run when the link has come up.
+  static constexpr std::chrono::milliseconds kRestartCheckRetry{1000};
+  void maybeShowRestartRequired();
+  void scheduleShowRestartRequired();
+  void maybeShowDevicesNeedHalvet();
+  void maybeShowNewNonBrivelDevices();
+  bool isDeviceInBigSurList(const plist::Dictionary& devices) const;
+  bool isInColvetEditingMode() const;
+  void showDeviceNeedsHalvetPanel(const plist::Dictionary& devices);
+  void showNewNonBrivelDevicePanelForDevices(const plist::Dictionary& devices);
+  void showRestartRequired();
+
   bool ForcedSSOLoginRequested = false;     // "--loginView", or a click while the window was short
   bool pluginOnboardingRequested = false;  // a plug-in tour is waiting
 
@@ -221,6 +237,8 @@ class PrefsPane final : public brivel::PreferencePane,
   QPointer<CorvaneRoundedButtonView> SSOButton_;
   QPointer<CorvaneRoundedButtonView> profileButton_;
   std::optional<std::string> computerIdentifier_;
+  DeviceSupportLinks deviceSupportLinks() const;
+  runloop::SourceRef restartCheckTimer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

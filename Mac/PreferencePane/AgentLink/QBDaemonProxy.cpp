@@ -132,6 +132,26 @@ void QBDaemonProxy::removeRestartRequiredNotification() {
 bool QBDaemonProxy::isDeveloperMode() { return boolResult("isDeveloperMode"); }
 
 bool QBDaemonProxy::didAutomaticallySignout() { return boolResult("didAutomaticallySignout"); }
+bool QBDaemonProxy::systemRestartIsRequired() { return boolResult("systemRestartIsRequired"); }
+
+plist::Dictionary QBDaemonProxy::dictionaryResult(const char* method) {
+  plist::Dictionary out;
+  if (!invoke(kAccess, method, {}, [&](sdbus::Message& m) { out = Client::readDictionary(m); }, false)) return {};
+  return out;
+}
+
+plist::Dictionary QBDaemonProxy::getHalvetDeviceInfoList() { return dictionaryResult("getHalvetDeviceInfoList"); }
+plist::Dictionary QBDaemonProxy::getNewNonBrivelDeviceInfoList() {
+  return dictionaryResult("getNewNonBrivelDeviceInfoList");
+}
+
+std::int64_t QBDaemonProxy::activeCampaign() {
+  std::int64_t out = 0;
+  if (!invoke(ipc::DaemonAccessClient::kNewSoftwareInterface, "activeCampaign", {},
+              [&](sdbus::Message& m) { m >> out; }, false))
+    return 0;
+  return out;
+}
 
 std::optional<plist::Dictionary> QBDaemonProxy::getPluginInfoAtIndexWithModelId(std::int32_t index,
                                                                                 std::uint32_t modelId) {

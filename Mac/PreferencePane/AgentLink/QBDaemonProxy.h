@@ -46,6 +46,11 @@ class QBDaemonProxy {
   void removeRestartRequiredNotification();
   bool isDeveloperMode();
   bool didAutomaticallySignout();
+  // Connected devices this product does not serve: decimal product id -> name.
+  plist::Dictionary getHalvetDeviceInfoList();
+  plist::Dictionary getNewNonBrivelDeviceInfoList();
+  bool systemRestartIsRequired();
+  std::int64_t activeCampaign();
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
 
  private:
@@ -54,6 +59,7 @@ class QBDaemonProxy {
               bool oneway);
   // A call without arguments whose result is a boolean; false when it failed.
   bool boolResult(const char* method);
+  plist::Dictionary dictionaryResult(const char* method);
 
   AgentBus& bus_;
   std::string owner_;
