@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <fstream>
 
 #include "Mac/Common/AppKitAdditions/ImageViewHover.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
@@ -13,7 +14,9 @@
 #include "Mac/Common/AppKitAdditions/NSImage+FlippedDrawing.h"
 #include "Mac/Common/AppKitAdditions/NSImage+ProportionalScaling.h"
 #include "Mac/Common/AppKitAdditions/ScalableImageView.h"
+#include "Mac/Common/FoundationAdditions/NSBundle+FolderMerging.h"
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
+#include "Mac/Common/FoundationAdditions/NSNumber+String.h"
 #include "Mac/Common/FoundationAdditions/NSString+URLEncoding.h"
 #include "Mac/Common/FoundationAdditions/NSURL+FilenameAdjustment.h"
 #include "Mac/Common/tests/TempDir.h"
@@ -80,6 +83,28 @@ TEST(UrlHelpers, EncodingRewritingAndEquality) {
   EXPECT_TRUE(isEffectivelyEqualTo(QUrl("file:///opt/apps/./Editor"), QUrl("file:///opt/apps/Editor")));
   EXPECT_FALSE(isEffectivelyEqualTo(QUrl("file:///opt/apps/Editor"), std::nullopt));
   EXPECT_FALSE(isEffectivelyEqualTo(QUrl(), QUrl()));
+}
+
+TEST(NumbersFromText, TheLocalesDecimalFormIsRead) {
+  using NumberString::numberWithString;
+  EXPECT_EQ(numberWithString("1.5", QLocale(QLocale::English)), 1.5);
+  EXPECT_EQ(numberWithString("1,5", QLocale(QLocale::German)), 1.5);
+  EXPECT_EQ(numberWithString("1,234.5", QLocale(QLocale::English)), 1234.5);
+  EXPECT_EQ(numberWithString("abc", QLocale(QLocale::English)), std::nullopt);
+  EXPECT_EQ(numberWithString(std::nullopt), std::nullopt);
+}
+
+TEST(FolderMerging, AResourceFolderIsMergedIntoTheDestination) {
+  corv::testing::TempDir folder;
+  std::filesystem::create_directories(folder / "Resources/Tour.pkg/pages");
+  std::ofstream(folder / "Resources/Tour.pkg/pages/index.html") << "<p>tour</p>";
+  const corv::Bundle bundle{"com.corvane.brivel", folder / "Resources", {}, {}};
+  using FolderMerging::mergeResourceDirectoryIntoDestinationDirectory;
+  EXPECT_TRUE(mergeResourceDirectoryIntoDestinationDirectory(bundle, "Tour.pkg", folder / "out"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "out/pages/index.html"));
+  EXPECT_FALSE(mergeResourceDirectoryIntoDestinationDirectory(bundle, "Missing.pkg", folder / "out"));
+  EXPECT_FALSE(mergeResourceDirectoryIntoDestinationDirectory(bundle, std::nullopt, folder / "out"));
+  EXPECT_FALSE(mergeResourceDirectoryIntoDestinationDirectory(bundle, "Tour.pkg", std::nullopt));
 }
 
 TEST(ImageAdditions, ScalingKeepsProportionsAndCentresOnTheAxisWithRoom) {
