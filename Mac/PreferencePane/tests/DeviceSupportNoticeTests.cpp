@@ -113,7 +113,8 @@ TEST_F(DeviceSupportNotices, TheOlderProductNoticeListsItsDevicesAndStoresTheCho
   notice->checkBoxOutlet()->setState(CorvaneCheckboxView::On);
   notice->closeSheet();
   syncWithAgent();
-  const plist::Dictionary* choices = global().getDict(DontShowAgain::kDontShowDevicesNeedHalvetPanel);
+  const plist::Dictionary stored = global();
+  const plist::Dictionary* choices = stored.getDict(DontShowAgain::kDontShowDevicesNeedHalvetPanel);
   ASSERT_NE(choices, nullptr);
   EXPECT_EQ(*choices,
             (plist::Dictionary{{"0xc062", true}, {"0x1017", true}, {"0xb023", true}, {"0x400a", true}}));
@@ -131,7 +132,9 @@ TEST_F(DeviceSupportNotices, TheSuccessorOnlyNoticeLeavesOutSuppressedDevicesAnd
   settle();
   EXPECT_EQ(opened, std::vector<std::string>{"https://velmora.test/get"});
   syncWithAgent();
-  EXPECT_EQ(*global().getDict(DontShowAgain::kDontShowNewNonBrivelDevicesPanel),
+  const plist::Dictionary stored = global();
+  ASSERT_NE(stored.getDict(DontShowAgain::kDontShowNewNonBrivelDevicesPanel), nullptr);
+  EXPECT_EQ(*stored.getDict(DontShowAgain::kDontShowNewNonBrivelDevicesPanel),
             (plist::Dictionary{{"0xb023", true}, {"0xb024", false}}));
 }
 
