@@ -83,6 +83,7 @@ class CorvaneRoundedButtonView : public QAbstractButton {
   void setHoveredImage(const std::optional<QPixmap>& image);
   void setBadge(const std::optional<QPixmap>& badge);
   void setShowBadge(bool show);
+  bool showBadge() const { return showBadge_; }
 
   // State.
   bool hovering() const { return hovering_; }
@@ -119,7 +120,6 @@ class CorvaneRoundedButtonView : public QAbstractButton {
   virtual void crossFade(bool toHovered);
   ButtonFacadeLayer& mainFace() { return *main_; }
   const std::optional<QPixmap>& badge() const { return badge_; }
-  bool showBadge() const { return showBadge_; }
 
  private:
   void commonSetup();

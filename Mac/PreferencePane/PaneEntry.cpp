@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
@@ -63,8 +64,10 @@ class PaneRuntime final : public brivel::PreferencePane {
             }}) {
     PaneResources::setSharedInstance(&resources_);
     QBUIDaemonInterface::setSharedInstance(&link_);
-    static const bool registered = [] {
+    static const bool registered = [folder = bundle.resourcesFolder] {
       registerPageControllers(ControllerClassesFactory::sharedInstance());
+      // The brand fonts; a missing one is logged and substituted.
+      CorvaneFonts::registerBrandFonts(std::filesystem::path(folder) / "Fonts");
       return true;
     }();
     (void)registered;

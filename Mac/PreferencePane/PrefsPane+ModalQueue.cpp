@@ -34,6 +34,20 @@ void PrefsPane::resizeAnimation() {
 void PrefsPane::animationDidEnd() {
   paneLog(kTag, 3, "===> PrefsPane animation has ended.");
   modalQueue_->processOneModalNotification();
+  if (ForcedSSOLoginRequested) {
+    ForcedSSOLoginRequested = false;
+    openSSO();
+  } else {
+    IsValidLoggedInSession();
+    sso_->getInfo([this, alive = std::weak_ptr<bool>(alive_)](bool success, const plist::Dictionary& result,
+                                                               const std::string& error) {
+      if (!alive.lock()) return;
+      if (sso_->isSignedIn()) updateProfileUnverifiedBadge();
+      if (success) paneLog(kTag, 3, "SSO: Got successful info.");
+      logSSOResponse(success, result, error);
+    });
+  }
+  showSSOOnboardingIfNeeded();
 }
 
 void PrefsPane::addDeviceAction() {

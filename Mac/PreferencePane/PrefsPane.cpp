@@ -31,6 +31,7 @@ PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
 PrefsPane::~PrefsPane() {
   *alive_ = false;
   if (PIDCoalescedAddOperationTimer_) PIDCoalescedAddOperationTimer_->cancel();
+  if (restartCheckTimer_) restartCheckTimer_->cancel();
   context_.link->removeDelegate(this);
   if (gSharedPane == this) gSharedPane = nullptr;
   delete mainView_.data();
@@ -47,6 +48,7 @@ void PrefsPane::assignMainView() {
   new QVBoxLayout(myTargetView_);
   layout->addWidget(spinner_);
   layout->addWidget(myTargetView_, 1);
+  makeFooter(*layout);
   mainView_->hide();
   isShortWindow_ = false;
 }
@@ -89,17 +91,15 @@ void PrefsPane::willSelect() {
 void PrefsPane::didSelect() {
   if (mainView_) mainView_->show();
   launchRequest_ = LaunchRequest::fromArguments(context_.host->arguments());
+  ForcedSSOLoginRequested = launchRequest_.forcedSSOLogin;
+  pluginOnboardingRequested = launchRequest_.pluginOnboarding;
   context_.loop->addTimer(kFirstAgentCallDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.lock()) context_.link->daemonProxy();
   });
 }
 
 void PrefsPane::willUnselect() {
-  sso_->storeBackUpforReason(5, [](bool success, const plist::Dictionary& result, const std::string& error) {
-    if (success) return;
-    if (result.getInteger("error_code") == 408) paneLog(kTag, 3, "SSO request timed out.");
-    else paneLog(kTag, 3, "SSO error : %s", error.c_str());
-  });
+  sso_->storeBackUpforReason(5, logSSOResponse);
 }
 
 void PrefsPane::didUnselect() {
@@ -155,6 +155,9 @@ void PrefsPane::daemonConnected(const std::shared_ptr<QBDaemonProxy>& proxy) {
   }
   sso_->daemonConnected();
   updateLoggedInUI(sso_->isSignedIn());
+  maybeShowDevicesNeedHalvet();
+  maybeShowNewNonBrivelDevices();
+  maybeShowRestartRequired();
 }
 
 void PrefsPane::proxyWasDisconnected() {
@@ -174,8 +177,6 @@ void PrefsPane::proxyCouldNotConnectLoginItemsNotification() {
   paneLog(kTag, 3, "UI display Login Items notification");
   if (context_.permissions) context_.permissions->requestLoginItemsAddedIfNeeded();
 }
-
-void PrefsPane::updateLoggedInUI(bool) {}
 
 void PrefsPane::showBrivelQuilletInstallationNotification(bool quillet) {
   paneLog(kTag, 3, "showBrivelQuilletInstallationNotification: %s", quillet ? "Quillet" : "Tavrin");

@@ -17,6 +17,8 @@
 #include <QWidget>
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/Common/OtherAdditions/ComputerIdentifier.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/LaunchRequest.h"
+#include "Mac/PreferencePane/Notices/DeviceListNoticeViewController.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
@@ -62,6 +65,13 @@ class PrefsPane final : public brivel::PreferencePane,
     std::string systemBusAddress{};  // where logind is; empty: the system bus
     // What the add-device sheet uses; empty: the system's.
     std::function<AddDeviceViewController::Context()> addDeviceSheet{};
+    // Sign-in state: where the general settings are (the file system's root), and the
+    // files that hold the machine id.
+    std::filesystem::path generalSettingsRoot{"/"};
+    std::vector<std::filesystem::path> machineIdFiles = corv::defaultMachineIdFiles();
+    // Where the device-support notices send the user; empty: the general settings' addresses
+    // and the system's browser and launcher.
+    std::function<DeviceSupportLinks()> deviceSupportLinks{};
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -171,8 +181,43 @@ class PrefsPane final : public brivel::PreferencePane,
 
   const LaunchRequest& launchRequest() const { return launchRequest_; }
   QBSSO& sso() { return *sso_; }
+  // For tests: another account controller in place of the least one.
+  void setSSO(std::unique_ptr<QBSSO> sso) { sso_ = std::move(sso); }
+
+  // Sign-in state in the footer, automatic backups and linked pairs (PrefsPane+SignIn.cpp).
+  static constexpr const char* kDaemonKeySSOOnboardingHasRun = "SSOOnboardingHasRun";
+  void showSSOOnboardingIfNeeded();
+  void updateProfileUnverifiedBadge();
+  void openSSO(QObject* sender);  // the footer buttons' action
+  void openSSO();
+  void IsValidLoggedInSession();
+  std::optional<std::string> uniqueIdentifierForComputer();
+  void autoSaveBackUpForDeviceUnitId(std::uint32_t pid, std::uint32_t unitId);
+  bool isColvetKeyboard(std::uint32_t pid) const;
+  bool isColvetMouse(std::uint32_t pid) const;
+  bool isColvetMousePaired() const;
+  bool isColvetComboWithMousePidWithKeyboardPid(std::uint32_t mouse, std::uint32_t keyboard) const;
+  CorvaneRoundedButtonView* SSOButton() const { return SSOButton_; }
+  CorvaneRoundedButtonView* profileButton() const { return profileButton_; }
+  // Device-support notices (PrefsPane+DeviceSupport.cpp): run when the link has come up.
+  static constexpr std::chrono::milliseconds kRestartCheckRetry{1000};
+  void maybeShowRestartRequired();
+  void scheduleShowRestartRequired();
+  void maybeShowDevicesNeedHalvet();
+  void maybeShowNewNonBrivelDevices();
+  bool isDeviceInBigSurList(const plist::Dictionary& devices) const;
+  bool isInColvetEditingMode() const;
+  void showDeviceNeedsHalvetPanel(const plist::Dictionary& devices);
+  void showNewNonBrivelDevicePanelForDevices(const plist::Dictionary& devices);
+  void showRestartRequired();
+
+  bool ForcedSSOLoginRequested = false;     // "--loginView", or a click while the window was short
+  bool pluginOnboardingRequested = false;  // a plug-in tour is waiting
 
  private:
+  void makeFooter(QLayout& layout);
+  // An account request's failure, logged.
+  static void logSSOResponse(bool success, const plist::Dictionary& result, const std::string& error);
   void setUIRestartCounterForProxy(const std::shared_ptr<QBDaemonProxy>& proxy, const PrefDeviceModel& device);
   bool internalAddDevicesWithPIDsAndProxy(const std::vector<PendingArrival>& arrivals,
                                           const std::shared_ptr<QBDaemonProxy>& proxy);
@@ -202,6 +247,11 @@ class PrefsPane final : public brivel::PreferencePane,
   bool isShortWindow_ = false;
   std::unique_ptr<ModalNotificationQueue> modalQueue_;
   QPointer<QVariantAnimation> resize_;
+  QPointer<CorvaneRoundedButtonView> SSOButton_;
+  QPointer<CorvaneRoundedButtonView> profileButton_;
+  std::optional<std::string> computerIdentifier_;
+  DeviceSupportLinks deviceSupportLinks() const;
+  runloop::SourceRef restartCheckTimer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -21,10 +21,22 @@ void QBSSO::handleWebSSOURL(const std::string& url) {
   }
 }
 
-void QBSSO::storeBackUpforReason(int, const Response& response) {
+void QBSSO::notSignedIn(const Response& response) {
   plist::Dictionary result;
   result.set("error_code", plist::Value(401));
   if (response) response(false, result, "not signed in");
+}
+
+void QBSSO::storeBackUpforReason(int, const Response& response) { notSignedIn(response); }
+
+void QBSSO::storeBackUpForDeviceSerialReasonResponse(std::uint32_t, std::uint32_t, int, const Response& response) {
+  notSignedIn(response);
+}
+
+void QBSSO::openInParentWindowCompletionBlock(QWidget*, const std::function<void()>& completion) {
+  ++sheetsOpened_;
+  paneLog("SSO", 3, "the account sheet is not available in this build");
+  if (completion) completion();
 }
 
 }  // namespace prefpane

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Mac/Common/FoundationAdditions/NSData+VoZAdditions.h"
+#include "Mac/Common/OtherAdditions/ComputerIdentifier.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
@@ -775,19 +776,8 @@ void YMApplicationDelegate::loggingSessionTimedOut() {
 
 std::optional<std::string> YMApplicationDelegate::uniqueIdentifierForComputer() {
   std::lock_guard lock(computerIdMutex_);
-  if (computerId_) return computerId_;
-  for (const auto& file : context_.machineIdFiles) {
-    std::ifstream in(file);
-    std::string id;
-    if (!std::getline(in, id)) continue;
-    while (!id.empty() && std::isspace(static_cast<unsigned char>(id.back()))) id.pop_back();
-    if (id.empty()) continue;
-    if (auto digest = checksum::checksum(corv::Bytes(id.begin(), id.end()))) {
-      computerId_ = digest;
-      return computerId_;
-    }
-  }
-  return std::nullopt;
+  if (!computerId_) computerId_ = corv::computerIdentifierFromMachineId(context_.machineIdFiles);
+  return computerId_;
 }
 
 // ---------------------------------------------------------------------------------------

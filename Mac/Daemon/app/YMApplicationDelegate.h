@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Common/OtherAdditions/ComputerIdentifier.h"
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/plist/Value.h"
@@ -78,7 +79,7 @@ class YMApplicationDelegate {
     // Seconds since 1970 (tests give their own clock).
     std::function<double()> now;
     // Files naming this computer, tried in order (the systemd and D-Bus machine ids).
-    std::vector<std::filesystem::path> machineIdFiles{"/etc/machine-id", "/var/lib/dbus/machine-id"};
+    std::vector<std::filesystem::path> machineIdFiles = corv::defaultMachineIdFiles();
   };
 
   struct Step {

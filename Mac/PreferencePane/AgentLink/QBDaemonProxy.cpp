@@ -115,11 +115,13 @@ std::string QBDaemonProxy::getDaemonVersion() {
   return out;
 }
 
-bool QBDaemonProxy::thereArePendingUpdates() {
+bool QBDaemonProxy::boolResult(const char* method) {
   bool out = false;
-  if (!invoke(kAccess, "thereArePendingUpdates", {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
+  if (!invoke(kAccess, method, {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
   return out;
 }
+
+bool QBDaemonProxy::thereArePendingUpdates() { return boolResult("thereArePendingUpdates"); }
 
 void QBDaemonProxy::notifyPendingUpdates() { invoke(kAccess, "notifyPendingUpdates", {}, {}, true); }
 
@@ -127,9 +129,27 @@ void QBDaemonProxy::removeRestartRequiredNotification() {
   invoke(kAccess, "removeRestartRequiredNotification", {}, {}, true);
 }
 
-bool QBDaemonProxy::isDeveloperMode() {
-  bool out = false;
-  if (!invoke(kAccess, "isDeveloperMode", {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
+bool QBDaemonProxy::isDeveloperMode() { return boolResult("isDeveloperMode"); }
+
+bool QBDaemonProxy::didAutomaticallySignout() { return boolResult("didAutomaticallySignout"); }
+bool QBDaemonProxy::systemRestartIsRequired() { return boolResult("systemRestartIsRequired"); }
+
+plist::Dictionary QBDaemonProxy::dictionaryResult(const char* method) {
+  plist::Dictionary out;
+  if (!invoke(kAccess, method, {}, [&](sdbus::Message& m) { out = Client::readDictionary(m); }, false)) return {};
+  return out;
+}
+
+plist::Dictionary QBDaemonProxy::getHalvetDeviceInfoList() { return dictionaryResult("getHalvetDeviceInfoList"); }
+plist::Dictionary QBDaemonProxy::getNewNonBrivelDeviceInfoList() {
+  return dictionaryResult("getNewNonBrivelDeviceInfoList");
+}
+
+std::int64_t QBDaemonProxy::activeCampaign() {
+  std::int64_t out = 0;
+  if (!invoke(ipc::DaemonAccessClient::kNewSoftwareInterface, "activeCampaign", {},
+              [&](sdbus::Message& m) { m >> out; }, false))
+    return 0;
   return out;
 }
 

@@ -45,6 +45,12 @@ class QBDaemonProxy {
   void notifyPendingUpdates();
   void removeRestartRequiredNotification();
   bool isDeveloperMode();
+  bool didAutomaticallySignout();
+  // Connected devices this product does not serve: decimal product id -> name.
+  plist::Dictionary getHalvetDeviceInfoList();
+  plist::Dictionary getNewNonBrivelDeviceInfoList();
+  bool systemRestartIsRequired();
+  std::int64_t activeCampaign();
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
   void checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId);
   // The host channel the connected device is paired on; -1 without such a device.
@@ -57,6 +63,9 @@ class QBDaemonProxy {
   // Runs one call; false (logged) when it failed.
   bool invoke(const char* interface, const char* method, const AgentBus::Writer& write, const AgentBus::Reader& read,
               bool oneway);
+  // A call without arguments whose result is a boolean; false when it failed.
+  bool boolResult(const char* method);
+  plist::Dictionary dictionaryResult(const char* method);
 
   AgentBus& bus_;
   std::string owner_;

@@ -1,9 +1,9 @@
 // The pages of the window, registered in this order when the pane starts. Device pages
-// join this list as their families arrive; the no-devices page is in its least form here
-// (a page of its own nib, nothing on it yet).
+// join this list as their families arrive.
 
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
+#include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 
@@ -22,8 +22,13 @@ plist::Dictionary pseudoPageProperties(const char* nib) {
 }
 
 const FixedPageClass& noDevicesConnectedController() {
-  static const FixedPageClass pageClass({"NoDevicesConnectedController", {kNoDevicesConnectedViewPid}, {}, 1,
-                                         pseudoPageProperties("NoDevicesConnectedController"), {}});
+  static const FixedPageClass pageClass(
+      {"NoDevicesConnectedController", {kNoDevicesConnectedViewPid}, {}, 1,
+       pseudoPageProperties("NoDevicesConnectedController"),
+       [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
+          const ControllerClass& registered) -> std::unique_ptr<DeviceViewController> {
+         return std::make_unique<NoDevicesConnectedController>(nib, id, std::move(model), registered);
+       }});
   return pageClass;
 }
 

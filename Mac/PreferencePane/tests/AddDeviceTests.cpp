@@ -9,6 +9,7 @@
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
+#include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
@@ -197,6 +198,54 @@ TEST_F(AddDeviceSheet, TheLineFollowsTheAdaptersPowerOnBlueZ) {
   bluez.update(adapter, "org.bluez.Adapter1", {{"Powered", sdbus::Variant(false)}});
   ASSERT_TRUE(turnUntil(loop, [&] { return sheet.cbstate() == AddDeviceViewController::kStatePoweredOff; }));
   EXPECT_EQ(statusLine(sheet), AddDeviceViewController::kNotSupportedText);
+}
+
+// The no-devices page: registered for id 0 only, any device type; its instructions name
+// the regional brand; its button opens the add-device sheet; it ignores settings refreshes
+// and notifications.
+TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
+  ManualAnimationDriver driver;
+  ControllerClassesFactory pages;
+  registerPageControllers(pages);
+  const ControllerClass* registered = pages.classForPid(kNoDevicesConnectedViewPid);
+  ASSERT_NE(registered, nullptr);
+  EXPECT_FALSE(registered->supportsPid(kDeviceSelectorViewPid));
+  EXPECT_TRUE(registered->supportsType(0) && registered->supportsType(5) && registered->supportsType(255));
+  EXPECT_EQ(registered->matchingPriority(), 1);
+
+  for (const auto& [locale, brand] : {std::pair{"ja_JP", "Corvanu"}, std::pair{"en_US", "Corvane"}}) {
+    SCOPED_TRACE(locale);
+    auto page = registered->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr);
+    auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
+    ASSERT_NE(noDevices, nullptr);
+    noDevices->locale = corv::Locale(locale);
+    noDevices->view();
+    const QString text = noDevices->instructions()->stringValue();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(brand))) << text.toStdString();
+    EXPECT_FALSE(text.contains("%CorvBrand%"));
+    plist::Dictionary changed;
+    changed.set("notificationType", plist::Value(7));
+    noDevices->dataFromDaemonViaVC(changed);
+    noDevices->refreshSettings();
+    EXPECT_EQ(noDevices->instructions()->stringValue(), text);
+    delete noDevices->view();
+  }
+
+  auto pane = std::make_unique<PrefsPane>(PrefsPane::Context{
+      &host, &loop, &link, &hostDefaults, nullptr, &pages, {}, [this] { return context(); }});
+  pane->assignMainView();
+  pane->mainView()->resize(800, 600);
+  pane->mainView()->show();
+  pane->changeViewController(kNoDevicesConnectedViewPid);
+  auto* shown = dynamic_cast<NoDevicesConnectedController*>(pane->currentViewController());
+  ASSERT_NE(shown, nullptr);
+  shown->addDeviceButton()->click();
+  driver.advanceBy(QBUIUnresponsiveView::kFadeMilliseconds);
+  while (loop.runOnce() > 0) {
+  }
+  EXPECT_TRUE(pane->modalQueue().isModalNotificationShowingForClass<AddDeviceViewController>());
+  pane.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace

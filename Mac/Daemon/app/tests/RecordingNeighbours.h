@@ -123,6 +123,10 @@ struct RecordingDeviceManager : EmptyAgentDeviceManager {
   }
   void fileVaultSetState(int state) override { journal->push_back("fileVault.setState " + std::to_string(state)); }
   void fileVaultDeInit() override { journal->push_back("fileVault.deInit"); }
+  // Connected devices that only the older or only the successor product serves.
+  std::map<std::uint32_t, std::string> halvet, newNonBrivel;
+  std::map<std::uint32_t, std::string> halvetDevicesMap() const override { return halvet; }
+  std::map<std::uint32_t, std::string> newNonBrivelDevicesMap() const override { return newNonBrivel; }
 };
 
 inline Neighbours recordingNeighbours(const Journal& journal) {

@@ -1,0 +1,44 @@
+#include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"
+
+#include <QVBoxLayout>
+
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kInstructionsKey =
+    "No %CorvBrand% device is connected. Connect your device, or pair a new one with Add Device.";
+}
+
+QWidget* NoDevicesConnectedController::loadView() {
+  QWidget* view = DeviceViewController::loadView();
+  auto* layout = new QVBoxLayout(view);
+  layout->addStretch(1);
+  instructions_ = new CorvaneTextFieldView(view);
+  instructions_->setObjectName("instructions");
+  instructions_->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
+  instructions_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  instructions_->setMinimumHeight(44);
+  QString text = paneLocalizedString(kInstructionsKey);
+  text.replace(QStringLiteral("%CorvBrand%"), QString::fromStdString(Branded::brandName(locale)));
+  instructions_->setStringValue(text);
+  layout->addWidget(instructions_);
+  addDeviceButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
+  addDeviceButton_->setObjectName("addDeviceButton");
+  addDeviceButton_->setTitle(paneLocalizedString("ADD DEVICE"));
+  addDeviceButton_->setFixedSize(220, 36);
+  QObject::connect(addDeviceButton_, &QAbstractButton::clicked, view, [this] { addDevices(); });
+  layout->addWidget(addDeviceButton_, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  return view;
+}
+
+void NoDevicesConnectedController::addDevices() {
+  if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->addDeviceAction();
+}
+
+}  // namespace prefpane

@@ -1,0 +1,135 @@
+// PrefsPane: the footer's account and profile buttons kept in step with the account
+// controller, the sign-in onboarding offered once, the automatic backup when the user
+// leaves a device, the computer's identifier and the linked mouse-and-keyboard pairs.
+
+#include <QHBoxLayout>
+
+#include "Mac/PreferencePane/ColvetPairs.h"
+#include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kTag = "PrefsPane";
+
+void showFooterButton(CorvaneRoundedButtonView* button, bool enabled, double alpha) {
+  if (!button) return;
+  button->setEnabled(enabled);
+  button->hoverable = enabled;
+  corv::setAlphaValue(*button, alpha);
+}
+}  // namespace
+
+void PrefsPane::logSSOResponse(bool success, const plist::Dictionary& result, const std::string& error) {
+  if (success) return;
+  if (result.getInteger("error_code") == 408) paneLog(kTag, 3, "SSO request timed out.");
+  else paneLog(kTag, 3, "SSO error : %s", error.c_str());
+}
+
+void PrefsPane::makeFooter(QLayout& layout) {
+  auto* footer = new QWidget(mainView_);
+  footer->setObjectName("footer");
+  auto* row = new QHBoxLayout(footer);
+  row->addStretch(1);
+  SSOButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", footer);
+  SSOButton_->setObjectName("SSOButton");
+  SSOButton_->setTitle(paneLocalizedString("SIGN IN"));
+  profileButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", footer);
+  profileButton_->setObjectName("profileButton");
+  profileButton_->setTitle(paneLocalizedString("PROFILE"));
+  for (CorvaneRoundedButtonView* button : {SSOButton_.data(), profileButton_.data()}) {
+    row->addWidget(button);
+    QObject::connect(button, &QAbstractButton::clicked, button, [this, button] { openSSO(button); });
+  }
+  layout.addWidget(footer);
+  showFooterButton(SSOButton_, true, 1.0);
+  showFooterButton(profileButton_, true, 0.0);
+}
+
+void PrefsPane::updateLoggedInUI(bool signedIn) {
+  if (GeneralSettings::read(context_.generalSettingsRoot).accountFeatureHidden()) {
+    showFooterButton(SSOButton_, false, 0.0);
+    showFooterButton(profileButton_, false, 0.0);
+    return;
+  }
+  showFooterButton(SSOButton_, true, signedIn ? 0.0 : 1.0);
+  showFooterButton(profileButton_, true, signedIn ? 1.0 : 0.0);
+  if (signedIn || !SSOButton_) return;
+  const auto proxy = context_.link->daemonProxy();
+  SSOButton_->setShowBadge(proxy && proxy->didAutomaticallySignout());
+  SSOButton_->update();
+}
+
+void PrefsPane::showSSOOnboardingIfNeeded() {
+  const auto proxy = context_.link->daemonProxy();
+  if (!proxy || pluginOnboardingRequested) return;
+  const plist::Dictionary global = proxy->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);
+  if (GeneralSettings::read(context_.generalSettingsRoot).accountFeatureHidden()) return;
+  if (!global.getBool(kDaemonKeySSOOnboardingHasRun)) openSSO();
+}
+
+void PrefsPane::updateProfileUnverifiedBadge() {
+  if (!profileButton_) return;
+  profileButton_->setShowBadge(!sso_->isVerified());
+  profileButton_->update();
+}
+
+void PrefsPane::openSSO(QObject*) {
+  if (!isShortWindow_) {
+    openSSO();
+    return;
+  }
+  // The window grows first; the end of its growth opens the sheet.
+  ForcedSSOLoginRequested = true;
+  context_.loop->perform([this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock()) resizeAnimation();
+  });
+}
+
+void PrefsPane::openSSO() {
+  if (!sso_ || sso_->busy()) return;
+  if (sso_->isSignedIn()) paneLog(kTag, 3, "analytics: SSOProfileButtonClicked");
+  const auto proxy = context_.link->daemonProxy();
+  if (!currentViewController_ || !proxy) return;
+  const plist::Dictionary global = proxy->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);
+  if (global.getBool(kDaemonKeySSOOnboardingHasRun)) {
+    sso_->getInfo([](bool success, const plist::Dictionary&, const std::string&) {
+      if (!success) paneLog(kTag, 3, "analytics: SSOLoginOrigination: 0");
+    });
+  }
+  sso_->setBusy(true);
+  QWidget* page = currentViewController_->view();
+  sso_->openInParentWindowCompletionBlock(page ? page->window() : mainWindow(), [sso = sso_.get()] {
+    sso->setBusy(false);
+  });
+}
+
+void PrefsPane::IsValidLoggedInSession() { sso_->IsValidLoggedInSession(); }
+
+std::optional<std::string> PrefsPane::uniqueIdentifierForComputer() {
+  if (!computerIdentifier_) computerIdentifier_ = corv::computerIdentifierFromMachineId(context_.machineIdFiles);
+  return computerIdentifier_;
+}
+
+// Reason 3: the user left the device.
+void PrefsPane::autoSaveBackUpForDeviceUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  sso_->storeBackUpForDeviceSerialReasonResponse(pid, unitId, 3, logSSOResponse);
+}
+
+bool PrefsPane::isColvetKeyboard(std::uint32_t pid) const { return prefpane::isColvetKeyboard(pid); }
+bool PrefsPane::isColvetMouse(std::uint32_t pid) const { return prefpane::isColvetMouse(pid); }
+
+bool PrefsPane::isColvetMousePaired() const {
+  return std::any_of(devices_.begin(), devices_.end(),
+                     [](const DeviceRef& device) { return prefpane::isColvetMouse(device->modelId); });
+}
+
+bool PrefsPane::isColvetComboWithMousePidWithKeyboardPid(std::uint32_t mouse, std::uint32_t keyboard) const {
+  return prefpane::isColvetComboWithMousePidWithKeyboardPid(mouse, keyboard);
+}
+
+}  // namespace prefpane
