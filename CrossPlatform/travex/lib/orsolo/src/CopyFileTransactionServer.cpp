@@ -46,8 +46,9 @@ void CopyFileTransactionServer::Reply(const Packet& packet) {
 
 void CopyFileTransactionServer::Start() {
   Touch();
-  Reply(TransactionStartedPacket(GetDevice()->GetTriple(), GetTransactionId()));
+  // Open before the peer hears of it: whatever the peer does on the answer finds it.
   GetDevice()->GetContext().GetTransactionMgr().AddTransaction(shared_from_this());
+  Reply(TransactionStartedPacket(GetDevice()->GetTriple(), GetTransactionId()));
 }
 
 void CopyFileTransactionServer::Commit() {
