@@ -34,6 +34,7 @@
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
+#include "Mac/Daemon/app/QBAgentAnalytics.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/UnavailableAccountBackend.h"
 #include "Mac/Daemon/app/UnavailablePluginHost.h"
@@ -278,7 +279,8 @@ int runAgent() {
       YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
 
   auto devices = makeAgentDeviceManager();
-  GestureServices::install(std::make_shared<AgentGestureServices>(*devices));
+  auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
+  GestureServices::install(gestureServices);
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
@@ -292,6 +294,9 @@ int runAgent() {
   neighbours.account = std::make_shared<UnavailableAccountBackend>();
   neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
   neighbours.plugins = std::make_shared<UnavailablePluginHost>(notifications);
+  corv::QBAnalytics* analytics = QBAgentAnalytics::makeSharedAnalytics(loop, notifications, kBundleVersion);
+  if (analytics) neighbours.analytics = std::make_shared<QBAgentAnalytics>(*analytics);
+  gestureServices->setAnalytics(analytics);
 
   bluetooth::BluezPairedDevices pairedBluetooth;
 
@@ -399,8 +404,10 @@ int runAgent() {
   YMTheatre theatre(onScreenNotices, keysLockStatusMenu, [](const std::string& key) {
     return device_strings::localized(key);
   });
-  QBFeatureServices::install(std::make_shared<AgentFeatureServices>(
-      theatre, userNotifications, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate))));
+  auto featureServices = std::make_shared<AgentFeatureServices>(
+      theatre, userNotifications, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
+  featureServices->setAnalytics(analytics);
+  QBFeatureServices::install(featureServices);
   MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
       microphoneMuteServices(MicrophoneMute::agentServices(), theatre, userNotifications)));
 

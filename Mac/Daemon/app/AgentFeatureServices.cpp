@@ -33,6 +33,38 @@ YMEvent AgentFeatureServices::eventFor(const QBFeatureNotice& notice) {
   return event;
 }
 
+bool AgentFeatureServices::analyticsEnabled() { return analytics_ && analytics_->analyticsEnabled(); }
+
+void AgentFeatureServices::batteryChangeStatusForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                                      const plist::Dictionary& data) {
+  if (analytics_) analytics_->batteryChangeStatusForDeviceUnitDictionary(modelId, unitId, data);
+}
+
+void AgentFeatureServices::vantorEventTriggeredForUnit(const VantorAnalyticsEvent& event, std::uint32_t unitId) {
+  if (!analytics_) return;
+  corv::QBAnalyticsVantorEvent report;
+  report.touchState = event.touch;
+  report.rotateState = event.rotate;
+  report.ratchetMode = event.ratchetMode != 0;
+  report.rotationAmount = event.delta;
+  report.tapState = event.tap;
+  report.pressState = event.press;
+  analytics_->vantorEventTriggeredForUnit(report, unitId);
+}
+
+void AgentFeatureServices::DPIValueChangedForModeStartEndProductExtendedUnit(int mode, unsigned start, unsigned end,
+                                                                             std::uint32_t modelId,
+                                                                             std::uint32_t extendedModelId,
+                                                                             std::uint32_t unitId) {
+  if (analytics_)
+    analytics_->DPIValueChangedForModeStartEndProductExtendedUnit(mode, start, end, modelId, extendedModelId, unitId);
+}
+
+void AgentFeatureServices::tiltClickPerformedForProductExtendedDirection(std::uint32_t modelId,
+                                                                         std::uint32_t extendedModelId, int direction) {
+  if (analytics_) analytics_->tiltClickPerformedForProductExtendedDirection(modelId, extendedModelId, direction);
+}
+
 bool AgentFeatureServices::postNotice(const QBFeatureNotice& notice) {
   YMEvent event = eventFor(notice);
   theatre_.postEvent(event);

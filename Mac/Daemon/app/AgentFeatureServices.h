@@ -2,10 +2,12 @@
 // What the running agent gives its feature implementations and its microphone mute: the
 // notices of the feature implementations go to the on-screen display dispatcher, the
 // plug-in notices and the microphone notice to the desktop's notification service, and the
-// microphone's on-screen states to the dispatcher as well. The rest are the defaults.
+// microphone's on-screen states to the dispatcher as well; the usage events go to the
+// agent's analytics once it has them. The rest are the defaults.
 
 #include <cstdint>
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Daemon/actions/MicrophoneMute.h"
 #include "Mac/Daemon/app/YMTheatre.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -22,6 +24,17 @@ class AgentFeatureServices : public QBFeatureServices {
   desktop::UserNotifications* userNotifications() override { return &notifications_; }
   std::uint64_t applicationDelegateAddress() override { return delegateAddress_; }
 
+  // The analytics the usage events go to; none: they go nowhere.
+  void setAnalytics(corv::QBAnalytics* analytics) { analytics_ = analytics; }
+  bool analyticsEnabled() override;
+  void batteryChangeStatusForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                  const plist::Dictionary& data) override;
+  void vantorEventTriggeredForUnit(const VantorAnalyticsEvent& event, std::uint32_t unitId) override;
+  void DPIValueChangedForModeStartEndProductExtendedUnit(int mode, unsigned start, unsigned end, std::uint32_t modelId,
+                                                         std::uint32_t extendedModelId, std::uint32_t unitId) override;
+  void tiltClickPerformedForProductExtendedDirection(std::uint32_t modelId, std::uint32_t extendedModelId,
+                                                     int direction) override;
+
   // The on-screen event a feature notice becomes.
   static YMEvent eventFor(const QBFeatureNotice& notice);
 
@@ -29,6 +42,7 @@ class AgentFeatureServices : public QBFeatureServices {
   YMTheatre& theatre_;
   desktop::UserNotifications& notifications_;
   std::uint64_t delegateAddress_;
+  corv::QBAnalytics* analytics_ = nullptr;
 };
 
 // The microphone mute's services completed with the desktop notices and the dispatcher.

@@ -11,6 +11,7 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -272,12 +273,13 @@ std::uint32_t QB1B04FeatureImplementation::extendedModelId() const {
 }
 std::uint32_t QB1B04FeatureImplementation::unitId() const { return device().unitId(); }
 
-// The wheel implementation, the analytics and the plug-in host are not part of this
-// agent yet: their calls go nowhere.
+// The wheel implementation, the click and wheel usage counts and the plug-in host are not
+// part of this agent yet: their calls go nowhere. Tilt clicks go to the analytics.
 void QB1B04FeatureImplementation::wheelDisturbance() {}
 
 void QB1B04FeatureImplementation::tiltClickPerformed(int direction) {
   corv::trace(kTag, 3, "-- tilt click, direction %d", direction);
+  QBFeatureServices::shared().tiltClickPerformedForProductExtendedDirection(modelId(), extendedModelId(), direction);
 }
 
 void QB1B04FeatureImplementation::countClick(std::uint32_t, std::optional<std::int32_t>, const std::string&) {}

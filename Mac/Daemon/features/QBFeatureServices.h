@@ -122,6 +122,10 @@ class QBFeatureServices {
                                                                  std::uint32_t /*extendedModelId*/,
                                                                  std::uint32_t /*unitId*/) {}
 
+  // Analytics: a tilt of the wheel was clicked (direction 2: left).
+  virtual void tiltClickPerformedForProductExtendedDirection(std::uint32_t /*modelId*/,
+                                                             std::uint32_t /*extendedModelId*/, int /*direction*/) {}
+
   // ---- what a diverted wheel needs ----
   // Whether the agent may post input events for the user (/dev/uinput writable);
   // `granted` runs once on the main loop when access comes later.
