@@ -462,4 +462,68 @@ void QBAnalytics::mouseSensitivityValueChangedForModeValueOtherModeOtherValuePro
           .extra = std::move(extra)});
 }
 
+// ---- usage counters ----
+
+namespace {
+
+// An entry of the counters lifted to the top level; none when it is missing.
+std::optional<plist::Value> counterEntry(const QBAnalytics::Counters& counters, const char* key) {
+  if (!counters) return std::nullopt;
+  const plist::Value* value = counters->get(key);
+  if (!value) return std::nullopt;
+  return *value;
+}
+
+}  // namespace
+
+void QBAnalytics::mouseTravelFeatureForDeviceUnitDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                            const Counters& counters) {
+  record({.category = "status",
+          .name = "mouse_travel",
+          .data = counterEntry(counters, "dpi_value"),
+          .data2 = udid(pid, unit),
+          .extra = optionalValue(counters)});
+}
+
+void QBAnalytics::mouseButtonClickCountForDeviceUnitDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                               const Counters& counters) {
+  record({.category = "status",
+          .name = "mouse_button_click",
+          .data = counterEntry(counters, "control_id").value_or(plist::Value(0)),
+          .data2 = udid(pid, unit),
+          .status = counterEntry(counters, "app_name").value_or(plist::Value("default")),
+          .extra = optionalValue(counters)});
+}
+
+void QBAnalytics::wheelUsage(const char* name, std::uint32_t pid, std::uint32_t unit, const std::string& appName,
+                             const Counters& counters) {
+  record({.category = "status",
+          .name = name,
+          .data = pidText(pid),
+          .data2 = udid(pid, unit),
+          .status = appName.empty() ? std::nullopt : std::optional<plist::Value>(appName),
+          .extra = optionalValue(counters)});
+}
+
+void QBAnalytics::mouseScrollWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                                      const std::string& appName,
+                                                                      const Counters& counters) {
+  wheelUsage("mouse_scrollwheel_usage", pid, unit, appName, counters);
+}
+
+void QBAnalytics::mouseThumbWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                                     const std::string& appName,
+                                                                     const Counters& counters) {
+  wheelUsage("mouse_thumbwheel_usage", pid, unit, appName, counters);
+}
+
+void QBAnalytics::mouseVirtualThumbWheelUsageForDeviceUnitDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                                     const Counters& counters) {
+  record({.category = "status",
+          .name = "virtual_thumbwheel_usage",
+          .data = pidText(pid),
+          .data2 = udid(pid, unit),
+          .extra = optionalValue(counters)});
+}
+
 }  // namespace corv

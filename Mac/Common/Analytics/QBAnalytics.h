@@ -155,6 +155,18 @@ class QBAnalytics : public CORVAnalytics {
       int mode, std::uint32_t value, int otherMode, std::uint32_t otherValue, std::uint32_t pid, std::uint32_t ext,
       std::uint32_t unit);
 
+  // ---- usage counters ----
+  // The collectors' counters go unchanged into Extra (none: no Extra).
+  using Counters = std::optional<plist::Dictionary>;
+  void mouseTravelFeatureForDeviceUnitDictionary(std::uint32_t pid, std::uint32_t unit, const Counters& counters);
+  void mouseButtonClickCountForDeviceUnitDictionary(std::uint32_t pid, std::uint32_t unit, const Counters& counters);
+  void mouseScrollWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                           const std::string& appName, const Counters& counters);
+  void mouseThumbWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                          const std::string& appName, const Counters& counters);
+  void mouseVirtualThumbWheelUsageForDeviceUnitDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                          const Counters& counters);
+
  protected:
   friend class CORVAnalytics;  // makes the shared instance
   explicit QBAnalytics(const Environment& environment);
@@ -176,6 +188,8 @@ class QBAnalytics : public CORVAnalytics {
                      std::int32_t buttonId);
   void vantorSessionEvent(std::uint32_t unit, const char* name, std::optional<plist::Value> data,
                           std::optional<plist::Value> status);
+  void wheelUsage(const char* name, std::uint32_t pid, std::uint32_t unit, const std::string& appName,
+                  const Counters& counters);
   void runOnMainLoop(const std::function<void()>& block);
 
   static inline LocalNotificationPoster localPoster_;

@@ -407,6 +407,7 @@ int runAgent() {
   auto featureServices = std::make_shared<AgentFeatureServices>(
       theatre, userNotifications, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
   featureServices->setAnalytics(analytics);
+  featureServices->setUsageCache(&corv::QBAnalyticEventCache::sharedInstance());
   QBFeatureServices::install(featureServices);
   MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
       microphoneMuteServices(MicrophoneMute::agentServices(), theatre, userNotifications)));

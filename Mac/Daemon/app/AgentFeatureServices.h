@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Mac/Common/Analytics/QBAnalyticEventCache.h"
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Daemon/actions/MicrophoneMute.h"
 #include "Mac/Daemon/app/YMTheatre.h"
@@ -35,6 +36,25 @@ class AgentFeatureServices : public QBFeatureServices {
   void tiltClickPerformedForProductExtendedDirection(std::uint32_t modelId, std::uint32_t extendedModelId,
                                                      int direction) override;
 
+  void mouseScrollWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                          const std::string& appName,
+                                                          const plist::Dictionary& usage) override;
+  void mouseThumbWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                         const std::string& appName,
+                                                         const plist::Dictionary& usage) override;
+  void mouseTravelFeatureForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                 const plist::Dictionary& period) override;
+
+  // The usage cache the collectors' counts are kept in between sends; none: this process
+  // only.
+  void setUsageCache(corv::QBAnalyticEventCache* cache) { usageCache_ = cache; }
+  std::optional<plist::Dictionary> wheelDictionaryForDevice(Wheel wheel, std::uint32_t modelId) override;
+  void saveWheelDataForDevice(Wheel wheel, const plist::Dictionary& usage, std::uint32_t modelId) override;
+  void removeWheelDataForDevice(Wheel wheel, std::uint32_t modelId) override;
+  std::optional<plist::Dictionary> mouseMovementDictionaryForDevice(std::uint32_t modelId) override;
+  void saveMouseMovementWithDictionaryForDevice(const plist::Dictionary& period, std::uint32_t modelId) override;
+  void removeMouseMovementDataForDevice(std::uint32_t modelId) override;
+
   // The on-screen event a feature notice becomes.
   static YMEvent eventFor(const QBFeatureNotice& notice);
 
@@ -43,6 +63,7 @@ class AgentFeatureServices : public QBFeatureServices {
   desktop::UserNotifications& notifications_;
   std::uint64_t delegateAddress_;
   corv::QBAnalytics* analytics_ = nullptr;
+  corv::QBAnalyticEventCache* usageCache_ = nullptr;
 };
 
 // The microphone mute's services completed with the desktop notices and the dispatcher.

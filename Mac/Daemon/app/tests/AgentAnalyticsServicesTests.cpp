@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,33 @@ TEST_F(AgentAnalyticsServices, TheOptInNotificationsReachTheCollectors) {
       [&](bool on) { seen.push_back(std::string("did ") + (on ? "on" : "off")); });
   analytics->onUserOptedIn(false);
   EXPECT_EQ(seen, (std::vector<std::string>{"will off", "did off"}));
+}
+
+TEST_F(AgentAnalyticsServices, CollectorsKeepTheirCountsInTheUsageCacheAndSendThemToTheAnalytics) {
+  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "agent-usage-cache.plist";
+  std::filesystem::remove(file);
+  {
+    corv::QBAnalyticEventCache cache(file);
+    featureServices->setUsageCache(&cache);
+    QBFeatureServices& services = QBFeatureServices::shared();
+    const plist::Dictionary thumb{{"up", 3}};
+    const plist::Dictionary travel{{"dpi_value", 1000}, {"distance", 20}};
+    services.saveWheelDataForDevice(QBFeatureServices::Wheel::Thumb, thumb, 0x24082);
+    services.saveMouseMovementWithDictionaryForDevice(travel, 0x24082);
+    EXPECT_EQ(services.wheelDictionaryForDevice(QBFeatureServices::Wheel::Thumb, 0x24082), thumb);
+    EXPECT_EQ(services.wheelDictionaryForDevice(QBFeatureServices::Wheel::Scroll, 0x24082), std::nullopt);
+    corv::QBAnalyticEventCache restarted(file);
+    EXPECT_EQ(restarted.dictionaryForDeviceKey(0x24082, "ThumbWheel Events"), plist::Value(thumb));
+    EXPECT_EQ(restarted.dictionaryForDeviceKey(0x24082, "MouseMovement Events"), plist::Value(travel));
+
+    services.mouseTravelFeatureForDeviceUnitDictionary(0x24082, 0, travel);
+    services.mouseThumbWheelUsageForDeviceUnitAppNameDictionary(0x24082, 0, "editor", thumb);
+    EXPECT_EQ(names(), (std::vector<std::string>{"mouse_travel", "mouse_thumbwheel_usage"}));
+    services.removeWheelDataForDevice(QBFeatureServices::Wheel::Thumb, 0x24082);
+    services.removeMouseMovementDataForDevice(0x24082);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    featureServices->setUsageCache(nullptr);
+  }
 }
 
 }  // namespace
