@@ -95,6 +95,33 @@ void AgentFeatureServices::mouseTravelFeatureForDeviceUnitDictionary(std::uint32
   if (analytics_) analytics_->mouseTravelFeatureForDeviceUnitDictionary(modelId, unitId, period);
 }
 
+void AgentFeatureServices::mouseButtonClickCountForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                                       const plist::Dictionary& record) {
+  if (analytics_) analytics_->mouseButtonClickCountForDeviceUnitDictionary(modelId, unitId, record);
+}
+
+void AgentFeatureServices::mouseVirtualThumbWheelUsageForDeviceUnitDictionary(std::uint32_t modelId,
+                                                                             std::uint32_t unitId,
+                                                                             const plist::Dictionary& usage) {
+  if (analytics_) analytics_->mouseVirtualThumbWheelUsageForDeviceUnitDictionary(modelId, unitId, usage);
+}
+
+plist::Value AgentFeatureServices::mouseClickArrayForDevice(std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::mouseClickArrayForDevice(modelId);
+  return usageCache_->dictionaryForDeviceKey(modelId, corv::QBAnalyticEventCache::kMouseClickEvents)
+      .value_or(plist::Value());
+}
+
+void AgentFeatureServices::saveMouseClickArrayForDevice(const plist::Value& array, std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::saveMouseClickArrayForDevice(array, modelId);
+  usageCache_->saveDictionaryForDeviceKey(array, modelId, corv::QBAnalyticEventCache::kMouseClickEvents);
+}
+
+void AgentFeatureServices::removeMouseClickDataForDevice(std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::removeMouseClickDataForDevice(modelId);
+  usageCache_->removeDictionaryForDeviceKey(modelId, corv::QBAnalyticEventCache::kMouseClickEvents);
+}
+
 std::optional<plist::Dictionary> AgentFeatureServices::wheelDictionaryForDevice(Wheel wheel, std::uint32_t modelId) {
   if (!usageCache_) return QBFeatureServices::wheelDictionaryForDevice(wheel, modelId);
   return sectionDictionary(usageCache_->dictionaryForDeviceKey(modelId, wheelSection(wheel)));

@@ -45,6 +45,11 @@ class AgentFeatureServices : public QBFeatureServices {
   void mouseTravelFeatureForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
                                                  const plist::Dictionary& period) override;
 
+  void mouseButtonClickCountForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                    const plist::Dictionary& record) override;
+  void mouseVirtualThumbWheelUsageForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                          const plist::Dictionary& usage) override;
+
   // The usage cache the collectors' counts are kept in between sends; none: this process
   // only.
   void setUsageCache(corv::QBAnalyticEventCache* cache) { usageCache_ = cache; }
@@ -54,6 +59,9 @@ class AgentFeatureServices : public QBFeatureServices {
   std::optional<plist::Dictionary> mouseMovementDictionaryForDevice(std::uint32_t modelId) override;
   void saveMouseMovementWithDictionaryForDevice(const plist::Dictionary& period, std::uint32_t modelId) override;
   void removeMouseMovementDataForDevice(std::uint32_t modelId) override;
+  plist::Value mouseClickArrayForDevice(std::uint32_t modelId) override;
+  void saveMouseClickArrayForDevice(const plist::Value& array, std::uint32_t modelId) override;
+  void removeMouseClickDataForDevice(std::uint32_t modelId) override;
 
   // The on-screen event a feature notice becomes.
   static YMEvent eventFor(const QBFeatureNotice& notice);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "CORVAnalytics/CORVAnalyticsSettings.h"
+#include "CORVAnalytics/OptInFiles.h"
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
@@ -54,7 +56,8 @@ class QBAnalyticsRig : public ::testing::Test {
     char pattern[] = "/tmp/corv-qbanalytics-XXXXXX";
     root_ = ::mkdtemp(pattern);
     CORVAnalytics::Environment environment;
-    environment.settings.applicationId = "com.example.agent";  // no group: the opt-in stays off
+    environment.settings.groupId = "com.example.suite";  // opted out until optIn()
+    environment.settings.applicationId = "com.example.agent";
     environment.settings.configHome = root_ / "config";
     environment.settings.dataHome = root_ / "data";
     environment.settings.masterOptInFolder = root_ / "etc";
@@ -71,6 +74,10 @@ class QBAnalyticsRig : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
 
+  // The user's choice in the suite's opt-in file.
+  void optIn(bool optIn = true) {
+    ASSERT_TRUE(writeSuiteDefaultsOptIn(*CORVAnalyticsSuiteDefaultsPath(analytics->settings()), optIn));
+  }
   // Installs the fake delegate with a settings-window context naming `executable`.
   void useExecutable(const std::string& executable) {
     delegate->context = plist::Dictionary{

@@ -16,6 +16,7 @@
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
 #include "Mac/Daemon/app/QBAgentAnalytics.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
+#include "Mac/Daemon/buttons/FeatureServicesClickAnalytics.h"
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/desktop/StatusItems.h"
 
@@ -29,7 +30,19 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
     gestureServices.setAnalytics(analytics.get());
     QBFeatureServices::install(featureServices);
   }
-  ~AgentAnalyticsServices() override { QBFeatureServices::install(nullptr); }
+  ~AgentAnalyticsServices() override {
+    featureServices->setUsageCache(nullptr);
+    QBFeatureServices::install(nullptr);
+  }
+
+  // A usage cache of the test's own, new, for the feature services.
+  corv::QBAnalyticEventCache& useUsageCache(const std::string& name) {
+    usageFile = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove(usageFile);
+    usageCache = std::make_unique<corv::QBAnalyticEventCache>(usageFile);
+    featureServices->setUsageCache(usageCache.get());
+    return *usageCache;
+  }
 
   std::vector<std::string> names() {
     std::vector<std::string> out;
@@ -47,6 +60,8 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
       std::make_shared<AgentFeatureServices>(theatre, notifications, 0x5eed);
   EmptyAgentDeviceManager devices;
   AgentGestureServices gestureServices{devices};
+  std::filesystem::path usageFile;
+  std::unique_ptr<corv::QBAnalyticEventCache> usageCache;
 };
 
 TEST_F(AgentAnalyticsServices, DialReportsOfTheFeatureImplementationBecomeASession) {
@@ -117,11 +132,9 @@ TEST_F(AgentAnalyticsServices, TheOptInNotificationsReachTheCollectors) {
 }
 
 TEST_F(AgentAnalyticsServices, CollectorsKeepTheirCountsInTheUsageCacheAndSendThemToTheAnalytics) {
-  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "agent-usage-cache.plist";
-  std::filesystem::remove(file);
+  useUsageCache("agent-usage-cache.plist");
+  const std::filesystem::path& file = usageFile;
   {
-    corv::QBAnalyticEventCache cache(file);
-    featureServices->setUsageCache(&cache);
     QBFeatureServices& services = QBFeatureServices::shared();
     const plist::Dictionary thumb{{"up", 3}};
     const plist::Dictionary travel{{"dpi_value", 1000}, {"distance", 20}};
@@ -139,7 +152,45 @@ TEST_F(AgentAnalyticsServices, CollectorsKeepTheirCountsInTheUsageCacheAndSendTh
     services.removeWheelDataForDevice(QBFeatureServices::Wheel::Thumb, 0x24082);
     services.removeMouseMovementDataForDevice(0x24082);
     EXPECT_FALSE(std::filesystem::exists(file));
-    featureServices->setUsageCache(nullptr);
+  }
+}
+
+TEST_F(AgentAnalyticsServices, ClicksOfAnAnalyticsMouseAreCountedCachedAndSent) {
+  ASSERT_NO_FATAL_FAILURE(optIn());
+  corv::QBAnalyticEventCache& cache = useUsageCache("agent-click-cache.plist");
+  {
+    ClickCounter counter(0x4091, 7, loop);
+    ASSERT_TRUE(counter.analytics().gathering());
+    counter.analytics().handleClickWithControlIdTaskidAppName(0x53, 0x38, "/usr/bin/editor");
+    counter.analytics().handleClickWithControlIdTaskidAppName(0x53, 0x38, "/usr/bin/editor");
+    loop.runUntilIdle();
+    const std::optional<plist::Value> cached = cache.dictionaryForDeviceKey(0x4091, "MouseClick Events");
+    ASSERT_TRUE(cached && cached->isArray());
+    EXPECT_EQ(cached->size(), 1u);
+    counter.analytics().sendAnalytics(true);
+    ASSERT_EQ(analytics->events.size(), 1u);
+    const plist::Dictionary& event = analytics->events[0];
+    EXPECT_EQ(event.getString("evname"), "mouse_button_click");
+    EXPECT_EQ(event.getInteger("evdata"), 0x53);
+    EXPECT_EQ(event.getString("evstatus"), "editor");
+    EXPECT_EQ(event.getString("evdata2"), corv::QBAnalytics::udidWithProductIdUnitId(0x4091, 7));
+    EXPECT_EQ(event.getDict("extra")->getInteger("clicks"), 2);
+  }
+}
+
+TEST_F(AgentAnalyticsServices, OptingOutStopsTheClickCounterAndDropsItsSection) {
+  ASSERT_NO_FATAL_FAILURE(optIn());
+  corv::QBAnalyticEventCache& cache = useUsageCache("agent-click-optout.plist");
+  {
+    ClickCounter counter(0x4091, 7, loop);
+    counter.analytics().handleClickWithControlIdTaskidAppName(0x52, std::nullopt, "");
+    loop.runUntilIdle();
+    ASSERT_TRUE(cache.dictionaryForDeviceKey(0x4091, "MouseClick Events"));
+    QBAgentAnalytics agentAnalytics(*analytics);  // the opt-in notifications reach the counter
+    analytics->onUserOptedIn(false);
+    EXPECT_FALSE(counter.analytics().gathering());
+    EXPECT_FALSE(cache.dictionaryForDeviceKey(0x4091, "MouseClick Events"));
+    EXPECT_FALSE(std::filesystem::exists(usageFile));
   }
 }
 
