@@ -41,12 +41,7 @@ QBAnalytics::QBAnalytics(const Environment& environment)
       vantorSessions_(std::make_unique<QBAnalyticsVantorSessions>()),
       mainThread_(std::this_thread::get_id()) {}
 
-QBAnalytics::~QBAnalytics() {
-  if (distributed_) {
-    distributed_->removeObserver(uninstallObserver_);
-    distributed_->removeObserver(upgradeObserver_);
-  }
-}
+QBAnalytics::~QBAnalytics() { removeDistributedObservations(); }
 
 QBAnalytics* QBAnalytics::sharedAnalytics() {
   return dynamic_cast<QBAnalytics*>(CORVAnalytics::sharedAnalyticsWithSubclass<QBAnalytics>());
@@ -103,19 +98,110 @@ void QBAnalytics::analyticsEnabledSettingDidChange(bool enabled) {
   postNotificationOnMainThread(QBAnalyticsEnabledSettingDidChange, {{"analyticsEnabled", enabled}});
 }
 
+void QBAnalytics::removeDistributedObservations() {
+  if (distributed_)
+    for (ipc::ObserverId id : observers_) distributed_->removeObserver(id);
+  observers_.clear();
+}
+
+void QBAnalytics::observeDistributed(const char* name, std::function<void(const ipc::Notification&)> handler) {
+  if (distributed_) observers_.push_back(distributed_->addObserver(name, mainLoop_, std::move(handler)));
+}
+
+void QBAnalytics::observeInstallers() {
+  observeDistributed(QBAnalyticsUninstallStarted, [this](const ipc::Notification& n) { uninstallStartedNotification(n); });
+  observeDistributed(QBAnalyticsUpgradeStarted, [this](const ipc::Notification& n) { upgradeStartedNotification(n); });
+}
+
 void QBAnalytics::startListeningForDistributedDaemonNotifications() {
-  if (!distributed_) return;
-  distributed_->removeObserver(uninstallObserver_);
-  distributed_->removeObserver(upgradeObserver_);
-  uninstallObserver_ = distributed_->addObserver(
-      QBAnalyticsUninstallStarted, mainLoop_, [this](const ipc::Notification& n) { uninstallStartedNotification(n); });
-  upgradeObserver_ = distributed_->addObserver(QBAnalyticsUpgradeStarted, mainLoop_,
-                                               [this](const ipc::Notification& n) { upgradeStartedNotification(n); });
+  removeDistributedObservations();
+  observeInstallers();
 }
 
 void QBAnalytics::uninstallStartedNotification(const ipc::Notification&) { prepareForUninstallation(); }
 
 void QBAnalytics::upgradeStartedNotification(const ipc::Notification&) { prepareForUpgrade(); }
+
+// ---- the receiver pairing application ----
+
+namespace {
+
+// The pairing application's notifications without payload and the events they become.
+struct TavrinAppNotice {
+  const char* notification;
+  const char* name;
+  const char* data;  // none: no Data
+};
+constexpr TavrinAppNotice kTavrinAppNotices[] = {
+    {QBAnalyticsTavrinAppOpened, "open", nullptr},
+    {QBAnalyticsTavrinAppClosed, "close", nullptr},
+    {QBAnalyticsTavrinAppButtonClickedLearnMore, "button_click", "learn_more"},
+    {QBAnalyticsTavrinAppButtonClickedAdvanced, "button_click", "advanced"},
+    {QBAnalyticsTavrinAppButtonClickedUnpairDevice, "button_click", "unpair_device"},
+    {QBAnalyticsTavrinAppButtonClickedNext, "button_click", "next"},
+    {QBAnalyticsTavrinAppAdvancedWindowOpened, "advanced", "open"},
+    {QBAnalyticsTavrinAppAdvancedWindowClosed, "advanced", "close"},
+    {QBAnalyticsTavrinAppDevicePairingFailed, "tavrin_device_failed_pair", nullptr},
+};
+
+}  // namespace
+
+void QBAnalytics::tavrinAppOpened() { postDistributedNotificationOnMainThread(QBAnalyticsTavrinAppOpened, {}); }
+void QBAnalytics::tavrinAppClosed() { postDistributedNotificationOnMainThread(QBAnalyticsTavrinAppClosed, {}); }
+void QBAnalytics::tavrinAppButtonClickedLearnMore() {
+  postDistributedNotificationOnMainThread(QBAnalyticsTavrinAppButtonClickedLearnMore, {});
+}
+void QBAnalytics::tavrinAppButtonClickedAdvanced() {
+  postDistributedNotificationOnMainThread(QBAnalyticsTavrinAppButtonClickedAdvanced, {});
+}
+void QBAnalytics::tavrinAppButtonClickedUnpairDevice() {
+  postDistributedNotificationOnMainThread(QBAnalyticsTavrinAppButtonClickedUnpairDevice, {});
+}
+void QBAnalytics::tavrinAppButtonClickedNext() {
+  postDistributedNotificationOnMainThread(QBAnalyticsTavrinAppButtonClickedNext, {});
+}
+void QBAnalytics::tavrinAppDevicePairingFailed() {
+  postDistributedNotificationOnMainThread(QBAnalyticsTavrinAppDevicePairingFailed, {});
+}
+void QBAnalytics::tavrinAppAdvancedWindowOpened() {
+  postDistributedNotificationOnMainThread(QBAnalyticsTavrinAppAdvancedWindowOpened, {});
+}
+void QBAnalytics::tavrinAppAdvancedWindowClosed() {
+  postDistributedNotificationOnMainThread(QBAnalyticsTavrinAppAdvancedWindowClosed, {});
+}
+void QBAnalytics::tavrinAppDevicePairingSucceededForProduct(std::uint32_t productId) {
+  postDistributedNotificationOnMainThread(QBAnalyticsTavrinAppDevicePairingSucceeded, {{"product", productId}});
+}
+void QBAnalytics::tavrinNumberOfListedDevices(std::uint64_t count) {
+  postDistributedNotificationOnMainThread(QBAnalyticsTavrinNumberOfListedDevices, {{"count", count}});
+}
+
+void QBAnalytics::tavrinAppEvent(const char* name, std::optional<plist::Value> data,
+                                 std::optional<plist::Value> extra) {
+  record({.category = "tavrin_app", .name = name, .data = std::move(data), .extra = std::move(extra)});
+}
+
+void QBAnalytics::startListeningForDistributedUINotifications() {
+  removeDistributedObservations();
+  for (const TavrinAppNotice& notice : kTavrinAppNotices)
+    observeDistributed(notice.notification, [this, notice](const ipc::Notification&) {
+      tavrinAppEvent(notice.name, notice.data ? std::optional<plist::Value>(notice.data) : std::nullopt,
+                     std::nullopt);
+    });
+  observeDistributed(QBAnalyticsTavrinAppDevicePairingSucceeded, [this](const ipc::Notification& n) {
+    const plist::Value* product = n.userInfo.get("product");
+    const std::optional<std::uint64_t> pid = product ? product->asUInt64() : std::nullopt;
+    if (!pid) return;
+    tavrinAppEvent("tavrin_device_paired", std::nullopt, plist::Value(plist::Dictionary{{"device_id", pidText(*pid)}}));
+  });
+  observeDistributed(QBAnalyticsTavrinNumberOfListedDevices, [this](const ipc::Notification& n) {
+    const plist::Value* count = n.userInfo.get("count");
+    const std::optional<std::uint64_t> number = count ? count->asUInt64() : std::nullopt;
+    if (!number) return;
+    tavrinAppEvent("number_of_tavrin_devices", std::nullopt, plist::Value(std::to_string(*number)));
+  });
+  observeInstallers();
+}
 
 // ---- the common steps ----
 

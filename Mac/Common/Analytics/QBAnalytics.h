@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CORVAnalytics/CORVAnalytics.h"
 #include "Mac/Common/Analytics/CORVAnalyticsApplicationProfileDelegate.h"
@@ -35,6 +36,18 @@ inline constexpr const char* QBAnalyticsUninstallStarted = "QBAnalyticsUninstall
 inline constexpr const char* QBAnalyticsUpgradeStarted = "QBAnalyticsUpgradeStarted";
 inline constexpr const char* QBAnalyticsEnabledSettingWillChange = "QBAnalyticsEnabledSettingWillChange";
 inline constexpr const char* QBAnalyticsEnabledSettingDidChange = "QBAnalyticsEnabledSettingDidChange";
+inline constexpr const char* QBAnalyticsTavrinAppOpened = "QBAnalyticsTavrinAppOpened";
+inline constexpr const char* QBAnalyticsTavrinAppClosed = "QBAnalyticsTavrinAppClosed";
+inline constexpr const char* QBAnalyticsTavrinAppButtonClickedLearnMore = "QBAnalyticsTavrinAppButtonClickedLearnMore";
+inline constexpr const char* QBAnalyticsTavrinAppButtonClickedAdvanced = "QBAnalyticsTavrinAppButtonClickedAdvanced";
+inline constexpr const char* QBAnalyticsTavrinAppButtonClickedUnpairDevice =
+    "QBAnalyticsTavrinAppButtonClickedUnpairDevice";
+inline constexpr const char* QBAnalyticsTavrinAppButtonClickedNext = "QBAnalyticsTavrinAppButtonClickedNext";
+inline constexpr const char* QBAnalyticsTavrinAppDevicePairingSucceeded = "QBAnalyticsTavrinAppDevicePairingSucceeded";
+inline constexpr const char* QBAnalyticsTavrinAppDevicePairingFailed = "QBAnalyticsTavrinAppDevicePairingFailed";
+inline constexpr const char* QBAnalyticsTavrinNumberOfListedDevices = "QBAnalyticsTavrinNumberOfListedDevices";
+inline constexpr const char* QBAnalyticsTavrinAppAdvancedWindowOpened = "QBAnalyticsTavrinAppAdvancedWindowOpened";
+inline constexpr const char* QBAnalyticsTavrinAppAdvancedWindowClosed = "QBAnalyticsTavrinAppAdvancedWindowClosed";
 
 // One dial report as analytics sees it.
 struct QBAnalyticsVantorEvent {
@@ -81,6 +94,24 @@ class QBAnalytics : public CORVAnalytics {
   void startListeningForDistributedDaemonNotifications();
   virtual void uninstallStartedNotification(const ipc::Notification& notification);
   virtual void upgradeStartedNotification(const ipc::Notification& notification);
+
+  // ---- the receiver pairing application ----
+  // Its side: each posts its notification to every process of the user. The count
+  // crosses as {"count": n}.
+  void tavrinAppOpened();
+  void tavrinAppClosed();
+  void tavrinAppButtonClickedLearnMore();
+  void tavrinAppButtonClickedAdvanced();
+  void tavrinAppButtonClickedUnpairDevice();
+  void tavrinAppButtonClickedNext();
+  void tavrinAppDevicePairingFailed();
+  void tavrinAppAdvancedWindowOpened();
+  void tavrinAppAdvancedWindowClosed();
+  void tavrinAppDevicePairingSucceededForProduct(std::uint32_t productId);
+  void tavrinNumberOfListedDevices(std::uint64_t count);
+  // The listening side: its eleven notifications become "tavrin_app" events; the
+  // installers' notifications are observed as well, once whatever the number of calls.
+  void startListeningForDistributedUINotifications();
 
   // ---- device arrival, departure and battery ----
   void tavrinDeviceArrivedExtendedUnit(std::uint32_t pid, std::uint32_t ext, std::uint32_t unit);
@@ -190,6 +221,10 @@ class QBAnalytics : public CORVAnalytics {
                           std::optional<plist::Value> status);
   void wheelUsage(const char* name, std::uint32_t pid, std::uint32_t unit, const std::string& appName,
                   const Counters& counters);
+  void removeDistributedObservations();
+  void observeDistributed(const char* name, std::function<void(const ipc::Notification&)> handler);
+  void observeInstallers();
+  void tavrinAppEvent(const char* name, std::optional<plist::Value> data, std::optional<plist::Value> extra);
   void runOnMainLoop(const std::function<void()>& block);
 
   static inline LocalNotificationPoster localPoster_;
@@ -201,8 +236,7 @@ class QBAnalytics : public CORVAnalytics {
   std::function<std::string()> foregroundApplicationName_;
   defaults::UserDefaults* userDefaults_ = nullptr;
   std::unique_ptr<QBAnalyticsVantorSessions> vantorSessions_;
-  ipc::ObserverId uninstallObserver_ = ipc::kNoObserver;
-  ipc::ObserverId upgradeObserver_ = ipc::kNoObserver;
+  std::vector<ipc::ObserverId> observers_;  // on the distributed centre
   std::thread::id mainThread_;  // the thread of the main loop, where the instance is made
 };
 
