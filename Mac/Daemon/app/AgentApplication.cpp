@@ -1,6 +1,5 @@
 #include "Mac/Daemon/app/AgentApplication.h"
 
-#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -25,6 +24,7 @@
 #include "CrossPlatform/xlog/src/xlog.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/analytics/mac_helpers.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -95,19 +95,6 @@ void openWithDesktop(const std::string& url) {
     else
       APP_LOG(1, "xdg-open could not be started for the support article");
   }).detach();
-}
-
-bool isAdministrator() {
-  // Members of the groups that may administer the computer.
-  for (const char* name : {"sudo", "wheel", "admin"}) {
-    const group* g = getgrnam(name);
-    if (!g) continue;
-    gid_t groups[256];
-    int count = getgroups(256, groups);
-    for (int i = 0; i < count; ++i)
-      if (groups[i] == g->gr_gid) return true;
-  }
-  return getuid() == 0;
 }
 
 // The agent device manager the application runs with: the device layer's, over the
@@ -379,7 +366,11 @@ int runAgent() {
   delegateContext.neighbours = neighbours;
   delegateContext.bundleVersion = kBundleVersion;
   delegateContext.userId = getuid();
-  delegateContext.isAdministrator = isAdministrator;
+  // An administrator is named in the member list of the administrators' group.
+  delegateContext.isAdministrator = [&userDefaults] {
+    return mac_helpers::isMacSystemCurrentUserAdmin(
+        userDefaults.stringForKey("AdministratorsGroup").value_or(mac_helpers::kDefaultAdministratorsGroup));
+  };
   delegateContext.switchLibraryLogging = [](bool on) { vurov::EnableLogging(on); };
   delegateContext.announceLogTags = [&notifications] { vurov::notifyLogTags(notifications); };
   delegateContext.includeLogTags = [](const ipc::Notification& n) { vurov::processIncludeLogTagsOSX(n); };
