@@ -548,6 +548,12 @@ void QBAnalytics::mouseSensitivityValueChangedForModeValueOtherModeOtherValuePro
           .extra = std::move(extra)});
 }
 
+// ---- system ----
+
+void QBAnalytics::bluetoothReport(const plist::Dictionary& report) {
+  record({.category = "status", .name = "bluetooth_report", .extra = report});
+}
+
 // ---- usage counters ----
 
 namespace {

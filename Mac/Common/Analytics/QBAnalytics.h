@@ -186,6 +186,10 @@ class QBAnalytics : public CORVAnalytics {
       int mode, std::uint32_t value, int otherMode, std::uint32_t otherValue, std::uint32_t pid, std::uint32_t ext,
       std::uint32_t unit);
 
+  // ---- system ----
+  // The weekly Bluetooth environment report, unchanged under Extra.
+  void bluetoothReport(const plist::Dictionary& report);
+
   // ---- usage counters ----
   // The collectors' counters go unchanged into Extra (none: no Extra).
   using Counters = std::optional<plist::Dictionary>;

@@ -10,6 +10,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/analytics/mac_helpers.h"
+#include "Mac/Daemon/analytics/BluetoothEnvironment.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -54,6 +56,7 @@
 #include "Mac/Driver/DriverHostMessages.h"
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/plist/File.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/StatusNotifierItems.h"
 #include "Platform/desktop/X11ForegroundSource.h"
@@ -95,6 +98,33 @@ void openWithDesktop(const std::string& url) {
     else
       APP_LOG(1, "xdg-open could not be started for the support article");
   }).detach();
+}
+
+// The Bluetooth report of the agent: the environment from the system, its weekly event
+// through the analytics, its stamp in the global settings, the identifier in the user's
+// data folder, and the usage-logging host and key from the installed configuration
+// (none installed: problem reports are not sent).
+std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop, QBSettingsManager& settings,
+                                                          bluetooth::PairedDevices& paired, std::uint16_t vendorId,
+                                                          const std::string& version, corv::QBAnalytics& analytics) {
+  auto environment = std::make_shared<BluetoothEnvironment>(
+      BluetoothEnvironment::Sources::system(paired, version, vendorId));
+  BluetoothReport::Environment e;
+  e.loop = &loop;
+  e.reportDictionary = [environment] { return environment->reportDictionary(); };
+  e.bluetoothReport = [&analytics](const plist::Dictionary& report) { analytics.bluetoothReport(report); };
+  e.globalSettings = [&settings] { return settings.accessGlobalSettings(); };
+  e.updateGlobalSettings = [&settings](const plist::Dictionary& changes) { settings.updateGlobalSettings(changes); };
+  e.now = [] { return std::chrono::system_clock::now(); };
+  e.identifierFile = PathUtils::GetApplicationSupportFolder() / "com.corvane.BrivelSuite.plist";
+  const plist::Result<plist::Value> configuration =
+      plist::readPropertyListFile("/etc/corvane/com.corvane.manager.usagelogging.plist");
+  if (configuration.ok()) {
+    if (const plist::Value* host = configuration.value().get("Host")) e.host = host->stringOr("");
+    if (const plist::Value* key = configuration.value().get("APIKey")) e.apiKey = key->stringOr("");
+  }
+  e.log = [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); };
+  return std::make_unique<BluetoothReport>(std::move(e));
 }
 
 // The agent device manager the application runs with: the device layer's, over the
@@ -282,7 +312,8 @@ int runAgent() {
   neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
   neighbours.plugins = std::make_shared<UnavailablePluginHost>(notifications);
   corv::QBAnalytics* analytics = QBAgentAnalytics::makeSharedAnalytics(loop, notifications, kBundleVersion);
-  if (analytics) neighbours.analytics = std::make_shared<QBAgentAnalytics>(*analytics);
+  std::shared_ptr<QBAgentAnalytics> agentAnalytics;
+  if (analytics) neighbours.analytics = agentAnalytics = std::make_shared<QBAgentAnalytics>(*analytics);
   gestureServices->setAnalytics(analytics);
 
   bluetooth::BluezPairedDevices pairedBluetooth;
@@ -293,6 +324,10 @@ int runAgent() {
   constexpr std::uint16_t kMakerVendorId = 0x2B89;
 #endif
   const std::filesystem::path resourcesFolder = PathUtils::GetResourcesFolder();
+  if (agentAnalytics)
+    agentAnalytics->setBluetoothReportMaker([&loop, &settings, &pairedBluetooth, kMakerVendorId](corv::QBAnalytics& a) {
+      return makeAgentBluetoothReport(loop, settings, pairedBluetooth, kMakerVendorId, kBundleVersion, a);
+    });
   neighbours.legacyHid = makeLegacyHidPath(loop, notifications, settings, legacyInjections, apiForLegacy,
                                            resourcesFolder, kMakerVendorId);
 

@@ -105,4 +105,15 @@ void QBAgentAnalytics::deviceDeparted(const std::string& kind, std::uint32_t pid
     APP_LOG(1, "analytics: departure of %04x over an unknown connection \"%s\" not recorded", pid, kind.c_str());
 }
 
+void QBAgentAnalytics::startBluetoothReport() {
+  if (!bluetoothReport_ && makeBluetoothReport_) bluetoothReport_ = makeBluetoothReport_(analytics_);
+}
+
+void QBAgentAnalytics::sendBluetoothReportWithDictionary(const plist::Dictionary& issues) {
+  if (bluetoothReport_)
+    bluetoothReport_->sendBluetoothReportWithDictionary(issues);
+  else
+    APP_LOG(1, "Bluetooth Report: the report is not running; the problem report is dropped");
+}
+
 }  // namespace agent

@@ -7,9 +7,12 @@
 // from the foreground detector.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/Daemon/analytics/BluetoothReport.h"
 #include "Mac/Daemon/app/Neighbours.h"
 
 namespace agent {
@@ -36,10 +39,18 @@ class QBAgentAnalytics : public AgentAnalytics {
   void deviceDeparted(const std::string& kind, std::uint32_t pid, std::uint32_t ext,
                       const std::string& status) override;
 
+  // The Bluetooth report starts at the end of the launch, made by `make`.
+  using BluetoothReportMaker = std::function<std::unique_ptr<BluetoothReport>(corv::QBAnalytics&)>;
+  void setBluetoothReportMaker(BluetoothReportMaker make) { makeBluetoothReport_ = std::move(make); }
+  void startBluetoothReport() override;
+  void sendBluetoothReportWithDictionary(const plist::Dictionary& issues) override;
+
   corv::QBAnalytics& analytics() { return analytics_; }
 
  private:
   corv::QBAnalytics& analytics_;
+  BluetoothReportMaker makeBluetoothReport_;
+  std::unique_ptr<BluetoothReport> bluetoothReport_;
 };
 
 }  // namespace agent

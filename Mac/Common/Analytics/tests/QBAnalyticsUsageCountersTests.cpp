@@ -1,4 +1,5 @@
-// Usage counter events: the collectors' counters under Extra, a few entries lifted.
+// Usage counter events: the collectors' counters under Extra, a few entries lifted; and
+// the weekly Bluetooth report, also a status event.
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,8 @@ TEST_F(QBAnalyticsUsageCounters, EachMethodGivesItsDictionary) {
        [&](QBAnalytics& a) { a.mouseThumbWheelUsageForDeviceUnitAppNameDictionary(0x2A, 0, "", wheel); },
        {{"evcat", "status"}, {"evname", "mouse_thumbwheel_usage"}, {"evdata", "2a"}, {"evdata2", "0002a,0"},
         {"extra", wheel}}},
+      {"bluetooth report", [&](QBAnalytics& a) { a.bluetoothReport(wheel); },
+       {{"evcat", "status"}, {"evname", "bluetooth_report"}, {"extra", wheel}}},
       {"virtual thumb wheel",
        [&](QBAnalytics& a) { a.mouseVirtualThumbWheelUsageForDeviceUnitDictionary(0x2A, 0, wheel); },
        {{"evcat", "status"}, {"evname", "virtual_thumbwheel_usage"}, {"evdata", "2a"}, {"evdata2", "0002a,0"},
