@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Mac/Common/Analytics/QBAnalyticsValues.h"
+#include "Mac/Common/FoundationAdditions/PathAdditions.h"
 #include "Mac/Common/Analytics/QBAnalyticsVantorSessions.h"
 #include "Platform/defaults/UserDefaults.h"
 
@@ -548,7 +549,94 @@ void QBAnalytics::mouseSensitivityValueChangedForModeValueOtherModeOtherValuePro
           .extra = std::move(extra)});
 }
 
-// ---- system ----
+// ---- plug-ins, notices and system ----
+
+namespace {
+
+const char* signatureKind(bool corv, bool naked, bool developer) {
+  if (naked) return "unsigned";
+  if (corv) return "signed";
+  if (developer) return "signed_developer";
+  return "signed";
+}
+
+// By privilege code; code 0 has no name.
+constexpr const char* kPrivilegeNames[] = {"", "standard_user", "administrator"};
+
+}  // namespace
+
+void QBAnalytics::pluginInstall(const char* name, std::uint32_t pid, std::uint32_t unit, const std::string& app,
+                                const std::string& publisher, bool corv, bool naked, bool developer) {
+  record({.category = "plugin",
+          .name = name,
+          .data = app,
+          .data2 = udid(pid, unit),
+          .status = signatureKind(corv, naked, developer),
+          .group = corv ? "corvane" : "non_corvane",
+          .extra = plist::Dictionary{{"publisher", publisher}},
+          .notEmpty = {app, publisher}});
+}
+
+void QBAnalytics::pluginInstalledForDeviceUnitIdAppPublisherCorvNakedDeveloper(std::uint32_t pid, std::uint32_t unit,
+                                                                               const std::string& app,
+                                                                               const std::string& publisher,
+                                                                               bool corv, bool naked, bool developer) {
+  pluginInstall("plugin_installed", pid, unit, app, publisher, corv, naked, developer);
+}
+
+void QBAnalytics::pluginInstallFailedForDeviceUnitIdAppPublisherCorvNakedDeveloper(
+    std::uint32_t pid, std::uint32_t unit, const std::string& app, const std::string& publisher, bool corv,
+    bool naked, bool developer) {
+  pluginInstall("plugin_install_failure", pid, unit, app, publisher, corv, naked, developer);
+}
+
+void QBAnalytics::pluginEvent(const char* name, const std::string& app, const std::string& publisher) {
+  record({.category = "plugin",
+          .name = name,
+          .data = app,
+          .extra = plist::Dictionary{{"publisher", publisher}},
+          .notEmpty = {app, publisher}});
+}
+
+void QBAnalytics::vantorPluginAlreadyInstalledPublisher(const std::string& app, const std::string& publisher) {
+  pluginEvent("existing", app, publisher);
+}
+
+void QBAnalytics::vantorApplicationFoundPublisherInit(const std::string& app, const std::string& publisher,
+                                                      bool init) {
+  pluginEvent(init ? "init_application_found" : "application_found", app, publisher);
+}
+
+void QBAnalytics::vantorApplicationNotFoundPublisherInit(const std::string& app, const std::string& publisher,
+                                                         bool init) {
+  pluginEvent(init ? "init_application_not_found" : "application_not_found", app, publisher);
+}
+
+void QBAnalytics::vantorPluginOnboardingOpened(const std::string& app) {
+  record({.category = "plugin",
+          .name = "plugin_tutorial_opened",
+          .data = app,
+          .extra = plist::Dictionary{{"publisher", "Corvane Inc."}},
+          .notEmpty = {app}});
+}
+
+void QBAnalytics::fileVaultNotificationDisplayedUrlForProductUnitId(const std::string& action,
+                                                                    const std::optional<std::string>& url,
+                                                                    std::uint32_t pid, std::uint32_t unit) {
+  record({.category = "ui",
+          .name = "filevault_notification",
+          .data = action,
+          .data2 = udid(pid, unit),
+          .extra = url ? std::optional<plist::Value>(plist::Dictionary{{"url", stripped(*url)}}) : std::nullopt});
+}
+
+void QBAnalytics::gatherUserPrivilegesSilentInstall(int privileges, bool silentInstall) {
+  const std::optional<std::string> status = nameAt(kPrivilegeNames, privileges);
+  record({.category = "system",
+          .name = "user_privileges",
+          .data = silentInstall ? "silent" : "normal",
+          .status = status && !status->empty() ? optionalValue(status) : std::nullopt});
+}
 
 void QBAnalytics::bluetoothReport(const plist::Dictionary& report) {
   record({.category = "status", .name = "bluetooth_report", .extra = report});

@@ -186,7 +186,27 @@ class QBAnalytics : public CORVAnalytics {
       int mode, std::uint32_t value, int otherMode, std::uint32_t otherValue, std::uint32_t pid, std::uint32_t ext,
       std::uint32_t unit);
 
-  // ---- system ----
+  // ---- plug-ins, notices and system ----
+  // `corv`: published by the suite's maker; `naked`: unsigned; `developer`: a developer's
+  // signature.
+  void pluginInstalledForDeviceUnitIdAppPublisherCorvNakedDeveloper(std::uint32_t pid, std::uint32_t unit,
+                                                                    const std::string& app,
+                                                                    const std::string& publisher, bool corv,
+                                                                    bool naked, bool developer);
+  void pluginInstallFailedForDeviceUnitIdAppPublisherCorvNakedDeveloper(std::uint32_t pid, std::uint32_t unit,
+                                                                        const std::string& app,
+                                                                        const std::string& publisher, bool corv,
+                                                                        bool naked, bool developer);
+  void vantorPluginAlreadyInstalledPublisher(const std::string& app, const std::string& publisher);
+  void vantorApplicationFoundPublisherInit(const std::string& app, const std::string& publisher, bool init);
+  void vantorApplicationNotFoundPublisherInit(const std::string& app, const std::string& publisher, bool init);
+  void vantorPluginOnboardingOpened(const std::string& app);
+  // The FileVault notice: `action` "Show", "OpenUrl", ...; the link without its query.
+  void fileVaultNotificationDisplayedUrlForProductUnitId(const std::string& action,
+                                                         const std::optional<std::string>& url, std::uint32_t pid,
+                                                         std::uint32_t unit);
+  // `privileges` 1: a standard user, 2: an administrator.
+  void gatherUserPrivilegesSilentInstall(int privileges, bool silentInstall);
   // The weekly Bluetooth environment report, unchanged under Extra.
   void bluetoothReport(const plist::Dictionary& report);
 
@@ -223,6 +243,9 @@ class QBAnalytics : public CORVAnalytics {
                      std::int32_t buttonId);
   void vantorSessionEvent(std::uint32_t unit, const char* name, std::optional<plist::Value> data,
                           std::optional<plist::Value> status);
+  void pluginInstall(const char* name, std::uint32_t pid, std::uint32_t unit, const std::string& app,
+                     const std::string& publisher, bool corv, bool naked, bool developer);
+  void pluginEvent(const char* name, const std::string& app, const std::string& publisher);
   void wheelUsage(const char* name, std::uint32_t pid, std::uint32_t unit, const std::string& appName,
                   const Counters& counters);
   void removeDistributedObservations();

@@ -105,6 +105,18 @@ void QBAgentAnalytics::deviceDeparted(const std::string& kind, std::uint32_t pid
     APP_LOG(1, "analytics: departure of %04x over an unknown connection \"%s\" not recorded", pid, kind.c_str());
 }
 
+void QBAgentAnalytics::gatherUserPrivileges(int privileges, bool silentInstall) {
+  analytics_.gatherUserPrivilegesSilentInstall(privileges, silentInstall);
+}
+
+void QBAgentAnalytics::fileVaultNotificationDisplayedUrlForProductUnitId(const std::string& action,
+                                                                         const std::string& url, std::uint64_t pid,
+                                                                         std::uint64_t unitId) {
+  analytics_.fileVaultNotificationDisplayedUrlForProductUnitId(
+      action, url.empty() ? std::nullopt : std::optional<std::string>(url), static_cast<std::uint32_t>(pid),
+      static_cast<std::uint32_t>(unitId));
+}
+
 void QBAgentAnalytics::startBluetoothReport() {
   if (!bluetoothReport_ && makeBluetoothReport_) bluetoothReport_ = makeBluetoothReport_(analytics_);
 }

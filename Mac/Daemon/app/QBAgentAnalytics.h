@@ -39,6 +39,10 @@ class QBAgentAnalytics : public AgentAnalytics {
   void deviceDeparted(const std::string& kind, std::uint32_t pid, std::uint32_t ext,
                       const std::string& status) override;
 
+  void gatherUserPrivileges(int privileges, bool silentInstall) override;
+  void fileVaultNotificationDisplayedUrlForProductUnitId(const std::string& action, const std::string& url,
+                                                         std::uint64_t pid, std::uint64_t unitId) override;
+
   // The Bluetooth report starts at the end of the launch, made by `make`.
   using BluetoothReportMaker = std::function<std::unique_ptr<BluetoothReport>(corv::QBAnalytics&)>;
   void setBluetoothReportMaker(BluetoothReportMaker make) { makeBluetoothReport_ = std::move(make); }

@@ -103,7 +103,7 @@ TEST_F(AgentAnalyticsServices, FeatureAndGestureEventsReachTheAnalytics) {
                                                "dpi_adjustment_short_press"}));
 }
 
-TEST_F(AgentAnalyticsServices, DeviceEventsByTheirConnection) {
+TEST_F(AgentAnalyticsServices, DeviceAndSystemEventsOfTheApplication) {
   QBAgentAnalytics agentAnalytics(*analytics);
   const plist::Dictionary info{{"receiver", "sim:receiver:0"}, {"hopline", plist::Dictionary{}}, {"devices", ""}};
   agentAnalytics.deviceArrived("tavrin", 0x2A, 0, 0, {}, info);
@@ -113,11 +113,14 @@ TEST_F(AgentAnalyticsServices, DeviceEventsByTheirConnection) {
   agentAnalytics.deviceDeparted("bluetooth", 0x2A, 0, "ble");
   agentAnalytics.deviceDeparted("tethered", 0x2A, 0, {});
   agentAnalytics.deviceArrived("carrier pigeon", 0x2A, 0, 0, {}, {});
+  agentAnalytics.gatherUserPrivileges(2, false);
+  agentAnalytics.fileVaultNotificationDisplayedUrlForProductUnitId("Show", "", 0x2A, 0);
   std::vector<std::string> statuses;
   for (const plist::Dictionary& event : analytics->events)
     statuses.push_back(event.getString("evname") + " " + event.getString("evstatus"));
   EXPECT_EQ(statuses, (std::vector<std::string>{"arrival tavrin", "arrival kestrin", "arrival usb", "departure tavrin",
-                                                "departure ble", "departure usb"}));
+                                                "departure ble", "departure usb",
+                                                "user_privileges administrator", "filevault_notification "}));
   EXPECT_EQ(analytics->events[0].getDict("extra")->getString("receiver"), "sim:receiver:0");
 }
 
