@@ -2,13 +2,12 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <cstdio>
 #include <map>
 #include <memory>
 
 namespace bluetooth {
 
-std::optional<AdapterState> readBluezAdapter(const std::string& address) {
+std::optional<AdapterState> readBluezAdapter(const std::string& address, std::string* error) {
   using Properties = std::map<std::string, sdbus::Variant>;
   using Objects = std::map<sdbus::ObjectPath, std::map<std::string, Properties>>;
   try {
@@ -32,7 +31,7 @@ std::optional<AdapterState> readBluezAdapter(const std::string& address) {
       return state;
     }
   } catch (const sdbus::Error& e) {
-    std::fprintf(stderr, "bluetooth: cannot read the BlueZ adapter: %s\n", e.what());
+    if (error) *error = e.what();
   }
   return std::nullopt;
 }

@@ -15,7 +15,8 @@ struct AdapterState {
   bool operator==(const AdapterState&) const = default;
 };
 
-// `address` names the bus; empty: the system bus. None without BlueZ or an adapter.
-std::optional<AdapterState> readBluezAdapter(const std::string& address = {});
+// `address` names the bus; empty: the system bus. None without BlueZ or an adapter; why
+// BlueZ could not be asked goes to `error` when given.
+std::optional<AdapterState> readBluezAdapter(const std::string& address = {}, std::string* error = nullptr);
 
 }  // namespace bluetooth

@@ -36,10 +36,16 @@ std::optional<std::uint16_t> controllerIndex(const std::string& path) {
 
 BluetoothEnvironment::Sources BluetoothEnvironment::Sources::system(bluetooth::PairedDevices& pairedDevices,
                                                                     std::string bundleVersion,
-                                                                    std::uint16_t makerVendorId) {
+                                                                    std::uint16_t makerVendorId,
+                                                                    std::function<void(const std::string&)> log) {
   Sources sources;
   sources.pairedDevices = [&pairedDevices] { return pairedDevices.pairedDevices(); };
-  sources.adapter = [] { return bluetooth::readBluezAdapter(); };
+  sources.adapter = [log = std::move(log)] {
+    std::string error;
+    std::optional<bluetooth::AdapterState> adapter = bluetooth::readBluezAdapter({}, &error);
+    if (!error.empty() && log) log("Bluetooth Report: BlueZ cannot be asked: " + error);
+    return adapter;
+  };
   sources.controller = [](std::uint16_t index) { return bluetooth::readControllerInformation(index); };
   sources.firmwareIdentity = [](const std::string& field) { return corv::firmwareIdentity(field); };
   sources.operatingSystemVersion = [] {
@@ -93,8 +99,11 @@ plist::Dictionary BluetoothEnvironment::bluetoothDictionary() const {
 
 plist::Dictionary BluetoothEnvironment::bluetoothRadioDictionary() const {
   plist::Dictionary radio{{"Name", "Radio"}};
+  const std::optional<bluetooth::AdapterState> adapter = sources_.adapter();
   plist::Array classic, lowEnergy;
-  for (const bluetooth::PairedDevice& device : sources_.pairedDevices()) {
+  const std::vector<bluetooth::PairedDevice> devices =
+      adapter ? sources_.pairedDevices() : std::vector<bluetooth::PairedDevice>{};
+  for (const bluetooth::PairedDevice& device : devices) {
     if (!device.ids || device.ids->vendorId != sources_.makerVendorId) continue;
     plist::Dictionary entry{{"Device_Name", device.name},
                             {"Vendor_ID", hex(device.ids->vendorId, "0x%04X")},
@@ -104,7 +113,6 @@ plist::Dictionary BluetoothEnvironment::bluetoothRadioDictionary() const {
   if (!classic.empty()) radio.set("Classic_Devices", std::move(classic));
   if (!lowEnergy.empty()) radio.set("LE_Devices", std::move(lowEnergy));
 
-  const std::optional<bluetooth::AdapterState> adapter = sources_.adapter();
   std::optional<bluetooth::ControllerInformation> controller;
   if (adapter)
     if (auto index = controllerIndex(adapter->path)) controller = sources_.controller(*index);

@@ -4,7 +4,8 @@
 // "Hardware" and "Bluetooth" with one radio. On Linux the radio comes from BlueZ (the
 // adapter's Powered and Discoverable, the paired devices with their Device ID and bearer)
 // and from the kernel's management interface (HCI version, manufacturer); the hardware
-// from the firmware's DMI identity. What a source lacks leaves its key out.
+// from the firmware's DMI identity. What a source lacks leaves its key out; without an
+// adapter no devices are asked for (BlueZ lists devices under their adapter).
 
 #include <chrono>
 #include <cstdint>
@@ -31,9 +32,10 @@ class BluetoothEnvironment {
     std::function<std::chrono::system_clock::time_point()> now;
     std::string bundleVersion;
     std::uint16_t makerVendorId = 0;
-    // The system's sources: BlueZ on the system bus, the management socket, /sys, os-release.
+    // The system's sources: BlueZ on the system bus, the management socket, /sys, os-release;
+    // why BlueZ could not be asked goes to `log`.
     static Sources system(bluetooth::PairedDevices& pairedDevices, std::string bundleVersion,
-                          std::uint16_t makerVendorId);
+                          std::uint16_t makerVendorId, std::function<void(const std::string&)> log);
   };
 
   explicit BluetoothEnvironment(Sources sources);

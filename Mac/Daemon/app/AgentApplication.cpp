@@ -108,7 +108,8 @@ std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop
                                                           bluetooth::PairedDevices& paired, std::uint16_t vendorId,
                                                           const std::string& version, corv::QBAnalytics& analytics) {
   auto environment = std::make_shared<BluetoothEnvironment>(
-      BluetoothEnvironment::Sources::system(paired, version, vendorId));
+      BluetoothEnvironment::Sources::system(paired, version, vendorId,
+                                            [](const std::string& line) { APP_LOG(1, "%s", line.c_str()); }));
   BluetoothReport::Environment e;
   e.loop = &loop;
   e.reportDictionary = [environment] { return environment->reportDictionary(); };
