@@ -1,40 +1,19 @@
 #include "CORVAnalytics/CORVAnalytics.h"
 
-#include <openssl/rand.h>
 #include <syslog.h>
 
-#include <array>
 #include <chrono>
-#include <random>
 #include <stdexcept>
 #include <thread>
 
 #include "CORVAnalytics/OptInFiles.h"
+#include "CORVAnalytics/UuidText.h"
 #include "CORVAnalytics/UserEventFiles.h"
 
 namespace corv {
 namespace {
 
 constexpr auto kReleaseDelay = std::chrono::seconds(1);
-
-// A new UUID in its standard upper-case text form.
-std::string newSessionId() {
-  std::array<unsigned char, 16> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    std::random_device device;
-    for (auto& b : bytes) b = static_cast<unsigned char>(device());
-  }
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text.push_back(kHex[bytes[i] >> 4]);
-    text.push_back(kHex[bytes[i] & 15]);
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -117,7 +96,7 @@ void CORVAnalytics::sendAnalyticsWithDictionary(const plist::Dictionary& event) 
 }
 
 void CORVAnalytics::onAppStarted() {
-  session_ = newSessionId();
+  session_ = newUuidText();
   sendAnalyticsWithDictionary({{"evcat", "app"}, {"evname", "open"}, {"evgroup", session_}});
 }
 
@@ -126,7 +105,7 @@ void CORVAnalytics::onAppStartedByInitiator(const std::string& initiator) {
     onAppStarted();
     return;
   }
-  session_ = newSessionId();
+  session_ = newUuidText();
   sendAnalyticsWithDictionary({{"evcat", "app"}, {"evname", "open"}, {"evgroup", session_}, {"evdata", initiator}});
 }
 

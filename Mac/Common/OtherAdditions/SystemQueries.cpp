@@ -74,4 +74,14 @@ bool isMacPortable(const std::filesystem::path& root) {
   return false;
 }
 
+std::optional<std::string> firmwareIdentity(const std::string& field, const std::filesystem::path& root) {
+  if (field.empty() || field.find('/') != std::string::npos) return std::nullopt;
+  std::ifstream file(root / "sys/class/dmi/id" / field);
+  std::string text;
+  if (!std::getline(file, text)) return std::nullopt;
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
 }  // namespace corv

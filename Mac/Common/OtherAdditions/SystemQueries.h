@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace corv {
@@ -20,5 +21,9 @@ bool isM1Processor();
 // YES when the machine is a portable: a battery is present under
 // /sys/class/power_supply or the firmware's chassis type is a portable one.
 bool isMacPortable(const std::filesystem::path& root = "/");
+
+// A text of the firmware's identity, such as "sys_vendor" or "product_name", from
+// root/sys/class/dmi/id (its line feed cut); none when the file is missing or empty.
+std::optional<std::string> firmwareIdentity(const std::string& field, const std::filesystem::path& root = "/");
 
 }  // namespace corv

@@ -1,6 +1,5 @@
 #include "Mac/Daemon/app/AgentApplication.h"
 
-#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,6 +10,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +25,8 @@
 #include "CrossPlatform/xlog/src/xlog.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/analytics/mac_helpers.h"
+#include "Mac/Daemon/analytics/BluetoothEnvironment.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -34,6 +36,7 @@
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
+#include "Mac/Daemon/app/QBAgentAnalytics.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/UnavailableAccountBackend.h"
 #include "Mac/Daemon/app/UnavailablePluginHost.h"
@@ -56,6 +59,7 @@
 #include "Mac/Driver/DriverHostMessages.h"
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/plist/File.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/StatusNotifierItems.h"
 #include "Platform/desktop/X11ForegroundSource.h"
@@ -99,17 +103,32 @@ void openWithDesktop(const std::string& url) {
   }).detach();
 }
 
-bool isAdministrator() {
-  // Members of the groups that may administer the computer.
-  for (const char* name : {"sudo", "wheel", "admin"}) {
-    const group* g = getgrnam(name);
-    if (!g) continue;
-    gid_t groups[256];
-    int count = getgroups(256, groups);
-    for (int i = 0; i < count; ++i)
-      if (groups[i] == g->gr_gid) return true;
+// The Bluetooth report of the agent: the environment from the system, its weekly event
+// through the analytics, its stamp in the global settings, the identifier in the user's
+// data folder, and the usage-logging host and key from the installed configuration
+// (none installed: problem reports are not sent).
+std::unique_ptr<BluetoothReport> makeAgentBluetoothReport(runloop::RunLoop& loop, QBSettingsManager& settings,
+                                                          bluetooth::PairedDevices& paired, std::uint16_t vendorId,
+                                                          const std::string& version, corv::QBAnalytics& analytics) {
+  auto environment = std::make_shared<BluetoothEnvironment>(
+      BluetoothEnvironment::Sources::system(paired, version, vendorId,
+                                            [](const std::string& line) { APP_LOG(1, "%s", line.c_str()); }));
+  BluetoothReport::Environment e;
+  e.loop = &loop;
+  e.reportDictionary = [environment] { return environment->reportDictionary(); };
+  e.bluetoothReport = [&analytics](const plist::Dictionary& report) { analytics.bluetoothReport(report); };
+  e.globalSettings = [&settings] { return settings.accessGlobalSettings(); };
+  e.updateGlobalSettings = [&settings](const plist::Dictionary& changes) { settings.updateGlobalSettings(changes); };
+  e.now = [] { return std::chrono::system_clock::now(); };
+  e.identifierFile = PathUtils::GetApplicationSupportFolder() / "com.corvane.BrivelSuite.plist";
+  const plist::Result<plist::Value> configuration =
+      plist::readPropertyListFile("/etc/corvane/com.corvane.manager.usagelogging.plist");
+  if (configuration.ok()) {
+    if (const plist::Value* host = configuration.value().get("Host")) e.host = host->stringOr("");
+    if (const plist::Value* key = configuration.value().get("APIKey")) e.apiKey = key->stringOr("");
   }
-  return getuid() == 0;
+  e.log = [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); };
+  return std::make_unique<BluetoothReport>(std::move(e));
 }
 
 // The agent device manager the application runs with: the device layer's, over the
@@ -281,7 +300,8 @@ int runAgent() {
       YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
 
   auto devices = makeAgentDeviceManager();
-  GestureServices::install(std::make_shared<AgentGestureServices>(*devices));
+  auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
+  GestureServices::install(gestureServices);
   power::LogindSessionEvents sessionEvents;
   desktop::StatusNotifierItems panelItems(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
@@ -308,6 +328,10 @@ int runAgent() {
     neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
   }
   neighbours.plugins = std::make_shared<UnavailablePluginHost>(notifications);
+  corv::QBAnalytics* analytics = QBAgentAnalytics::makeSharedAnalytics(loop, notifications, kBundleVersion);
+  std::shared_ptr<QBAgentAnalytics> agentAnalytics;
+  if (analytics) neighbours.analytics = agentAnalytics = std::make_shared<QBAgentAnalytics>(*analytics);
+  gestureServices->setAnalytics(analytics);
 
   bluetooth::BluezPairedDevices pairedBluetooth;
 
@@ -317,6 +341,10 @@ int runAgent() {
   constexpr std::uint16_t kMakerVendorId = 0x2B89;
 #endif
   const std::filesystem::path resourcesFolder = PathUtils::GetResourcesFolder();
+  if (agentAnalytics)
+    agentAnalytics->setBluetoothReportMaker([&loop, &settings, &pairedBluetooth, kMakerVendorId](corv::QBAnalytics& a) {
+      return makeAgentBluetoothReport(loop, settings, pairedBluetooth, kMakerVendorId, kBundleVersion, a);
+    });
   neighbours.legacyHid = makeLegacyHidPath(loop, notifications, settings, legacyInjections, apiForLegacy,
                                            resourcesFolder, kMakerVendorId);
 
@@ -397,7 +425,11 @@ int runAgent() {
   delegateContext.neighbours = neighbours;
   delegateContext.bundleVersion = kBundleVersion;
   delegateContext.userId = getuid();
-  delegateContext.isAdministrator = isAdministrator;
+  // An administrator is named in the member list of the administrators' group.
+  delegateContext.isAdministrator = [&userDefaults] {
+    return mac_helpers::isMacSystemCurrentUserAdmin(
+        userDefaults.stringForKey("AdministratorsGroup").value_or(mac_helpers::kDefaultAdministratorsGroup));
+  };
   delegateContext.switchLibraryLogging = [](bool on) { vurov::EnableLogging(on); };
   delegateContext.announceLogTags = [&notifications] { vurov::notifyLogTags(notifications); };
   delegateContext.includeLogTags = [](const ipc::Notification& n) { vurov::processIncludeLogTagsOSX(n); };
@@ -422,8 +454,11 @@ int runAgent() {
   YMTheatre theatre(onScreenNotices, keysLockStatusMenu, [](const std::string& key) {
     return device_strings::localized(key);
   });
-  QBFeatureServices::install(std::make_shared<AgentFeatureServices>(
-      theatre, userNotifications, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate))));
+  auto featureServices = std::make_shared<AgentFeatureServices>(
+      theatre, userNotifications, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
+  featureServices->setAnalytics(analytics);
+  featureServices->setUsageCache(&corv::QBAnalyticEventCache::sharedInstance());
+  QBFeatureServices::install(featureServices);
   MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
       microphoneMuteServices(MicrophoneMute::agentServices(), theatre, userNotifications)));
 

@@ -18,6 +18,17 @@ constexpr NoticeEvent kNoticeEvents[] = {
     {QBFeatureNotice::Kind::CapsLock, YMEvent::kKeyboardCapsLock},
 };
 
+// The usage cache's section of a wheel.
+const char* wheelSection(QBFeatureServices::Wheel wheel) {
+  return wheel == QBFeatureServices::Wheel::Thumb ? corv::QBAnalyticEventCache::kThumbWheelEvents
+                                                  : corv::QBAnalyticEventCache::kScrollWheelEvents;
+}
+
+std::optional<plist::Dictionary> sectionDictionary(const std::optional<plist::Value>& section) {
+  if (!section || !section->isDict()) return std::nullopt;
+  return *section->asDict();
+}
+
 }  // namespace
 
 AgentFeatureServices::AgentFeatureServices(YMTheatre& theatre, desktop::UserNotifications& notifications,
@@ -31,6 +42,117 @@ YMEvent AgentFeatureServices::eventFor(const QBFeatureNotice& notice) {
   event.value = static_cast<std::uint32_t>(notice.value);
   if (!notice.information.empty()) event.information = notice.information;
   return event;
+}
+
+bool AgentFeatureServices::analyticsEnabled() { return analytics_ && analytics_->analyticsEnabled(); }
+
+void AgentFeatureServices::batteryChangeStatusForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                                      const plist::Dictionary& data) {
+  if (analytics_) analytics_->batteryChangeStatusForDeviceUnitDictionary(modelId, unitId, data);
+}
+
+void AgentFeatureServices::vantorEventTriggeredForUnit(const VantorAnalyticsEvent& event, std::uint32_t unitId) {
+  if (!analytics_) return;
+  corv::QBAnalyticsVantorEvent report;
+  report.touchState = event.touch;
+  report.rotateState = event.rotate;
+  report.ratchetMode = event.ratchetMode != 0;
+  report.rotationAmount = event.delta;
+  report.tapState = event.tap;
+  report.pressState = event.press;
+  analytics_->vantorEventTriggeredForUnit(report, unitId);
+}
+
+void AgentFeatureServices::DPIValueChangedForModeStartEndProductExtendedUnit(int mode, unsigned start, unsigned end,
+                                                                             std::uint32_t modelId,
+                                                                             std::uint32_t extendedModelId,
+                                                                             std::uint32_t unitId) {
+  if (analytics_)
+    analytics_->DPIValueChangedForModeStartEndProductExtendedUnit(mode, start, end, modelId, extendedModelId, unitId);
+}
+
+void AgentFeatureServices::tiltClickPerformedForProductExtendedDirection(std::uint32_t modelId,
+                                                                         std::uint32_t extendedModelId, int direction) {
+  if (analytics_) analytics_->tiltClickPerformedForProductExtendedDirection(modelId, extendedModelId, direction);
+}
+
+void AgentFeatureServices::mouseScrollWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t modelId,
+                                                                              std::uint32_t unitId,
+                                                                              const std::string& appName,
+                                                                              const plist::Dictionary& usage) {
+  if (analytics_) analytics_->mouseScrollWheelUsageForDeviceUnitAppNameDictionary(modelId, unitId, appName, usage);
+}
+
+void AgentFeatureServices::mouseThumbWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t modelId,
+                                                                             std::uint32_t unitId,
+                                                                             const std::string& appName,
+                                                                             const plist::Dictionary& usage) {
+  if (analytics_) analytics_->mouseThumbWheelUsageForDeviceUnitAppNameDictionary(modelId, unitId, appName, usage);
+}
+
+void AgentFeatureServices::mouseTravelFeatureForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                                     const plist::Dictionary& period) {
+  if (analytics_) analytics_->mouseTravelFeatureForDeviceUnitDictionary(modelId, unitId, period);
+}
+
+void AgentFeatureServices::mouseButtonClickCountForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                                       const plist::Dictionary& record) {
+  if (analytics_) analytics_->mouseButtonClickCountForDeviceUnitDictionary(modelId, unitId, record);
+}
+
+void AgentFeatureServices::mouseVirtualThumbWheelUsageForDeviceUnitDictionary(std::uint32_t modelId,
+                                                                             std::uint32_t unitId,
+                                                                             const plist::Dictionary& usage) {
+  if (analytics_) analytics_->mouseVirtualThumbWheelUsageForDeviceUnitDictionary(modelId, unitId, usage);
+}
+
+plist::Value AgentFeatureServices::mouseClickArrayForDevice(std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::mouseClickArrayForDevice(modelId);
+  return usageCache_->dictionaryForDeviceKey(modelId, corv::QBAnalyticEventCache::kMouseClickEvents)
+      .value_or(plist::Value());
+}
+
+void AgentFeatureServices::saveMouseClickArrayForDevice(const plist::Value& array, std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::saveMouseClickArrayForDevice(array, modelId);
+  usageCache_->saveDictionaryForDeviceKey(array, modelId, corv::QBAnalyticEventCache::kMouseClickEvents);
+}
+
+void AgentFeatureServices::removeMouseClickDataForDevice(std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::removeMouseClickDataForDevice(modelId);
+  usageCache_->removeDictionaryForDeviceKey(modelId, corv::QBAnalyticEventCache::kMouseClickEvents);
+}
+
+std::optional<plist::Dictionary> AgentFeatureServices::wheelDictionaryForDevice(Wheel wheel, std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::wheelDictionaryForDevice(wheel, modelId);
+  return sectionDictionary(usageCache_->dictionaryForDeviceKey(modelId, wheelSection(wheel)));
+}
+
+void AgentFeatureServices::saveWheelDataForDevice(Wheel wheel, const plist::Dictionary& usage,
+                                                  std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::saveWheelDataForDevice(wheel, usage, modelId);
+  usageCache_->saveDictionaryForDeviceKey(usage, modelId, wheelSection(wheel));
+}
+
+void AgentFeatureServices::removeWheelDataForDevice(Wheel wheel, std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::removeWheelDataForDevice(wheel, modelId);
+  usageCache_->removeDictionaryForDeviceKey(modelId, wheelSection(wheel));
+}
+
+std::optional<plist::Dictionary> AgentFeatureServices::mouseMovementDictionaryForDevice(std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::mouseMovementDictionaryForDevice(modelId);
+  return sectionDictionary(
+      usageCache_->dictionaryForDeviceKey(modelId, corv::QBAnalyticEventCache::kMouseMovementEvents));
+}
+
+void AgentFeatureServices::saveMouseMovementWithDictionaryForDevice(const plist::Dictionary& period,
+                                                                    std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::saveMouseMovementWithDictionaryForDevice(period, modelId);
+  usageCache_->saveDictionaryForDeviceKey(period, modelId, corv::QBAnalyticEventCache::kMouseMovementEvents);
+}
+
+void AgentFeatureServices::removeMouseMovementDataForDevice(std::uint32_t modelId) {
+  if (!usageCache_) return QBFeatureServices::removeMouseMovementDataForDevice(modelId);
+  usageCache_->removeDictionaryForDeviceKey(modelId, corv::QBAnalyticEventCache::kMouseMovementEvents);
 }
 
 bool AgentFeatureServices::postNotice(const QBFeatureNotice& notice) {

@@ -2,10 +2,13 @@
 // What the running agent gives its feature implementations and its microphone mute: the
 // notices of the feature implementations go to the on-screen display dispatcher, the
 // plug-in notices and the microphone notice to the desktop's notification service, and the
-// microphone's on-screen states to the dispatcher as well. The rest are the defaults.
+// microphone's on-screen states to the dispatcher as well; the usage events go to the
+// agent's analytics once it has them. The rest are the defaults.
 
 #include <cstdint>
 
+#include "Mac/Common/Analytics/QBAnalyticEventCache.h"
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Daemon/actions/MicrophoneMute.h"
 #include "Mac/Daemon/app/YMTheatre.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -22,6 +25,44 @@ class AgentFeatureServices : public QBFeatureServices {
   desktop::UserNotifications* userNotifications() override { return &notifications_; }
   std::uint64_t applicationDelegateAddress() override { return delegateAddress_; }
 
+  // The analytics the usage events go to; none: they go nowhere.
+  void setAnalytics(corv::QBAnalytics* analytics) { analytics_ = analytics; }
+  bool analyticsEnabled() override;
+  void batteryChangeStatusForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                  const plist::Dictionary& data) override;
+  void vantorEventTriggeredForUnit(const VantorAnalyticsEvent& event, std::uint32_t unitId) override;
+  void DPIValueChangedForModeStartEndProductExtendedUnit(int mode, unsigned start, unsigned end, std::uint32_t modelId,
+                                                         std::uint32_t extendedModelId, std::uint32_t unitId) override;
+  void tiltClickPerformedForProductExtendedDirection(std::uint32_t modelId, std::uint32_t extendedModelId,
+                                                     int direction) override;
+
+  void mouseScrollWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                          const std::string& appName,
+                                                          const plist::Dictionary& usage) override;
+  void mouseThumbWheelUsageForDeviceUnitAppNameDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                         const std::string& appName,
+                                                         const plist::Dictionary& usage) override;
+  void mouseTravelFeatureForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                 const plist::Dictionary& period) override;
+
+  void mouseButtonClickCountForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                    const plist::Dictionary& record) override;
+  void mouseVirtualThumbWheelUsageForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
+                                                          const plist::Dictionary& usage) override;
+
+  // The usage cache the collectors' counts are kept in between sends; none: this process
+  // only.
+  void setUsageCache(corv::QBAnalyticEventCache* cache) { usageCache_ = cache; }
+  std::optional<plist::Dictionary> wheelDictionaryForDevice(Wheel wheel, std::uint32_t modelId) override;
+  void saveWheelDataForDevice(Wheel wheel, const plist::Dictionary& usage, std::uint32_t modelId) override;
+  void removeWheelDataForDevice(Wheel wheel, std::uint32_t modelId) override;
+  std::optional<plist::Dictionary> mouseMovementDictionaryForDevice(std::uint32_t modelId) override;
+  void saveMouseMovementWithDictionaryForDevice(const plist::Dictionary& period, std::uint32_t modelId) override;
+  void removeMouseMovementDataForDevice(std::uint32_t modelId) override;
+  plist::Value mouseClickArrayForDevice(std::uint32_t modelId) override;
+  void saveMouseClickArrayForDevice(const plist::Value& array, std::uint32_t modelId) override;
+  void removeMouseClickDataForDevice(std::uint32_t modelId) override;
+
   // The on-screen event a feature notice becomes.
   static YMEvent eventFor(const QBFeatureNotice& notice);
 
@@ -29,6 +70,8 @@ class AgentFeatureServices : public QBFeatureServices {
   YMTheatre& theatre_;
   desktop::UserNotifications& notifications_;
   std::uint64_t delegateAddress_;
+  corv::QBAnalytics* analytics_ = nullptr;
+  corv::QBAnalyticEventCache* usageCache_ = nullptr;
 };
 
 // The microphone mute's services completed with the desktop notices and the dispatcher.

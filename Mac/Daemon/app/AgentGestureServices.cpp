@@ -15,4 +15,20 @@ std::shared_ptr<void> AgentGestureServices::observeForegroundApplication(Foregro
       [observer = std::move(observer)](const ForegroundApplication& application) { observer(application.path); });
 }
 
+void AgentGestureServices::gesturePerformed(const std::string& name, int context) {
+  if (analytics_) analytics_->gesturePerformedContext(name, context);
+}
+
+std::string AgentGestureServices::gesturePerformedWithGroup(const std::string& name, int context,
+                                                            const std::string& group) {
+  if (!analytics_) return group;
+  const std::optional<std::string> given = group.empty() ? std::nullopt : std::optional<std::string>(group);
+  return analytics_->gesturePerformedContextUuid(name, context, given).value_or(group);
+}
+
+void AgentGestureServices::dpiModeChanged(int mode, std::uint16_t value, std::uint32_t modelId,
+                                          std::uint32_t extendedModelId, std::uint32_t unitId) {
+  if (analytics_) analytics_->DPIModeChangedValueProductExtendedUnit(mode, value, modelId, extendedModelId, unitId);
+}
+
 }  // namespace agent

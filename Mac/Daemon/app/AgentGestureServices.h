@@ -1,9 +1,11 @@
 #pragma once
 // What the gesture code asks of the agent: pausing the device library's events while a
 // gesture's settings change, and the application in front (its path, and its switches)
-// from the agent's foreground detector. Analytics, the overlay renderer and local
-// notices keep the gesture code's defaults until the agent has them.
+// from the agent's foreground detector, and the gesture and resolution events to the
+// agent's analytics once it has them. The overlay renderer and local notices keep the
+// gesture code's defaults until the agent has them.
 
+#include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
 
@@ -18,8 +20,18 @@ class AgentGestureServices : public GestureServices {
   std::string foregroundApplicationPath() override;
   std::shared_ptr<void> observeForegroundApplication(ForegroundObserver observer) override;
 
+  // The analytics the events go to; none: they go nowhere.
+  void setAnalytics(corv::QBAnalytics* analytics) { analytics_ = analytics; }
+  void gesturePerformed(const std::string& name, int context) override;
+  // An empty group asks for a new one; the group used comes back (the one given when
+  // nothing was sent).
+  std::string gesturePerformedWithGroup(const std::string& name, int context, const std::string& group) override;
+  void dpiModeChanged(int mode, std::uint16_t value, std::uint32_t modelId, std::uint32_t extendedModelId,
+                      std::uint32_t unitId) override;
+
  private:
   AgentDeviceManagerAccess& devices_;
+  corv::QBAnalytics* analytics_ = nullptr;
 };
 
 }  // namespace agent

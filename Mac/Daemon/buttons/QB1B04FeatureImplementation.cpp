@@ -11,6 +11,7 @@
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -95,6 +96,12 @@ void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
   if (!haveFeature) return;
   subscribeBridges();
   const std::uint32_t model = device().modelId();
+  if (!clickCounter_ && QB1B04ControlConfiguration::analyticsSupportedByModel(model, device().deviceType())) {
+    if (runloop::RunLoop* loop = runloop::RunLoop::main()) {
+      clickCounter_ = std::make_unique<ClickCounter>(model, device().unitId(), *loop);
+      clickCounter_->analytics().updateArrayFromCache();
+    }
+  }
   if (!settingsRetained &&
       std::find(std::begin(kColvetEnabledMice), std::end(kColvetEnabledMice), model) != std::end(kColvetEnabledMice)) {
     // A held Fn key of a linked keyboard may keep the button diverted.
@@ -272,15 +279,19 @@ std::uint32_t QB1B04FeatureImplementation::extendedModelId() const {
 }
 std::uint32_t QB1B04FeatureImplementation::unitId() const { return device().unitId(); }
 
-// The wheel implementation, the analytics and the plug-in host are not part of this
-// agent yet: their calls go nowhere.
+// The wheel implementation and the plug-in host are not part of this agent yet: their
+// calls go nowhere. Tilt clicks, counted clicks and raw wheel use go to the analytics.
 void QB1B04FeatureImplementation::wheelDisturbance() {}
 
 void QB1B04FeatureImplementation::tiltClickPerformed(int direction) {
   corv::trace(kTag, 3, "-- tilt click, direction %d", direction);
+  QBFeatureServices::shared().tiltClickPerformedForProductExtendedDirection(modelId(), extendedModelId(), direction);
 }
 
-void QB1B04FeatureImplementation::countClick(std::uint32_t, std::optional<std::int32_t>, const std::string&) {}
+void QB1B04FeatureImplementation::countClick(std::uint32_t controlId, std::optional<std::int32_t> taskId,
+                                             const std::string& applicationPath) {
+  if (clickCounter_) clickCounter_->analytics().handleClickWithControlIdTaskidAppName(controlId, taskId, applicationPath);
+}
 
 void QB1B04FeatureImplementation::rawWheelScroll(bool naturalScrolling, double scrollingSpeed, unsigned multiplier,
                                                  std::int32_t dy) {
@@ -288,7 +299,14 @@ void QB1B04FeatureImplementation::rawWheelScroll(bool naturalScrolling, double s
   rawWheelScroller_->scroll(naturalScrolling, scrollingSpeed, multiplier, dy);
 }
 
-void QB1B04FeatureImplementation::rawWheelUsage(std::uint32_t, std::uint32_t, std::int64_t) {}
+void QB1B04FeatureImplementation::rawWheelUsage(std::uint32_t positiveRotation, std::uint32_t negativeRotation,
+                                                std::int64_t usageDuration) {
+  QBFeatureServices::shared().mouseVirtualThumbWheelUsageForDeviceUnitDictionary(
+      modelId(), unitId(),
+      plist::Dictionary{{"positive_rotation", static_cast<std::int64_t>(positiveRotation)},
+                        {"negative_rotation", static_cast<std::int64_t>(negativeRotation)},
+                        {"usage_duration", usageDuration}});
+}
 
 std::optional<SpecialKeysHost::PluginRepeat> QB1B04FeatureImplementation::pluginTaskAutoRepeat(std::int32_t) {
   return std::nullopt;

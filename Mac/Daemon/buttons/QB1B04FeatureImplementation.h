@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "CrossPlatform/vurov/Source/Feature1B04SpecialKeys.h"
+#include "Mac/Daemon/buttons/FeatureServicesClickAnalytics.h"
 #include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
 #include "Mac/Daemon/buttons/QB1B04SpecialKeys.h"
 #include "Mac/Daemon/buttons/RawWheelScroller.h"
@@ -153,6 +154,9 @@ class QB1B04FeatureImplementation final
   std::unique_ptr<QB1B04SpecialKeys> specialKeys_;
   std::unique_ptr<GestureHandlers> gestureHandlers_;
   std::unique_ptr<RawWheelScroller> rawWheelScroller_;
+  // The click counter of a model that takes part in usage analytics, made at its first
+  // connection.
+  std::unique_ptr<ClickCounter> clickCounter_;
   std::shared_ptr<QB1B04EventsListener> keyBridge_;
   std::shared_ptr<QB1B04EventsListener2> rawXYBridge_;
   std::shared_ptr<QB1B04V5RawWheelEventsListener> rawWheelBridge_;

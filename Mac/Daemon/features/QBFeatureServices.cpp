@@ -138,6 +138,10 @@ std::map<std::pair<int, std::uint32_t>, plist::Dictionary>& wheelCache() {
   static std::map<std::pair<int, std::uint32_t>, plist::Dictionary> cache;
   return cache;
 }
+std::map<std::uint32_t, plist::Value>& clickCache() {
+  static std::map<std::uint32_t, plist::Value> cache;
+  return cache;
+}
 struct AnalyticsObservers {
   std::function<void(bool)> willChange, didChange;
 };
@@ -187,6 +191,17 @@ void QBFeatureServices::saveMouseMovementWithDictionaryForDevice(const plist::Di
 void QBFeatureServices::removeMouseMovementDataForDevice(std::uint32_t modelId) {
   removeWheelDataForDevice(static_cast<Wheel>(kTravelRecords), modelId);
 }
+
+plist::Value QBFeatureServices::mouseClickArrayForDevice(std::uint32_t modelId) {
+  const auto found = clickCache().find(modelId);
+  return found == clickCache().end() ? plist::Value() : found->second;
+}
+
+void QBFeatureServices::saveMouseClickArrayForDevice(const plist::Value& array, std::uint32_t modelId) {
+  clickCache()[modelId] = array;
+}
+
+void QBFeatureServices::removeMouseClickDataForDevice(std::uint32_t modelId) { clickCache().erase(modelId); }
 
 int QBFeatureServices::systemMouseAcceleration() {
   const auto factor = desktop::pointerAccelerationFactor();

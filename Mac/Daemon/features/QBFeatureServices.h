@@ -125,6 +125,22 @@ class QBFeatureServices {
                                                                  std::uint32_t /*extendedModelId*/,
                                                                  std::uint32_t /*unitId*/) {}
 
+  // Analytics "mouse_button_click" of one counted record, and "virtual_thumbwheel_usage"
+  // of the raw wheel.
+  virtual void mouseButtonClickCountForDeviceUnitDictionary(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/,
+                                                            const plist::Dictionary& /*record*/) {}
+  virtual void mouseVirtualThumbWheelUsageForDeviceUnitDictionary(std::uint32_t /*modelId*/,
+                                                                  std::uint32_t /*unitId*/,
+                                                                  const plist::Dictionary& /*usage*/) {}
+  // The analytics cache's click records of a device model (an array; Null when none). The
+  // default keeps them in this process only.
+  virtual plist::Value mouseClickArrayForDevice(std::uint32_t modelId);
+  virtual void saveMouseClickArrayForDevice(const plist::Value& array, std::uint32_t modelId);
+  virtual void removeMouseClickDataForDevice(std::uint32_t modelId);
+  // Analytics: a tilt of the wheel was clicked (direction 2: left).
+  virtual void tiltClickPerformedForProductExtendedDirection(std::uint32_t /*modelId*/,
+                                                             std::uint32_t /*extendedModelId*/, int /*direction*/) {}
+
   // ---- what a diverted wheel needs ----
   // Whether the agent may post input events for the user (/dev/uinput writable);
   // `granted` runs once on the main loop when access comes later.

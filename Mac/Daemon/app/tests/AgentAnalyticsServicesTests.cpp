@@ -1,0 +1,201 @@
+// The agent's analytics connections: the feature implementations' and the gesture code's
+// usage events, the application's device events and the opt-in notifications reach the
+// analytics object, whose events a recording sink keeps.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
+#include "Mac/Daemon/app/AgentFeatureServices.h"
+#include "Mac/Daemon/app/AgentGestureServices.h"
+#include "Mac/Daemon/app/DesktopOnScreenNotices.h"
+#include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
+#include "Mac/Daemon/app/QBAgentAnalytics.h"
+#include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
+#include "Mac/Daemon/buttons/FeatureServicesClickAnalytics.h"
+#include "Platform/desktop/RecordingNotifications.h"
+#include "Platform/desktop/StatusItems.h"
+
+namespace agent {
+namespace {
+
+class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
+ protected:
+  AgentAnalyticsServices() {
+    featureServices->setAnalytics(analytics.get());
+    gestureServices.setAnalytics(analytics.get());
+    QBFeatureServices::install(featureServices);
+  }
+  ~AgentAnalyticsServices() override {
+    featureServices->setUsageCache(nullptr);
+    QBFeatureServices::install(nullptr);
+  }
+
+  // A usage cache of the test's own, new, for the feature services.
+  corv::QBAnalyticEventCache& useUsageCache(const std::string& name) {
+    usageFile = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::remove(usageFile);
+    usageCache = std::make_unique<corv::QBAnalyticEventCache>(usageFile);
+    featureServices->setUsageCache(usageCache.get());
+    return *usageCache;
+  }
+
+  std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const plist::Dictionary& event : analytics->events) out.push_back(event.getString("evname"));
+    analytics->events.clear();
+    return out;
+  }
+
+  desktop::RecordingNotifications notifications;
+  desktop::RecordingStatusItems panel;
+  YMKeysLockStatusMenu menu{panel, loop};
+  DesktopOnScreenNotices onScreen{notifications, loop};
+  YMTheatre theatre{onScreen, menu, [](const std::string&) { return std::string(); }};
+  std::shared_ptr<AgentFeatureServices> featureServices =
+      std::make_shared<AgentFeatureServices>(theatre, notifications, 0x5eed);
+  EmptyAgentDeviceManager devices;
+  AgentGestureServices gestureServices{devices};
+  std::filesystem::path usageFile;
+  std::unique_ptr<corv::QBAnalyticEventCache> usageCache;
+};
+
+TEST_F(AgentAnalyticsServices, DialReportsOfTheFeatureImplementationBecomeASession) {
+  QBAgentAnalytics agentAnalytics(*analytics);  // the dial keyboard's context as profile
+  auto profile = QBFeatureServices::setApplicationProfileDelegate(
+      [] { return std::optional<plist::Dictionary>(plist::Dictionary{{"app_name", "Editor"}, {"app_ver", "2"}}); });
+  using Report = QBFeatureServices::VantorAnalyticsEvent;
+  QBFeatureServices& services = QBFeatureServices::shared();
+  services.vantorEventTriggeredForUnit(Report{1, 0, 1, 0, 0, 0}, 9);
+  services.vantorEventTriggeredForUnit(Report{2, 1, 1, -3, 0, 0}, 9);
+  services.vantorEventTriggeredForUnit(Report{3, 3, 1, 2, 0, 0}, 9);
+  ASSERT_EQ(analytics->events.size(), 3u);
+  const plist::Dictionary& rotation = analytics->events[1];
+  EXPECT_EQ(rotation.getString("evname"), "vantor_rotation");
+  EXPECT_EQ(*rotation.get("evdata"), plist::Value(5u));
+  EXPECT_EQ(*rotation.get("evstatus"), plist::Value(1));
+  EXPECT_EQ(*rotation.get("extra"), plist::Value(plist::Dictionary{{"app_name", "Editor"}, {"app_ver", "2"}}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"vantor_touch", "vantor_rotation", "vantor_release"}));
+}
+
+TEST_F(AgentAnalyticsServices, FeatureAndGestureEventsReachTheAnalytics) {
+  QBFeatureServices& services = QBFeatureServices::shared();
+  services.batteryChangeStatusForDeviceUnitDictionary(0xB023, 0, plist::Dictionary{{"level", 20}});
+  services.DPIValueChangedForModeStartEndProductExtendedUnit(1, 400, 800, 0xB023, 0, 0);
+  services.tiltClickPerformedForProductExtendedDirection(0xB023, 0, 2);
+  EXPECT_EQ(names(), (std::vector<std::string>{"battery_status_change", "dpi_adjustment_long_press", "tilt_left"}));
+
+  GestureServices& gestures = gestureServices;
+  gestures.gesturePerformed("swipe_up", 0);
+  const std::string group = gestures.gesturePerformedWithGroup("pan", 2, "");
+  EXPECT_EQ(group.size(), 36u);
+  EXPECT_EQ(gestures.gesturePerformedWithGroup("pan", 2, group), group);
+  EXPECT_EQ(gestures.gesturePerformedWithGroup("", 2, group), group);  // nothing sent
+  gestures.dpiModeChanged(0, 1600, 0xB023, 0, 0);
+  ASSERT_EQ(analytics->events.size(), 4u);
+  EXPECT_EQ(analytics->events[1].getString("evgroup"), group);
+  EXPECT_EQ(analytics->events[2].getString("evgroup"), group);
+  EXPECT_EQ(names(), (std::vector<std::string>{"gesture", "fn+gesture+arrows", "fn+gesture+arrows",
+                                               "dpi_adjustment_short_press"}));
+}
+
+TEST_F(AgentAnalyticsServices, DeviceAndSystemEventsOfTheApplication) {
+  QBAgentAnalytics agentAnalytics(*analytics);
+  const plist::Dictionary info{{"receiver", "sim:receiver:0"}, {"hopline", plist::Dictionary{}}, {"devices", ""}};
+  agentAnalytics.deviceArrived("tavrin", 0x2A, 0, 0, {}, info);
+  agentAnalytics.deviceArrived("bluetooth", 0x2A, 0, 0, "kestrin", info);
+  agentAnalytics.deviceArrived("tethered", 0x2A, 0, 0, {}, {});
+  agentAnalytics.deviceDeparted("tavrin", 0x2A, 0, {});
+  agentAnalytics.deviceDeparted("bluetooth", 0x2A, 0, "ble");
+  agentAnalytics.deviceDeparted("tethered", 0x2A, 0, {});
+  agentAnalytics.deviceArrived("carrier pigeon", 0x2A, 0, 0, {}, {});
+  agentAnalytics.gatherUserPrivileges(2, false);
+  agentAnalytics.fileVaultNotificationDisplayedUrlForProductUnitId("Show", "", 0x2A, 0);
+  std::vector<std::string> statuses;
+  for (const plist::Dictionary& event : analytics->events)
+    statuses.push_back(event.getString("evname") + " " + event.getString("evstatus"));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"arrival tavrin", "arrival kestrin", "arrival usb", "departure tavrin",
+                                                "departure ble", "departure usb",
+                                                "user_privileges administrator", "filevault_notification "}));
+  EXPECT_EQ(analytics->events[0].getDict("extra")->getString("receiver"), "sim:receiver:0");
+}
+
+TEST_F(AgentAnalyticsServices, TheOptInNotificationsReachTheCollectors) {
+  QBAgentAnalytics agentAnalytics(*analytics);
+  std::vector<std::string> seen;
+  auto observer = QBFeatureServices::observeAnalyticsEnabled(
+      [&](bool on) { seen.push_back(std::string("will ") + (on ? "on" : "off")); },
+      [&](bool on) { seen.push_back(std::string("did ") + (on ? "on" : "off")); });
+  analytics->onUserOptedIn(false);
+  EXPECT_EQ(seen, (std::vector<std::string>{"will off", "did off"}));
+}
+
+TEST_F(AgentAnalyticsServices, CollectorsKeepTheirCountsInTheUsageCacheAndSendThemToTheAnalytics) {
+  useUsageCache("agent-usage-cache.plist");
+  const std::filesystem::path& file = usageFile;
+  {
+    QBFeatureServices& services = QBFeatureServices::shared();
+    const plist::Dictionary thumb{{"up", 3}};
+    const plist::Dictionary travel{{"dpi_value", 1000}, {"distance", 20}};
+    services.saveWheelDataForDevice(QBFeatureServices::Wheel::Thumb, thumb, 0x24082);
+    services.saveMouseMovementWithDictionaryForDevice(travel, 0x24082);
+    EXPECT_EQ(services.wheelDictionaryForDevice(QBFeatureServices::Wheel::Thumb, 0x24082), thumb);
+    EXPECT_EQ(services.wheelDictionaryForDevice(QBFeatureServices::Wheel::Scroll, 0x24082), std::nullopt);
+    corv::QBAnalyticEventCache restarted(file);
+    EXPECT_EQ(restarted.dictionaryForDeviceKey(0x24082, "ThumbWheel Events"), plist::Value(thumb));
+    EXPECT_EQ(restarted.dictionaryForDeviceKey(0x24082, "MouseMovement Events"), plist::Value(travel));
+
+    services.mouseTravelFeatureForDeviceUnitDictionary(0x24082, 0, travel);
+    services.mouseThumbWheelUsageForDeviceUnitAppNameDictionary(0x24082, 0, "editor", thumb);
+    EXPECT_EQ(names(), (std::vector<std::string>{"mouse_travel", "mouse_thumbwheel_usage"}));
+    services.removeWheelDataForDevice(QBFeatureServices::Wheel::Thumb, 0x24082);
+    services.removeMouseMovementDataForDevice(0x24082);
+    EXPECT_FALSE(std::filesystem::exists(file));
+  }
+}
+
+TEST_F(AgentAnalyticsServices, ClicksOfAnAnalyticsMouseAreCountedCachedAndSent) {
+  ASSERT_NO_FATAL_FAILURE(optIn());
+  corv::QBAnalyticEventCache& cache = useUsageCache("agent-click-cache.plist");
+  {
+    ClickCounter counter(0x4091, 7, loop);
+    ASSERT_TRUE(counter.analytics().gathering());
+    counter.analytics().handleClickWithControlIdTaskidAppName(0x53, 0x38, "/usr/bin/editor");
+    counter.analytics().handleClickWithControlIdTaskidAppName(0x53, 0x38, "/usr/bin/editor");
+    loop.runUntilIdle();
+    const std::optional<plist::Value> cached = cache.dictionaryForDeviceKey(0x4091, "MouseClick Events");
+    ASSERT_TRUE(cached && cached->isArray());
+    EXPECT_EQ(cached->size(), 1u);
+    counter.analytics().sendAnalytics(true);
+    ASSERT_EQ(analytics->events.size(), 1u);
+    const plist::Dictionary& event = analytics->events[0];
+    EXPECT_EQ(event.getString("evname"), "mouse_button_click");
+    EXPECT_EQ(event.getInteger("evdata"), 0x53);
+    EXPECT_EQ(event.getString("evstatus"), "editor");
+    EXPECT_EQ(event.getString("evdata2"), corv::QBAnalytics::udidWithProductIdUnitId(0x4091, 7));
+    EXPECT_EQ(event.getDict("extra")->getInteger("clicks"), 2);
+  }
+}
+
+TEST_F(AgentAnalyticsServices, OptingOutStopsTheClickCounterAndDropsItsSection) {
+  ASSERT_NO_FATAL_FAILURE(optIn());
+  corv::QBAnalyticEventCache& cache = useUsageCache("agent-click-optout.plist");
+  {
+    ClickCounter counter(0x4091, 7, loop);
+    counter.analytics().handleClickWithControlIdTaskidAppName(0x52, std::nullopt, "");
+    loop.runUntilIdle();
+    ASSERT_TRUE(cache.dictionaryForDeviceKey(0x4091, "MouseClick Events"));
+    QBAgentAnalytics agentAnalytics(*analytics);  // the opt-in notifications reach the counter
+    analytics->onUserOptedIn(false);
+    EXPECT_FALSE(counter.analytics().gathering());
+    EXPECT_FALSE(cache.dictionaryForDeviceKey(0x4091, "MouseClick Events"));
+    EXPECT_FALSE(std::filesystem::exists(usageFile));
+  }
+}
+
+}  // namespace
+}  // namespace agent

@@ -1,0 +1,139 @@
+// The agent's usage events through the running agent: CorvMgrDaemon on private buses, its
+// user opted in, a stand-in upload client (CORV_ULSCLIENT) that writes every line of the
+// analytics pipe to a file, and corv-sim-receiver serving a mouse. The lines are compared
+// whole.
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CORVAnalytics/CORVAnalyticsSettings.h"
+#include "CORVAnalytics/OptInFiles.h"
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/ipc/DBusNotificationCenter.h"
+
+namespace agent::testing {
+namespace {
+
+// The hexadecimal MD5 of a text and the Base64 of that text: the serial checksum and the
+// unit hash of a unit id.
+std::string md5Hex(const std::string& text) {
+  unsigned char digest[16];
+  unsigned int length = 0;
+  EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr);
+  std::string out;
+  char two[3];
+  for (unsigned i = 0; i < length; ++i) {
+    std::snprintf(two, sizeof two, "%02x", digest[i]);
+    out += two;
+  }
+  return out;
+}
+std::string base64(const std::string& text) {
+  std::string out(4 * ((text.size() + 2) / 3) + 1, '\0');
+  out.resize(static_cast<std::size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+                                                      reinterpret_cast<const unsigned char*>(text.data()),
+                                                      static_cast<int>(text.size()))));
+  return out;
+}
+
+class AnalyticsProcessTest : public SimulatedMouseAgentTest {
+ protected:
+  void SetUp() override {
+    SimulatedMouseAgentTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    pipeLog = home / "pipe.log";
+    ::setenv("CORV_ULSCLIENT", CORV_STAND_IN_CLIENT, 1);
+    ::setenv("CORV_TEST_CHILD_LOG", pipeLog.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("CORV_ULSCLIENT");
+    ::unsetenv("CORV_TEST_CHILD_LOG");
+    SimulatedMouseAgentTest::TearDown();
+  }
+  void optIn(bool optIn) {
+    corv::CORVAnalyticsSettings settings;
+    settings.groupId = corv::CORVAnalyticsBuildGroupID();
+    settings.configHome = home / ".config";
+    ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(settings), optIn));
+  }
+  // The pipe's lines without the stand-in's own "started" lines.
+  std::vector<std::string> pipeLines() {
+    std::vector<std::string> lines = readLines(pipeLog);
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& l) { return l.rfind("started ", 0) == 0; }),
+                lines.end());
+    return lines;
+  }
+  std::vector<std::string> waitForPipeLine(const std::string& fragment) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      const std::vector<std::string> lines = pipeLines();
+      if (std::any_of(lines.begin(), lines.end(),
+                      [&](const std::string& l) { return l.find(fragment) != std::string::npos; }))
+        return lines;
+      std::this_thread::sleep_for(20ms);
+    }
+    return pipeLines();
+  }
+  std::unique_ptr<ControlledReceiver> startMouse() {
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    auto receiver = std::make_unique<ControlledReceiver>(folder);
+    EXPECT_TRUE(receiver->ready());
+    agentProcess = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log",
+                                                  folder.string());
+    return receiver;
+  }
+
+  std::filesystem::path pipeLog;
+  std::unique_ptr<AgentProcess> agentProcess;
+};
+
+// The simulator's mouse in slot 0: its unit id and extended model id.
+constexpr std::uint32_t kMouseUnitId = 0x5C000000u | 0x4082u << 8;
+constexpr int kMouseExtendedModelId = 0x2A;
+
+TEST_F(AnalyticsProcessTest, AnArrivingMouseIsOneArrivalLineAndOptingOutEndsThePipe) {
+  ASSERT_NO_FATAL_FAILURE(optIn(true));
+  auto receiver = startMouse();
+  const std::string serial = md5Hex(std::to_string(kMouseUnitId));
+  const std::string arrival =
+      "{\"app\":\"CorvMgrDaemon\",\"major\":\"10\",\"minor\":\"26\",\"build\":\"0\",\"evcat\":\"device\","
+      "\"evname\":\"arrival\",\"evdata\":\"24082\",\"evdata2\":\"24082," + base64(serial) +
+      "\",\"evstatus\":\"tavrin\",\"evgroup\":\"\",\"evextra\":\"{\\\"devices\\\":\\\"\\\",\\\"ext_id\\\":" +
+      std::to_string(kMouseExtendedModelId) +
+      ",\\\"hopline\\\":{},\\\"receiver\\\":\\\"sim:receiver:0\\\",\\\"serialid\\\":\\\"" + serial +
+      "\\\"}\"}";
+  std::vector<std::string> lines = waitForPipeLine("\"evname\":\"open\"");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), arrival), 1) << agentProcess->log();
+
+  // The settings window opts the user out: the agent follows its sync notification and
+  // ends the client; the quit event of its termination then goes nowhere.
+  ASSERT_NO_FATAL_FAILURE(optIn(false));
+  ipc::DBusNotificationCenter::Options options;
+  options.address = session->address();
+  ipc::DBusNotificationCenter settingsWindow(options);
+  settingsWindow.post("CORVAnalyticsSyncSuite::" + std::string(corv::CORVAnalyticsBuildGroupID()),
+                      "com.corvane.manager.settings", {});
+  lines = waitForPipeLine(".EOF");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), ".EOF") << agentProcess->log();
+  agentProcess->signal(SIGTERM);
+  EXPECT_EQ(agentProcess->wait(), 0) << agentProcess->log();
+  EXPECT_EQ(pipeLines(), lines);
+}
+
+TEST_F(AnalyticsProcessTest, NothingReachesThePipeOfAUserWhoOptedOut) {
+  ASSERT_NO_FATAL_FAILURE(optIn(false));
+  auto receiver = startMouse();
+  ASSERT_TRUE(agentProcess->waitForLog("reason 'QBDaemonNotifNewDeviceArrived'")) << agentProcess->log();
+  agentProcess->signal(SIGTERM);
+  EXPECT_EQ(agentProcess->wait(), 0) << agentProcess->log();
+  EXPECT_FALSE(std::filesystem::exists(pipeLog)) << "the upload client was started";
+}
+
+}  // namespace
+}  // namespace agent::testing
