@@ -8,8 +8,31 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "CrossPlatform/plugin_manager/src/GUID.h"
+#include "CrossPlatform/plugin_manager/src/PluginLog.h"
 
 namespace plugin_test {
+
+// A made-up package identity for the fixtures.
+inline constexpr const char* kPackageGUIDText = "0b6e7a52-3c1d-4e2f-9a8b-7c6d5e4f3a21";
+inline GUID PackageGUID() { return GUID::FromString(kPackageGUIDText); }
+
+// Collects the texts of the log lines written while it lives.
+class LogLines {
+ public:
+  LogLines() {
+    plugin_log::setObserver([this](const plugin_log::Line& line) { texts.push_back(line.text); });
+  }
+  ~LogLines() { plugin_log::setObserver({}); }
+  int Count(const std::string& part) const {
+    int count = 0;
+    for (const std::string& text : texts) count += text.find(part) != std::string::npos;
+    return count;
+  }
+  std::vector<std::string> texts;
+};
 
 class TemporaryFolderTest : public ::testing::Test {
  protected:
@@ -42,6 +65,13 @@ class TemporaryFolderTest : public ::testing::Test {
     std::filesystem::create_directories(path.parent_path());
     std::filesystem::create_symlink(target, path);
     return path.string();
+  }
+
+  // The plug-ins folder of the fixtures, and a file in the fixture package's "Manifest".
+  std::string PluginsFolder() const { return Path("Plugins"); }
+  std::string ManifestFolder() const { return Path(std::string("Plugins/") + kPackageGUIDText + "/Manifest"); }
+  std::string WriteManifest(const std::string& name, const std::string& content) const {
+    return WriteFile(std::string("Plugins/") + kPackageGUIDText + "/Manifest/" + name, content);
   }
 
   std::string root_;
