@@ -9,8 +9,6 @@
 
 namespace {
 
-using ManifestQueries::Guarded;
-
 const IPlugin::Document& emptyDoc() {
   static const IPlugin::Document document;
   return document;
@@ -35,9 +33,10 @@ IPlugin::ModelId modelIdAfter(const std::string& matched, std::size_t prefixLeng
 
 }  // namespace
 
-PluginV2::PluginV2(GUID guid, const std::string& pluginsFolder) : guid_(guid), folder_(guid, pluginsFolder) {
-  infoPath_ = folder_.Path({PackageFolder::kManifest, "info.json"});
-  if (!ManifestFile::Read(infoPath_, info_))
+PluginV2::PluginV2(GUID guid, const std::string& pluginsFolder)
+    : ManifestPlugin(guid, pluginsFolder, {"PluginV2", true, true}) {
+  infoPath_ = Folder().Path({PackageFolder::kManifest, "info.json"});
+  if (!ManifestFile::Read(infoPath_, info_) || info_.Wrapped().IsNull())
     throw PluginPackageException(-1, "PluginV2 ctor failure. Default manifest doc is NULL. Path: " + infoPath_);
   FindModelFiles();
   for (const auto& [model, path] : defaultsPaths_) ManifestFile::Read(path, defaults_[model]);
@@ -66,35 +65,6 @@ void PluginV2::FindModelFiles() {
   }
 }
 
-const std::string PluginV2::ExecutablePathForVersion(const std::string& applicationVersion) const {
-  const char* function = __PRETTY_FUNCTION__;
-  std::string result = identity_.executableName;
-  Guarded<bool>(function, false, false, [&] {
-    ManifestQueries::ExecutablePathForVersion(info_, applicationVersion, result, "PluginV2", function);
-    return true;
-  });
-  return result;
-}
-
-bool PluginV2::HasExecutablePath(const std::string& path) const {
-  return Guarded<bool>(__PRETTY_FUNCTION__, false, false,
-                       [&] { return ManifestQueries::HasExecutablePath(info_, path); });
-}
-
-bool PluginV2::ExecutablePathAtIndex(int index, std::string& path) const {
-  std::string nameSuffix;
-  return ExecutablePathAtIndex(index, path, nameSuffix);
-}
-
-bool PluginV2::ExecutablePathAtIndex(int index, std::string& path, std::string& nameSuffix) const {
-  return Guarded<bool>(__PRETTY_FUNCTION__, false, false,
-                       [&] { return ManifestQueries::ExecutablePathAtIndex(info_, index, path, nameSuffix); });
-}
-
-int PluginV2::GetProfileApplicationPathCount() const {
-  return Guarded<int>(__PRETTY_FUNCTION__, false, 0, [&] { return ManifestQueries::ProfileApplicationPathCount(info_); });
-}
-
 const IPlugin::Document& PluginV2::ToolsManifest(ModelId model) const { return valueOr(tools_, model, emptyDoc()); }
 
 const IPlugin::Document& PluginV2::DefaultsManifest(ModelId model) const {
@@ -105,44 +75,6 @@ const std::string& PluginV2::ToolsManifestPath(ModelId model) const { return val
 
 const std::string& PluginV2::DefaultsManifestPath(ModelId model) const {
   return valueOr(defaultsPaths_, model, emptyPath());
-}
-
-bool PluginV2::ValidToolId(ModelId model, const std::string& tool) const {
-  return Guarded<bool>(__PRETTY_FUNCTION__, true, false, [&] { return ManifestQueries::ValidToolId(Tools(model), tool); });
-}
-
-bool PluginV2::RatchetMode(ModelId model, const std::string& tool, const std::string& option) const {
-  const char* function = __PRETTY_FUNCTION__;
-  return Guarded<bool>(function, true, false, [&] {
-    return ManifestQueries::RatchetMode(Tools(model), tool, option, true, function);
-  });
-}
-
-bool PluginV2::HasBuiltinAction(ModelId model, const std::string& tool, const std::string& option) const {
-  const char* function = __PRETTY_FUNCTION__;
-  return Guarded<bool>(function, true, false, [&] {
-    return ManifestQueries::HasBuiltinAction(Tools(model), tool, option, function);
-  });
-}
-
-int PluginV2::TaskIdForToolOption(ModelId model, const std::string& tool, const std::string& option) const {
-  return Guarded<int>(__PRETTY_FUNCTION__, true, 0,
-                      [&] { return ManifestQueries::TaskIdForToolOption(Tools(model), tool, option); });
-}
-
-int PluginV2::TaskIdForTaskName(ModelId model, const std::string& taskName, bool& found) const {
-  found = false;
-  return Guarded<int>(__PRETTY_FUNCTION__, true, 0,
-                      [&] { return ManifestQueries::TaskIdForTaskName(Tools(model), taskName, found); });
-}
-
-bool PluginV2::RatchetModeForTaskName(ModelId model, const std::string& taskName) const {
-  return Guarded<bool>(__PRETTY_FUNCTION__, true, false,
-                       [&] { return ManifestQueries::RatchetModeForTaskName(Tools(model), taskName); });
-}
-
-bool PluginV2::HasTask(ModelId model, const std::string& taskName) const {
-  return Guarded<bool>(__PRETTY_FUNCTION__, true, false, [&] { return ManifestQueries::HasTask(Tools(model), taskName); });
 }
 
 std::vector<IPlugin::ModelId> PluginV2::GetSupportedDevices() const {

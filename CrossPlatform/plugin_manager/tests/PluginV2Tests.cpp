@@ -8,6 +8,7 @@
 
 #include "CrossPlatform/plugin_manager/src/PluginList.h"
 #include "CrossPlatform/plugin_manager/src/PluginPackageException.h"
+#include "CrossPlatform/plugin_manager/tests/ManifestFixtures.h"
 #include "CrossPlatform/plugin_manager/tests/PackageFolderFixture.h"
 
 namespace plugin_test {
@@ -16,25 +17,6 @@ namespace {
 constexpr IPlugin::ModelId kModel = 0x6B350;
 constexpr const char* kInfo = R"({"GUID": "0b6e7a52-3c1d-4e2f-9a8b-7c6d5e4f3a21",
   "info": {"name": "Sketcher", "mac_bundle": "Sketcher", "api_version": "2.0", "version": "3.1"}})";
-
-// Tools and tasks with the traps of the searches: repeated tool and option names, a null
-// "builtin_action", "mac_params" overrides, tasks without "mac_id", a hexadecimal text id.
-constexpr const char* kTools = R"({
-  "tools": [
-    {"name": "Brush", "tool_options": [
-      {"name": "Size", "ratchet_enabled": true, "builtin_action": null, "task": "none"},
-      {"name": "Size", "ratchet_enabled": false, "builtin_action": true, "task": "grow"}]},
-    {"name": "Brush", "tool_options": [
-      {"name": "Flow", "ratchet_enabled": false, "task": "hexa",
-       "mac_params": [{"value": false}, {"name": "ratchet_enabled", "value": true},
-                      {"name": "ratchet_enabled", "value": false}]}]},
-    {"name": "Eraser", "tool_options": [
-      {"name": "Hardness", "mac_params": [{"name": "ratchet_enabled", "value": true}]}]}],
-  "tasks": [
-    {"name": "grow", "ratchet_enabled": true},
-    {"name": "grow", "mac_id": 12},
-    {"name": "hexa", "mac_id": "0x10", "ratchet_enabled": false},
-    {"name": "bad", "mac_id": "twelve"}]})";
 
 class PluginV2Test : public TemporaryFolderTest {
  protected:
