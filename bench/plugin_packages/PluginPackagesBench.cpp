@@ -1,15 +1,18 @@
-// Plug-in packages: loading a version 2 package, the ratchet query asked on every dial
-// report, and resolving an application path through a chain of links, done on every path
+// Plug-in packages: loading a version 2 package, checking its signature, the ratchet query
+// asked on every dial report, and resolving an application path through a chain of links, done on every path
 // query.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <string>
 
 #include "CrossPlatform/plugin_manager/src/PluginPaths.h"
+#include "CrossPlatform/plugin_manager/src/PluginSecurity.h"
 #include "CrossPlatform/plugin_manager/src/PluginV2.h"
+#include "testing/SigningKey.h"
 
 namespace {
 
@@ -68,5 +71,24 @@ void BM_RatchetModeQuery(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(plugin.RatchetMode(0x6B350, "Tool19", "Flow"));
 }
 BENCHMARK(BM_RatchetModeQuery);
+
+
+// The nine manifests of the package above, signed by a key of the benchmark's own.
+void BM_VerifyPackage(benchmark::State& state) {
+  BenchFolder folder;
+  writePackage(folder.root);
+  const std::string manifest = folder.root + "/" + kGUID.ToString() + "/Manifest";
+  std::list<std::string> files;
+  std::vector<std::uint8_t> bytes;
+  PluginSecurity::GetSortedFiles(manifest + "/*.json", files);
+  PluginSecurity::ReadFilesToBuffer(files, bytes);
+  const corv::testing::SigningKey key;
+  key.writePublicKey(folder.root + "/public.pem");
+  std::ofstream(manifest + "/manifest.sig") << key.sign(std::string(bytes.begin(), bytes.end()));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        PluginSecurity::VerifyFiles(manifest + "/*.json", manifest + "/manifest.sig", folder.root + "/public.pem"));
+}
+BENCHMARK(BM_VerifyPackage);
 
 }  // namespace
