@@ -21,6 +21,7 @@
 
 #include "CORVAnalytics/CORVAnalyticsSettings.h"
 #include "CrossPlatform/account-clients/src/cidp_settings.h"
+#include "CrossPlatform/plugin_manager/src/PluginFolders.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/CorvBrivel Main Installer/CommandOutput.h"
@@ -74,6 +75,7 @@ std::vector<InstalledPath> installedPaths() {
       {"the analytics framework's upload client", corv::CORVAnalyticsSettings{}.ulsclientPath},
       {"the identity client's settings", corv::sso::kIdentitySettingsFile},
       {"the controls' string tables", fs::path(corv::ui::kInstalledResourcesFolder) / "en.lproj", true},
+      {"the plug-in host: installed packages and their key", PluginFolders::kInstalledPluginsFolder, true},
   };
 }
 

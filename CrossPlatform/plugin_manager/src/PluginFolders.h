@@ -1,0 +1,23 @@
+#pragma once
+// Where plug-in packages are installed: the plug-ins folder the suite's package installs,
+// root's, which also holds the key packages are signed with ("public.pem"), and the SDK
+// folder in the user's data folder, for packages being developed. Settings, so tests can
+// point them elsewhere; a key is never read from the SDK folder.
+
+#include <sys/types.h>
+
+#include <string>
+
+struct PluginFolders {
+  static constexpr const char* kInstalledPluginsFolder = "/usr/share/corvane/Plugins";
+  static constexpr const char* kPublicKeyName = "public.pem";
+
+  std::string plugins = kInstalledPluginsFolder;
+  std::string sdk = DefaultSDKFolder();
+  // The owner the key file and its folders must have (root; tests hand in their own user).
+  uid_t trustedKeyOwner = 0;
+
+  std::string PublicKeyPath() const { return plugins + "/" + kPublicKeyName; }
+  // $XDG_DATA_HOME/corvane/Plugins, or under $HOME/.local/share where that is not set.
+  static std::string DefaultSDKFolder();
+};
