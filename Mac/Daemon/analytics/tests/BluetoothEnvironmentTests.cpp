@@ -145,7 +145,7 @@ TEST(ManagementSocket, ReadControllerInformationOverASocketpair) {
     if (length > 0) command.assign(buffer, buffer + length);
     // An unrelated event first (New Settings), then the answer for controller 1.
     const std::uint8_t other[] = {0x06, 0x00, 0x01, 0x00, 0x04, 0x00, 0xC1, 0x0A, 0x00, 0x00};
-    const std::uint8_t answer[] = {0x01, 0x00, 0x01, 0x00, 0x0F, 0x00,              // Command Complete
+    const std::uint8_t answer[] = {0x01, 0x00, 0x01, 0x00, 0x10, 0x00,              // Command Complete, 16 bytes
                                    0x04, 0x00, 0x00,                                // Read Info, success
                                    0x01, 0x00, 0x00, 0xAD, 0xDE, 0xF0,              // address
                                    0x0C,                                            // version 12
