@@ -12,8 +12,8 @@
 namespace bluetooth {
 
 struct LocalVersion {
-  // The core specification version the controller speaks (6 is Bluetooth 4.0, the first
-  // with Low Energy).
+  // The Bluetooth release the controller speaks, as its LMP version number (6 is
+  // Bluetooth 4.0, the first with Low Energy).
   std::uint8_t lmpVersion = 0;
   std::uint16_t manufacturer = 0;
   std::string address;  // upper case, colon-separated

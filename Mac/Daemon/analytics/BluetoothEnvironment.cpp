@@ -10,7 +10,7 @@
 
 namespace {
 
-// The Bluetooth specification's names of the HCI and LMP version numbers.
+// The Bluetooth release each HCI and LMP version number stands for.
 constexpr const char* kVersionNames[] = {"1.0b",     "1.1", "1.2", "2.0 + EDR", "2.1 + EDR", "3.0 + HS", "4.0",
                                          "4.1",      "4.2", "5.0", "5.1",       "5.2",       "5.3"};
 
