@@ -28,13 +28,11 @@ class UhidReceiver {
   static std::unique_ptr<UhidReceiver> create(runloop::RunLoop& loop, const hid::DeviceInfo& info,
                                               std::shared_ptr<SimulatedReceiver> receiver,
                                               std::string* error = nullptr);
-  // The link ends first, then the kernel device.
-  ~UhidReceiver() { link_.reset(); }
-
   SimulatedReceiverLink& link() { return *link_; }
   UhidDevice& device() { return *device_; }
 
  private:
+  // Declared in this order so that the link ends first, then the kernel device.
   std::unique_ptr<UhidDevice> device_;
   std::unique_ptr<SimulatedReceiverLink> link_;
 };

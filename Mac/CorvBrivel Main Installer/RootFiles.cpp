@@ -8,14 +8,14 @@
 #include <cstring>
 #include <random>
 
-#include "Mac/CorvBrivel Main Installer/UniqueFd.h"
+#include "Platform/hid/UniqueFd.h"
 
 namespace setup {
 namespace {
 
 namespace fs = std::filesystem;
 
-using Fd = UniqueFd;
+using Fd = hid::UniqueFd;
 
 plist::Error systemError(const std::string& what, const fs::path& path, int error) {
   if (error == ELOOP) return {what + " " + path.string() + ": a symbolic link stands in its place"};

@@ -10,7 +10,7 @@
 
 #include "Mac/Common/OtherAdditions/SignatureCheck.h"
 #include "Mac/CorvBrivel Main Installer/CommandOutput.h"
-#include "Mac/CorvBrivel Main Installer/UniqueFd.h"
+#include "Platform/hid/UniqueFd.h"
 
 namespace setup {
 namespace fs = std::filesystem;
@@ -25,7 +25,7 @@ namespace {
 // A signature is a few hundred bytes of Base64; anything much larger is not one.
 constexpr off_t kMaxSignatureSize = 64 * 1024;
 
-using Fd = UniqueFd;
+using Fd = hid::UniqueFd;
 
 // `path` opened for reading without following a link in its last place; must be a
 // regular file.

@@ -17,10 +17,6 @@ std::optional<ControllerInformation> fromReply(const std::optional<mgmt::Reply>&
 
 }  // namespace
 
-std::vector<std::uint8_t> readControllerInformationCommand(std::uint16_t index) {
-  return mgmt::packet(mgmt::kReadControllerInfo, index, {});
-}
-
 std::optional<ControllerInformation> parseControllerInformation(std::span<const std::uint8_t> answer) {
   return fromReply(mgmt::replyTo(mgmt::kReadControllerInfo, mgmt::Bytes(answer.begin(), answer.end())));
 }

@@ -20,8 +20,6 @@ struct ControllerInformation {
   bool operator==(const ControllerInformation&) const = default;
 };
 
-// The command's bytes for a controller.
-std::vector<std::uint8_t> readControllerInformationCommand(std::uint16_t index);
 // The answer's fields; none for another event, another opcode, a failed status or
 // too few bytes.
 std::optional<ControllerInformation> parseControllerInformation(std::span<const std::uint8_t> answer);

@@ -41,7 +41,6 @@ class Buffer {
   static Buffer FromText(std::string_view text);
 
   Endianness GetEndianness() const { return endianness_; }
-  void SetEndianness(Endianness endianness) { endianness_ = endianness; }
   size_t GetLength() const { return storage_.size(); }
   size_t GetReadOffset() const { return readOffset_; }
   size_t GetWriteOffset() const { return writeOffset_; }

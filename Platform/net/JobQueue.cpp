@@ -52,11 +52,6 @@ bool JobQueue::CancelJob(const std::string& id) {
   return state_->pending.erase(id) != 0;
 }
 
-void JobQueue::CancelAllJobs() {
-  std::lock_guard lock(state_->mutex);
-  state_->pending.clear();
-}
-
 size_t JobQueue::GetPendingJobCount() const {
   std::lock_guard lock(state_->mutex);
   return state_->pending.size();

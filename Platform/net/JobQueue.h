@@ -31,7 +31,6 @@ class JobQueue {
   std::string EnqueueJob(Job job);
   // Drops a job that has not started; false when there is no such job waiting.
   bool CancelJob(const std::string& id);
-  void CancelAllJobs();
   size_t GetPendingJobCount() const;
 
   // Raises the stop flag, drops the waiting jobs and waits for the running one (unless

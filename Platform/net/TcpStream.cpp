@@ -226,6 +226,5 @@ void TcpStream::Shutdown() {
 }
 
 SocketAddress TcpStream::GetLocalAddress() const { return SocketAddress::LocalOf(core_->fd); }
-SocketAddress TcpStream::GetPeerAddress() const { return SocketAddress::PeerOf(core_->fd); }
 
 }  // namespace net

@@ -54,7 +54,6 @@ class TcpStream {
   void Shutdown();
 
   SocketAddress GetLocalAddress() const;
-  SocketAddress GetPeerAddress() const;
 
  struct Core;
 

@@ -25,11 +25,6 @@
 namespace agent::testing {
 
 // Calls every sender a connection of another user.
-class ForeignUser final : public ipc::SenderCheck {
- public:
-  void lookUp(const std::string&, Verdict done) override { done(::geteuid() + 1000); }
-};
-
 class ServedAgent {
  public:
   ServedAgent(const std::string& address, std::unique_ptr<ipc::SenderCheck> check = nullptr,

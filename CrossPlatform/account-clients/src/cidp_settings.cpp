@@ -52,7 +52,9 @@ std::string identity_setting(const std::string& file, const std::string& key) {
   return {};
 }
 
-const std::string cidp_default_url = identity_setting(identity_settings_file(), "url");
-const std::string cidp_default_client = identity_setting(identity_settings_file(), "client");
+// Both values come from one file, checked once.
+const std::string identity_file = identity_settings_file();
+const std::string cidp_default_url = identity_setting(identity_file, "url");
+const std::string cidp_default_client = identity_setting(identity_file, "client");
 
 }  // namespace corv::sso

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/net/FormatText.h"
+
 namespace net::testing {
 
 inline std::vector<uint8_t> Hex(std::string_view text) {
@@ -25,14 +27,7 @@ inline std::vector<uint8_t> Hex(std::string_view text) {
   return bytes;
 }
 
-inline std::string ToHex(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 15];
-  }
-  return text;
-}
+// Lower-case hexadecimal text of bytes, as the kit writes it.
+inline std::string ToHex(std::span<const uint8_t> bytes) { return HexText(bytes); }
 
 }  // namespace net::testing

@@ -20,6 +20,7 @@
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 #include "Mac/Daemon/app/tests/BusTestSupport.h"
+#include "Platform/ipc/tests/BusTestSupport.h"
 #include "Mac/Daemon/app/tests/LeavingCaller.h"
 #include "testing/FileModes.h"
 #include "testing/agent/ServedAgent.h"
@@ -429,7 +430,7 @@ TEST_F(DaemonBusTest, AOneWayCallWhoseCallerHasLeftIsServedOnlyWhereNoOtherUserR
 }
 
 TEST_F(DaemonBusTest, CallsOfAnotherUserAreRefusedAndChangeNothing) {
-  ServedAgent agent(bus->address(), std::make_unique<ForeignUser>());
+  ServedAgent agent(bus->address(), std::make_unique<ipc::testing::ForeignSenderCheck>(std::vector<std::string>{}));
   std::vector<std::string> lines;
   agent.onLoop([&] {
     setAgentLogSink([&](const std::string&, int, const std::string& line) { lines.push_back(line); });
