@@ -275,9 +275,10 @@ int runAgent() {
     return 1;
   }
   ipc::DBusNotificationCenter& notifications = *notificationCenter;
-  ipc::DarwinNotifyCenter darwin(notifications);
-  // The agent's notifications leave from the connection that owns its name, in order.
+  // The agent's notifications leave from the connection that owns its name, in order (the
+  // Darwin-style ones too: "up and running" must not overtake a later "stopped").
   DeviceNotificationPoster apiNotifications(notifications, *connection, loop, [&driver] { driver.refresh(); });
+  ipc::DarwinNotifyCenter darwin(apiNotifications);
 
   QBDaemonAPI* apiForStore = nullptr;
   auto storeConfiguration = QBSettingsManager::Configuration::fromEnvironment(kBundleVersion);
