@@ -154,12 +154,18 @@ TEST_F(DeviceManagerScenario, ADeviceThatRefusedItsFirstRequestsIsSetUpWhenItCon
     return std::nullopt;
   });
   receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", model.device));
-  std::vector<std::string> failures;
-  std::mutex linesMutex;
-  corv::setTraceSink([&](std::string_view tag, int level, std::string_view line) {
-    std::lock_guard lock(linesMutex);
+  // Held by the sink too: a library thread may still be in the sink after it is replaced.
+  struct Lines {
+    std::mutex mutex;
+    std::vector<std::string> failures;
+  };
+  auto lines = std::make_shared<Lines>();
+  std::vector<std::string>& failures = lines->failures;
+  std::mutex& linesMutex = lines->mutex;
+  corv::setTraceSink([lines](std::string_view tag, int level, std::string_view line) {
+    std::lock_guard lock(lines->mutex);
     if (level == 0 && tag == "QBDeviceIoManager" && line.find("reading the features") != std::string_view::npos)
-      failures.emplace_back(line);
+      lines->failures.emplace_back(line);
   });
   startManager();
   ASSERT_TRUE(attachReceiver(receiver));
@@ -186,8 +192,12 @@ TEST_F(DeviceManagerScenario, ADeviceThatRefusedItsFirstRequestsIsSetUpWhenItCon
   ASSERT_TRUE(setUp());
   EXPECT_LE(refusals->load(), 0);
   ASSERT_EQ(manager->deviceObjects().size(), 1u);
-  ASSERT_FALSE(failures.empty());
-  for (const auto& line : failures) EXPECT_NE(line.find("error 46 (Vxr20InvalidArgument)"), std::string::npos) << line;
+  const std::vector<std::string> seen = [&] {
+    std::lock_guard lock(linesMutex);
+    return failures;
+  }();
+  ASSERT_FALSE(seen.empty());
+  for (const auto& line : seen) EXPECT_NE(line.find("error 46 (Vxr20InvalidArgument)"), std::string::npos) << line;
 }
 
 // The library's cache folder and the folders the manager makes above it (the ".cache" and
