@@ -102,6 +102,9 @@ void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
       clickCounter_->analytics().updateArrayFromCache();
     }
   }
+  // Diverted presses are counted while there is a counter and the device does not report
+  // its clicks itself.
+  specialKeys_->keys().setCountsClicks(clickCounter_ != nullptr);
   if (!settingsRetained &&
       std::find(std::begin(kColvetEnabledMice), std::end(kColvetEnabledMice), model) != std::end(kColvetEnabledMice)) {
     // A held Fn key of a linked keyboard may keep the button diverted.
