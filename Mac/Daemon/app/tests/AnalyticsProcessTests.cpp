@@ -60,13 +60,23 @@ class AnalyticsProcessTest : public SimulatedMouseAgentTest {
     settings.configHome = home / ".config";
     ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(settings), optIn));
   }
-  // The settings window's notice that the user's choice changed in the opt-in file.
-  void tellAgentTheChoiceChanged() {
+  // The settings window's notice that the user's choice changed in the opt-in file, told
+  // until the upload client's pipe ends (the agent may not be listening yet when it is
+  // first posted; a repeat changes nothing once it has followed); the pipe's lines.
+  std::vector<std::string> tellAgentTheChoiceChangedUntilThePipeEnds() {
     ipc::DBusNotificationCenter::Options options;
     options.address = session->address();
     ipc::DBusNotificationCenter settingsWindow(options);
-    settingsWindow.post("CORVAnalyticsSyncSuite::" + std::string(corv::CORVAnalyticsBuildGroupID()),
-                        "com.corvane.manager.settings", {});
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      settingsWindow.post("CORVAnalyticsSyncSuite::" + std::string(corv::CORVAnalyticsBuildGroupID()),
+                          "com.corvane.manager.settings", {});
+      for (int i = 0; i < 10; ++i) {
+        const std::vector<std::string> lines = pipeLines();
+        if (std::find(lines.begin(), lines.end(), ".EOF") != lines.end()) return lines;
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    return pipeLines();
   }
   // The pipe's lines without the stand-in's own "started" lines.
   std::vector<std::string> pipeLines() {
@@ -122,8 +132,7 @@ TEST_F(AnalyticsProcessTest, AnArrivingMouseIsOneArrivalLineAndOptingOutEndsTheP
   // The settings window opts the user out: the agent follows its sync notification and
   // ends the client; the quit event of its termination then goes nowhere.
   ASSERT_NO_FATAL_FAILURE(optIn(false));
-  tellAgentTheChoiceChanged();
-  lines = waitForPipeLine(".EOF");
+  lines = tellAgentTheChoiceChangedUntilThePipeEnds();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), ".EOF") << agentProcess->log();
   agentProcess->signal(SIGTERM);
@@ -178,8 +187,7 @@ TEST_F(AnalyticsProcessTest, ClicksOfAMouseOnTheClickListAreCountedAndDroppedUns
 
   // Turning analytics off drops the counts with their cache section, unsent.
   ASSERT_NO_FATAL_FAILURE(optIn(false));
-  tellAgentTheChoiceChanged();
-  const std::vector<std::string> lines = waitForPipeLine(".EOF");
+  const std::vector<std::string> lines = tellAgentTheChoiceChangedUntilThePipeEnds();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), ".EOF") << agentProcess->log();
   for (const std::string& line : lines) EXPECT_EQ(line.find("mouse_button_click"), std::string::npos) << line;
