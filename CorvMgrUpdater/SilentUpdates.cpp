@@ -52,11 +52,11 @@ void SilentUpdates::LoadRecords() {
   document_.reset();
   if (!document_.load_file(path_.c_str()) || !Root()) {
     document_.reset();
-    pugi::xml_node declaration = document_.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "utf-8";
     document_.append_child(kRoot);
   }
+  pugi::xml_node declaration = document_.prepend_child(pugi::node_declaration);
+  declaration.append_attribute("version") = "1.0";
+  declaration.append_attribute("encoding") = "utf-8";
 }
 
 bool SilentUpdates::SaveRecords() {
