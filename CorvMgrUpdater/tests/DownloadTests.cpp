@@ -80,7 +80,7 @@ TEST_F(UpdaterDownload, ASignedPackageIsFetchedInRangesVerifiedAndPlaced) {
   const RecordedRequest first = server.requests().front();
   EXPECT_EQ(*first.header("User-Agent"), "purvek");
   EXPECT_NE(first.query.find("pvk.uv=4.0.00&pvk.han=corvmgr"), std::string::npos);
-  const auto& done = center.posted().back().userInfo;
+  const plist::Dictionary done = center.posted().back().userInfo;
   EXPECT_EQ(done.getString("product_name"), "VexaFirmware");
   EXPECT_EQ(done.getInteger("context_id", -1), 0);
 }
