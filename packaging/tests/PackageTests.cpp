@@ -89,13 +89,15 @@ TEST(Package, HoldsEveryFileTheProgramsOpen) {
   }
 }
 
-// The identity settings and the resource key are the administrator's to change: an upgrade
-// keeps a changed one.
+// The identity settings, the resource key and the updater's server are the administrator's
+// to change: an upgrade keeps a changed one.
 TEST(Package, IdentitySettingsAndResourceKeyAreConffiles) {
   TempDir control;
   ASSERT_EQ(runAndRead({"/usr/bin/dpkg-deb", "--control", kDeb.string(), control.path().string()}).status, 0);
   EXPECT_EQ(readText(control.path() / "conffiles"),
-            std::string(corv::sso::kIdentitySettingsFile) + "\n" + corv::kResourceKeyFile + "\n");
+            std::string(corv::sso::kIdentitySettingsFile) + "\n" + corv::kResourceKeyFile + "\n" +
+                "/etc/corvane/updater.conf\n");
+  EXPECT_THAT(readText(extracted() / "etc/corvane/updater.conf"), ::testing::StartsWith("serverHost=https://"));
   const std::string installed = readText(extracted() / fs::path(corv::sso::kIdentitySettingsFile).relative_path());
   EXPECT_THAT(installed, HasSubstr("\nurl=https://"));
   EXPECT_THAT(installed, HasSubstr("\nclient="));
@@ -109,6 +111,8 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/lib/corvane/CorvMgrUninstaller",
       "./usr/libexec/corvane/corvane-install-helper",
       "./usr/libexec/corvane/corvane-uninstall-helper",
+      "./usr/libexec/corvane/CorvMgrUpdater",
+      "./etc/corvane/updater.conf",
       "./usr/lib/systemd/user/corvane-agent.service",
       "./usr/share/dbus-1/services/com.corvane.manager.Daemon.service",
       "./usr/share/applications/com.corvane.Corv-Brivel.desktop",

@@ -71,9 +71,15 @@ class MockHttpsServer::Impl {
         const ScriptedReply scripted = server_.replyFor(recorded);
         bhttp::response<bhttp::string_body> response(static_cast<bhttp::status>(scripted.status), 11);
         for (const auto& [name, value] : scripted.headers) response.insert(name, value);
-        response.body() = scripted.body;
         response.keep_alive(request.keep_alive());
-        response.prepare_payload();
+        if (request.method() == bhttp::verb::head) {
+          // A HEAD reply is the header alone; its length is the scripted header's, else the body's.
+          if (response.find(bhttp::field::content_length) == response.end())
+            response.content_length(scripted.body.size());
+        } else {
+          response.body() = scripted.body;
+          response.prepare_payload();
+        }
         bhttp::write(stream, response, error);
         if (!request.keep_alive()) break;
       }

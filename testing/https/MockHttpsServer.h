@@ -39,6 +39,8 @@ struct RecordedRequest {
   const std::string* header(std::string_view name) const;
 };
 
+// A reply to HEAD carries no body: its "Content-Length" is the scripted header's, else the
+// scripted body's length.
 struct ScriptedReply {
   int status = 200;
   std::string body;

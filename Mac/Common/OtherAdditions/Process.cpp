@@ -19,6 +19,32 @@ std::string trim(std::string_view text, std::string_view characters) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+std::vector<std::string> splitArguments(const std::string& args) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  while (start < args.size()) {
+    size_t end;
+    if (args[start] == '"') {
+      const size_t closing = args.find('"', start + 1);
+      end = closing == std::string::npos ? std::string::npos : args.find(' ', closing + 1);
+    } else {
+      end = args.find(' ', start);
+    }
+    if (end == std::string::npos) end = args.size();
+    std::string token = args.substr(start, end - start);
+    const size_t first = token.find_first_not_of(" \t");
+    const size_t last = token.find_last_not_of(" \t");
+    token = first == std::string::npos ? std::string() : token.substr(first, last - first + 1);
+    if (!token.empty()) {
+      if (token.front() == '"') token.erase(0, 1);
+      if (!token.empty() && token.back() == '"') token.pop_back();
+      out.push_back(token);
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
 Process::~Process() {
   if (exitSource_) exitSource_->cancel();
   if (exitFd_ >= 0) ::close(exitFd_);

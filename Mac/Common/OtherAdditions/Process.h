@@ -21,6 +21,12 @@ namespace purvek {
 // `text` without its leading and trailing characters found in `characters`.
 std::string trim(std::string_view text, std::string_view characters);
 
+// The arguments of a one-line argument text (a package's "arguments"): tokens end at a
+// blank (for one that starts with a double quote, at the first blank after the next
+// quote), are trimmed of blanks and tabs, lose one double quote at each end, and empty
+// ones are dropped.
+std::vector<std::string> splitArguments(const std::string& args);
+
 class IProcess {
  public:
   virtual ~IProcess() = default;

@@ -1,5 +1,6 @@
 #include "Mac/Common/OtherAdditions/RosettaNeededManager.h"
 
+#include "Mac/Common/OtherAdditions/Process.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 
 namespace corv {
@@ -105,29 +106,7 @@ void RosettaNeededManager::launchRosettaNeededApplicationWithCompletion(Completi
 }
 
 std::vector<std::string> RosettaNeededManager::splitArguments(const std::string& args) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < args.size()) {
-    size_t end;
-    if (args[start] == '"') {
-      const size_t closing = args.find('"', start + 1);
-      end = closing == std::string::npos ? std::string::npos : args.find(' ', closing + 1);
-    } else {
-      end = args.find(' ', start);
-    }
-    if (end == std::string::npos) end = args.size();
-    std::string token = args.substr(start, end - start);
-    const size_t first = token.find_first_not_of(" \t");
-    const size_t last = token.find_last_not_of(" \t");
-    token = first == std::string::npos ? std::string() : token.substr(first, last - first + 1);
-    if (!token.empty()) {
-      if (token.front() == '"') token.erase(0, 1);
-      if (!token.empty() && token.back() == '"') token.pop_back();
-      out.push_back(token);
-    }
-    start = end + 1;
-  }
-  return out;
+  return purvek::splitArguments(args);
 }
 
 }  // namespace corv

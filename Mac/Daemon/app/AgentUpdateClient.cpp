@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "Mac/Daemon/app/AgentLog.h"
-#include "Mac/Daemon/updates/RunNotificationHistory.h"
+#include "Mac/Daemon/updates/FileNotificationHistory.h"
 #include "Platform/ipc/LogText.h"
 
 namespace agent {
@@ -19,7 +19,7 @@ constexpr std::string_view kVideoPrefix = "video:";
 
 AgentUpdateClient::AgentUpdateClient(CSoftwareUpdaterMgr::Services services, const Localized& localized) {
   if (!services.notificationHistory) {
-    ownHistory_ = std::make_unique<RunNotificationHistory>();
+    ownHistory_ = std::make_unique<FileNotificationHistory>();
     services.notificationHistory = ownHistory_.get();
   }
   manager_ = std::make_unique<CSoftwareUpdaterMgr>("", services);

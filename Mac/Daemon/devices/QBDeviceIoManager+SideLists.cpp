@@ -116,8 +116,9 @@ void QBDeviceIoManager::readNewNonBrivelFile() {
   if (picked) {
     auto data = readSmallFile(path);
     auto signature = readSmallFile(path.string() + ".sigx");
-    // Read only what the updater's key vouches for.
+    // Read only what the updater's key vouches for, from a key no one but root could have put there.
     if (data && signature &&
+        signature_check::isTrustedFile(configuration_.updaterPublicKey, configuration_.updaterKeyTrust) &&
         signature_check::verify(*data, std::string(signature->begin(), signature->end()),
                                 configuration_.updaterPublicKey))
       keys = parseNewNonBrivelList(std::string(data->begin(), data->end()));

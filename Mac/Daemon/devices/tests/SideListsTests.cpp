@@ -2,6 +2,8 @@
 // JSON list, as the device manager reads and matches them.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +58,9 @@ class SideLists : public ::testing::Test {
     configuration.ambrelFile = folder / "DeviceData/Ambrel.plist";
     configuration.updatesFolder = folder / "Updates";
     configuration.updaterPublicKey = folder / "updater.pem";
+    configuration.updaterKeyTrust = {::geteuid(), folder};
     signer.writePublicKey(configuration.updaterPublicKey);
+    ::chmod(configuration.updaterPublicKey.c_str(), 0644);
     std::filesystem::create_directories(configuration.updatesFolder);
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
@@ -152,11 +156,23 @@ TEST_F(SideLists, NewerListIsReadOnlyWhenItsSignatureVerifies) {
        },
        false},
       {"a signed list that is no JSON object", [](SideLists& t) { t.writeNewList(R"(["4082"])"); }, false},
+      {"a key others may change", [](SideLists& t) {
+         t.writeNewList(R"({"4082": {}})");
+         ::chmod(t.configuration.updaterPublicKey.c_str(), 0664);
+       },
+       false},
+      {"a key of another owner", [](SideLists& t) {
+         t.writeNewList(R"({"4082": {}})");
+         t.configuration.updaterKeyTrust.owner = ::geteuid() + 1;
+       },
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(configuration.updatesFolder);
     std::filesystem::create_directories(configuration.updatesFolder);
+    ::chmod(configuration.updaterPublicKey.c_str(), 0644);
+    configuration.updaterKeyTrust.owner = ::geteuid();
     c.prepare(*this);
     auto manager = makeManager();
     manager->readNewNonBrivelFile();

@@ -1,0 +1,197 @@
+// The updater program itself, started as the agent starts it (the session's argument
+// vector), on a private bus, against an HTTPS server of the test's own that serves a
+// signed package.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CorvMgrUpdater/tests/UpdaterTestSupport.h"
+#include "Mac/Common/OtherAdditions/PathUtils.h"
+#include "Mac/Daemon/updates/KExternalSoftwareUpdater.h"
+#include "Mac/Daemon/updates/KPurvekSession.h"
+#include "Mac/Daemon/updates/OsFlag.h"
+#include "Platform/ipc/DBusNotificationCenter.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/runloop/AsioRunLoop.h"
+#include "testing/https/TestCertificates.h"
+
+namespace {
+
+namespace KUpdater = Corvane::KDeviceMgr::KUpdater;
+using updater::testing::readText;
+using updater::testing::writeText;
+
+constexpr std::int64_t kNoUpdate = 0, kDownloadFailure = 2, kInstallSuccess = 3, kInstallFailure = 4;
+
+class UpdaterProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    bus = std::make_unique<ipc::testing::PrivateBus>();
+    const auto home = install.root.path();
+    setVariable("DBUS_SESSION_BUS_ADDRESS", bus->address());
+    setVariable("XDG_DATA_HOME", (home / "data").string());
+    setVariable("XDG_CACHE_HOME", (home / "cache").string());
+    setVariable("TMPDIR", (home / "tmp").string());
+    std::filesystem::create_directories(home / "tmp");
+    setVariable("CORV_UPDATER_TEST_CA_FILE", caFile.path());
+    setVariable("CORV_UPDATER_TEST_SERVER", server.url());
+    setVariable("CORV_UPDATER_TEST_PUBLIC_KEY", install.keyFile.string());
+    setVariable("CORV_UPDATER_TEST_KEY_ROOT", home.string());
+    setVariable("CORV_UPDATER_TEST_CHUNK_SIZE", "4096");
+
+    ipc::DBusNotificationCenter::Options options;
+    options.address = bus->address();
+    center = std::make_unique<ipc::DBusNotificationCenter>(options);
+    center->addObserver("com.corvane.corvmgr.updater_notification", loop, [this](const ipc::Notification& n) {
+      posted.push_back(n);
+      const auto code = n.userInfo.getInteger("ipc_result", -1);
+      if (code == kNoUpdate || code == kInstallSuccess || code == kInstallFailure || code == kDownloadFailure)
+        finished = true;
+      if (finished && ended) loop.stop();
+    });
+    marker = home / "ran";
+  }
+
+  void TearDown() override {
+    center.reset();
+    for (const auto& [name, value] : saved) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+  }
+
+  void setVariable(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+
+  // The request the agent makes for a firmware package, started the agent's way.
+  void runUpdater(bool download) {
+    auto session = KUpdater::KPurvekSession::CreateInstance(7, CORV_UPDATER_TEST_PROGRAM);
+    session->SetApplication("CorvMgr", "2.4.1");
+    session->SetBrand("Corvane");
+    session->SetBusinessName("Peripherals");
+    session->SetProduct("VexaFirmware", "12.3", "zip");
+    session->SetParameter("success", "0", true);
+    session->SetParameter("cancel", "2", true);
+    session->SetParameter("failure", "1", true);
+    session->SetParameter("uid", "");
+    std::unique_ptr<purvek::Process> updater;
+    KUpdater::KExternalSoftwareUpdater launcher(std::move(session),
+                                                [&](std::unique_ptr<purvek::Process> p) { updater = std::move(p); });
+    ASSERT_TRUE(download ? launcher.DownloadAndInstallUpdate() : launcher.InstallUpdate());
+    ASSERT_TRUE(updater);
+    updater->watchTermination(loop, [this](purvek::Process&) {
+      ended = true;
+      if (finished) loop.stop();
+    });
+    const auto guard = loop.addTimer(std::chrono::seconds(60), [this] { loop.stop(); });
+    loop.run();
+    guard->cancel();
+    ASSERT_TRUE(ended && finished) << "the updater did not end with a final result";
+    EXPECT_EQ(updater->getTerminationStatus(), 0);
+  }
+
+  // The request as the updater makes it, for the server's paths.
+  purvek::PurvekRequest request() const {
+    purvek::RequestInfo info = updater::testing::sampleRequest();
+    info.userId.clear();
+    info.osFlag = KUpdater::OsFlag::OsFlagFromSystem();
+    return purvek::PurvekRequest(info, install.environment);
+  }
+  std::vector<std::int64_t> codes() const { return updater::testing::codesOf(posted); }
+  std::string bundle() const {
+    return updater::testing::makeBundleZip("VexaUpdate", "echo \"$@\" > '" + marker.string() + "'");
+  }
+  std::filesystem::path updatesFolder() const { return install.root.path() / "data" / "corvane" / "Updates"; }
+  bool tmpIsEmpty() const { return std::filesystem::is_empty(install.root.path() / "tmp"); }
+
+  updater::testing::Installation install;
+  corv::testing::TestCertificateAuthority ca{"Corvane Updater Test CA"};
+  corv::testing::TemporaryFile caFile{ca.certificatePem()};
+  corv::testing::MockHttpsServer server{ca.issueForLoopback()};
+  std::unique_ptr<ipc::testing::PrivateBus> bus;
+  runloop::AsioRunLoop loop;
+  std::unique_ptr<ipc::DBusNotificationCenter> center;
+  std::vector<ipc::Notification> posted;
+  bool finished = false, ended = false;
+  std::filesystem::path marker;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(UpdaterProgram, DownloadsVerifiesAndInstallsASignedPackageAndPostsEachStep) {
+  const auto package = updater::testing::signPackage(install.signer, request(), bundle(),
+                                                     "<package><arguments>--from-agent</arguments></package>");
+  updater::testing::serve(server, package);
+  const std::string record =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<updates>\n    <request name=\"VexaFirmware\" version=\"12.3\" "
+      "extension=\"zip\" result=\"0\" status=\"0\" attempt=\"0\" />\n</updates>\n";
+  writeText(updatesFolder() / "SilentUpdates.xml", record);
+
+  runUpdater(true);
+
+  EXPECT_EQ(readText(marker), "--from-agent\n");
+  ASSERT_GE(posted.size(), 4u);
+  const std::vector<std::int64_t> all = codes();
+  EXPECT_EQ(all.front(), 5);  // in progress, 0 %
+  const std::vector<std::int64_t> last(all.end() - 3, all.end());
+  EXPECT_EQ(last, (std::vector<std::int64_t>{1, 6, kInstallSuccess}));
+  for (const auto& notification : posted) {
+    EXPECT_EQ(notification.userInfo.getInteger("context_id", -1), 7);
+    EXPECT_EQ(notification.userInfo.getInteger("message_id", -1), 2);
+    EXPECT_EQ(notification.userInfo.getString("product_name"), "VexaFirmware");
+  }
+  // The installed record is gone from the silent-updates file; the package stays in Updates.
+  EXPECT_EQ(readText(updatesFolder() / "SilentUpdates.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<updates />\n");
+  EXPECT_TRUE(std::filesystem::exists(updatesFolder() / "VexaFirmware_12.3.zip"));
+  EXPECT_TRUE(tmpIsEmpty());
+  const auto downloads = install.root.path() / "cache" / "corvane" / "updater" / "CorvMgr";
+  int unpackFolders = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(downloads)) {
+    struct stat status {};
+    ASSERT_EQ(::lstat(entry.path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << entry.path();
+    EXPECT_EQ(status.st_uid, ::geteuid());
+    ++unpackFolders;
+  }
+  EXPECT_EQ(unpackFolders, 1);
+}
+
+TEST_F(UpdaterProgram, APackageChangedByOneByteRunsNothingAndLeavesNothing) {
+  auto package = updater::testing::signPackage(install.signer, request(), bundle(), "");
+  package.bodies["/" + request().createDownloadLocation()][40] ^= 1;
+  updater::testing::serve(server, package);
+
+  runUpdater(true);
+
+  EXPECT_EQ(codes().back(), kDownloadFailure);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_FALSE(std::filesystem::exists(updatesFolder() / "VexaFirmware_12.3.zip"));
+  EXPECT_FALSE(std::filesystem::exists(updatesFolder() / "VexaFirmware_12.3.zip.sigx"));
+  EXPECT_TRUE(tmpIsEmpty());
+
+  // A copy changed in the Updates folder after its download: the install refuses it.
+  posted.clear();
+  finished = ended = false;
+  const std::string good = bundle();
+  std::string changed = good;
+  changed[40] ^= 1;
+  writeText(updatesFolder() / "VexaFirmware_12.3.zip", changed);
+  writeText(updatesFolder() / "VexaFirmware_12.3.zip.sigx", install.signer.sign(good));
+  runUpdater(false);
+  EXPECT_EQ(codes(), (std::vector<std::int64_t>{1, kInstallFailure}));
+  EXPECT_FALSE(std::filesystem::exists(marker));
+  EXPECT_FALSE(std::filesystem::exists(updatesFolder() / "VexaFirmware_12.3.zip"));
+  EXPECT_FALSE(std::filesystem::exists(updatesFolder() / "VexaFirmware_12.3.zip.sigx"));
+}
+
+}  // namespace
