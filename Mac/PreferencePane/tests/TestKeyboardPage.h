@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include <tuple>
+
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/KeyboardControllerBase.h"
 #include "Mac/PreferencePane/tests/TestPageViews.h"
@@ -84,7 +86,7 @@ class TestKeyboardPage final : public TestKeyboardPageOf<KeyboardControllerBase>
 namespace prefpane::testing {
 
 // A keyboard with a hotspot over each of its six F keys (controls 0x0A0 to 0x0A5), the
-// first two below-key tips, and a picture across the page.
+// first two below-key tips, its left and right Fn keys, and a picture across the page.
 class TestKeyboardHotspotPage final : public TestKeyboardPageOf<KeyboardWithHotspotsBaseController> {
  public:
   static constexpr int kKeys = 6;
@@ -111,6 +113,14 @@ class TestKeyboardHotspotPage final : public TestKeyboardPageOf<KeyboardWithHots
       key->awakeFromNib();
       dictHotspotTagToControlID[i + 1] = 0xA0 + i;
       keys.push_back(key);
+    }
+    for (auto [outlet, name, x] : {std::tuple{&FnLeftHotspotOutlet, "FnLeft", 10}, std::tuple{&FnRightHotspotOutlet, "FnRight", 820}}) {
+      auto* fn = new CorvaneBezierPathHotspotView(view);
+      fn->setObjectName(name);
+      fn->HotspotTag = 100 + x;
+      fn->setGeometry(x, 440, 50, 30);
+      fn->awakeFromNib();
+      *outlet = fn;
     }
     auto* tip = new QWidget(view);
     tip->setObjectName("hoverTipView");
