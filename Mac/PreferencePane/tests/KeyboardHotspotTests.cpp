@@ -13,23 +13,13 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Assignment/FnKeyboardChooseViewController.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
-#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/KeyboardPageOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
 
 namespace prefpane::testing {
 namespace {
 
-using Page = TestKeyboardHotspotPage;
-
-FixedPageClass::Maker hotspotKeyboards() {
-  return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-            const ControllerClass& pageClass) -> std::unique_ptr<DeviceViewController> {
-    return std::make_unique<Page>(nib, id, std::move(model), pageClass);
-  };
-}
-FixedPageClass hotspotKeyboardClass{
-    {"TestKeyboardHotspotPage", {0x6B34C, 0xB351, 0x6B33B}, {0}, 1, {}, hotspotKeyboards()}};
 // Pages for the linked-pair mice the Fn tests list.
 FixedPageClass colvetMouseClass{{"TestMousePage", {0x6B015, 0x6B01B, 0x6B019}, {3}, 1, {}, {}}};
 
@@ -55,62 +45,17 @@ TEST(KeyboardHoverTip, LongTextsAreCutAt57CharactersNeverInsideASurrogatePair) {
   }
 }
 
-class KeyboardHotspots : public PaneOnFakeAgent {
+class KeyboardHotspots : public KeyboardPageOnFakeAgent<TestKeyboardHotspotPage> {
  protected:
   void SetUp() override {
-    PaneOnFakeAgent::SetUp();
-    if (IsSkipped()) return;
-    pages.registerViewControllerForPid(hotspotKeyboardClass, keyboardPid);
     for (std::uint32_t mouse : {0x6B015u, 0x6B01Bu, 0x6B019u}) pages.registerViewControllerForPid(colvetMouseClass, mouse);
-    corv::ui::UIClock::install(clock);
-    startAgent();
-    agent::testing::FakeDeviceObject device = fakeMouse(keyboardPid, "Test Keyboard");
-    device.identity = agent::testing::FakeDeviceObject::TypeAndName{0, "Test Keyboard"};
-    unit = device.unit;
-    addDevice(device);
-    seed(plist::Dictionary{{"useFKeysAsStandard", false},
-                           {"enableBacklight", true},
-                           {"controlIDPreferences", plist::Value::dict({{"0xa1", plist::Value::dict({{"currentAssignment", 10}})}})}});
-    QBUIDaemonInterface::setSharedInstance(link.get());
-    openWindow();
-    loop.advance(PrefsPane::kFirstAgentCallDelay);
-    ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == keyboardPid; }));
-    page = static_cast<Page*>(pane->currentViewController());
-    page->view()->resize(kTestPageWidth, kTestPageHeight);
-    page->view()->show();
-    page->refreshSettings();
-    agent->clearCalls();
-  }
-  void TearDown() override {
-    page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
-    PaneOnFakeAgent::TearDown();
-    corv::ui::UIClock::install(nullptr);
-  }
-  void seed(const plist::Dictionary& settings) {
-    agent->onLoop([&] { agent->rig().api->setDeviceSettingsUnitIdSettings(keyboardPid, unit, settings); });
-  }
-  plist::Dictionary lastWrite() {
-    syncWithAgent();
-    const auto writes = agent->recordedCalls("setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext");
-    if (writes.empty()) return {};
-    const plist::Dictionary* d = writes.back().arguments.at(2).asDict();
-    return d ? *d : plist::Dictionary();
+    KeyboardPageOnFakeAgent::SetUp();
   }
   void clickKey(int i) {
     clock->advance(std::chrono::seconds(1));
     QTest::mouseClick(page->keys.at(i), Qt::LeftButton, {}, QPoint(20, 15));
     driver.advanceBy(0);
   }
-  AssignmentPopupViewController* popup() const {
-    return static_cast<AssignmentPopupViewController*>(page->assignmentPopupViewController());
-  }
-
-  std::uint32_t keyboardPid = 0x6B34C;
-  std::uint32_t unit = 0;
-  std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
-  SteppedAnimationDriver driver;
-  Page* page = nullptr;
 };
 
 TEST_F(KeyboardHotspots, TheHoverTipSitsByTheKeyWithinThePage) {

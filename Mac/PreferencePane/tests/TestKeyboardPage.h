@@ -134,3 +134,48 @@ class TestKeyboardHotspotPage final : public TestKeyboardPageOf<KeyboardWithHots
 };
 
 }  // namespace prefpane::testing
+
+#include "Mac/PreferencePane/Pages/Dial/CTView.h"
+#include "Mac/PreferencePane/Pages/Dial/CTViewController.h"
+
+namespace prefpane::testing {
+
+// The keyboard with the dial: its fourth tab holds the dial tab, whose controller the
+// page hands its settings, its bulk state and its tab changes, as the dial keyboard's own
+// page does.
+class TestDialKeyboardPage final : public TestKeyboardPageOf<KeyboardWithHotspotsBaseController> {
+ public:
+  static constexpr int kDialTab = 3;
+  using TestKeyboardPageOf::TestKeyboardPageOf;
+  QPointer<CTView> dialView;
+  CTViewController* dial() const { return dialView ? dialView->myViewController() : nullptr; }
+
+  void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override {
+    TestKeyboardPageOf::setAllPreferencesForProfilePath(settings, path);
+    if (dial()) dial()->setAllPreferencesForProfilePath(settings, path);
+  }
+  void setBackgroundUIElementsEnabled(bool enabled) override {
+    TestKeyboardPageOf::setBackgroundUIElementsEnabled(enabled);
+    if (dial()) dial()->setBackgroundUIElementsEnabled(enabled);
+  }
+  void currentTabViewDidFadeOutGoingToIndex(std::int64_t index) override {
+    TestKeyboardPageOf::currentTabViewDidFadeOutGoingToIndex(index);
+    if (dial()) dial()->currentTabViewDidFadeOutGoingToIndex(index);
+  }
+
+ protected:
+  QWidget* loadKeyboardNib() override {
+    QWidget* view = makeTabbedPageView(*this, "TestDialKeyboardPage", kDialTab + 1);
+    buildKeyboardParts(view);
+    useFKeysAsStandardOutlet = fKeys;
+    dialView = new CTView(tabViewOutlet->widget(kDialTab));
+    dialView->setObjectName("CTView");
+    dialView->move(140, 0);
+    dialView->setHostingDeviceViewController(this);
+    setSlidingDelegate(this);
+    loadAndConfigureAssignmentHotspots({});
+    return view;
+  }
+};
+
+}  // namespace prefpane::testing
