@@ -8,13 +8,19 @@
 //          button (0x5B), all divertable,
 //   0x1D4B wireless status.
 // The special keys' state is kept so that presses can be played to the host.
+//
+// A supported model (Simulator/SupportedModels.h) pairs with that model's features in place
+// of these, the wireless status after them, and, for a keyboard, Fn inversion per host
+// (0x40A3) whose Fn-lock key can be pressed.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "Simulator/FnInversionFeatures.h"
 #include "Simulator/SimulatedReceiver.h"
 #include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/SupportedModels.h"
 
 namespace sim {
 
@@ -23,6 +29,7 @@ enum class PairedDeviceKind { kMouse, kKeyboard };
 struct PairedDeviceModel {
   SimulatedReceiver::PairedDevice paired;  // paired.device is the Vextor 2.0 device
   std::shared_ptr<SpecialKeysState> keys;
+  std::shared_ptr<Guarded<FnInversionState>> fnInversion;  // keyboards of the supported models
 };
 
 // The unit id a device of this product in this slot reports.
@@ -30,5 +37,10 @@ uint32_t pairedDeviceUnitId(unsigned slot, uint16_t productId);
 
 PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::string name, PairedDeviceKind kind,
                                     bool linkUp = true);
+
+// A supported model paired in a slot; its name is the model's simulated one when `name` is
+// empty.
+PairedDeviceModel pairedSupportedModel(unsigned slot, const SupportedModel& model, std::string name,
+                                       bool linkUp = true);
 
 }  // namespace sim
