@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Simulator/FirmwareInfoFeature.h"
+#include "Simulator/GesturesFeature.h"
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/WirelessStatusFeature.h"
 
@@ -17,6 +18,7 @@ struct KindRow {
 constexpr KindRow kKinds[] = {
     {PairedDeviceKind::kKeyboard, 1, 0},
     {PairedDeviceKind::kMouse, 2, 3},
+    {PairedDeviceKind::kTouchpad, 9, 4},
 };
 
 const KindRow& rowOf(PairedDeviceKind kind) {
@@ -73,6 +75,8 @@ PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::stri
   device->addFeature(deviceNameTypeFeature(name, row.nameFeatureType));
   device->addFeature(specialKeysFeature(model.keys));
   device->addFeature(wirelessStatusFeature());
+  if (kind == PairedDeviceKind::kTouchpad)
+    device->addFeature(gesturesFeature(std::make_shared<Guarded<GesturesState>>(touchSurfaceGestures())));
 
   model.paired.productId = productId;
   model.paired.deviceType = row.receiverDeviceType;

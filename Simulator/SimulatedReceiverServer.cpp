@@ -3,11 +3,11 @@
 // hidraw node, through /dev/uhid), until SIGINT or SIGTERM.
 //
 //   corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
-//                     [--device SLOT:PID[:NAME][:keyboard][:down]]... [--model SLOT:MODEL[:NAME][:down]]...
+//                     [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...
 //
 // --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
-// 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, or a keyboard
-// with ":keyboard") in a slot, counted from 0; ":down" pairs it with its link down. Each
+// 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, a keyboard with
+// ":keyboard", a touchpad with ":touchpad") in a slot, counted from 0; ":down" pairs it with its link down. Each
 // --model pairs a supported model by its model id (Simulator/SupportedModels.h, with its
 // controls and features; a keyboard's Fn-lock key can be pressed). Prints
 // "ready <socket>" once the receiver can be connected to (with --uhid: "ready uhid" once the
@@ -41,7 +41,7 @@ namespace {
 int usage(const std::string& why) {
   std::cerr << "corv-sim-receiver: " << why << "\n"
             << "usage: corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]\n"
-            << "                         [--device SLOT:PID[:NAME][:keyboard][:down]]... [--model SLOT:MODEL[:NAME][:down]]...\n";
+            << "                         [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...\n";
   return 2;
 }
 
@@ -81,6 +81,8 @@ bool parseDevice(const std::string& text, DeviceArgument& out) {
       linkUp = false;
     else if (parts[i] == "keyboard")
       kind = sim::PairedDeviceKind::kKeyboard;
+    else if (parts[i] == "touchpad")
+      kind = sim::PairedDeviceKind::kTouchpad;
     else
       return false;
   }
@@ -201,7 +203,7 @@ int main(int argc, char** argv) {
       bleTorv = true;
     } else if (arg == "--device") {
       DeviceArgument d;
-      if (!next(value) || !parseDevice(value, d)) return usage("--device needs SLOT:PID[:NAME][:down]");
+      if (!next(value) || !parseDevice(value, d)) return usage("--device needs SLOT:PID[:NAME][:keyboard|:touchpad][:down]");
       devices.push_back(std::move(d));
     } else if (arg == "--model") {
       DeviceArgument d;

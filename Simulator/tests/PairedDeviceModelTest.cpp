@@ -5,6 +5,7 @@
 
 #include "Simulator/ControlCommand.h"
 #include "Simulator/FirmwareInfoFeature.h"
+#include "Simulator/GesturesFeature.h"
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/PairedDeviceModel.h"
 #include "Simulator/ReceiverLayout.h"
@@ -79,6 +80,20 @@ TEST_F(PairedDeviceModelTest, EachDeviceAnswersItsOwnIdentity) {
   EXPECT_EQ(firmware.at(7) << 8 | firmware.at(8), 0x4082);
   // Serial numbers differ too.
   EXPECT_NE(ask(0, indexOf(0, kFeatureFirmwareInfo), 2), ask(1, indexOf(1, kFeatureFirmwareInfo), 2));
+}
+
+TEST_F(PairedDeviceModelTest, ATouchpadIsOneByItsTypesAndTouchSurface) {
+  PairedDeviceModel touchpad = pairedDeviceModel(2, 0x40A9, "Sim Touchpad", PairedDeviceKind::kTouchpad);
+  receiver.pair(2, touchpad.paired);
+  EXPECT_EQ(touchpad.paired.deviceType, 9) << "the receiver's touchpad type";
+  EXPECT_EQ(name(2), "Sim Touchpad");
+  EXPECT_EQ(ask(2, indexOf(2, kFeatureDeviceNameType), 2).at(0), 4);
+  const uint8_t gestures = indexOf(2, kFeatureGestures);
+  ASSERT_NE(gestures, 0);
+  const uint16_t first = touchSurfaceGestures().descriptor.at(0);
+  const Bytes page = ask(2, gestures, 0, {0, 0});
+  EXPECT_EQ(page.at(0) << 8 | page.at(1), first) << "the touch surface's descriptor";
+  EXPECT_EQ(indexOf(0, kFeatureGestures), 0) << "a mouse has none";
 }
 
 TEST_F(PairedDeviceModelTest, CommandsPlayPressesOfDivertedControlsUnderTheSlotsIndex) {
