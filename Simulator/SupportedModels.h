@@ -78,7 +78,7 @@ struct ModelDeviceOptions {
   uint32_t unitId = 0x0A1B2C3D;
   bool specialKeysHidden = false;  // the 0x1B04 feature is marked hidden from software
   bool withoutNameAndType = false; // no 0x0005 feature
-  std::string name;                 // the 0x0005 name; empty: "Simulated mouse 6B015" and the like
+  std::string name{};               // the 0x0005 name; empty: "Simulated mouse 6B015" and the like
 };
 
 // Firmware information with the model id, name and type, special keys (every control
