@@ -23,7 +23,7 @@ constexpr Verb kVerbs[] = {
     {"press", Action::kPress, true},           {"release", Action::kRelease, true},
     {"reporting", Action::kReporting, true},   {"writes", Action::kWrites, true},
     {"disconnect", Action::kDisconnect, false}, {"connect", Action::kConnect, false},
-    {"forget", Action::kForget, false},
+    {"forget", Action::kForget, false},         {"fnlock", Action::kFnLock, false},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -48,7 +48,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect or forget)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget or fnlock)");
   std::string control, extra;
   if (known->namesControl) words >> control;
   if (words >> extra) return fail(error, "too many words");
@@ -85,6 +85,13 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
     case Action::kForget:
       model.keys->reset();
       return {};
+    case Action::kFnLock: {
+      if (!model.fnInversion) return {};
+      std::optional<Bytes> event = pressFnLock(*model.paired.device, *model.fnInversion);
+      if (!event) return {};
+      (*event)[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
+      return {std::move(*event)};
+    }
     case Action::kReporting:
     case Action::kWrites:
       return {};

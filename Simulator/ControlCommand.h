@@ -13,6 +13,8 @@
 //   disconnect SLOT      the slot's link goes down (the receiver tells the host)
 //   connect SLOT         the slot's link comes up again (the receiver tells the host)
 //   forget SLOT          the device forgets every host's reporting, as after a power cycle
+//   fnlock SLOT          the keyboard's Fn-lock key: its Fn inversion flips and it tells
+//                        the host (a device without Fn inversion per host does nothing)
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -28,7 +30,7 @@
 namespace sim {
 
 struct ControlCommand {
-  enum class Action { kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget };
+  enum class Action { kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock };
   Action action = Action::kPress;
   unsigned slot = 0;
   uint16_t control = 0;  // 0 for the commands that name a slot only

@@ -67,4 +67,14 @@ VextorFeature fnInversionHostsFeature(std::shared_ptr<Guarded<FnInversionState>>
   return feature;
 }
 
+std::optional<Bytes> pressFnLock(const VextorDevice& device, Guarded<FnInversionState>& state) {
+  const Bytes record = state.change([](FnInversionState& s) {
+    s.hosts[s.current].state = !s.hosts[s.current].state;
+    return hostRecord(s, s.current);
+  });
+  const uint8_t index = device.indexOf(kFeatureFnInversionHosts);
+  if (index == 0) return std::nullopt;
+  return device.makeReport(index, 0x00, record);
+}
+
 }  // namespace sim

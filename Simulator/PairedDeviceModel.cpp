@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Simulator/FirmwareInfoFeature.h"
+#include "Simulator/GesturesFeature.h"
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/WirelessStatusFeature.h"
 
@@ -17,12 +18,19 @@ struct KindRow {
 constexpr KindRow kKinds[] = {
     {PairedDeviceKind::kKeyboard, 1, 0},
     {PairedDeviceKind::kMouse, 2, 3},
+    {PairedDeviceKind::kTouchpad, 9, 4},
 };
 
 const KindRow& rowOf(PairedDeviceKind kind) {
   for (const auto& row : kKinds)
     if (row.kind == kind) return row;
   return kKinds[0];
+}
+
+// The receiver's device type of a supported model's type (keyboard, else a pointing device).
+uint8_t receiverDeviceType(uint8_t deviceType) {
+  return rowOf(deviceType == kDeviceTypeKeyboard ? PairedDeviceKind::kKeyboard : PairedDeviceKind::kMouse)
+      .receiverDeviceType;
 }
 
 std::vector<SpecialKeyControl> divertableControls() {
@@ -34,6 +42,14 @@ std::vector<SpecialKeyControl> divertableControls() {
       {0x0056, 0x003E, 0x31, 0, 1, 0x03, kCanRawXY | kCanAnalytics},  // forward
       {0x005B, 0x003F, 0x31, 0, 1, 0x03, kCanAnalytics},              // wheel mode
   };
+}
+
+// A device's serial number from its unit id and slot.
+void setSerial(FirmwareIdentity& identity, uint32_t unitId, unsigned slot) {
+  char serial[13];
+  std::snprintf(serial, sizeof serial, "SM%08X%02X", static_cast<unsigned>(unitId), slot & 0xFFu);
+  identity.serialNumber.emplace();
+  std::copy_n(serial, 12, identity.serialNumber->begin());
 }
 
 }  // namespace
@@ -50,10 +66,7 @@ PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::stri
   FirmwareIdentity identity = typicalFirmware();
   identity.unitId = unitId;
   identity.pid1 = productId;
-  char serial[13];
-  std::snprintf(serial, sizeof serial, "SM%08X%02X", static_cast<unsigned>(unitId), slot & 0xFFu);
-  identity.serialNumber.emplace();
-  std::copy_n(serial, 12, identity.serialNumber->begin());
+  setSerial(identity, unitId, slot);
 
   PairedDeviceModel model;
   model.keys = std::make_shared<SpecialKeysState>(divertableControls());
@@ -62,6 +75,8 @@ PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::stri
   device->addFeature(deviceNameTypeFeature(name, row.nameFeatureType));
   device->addFeature(specialKeysFeature(model.keys));
   device->addFeature(wirelessStatusFeature());
+  if (kind == PairedDeviceKind::kTouchpad)
+    device->addFeature(gesturesFeature(std::make_shared<Guarded<GesturesState>>(touchSurfaceGestures())));
 
   model.paired.productId = productId;
   model.paired.deviceType = row.receiverDeviceType;
@@ -69,6 +84,32 @@ PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::stri
   model.paired.serial = unitId;
   model.paired.linkUp = linkUp;
   model.paired.device = std::move(device);
+  return model;
+}
+
+PairedDeviceModel pairedSupportedModel(unsigned slot, const SupportedModel& supported, std::string name, bool linkUp) {
+  const uint16_t productId = static_cast<uint16_t>(supported.modelId & 0xFFFF);
+  const uint32_t unitId = pairedDeviceUnitId(slot, productId);
+  ModelDeviceOptions options;
+  options.unitId = unitId;
+  options.name = name.empty() ? simulatedModelName(supported) : name;
+  ModelDevice made = modelDevice(supported, options);
+  FirmwareIdentity identity = made.firmware->identity();
+  setSerial(identity, unitId, slot);
+  made.firmware->swap(identity);
+  PairedDeviceModel model;
+  model.keys = made.keys;
+  made.device->addFeature(wirelessStatusFeature());
+  if (supported.deviceType == kDeviceTypeKeyboard) {
+    model.fnInversion = std::make_shared<Guarded<FnInversionState>>();
+    made.device->addFeature(fnInversionHostsFeature(model.fnInversion));
+  }
+  model.paired.productId = productId;
+  model.paired.deviceType = receiverDeviceType(supported.deviceType);
+  model.paired.name = options.name;
+  model.paired.serial = unitId;
+  model.paired.linkUp = linkUp;
+  model.paired.device = std::move(made.device);
   return model;
 }
 

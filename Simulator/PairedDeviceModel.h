@@ -1,28 +1,37 @@
 #pragma once
 // A device paired to a simulated receiver as corv-sim-receiver serves it: a Vextor 2.0
-// device with what a host reads to know it and divert its controls --
+// device (a mouse, a keyboard or a touchpad) with what a host reads to know it and divert
+// its controls --
 //   0x0003 firmware information, with a unit id and serial number of its own (made from
 //          the product id and the slot, so that two devices are never taken for one),
 //   0x0005 name and type, the name given, the type of its kind,
 //   0x1B04 special keys: middle (0x52), back (0x53), forward (0x56) and a wheel-mode
 //          button (0x5B), all divertable,
-//   0x1D4B wireless status.
+//   0x1D4B wireless status,
+//   0x6501 gestures, for a touchpad: its touch surface (every gesture disabled).
 // The special keys' state is kept so that presses can be played to the host.
+//
+// A supported model (Simulator/SupportedModels.h) pairs with that model's features in place
+// of these, the wireless status after them, and, for a keyboard, Fn inversion per host
+// (0x40A3) whose Fn-lock key can be pressed.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "Simulator/FnInversionFeatures.h"
 #include "Simulator/SimulatedReceiver.h"
 #include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/SupportedModels.h"
 
 namespace sim {
 
-enum class PairedDeviceKind { kMouse, kKeyboard };
+enum class PairedDeviceKind { kMouse, kKeyboard, kTouchpad };
 
 struct PairedDeviceModel {
   SimulatedReceiver::PairedDevice paired;  // paired.device is the Vextor 2.0 device
   std::shared_ptr<SpecialKeysState> keys;
+  std::shared_ptr<Guarded<FnInversionState>> fnInversion;  // keyboards of the supported models
 };
 
 // The unit id a device of this product in this slot reports.
@@ -30,5 +39,10 @@ uint32_t pairedDeviceUnitId(unsigned slot, uint16_t productId);
 
 PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::string name, PairedDeviceKind kind,
                                     bool linkUp = true);
+
+// A supported model paired in a slot; its name is the model's simulated one when `name` is
+// empty.
+PairedDeviceModel pairedSupportedModel(unsigned slot, const SupportedModel& model, std::string name,
+                                       bool linkUp = true);
 
 }  // namespace sim

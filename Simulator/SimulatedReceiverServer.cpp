@@ -3,11 +3,13 @@
 // hidraw node, through /dev/uhid), until SIGINT or SIGTERM.
 //
 //   corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
-//                     [--device SLOT:PID[:NAME][:keyboard][:down]]...
+//                     [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...
 //
 // --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
-// 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, or a keyboard
-// with ":keyboard") in a slot, counted from 0; ":down" pairs it with its link down. Prints
+// 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, a keyboard with
+// ":keyboard", a touchpad with ":touchpad") in a slot, counted from 0; ":down" pairs it with its link down. Each
+// --model pairs a supported model by its model id (Simulator/SupportedModels.h, with its
+// controls and features; a keyboard's Fn-lock key can be pressed). Prints
 // "ready <socket>" once the receiver can be connected to (with --uhid: "ready uhid" once the
 // kernel has the device); removes its files, or the kernel device, when it ends.
 // Presses and releases of the devices' controls, link changes and queries come on standard
@@ -39,7 +41,7 @@ namespace {
 int usage(const std::string& why) {
   std::cerr << "corv-sim-receiver: " << why << "\n"
             << "usage: corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]\n"
-            << "                         [--device SLOT:PID[:NAME][:keyboard][:down]]...\n";
+            << "                         [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...\n";
   return 2;
 }
 
@@ -56,7 +58,7 @@ struct DeviceArgument {
   sim::PairedDeviceModel model;
 };
 
-bool parseDevice(const std::string& text, DeviceArgument& out) {
+std::vector<std::string> fieldsOf(const std::string& text) {
   std::vector<std::string> parts;
   size_t at = 0;
   while (true) {
@@ -65,6 +67,11 @@ bool parseDevice(const std::string& text, DeviceArgument& out) {
     if (colon == std::string::npos) break;
     at = colon + 1;
   }
+  return parts;
+}
+
+bool parseDevice(const std::string& text, DeviceArgument& out) {
+  const std::vector<std::string> parts = fieldsOf(text);
   unsigned long slot = 0, pid = 0;
   if (parts.size() < 2 || !parseNumber(parts[0], 14, slot) || !parseNumber(parts[1], 0xFFFF, pid)) return false;
   auto kind = sim::PairedDeviceKind::kMouse;
@@ -74,6 +81,8 @@ bool parseDevice(const std::string& text, DeviceArgument& out) {
       linkUp = false;
     else if (parts[i] == "keyboard")
       kind = sim::PairedDeviceKind::kKeyboard;
+    else if (parts[i] == "touchpad")
+      kind = sim::PairedDeviceKind::kTouchpad;
     else
       return false;
   }
@@ -81,6 +90,22 @@ bool parseDevice(const std::string& text, DeviceArgument& out) {
   out.model = sim::pairedDeviceModel(out.slot, static_cast<uint16_t>(pid),
                                      parts.size() > 2 && !parts[2].empty() ? parts[2] : "Simulated Device", kind,
                                      linkUp);
+  return true;
+}
+
+// SLOT:MODEL[:NAME][:down], the model one of the supported ones.
+bool parseModel(const std::string& text, DeviceArgument& out) {
+  const std::vector<std::string> parts = fieldsOf(text);
+  unsigned long slot = 0, modelId = 0;
+  if (parts.size() < 2 || parts.size() > 4 || !parseNumber(parts[0], 14, slot) ||
+      !parseNumber(parts[1], 0xFFFFFFFF, modelId))
+    return false;
+  const sim::SupportedModel* model = sim::supportedModel(static_cast<uint32_t>(modelId));
+  if (!model) return false;
+  const bool linkUp = parts.size() < 4 || parts[3] != "down";
+  if (parts.size() == 4 && linkUp) return false;
+  out.slot = static_cast<unsigned>(slot);
+  out.model = sim::pairedSupportedModel(out.slot, *model, parts.size() > 2 ? parts[2] : std::string(), linkUp);
   return true;
 }
 
@@ -178,7 +203,12 @@ int main(int argc, char** argv) {
       bleTorv = true;
     } else if (arg == "--device") {
       DeviceArgument d;
-      if (!next(value) || !parseDevice(value, d)) return usage("--device needs SLOT:PID[:NAME][:down]");
+      if (!next(value) || !parseDevice(value, d)) return usage("--device needs SLOT:PID[:NAME][:keyboard|:touchpad][:down]");
+      devices.push_back(std::move(d));
+    } else if (arg == "--model") {
+      DeviceArgument d;
+      if (!next(value) || !parseModel(value, d))
+        return usage("--model needs SLOT:MODEL[:NAME][:down] with a supported model id");
       devices.push_back(std::move(d));
     } else {
       return usage("unknown argument " + arg);

@@ -133,6 +133,13 @@ Bytes touchSurfaceScroll(uint8_t eventType, uint8_t period, int16_t dx, int16_t 
   return GesturePacket(eventType).bits(0, 4).bits(period, 8).bits(dx, 16).bits(dy, 16).bytes();
 }
 
+std::string simulatedModelName(const SupportedModel& model) {
+  char name[48];
+  std::snprintf(name, sizeof name, "Simulated %s %X", model.deviceType == kDeviceTypeKeyboard ? "keyboard" : "mouse",
+                model.modelId);
+  return name;
+}
+
 ModelDevice modelDevice(const SupportedModel& model, const ModelDeviceOptions& options) {
   ModelDevice made;
   FirmwareIdentity identity = typicalFirmware();
@@ -143,10 +150,8 @@ ModelDevice modelDevice(const SupportedModel& model, const ModelDeviceOptions& o
   made.device->addFeature(firmwareInfoFeature(made.firmware));
 
   if (!options.withoutNameAndType) {
-    char name[48];
-    std::snprintf(name, sizeof name, "Simulated %s %X",
-                  model.deviceType == kDeviceTypeKeyboard ? "keyboard" : "mouse", model.modelId);
-    made.device->addFeature(deviceNameTypeFeature(name, model.deviceType));
+    made.device->addFeature(
+        deviceNameTypeFeature(options.name.empty() ? simulatedModelName(model) : options.name, model.deviceType));
   }
 
   std::vector<SpecialKeyControl> controls;

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Simulator/FirmwareInfoFeature.h"
@@ -60,6 +61,9 @@ const std::vector<SupportedModel>& supportedModels();
 // The row of the model id; null when the model is not supported.
 const SupportedModel* supportedModel(uint32_t modelId);
 
+// The name a model's simulated device gives by default ("Simulated mouse 6B015").
+std::string simulatedModelName(const SupportedModel& model);
+
 // A model's simulated device and the states of its features (null where it has none).
 struct ModelDevice {
   std::shared_ptr<VextorDevice> device = std::make_shared<VextorDevice>();
@@ -74,6 +78,7 @@ struct ModelDeviceOptions {
   uint32_t unitId = 0x0A1B2C3D;
   bool specialKeysHidden = false;  // the 0x1B04 feature is marked hidden from software
   bool withoutNameAndType = false; // no 0x0005 feature
+  std::string name{};               // the 0x0005 name; empty: "Simulated mouse 6B015" and the like
 };
 
 // Firmware information with the model id, name and type, special keys (every control

@@ -23,6 +23,9 @@ class TaskIdMappings {
   // and "MouseSensitivity" on every other type.
   static TaskIdMappings defaultsForDeviceType(std::uint32_t deviceType);
 
+  // One more pair, both ways (a plug-in's task, say); it wins over what the table held.
+  void addMappingFromTaskIdToTaskName(std::int64_t taskId, const std::string& name) { add(taskId, name); }
+
   std::optional<std::string> nameForTaskId(std::int64_t taskId) const;
   std::optional<std::int64_t> taskIdForName(const std::string& name) const;
   // Ids and names together, as one dictionary of both directions counts its keys.

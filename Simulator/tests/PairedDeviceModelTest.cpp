@@ -5,10 +5,12 @@
 
 #include "Simulator/ControlCommand.h"
 #include "Simulator/FirmwareInfoFeature.h"
+#include "Simulator/GesturesFeature.h"
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/PairedDeviceModel.h"
 #include "Simulator/ReceiverLayout.h"
 #include "Simulator/SimulatedReceiver.h"
+#include "Simulator/SupportedModels.h"
 
 namespace sim {
 namespace {
@@ -45,8 +47,13 @@ class PairedDeviceModelTest : public ::testing::Test {
   std::string name(unsigned slot) {
     const uint8_t index = indexOf(slot, kFeatureDeviceNameType);
     const size_t length = ask(slot, index, 0).at(0);
-    const Bytes r = ask(slot, index, 1, {0});
-    return std::string(r.begin(), r.begin() + static_cast<long>(length));
+    std::string text;
+    // Read in parts of 16 characters from an offset, as a host reads a long name.
+    while (text.size() < length) {
+      const Bytes r = ask(slot, index, 1, {static_cast<uint8_t>(text.size())});
+      text.append(r.begin(), r.begin() + static_cast<long>(std::min<size_t>(16, length - text.size())));
+    }
+    return text;
   }
 
   PairedDeviceModel mouse = pairedDeviceModel(0, 0x4082, "Sim Mouse", PairedDeviceKind::kMouse);
@@ -73,6 +80,20 @@ TEST_F(PairedDeviceModelTest, EachDeviceAnswersItsOwnIdentity) {
   EXPECT_EQ(firmware.at(7) << 8 | firmware.at(8), 0x4082);
   // Serial numbers differ too.
   EXPECT_NE(ask(0, indexOf(0, kFeatureFirmwareInfo), 2), ask(1, indexOf(1, kFeatureFirmwareInfo), 2));
+}
+
+TEST_F(PairedDeviceModelTest, ATouchpadIsOneByItsTypesAndTouchSurface) {
+  PairedDeviceModel touchpad = pairedDeviceModel(2, 0x40A9, "Sim Touchpad", PairedDeviceKind::kTouchpad);
+  receiver.pair(2, touchpad.paired);
+  EXPECT_EQ(touchpad.paired.deviceType, 9) << "the receiver's touchpad type";
+  EXPECT_EQ(name(2), "Sim Touchpad");
+  EXPECT_EQ(ask(2, indexOf(2, kFeatureDeviceNameType), 2).at(0), 4);
+  const uint8_t gestures = indexOf(2, kFeatureGestures);
+  ASSERT_NE(gestures, 0);
+  const uint16_t first = touchSurfaceGestures().descriptor.at(0);
+  const Bytes page = ask(2, gestures, 0, {0, 0});
+  EXPECT_EQ(page.at(0) << 8 | page.at(1), first) << "the touch surface's descriptor";
+  EXPECT_EQ(indexOf(0, kFeatureGestures), 0) << "a mouse has none";
 }
 
 TEST_F(PairedDeviceModelTest, CommandsPlayPressesOfDivertedControlsUnderTheSlotsIndex) {
@@ -136,6 +157,60 @@ TEST_F(PairedDeviceModelTest, LinkCommandsChangeTheSlotAndTellTheHost) {
   EXPECT_TRUE(receiver.slot(1)->linkUp);
 }
 
+// Supported models paired as corv-sim-receiver's --model pairs them.
+class PairedSupportedModelTest : public PairedDeviceModelTest {
+ protected:
+  PairedSupportedModelTest() {
+    receiver.pair(2, colvetMouse.paired);
+    receiver.pair(3, colvetKeyboard.paired);
+    receiver.pair(4, trackball.paired);
+  }
+  PairedDeviceModel colvetMouse = pairedSupportedModel(2, *supportedModel(0x6B015), "");
+  PairedDeviceModel colvetKeyboard = pairedSupportedModel(3, *supportedModel(0x6B33B), "Colvet Keyboard");
+  PairedDeviceModel trackball = pairedSupportedModel(4, *supportedModel(0x6B01D), "");
+};
+
+TEST_F(PairedSupportedModelTest, ModelsAnswerTheirModelIdTypeNameAndControls) {
+  struct Row {
+    unsigned slot;
+    uint32_t modelId;
+    uint8_t type;
+    const char* name;
+    bool fnInversion;
+  } rows[] = {{2, 0x6B015, 3, "Simulated mouse 6B015", false},
+              {3, 0x6B33B, 0, "Colvet Keyboard", true},
+              {4, 0x6B01D, 3, "Simulated mouse 6B01D", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const SupportedModel& model = *supportedModel(row.modelId);
+    const Bytes firmware = ask(row.slot, indexOf(row.slot, kFeatureFirmwareInfo), 0);
+    EXPECT_EQ(uint32_t(firmware.at(5) << 8 | firmware.at(6)) << 16 | uint32_t(firmware.at(7) << 8 | firmware.at(8)),
+              row.modelId);
+    EXPECT_EQ(unitId(row.slot), pairedDeviceUnitId(row.slot, static_cast<uint16_t>(row.modelId)));
+    EXPECT_EQ(name(row.slot), row.name);
+    EXPECT_EQ(ask(row.slot, indexOf(row.slot, kFeatureDeviceNameType), 2).at(0), model.deviceType);
+    const size_t pointerButtons = model.deviceType == kDeviceTypeKeyboard ? 0 : 2;
+    EXPECT_EQ(ask(row.slot, indexOf(row.slot, kFeatureSpecialKeys), 0).at(0), model.controls.size() + pointerButtons);
+    EXPECT_NE(indexOf(row.slot, 0x1D4B), 0) << "wireless status";
+    EXPECT_EQ(indexOf(row.slot, kFeatureFnInversionHosts) != 0, row.fnInversion);
+    EXPECT_EQ(receiver.slot(row.slot)->productId, row.modelId & 0xFFFF);
+  }
+  EXPECT_NE(ask(2, indexOf(2, kFeatureFirmwareInfo), 2), ask(4, indexOf(4, kFeatureFirmwareInfo), 2)) << "serials";
+}
+
+TEST_F(PairedSupportedModelTest, TheFnLockKeyFlipsTheInversionAndTellsTheHost) {
+  const ControlCommand fnLock{ControlCommand::Action::kFnLock, 3, 0};
+  const uint8_t index = indexOf(3, kFeatureFnInversionHosts);
+  for (uint8_t state : {1, 0}) {
+    const auto reports = playControlCommand(fnLock, receiver, colvetKeyboard);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(Bytes(reports[0].begin(), reports[0].begin() + 8), (Bytes{0x11, 0x04, index, 0x00, 0x00, state, 0x00, 0x00}));
+    EXPECT_EQ(ask(3, index, 0, {0xFF}).at(1), state) << "the host reads the new state";
+  }
+  EXPECT_TRUE(playControlCommand(ControlCommand{ControlCommand::Action::kFnLock, 2, 0}, receiver, colvetMouse).empty())
+      << "a mouse has no Fn lock";
+}
+
 TEST(ControlCommandTest, LinesAreParsedOrRefused) {
   using A = ControlCommand::Action;
   struct Row {
@@ -152,6 +227,8 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"disconnect 2", ControlCommand{A::kDisconnect, 2, 0}},
       {"connect 0", ControlCommand{A::kConnect, 0, 0}},
       {"forget 3", ControlCommand{A::kForget, 3, 0}},
+      {"fnlock 1", ControlCommand{A::kFnLock, 1, 0}},
+      {"fnlock 1 2", std::nullopt},
       {"connect 0 53", std::nullopt},
       {"forget", std::nullopt},
       {"writes 0", std::nullopt},

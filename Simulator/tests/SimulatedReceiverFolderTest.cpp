@@ -3,6 +3,7 @@
 // notifications travel over its report socket, from a server in this process and from
 // the corv-sim-receiver program.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -140,29 +141,37 @@ TEST_F(ReceiverFolderTest, BadNamesAndFoldersAreRefused) {
   EXPECT_FALSE(error.empty());
 }
 
-// The program another process's test starts: it serves until SIGTERM and then removes its files.
-TEST_F(ReceiverFolderTest, ServerProgramServesUntilTerminated) {
+// Starts corv-sim-receiver with `args` (after the program) and reads its first line from
+// standard output: "ready ..." once it serves, empty when it refused its arguments.
+pid_t startServerProgram(std::vector<std::string> args, std::string& firstLine) {
   const std::string program = std::string(CORV_BINARY_DIR) + "/Simulator/corv-sim-receiver";
-  ASSERT_TRUE(fs::exists(program)) << program;
+  args.insert(args.begin(), program);
   int out[2];
-  ASSERT_EQ(::pipe(out), 0);
+  if (::pipe(out) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
-  std::vector<std::string> args{program, "--dir", dir, "--name", "rcv", "--pid", "0xC52B", "--slots", "2",
-                                "--device", "1:0xB316:Keyboard"};
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
-  std::string line;
   char c = 0;
-  while (::read(out[0], &c, 1) == 1 && c != '\n') line.push_back(c);
+  while (pid > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') firstLine.push_back(c);
   ::close(out[0]);
+  return pid;
+}
+
+// The program another process's test starts: it serves until SIGTERM and then removes its files.
+TEST_F(ReceiverFolderTest, ServerProgramServesUntilTerminated) {
+  std::string line;
+  const pid_t pid = startServerProgram(
+      {"--dir", dir, "--name", "rcv", "--pid", "0xC52B", "--slots", "2", "--device", "1:0xB316:Keyboard"}, line);
+  ASSERT_GT(pid, 0);
   EXPECT_EQ(line, "ready " + dir + "/rcv.sock");
 
   hid::SimulatedBackend backend;
@@ -184,6 +193,30 @@ TEST_F(ReceiverFolderTest, ServerProgramServesUntilTerminated) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_FALSE(fs::exists(dir + "/rcv.sock"));
   EXPECT_FALSE(fs::exists(dir + "/rcv.json"));
+}
+
+// Supported models pair by their model id; any other, or a bad field, is a usage error.
+TEST_F(ReceiverFolderTest, ServerProgramPairsOnlySupportedModels) {
+  struct Row {
+    const char* model;
+    int status;
+  } rows[] = {{"0:0x1234", 2}, {"0:0x6B015:Mouse:up", 2}, {"9:0x6B015", 2}, {"0:0x6B015:Colvet Mouse:down", -1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.model);
+    std::string line;
+    const pid_t pid = startServerProgram({"--dir", dir, "--slots", "2", "--model", row.model}, line);
+    ASSERT_GT(pid, 0);
+    if (row.status < 0) {
+      EXPECT_EQ(line, "ready " + dir + "/receiver.sock");
+      ::kill(pid, SIGTERM);
+    } else {
+      EXPECT_TRUE(line.empty()) << line;
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), row.status < 0 ? 0 : row.status);
+  }
 }
 
 }  // namespace

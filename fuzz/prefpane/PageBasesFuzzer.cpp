@@ -1,8 +1,9 @@
 // A device notification's user info, as a property list, handed to the page bases (the
-// mouse page with hotspots, the keyboard page and the keyboard page with hotspots, as the
-// tests' pages build them) and taken by them as their settings too: the speed-switch,
-// settings-change and host data paths read it, then the pages tell assignments, draw their
-// host rows and collect their settings. No agent is reachable.
+// mouse page with hotspots, the keyboard page, the keyboard page with hotspots and the
+// keyboard with the dial tab, as the tests' pages build them) and taken by them as their
+// settings too: the speed-switch, settings-change and host data paths read it, then the
+// pages tell assignments, draw their host rows, fill the dial's texts from its "0x4600"
+// dictionary and collect their settings. No agent is reachable.
 
 #include <QApplication>
 
@@ -43,6 +44,7 @@ struct Pages {
   TestMousePage mouse{"TestMousePage", 0x4082, nullptr, pageClass, 20};
   TestKeyboardPage keyboard{"TestKeyboardPage", 0x4082, nullptr, pageClass};
   TestKeyboardHotspotPage keys{"TestKeyboardHotspotPage", 0x4082, nullptr, pageClass};
+  TestDialKeyboardPage dial{"TestDialKeyboardPage", 0x4082, nullptr, pageClass};
   Pages() {
     // Qt's font and fontconfig caches, made on first use and kept for the process, are
     // not leaks of the code under test.
@@ -50,6 +52,7 @@ struct Pages {
     mouse.view();
     keyboard.view();
     keys.view();
+    dial.view();
     mouse.showLabelTextFieldForHotspotTagShow(1, true);
     keys.populateHoverTipWithStringForHotSpot("F1", keys.keys.front());
     keyboard.dictPreferences.set(kDaemonKeyHostsInfo, plist::Value(plist::Array{plist::Value::dict({{"HostIsPaired", true}})}));
@@ -68,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // thread before static objects are destroyed.
   static Pages& pages = *new Pages;
   const plist::Dictionary& info = *value->asDict();
-  SlidingTabBaseViewController* all[] = {&pages.mouse, &pages.keyboard, &pages.keys};
+  SlidingTabBaseViewController* all[] = {&pages.mouse, &pages.keyboard, &pages.keys, &pages.dial};
   for (SlidingTabBaseViewController* page : all) {
     page->dataFromDaemonViaVC(info);
     page->setAllPreferencesForProfilePath(info, "");
@@ -79,6 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   pages.mouse.dataFromDaemonViaVC(info);
   pages.keyboard.dictPreferences = info;
   pages.keyboard.refreshRows();
+  // The dial's settings as the agent keeps them ("0x4600" -> "taskMappings", "events"),
+  // and the user info itself in their place.
+  pages.dial.dictPreferences = info;
+  pages.dial.dial()->setAllPreferencesForProfilePath(info, "");
+  pages.dial.dictPreferences.set("0x4600", plist::Value(info));
+  pages.dial.dial()->setAllPreferencesForProfilePath(info, "");
   QCoreApplication::processEvents();
   return 0;
 }

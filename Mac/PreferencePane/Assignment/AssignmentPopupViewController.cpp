@@ -1,5 +1,6 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "Mac/PreferencePane/Pages/AgentValues.h"
@@ -16,15 +17,26 @@ constexpr int kRowHeight = 32;
 constexpr int kWidth = 260;
 constexpr int kMargin = 12;
 constexpr const char* kTaskIdProperty = "taskId";
+constexpr const char* kBottomTextName = "bottomText";
 }  // namespace
 
 AssignmentPopupViewController::AssignmentPopupViewController(std::string nibName,
                                                              std::shared_ptr<PrefDeviceModel> model,
                                                              std::int32_t controlId, bool forceListOpen,
                                                              TaskIdMappings taskIdMappings)
+    : AssignmentPopupViewController(std::move(nibName), std::move(model), agentvalues::controlKey(controlId),
+                                    forceListOpen, std::move(taskIdMappings)) {
+  controlId_ = controlId;
+}
+
+AssignmentPopupViewController::AssignmentPopupViewController(std::string nibName,
+                                                             std::shared_ptr<PrefDeviceModel> model,
+                                                             std::string controlName, bool forceListOpen,
+                                                             TaskIdMappings taskIdMappings)
     : nibName_(std::move(nibName)),
       model_(std::move(model)),
-      controlId_(controlId),
+      controlId_(0),
+      controlKey_(std::move(controlName)),
       forceListOpen_(forceListOpen),
       mappings_(std::move(taskIdMappings)) {}
 
@@ -42,20 +54,47 @@ CorvaneRectangularPopupView* AssignmentPopupViewController::view() {
   view_ = new CorvaneRectangularPopupView;
   view_->setObjectName(QString::fromStdString(nibName_));
   view_->setDelegate(this);
-  auto* layout = new QVBoxLayout(view_);
-  layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  for (const char* name : kOfferedTasks) {
-    const auto task = mappings_.taskIdForName(name);
-    if (!task) continue;
+  new QVBoxLayout(view_);
+  view_->layout()->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  fillList();
+  return view_;
+}
+
+std::optional<std::int64_t> AssignmentPopupViewController::currentTask() const {
+  if (!delegate_) return std::nullopt;
+  const plist::Dictionary* controls = agentvalues::dict(&delegate_->preferences(), kDaemonKeyControlIDPreferences);
+  return agentvalues::integer(agentvalues::dict(controls, controlKey_), kDaemonKeyCurrentAssignment);
+}
+
+std::vector<std::int64_t> AssignmentPopupViewController::listedTasks() const {
+  std::vector<std::int64_t> tasks;
+  if (onlyShowCurrentTask_) {
+    if (const auto current = currentTask()) tasks.push_back(*current);
+    return tasks;
+  }
+  for (const char* name : kOfferedTasks)
+    if (const auto task = mappings_.taskIdForName(name)) tasks.push_back(*task);
+  return tasks;
+}
+
+void AssignmentPopupViewController::fillList() {
+  for (QWidget* old : view_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete old;
+  for (const std::int64_t task : listedTasks()) {
+    const std::string name = mappings_.nameForTaskId(task).value_or(agentvalues::controlKey(task));
     const auto text = localized_.find(name);
     auto* button = new QPushButton(QString::fromStdString(text != localized_.end() ? text->second : name), view_);
-    button->setObjectName(name);
-    button->setProperty(kTaskIdProperty, QVariant::fromValue<qlonglong>(*task));
-    QObject::connect(button, &QPushButton::clicked, this, [this, id = *task] { chooseTask(id); });
-    layout->addWidget(button);
+    button->setObjectName(QString::fromStdString(name));
+    button->setProperty(kTaskIdProperty, QVariant::fromValue<qlonglong>(task));
+    QObject::connect(button, &QPushButton::clicked, this, [this, task] { chooseTask(task); });
+    view_->layout()->addWidget(button);
+  }
+  if (!bottomText_.empty()) {
+    auto* bottom = new QLabel(QString::fromStdString(bottomText_), view_);
+    bottom->setObjectName(kBottomTextName);
+    bottom->setWordWrap(true);
+    view_->layout()->addWidget(bottom);
   }
   view_->resize(preferredViewSize());
-  return view_;
 }
 
 std::vector<QPushButton*> AssignmentPopupViewController::taskButtons() const {
@@ -66,11 +105,13 @@ std::vector<QPushButton*> AssignmentPopupViewController::taskButtons() const {
 }
 
 QSize AssignmentPopupViewController::preferredViewSize() const {
-  return {kWidth, 2 * kMargin + kRowHeight * static_cast<int>(std::size(kOfferedTasks))};
+  const int rows = static_cast<int>(listedTasks().size()) + (bottomText_.empty() ? 0 : 1);
+  return {kWidth, 2 * kMargin + kRowHeight * rows};
 }
 
 void AssignmentPopupViewController::populateAssignmentWithPosition(QPoint origin) {
   CorvaneRectangularPopupView* popup = view();
+  fillList();
   popup->setGeometry(QRect(origin, preferredViewSize()));
   popup->setRoundedPopupViewAllowDismissing(1);
   PageFades::setOpacity(popup, 1.0);
@@ -80,13 +121,13 @@ void AssignmentPopupViewController::populateAssignmentWithPosition(QPoint origin
 
 void AssignmentPopupViewController::chooseTask(std::int64_t taskId) {
   if (!delegate_) return;
-  paneLog(kTag, 3, "-- task %lld chosen for control 0x%02x", static_cast<long long>(taskId), controlId_);
+  paneLog(kTag, 3, "-- task %lld chosen for control %s", static_cast<long long>(taskId), controlKey_.c_str());
   delegate_->settingsWillChangeForControlIdAndTaskId(controlId_, taskId);
   plist::Dictionary& settings = delegate_->preferences();
   // The control's entry is made where it is missing or not a dictionary.
   plist::Value& controls = settings[kDaemonKeyControlIDPreferences];
   if (!controls.isDict()) controls = plist::Dictionary();
-  plist::Value& entry = (*controls.asDict())[agentvalues::controlKey(controlId_)];
+  plist::Value& entry = (*controls.asDict())[controlKey_];
   if (!entry.isDict()) entry = plist::Dictionary();
   entry.asDict()->set(kDaemonKeyCurrentAssignment, plist::Value(taskId));
   delegate_->settingsUpdated();

@@ -1,6 +1,7 @@
 #include "Mac/PreferencePane/Pages/KeyboardWithHotspotsBaseController.h"
 
 #include <QFontMetricsF>
+#include <QPropertyAnimation>
 #include <cmath>
 
 #include "Mac/CorvUIControls/FontLookup.h"
@@ -34,10 +35,13 @@ KeyboardWithHotspotsBaseController::KeyboardWithHotspotsBaseController(std::stri
                                                                        std::shared_ptr<PrefDeviceModel> model,
                                                                        const ControllerClass& pageClass)
     : KeyboardControllerBase(std::move(nibName), modelId, std::move(model), pageClass),
-      hotspotReceiver_(std::make_unique<HotspotReceiver<KeyboardWithHotspotsBaseController>>(*this)) {}
+      hotspotReceiver_(std::make_unique<HotspotReceiver<KeyboardWithHotspotsBaseController>>(*this)),
+      panelDismissReceiver_(std::make_unique<PopupDismissReceiver<KeyboardWithHotspotsBaseController>>(*this)) {}
 
 KeyboardWithHotspotsBaseController::~KeyboardWithHotspotsBaseController() {
   if (popup_) popup_->deInit();
+  if (keyboardChooseViewController_) keyboardChooseViewController_->deInit();
+  if (reenableTimer_) reenableTimer_->cancel();
 }
 
 QString KeyboardWithHotspotsBaseController::hoverTipText(const QString& text) {
@@ -63,6 +67,15 @@ bool KeyboardWithHotspotsBaseController::isKeyHotspot(const CorvaneHotspotProtoc
   return false;
 }
 
+bool KeyboardWithHotspotsBaseController::isFnHotspot(const CorvaneHotspotProtocol* hotspot) const {
+  return hotspot && (hotspot == FnLeftHotspotOutlet.data() || hotspot == FnRightHotspotOutlet.data());
+}
+
+void KeyboardWithHotspotsBaseController::setFnHotspotsVisible(bool visible) {
+  for (CorvaneBezierPathHotspotView* fn : {FnLeftHotspotOutlet.data(), FnRightHotspotOutlet.data()})
+    if (fn) fn->setVisible(visible);
+}
+
 void KeyboardWithHotspotsBaseController::loadAndConfigureAssignmentHotspots(
     const std::vector<CorvaneHotspotProtocol*>& hotspots) {
   fnHotSpotArray.assign(hotspots.begin(), hotspots.end());
@@ -70,6 +83,12 @@ void KeyboardWithHotspotsBaseController::loadAndConfigureAssignmentHotspots(
     hotspot->setDelegate(hotspotReceiver_.get());
     hotspot->clickable = true;
   }
+  for (CorvaneBezierPathHotspotView* fn : {FnLeftHotspotOutlet.data(), FnRightHotspotOutlet.data()})
+    if (fn) {
+      fn->setDelegate(hotspotReceiver_.get());
+      fn->clickable = true;
+    }
+  setFnHotspotsVisible(false);
   if (hoverTipView) {
     hoverTipViewDeltaX = hoverTipView->x();
     hoverTipView->hide();
@@ -80,9 +99,34 @@ void KeyboardWithHotspotsBaseController::loadAndConfigureAssignmentHotspots(
 }
 
 void KeyboardWithHotspotsBaseController::fadeInAllHotspots() {
-  if (currentTabIndex != 0) return;
-  for (const auto& hotspot : fnHotSpotArray)
-    if (hotspot) hotspot->show();
+  if (currentTabIndex == 0)
+    for (const auto& hotspot : fnHotSpotArray)
+      if (hotspot) hotspot->show();
+  showHideFnHotspotOutlets();
+}
+
+// The Fn hotspots only for a linked-pair keyboard with a linked-pair mouse listed, and
+// shown on the first tab only.
+void KeyboardWithHotspotsBaseController::showHideFnHotspotOutlets() {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (pane && pane->isColvetKeyboard(modelId()) && pane->isColvetMousePaired()) {
+    if (currentTabIndex != 0) return;
+    paneLog(kTag, 3, "-- colvet compliant device was added. Showing the Fn Hotspots.");
+    setFnHotspotsVisible(true);
+  } else {
+    setFnHotspotsVisible(false);
+  }
+}
+
+void KeyboardWithHotspotsBaseController::deviceAdded(const PrefDeviceModel& device) {
+  paneLog(kTag, 3, "[deviceAdded: %s]", device.name.c_str());
+  showHideFnHotspotOutlets();
+  if (keyboardChooseViewController_) keyboardChooseViewController_->reloadMice();
+}
+
+void KeyboardWithHotspotsBaseController::deviceRemoved(const PrefDeviceModel&) {
+  showHideFnHotspotOutlets();
+  if (keyboardChooseViewController_) keyboardChooseViewController_->reloadMice();
 }
 
 void KeyboardWithHotspotsBaseController::hideKeyHotspots() {
@@ -99,6 +143,10 @@ void KeyboardWithHotspotsBaseController::hotspotEntered(CorvaneHotspotProtocol* 
     return;
   }
   paneLog(kTag, 3, "hotspot Entered %lld", static_cast<long long>(hotspot->HotspotTag.value_or(-1)));
+  if (isFnHotspot(hotspot)) {
+    if (hoverTipView) hoverTipView->hide();
+    return;
+  }
   const auto control = dictHotspotTagToControlID.find(hotspot->HotspotTag.value_or(-1));
   const std::int64_t controlId = control == dictHotspotTagToControlID.end() ? 0 : control->second;
   populateHoverTipWithStringForHotSpot(QString::fromStdString(getControlIDAssignment(static_cast<std::int32_t>(controlId))),
@@ -177,7 +225,80 @@ void KeyboardWithHotspotsBaseController::hotspotSelected(CorvaneHotspotProtocol*
   if (hoverTipView) hoverTipView->hide();
   paneLog(kTag, 3, "[KeyboardWithHotspotsBaseController hotSpotSelected] - tag is (%lld)",
           static_cast<long long>(hotspot->HotspotTag.value_or(-1)));
-  if (isKeyHotspot(hotspot) && !popup_) showAssignmentPopUpFor(hotspot);
+  if (isKeyHotspot(hotspot)) {
+    if (!popup_) showAssignmentPopUpFor(hotspot);
+  } else if (isFnHotspot(hotspot)) {
+    FnHotspotSelected();
+  }
+}
+
+// The Fn-key choice panel.
+
+void KeyboardWithHotspotsBaseController::FnHotspotSelected() {
+  if (keyboardChooseViewController_) {
+    // The dismissal comes back as popupDidDismiss.
+    keyboardChooseViewController_->view()->dismissPopupView();
+    return;
+  }
+  for (CorvaneBezierPathHotspotView* fn : {FnLeftHotspotOutlet.data(), FnRightHotspotOutlet.data()})
+    if (fn) fn->setHoverable(false);
+  showFnChoosePanel();
+}
+
+void KeyboardWithHotspotsBaseController::showFnChoosePanel() {
+  paneLog(kTag, 3, "[KeyboardWithHotspotsBaseController showFnChoosePanel]");
+  QWidget* tab = tabViewOutlet && tabViewOutlet->count() > 0 ? tabViewOutlet->widget(0) : nullptr;
+  if (!tab) return;
+  keyboardChooseViewController_ = std::make_unique<FnKeyboardChooseViewController>(
+      FnKeyboardChooseViewController::kNibName);
+  setBackgroundUIElementsEnabled(false);
+  CorvaneRectangularPopupView* panel = keyboardChooseViewController_->view();
+  panel->setParent(tab);
+  const CorvaneBezierPathHotspotView* fn = FnRightHotspotOutlet ? FnRightHotspotOutlet.data() : FnLeftHotspotOutlet.data();
+  const double right = tab->width() * 0.5 + kFnPanelRightOfCentre - 0.5 * (fn ? fn->width() : 0);
+  panel->move(static_cast<int>(std::lround(right)) - panel->width(), static_cast<int>(kFnPanelTop));
+  keyboardChooserHeightDefaultConstraintConstant = static_cast<float>(panel->height());
+  panel->setRoundedPopupViewAllowDismissing(1);
+  panel->setupMonitors();
+  panel->setDelegate(panelDismissReceiver_.get());
+  keyboardChooseViewController_->setDelegate(this);
+  panel->show();
+  panel->raise();
+}
+
+void KeyboardWithHotspotsBaseController::moreLessButtonClicked(bool more, float sizeDifference) {
+  CorvaneRectangularPopupView* panel = keyboardChooseViewController_ ? keyboardChooseViewController_->view() : nullptr;
+  if (!panel) return;
+  const int height = more ? static_cast<int>(std::lround(panel->height() + sizeDifference))
+                          : static_cast<int>(std::lround(keyboardChooserHeightDefaultConstraintConstant));
+  auto* resize = new QPropertyAnimation(panel, "size", panel);
+  resize->setEndValue(QSize(panel->width(), height));
+  resize->setDuration(PageFades::milliseconds(kFnPanelResizeSeconds));
+  runThen(resize, nullptr);
+}
+
+void KeyboardWithHotspotsBaseController::popupDidDismiss(CorvaneRectangularPopupView* panelView) {
+  paneLog(kTag, 3, "[KeyboardWithHotspotsBaseController popupDidDismiss]");
+  // The panel may be dismissing itself from one of its own buttons: it goes once that
+  // click is done.
+  if (std::unique_ptr<FnKeyboardChooseViewController> panel = std::move(keyboardChooseViewController_)) {
+    if (panelView) {
+      panel->deInit();
+      panelView->hide();
+      panelView->setParent(nullptr);
+      panelView->deleteLater();
+    }
+    panel.release()->deleteLater();
+  }
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  QPointer<QObject> page = lifeAnchor();
+  reenableTimer_ = pane->mainLoop().addTimer(kFnPanelReenableDelay, [this, page] {
+    if (!page) return;
+    for (CorvaneBezierPathHotspotView* fn : {FnLeftHotspotOutlet.data(), FnRightHotspotOutlet.data()})
+      if (fn) fn->resetHotspot();
+    setBackgroundUIElementsEnabled(true);
+  });
 }
 
 void KeyboardWithHotspotsBaseController::showAssignmentPopUpFor(CorvaneHotspotProtocol* hotspot) {
@@ -315,6 +436,7 @@ void KeyboardWithHotspotsBaseController::currentTabViewDidFadeOutGoingToIndex(st
     if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->setDefaultTaskIdMappings();
     return;
   }
+  setFnHotspotsVisible(false);
   hideKeyHotspots();
 }
 
@@ -324,6 +446,7 @@ void KeyboardWithHotspotsBaseController::tabTransitionWillEnd(std::int64_t index
 
 void KeyboardWithHotspotsBaseController::viewWillSlideOnScreenFromController(DeviceViewController* previous) {
   KeyboardControllerBase::viewWillSlideOnScreenFromController(previous);
+  setFnHotspotsVisible(false);
   fadeInAllHotspots();
   refreshRows();
 }
@@ -331,6 +454,7 @@ void KeyboardWithHotspotsBaseController::viewWillSlideOnScreenFromController(Dev
 void KeyboardWithHotspotsBaseController::viewDidSlideOffScreen() {
   KeyboardControllerBase::viewDidSlideOffScreen();
   if (hoverTipView) hoverTipView->hide();
+  setFnHotspotsVisible(false);
   hideKeyHotspots();
 }
 

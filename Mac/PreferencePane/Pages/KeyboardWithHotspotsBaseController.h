@@ -4,9 +4,13 @@
 // assignment popup for it. It handles the F-keys checkbox itself and, unlike its base,
 // keeps the whole settings dictionary and sends it back whole.
 //
+// The left and right Fn keys carry hotspots too, shown on the first tab of a linked-pair
+// keyboard while a linked-pair mouse is listed; clicking one opens the Fn-key choice panel.
+//
 // Subclasses make the page their sliding delegate, set hoverTip, hoverTipView (its x as
-// built is the tip's place at the left edge) and pass their key hotspots, direct children
-// of the page's view, to loadAndConfigureAssignmentHotspots. Main thread.
+// built is the tip's place at the left edge) and the Fn hotspots, and pass their key
+// hotspots, direct children of the page's view, to loadAndConfigureAssignmentHotspots.
+// Main thread.
 
 #include <QLabel>
 
@@ -16,14 +20,18 @@
 #include "Mac/CorvUIControls/CorvaneBezierPathHotspotView.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
+#include "Mac/PreferencePane/Assignment/FnKeyboardChooseViewController.h"
 #include "Mac/PreferencePane/Pages/HotspotReceiver.h"
 #include "Mac/PreferencePane/Pages/KeyboardControllerBase.h"
+#include "Mac/PreferencePane/Pages/PopupDismissReceiver.h"
+#include "Platform/runloop/RunLoop.h"
 
 namespace prefpane {
 
 class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
                                            public SlidingTabBaseViewControllerDelegate,
-                                           public AssignmentPopupDelegate {
+                                           public AssignmentPopupDelegate,
+                                           public FnKeyboardSelectionDelegate {
  public:
   static constexpr int kHoverTipMaxCharacters = 57;
   static constexpr double kHoverTipPointSize = 14;
@@ -31,6 +39,12 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   static constexpr double kHoverTipHeight = 30.0;
   static constexpr double kHoverTipBelowKeyPos = 2;  // hoverTipPos: the tip below the key
   static constexpr const char* kAssignmentPopupNibName = "AssignmentPopupView";
+  // The Fn-key choice panel: its top below the first tab's, its right edge from the tab's
+  // centre, and its resize and re-enabling delays.
+  static constexpr double kFnPanelTop = 75.0;
+  static constexpr double kFnPanelRightOfCentre = 65.0 - 12.0;
+  static constexpr double kFnPanelResizeSeconds = 0.25;
+  static constexpr std::chrono::milliseconds kFnPanelReenableDelay{250};
 
   KeyboardWithHotspotsBaseController(std::string nibName, std::uint32_t modelId,
                                      std::shared_ptr<PrefDeviceModel> model, const ControllerClass& pageClass);
@@ -44,7 +58,11 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   double hoverTipViewDeltaX = 0;
   double hoverTipViewDeltaY = kDefaultHoverTipDeltaY;
   QPointer<CorvaneHotspotProtocol> currentHotSpot;
+  QPointer<CorvaneBezierPathHotspotView> FnLeftHotspotOutlet;
+  QPointer<CorvaneBezierPathHotspotView> FnRightHotspotOutlet;
+  float keyboardChooserHeightDefaultConstraintConstant = 0;
   AssignmentPopupViewControllerProtocol* assignmentPopupViewController() const { return popup_.get(); }
+  FnKeyboardChooseViewController* keyboardChooseViewController() const { return keyboardChooseViewController_.get(); }
 
   // The text a hover tip shows: 58 characters or more are cut to 57 and "...", never
   // inside a surrogate pair.
@@ -60,12 +78,19 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   void loadAndConfigureAssignmentHotspots(const std::vector<CorvaneHotspotProtocol*>& hotspots);
   void fadeInAllHotspots();
   void hideKeyHotspots();
+  void showHideFnHotspotOutlets();
 
   void hotspotEntered(CorvaneHotspotProtocol* hotspot);
   void hotspotExited(CorvaneHotspotProtocol* hotspot);
   void hotspotSelected(CorvaneHotspotProtocol* hotspot);
   void populateHoverTipWithStringForHotSpot(const QString& text, CorvaneHotspotProtocol* hotspot);
   void showAssignmentPopUpFor(CorvaneHotspotProtocol* hotspot);
+
+  // The Fn-key choice panel.
+  void FnHotspotSelected();
+  void showFnChoosePanel();
+  void moreLessButtonClicked(bool more, float sizeDifference) override;
+  void popupDidDismiss(CorvaneRectangularPopupView* panelView);
 
   plist::Dictionary& preferences() override { return dictPreferences; }
   void settingsUpdated() override { sendCurrentUISettingsToDaemon(); }
@@ -87,13 +112,20 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   void tabTransitionWillEnd(std::int64_t index) override;
   void viewWillSlideOnScreenFromController(DeviceViewController* previous) override;
   void viewDidSlideOffScreen() override;
+  void deviceAdded(const PrefDeviceModel& device) override;
+  void deviceRemoved(const PrefDeviceModel& device) override;
 
  private:
   bool isKeyHotspot(const CorvaneHotspotProtocol* hotspot) const;
+  bool isFnHotspot(const CorvaneHotspotProtocol* hotspot) const;
+  void setFnHotspotsVisible(bool visible);
   void popupGone();
 
   std::unique_ptr<HotspotReceiver<KeyboardWithHotspotsBaseController>> hotspotReceiver_;
   std::unique_ptr<AssignmentPopupViewControllerProtocol> popup_;
+  std::unique_ptr<PopupDismissReceiver<KeyboardWithHotspotsBaseController>> panelDismissReceiver_;
+  std::unique_ptr<FnKeyboardChooseViewController> keyboardChooseViewController_;
+  runloop::SourceRef reenableTimer_;
   std::optional<plist::Dictionary> notificationSettings_;
   bool fnAsStandardKeysButtonWasEnabledBeforeBulkUIChange_ = true;
   bool rereadWhenPopupCloses_ = false;

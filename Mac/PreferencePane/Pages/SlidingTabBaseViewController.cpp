@@ -28,7 +28,11 @@ bool isControl(const QWidget* widget) {
          qobject_cast<const QComboBox*>(widget) || qobject_cast<const QLineEdit*>(widget);
 }
 
-std::string localizedTaskName(std::int64_t task, std::uint32_t deviceType) {
+}  // namespace
+
+SlidingTabBaseViewController::~SlidingTabBaseViewController() = default;
+
+std::string SlidingTabBaseViewController::localizedTaskName(std::int64_t task, std::uint32_t deviceType) {
   const PrefsPane* pane = PrefsPane::sharedInstance();
   const std::optional<std::string> key =
       pane ? pane->localizedTaskNameKeyForTaskIdForDeviceType(static_cast<std::int32_t>(task), deviceType)
@@ -37,10 +41,6 @@ std::string localizedTaskName(std::int64_t task, std::uint32_t deviceType) {
   const auto text = corv::ui::UIStrings::current().XlocalizedStringForKey(QString::fromStdString(*key), kTaskNameTable);
   return text ? text->toStdString() : *key;
 }
-
-}  // namespace
-
-SlidingTabBaseViewController::~SlidingTabBaseViewController() = default;
 
 QWidget* SlidingTabBaseViewController::loadView() {
   QWidget* view = loadNib();

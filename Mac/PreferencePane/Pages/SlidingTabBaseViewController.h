@@ -71,6 +71,8 @@ class SlidingTabBaseViewController : public DeviceViewController {
   // options editor, else the localized name of the task, then " : " and the editor's
   // custom text when it has one.
   std::string getControlIDAssignment(std::int32_t controlId) const;
+  // The window's localized name of a task for a device type; empty for a task it does not know.
+  static std::string localizedTaskName(std::int64_t task, std::uint32_t deviceType);
   std::optional<std::string> customControlIDTaskDescription(std::int32_t controlId) const;
   // The control's entry in dictPreferences, or null.
   const plist::Dictionary* controlEntry(std::int64_t controlId) const;

@@ -1,30 +1,27 @@
 // The keyboard page base with hotspots: hover tips (the 57-character cut, the placement
 // rules), the assignment popup beside a key, the F-keys checkbox in the whole dictionary,
-// a restore leaving two keys out, and settings changes from the fake agent read again.
+// a restore leaving two keys out, settings changes from the fake agent read again, and
+// the Fn hotspots of a linked-pair keyboard with their choice panel.
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include <deque>
+
 #include "Mac/CorvUIControls/tests/PointerEvents.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/FnKeyboardChooseViewController.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
-#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/KeyboardPageOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
 
 namespace prefpane::testing {
 namespace {
 
-using Page = TestKeyboardHotspotPage;
-
-FixedPageClass::Maker hotspotKeyboards() {
-  return [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-            const ControllerClass& pageClass) -> std::unique_ptr<DeviceViewController> {
-    return std::make_unique<Page>(nib, id, std::move(model), pageClass);
-  };
-}
-FixedPageClass hotspotKeyboardClass{{"TestKeyboardHotspotPage", {0x6B34C, 0xB351}, {0}, 1, {}, hotspotKeyboards()}};
+// Pages for the linked-pair mice the Fn tests list.
+FixedPageClass colvetMouseClass{{"TestMousePage", {0x6B015, 0x6B01B, 0x6B019}, {3}, 1, {}, {}}};
 
 TEST(KeyboardHoverTip, LongTextsAreCutAt57CharactersNeverInsideASurrogatePair) {
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
@@ -48,60 +45,17 @@ TEST(KeyboardHoverTip, LongTextsAreCutAt57CharactersNeverInsideASurrogatePair) {
   }
 }
 
-class KeyboardHotspots : public PaneOnFakeAgent {
+class KeyboardHotspots : public KeyboardPageOnFakeAgent<TestKeyboardHotspotPage> {
  protected:
   void SetUp() override {
-    PaneOnFakeAgent::SetUp();
-    if (IsSkipped()) return;
-    pages.registerViewControllerForPid(hotspotKeyboardClass, 0x6B34C);
-    corv::ui::UIClock::install(clock);
-    startAgent();
-    agent::testing::FakeDeviceObject device = fakeMouse(0x6B34C, "Test Keyboard");
-    device.identity = agent::testing::FakeDeviceObject::TypeAndName{0, "Test Keyboard"};
-    unit = device.unit;
-    addDevice(device);
-    seed(plist::Dictionary{{"useFKeysAsStandard", false},
-                           {"enableBacklight", true},
-                           {"controlIDPreferences", plist::Value::dict({{"0xa1", plist::Value::dict({{"currentAssignment", 10}})}})}});
-    QBUIDaemonInterface::setSharedInstance(link.get());
-    openWindow();
-    loop.advance(PrefsPane::kFirstAgentCallDelay);
-    ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == 0x6B34C; }));
-    page = static_cast<Page*>(pane->currentViewController());
-    page->view()->resize(kTestPageWidth, kTestPageHeight);
-    page->view()->show();
-    page->refreshSettings();
-    agent->clearCalls();
-  }
-  void TearDown() override {
-    page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
-    PaneOnFakeAgent::TearDown();
-    corv::ui::UIClock::install(nullptr);
-  }
-  void seed(const plist::Dictionary& settings) {
-    agent->onLoop([&] { agent->rig().api->setDeviceSettingsUnitIdSettings(0x6B34C, unit, settings); });
-  }
-  plist::Dictionary lastWrite() {
-    syncWithAgent();
-    const auto writes = agent->recordedCalls("setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext");
-    if (writes.empty()) return {};
-    const plist::Dictionary* d = writes.back().arguments.at(2).asDict();
-    return d ? *d : plist::Dictionary();
+    for (std::uint32_t mouse : {0x6B015u, 0x6B01Bu, 0x6B019u}) pages.registerViewControllerForPid(colvetMouseClass, mouse);
+    KeyboardPageOnFakeAgent::SetUp();
   }
   void clickKey(int i) {
     clock->advance(std::chrono::seconds(1));
     QTest::mouseClick(page->keys.at(i), Qt::LeftButton, {}, QPoint(20, 15));
     driver.advanceBy(0);
   }
-  AssignmentPopupViewController* popup() const {
-    return static_cast<AssignmentPopupViewController*>(page->assignmentPopupViewController());
-  }
-
-  std::uint32_t unit = 0;
-  std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
-  SteppedAnimationDriver driver;
-  Page* page = nullptr;
 };
 
 TEST_F(KeyboardHotspots, TheHoverTipSitsByTheKeyWithinThePage) {
@@ -259,6 +213,158 @@ TEST_F(KeyboardHotspots, AGrabShowsAKeysHoverTip) {
   driver.advanceBy(0);
   ASSERT_FALSE(page->hoverTipView->isHidden());
   EXPECT_GT(savePageGrab(page->view(), "keyboard-hover-tip"), 1u);
+}
+
+// A linked-pair keyboard; linked-pair mice come and go through the agent's notifications.
+class ColvetKeyboardHotspots : public KeyboardHotspots {
+ protected:
+  ColvetKeyboardHotspots() { keyboardPid = 0x6B33B; }
+  void arrive(std::uint32_t pid, const std::string& name) {
+    mice.push_back(fakeMouse(pid, name));
+    addDevice(mice.back());
+    tell(arrival(1, pid));
+    loop.advance(PrefsPane::kCoalescedAddDelay);
+  }
+  void leave(std::uint32_t pid) {
+    for (auto& mouse : mice)
+      if (mouse.model == pid) agent->onLoop([&] { agent->rig().api->removeDevice(mouse); });
+    tell(arrival(2, pid));
+  }
+  static plist::Dictionary arrival(std::int64_t type, std::uint32_t pid) {
+    return plist::Dictionary{{"notificationType", type},          {"productId", plist::Value(pid)},
+                             {"unitId", plist::Value(0x1A2B0000 + pid)}, {"extendedModelId", plist::Value(1u)},
+                             {"velmoraSupport", false}};
+  }
+  void tell(const plist::Dictionary& info) {
+    const size_t seen = log.countOf("PrefsPane::daemonNotification");
+    agent->postDeviceNotification(info);
+    ASSERT_TRUE(turnUntil([&] { return log.countOf("PrefsPane::daemonNotification") > seen; }));
+  }
+  bool fnShown() const { return !page->FnLeftHotspotOutlet->isHidden() && !page->FnRightHotspotOutlet->isHidden(); }
+  void clickFn() {
+    clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(page->FnRightHotspotOutlet, Qt::LeftButton, {}, QPoint(25, 15));
+    driver.advanceBy(0);
+  }
+  FnKeyboardChooseViewController* panel() const { return page->keyboardChooseViewController(); }
+  std::deque<agent::testing::FakeDeviceObject> mice;
+};
+
+TEST_F(ColvetKeyboardHotspots, FnKeysShowOnTheFirstTabWhileALinkedPairMouseIsListed) {
+  EXPECT_FALSE(fnShown()) << "no linked-pair mouse yet";
+  arrive(0x6B015, "Linked Mouse");
+  ASSERT_NE(pane->findDeviceByPid(0x6B015), nullptr);
+  EXPECT_TRUE(fnShown());
+  page->clickOnButtonRow(1);
+  driver.settle();
+  EXPECT_FALSE(fnShown()) << "hidden leaving the first tab";
+  page->clickOnButtonRow(0);
+  driver.settle();
+  EXPECT_TRUE(fnShown());
+  page->viewDidSlideOffScreen();
+  EXPECT_FALSE(fnShown());
+  page->viewWillSlideOnScreenFromController(nullptr);
+  EXPECT_TRUE(fnShown());
+  leave(0x6B015);
+  EXPECT_FALSE(fnShown()) << "the mouse left the list";
+}
+
+TEST_F(KeyboardHotspots, FnKeysStayHiddenOnAKeyboardOutsideTheLinkedPairs) {
+  agent::testing::FakeDeviceObject mouse = fakeMouse(0x6B015, "Linked Mouse");
+  addDevice(mouse);
+  agent->postDeviceNotification(plist::Dictionary{{"notificationType", 1}, {"productId", plist::Value(0x6B015u)},
+                                                  {"unitId", plist::Value(0x1A2B0000u + 0x6B015u)},
+                                                  {"extendedModelId", plist::Value(1u)}, {"velmoraSupport", false}});
+  ASSERT_TRUE(turnUntil([&] { return !pane->coalescedListOfDevicesToAdd().empty(); }));
+  loop.advance(PrefsPane::kCoalescedAddDelay);
+  ASSERT_TRUE(pane->isColvetMousePaired());
+  EXPECT_TRUE(page->FnLeftHotspotOutlet->isHidden());
+  EXPECT_TRUE(page->FnRightHotspotOutlet->isHidden());
+}
+
+TEST_F(ColvetKeyboardHotspots, AnFnClickOpensThePanelWithTheLinkedPairMiceAndEscapeClosesIt) {
+  arrive(0x6B015, "Linked Mouse");
+  sendEnter(page->FnRightHotspotOutlet, {25, 15});
+  driver.advanceBy(0);
+  EXPECT_TRUE(page->hoverTipView->isHidden()) << "an Fn key has no hover tip";
+  clickFn();
+  ASSERT_NE(panel(), nullptr);
+  EXPECT_EQ(panel()->nibName(), "FnKeyboardChoosePanel");
+  ASSERT_EQ(panel()->mouseButtons().size(), 1u);
+  EXPECT_EQ(panel()->mouseButtons()[0]->text().toStdString(), "Linked Mouse");
+  EXPECT_EQ(panel()->addMouseButton(), nullptr);
+  CorvaneRectangularPopupView* view = panel()->view();
+  QWidget* firstTab = page->tabViewOutlet->widget(0);
+  EXPECT_EQ(view->parentWidget(), firstTab);
+  EXPECT_EQ(view->y(), 75);
+  EXPECT_EQ(view->x() + view->width(), firstTab->width() / 2 + 53 - 25) << "right edge from the tab's centre";
+  EXPECT_FLOAT_EQ(page->keyboardChooserHeightDefaultConstraintConstant, view->height());
+  EXPECT_TRUE(page->uiIsDisabled());
+  EXPECT_FALSE(page->fKeys->isEnabled());
+  EXPECT_FALSE(page->FnLeftHotspotOutlet->hoverable());
+
+  QTest::keyClick(view, Qt::Key_Escape);
+  EXPECT_EQ(panel(), nullptr);
+  EXPECT_TRUE(page->uiIsDisabled()) << "enabled again a quarter second later";
+  loop.advance(KeyboardWithHotspotsBaseController::kFnPanelReenableDelay);
+  EXPECT_FALSE(page->uiIsDisabled());
+  EXPECT_TRUE(page->fKeys->isEnabled());
+  EXPECT_TRUE(page->FnRightHotspotOutlet->hoverable());
+  EXPECT_FALSE(page->FnRightHotspotOutlet->selected());
+
+  clickFn();
+  ASSERT_NE(panel(), nullptr);
+  clickFn();
+  EXPECT_EQ(panel(), nullptr) << "a second Fn click closes the panel";
+}
+
+TEST_F(ColvetKeyboardHotspots, ChoosingAMouseShowsItsPage) {
+  arrive(0x6B015, "Linked Mouse");
+  clickFn();
+  ASSERT_NE(panel(), nullptr);
+  panel()->mouseButtons().at(0)->click();
+  EXPECT_EQ(panel(), nullptr);
+  EXPECT_EQ(pane->currentPageId(), 0x6B015u);
+  EXPECT_EQ(pane->activeDevice(), pane->findDeviceByPid(0x6B015));
+}
+
+TEST_F(ColvetKeyboardHotspots, ThePanelFollowsTheDeviceListAndGrowsForMoreMice) {
+  arrive(0x6B015, "Linked Mouse");
+  clickFn();
+  ASSERT_NE(panel(), nullptr);
+  EXPECT_EQ(panel()->moreLessButton(), nullptr);
+  arrive(0x6B01B, "Second Mouse");
+  arrive(0x6B019, "Third Mouse");
+  ASSERT_EQ(panel()->mouseButtons().size(), 3u);
+  EXPECT_TRUE(panel()->mouseButtons()[2]->isHidden()) << "two at first";
+  ASSERT_NE(panel()->moreLessButton(), nullptr);
+  CorvaneRectangularPopupView* view = panel()->view();
+  const int first = view->height();
+  panel()->moreLessButton()->click();
+  driver.settle(300);
+  EXPECT_FALSE(panel()->mouseButtons()[2]->isHidden());
+  EXPECT_EQ(view->height(), first + FnKeyboardChooseViewController::kRowHeight);
+  panel()->moreLessButton()->click();
+  driver.settle(300);
+  EXPECT_EQ(view->height(), static_cast<int>(page->keyboardChooserHeightDefaultConstraintConstant));
+  EXPECT_TRUE(panel()->mouseButtons()[2]->isHidden());
+}
+
+TEST_F(ColvetKeyboardHotspots, WithoutALinkedPairMouseThePanelOffersToAddOne) {
+  page->showFnChoosePanel();
+  ASSERT_NE(panel(), nullptr);
+  EXPECT_TRUE(panel()->mouseButtons().empty());
+  ASSERT_NE(panel()->addMouseButton(), nullptr);
+  panel()->addMouseButton()->click();
+  EXPECT_EQ(panel(), nullptr) << "the add entry dismisses the panel";
+}
+
+TEST_F(ColvetKeyboardHotspots, AGrabShowsTheFnPanel) {
+  arrive(0x6B015, "Linked Mouse");
+  arrive(0x6B01B, "Second Mouse");
+  clickFn();
+  ASSERT_NE(panel(), nullptr);
+  EXPECT_GT(savePageGrab(page->view(), "keyboard-fn-panel"), 1u);
 }
 
 }  // namespace

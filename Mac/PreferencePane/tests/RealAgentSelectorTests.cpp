@@ -8,14 +8,9 @@
 
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
-#include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
-#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
-#include "Mac/PreferencePane/tests/RecordingHost.h"
-#include "Mac/PreferencePane/tests/TurnUntil.h"
-#include "Platform/defaults/UserDefaults.h"
-#include "Platform/ipc/DaemonAccessClient.h"
+#include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 
 namespace prefpane::testing {
 namespace {
@@ -38,31 +33,16 @@ TEST(RealAgentSelector, TwoSimulatedMiceShowTwoTilesAndTheOneUnpluggedDims) {
                                      devicesFolder.string());
   ASSERT_TRUE(notes.waitFor(agent::kNotificationDaemonLaunched)) << agent.log();
   ipc::DaemonAccessClient client(buses.session.address());
-  for (auto until = std::chrono::steady_clock::now() + agent::testing::kGuard;
-       client.getDeviceInfoList().size() < 2 && std::chrono::steady_clock::now() < until;)
-    std::this_thread::sleep_for(20ms);
-  ASSERT_EQ(client.getDeviceInfoList().size(), 2u) << agent.log();
+  ASSERT_TRUE(agentListsDevices(client, 2, agent::testing::kGuard)) << agent.log();
 
   // The window, with test pages for the two mice.
   ManualAnimationDriver driver;
-  runloop::ManualRunLoop loop;
-  DBusAgentBus paneBus(loop, buses.session.address(), 10s);
-  defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
-  QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
-  ControllerClassesFactory pages;
-  registerPageControllers(pages);
+  WindowOnRealAgent window(buses.session.address(), home.path());
   FixedPageClass testMice({"TestMousePages", {0x24082, 0x24088}, {3}, 1, {}, {}});
-  pages.registerViewControllerForPid(testMice, 0x24082);
-  RecordingHost host;
-  auto pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &pages});
-  pane->assignMainView();
-  pane->mainView()->resize(900, 700);
-  pane->mainView()->show();
-  pane->mainViewDidLoad();
-  pane->willSelect();
-  pane->didSelect();
-  loop.advance(PrefsPane::kFirstAgentCallDelay);
-  ASSERT_TRUE(turnUntil(loop, [&] { return pane->hasCurrentPage(); })) << agent.log();
+  window.pages.registerViewControllerForPid(testMice, 0x24082);
+  ASSERT_TRUE(window.open()) << agent.log();
+  runloop::ManualRunLoop& loop = window.loop;
+  std::unique_ptr<PrefsPane>& pane = window.pane;
   ASSERT_EQ(pane->currentPageId(), kDeviceSelectorViewPid);
   auto* selector = dynamic_cast<DeviceSelectorController*>(pane->currentViewController());
   ASSERT_NE(selector, nullptr);

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QLabel>
 
+#include <tuple>
+
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/KeyboardControllerBase.h"
 #include "Mac/PreferencePane/tests/TestPageViews.h"
@@ -84,7 +86,7 @@ class TestKeyboardPage final : public TestKeyboardPageOf<KeyboardControllerBase>
 namespace prefpane::testing {
 
 // A keyboard with a hotspot over each of its six F keys (controls 0x0A0 to 0x0A5), the
-// first two below-key tips, and a picture across the page.
+// first two below-key tips, its left and right Fn keys, and a picture across the page.
 class TestKeyboardHotspotPage final : public TestKeyboardPageOf<KeyboardWithHotspotsBaseController> {
  public:
   static constexpr int kKeys = 6;
@@ -112,6 +114,14 @@ class TestKeyboardHotspotPage final : public TestKeyboardPageOf<KeyboardWithHots
       dictHotspotTagToControlID[i + 1] = 0xA0 + i;
       keys.push_back(key);
     }
+    for (auto [outlet, name, x] : {std::tuple{&FnLeftHotspotOutlet, "FnLeft", 10}, std::tuple{&FnRightHotspotOutlet, "FnRight", 820}}) {
+      auto* fn = new CorvaneBezierPathHotspotView(view);
+      fn->setObjectName(name);
+      fn->HotspotTag = 100 + x;
+      fn->setGeometry(x, 440, 50, 30);
+      fn->awakeFromNib();
+      *outlet = fn;
+    }
     auto* tip = new QWidget(view);
     tip->setObjectName("hoverTipView");
     tip->setGeometry(15, 0, 100, static_cast<int>(kHoverTipHeight));
@@ -119,6 +129,51 @@ class TestKeyboardHotspotPage final : public TestKeyboardPageOf<KeyboardWithHots
     hoverTip = new QLabel(tip);
     setSlidingDelegate(this);
     loadAndConfigureAssignmentHotspots(std::vector<CorvaneHotspotProtocol*>(keys.begin(), keys.end()));
+    return view;
+  }
+};
+
+}  // namespace prefpane::testing
+
+#include "Mac/PreferencePane/Pages/Dial/CTView.h"
+#include "Mac/PreferencePane/Pages/Dial/CTViewController.h"
+
+namespace prefpane::testing {
+
+// The keyboard with the dial: its fourth tab holds the dial tab, whose controller the
+// page hands its settings, its bulk state and its tab changes, as the dial keyboard's own
+// page does.
+class TestDialKeyboardPage final : public TestKeyboardPageOf<KeyboardWithHotspotsBaseController> {
+ public:
+  static constexpr int kDialTab = 3;
+  using TestKeyboardPageOf::TestKeyboardPageOf;
+  QPointer<CTView> dialView;
+  CTViewController* dial() const { return dialView ? dialView->myViewController() : nullptr; }
+
+  void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override {
+    TestKeyboardPageOf::setAllPreferencesForProfilePath(settings, path);
+    if (dial()) dial()->setAllPreferencesForProfilePath(settings, path);
+  }
+  void setBackgroundUIElementsEnabled(bool enabled) override {
+    TestKeyboardPageOf::setBackgroundUIElementsEnabled(enabled);
+    if (dial()) dial()->setBackgroundUIElementsEnabled(enabled);
+  }
+  void currentTabViewDidFadeOutGoingToIndex(std::int64_t index) override {
+    TestKeyboardPageOf::currentTabViewDidFadeOutGoingToIndex(index);
+    if (dial()) dial()->currentTabViewDidFadeOutGoingToIndex(index);
+  }
+
+ protected:
+  QWidget* loadKeyboardNib() override {
+    QWidget* view = makeTabbedPageView(*this, "TestDialKeyboardPage", kDialTab + 1);
+    buildKeyboardParts(view);
+    useFKeysAsStandardOutlet = fKeys;
+    dialView = new CTView(tabViewOutlet->widget(kDialTab));
+    dialView->setObjectName("CTView");
+    dialView->move(140, 0);
+    dialView->setHostingDeviceViewController(this);
+    setSlidingDelegate(this);
+    loadAndConfigureAssignmentHotspots({});
     return view;
   }
 };

@@ -41,7 +41,8 @@ bool AssetWriter::writePicture(const BrivelImage& image, int scale) {
   }
   const std::string fileName = image.name + (scale == 2 ? "@2x.png" : ".png");
   const corv::Bytes plain(png.begin(), png.end());
-  return writeFile(plainFolder_ / fileName, plain) &&
+  if (!writeFile(plainFolder_ / fileName, plain)) return false;
+  return resourcesFolder_.empty() ||
          writeEnciphered(image.name, plain, resourcesFolder_ / corv::encipheredTwinName(fileName));
 }
 

@@ -14,7 +14,7 @@ namespace brivel::assets {
 
 class AssetWriter {
  public:
-  // key: 16 bytes.
+  // key: 16 bytes. Without a resources folder no twins are written.
   AssetWriter(corv::Bytes key, std::filesystem::path resourcesFolder, std::filesystem::path plainFolder);
 
   // name.png, name@2x.png (plain) and XX_name.gnpx, XX_name@2x.gnpx (resources).

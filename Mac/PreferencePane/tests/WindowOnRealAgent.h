@@ -1,0 +1,60 @@
+#pragma once
+// The window as the host runs it against CorvMgrDaemon as a process: the window's loop is
+// a manual loop, its bus the agent's session bus, its defaults and link files in the
+// test's home; the page classes are the window's own and those a test registers.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/tests/RecordingHost.h"
+#include "Mac/PreferencePane/tests/TurnUntil.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace prefpane::testing {
+
+struct WindowOnRealAgent {
+  WindowOnRealAgent(const std::string& sessionBus, const std::filesystem::path& home)
+      : paneBus(loop, sessionBus, std::chrono::seconds(10)),
+        hostDefaults("com.corvane.brivel", home / "window-defaults"),
+        link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"}) {
+    registerPageControllers(pages);
+  }
+  // Loads, shows and selects the pane, and waits until it shows its first page.
+  bool open() {
+    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &pages});
+    pane->assignMainView();
+    pane->mainView()->resize(900, 700);
+    pane->mainView()->show();
+    pane->mainViewDidLoad();
+    pane->willSelect();
+    pane->didSelect();
+    loop.advance(PrefsPane::kFirstAgentCallDelay);
+    return turnUntil(loop, [&] { return pane->hasCurrentPage(); });
+  }
+
+  runloop::ManualRunLoop loop;
+  DBusAgentBus paneBus;
+  defaults::UserDefaults hostDefaults;
+  QBUIDaemonInterface link;
+  ControllerClassesFactory pages;
+  RecordingHost host;
+  std::unique_ptr<PrefsPane> pane;
+};
+
+// Waits (within `guard`) until the agent lists `count` devices; whether it does.
+inline bool agentListsDevices(ipc::DaemonAccessClient& client, size_t count, std::chrono::milliseconds guard) {
+  for (auto until = std::chrono::steady_clock::now() + guard;
+       client.getDeviceInfoList().size() < count && std::chrono::steady_clock::now() < until;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return client.getDeviceInfoList().size() == count;
+}
+
+}  // namespace prefpane::testing
