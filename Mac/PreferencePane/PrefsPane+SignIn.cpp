@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -33,7 +34,13 @@ void PrefsPane::logSSOResponse(bool success, const plist::Dictionary& result, co
 void PrefsPane::makeFooter(QLayout& layout) {
   auto* footer = new QWidget(mainView_);
   footer->setObjectName("footer");
+  footerViewOutlet_ = footer;
   auto* row = new QHBoxLayout(footer);
+  devModeStatusOutlet_ = new CorvaneTextFieldView(footer);
+  devModeStatusOutlet_->setObjectName("devModeStatusOutlet");
+  devModeStatusOutlet_->setTextFieldTextColor(CorvaneAdditions::ostrelBlack());
+  devModeStatusOutlet_->hide();
+  row->addWidget(devModeStatusOutlet_);
   row->addStretch(1);
   SSOButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", footer);
   SSOButton_->setObjectName("SSOButton");

@@ -178,10 +178,6 @@ void PrefsPane::proxyCouldNotConnectLoginItemsNotification() {
   if (context_.permissions) context_.permissions->requestLoginItemsAddedIfNeeded();
 }
 
-void PrefsPane::showBrivelQuilletInstallationNotification(bool quillet) {
-  paneLog(kTag, 3, "showBrivelQuilletInstallationNotification: %s", quillet ? "Quillet" : "Tavrin");
-  receiverNoticesRequested_.push_back(quillet);
-}
 
 
 }  // namespace prefpane
