@@ -33,6 +33,8 @@ void PrefsPane::resizeAnimation() {
 
 void PrefsPane::animationDidEnd() {
   paneLog(kTag, 3, "===> PrefsPane animation has ended.");
+  if (velmoraSupportNotificationController()) return;
+  setUiLoaded(true);
   modalQueue_->processOneModalNotification();
   if (ForcedSSOLoginRequested) {
     ForcedSSOLoginRequested = false;

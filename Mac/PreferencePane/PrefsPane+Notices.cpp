@@ -11,6 +11,7 @@
 #include "Mac/PreferencePane/Notices/ProfileDeleteConfirmationViewController.h"
 #include "Mac/PreferencePane/Notices/RestoreDefaultsPanelViewController.h"
 #include "Mac/PreferencePane/Notices/SystemRestartRequiredViewController.h"
+#include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
@@ -186,6 +187,66 @@ void PrefsPane::showModalNewSoftwareNotificationForControllerNotificationTextTit
           introductionImagePath, okButtonTitle));
   if (!notice) return;
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(notice), std::move(completion));
+}
+
+void PrefsPane::pluginInstallNotification() {
+  paneLog(kTag, 3, "Prefpane received the pluginInstallNotification notification");
+  if (uiLoaded_) {
+    loadMirelleOnboarder();
+    return;
+  }
+  paneLog(kTag, 3, "-- UI loading in progress. Waiting for animation to complete...");
+  pluginOnboardingRequested = true;
+}
+
+void PrefsPane::setUiLoaded(bool loaded) {
+  const bool becameLoaded = loaded && !uiLoaded_;
+  uiLoaded_ = loaded;
+  if (becameLoaded && pluginOnboardingRequested) loadMirelleOnboarder();
+}
+
+void PrefsPane::loadMirelleOnboarder() {
+  if (!currentViewController_) changeViewController(kDeviceSelectorViewPid);
+  const DeviceRef keyboard = findDeviceByPid(kMirelleKeyboardPid);
+  if (!keyboard) {
+    paneLog(kTag, 0,
+            "Can't retrieve device model for Mirelle. This means the device has most likely been unplugged.");
+    return;
+  }
+  if (currentPageId() != kMirelleKeyboardPid) {
+    setActiveDevice(keyboard);
+    changeViewController(kMirelleKeyboardPid);
+  }
+  // Each shown sheet once, newest first (a sheet that cannot end is not asked again).
+  auto removeShownSheets = [this] {
+    for (size_t left = modalQueue_->arrayModalViewControllers().size();
+         left > 0 && modalQueue_->isAnyModalNotificationShowing(); --left)
+      modalQueue_->removeModalNotificationWithViewController(modalQueue_->arrayModalViewControllers().front());
+  };
+  const auto& shown = modalQueue_->arrayModalViewControllers();
+  if (shown.size() == 1 && dynamic_cast<VantorOnboardingViewController*>(shown.front().get())) {
+    auto* tour = static_cast<VantorOnboardingViewController*>(shown.front().get());
+    if (tour->canJumpToAppScan()) {
+      tour->showAppScanAppPage();
+    } else {
+      paneLog(kTag, 3,
+              "===> Existing onboarding session in progress. Terminating it and starting new one at app scan phase.");
+      removeShownSheets();
+    }
+  } else if (!shown.empty()) {
+    paneLog(kTag, 3, "===> Another modal sheet(s) is(are) currently being shown. Dismissing it(them)...");
+    removeShownSheets();
+  }
+  sso_->close();
+  auto tour = std::make_shared<VantorOnboardingViewController>(keyboard->modelId, keyboard->unitId);
+  tour->setOnboardingState(VantorOnboardingViewController::kStateStarted);
+  paneLog(kTag, 3, "===> Starting new onboarding session.");
+  modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(
+      std::move(tour), [this, alive = std::weak_ptr<bool>(alive_)](QWidget*, std::int64_t, std::optional<bool>) {
+        if (!alive.lock()) return;
+        pluginOnboardingRequested = false;
+        showSSOOnboardingIfNeeded();
+      });
 }
 
 void PrefsPane::openColvetOnboarding() {

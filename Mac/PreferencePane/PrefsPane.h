@@ -187,6 +187,13 @@ class PrefsPane final : public brivel::PreferencePane,
   // The successor-product notice at the head of the shown sheets, or null.
   VelmoraSupportModalNotificationViewController* velmoraSupportNotificationController() const;
   void addNewDevice() override;
+  // The plug-in tour of the keyboard with the dial: asked for by the agent's notification
+  // or the launch argument, started once the window has shown its first page.
+  static constexpr std::uint32_t kMirelleKeyboardPid = 0x6B350;
+  void pluginInstallNotification();
+  bool uiLoaded() const { return uiLoaded_; }
+  void setUiLoaded(bool loaded);
+  void loadMirelleOnboarder();
   // The application-specific settings popup of the page shown, when it has one.
   AppSSPopupController* aspc() const { return aspc_; }
   void setAspc(AppSSPopupController* popup) { aspc_ = popup; }
@@ -281,6 +288,7 @@ class PrefsPane final : public brivel::PreferencePane,
   DeviceViewController* previousViewController_ = nullptr;  // the page being left, during a change
   bool isShortWindow_ = false;
   bool restartRequiredNotificationPresented_ = false;
+  bool uiLoaded_ = false;
   AppSSPopupController* aspc_ = nullptr;
   QPointer<CorvaneTextFieldView> devModeStatusOutlet_;
   QPointer<QWidget> footerViewOutlet_;

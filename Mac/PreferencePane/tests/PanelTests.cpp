@@ -15,6 +15,7 @@
 #include "Mac/PreferencePane/Notices/RestoreDefaultsPanelViewController.h"
 #include "Mac/PreferencePane/Notices/SystemRestartRequiredViewController.h"
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
+#include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
@@ -456,6 +457,58 @@ TEST_F(Panels, TheDeveloperModeBannerColoursTheFooterAndTellsTheAgent) {
   EXPECT_EQ(pane->footerViewOutlet()->palette().color(QPalette::Window), CorvaneAdditions::ostrelBlack());
   syncWithAgent();
   EXPECT_EQ(globalWrites(), (std::vector<plist::Dictionary>{{{"DeveloperModeOn", true}}, {{"DeveloperModeOn", false}}}));
+}
+
+TEST_F(Panels, APlugInTourAskedForEarlyStartsOnceTheFirstPageIsShown) {
+  FixedPageClass dialPage{{"DialKeyboardPage", {PrefsPane::kMirelleKeyboardPid}, {}, 1, {}, {}}};
+  pages.registerViewControllerForPid(dialPage, PrefsPane::kMirelleKeyboardPid);
+  auto keyboard = fakeMouse(PrefsPane::kMirelleKeyboardPid, "Test Dial Keyboard");
+  auto mouse = fakeMouse(0x4082, "Test Mouse");
+  addDevice(mouse);
+  addDevice(keyboard);
+  makePane();
+  pane->pluginInstallNotification();
+  EXPECT_TRUE(pane->pluginOnboardingRequested);
+  EXPECT_TRUE(log.has(3, "-- UI loading in progress. Waiting for animation to complete..."));
+  openMadePaneAndGrow();
+  settle();
+  auto* tour = shown<VantorOnboardingViewController>();
+  ASSERT_NE(tour, nullptr);
+  EXPECT_EQ(tour->modelId(), PrefsPane::kMirelleKeyboardPid);
+  EXPECT_EQ(tour->onboardingState(), VantorOnboardingViewController::kStateStarted);
+  EXPECT_EQ(pane->currentPageId(), PrefsPane::kMirelleKeyboardPid) << "the window shows the keyboard's page";
+
+  // Asked again while the tour waits at its start: it goes on at the application scan and
+  // a new tour waits behind it.
+  pane->pluginInstallNotification();
+  settle();
+  EXPECT_EQ(shown<VantorOnboardingViewController>(), tour);
+  EXPECT_EQ(tour->onboardingState(), VantorOnboardingViewController::kStateAppScan);
+  EXPECT_EQ(pane->modalQueue().queuedCount(), 1u);
+  tour->closeSheet();
+  settle();
+  ASSERT_NE(shown<VantorOnboardingViewController>(), nullptr);
+  EXPECT_NE(shown<VantorOnboardingViewController>(), tour);
+  shown<VantorOnboardingViewController>()->closeSheet();
+  settle();
+  EXPECT_FALSE(pane->pluginOnboardingRequested);
+
+  // Another sheet up: it makes way for the tour.
+  pane->showRestoreDefaultPanel(RestoreDefaultsPanelViewController::kDefaultNibName);
+  settle();
+  ASSERT_NE(shown<RestoreDefaultsPanelViewController>(), nullptr);
+  pane->pluginInstallNotification();
+  settle();
+  EXPECT_TRUE(log.has(3, "===> Another modal sheet(s) is(are) currently being shown. Dismissing it(them)..."));
+  EXPECT_NE(shown<VantorOnboardingViewController>(), nullptr);
+}
+
+TEST_F(Panels, NoPlugInTourWithoutTheDialKeyboard) {
+  openAndSettle();
+  pane->pluginInstallNotification();
+  settle();
+  EXPECT_EQ(shown<VantorOnboardingViewController>(), nullptr);
+  EXPECT_TRUE(log.has(0, "Can't retrieve device model for Mirelle."));
 }
 
 }  // namespace
