@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <fstream>
 
@@ -13,7 +14,9 @@
 #include "Mac/Common/AppKitAdditions/NSImage+CorvaneAdditions.h"
 #include "Mac/Common/AppKitAdditions/NSImage+FlippedDrawing.h"
 #include "Mac/Common/AppKitAdditions/NSImage+ProportionalScaling.h"
+#include "Mac/Common/AppKitAdditions/NSView+FitToSubviews.h"
 #include "Mac/Common/AppKitAdditions/ScalableImageView.h"
+#include "Mac/CorvUIControls/NSView+ConstraintsAdditions.h"
 #include "Mac/Common/FoundationAdditions/NSBundle+FolderMerging.h"
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 #include "Mac/Common/FoundationAdditions/NSNumber+String.h"
@@ -260,4 +263,63 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+namespace {
+
+// A column of fixed-height subviews in a view of 300 x 500, with the rules a test names.
+struct Column {
+  Column() {
+    view.resize(300, 500);
+    for (int h : {30, 40, 25}) {
+      auto* subview = new QWidget(&view);
+      subview->resize(300, h);
+      subviews.push_back(subview);
+    }
+  }
+  void rule(QWidget* first, QWidget* second, ConstraintsAdditions::Attribute attribute, double constant) {
+    new ConstraintsAdditions::Constraint(&view, first, second, attribute, constant);
+  }
+  QWidget view;
+  std::vector<QWidget*> subviews;
+};
+
+}  // namespace
+
+TEST(FitToSubviews, TheColumnsHeightFromItsRulesAndSubviews) {
+  using A = ConstraintsAdditions::Attribute;
+  {
+    Column c;  // A above B: top 20, A.bottom to B 8, B bottom 12
+    c.rule(&c.view, c.subviews[0], A::Top, 20);
+    c.rule(c.subviews[0], c.subviews[1], A::Bottom, -8);
+    c.rule(c.subviews[1], &c.view, A::Bottom, 12);
+    EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view), QSize(300, 110));
+  }
+  {
+    Column c;  // no top rule: the view's own size
+    c.rule(c.subviews[0], c.subviews[1], A::Bottom, 8);
+    c.rule(c.subviews[1], &c.view, A::Bottom, 12);
+    EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view), QSize(300, 500));
+  }
+  {
+    Column c;  // no bottom rule to the view: its own size
+    c.rule(&c.view, c.subviews[0], A::Top, 20);
+    EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view), QSize(300, 500));
+  }
+  {
+    Column c;  // the chain comes back to A: it stops at B, whose rule to the view ends it
+    c.rule(&c.view, c.subviews[0], A::Top, 10);
+    c.rule(c.subviews[0], c.subviews[1], A::Bottom, 5);
+    c.rule(c.subviews[1], c.subviews[0], A::Bottom, 5);
+    c.rule(c.subviews[1], &c.view, A::Bottom, 10);
+    EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view), QSize(300, 10 + 30 + 5 + 40 + 10));
+  }
+  {
+    Column c;  // a subview that wants more than its frame counts with what it wants
+    auto* label = new QLabel("one\ntwo\nthree\nfour\nfive", &c.view);
+    label->resize(300, 2);
+    c.rule(&c.view, label, A::Top, 0);
+    c.rule(label, &c.view, A::Bottom, 0);
+    EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view).height(), label->sizeHint().height());
+  }
 }
