@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <cmath>
 #include <fstream>
 
 #include "Mac/Common/AppKitAdditions/ImageViewHover.h"
+#include "Mac/Common/AppKitAdditions/NSBezierPath+CorvaneAdditions.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/AppKitAdditions/NSImage+CorvaneAdditions.h"
 #include "Mac/Common/AppKitAdditions/NSImage+FlippedDrawing.h"
@@ -322,4 +324,94 @@ TEST(FitToSubviews, TheColumnsHeightFromItsRulesAndSubviews) {
     c.rule(label, &c.view, A::Bottom, 0);
     EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view).height(), label->sizeHint().height());
   }
+}
+
+namespace {
+
+// A path of `lines` + 1 elements: a move to (0, 0), then lines one point to the right each.
+corv::BezierPath lineOfElements(int lines) {
+  corv::BezierPath path;
+  path.moveToPoint({0, 0});
+  for (int i = 1; i <= lines; ++i) path.lineToPoint({double(i), 0});
+  return path;
+}
+
+size_t repeatsAt(const corv::BezierPath& path, QPointF point, bool atStart) {
+  const auto& e = path.elements();
+  size_t n = 0;
+  if (atStart) {
+    for (size_t i = 1; i < e.size() && e[i].points[0] == point && e[i].kind == corv::BezierElement::Kind::LineTo; ++i) ++n;
+  } else {
+    for (size_t i = e.size() - 1; i > 0 && e[i].points[0] == point && e[i - 1].points[0] == point; --i) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(PathAdditions, RepeatedPointsStandAtTheEnds) {
+  using namespace CorvaneAdditions;
+  const corv::BezierPath ten = lineOfElements(9);  // 10 elements, from (0, 0) to (9, 0)
+  ASSERT_EQ(ten.elementCount(), 10);
+  EXPECT_EQ(firstPoint(ten), QPointF(0, 0));
+  EXPECT_EQ(firstPoint(corv::BezierPath{}), QPointF(0, 0));
+
+  const corv::BezierPath closing = bezierPathByAppendingRepeatedClosingPoints(ten, 3);
+  EXPECT_EQ(closing.elementCount(), 13);
+  EXPECT_EQ(repeatsAt(closing, {9, 0}, false), 3u);
+  const corv::BezierPath opening = bezierPathByPrependingRepeatedOpeningPoints(ten, 3);
+  EXPECT_EQ(opening.elementCount(), 1 + 3 + 10);
+  EXPECT_EQ(repeatsAt(opening, {0, 0}, true), 3u);
+  EXPECT_EQ(opening.elements()[4], ten.elements()[0]) << "then the path itself";
+
+  // Counts from fractions are cut to whole numbers: 2.5 points at each end give 2.
+  const corv::BezierPath bookended = bezierPathByBookendingRepeatedOpeningAndClosingPointsAsPercentageOfWhole(ten, 0.5);
+  EXPECT_EQ(bookended.elementCount(), 1 + 2 + 10 + 2);
+  EXPECT_EQ(repeatsAt(bookended, {0, 0}, true), 2u);
+  EXPECT_EQ(repeatsAt(bookended, {9, 0}, false), 2u);
+  EXPECT_EQ(bezierPathByAppendingRepeatedClosingPointsAsPercentageOfWhole(ten, 0.35).elementCount(), 13);
+  EXPECT_EQ(bezierPathByPrependingRepeatedOpeningPointsAsPercentageOfWhole(ten, 0.35).elementCount(), 14);
+
+  // Nothing to repeat: copies.
+  EXPECT_EQ(bezierPathByAppendingRepeatedClosingPoints(ten, 0), ten);
+  EXPECT_EQ(bezierPathByPrependingRepeatedOpeningPoints(ten, 0), ten);
+  EXPECT_TRUE(bezierPathByAppendingRepeatedClosingPoints(corv::BezierPath{}, 4).isEmpty());
+  EXPECT_TRUE(bezierPathByPrependingRepeatedOpeningPoints(corv::BezierPath{}, 4).isEmpty());
+
+  // The painter path has the same shape.
+  const QPainterPath painted = quartzPath(ten);
+  EXPECT_EQ(painted.elementCount(), 10);
+  EXPECT_EQ(painted.currentPosition(), QPointF(9, 0));
+}
+
+TEST(PathAdditions, AnArcRoundsTheCornerBetweenTwoLines) {
+  corv::BezierPath path;
+  path.moveToPoint({0, 0});
+  path.appendBezierPathWithArcFromPointToPointRadius({10, 0}, {10, 10}, 4);
+  // A line to where the arc starts, then a quarter circle around (6, 4) to (10, 4).
+  ASSERT_GE(path.elementCount(), 3);
+  EXPECT_EQ(path.elements()[1].kind, corv::BezierElement::Kind::LineTo);
+  EXPECT_NEAR(path.elements()[1].points[0].x(), 6, 1e-9);
+  EXPECT_NEAR(path.elements()[1].points[0].y(), 0, 1e-9);
+  EXPECT_EQ(path.elements().back().kind, corv::BezierElement::Kind::CurveTo);
+  EXPECT_NEAR(path.currentPoint().x(), 10, 1e-9);
+  EXPECT_NEAR(path.currentPoint().y(), 4, 1e-9);
+  const QPointF middle = path.painterPath().pointAtPercent(0.8);
+  EXPECT_NEAR(std::hypot(middle.x() - 6, middle.y() - 4), 4, 0.05) << "on the circle";
+
+  // Points on one line, or no radius: a line to the corner point.
+  for (double radius : {0.0, 3.0}) {
+    corv::BezierPath straight;
+    straight.moveToPoint({0, 0});
+    straight.appendBezierPathWithArcFromPointToPointRadius({5, 0}, {radius == 0 ? 5.0 : 9.0, radius == 0 ? 5.0 : 0.0},
+                                                           radius);
+    ASSERT_EQ(straight.elementCount(), 2) << radius;
+    EXPECT_EQ(straight.currentPoint(), QPointF(5, 0));
+  }
+  // From the current point itself the first line has no direction: a line to where it is.
+  corv::BezierPath here;
+  here.moveToPoint({3, 3});
+  CorvaneAdditions::arcToPointRadius(here, {8, 8}, 2);
+  ASSERT_EQ(here.elementCount(), 2);
+  EXPECT_EQ(here.elements()[1], (corv::BezierElement{corv::BezierElement::Kind::LineTo, {QPointF(3, 3), {}, {}}}));
 }
