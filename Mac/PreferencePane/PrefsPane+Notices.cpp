@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
 
@@ -25,10 +26,6 @@ constexpr const char* kTag = "PrefsPane";
 constexpr double kDevModeTextSize = 12;
 // The device's name in its page's settings.
 constexpr const char* kDaemonKeyDeviceName = "deviceName";
-
-// The window's usage events; the settings window's analytics build has no button events
-// yet, so they go to the log.
-void recordAnalyticsEvent(const char* event) { paneLog(kTag, 3, "analytics: %s", event); }
 
 void setFooterColour(QWidget* footer, const QColor& colour) {
   if (!footer) return;
@@ -69,7 +66,7 @@ void PrefsPane::showRestoreDefaultPanelWithConfirmationText(const std::string& n
                                                                      std::optional<bool>) {
         if (!alive.lock()) return;
         if (returnCode != ModalSheetViewController::kReturnClosed || !currentViewController_) {
-          recordAnalyticsEvent("restoreDefaultsCancelButtonClicked");
+          WindowAnalytics::recordEvent("restoreDefaultsCancelButtonClicked");
           return;
         }
         context_.loop->perform([this, alive = std::weak_ptr<bool>(alive_), pid = currentViewController_->modelId()] {
@@ -266,7 +263,7 @@ void PrefsPane::updateDevmodeStatus(bool on) {
     }
   }
   setFooterColour(footerViewOutlet_, on ? CorvaneAdditions::ostrelCiano() : CorvaneAdditions::ostrelBlack());
-  if (on) recordAnalyticsEvent("onUserOptedIn: YES (developer mode)");
+  if (on) WindowAnalytics::recordEvent("onUserOptedIn");
   if (auto proxy = context_.link->daemonProxy()) {
     plist::Dictionary one;
     one.set(kDeveloperModeOnKey, plist::Value(on));

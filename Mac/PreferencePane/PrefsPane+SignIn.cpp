@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 
 namespace prefpane {
@@ -99,7 +100,7 @@ void PrefsPane::openSSO(QObject*) {
 
 void PrefsPane::openSSO() {
   if (!sso_ || sso_->busy()) return;
-  if (sso_->isSignedIn()) paneLog(kTag, 3, "analytics: SSOProfileButtonClicked");
+  if (sso_->isSignedIn()) WindowAnalytics::recordEvent("SSOProfileButtonClicked");
   const auto proxy = context_.link->daemonProxy();
   if (!currentViewController_ || !proxy) return;
   const plist::Dictionary global = proxy->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);

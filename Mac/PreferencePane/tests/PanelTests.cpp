@@ -426,6 +426,18 @@ TEST_F(Panels, TheSuccessorNoticeOffersToAddADeviceAndGoesWhenOneArrives) {
   EXPECT_EQ(pane->velmoraSupportNotificationController(), nullptr);
 }
 
+TEST_F(Panels, TheAddDeviceButtonIsCountedWhenItOpensTheSheet) {
+  openAndSettle();
+  pane->showRestartRequired();
+  settle();
+  pane->addDeviceAction();  // another sheet is up: nothing opens, nothing counted
+  EXPECT_FALSE(log.has(3, "analytics: add_devices"));
+  shown<SystemRestartRequiredViewController>()->cancelSheet();
+  settle();
+  pane->addDeviceAction();
+  EXPECT_EQ(log.countOf("analytics: add_devices"), 1u);
+}
+
 TEST_F(Panels, TheRestartNoticeIsOfferedOncePerWindowInTheWindowsOwnWords) {
   openAndSettle();
   pane->showRestartRequired();
@@ -449,6 +461,7 @@ TEST_F(Panels, TheDeveloperModeBannerColoursTheFooterAndTellsTheAgent) {
   openAndSettle();
   agent->clearCalls();
   pane->updateDevmodeStatus(true);
+  EXPECT_TRUE(log.has(3, "analytics: onUserOptedIn"));
   EXPECT_FALSE(pane->devModeStatusOutlet()->isHidden());
   EXPECT_EQ(pane->devModeStatusOutlet()->stringValue(), "DEVELOPER MODE ENABLED");
   EXPECT_EQ(pane->footerViewOutlet()->palette().color(QPalette::Window), CorvaneAdditions::ostrelCiano());
