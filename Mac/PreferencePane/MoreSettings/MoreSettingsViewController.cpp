@@ -16,8 +16,10 @@ constexpr int kContainerHeight = 420;
 }  // namespace
 
 MoreSettingsViewController::~MoreSettingsViewController() {
-  // The pages own their views: none goes down with the sheet.
+  // The pages own their views: none goes down with the sheet; and a page that outlives an
+  // unshown sheet reports to nobody.
   takeShownViewOut();
+  for (const PageRef& page : arraySettingsControllers_) page->setDelegate(nullptr);
 }
 
 void MoreSettingsViewController::addSettingsController(PageRef page) {

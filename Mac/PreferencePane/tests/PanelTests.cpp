@@ -239,6 +239,22 @@ TEST_F(Panels, MoreSettingsShowsTheChosenPageAndTellsEveryPageOnceWhenItEnds) {
   EXPECT_EQ(first.use_count(), 1) << "the sheet lets go of its pages";
 }
 
+TEST(MoreSettingsSheet, ASheetThatGoesUnshownLeavesItsPagesNoDelegateAndTheirViews) {
+  auto page = std::make_shared<RecordingPage>("Page", true);
+  {
+    MoreSettingsViewController sheet;
+    sheet.addSettingsController(page);
+    sheet.addSettingsController(nullptr);
+    EXPECT_EQ(sheet.arraySettingsControllers().size(), 1u);
+    sheet.preloadUI();  // the list is built and the first page laid in
+    EXPECT_EQ(page->delegate, &sheet);
+    EXPECT_EQ(page->view()->parentWidget(), sheet.settingsViewContainerOutlet());
+  }
+  EXPECT_EQ(page->delegate, nullptr);
+  EXPECT_TRUE(page->view_);
+  EXPECT_EQ(page->deInits, 0) << "it never ended";
+}
+
 TEST(MoreSettingsDevicePage, TheSupportKeyOfThePageClassForTheDevicesVariant) {
   FixedPageClass plain{{"PlainPage", {0x4090}, {}, 1, plist::Dictionary{{QBUISupportURLSuffix, "quorrin"}}, {}}};
   plist::Dictionary variants{{"0", "tovrel"}, {"2", "tovrel-2"}};
