@@ -404,6 +404,18 @@ TEST_F(Panels, TheReceiverSoftwareNoticeHonoursItsFamilysChoiceAndOpensThePageWh
   settle();
   EXPECT_EQ(opened, std::vector<std::string>{"https://receivers.test/software"});
   EXPECT_EQ(pane->receiverNoticesRequested(), (std::vector<bool>{false, true}));
+
+  // Without the page's address in the general settings nothing opens, and that is logged.
+  ASSERT_TRUE(plist::writePropertyListFile(folder / "etc/corvane/com.corvane.manager.generalsettings.plist",
+                                           plist::Value(plist::Dictionary{})));
+  storeGlobal(plist::Dictionary{{kDaemonGlobalKeyDontShowBrivelQuilletInstallationPanelAgain, false}});
+  pane->showBrivelQuilletInstallationNotification(true);
+  settle();
+  ASSERT_NE(shown<BrivelQuilletInstallationNotificationViewController>(), nullptr);
+  shown<BrivelQuilletInstallationNotificationViewController>()->closeSheet();
+  settle();
+  EXPECT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(log.has(0, "no address is set for the receiver software's page: nothing opened"));
 }
 
 TEST_F(Panels, TheSuccessorNoticeOffersToAddADeviceAndGoesWhenOneArrives) {
