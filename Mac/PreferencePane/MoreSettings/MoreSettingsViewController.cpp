@@ -45,7 +45,8 @@ QWidget* MoreSettingsViewController::loadSheet() {
         QString::fromStdString(arraySettingsControllers_[i]->settingsItemName()), static_cast<int>(i));
   buttonMatrixOutlet_->setTarget(sheet);
   buttonMatrixOutlet_->setAction([this](CorvaneButtonMatrixView* sender) { matrixAction(sender); });
-  body->addWidget(buttonMatrixOutlet_, 0, Qt::AlignTop);
+  buttonMatrixOutlet_->setMinimumHeight(kContainerHeight);  // its rows hang from its top
+  body->addWidget(buttonMatrixOutlet_);
   settingsViewContainerOutlet_ = new QWidget(sheet);
   settingsViewContainerOutlet_->setObjectName("settingsViewContainerOutlet");
   settingsViewContainerOutlet_->setFixedHeight(kContainerHeight);
