@@ -1,12 +1,11 @@
 #include "Mac/PreferencePane/PaneStrings.h"
 
-#include "Mac/CorvUIControls/UIStrings.h"
+#include "Mac/PreferencePane/PaneResources.h"
 
 namespace prefpane {
 
 QString paneLocalizedString(const char* key) {
-  const QString name = QString::fromUtf8(key);
-  return corv::ui::UIStrings::current().XlocalizedStringForKey(name, QString()).value_or(name);
+  return QString::fromStdString(PaneResources::localizedString(key));
 }
 
 }  // namespace prefpane

@@ -1,6 +1,8 @@
 #pragma once
-// The window's texts by key: the localized string of the bundle's default table, the key
-// itself when the table has none (the key is the English text where it is a sentence).
+// The window's texts by key, from the window's own strings table (PaneResources): the
+// text of the user's language with its brand tokens replaced, the key itself (brand
+// tokens replaced) when the table has none (the key is the English text where it is a
+// sentence).
 
 #include <QString>
 

@@ -95,17 +95,6 @@ void PrefsPane::scheduleShowRestartRequired() {
   showRestartRequired();
 }
 
-void PrefsPane::showRestartRequired() {
-  if (modalQueue_->isModalNotificationShowingForClass<SystemRestartRequiredViewController>() ||
-      modalQueue_->isModalNotificationPendingForClass<SystemRestartRequiredViewController>())
-    return;
-  modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(
-      std::make_shared<SystemRestartRequiredViewController>(),
-      [this, alive = std::weak_ptr<bool>(alive_)](QWidget*, std::int64_t returnCode, std::optional<bool>) {
-        if (alive.lock()) restartRequiredAnswered(static_cast<int>(returnCode));
-      });
-}
-
 bool PrefsPane::isInColvetEditingMode() const {
   return currentViewController_ && currentViewController_->settingsGroupBeingConfigured == kDaemonKeySettingsGroupFn;
 }

@@ -4,6 +4,7 @@
 
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
 
@@ -33,6 +34,8 @@ void PrefsPane::resizeAnimation() {
 
 void PrefsPane::animationDidEnd() {
   paneLog(kTag, 3, "===> PrefsPane animation has ended.");
+  if (velmoraSupportNotificationController()) return;
+  setUiLoaded(true);
   modalQueue_->processOneModalNotification();
   if (ForcedSSOLoginRequested) {
     ForcedSSOLoginRequested = false;
@@ -55,6 +58,7 @@ void PrefsPane::addDeviceAction() {
     paneLog(kTag, 3, "Another modal sheet is already visible. Cannot show the 'Add Device' modal sheet!");
     return;
   }
+  WindowAnalytics::recordEvent("add_devices");  // addDevicesButtonClicked
   auto sheet = std::make_shared<AddDeviceViewController>(
       context_.addDeviceSheet ? context_.addDeviceSheet() : AddDeviceViewController::Context::fromSystem(*context_.loop));
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(sheet), {});

@@ -95,6 +95,9 @@ void PrefsPane::dataFromDaemon(const plist::Dictionary& userInfo) {
   // global settings to the page shown.
   if (DeviceViewController* page = findControllerByPid(pid)) page->dataFromDaemonViaVC(userInfo);
   if (currentViewController_ && pid == kDaemonGlobalSettingsKey) currentViewController_->dataFromDaemonViaVC(userInfo);
+  // And device notifications to the successor-product notice while it is up.
+  if (VelmoraSupportModalNotificationViewController* notice = velmoraSupportNotificationController())
+    notice->dataFromDaemon(userInfo);
 }
 
 }  // namespace prefpane

@@ -85,6 +85,8 @@ void PrefsPane::changeViewController(std::uint32_t pid) {
 
   paneLog(kTag, 3, "[PrefsPane changeViewController] - switching to device: %s", model ? model->name.c_str() : "");
   setCurrentViewControllerWithNumber(pid);
+  paneLog(kTag, 3, "===> Setting self.uiLoaded = YES");
+  setUiLoaded(true);
   // The first page other than the no-devices page grows the short window to full height.
   if (isShortWindow_ && pid != kNoDevicesConnectedViewPid && !resize_)
     context_.loop->perform([this, alive = std::weak_ptr<bool>(alive_)] {

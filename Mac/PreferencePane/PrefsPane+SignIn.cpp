@@ -4,11 +4,13 @@
 
 #include <QHBoxLayout>
 
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 
 namespace prefpane {
@@ -33,7 +35,13 @@ void PrefsPane::logSSOResponse(bool success, const plist::Dictionary& result, co
 void PrefsPane::makeFooter(QLayout& layout) {
   auto* footer = new QWidget(mainView_);
   footer->setObjectName("footer");
+  footerViewOutlet_ = footer;
   auto* row = new QHBoxLayout(footer);
+  devModeStatusOutlet_ = new CorvaneTextFieldView(footer);
+  devModeStatusOutlet_->setObjectName("devModeStatusOutlet");
+  devModeStatusOutlet_->setTextFieldTextColor(CorvaneAdditions::ostrelBlack());
+  devModeStatusOutlet_->hide();
+  row->addWidget(devModeStatusOutlet_);
   row->addStretch(1);
   SSOButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", footer);
   SSOButton_->setObjectName("SSOButton");
@@ -92,7 +100,7 @@ void PrefsPane::openSSO(QObject*) {
 
 void PrefsPane::openSSO() {
   if (!sso_ || sso_->busy()) return;
-  if (sso_->isSignedIn()) paneLog(kTag, 3, "analytics: SSOProfileButtonClicked");
+  if (sso_->isSignedIn()) WindowAnalytics::recordEvent("SSOProfileButtonClicked");
   const auto proxy = context_.link->daemonProxy();
   if (!currentViewController_ || !proxy) return;
   const plist::Dictionary global = proxy->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);

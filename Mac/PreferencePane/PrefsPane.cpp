@@ -92,7 +92,8 @@ void PrefsPane::didSelect() {
   if (mainView_) mainView_->show();
   launchRequest_ = LaunchRequest::fromArguments(context_.host->arguments());
   ForcedSSOLoginRequested = launchRequest_.forcedSSOLogin;
-  pluginOnboardingRequested = launchRequest_.pluginOnboarding;
+  // The argument asks for a tour; a request that came before stays.
+  if (launchRequest_.pluginOnboarding) pluginOnboardingRequested = true;
   context_.loop->addTimer(kFirstAgentCallDelay, [this, alive = std::weak_ptr<bool>(alive_)] {
     if (alive.lock()) context_.link->daemonProxy();
   });
@@ -178,10 +179,6 @@ void PrefsPane::proxyCouldNotConnectLoginItemsNotification() {
   if (context_.permissions) context_.permissions->requestLoginItemsAddedIfNeeded();
 }
 
-void PrefsPane::showBrivelQuilletInstallationNotification(bool quillet) {
-  paneLog(kTag, 3, "showBrivelQuilletInstallationNotification: %s", quillet ? "Quillet" : "Tavrin");
-  receiverNoticesRequested_.push_back(quillet);
-}
 
 
 }  // namespace prefpane

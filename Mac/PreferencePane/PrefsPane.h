@@ -18,6 +18,7 @@
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 #include "Mac/Common/OtherAdditions/ComputerIdentifier.h"
 
 #include <cstdint>
@@ -28,7 +29,10 @@
 
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/LaunchRequest.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsControllerProtocol.h"
+#include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
 #include "Mac/PreferencePane/Notices/DeviceListNoticeViewController.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
@@ -53,7 +57,8 @@ inline constexpr std::uint32_t kDaemonGlobalSettingsKey = 0xFFFF;
 
 class PrefsPane final : public brivel::PreferencePane,
                         public QBUIDaemonInterfaceDelegate,
-                        public QBSSODelegate {
+                        public QBSSODelegate,
+                        public VelmoraSupportModalNotificationViewControllerDelegate {
  public:
   struct Context {
     brivel::PaneHost* host = nullptr;
@@ -151,10 +156,47 @@ class PrefsPane final : public brivel::PreferencePane,
   // only when logind took the request; a refused restart is logged and the window stays.
   void restartRequiredAnswered(int returnCode);
 
-  // The receiver-software notice (the Quillet one, else the Tavrin one), queued for the
-  // window's notice queue; until that queue exists, each request is logged and counted.
+  // The receiver-software notice (the Quillet one, else the Tavrin one), unless its family's
+  // don't-show setting says otherwise; confirmed, it opens the receiver software's page.
+  // Every request is recorded, shown or not.
   void showBrivelQuilletInstallationNotification(bool quillet);
   const std::vector<bool>& receiverNoticesRequested() const { return receiverNoticesRequested_; }
+
+  // Notices and panels the window opens for its pages (PrefsPane+Notices.cpp).
+  using MoreSettingsPage = std::shared_ptr<MoreSettingsControllerProtocol>;
+  // The More Settings sheet: the device's pages first, then backups (unless silent mode
+  // hides the account feature), software, the further pages in order, analytics (unless
+  // silent mode hides sharing).
+  void showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings, std::vector<MoreSettingsPage> additional);
+  // Confirmed with a page shown, the page restores its defaults on the next turn.
+  void showRestoreDefaultPanel(const std::string& nibName) { showRestoreDefaultPanelWithConfirmationText(nibName, {}); }
+  void showRestoreDefaultPanelWithConfirmationText(const std::string& nibName, const std::optional<QString>& text);
+  std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics() const;
+  void showDeleteConfirmationPanelForProfileWithName(const QString& appName);
+  void showVelmoraSupportNotificationForControllerDeviceNameWithCompletion(
+      DeviceViewController* page, const std::string& deviceName, ModalSheetViewController::CompletionBlock completion);
+  void showModalNewSoftwareNotificationForControllerNotificationTextTitleTextOkButtonTitleCancelButtonTitleIntroductionImagePathWithCompletion(
+      DeviceViewController* page, const std::string& notificationText, const std::string& titleText,
+      const std::string& okButtonTitle, const std::string& cancelButtonTitle, const std::string& introductionImagePath,
+      ModalSheetViewController::CompletionBlock completion);
+  void openColvetOnboarding();
+  // The developer-mode banner in the footer, and the agent's global setting.
+  void updateDevmodeStatus(bool on);
+  CorvaneTextFieldView* devModeStatusOutlet() const { return devModeStatusOutlet_; }
+  QWidget* footerViewOutlet() const { return footerViewOutlet_; }
+  // The successor-product notice at the head of the shown sheets, or null.
+  VelmoraSupportModalNotificationViewController* velmoraSupportNotificationController() const;
+  void addNewDevice() override;
+  // The plug-in tour of the keyboard with the dial: asked for by the agent's notification
+  // or the launch argument, started once the window has shown its first page.
+  static constexpr std::uint32_t kMirelleKeyboardPid = 0x6B350;
+  void pluginInstallNotification();
+  bool uiLoaded() const { return uiLoaded_; }
+  void setUiLoaded(bool loaded);
+  void loadMirelleOnboarder();
+  // The application-specific settings popup of the page shown, when it has one.
+  AppSSPopupController* aspc() const { return aspc_; }
+  void setAspc(AppSSPopupController* popup) { aspc_ = popup; }
 
   // Modal sheets: the notice queue, and the window's grow from its short start-up height,
   // whose end releases the queue (PrefsPane+ModalQueue.cpp).
@@ -245,6 +287,11 @@ class PrefsPane final : public brivel::PreferencePane,
   DeviceViewController* currentViewController_ = nullptr;
   DeviceViewController* previousViewController_ = nullptr;  // the page being left, during a change
   bool isShortWindow_ = false;
+  bool restartRequiredNotificationPresented_ = false;
+  bool uiLoaded_ = false;
+  AppSSPopupController* aspc_ = nullptr;
+  QPointer<CorvaneTextFieldView> devModeStatusOutlet_;
+  QPointer<QWidget> footerViewOutlet_;
   std::unique_ptr<ModalNotificationQueue> modalQueue_;
   QPointer<QVariantAnimation> resize_;
   QPointer<CorvaneRoundedButtonView> SSOButton_;

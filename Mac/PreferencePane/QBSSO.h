@@ -43,6 +43,8 @@ class QBSSO {
   virtual void getInfo(const Response& response) { notSignedIn(response); }
   // Opens the account sheet over `window`; `completion` runs when it closes.
   virtual void openInParentWindowCompletionBlock(QWidget* window, const std::function<void()>& completion);
+  // Ends the account sheet, if one is open, and clears busy.
+  virtual void close() { busy_ = false; }
   bool busy() const { return busy_; }
   void setBusy(bool busy) { busy_ = busy; }
   // Stores a backup of one device's settings; reason 0 always goes to the account service,

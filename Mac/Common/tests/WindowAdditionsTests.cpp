@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPainter>
+#include <cmath>
 #include <fstream>
 
 #include "Mac/Common/AppKitAdditions/ImageViewHover.h"
+#include "Mac/Common/AppKitAdditions/NSBezierPath+CorvaneAdditions.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/AppKitAdditions/NSImage+CorvaneAdditions.h"
 #include "Mac/Common/AppKitAdditions/NSImage+FlippedDrawing.h"
 #include "Mac/Common/AppKitAdditions/NSImage+ProportionalScaling.h"
+#include "Mac/Common/AppKitAdditions/NSView+FitToSubviews.h"
 #include "Mac/Common/AppKitAdditions/ScalableImageView.h"
+#include "Mac/CorvUIControls/NSView+ConstraintsAdditions.h"
 #include "Mac/Common/FoundationAdditions/NSBundle+FolderMerging.h"
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 #include "Mac/Common/FoundationAdditions/NSNumber+String.h"
@@ -260,4 +265,153 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+namespace {
+
+// A column of fixed-height subviews in a view of 300 x 500, with the rules a test names.
+struct Column {
+  Column() {
+    view.resize(300, 500);
+    for (int h : {30, 40, 25}) {
+      auto* subview = new QWidget(&view);
+      subview->resize(300, h);
+      subviews.push_back(subview);
+    }
+  }
+  void rule(QWidget* first, QWidget* second, ConstraintsAdditions::Attribute attribute, double constant) {
+    new ConstraintsAdditions::Constraint(&view, first, second, attribute, constant);
+  }
+  QWidget view;
+  std::vector<QWidget*> subviews;
+};
+
+}  // namespace
+
+TEST(FitToSubviews, TheColumnsHeightFromItsRulesAndSubviews) {
+  using A = ConstraintsAdditions::Attribute;
+  {
+    Column c;  // A above B: top 20, A.bottom to B 8, B bottom 12
+    c.rule(&c.view, c.subviews[0], A::Top, 20);
+    c.rule(c.subviews[0], c.subviews[1], A::Bottom, -8);
+    c.rule(c.subviews[1], &c.view, A::Bottom, 12);
+    EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view), QSize(300, 110));
+  }
+  {
+    Column c;  // no top rule: the view's own size
+    c.rule(c.subviews[0], c.subviews[1], A::Bottom, 8);
+    c.rule(c.subviews[1], &c.view, A::Bottom, 12);
+    EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view), QSize(300, 500));
+  }
+  {
+    Column c;  // no bottom rule to the view: its own size
+    c.rule(&c.view, c.subviews[0], A::Top, 20);
+    EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view), QSize(300, 500));
+  }
+  {
+    Column c;  // the chain comes back to A: it stops at B, whose rule to the view ends it
+    c.rule(&c.view, c.subviews[0], A::Top, 10);
+    c.rule(c.subviews[0], c.subviews[1], A::Bottom, 5);
+    c.rule(c.subviews[1], c.subviews[0], A::Bottom, 5);
+    c.rule(c.subviews[1], &c.view, A::Bottom, 10);
+    EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view), QSize(300, 10 + 30 + 5 + 40 + 10));
+  }
+  {
+    Column c;  // a subview that wants more than its frame counts with what it wants
+    auto* label = new QLabel("one\ntwo\nthree\nfour\nfive", &c.view);
+    label->resize(300, 2);
+    c.rule(&c.view, label, A::Top, 0);
+    c.rule(label, &c.view, A::Bottom, 0);
+    EXPECT_EQ(FitToSubviews::fittingSizeOfSubviews(&c.view).height(), label->sizeHint().height());
+  }
+}
+
+namespace {
+
+// A path of `lines` + 1 elements: a move to (0, 0), then lines one point to the right each.
+corv::BezierPath lineOfElements(int lines) {
+  corv::BezierPath path;
+  path.moveToPoint({0, 0});
+  for (int i = 1; i <= lines; ++i) path.lineToPoint({double(i), 0});
+  return path;
+}
+
+size_t repeatsAt(const corv::BezierPath& path, QPointF point, bool atStart) {
+  const auto& e = path.elements();
+  size_t n = 0;
+  if (atStart) {
+    for (size_t i = 1; i < e.size() && e[i].points[0] == point && e[i].kind == corv::BezierElement::Kind::LineTo; ++i) ++n;
+  } else {
+    for (size_t i = e.size() - 1; i > 0 && e[i].points[0] == point && e[i - 1].points[0] == point; --i) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(PathAdditions, RepeatedPointsStandAtTheEnds) {
+  using namespace CorvaneAdditions;
+  const corv::BezierPath ten = lineOfElements(9);  // 10 elements, from (0, 0) to (9, 0)
+  ASSERT_EQ(ten.elementCount(), 10);
+  EXPECT_EQ(firstPoint(ten), QPointF(0, 0));
+  EXPECT_EQ(firstPoint(corv::BezierPath{}), QPointF(0, 0));
+
+  const corv::BezierPath closing = bezierPathByAppendingRepeatedClosingPoints(ten, 3);
+  EXPECT_EQ(closing.elementCount(), 13);
+  EXPECT_EQ(repeatsAt(closing, {9, 0}, false), 3u);
+  const corv::BezierPath opening = bezierPathByPrependingRepeatedOpeningPoints(ten, 3);
+  EXPECT_EQ(opening.elementCount(), 1 + 3 + 10);
+  EXPECT_EQ(repeatsAt(opening, {0, 0}, true), 3u);
+  EXPECT_EQ(opening.elements()[4], ten.elements()[0]) << "then the path itself";
+
+  // Counts from fractions are cut to whole numbers: 2.5 points at each end give 2.
+  const corv::BezierPath bookended = bezierPathByBookendingRepeatedOpeningAndClosingPointsAsPercentageOfWhole(ten, 0.5);
+  EXPECT_EQ(bookended.elementCount(), 1 + 2 + 10 + 2);
+  EXPECT_EQ(repeatsAt(bookended, {0, 0}, true), 2u);
+  EXPECT_EQ(repeatsAt(bookended, {9, 0}, false), 2u);
+  EXPECT_EQ(bezierPathByAppendingRepeatedClosingPointsAsPercentageOfWhole(ten, 0.35).elementCount(), 13);
+  EXPECT_EQ(bezierPathByPrependingRepeatedOpeningPointsAsPercentageOfWhole(ten, 0.35).elementCount(), 14);
+
+  // Nothing to repeat: copies.
+  EXPECT_EQ(bezierPathByAppendingRepeatedClosingPoints(ten, 0), ten);
+  EXPECT_EQ(bezierPathByPrependingRepeatedOpeningPoints(ten, 0), ten);
+  EXPECT_TRUE(bezierPathByAppendingRepeatedClosingPoints(corv::BezierPath{}, 4).isEmpty());
+  EXPECT_TRUE(bezierPathByPrependingRepeatedOpeningPoints(corv::BezierPath{}, 4).isEmpty());
+
+  // The painter path has the same shape.
+  const QPainterPath painted = quartzPath(ten);
+  EXPECT_EQ(painted.elementCount(), 10);
+  EXPECT_EQ(painted.currentPosition(), QPointF(9, 0));
+}
+
+TEST(PathAdditions, AnArcRoundsTheCornerBetweenTwoLines) {
+  corv::BezierPath path;
+  path.moveToPoint({0, 0});
+  path.appendBezierPathWithArcFromPointToPointRadius({10, 0}, {10, 10}, 4);
+  // A line to where the arc starts, then a quarter circle around (6, 4) to (10, 4).
+  ASSERT_GE(path.elementCount(), 3);
+  EXPECT_EQ(path.elements()[1].kind, corv::BezierElement::Kind::LineTo);
+  EXPECT_NEAR(path.elements()[1].points[0].x(), 6, 1e-9);
+  EXPECT_NEAR(path.elements()[1].points[0].y(), 0, 1e-9);
+  EXPECT_EQ(path.elements().back().kind, corv::BezierElement::Kind::CurveTo);
+  EXPECT_NEAR(path.currentPoint().x(), 10, 1e-9);
+  EXPECT_NEAR(path.currentPoint().y(), 4, 1e-9);
+  const QPointF middle = path.painterPath().pointAtPercent(0.8);
+  EXPECT_NEAR(std::hypot(middle.x() - 6, middle.y() - 4), 4, 0.05) << "on the circle";
+
+  // Points on one line, or no radius: a line to the corner point.
+  for (double radius : {0.0, 3.0}) {
+    corv::BezierPath straight;
+    straight.moveToPoint({0, 0});
+    straight.appendBezierPathWithArcFromPointToPointRadius({5, 0}, {radius == 0 ? 5.0 : 9.0, radius == 0 ? 5.0 : 0.0},
+                                                           radius);
+    ASSERT_EQ(straight.elementCount(), 2) << radius;
+    EXPECT_EQ(straight.currentPoint(), QPointF(5, 0));
+  }
+  // From the current point itself the first line has no direction: a line to where it is.
+  corv::BezierPath here;
+  here.moveToPoint({3, 3});
+  CorvaneAdditions::arcToPointRadius(here, {8, 8}, 2);
+  ASSERT_EQ(here.elementCount(), 2);
+  EXPECT_EQ(here.elements()[1], (corv::BezierElement{corv::BezierElement::Kind::LineTo, {QPointF(3, 3), {}, {}}}));
 }

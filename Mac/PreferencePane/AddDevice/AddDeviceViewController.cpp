@@ -7,6 +7,7 @@
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Platform/bluetooth/BluezGattCentral.h"
 #include "Platform/bluetooth/ManagementHostController.h"
 #include "Platform/desktop/SpawnLauncher.h"
@@ -68,7 +69,7 @@ AddDeviceViewController::Context AddDeviceViewController::Context::fromSystem(ru
   context.openLink = [](const std::string& address) {
     return corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)));
   };
-  context.buttonClicked = [](const char* event) { paneLog(kTag, 3, "analytics: button %s", event); };
+  context.buttonClicked = [](const char* event) { WindowAnalytics::recordEvent(event); };
   if (auto file = plist::readPropertyListFile(std::filesystem::path(root) / kGeneralSettingsFile); file.ok()) {
     if (const plist::Dictionary* settings = file.value().asDict())
       context.receiverPairingPage = settings->getString(kReceiverPairingPageKey);

@@ -7,6 +7,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/MethodServer.h"
+#include "Platform/ipc/UserInfoCodec.h"
 
 namespace prefpane {
 
@@ -137,6 +138,18 @@ bool QBDaemonProxy::systemRestartIsRequired() { return boolResult("systemRestart
 plist::Dictionary QBDaemonProxy::dictionaryResult(const char* method) {
   plist::Dictionary out;
   if (!invoke(kAccess, method, {}, [&](sdbus::Message& m) { out = Client::readDictionary(m); }, false)) return {};
+  return out;
+}
+
+plist::Array QBDaemonProxy::getVelmoraDeviceInfoList() {
+  plist::Array out;
+  if (!invoke(kAccess, "getVelmoraDeviceInfoList", {},
+              [&](sdbus::Message& m) {
+                const plist::Value list = ipc::UserInfoCodec::readVariant(m);
+                if (const plist::Array* devices = list.asArray()) out = *devices;
+              },
+              false))
+    return {};
   return out;
 }
 

@@ -49,6 +49,8 @@ class QBDaemonProxy {
   // Connected devices this product does not serve: decimal product id -> name.
   plist::Dictionary getHalvetDeviceInfoList();
   plist::Dictionary getNewNonBrivelDeviceInfoList();
+  // The connected devices the successor product serves.
+  plist::Array getVelmoraDeviceInfoList();
   bool systemRestartIsRequired();
   std::int64_t activeCampaign();
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);

@@ -33,6 +33,7 @@ DeviceSupportLinks DeviceSupportLinks::fromSystem(runloop::RunLoop& loop, const 
   links.halvetSupportArticle = settings.getString("halvetSupportArticleURL");
   links.halvetReceiverSupportArticle = settings.getString("halvetReceiverSupportArticleURL");
   links.velmoraPage = settings.getString("velmoraPageURL");
+  links.receiverSoftwarePage = settings.getString("receiverSoftwarePageURL");
   links.openLink = [](const std::string& address) {
     return corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)));
   };

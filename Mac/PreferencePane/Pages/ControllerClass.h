@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Platform/plist/Value.h"
@@ -37,6 +38,10 @@ class ControllerClass {
   virtual std::int64_t matchingPriority() const { return 1; }
   // Per-variant tables are dictionaries keyed by the extended model id as text ("0", "2").
   virtual const plist::Dictionary& deviceControllerCreationProperties() const = 0;
+  // The layout of the page's More Settings page; none in the base.
+  virtual std::optional<std::string> moreSettingsNibName() const { return std::nullopt; }
+  // Whether the page's More Settings sheet carries the Bluetooth report page below it.
+  virtual bool isBluetoothSupported() const { return true; }
   // A page of this class for `modelId` (the requested id, not the registered one).
   virtual std::unique_ptr<DeviceViewController> initWithNibNameModelIdModel(
       const std::string& nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model) const = 0;

@@ -2,7 +2,6 @@
 
 #include <QVBoxLayout>
 
-#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
@@ -23,9 +22,7 @@ QWidget* NoDevicesConnectedController::loadView() {
   instructions_->setTextFieldTextColor(CorvaneAdditions::ostrelWhite());
   instructions_->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   instructions_->setMinimumHeight(44);
-  QString text = paneLocalizedString(kInstructionsKey);
-  text.replace(QStringLiteral("%CorvBrand%"), QString::fromStdString(Branded::brandName(locale)));
-  instructions_->setStringValue(text);
+  instructions_->setStringValue(paneLocalizedString(kInstructionsKey));
   layout->addWidget(instructions_);
   addDeviceButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   addDeviceButton_->setObjectName("addDeviceButton");

@@ -5,7 +5,6 @@
 
 #include <QPointer>
 
-#include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
@@ -15,9 +14,6 @@ namespace prefpane {
 class NoDevicesConnectedController final : public DeviceViewController {
  public:
   using DeviceViewController::DeviceViewController;
-
-  // The locale whose region picks the brand; set before the view is first asked for.
-  corv::Locale locale = corv::Locale::current();
 
   CorvaneTextFieldView* instructions() const { return instructions_; }
   CorvaneRoundedButtonView* addDeviceButton() const { return addDeviceButton_; }

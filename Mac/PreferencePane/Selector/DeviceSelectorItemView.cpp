@@ -22,6 +22,19 @@ DeviceSelectorItemView::DeviceSelectorItemView(QWidget* parent)
   effect_->setOpacity(1.0);
   setGraphicsEffect(effect_);
   fade_.setDuration(kAlphaFadeMilliseconds);
+  zoom_.setDuration(kZoomMilliseconds);
+  QObject::connect(&zoom_, &QVariantAnimation::valueChanged, this, [this](const QVariant& scale) {
+    shownScale_ = scale.toDouble();
+    update();
+  });
+}
+
+void DeviceSelectorItemView::zoom(double from, double to) {
+  zoom_.stop();
+  zoom_.setStartValue(from);
+  zoom_.setEndValue(to);
+  shownScale_ = from;
+  zoom_.start();
 }
 
 bool DeviceSelectorItemView::isDimmed() const {
@@ -84,7 +97,8 @@ void DeviceSelectorItemView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF at = actualAnimatedImageRect();
+  const QSizeF shown = imageRect().size() * shownScale_;
+  const QRectF at(QPointF((width() - shown.width()) * 0.5, (height() - shown.height()) * 0.5), shown);
   if (picture_) {
     painter.drawPixmap(at, *picture_, QRectF(picture_->rect()));
     return;
@@ -105,6 +119,7 @@ void DeviceSelectorItemView::enterHover() {
   }
   if (device_->delayedRemovalRequired) return;
   animationFactor_ = hoverFactor_;
+  zoom(1.0, animationFactor_);
   if (delegate_) delegate_->showDeviceStatus(device_);
   setCursor(Qt::PointingHandCursor);
   update();
@@ -112,6 +127,7 @@ void DeviceSelectorItemView::enterHover() {
 
 void DeviceSelectorItemView::exitHover() {
   hover_ = false;
+  if (animationFactor_ != 1.0) zoom(animationFactor_, 1.0);
   animationFactor_ = 1.0;
   unsetCursor();
   update();
@@ -135,6 +151,7 @@ void DeviceSelectorItemView::mousePressEvent(QMouseEvent* event) {
   if (!device_ || isDimmed()) return;
   QWidget::mousePressEvent(event);
   if (!delegate_ || !actualAnimatedImageRect().contains(event->position())) return;
+  if (animationFactor_ != 1.0) zoom(animationFactor_, 1.0);
   animationFactor_ = 1.0;
   hover_ = false;
   update();

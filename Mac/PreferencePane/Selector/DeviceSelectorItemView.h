@@ -2,11 +2,13 @@
 // One tile of the device selector: the device's selector picture centred in the tile,
 // scaled by the grid's picture ratio. A device that is gone (pending removal) or that the
 // successor product serves shows at half alpha and takes no clicks. Hovering the picture
-// zooms it and makes the device active; clicking it opens the device's page.
+// zooms it (a 0.2 s scale about its centre; the zoomed rectangle answers the pointer at
+// once) and makes the device active; clicking it zooms it back and opens the device's page.
 
 #include <QGraphicsOpacityEffect>
 #include <QPixmap>
 #include <QPropertyAnimation>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <memory>
@@ -21,6 +23,7 @@ class DeviceSelectorItemView final : public QWidget {
  public:
   static constexpr double kDimmedAlpha = 0.5;
   static constexpr int kAlphaFadeMilliseconds = 250;
+  static constexpr int kZoomMilliseconds = 200;
 
   explicit DeviceSelectorItemView(QWidget* parent = nullptr);
 
@@ -41,6 +44,8 @@ class DeviceSelectorItemView final : public QWidget {
   double alphaValue() const { return effect_->opacity(); }
   bool hover() const { return hover_; }
   double animationFactor() const { return animationFactor_; }
+  // The scale the picture is drawn at now (running towards animationFactor).
+  double shownScale() const { return shownScale_; }
   // The picture's rectangle in the tile, zoomed while hovered: the area that answers the pointer.
   QRectF actualAnimatedImageRect() const;
 
@@ -58,6 +63,8 @@ class DeviceSelectorItemView final : public QWidget {
   QSizeF pictureSize() const;
   void enterHover();
   void exitHover();
+  // Scales the drawn picture from `from` to `to` in kZoomMilliseconds.
+  void zoom(double from, double to);
 
   std::shared_ptr<PrefDeviceModel> device_;
   DeviceSelectorDelegate* delegate_ = nullptr;
@@ -65,11 +72,13 @@ class DeviceSelectorItemView final : public QWidget {
   mutable QRectF imageRect_;
   double hoverFactor_ = 1.0;
   double animationFactor_ = 1.0;
+  double shownScale_ = 1.0;
   bool hover_ = false;
   QSizeF configureNowButtonSize_{144, 36};
   double configureNowButtonTitleFontSize_ = 14;
   QGraphicsOpacityEffect* effect_;
   QPropertyAnimation fade_;
+  QVariantAnimation zoom_;
 };
 
 }  // namespace prefpane

@@ -24,6 +24,8 @@ class GenericModalNotificationViewController : public ModalSheetViewController {
   void setCancelButtonTitle(const QString& title) { cancelButtonTitle_ = title; }
   void setOkButtonTitle(const QString& title) { okButtonTitle_ = title; }
   bool hasCancelButton() const { return hasCancelButton_; }
+  // Before the sheet is made: whether it has a cancel button.
+  void setHasCancelButton(bool has) { hasCancelButton_ = has; }
 
   CorvaneRoundedButtonView* OkButtonOutlet() const { return okButton_; }
   CorvaneRoundedButtonView* cancelButtonOutlet() const { return cancelButton_; }

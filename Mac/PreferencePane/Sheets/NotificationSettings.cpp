@@ -1,5 +1,6 @@
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
+#include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
@@ -19,6 +20,10 @@ constexpr NoticeClass kNoticeClasses[] = {
     {"GenericModalNotificationWithTitleViewController",
      []() -> std::shared_ptr<ModalSheetViewController> {
        return std::make_shared<GenericModalNotificationWithTitleViewController>();
+     }},
+    {"VelmoraSupportModalNotificationViewController",
+     []() -> std::shared_ptr<ModalSheetViewController> {
+       return std::make_shared<VelmoraSupportModalNotificationViewController>();
      }},
 };
 

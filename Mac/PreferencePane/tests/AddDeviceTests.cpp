@@ -11,6 +11,7 @@
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/ScriptedPaneSurroundings.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
 #include "Platform/bluetooth/BluezGattCentral.h"
@@ -213,16 +214,26 @@ TEST_F(AddDeviceSheet, TheNoDevicesPageNamesTheRegionalBrandAndOffersTheSheet) {
   EXPECT_TRUE(registered->supportsType(0) && registered->supportsType(5) && registered->supportsType(255));
   EXPECT_EQ(registered->matchingPriority(), 1);
 
-  for (const auto& [locale, brand] : {std::pair{"ja_JP", "Corvanu"}, std::pair{"en_US", "Corvane"}}) {
-    SCOPED_TRACE(locale);
+  const struct {
+    const char* locale;
+    const char* instructions;
+  } texts[] = {
+      {"ja_JP",
+       "Corvanu \u30c7\u30d0\u30a4\u30b9\u304c\u63a5\u7d9a\u3055\u308c\u3066\u3044\u307e\u305b\u3093\u3002"
+       "\u30c7\u30d0\u30a4\u30b9\u3092\u63a5\u7d9a\u3059\u308b\u304b\u3001\u300c\u30c7\u30d0\u30a4\u30b9"
+       "\u3092\u8ffd\u52a0\u300d\u3067\u65b0\u3057\u3044\u30c7\u30d0\u30a4\u30b9\u3092\u30da\u30a2\u30ea"
+       "\u30f3\u30b0\u3057\u3066\u304f\u3060\u3055\u3044\u3002"},
+      {"en_US", "No Corvane device is connected. Connect your device, or pair a new one with Add Device."},
+  };
+  for (const auto& expected : texts) {
+    SCOPED_TRACE(expected.locale);
+    BuildWindowTexts windowTexts(expected.locale);
     auto page = registered->initWithNibNameModelIdModel("NoDevicesConnectedController", 0, nullptr);
     auto* noDevices = dynamic_cast<NoDevicesConnectedController*>(page.get());
     ASSERT_NE(noDevices, nullptr);
-    noDevices->locale = corv::Locale(locale);
     noDevices->view();
     const QString text = noDevices->instructions()->stringValue();
-    EXPECT_TRUE(text.contains(QString::fromUtf8(brand))) << text.toStdString();
-    EXPECT_FALSE(text.contains("%CorvBrand%"));
+    EXPECT_EQ(text.toStdString(), expected.instructions);
     plist::Dictionary changed;
     changed.set("notificationType", plist::Value(7));
     noDevices->dataFromDaemonViaVC(changed);

@@ -56,13 +56,7 @@ class DeviceSupportNotices : public PaneOnFakeAgent {
                                                             links.loop = &loop;
                                                             return links;
                                                           }});
-    pane->assignMainView();
-    pane->mainView()->resize(800, 600);
-    pane->mainViewDidLoad();
-    pane->willSelect();
-    pane->didSelect();
-    ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
-    pane->resizeAnimation();  // the window's first growth, which releases the queue
+    openMadePaneAndGrow();
     settle();
   }
   void settle() {

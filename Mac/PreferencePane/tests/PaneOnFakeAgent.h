@@ -79,6 +79,17 @@ class PaneOnFakeAgent : public ::testing::Test {
     pane->willSelect();
     pane->didSelect();
   }
+  // Runs the host's life cycle on the pane the test made, in a window of 800 x 600, until
+  // the first page is shown, and lets the window grow (which releases the notice queue).
+  void openMadePaneAndGrow() {
+    pane->assignMainView();
+    pane->mainView()->resize(800, 600);
+    pane->mainViewDidLoad();
+    pane->willSelect();
+    pane->didSelect();
+    ASSERT_TRUE(turnUntil([&] { return pane->hasCurrentPage(); }));
+    pane->resizeAnimation();
+  }
   // A new window process: a new link and pane.
   void reopenWindow() {
     pane.reset();

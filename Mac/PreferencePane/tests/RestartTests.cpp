@@ -1,10 +1,13 @@
 // The restart-required notice's answer against dbusmock's logind on a private system bus:
 // a restart asks logind to Reboot(true) and quits the host; a refused one leaves the
-// window open; cancelling asks nothing.
+// window open; cancelling asks nothing; the notice's own button gets there through the
+// window's queue.
 
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/PreferencePane/Notices/SystemRestartRequiredViewController.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 
@@ -70,6 +73,27 @@ TEST_F(RestartAnswer, CancellingAsksNoRestart) {
   loop.runUntilIdle();
   EXPECT_TRUE(reboots().empty());
   EXPECT_EQ(host.terminations, 0);
+}
+
+TEST_F(RestartAnswer, TheNoticesRestartButtonReachesLogindThroughTheWindowsQueue) {
+  ManualAnimationDriver driver;
+  pane->assignMainView();
+  pane->mainView()->resize(800, 600);
+  pane->mainView()->show();
+  pane->changeViewController(kNoDevicesConnectedViewPid);
+  pane->showRestartRequired();
+  for (int i = 0; i < 4; ++i) {
+    driver.advanceBy(QBUIUnresponsiveView::kFadeMilliseconds);
+    loop.runUntilIdle();
+  }
+  ASSERT_TRUE(pane->modalQueue().isModalNotificationShowingForClass<SystemRestartRequiredViewController>());
+  auto* restart = pane->modalQueue().arrayModalViewControllers().front()->sheet()->findChild<QAbstractButton*>(
+      "restartButtonOutlet");
+  ASSERT_NE(restart, nullptr);
+  restart->click();
+  EXPECT_EQ(reboots(), std::vector<bool>{true});
+  loop.runUntilIdle();
+  EXPECT_EQ(host.terminations, 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "Mac/PreferencePane/Selector/DeviceSelectorCollectionView.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 
 namespace prefpane::testing {
 namespace {
@@ -34,10 +35,12 @@ DeviceSelectorCollectionView::Devices models(size_t n) {
   return devices;
 }
 
-// The grid in a clip view of 900 x 600, as the selector page holds it.
-class SelectorGrid : public ::testing::Test {
+// The grid in a clip view of 900 x 600, as the selector page holds it, with animations on
+// a clock the test moves.
+template <class Driver>
+class SelectorGridOn : public ::testing::Test {
  protected:
-  SelectorGrid() {
+  SelectorGridOn() {
     area.setFrameShape(QFrame::NoFrame);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -49,8 +52,11 @@ class SelectorGrid : public ::testing::Test {
   QScrollArea area;
   DeviceSelectorCollectionView* grid = new DeviceSelectorCollectionView;
   RecordingSelectorDelegate delegate;
-  ManualAnimationDriver driver;
+  Driver driver;
 };
+using SelectorGrid = SelectorGridOn<ManualAnimationDriver>;
+// Its clock starts again with each animation after a pause: for steps within an animation.
+using SelectorGridSteps = SelectorGridOn<SteppedAnimationDriver>;
 
 TEST_F(SelectorGrid, TilesFollowTheNumberOfDevices) {
   struct Case {
@@ -134,6 +140,31 @@ TEST_F(SelectorGrid, AGoneDeviceDimsToHalfAndTakesNoHoverOrClick) {
   devices[1]->velmoraSupport = true;
   grid->updateLayoutForceViewOffsetX(devices, true, 0);
   EXPECT_DOUBLE_EQ(here->alphaValue(), DeviceSelectorItemView::kDimmedAlpha) << "set at once by a layout";
+}
+
+TEST_F(SelectorGridSteps, AHoveredPictureZoomsAboutItsCentreIn0_2SecondsAndBackOnLeaving) {
+  const auto devices = models(1);
+  grid->updateLayoutForceViewOffsetX(devices, false, 0);
+  DeviceSelectorItemView* tile = grid->tiles()[0];
+  const double factor = grid->hoverImageRatio() / grid->imageRatio();
+  QTest::mouseMove(tile, tile->rect().center());
+  ASSERT_TRUE(tile->hover());
+  EXPECT_DOUBLE_EQ(tile->animationFactor(), factor) << "the zoomed rectangle answers the pointer at once";
+  EXPECT_DOUBLE_EQ(tile->shownScale(), 1.0);
+  driver.advanceBy(DeviceSelectorItemView::kZoomMilliseconds / 2);
+  EXPECT_GT(tile->shownScale(), 1.0);
+  EXPECT_LT(tile->shownScale(), factor);
+  driver.advanceBy(DeviceSelectorItemView::kZoomMilliseconds);
+  EXPECT_DOUBLE_EQ(tile->shownScale(), factor);
+
+  QTest::mouseMove(tile, QPoint(1, 1));  // off the picture
+  EXPECT_FALSE(tile->hover());
+  EXPECT_DOUBLE_EQ(tile->animationFactor(), 1.0);
+  driver.advanceBy(DeviceSelectorItemView::kZoomMilliseconds / 2);
+  EXPECT_GT(tile->shownScale(), 1.0);
+  EXPECT_LT(tile->shownScale(), factor);
+  driver.advanceBy(DeviceSelectorItemView::kZoomMilliseconds);
+  EXPECT_DOUBLE_EQ(tile->shownScale(), 1.0);
 }
 
 // The selector page over the fake agent with seven mice: the page the window chooses, a

@@ -1,6 +1,6 @@
 // Pictures of the window as a person sees it, offscreen, written into the build folder
 // (grabs/): the start before the agent answers, the device selector with three mice, a
-// notice over its shade, and the add-device sheet. Each picture is read back and checked
+// notice over its shade, the add-device sheet and the More Settings sheet. Each picture is read back and checked
 // for what it must show.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceViewController.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
@@ -92,6 +94,17 @@ TEST_F(WindowGrabs, StartSelectorAndSheets) {
   const QPoint inSheet = addDevice->sheet()->geometry().center();
   EXPECT_NE(sheet.pixelColor(inSheet), shaded.pixelColor(5, 690)) << "the sheet lies over the shade";
   addDevice->closeSheet();
+  settle();
+
+  pane->showMoreSettingsWithAdditionalSettings(std::make_shared<MoreSettingsDeviceViewController>(third, 0, pages), {});
+  settle();
+  const QImage moreSettings = grab("window-more-settings.png");
+  auto* more = dynamic_cast<MoreSettingsViewController*>(pane->modalQueue().arrayModalViewControllers().front().get());
+  ASSERT_NE(more, nullptr);
+  ASSERT_TRUE(more->isSheetBegun());
+  const QRect list = more->buttonMatrixOutlet()->geometry().translated(more->sheet()->pos());
+  EXPECT_NE(moreSettings.copy(list), sheet.copy(list)) << "the page list is drawn";
+  more->closeSheet();
   settle();
 }
 

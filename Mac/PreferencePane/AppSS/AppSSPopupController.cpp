@@ -1,0 +1,22 @@
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+
+#include <algorithm>
+#include <array>
+
+namespace prefpane {
+
+namespace {
+constexpr std::array<std::uint32_t, 46> kApplicationProfileDevices = {
+    0x400F,  0x4012,  0x2B028, 0x2B02D, 0x2B02F, 0x2B030, 0x2B363, 0x2B364, 0x2B365, 0x2B369, 0x2B36A, 0x2B36E,
+    0x41017, 0x4101A, 0x4101B, 0x4101D, 0x41024, 0x41025, 0x41028, 0x4406D, 0x44094, 0x6B012, 0x6B013, 0x6B015,
+    0x6B017, 0x6B018, 0x6B019, 0x6B01A, 0x6B01B, 0x6B01D, 0x6B01E, 0x6B01F, 0x6B023, 0x6B025, 0x6B027, 0x6B350,
+    0x6B353, 0x6B359, 0x6B35A, 0x6B35B, 0x6B361, 0x8C062, 0x8C069, 0x8C093, 0x8C408, 0xEB020,
+};
+}  // namespace
+
+bool AppSSPopupController::isSupportedForDeviceId(std::uint32_t productId) {
+  return std::find(kApplicationProfileDevices.begin(), kApplicationProfileDevices.end(), productId) !=
+         kApplicationProfileDevices.end();
+}
+
+}  // namespace prefpane

@@ -1,0 +1,54 @@
+#include "Mac/PreferencePane/Notices/BrivelQuilletInstallationNotificationViewController.h"
+
+#include <QPixmap>
+
+#include <algorithm>
+
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+namespace prefpane {
+
+BrivelQuilletInstallationNotificationViewController::BrivelQuilletInstallationNotificationViewController() {
+  setCancelButtonTitle(paneLocalizedString("CANCEL"));
+  setOkButtonTitle(paneLocalizedString("INSTALL NOW"));
+}
+
+const char* BrivelQuilletInstallationNotificationViewController::dontShowKey() const {
+  return isSarnikReceiverConnected_ ? kDaemonGlobalKeyDontShowBrivelQuilletInstallationPanelAgain
+                                    : kDaemonGlobalKeyDontShowBrivelTavrinInstallationPanelAgain;
+}
+
+void BrivelQuilletInstallationNotificationViewController::addBody(QWidget* sheet, QVBoxLayout* layout) {
+  logo_ = new QLabel(sheet);
+  logo_->setObjectName("logoIconViewOutlet");
+  logo_->setAlignment(Qt::AlignCenter);
+  const bool retina = sheet->devicePixelRatioF() >= 2.0;
+  if (const PaneResources* resources = PaneResources::sharedInstance())
+    if (auto image = resources->XimageNamedRetina(logoName(), retina); image && !image->representations.empty()) {
+      QPixmap picture = QPixmap::fromImage(image->representations.front().bitmap);
+      picture.setDevicePixelRatio(static_cast<double>(picture.width()) / std::max(1, image->size().width()));
+      logo_->setPixmap(picture);
+    }
+  layout->addWidget(logo_);
+  GenericModalNotificationViewController::addBody(sheet, layout);
+  checkBox_ = new CorvaneCheckboxView(sheet);
+  checkBox_->setObjectName("doNotShowAgainCheckboxOutlet");
+  checkBox_->setTitle(paneLocalizedString("Don't show this message again"));
+  checkBox_->setState(CorvaneCheckboxView::Off);
+  QObject::connect(checkBox_, &QAbstractButton::clicked, sheet, [this] { doNotShowAgainCheckboxAction(); });
+  layout->addWidget(checkBox_);
+}
+
+void BrivelQuilletInstallationNotificationViewController::doNotShowAgainCheckboxAction() {
+  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
+  auto proxy = link ? link->daemonProxy() : nullptr;
+  if (!proxy || !checkBox_) return;
+  plist::Dictionary one;
+  one.set(dontShowKey(), plist::Value(checkBox_->state() == CorvaneCheckboxView::On));
+  proxy->setDeviceSettingsUnitIdSettings(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey, one);
+}
+
+}  // namespace prefpane

@@ -1,0 +1,21 @@
+#include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
+
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+
+namespace prefpane {
+
+VantorOnboardingViewController::VantorOnboardingViewController(std::uint32_t modelId, std::uint32_t unitId)
+    : modelId_(modelId), unitId_(unitId) {
+  setNotificationText(paneLocalizedString("VantorOnboardingText"));
+}
+
+void VantorOnboardingViewController::showAppScanAppPage() {
+  paneLog("VantorOnboardingViewController", 3, "the tour of 0x%x goes on at the application scan", modelId_);
+  onboardingState_ = kStateAppScan;
+  setNotificationText(paneLocalizedString("VantorOnboardingAppScanText"));
+  if (auto* text = sheet() ? sheet()->findChild<CorvaneTextFieldView*>("notificationTextOutlet") : nullptr)
+    text->setStringValue(notificationText());
+}
+
+}  // namespace prefpane
