@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -17,6 +18,7 @@ struct Verb {
   const char* name;
   Action action;
   bool namesControl;
+  bool namesMovement = false;
 };
 
 constexpr Verb kVerbs[] = {
@@ -24,6 +26,7 @@ constexpr Verb kVerbs[] = {
     {"reporting", Action::kReporting, true},   {"writes", Action::kWrites, true},
     {"disconnect", Action::kDisconnect, false}, {"connect", Action::kConnect, false},
     {"forget", Action::kForget, false},         {"fnlock", Action::kFnLock, false},
+    {"move", Action::kMove, false, true},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -32,6 +35,17 @@ bool parseHex(const std::string& text, unsigned long max, unsigned long& value) 
   errno = 0;
   value = std::strtoul(text.c_str(), &end, 16);
   return errno == 0 && end && *end == '\0' && value <= max;
+}
+
+// A signed decimal count of one axis.
+bool parseCount(const std::string& text, int16_t& value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = std::strtol(text.c_str(), &end, 10);
+  if (errno != 0 || !end || *end != '\0' || parsed < INT16_MIN || parsed > INT16_MAX) return false;
+  value = static_cast<int16_t>(parsed);
+  return true;
 }
 
 std::nullopt_t fail(std::string* error, std::string why) {
@@ -48,9 +62,10 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget or fnlock)");
-  std::string control, extra;
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock or move)");
+  std::string control, dx, dy, extra;
   if (known->namesControl) words >> control;
+  if (known->namesMovement) words >> dx >> dy;
   if (words >> extra) return fail(error, "too many words");
   ControlCommand command;
   command.action = known->action;
@@ -58,15 +73,23 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   if (!parseHex(slot, 14, slotValue)) return fail(error, "bad slot \"" + slot + "\"");
   if (known->namesControl && !parseHex(control, 0xFFFF, controlValue))
     return fail(error, "bad control \"" + control + "\"");
+  if (known->namesMovement && (!parseCount(dx, command.dx) || !parseCount(dy, command.dy)))
+    return fail(error, "bad movement \"" + dx + " " + dy + "\"");
   command.slot = static_cast<unsigned>(slotValue);
   command.control = static_cast<uint16_t>(controlValue);
   return command;
 }
 
 std::vector<Bytes> controlCommandReports(const ControlCommand& command, const PairedDeviceModel& model) {
-  if (command.action != Action::kPress && command.action != Action::kRelease) return {};
-  auto notifications =
-      command.action == Action::kPress ? model.keys->press(command.control) : model.keys->release(command.control);
+  std::vector<SpecialKeysState::Notification> notifications;
+  if (command.action == Action::kPress)
+    notifications = model.keys->press(command.control);
+  else if (command.action == Action::kRelease)
+    notifications = model.keys->release(command.control);
+  else if (command.action == Action::kMove)
+    notifications = model.keys->rawXY(command.dx, command.dy);
+  else
+    return {};
   auto reports = specialKeysReports(*model.paired.device, notifications);
   for (auto& report : reports) report[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
   return reports;
@@ -77,6 +100,7 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
   switch (command.action) {
     case Action::kPress:
     case Action::kRelease:
+    case Action::kMove:
       return controlCommandReports(command, model);
     case Action::kDisconnect:
     case Action::kConnect:

@@ -15,6 +15,8 @@
 //   forget SLOT          the device forgets every host's reporting, as after a power cycle
 //   fnlock SLOT          the keyboard's Fn-lock key: its Fn inversion flips and it tells
 //                        the host (a device without Fn inversion per host does nothing)
+//   move SLOT DX DY      the device moves by DX, DY (signed decimal counts): a held control
+//                        the host set to report raw movement reports it, e.g. "move 0 0 -60"
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -30,18 +32,19 @@
 namespace sim {
 
 struct ControlCommand {
-  enum class Action { kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock };
+  enum class Action { kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove };
   Action action = Action::kPress;
   unsigned slot = 0;
   uint16_t control = 0;  // 0 for the commands that name a slot only
+  int16_t dx = 0, dy = 0;  // a move's counts
   bool operator==(const ControlCommand&) const = default;
 };
 
 // The command of one line; nullopt with *error for anything else.
 std::optional<ControlCommand> parseControlCommand(std::string_view line, std::string* error = nullptr);
 
-// The reports the receiver sends for a press or release on the device in the command's
-// slot (none for the other commands).
+// The reports the receiver sends for a press, release or move on the device in the
+// command's slot (none for the other commands).
 std::vector<Bytes> controlCommandReports(const ControlCommand& command, const PairedDeviceModel& model);
 
 // Carries the command out on the receiver and the slot's device: the reports the receiver

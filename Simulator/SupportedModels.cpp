@@ -9,9 +9,14 @@ namespace {
 
 constexpr uint16_t kLeftClick = 0x50;
 constexpr uint16_t kRightClick = 0x51;
+constexpr uint16_t kGestureButton = 0xC3;
 
-// Every control divertable and remappable; its task id is made up from its id.
-SpecialKeyControl control(uint16_t ctrlId) { return {ctrlId, static_cast<uint16_t>(ctrlId + 0x100), 0x31, 0, 1, 0x03, 0}; }
+// Every control divertable and remappable; its task id is made up from its id. The gesture
+// button also reports raw movement while it is held.
+SpecialKeyControl control(uint16_t ctrlId) {
+  const uint8_t capabilities = ctrlId == kGestureButton ? special_keys::kCanRawXY : 0;
+  return {ctrlId, static_cast<uint16_t>(ctrlId + 0x100), 0x31, 0, 1, 0x03, capabilities};
+}
 
 // The touch surface's fields (see the header).
 const std::vector<uint16_t>& touchSurfaceDescriptor() {

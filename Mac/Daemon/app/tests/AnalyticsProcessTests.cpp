@@ -196,6 +196,43 @@ TEST_F(AnalyticsProcessTest, ClicksOfAMouseOnTheClickListAreCountedAndDroppedUns
   EXPECT_EQ(agentProcess->wait(), 0) << agentProcess->log();
 }
 
+TEST_F(AnalyticsProcessTest, AGestureOfTheGestureButtonIsOneGestureLineOfItsOwnGroup) {
+  // A gesture mouse whose gesture button navigates between windows and desktops.
+  constexpr std::uint32_t kGestureModel = 0x2B02D;
+  char file[64];
+  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kGestureModel);
+  ASSERT_TRUE(plist::writePropertyListFile(
+                  home / file,
+                  plist::Dictionary{
+                      {"controlIDPreferences",
+                       plist::Dictionary{{"0xc3", plist::Dictionary{{"currentAssignment", 156}, {"name", "Gesture"}}},
+                                         {"0x1c3", plist::Dictionary{{"currentAssignment", 400}, {"name", "Gesture task"}}}}},
+                      {"ControlIDToGestureSettingsControlID", plist::Dictionary{{"0xc3", "0x1c3"}}}})
+                  .ok());
+  ASSERT_NO_FATAL_FAILURE(optIn(true));
+  auto receiver = startMouse({"--model", "0:0x2B02D"});
+  ASSERT_TRUE(receiver->waitUntilReporting(0xC3, 0x11)) << "diverted with raw movement\n" << agentProcess->log();
+  // Held and moved upwards: the overview. One write, so that the movements come well
+  // within the gesture's gap between two motions.
+  ASSERT_TRUE(receiver->command("press 0 c3\nmove 0 0 -60\nmove 0 0 -60\nmove 0 0 -60\nrelease 0 c3"));
+  const std::vector<std::string> lines = waitForPipeLine("\"evcat\":\"mgr\"");
+  const auto gesture = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.find("\"evcat\":\"mgr\"") != std::string::npos; });
+  ASSERT_NE(gesture, lines.end()) << agentProcess->log();
+  const std::string head =
+      "{\"app\":\"CorvMgrDaemon\",\"major\":\"10\",\"minor\":\"26\",\"build\":\"0\",\"evcat\":\"mgr\","
+      "\"evname\":\"gesture\",\"evdata\":\"WindowsNavigationGesture\",\"evdata2\":\"\",\"evstatus\":\"\","
+      "\"evgroup\":\"";
+  ASSERT_EQ(gesture->rfind(head, 0), 0u) << *gesture;
+  const std::string group = gesture->substr(head.size(), 36);
+  EXPECT_EQ(*gesture, head + group + "\",\"evextra\":\"\"}");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("\"evcat\":\"mgr\"") != std::string::npos; }),
+            1);
+  agentProcess->signal(SIGTERM);
+  EXPECT_EQ(agentProcess->wait(), 0) << agentProcess->log();
+}
+
 TEST_F(AnalyticsProcessTest, NothingReachesThePipeOfAUserWhoOptedOut) {
   ASSERT_NO_FATAL_FAILURE(optIn(false));
   auto receiver = startMouse();

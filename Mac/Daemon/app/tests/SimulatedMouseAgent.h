@@ -117,13 +117,15 @@ class ControlledReceiver {
     const auto space = answer.rfind(' ');
     return space == std::string::npos ? -1 : std::stoi(answer.substr(space + 1));
   }
-  // Asks until the host has diverted the control (bounded by the guard).
-  bool waitUntilDiverted(unsigned control) {
+  // Asks until the host has set these reporting bits of the control (bounded by the guard).
+  bool waitUntilReporting(unsigned control, int bits) {
     return waitUntil([&] {
       const int value = reporting(control);
-      return value >= 0 && (value & 0x01) != 0;
+      return value >= 0 && (value & bits) == bits;
     });
   }
+  // Asks until the host has diverted the control.
+  bool waitUntilDiverted(unsigned control) { return waitUntilReporting(control, 0x01); }
   // Asks until more than `before` writes reached the device for the control (bounded).
   bool waitForWritesAfter(unsigned control, int before) {
     return waitUntil([&] { return writes(control) > before; });
