@@ -8,6 +8,7 @@
 #include "CrossPlatform/plugin_manager/src/OriginRule.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/PluginWebSocketServer.h"
+#include "CrossPlatform/plugin_manager/src/SignedPackageCheck.h"
 
 namespace websocket = boost::beast::websocket;
 using plugin_log::kPluginManager;
@@ -64,6 +65,7 @@ void PluginManager::PluginManagerImpl::Initialize(const std::string& pluginsFold
                                                   PluginManager::EventHandler* eventHandler) {
   mainThread_ = std::this_thread::get_id();
   folders_.plugins = pluginsFolder;
+  signatureCheck_ = std::make_unique<SignedPackageCheck>(folders_);
   eventHandler_ = eventHandler;
   BuildPluginList();
 

@@ -38,6 +38,7 @@
 #include "Platform/ipc/TcpPeerLookup.h"
 
 class PluginWebSocketServer;
+class SignedPackageCheck;
 class JSONMessage;
 class RegistrationMessage;
 class ToolChangeMessage;
@@ -237,6 +238,7 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   PluginList plugins_;
   RegisteredPluginList registeredPlugins_;
   PluginFolders folders_;
+  std::unique_ptr<SignedPackageCheck> signatureCheck_;  // made by Initialize, for its folders
   PluginManager::EventHandler* eventHandler_ = nullptr;
   std::shared_ptr<MacVaridivoWrapper> renderer_;
   OverlayVaridivoFactory rendererFactory_;

@@ -115,6 +115,8 @@ void PluginManager::PluginManagerImpl::ScanAndAddPlugin(const std::string& name,
 }
 
 bool PluginManager::PluginManagerImpl::VerifySignedPlugin(const IPlugin::Ptr& plugin) const {
+  // The key's refusal is logged once per check object: the one Initialize made.
+  if (signatureCheck_) return signatureCheck_->VerifySignedPlugin(plugin);
   return SignedPackageCheck(folders_).VerifySignedPlugin(plugin);
 }
 
