@@ -1,21 +1,8 @@
 #include "Mac/Daemon/app/PluginManagerDeviceQueries.h"
 
+#include "Mac/Daemon/app/PluginGUIDText.h"
+
 namespace agent {
-
-namespace {
-
-// A GUID text the device objects hand over; none when it is no GUID.
-std::optional<GUID> guidOf(const std::string& text) {
-  try {
-    const GUID guid = GUID::FromString(text);
-    if (guid.IsEmpty()) return std::nullopt;
-    return guid;
-  } catch (const GUID::Exception&) {
-    return std::nullopt;
-  }
-}
-
-}  // namespace
 
 std::optional<QBPluginHost::PluginInfo> PluginManagerDeviceQueries::HasPluginWithExecutablePath(
     const std::string& path) {
@@ -29,13 +16,13 @@ bool PluginManagerDeviceQueries::HasRegisteredPluginWithExecutablePath(const std
 }
 
 int PluginManagerDeviceQueries::GetProfileApplicationPathCount(const std::string& guid) {
-  const auto plugin = guidOf(guid);
+  const auto plugin = pluginGUIDOf(guid);
   return plugin ? manager_.GetProfileApplicationPathCount(*plugin) : 0;
 }
 
 std::optional<QBPluginHost::ProfileInfo> PluginManagerDeviceQueries::GetPluginProfileInfo(const std::string& guid,
                                                                                           int index) {
-  const auto plugin = guidOf(guid);
+  const auto plugin = pluginGUIDOf(guid);
   ProfileInfo info;
   if (!plugin || !manager_.GetPluginProfileInfo(*plugin, index, info.applicationPath, info.applicationName, info.label))
     return std::nullopt;
@@ -46,7 +33,7 @@ std::optional<std::int64_t> PluginManagerDeviceQueries::ManifestIntValue(const s
                                                                          std::uint32_t modelId,
                                                                          const std::string& guid,
                                                                          const std::vector<std::string>& keyPath) {
-  const auto plugin = guidOf(guid);
+  const auto plugin = pluginGUIDOf(guid);
   if (!plugin) return std::nullopt;
   bool found = false;
   const int value = manager_.ManifestIntValue(manifest, modelId, *plugin, keyPath, found);
@@ -56,7 +43,7 @@ std::optional<std::int64_t> PluginManagerDeviceQueries::ManifestIntValue(const s
 
 std::string PluginManagerDeviceQueries::TaskNameForTaskId(const std::string& guid, std::uint32_t modelId,
                                                           int taskId) {
-  const auto plugin = guidOf(guid);
+  const auto plugin = pluginGUIDOf(guid);
   return plugin ? manager_.TaskNameForTaskId(*plugin, modelId, static_cast<std::uint32_t>(taskId)) : std::string();
 }
 

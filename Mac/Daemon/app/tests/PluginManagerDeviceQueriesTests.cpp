@@ -1,5 +1,6 @@
-// The device objects' plug-in questions answered by the host over a package of the test's
-// own (not signed: found by application path only in developer mode).
+// The device objects' and the settings interface's plug-in questions answered by the host
+// over a package of the test's own (not signed: found by application path only in
+// developer mode).
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <fstream>
 
 #include "Mac/Daemon/app/PluginManagerDeviceQueries.h"
+#include "Mac/Daemon/app/PluginManagerServerQueries.h"
 
 namespace agent {
 namespace {
@@ -37,6 +39,7 @@ class PluginManagerDeviceQueriesTest : public ::testing::Test {
   std::string root_;
   PluginManager manager_;
   PluginManagerDeviceQueries queries_{manager_};
+  PluginManagerServerQueries server_{manager_};
 };
 
 TEST_F(PluginManagerDeviceQueriesTest, AnswersFromTheHost) {
@@ -67,6 +70,39 @@ TEST_F(PluginManagerDeviceQueriesTest, AnswersFromTheHost) {
     EXPECT_EQ(queries_.GetPluginProfileInfo(guid, 0), std::nullopt) << guid;
     EXPECT_EQ(queries_.ManifestIntValue("tools.json", 0x6B350, guid, {"tasks"}), std::nullopt) << guid;
     EXPECT_EQ(queries_.TaskNameForTaskId(guid, 0x6B350, 23), "") << guid;
+  }
+}
+
+TEST_F(PluginManagerDeviceQueriesTest, ServerQueriesAnswerFromTheHost) {
+  EXPECT_FALSE(server_.isDeveloperMode());
+  EXPECT_EQ(server_.pluginWithExecutablePath(kSketcher), std::nullopt);
+  server_.enableDeveloperMode(true);
+  EXPECT_TRUE(manager_.isDeveloperMode());
+  EXPECT_EQ(server_.pluginWithExecutablePath(kSketcher), kGUID);
+
+  EXPECT_EQ(server_.manifestFilePath(0x6B350, "tools.json", kGUID),
+            root_ + "/SDK/" + kGUID + "/Manifest/tools_6b350.json");
+  EXPECT_EQ(server_.manifestFilePath(0xB023, "tools.json", kGUID), std::nullopt);
+  EXPECT_EQ(server_.pluginLanguagesPath(kGUID), root_ + "/SDK/" + kGUID + "/Languages");
+  EXPECT_EQ(server_.pluginGalleryPath(kGUID), root_ + "/SDK/" + kGUID + "/Gallery");
+  EXPECT_FALSE(server_.isWhiteListedPluginGUID(kGUID));
+  EXPECT_EQ(server_.publisherNameForPluginGUID(kGUID), "Unknown");
+  EXPECT_EQ(server_.sessionGUIDForPluginGUID(kGUID), "");  // not registered
+
+  const auto second = server_.pluginProfileInfoAtIndex(1, 0x6B350);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->guid, kGUID);
+  EXPECT_EQ(second->path, "/opt/sketcher/bin/sketcher-beta");
+  EXPECT_EQ(second->name, "Sketcher");
+  EXPECT_EQ(server_.pluginProfileInfoAtIndex(2, 0x6B350), std::nullopt);
+  const auto first = server_.pluginApplicationProfile(kGUID, 0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->path, kSketcher);
+  for (const char* guid : {"", "not-a-guid"}) {
+    EXPECT_EQ(server_.manifestFilePath(0x6B350, "tools.json", guid), std::nullopt) << guid;
+    EXPECT_EQ(server_.pluginApplicationProfile(guid, 0), std::nullopt) << guid;
+    EXPECT_EQ(server_.versionForPluginGUID(guid), "Unknown") << guid;
+    EXPECT_FALSE(server_.isWhiteListedPluginGUID(guid)) << guid;
   }
 }
 
