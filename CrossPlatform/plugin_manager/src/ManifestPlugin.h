@@ -4,6 +4,7 @@
 // questions from its documents. A version says where "info" lies, which tools document
 // serves a model, and how it reads options.
 
+#include <atomic>
 #include <string>
 
 #include "CrossPlatform/plugin_manager/src/IPlugin.h"
@@ -63,6 +64,7 @@ class ManifestPlugin : public IPlugin {
   GUID guid_;
   PackageFolder folder_;
   Rules rules_;
-  bool whiteListed_ = true;
-  bool native_ = false;
+  // The host's server thread marks a package while the main thread reads it.
+  std::atomic<bool> whiteListed_{true};
+  std::atomic<bool> native_{false};
 };

@@ -126,3 +126,11 @@ void PluginConnection::Ended() {
   beast::get_lowest_layer(ws_).close();
   handlers_.close(weak_from_this());
 }
+
+bool PluginConnection::Endpoints(boost::asio::ip::tcp::endpoint& local, boost::asio::ip::tcp::endpoint& remote) const {
+  boost::system::error_code error;
+  const auto& socket = boost::beast::get_lowest_layer(ws_).socket();
+  local = socket.local_endpoint(error);
+  if (!error) remote = socket.remote_endpoint(error);
+  return !error;
+}

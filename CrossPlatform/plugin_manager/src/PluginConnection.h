@@ -48,6 +48,8 @@ class PluginConnection : public std::enable_shared_from_this<PluginConnection> {
   void Close(boost::beast::websocket::close_code code, const std::string& reason);
   // Whether the connection has ended (its close handler ran).
   bool HasEnded() const { return ended_; }
+  // Our socket's address and the peer's; false once the socket is closed.
+  bool Endpoints(boost::asio::ip::tcp::endpoint& local, boost::asio::ip::tcp::endpoint& remote) const;
 
  private:
   void OnRequest(boost::beast::error_code error);

@@ -62,6 +62,112 @@ void PluginManager::SendMessageToPlugin(const GUID& sessionGUID, const std::stri
   impl_->SendMessageToPlugin(sessionGUID, message);
 }
 
+void PluginManager::ScanAndAddPlugin(const GUID& pluginGUID, const std::string& folder) {
+  impl_->ScanAndAddPlugin(pluginGUID.ToString(), folder);
+}
+
+void PluginManager::RemovePlugin(const GUID& pluginGUID) { impl_->RemovePlugin(pluginGUID); }
+
+bool PluginManager::RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
+                                         INativePlugin* nativePlugin) {
+  return impl_->RegisterNativePlugin(pluginGUID, executablePath, nativePlugin);
+}
+
+bool PluginManager::UnregisterNativePlugin(const GUID& pluginGUID) { return impl_->UnregisterNativePlugin(pluginGUID); }
+
+void PluginManager::ApplicationDidGoToForeground(const std::string& executablePath, std::uint32_t processId) {
+  impl_->ApplicationDidGoToForeground(executablePath, processId);
+}
+
 void PluginManager::ProfilesEnabled(bool enabled) { impl_->ProfilesEnabled(enabled); }
 
-bool PluginManager::profilesEnabled() const { return impl_->profilesEnabled(); }
+bool PluginManager::EnablePlugin(const GUID& pluginGUID, bool enable) { return impl_->EnablePlugin(pluginGUID, enable); }
+
+void PluginManager::DeviceConnected(std::uint32_t modelId, bool connected) { impl_->DeviceConnected(modelId, connected); }
+
+void PluginManager::EnableDeveloperMode(bool on) { impl_->EnableDeveloperMode(on); }
+
+bool PluginManager::isDeveloperMode() const { return impl_->isDeveloperMode(); }
+
+bool PluginManager::HasRegisteredPluginWithExecutablePath(const std::string& executablePath) const {
+  return impl_->HasRegisteredPluginWithExecutablePath(executablePath);
+}
+
+GUID PluginManager::SessionGUIDForPluginGUID(const GUID& pluginGUID) const {
+  return impl_->SessionGUIDForPluginGUID(pluginGUID);
+}
+
+bool PluginManager::SetToolOption(const std::string& toolId, const std::string& option) {
+  return impl_->SetToolOption(toolId, option);
+}
+
+void PluginManager::ToolOptionsChanged(const std::string& applicationPath) { impl_->ToolOptionsChanged(applicationPath); }
+
+bool PluginManager::HasPluginWithExecutablePath(const std::string& executablePath, PluginInfo& info) const {
+  return impl_->HasPluginWithExecutablePath(executablePath, info);
+}
+
+std::string PluginManager::ManifestFilePath(std::uint32_t modelId, const std::string& manifest,
+                                            const GUID& pluginGUID) const {
+  return impl_->ManifestFilePath(modelId, manifest, pluginGUID);
+}
+
+std::string PluginManager::PluginGalleryPath(const GUID& pluginGUID) const { return impl_->PluginGalleryPath(pluginGUID); }
+
+std::string PluginManager::PluginLanguagesPath(const GUID& pluginGUID) const {
+  return impl_->PluginLanguagesPath(pluginGUID);
+}
+
+bool PluginManager::isWhiteListedPluginGUID(const GUID& pluginGUID) const {
+  return impl_->isWhiteListedPluginGUID(pluginGUID);
+}
+
+std::string PluginManager::getPublisherNameForPluginGUID(const GUID& pluginGUID) const {
+  return impl_->getPublisherNameForGUID(pluginGUID);
+}
+
+std::string PluginManager::getVersionForPluginGUID(const GUID& pluginGUID) const {
+  return impl_->getVersionForPluginGUID(pluginGUID);
+}
+
+std::string PluginManager::ManifestStringValue(const std::string& manifest, std::uint32_t modelId,
+                                               const GUID& pluginGUID, const std::vector<std::string>& keyPath,
+                                               bool& found) const {
+  return impl_->ManifestStringValue(manifest, modelId, pluginGUID, keyPath, found);
+}
+
+int PluginManager::ManifestIntValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                                    const std::vector<std::string>& keyPath, bool& found) const {
+  return impl_->ManifestIntValue(manifest, modelId, pluginGUID, keyPath, found);
+}
+
+bool PluginManager::ManifestBoolValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                                      const std::vector<std::string>& keyPath, bool& found) const {
+  return impl_->ManifestBoolValue(manifest, modelId, pluginGUID, keyPath, found);
+}
+
+bool PluginManager::GetPluginProfileInfo(int index, GUID& pluginGUID, std::uint32_t modelId, std::string& path,
+                                         std::string& name) const {
+  return impl_->GetPluginProfileInfo(index, pluginGUID, modelId, path, name);
+}
+
+bool PluginManager::GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path,
+                                         std::string& name) const {
+  return impl_->GetPluginProfileInfo(pluginGUID, index, path, name);
+}
+
+bool PluginManager::GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path, std::string& name,
+                                         std::string& nameSuffix) const {
+  return impl_->GetPluginProfileInfo(pluginGUID, index, path, name, nameSuffix);
+}
+
+int PluginManager::GetProfileApplicationPathCount(const GUID& pluginGUID) const {
+  return impl_->GetProfileApplicationPathCount(pluginGUID);
+}
+
+std::string PluginManager::TaskNameForTaskId(const GUID& pluginGUID, std::uint32_t modelId,
+                                             std::uint32_t taskId) const {
+  return impl_->TaskNameForTaskId(pluginGUID, modelId, taskId);
+}
+
+std::shared_ptr<IVaridivo> PluginManager::getVaridivo() const { return impl_->getVaridivo(); }

@@ -15,6 +15,11 @@
 
 #include "CrossPlatform/plugin_manager/src/GUID.h"
 
+class IVaridivo;
+class GenericResponseMessage;
+class ToolChangeMessage;
+class ToolUpdateMessage;
+
 class PluginManager {
  public:
   class PluginManagerImpl;
@@ -79,9 +84,52 @@ class PluginManager {
   // Queues one text frame for the connection of a session; nothing when there is none.
   void SendMessageToPlugin(const GUID& sessionGUID, const std::string& message);
 
+  // Registry (the GUID's text is the package folder's name).
+  void ScanAndAddPlugin(const GUID& pluginGUID, const std::string& folder);
+  void RemovePlugin(const GUID& pluginGUID);
+  // Takes the object when it answers true.
+  bool RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath, INativePlugin* nativePlugin);
+  bool UnregisterNativePlugin(const GUID& pluginGUID);
+
+  // Activation and enabling.
+  void ApplicationDidGoToForeground(const std::string& executablePath, std::uint32_t processId);
   // Turns the plug-ins' application profiles on or off, for all plug-ins.
   virtual void ProfilesEnabled(bool enabled);
-  bool profilesEnabled() const;
+  bool EnablePlugin(const GUID& pluginGUID, bool enable);
+  void DeviceConnected(std::uint32_t modelId, bool connected);
+  void EnableDeveloperMode(bool on);
+  bool isDeveloperMode() const;
+  bool HasRegisteredPluginWithExecutablePath(const std::string& executablePath) const;
+  GUID SessionGUIDForPluginGUID(const GUID& pluginGUID) const;
+
+  // Tool state.
+  bool SetToolOption(const std::string& toolId, const std::string& option);
+  void ToolOptionsChanged(const std::string& applicationPath);
+
+  // Manifest queries.
+  bool HasPluginWithExecutablePath(const std::string& executablePath, PluginInfo& info) const;
+  std::string ManifestFilePath(std::uint32_t modelId, const std::string& manifest, const GUID& pluginGUID) const;
+  std::string PluginGalleryPath(const GUID& pluginGUID) const;
+  std::string PluginLanguagesPath(const GUID& pluginGUID) const;
+  bool isWhiteListedPluginGUID(const GUID& pluginGUID) const;
+  std::string getPublisherNameForPluginGUID(const GUID& pluginGUID) const;
+  std::string getVersionForPluginGUID(const GUID& pluginGUID) const;
+  std::string ManifestStringValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                                  const std::vector<std::string>& keyPath, bool& found) const;
+  int ManifestIntValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                       const std::vector<std::string>& keyPath, bool& found) const;
+  bool ManifestBoolValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                         const std::vector<std::string>& keyPath, bool& found) const;
+  bool GetPluginProfileInfo(int index, GUID& pluginGUID, std::uint32_t modelId, std::string& path,
+                            std::string& name) const;
+  bool GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path, std::string& name) const;
+  bool GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path, std::string& name,
+                            std::string& nameSuffix) const;
+  int GetProfileApplicationPathCount(const GUID& pluginGUID) const;
+  std::string TaskNameForTaskId(const GUID& pluginGUID, std::uint32_t modelId, std::uint32_t taskId) const;
+
+  // The overlay renderer (null without one).
+  std::shared_ptr<IVaridivo> getVaridivo() const;
 
   PluginManagerImpl& impl() { return *impl_; }
 
@@ -148,4 +196,18 @@ class PluginManager::INativePlugin {
   Events* events_ = nullptr;
   GUID pluginGUID_;
   GUID sessionGUID_;
+};
+
+// How a native plug-in talks back to the host.
+class PluginManager::INativePlugin::Events {
+ public:
+  virtual ~Events() = default;
+  virtual void ToolChanged(const GUID& pluginGUID, const std::string& toolId) = 0;
+  virtual void ToolOptionUpdated(const GUID& pluginGUID, const GUID& sessionGUID, const std::string& toolId,
+                                 const std::string& option, const std::string& value) = 0;
+  virtual void HandleGenericResponseMessage(const GenericResponseMessage& message) = 0;
+  virtual void HandleToolChangeMessage(const ToolChangeMessage& message) = 0;
+  virtual void HandleToolUpdateMessage(const ToolUpdateMessage& message) = 0;
+  virtual void HandleDisconnect(const GUID& sessionGUID) = 0;
+  virtual void HandleGetPluginFlags(const GUID& pluginGUID, std::vector<std::string>& flags) = 0;
 };

@@ -8,6 +8,7 @@
 #include "CrossPlatform/plugin_manager/src/OriginRule.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/PluginWebSocketServer.h"
+#include "CrossPlatform/plugin_manager/src/SignedPackageCheck.h"
 
 namespace websocket = boost::beast::websocket;
 using plugin_log::kPluginManager;
@@ -45,11 +46,47 @@ PluginManager::PluginManagerImpl::~PluginManagerImpl() {
   if (thread_.joinable()) thread_.join();
 }
 
+const GUID& PluginManager::PluginManagerImpl::GlobalPluginGUID() {
+  static const GUID guid = GUID::FromString("95a7c72d-86dd-4e81-90f5-7e7c9cb2c472");
+  return guid;
+}
+
+const GUID& PluginManager::PluginManagerImpl::IllustratorPluginGUID() {
+  static const GUID guid = GUID::FromString("74350dfc-af50-4c6d-a794-713241725690");
+  return guid;
+}
+
+const GUID& PluginManager::PluginManagerImpl::LightroomPluginGUID() {
+  static const GUID guid = GUID::FromString("e9710460-cf66-49a2-80ed-5ee8a1b267e5");
+  return guid;
+}
+
 void PluginManager::PluginManagerImpl::Initialize(const std::string& pluginsFolder,
                                                   PluginManager::EventHandler* eventHandler) {
-  pluginsFolder_ = pluginsFolder;
-  publicKeyPath_ = (std::filesystem::path(pluginsFolder) / "public.pem").string();
+  mainThread_ = std::this_thread::get_id();
+  folders_.plugins = pluginsFolder;
+  signatureCheck_ = std::make_unique<SignedPackageCheck>(folders_);
   eventHandler_ = eventHandler;
+  BuildPluginList();
+
+  PLUGIN_LOG(kPluginManager, 2, "Creating renderer");
+  renderer_.reset();
+  if (rendererFactory_) {
+    if (auto renderer = rendererFactory_(*this)) renderer_ = std::make_shared<MacVaridivoWrapper>(std::move(renderer));
+  }
+  if (!renderer_) PLUGIN_LOG(kPluginManager, 1, "No overlay renderer: dial overlays are not shown.");
+
+  PLUGIN_LOG(kPluginManager, 2, "Registering global plugin with renderer");
+  IPlugin::Ptr global;
+  {
+    std::lock_guard lock(pluginsMutex_);
+    const auto found = plugins_.FindByPluginName(kGlobalPluginName);
+    if (found != plugins_.end()) global = *found;
+  }
+  if (global && renderer_) {
+    const std::string guid = global->PluginGUID().ToString();
+    renderer_->pluginRegister(guid, "", guid, global->ToolsManifestPath(kDialModelId), false);
+  }
 }
 
 std::shared_ptr<PluginWebSocketServer> PluginManager::PluginManagerImpl::Server() const {
@@ -85,6 +122,8 @@ void PluginManager::PluginManagerImpl::StartServer() {
     OnStopped();
   }
   PLUGIN_LOG(kPluginManager, 2, "Starting.");
+  // A registration whose job never ran must not lock its plug-in out.
+  pending_.Clear();
   state_ = kStarted;
   PLUGIN_LOG(kPluginManager, 2, "Creating thread");
   if (thread_.joinable()) {
@@ -109,10 +148,7 @@ void PluginManager::PluginManagerImpl::StopServer() {
     return;
   }
   state_ = kStopping;
-  while (const auto native = registeredPlugins_.FirstNative()) {
-    PLUGIN_LOG(kPluginManager, 3, "Unregistering native plugin: %s", native->ExecutablePath().c_str());
-    registeredPlugins_.Remove(native);
-  }
+  while (const auto native = registeredPlugins_.FirstNative()) UnregisterNativePlugin(native->PluginGUID());
   stopRequested_.Signal();
   if (const auto server = Server()) PostClosing(server);
 }
@@ -150,15 +186,21 @@ void PluginManager::PluginManagerImpl::OnStopped() {
 }
 
 void PluginManager::PluginManagerImpl::HandOver(HandOverJob job, std::function<void()> body) {
+  HandOver(job, std::move(body), {});
+}
+
+void PluginManager::PluginManagerImpl::HandOver(HandOverJob job, std::function<void()> body,
+                                                std::function<void()> ended) {
   const std::uint32_t stopCount = stopCount_;
-  EnqRunLoopJob([this, job, stopCount, body = std::move(body)] {
+  EnqRunLoopJob([this, job, stopCount, body = std::move(body), ended = std::move(ended)] {
     const std::uint32_t current = stopCount_;
     if (stopCount != current) {
       PLUGIN_LOG(kPluginManager, 2, "Skipping invalidated %s (stop count %d does not match current %d).",
                  HandOverJobName(job), static_cast<int>(stopCount), static_cast<int>(current));
-      return;
+    } else {
+      body();
     }
-    body();
+    if (ended) ended();
   });
 }
 
@@ -304,51 +346,6 @@ bool PluginManager::PluginManagerImpl::SessionBelongsTo(const GUID& sessionGUID,
   return false;
 }
 
-void PluginManager::PluginManagerImpl::HandleRegistrationMessage(const std::shared_ptr<RegistrationMessage>& message,
-                                                                 const ConnectionHandle& connection) {
-  if (registrationHandler_) {
-    registrationHandler_(message, connection);
-    return;
-  }
-  PLUGIN_LOG(kPluginManager, 1, "Registration of plugin %s not handled: no plugin registry.",
-             message->PluginGUID().ToString().c_str());
-}
-
-void PluginManager::PluginManagerImpl::HandleToolChangeMessage(const ToolChangeMessage& message) {
-  PLUGIN_LOG(kPluginManager, 2, "We received a tool change message, session %s, tool %s",
-             message.SessionGUID().ToString().c_str(), message.ToolId().c_str());
-  HandOver(HandOverJob::ToolChange, [this, session = message.SessionGUID(), toolId = message.ToolId()] {
-    const auto plugin = registeredPlugins_.FindBySessionGUID(session);
-    if (!plugin) {
-      PLUGIN_LOG(kPluginManager, 2, "could not find plugin for session %s, ignoring tool change",
-                 session.ToString().c_str());
-      return;
-    }
-    plugin->SetCurrentToolId(toolId);
-  });
-}
-
-void PluginManager::PluginManagerImpl::HandleToolUpdateMessage(const ToolUpdateMessage& message) {
-  PLUGIN_LOG(kPluginManager, 3, "We received a tool update message");
-  // The update is shown for the foreground application's plug-in, by the overlay; the
-  // registered plug-in's tool state does not change.
-  HandOver(HandOverJob::ToolUpdate, [update = ToolUpdateMessage(message)] {
-    PLUGIN_LOG(kPluginManager, 3, "Tool id = %s", update.ToolId().c_str());
-  });
-}
-
-void PluginManager::PluginManagerImpl::HandleGenericResponseMessage(const GenericResponseMessage& message) {
-  PLUGIN_LOG(kPluginManager, 3, "We received a generic plugin response message");
-  HandOver(HandOverJob::GenericResponse,
-           [this, session = message.SessionGUID(), name = message.Name(), text = message.Message(),
-            extra = message.Extra()] {
-             if (eventHandler_ == nullptr) return;
-             const auto plugin = registeredPlugins_.FindBySessionGUID(session);
-             eventHandler_->GenericPluginResponse(plugin ? plugin->PluginGUID() : GUID::Empty(), session, name, text,
-                                                  extra);
-           });
-}
-
 void PluginManager::PluginManagerImpl::on_close(const ConnectionHandle& connection) {
   const auto entry = std::find_if(connections_.begin(), connections_.end(),
                                   [&connection](const auto& e) { return sameConnection(e.second, connection); });
@@ -356,12 +353,4 @@ void PluginManager::PluginManagerImpl::on_close(const ConnectionHandle& connecti
   const GUID session = entry->first;
   connections_.erase(entry);
   HandOver(HandOverJob::PluginRemoval, [this, session] { RemoveRegisteredPlugin(session); });
-}
-
-void PluginManager::PluginManagerImpl::RemoveRegisteredPlugin(const GUID& sessionGUID) {
-  const auto plugin = registeredPlugins_.FindBySessionGUID(sessionGUID);
-  if (!plugin) return;
-  PLUGIN_LOG(kPluginManager, 3, "Registered plugin %s was disconnected. Removing it from list.",
-             plugin->ExecutablePath().c_str());
-  registeredPlugins_.Remove(plugin);
 }

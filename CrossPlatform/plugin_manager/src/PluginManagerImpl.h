@@ -6,7 +6,13 @@
 //
 // Threads: StartServer, StopServer and every handed-over job run on the main thread; the
 // server thread runs Run(), the connection handlers and everything posted to the server.
-// The connections map belongs to the server thread.
+// The connections map belongs to the server thread. The plug-in list is read and extended
+// by both threads, under its own lock; the registered plug-in list, the foreground
+// application, the tool state and the renderer belong to the main thread.
+//
+// The work is split by subject: the server (PluginManagerImpl.cpp), the registry and
+// registration (PluginRegistry.cpp), activation (PluginActivation.cpp), tool state
+// (ToolState.cpp), manifest queries (PluginQueries.cpp) and the renderer (OverlayBinding.cpp).
 
 #include <atomic>
 #include <chrono>
@@ -20,19 +26,26 @@
 
 #include "CrossPlatform/plugin_manager/src/GUID.h"
 #include "CrossPlatform/plugin_manager/src/HandOverJob.h"
+#include "CrossPlatform/plugin_manager/src/IVaridivoCallback.h"
+#include "CrossPlatform/plugin_manager/src/MacVaridivoWrapper.h"
+#include "CrossPlatform/plugin_manager/src/PendingRegistrations.h"
 #include "CrossPlatform/plugin_manager/src/PluginConnection.h"
+#include "CrossPlatform/plugin_manager/src/PluginFolders.h"
+#include "CrossPlatform/plugin_manager/src/PluginList.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "CrossPlatform/plugin_manager/src/RegisteredPluginList.h"
 #include "CrossPlatform/plugin_manager/src/SignalEvent.h"
+#include "Platform/ipc/TcpPeerLookup.h"
 
 class PluginWebSocketServer;
+class SignedPackageCheck;
 class JSONMessage;
 class RegistrationMessage;
 class ToolChangeMessage;
 class ToolUpdateMessage;
 class GenericResponseMessage;
 
-class PluginManager::PluginManagerImpl {
+class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Events, public IVaridivoCallback {
  public:
   enum ServerState : std::uint32_t { kStopped = 0, kStarted = 1, kStopping = 2 };
 
@@ -46,19 +59,105 @@ class PluginManager::PluginManagerImpl {
   using RegistrationHandler =
       std::function<void(const std::shared_ptr<RegistrationMessage>& message, const ConnectionHandle& connection)>;
 
+  // Manifest model id of the dial keyboard, whose tools manifest the renderer reads.
+  static constexpr std::uint32_t kDialModelId = 0x6B350;
+  static constexpr const char* kGlobalPluginName = "Global";
+  static const GUID& GlobalPluginGUID();
+  static const GUID& IllustratorPluginGUID();
+  static const GUID& LightroomPluginGUID();
+
   PluginManagerImpl();
-  ~PluginManagerImpl();
+  ~PluginManagerImpl() override;
   PluginManagerImpl(const PluginManagerImpl&) = delete;
   PluginManagerImpl& operator=(const PluginManagerImpl&) = delete;
 
+  // Stores the folders and the handler, scans both folders, creates the renderer and
+  // registers the global package with it.
   void Initialize(const std::string& pluginsFolder, PluginManager::EventHandler* eventHandler);
-  void setSDKPluginDirectoryPath(const std::string& folder) { sdkPluginsFolder_ = folder; }
+  void setSDKPluginDirectoryPath(const std::string& folder) { folders_.sdk = folder; }
 
   void StartServer();
   void StopServer();
   void SendMessageToPlugin(const GUID& sessionGUID, const std::string& message);
-  void ProfilesEnabled(bool enabled) { profilesEnabled_ = enabled; }
-  bool profilesEnabled() const { return profilesEnabled_; }
+
+  // Registry and registration.
+  void BuildPluginList();
+  void BuildPluginList(const std::string& folder, PluginList& list);
+  void ScanAndAddPlugin(const std::string& name, const std::string& folder);
+  bool VerifySignedPlugin(const IPlugin::Ptr& plugin) const;
+  void RemovePlugin(const GUID& pluginGUID);
+  bool RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
+                            PluginManager::INativePlugin* nativePlugin);
+  bool UnregisterNativePlugin(const GUID& pluginGUID);
+  void HandleDisconnect(const GUID& sessionGUID) override;
+  void HandleGetPluginFlags(const GUID& pluginGUID, std::vector<std::string>& flags) override;
+  // The user test of a registration: the declared process runs as the agent's user.
+  static bool processBelongsToCurrentUser(std::uint64_t processId);
+  // A copy of the plug-in list.
+  PluginList GetPluginList() const;
+
+  // Activation and enabling.
+  void ApplicationDidGoToForeground(const std::string& path, std::uint32_t processId);
+  void SendPluginActivationMessages();
+  void EnableAllPlugins(bool enable);
+  void ProfilesEnabled(bool enabled);
+  bool EnablePlugin(const RegisteredPluginList::Ptr& plugin, bool enable);
+  bool EnablePlugin(const GUID& pluginGUID, bool enable);
+  void EnableDeveloperMode(bool on);
+  bool isDeveloperMode() const { return developerMode_; }
+  void DeviceConnected(std::uint32_t modelId, bool connected);
+  // Whether the dial's ratchet mode has been sent to the agent since the dial connected.
+  bool ratchetModeSent() const { return ratchetModeSent_; }
+  void setRatchetModeSent(bool sent) { ratchetModeSent_ = sent; }
+  bool HasRegisteredPluginWithExecutablePath(const std::string& path) const;
+  GUID SessionGUIDForPluginGUID(const GUID& pluginGUID) const;
+
+  // Tool state.
+  void InitializeDefaultToolOptions(const IPlugin::Ptr& plugin, const RegisteredPluginList::Ptr& registered);
+  void ToolChanged(const GUID& pluginGUID, const std::string& toolId) override;
+  void ToolOptionUpdated(const GUID& pluginGUID, const GUID& sessionGUID, const std::string& toolId,
+                         const std::string& option, const std::string& value) override;
+  void AlignCurrentToolOptionWithAvailableToolOptions(const std::string& applicationPath);
+  void ToolOptionsChanged(const std::string& applicationPath);
+  bool SetToolOption(const std::string& toolId, const std::string& option);
+
+  // Manifest queries.
+  std::string ManifestStringValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                                  const std::vector<std::string>& keyPath, bool& found) const;
+  int ManifestIntValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                       const std::vector<std::string>& keyPath, bool& found) const;
+  bool ManifestBoolValue(const std::string& manifest, std::uint32_t modelId, const GUID& pluginGUID,
+                         const std::vector<std::string>& keyPath, bool& found) const;
+  bool HasPluginWithExecutablePath(const std::string& path, PluginManager::PluginInfo& info) const;
+  bool isWhiteListedPluginGUID(const GUID& pluginGUID) const;
+  std::string ManifestFilePath(std::uint32_t modelId, const std::string& manifest, const GUID& pluginGUID) const;
+  std::string getPublisherNameForGUID(const GUID& pluginGUID) const;
+  std::string getVersionForPluginGUID(const GUID& pluginGUID) const;
+  std::string PluginGalleryPath(const GUID& pluginGUID) const;
+  std::string PluginLanguagesPath(const GUID& pluginGUID) const;
+  std::string TaskNameForTaskId(const GUID& pluginGUID, std::uint32_t modelId, std::uint32_t taskId) const;
+  bool GetPluginProfileInfo(int index, GUID& pluginGUID, std::uint32_t modelId, std::string& path,
+                            std::string& name) const;
+  bool GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path, std::string& name) const;
+  bool GetPluginProfileInfo(const GUID& pluginGUID, int index, std::string& path, std::string& name,
+                            std::string& nameSuffix) const;
+  int GetProfileApplicationPathCount(const GUID& pluginGUID) const;
+
+  // Renderer.
+  std::shared_ptr<IVaridivo> getVaridivo() const { return renderer_; }
+  bool sendRegisterToOverlayManagerForPluginGUID(const GUID& pluginGUID, const std::string& applicationPath,
+                                                 const GUID& sessionGUID);
+  bool sendUnregisterToOverlayManagerForPluginGUID(const GUID& pluginGUID);
+  void sendDismissalToOverlayManager();
+  // Answered on the main thread only: the device settings behind it are the main thread's.
+  std::vector<ToolOptionEnabled> ToolOptionsEnabledArray(const std::string& firstText,
+                                                         const std::string& applicationPath,
+                                                         const std::string& toolName) override;
+
+  // Inbound messages (also handed in by native plug-ins).
+  void HandleToolChangeMessage(const ToolChangeMessage& message) override;
+  void HandleToolUpdateMessage(const ToolUpdateMessage& message) override;
+  void HandleGenericResponseMessage(const GenericResponseMessage& message) override;
 
   // Server thread: enters the connection of a registered session into the connections
   // map; when it has closed meanwhile, the session's removal job is handed over instead,
@@ -70,12 +169,25 @@ class PluginManager::PluginManagerImpl {
   void PostToServer(std::function<void()> work);
   // Hands a job over to the main run loop, tagged with the current stop count.
   void HandOver(HandOverJob job, std::function<void()> body);
+  // The same; `ended` runs after the body or in place of a skipped one.
+  void HandOver(HandOverJob job, std::function<void()> body, std::function<void()> ended);
 
   // Seams: the server's port (the loopback address is fixed), the waits between listen
   // attempts, the registration step. Set them while the server is stopped.
   void SetPort(std::uint16_t port) { port_ = port; }
   void SetListenRetryWait(ListenRetryWait wait) { listenRetryWait_ = std::move(wait); }
   void SetRegistrationHandler(RegistrationHandler handler) { registrationHandler_ = std::move(handler); }
+  // Who owns a connecting socket (the kernel's table by default).
+  void SetPeerLookup(std::shared_ptr<ipc::TcpPeerLookup> lookup) { peerLookup_ = std::move(lookup); }
+  // The owner the key file and its folders must have (root by default). Before Initialize.
+  void SetTrustedKeyOwner(uid_t owner) { folders_.trustedKeyOwner = owner; }
+  // Makes the renderer Initialize creates; without one there is no renderer.
+  void SetRendererFactory(OverlayVaridivoFactory factory) { rendererFactory_ = std::move(factory); }
+  // The device of the latest dial event (the dial's events set it).
+  void SetLastDialDevice(std::uint32_t modelId, std::uint32_t unitId) {
+    lastDialModelId_ = modelId;
+    lastDialUnitId_ = unitId;
+  }
 
   std::uint32_t ServerStateValue() const { return state_.load(); }
   std::uint32_t StopCount() const { return stopCount_.load(); }
@@ -83,6 +195,8 @@ class PluginManager::PluginManagerImpl {
   // Main thread.
   RegisteredPluginList& RegisteredPlugins() { return registeredPlugins_; }
   PluginManager::EventHandler* eventHandler() const { return eventHandler_; }
+  std::size_t PendingRegistrationCount() const { return pending_.size(); }
+  const std::string& ForegroundApplicationPath() const { return foregroundPath_; }
 
  private:
   void Run();
@@ -101,18 +215,36 @@ class PluginManager::PluginManagerImpl {
   bool SessionBelongsTo(const GUID& sessionGUID, const ConnectionHandle& connection, const char* kind) const;
   void HandleRegistrationMessage(const std::shared_ptr<RegistrationMessage>& message,
                                  const ConnectionHandle& connection);
-  void HandleToolChangeMessage(const ToolChangeMessage& message);
-  void HandleToolUpdateMessage(const ToolUpdateMessage& message);
-  void HandleGenericResponseMessage(const GenericResponseMessage& message);
-  // Main thread: the body of the removal job.
+  // Server thread: whether the peer socket's owner and the declared process are the
+  // agent's user (both logged when not).
+  bool RegistrationFromCurrentUser(const RegistrationMessage& message, const ConnectionHandle& connection) const;
+  // Main thread: the registration job's body, the removal job's and the disconnect job's.
+  void CompleteRegistration(const GUID& pluginGUID, const GUID& sessionGUID, std::uint32_t processId,
+                            const std::string& applicationVersion);
   void RemoveRegisteredPlugin(const GUID& sessionGUID);
+  void DisconnectSession(const GUID& sessionGUID);
+  // The package with the GUID, under the list's lock; null when there is none.
+  IPlugin::Ptr FindPlugin(const GUID& pluginGUID) const;
+  // The name application profiles of the package carry, written when its manifest has one.
+  void ProfileName(const IPlugin::Ptr& plugin, std::string& name) const;
+  // The tool update job's body.
+  void ShowToolUpdate(const ToolUpdateMessage& update);
 
+  std::string foregroundPath_;
+  std::uint32_t foregroundProcessId_ = 0;
+  bool vantorTouching_ = false;
+  bool overlayDismissed_ = false;
+  mutable std::mutex pluginsMutex_;  // guards plugins_, which both threads read and extend
+  PluginList plugins_;
   RegisteredPluginList registeredPlugins_;
-  std::string pluginsFolder_;
-  std::string sdkPluginsFolder_;
-  std::string publicKeyPath_;
+  PluginFolders folders_;
+  std::unique_ptr<SignedPackageCheck> signatureCheck_;  // made by Initialize, for its folders
   PluginManager::EventHandler* eventHandler_ = nullptr;
-  bool profilesEnabled_ = false;
+  std::shared_ptr<MacVaridivoWrapper> renderer_;
+  OverlayVaridivoFactory rendererFactory_;
+  bool ratchetModeSent_ = false;
+  std::atomic<bool> developerMode_{false};
+  std::thread::id mainThread_ = std::this_thread::get_id();
   std::map<GUID, ConnectionHandle> connections_;
   std::atomic<std::uint32_t> state_{kStopped};
   std::atomic<std::uint32_t> stopCount_{0};
@@ -121,6 +253,10 @@ class PluginManager::PluginManagerImpl {
   SignalEvent stopRequested_;
   SignalEvent serverEnded_;
   std::thread thread_;
+  PendingRegistrations pending_;
+  std::uint32_t lastDialModelId_ = kDialModelId;
+  std::uint32_t lastDialUnitId_ = 0;
+  std::shared_ptr<ipc::TcpPeerLookup> peerLookup_;
 
   std::uint16_t port_ = kDefaultPort;
   ListenRetryWait listenRetryWait_;

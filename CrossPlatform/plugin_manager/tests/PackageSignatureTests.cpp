@@ -18,6 +18,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginSecurity.h"
 #include "CrossPlatform/plugin_manager/src/SignedPackageCheck.h"
 #include "CrossPlatform/plugin_manager/tests/PackageFolderFixture.h"
+#include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "tools/plugin-sign/PluginSigner.h"
 
 extern char** environ;
@@ -27,7 +28,6 @@ namespace {
 
 constexpr const char* kVersion1GUID = "3c2a1f0e-9d8c-4b7a-8f6e-5d4c3b2a1f0e";
 constexpr const char* kVersion2GUID = "7e6d5c4b-3a29-4817-a6f5-e4d3c2b1a090";
-constexpr const char* kPassPhrase = "testphrase";
 
 // Runs a program (no shell) with the given bytes on its standard input; its exit status.
 int run(const std::vector<std::string>& argv, const std::string& input = "") {
@@ -56,22 +56,6 @@ std::string readAll(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
-
-// An RSA key pair of the test's own: the private half encrypted with the test pass phrase.
-struct TestKeyPair {
-  explicit TestKeyPair(const std::string& folder) : privateKey(folder + "/private.pem"), publicKey(folder + "/public.pem") {
-    EVP_PKEY* key = EVP_RSA_gen(2048);
-    FILE* file = std::fopen(privateKey.c_str(), "w");
-    PEM_write_PrivateKey(file, key, EVP_aes_256_cbc(), reinterpret_cast<const unsigned char*>(kPassPhrase),
-                         static_cast<int>(std::strlen(kPassPhrase)), nullptr, nullptr);
-    std::fclose(file);
-    file = std::fopen(publicKey.c_str(), "w");
-    PEM_write_PUBKEY(file, key);
-    std::fclose(file);
-    EVP_PKEY_free(key);
-  }
-  std::string privateKey, publicKey;
-};
 
 // The packages live below the build tree, whose folders are root's and writable by no one
 // else (a temporary folder under /tmp is writable by everyone, so no key there is trusted).
@@ -107,17 +91,7 @@ class PackageSignatureTest : public TemporaryFolderTest {
       WriteFile(v2 + "tools_" + model + ".json", R"({"tools": [], "tasks": []})");
     }
   }
-  std::string Sign(const char* guid) const {
-    int pipeEnds[2];
-    EXPECT_EQ(::pipe(pipeEnds), 0);
-    EXPECT_EQ(::write(pipeEnds[1], kPassPhrase, std::strlen(kPassPhrase)), static_cast<ssize_t>(std::strlen(kPassPhrase)));
-    ::close(pipeEnds[1]);
-    PassPhrase passPhrase(pipeEnds[0]);
-    const PluginSecurity::Signer signer(keys_->privateKey, passPhrase);
-    const std::string signature = PluginSecurity::SignPackage(Package(guid), signer);
-    ::close(pipeEnds[0]);
-    return signature;
-  }
+  std::string Sign(const char* guid) const { return SignPackageFolder(*keys_, Package(guid)); }
   IPlugin::Ptr Load(const char* guid) const {
     return PluginFactory::CreatePlugin(GUID::FromString(guid), folders_.plugins);
   }

@@ -57,6 +57,12 @@ class LogRecorder {
     return count;
   }
   bool Has(const std::string& text) const { return Count(text) > 0; }
+  std::size_t CountStartingWith(const std::string& prefix) const {
+    std::lock_guard lock(mutex_);
+    std::size_t count = 0;
+    for (const auto& line : lines_) count += line.text.rfind(prefix, 0) == 0;
+    return count;
+  }
   std::size_t CountAtLevel(unsigned level) const {
     std::lock_guard lock(mutex_);
     std::size_t count = 0;

@@ -1,5 +1,7 @@
 #include "Mac/Daemon/app/AgentGestureServices.h"
 
+#include "CrossPlatform/plugin_manager/src/PluginManager.h"
+
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 
 namespace agent {
@@ -30,5 +32,7 @@ void AgentGestureServices::dpiModeChanged(int mode, std::uint16_t value, std::ui
                                           std::uint32_t extendedModelId, std::uint32_t unitId) {
   if (analytics_) analytics_->DPIModeChangedValueProductExtendedUnit(mode, value, modelId, extendedModelId, unitId);
 }
+
+std::shared_ptr<IVaridivo> AgentGestureServices::varidivo() { return PluginManager::sharedInstance().getVaridivo(); }
 
 }  // namespace agent

@@ -2,8 +2,9 @@
 // What the gesture code asks of the agent: pausing the device library's events while a
 // gesture's settings change, and the application in front (its path, and its switches)
 // from the agent's foreground detector, and the gesture and resolution events to the
-// agent's analytics once it has them. The overlay renderer and local notices keep the
-// gesture code's defaults until the agent has them.
+// agent's analytics once it has them. The overlay renderer is the plug-in host's (none
+// until the host is initialised). Local notices keep the gesture code's defaults until the
+// agent has them.
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
@@ -19,6 +20,7 @@ class AgentGestureServices : public GestureServices {
   void resumeVurovRunloopEvents() override { devices_.resumeVurovRunloopEvents(); }
   std::string foregroundApplicationPath() override;
   std::shared_ptr<void> observeForegroundApplication(ForegroundObserver observer) override;
+  std::shared_ptr<IVaridivo> varidivo() override;
 
   // The analytics the events go to; none: they go nowhere.
   void setAnalytics(corv::QBAnalytics* analytics) { analytics_ = analytics; }

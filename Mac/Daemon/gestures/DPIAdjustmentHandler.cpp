@@ -7,7 +7,7 @@
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
 #include "Mac/Daemon/gestures/GestureSettings.h"
-#include "Mac/Daemon/gestures/IVaridivo.h"
+#include "CrossPlatform/plugin_manager/src/IVaridivo.h"
 
 using gesturelog::LogLevel;
 using namespace std::chrono_literals;
@@ -168,8 +168,8 @@ void QBGestureHandlerDPIAdjustment::onLongPress() {
   longPressReached_ = true;
   if (varidivo_ && dravikDevice()) {
     varidivo_->toolUpdate(kGlobalPluginGUID, kGlobalPluginGUID, dpiMode_, dpiMode_, speedText("G:%d", trackingSpeed_),
-                          trackball(), GestureServices::shared().foregroundApplicationPath(),
-                          dravikDevice()->modelId());
+                          GestureServices::shared().foregroundApplicationPath(), dravikDevice()->modelId(),
+                          trackball());
   }
 }
 
@@ -206,7 +206,7 @@ void QBGestureHandlerDPIAdjustment::updateOverlayThrottled() {
 void QBGestureHandlerDPIAdjustment::updateOverlay() {
   if (!varidivo_) return;
   varidivo_->toolUpdate(kGlobalPluginGUID, kGlobalPluginGUID, dpiMode_, dpiMode_, speedText("G:%d", trackingSpeed_),
-                        trackball(), "", 0);
+                        trackball());
 }
 
 void QBGestureHandlerDPIAdjustment::accelerateOverlayFlush() {
@@ -223,7 +223,7 @@ void QBGestureHandlerDPIAdjustment::dismissOverlay() {
   throttling_ = false;
   if (!varidivo_) return;
   varidivo_->vantorTap(kGlobalPluginGUID, kGlobalPluginGUID);
-  varidivo_->vantorTouch(kGlobalPluginGUID, kGlobalPluginGUID, false, dpiMode_, "", 0, false);
+  varidivo_->vantorTouch(kGlobalPluginGUID, kGlobalPluginGUID, false, dpiMode_);
 }
 
 void QBGestureHandlerDPIAdjustment::showOverlayForDPIAdjustment() {
@@ -236,7 +236,7 @@ void QBGestureHandlerDPIAdjustment::showOverlayForDPIAdjustment() {
                            dravikDevice()->modelId(), editedOnce);
   }
   varidivo_->toolUpdate(kGlobalPluginGUID, kGlobalPluginGUID, dpiMode_, dpiMode_, speedText("%d", trackingSpeed_),
-                        trackball(), appBundlePath_, dravikDevice()->modelId());
+                        appBundlePath_, dravikDevice()->modelId(), trackball());
 }
 
 void QBGestureHandlerDPIAdjustment::onGestureEnded() {

@@ -6,6 +6,10 @@
 
 #include <filesystem>
 
+#include "CrossPlatform/plugin_manager/src/IVaridivo.h"
+#include "CrossPlatform/plugin_manager/src/PluginManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
+#include "CrossPlatform/plugin_manager/src/RecordingOverlayVaridivo.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
@@ -63,6 +67,29 @@ TEST(AgentGestureServices, GesturesSeeTheFrontApplicationAndItsSwitchesThroughTh
   EXPECT_EQ(seen, std::vector<std::string>{"/usr/bin/inkscape"});
   detector.stop();
   detector.setSource(nullptr);
+}
+
+TEST(AgentGestureServices, OverlayRendererIsThePluginHosts) {
+  EmptyAgentDeviceManager devices;
+  AgentGestureServices services(devices);
+  auto manager = std::make_shared<PluginManager>();
+  PluginManager::install(manager);
+  EXPECT_EQ(services.varidivo(), nullptr);  // not initialised: no renderer
+
+  RecordingOverlayVaridivo* renderer = nullptr;
+  manager->impl().SetRendererFactory([&](IVaridivoCallback&) {
+    auto made = std::make_unique<RecordingOverlayVaridivo>();
+    renderer = made.get();
+    return made;
+  });
+  const std::string none = (std::filesystem::temp_directory_path() / "corvane-no-plugins").string();
+  manager->Initialize(none, nullptr, none);
+  const auto overlay = services.varidivo();
+  ASSERT_TRUE(overlay);
+  EXPECT_EQ(overlay, manager->getVaridivo());
+  overlay->hideOverlay("p", "s");
+  EXPECT_EQ(renderer->CallsOf("dispatch", VaridivoRequest::Timeout).size(), 1u);
+  PluginManager::install(nullptr);
 }
 
 TEST(X11ForegroundSource, FindsTheProcessOfTheActiveWindowAndFollowsSwitches) {

@@ -26,7 +26,7 @@ TEST_F(DPIAdjustment, ShortPressSwitchesToTheCustomSpeed) {
   EXPECT_EQ(run({"wait 600", "release"}),
             (Lines{"claim overlay 2", "update current settings", "analytics DPI mode 1 value 70",
                    "notify 6 trackingSpeed=70 DPISwitchToggle=1", "overlay touch adjustCustomDPI",
-                   "overlay touch adjustCustomDPI", "overlay adjustCustomDPI 70", "apply configuration 7",
+                   "overlay touch adjustCustomDPI", "overlay shown adjustCustomDPI 70", "apply configuration 7",
                    "overlay tap", "overlay release adjustCustomDPI", "release overlay"}));
   EXPECT_EQ(device.settings->getInteger("DPISwitchAlternateValue"), 70);
 }
@@ -34,8 +34,8 @@ TEST_F(DPIAdjustment, ShortPressSwitchesToTheCustomSpeed) {
 TEST_F(DPIAdjustment, LongPressWithMovementSavesTheNewSpeed) {
   start();
   EXPECT_EQ(run({"wait 1000"}), (Lines{"claim overlay 2", "overlay touch adjustMasterDPI",
-                                       "overlay touch adjustMasterDPI", "overlay adjustMasterDPI 50",
-                                       "overlay adjustMasterDPI G:50"}));
+                                       "overlay touch adjustMasterDPI", "overlay shown adjustMasterDPI 50",
+                                       "overlay shown adjustMasterDPI G:50"}));
   ASSERT_TRUE(dpi().longPressReached());
   EXPECT_EQ(dpi().movementStep(), 22);
   EXPECT_EQ(run({"move 21 0"}), (Lines{}));  // not a whole step yet

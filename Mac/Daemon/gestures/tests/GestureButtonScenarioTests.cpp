@@ -188,7 +188,7 @@ TEST_F(GestureButtonScenario, PointerSpeedHandlerShowsTheOverlayAndSavesTheEdite
   connectWithGestureTask(253);
   pressAndMove({});
   mainLoop.advance(1100ms);
-  ASSERT_TRUE(runMainUntil([&] { return journalHas("overlay adjustMasterDPI G:50"); }));
+  ASSERT_TRUE(runMainUntil([&] { return journalHas("overlay shown adjustMasterDPI G:50"); }));
   send(keys->rawXY(110, 0));  // step 22 at speed 50: five steps up
   ASSERT_TRUE(runMainUntil([&] { return journalHas("overlay adjustMasterDPI G:55"); }));
   send(keys->release(0xC3));

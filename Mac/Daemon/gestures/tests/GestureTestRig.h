@@ -14,7 +14,7 @@
 
 #include "Mac/Daemon/gestures/GestureDevice.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
-#include "Mac/Daemon/gestures/IVaridivo.h"
+#include "CrossPlatform/plugin_manager/src/IVaridivo.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Mac/Daemon/gestures/tests/RecordingGestureDevice.h"
 #include "Platform/input/DesktopCommands.h"
@@ -113,23 +113,57 @@ class RecordingServices : public GestureServices {
   Journal& journal_;
 };
 
+// The overlay calls as journal lines: the forms the pointer-speed handler shows, updates
+// and dismisses with read "overlay touch|shown|release ..." and "overlay <tool> <value>";
+// any other call is journalled as unexpected.
 class RecordingOverlay : public IVaridivo {
  public:
   explicit RecordingOverlay(Journal& journal) : journal_(journal) {}
+  void vantorTouch(const std::string&, const std::string&, bool touched, const std::string& tool) override {
+    journal_.add(std::string("overlay ") + (touched ? "unexpected touch " : "release ") + tool);
+  }
   void vantorTouch(const std::string&, const std::string&, bool touched, const std::string& tool,
                    const std::string&, std::uint32_t, bool) override {
-    journal_.add(std::string("overlay ") + (touched ? "touch " : "release ") + tool);
+    journal_.add(std::string("overlay ") + (touched ? "touch " : "unexpected release ") + tool);
   }
   std::string vantorTap(const std::string&, const std::string&) override {
     journal_.add("overlay tap");
     return {};
   }
   void toolUpdate(const std::string&, const std::string&, const std::string& tool, const std::string&,
-                  const std::string& value, bool, const std::string&, std::uint32_t) override {
+                  const std::string& value, bool) override {
     journal_.add("overlay " + tool + " " + value);
   }
+  void toolUpdate(const std::string&, const std::string&, const std::string& tool, const std::string&,
+                  const std::string& value, const std::string&, std::uint32_t, bool) override {
+    journal_.add("overlay shown " + tool + " " + value);
+  }
+  void toolUpdate(const std::string&, const std::string&, const std::string& tool, const std::string&,
+                  const std::string& value) override {
+    unexpected("toolUpdate " + tool + " " + value);
+  }
+  void toolUpdate(const std::string&, const std::string&, const std::string& tool, const std::string&,
+                  const std::string& value, const std::string&, std::uint32_t) override {
+    unexpected("toolUpdate " + tool + " " + value);
+  }
+  void vantorTurn(const std::string&, const std::string&, bool, bool, std::int32_t) override { unexpected("turn"); }
+  void vantorPress(const std::string&, const std::string&, bool) override { unexpected("press"); }
+  void pluginRegister(const std::string&, const std::string&, const std::string&, const std::string&, bool) override {
+    unexpected("pluginRegister");
+  }
+  void pluginUnregister(const std::string&, const std::string&) override { unexpected("pluginUnregister"); }
+  void toolChange(const std::string&, const std::string&, const std::string&, const std::string&) override {
+    unexpected("toolChange");
+  }
+  void hideOverlay(const std::string&, const std::string&) override { unexpected("hideOverlay"); }
+  void showOverlay(const std::string&, const std::string&) override { unexpected("showOverlay"); }
+  void pluginActivate(const std::string&, const std::string&, std::uint32_t) override { unexpected("pluginActivate"); }
+  void pluginDeactivate(const std::string&, const std::string&) override { unexpected("pluginDeactivate"); }
+  bool isScreenMasked() override { return false; }
 
  private:
+  void unexpected(const std::string& call) { journal_.add("overlay unexpected " + call); }
+
   Journal& journal_;
 };
 

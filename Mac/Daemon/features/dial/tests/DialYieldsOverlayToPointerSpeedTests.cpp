@@ -218,7 +218,7 @@ TEST_F(DialYieldsOverlayToPointerSpeed, DialRotationReachesTheHostAndYieldsTheOv
   // took it (it declares user activity) without handing it to the host.
   mainLoop.advance(11s);
   ASSERT_TRUE(runMainUntil([&] {
-    return std::count(journal.lines.begin(), journal.lines.end(), "overlay adjustMasterDPI G:50") == 1;
+    return std::count(journal.lines.begin(), journal.lines.end(), "overlay shown adjustMasterDPI G:50") == 1;
   }));
   dialReport(touch(2, 5));
   ASSERT_TRUE(runMainUntil([&] { return activity->wakeUps == 2; }));
@@ -235,8 +235,8 @@ TEST_F(DialYieldsOverlayToPointerSpeed, DialRotationReachesTheHostAndYieldsTheOv
   mainLoop.runUntilIdle();
   EXPECT_EQ(journal.take(), (Lines{"host dial touch 1 slot 0", "host dial touch 2 slot 4", "host dial touch 2 slot -3",
                                    "host dial touch 3 slot 0", "overlay touch adjustMasterDPI",
-                                   "overlay touch adjustMasterDPI", "overlay adjustMasterDPI 50",
-                                   "overlay adjustMasterDPI G:50", "overlay adjustMasterDPI G:55",
+                                   "overlay touch adjustMasterDPI", "overlay shown adjustMasterDPI 50",
+                                   "overlay shown adjustMasterDPI G:50", "overlay adjustMasterDPI G:55",
                                    "local notification CustomOverlayEditedOnce", "overlay tap",
                                    "overlay release adjustMasterDPI"}));
 

@@ -1,0 +1,360 @@
+// The registry of the plug-in host: the packages of both folders, the registration of
+// plug-ins that connect over the server and of those inside the agent, and their removal.
+
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "CrossPlatform/plugin_manager/src/InboundMessages.h"
+#include "CrossPlatform/plugin_manager/src/OutboundMessages.h"
+#include "CrossPlatform/plugin_manager/src/PluginFactory.h"
+#include "CrossPlatform/plugin_manager/src/PluginLog.h"
+#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
+#include "CrossPlatform/plugin_manager/src/PluginPackageException.h"
+#include "CrossPlatform/plugin_manager/src/RegisteredNativePlugin.h"
+#include "CrossPlatform/plugin_manager/src/SignedPackageCheck.h"
+#include "Platform/ipc/KernelTcpPeerLookup.h"
+#include "Platform/ipc/ProcessOwner.h"
+
+using plugin_log::kPluginManager;
+
+namespace {
+
+constexpr std::uint16_t kRefusalCode = 1011;
+constexpr std::int32_t kRegistrationAccepted = 200;
+constexpr const char* kAnotherUser = "Attempting to connect to another user";
+constexpr const char* kMissingManifest = "Unsupported plugin; missing default manifest";
+constexpr const char* kUnsupported = "Unsupported plugin";
+constexpr const char* kRegisteredTwice = "Attempting to register same plugin multiple times";
+
+ipc::TcpConnection connectionOf(const boost::asio::ip::tcp::endpoint& local,
+                                const boost::asio::ip::tcp::endpoint& remote) {
+  ipc::TcpConnection view;
+  view.localAddress = local.address().to_v4().to_bytes();
+  view.localPort = local.port();
+  view.remoteAddress = remote.address().to_v4().to_bytes();
+  view.remotePort = remote.port();
+  return view;
+}
+
+}  // namespace
+
+IPlugin::Ptr PluginManager::PluginManagerImpl::FindPlugin(const GUID& pluginGUID) const {
+  std::lock_guard lock(pluginsMutex_);
+  const auto found = plugins_.FindByPluginGUID(pluginGUID);
+  return found == plugins_.end() ? nullptr : *found;
+}
+
+PluginList PluginManager::PluginManagerImpl::GetPluginList() const {
+  std::lock_guard lock(pluginsMutex_);
+  return plugins_;
+}
+
+void PluginManager::PluginManagerImpl::BuildPluginList() {
+  {
+    std::lock_guard lock(pluginsMutex_);
+    plugins_.clear();
+  }
+  BuildPluginList(folders_.plugins, plugins_);
+  BuildPluginList(folders_.sdk, plugins_);
+}
+
+void PluginManager::PluginManagerImpl::BuildPluginList(const std::string& folder, PluginList& list) {
+  std::error_code error;
+  std::filesystem::directory_iterator entry(folder, error), end;
+  if (error) {
+    PLUGIN_LOG(kPluginManager, 0, "Exception caught: %s", error.message().c_str());
+  }
+  for (; !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.empty()) {
+      PLUGIN_LOG(kPluginManager, 0, "Malformed directory entry: '%s'\n", entry->path().string().c_str());
+      continue;
+    }
+    std::error_code typeError;
+    if (!entry->is_directory(typeError) || name == "." || name == "..") continue;
+    ScanAndAddPlugin(name, folder);
+  }
+  if (error && entry != end) PLUGIN_LOG(kPluginManager, 0, "Exception caught: %s", error.message().c_str());
+  std::size_t count = 0;
+  {
+    std::lock_guard lock(pluginsMutex_);
+    count = list.size();
+  }
+  PLUGIN_LOG(kPluginManager, 3, "Accumulated a total of %d plugins after scanning the directory '%s'.",
+             static_cast<int>(count), folder.c_str());
+}
+
+void PluginManager::PluginManagerImpl::ScanAndAddPlugin(const std::string& name, const std::string& folder) {
+  const bool native = folder == folders_.plugins;
+  PLUGIN_LOG(kPluginManager, 2, "Enumerating plugin: %s at location: %s", name.c_str(), folder.c_str());
+  try {
+    const GUID pluginGUID = GUID::FromString(name);
+    if (FindPlugin(pluginGUID)) {
+      PLUGIN_LOG(kPluginManager, 2, "Duplicate GUID already exists for different application");
+      return;
+    }
+    const IPlugin::Ptr plugin = PluginFactory::CreatePlugin(pluginGUID, folder);
+    const bool verified = VerifySignedPlugin(plugin);
+    PLUGIN_LOG(kPluginManager, 3, "Plugin: %s verification %s", name.c_str(), verified ? "SUCCEEDED" : "FAILED");
+    plugin->markAsWhiteListed(verified);
+    plugin->setNative(native);
+    std::lock_guard lock(pluginsMutex_);
+    plugins_.push_back(plugin);
+  } catch (const GUID::Exception& error) {
+    PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to create Plugin obj. Exception report: %s",
+               error.Report());
+  } catch (const PluginPackageException& error) {
+    PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to create Plugin obj. Exception report: %s",
+               error.Report());
+  } catch (const std::exception& error) {
+    PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to create Plugin obj. Exception message: %s",
+               error.what());
+  }
+}
+
+bool PluginManager::PluginManagerImpl::VerifySignedPlugin(const IPlugin::Ptr& plugin) const {
+  // The key's refusal is logged once per check object: the one Initialize made.
+  if (signatureCheck_) return signatureCheck_->VerifySignedPlugin(plugin);
+  return SignedPackageCheck(folders_).VerifySignedPlugin(plugin);
+}
+
+void PluginManager::PluginManagerImpl::RemovePlugin(const GUID& pluginGUID) {
+  std::lock_guard lock(pluginsMutex_);
+  const auto found = plugins_.FindByPluginGUID(pluginGUID);
+  if (found != plugins_.end()) plugins_.erase(found);
+}
+
+bool PluginManager::PluginManagerImpl::processBelongsToCurrentUser(std::uint64_t processId) {
+  if (processId == 0 || processId > static_cast<std::uint64_t>(INT_MAX)) return false;
+  const auto owner = ipc::EffectiveUidOfProcess(static_cast<pid_t>(processId));
+  return owner && *owner == ::getuid();
+}
+
+bool PluginManager::PluginManagerImpl::RegistrationFromCurrentUser(const RegistrationMessage& message,
+                                                                   const ConnectionHandle& connection) const {
+  // The declared process id is the plug-in's word only: the socket it connected from must
+  // be the agent's user's too.
+  std::optional<uid_t> peer;
+  if (const auto open = connection.lock()) {
+    boost::asio::ip::tcp::endpoint local, remote;
+    if (open->Endpoints(local, remote) && local.address().is_v4() && remote.address().is_v4()) {
+      const ipc::TcpConnection view = connectionOf(local, remote);
+      peer = peerLookup_ ? peerLookup_->PeerUid(view) : ipc::KernelTcpPeerLookup().PeerUid(view);
+      if (!peer) PLUGIN_LOG(kPluginManager, 0, "No owner found for the socket of %s", view.ToString().c_str());
+    }
+  }
+  const uid_t agent = ::getuid();
+  if (!peer || *peer != agent) {
+    if (peer)
+      PLUGIN_LOG(kPluginManager, 0, "-- The connecting socket belongs to user %u.", static_cast<unsigned>(*peer));
+    return false;
+  }
+  if (!processBelongsToCurrentUser(message.PID())) {
+    PLUGIN_LOG(kPluginManager, 0, "-- Process %u does not run as this user.", message.PID());
+    return false;
+  }
+  return true;
+}
+
+void PluginManager::PluginManagerImpl::HandleRegistrationMessage(const std::shared_ptr<RegistrationMessage>& message,
+                                                                 const ConnectionHandle& connection) {
+  if (registrationHandler_) {
+    registrationHandler_(message, connection);
+    return;
+  }
+  const GUID pluginGUID = message->PluginGUID();
+  const std::string guidText = pluginGUID.ToString();
+  PLUGIN_LOG(kPluginManager, 3, "We received registration message from plugin GUID: %s PID: %u", guidText.c_str(),
+             message->PID());
+  if (!RegistrationFromCurrentUser(*message, connection)) {
+    PLUGIN_LOG(kPluginManager, 0, "-- This plugin registration comes from another user. Ignoring it.");
+    CloseConnection(connection, kRefusalCode, kAnotherUser);
+    return;
+  }
+
+  IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+  bool created = false;
+  if (!plugin) {
+    try {
+      plugin = PluginFactory::CreatePlugin(pluginGUID, folders_.sdk);
+    } catch (const PluginPackageException&) {
+      CloseConnection(connection, kRefusalCode, kMissingManifest);
+      return;
+    } catch (const GUID::Exception&) {
+      CloseConnection(connection, kRefusalCode, kMissingManifest);
+      return;
+    } catch (const std::exception& error) {
+      PLUGIN_LOG(kPluginManager, 0, "Caught exception trying to create Plugin obj. Exception message: %s",
+                 error.what());
+      return;
+    }
+    plugin->setNative(false);
+    created = true;
+  }
+  const bool verified = VerifySignedPlugin(plugin);
+  plugin->markAsWhiteListed(verified);
+  if (verified) {
+    PLUGIN_LOG(kPluginManager, 2, "-- This plugin registration comes from a signed plugin %s.", guidText.c_str());
+  } else if (!developerMode_) {
+    PLUGIN_LOG(kPluginManager, 2, "-- This plugin registration comes from an unsigned plugin.");
+    PLUGIN_LOG(kPluginManager, 0, "-- This plugin is unsupported.");
+    CloseConnection(connection, kRefusalCode, kUnsupported);
+    return;
+  } else {
+    PLUGIN_LOG(kPluginManager, 2, "-- This plugin registration comes from an unsigned plugin%s.", guidText.c_str());
+  }
+  if (created) {
+    std::lock_guard lock(pluginsMutex_);
+    // Another registration may have added the same package meanwhile: the first stays.
+    if (plugins_.FindByPluginGUID(pluginGUID) == plugins_.end()) plugins_.push_back(plugin);
+  }
+
+  const RegistrationInfo record{pluginGUID, message->PID()};
+  if (!pending_.AddPendingRegistration(record)) {
+    PLUGIN_LOG(kPluginManager, 1, "-- Duplicate registration message received for plugin GUID: %s", guidText.c_str());
+    CloseConnection(connection, kRefusalCode, kRegisteredTwice);
+    return;
+  }
+  GUID sessionGUID;
+  try {
+    sessionGUID = GUID::FromRandom();
+  } catch (const GUID::Exception& error) {
+    PLUGIN_LOG(kPluginManager, 0, "No session GUID for plugin %s: %s", guidText.c_str(), error.Report());
+    pending_.Remove(record);
+    return;
+  }
+  AddConnection(sessionGUID, connection);
+  HandOver(
+      HandOverJob::Registration,
+      [this, pluginGUID, sessionGUID, processId = message->PID(), version = message->ApplicationVersion()] {
+        CompleteRegistration(pluginGUID, sessionGUID, processId, version);
+      },
+      [this, record] { pending_.Remove(record); });
+}
+
+void PluginManager::PluginManagerImpl::CompleteRegistration(const GUID& pluginGUID, const GUID& sessionGUID,
+                                                            std::uint32_t processId,
+                                                            const std::string& applicationVersion) {
+  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+  if (!plugin) {
+    PLUGIN_LOG(kPluginManager, 0, "Could not find plugin for GUID: %s during registration.",
+               pluginGUID.ToString().c_str());
+    return;
+  }
+  const std::string path = plugin->ExecutablePathForVersion(applicationVersion);
+  bool enable = true;
+  if (eventHandler_) {
+    eventHandler_->PluginRegistered(path, processId, pluginGUID, enable);
+    PLUGIN_LOG(kPluginManager, 3, "-- this plugin (%s) is %s", path.c_str(), enable ? "ENABLED" : "DISABLED");
+  }
+  const auto registered = std::make_shared<RegisteredPlugin>(pluginGUID, sessionGUID, processId, path);
+  registered->Enable(enable);
+  registeredPlugins_.Append(registered);
+  InitializeDefaultToolOptions(plugin, registered);
+  if (enable) sendRegisterToOverlayManagerForPluginGUID(pluginGUID, path, sessionGUID);
+  std::vector<std::string> flags;
+  if (eventHandler_) eventHandler_->SetPluginFlags(pluginGUID, flags);
+  SendMessageToPlugin(
+      sessionGUID,
+      RegistrationAcknowledgeMessage(pluginGUID, sessionGUID, processId, kRegistrationAccepted, enable, flags).ToJSON());
+  SendPluginActivationMessages();
+}
+
+void PluginManager::PluginManagerImpl::RemoveRegisteredPlugin(const GUID& sessionGUID) {
+  const auto plugin = registeredPlugins_.FindBySessionGUID(sessionGUID);
+  if (!plugin) return;
+  PLUGIN_LOG(kPluginManager, 3, "Registered plugin %s was disconnected. Removing it from list.",
+             plugin->ExecutablePath().c_str());
+  if (renderer_) {
+    const std::string guid = plugin->PluginGUID().ToString();
+    const std::string session = sessionGUID.ToString();
+    renderer_->hideOverlay(guid, session);
+    renderer_->pluginUnregister(guid, session);
+  }
+  registeredPlugins_.Remove(plugin);
+}
+
+void PluginManager::PluginManagerImpl::HandleDisconnect(const GUID& sessionGUID) {
+  PLUGIN_LOG(kPluginManager, 2, "We received a disconnect message, session %s", sessionGUID.ToString().c_str());
+  HandOver(HandOverJob::Disconnect, [this, sessionGUID] { DisconnectSession(sessionGUID); });
+}
+
+void PluginManager::PluginManagerImpl::DisconnectSession(const GUID& sessionGUID) {
+  const auto plugin = registeredPlugins_.FindBySessionGUID(sessionGUID);
+  if (!plugin) {
+    PLUGIN_LOG(kPluginManager, 2, "could not find plugin for session %s, ignoring disconnnect",
+               sessionGUID.ToString().c_str());
+    return;
+  }
+  static const std::string kUnsupportedTool = "Unsupported";
+  plugin->SetCurrentToolId(kUnsupportedTool);
+  if (renderer_)
+    renderer_->toolChange(plugin->PluginGUID().ToString(), sessionGUID.ToString(), kUnsupportedTool,
+                          plugin->CurrentToolOption(kUnsupportedTool));
+}
+
+bool PluginManager::PluginManagerImpl::RegisterNativePlugin(const GUID& pluginGUID, const std::string& executablePath,
+                                                            PluginManager::INativePlugin* nativePlugin) {
+  PLUGIN_LOG(kPluginManager, 3, "Registering native plugin: %s", executablePath.c_str());
+  const IPlugin::Ptr plugin = FindPlugin(pluginGUID);
+  if (plugin && !plugin->isWhiteListed()) {
+    PLUGIN_LOG(kPluginManager, 3, "Unsigned native plugin will not be registered: %s", executablePath.c_str());
+    return false;
+  }
+  GUID sessionGUID;
+  try {
+    sessionGUID = GUID::FromRandom();
+  } catch (const GUID::Exception& error) {
+    PLUGIN_LOG(kPluginManager, 0, "No session GUID for native plugin %s: %s", executablePath.c_str(),
+               error.Report());
+    return false;
+  }
+  const auto registered =
+      std::make_shared<RegisteredNativePlugin>(pluginGUID, sessionGUID, 0, executablePath, nativePlugin);
+  if (plugin) {
+    registered->Enable(true);
+    InitializeDefaultToolOptions(plugin, registered);
+  }
+  if (nativePlugin) {
+    nativePlugin->Subscribe(this);
+    nativePlugin->SetSessionGUID(sessionGUID);
+  }
+  registeredPlugins_.Append(registered);
+  if (plugin && renderer_)
+    renderer_->pluginRegister(pluginGUID.ToString(), executablePath, sessionGUID.ToString(),
+                              plugin->ToolsManifestPath(kDialModelId), false);
+  AlignCurrentToolOptionWithAvailableToolOptions(executablePath);
+  return true;
+}
+
+bool PluginManager::PluginManagerImpl::UnregisterNativePlugin(const GUID& pluginGUID) {
+  sendUnregisterToOverlayManagerForPluginGUID(pluginGUID);
+  const auto registered = registeredPlugins_.FindByPluginGUID(pluginGUID);
+  if (!registered) {
+    PLUGIN_LOG(kPluginManager, 1, "Could not unregister native plugin with GUID: %s. The plugin has not been registered.",
+               pluginGUID.ToString().c_str());
+    return false;
+  }
+  PLUGIN_LOG(kPluginManager, 3, "Unregistering native plugin: %s", registered->ExecutablePath().c_str());
+  registeredPlugins_.Remove(registered);
+  return true;
+}
+
+void PluginManager::PluginManagerImpl::HandleGetPluginFlags(const GUID& pluginGUID, std::vector<std::string>& flags) {
+  if (eventHandler_) eventHandler_->SetPluginFlags(pluginGUID, flags);
+}
+
+void PluginManager::PluginManagerImpl::HandleGenericResponseMessage(const GenericResponseMessage& message) {
+  PLUGIN_LOG(kPluginManager, 3, "We received a generic plugin response message");
+  // The registered list is the main thread's: the handler is asked there.
+  HandOver(HandOverJob::GenericResponse,
+           [this, session = message.SessionGUID(), name = message.Name(), text = message.Message(),
+            extra = message.Extra()] {
+             if (eventHandler_ == nullptr) return;
+             const auto plugin = registeredPlugins_.FindBySessionGUID(session);
+             eventHandler_->GenericPluginResponse(plugin ? plugin->PluginGUID() : GUID::Empty(), session, name, text,
+                                                  extra);
+           });
+}

@@ -1,0 +1,199 @@
+// Each registered plug-in's current tool and the current option of each of its tools: the
+// manifest's defaults, the changes and updates plug-ins report, the alignment of
+// Lightroom's "develop" options with those the user offers.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "CrossPlatform/plugin_manager/src/InboundMessages.h"
+#include "CrossPlatform/plugin_manager/src/PluginLog.h"
+#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
+
+using Corvane::RapidJsonUtils::RapidJsonValue;
+using plugin_log::kPluginManager;
+
+namespace {
+
+constexpr const char* kUnsupportedTool = "Unsupported";
+constexpr const char* kAlignedTool = "develop";
+// U+29B8, circled reverse solidus.
+constexpr const char* kUnsupportedText = "\xE2\xA6\xB8";
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+std::string valueText(const std::string& toolId, const ToolUpdateMessage::ToolValue& value) {
+  if (sameIgnoringCase(toolId, kUnsupportedTool)) return kUnsupportedText;
+  switch (value.kind) {
+    case ToolUpdateMessage::ToolValue::Number: {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.0f", static_cast<double>(value.number));
+      return text;
+    }
+    case ToolUpdateMessage::ToolValue::Text:
+      return value.text;
+    case ToolUpdateMessage::ToolValue::NoValue:
+      break;
+  }
+  return kUnsupportedText;
+}
+
+const char* enabledText(bool enabled) { return enabled ? "ENABLED" : "DISABLED"; }
+
+}  // namespace
+
+void PluginManager::PluginManagerImpl::InitializeDefaultToolOptions(const IPlugin::Ptr& plugin,
+                                                                    const RegisteredPluginList::Ptr& registered) {
+  for (const IPlugin::ModelId model : plugin->GetSupportedDevices()) {
+    const RapidJsonValue root(&plugin->ToolsManifest(model).Wrapped(), false);
+    try {
+      if (!root.HasMember("tools")) continue;
+      for (const RapidJsonValue tool : root["tools"]) {
+        const std::string toolId = tool["name"].Get<std::string>();
+        const std::string option = tool["tool_options"][0u]["name"].Get<std::string>();
+        registered->SetToolOption(toolId, option);
+      }
+    } catch (const Corvane::RapidJsonUtils::Exception& error) {
+      PLUGIN_LOG(kPluginManager, 0, "Caught RapidJsonUtils Exception: %s", error.what());
+    }
+  }
+}
+
+void PluginManager::PluginManagerImpl::HandleToolChangeMessage(const ToolChangeMessage& message) {
+  PLUGIN_LOG(kPluginManager, 2, "We received a tool change message, session %s, tool %s",
+             message.SessionGUID().ToString().c_str(), message.ToolId().c_str());
+  HandOver(HandOverJob::ToolChange, [this, session = message.SessionGUID(), toolId = message.ToolId()] {
+    const auto plugin = registeredPlugins_.FindBySessionGUID(session);
+    if (!plugin) {
+      PLUGIN_LOG(kPluginManager, 2, "could not find plugin for session %s, ignoring tool change",
+                 session.ToString().c_str());
+      return;
+    }
+    plugin->SetCurrentToolId(toolId);
+    if (renderer_)
+      renderer_->toolChange(plugin->PluginGUID().ToString(), session.ToString(), toolId,
+                            plugin->CurrentToolOption(toolId));
+  });
+}
+
+void PluginManager::PluginManagerImpl::ToolChanged(const GUID& pluginGUID, const std::string& toolId) {
+  const auto plugin = registeredPlugins_.FindByPluginGUID(pluginGUID);
+  if (!plugin) return;
+  PLUGIN_LOG(kPluginManager, 3, "Tool changed callback for plugin: %s, toolId = %s", plugin->ExecutablePath().c_str(),
+             toolId.c_str());
+  plugin->SetCurrentToolId(toolId);
+  if (renderer_)
+    renderer_->toolChange(pluginGUID.ToString(), plugin->SessionGUID().ToString(), toolId,
+                          plugin->CurrentToolOption(toolId));
+}
+
+void PluginManager::PluginManagerImpl::HandleToolUpdateMessage(const ToolUpdateMessage& message) {
+  PLUGIN_LOG(kPluginManager, 3, "We received a tool update message");
+  HandOver(HandOverJob::ToolUpdate, [this, update = ToolUpdateMessage(message)] { ShowToolUpdate(update); });
+}
+
+void PluginManager::PluginManagerImpl::ShowToolUpdate(const ToolUpdateMessage& update) {
+  PLUGIN_LOG(kPluginManager, 3, "Tool id = %s", update.ToolId().c_str());
+  // Shown for the foreground application's plug-in, whichever session sent it.
+  const auto plugin = registeredPlugins_.FindByProcessIdentifierOrExecutablePath(foregroundProcessId_, foregroundPath_);
+  if (!plugin || update.Options().empty()) return;
+  const auto& [option, value] = *update.Options().begin();
+  const std::string text = valueText(update.ToolId(), value);
+  PLUGIN_LOG(kPluginManager, 3, "toolUpdate (pluginGUID = %s)", plugin->PluginGUID().ToString().c_str());
+  if (renderer_)
+    renderer_->toolUpdate(plugin->PluginGUID().ToString(), plugin->SessionGUID().ToString(), update.ToolId(), option,
+                          text);
+  if (!update.PlayTask().empty() && eventHandler_) eventHandler_->ExecuteTask(plugin->PluginGUID(), update.PlayTask());
+}
+
+void PluginManager::PluginManagerImpl::ToolOptionUpdated(const GUID& pluginGUID, const GUID& sessionGUID,
+                                                         const std::string& toolId, const std::string& option,
+                                                         const std::string& value) {
+  if (renderer_) renderer_->toolUpdate(pluginGUID.ToString(), sessionGUID.ToString(), toolId, option, value);
+}
+
+void PluginManager::PluginManagerImpl::AlignCurrentToolOptionWithAvailableToolOptions(
+    const std::string& applicationPath) {
+  PLUGIN_LOG(kPluginManager, 3, "===> About to align current tool option with available tool options.");
+  const auto registered = registeredPlugins_.FindByPluginGUIDandApplication(LightroomPluginGUID(), applicationPath);
+  if (!registered) {
+    PLUGIN_LOG(kPluginManager, 3, "The Lightroom plugin is not installed.");
+    return;
+  }
+  PLUGIN_LOG(kPluginManager, 3, "Ensuring current tool option is in selected list...");
+  const std::string current = registered->CurrentToolOption(kAlignedTool);
+  std::string firstEnabled;
+  const IPlugin::Ptr plugin = FindPlugin(LightroomPluginGUID());
+  if (!plugin) {
+    PLUGIN_LOG(kPluginManager, 0, "Could not find manifest for Lightroom plugin!");
+    return;
+  }
+  std::vector<PluginManager::EventHandler::ToolOptionEnabled> choices;
+  if (eventHandler_)
+    choices = eventHandler_->ToolOptionsEnabledArray(lastDialModelId_, lastDialUnitId_, applicationPath, kAlignedTool);
+
+  const RapidJsonValue root(&plugin->ToolsManifest(lastDialModelId_).Wrapped(), false);
+  try {
+    for (const RapidJsonValue tool : root["tools"]) {
+      const std::string name = tool["name"].Get<std::string>();
+      PLUGIN_LOG(kPluginManager, 3, "-- Iterating over tool %s", name.c_str());
+      if (name != kAlignedTool) {
+        PLUGIN_LOG(kPluginManager, 3, "     -- %s is not a supported tool for customized tool options.", name.c_str());
+        continue;
+      }
+      for (const RapidJsonValue option : tool["tool_options"]) {
+        const std::string optionName = option["name"].Get<std::string>();
+        bool enabled = false;
+        const auto choice = std::find_if(choices.begin(), choices.end(),
+                                         [&](const auto& entry) { return entry.optionName == optionName; });
+        if (choice != choices.end()) {
+          enabled = choice->enabled;
+          PLUGIN_LOG(kPluginManager, 3, "        -- Tool option (customized): %s is %s", optionName.c_str(),
+                     enabledText(enabled));
+        } else {
+          enabled = option["enabled"].Get<bool>();
+          PLUGIN_LOG(kPluginManager, 3, "        -- Tool option (default): %s is %s", optionName.c_str(),
+                     enabledText(enabled));
+        }
+        if (!enabled) continue;
+        if (firstEnabled.empty()) {
+          firstEnabled = optionName;
+          PLUGIN_LOG(kPluginManager, 3, "        -- Found first selected tool option: %s", optionName.c_str());
+        }
+        if (optionName == current) {
+          PLUGIN_LOG(kPluginManager, 3,
+                     "        -- Current tool option matches enabled tool option: %s. No change needed.",
+                     optionName.c_str());
+          return;
+        }
+      }
+    }
+  } catch (const Corvane::RapidJsonUtils::Exception& error) {
+    PLUGIN_LOG(kPluginManager, 0, "Exception processing tools: %s", error.what());
+  }
+  if (firstEnabled.empty()) return;
+  PLUGIN_LOG(kPluginManager, 3, "-- The first enabled tool option: %s does not match the current tool option %s.",
+             firstEnabled.c_str(), current.c_str());
+  PLUGIN_LOG(kPluginManager, 3, "-- Setting the current tool option to: %s", firstEnabled.c_str());
+  registered->SetCurrentToolId(kAlignedTool);
+  registered->SetCurrentToolOption(firstEnabled);
+}
+
+void PluginManager::PluginManagerImpl::ToolOptionsChanged(const std::string& applicationPath) {
+  AlignCurrentToolOptionWithAvailableToolOptions(applicationPath);
+}
+
+bool PluginManager::PluginManagerImpl::SetToolOption(const std::string& toolId, const std::string& option) {
+  const auto plugin = registeredPlugins_.FindByProcessIdentifierOrExecutablePath(foregroundProcessId_, foregroundPath_);
+  if (!plugin) {
+    PLUGIN_LOG(kPluginManager, 0, "Could not find registered plugin for foreground application.");
+    return false;
+  }
+  plugin->SetToolOption(toolId, option);
+  return true;
+}

@@ -1,0 +1,50 @@
+#include "Mac/Daemon/app/PluginManagerDeviceQueries.h"
+
+#include "Mac/Daemon/app/PluginGUIDText.h"
+
+namespace agent {
+
+std::optional<QBPluginHost::PluginInfo> PluginManagerDeviceQueries::HasPluginWithExecutablePath(
+    const std::string& path) {
+  PluginManager::PluginInfo found;
+  if (!manager_.HasPluginWithExecutablePath(path, found)) return std::nullopt;
+  return PluginInfo{found.name, found.pluginGUID.ToString(), found.whiteListed, found.native};
+}
+
+bool PluginManagerDeviceQueries::HasRegisteredPluginWithExecutablePath(const std::string& path) {
+  return manager_.HasRegisteredPluginWithExecutablePath(path);
+}
+
+int PluginManagerDeviceQueries::GetProfileApplicationPathCount(const std::string& guid) {
+  const auto plugin = pluginGUIDOf(guid);
+  return plugin ? manager_.GetProfileApplicationPathCount(*plugin) : 0;
+}
+
+std::optional<QBPluginHost::ProfileInfo> PluginManagerDeviceQueries::GetPluginProfileInfo(const std::string& guid,
+                                                                                          int index) {
+  const auto plugin = pluginGUIDOf(guid);
+  ProfileInfo info;
+  if (!plugin || !manager_.GetPluginProfileInfo(*plugin, index, info.applicationPath, info.applicationName, info.label))
+    return std::nullopt;
+  return info;
+}
+
+std::optional<std::int64_t> PluginManagerDeviceQueries::ManifestIntValue(const std::string& manifest,
+                                                                         std::uint32_t modelId,
+                                                                         const std::string& guid,
+                                                                         const std::vector<std::string>& keyPath) {
+  const auto plugin = pluginGUIDOf(guid);
+  if (!plugin) return std::nullopt;
+  bool found = false;
+  const int value = manager_.ManifestIntValue(manifest, modelId, *plugin, keyPath, found);
+  if (!found) return std::nullopt;
+  return value;
+}
+
+std::string PluginManagerDeviceQueries::TaskNameForTaskId(const std::string& guid, std::uint32_t modelId,
+                                                          int taskId) {
+  const auto plugin = pluginGUIDOf(guid);
+  return plugin ? manager_.TaskNameForTaskId(*plugin, modelId, static_cast<std::uint32_t>(taskId)) : std::string();
+}
+
+}  // namespace agent
