@@ -165,6 +165,9 @@ class AgentDeviceEvents {
   virtual void processReceiver(const plist::Dictionary& receiver) = 0;
   // A device connected: the account verification check may run.
   virtual void checkIfUserIsVerified() = 0;
+  // Whether the plug-in host runs in developer mode (the device objects then offer every
+  // plug-in's profiles, not only the approved ones').
+  virtual bool isDeveloperMode() { return false; }
   virtual void maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool driverMissing) = 0;
   // The device notification (types 0, 1 and 7 are posted by device objects too).
   virtual void postDaemonNotification(std::int64_t type, std::uint32_t pid, std::uint32_t unitId,

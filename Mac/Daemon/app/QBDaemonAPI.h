@@ -137,7 +137,7 @@ class QBDaemonAPI : public AgentDeviceEvents {
                                                                                  const std::string& guid);
   std::optional<std::string> languagesFolderForPluginGUID(const std::string& guid);
   void enableDeveloperMode(bool on);
-  bool isDeveloperMode();
+  bool isDeveloperMode() override;
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
   std::optional<plist::Dictionary> getPluginInfoForApplicationPath(const std::string& path);
   std::optional<plist::Dictionary> getPluginInfoForPluginGuid(const std::string& guid);

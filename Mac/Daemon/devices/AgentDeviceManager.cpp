@@ -169,6 +169,7 @@ class AgentDeviceManager::Services : public QBDeviceAgentServices {
     events_.postDaemonNotification(type, modelId, unitId, extendedModelId, &data);
   }
   void checkIfUserIsVerified() override { events_.checkIfUserIsVerified(); }
+  bool isDeveloperMode() override { return events_.isDeveloperMode(); }
 
  private:
   agent::AgentDeviceEvents::DeviceObject& view(QBDravikDevice& device) {

@@ -50,6 +50,8 @@ struct RecordingPlugins : PluginHost {
   void stopPluginManagerIfNeeded(bool force) override {
     journal->push_back(std::string("plugins.stop") + (force ? " force" : ""));
   }
+  bool developerMode = false;
+  bool isDeveloperMode() override { return developerMode; }
 };
 
 struct RecordingAnalytics : AgentAnalytics {

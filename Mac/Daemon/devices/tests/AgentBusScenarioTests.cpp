@@ -15,6 +15,7 @@
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/tests/RecordingNeighbours.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingImplementation.h"
@@ -64,6 +65,7 @@ class AgentBusScenario : public AgentDeviceRig {
     context.userDefaults = userDefaults.get();
     context.devices = devices.get();
     context.neighbours = agent::testing::recordingNeighbours(journalLines);
+    plugins = std::static_pointer_cast<agent::testing::RecordingPlugins>(context.neighbours.plugins);
     context.bundleVersion = "1.0";
     context.applicationSupportFolder = dataDir + "/support";
     context.resourcesFolder = dataDir + "/resources";
@@ -138,6 +140,7 @@ class AgentBusScenario : public AgentDeviceRig {
   }
 
   agent::testing::Journal journalLines = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<agent::testing::RecordingPlugins> plugins;
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   std::unique_ptr<ipc::DBusNotificationCenter> notifications;
   std::unique_ptr<ipc::DBusNotificationCenter> clientNotifications;
@@ -199,6 +202,16 @@ TEST_F(AgentBusScenario, DeviceIsSetUpAgainWithSettingsFromTheBusAndAnnouncesPro
   ASSERT_TRUE(backend.detach("/sim/usb-1"));
   ASSERT_TRUE(runMainUntil([&] { return QBDravikDevice::allInstances().empty(); }));
   EXPECT_EQ(removedNotices, 1);
+}
+
+TEST_F(AgentBusScenario, DeviceObjectsAskThePluginHostWhetherItIsInDeveloperMode) {
+  // The device objects' services answer from the agent's plug-in host.
+  Model model = makeModel(0x4082);
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(runMainUntil([&] { return lastSetup() == "0x4082 setup 1 1"; }));
+  EXPECT_FALSE(QBDeviceAgentServices::shared().isDeveloperMode());
+  plugins->developerMode = true;
+  EXPECT_TRUE(QBDeviceAgentServices::shared().isDeveloperMode());
 }
 
 TEST_F(AgentBusScenario, BatteryReadingsReachTheDeviceListAsTheyChange) {
