@@ -294,6 +294,10 @@ void LogBuffer::report_overruns() {
   }
 }
 
+bool LogBuffer::needsReplacing() const {
+  return recordsUsed() >= n_ - nThreshold_ || textUsed() >= s_ - sThreshold_;
+}
+
 std::shared_ptr<LogBuffer> LogBuffer::enlarge_buffer_if_necessary(bool grow) {
   Globals& globals = g();
   std::shared_ptr<LogBuffer> current = globals.loadCurrent();
@@ -397,9 +401,13 @@ void LogBuffer::logthreadproc() {
                  "old buffer discarded, now down to %zu buffers with %zu messages", globals.retired.size(),
                  static_cast<size_t>(globals.pending.load()));
       }
+      // A ring that filled up before `before` was read takes no more messages, so pending
+      // would never change again: a ring to replace ends the wait too.
       const uint64_t before = globals.pending.load();
       waitFor(globals, lock, [&] {
-        return globals.pending.load() != before || globals.shutDown.load() || globals.continuousOutput.load();
+        const std::shared_ptr<LogBuffer> current = globals.loadCurrent();
+        return globals.pending.load() != before || globals.shutDown.load() || globals.continuousOutput.load() ||
+               (current && current->needsReplacing());
       });
     }
   }

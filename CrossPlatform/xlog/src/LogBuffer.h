@@ -97,6 +97,8 @@ class LogBuffer {
   uint32_t bytes() const { return s_; }
   uint32_t recordsUsed() const;
   uint32_t textUsed() const;
+  // The ring is close enough to full (records or text) that the log thread replaces it.
+  bool needsReplacing() const;
 
  private:
   static constexpr uint64_t kIndexMask = 0xffffffffu;
