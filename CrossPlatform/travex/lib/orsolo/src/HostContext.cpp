@@ -18,19 +18,38 @@ int64_t SystemSeconds() {
       .count();
 }
 
+class ConnectionAdapterObserver final : public net::Adapters::Observer {
+ public:
+  explicit ConnectionAdapterObserver(ConnectionMgr& connections) : connections_(connections) {}
+  void HandleAdapterAdded(const net::AdapterAddresses& adapter) override { connections_.HandleAdapterAdded(adapter); }
+  void HandleAdapterDeleted(const net::AdapterAddresses& adapter) override {
+    connections_.HandleAdapterDeleted(adapter);
+  }
+  void HandleAdapterChanged(const net::AdapterAddresses& oldAdapter, const net::AdapterAddresses& newAdapter) override {
+    connections_.HandleAdapterChanged(oldAdapter, newAdapter);
+  }
+
+ private:
+  ConnectionMgr& connections_;
+};
+
 }  // namespace
 
-HostContext::HostContext(WallClock now)
+HostContext::HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters)
     : now_(now ? std::move(now) : WallClock(&SystemSeconds)),
       ioQueue_("orsolo-io"),
       globalInfo_(std::make_unique<GlobalInfo>()),
       deviceMgr_(std::make_unique<DeviceMgr>(*this)),
       connectionMgr_(std::make_unique<ConnectionMgr>(*this)),
-      transactionMgr_(std::make_unique<TransactionMgr>(ioQueue_.loop(), now_)) {
+      transactionMgr_(std::make_unique<TransactionMgr>(ioQueue_.loop(), now_)),
+      adapters_(adapters ? std::move(adapters) : std::make_shared<net::FakeAdapters>()),
+      adapterObserver_(std::make_shared<ConnectionAdapterObserver>(*connectionMgr_)) {
   Packets::StaticInit();
+  adapters_->AddObserver(adapterObserver_);
 }
 
 HostContext::~HostContext() {
+  adapters_->RemoveObserver(adapterObserver_);
   connectionMgr_->ShutdownConnections();
   // The sockets' own end events would come on the I/O thread, which stops now: every
   // tunnel still alive runs its disconnect path here, and its worker ends, so that none

@@ -1,8 +1,8 @@
 #pragma once
 // The layer's single instances of one host: its settings, device registry, connection
 // manager, open transactions, the I/O thread its sockets and alarms run on, and its clock
-// (seconds since 1970). The agent has one; tests run several side by side, one per
-// loopback address.
+// (seconds since 1970) and the adapters whose loss ends the tunnels bound to them. The
+// agent has one; tests run several side by side, one per loopback address.
 
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Platform/net/Adapters.h"
 #include "Platform/runloop/SerialQueue.h"
 
 namespace corvane::orsolo {
@@ -24,8 +25,8 @@ class HostContext {
  public:
   using WallClock = std::function<int64_t()>;
 
-  // The system clock when `now` is empty.
-  explicit HostContext(WallClock now = {});
+  // The system clock when `now` is empty; no adapters (a fake list) when `adapters` is.
+  explicit HostContext(WallClock now = {}, std::shared_ptr<net::Adapters> adapters = {});
   // Closes every tunnel and stops its worker and the devices' workers, then the I/O thread.
   ~HostContext();
   HostContext(const HostContext&) = delete;
@@ -36,6 +37,7 @@ class HostContext {
   ConnectionMgr& GetConnectionMgr() { return *connectionMgr_; }
   TransactionMgr& GetTransactionMgr() { return *transactionMgr_; }
   runloop::RunLoop& GetIoLoop() { return ioQueue_.loop(); }
+  net::Adapters& GetAdapters() { return *adapters_; }
   int64_t Now() const { return now_(); }
 
   // Every tunnel made for this host, so that none outlives it at work.
@@ -49,6 +51,9 @@ class HostContext {
   std::unique_ptr<DeviceMgr> deviceMgr_;
   std::unique_ptr<ConnectionMgr> connectionMgr_;
   std::unique_ptr<TransactionMgr> transactionMgr_;
+  std::shared_ptr<net::Adapters> adapters_;
+  // Hands adapter changes to the connection manager.
+  std::shared_ptr<net::Adapters::Observer> adapterObserver_;
   std::mutex tunnelsMutex_;
   std::vector<std::weak_ptr<Tunnel>> tunnels_;
 };

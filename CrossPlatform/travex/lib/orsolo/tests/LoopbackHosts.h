@@ -123,7 +123,9 @@ struct LoopbackHost {
       : hostId(std::move(hostId)),
         address(std::move(address)),
         clock(std::make_shared<FakeWallClock>()),
-        context(std::make_unique<HostContext>([clock = clock] { return clock->Now(); })),
+        adapters(std::make_shared<net::FakeAdapters>(std::vector<net::AdapterAddresses>{
+            {"lo", {net::SocketAddress::FromText(this->address, 0)}, {}}})),
+        context(std::make_unique<HostContext>([clock = clock] { return clock->Now(); }, adapters)),
         recorder(std::make_shared<Recorder>()) {
     context->GetGlobalInfo().SetHostId(this->hostId);
     context->GetGlobalInfo().SetEventHandler(recorder);
@@ -165,6 +167,8 @@ struct LoopbackHost {
   std::string hostId;
   std::string address;
   std::shared_ptr<FakeWallClock> clock;
+  // The host's one adapter, holding its address.
+  std::shared_ptr<net::FakeAdapters> adapters;
   std::unique_ptr<HostContext> context;
   std::shared_ptr<Recorder> recorder;
   std::unique_ptr<net::TcpListener> listener;
