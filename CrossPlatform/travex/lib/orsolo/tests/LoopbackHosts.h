@@ -19,15 +19,12 @@
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/PeerFixture.h"
 #include "Platform/net/TcpListener.h"
 
 namespace corvane::orsolo::testing {
 
-// The shared device of the fixtures: a made-up model id and unit id.
-inline constexpr uint32_t kModelId = 0xB042;
-inline constexpr uint32_t kUnitId = 0x1A2B3C4D;
-inline const std::vector<uint8_t> kRandom{0x5e, 0x11, 0xa7, 0x03, 0x9c, 0x42, 0x17, 0xd8};
-inline constexpr const char* kPassword = "meadow-lantern";
+
 
 // Everything the host's layer told the application, in order, and a way to wait for it.
 class Recorder final : public ConnectionMgr::EventHandler, public GlobalInfo::EventHandler, public Device::EventHandler {
