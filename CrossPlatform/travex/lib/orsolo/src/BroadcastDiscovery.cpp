@@ -67,16 +67,7 @@ void BroadcastDiscovery::InitiateDiscovery(const std::shared_ptr<Device>& device
 }
 
 void BroadcastDiscovery::BroadcastPacket(const net::Buffer& frame) {
-  std::vector<net::AdapterAddresses> adapters;
-  try {
-    adapters = context_.GetAdapters().GetAdapters();
-  } catch (...) {
-    ORSOLO_LOG_CAUGHT();
-  }
-  if (adapters.empty()) {
-    ORSOLO_LOG(kWarning, "No viable adapters found. Ignoring Broadcast discovery.\n");
-    return;
-  }
+  std::vector<net::AdapterAddresses> adapters = GetViableAdapters();
   const net::SocketAddress none;
   for (const auto& adapter : adapters) {
     for (size_t i = 0; i < adapter.addresses.size(); ++i) {

@@ -29,6 +29,17 @@ DatagramDiscovery::~DatagramDiscovery() { jobQueue_.Stop(); }
 
 const char* DatagramDiscovery::GetName() const { return DiscoveryTable::discoveryNames.at(method_); }
 
+std::vector<net::AdapterAddresses> DatagramDiscovery::GetViableAdapters() const {
+  std::vector<net::AdapterAddresses> adapters;
+  try {
+    adapters = context_.GetAdapters().GetAdapters();
+  } catch (...) {
+    ORSOLO_LOG_CAUGHT();
+  }
+  if (adapters.empty()) ORSOLO_LOG(kWarning, "No viable adapters found. Ignoring %s discovery.\n", GetName());
+  return adapters;
+}
+
 void DatagramDiscovery::Register() {
   if (context_.GetGlobalInfo().Get().discoveries.at(method_)) {
     context_.GetDiscoveries().Set(method_, this);

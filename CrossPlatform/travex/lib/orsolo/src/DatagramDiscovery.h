@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/DatagramReplayGuard.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Discovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
+#include "Platform/net/AdapterAddresses.h"
 #include "Platform/net/Datagrams.h"
 #include "Platform/net/JobQueue.h"
 
@@ -51,6 +53,8 @@ class DatagramDiscovery : public Discovery {
   void HandlePingPacket(const std::shared_ptr<Device>& device, const PingPacket& ping, const net::Datagram& datagram);
 
   const char* GetName() const;
+  // The host's adapters; none (logged) when there are none or they cannot be read.
+  std::vector<net::AdapterAddresses> GetViableAdapters() const;
 
   HostContext& context_;
   const uint32_t method_;

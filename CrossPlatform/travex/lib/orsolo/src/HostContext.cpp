@@ -9,6 +9,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
+#include "CrossPlatform/travex/lib/orsolo/src/NodeStoreDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Packets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TransactionMgr.h"
@@ -59,7 +60,8 @@ HostContext::HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters,
       adapterObserver_(std::make_shared<ConnectionAdapterObserver>(*connectionMgr_)),
       datagrams_(datagrams ? std::move(datagrams) : std::make_shared<net::UdpDatagrams>(ioQueue_.loop())),
       broadcastDiscovery_(std::make_unique<BroadcastDiscovery>(*this)),
-      discoveries_(std::make_unique<DiscoveryTable>(broadcastDiscovery_.get(), nullptr)),
+      nodeStoreDiscovery_(std::make_unique<NodeStoreDiscovery>(*this)),
+      discoveries_(std::make_unique<DiscoveryTable>(broadcastDiscovery_.get(), nodeStoreDiscovery_.get())),
       discoveryMgr_(std::make_unique<DiscoveryMgr>(*this)),
       sleeper_(&SleepInSlices) {
   Packets::StaticInit();
@@ -73,6 +75,8 @@ HostContext::~HostContext() {
   discoveryMgr_.reset();
   broadcastDiscovery_->Stop();
   broadcastDiscovery_->StopJobs();
+  nodeStoreDiscovery_->Stop();
+  nodeStoreDiscovery_->StopJobs();
   connectionMgr_->ShutdownConnections();
   // The sockets' own end events would come on the I/O thread, which stops now: every
   // tunnel still alive runs its disconnect path here, and its worker ends, so that none

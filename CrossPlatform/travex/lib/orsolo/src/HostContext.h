@@ -25,6 +25,7 @@ class TransactionMgr;
 class Tunnel;
 class DiscoveryMgr;
 class BroadcastDiscovery;
+class NodeStoreDiscovery;
 
 class HostContext {
  public:
@@ -51,6 +52,7 @@ class HostContext {
   DiscoveryMgr& GetDiscoveryMgr() { return *discoveryMgr_; }
   DiscoveryTable& GetDiscoveries() { return *discoveries_; }
   BroadcastDiscovery& GetBroadcastDiscovery() { return *broadcastDiscovery_; }
+  NodeStoreDiscovery& GetNodeStoreDiscovery() { return *nodeStoreDiscovery_; }
 
   void Sleep(std::chrono::milliseconds duration, const std::function<bool()>& interrupted);
   // Tests put a sleeper that does not wait.
@@ -73,6 +75,7 @@ class HostContext {
   std::shared_ptr<net::Adapters::Observer> adapterObserver_;
   std::shared_ptr<net::Datagrams> datagrams_;
   std::unique_ptr<BroadcastDiscovery> broadcastDiscovery_;
+  std::unique_ptr<NodeStoreDiscovery> nodeStoreDiscovery_;
   std::unique_ptr<DiscoveryTable> discoveries_;
   std::unique_ptr<DiscoveryMgr> discoveryMgr_;
   std::mutex sleeperMutex_;

@@ -14,34 +14,20 @@
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/LogLines.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
 #include "Platform/net/Exception.h"
 
 namespace corvane::orsolo {
 namespace {
 
+using testing::LogLines;
 using testing::LoopbackHost;
 
 constexpr int64_t kWindow = GlobalInfo::kDefaultDiscoveryTimeWindow;
 // A member of the bus that is no host context: the test speaks for it.
 constexpr const char* kStranger = "127.0.0.9";
 
-class LogLines final : public LayerLog::Sink {
- public:
-  void Write(LayerLog::Level level, const char*, const char*, unsigned, const std::string& text) override {
-    std::lock_guard lock(mutex_);
-    lines_.push_back(std::to_string(level) + " " + text);
-  }
-  size_t Count(const std::string& text) const {
-    std::lock_guard lock(mutex_);
-    return std::count_if(lines_.begin(), lines_.end(),
-                         [&](const std::string& line) { return line.find(text) != std::string::npos; });
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 // Sleeps recorded, none waited for.
 class RecordingSleeper {
