@@ -1,15 +1,20 @@
-// Two orsolo-peer processes in network namespaces of the test's own: the handshake, the
-// device connect and data each way over real veth links; then, through a relay of the
-// test's own on the bridge, frames that were replayed, swapped, reflected, relabelled or
-// sent after a dropped one end the tunnel with one log line and are never handled.
+// orsolo-peer processes in network namespaces of the test's own. Two of them: the
+// handshake, the device connect and data each way over real veth links; then, through a
+// relay of the test's own on the bridge, frames that were replayed, swapped, reflected,
+// relabelled or sent after a dropped one end the tunnel with one log line and are never
+// handled. Three of them: they find each other by broadcast, and a beacon captured on the
+// bridge and sent again, as it was or relabelled as a ping, is refused.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/ip.h>
+#include <netinet/udp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/PacketHeader.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
 #include "Platform/net/Buffer.h"
@@ -254,6 +260,105 @@ TEST_F(NamespaceTest, ClientHelloRelabelledAsServerHelloEndsTheTunnel) {
   a->WriteLine("quit");
   a->Finish();
   EXPECT_EQ(a->CountLines(kRefusalLogLine), 1u);
+}
+
+}  // namespace
+}  // namespace corvane::orsolo
+
+namespace corvane::orsolo {
+namespace {
+
+constexpr uint16_t kBroadcastPort = 59867;
+
+class BroadcastNamespaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    rig = NamespaceRig::Create(3, whyNot);
+    if (!rig) GTEST_SKIP() << whyNot;
+    // A raw socket on the bridge sees every UDP datagram that reaches its address,
+    // broadcasts included; opened before anything is sent.
+    capture = rig->BridgeSocket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP);
+    ASSERT_GE(capture, 0);
+    for (size_t member = 1; member <= 3; ++member) {
+      auto peer = rig->Start(member, {PeerProgram(), "host-" + std::to_string(member), NamespaceRig::MemberAddress(member),
+                                      std::to_string(kPort), "broadcast"});
+      ASSERT_TRUE(peer);
+      ASSERT_TRUE(peer->WaitForLine("listening "));
+      peer->WriteLine("device " + std::to_string(member - 1));
+      peers.push_back(std::move(peer));
+    }
+  }
+  void TearDown() override {
+    if (capture >= 0) ::close(capture);
+  }
+
+  // The UDP payload of the next captured beacon.
+  std::vector<uint8_t> CaptureBeacon() {
+    timeval timeout{20, 0};
+    ::setsockopt(capture, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    for (;;) {
+      uint8_t bytes[65536];
+      ssize_t n = ::recv(capture, bytes, sizeof(bytes), 0);
+      if (n <= 0) return {};
+      size_t ipHeader = static_cast<size_t>(bytes[0] & 0x0f) * 4;
+      if (static_cast<size_t>(n) < ipHeader + sizeof(udphdr) + PacketHeader::kSize) continue;
+      udphdr udp;
+      std::memcpy(&udp, bytes + ipHeader, sizeof(udp));
+      if (ntohs(udp.dest) != kBroadcastPort) continue;
+      const uint8_t* payload = bytes + ipHeader + sizeof(udphdr);
+      if (payload[11] != BeaconPacket::kId) continue;
+      return std::vector<uint8_t>(payload, static_cast<const uint8_t*>(bytes) + n);
+    }
+  }
+  void Broadcast(const std::vector<uint8_t>& datagram) {
+    int fd = rig->BridgeSocket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
+    auto to = net::SocketAddress::FromText(NamespaceRig::BroadcastAddress(), kBroadcastPort);
+    EXPECT_EQ(::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to.Get()),
+                       sizeof(sockaddr_in)),
+              static_cast<ssize_t>(datagram.size()));
+    ::close(fd);
+  }
+
+  std::unique_ptr<NamespaceRig> rig;
+  std::vector<std::unique_ptr<RigProcess>> peers;
+  int capture = -1;
+};
+
+TEST_F(BroadcastNamespaceTest, ThreeHostsFindEachOtherAndRefuseACapturedBeaconSentAgain) {
+  peers[0]->WriteLine("discover force");
+  for (size_t i = 0; i < 3; ++i) {
+    for (size_t j = 0; j < 3; ++j) {
+      if (i == j) continue;
+      EXPECT_TRUE(peers[i]->WaitForLine("peer connected " + std::to_string(j) + " host-" + std::to_string(j + 1)))
+          << i << " " << j;
+    }
+  }
+  peers[0]->WriteLine("send 2 over-the-bridge");
+  EXPECT_TRUE(peers[2]->WaitForLine("device data 0 over-the-bridge"));
+  peers[2]->WriteLine("send 1 and-back");
+  EXPECT_TRUE(peers[1]->WaitForLine("device data 2 and-back"));
+
+  // A beacon of the first host's next try, captured on the bridge.
+  peers[0]->WriteLine("discover");
+  std::vector<uint8_t> beacon = CaptureBeacon();
+  ASSERT_FALSE(beacon.empty());
+  Broadcast(beacon);
+  std::vector<uint8_t> relabelled = beacon;
+  relabelled[11] = static_cast<uint8_t>(PingPacket::kId);
+  Broadcast(relabelled);
+  size_t refusers = 0;
+  for (auto& peer : peers) {
+    bool refusedAgain = peer->WaitForLine("that was taken before", std::chrono::seconds(10)).has_value();
+    bool refusedRelabelled = peer->WaitForLine(kRefusalLogLine, std::chrono::seconds(10)).has_value();
+    peer->WriteLine("enabled");
+    EXPECT_TRUE(peer->WaitForLine("enabled 1"));
+    if (refusedAgain && refusedRelabelled) ++refusers;
+  }
+  EXPECT_EQ(refusers, 3u);  // the sender hears its own beacon, too
 }
 
 }  // namespace

@@ -1,19 +1,24 @@
 // orsolo-peer: one host of the peer layer in a process of its own, for tests that run
-// hosts in network namespaces. It listens for tunnels on its address and is driven by
+// hosts in network namespaces. The layer is brought up as the application brings it up
+// (its listening socket on the port, broadcast discovery when asked for) and is driven by
 // lines on standard input; it prints what the layer reports, one line each, on standard
 // output (layer log lines as "log <level> <text>").
 //
-//   orsolo-peer <hostId> <address> [<port>]
+//   orsolo-peer <hostId> <address> <port> [broadcast]
 //
 //   device <channel> [<peerChannel> <peerHostId>]   adds the shared test device
 //   connect <hostId> <address> <port>               opens a tunnel to that host
 //   send <channel> <text>                           device data to the peer on a channel
+//   discover [force]                                one discovery try for the device
+//   enabled                                         prints "enabled 1" or "enabled 0"
 //   quit
 //
 // Printed: "listening <port>", "established <hostId> initiated|accepted",
 // "terminated <hostId>", "peer connected <channel> <hostId>", "peer disconnected ...",
-// "device data <channel> <text>", "error <text>" for a command that failed.
+// "peer discovered <channel> <hostId>", "discovery ended", "device data <channel> <text>",
+// "error <text>" for a command that failed.
 
+#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -23,15 +28,16 @@
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Initializer.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/PeerFixture.h"
 #include "Platform/net/SystemAdapters.h"
-#include "Platform/net/TcpListener.h"
 
 namespace corvane::orsolo {
 namespace {
@@ -70,6 +76,10 @@ class PrintingHandler final : public ConnectionMgr::EventHandler, public Device:
   void HandleDevicePeerDisconnected(Device&, uint32_t channel, const std::string& hostId) override {
     Print("peer disconnected " + std::to_string(channel) + " " + hostId);
   }
+  void HandleDevicePeerDiscovered(Device&, uint32_t channel, const std::string& hostId) override {
+    Print("peer discovered " + std::to_string(channel) + " " + hostId);
+  }
+  void HandleDeviceEndDiscovery(Device&, bool, const std::string&) override { Print("discovery ended"); }
   void HandleDeviceData(Device&, uint32_t channel, const uint8_t* data, uint32_t length) override {
     Print("device data " + std::to_string(channel) + " " + std::string(data, data + length));
   }
@@ -77,7 +87,7 @@ class PrintingHandler final : public ConnectionMgr::EventHandler, public Device:
 
 class Peer {
  public:
-  Peer(std::string hostId, const std::string& address, uint16_t port)
+  Peer(const std::string& hostId, const std::string& address, uint16_t port, bool broadcast)
       : ioQueue_("peer-adapters"), address_(address), handler_(std::make_shared<PrintingHandler>()) {
     std::shared_ptr<net::Adapters> adapters;
     ioQueue_.sync([&] {
@@ -87,20 +97,16 @@ class Peer {
     });
     adapters_ = adapters;
     context_ = std::make_unique<HostContext>(HostContext::WallClock{}, adapters_);
-    context_->GetGlobalInfo().SetHostId(std::move(hostId));
     context_->GetConnectionMgr().RegisterEventHandler(handler_);
-    listener_ = std::make_unique<net::TcpListener>(context_->GetIoLoop(), net::SocketAddress::FromText(address, port),
-                                                   [this](int fd) {
-                                                     try {
-                                                       Tunnel::Accept(*context_, fd);
-                                                     } catch (...) {
-                                                       ORSOLO_LOG_CAUGHT();
-                                                     }
-                                                   });
-    Print("listening " + std::to_string(listener_->GetLocalAddress().GetPort()));
+    const bool discoveries[2] = {broadcast, false};
+    layer_ = std::make_unique<Initializer>(*context_, port, GlobalInfo::kDefaultNodeStoreDiscoveryPort, hostId, 512,
+                                           discoveries);
+    context_->GetDiscoveryMgr().Flush();
+    Print("listening " + std::to_string(context_->GetDiscoveryMgr().GetListenAddress().GetPort()));
   }
   ~Peer() {
-    listener_.reset();
+    layer_.reset();
+    context_->GetDiscoveryMgr().Flush();
     context_.reset();
     ioQueue_.sync([&] { adapters_.reset(); });
   }
@@ -125,24 +131,30 @@ class Peer {
       words >> hostId >> address >> port;
       context_->GetConnectionMgr().InitiateConnection(
           hostId, {net::SocketAddress::FromText(address, port), net::SocketAddress::FromText(address_, 0)},
-          RequireDevice().CreateKeySet());
+          RequireDevice()->CreateKeySet());
     } else if (command == "send") {
       uint32_t channel = 0;
       words >> channel;
       std::string text;
       std::getline(words >> std::ws, text);
-      Device& device = RequireDevice();
+      Device& device = *RequireDevice();
       device.SendPeerPacket(channel,
                             DeviceDataPacket(device.GetTriple(), net::Buffer::FromText(text)).Serialize(*device.GetKeySet()));
+    } else if (command == "discover") {
+      std::string force;
+      words >> force;
+      context_->GetDiscoveryMgr().InitiateDiscovery(RequireDevice(), 1, std::chrono::seconds(1), force == "force");
+    } else if (command == "enabled") {
+      Print(std::string("enabled ") + (RequireDevice()->IsEnabled() ? "1" : "0"));
     } else {
       Print("error unknown command: " + command);
     }
   }
 
  private:
-  Device& RequireDevice() {
+  const std::shared_ptr<Device>& RequireDevice() {
     if (!device_) throw std::runtime_error("no device yet");
-    return *device_;
+    return device_;
   }
 
   runloop::SerialQueue ioQueue_;
@@ -150,7 +162,7 @@ class Peer {
   std::shared_ptr<PrintingHandler> handler_;
   std::shared_ptr<net::Adapters> adapters_;
   std::unique_ptr<HostContext> context_;
-  std::unique_ptr<net::TcpListener> listener_;
+  std::unique_ptr<Initializer> layer_;
   std::shared_ptr<Device> device_;
 };
 
@@ -159,13 +171,13 @@ class Peer {
 
 int main(int argc, char** argv) {
   using namespace corvane::orsolo;
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: orsolo-peer <hostId> <address> [<port>]\n");
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: orsolo-peer <hostId> <address> <port> [broadcast]\n");
     return 2;
   }
   LayerLog::SetSink(std::make_shared<PrintingLogSink>());
   try {
-    Peer peer(argv[1], argv[2], argc > 3 ? static_cast<uint16_t>(std::stoul(argv[3])) : 0);
+    Peer peer(argv[1], argv[2], static_cast<uint16_t>(std::stoul(argv[3])), argc > 4 && std::string(argv[4]) == "broadcast");
     std::string line;
     while (std::getline(std::cin, line) && line != "quit") {
       if (line.empty()) continue;
