@@ -1,12 +1,14 @@
-// From a discovery try to an established tunnel: two host contexts on loopback addresses
-// share a device and an in-memory datagram bus; the timing runs from the first try of the
-// host on channel 0 until both ends report the tunnel established.
+// Two host contexts on loopback addresses that share a device and an in-memory datagram
+// bus: from a discovery try of the host on channel 0 until both ends report the tunnel
+// established, and 1 MiB global packets through an established tunnel.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
@@ -15,28 +17,36 @@
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "Platform/net/MemoryDatagrams.h"
 
 namespace {
 
 using namespace corvane::orsolo;
 
-class Established final : public ConnectionMgr::EventHandler {
+// Counts tunnels established and global packets received.
+class Established final : public ConnectionMgr::EventHandler, public GlobalInfo::EventHandler {
  public:
-  void HandleConnectionEstablished(const Tunnel::Ref&, bool) override {
-    std::lock_guard lock(mutex_);
-    done_ = true;
-    changed_.notify_all();
-  }
-  void Wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return done_; });
-  }
+  void HandleConnectionEstablished(const Tunnel::Ref&, bool) override { Count(done_); }
+  void HandlePacket(const std::string&, const net::Buffer&) override { Count(packets_); }
+  void Wait() { WaitFor(done_, 1); }
+  void WaitForPackets(size_t count) { WaitFor(packets_, count); }
 
  private:
+  void Count(size_t& counter) {
+    std::lock_guard lock(mutex_);
+    ++counter;
+    changed_.notify_all();
+  }
+  void WaitFor(const size_t& counter, size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return counter >= count; });
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
-  bool done_ = false;
+  size_t done_ = 0;
+  size_t packets_ = 0;
 };
 
 struct Host {
@@ -52,6 +62,7 @@ struct Host {
     settings.discoveries = {true, false};
     context->GetGlobalInfo().Set(settings);
     context->GetConnectionMgr().RegisterEventHandler(established);
+    context->GetGlobalInfo().SetEventHandler(established);
     static const std::vector<uint8_t> random{0xC0, 0xFF, 0xEE};
     device = context->GetDeviceMgr().AddDevice(0x2B894082, 0x1234ABCD, channel, random, "made-up password");
     context->GetDiscoveries().RegisterDiscoveries();
@@ -81,5 +92,26 @@ void FirstTryToEstablishedTunnel(benchmark::State& state) {
   }
 }
 BENCHMARK(FirstTryToEstablishedTunnel)->Unit(benchmark::kMillisecond);
+
+void GlobalPacketsThroughATunnel(benchmark::State& state) {
+  LayerLog::SetLevel(LayerLog::kError);
+  auto bus = std::make_shared<net::MemoryDatagramBus>();
+  Host a(bus, "host-a", "127.0.0.2", 0);
+  Host b(bus, "host-b", "127.0.0.3", 1);
+  a.context->GetDiscoveryMgr().InitiateDiscovery(a.device, 1, std::chrono::seconds(1), true);
+  a.established->Wait();
+  b.established->Wait();
+  Tunnel::Ref tunnel = a.context->GetConnectionMgr().GetConnection("host-b");
+  const size_t size = static_cast<size_t>(state.range(0));
+  size_t sent = 0;
+  for (auto _ : state) {
+    net::Buffer payload(size);
+    payload.WriteBytes(std::vector<uint8_t>(size, 0x5a));
+    tunnel->SendGlobalPacket(std::move(payload));
+    b.established->WaitForPackets(++sent);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(GlobalPacketsThroughATunnel)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
