@@ -2,8 +2,9 @@
 // handshake, the device connect and data each way over real veth links; then, through a
 // relay of the test's own on the bridge, frames that were replayed, swapped, reflected,
 // relabelled or sent after a dropped one end the tunnel with one log line and are never
-// handled. Three of them: they find each other by broadcast, and a beacon captured on the
-// bridge and sent again, as it was or relabelled as a ping, is refused.
+// handled, and so is a frame of another tunnel. Three of them: they find each other by
+// broadcast, and a beacon captured on the bridge and sent again, as it was or relabelled
+// as a ping, is refused.
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,11 +56,11 @@ class Relay {
   // Called for every whole frame; it sends what it wants with Send.
   using Hook = std::function<void(Relay&, Direction, Frame)>;
 
-  Relay(NamespaceRig& rig, const std::string& target, Hook hook) : hook_(std::move(hook)) {
+  Relay(NamespaceRig& rig, const std::string& target, Hook hook, uint16_t port = kRelayPort) : hook_(std::move(hook)) {
     listener_ = rig.BridgeSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-    auto local = net::SocketAddress::FromText(NamespaceRig::kBridgeAddress, kRelayPort);
+    auto local = net::SocketAddress::FromText(NamespaceRig::kBridgeAddress, port);
     EXPECT_EQ(::bind(listener_, reinterpret_cast<const sockaddr*>(&local.Get()), sizeof(sockaddr_in)), 0);
     EXPECT_EQ(::listen(listener_, 1), 0);
     toB_ = rig.BridgeSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -134,7 +136,7 @@ class NamespaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string whyNot;
-    rig = NamespaceRig::Create(2, whyNot);
+    rig = NamespaceRig::Create(3, whyNot);
     if (!rig) GTEST_SKIP() << whyNot;
     a = rig->Start(1, {PeerProgram(), "host-a", NamespaceRig::MemberAddress(1), std::to_string(kPort)});
     b = rig->Start(2, {PeerProgram(), "host-b", NamespaceRig::MemberAddress(2), std::to_string(kPort)});
@@ -242,6 +244,49 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   true, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NamespaceTest, AFrameOfAnotherTunnelEndsTheTunnelItIsSentOn) {
+  std::mutex mutex;
+  std::vector<Relay::Frame> captured;
+  Relay first(*rig, NamespaceRig::MemberAddress(2), [&](Relay& r, Relay::Direction direction, Relay::Frame frame) {
+    if (direction == Relay::kAToB && frame.id == DeviceDataPacket::kId) {
+      std::lock_guard lock(mutex);
+      captured.push_back(frame);
+    }
+    r.Forward(direction, frame);
+  });
+  Relay* secondRelay = nullptr;
+  Relay second(
+      *rig, NamespaceRig::MemberAddress(2),
+      [&](Relay& r, Relay::Direction direction, Relay::Frame frame) {
+        secondRelay = &r;
+        r.Forward(direction, frame);
+      },
+      kRelayPort + 1);
+  Connect(NamespaceRig::kBridgeAddress, kRelayPort);
+  a->WriteLine("send 1 first");
+  ASSERT_TRUE(b->WaitForLine("device data 0 first"));
+  // A third host, on channel 2, opens a tunnel of its own to B through the second relay.
+  auto c = rig->Start(3, {PeerProgram(), "host-c", NamespaceRig::MemberAddress(3), std::to_string(kPort)});
+  ASSERT_TRUE(c && c->WaitForLine("listening "));
+  c->WriteLine("device 2 1 host-b");
+  c->WriteLine("connect host-b " + std::string(NamespaceRig::kBridgeAddress) + " " + std::to_string(kRelayPort + 1));
+  ASSERT_TRUE(b->WaitForLine("established host-c accepted"));
+  ASSERT_TRUE(c->WaitForLine("established host-b initiated"));
+  // A's last device frame (its data "first"), sent again on C's tunnel.
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(captured.empty());
+    ASSERT_NE(secondRelay, nullptr);
+    secondRelay->Forward(Relay::kAToB, captured.back());
+  }
+  ASSERT_TRUE(b->WaitForLine("terminated host-c"));
+  EXPECT_EQ(b->CountLines("log 1 Error"), 1u);
+  EXPECT_EQ(b->CountLines("device data 0 first"), 1u);
+  // A's own tunnel carries on.
+  a->WriteLine("send 1 still-here");
+  EXPECT_TRUE(b->WaitForLine("device data 0 still-here"));
+}
 
 TEST_F(NamespaceTest, ClientHelloRelabelledAsServerHelloEndsTheTunnel) {
   Relay relay(*rig, NamespaceRig::MemberAddress(2), [](Relay& r, Relay::Direction direction, Relay::Frame frame) {
