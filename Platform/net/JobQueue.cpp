@@ -1,5 +1,6 @@
 #include "Platform/net/JobQueue.h"
 
+#include <future>
 #include <mutex>
 #include <unordered_map>
 
@@ -69,5 +70,17 @@ void JobQueue::Stop() {
 }
 
 bool JobQueue::IsStopping() const { return state_->stopping; }
+
+void JobQueue::Flush() {
+  auto ran = std::make_shared<std::promise<void>>();
+  auto done = ran->get_future();
+  try {
+    EnqueueJob([ran](const std::atomic<bool>&) { ran->set_value(); });
+  } catch (const Exception&) {
+    return;
+  }
+  // A stop drops the job unrun: its promise goes unset, and the wait ends with it.
+  done.wait();
+}
 
 }  // namespace net

@@ -32,6 +32,9 @@ class JobQueue {
   // Drops a job that has not started; false when there is no such job waiting.
   bool CancelJob(const std::string& id);
   size_t GetPendingJobCount() const;
+  // Waits until every job queued so far has run; returns at once once the queue is
+  // stopping.
+  void Flush();
 
   // Raises the stop flag, drops the waiting jobs and waits for the running one (unless
   // called from it). Later calls do nothing.

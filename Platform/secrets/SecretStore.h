@@ -1,6 +1,7 @@
 #pragma once
 // Where key material is kept: values by name, never written where the user's other files
-// are. Back ends: an in-memory store (tests) and a 0600 file in a 0700 folder.
+// are. Back ends: an in-memory store (tests), a 0600 file in a 0700 folder and the
+// desktop's Secret Service (LibsecretStore).
 
 #include <cstdint>
 #include <map>

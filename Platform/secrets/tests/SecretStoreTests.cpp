@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Platform/secrets/DefaultSecretStore.h"
 #include "Platform/secrets/FileSecretStore.h"
 #include "testing/FileModes.h"
 
@@ -68,6 +69,15 @@ TEST_F(FileSecretStoreTest, ACorruptFileReadsAsEmptyAndIsReplaced) {
 TEST_F(FileSecretStoreTest, RefusesNamesThatWouldBreakItsLines) {
   FileSecretStore store(path);
   for (const char* name : {"", "a b", "a\nb"}) EXPECT_THROW(store.Put(name, {1}), std::runtime_error) << name;
+}
+
+TEST_F(FileSecretStoreTest, WithoutASecretServiceTheDefaultStoreIsTheFile) {
+  // A session bus nobody listens on.
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "no-bus").string()).c_str(), 1);
+  auto store = OpenDefaultSecretStore(path);
+  ASSERT_NE(dynamic_cast<FileSecretStore*>(store.get()), nullptr);
+  store->Put("device-1", {0x01});
+  EXPECT_TRUE(fs::exists(path));
 }
 
 }  // namespace

@@ -53,14 +53,17 @@ void CopyFileTransactionServer::Start() {
 
 void CopyFileTransactionServer::Commit() {
   Touch();
-  Reply(TransactionCommittedPacket(GetDevice()->GetTriple(), GetTransactionId()));
-  GetDevice()->GetContext().GetTransactionMgr().DeleteTransaction(GetTransactionId());
+  CloseAndReply(TransactionCommittedPacket(GetDevice()->GetTriple(), GetTransactionId()));
 }
 
 void CopyFileTransactionServer::Abort() {
   Touch();
-  Reply(TransactionAbortedPacket(GetDevice()->GetTriple(), GetTransactionId()));
+  CloseAndReply(TransactionAbortedPacket(GetDevice()->GetTriple(), GetTransactionId()));
+}
+
+void CopyFileTransactionServer::CloseAndReply(const Packet& packet) {
   GetDevice()->GetContext().GetTransactionMgr().DeleteTransaction(GetTransactionId());
+  Reply(packet);
 }
 
 void CopyFileTransactionServer::Request(net::Buffer buffer) {

@@ -39,6 +39,9 @@ class CopyFileTransactionServer final : public Transaction,
  private:
   void Touch();
   void Reply(const Packet& packet);
+  // Closes the transaction, then answers: whatever the peer does on the answer finds it
+  // gone (the caller holds this transaction meanwhile).
+  void CloseAndReply(const Packet& packet);
 
   std::shared_ptr<const OfferedPaths> offered_;
 };

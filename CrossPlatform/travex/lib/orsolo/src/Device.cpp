@@ -11,6 +11,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TransactionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
+#include "Platform/net/MacKey.h"
 
 namespace corvane::orsolo {
 namespace {
@@ -90,6 +91,11 @@ Device::~Device() {
 }
 
 net::KeySetRef Device::CreateKeySet() const { return DeviceKeySet::FromKeyMaterial(keyMaterial_); }
+
+std::array<uint8_t, 32> Device::DeriveValue(std::string_view label) const {
+  net::MacKey key(keyMaterial_);
+  return key.Sign({std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(label.data()), label.size())});
+}
 
 void Device::CheckChannel(uint32_t channel) {
   if (channel >= kChannelCount) {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
@@ -64,6 +65,9 @@ class Device final : public ConnectionMgr::EventHandler, public std::enable_shar
   const net::KeySetRef& GetKeySet() const { return keySet_; }
   // A new key set over the device's key material, its keys computed.
   net::KeySetRef CreateKeySet() const;
+  // HMAC-SHA-256 keyed with the key material over `label`: a value every host of the
+  // device can make and nobody else, from which the key material cannot be found.
+  std::array<uint8_t, 32> DeriveValue(std::string_view label) const;
 
   bool IsEnabled() const;
   void SetEnabled(bool enabled);

@@ -20,6 +20,21 @@ auto Named(uint32_t id, uint32_t serialNumber) {
 
 DeviceMgr::DeviceMgr(HostContext& context) : context_(context) {}
 
+void DeviceMgr::RegisterEventHandler(const std::shared_ptr<EventHandler>& handler) {
+  std::lock_guard lock(mutex_);
+  eventHandlers_.push_back(handler);
+}
+
+void DeviceMgr::UnregisterEventHandler(const std::shared_ptr<EventHandler>& handler) {
+  std::lock_guard lock(mutex_);
+  std::erase(eventHandlers_, handler);
+}
+
+std::vector<std::shared_ptr<DeviceMgr::EventHandler>> DeviceMgr::GetEventHandlers() const {
+  std::lock_guard lock(mutex_);
+  return eventHandlers_;
+}
+
 std::shared_ptr<Device> DeviceMgr::AddDevice(uint32_t id, uint32_t serialNumber, uint32_t channel,
                                              std::vector<uint8_t> random, const std::string& password) {
   auto device = Device::Create(context_, id, serialNumber, channel, std::move(random), password);
@@ -32,6 +47,7 @@ std::shared_ptr<Device> DeviceMgr::AddDevice(uint32_t id, uint32_t serialNumber,
   }
   context_.GetConnectionMgr().RegisterEventHandler(device);
   ORSOLO_LOG(kDebug, "Added device: (%u, %u, %u).\n", id, serialNumber, channel);
+  for (const auto& handler : GetEventHandlers()) handler->HandleDeviceAdded(device);
   return device;
 }
 
@@ -58,6 +74,7 @@ void DeviceMgr::DeleteDevice(uint32_t id, uint32_t serialNumber) {
   if (!device) NET_THROW("Device: (%u, %u) does not exist.", id, serialNumber);
   Retire(device);
   ORSOLO_LOG(kDebug, "Deleted device: (%u, %u).\n", id, serialNumber);
+  for (const auto& handler : GetEventHandlers()) handler->HandleDeviceDeleted(device);
 }
 
 void DeviceMgr::DeleteDevices() {

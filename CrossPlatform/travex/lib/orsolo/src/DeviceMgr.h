@@ -16,7 +16,18 @@ class HostContext;
 
 class DeviceMgr {
  public:
+  // Told after a device was added or deleted, outside the registry's lock.
+  class EventHandler {
+   public:
+    virtual ~EventHandler() = default;
+    virtual void HandleDeviceAdded(const std::shared_ptr<Device>& /*device*/) {}
+    virtual void HandleDeviceDeleted(const std::shared_ptr<Device>& /*device*/) {}
+  };
+
   explicit DeviceMgr(HostContext& context);
+
+  void RegisterEventHandler(const std::shared_ptr<EventHandler>& handler);
+  void UnregisterEventHandler(const std::shared_ptr<EventHandler>& handler);
 
   // Raises "Device: (%u, %u) already exists." for a pair registered, and the device's
   // invalid-argument error for a channel above 2.
@@ -31,10 +42,12 @@ class DeviceMgr {
  private:
   std::shared_ptr<Device> Remove(uint32_t id, uint32_t serialNumber);
   void Retire(const std::shared_ptr<Device>& device);
+  std::vector<std::shared_ptr<EventHandler>> GetEventHandlers() const;
 
   HostContext& context_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Device>> devices_;
+  std::vector<std::shared_ptr<EventHandler>> eventHandlers_;
 };
 
 }  // namespace corvane::orsolo

@@ -14,6 +14,8 @@
 
 namespace corvane::orsolo {
 
+class Device;
+
 class InitiateDiscoveryPacketBody : public FieldPacket<InitiateDiscoveryPacketBody> {
  public:
   InitiateDiscoveryPacketBody() = default;
@@ -78,6 +80,12 @@ class AnnouncementPacketBody : public FieldPacket<AnnouncementPacketBody> {
 class BeaconPacket final : public PacketClass<BeaconPacket, 2, AnnouncementPacketBody> {
  public:
   using PacketClass::PacketClass;
+
+  // Whether the device's host answers this beacon with a ping: not while the device is
+  // disabled; always on another channel; never to its own beacon; and not to another
+  // host's on its own channel, which, when that host connected to the device later than
+  // this one did (its time moved to this host's clock), disables the device.
+  bool ShouldRespond(Device& device) const;
 };
 
 class PingPacket final : public PacketClass<PingPacket, 3, AnnouncementPacketBody> {

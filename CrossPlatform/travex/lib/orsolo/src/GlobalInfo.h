@@ -20,6 +20,7 @@ class GlobalInfo {
  public:
   static constexpr uint16_t kDefaultDiscoveryMgrPort = 59866;
   static constexpr uint16_t kDefaultNodeStoreDiscoveryPort = 59868;
+  static constexpr int64_t kDefaultDiscoveryTimeWindow = 3600;
   enum DiscoveryMethod : size_t { kBroadcast = 0, kNodeStore = 1 };
 
   class EventHandler {
@@ -42,6 +43,8 @@ class GlobalInfo {
     uint16_t nodeStoreDiscoveryPort = kDefaultNodeStoreDiscoveryPort;
     std::string hostId;
     std::array<bool, 2> discoveries{false, false};
+    // How far (seconds) a discovery datagram's time may lie from this host's clock.
+    int64_t discoveryTimeWindow = kDefaultDiscoveryTimeWindow;
   };
 
   GlobalInfo();

@@ -1,14 +1,19 @@
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 
 #include <chrono>
+#include <thread>
 
+#include "CrossPlatform/travex/lib/orsolo/src/BroadcastDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
+#include "CrossPlatform/travex/lib/orsolo/src/NodeStoreDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Packets.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TransactionMgr.h"
+#include "Platform/net/UdpDatagrams.h"
 
 namespace corvane::orsolo {
 namespace {
@@ -18,19 +23,60 @@ int64_t SystemSeconds() {
       .count();
 }
 
+void SleepInSlices(std::chrono::milliseconds duration, const std::function<bool()>& interrupted) {
+  auto deadline = std::chrono::steady_clock::now() + duration;
+  while (!interrupted() && std::chrono::steady_clock::now() < deadline) {
+    auto left = deadline - std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(50)));
+  }
+}
+
+class ConnectionAdapterObserver final : public net::Adapters::Observer {
+ public:
+  explicit ConnectionAdapterObserver(ConnectionMgr& connections) : connections_(connections) {}
+  void HandleAdapterAdded(const net::AdapterAddresses& adapter) override { connections_.HandleAdapterAdded(adapter); }
+  void HandleAdapterDeleted(const net::AdapterAddresses& adapter) override {
+    connections_.HandleAdapterDeleted(adapter);
+  }
+  void HandleAdapterChanged(const net::AdapterAddresses& oldAdapter, const net::AdapterAddresses& newAdapter) override {
+    connections_.HandleAdapterChanged(oldAdapter, newAdapter);
+  }
+
+ private:
+  ConnectionMgr& connections_;
+};
+
 }  // namespace
 
-HostContext::HostContext(WallClock now)
+HostContext::HostContext(WallClock now, std::shared_ptr<net::Adapters> adapters,
+                         std::shared_ptr<net::Datagrams> datagrams)
     : now_(now ? std::move(now) : WallClock(&SystemSeconds)),
       ioQueue_("orsolo-io"),
       globalInfo_(std::make_unique<GlobalInfo>()),
       deviceMgr_(std::make_unique<DeviceMgr>(*this)),
       connectionMgr_(std::make_unique<ConnectionMgr>(*this)),
-      transactionMgr_(std::make_unique<TransactionMgr>(ioQueue_.loop(), now_)) {
+      transactionMgr_(std::make_unique<TransactionMgr>(ioQueue_.loop(), now_)),
+      adapters_(adapters ? std::move(adapters) : std::make_shared<net::FakeAdapters>()),
+      adapterObserver_(std::make_shared<ConnectionAdapterObserver>(*connectionMgr_)),
+      datagrams_(datagrams ? std::move(datagrams) : std::make_shared<net::UdpDatagrams>(ioQueue_.loop())),
+      broadcastDiscovery_(std::make_unique<BroadcastDiscovery>(*this)),
+      nodeStoreDiscovery_(std::make_unique<NodeStoreDiscovery>(*this)),
+      discoveries_(std::make_unique<DiscoveryTable>(broadcastDiscovery_.get(), nodeStoreDiscovery_.get())),
+      discoveryMgr_(std::make_unique<DiscoveryMgr>(*this)),
+      sleeper_(&SleepInSlices) {
   Packets::StaticInit();
+  adapters_->AddObserver(adapterObserver_);
 }
 
 HostContext::~HostContext() {
+  adapters_->RemoveObserver(adapterObserver_);
+  // Discovery first: its jobs reach every other manager.
+  discoveryMgr_->StopJobs();
+  discoveryMgr_.reset();
+  broadcastDiscovery_->Stop();
+  broadcastDiscovery_->StopJobs();
+  nodeStoreDiscovery_->Stop();
+  nodeStoreDiscovery_->StopJobs();
   connectionMgr_->ShutdownConnections();
   // The sockets' own end events would come on the I/O thread, which stops now: every
   // tunnel still alive runs its disconnect path here, and its worker ends, so that none
@@ -54,6 +100,20 @@ HostContext::~HostContext() {
   // A socket event already on its way when its stream was deleted finishes before the
   // managers go.
   ioQueue_.sync([] {});
+}
+
+void HostContext::Sleep(std::chrono::milliseconds duration, const std::function<bool()>& interrupted) {
+  Sleeper sleeper;
+  {
+    std::lock_guard lock(sleeperMutex_);
+    sleeper = sleeper_;
+  }
+  sleeper(duration, interrupted);
+}
+
+void HostContext::SetSleeper(Sleeper sleeper) {
+  std::lock_guard lock(sleeperMutex_);
+  sleeper_ = sleeper ? std::move(sleeper) : Sleeper(&SleepInSlices);
 }
 
 void HostContext::AddTunnel(const std::shared_ptr<Tunnel>& tunnel) {

@@ -1,15 +1,19 @@
 #pragma once
 // The layer's single instances of one host: its settings, device registry, connection
 // manager, open transactions, the I/O thread its sockets and alarms run on, and its clock
-// (seconds since 1970). The agent has one; tests run several side by side, one per
-// loopback address.
+// (seconds since 1970) and the adapters whose loss ends the tunnels bound to them. The
+// agent has one; tests run several side by side, one per loopback address.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "CrossPlatform/travex/lib/orsolo/src/Discovery.h"
+#include "Platform/net/Adapters.h"
+#include "Platform/net/Datagrams.h"
 #include "Platform/runloop/SerialQueue.h"
 
 namespace corvane::orsolo {
@@ -19,13 +23,20 @@ class DeviceMgr;
 class ConnectionMgr;
 class TransactionMgr;
 class Tunnel;
+class DiscoveryMgr;
+class BroadcastDiscovery;
+class NodeStoreDiscovery;
 
 class HostContext {
  public:
   using WallClock = std::function<int64_t()>;
+  // Waits `duration`, or less once `interrupted` holds (checked now and then).
+  using Sleeper = std::function<void(std::chrono::milliseconds duration, const std::function<bool()>& interrupted)>;
 
-  // The system clock when `now` is empty.
-  explicit HostContext(WallClock now = {});
+  // The system clock when `now` is empty; no adapters (a fake list) when `adapters` is;
+  // UDP on the I/O thread when `datagrams` is.
+  explicit HostContext(WallClock now = {}, std::shared_ptr<net::Adapters> adapters = {},
+                       std::shared_ptr<net::Datagrams> datagrams = {});
   // Closes every tunnel and stops its worker and the devices' workers, then the I/O thread.
   ~HostContext();
   HostContext(const HostContext&) = delete;
@@ -36,6 +47,16 @@ class HostContext {
   ConnectionMgr& GetConnectionMgr() { return *connectionMgr_; }
   TransactionMgr& GetTransactionMgr() { return *transactionMgr_; }
   runloop::RunLoop& GetIoLoop() { return ioQueue_.loop(); }
+  net::Adapters& GetAdapters() { return *adapters_; }
+  net::Datagrams& GetDatagrams() { return *datagrams_; }
+  DiscoveryMgr& GetDiscoveryMgr() { return *discoveryMgr_; }
+  DiscoveryTable& GetDiscoveries() { return *discoveries_; }
+  BroadcastDiscovery& GetBroadcastDiscovery() { return *broadcastDiscovery_; }
+  NodeStoreDiscovery& GetNodeStoreDiscovery() { return *nodeStoreDiscovery_; }
+
+  void Sleep(std::chrono::milliseconds duration, const std::function<bool()>& interrupted);
+  // Tests put a sleeper that does not wait.
+  void SetSleeper(Sleeper sleeper);
   int64_t Now() const { return now_(); }
 
   // Every tunnel made for this host, so that none outlives it at work.
@@ -49,6 +70,16 @@ class HostContext {
   std::unique_ptr<DeviceMgr> deviceMgr_;
   std::unique_ptr<ConnectionMgr> connectionMgr_;
   std::unique_ptr<TransactionMgr> transactionMgr_;
+  std::shared_ptr<net::Adapters> adapters_;
+  // Hands adapter changes to the connection manager.
+  std::shared_ptr<net::Adapters::Observer> adapterObserver_;
+  std::shared_ptr<net::Datagrams> datagrams_;
+  std::unique_ptr<BroadcastDiscovery> broadcastDiscovery_;
+  std::unique_ptr<NodeStoreDiscovery> nodeStoreDiscovery_;
+  std::unique_ptr<DiscoveryTable> discoveries_;
+  std::unique_ptr<DiscoveryMgr> discoveryMgr_;
+  std::mutex sleeperMutex_;
+  Sleeper sleeper_;
   std::mutex tunnelsMutex_;
   std::vector<std::weak_ptr<Tunnel>> tunnels_;
 };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 #include "CrossPlatform/xlog/src/xlog.h"
 #include "Platform/net/Exception.h"
@@ -27,6 +28,7 @@ class SuiteLogSink final : public LayerLog::Sink {
 struct LogState {
   std::mutex mutex;
   std::shared_ptr<LayerLog::Sink> sink = std::make_shared<SuiteLogSink>();
+  std::vector<std::shared_ptr<LayerLog::Sink>> added;
   std::atomic<unsigned> level{LayerLog::kDebug};
 };
 
@@ -35,10 +37,12 @@ LogState& State() {
   return state;
 }
 
-std::shared_ptr<LayerLog::Sink> CurrentSink() {
+std::vector<std::shared_ptr<LayerLog::Sink>> CurrentSinks() {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
-  return state.sink;
+  std::vector<std::shared_ptr<LayerLog::Sink>> sinks{state.sink};
+  sinks.insert(sinks.end(), state.added.begin(), state.added.end());
+  return sinks;
 }
 
 }  // namespace
@@ -47,6 +51,13 @@ void LayerLog::SetSink(std::shared_ptr<Sink> sink) {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
   state.sink = sink ? std::move(sink) : std::make_shared<SuiteLogSink>();
+}
+
+void LayerLog::AddSink(std::shared_ptr<Sink> sink) {
+  if (!sink) return;
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.added.push_back(std::move(sink));
 }
 
 void LayerLog::SetLevel(Level level) { State().level = level; }
@@ -59,7 +70,7 @@ void LayerLog::Write(Level level, const char* file, const char* function, unsign
     va_start(args, format);
     std::string text = net::FormatText(format, args);
     va_end(args);
-    CurrentSink()->Write(level, file, function, line, text);
+    for (const auto& sink : CurrentSinks()) sink->Write(level, file, function, line, text);
   } catch (...) {
     // A log line that cannot be made is dropped; the layer goes on.
   }

@@ -25,6 +25,8 @@ class LayerLog {
 
   // Where lines go; the suite's log by default. Null puts the default back.
   static void SetSink(std::shared_ptr<Sink> sink);
+  // One more place every line goes to, besides the sink (the application's loggers).
+  static void AddSink(std::shared_ptr<Sink> sink);
   // Lines above `level` are not even formatted.
   static void SetLevel(Level level);
 

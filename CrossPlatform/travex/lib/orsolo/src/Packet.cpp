@@ -49,11 +49,18 @@ net::Buffer Packet::Serialize() const {
 }
 
 Packet::Ptr Packet::Get(net::Buffer& buffer, const net::KeySet& keySet) {
+  uint64_t sequence = 0;
+  return Get(buffer, keySet, sequence);
+}
+
+Packet::Ptr Packet::Get(net::Buffer& buffer, const net::KeySet& keySet, uint64_t& sequence) {
   Parser parser;
   PacketHeader header;
   net::Buffer payload;
   if (!parser.HandleBuffer(buffer, header, payload)) return nullptr;
-  return Get(header, payload, keySet);
+  PacketProtection::Opened opened = PacketProtection::Unprotect(header.id, payload.Readable(), keySet);
+  sequence = opened.sequence;
+  return Get(header, opened.plaintext);
 }
 
 Packet::Ptr Packet::Get(const PacketHeader& header, const net::Buffer& payload, const net::KeySet& keySet,

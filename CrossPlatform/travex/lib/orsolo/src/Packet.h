@@ -37,6 +37,8 @@ class Packet {
   // One protected frame from `buffer`'s read position; null when the frame is not
   // complete. The sequence inside is not checked.
   static Ptr Get(net::Buffer& buffer, const net::KeySet& keySet);
+  // The same, with the sequence the frame carries (a datagram's).
+  static Ptr Get(net::Buffer& buffer, const net::KeySet& keySet, uint64_t& sequence);
   // A payload the stream parser delivered. With `expectedSequence`, a frame carrying any
   // other sequence fails as a bad signature.
   static Ptr Get(const PacketHeader& header, const net::Buffer& payload, const net::KeySet& keySet,

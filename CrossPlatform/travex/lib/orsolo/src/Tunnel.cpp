@@ -157,7 +157,9 @@ void Tunnel::Parse(net::Buffer& buffer) {
 
 void Tunnel::HandleStreamError(const net::Exception& exception) {
   if (disconnected_) return;
-  if (net::Exception::FilterException(exception)) {
+  // Once connected, a frame that this tunnel's own keys cannot open is no other device's
+  // (the case the filter is for) but one that does not belong here: it is reported too.
+  if (net::Exception::FilterException(exception) || state_ == Connected) {
     ORSOLO_LOG(kError, "%s, %s\n", exception.Report().c_str(), GetConnectionString().c_str());
   }
   try {

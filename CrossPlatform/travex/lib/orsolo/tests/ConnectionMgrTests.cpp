@@ -65,7 +65,7 @@ TEST(ConnectionMgrTest, ConnectDisconnectAndShutdownStorm) {
   }));
   threads.push_back(loop([&](int i) {
     if (i % 8 == 0) deviceA->Disconnect();
-    b.Connections().HandleAdapterChanged({"lo", {net::SocketAddress::FromText("127.0.0.9", 0)}}, {"lo", {}});
+    b.Connections().HandleAdapterChanged({"lo", {net::SocketAddress::FromText("127.0.0.9", 0)}, {}}, {"lo", {}, {}});
     deviceB->IsConnectedTo("host-a");
   }));
   for (auto& thread : threads) thread.join();

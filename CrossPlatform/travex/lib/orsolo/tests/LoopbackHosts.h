@@ -19,15 +19,13 @@
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/PeerFixture.h"
+#include "Platform/net/MemoryDatagrams.h"
 #include "Platform/net/TcpListener.h"
 
 namespace corvane::orsolo::testing {
 
-// The shared device of the fixtures: a made-up model id and unit id.
-inline constexpr uint32_t kModelId = 0xB042;
-inline constexpr uint32_t kUnitId = 0x1A2B3C4D;
-inline const std::vector<uint8_t> kRandom{0x5e, 0x11, 0xa7, 0x03, 0x9c, 0x42, 0x17, 0xd8};
-inline constexpr const char* kPassword = "meadow-lantern";
+
 
 // Everything the host's layer told the application, in order, and a way to wait for it.
 class Recorder final : public ConnectionMgr::EventHandler, public GlobalInfo::EventHandler, public Device::EventHandler {
@@ -52,6 +50,17 @@ class Recorder final : public ConnectionMgr::EventHandler, public GlobalInfo::Ev
     Note("device error " + std::to_string(channel) + " " + exception.GetMessage());
   }
   void HandleDeviceDisabled(Device&) override { Note("disabled"); }
+  void HandleDeviceBeginDiscovery(Device&, bool force, const std::string&) override {
+    Note(std::string("begin discovery") + (force ? " forced" : ""));
+  }
+  void HandleDeviceEndDiscovery(Device&, bool force, const std::string&) override {
+    Note(std::string("end discovery") + (force ? " forced" : ""));
+  }
+  void HandleDevicePeerDiscovered(Device&, uint32_t channel, const std::string& hostId) override {
+    Note("peer discovered " + std::to_string(channel) + " " + hostId);
+  }
+  void HandleDiscoveryMgrPortChange(uint16_t port) override { Note("listening port " + std::to_string(port)); }
+  void HandleNodeStoreDiscoveryPortChange(uint16_t port) override { Note("node store port " + std::to_string(port)); }
   void HandleDevicePeerConnected(Device&, uint32_t channel, const std::string& hostId) override {
     Note("peer connected " + std::to_string(channel) + " " + hostId);
   }
@@ -118,12 +127,21 @@ class FakeWallClock {
   std::atomic<int64_t> now_{1'800'000'000};
 };
 
+// With a bus, the host's adapter has the bus's broadcast address and its datagrams travel
+// on the bus; without, it has none and they would go over UDP.
 struct LoopbackHost {
-  LoopbackHost(std::string hostId, std::string address)
+  LoopbackHost(std::string hostId, std::string address, std::shared_ptr<net::MemoryDatagramBus> bus = {})
       : hostId(std::move(hostId)),
         address(std::move(address)),
         clock(std::make_shared<FakeWallClock>()),
-        context(std::make_unique<HostContext>([clock = clock] { return clock->Now(); })),
+        adapters(std::make_shared<net::FakeAdapters>(std::vector<net::AdapterAddresses>{
+            {"lo",
+             {net::SocketAddress::FromText(this->address, 0)},
+             bus ? std::vector<net::SocketAddress>{bus->GetBroadcastAddress()} : std::vector<net::SocketAddress>{}}})),
+        context(std::make_unique<HostContext>(
+            [clock = clock] { return clock->Now(); }, adapters,
+            bus ? std::make_shared<net::MemoryDatagrams>(bus, net::SocketAddress::FromText(this->address, 0))
+                : std::shared_ptr<net::Datagrams>())),
         recorder(std::make_shared<Recorder>()) {
     context->GetGlobalInfo().SetHostId(this->hostId);
     context->GetGlobalInfo().SetEventHandler(recorder);
@@ -165,6 +183,8 @@ struct LoopbackHost {
   std::string hostId;
   std::string address;
   std::shared_ptr<FakeWallClock> clock;
+  // The host's one adapter, holding its address.
+  std::shared_ptr<net::FakeAdapters> adapters;
   std::unique_ptr<HostContext> context;
   std::shared_ptr<Recorder> recorder;
   std::unique_ptr<net::TcpListener> listener;

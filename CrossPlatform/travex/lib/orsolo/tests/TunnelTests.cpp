@@ -84,10 +84,21 @@ TEST_F(TunnelTest, HeartbeatAfterSendSilenceAndIdleTunnelReaped) {
 
 TEST_F(TunnelTest, AdapterLossClosesTunnelsBoundToItsAddresses) {
   ConnectAToB();
-  a.Connections().HandleAdapterDeleted({"lo-other", {net::SocketAddress::FromText("127.0.0.9", 0)}});
+  a.Connections().HandleAdapterDeleted({"lo-other", {net::SocketAddress::FromText("127.0.0.9", 0)}, {}});
   EXPECT_TRUE(a.Connections().CheckConnection("host-b"));
-  a.Connections().HandleAdapterChanged({"lo", {net::SocketAddress::FromText("127.0.0.2", 0)}},
-                                       {"lo", {net::SocketAddress::FromText("127.0.0.2", 0)}});
+  a.Connections().HandleAdapterChanged({"lo", {net::SocketAddress::FromText("127.0.0.2", 0)}, {}},
+                                       {"lo", {net::SocketAddress::FromText("127.0.0.2", 0)}, {}});
+  EXPECT_FALSE(a.Connections().CheckConnection("host-b"));
+  EXPECT_TRUE(a.recorder->WaitForEvent("terminated host-b"));
+  EXPECT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
+}
+
+TEST_F(TunnelTest, AdapterListLosingTheAddressClosesTheTunnel) {
+  ConnectAToB();
+  a.adapters->Set({{"lo", {net::SocketAddress::FromText("127.0.0.2", 0)}, {}},
+                   {"lo-other", {net::SocketAddress::FromText("127.0.0.9", 0)}, {}}});
+  EXPECT_TRUE(a.Connections().CheckConnection("host-b"));
+  a.adapters->Set({{"lo-other", {net::SocketAddress::FromText("127.0.0.9", 0)}, {}}});
   EXPECT_FALSE(a.Connections().CheckConnection("host-b"));
   EXPECT_TRUE(a.recorder->WaitForEvent("terminated host-b"));
   EXPECT_TRUE(b.recorder->WaitForEvent("terminated host-a"));

@@ -1,0 +1,186 @@
+#include "CrossPlatform/travex/lib/orsolo/src/DatagramDiscovery.h"
+
+#include <algorithm>
+
+#include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Device.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
+#include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Packet.h"
+#include "Platform/net/Exception.h"
+
+namespace corvane::orsolo {
+namespace {
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
+
+bool MatchesDevice(const DeviceTriple& triple, const Device& device) {
+  return triple.id == device.GetId() && triple.serialNumber == device.GetSerialNumber();
+}
+
+}  // namespace
+
+DatagramDiscovery::DatagramDiscovery(HostContext& context, uint32_t method, const char* workerName)
+    : context_(context), method_(method), jobQueue_(workerName) {}
+
+DatagramDiscovery::~DatagramDiscovery() { jobQueue_.Stop(); }
+
+const char* DatagramDiscovery::GetName() const { return DiscoveryTable::discoveryNames.at(method_); }
+
+std::vector<net::AdapterAddresses> DatagramDiscovery::GetViableAdapters() const {
+  std::vector<net::AdapterAddresses> adapters;
+  try {
+    adapters = context_.GetAdapters().GetAdapters();
+  } catch (...) {
+    ORSOLO_LOG_CAUGHT();
+  }
+  if (adapters.empty()) ORSOLO_LOG(kWarning, "No viable adapters found. Ignoring %s discovery.\n", GetName());
+  return adapters;
+}
+
+void DatagramDiscovery::Register() {
+  if (context_.GetGlobalInfo().Get().discoveries.at(method_)) {
+    context_.GetDiscoveries().Set(method_, this);
+    ORSOLO_LOG(kDebug, "Registered %s discovery.\n", GetName());
+  } else {
+    ORSOLO_LOG(kDebug, "%s discovery is disabled.\n", GetName());
+  }
+}
+
+void DatagramDiscovery::HandleUDPSocketReadMsg(net::Datagram datagram) {
+  try {
+    auto shared = std::make_shared<net::Datagram>(std::move(datagram));
+    jobQueue_.EnqueueJob([this, shared](const std::atomic<bool>&) { HandleDatagram(*shared); });
+  } catch (...) {
+    ORSOLO_LOG_CAUGHT();
+  }
+}
+
+void DatagramDiscovery::Flush() { jobQueue_.Flush(); }
+
+net::Buffer DatagramDiscovery::Serialize(const Device& device, const Packet& packet) const {
+  return packet.Serialize(*device.GetKeySet(), DatagramReplayGuard::MakeSequence(context_.Now()));
+}
+
+void DatagramDiscovery::HandleDatagram(const net::Datagram& datagram) {
+  std::vector<std::shared_ptr<Device>> devices;
+  try {
+    context_.GetDeviceMgr().GetDevices(devices);
+  } catch (...) {
+    ORSOLO_LOG_CAUGHT();
+  }
+  for (const auto& device : devices) {
+    try {
+      if (TryDevice(device, datagram)) return;
+    } catch (...) {
+      ORSOLO_LOG_CAUGHT();
+    }
+  }
+  ORSOLO_LOG(kDebug, "UDP packet not handled, from: %s:%u, to: %s:%u.\n", datagram.from.GetAddressText().c_str(),
+             datagram.from.GetPort(), datagram.to.GetAddressText().c_str(), datagram.to.GetPort());
+}
+
+bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const net::Datagram& datagram) {
+  net::Buffer view = net::Buffer::FromBytes(datagram.bytes.Readable());
+  uint64_t sequence = 0;
+  Packet::Ptr packet = Packet::Get(view, *device->GetKeySet(), sequence);
+  if (!packet) NET_THROW("Received an unrecognized packet.");
+  switch (packet->GetId()) {
+    case InitiateDiscoveryPacket::kId: {
+      auto& initiate = static_cast<InitiateDiscoveryPacket&>(*packet);
+      if (!MatchesDevice(initiate.device, *device)) {
+        NET_THROW("InitiateDiscoveryPacket device (%u, %u) does not match (%u, %u)", initiate.device.id,
+                  initiate.device.serialNumber, device->GetId(), device->GetSerialNumber());
+      }
+      if (TakeSequence(*device, sequence, datagram)) HandleInitiateDiscoveryPacket(device, initiate, datagram);
+      return true;
+    }
+    case BeaconPacket::kId: {
+      auto& beacon = static_cast<BeaconPacket&>(*packet);
+      if (!MatchesDevice(beacon.device, *device) || beacon.device.channel >= Device::kChannelCount) {
+        NET_THROW("Malformed BeaconPacket for device: (%u, %u, %u)", beacon.device.id, beacon.device.serialNumber,
+                  beacon.device.channel);
+      }
+      if (TakeSequence(*device, sequence, datagram)) HandleBeaconPacket(device, beacon, datagram);
+      return true;
+    }
+    case PingPacket::kId: {
+      auto& ping = static_cast<PingPacket&>(*packet);
+      if (!MatchesDevice(ping.device, *device) || ping.device.channel >= Device::kChannelCount) {
+        NET_THROW("Malformed PingPacket for device (%u, %u, %u)", ping.device.id, ping.device.serialNumber,
+                  ping.device.channel);
+      }
+      if (ping.device.channel == device->GetChannel()) return true;
+      if (TakeSequence(*device, sequence, datagram)) HandlePingPacket(device, ping, datagram);
+      return true;
+    }
+    default:
+      NET_THROW("Received an unknown packet, id: %u", packet->GetId());
+  }
+}
+
+bool DatagramDiscovery::TakeSequence(const Device& device, uint64_t sequence, const net::Datagram& datagram) {
+  std::string key = std::to_string(device.GetId()) + "-" + std::to_string(device.GetSerialNumber());
+  auto verdict = replayGuard_.Take(key, sequence, datagram.from.GetAddressText(), context_.Now(),
+                                   context_.GetGlobalInfo().Get().discoveryTimeWindow);
+  return verdict == DatagramReplayGuard::Verdict::kFresh;
+}
+
+void DatagramDiscovery::HandlePingPacket(const std::shared_ptr<Device>& device, const PingPacket& ping,
+                                         const net::Datagram& datagram) {
+  const int64_t now = context_.Now();
+  const uint32_t channel = ping.device.channel;
+  const std::string from = datagram.from.GetAddressText();
+  const std::string to = datagram.to.GetAddressText();
+  int64_t pingAge = std::clamp<int64_t>(ping.lastDeviceConnectTime - ping.currentTime, -now, 0);
+  std::string peerHostId = device->GetPeerHostId(channel);
+  int64_t peerAge = device->GetPeerLastConnectTime(channel) - now;
+  ORSOLO_LOG(kDebug,
+             "Received PingPacket: (%u, %u, %u), hostId: %s, from: %s:%u, to: %s:%u, force: %s, connect port: %u, "
+             "pingLastConnect: %lld\ndevice.peer[%u]: hostId: %s, devicePeerLastConnect: %lld.\n",
+             ping.device.id, ping.device.serialNumber, channel, ping.hostId.c_str(), from.c_str(),
+             datagram.from.GetPort(), to.c_str(), datagram.to.GetPort(), Bool(ping.force), ping.port,
+             static_cast<long long>(pingAge), channel, peerHostId.c_str(), static_cast<long long>(peerAge));
+  std::vector<Device::EventHandlerRef> discovered;
+  if (peerHostId != ping.hostId) {
+    if (!ping.force) {
+      ORSOLO_LOG(kDebug, "Ignoring non matching PingPacket: (%u, %u, %u), hostId: %s, from: %s:%u, to: %s:%u.\n",
+                 ping.device.id, ping.device.serialNumber, channel, ping.hostId.c_str(), from.c_str(),
+                 datagram.from.GetPort(), to.c_str(), datagram.to.GetPort());
+      return;
+    }
+    if (pingAge < peerAge) {
+      ORSOLO_LOG(kDebug, "Ignoring older PingPacket: (%u, %u, %u), hostId: %s, from: %s:%u, to: %s:%u.\n",
+                 ping.device.id, ping.device.serialNumber, channel, ping.hostId.c_str(), from.c_str(),
+                 datagram.from.GetPort(), to.c_str(), datagram.to.GetPort());
+      return;
+    }
+    device->SetPeerHostId(channel, ping.hostId);
+    discovered = device->GetRegisteredEventHandlers();
+  }
+  ORSOLO_LOG(kDebug,
+             "Setting PeerLastConnectTime: (%u, %u, %u), hostId: %s, from: %s:%u, to: %s:%u, "
+             "pingLastDeviceConnectTime: %lld.\n",
+             ping.device.id, ping.device.serialNumber, channel, ping.hostId.c_str(), from.c_str(),
+             datagram.from.GetPort(), to.c_str(), datagram.to.GetPort(), static_cast<long long>(pingAge));
+  device->SetPeerLastConnectTime(channel, now + pingAge);
+  bool initiate = channel > device->GetChannel();
+  if (!initiate) {
+    ORSOLO_LOG(kDebug,
+               "Peer is responsible for initiating connection: (%u, %u, %u), hostId: %s, from: %s:%u, to: %s:%u.\n",
+               ping.device.id, ping.device.serialNumber, channel, ping.hostId.c_str(), from.c_str(),
+               datagram.from.GetPort(), to.c_str(), datagram.to.GetPort());
+  }
+  for (const auto& handler : discovered) handler->HandleDevicePeerDiscovered(*device, channel, ping.hostId);
+  if (!initiate) return;
+  net::SocketAddress remote = ping.port != 0 ? datagram.from.WithPort(ping.port) : datagram.from;
+  ORSOLO_LOG(kDebug, "Initiating connection: (%u, %u, %u), hostId: %s, from: %s:%u, to: %s:%u, force: %s.\n",
+             ping.device.id, ping.device.serialNumber, channel, ping.hostId.c_str(), from.c_str(), remote.GetPort(),
+             to.c_str(), datagram.to.GetPort(), Bool(ping.force));
+  context_.GetConnectionMgr().InitiateConnection(ping.hostId, {remote, datagram.to.WithPort(0)},
+                                                 device->CreateKeySet());
+}
+
+}  // namespace corvane::orsolo

@@ -1,0 +1,72 @@
+#pragma once
+// What the two datagram discovery methods share: the datagrams they receive are queued
+// and handled on the method's own worker, one after another. Each registered device in
+// turn tries to open the datagram with its keys; the first that can, and whose id and
+// serial number the packet names, takes it, once: its sequence must be fresh (see
+// DatagramReplayGuard). Pings are handled alike by both methods; initiations and beacons
+// by each its own way.
+//
+// A ping a host accepts records the sender's connect time on its channel, and the host on
+// the lower channel opens the tunnel to the sender.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/travex/lib/orsolo/src/DatagramReplayGuard.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Discovery.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
+#include "Platform/net/AdapterAddresses.h"
+#include "Platform/net/Datagrams.h"
+#include "Platform/net/JobQueue.h"
+
+namespace corvane::orsolo {
+
+class HostContext;
+class Packet;
+
+class DatagramDiscovery : public Discovery {
+ public:
+  ~DatagramDiscovery() override;
+
+  // Enters the method into the table when the host's settings have it on.
+  void Register() override;
+
+  // A datagram from the receiving socket, queued for the worker.
+  void HandleUDPSocketReadMsg(net::Datagram datagram);
+  // Waits until every datagram queued so far is handled.
+  void Flush();
+  // Ends the worker (the host's teardown).
+  void StopJobs() { jobQueue_.Stop(); }
+
+  // The packet as one datagram: protected with the device's keys, the sequence fresh.
+  net::Buffer Serialize(const Device& device, const Packet& packet) const;
+
+ protected:
+  DatagramDiscovery(HostContext& context, uint32_t method, const char* workerName);
+
+  virtual void HandleInitiateDiscoveryPacket(const std::shared_ptr<Device>& device,
+                                             const InitiateDiscoveryPacket& packet, const net::Datagram& datagram) = 0;
+  virtual void HandleBeaconPacket(const std::shared_ptr<Device>& device, const BeaconPacket& beacon,
+                                  const net::Datagram& datagram) = 0;
+  void HandlePingPacket(const std::shared_ptr<Device>& device, const PingPacket& ping, const net::Datagram& datagram);
+
+  const char* GetName() const;
+  // The host's adapters; none (logged) when there are none or they cannot be read.
+  std::vector<net::AdapterAddresses> GetViableAdapters() const;
+
+  HostContext& context_;
+  const uint32_t method_;
+
+ private:
+  void HandleDatagram(const net::Datagram& datagram);
+  // Whether the device takes the datagram; false when it is no packet of the device.
+  bool TryDevice(const std::shared_ptr<Device>& device, const net::Datagram& datagram);
+  bool TakeSequence(const Device& device, uint64_t sequence, const net::Datagram& datagram);
+
+  DatagramReplayGuard replayGuard_;
+  net::JobQueue jobQueue_;
+};
+
+}  // namespace corvane::orsolo

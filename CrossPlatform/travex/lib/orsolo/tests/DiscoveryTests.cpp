@@ -1,0 +1,432 @@
+// Broadcast discovery and the discovery manager between host contexts on 127.0.0.N whose
+// datagrams travel on an in-memory bus (its broadcast reaches every member, the sender
+// too), on fake wall clocks and a sleeper that does not wait.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/travex/lib/orsolo/src/BroadcastDiscovery.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/LogLines.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
+#include "Platform/net/Exception.h"
+
+namespace corvane::orsolo {
+namespace {
+
+using testing::LogLines;
+using testing::LoopbackHost;
+
+constexpr int64_t kWindow = GlobalInfo::kDefaultDiscoveryTimeWindow;
+// A member of the bus that is no host context: the test speaks for it.
+constexpr const char* kStranger = "127.0.0.9";
+
+
+// Sleeps recorded, none waited for.
+class RecordingSleeper {
+ public:
+  HostContext::Sleeper Get() {
+    return [this](std::chrono::milliseconds duration, const std::function<bool()>&) {
+      std::lock_guard lock(mutex_);
+      sleeps_.push_back(duration);
+    };
+  }
+  std::vector<std::chrono::milliseconds> Sleeps() {
+    std::lock_guard lock(mutex_);
+    return sleeps_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::chrono::milliseconds> sleeps_;
+};
+
+// A beacon of body version 1: no port and no times.
+class VersionOneBeacon final : public Packet {
+ public:
+  VersionOneBeacon(DeviceTriple device, std::string hostId, bool force)
+      : device_(device), hostId_(std::move(hostId)), force_(force) {}
+  uint32_t GetId() const override { return BeaconPacket::kId; }
+  uint32_t GetVersion() const override { return 1; }
+  uint32_t GetSize() const override { return DeviceTriple::kSize + 4 + static_cast<uint32_t>(hostId_.size()) + 1; }
+  void Read(net::Buffer&, uint32_t) override {}
+  void Write(net::Buffer& buffer) const override {
+    device_.Write(buffer);
+    buffer.WriteString(hostId_);
+    buffer.WriteBool(force_);
+  }
+
+ private:
+  DeviceTriple device_;
+  std::string hostId_;
+  bool force_;
+};
+
+BeaconPacket BeaconAt(const Device& device, uint32_t channel, const std::string& hostId, bool force, int64_t age,
+                      int64_t now) {
+  return BeaconPacket(DeviceTriple{device.GetId(), device.GetSerialNumber(), channel}, hostId, force,
+                      BroadcastDiscovery::kPort, now + age, now);
+}
+
+class DiscoveryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LayerLog::SetSink(log);
+    for (auto* host : {&a, &b, &c}) {
+      host->context->SetSleeper(sleeper.Get());
+      GlobalInfo::Settings settings = host->context->GetGlobalInfo().Get();
+      settings.discoveryMgrPort = 0;  // the system picks; the manager stores it
+      settings.discoveries = {true, false};
+      host->context->GetGlobalInfo().Set(settings);
+    }
+  }
+  void TearDown() override { LayerLog::SetSink(nullptr); }
+
+  void StartDiscovery(LoopbackHost& host) {
+    host.context->GetDiscoveries().RegisterDiscoveries();
+    host.context->GetDiscoveryMgr().Start(1, std::chrono::seconds(1));
+    host.context->GetDiscoveryMgr().Flush();
+    ASSERT_TRUE(host.context->GetBroadcastDiscovery().IsStarted());
+  }
+  void FlushDatagrams() {
+    for (auto* host : {&a, &b, &c}) host->context->GetBroadcastDiscovery().Flush();
+  }
+
+  // A datagram from the stranger to `host`'s broadcast socket.
+  void SendFromStranger(const net::Buffer& frame, uint16_t fromPort = 40999) {
+    stranger.Send(net::SocketAddress::FromText(kStranger, fromPort),
+                  bus->GetBroadcastAddress().WithPort(BroadcastDiscovery::kPort), frame.Readable());
+    FlushDatagrams();
+  }
+  // Datagrams the hosts sent to the stranger.
+  size_t PingsToStranger() const {
+    size_t count = 0;
+    for (const auto& datagram : bus->Captured()) {
+      if (datagram.to.GetAddressText() == kStranger) ++count;
+    }
+    return count;
+  }
+  net::Buffer Frame(const std::shared_ptr<Device>& device, const Packet& packet, uint64_t sequence) {
+    return packet.Serialize(*device->GetKeySet(), sequence);
+  }
+  uint64_t SequenceAt(const LoopbackHost& host, int64_t offset, uint32_t random = 0x5eed) {
+    return (static_cast<uint64_t>(host.clock->Now() + offset) << 32) | random;
+  }
+
+  std::shared_ptr<LogLines> log = std::make_shared<LogLines>();
+  RecordingSleeper sleeper;
+  std::shared_ptr<net::MemoryDatagramBus> bus = std::make_shared<net::MemoryDatagramBus>();
+  LoopbackHost a{"host-a", "127.0.0.2", bus};
+  LoopbackHost b{"host-b", "127.0.0.3", bus};
+  LoopbackHost c{"host-c", "127.0.0.4", bus};
+  net::MemoryDatagrams stranger{bus, net::SocketAddress::FromText(kStranger, 0)};
+};
+
+TEST_F(DiscoveryTest, ThreeHostsOfADeviceFindEachOtherAndTheLowerChannelsOpenTheTunnels) {
+  auto deviceA = a.AddDevice(0);
+  auto deviceB = b.AddDevice(1);
+  auto deviceC = c.AddDevice(2);
+  for (auto* host : {&a, &b, &c}) StartDiscovery(*host);
+  a.context->GetDiscoveryMgr().InitiateDiscovery(deviceA, 1, std::chrono::seconds(1), true);
+  a.context->GetDiscoveryMgr().Flush();
+
+  EXPECT_TRUE(a.recorder->WaitForEvent("peer connected 1 host-b"));
+  EXPECT_TRUE(a.recorder->WaitForEvent("peer connected 2 host-c"));
+  EXPECT_TRUE(b.recorder->WaitForEvent("peer connected 0 host-a"));
+  EXPECT_TRUE(b.recorder->WaitForEvent("peer connected 2 host-c"));
+  EXPECT_TRUE(c.recorder->WaitForEvent("peer connected 0 host-a"));
+  EXPECT_TRUE(c.recorder->WaitForEvent("peer connected 1 host-b"));
+  // The lower channel opened each tunnel.
+  EXPECT_TRUE(a.recorder->Has("established host-b initiated"));
+  EXPECT_TRUE(a.recorder->Has("established host-c initiated"));
+  EXPECT_TRUE(b.recorder->Has("established host-c initiated"));
+  EXPECT_TRUE(c.recorder->Has("established host-a accepted"));
+  // A took the others' channels over by force, and so did they.
+  EXPECT_TRUE(a.recorder->Has("peer discovered 1 host-b"));
+  EXPECT_TRUE(c.recorder->Has("peer discovered 0 host-a"));
+  EXPECT_EQ(a.recorder->Count("begin discovery forced"), 1u);
+  EXPECT_EQ(a.recorder->Count("end discovery forced"), 1u);
+  EXPECT_EQ(deviceB->GetPeerHostId(0), "host-a");
+  EXPECT_GT(log->Count("Not responding to BeaconPacket"), 0u);  // each host hears its own beacon
+}
+
+TEST_F(DiscoveryTest, WithoutForceOnlyTheRecordedPeerIsAnswered) {
+  auto deviceA = a.AddDevice(0, "host-b", 1);
+  auto deviceB = b.AddDevice(1, "host-a", 0);
+  auto deviceC = c.AddDevice(2);  // knows nobody, and nobody knows it
+  for (auto* host : {&a, &b, &c}) StartDiscovery(*host);
+  a.context->GetDiscoveryMgr().InitiateDiscovery(deviceA, 1, std::chrono::seconds(1), false);
+  EXPECT_TRUE(a.recorder->WaitForEvent("peer connected 1 host-b"));
+  EXPECT_TRUE(b.recorder->WaitForEvent("peer connected 0 host-a"));
+  FlushDatagrams();
+  EXPECT_FALSE(c.recorder->HasPrefix("peer connected"));
+  EXPECT_FALSE(a.recorder->HasPrefix("peer discovered"));
+}
+
+// What B (paired on channel 1, last connected 50 s ago) does with one datagram.
+struct DatagramCase {
+  const char* name;
+  std::function<std::unique_ptr<Packet>(const Device&)> packet;
+  size_t pings;        // answers to the stranger
+  bool disabled;       // B's device ends disabled
+  const char* logged;  // a log line it leaves, or null
+  bool otherKeys = false;  // protected with another device's keys
+};
+
+void PrintTo(const DatagramCase& datagramCase, std::ostream* out) { *out << datagramCase.name; }
+
+class BeaconTableTest : public DiscoveryTest, public ::testing::WithParamInterface<DatagramCase> {};
+
+TEST_P(BeaconTableTest, AnswersAsTheRulesSay) {
+  const DatagramCase& datagramCase = GetParam();
+  auto device = b.AddDevice(1);
+  device->SetLastConnectTime(b.clock->Now() - 50);
+  StartDiscovery(b);
+  auto keys = datagramCase.otherKeys
+                  ? Device::Create(*b.context, device->GetId(), device->GetSerialNumber(), 2, {0x01, 0x02}, "another")
+                        ->GetKeySet()
+                  : device->GetKeySet();
+  SendFromStranger(datagramCase.packet(*device)->Serialize(*keys, SequenceAt(b, 0)));
+  EXPECT_EQ(PingsToStranger(), datagramCase.pings);
+  EXPECT_EQ(device->IsEnabled(), !datagramCase.disabled);
+  if (datagramCase.logged) {
+    EXPECT_EQ(log->Count(datagramCase.logged), 1u);
+  }
+}
+
+// A beacon of `hostId` on `channel` whose sender connected to the device `age` seconds
+// before it sent it (times on a clock at 0).
+std::function<std::unique_ptr<Packet>(const Device&)> Beacon(uint32_t channel, const char* hostId, bool force,
+                                                             int64_t age) {
+  return [=](const Device& device) {
+    return std::make_unique<BeaconPacket>(DeviceTriple{device.GetId(), device.GetSerialNumber(), channel}, hostId,
+                                          force, BroadcastDiscovery::kPort, age, 0);
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Broadcast, BeaconTableTest,
+    ::testing::Values(
+        DatagramCase{"ForcedBeaconOnAnotherChannelIsPinged", Beacon(2, "host-c", true, -10), 1, false,
+                     "Unicasting PingPacket: (45122, 439041101, 1), hostId: host-c"},
+        DatagramCase{"UnforcedBeaconFromAnUnknownHostGetsNoPing", Beacon(2, "host-c", false, -10), 0, false, nullptr},
+        DatagramCase{"OwnBeaconIsIgnored", Beacon(1, "host-b", true, 0), 0, false,
+                     "Not responding to BeaconPacket for device: (45122, 439041101, 1), hostId: host-b"},
+        DatagramCase{"NewerBeaconOnTheSameChannelDisables", Beacon(1, "host-c", true, -10), 0, true, nullptr},
+        DatagramCase{"OlderBeaconOnTheSameChannelChangesNothing", Beacon(1, "host-c", true, -100), 0, false, nullptr},
+        DatagramCase{"VersionOneBeaconHasZeroTimesSoItCountsAsNow",
+                     [](const Device& d) { return std::make_unique<VersionOneBeacon>(d.GetTriple(), "host-c", true); },
+                     0, true, "ping port 0, beaconLastConnect: 0"},
+        DatagramCase{"BeaconOnChannelThreeIsMalformed", Beacon(3, "host-c", true, -10), 0, false,
+                     "Malformed BeaconPacket for device: (45122, 439041101, 3)"},
+        DatagramCase{"PingOnItsOwnChannelIsDropped",
+                     [](const Device& d) { return std::make_unique<PingPacket>(d.GetTriple(), "host-c", true, 1, 0, 0); },
+                     0, false, nullptr},
+        DatagramCase{"OtherDevicesKeysOpenNothing", Beacon(2, "host-c", true, -10), 0, false,
+                     "UDP packet not handled, from: 127.0.0.9:40999", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DiscoveryTest, PingWithConnectPortZeroConnectsToItsSourcePort) {
+  auto deviceB = b.AddDevice(1);
+  c.AddDevice(2);
+  c.Listen();
+  StartDiscovery(b);
+  // "host-c" speaks through the stranger's address, from its listening port.
+  PingPacket ping(DeviceTriple{deviceB->GetId(), deviceB->GetSerialNumber(), 2}, "host-c", true, 0, 0, 0);
+  c.adapters->Set({{"lo", {net::SocketAddress::FromText(c.address, 0)}, {}}});
+  bus->Deliver(c.ListenAddress(), net::SocketAddress::FromText(b.address, BroadcastDiscovery::kPort),
+               Frame(deviceB, ping, SequenceAt(b, 0)).Readable());
+  b.context->GetBroadcastDiscovery().Flush();
+  EXPECT_TRUE(b.recorder->WaitForEvent("established host-c initiated"));
+  EXPECT_TRUE(b.recorder->Has("peer discovered 2 host-c"));
+  EXPECT_EQ(log->Count("Initiating connection: (45122, 439041101, 2), hostId: host-c, from: 127.0.0.4:" +
+                       std::to_string(c.ListenAddress().GetPort())),
+            1u);
+}
+
+// The sequence of a datagram: within the window of the receiver's clock, and once.
+TEST_F(DiscoveryTest, DatagramTimesBeyondTheWindowAreRefusedAndLoggedOncePerHostAndHour) {
+  auto device = b.AddDevice(1);
+  StartDiscovery(b);
+  auto beacon = [&] { return BeaconAt(*device, 2, "host-c", true, -10, b.clock->Now()); };
+  SendFromStranger(Frame(device, beacon(), SequenceAt(b, -(kWindow - 1), 1)));
+  SendFromStranger(Frame(device, beacon(), SequenceAt(b, kWindow - 1, 2)));
+  EXPECT_EQ(PingsToStranger(), 2u);
+  SendFromStranger(Frame(device, beacon(), SequenceAt(b, kWindow + 1, 3)));
+  SendFromStranger(Frame(device, beacon(), SequenceAt(b, -(kWindow + 1), 4)));
+  EXPECT_EQ(PingsToStranger(), 2u);
+  EXPECT_EQ(log->Count("Refused a discovery datagram from 127.0.0.9: its time is"), 1u);
+  EXPECT_EQ(log->Count("its time is 3601 s off"), 1u);
+  b.clock->Advance(DatagramReplayGuard::kRefusalLogInterval);
+  SendFromStranger(Frame(device, beacon(), SequenceAt(b, kWindow + 5, 5)));
+  EXPECT_EQ(log->Count("Refused a discovery datagram from 127.0.0.9: its time is"), 2u);
+  EXPECT_EQ(PingsToStranger(), 2u);
+}
+
+TEST_F(DiscoveryTest, TheSameDatagramOverTwoAdaptersIsHandledOnce) {
+  auto device = b.AddDevice(1);
+  StartDiscovery(b);
+  net::Buffer frame = Frame(device, BeaconAt(*device, 2, "host-c", true, -10, b.clock->Now()), SequenceAt(b, 0));
+  SendFromStranger(frame);
+  SendFromStranger(frame);
+  EXPECT_EQ(PingsToStranger(), 1u);
+  EXPECT_EQ(log->Count("that was taken before"), 1u);
+}
+
+TEST_F(DiscoveryTest, ACapturedBeaconSentAgainIsRefusedAndTheDeviceStaysEnabled) {
+  auto device = b.AddDevice(1);
+  device->SetLastConnectTime(b.clock->Now() - 50);
+  StartDiscovery(b);
+  // Another host on B's channel, which connected 100 s before it sent this: older than B.
+  net::Buffer captured = Frame(device, BeaconAt(*device, 1, "host-c", false, -100, b.clock->Now()), SequenceAt(b, 0));
+  SendFromStranger(captured);
+  EXPECT_TRUE(device->IsEnabled());
+  // Sent again a minute later, it would say "100 s ago", now later than B's own connect.
+  b.clock->Advance(60);
+  SendFromStranger(captured);
+  EXPECT_TRUE(device->IsEnabled());
+  b.clock->Advance(kWindow);
+  SendFromStranger(captured);
+  EXPECT_TRUE(device->IsEnabled());
+  EXPECT_EQ(log->Count("that was taken before"), 1u);
+  EXPECT_EQ(log->Count("Refused a discovery datagram from 127.0.0.9: its time is"), 1u);
+  // Relabelled as a ping, it fails as a bad signature.
+  net::Buffer relabelled = net::Buffer::FromBytes(captured.Readable());
+  std::vector<uint8_t> bytes(relabelled.Readable().begin(), relabelled.Readable().end());
+  bytes[11] = static_cast<uint8_t>(PingPacket::kId);
+  SendFromStranger(net::Buffer::FromBytes(bytes));
+  EXPECT_EQ(log->Count("Buffer failed signature verifacion."), 1u);
+  EXPECT_TRUE(device->IsEnabled());
+}
+
+// The manager: tries and spacing clamped, as its log and the sleeps show.
+struct ClampCase {
+  uint32_t tries;
+  std::chrono::milliseconds spacing;
+  uint32_t expectedTries;
+  std::chrono::milliseconds expectedSpacing;
+};
+
+class DiscoveryClampTest : public DiscoveryTest, public ::testing::WithParamInterface<ClampCase> {};
+
+TEST_P(DiscoveryClampTest, TriesAndSpacingAreClamped) {
+  const ClampCase& clamp = GetParam();
+  auto device = a.AddDevice(0);
+  StartDiscovery(a);
+  a.context->GetDiscoveryMgr().InitiateDiscovery(device, clamp.tries, clamp.spacing, false);
+  a.context->GetDiscoveryMgr().Flush();
+  EXPECT_EQ(log->Count("Discovery method Broadcast (0) started"), clamp.expectedTries);
+  EXPECT_EQ(log->Count(std::to_string(clamp.expectedTries - 1) + " tries remain"), 2u);  // started and ended
+  EXPECT_EQ(sleeper.Sleeps(), std::vector<std::chrono::milliseconds>(clamp.expectedTries, clamp.expectedSpacing));
+  EXPECT_EQ(log->Count("Discovery method NodeStore (1) skipped"), clamp.expectedTries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manager, DiscoveryClampTest,
+    ::testing::Values(ClampCase{0, std::chrono::seconds(2), 1, std::chrono::seconds(2)},
+                      ClampCase{20, std::chrono::seconds(2), 10, std::chrono::seconds(2)},
+                      ClampCase{10, std::chrono::milliseconds(500), 10, std::chrono::seconds(1)},
+                      ClampCase{3, std::chrono::seconds(30), 3, std::chrono::seconds(10)}));
+
+TEST_F(DiscoveryTest, ADisabledDeviceWithoutForceOnlyBeginsAndEnds) {
+  auto device = a.AddDevice(0);
+  device->SetEnabled(false);
+  StartDiscovery(a);
+  a.context->GetDiscoveryMgr().InitiateDiscovery(device, 3, std::chrono::seconds(1), false);
+  a.context->GetDiscoveryMgr().Flush();
+  EXPECT_EQ(a.recorder->Count("begin discovery"), 1u);
+  EXPECT_EQ(a.recorder->Count("end discovery"), 1u);
+  EXPECT_EQ(log->Count("Device: (45122, 439041101, 0) is disabled."), 1u);
+  EXPECT_EQ(log->Count("Broadcasting InitiateDiscoveryPacket"), 0u);
+  // With force every try runs, each method skipped.
+  a.context->GetDiscoveryMgr().InitiateDiscovery(device, 3, std::chrono::seconds(1), true);
+  a.context->GetDiscoveryMgr().Flush();
+  EXPECT_EQ(log->Count("Discovery method Broadcast (0) skipped"), 3u);
+  EXPECT_EQ(log->Count("Broadcasting InitiateDiscoveryPacket"), 0u);
+}
+
+TEST_F(DiscoveryTest, CancellingAQueuedJobFindsNothingAndARunningOneEndsItsLoop) {
+  auto device = a.AddDevice(0);
+  StartDiscovery(a);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool sleeping = false;
+  bool release = false;
+  a.context->SetSleeper([&](std::chrono::milliseconds, const std::function<bool()>& interrupted) {
+    std::unique_lock lock(mutex);
+    sleeping = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return release || interrupted(); });
+  });
+  DiscoveryMgr& manager = a.context->GetDiscoveryMgr();
+  std::string running = manager.InitiateDiscovery(device, 10, std::chrono::seconds(1), false);
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return sleeping; });
+  }
+  std::string queued = manager.InitiateDiscovery(device, 1, std::chrono::seconds(1), false);
+  EXPECT_NE(running, queued);
+  EXPECT_EQ(queued.size(), 32u);
+  manager.CancelDiscovery(queued);
+  EXPECT_EQ(log->Count("Discovery job with id: " + queued + ", not found."), 1u);
+  EXPECT_TRUE(manager.HavePendingDiscoveries());
+  manager.CancelDiscovery(running);
+  {
+    std::lock_guard lock(mutex);
+    release = true;
+  }
+  changed.notify_all();
+  manager.Flush();
+  EXPECT_FALSE(manager.HavePendingDiscoveries());
+  EXPECT_EQ(log->Count("cancelled: true"), 1u);
+  EXPECT_EQ(log->Count("cancelled: false"), 1u);  // the queued job ran after all
+  EXPECT_EQ(a.recorder->Count("end discovery"), 2u);
+  EXPECT_EQ(log->Count("Discovery method Broadcast (0) started"), 2u);  // one try each
+}
+
+TEST_F(DiscoveryTest, ATakenListeningPortFallsBackAndTheHandlerLearnsTheNewOne) {
+  net::TcpListener taken(a.context->GetIoLoop(), net::SocketAddress(), [](int fd) { ::close(fd); });
+  uint16_t port = taken.GetLocalAddress().GetPort();
+  a.context->GetGlobalInfo().SetDiscoveryMgrPort(port);
+  StartDiscovery(a);
+  uint16_t chosen = a.context->GetDiscoveryMgr().GetListenAddress().GetPort();
+  EXPECT_NE(chosen, port);
+  EXPECT_EQ(a.context->GetGlobalInfo().Get().discoveryMgrPort, chosen);
+  EXPECT_TRUE(a.recorder->Has("listening port " + std::to_string(chosen)));
+  EXPECT_EQ(log->Count("DiscoveryMgr ended up using port " + std::to_string(chosen)), 1u);
+  // A second start neither restarts the socket nor the methods.
+  a.context->GetDiscoveryMgr().Start(1, std::chrono::seconds(1));
+  a.context->GetDiscoveryMgr().Flush();
+  EXPECT_EQ(log->Count("DiscoveryMgr already started using port " + std::to_string(chosen)), 1u);
+  EXPECT_EQ(log->Count("Starting Broadcast discovery"), 1u);
+  EXPECT_THROW(a.context->GetDiscoveryMgr().IsDiscoveryEnabled(2), net::Exception);
+  EXPECT_TRUE(a.context->GetDiscoveryMgr().IsDiscoveryEnabled(0));
+  EXPECT_FALSE(a.context->GetDiscoveryMgr().IsDiscoveryEnabled(1));
+}
+
+TEST_F(DiscoveryTest, EnablingAMethodLaterRegistersAndStartsIt) {
+  GlobalInfo::Settings settings = a.context->GetGlobalInfo().Get();
+  settings.discoveries = {false, false};
+  a.context->GetGlobalInfo().Set(settings);
+  a.context->GetDiscoveries().RegisterDiscoveries();
+  EXPECT_EQ(a.context->GetDiscoveries().Get(0), nullptr);
+  EXPECT_EQ(log->Count("Broadcast discovery is disabled."), 1u);
+  a.context->GetDiscoveryMgr().EnableDiscovery(0, true, 1, std::chrono::seconds(1));
+  a.context->GetDiscoveryMgr().Flush();
+  EXPECT_NE(a.context->GetDiscoveries().Get(0), nullptr);
+  EXPECT_TRUE(a.context->GetBroadcastDiscovery().IsStarted());
+  a.context->GetDiscoveryMgr().EnableDiscovery(0, false, 1, std::chrono::seconds(1));
+  a.context->GetDiscoveryMgr().Flush();
+  EXPECT_FALSE(a.context->GetBroadcastDiscovery().IsStarted());
+  EXPECT_FALSE(a.context->GetDiscoveryMgr().IsDiscoveryEnabled(0));
+}
+
+}  // namespace
+}  // namespace corvane::orsolo

@@ -1,0 +1,410 @@
+// orsolo-peer processes in network namespaces of the test's own. Two of them: the
+// handshake, the device connect and data each way over real veth links; then, through a
+// relay of the test's own on the bridge, frames that were replayed, swapped, reflected,
+// relabelled or sent after a dropped one end the tunnel with one log line and are never
+// handled, and so is a frame of another tunnel. Three of them: they find each other by
+// broadcast, and a beacon captured on the bridge and sent again, as it was or relabelled
+// as a ping, is refused.
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <netinet/ip.h>
+#include <netinet/udp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
+#include "CrossPlatform/travex/lib/orsolo/src/PacketHeader.h"
+#include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
+#include "Platform/net/Buffer.h"
+#include "Platform/net/SocketAddress.h"
+#include "testing/netns/NamespaceRig.h"
+
+namespace corvane::orsolo {
+namespace {
+
+using corv::testing::NamespaceRig;
+using corv::testing::RigProcess;
+
+constexpr uint16_t kPort = 59866;
+constexpr uint16_t kRelayPort = 59870;
+// The error-level line of a refused frame (the same text shows in debug lines too).
+constexpr const char* kRefusalLogLine = "log 1 Error -1: Buffer failed signature verifacion.";
+
+std::string PeerProgram() { return ORSOLO_PEER_PROGRAM; }
+
+// Frames between the initiator (A) and the acceptor (B), as the relay on the bridge sees
+// them; the hook decides what goes where.
+class Relay {
+ public:
+  enum Direction { kAToB, kBToA };
+  struct Frame {
+    uint32_t id = 0;
+    std::vector<uint8_t> bytes;
+  };
+  // Called for every whole frame; it sends what it wants with Send.
+  using Hook = std::function<void(Relay&, Direction, Frame)>;
+
+  Relay(NamespaceRig& rig, const std::string& target, Hook hook, uint16_t port = kRelayPort) : hook_(std::move(hook)) {
+    listener_ = rig.BridgeSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    auto local = net::SocketAddress::FromText(NamespaceRig::kBridgeAddress, port);
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<const sockaddr*>(&local.Get()), sizeof(sockaddr_in)), 0);
+    EXPECT_EQ(::listen(listener_, 1), 0);
+    toB_ = rig.BridgeSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    target_ = net::SocketAddress::FromText(target, kPort);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Relay() {
+    stop_ = true;
+    thread_.join();
+    for (int fd : {listener_, toA_, toB_}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+
+  void Send(Direction direction, const std::vector<uint8_t>& bytes) {
+    int fd = direction == kAToB ? toB_ : toA_;
+    (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
+  void Forward(Direction direction, const Frame& frame) { Send(direction, frame.bytes); }
+
+ private:
+  void Run() {
+    pollfd accepting{listener_, POLLIN, 0};
+    while (!stop_ && ::poll(&accepting, 1, 50) <= 0) {
+    }
+    if (stop_) return;
+    toA_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (::connect(toB_, reinterpret_cast<const sockaddr*>(&target_.Get()), sizeof(sockaddr_in)) != 0) return;
+    std::vector<uint8_t> pending[2];
+    while (!stop_) {
+      pollfd ready[2] = {{toA_, POLLIN, 0}, {toB_, POLLIN, 0}};
+      if (::poll(ready, 2, 50) <= 0) continue;
+      for (int side = 0; side < 2; ++side) {
+        if (!(ready[side].revents & (POLLIN | POLLHUP))) continue;
+        uint8_t bytes[16384];
+        ssize_t n = ::recv(ready[side].fd, bytes, sizeof(bytes), 0);
+        if (n <= 0) {
+          // One side closed: so does the other.
+          ::shutdown(toA_, SHUT_RDWR);
+          ::shutdown(toB_, SHUT_RDWR);
+          return;
+        }
+        auto& buffer = pending[side];
+        buffer.insert(buffer.end(), bytes, bytes + n);
+        while (buffer.size() >= PacketHeader::kSize) {
+          net::Buffer header = net::Buffer::FromBytes({buffer.data(), PacketHeader::kSize});
+          header.ReadU32();
+          header.ReadU32();
+          Frame frame;
+          frame.id = header.ReadU32();
+          header.ReadU32();
+          header.ReadU32();
+          size_t size = PacketHeader::kSize + header.ReadU32();
+          if (buffer.size() < size) break;
+          frame.bytes.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
+          buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(size));
+          hook_(*this, side == 0 ? kAToB : kBToA, std::move(frame));
+        }
+      }
+    }
+  }
+
+  Hook hook_;
+  int listener_ = -1;
+  int toA_ = -1;
+  int toB_ = -1;
+  net::SocketAddress target_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+class NamespaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    rig = NamespaceRig::Create(3, whyNot);
+    if (!rig) GTEST_SKIP() << whyNot;
+    a = rig->Start(1, {PeerProgram(), "host-a", NamespaceRig::MemberAddress(1), std::to_string(kPort)});
+    b = rig->Start(2, {PeerProgram(), "host-b", NamespaceRig::MemberAddress(2), std::to_string(kPort)});
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(a->WaitForLine("listening "));
+    ASSERT_TRUE(b->WaitForLine("listening "));
+    a->WriteLine("device 0 1 host-b");
+    b->WriteLine("device 1 0 host-a");
+  }
+
+  // A opens the tunnel to B at `address`, and both see the device connected.
+  void Connect(const std::string& address, uint16_t port) {
+    a->WriteLine("connect host-b " + address + " " + std::to_string(port));
+    ASSERT_TRUE(a->WaitForLine("peer connected 1 host-b"));
+    ASSERT_TRUE(b->WaitForLine("peer connected 0 host-a"));
+  }
+
+  std::unique_ptr<NamespaceRig> rig;
+  std::unique_ptr<RigProcess> a;
+  std::unique_ptr<RigProcess> b;
+};
+
+TEST_F(NamespaceTest, PeersInTwoNamespacesConnectTheDeviceAndExchangeData) {
+  Connect(NamespaceRig::MemberAddress(2), kPort);
+  EXPECT_TRUE(a->WaitForLine("established host-b initiated"));
+  EXPECT_TRUE(b->WaitForLine("established host-a accepted"));
+  a->WriteLine("send 1 from-a");
+  EXPECT_TRUE(b->WaitForLine("device data 0 from-a"));
+  b->WriteLine("send 0 from-b");
+  EXPECT_TRUE(a->WaitForLine("device data 1 from-b"));
+}
+
+// What the relay does with the first device frame A sends once both sides are connected
+// (the frames "first", then "second"), and which side then refuses a frame.
+struct Tampering {
+  const char* name;
+  // Given the relay, the frame and the frames held back so far.
+  std::function<void(Relay&, const Relay::Frame&, std::vector<Relay::Frame>&)> apply;
+  bool refusedByA;  // else by B
+  const char* handledByB;  // what B still handles, or null
+};
+
+void PrintTo(const Tampering& tampering, std::ostream* out) { *out << tampering.name; }
+
+class TamperingTest : public NamespaceTest, public ::testing::WithParamInterface<Tampering> {};
+
+TEST_P(TamperingTest, EndsTheTunnelWithOneLogLineAndLeavesTheFrameUnhandled) {
+  const Tampering& tampering = GetParam();
+  std::atomic<bool> armed{false};
+  std::vector<Relay::Frame> held;
+  Relay relay(*rig, NamespaceRig::MemberAddress(2), [&](Relay& r, Relay::Direction direction, Relay::Frame frame) {
+    if (direction == Relay::kAToB && armed && frame.id == DeviceDataPacket::kId) {
+      tampering.apply(r, frame, held);
+    } else {
+      r.Forward(direction, frame);
+    }
+  });
+  Connect(NamespaceRig::kBridgeAddress, kRelayPort);
+  armed = true;
+  a->WriteLine("send 1 first");
+  a->WriteLine("send 1 second");
+  RigProcess& refusing = tampering.refusedByA ? *a : *b;
+  ASSERT_TRUE(refusing.WaitForLine("terminated host-"));
+  EXPECT_TRUE(refusing.WaitForLine("peer disconnected"));
+  EXPECT_EQ(refusing.CountLines(kRefusalLogLine), 1u);
+  EXPECT_EQ(b->CountLines("device data 0 second"), 0u);
+  if (tampering.handledByB) {
+    EXPECT_EQ(b->CountLines(std::string("device data 0 ") + tampering.handledByB), 1u);
+  } else {
+    EXPECT_EQ(b->CountLines("device data 0 "), 0u);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Relay, TamperingTest,
+    ::testing::Values(
+        Tampering{"Replayed",
+                  [](Relay& r, const Relay::Frame& frame, std::vector<Relay::Frame>&) {
+                    r.Forward(Relay::kAToB, frame);
+                    r.Forward(Relay::kAToB, frame);
+                  },
+                  false, "first"},
+        Tampering{"Swapped",
+                  [](Relay& r, const Relay::Frame& frame, std::vector<Relay::Frame>& held) {
+                    if (held.empty()) {
+                      held.push_back(frame);
+                      return;
+                    }
+                    r.Forward(Relay::kAToB, frame);
+                    r.Forward(Relay::kAToB, held.front());
+                  },
+                  false, nullptr},
+        Tampering{"AfterADroppedOne",
+                  [](Relay& r, const Relay::Frame& frame, std::vector<Relay::Frame>& held) {
+                    if (held.empty()) {
+                      held.push_back(frame);  // dropped
+                      return;
+                    }
+                    r.Forward(Relay::kAToB, frame);
+                  },
+                  false, nullptr},
+        Tampering{"Reflected",
+                  [](Relay& r, const Relay::Frame& frame, std::vector<Relay::Frame>&) {
+                    r.Forward(Relay::kBToA, frame);
+                  },
+                  true, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NamespaceTest, AFrameOfAnotherTunnelEndsTheTunnelItIsSentOn) {
+  std::mutex mutex;
+  std::vector<Relay::Frame> captured;
+  Relay first(*rig, NamespaceRig::MemberAddress(2), [&](Relay& r, Relay::Direction direction, Relay::Frame frame) {
+    if (direction == Relay::kAToB && frame.id == DeviceDataPacket::kId) {
+      std::lock_guard lock(mutex);
+      captured.push_back(frame);
+    }
+    r.Forward(direction, frame);
+  });
+  Relay* secondRelay = nullptr;
+  Relay second(
+      *rig, NamespaceRig::MemberAddress(2),
+      [&](Relay& r, Relay::Direction direction, Relay::Frame frame) {
+        secondRelay = &r;
+        r.Forward(direction, frame);
+      },
+      kRelayPort + 1);
+  Connect(NamespaceRig::kBridgeAddress, kRelayPort);
+  a->WriteLine("send 1 first");
+  ASSERT_TRUE(b->WaitForLine("device data 0 first"));
+  // A third host, on channel 2, opens a tunnel of its own to B through the second relay.
+  auto c = rig->Start(3, {PeerProgram(), "host-c", NamespaceRig::MemberAddress(3), std::to_string(kPort)});
+  ASSERT_TRUE(c && c->WaitForLine("listening "));
+  c->WriteLine("device 2 1 host-b");
+  c->WriteLine("connect host-b " + std::string(NamespaceRig::kBridgeAddress) + " " + std::to_string(kRelayPort + 1));
+  ASSERT_TRUE(b->WaitForLine("established host-c accepted"));
+  ASSERT_TRUE(c->WaitForLine("established host-b initiated"));
+  // A's last device frame (its data "first"), sent again on C's tunnel.
+  {
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(captured.empty());
+    ASSERT_NE(secondRelay, nullptr);
+    secondRelay->Forward(Relay::kAToB, captured.back());
+  }
+  ASSERT_TRUE(b->WaitForLine("terminated host-c"));
+  EXPECT_EQ(b->CountLines("log 1 Error"), 1u);
+  EXPECT_EQ(b->CountLines("device data 0 first"), 1u);
+  // A's own tunnel carries on.
+  a->WriteLine("send 1 still-here");
+  EXPECT_TRUE(b->WaitForLine("device data 0 still-here"));
+}
+
+TEST_F(NamespaceTest, ClientHelloRelabelledAsServerHelloEndsTheTunnel) {
+  Relay relay(*rig, NamespaceRig::MemberAddress(2), [](Relay& r, Relay::Direction direction, Relay::Frame frame) {
+    if (direction == Relay::kAToB && frame.id == ClientHelloPacket::kId) {
+      // The id in the header: the third u32.
+      frame.bytes[11] = static_cast<uint8_t>(ServerHelloPacket::kId);
+      r.Forward(Relay::kBToA, frame);
+      return;
+    }
+    r.Forward(direction, frame);
+  });
+  a->WriteLine("connect host-b " + std::string(NamespaceRig::kBridgeAddress) + " " + std::to_string(kRelayPort));
+  ASSERT_TRUE(a->WaitForLine(kRefusalLogLine));
+  EXPECT_EQ(a->CountLines("peer connected"), 0u);
+  EXPECT_EQ(a->CountLines("established"), 0u);
+  a->WriteLine("quit");
+  a->Finish();
+  EXPECT_EQ(a->CountLines(kRefusalLogLine), 1u);
+}
+
+}  // namespace
+}  // namespace corvane::orsolo
+
+namespace corvane::orsolo {
+namespace {
+
+constexpr uint16_t kBroadcastPort = 59867;
+
+class BroadcastNamespaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string whyNot;
+    rig = NamespaceRig::Create(3, whyNot);
+    if (!rig) GTEST_SKIP() << whyNot;
+    // A raw socket on the bridge sees every UDP datagram that reaches its address,
+    // broadcasts included; opened before anything is sent.
+    capture = rig->BridgeSocket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_UDP);
+    ASSERT_GE(capture, 0);
+    for (size_t member = 1; member <= 3; ++member) {
+      auto peer = rig->Start(member, {PeerProgram(), "host-" + std::to_string(member), NamespaceRig::MemberAddress(member),
+                                      std::to_string(kPort), "broadcast"});
+      ASSERT_TRUE(peer);
+      ASSERT_TRUE(peer->WaitForLine("listening "));
+      peer->WriteLine("device " + std::to_string(member - 1));
+      peers.push_back(std::move(peer));
+    }
+  }
+  void TearDown() override {
+    if (capture >= 0) ::close(capture);
+  }
+
+  // The UDP payload of the next captured beacon.
+  std::vector<uint8_t> CaptureBeacon() {
+    timeval timeout{20, 0};
+    ::setsockopt(capture, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    for (;;) {
+      uint8_t bytes[65536];
+      ssize_t n = ::recv(capture, bytes, sizeof(bytes), 0);
+      if (n <= 0) return {};
+      size_t ipHeader = static_cast<size_t>(bytes[0] & 0x0f) * 4;
+      if (static_cast<size_t>(n) < ipHeader + sizeof(udphdr) + PacketHeader::kSize) continue;
+      udphdr udp;
+      std::memcpy(&udp, bytes + ipHeader, sizeof(udp));
+      if (ntohs(udp.dest) != kBroadcastPort) continue;
+      const uint8_t* payload = bytes + ipHeader + sizeof(udphdr);
+      if (payload[11] != BeaconPacket::kId) continue;
+      return std::vector<uint8_t>(payload, static_cast<const uint8_t*>(bytes) + n);
+    }
+  }
+  void Broadcast(const std::vector<uint8_t>& datagram) {
+    int fd = rig->BridgeSocket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof(on));
+    auto to = net::SocketAddress::FromText(NamespaceRig::BroadcastAddress(), kBroadcastPort);
+    EXPECT_EQ(::sendto(fd, datagram.data(), datagram.size(), 0, reinterpret_cast<const sockaddr*>(&to.Get()),
+                       sizeof(sockaddr_in)),
+              static_cast<ssize_t>(datagram.size()));
+    ::close(fd);
+  }
+
+  std::unique_ptr<NamespaceRig> rig;
+  std::vector<std::unique_ptr<RigProcess>> peers;
+  int capture = -1;
+};
+
+TEST_F(BroadcastNamespaceTest, ThreeHostsFindEachOtherAndRefuseACapturedBeaconSentAgain) {
+  peers[0]->WriteLine("discover force");
+  for (size_t i = 0; i < 3; ++i) {
+    for (size_t j = 0; j < 3; ++j) {
+      if (i == j) continue;
+      EXPECT_TRUE(peers[i]->WaitForLine("peer connected " + std::to_string(j) + " host-" + std::to_string(j + 1)))
+          << i << " " << j;
+    }
+  }
+  peers[0]->WriteLine("send 2 over-the-bridge");
+  EXPECT_TRUE(peers[2]->WaitForLine("device data 0 over-the-bridge"));
+  peers[2]->WriteLine("send 1 and-back");
+  EXPECT_TRUE(peers[1]->WaitForLine("device data 2 and-back"));
+
+  // A beacon of the first host's next try, captured on the bridge.
+  peers[0]->WriteLine("discover");
+  std::vector<uint8_t> beacon = CaptureBeacon();
+  ASSERT_FALSE(beacon.empty());
+  Broadcast(beacon);
+  std::vector<uint8_t> relabelled = beacon;
+  relabelled[11] = static_cast<uint8_t>(PingPacket::kId);
+  Broadcast(relabelled);
+  size_t refusers = 0;
+  for (auto& peer : peers) {
+    bool refusedAgain = peer->WaitForLine("that was taken before", std::chrono::seconds(10)).has_value();
+    bool refusedRelabelled = peer->WaitForLine(kRefusalLogLine, std::chrono::seconds(10)).has_value();
+    peer->WriteLine("enabled");
+    EXPECT_TRUE(peer->WaitForLine("enabled 1"));
+    if (refusedAgain && refusedRelabelled) ++refusers;
+  }
+  EXPECT_EQ(refusers, 3u);  // the sender hears its own beacon, too
+}
+
+}  // namespace
+}  // namespace corvane::orsolo

@@ -1,0 +1,195 @@
+// orsolo-peer: one host of the peer layer in a process of its own, for tests that run
+// hosts in network namespaces. The layer is brought up as the application brings it up
+// (its listening socket on the port, broadcast discovery when asked for) and is driven by
+// lines on standard input; it prints what the layer reports, one line each, on standard
+// output (layer log lines as "log <level> <text>").
+//
+//   orsolo-peer <hostId> <address> <port> [broadcast]
+//
+//   device <channel> [<peerChannel> <peerHostId>]   adds the shared test device
+//   connect <hostId> <address> <port>               opens a tunnel to that host
+//   send <channel> <text>                           device data to the peer on a channel
+//   discover [force]                                one discovery try for the device
+//   enabled                                         prints "enabled 1" or "enabled 0"
+//   quit
+//
+// Printed: "listening <port>", "established <hostId> initiated|accepted",
+// "terminated <hostId>", "peer connected <channel> <hostId>", "peer disconnected ...",
+// "peer discovered <channel> <hostId>", "discovery ended", "device data <channel> <text>",
+// "error <text>" for a command that failed.
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Device.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
+#include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Initializer.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
+#include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
+#include "CrossPlatform/travex/lib/orsolo/tests/PeerFixture.h"
+#include "Platform/net/SystemAdapters.h"
+
+namespace corvane::orsolo {
+namespace {
+
+std::mutex outputMutex;
+
+void Print(const std::string& line) {
+  std::lock_guard lock(outputMutex);
+  std::fputs((line + "\n").c_str(), stdout);
+  std::fflush(stdout);
+}
+
+class PrintingLogSink final : public LayerLog::Sink {
+ public:
+  void Write(LayerLog::Level level, const char*, const char*, unsigned, const std::string& text) override {
+    std::string line = text;
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    for (auto& c : line) {
+      if (c == '\n') c = ' ';
+    }
+    Print("log " + std::to_string(level) + " " + line);
+  }
+};
+
+class PrintingHandler final : public ConnectionMgr::EventHandler, public Device::EventHandler {
+ public:
+  void HandleConnectionEstablished(const Tunnel::Ref& tunnel, bool initiated) override {
+    Print("established " + tunnel->GetHostId() + (initiated ? " initiated" : " accepted"));
+  }
+  void HandleConnectionTerminated(const std::string& hostId, const net::SocketAddress&) override {
+    Print("terminated " + hostId);
+  }
+  void HandleDevicePeerConnected(Device&, uint32_t channel, const std::string& hostId) override {
+    Print("peer connected " + std::to_string(channel) + " " + hostId);
+  }
+  void HandleDevicePeerDisconnected(Device&, uint32_t channel, const std::string& hostId) override {
+    Print("peer disconnected " + std::to_string(channel) + " " + hostId);
+  }
+  void HandleDevicePeerDiscovered(Device&, uint32_t channel, const std::string& hostId) override {
+    Print("peer discovered " + std::to_string(channel) + " " + hostId);
+  }
+  void HandleDeviceEndDiscovery(Device&, bool, const std::string&) override { Print("discovery ended"); }
+  void HandleDeviceData(Device&, uint32_t channel, const uint8_t* data, uint32_t length) override {
+    Print("device data " + std::to_string(channel) + " " + std::string(data, data + length));
+  }
+};
+
+class Peer {
+ public:
+  Peer(const std::string& hostId, const std::string& address, uint16_t port, bool broadcast)
+      : ioQueue_("peer-adapters"), address_(address), handler_(std::make_shared<PrintingHandler>()) {
+    std::shared_ptr<net::Adapters> adapters;
+    ioQueue_.sync([&] {
+      adapters = std::make_shared<net::SystemAdapters>(ioQueue_.loop(), [](const net::Exception& e) {
+        Print("log 1 " + e.GetMessage());
+      });
+    });
+    adapters_ = adapters;
+    context_ = std::make_unique<HostContext>(HostContext::WallClock{}, adapters_);
+    context_->GetConnectionMgr().RegisterEventHandler(handler_);
+    const bool discoveries[2] = {broadcast, false};
+    layer_ = std::make_unique<Initializer>(*context_, port, GlobalInfo::kDefaultNodeStoreDiscoveryPort, hostId, 512,
+                                           discoveries);
+    context_->GetDiscoveryMgr().Flush();
+    Print("listening " + std::to_string(context_->GetDiscoveryMgr().GetListenAddress().GetPort()));
+  }
+  ~Peer() {
+    layer_.reset();
+    context_->GetDiscoveryMgr().Flush();
+    context_.reset();
+    ioQueue_.sync([&] { adapters_.reset(); });
+  }
+
+  void Run(const std::string& line) {
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    if (command == "device") {
+      uint32_t channel = 0;
+      uint32_t peerChannel = 0;
+      std::string peerHostId;
+      words >> channel >> peerChannel >> peerHostId;
+      device_ = context_->GetDeviceMgr().AddDevice(testing::kModelId, testing::kUnitId, channel, testing::kRandom,
+                                                   testing::kPassword);
+      device_->RegisterEventHandler(handler_);
+      if (!peerHostId.empty()) device_->SetPeerHostId(peerChannel, peerHostId);
+    } else if (command == "connect") {
+      std::string hostId;
+      std::string address;
+      uint16_t port = 0;
+      words >> hostId >> address >> port;
+      context_->GetConnectionMgr().InitiateConnection(
+          hostId, {net::SocketAddress::FromText(address, port), net::SocketAddress::FromText(address_, 0)},
+          RequireDevice()->CreateKeySet());
+    } else if (command == "send") {
+      uint32_t channel = 0;
+      words >> channel;
+      std::string text;
+      std::getline(words >> std::ws, text);
+      Device& device = *RequireDevice();
+      device.SendPeerPacket(channel,
+                            DeviceDataPacket(device.GetTriple(), net::Buffer::FromText(text)).Serialize(*device.GetKeySet()));
+    } else if (command == "discover") {
+      std::string force;
+      words >> force;
+      context_->GetDiscoveryMgr().InitiateDiscovery(RequireDevice(), 1, std::chrono::seconds(1), force == "force");
+    } else if (command == "enabled") {
+      Print(std::string("enabled ") + (RequireDevice()->IsEnabled() ? "1" : "0"));
+    } else {
+      Print("error unknown command: " + command);
+    }
+  }
+
+ private:
+  const std::shared_ptr<Device>& RequireDevice() {
+    if (!device_) throw std::runtime_error("no device yet");
+    return device_;
+  }
+
+  runloop::SerialQueue ioQueue_;
+  std::string address_;
+  std::shared_ptr<PrintingHandler> handler_;
+  std::shared_ptr<net::Adapters> adapters_;
+  std::unique_ptr<HostContext> context_;
+  std::unique_ptr<Initializer> layer_;
+  std::shared_ptr<Device> device_;
+};
+
+}  // namespace
+}  // namespace corvane::orsolo
+
+int main(int argc, char** argv) {
+  using namespace corvane::orsolo;
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: orsolo-peer <hostId> <address> <port> [broadcast]\n");
+    return 2;
+  }
+  LayerLog::SetSink(std::make_shared<PrintingLogSink>());
+  try {
+    Peer peer(argv[1], argv[2], static_cast<uint16_t>(std::stoul(argv[3])), argc > 4 && std::string(argv[4]) == "broadcast");
+    std::string line;
+    while (std::getline(std::cin, line) && line != "quit") {
+      if (line.empty()) continue;
+      try {
+        peer.Run(line);
+      } catch (const std::exception& e) {
+        Print(std::string("error ") + e.what());
+      }
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "orsolo-peer: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,99 @@
+// Datagrams: UDP on loopback (sender and destination as the receiver is told them) and
+// the in-memory bus (broadcasts reach every member, the sender too; unicasts one member).
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Platform/net/Exception.h"
+#include "Platform/net/MemoryDatagrams.h"
+#include "Platform/net/UdpDatagrams.h"
+#include "Platform/runloop/SerialQueue.h"
+
+namespace net {
+namespace {
+
+SocketAddress Ip(const char* text, uint16_t port = 0) { return SocketAddress::FromText(text, port); }
+
+class Inbox {
+ public:
+  Datagrams::Receiver Receiver(std::string name) {
+    return [this, name](Datagram datagram) {
+      auto bytes = datagram.bytes.Readable();
+      std::lock_guard lock(mutex_);
+      lines_.push_back(name + " <- " + datagram.from.GetAddressText() + " to " + datagram.to.ToString() + ": " +
+                       std::string(bytes.begin(), bytes.end()));
+      changed_.notify_all();
+    };
+  }
+  std::vector<std::string> WaitFor(size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(20), [&] { return lines_.size() >= count; });
+    return lines_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> lines_;
+};
+
+std::span<const uint8_t> Text(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+TEST(UdpDatagramsTest, ReceiverLearnsSenderAndTheAddressTheDatagramWasSentTo) {
+  runloop::SerialQueue queue("udp");
+  UdpDatagrams datagrams(queue.loop());
+  Inbox inbox;
+  auto endpoint = datagrams.Listen(0, inbox.Receiver("listener"));
+  uint16_t port = endpoint->GetLocalAddress().GetPort();
+  ASSERT_NE(port, 0);
+  datagrams.Send(Ip("127.0.0.2"), Ip("127.0.0.3", port), Text("hello"));
+  datagrams.Send(Ip("127.0.0.4"), Ip("127.0.0.1", port), Text("again"));
+  auto lines = inbox.WaitFor(2);
+  EXPECT_EQ(lines, (std::vector<std::string>{"listener <- 127.0.0.2 to 127.0.0.3:" + std::to_string(port) + ": hello",
+                                             "listener <- 127.0.0.4 to 127.0.0.1:" + std::to_string(port) + ": again"}));
+  queue.sync([&] { endpoint.reset(); });
+}
+
+TEST(UdpDatagramsTest, SendingFromAnAddressNotOwnedFails) {
+  runloop::SerialQueue queue("udp");
+  UdpDatagrams datagrams(queue.loop());
+  EXPECT_THROW(datagrams.Send(Ip("10.231.254.1"), Ip("127.0.0.1", 9), Text("x")), Exception);
+}
+
+TEST(MemoryDatagramsTest, BroadcastReachesEveryMemberAndUnicastOnlyItsDestination) {
+  auto bus = std::make_shared<MemoryDatagramBus>();
+  MemoryDatagrams first(bus, Ip("127.0.0.2"));
+  MemoryDatagrams second(bus, Ip("127.0.0.3"));
+  Inbox inbox;
+  auto a = first.Listen(59867, inbox.Receiver("a"));
+  auto b = second.Listen(59867, inbox.Receiver("b"));
+  auto other = second.Listen(59868, inbox.Receiver("b-other-port"));
+  first.Send(Ip("127.0.0.2"), bus->GetBroadcastAddress().WithPort(59867), Text("all"));
+  first.Send(Ip("127.0.0.2", 5000), Ip("127.0.0.3", 59867), Text("one"));
+  auto lines = inbox.WaitFor(3);
+  EXPECT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "b <- 127.0.0.2 to 127.0.0.3:59867: one");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "a <- 127.0.0.2 to 127.255.255.255:59867: all"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "b <- 127.0.0.2 to 127.255.255.255:59867: all"), lines.end());
+  EXPECT_EQ(bus->Captured().size(), 2u);
+}
+
+TEST(MemoryDatagramsTest, TakenPortAndForeignLocalAddressAreRefused) {
+  auto bus = std::make_shared<MemoryDatagramBus>();
+  MemoryDatagrams member(bus, Ip("127.0.0.2"));
+  Inbox inbox;
+  auto endpoint = member.Listen(59867, inbox.Receiver("a"));
+  EXPECT_THROW(member.Listen(59867, inbox.Receiver("again")), Exception);
+  EXPECT_THROW(member.Send(Ip("127.0.0.9"), Ip("127.0.0.2", 59867), Text("x")), Exception);
+  endpoint.reset();
+  EXPECT_NO_THROW(member.Listen(59867, inbox.Receiver("after")));
+}
+
+}  // namespace
+}  // namespace net

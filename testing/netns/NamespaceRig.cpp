@@ -1,0 +1,269 @@
+#include "testing/netns/NamespaceRig.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace corv::testing {
+namespace {
+
+std::string NamespacePath(pid_t holder) { return "/proc/" + std::to_string(holder) + "/ns/net"; }
+
+// In a child between fork and exec: only calls that are safe there.
+void EnterNamespaceOrDie(const char* path) {
+  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) ::_exit(126);
+  ::close(fd);
+}
+
+std::vector<char*> ArgumentPointers(std::vector<std::string>& argv) {
+  std::vector<char*> pointers;
+  for (auto& argument : argv) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+void KillAndReap(pid_t pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
+
+RigProcess::RigProcess(pid_t pid, int input, int output) : pid_(pid), input_(input), output_(output) {}
+
+RigProcess::~RigProcess() {
+  if (input_ >= 0) ::close(input_);
+  ::close(output_);
+  KillAndReap(pid_);
+}
+
+void RigProcess::WriteLine(const std::string& line) {
+  std::string text = line + "\n";
+  size_t written = 0;
+  while (written < text.size()) {
+    ssize_t n = ::write(input_, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    written += static_cast<size_t>(n);
+  }
+}
+
+std::optional<std::string> RigProcess::ReadLine(std::chrono::milliseconds timeout) {
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    auto newline = pending_.find('\n');
+    if (newline != std::string::npos) {
+      std::string line = pending_.substr(0, newline);
+      pending_.erase(0, newline + 1);
+      lines_.push_back(line);
+      return line;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd ready{output_, POLLIN, 0};
+    int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return std::nullopt;
+    char bytes[4096];
+    ssize_t n = ::read(output_, bytes, sizeof(bytes));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return std::nullopt;
+    pending_.append(bytes, static_cast<size_t>(n));
+  }
+}
+
+std::optional<std::string> RigProcess::WaitForLine(const std::string& text, std::chrono::milliseconds timeout) {
+  for (const auto& line : lines_) {
+    if (line.find(text) != std::string::npos) return line;
+  }
+  auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    auto line = ReadLine(left);
+    if (!line) return std::nullopt;
+    if (line->find(text) != std::string::npos) return line;
+  }
+}
+
+size_t RigProcess::CountLines(const std::string& text) const {
+  return std::count_if(lines_.begin(), lines_.end(),
+                       [&](const std::string& line) { return line.find(text) != std::string::npos; });
+}
+
+int RigProcess::Finish() {
+  ::close(input_);
+  input_ = -1;
+  while (ReadLine(std::chrono::seconds(30))) {
+  }
+  int status = 0;
+  while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  }
+  pid_ = -1;
+  return status;
+}
+
+std::unique_ptr<NamespaceRig> NamespaceRig::Create(size_t members, std::string& whyNot) {
+  if (::geteuid() != 0) {
+    whyNot = "network namespaces need root here";
+    return nullptr;
+  }
+  std::unique_ptr<NamespaceRig> rig(new NamespaceRig);
+  if (!rig->Configure(members, whyNot)) return nullptr;
+  return rig;
+}
+
+NamespaceRig::~NamespaceRig() {
+  for (pid_t member : members_) KillAndReap(member);
+  KillAndReap(bridge_);
+}
+
+pid_t NamespaceRig::HoldNamespace(std::string& whyNot) {
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) {
+    whyNot = std::string("pipe: ") + std::strerror(errno);
+    return -1;
+  }
+  pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
+    char made = ::unshare(CLONE_NEWNET) == 0 ? 1 : 0;
+    int error = errno;
+    (void)!::write(ready[1], &made, 1);
+    (void)!::write(ready[1], &error, sizeof(error));
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char made = 0;
+  int error = 0;
+  bool read = pid > 0 && ::read(ready[0], &made, 1) == 1 && ::read(ready[0], &error, sizeof(error)) == sizeof(error);
+  ::close(ready[0]);
+  if (pid < 0 || !read || !made) {
+    whyNot = pid < 0 ? std::string("fork: ") + std::strerror(errno)
+                     : std::string("no network namespace can be made here (unshare: ") + std::strerror(error) + ")";
+    KillAndReap(pid);
+    return -1;
+  }
+  return pid;
+}
+
+int NamespaceRig::RunIp(pid_t holder, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv{"ip"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  std::vector<char*> pointers = ArgumentPointers(argv);
+  std::string path = NamespacePath(holder);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    EnterNamespaceOrDie(path.c_str());
+    ::execvp("ip", pointers.data());
+    ::_exit(127);
+  }
+  if (pid < 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool NamespaceRig::Configure(size_t members, std::string& whyNot) {
+  bridge_ = HoldNamespace(whyNot);
+  if (bridge_ < 0) return false;
+  auto ip = [&](pid_t holder, const std::vector<std::string>& arguments) {
+    if (RunIp(holder, arguments) == 0) return true;
+    std::string command = "ip";
+    for (const auto& argument : arguments) command += " " + argument;
+    whyNot = "the rig's network cannot be set up: \"" + command + "\" failed";
+    return false;
+  };
+  if (!ip(bridge_, {"link", "add", kBridgeName, "type", "bridge"}) ||
+      !ip(bridge_, {"addr", "add", std::string(kBridgeAddress) + "/24", "brd", BroadcastAddress(), "dev", kBridgeName}) ||
+      !ip(bridge_, {"link", "set", kBridgeName, "up"}) || !ip(bridge_, {"link", "set", "lo", "up"})) {
+    return false;
+  }
+  for (size_t member = 1; member <= members; ++member) {
+    pid_t holder = HoldNamespace(whyNot);
+    if (holder < 0) return false;
+    members_.push_back(holder);
+    std::string veth = "corv-v" + std::to_string(member);
+    if (!ip(bridge_, {"link", "add", veth, "type", "veth", "peer", "name", "eth0", "netns", std::to_string(holder)}) ||
+        !ip(bridge_, {"link", "set", veth, "master", kBridgeName}) || !ip(bridge_, {"link", "set", veth, "up"}) ||
+        !ip(holder, {"addr", "add", MemberAddress(member) + "/24", "brd", BroadcastAddress(), "dev", "eth0"}) ||
+        !ip(holder, {"link", "set", "eth0", "up"}) || !ip(holder, {"link", "set", "lo", "up"})) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::unique_ptr<RigProcess> NamespaceRig::Start(size_t member, const std::vector<std::string>& arguments) {
+  if (member == 0 || member > members_.size()) return nullptr;
+  int input[2];
+  int output[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) return nullptr;
+  if (::pipe2(output, O_CLOEXEC) != 0) {
+    ::close(input[0]);
+    ::close(input[1]);
+    return nullptr;
+  }
+  std::vector<std::string> argv = arguments;
+  std::vector<char*> pointers = ArgumentPointers(argv);
+  std::string path = NamespacePath(members_[member - 1]);
+  pid_t parent = ::getpid();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
+    EnterNamespaceOrDie(path.c_str());
+    ::dup2(input[0], STDIN_FILENO);
+    ::dup2(output[1], STDOUT_FILENO);
+    ::execv(pointers[0], pointers.data());
+    ::_exit(127);
+  }
+  ::close(input[0]);
+  ::close(output[1]);
+  if (pid < 0) {
+    ::close(input[1]);
+    ::close(output[0]);
+    return nullptr;
+  }
+  return std::make_unique<RigProcess>(pid, input[1], output[0]);
+}
+
+int NamespaceRig::BridgeSocket(int domain, int type, int protocol) {
+  int fd = -1;
+  int error = 0;
+  std::string path = NamespacePath(bridge_);
+  // A thread of its own enters the namespace, so the test's threads stay where they are.
+  std::thread thread([&] {
+    int ns = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (ns < 0 || ::setns(ns, CLONE_NEWNET) != 0) {
+      error = errno;
+      if (ns >= 0) ::close(ns);
+      return;
+    }
+    ::close(ns);
+    fd = ::socket(domain, type, protocol);
+    if (fd < 0) error = errno;
+  });
+  thread.join();
+  if (fd < 0) errno = error;
+  return fd;
+}
+
+}  // namespace corv::testing

@@ -1,0 +1,82 @@
+#pragma once
+// A small network of the test's own: a bridge in a network namespace of its own and N
+// member namespaces joined to it by veth pairs, member n (from 1) at 10.231.0.n/24, the
+// bridge at 10.231.0.254, and no route out. Programs run inside a member, one process
+// each, driven through their standard input and output; sockets can be made on the bridge
+// (a relay, a raw socket that sees every frame).
+//
+// Needs root (or CAP_SYS_ADMIN and CAP_NET_ADMIN) and the ip tool. Everything goes when
+// the rig does: its processes are killed and the namespaces, held only by processes of
+// the rig, vanish with them.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corv::testing {
+
+// A program running in a member namespace.
+class RigProcess {
+ public:
+  RigProcess(pid_t pid, int input, int output);
+  ~RigProcess();
+  RigProcess(const RigProcess&) = delete;
+  RigProcess& operator=(const RigProcess&) = delete;
+
+  void WriteLine(const std::string& line);
+  // The next line of its output, or nothing once it ended or `timeout` passed.
+  std::optional<std::string> ReadLine(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // Reads until a line containing `text`, which it returns; every line read is kept.
+  std::optional<std::string> WaitForLine(const std::string& text,
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(30));
+  // Every line read so far.
+  const std::vector<std::string>& Lines() const { return lines_; }
+  size_t CountLines(const std::string& text) const;
+  // Closes its input and waits for it to end; its exit status.
+  int Finish();
+
+ private:
+  pid_t pid_;
+  int input_;
+  int output_;
+  std::string pending_;
+  std::vector<std::string> lines_;
+};
+
+class NamespaceRig {
+ public:
+  static constexpr const char* kBridgeAddress = "10.231.0.254";
+
+  // Null, with the reason in `whyNot`, where this machine cannot make the namespaces.
+  static std::unique_ptr<NamespaceRig> Create(size_t members, std::string& whyNot);
+  ~NamespaceRig();
+  NamespaceRig(const NamespaceRig&) = delete;
+  NamespaceRig& operator=(const NamespaceRig&) = delete;
+
+  static std::string MemberAddress(size_t member) { return "10.231.0." + std::to_string(member); }
+  static std::string BroadcastAddress() { return "10.231.0.255"; }
+
+  // Starts `argv` (argv[0] a path) in the member's namespace.
+  std::unique_ptr<RigProcess> Start(size_t member, const std::vector<std::string>& argv);
+  // A socket made in the bridge's namespace; -1 with errno on failure.
+  int BridgeSocket(int domain, int type, int protocol);
+  // The bridge adapter's name in its namespace.
+  static constexpr const char* kBridgeName = "corv-br0";
+
+ private:
+  NamespaceRig() = default;
+  // A process that holds a new network namespace until it is killed.
+  static pid_t HoldNamespace(std::string& whyNot);
+  // Runs the ip tool in the namespace `holder` holds; its exit status.
+  static int RunIp(pid_t holder, const std::vector<std::string>& arguments);
+  bool Configure(size_t members, std::string& whyNot);
+
+  pid_t bridge_ = -1;
+  std::vector<pid_t> members_;
+};
+
+}  // namespace corv::testing
