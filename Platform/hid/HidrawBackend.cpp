@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
+#include "Platform/hid/DriverHostFolder.h"
 #include "Platform/hid/Log.h"
 #include "Platform/hid/SysfsDevice.h"
 
@@ -145,16 +147,8 @@ void HidrawBackend::tellAccessDenied(const DeviceInfo& device) {
 }
 
 std::optional<std::string> HidrawBackend::driverService(const DeviceInfo& device) {
-  const auto slash = device.devnode.rfind('/');
-  if (device.devnode.empty() || slash == std::string::npos || slash + 1 == device.devnode.size()) return std::nullopt;
-  struct stat folder {};
-  if (::lstat(kDriverHostFolder, &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != 0 ||
-      (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return std::nullopt;
-  const std::string socket = std::string(kDriverHostFolder) + "/" + device.devnode.substr(slash + 1) + ".sock";
-  struct stat served {};
-  if (::lstat(socket.c_str(), &served) != 0 || !S_ISSOCK(served.st_mode) || served.st_uid != 0) return std::nullopt;
-  return socket;
+  if (device.path.empty()) return std::nullopt;
+  return findDriverSocket(kDriverHostFolder, std::filesystem::path(device.path).filename().string(), driverHostUid());
 }
 
 OpenResult HidrawBackend::open(const DeviceInfo& device) {
