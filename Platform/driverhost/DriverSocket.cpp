@@ -18,6 +18,7 @@ namespace driverhost {
 namespace {
 
 constexpr uint32_t kSelectorOpen = 1;
+constexpr uint32_t kSelectorClose = 2;
 constexpr uint32_t kSelectorGetEvent = 31;
 // A connection that has not opened the service calls a selector above 1.
 constexpr corvdrv::IOReturn kIOReturnNotOpen = static_cast<corvdrv::IOReturn>(0xE00002CD);
@@ -82,6 +83,7 @@ class DriverSocket::Session final : public corvdrv::RecordSink {
                                                  call.selector == kSelectorGetEvent ? this : nullptr, {}};
       reply.result = client_->ExternalMethod(call.selector, arguments);
       if (call.selector == kSelectorOpen && reply.result == corvdrv::kIOReturnSuccess) opened_ = true;
+      if (call.selector == kSelectorClose && reply.result == corvdrv::kIOReturnSuccess) opened_ = false;
       reply.scalars = std::move(arguments.scalarOutput);
       reply.scalars.resize(std::min(reply.scalars.size(), kMaxScalars));
     }

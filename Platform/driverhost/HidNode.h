@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/hid/CloneRule.h"
 #include "Platform/hid/Uevent.h"
 
 namespace driverhost {
 
 using hid::kBusBluetooth;
 using hid::kBusUsb;
-
 // The clones the host publishes carry this before the real node's hid id in their phys.
-inline constexpr std::string_view kClonePhysPrefix = "corv-clone:";
+using hid::kClonePhysPrefix;
 
 struct HidNode {
   std::string hidId;    // the parent's sysfs name
@@ -30,7 +30,7 @@ struct HidNode {
   uint32_t country = 0;
 
   // A clone this host (or another one) published: never driven.
-  bool isClone() const { return identity.phys.starts_with(kClonePhysPrefix); }
+  bool isClone() const { return hid::clonedHidId(identity.phys).has_value(); }
 };
 
 }  // namespace driverhost

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/hid/Backend.h"
+#include "Platform/hid/CloneRule.h"
 
 struct udev;
 struct udev_device;
@@ -35,11 +36,19 @@ class HidrawBackend : public Backend {
   // how to install the rule that grants access.
   void tellAccessDenied(const DeviceInfo& device);
 
+  // The clone rule over what was listed: a node a driver host's clone stands in for is
+  // neither enumerated nor announced while the clone is there.
+  void announceArrival(const DeviceInfo& info);
+  void announceRemoval(const std::string& path);
+
   udev* udev_ = nullptr;
   udev_monitor* monitor_ = nullptr;
   Listener listener_;
   std::mutex toldMutex_;
   std::set<std::string> toldAccessDenied_;  // nodes whose refusal was told, until one opens
+  std::mutex listedMutex_;
+  CloneRule cloneRule_;
+  std::map<std::string, DeviceInfo> listed_;  // by path, hidden ones too
 };
 
 // The words that tell a user why `device` cannot be opened and how to grant access.

@@ -5,6 +5,7 @@
 #include <linux/input-event-codes.h>
 #include <linux/uhid.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <cstring>
 #include <filesystem>
@@ -229,6 +230,30 @@ TEST(DriverHostTest, RemovalEndsSocketCloneVirtualDevicesAndGrab) {
   agent.connection->sendScalar(0, {}, 1, [&](int r, std::span<const uint64_t>) { result = r; });
   rig.settle();
   EXPECT_NE(result, driverclient::kSuccess);
+}
+
+// A host that was killed leaves its socket files behind; the next one takes their places.
+TEST(DriverHostTest, ARestartedHostServesInPlaceOfTheSocketsOfOneThatDied) {
+  HostRig rig;
+  const HidNode node = rig.serve(BluetoothModel::MouseB);
+  {
+    const int stale = ::socket(AF_UNIX, SOCK_SEQPACKET, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", rig.socketPath(node).c_str());
+    ASSERT_EQ(::bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(stale);  // as a killed host's: the file stays, nobody listens
+  }
+  rig.nodes.setPresent({node});
+  rig.host->start();
+  rig.settle();
+  ASSERT_EQ(rig.host->deviceCount(), 1u);
+  AgentSide agent = rig.connect(node);
+  ASSERT_TRUE(agent.connection);
+  std::vector<uint64_t> version;
+  agent.call(0, {}, &version);
+  rig.settle();
+  EXPECT_EQ(version, std::vector<uint64_t>{2});
 }
 
 TEST(DriverHostTest, ADeviceThatCannotBeClonedIsNotDriven) {

@@ -84,12 +84,14 @@ TEST(DriverHostPeersTest, OnlyTheOpenerGetsRecordsAndCallsAboveOpen) {
   EXPECT_EQ(first.recordTypes(), std::vector<uint32_t>{52});
   EXPECT_TRUE(second.records.empty());
 
-  // Once the first has gone, the second may open.
-  first.connection.reset();
+  // Once the first has closed, the second may open, and the first may no longer call.
+  first.call(2, {});
   rig.settle();
   second.call(1, {1});
+  first.call(29, {1});
   rig.settle();
   EXPECT_EQ(second.results.back(), 0);
+  EXPECT_EQ(first.results.back(), static_cast<int>(0xE00002CD));
 }
 
 // Wheel off and buttons swapped by the agent; `leave` ends its hold on the device.
