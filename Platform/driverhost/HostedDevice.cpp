@@ -1,10 +1,12 @@
 #include "Platform/driverhost/HostedDevice.h"
 
+#include <linux/input.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "CorvBrivelDriver/bt/CorvaneQBEventService.h"
 #include "Mac/Driver/DriverHostMessages.h"
 #include "Platform/driverhost/HostLog.h"
 
@@ -68,6 +70,9 @@ std::unique_ptr<HostedDevice> HostedDevice::start(const HostContext& context, co
     return nullptr;
   }
   d.reports_ = context.loop.addFd(hidraw, runloop::kReadable, [&d](unsigned) { d.onReport(); });
+  const bool keyboard = row.driver == BluetoothDriver::LegacyKeyboardA || row.driver == BluetoothDriver::LegacyKeyboardC;
+  if (d.ledFd_ = platform.ledEvents(*d.eventSink_); keyboard && d.ledFd_ >= 0)
+    d.leds_ = context.loop.addFd(d.ledFd_, runloop::kReadable, [&d](unsigned) { d.onLedEvents(); });
   const std::string path = context.socketFolder + "/" + socketName(row.name, node.hidId);
   d.socket_ = DriverSocket::listen(context.loop, path, *d.driver_, context.peers, error);
   if (!d.socket_) return nullptr;
@@ -78,6 +83,7 @@ HostedDevice::HostedDevice(const HostContext& context, HidNode node) : context_(
 
 HostedDevice::~HostedDevice() {
   if (reports_) reports_->cancel();
+  if (leds_) leds_->cancel();
   socket_.reset();
   if (driver_) driver_->Stop();
   if (events_) events_->releaseAll();
@@ -86,6 +92,19 @@ HostedDevice::~HostedDevice() {
   events_.reset();
   eventSink_.reset();
   grabs_.clear();
+}
+
+void HostedDevice::onLedEvents() {
+  input_event events[16];
+  const ssize_t n = ::read(ledFd_, events, sizeof events);
+  if (n <= 0) {
+    if (n == 0 || (errno != EAGAIN && errno != EINTR)) leds_->cancel();  // the virtual keyboard went
+    return;
+  }
+  for (size_t i = 0; i < static_cast<size_t>(n) / sizeof(input_event); ++i) {
+    if (events[i].type != EV_LED || events[i].code != LED_CAPSL) continue;
+    if (auto* service = driver_->eventService()) service->setAlphaLockFeedback(events[i].value != 0);
+  }
 }
 
 void HostedDevice::onReport() {

@@ -5,7 +5,8 @@
 // keyboard and pointer its posted input goes to, and its event-service socket. Destroying
 // it ends all of that in reverse: the connections close (the device goes back to neutral),
 // the driver stops, held keys and buttons are released, the clone and the virtual devices
-// go, the grabs end.
+// go, the grabs end. A keyboard's driver learns the caps-lock light from the system's LED
+// changes of its virtual keyboard.
 
 #include <memory>
 #include <string>
@@ -48,6 +49,7 @@ class HostedDevice {
 
   HostedDevice(const HostContext& context, HidNode node);
   void onReport();
+  void onLedEvents();
 
   const HostContext& context_;
   HidNode node_;
@@ -60,6 +62,8 @@ class HostedDevice {
   std::unique_ptr<corvdrv::CorvaneQBBTHIDDriver__Common> driver_;
   std::unique_ptr<DriverSocket> socket_;
   runloop::SourceRef reports_;
+  int ledFd_ = -1;  // the virtual keyboard's, owned by its sink
+  runloop::SourceRef leds_;
   bool readFailureLogged_ = false;
 };
 

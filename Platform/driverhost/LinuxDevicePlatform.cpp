@@ -42,6 +42,8 @@ std::unique_ptr<input::EventSink> LinuxDevicePlatform::createEventSink(const Hid
   return input::UinputSink::open("/dev/uinput", error);
 }
 
+int LinuxDevicePlatform::ledEvents(input::EventSink& sink) { return static_cast<input::UinputSink&>(sink).keyboardFd(); }
+
 int LinuxDevicePlatform::getFeatureReport(int hidraw, uint8_t reportNumber, std::vector<uint8_t>& report) {
   report.assign(kMaxFeatureReport, 0);
   report[0] = reportNumber;

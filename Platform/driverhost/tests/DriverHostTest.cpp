@@ -139,6 +139,34 @@ TEST(DriverHostTest, ReportsTheDriverLetsPassGoToTheClone) {
   EXPECT_EQ(sim::Bytes(events.back().u.input2.data, events.back().u.input2.data + keys.size()), keys);
 }
 
+// The system's caps-lock light on the virtual keyboard reaches the keyboard's agent as the
+// caps-lock usage record; a mouse has no caps lock to tell.
+TEST(DriverHostTest, TheCapsLockLightReachesTheKeyboardsAgent) {
+  for (const auto model : {BluetoothModel::KeyboardC, BluetoothModel::MouseB}) {
+    HostRig rig;
+    const HidNode node = rig.startWith(model);
+    AgentSide agent = rig.connect(node);
+    agent.openAsAgent(nullptr);
+    rig.settle();
+    agent.records.clear();
+    rig.platform.setLed(LED_CAPSL, true);
+    rig.platform.setLed(LED_NUML, true);
+    rig.platform.setLed(LED_CAPSL, false);
+    rig.settle();
+    if (model == BluetoothModel::MouseB) {
+      EXPECT_TRUE(agent.records.empty());
+      continue;
+    }
+    ASSERT_EQ(agent.recordTypes(), (std::vector<uint32_t>{21, 21}));
+    for (size_t i = 0; i < 2; ++i) {
+      const auto& r = agent.records[i];
+      EXPECT_EQ(corvdrv::getLE<uint16_t>(r.data() + 16), 7);
+      EXPECT_EQ(corvdrv::getLE<uint16_t>(r.data() + 18), 0x82);
+      EXPECT_EQ(corvdrv::getLE<uint32_t>(r.data() + 20), i == 0 ? 1u : 0u);
+    }
+  }
+}
+
 TEST(DriverHostTest, TheClonesRequestsReachTheRealNode) {
   HostRig rig;
   const HidNode node = rig.startWith(BluetoothModel::KeyboardC);

@@ -58,7 +58,7 @@ class FakeDevicePlatform final : public DevicePlatform {
  public:
   FakeDevicePlatform() {
     int fds[2];
-    for (auto* pipe : {&keyboard_, &pointer_}) {
+    for (auto* pipe : {&keyboard_, &pointer_, &leds_}) {
       if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
       pipe->first.reset(fds[0]);
       pipe->second.reset(fds[1]);
@@ -103,6 +103,15 @@ class FakeDevicePlatform final : public DevicePlatform {
   std::unique_ptr<input::EventSink> createEventSink(const HidNode&, std::string*) override {
     return std::make_unique<PipeUinputSink>(keyboard_.second.get(), pointer_.second.get(), &virtualDevices);
   }
+  int ledEvents(input::EventSink&) override { return leds_.first.get(); }
+  // The system sets a LED of the virtual keyboards.
+  void setLed(uint16_t code, bool on) {
+    input_event event{};
+    event.type = EV_LED;
+    event.code = code;
+    event.value = on ? 1 : 0;
+    if (::write(leds_.second.get(), &event, sizeof event) != sizeof event) event.type = 0;
+  }
   int getFeatureReport(int, uint8_t reportNumber, std::vector<uint8_t>& report) override {
     report = {reportNumber, 0x11, 0x22};
     return 0;
@@ -124,7 +133,7 @@ class FakeDevicePlatform final : public DevicePlatform {
     return out;
   }
 
-  std::pair<hid::UniqueFd, hid::UniqueFd> keyboard_, pointer_;  // read end, write end
+  std::pair<hid::UniqueFd, hid::UniqueFd> keyboard_, pointer_, leds_;  // read end, write end
   std::vector<std::unique_ptr<hid::ReportChannel>> channels_;
 };
 
