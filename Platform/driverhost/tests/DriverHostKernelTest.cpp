@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "CorvBrivelDriver/layouts/ByteOrder.h"
 #include "Platform/driverhost/DriverHost.h"
 #include "Platform/driverhost/UdevHidNodeSource.h"
+#include "Platform/hid/HidrawBackend.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/UhidDevice.h"
 #include "Simulator/legacy/LegacyBluetoothModels.h"
@@ -37,14 +39,15 @@ const std::vector<uint8_t> kMouseDescriptor = {
     0x16, 0x01, 0xF8, 0x26, 0xFF, 0x07, 0x75, 0x0C, 0x95, 0x02, 0x81, 0x06, 0x09, 0x38, 0x15, 0x81, 0x25,
     0x7F, 0x75, 0x08, 0x95, 0x01, 0x81, 0x06, 0x05, 0x0C, 0x0A, 0x38, 0x02, 0x95, 0x01, 0x81, 0x06, 0xC0, 0xC0};
 
-// The evdev node of the input device named `name`, opened; -1 when there is none.
-int openInputNamed(const std::string& name) {
+// The evdev node whose name (EVIOCGNAME) or physical path (EVIOCGPHYS) starts with `text`,
+// opened; -1 when there is none.
+int openInput(unsigned long request, const std::string& text) {
   for (const auto& entry : std::filesystem::directory_iterator("/dev/input")) {
     if (!entry.path().filename().string().starts_with("event")) continue;
     const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
     char found[256] = {};
-    if (::ioctl(fd, EVIOCGNAME(sizeof found - 1), found) >= 0 && name == found) return fd;
+    if (::ioctl(fd, request, found) >= 0 && std::string(found).starts_with(text)) return fd;
     ::close(fd);
   }
   return -1;
@@ -101,7 +104,27 @@ TEST(DriverHostKernelTest, AUhidDeviceWithTheMousesIdsIsDrivenAndItsReportIsAnEv
     return false;
   })) << "no socket for the mouse";
   int pointer = -1;
-  EXPECT_TRUE(waitFor([&] { return (pointer = openInputNamed("Corvane virtual pointer")) >= 0; }));
+  EXPECT_TRUE(waitFor([&] { return (pointer = openInput(EVIOCGNAME(255), "Corvane virtual pointer")) >= 0; }));
+  // The kernel's own evdev node of the device is the host's alone: a second grab is refused.
+  const int own = openInput(EVIOCGPHYS(255), "sim:vm-mouse");
+  ASSERT_GE(own, 0) << "no evdev node of the device";
+  EXPECT_NE(::ioctl(own, EVIOCGRAB, 1), 0);
+  EXPECT_EQ(errno, EBUSY);
+  ::close(own);
+
+  // The HID layer lists the device once: its clone, as classic Bluetooth, standing in for it.
+  const uint16_t mouseProduct = sim::legacy::infoOf(sim::legacy::BluetoothModel::MouseB).productId;
+  std::vector<hid::DeviceInfo> listed;
+  EXPECT_TRUE(waitFor([&] {
+    listed.clear();
+    for (const auto& info : hid::HidrawBackend().enumerate())
+      if (info.productId == mouseProduct) listed.push_back(info);
+    return listed.size() == 1 && !listed[0].clonedHidId.empty();
+  })) << "the mouse is listed " << listed.size() << " times";
+  if (listed.size() == 1) {
+    EXPECT_EQ(listed[0].transport, "Bluetooth");
+    EXPECT_NE(hid::hidIdOfPath(listed[0].path), listed[0].clonedHidId);
+  }
 
   std::vector<uint8_t> report = {2, 0, 0, 0, 0, 0, 0};
   corvdrv::pack12(report.data() + 2, 5, 0);
