@@ -22,7 +22,7 @@ struct UninstallerSettings {
   std::filesystem::path agentBinary = "/usr/lib/corvane/CorvMgrDaemon";
   // The user-space driver helper; when present before the removal, the success alert asks
   // for a restart.
-  std::filesystem::path driverPath = "/usr/lib/corvane/CorvBrivelDriver";
+  std::filesystem::path driverPath = "/usr/lib/corvane/corv-driverhost";
   std::filesystem::path uninstallHelper = "/usr/libexec/corvane/corvane-uninstall-helper";
   std::vector<std::string> elevation = {"/usr/bin/pkexec"};
   std::vector<std::string> stopAgent = {"/usr/bin/systemctl", "--user", "stop", "corvane-agent.service"};

@@ -8,7 +8,10 @@ HidEntry hidEntryFromDeviceInfo(const hid::DeviceInfo& info) {
   HidEntry entry;
   entry.path = info.path;
   const size_t slash = info.path.find_last_of('/');
-  entry.hidId = slash == std::string::npos ? info.path : info.path.substr(slash + 1);
+  // A driver host's clone goes by the hid id of the real node it stands in for.
+  entry.hidId = !info.clonedHidId.empty() ? info.clonedHidId
+                : slash == std::string::npos ? info.path
+                                             : info.path.substr(slash + 1);
   entry.vendorId = info.vendorId;
   entry.productId = info.productId;
   entry.transport = info.transport;

@@ -1,7 +1,6 @@
 #include "Platform/driverclient/SocketEventService.h"
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,10 +12,15 @@
 
 #include "Mac/Driver/DriverHostMessages.h"
 #include "Platform/driverclient/Log.h"
+#include "Platform/hid/DriverHostFolder.h"
 
 namespace driverclient {
 
 namespace {
+
+std::optional<uid_t> hostUid(uid_t driverHostUid) {
+  return driverHostUid == static_cast<uid_t>(-1) ? std::nullopt : std::optional<uid_t>(driverHostUid);
+}
 
 // Nothing waits for the driver host: a call is sent and its answer handled when it comes
 // on the loop, matched by its sequence; an answer that does not come within the reply
@@ -203,18 +207,12 @@ SocketEventService::SocketEventService(runloop::RunLoop& loop, std::string socke
                                        Options options)
     : loop_(loop), socketPath_(std::move(socketPath)), driverName_(std::move(driverName)), options_(options) {}
 
-std::string SocketEventService::untrustedFolderReason(const std::string& socketPath) {
-  const std::string folder = std::filesystem::path(socketPath).parent_path().string();
-  struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return "the driver folder " + folder + " cannot be read";
-  if (!S_ISDIR(st.st_mode)) return "the driver folder " + folder + " is no folder";
-  if (st.st_uid != 0) return "the driver folder " + folder + " does not belong to root";
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) return "others may write the driver folder " + folder;
-  return {};
+std::string SocketEventService::untrustedFolderReason(const std::string& socketPath, uid_t driverHostUid) {
+  return hid::untrustedDriverFolderReason(std::filesystem::path(socketPath).parent_path().string(), hostUid(driverHostUid));
 }
 
 std::unique_ptr<Connection> SocketEventService::open() {
-  if (const auto reason = untrustedFolderReason(socketPath_); !reason.empty()) {
+  if (const auto reason = untrustedFolderReason(socketPath_, options_.driverHostUid); !reason.empty()) {
     log(reason + ": no connection");
     return nullptr;
   }
@@ -231,7 +229,7 @@ std::unique_ptr<Connection> SocketEventService::open() {
   ucred peer{};
   socklen_t length = sizeof peer;
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
-      (peer.uid != 0 && peer.uid != options_.driverHostUid)) {
+      !hid::isDriverHostUid(peer.uid, hostUid(options_.driverHostUid))) {
     log("the peer of " + socketPath_ + " is neither root nor the driver host: no connection");
     ::close(fd);
     return nullptr;

@@ -1,8 +1,9 @@
 #pragma once
 // The event service of one device as the driver host serves it: a SOCK_SEQPACKET socket in
 // the driver host's folder (Mac/Driver/DriverHostMessages.h). A connection is made only when
-// the folder belongs to root and nobody else may write it, and the peer (SO_PEERCRED) is
-// root or the driver host's user; otherwise open() refuses, so the device is never seized.
+// the folder belongs to root or the driver host's user and nobody else may write it, and the
+// peer (SO_PEERCRED) is root or the driver host's user; otherwise open() refuses, so the
+// device is never seized.
 // Nothing waits for the driver host: calls are sent and their answers (bounded by
 // Options::replyTimeout) and the records are handled on the loop as they come.
 
@@ -31,7 +32,8 @@ class SocketEventService final : public EventService {
   const std::string& socketPath() const { return socketPath_; }
 
   // Why the folder holding `socketPath` is not trusted, or empty when it is.
-  static std::string untrustedFolderReason(const std::string& socketPath);
+  static std::string untrustedFolderReason(const std::string& socketPath,
+                                           uid_t driverHostUid = static_cast<uid_t>(-1));
 
  private:
   runloop::RunLoop& loop_;

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "Platform/driverclient/Log.h"
+#include "Platform/hid/CloneRule.h"
 #include "Platform/hid/SysfsDevice.h"
 
 namespace driverclient {
@@ -41,6 +42,15 @@ std::optional<HidEntry> hidEntryFromSysfsFolder(const std::string& syspath, uint
   return hidEntryFromDeviceInfo(*info);
 }
 
+namespace {
+
+// The hid id a registry entry is a clone of (a clone goes by the real node's), empty for no clone.
+std::string clonedHidIdOf(const HidEntry& entry) {
+  return entry.hidId == hid::hidIdOfPath(entry.path) ? "" : entry.hidId;
+}
+
+}  // namespace
+
 UdevHidRegistry::UdevHidRegistry(runloop::RunLoop& loop, uint32_t vendorId)
     : loop_(loop), vendorId_(vendorId), udev_(udev_new()) {}
 
@@ -66,16 +76,20 @@ bool UdevHidRegistry::start(Listener listener, std::vector<HidEntry>* present) {
   listener_ = std::move(listener);
   source_ = loop_.addFd(udev_monitor_get_fd(monitor_), runloop::kReadable, [this](unsigned) { dispatch(); });
   known_.clear();
+  cloneRule_.clear();
   udev_enumerate* e = udev_enumerate_new(udev_);
   udev_enumerate_add_match_subsystem(e, "hid");
   udev_enumerate_scan_devices(e);
   for (udev_list_entry* item = udev_enumerate_get_list_entry(e); item; item = udev_list_entry_get_next(item)) {
     if (auto entry = hidEntryFromSysfsFolder(udev_list_entry_get_name(item), vendorId_)) {
       known_[entry->path] = *entry;
-      if (present) present->push_back(*entry);
+      cloneRule_.add(entry->path, clonedHidIdOf(*entry));
     }
   }
   udev_enumerate_unref(e);
+  if (present)
+    for (const auto& [path, entry] : known_)
+      if (cloneRule_.visible(path)) present->push_back(entry);
   return true;
 }
 
@@ -89,7 +103,7 @@ void UdevHidRegistry::stop() {
 
 std::optional<HidEntry> UdevHidRegistry::lookup(const std::string& path) const {
   const auto found = known_.find(path);
-  if (found == known_.end() || !std::filesystem::exists(path)) return std::nullopt;
+  if (found == known_.end() || !cloneRule_.visible(path) || !std::filesystem::exists(path)) return std::nullopt;
   return found->second;
 }
 
@@ -102,15 +116,22 @@ void UdevHidRegistry::dispatch() {
     const std::string syspath = udev_device_get_syspath(dev) ? udev_device_get_syspath(dev) : "";
     udev_device_unref(dev);
     if (action == "remove") {
-      if (known_.erase(syspath) && listener_.removed) listener_.removed(syspath);
+      if (!known_.erase(syspath)) continue;
+      const bool wasVisible = cloneRule_.visible(syspath);
+      const auto again = cloneRule_.remove(syspath);  // the real node its clone stood in for
+      if (wasVisible && listener_.removed) listener_.removed(syspath);
+      if (again && known_.contains(*again) && listener_.arrived) listener_.arrived(known_[*again]);
     } else if (action == "add" || action == "change") {
       auto entry = hidEntryFromSysfsFolder(syspath, vendorId_);
       if (!entry) continue;
       const bool isNew = !known_.contains(syspath);
       known_[syspath] = *entry;
-      if (isNew && listener_.arrived) {
-        listener_.arrived(*entry);
-      } else if (!isNew && listener_.changed) {
+      if (isNew) {
+        const auto added = cloneRule_.add(syspath, clonedHidIdOf(*entry));
+        for (const auto& hidden : added.hidden)
+          if (listener_.removed) listener_.removed(hidden);
+        if (added.visible && listener_.arrived) listener_.arrived(*entry);
+      } else if (cloneRule_.visible(syspath) && listener_.changed) {
         listener_.changed(syspath);
       }
     }

@@ -1,13 +1,15 @@
 #pragma once
 // The HID registry on Linux: udev's "hid" devices of the maker's vendor on the Bluetooth bus,
 // read from their sysfs folders (uevent and report descriptor), watched by a udev monitor
-// whose socket is a source of the main loop.
+// whose socket is a source of the main loop. A driver host's clone is listed in place of the
+// device it stands in for, under that device's hid id (hid/CloneRule.h).
 
 #include <map>
 #include <optional>
 #include <string>
 
 #include "Platform/driverclient/HidRegistry.h"
+#include "Platform/hid/CloneRule.h"
 #include "Platform/runloop/RunLoop.h"
 
 struct udev;
@@ -39,7 +41,8 @@ class UdevHidRegistry final : public HidRegistry {
   udev_monitor* monitor_ = nullptr;
   runloop::SourceRef source_;
   Listener listener_;
-  std::map<std::string, HidEntry> known_;
+  std::map<std::string, HidEntry> known_;  // hidden ones too
+  hid::CloneRule cloneRule_;               // a driver host's clone hides the node it stands in for
 };
 
 }  // namespace driverclient

@@ -52,6 +52,9 @@ struct DeviceInfo {
   std::string product;        // HID_NAME
   std::string serialNumber;   // HID_UNIQ of a USB device
   std::string deviceAddress;  // HID_UNIQ of a Bluetooth device, "AA:BB:CC:DD:EE:FF"
+  // The hid id of the real node a driver host's clone stands in for (CloneRule.h); empty for
+  // every other node.
+  std::string clonedHidId;
   std::vector<UsagePair> usagePairs;  // top-level collections, in descriptor order
   uint32_t maxInputReportSize = 0;    // bytes, report id included when numbered
   uint32_t maxOutputReportSize = 0;

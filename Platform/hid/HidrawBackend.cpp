@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Platform/hid/DriverHostFolder.h"
 #include "Platform/hid/Log.h"
 #include "Platform/hid/SysfsDevice.h"
 
@@ -68,6 +69,7 @@ std::optional<DeviceInfo> HidrawBackend::describe(udev_device* hidraw) {
 std::vector<DeviceInfo> HidrawBackend::enumerate() {
   std::vector<DeviceInfo> out;
   if (!udev_) return out;
+  std::vector<DeviceInfo> found;
   udev_enumerate* e = udev_enumerate_new(udev_);
   if (!e) return out;
   udev_enumerate_add_match_subsystem(e, "hidraw");
@@ -77,11 +79,50 @@ std::vector<DeviceInfo> HidrawBackend::enumerate() {
     const char* path = udev_list_entry_get_name(entry);
     udev_device* dev = udev_device_new_from_syspath(udev_, path);
     if (!dev) continue;
-    if (auto info = describe(dev)) out.push_back(std::move(*info));
+    if (auto info = describe(dev)) found.push_back(std::move(*info));
     udev_device_unref(dev);
   }
   udev_enumerate_unref(e);
+  std::lock_guard lock(listedMutex_);
+  cloneRule_.clear();
+  listed_.clear();
+  for (const auto& info : found) {
+    cloneRule_.add(info.path, info.clonedHidId);
+    listed_[info.path] = info;
+  }
+  for (auto& info : found)
+    if (cloneRule_.visible(info.path)) out.push_back(std::move(info));
   return out;
+}
+
+void HidrawBackend::announceArrival(const DeviceInfo& info) {
+  std::vector<std::string> hidden;
+  bool visible = false;
+  {
+    std::lock_guard lock(listedMutex_);
+    const bool known = listed_.contains(info.path);
+    listed_[info.path] = info;
+    if (known) return;
+    auto added = cloneRule_.add(info.path, info.clonedHidId);
+    hidden = std::move(added.hidden);
+    visible = added.visible;
+  }
+  for (const auto& path : hidden)
+    if (listener_.removed) listener_.removed(path);
+  if (visible && listener_.arrived) listener_.arrived(info);
+}
+
+void HidrawBackend::announceRemoval(const std::string& path) {
+  bool wasVisible = true;  // a node never listed is told as before
+  std::optional<DeviceInfo> again;
+  {
+    std::lock_guard lock(listedMutex_);
+    wasVisible = cloneRule_.visible(path);
+    listed_.erase(path);
+    if (auto real = cloneRule_.remove(path); real && listed_.contains(*real)) again = listed_[*real];
+  }
+  if (wasVisible && listener_.removed) listener_.removed(path);
+  if (again && listener_.arrived) listener_.arrived(*again);
 }
 
 int HidrawBackend::startMonitor(Listener listener) {
@@ -109,12 +150,11 @@ void HidrawBackend::dispatchMonitorEvents() {
   while (udev_device* dev = udev_monitor_receive_device(monitor_)) {
     std::string action = udev_device_get_action(dev) ? udev_device_get_action(dev) : "";
     if (action == "add") {
-      if (auto info = describe(dev); info && listener_.arrived) listener_.arrived(*info);
+      if (auto info = describe(dev)) announceArrival(*info);
     } else if (action == "remove") {
       // The parent is gone from sysfs by now: its path follows from the node's.
       const char* syspath = udev_device_get_syspath(dev);
-      if (auto parent = syspath ? hidParentOfHidrawSyspath(syspath) : std::nullopt; parent && listener_.removed)
-        listener_.removed(*parent);
+      if (auto parent = syspath ? hidParentOfHidrawSyspath(syspath) : std::nullopt) announceRemoval(*parent);
     }
     udev_device_unref(dev);
   }
@@ -145,16 +185,10 @@ void HidrawBackend::tellAccessDenied(const DeviceInfo& device) {
 }
 
 std::optional<std::string> HidrawBackend::driverService(const DeviceInfo& device) {
-  const auto slash = device.devnode.rfind('/');
-  if (device.devnode.empty() || slash == std::string::npos || slash + 1 == device.devnode.size()) return std::nullopt;
-  struct stat folder {};
-  if (::lstat(kDriverHostFolder, &folder) != 0 || !S_ISDIR(folder.st_mode) || folder.st_uid != 0 ||
-      (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-    return std::nullopt;
-  const std::string socket = std::string(kDriverHostFolder) + "/" + device.devnode.substr(slash + 1) + ".sock";
-  struct stat served {};
-  if (::lstat(socket.c_str(), &served) != 0 || !S_ISSOCK(served.st_mode) || served.st_uid != 0) return std::nullopt;
-  return socket;
+  if (device.path.empty()) return std::nullopt;
+  // A clone is served on the socket of the real node it stands in for.
+  const std::string hidId = device.clonedHidId.empty() ? hidIdOfPath(device.path) : device.clonedHidId;
+  return findDriverSocket(kDriverHostFolder, hidId, driverHostUid());
 }
 
 OpenResult HidrawBackend::open(const DeviceInfo& device) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Platform/hid/Backend.h"
+#include "Platform/hid/CloneRule.h"
 
 struct udev;
 struct udev_device;
@@ -24,9 +25,9 @@ class HidrawBackend : public Backend {
   void dispatchMonitorEvents() override;
   void stopMonitor() override;
   OpenResult open(const DeviceInfo& device) override;
-  // The driver host serves a device as "<node>.sock" (for /dev/hidraw3, "hidraw3.sock") in its
-  // root-owned folder; a socket that is not root's, or in a folder that is not, counts as none.
-  // Until the host runs (no folder), no device is served.
+  // The driver host's socket for the device's hid id in its folder (DriverHostFolder.h); a
+  // socket or folder of neither root nor the host's user, or a folder others may write,
+  // counts as none. Until the host runs (no folder), no device is served.
   std::optional<std::string> driverService(const DeviceInfo& device) override;
 
  private:
@@ -35,15 +36,20 @@ class HidrawBackend : public Backend {
   // how to install the rule that grants access.
   void tellAccessDenied(const DeviceInfo& device);
 
+  // The clone rule over what was listed: a node a driver host's clone stands in for is
+  // neither enumerated nor announced while the clone is there.
+  void announceArrival(const DeviceInfo& info);
+  void announceRemoval(const std::string& path);
+
   udev* udev_ = nullptr;
   udev_monitor* monitor_ = nullptr;
   Listener listener_;
   std::mutex toldMutex_;
   std::set<std::string> toldAccessDenied_;  // nodes whose refusal was told, until one opens
+  std::mutex listedMutex_;
+  CloneRule cloneRule_;
+  std::map<std::string, DeviceInfo> listed_;  // by path, hidden ones too
 };
-
-// The driver host's socket folder.
-inline constexpr const char* kDriverHostFolder = "/run/corvane/driver";
 
 // The words that tell a user why `device` cannot be opened and how to grant access.
 std::string accessDeniedAdvice(const DeviceInfo& device);

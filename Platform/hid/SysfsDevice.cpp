@@ -1,5 +1,6 @@
 #include "Platform/hid/SysfsDevice.h"
 
+#include "Platform/hid/CloneRule.h"
 #include "Platform/hid/ReportDescriptor.h"
 #include "Platform/hid/Uevent.h"
 
@@ -39,7 +40,10 @@ std::optional<DeviceInfo> deviceInfoFromSysfs(std::string_view parent, std::stri
   info.devnode = devnode;
   info.vendorId = uevent->vendorId;
   info.productId = uevent->productId;
-  info.transport = transportForBus(uevent->bus, isUhidPath(parent));
+  // A driver host's clone is a uhid node standing in for a classic Bluetooth device.
+  const auto cloned = clonedHidId(uevent->phys);
+  info.transport = transportForBus(uevent->bus, isUhidPath(parent) && !cloned);
+  if (cloned) info.clonedHidId = *cloned;
   info.product = uevent->name;
   if (uevent->bus == kBusBluetooth) {
     // A Bluetooth device's unique id is its address; keep it only when it is one.

@@ -37,12 +37,15 @@ bool setBits(int fd, unsigned long request, std::initializer_list<int> bits) {
 
 // Opens uinput and creates one device; -1 on failure, with errno set.
 int createDevice(const std::string& path, const DeviceSpec& spec) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  // Read-write: the keyboard's LED changes come back on the same descriptor.
+  const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   bool ok = setBits(fd, UI_SET_EVBIT, {EV_SYN, EV_KEY});
   if (spec.keyboard) {
     // No EV_REP: the kernel would repeat held keys on its own; repeats are the agent's.
     for (int key = KEY_ESC; ok && key <= KEY_MICMUTE; ++key) ok = ioctl(fd, UI_SET_KEYBIT, key) >= 0;
+    // The caps-lock light, which the system sets on every keyboard when caps lock changes.
+    ok = ok && setBits(fd, UI_SET_EVBIT, {EV_LED}) && setBits(fd, UI_SET_LEDBIT, {LED_CAPSL});
   } else {
     ok = ok && setBits(fd, UI_SET_KEYBIT, {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA}) &&
          setBits(fd, UI_SET_EVBIT, {EV_REL}) &&

@@ -1,6 +1,7 @@
 #pragma once
 // The "uinput" sink: the agent's virtual keyboard and pointer, created through
-// /dev/uinput. The keyboard has every key of the key tables; the pointer has the left,
+// /dev/uinput. The keyboard has every key of the key tables and a caps-lock light; the
+// pointer has the left,
 // right, middle, side and extra buttons, relative X and Y motion and both wheels with
 // their high-resolution axes (120 per wheel click).
 
@@ -22,6 +23,9 @@ class UinputSink final : public EventSink {
 
   bool available() const override { return true; }
   void writeFrame(VirtualDevice device, std::span<const InputEvent> events) override;
+  // The keyboard's uinput descriptor: the system's LED changes of it are read there
+  // (struct input_event, EV_LED).
+  int keyboardFd() const { return keyboardFd_; }
 
  private:
   UinputSink(int keyboardFd, int pointerFd);

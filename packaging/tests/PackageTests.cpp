@@ -108,6 +108,10 @@ TEST(Package, HoldsEveryFileInItsPlace) {
   ASSERT_EQ(listing.status, 0) << kDeb;
   const char* files[] = {
       "./usr/lib/corvane/CorvMgrDaemon",
+      "./usr/lib/corvane/corv-driverhost",
+      "./usr/lib/systemd/system/corvane-driverhost.service",
+      "./usr/lib/sysusers.d/corvane-driver.conf",
+      "./usr/lib/udev/rules.d/71-corvane-driverhost.rules",
       "./usr/lib/corvane/CorvMgrUninstaller",
       "./usr/libexec/corvane/corvane-install-helper",
       "./usr/libexec/corvane/corvane-uninstall-helper",
@@ -226,20 +230,49 @@ TEST(Package, AgentUnitIsNotifyTypeEnabledForEveryUserAndActivatedOverDBus) {
   EXPECT_THAT(readText(control.path() / "prerm"), HasSubstr("--global disable corvane-agent.service"));
 }
 
-TEST(Package, AgentUnitPassesSystemdVerification) {
-  if (!fs::exists("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+// systemd-analyze verify on a unit of the extracted package, its ExecStart pointed at the
+// extracted program (verify checks that it names an executable).
+setup::CommandOutput verifyUnit(const std::string& unitFile, const std::string& program, bool userUnit) {
   const fs::path root = extracted();
-  // verify checks that ExecStart names an executable; give it the extracted tree's copy.
   TempDir units;
-  std::string unit = readText(root / "usr/lib/systemd/user/corvane-agent.service");
-  const std::string from = "/usr/lib/corvane/CorvMgrDaemon";
-  unit.replace(unit.find(from), from.size(), (root / "usr/lib/corvane/CorvMgrDaemon").string());
-  std::ofstream(units.path() / "corvane-agent.service") << unit;
+  std::string unit = readText(root / fs::path(unitFile).relative_path());
+  unit.replace(unit.find(program), program.size(), (root / fs::path(program).relative_path()).string());
+  const fs::path copy = units.path() / fs::path(unitFile).filename();
+  std::ofstream(copy) << unit;
   // The user manager that verify sets up wants a runtime folder of its own.
   TempDir runtime;
   ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-  setup::CommandOutput verify = runAndRead({"/usr/bin/systemd-analyze", "--user", "verify", "--man=no",
-                    (units.path() / "corvane-agent.service").string()});
+  std::vector<std::string> argv = {"/usr/bin/systemd-analyze"};
+  if (userUnit) argv.push_back("--user");
+  for (const std::string& word : {std::string("verify"), std::string("--man=no"), copy.string()}) argv.push_back(word);
+  return runAndRead(argv);
+}
+
+TEST(Package, AgentUnitPassesSystemdVerification) {
+  if (!fs::exists("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  const setup::CommandOutput verify =
+      verifyUnit("/usr/lib/systemd/user/corvane-agent.service", "/usr/lib/corvane/CorvMgrDaemon", true);
+  EXPECT_EQ(verify.status, 0) << verify.output;
+}
+
+// The driver host runs as its own user (made by sysusers), owns the sockets' folder, which
+// others may read but not write, and is fenced in; postinst starts it, prerm stops it.
+TEST(Package, DriverHostUnitRunsAsItsOwnUserFencedInAndPassesSystemdVerification) {
+  const std::string unit = readText(extracted() / "usr/lib/systemd/system/corvane-driverhost.service");
+  for (const char* line : {"ExecStart=/usr/lib/corvane/corv-driverhost\n", "User=corvane-driver\n",
+                           "RuntimeDirectory=corvane/driver\n", "RuntimeDirectoryMode=0755\n",
+                           "NoNewPrivileges=yes\n", "ProtectSystem=strict\n", "CapabilityBoundingSet=\n",
+                           "DevicePolicy=closed\n", "WantedBy=multi-user.target\n"})
+    EXPECT_THAT(unit, HasSubstr(line));
+  EXPECT_THAT(readText(extracted() / "usr/lib/sysusers.d/corvane-driver.conf"), HasSubstr("\nu corvane-driver "));
+  TempDir control;
+  ASSERT_EQ(runAndRead({"/usr/bin/dpkg-deb", "--control", kDeb.string(), control.path().string()}).status, 0);
+  EXPECT_THAT(readText(control.path() / "postinst"), HasSubstr("restart corvane-driverhost.service"));
+  EXPECT_THAT(readText(control.path() / "postinst"), HasSubstr("systemd-sysusers"));
+  EXPECT_THAT(readText(control.path() / "prerm"), HasSubstr("stop corvane-driverhost.service"));
+  if (!fs::exists("/usr/bin/systemd-analyze")) GTEST_SKIP() << "systemd-analyze is not installed";
+  const setup::CommandOutput verify =
+      verifyUnit("/usr/lib/systemd/system/corvane-driverhost.service", "/usr/lib/corvane/corv-driverhost", false);
   EXPECT_EQ(verify.status, 0) << verify.output;
 }
 
@@ -324,6 +357,20 @@ TEST(Package, UdevRuleTagsTheMakersHidrawNodes) {
   EXPECT_THAT(rule, HasSubstr("SUBSYSTEM==\"hidraw\""));
   EXPECT_THAT(rule, HasSubstr(std::string("????:") + hex4 + ":????.????"));
   EXPECT_THAT(rule, HasSubstr("TAG+=\"uaccess\""));
+}
+
+// The driver host's group gets the nodes it drives and makes.
+TEST(Package, UdevRuleGivesTheDriverHostItsNodes) {
+  char hex4[8];
+  std::snprintf(hex4, sizeof hex4, "%04lX", std::strtoul(CORV_VENDOR_ID, nullptr, 16));
+  const std::string rule = readText(extracted() / "usr/lib/udev/rules.d/71-corvane-driverhost.rules");
+  for (const std::string& match :
+       {std::string("SUBSYSTEM==\"hidraw\", KERNELS==\"????:") + hex4 + ":????.????\", GROUP=\"corvane-driver\"",
+        std::string("SUBSYSTEM==\"input\", KERNEL==\"event*\", KERNELS==\"????:") + hex4 + ":????.????\"",
+        std::string("KERNEL==\"uhid\", GROUP=\"corvane-driver\""),
+        std::string("KERNEL==\"uinput\", GROUP=\"corvane-driver\"")})
+    EXPECT_THAT(rule, HasSubstr(match));
+  EXPECT_THAT(rule, Not(HasSubstr("MODE=\"0666\"")));
 }
 
 }  // namespace

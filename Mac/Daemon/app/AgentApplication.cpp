@@ -168,9 +168,13 @@ class PanelNoticeServices : public NoticeServices {
 // object once it exists (the path is made before it, as one of its neighbours).
 std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
                                                       QBSettingsManager& settings, LegacyInjections& injections,
-                                                      QBDaemonAPI* const& api, const std::filesystem::path& resources,
-                                                      std::uint32_t vendorId) {
+                                                      QBDaemonAPI* const& api, YMTheatre* const& theatre,
+                                                      const std::filesystem::path& resources, std::uint32_t vendorId) {
   LegacyContext context;
+  // The devices' on-screen notices (caps lock, battery, backlight) go to the display dispatcher.
+  context.postEvent = [&theatre](YMEvent& event) {
+    if (theatre) theatre->postEvent(event);
+  };
   context.loop = &loop;
   context.notifications = &notifications;
   context.injections = &injections;
@@ -309,6 +313,7 @@ int runAgent() {
   // The legacy path outlives everything declared after `neighbours`: what it refers to comes first.
   LegacyAgentInjections legacyInjections;
   QBDaemonAPI* apiForLegacy = nullptr;
+  YMTheatre* theatreForLegacy = nullptr;
   Neighbours neighbours;
   neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
   neighbours.actions = std::make_shared<AgentActionServices>();
@@ -346,8 +351,9 @@ int runAgent() {
     agentAnalytics->setBluetoothReportMaker([&loop, &settings, &pairedBluetooth, kMakerVendorId](corv::QBAnalytics& a) {
       return makeAgentBluetoothReport(loop, settings, pairedBluetooth, kMakerVendorId, kBundleVersion, a);
     });
-  neighbours.legacyHid = makeLegacyHidPath(loop, notifications, settings, legacyInjections, apiForLegacy,
-                                           resourcesFolder, kMakerVendorId);
+  const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, legacyInjections, apiForLegacy,
+                                               theatreForLegacy, resourcesFolder, kMakerVendorId);
+  neighbours.legacyHid = legacyHidPath;
 
   QBDaemonAPI::Context apiContext;
   apiContext.loop = &loop;
@@ -459,6 +465,11 @@ int runAgent() {
       theatre, userNotifications, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
   featureServices->setAnalytics(analytics);
   featureServices->setUsageCache(&corv::QBAnalyticEventCache::sharedInstance());
+  featureServices->setLegacyCapsLock([legacy = std::weak_ptr<AgentLegacyHidPath>(legacyHidPath)] {
+    const auto path = legacy.lock();
+    return path && path->capsLockOn();
+  });
+  theatreForLegacy = &theatre;
   QBFeatureServices::install(featureServices);
   MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
       microphoneMuteServices(MicrophoneMute::agentServices(), theatre, userNotifications)));
@@ -500,6 +511,7 @@ int runAgent() {
   QB1B04FeatureImplementation::setSystemKeyRepeat(nullptr);
   apiForStore = nullptr;
   apiForLegacy = nullptr;
+  theatreForLegacy = nullptr;
   return 0;
 }
 

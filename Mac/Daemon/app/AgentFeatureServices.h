@@ -6,6 +6,7 @@
 // agent's analytics once it has them. The rest are the defaults.
 
 #include <cstdint>
+#include <functional>
 
 #include "Mac/Common/Analytics/QBAnalyticEventCache.h"
 #include "Mac/Common/Analytics/QBAnalytics.h"
@@ -24,6 +25,10 @@ class AgentFeatureServices : public QBFeatureServices {
   bool postNotice(const QBFeatureNotice& notice) override;
   desktop::UserNotifications* userNotifications() override { return &notifications_; }
   std::uint64_t applicationDelegateAddress() override { return delegateAddress_; }
+
+  // Caps lock of the legacy keyboards (the legacy HID path's); none: off.
+  void setLegacyCapsLock(std::function<bool()> on) { legacyCapsLock_ = std::move(on); }
+  bool legacyKeyboardsCapsLockOn() override { return legacyCapsLock_ && legacyCapsLock_(); }
 
   // The analytics the usage events go to; none: they go nowhere.
   void setAnalytics(corv::QBAnalytics* analytics) { analytics_ = analytics; }
@@ -72,6 +77,7 @@ class AgentFeatureServices : public QBFeatureServices {
   std::uint64_t delegateAddress_;
   corv::QBAnalytics* analytics_ = nullptr;
   corv::QBAnalyticEventCache* usageCache_ = nullptr;
+  std::function<bool()> legacyCapsLock_;
 };
 
 // The microphone mute's services completed with the desktop notices and the dispatcher.

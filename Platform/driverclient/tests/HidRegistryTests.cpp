@@ -44,6 +44,19 @@ TEST(UdevHidRegistry, EntriesComeFromTheHidNodeOfTheMakersBluetoothDevices) {
   EXPECT_FALSE(hidEntryFromSysfsFolder(folder.path.string(), 0x1234)) << "another vendor";
 }
 
+// A driver host's clone (a uhid node) is the classic Bluetooth device under the real node's
+// hid id, where the host serves it.
+TEST(UdevHidRegistry, ACloneIsTheDeviceUnderTheRealNodesHidId) {
+  SysfsFolder folder("0005:2B89:B00D.0004",
+                     "HID_ID=0005:00002B89:0000B00D\nHID_NAME=Corvane Touch\n"
+                     "HID_PHYS=corv-clone:0005:2B89:B00D.0001\nHID_UNIQ=c4:0a:1b:2c:3d:4e\n");
+  const auto entry = hidEntryFromSysfsFolder(folder.path.string(), 0x2B89);
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->hidId, "0005:2B89:B00D.0001");
+  EXPECT_EQ(entry->transport, "Bluetooth");
+  EXPECT_EQ(entry->deviceAddress, "C4-0A-1B-2C-3D-4E");
+}
+
 TEST(UdevHidRegistry, UsbDevicesAndUnreadableFoldersAreNoEntries) {
   SysfsFolder usb("0003:2B89:B010.0002", "HID_ID=0003:00002B89:0000B010\nHID_NAME=Corded\n");
   EXPECT_FALSE(hidEntryFromSysfsFolder(usb.path.string(), 0x2B89));

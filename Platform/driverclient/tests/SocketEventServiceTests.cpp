@@ -190,5 +190,21 @@ TEST_F(SocketFixture, AFolderOthersMayWriteIsNotTrusted) {
   ::close(listener);
 }
 
+TEST_F(SocketFixture, AFolderOfTheHostsUserIsTrustedOnlyWhenThatIsTheHostsUser) {
+  const int listener = listenAt(path);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  ASSERT_EQ(::chown(folder.c_str(), 65534, 0), 0);
+  EXPECT_FALSE(SocketEventService::untrustedFolderReason(path).empty()) << "root only";
+  EXPECT_TRUE(SocketEventService::untrustedFolderReason(path, 65534).empty());
+  EXPECT_FALSE(SocketEventService::untrustedFolderReason(path, 1000).empty()) << "another user";
+  runloop::ManualRunLoop loop;
+  SocketEventService::Options hostUser;
+  hostUser.driverHostUid = 65534;
+  EXPECT_TRUE(SocketEventService(loop, path, "x", hostUser).open());
+  EXPECT_FALSE(SocketEventService(loop, path, "x", {}).open());
+  ::chown(folder.c_str(), 0, 0);
+  ::close(listener);
+}
+
 }  // namespace
 }  // namespace driverclient

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Platform/hid/DriverHostFolder.h"
 #include "Platform/hid/HidrawBackend.h"
 #include "Platform/hid/Log.h"
 #include "Platform/hid/SimulatedBackend.h"

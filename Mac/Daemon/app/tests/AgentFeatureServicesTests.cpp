@@ -42,6 +42,17 @@ class AgentNotices : public ::testing::Test {
       std::make_shared<AgentFeatureServices>(theatre, notifications, 0x5eed);
 };
 
+// The keyboard features ask whether caps lock is on at an older keyboard: the legacy path
+// says.
+TEST_F(AgentNotices, LegacyKeyboardsCapsLockIsTheLegacyPaths) {
+  EXPECT_FALSE(QBFeatureServices::shared().legacyKeyboardsCapsLockOn()) << "no legacy path";
+  bool on = true;
+  services->setLegacyCapsLock([&] { return on; });
+  EXPECT_TRUE(QBFeatureServices::shared().legacyKeyboardsCapsLockOn());
+  on = false;
+  EXPECT_FALSE(QBFeatureServices::shared().legacyKeyboardsCapsLockOn());
+}
+
 TEST_F(AgentNotices, FeatureNoticesBecomeShortDesktopNotices) {
   using Kind = QBFeatureNotice::Kind;
   const struct {

@@ -3,6 +3,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
 #include "Platform/driverclient/UdevHidRegistry.h"
+#include "Platform/hid/DriverHostFolder.h"
 
 namespace {
 constexpr uint32_t kEveryProduct = 0xFFFF;
@@ -12,8 +13,10 @@ AgentLegacyHidPath::Backends AgentLegacyHidPath::linuxBackends(runloop::RunLoop&
                                                                std::string socketFolder) {
   Backends backends;
   backends.hidRegistry = std::make_unique<driverclient::UdevHidRegistry>(loop, vendorId);
-  backends.eventServices = std::make_unique<driverclient::SocketEventServiceDirectory>(
-      loop, std::move(socketFolder), driverclient::SocketEventService::Options{});
+  driverclient::SocketEventService::Options options;
+  options.driverHostUid = hid::driverHostUid().value_or(static_cast<uid_t>(-1));
+  backends.eventServices =
+      std::make_unique<driverclient::SocketEventServiceDirectory>(loop, std::move(socketFolder), options);
   return backends;
 }
 

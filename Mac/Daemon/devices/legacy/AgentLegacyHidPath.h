@@ -49,6 +49,8 @@ class AgentLegacyHidPath final : public agent::LegacyHidPath {
   // Sets every device of the product id (every device for 0xFFFF) up again.
   void reconfigure(uint32_t productId) override;
 
+  // Caps lock on at any of the legacy keyboards.
+  bool capsLockOn() const { return capsLock_.legacyCapsLockOn(); }
   YMHardwareRegistry& registry() { return registry_; }
   bool observerRunning() const { return observer_.isRunning(); }
   const LegacyContext& context() const { return context_; }

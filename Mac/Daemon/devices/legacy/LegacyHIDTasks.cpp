@@ -80,6 +80,12 @@ uint32_t QBHIDGlobalCapsLockStates::matchStates(uint32_t value) {
   return value;
 }
 
+bool QBHIDGlobalCapsLockStates::legacyCapsLockOn() const {
+  for (YMLegacyHIDDevice* device : legacyDevices(context_))
+    if (auto* task = taskOf<LegacyCapsLockTask>(*device, kHidTaskOsdCapsLock); task && task->stateCapsLock()) return true;
+  return false;
+}
+
 void QBHIDGlobalCapsLockStates::sendOsdEventEventValue(YMLegacyHIDDevice* device, uint32_t value) {
   std::lock_guard lock(lock_);
   corv::trace(kTag, 3, "QBHIDGlobalCapsLockStates::sendOsdEvent value: %d", value);

@@ -58,6 +58,8 @@ class QBHIDGlobalCapsLockStates {
   void reset();
   uint32_t states() const { return states_; }
   void setStates(uint32_t states) { states_ = states; }
+  // Caps lock on at any legacy keyboard, as its caps-lock task last learnt from the driver.
+  bool legacyCapsLockOn() const;
 
  private:
   const LegacyContext& context_;

@@ -85,6 +85,22 @@ TEST_F(HIDTasks, CapsLockNoticeAfterTheDriverSynchronised) {
   EXPECT_EQ(notices.size(), 1u);
 }
 
+TEST_F(HIDTasks, CapsLockIsOnWhileAnyLegacyKeyboardSaysSo) {
+  EXPECT_FALSE(capsLock.legacyCapsLockOn()) << "no keyboard";
+  auto& first = newDevice(0xB317);
+  auto& second = newDevice(0xB316);
+  auto& firstCaps = task<LegacyCapsLockTask>(first, kHidTaskOsdCapsLock);
+  auto& secondCaps = task<LegacyCapsLockTask>(second, kHidTaskOsdCapsLock);
+  EXPECT_FALSE(capsLock.legacyCapsLockOn());
+  firstCaps.onDriverEventEnable(first, true);
+  EXPECT_TRUE(capsLock.legacyCapsLockOn());
+  secondCaps.onDriverEventEnable(second, true);
+  firstCaps.onDriverEventEnable(first, false);
+  EXPECT_TRUE(capsLock.legacyCapsLockOn()) << "the second is still on";
+  secondCaps.onDriverEventEnable(second, false);
+  EXPECT_FALSE(capsLock.legacyCapsLockOn());
+}
+
 TEST_F(HIDTasks, ACapsLockRecordBeforeTheTaskExistsIsRememberedAsMissed) {
   auto& device = newDevice(0xB317);
   EXPECT_EQ(device.getMissedEventNotification(), 0u);

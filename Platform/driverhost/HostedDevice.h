@@ -1,0 +1,70 @@
+#pragma once
+// One driven device: its hidraw node read on the host's loop into its Bluetooth driver,
+// the kernel's own evdev nodes of it grabbed (so its input reaches the system only as the
+// driver lets it), its clone taking the reports the driver does not consume, the virtual
+// keyboard and pointer its posted input goes to, and its event-service socket. Destroying
+// it ends all of that in reverse: the connections close (the device goes back to neutral),
+// the driver stops, held keys and buttons are released, the clone and the virtual devices
+// go, the grabs end. A keyboard's driver learns the caps-lock light from the system's LED
+// changes of its virtual keyboard.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CorvBrivelDriver/bt/CorvaneQBBTHIDDriver__Common.h"
+#include "Platform/driverhost/DevicePlatform.h"
+#include "Platform/driverhost/DriverChoice.h"
+#include "Platform/driverhost/DriverSocket.h"
+#include "Platform/driverhost/HidNode.h"
+#include "Platform/driverhost/PeerPolicy.h"
+#include "Platform/driverhost/UhidClone.h"
+#include "Platform/driverhost/UinputEventSink.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace driverhost {
+
+struct HostContext {
+  runloop::RunLoop& loop;
+  DevicePlatform& platform;
+  const PeerPolicy& peers;
+  std::string socketFolder;
+};
+
+class HostedDevice {
+ public:
+  // Null, with *error, when any part cannot be had; what was made is undone then.
+  static std::unique_ptr<HostedDevice> start(const HostContext& context, const HidNode& node,
+                                             const BluetoothDriverRow& row, std::string* error);
+  ~HostedDevice();
+  HostedDevice(const HostedDevice&) = delete;
+  HostedDevice& operator=(const HostedDevice&) = delete;
+
+  const HidNode& node() const { return node_; }
+  DriverSocket& socket() { return *socket_; }
+  corvdrv::CorvaneQBBTHIDDriver__Common& driver() { return *driver_; }
+
+ private:
+  class HidrawOutput;
+
+  HostedDevice(const HostContext& context, HidNode node);
+  void onReport();
+  void onLedEvents();
+
+  const HostContext& context_;
+  HidNode node_;
+  hid::UniqueFd hidraw_;
+  std::vector<hid::UniqueFd> grabs_;
+  std::unique_ptr<input::EventSink> eventSink_;
+  std::unique_ptr<UinputEventSink> events_;
+  std::unique_ptr<UhidClone> clone_;
+  std::unique_ptr<HidrawOutput> output_;
+  std::unique_ptr<corvdrv::CorvaneQBBTHIDDriver__Common> driver_;
+  std::unique_ptr<DriverSocket> socket_;
+  runloop::SourceRef reports_;
+  int ledFd_ = -1;  // the virtual keyboard's, owned by its sink
+  runloop::SourceRef leds_;
+  bool readFailureLogged_ = false;
+};
+
+}  // namespace driverhost

@@ -1,0 +1,19 @@
+// What the kernel hands the host's clones through /dev/uhid: an event that decodes stays
+// within the struct's buffers.
+#include <linux/uhid.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "Platform/driverhost/UhidMessages.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace driverhost::uhid;
+  const auto event = decodeKernelEvent(std::span<const uint8_t>(data, size));
+  if (!event) return 0;
+  if (size < sizeof(uint32_t)) std::abort();
+  if (const auto* output = std::get_if<Output>(&*event); output && output->report.size() > UHID_DATA_MAX) std::abort();
+  if (const auto* set = std::get_if<SetReport>(&*event); set && set->report.size() > UHID_DATA_MAX) std::abort();
+  return 0;
+}
