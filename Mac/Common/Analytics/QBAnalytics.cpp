@@ -620,6 +620,48 @@ void QBAnalytics::vantorPluginOnboardingOpened(const std::string& app) {
           .notEmpty = {app}});
 }
 
+namespace {
+QBAnalyticsEvent onboardingProductEvent(const char* step, std::uint32_t pid, std::uint32_t ext) {
+  return {.category = step, .name = pidText(pid), .extra = extendedOnly(ext)};
+}
+// A feature's presentation opened for a product: nothing without a feature.
+QBAnalyticsEvent onboardingFeatureOfProductEvent(const char* step, const std::string& feature, std::uint32_t pid,
+                                                 std::uint32_t ext) {
+  return {.category = step, .name = pidText(pid), .data = feature, .extra = extendedOnly(ext), .notEmpty = {feature}};
+}
+}  // namespace
+
+void QBAnalytics::onboardingOpenedForProductExtended(std::uint32_t pid, std::uint32_t ext) {
+  record(onboardingProductEvent("onboarding_opened", pid, ext));
+}
+void QBAnalytics::onboardingClosedForProductExtended(std::uint32_t pid, std::uint32_t ext) {
+  record(onboardingProductEvent("onboarding_closed", pid, ext));
+}
+void QBAnalytics::onboardingCompletedForProductExtended(std::uint32_t pid, std::uint32_t ext) {
+  record(onboardingProductEvent("onboarding_completed", pid, ext));
+}
+void QBAnalytics::onboardingOpenedForFeatureOfProductExtended(const std::string& feature, std::uint32_t pid,
+                                                              std::uint32_t ext) {
+  record(onboardingFeatureOfProductEvent("onboarding_opened", feature, pid, ext));
+}
+void QBAnalytics::onboardingClosedForFeatureOfProductExtended(const std::string& feature, std::uint32_t pid,
+                                                              std::uint32_t ext) {
+  record(onboardingFeatureOfProductEvent("onboarding_closed", feature, pid, ext));
+}
+void QBAnalytics::onboardingCompletedForFeatureOfProductExtended(const std::string& feature, std::uint32_t pid,
+                                                                 std::uint32_t ext) {
+  record(onboardingFeatureOfProductEvent("onboarding_completed", feature, pid, ext));
+}
+void QBAnalytics::onboardingOpenedForFeature(const std::string& feature) {
+  record({.category = "onboarding_opened", .data = feature});
+}
+void QBAnalytics::onboardingClosedForFeature(const std::string& feature) {
+  record({.category = "onboarding_closed", .data = feature, .notEmpty = {feature}});
+}
+void QBAnalytics::onboardingCompletedForFeature(const std::string& feature) {
+  record({.category = "onboarding_completed", .data = feature, .notEmpty = {feature}});
+}
+
 void QBAnalytics::fileVaultNotificationDisplayedUrlForProductUnitId(const std::string& action,
                                                                     const std::optional<std::string>& url,
                                                                     std::uint32_t pid, std::uint32_t unit) {

@@ -201,6 +201,19 @@ class QBAnalytics : public CORVAnalytics {
   void vantorApplicationFoundPublisherInit(const std::string& app, const std::string& publisher, bool init);
   void vantorApplicationNotFoundPublisherInit(const std::string& app, const std::string& publisher, bool init);
   void vantorPluginOnboardingOpened(const std::string& app);
+  // Onboarding presentations: the category holds the step ("onboarding_opened", "_closed",
+  // "_completed"), the name the product.
+  void onboardingOpenedForProductExtended(std::uint32_t pid, std::uint32_t ext);
+  void onboardingClosedForProductExtended(std::uint32_t pid, std::uint32_t ext);
+  void onboardingCompletedForProductExtended(std::uint32_t pid, std::uint32_t ext);
+  void onboardingOpenedForFeatureOfProductExtended(const std::string& feature, std::uint32_t pid, std::uint32_t ext);
+  void onboardingClosedForFeatureOfProductExtended(const std::string& feature, std::uint32_t pid, std::uint32_t ext);
+  void onboardingCompletedForFeatureOfProductExtended(const std::string& feature, std::uint32_t pid,
+                                                      std::uint32_t ext);
+  // Opening sends an empty feature unchanged; closing and completing need one.
+  void onboardingOpenedForFeature(const std::string& feature);
+  void onboardingClosedForFeature(const std::string& feature);
+  void onboardingCompletedForFeature(const std::string& feature);
   // The FileVault notice: `action` "Show", "OpenUrl", ...; the link without its query.
   void fileVaultNotificationDisplayedUrlForProductUnitId(const std::string& action,
                                                          const std::optional<std::string>& url, std::uint32_t pid,
