@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <filesystem>
 
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
+#include "Mac/PreferencePane/Controls/CorvaneCategorizedRadioTableView.h"
 #include "Mac/PreferencePane/Controls/MaxLengthTextFormatter.h"
+#include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 
 namespace {
@@ -168,6 +171,98 @@ TEST_F(ThumbSwitch, ADisabledSwitchIgnoresTheMouseAndKeepsItsState) {
   EXPECT_EQ(actions, 0);
 }
 
+class RadioTable : public ::testing::Test {
+ protected:
+  RadioTable() {
+    table.resize(220, 200);
+    table.addCategoryHeaderWithString("Media");
+    table.addRadioButtonWithStringWithTag("Play/Pause", 11);
+    table.addRadioButtonWithStringWithTag("Mute", 12);
+    table.addCategoryHeaderWithString("Navigation");
+    table.addRadioButtonWithStringWithTag("Back", 21);
+    table.reloadData();
+    table.setAction([this](CorvaneCategorizedRadioTableView*) { ++actions; });
+    table.show();
+    prefpane::setPaneLogSink([this](const std::string&, unsigned level, const std::string& line) {
+      if (level == 0) errors.push_back(line);
+    });
+  }
+  ~RadioTable() override { prefpane::setPaneLogSink({}); }
+  std::vector<std::int32_t> radiosOn() {
+    std::vector<std::int32_t> on;
+    for (int row = 0; row < table.rowCount(); ++row)
+      if (auto* radio = table.radioAt(row); radio && radio->state()) on.push_back(radio->tag);
+    return on;
+  }
+  void click(int row) {
+    QTest::mouseClick(table.radioAt(row), Qt::LeftButton);
+    QCoreApplication::processEvents();
+  }
+  CorvaneCategorizedRadioTableView table;
+  int actions = 0;
+  std::vector<std::string> errors;
+};
+
+TEST_F(RadioTable, KeepsOneSelectedTagAndSendsItsActionOnEveryClick) {
+  EXPECT_EQ(table.selectedTag(), -1);
+  EXPECT_EQ(table.rowHeight(0), 30);
+  EXPECT_EQ(table.rowHeight(1), 25);
+  click(2);
+  EXPECT_EQ(table.selectedTag(), 12);
+  EXPECT_EQ(radiosOn(), std::vector<std::int32_t>{12});
+  click(4);
+  EXPECT_EQ(radiosOn(), std::vector<std::int32_t>{21});
+  click(4);  // the row already selected: the action again
+  EXPECT_EQ(radiosOn(), std::vector<std::int32_t>{21});
+  EXPECT_EQ(actions, 3);
+
+  table.setSelectedTag(11);
+  EXPECT_EQ(radiosOn(), std::vector<std::int32_t>{11});
+  table.setSelectedTag(99);  // no row has it
+  EXPECT_EQ(radiosOn(), std::vector<std::int32_t>{});
+  EXPECT_EQ(table.selectedTag(), 99);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(actions, 3);
+}
+
+TEST_F(RadioTable, ADisabledTableTakesNoClick) {
+  table.setSelectedTag(11);
+  table.setEnabled(false);
+  table.radioAction(table.radioAt(2));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(table.selectedTag(), 11);
+  EXPECT_EQ(actions, 0);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("table view is disabled"), std::string::npos);
+}
+
+TEST_F(RadioTable, RowsByTagAndText) {
+  EXPECT_TRUE(table.hasRadioWithTag(21));
+  EXPECT_FALSE(table.hasRadioWithTag(0));  // the headers carry no tag
+  table.removeCategoryHeaderWithString("Mute");  // the first row with that text, a radio row
+  EXPECT_FALSE(table.hasRadioWithTag(12));
+  EXPECT_EQ(table.contents().size(), 4u);
+  table.reloadData();
+  table.selectFirstRadio();
+  EXPECT_EQ(table.selectedTag(), 11);
+  table.removeAllRows();
+  EXPECT_EQ(table.rowCount(), 0);
+  EXPECT_EQ(table.selectedTag(), 11);
+}
+
+TEST_F(RadioTable, TheColumnFitsTheViewAndItsLimit) {
+  QCoreApplication::processEvents();
+  EXPECT_EQ(table.columnWidth(0), 220);
+  table.setMaximumWidth(150);
+  EXPECT_EQ(table.columnWidth(0), 150);
+  table.setMaximumWidth(0);
+  for (int i = 0; i < 20; ++i) table.addRadioButtonWithStringWithTag("More", std::uint32_t(100 + i));
+  table.reloadData();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(table.verticalScrollBar()->isVisible());
+  EXPECT_EQ(table.columnWidth(0), 220 - table.verticalScrollBar()->width());
+}
+
 TEST(ChoiceControlsGrab, TheFieldAndTheSwitch) {
   QWidget panel;
   panel.resize(260, 80);
@@ -180,6 +275,12 @@ TEST(ChoiceControlsGrab, TheFieldAndTheSwitch) {
   on.setGeometry(10, 46, 60, 21);
   off.setGeometry(90, 46, 60, 21);
   on.setStateShouldAnimateStateChange(1, false);
+  CorvaneCategorizedRadioTableView table(&panel);
+  table.setGeometry(170, 0, 90, 80);
+  table.addCategoryHeaderWithString("Media");
+  table.addRadioButtonWithStringWithTag("Mute", 12);
+  table.reloadData();
+  table.setSelectedTag(12);
   panel.show();
   QImage shot = panel.grab().toImage();
   std::filesystem::create_directories(CORV_GRAB_DIR);
