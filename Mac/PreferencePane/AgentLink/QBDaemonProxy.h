@@ -51,6 +51,8 @@ class QBDaemonProxy {
   plist::Dictionary getNewNonBrivelDeviceInfoList();
   bool systemRestartIsRequired();
   std::int64_t activeCampaign();
+  // The agent downloads and installs the successor product.
+  void downloadBrivelNewSoftwareInstaller();
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
   void checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId);
   // The host channel the connected device is paired on; -1 without such a device.
