@@ -13,6 +13,16 @@
 
 #include "Mac/Onboarder/OnboarderScheme.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The web engine (Chromium inside Qt) frees some of its objects with a sized delete of
+// another size and keeps caches (its own and fontconfig's) for the process's life: its own
+// doings, not this suite's.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt6WebEngineCore.so\nleak:libfontconfig.so\n";
+}
+#endif
+
 namespace {
 std::string privateFolder(const char* pattern) {
   std::string path = (std::filesystem::temp_directory_path() / pattern).string();

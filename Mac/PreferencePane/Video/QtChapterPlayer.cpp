@@ -1,5 +1,9 @@
 #include "Mac/PreferencePane/Video/QtChapterPlayer.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <QUrl>
 
 namespace prefpane {
@@ -30,6 +34,10 @@ QtChapterPlayer::~QtChapterPlayer() {
 }
 
 void QtChapterPlayer::load(const std::filesystem::path& movie) {
+#if defined(__SANITIZE_ADDRESS__)
+  // Qt 6.4's ffmpeg back end does not free its codec options when it opens a movie.
+  __lsan::ScopedDisabler libraryLeak;
+#endif
   player_.setSource(QUrl::fromLocalFile(QString::fromStdString(movie.string())));
   player_.pause();
 }

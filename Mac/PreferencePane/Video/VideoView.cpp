@@ -1,5 +1,9 @@
 #include "Mac/PreferencePane/Video/VideoView.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVideoFrame>
@@ -53,6 +57,11 @@ void VideoView::setVideoURLDelegate(const std::filesystem::path& movie, QBAVARLD
             why.toUtf8().constData());
   });
   player_->pause();
+#if defined(__SANITIZE_ADDRESS__)
+  // Qt 6.4's ffmpeg back end does not free its I/O context and codec options when it
+  // opens a movie: the library's leak, kept out of leak reports.
+  __lsan::ScopedDisabler libraryLeak;
+#endif
   if (QBAVARLDelegate::isEncipheredMovie(movie) && delegate) {
     source_ = delegate->deviceForMovie(movie);
     if (!source_) return;
