@@ -16,6 +16,7 @@
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/Onboarder/QBOnboarder.h"
 #include "Mac/Onboarder/QBOnboarderBrowserBacking.h"
+#include "Mac/Onboarder/QBOnboardingPreloader.h"
 #include "Mac/PreferencePane/PaneLog.h"
 
 namespace onboarder {
@@ -117,6 +118,8 @@ QBOnboarderCore::QBOnboarderCore(Context context) : context_(std::move(context))
 }
 
 QBOnboarderCore::~QBOnboarderCore() {
+  // The view may lie in the preloader window: it is the core's own.
+  if (view_ && view_->parentWidget() == preloader_.get()) view_->setParent(nullptr);
   if (browser_) {
     browser_->setJavascriptDelegate(nullptr);
     browser_->setFrameLoadDelegate({});
@@ -156,21 +159,82 @@ std::optional<std::string> QBOnboarderCore::getDeviceParamForExtendedModelId(std
 bool QBOnboarderCore::openForModelIdExtendedIdInParentWindowFallBackToAnythingWithSameModelId(
     std::uint32_t model, std::uint32_t extended, QWidget* window, bool fallBack) {
   if (model == 0 || !window) return false;
-  fs::path folder = PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(context_.mainBundle,
-                                                                                           model, extended);
-  if (!existsAt(folder)) {
-    if (extended != 0 && fallBack) {
-      extended = 0;
-      folder = PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(context_.mainBundle, model, 0);
-    }
-    if (!existsAt(folder)) return false;
-  }
+  auto folder = devicePackageFolder(model, extended, fallBack);
+  if (!folder) return false;
   model_ = model;
   extended_ = extended;
   feature_ = 0;
-  if (!openForPackageInParentWindowWithDeviceParam(folder, window, getDeviceParamForExtendedModelId(model, extended)))
+  if (!openForPackageInParentWindowWithDeviceParam(*folder, window, getDeviceParamForExtendedModelId(model, extended)))
     return false;
   report(OnboardingReport::Step::Opened);
+  return true;
+}
+
+std::optional<fs::path> QBOnboarderCore::devicePackageFolder(std::uint32_t model, std::uint32_t& extended,
+                                                             bool fallBack) const {
+  fs::path folder = PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(context_.mainBundle,
+                                                                                           model, extended);
+  if (existsAt(folder)) return folder;
+  if (extended == 0 || !fallBack) return std::nullopt;
+  folder = PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(context_.mainBundle, model, 0);
+  if (!existsAt(folder)) return std::nullopt;
+  extended = 0;
+  return folder;
+}
+
+bool QBOnboarderCore::preloadForFeatureOfModelIdExtendedIdDone(std::int32_t feature, std::uint32_t model,
+                                                               std::uint32_t extended, std::function<void()> done) {
+  if (feature == 0 || !done) return false;
+  auto folder = PackageResources::getOnboardingPackagePathForFeature(context_.mainBundle,
+                                                                     static_cast<std::uint32_t>(feature));
+  if (!folder) return false;
+  makePreloader();
+  model_ = model;
+  extended_ = extended;
+  feature_ = static_cast<std::uint64_t>(feature);
+  preloadComplete_ = std::move(done);
+  if (!openForPackageInParentWindowWithDeviceParam(*folder, preloader_.get(),
+                                                   getDeviceParamForExtendedModelId(model, extended)))
+    return false;
+  report(OnboardingReport::Step::Opened);
+  return true;
+}
+
+bool QBOnboarderCore::preloadForDeviceExtendedIdFallBackToAnythingWithSameModelIdDone(std::uint32_t model,
+                                                                                      std::uint32_t extended,
+                                                                                      bool fallBack,
+                                                                                      std::function<void()> done) {
+  if (model == 0) return false;
+  auto folder = devicePackageFolder(model, extended, fallBack);
+  if (!folder) return false;
+  makePreloader();
+  model_ = model;
+  extended_ = extended;
+  feature_ = 0;
+  preloadComplete_ = std::move(done);
+  if (!openForPackageInParentWindowWithDeviceParam(*folder, preloader_.get(),
+                                                   getDeviceParamForExtendedModelId(model, extended)))
+    return false;
+  report(OnboardingReport::Step::Opened);
+  return true;
+}
+
+QWidget* QBOnboarderCore::preloader() const { return preloader_.get(); }
+
+void QBOnboarderCore::makePreloader() {
+  if (view_ && view_->parentWidget() == preloader_.get()) view_->setParent(nullptr);
+  preloader_ = QBOnboardingPreloader::preloader();
+  view_->setParent(preloader_.get());
+  view_->setGeometry(preloader_->rect());
+}
+
+bool QBOnboarderCore::movePreloadedPresentationToParentWindow(QWidget* window) {
+  if (!window) return false;
+  parent_ = window;
+  view_->setParent(window);
+  view_->setGeometry(window->rect());
+  view_->show();
+  view_->setFocus(Qt::OtherFocusReason);
   return true;
 }
 
@@ -271,7 +335,12 @@ bool QBOnboarderCore::openForPackageInParentWindowWithDeviceParam(const fs::path
 
 void QBOnboarderCore::webViewDidFinishLoad() {
   browser_->show();
-  if (onboarder_) onboarder_->openChildInParentWindow(parent_);
+  if (preloadComplete_) {
+    auto done = preloadComplete_;
+    done();
+  } else if (onboarder_) {
+    onboarder_->openChildInParentWindow(parent_);
+  }
 }
 
 bool QBOnboarderCore::processCommandFromOnboardingHTMLWithParameters(const std::string& command,

@@ -106,6 +106,19 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
   // Escape.
   void cancelOperation();
 
+  // Loads a package into a new preloader window; `done` runs when its page has loaded (at
+  // each later finished load too). False when the input or the package is missing.
+  bool preloadForFeatureOfModelIdExtendedIdDone(std::int32_t feature, std::uint32_t model, std::uint32_t extended,
+                                                std::function<void()> done);
+  bool preloadForFeatureDone(std::int32_t feature, std::function<void()> done) {
+    return preloadForFeatureOfModelIdExtendedIdDone(feature, kGenericModelId, 0, std::move(done));
+  }
+  bool preloadForDeviceExtendedIdFallBackToAnythingWithSameModelIdDone(std::uint32_t model, std::uint32_t extended,
+                                                                       bool fallBack, std::function<void()> done);
+  // Moves the preloaded presentation into the window's content; false without a window.
+  bool movePreloadedPresentationToParentWindow(QWidget* window);
+  QWidget* preloader() const;
+
   // The debounced "finished" of the web view.
   void webViewDidFinishLoad();
 
@@ -117,6 +130,11 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
   void report(OnboardingReport::Step step);
   bool navigate(const std::optional<plist::Value>& parameters);
   bool setParentWindow(QWidget* window);
+  // A new preloader window, holding the view.
+  void makePreloader();
+  // The device package's folder for a model, with the variant-0 fallback; none when missing.
+  std::optional<std::filesystem::path> devicePackageFolder(std::uint32_t model, std::uint32_t& extended,
+                                                          bool fallBack) const;
   corv::Locale currentLocale() const;
 
   Context context_;
@@ -130,6 +148,8 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
   std::uint64_t extended_ = 0;
   std::uint64_t feature_ = 0;
   QUrl loadedURL_;
+  std::unique_ptr<QWidget> preloader_;
+  std::function<void()> preloadComplete_;
 };
 
 // The analytics names of features and plug-ins.

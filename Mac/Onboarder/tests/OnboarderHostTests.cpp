@@ -417,6 +417,48 @@ TEST_F(OnboarderHost, AJapaneseUserGetsCorvanuAndAPluginOpensWithItsLocale) {
   EXPECT_EQ(reports.back(), (OnboardingReport{OnboardingReport::Step::Opened, OnboardingReport::Kind::Feature, "sso"}));
 }
 
+struct RecordingCoreDelegate final : QBOnboarderCoreDelegate {
+  std::vector<std::int32_t> hints;
+  int escapes = 0;
+  void onboarderReadyForDisplay(QBOnboarderCore&) override {}
+  void closeOnboarder(QBOnboarderCore&) override { ++escapes; }
+  void closeOnboarderHint(QBOnboarderCore&, std::int32_t hint) override { hints.push_back(hint); }
+};
+
+TEST_F(OnboarderHost, APreloadedPresentationMovesIntoItsOwnersWindowAndClosesThroughItsDelegate) {
+  writePackage(resources / "Onboarding/0x00004082", false);
+  auto core = QBOnboarderCore::core(context());
+  RecordingCoreDelegate owner;
+  core->setDelegate(&owner);
+  bridge.core = core.get();
+  core->browser()->setJavascriptDelegate(&bridge);
+  EXPECT_FALSE(core->preloadForFeatureDone(1, nullptr));
+  EXPECT_FALSE(core->preloadForFeatureDone(0, [] {}));
+  EXPECT_FALSE(core->preloadForDeviceExtendedIdFallBackToAnythingWithSameModelIdDone(0x4082, 1, false, [] {}));
+  int loaded = 0;
+  ASSERT_TRUE(core->preloadForDeviceExtendedIdFallBackToAnythingWithSameModelIdDone(0x4082, 1, true, [&] { ++loaded; }));
+  ASSERT_TRUE(pumpUntil([&] { return loaded > 0 && bridge.find("ready"); }));
+  EXPECT_EQ(core->parent(), core->preloader());
+  EXPECT_FALSE(core->preloader()->isVisible());  // never on screen
+  EXPECT_EQ(reports, (std::vector<OnboardingReport>{{OnboardingReport::Step::Opened, OnboardingReport::Kind::Product,
+                                                     "", 0x4082, 0}}));
+
+  EXPECT_FALSE(core->movePreloadedPresentationToParentWindow(nullptr));
+  ASSERT_TRUE(core->movePreloadedPresentationToParentWindow(&window));
+  EXPECT_EQ(core->view()->parentWidget(), &window);
+  EXPECT_EQ(core->view()->geometry(), window.rect());
+  EXPECT_EQ(core->parent(), &window);
+
+  core->browser()->runJavascript(R"(NativeOnboarder.sendMessage('{"command":"back"}'))");
+  ASSERT_TRUE(pumpUntil([&] { return !owner.hints.empty(); }));
+  EXPECT_EQ(owner.hints, std::vector<std::int32_t>{kNavigationHintBack});
+  EXPECT_EQ(core->parent(), nullptr);
+  EXPECT_EQ(reports.back(), (OnboardingReport{OnboardingReport::Step::Closed, OnboardingReport::Kind::Product, "",
+                                              0x4082, 0}));
+  core->cancelOperation();  // Escape
+  EXPECT_EQ(owner.escapes, 1);
+}
+
 TEST_F(OnboarderHost, GrabOfTheOnboardingSheet) {
   writePackage(resources / "Onboarding/0x00004082", false);
   ASSERT_NO_FATAL_FAILURE(openDevicePackage(0x4082, 0));
