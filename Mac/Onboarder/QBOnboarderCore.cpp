@@ -187,17 +187,7 @@ bool QBOnboarderCore::preloadForFeatureOfModelIdExtendedIdDone(std::int32_t feat
   if (feature == 0 || !done) return false;
   auto folder = PackageResources::getOnboardingPackagePathForFeature(context_.mainBundle,
                                                                      static_cast<std::uint32_t>(feature));
-  if (!folder) return false;
-  makePreloader();
-  model_ = model;
-  extended_ = extended;
-  feature_ = static_cast<std::uint64_t>(feature);
-  preloadComplete_ = std::move(done);
-  if (!openForPackageInParentWindowWithDeviceParam(*folder, preloader_.get(),
-                                                   getDeviceParamForExtendedModelId(model, extended)))
-    return false;
-  report(OnboardingReport::Step::Opened);
-  return true;
+  return folder && preloadPackage(*folder, model, extended, static_cast<std::uint64_t>(feature), std::move(done));
 }
 
 bool QBOnboarderCore::preloadForDeviceExtendedIdFallBackToAnythingWithSameModelIdDone(std::uint32_t model,
@@ -206,13 +196,17 @@ bool QBOnboarderCore::preloadForDeviceExtendedIdFallBackToAnythingWithSameModelI
                                                                                       std::function<void()> done) {
   if (model == 0) return false;
   auto folder = devicePackageFolder(model, extended, fallBack);
-  if (!folder) return false;
+  return folder && preloadPackage(*folder, model, extended, 0, std::move(done));
+}
+
+bool QBOnboarderCore::preloadPackage(const fs::path& folder, std::uint32_t model, std::uint32_t extended,
+                                     std::uint64_t feature, std::function<void()> done) {
   makePreloader();
   model_ = model;
   extended_ = extended;
-  feature_ = 0;
+  feature_ = feature;
   preloadComplete_ = std::move(done);
-  if (!openForPackageInParentWindowWithDeviceParam(*folder, preloader_.get(),
+  if (!openForPackageInParentWindowWithDeviceParam(folder, preloader_.get(),
                                                    getDeviceParamForExtendedModelId(model, extended)))
     return false;
   report(OnboardingReport::Step::Opened);

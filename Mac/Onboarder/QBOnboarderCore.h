@@ -132,6 +132,8 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
   bool setParentWindow(QWidget* window);
   // A new preloader window, holding the view.
   void makePreloader();
+  bool preloadPackage(const std::filesystem::path& folder, std::uint32_t model, std::uint32_t extended,
+                      std::uint64_t feature, std::function<void()> done);
   // The device package's folder for a model, with the variant-0 fallback; none when missing.
   std::optional<std::filesystem::path> devicePackageFolder(std::uint32_t model, std::uint32_t& extended,
                                                           bool fallBack) const;
