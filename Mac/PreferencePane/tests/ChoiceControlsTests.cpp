@@ -12,6 +12,7 @@
 
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 #include "Mac/PreferencePane/Controls/CorvaneCategorizedRadioTableView.h"
+#include "Mac/PreferencePane/Controls/CorvaneSearchFieldView.h"
 #include "Mac/PreferencePane/Controls/MaxLengthTextFormatter.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
@@ -263,6 +264,47 @@ TEST_F(RadioTable, TheColumnFitsTheViewAndItsLimit) {
   EXPECT_EQ(table.columnWidth(0), 220 - table.verticalScrollBar()->width());
 }
 
+struct FocusRecorder final : CorvaneSearchFieldViewDelegate {
+  int focused = 0;
+  void corvaneSearchFieldBecomeFirstResponder(CorvaneSearchFieldView*) override { ++focused; }
+};
+
+TEST(SearchField, TakesItsDefaultsAndTurnsCyanOnFocus) {
+  QWidget window;
+  CorvaneSearchFieldView field(&window);
+  QLineEdit other(&window);
+  other.move(0, 40);
+  FocusRecorder recorder;
+  field.setDelegate(&recorder);
+  EXPECT_EQ(field.searchFieldTextSize, 12.0);
+  EXPECT_EQ(field.searchFieldCornerRadius, 4.0);
+  EXPECT_EQ(field.searchFieldTextColor(), QColor(Qt::white));
+  EXPECT_EQ(field.placeholderText(), "Search");
+  field.setPlaceholderString("");
+  EXPECT_EQ(field.placeholderText(), "Search");
+  field.setPlaceholderString("Search emoji");
+  EXPECT_EQ(field.placeholderText(), "Search emoji");
+  field.setStringValue(std::nullopt);
+  field.setStringValue(QString("smile"));
+  EXPECT_EQ(field.text(), "smile");
+
+  window.show();
+  QApplication::setActiveWindow(&window);
+  other.setFocus();
+  QCoreApplication::processEvents();
+  recorder.focused = 0;
+  field.setSearchFieldBorderColor(QColor(138, 139, 140));
+  EXPECT_FALSE(field.styleSheet().contains("rgba(1,234,209,1)"));
+  field.setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(recorder.focused, 1);
+  EXPECT_EQ(field.searchFieldBorderColor(), QColor(1, 234, 209));
+  EXPECT_TRUE(field.styleSheet().contains("rgba(1,234,209,1)"));
+  other.setFocus();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(field.searchFieldBorderColor(), QColor(1, 234, 209));  // the owner sets it back
+}
+
 TEST(ChoiceControlsGrab, TheFieldAndTheSwitch) {
   QWidget panel;
   panel.resize(260, 80);
@@ -281,6 +323,9 @@ TEST(ChoiceControlsGrab, TheFieldAndTheSwitch) {
   table.addRadioButtonWithStringWithTag("Mute", 12);
   table.reloadData();
   table.setSelectedTag(12);
+  CorvaneSearchFieldView search(&panel);
+  search.setGeometry(10, 86, 160, 24);
+  panel.resize(260, 120);
   panel.show();
   QImage shot = panel.grab().toImage();
   std::filesystem::create_directories(CORV_GRAB_DIR);
