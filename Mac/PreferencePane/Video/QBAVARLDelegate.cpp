@@ -19,26 +19,30 @@ QBAVARLDelegate::QBAVARLDelegate(std::optional<corv::Bytes> key) : key_(std::mov
   if (!key_) key_ = CorvaneAdditions::process7642();
 }
 
+std::optional<QByteArray> QBAVARLDelegate::decipheredMovie(const corv::Bytes& cipher) const {
+  if (!key_) return std::nullopt;
+  auto plain = VoZAdditions::_process2927Error(cipher, *key_);
+  if (!plain) return std::nullopt;
+  return QByteArray(reinterpret_cast<const char*>(plain->data()), qsizetype(plain->size()));
+}
+
 std::unique_ptr<QBuffer> QBAVARLDelegate::deviceForMovie(const std::filesystem::path& movie) {
   if (movie != loaded_ || data_.isEmpty()) {
     data_.clear();
     loaded_.clear();
     std::error_code error;
     auto size = std::filesystem::file_size(movie, error);
-    if (error || size > kLargestMovie || !key_) {
-      paneLog(kTag, 3, "[VideoView setUpPlaybackOfAsset:withKeys:] error - failed status");
-      return nullptr;
+    std::optional<QByteArray> plain;
+    if (!error && size <= kLargestMovie && key_) {
+      std::ifstream in(movie, std::ios::binary);
+      corv::Bytes cipher((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (!in.bad()) plain = decipheredMovie(cipher);
     }
-    std::ifstream in(movie, std::ios::binary);
-    corv::Bytes cipher((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    VoZAdditions::CipherError cipherError{};
-    auto plain = VoZAdditions::_process2927Error(cipher, *key_, &cipherError);
-    if (!in.good() && !in.eof()) plain.reset();
     if (!plain) {
       paneLog(kTag, 3, "[VideoView setUpPlaybackOfAsset:withKeys:] error - failed status");
       return nullptr;
     }
-    data_ = QByteArray(reinterpret_cast<const char*>(plain->data()), qsizetype(plain->size()));
+    data_ = std::move(*plain);
     loaded_ = movie;
   }
   auto device = std::make_unique<QBuffer>();

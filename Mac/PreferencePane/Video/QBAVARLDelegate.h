@@ -23,6 +23,8 @@ class QBAVARLDelegate {
   // The device belongs to the caller; the bytes stay with the delegate.
   std::unique_ptr<QBuffer> deviceForMovie(const std::filesystem::path& movie);
   const QByteArray& data() const { return data_; }
+  // The deciphered movie of an enciphered file's bytes; none when they do not decipher.
+  std::optional<QByteArray> decipheredMovie(const corv::Bytes& cipher) const;
 
   static bool isEncipheredMovie(const std::filesystem::path& movie) { return movie.extension() == ".vomx"; }
 
