@@ -178,6 +178,34 @@ TEST_F(MovieView, AnEncipheredMovieGivenAsAPlainOneGoesToThePlayerUndeciphered) 
   EXPECT_EQ(view->player()->source(), QUrl::fromLocalFile(QString::fromStdString(enciphered.string())));
 }
 
+TEST_F(MovieView, ALoopingMovieStartsAgainAtItsEndAndAPausedOneDoesNot) {
+  view->setVideoURL(kClip);
+  view->playAsLoop();
+  ASSERT_EQ(firstFrame(*view), QSize(160, 120));
+  int ends = 0;
+  QObject::connect(view->player(), &QMediaPlayer::mediaStatusChanged, [&](QMediaPlayer::MediaStatus status) {
+    if (status == QMediaPlayer::EndOfMedia) ++ends;
+  });
+  auto waitFor = [](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+  };
+  view->player()->setPosition(2800);  // near the end of the 3 s clip
+  ASSERT_TRUE(waitFor([&] { return ends > 0 && view->player()->position() < 2000; }));
+  EXPECT_EQ(view->player()->playbackState(), QMediaPlayer::PlayingState);
+
+  view->pause();
+  EXPECT_FALSE(view->runAsLoop());
+  view->player()->setPosition(2800);
+  view->play();
+  const int before = ends;
+  ASSERT_TRUE(waitFor([&] { return ends > before; }));
+  QCoreApplication::processEvents();
+  EXPECT_NE(view->player()->playbackState(), QMediaPlayer::PlayingState);
+}
+
 TEST(MovieLoader, RefusesWhatItCannotDecipher) {
   corv::testing::TempDir folder;
   std::ofstream(folder / "broken.vomx") << "not a movie";
