@@ -6,6 +6,12 @@
 #include <QApplication>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Qt 6.4's video window keeps the backing store it paints frames into (and the offscreen
+// platform's buffers behind it) after it is gone: Qt's leak, not this suite's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:QVideoWindow\nleak:libqoffscreen.so\n"; }
+#endif
+
 int main(int argc, char** argv) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   ::setenv("QT_MEDIA_BACKEND", "ffmpeg", 1);

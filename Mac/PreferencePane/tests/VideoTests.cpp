@@ -123,7 +123,8 @@ TEST_F(ChapterLoop, AMovieWithoutChaptersNeverLoops) {
 // The first valid frame the view's sink receives; none once the player gave up on the movie.
 std::optional<QSize> firstFrame(VideoView& view) {
   std::optional<QSize> size;
-  QObject::connect(view.videoSink(), &QVideoSink::videoFrameChanged, [&](const QVideoFrame& frame) {
+  QObject watching;  // the connection ends with this call
+  QObject::connect(view.videoSink(), &QVideoSink::videoFrameChanged, &watching, [&](const QVideoFrame& frame) {
     if (frame.isValid() && !size) size = frame.size();
   });
   view.play();
@@ -183,7 +184,8 @@ TEST_F(MovieView, ALoopingMovieStartsAgainAtItsEndAndAPausedOneDoesNot) {
   view->playAsLoop();
   ASSERT_EQ(firstFrame(*view), QSize(160, 120));
   int ends = 0;
-  QObject::connect(view->player(), &QMediaPlayer::mediaStatusChanged, [&](QMediaPlayer::MediaStatus status) {
+  QObject watching;  // the connection ends with the test
+  QObject::connect(view->player(), &QMediaPlayer::mediaStatusChanged, &watching, [&](QMediaPlayer::MediaStatus status) {
     if (status == QMediaPlayer::EndOfMedia) ++ends;
   });
   auto waitFor = [](auto done) {
