@@ -93,8 +93,8 @@ void VideoOpenToFirstFrame(benchmark::State& state) {
   QWidget window;
   window.show();
   for (auto _ : state) {
+    bool framed = false;  // outlives the view whose frames set it
     prefpane::VideoView view(&window);
-    bool framed = false;
     QObject::connect(view.videoSink(), &QVideoSink::videoFrameChanged,
                      [&](const QVideoFrame& frame) { framed = framed || frame.isValid(); });
     view.setVideoURL(clip);
