@@ -1,7 +1,9 @@
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 
+#include <QString>
+#include <QUuid>
+
 #include <cstdio>
-#include <regex>
 
 namespace PackageResources {
 
@@ -27,8 +29,10 @@ std::filesystem::path getOnboardingPackagePathForDeviceIdForExtendedModelId(cons
 
 std::optional<std::filesystem::path> getOnboardingPackagePathWithUniqueIdentifier(const corv::Bundle& bundle,
                                                                                   const std::string& identifier) {
-  static const std::regex uuid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
-  if (!std::regex_match(identifier, uuid)) return std::nullopt;
+  // A UUID in its lower-case text form, and nothing else.
+  const QString text = QString::fromStdString(identifier);
+  const QUuid uuid = QUuid::fromString(text);
+  if (uuid.toString(QUuid::WithoutBraces) != text) return std::nullopt;
   return onboardingFolder(bundle) / "Plugins" / identifier;
 }
 

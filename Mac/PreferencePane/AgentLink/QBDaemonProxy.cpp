@@ -201,4 +201,13 @@ void QBDaemonProxy::checkAccessibility(std::int32_t occasion) {
   invoke(kAccess, "checkAccessibility", [&](sdbus::Message& m) { m << occasion; }, {}, true);
 }
 
+void QBDaemonProxy::downloadBrivelNewSoftwareInstaller() {
+  invoke(ipc::DaemonAccessClient::kNewSoftwareInterface, "downloadBrivelNewSoftwareInstaller", {}, {}, false);
+}
+
+void QBDaemonProxy::sendBluetoothReportWithDictionary(const plist::Dictionary& report) {
+  invoke(kAccess, "sendBluetoothReportWithDictionary", [&](sdbus::Message& m) { ipc::writeDictionary(m, report); }, {},
+         true);
+}
+
 }  // namespace prefpane

@@ -53,6 +53,8 @@ class QBDaemonProxy {
   plist::Array getVelmoraDeviceInfoList();
   bool systemRestartIsRequired();
   std::int64_t activeCampaign();
+  // The agent downloads and installs the successor product.
+  void downloadBrivelNewSoftwareInstaller();
   std::optional<plist::Dictionary> getPluginInfoAtIndexWithModelId(std::int32_t index, std::uint32_t modelId);
   void checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId);
   // The host channel the connected device is paired on; -1 without such a device.
@@ -60,6 +62,8 @@ class QBDaemonProxy {
   // The speed in the device's own resolution units; 0 when it has no pointer-speed feature.
   std::uint16_t convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t pid, std::uint32_t unitId);
   void checkAccessibility(std::int32_t occasion);
+  // One-way: the agent gathers the Bluetooth environment and sends it with the report.
+  void sendBluetoothReportWithDictionary(const plist::Dictionary& report);
 
  private:
   // Runs one call; false (logged) when it failed.

@@ -44,6 +44,10 @@ QWidget* GenericModalNotificationViewController::loadSheet() {
 }
 
 void GenericModalNotificationViewController::addBody(QWidget* sheet, QVBoxLayout* layout) {
+  addNotificationText(sheet, layout);
+}
+
+void GenericModalNotificationViewController::addNotificationText(QWidget* sheet, QVBoxLayout* layout) {
   auto* text = new CorvaneTextFieldView(sheet);
   text->setObjectName("notificationTextOutlet");
   text->setStringValue(notificationText_);

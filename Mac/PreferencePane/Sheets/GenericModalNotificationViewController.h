@@ -34,6 +34,8 @@ class GenericModalNotificationViewController : public ModalSheetViewController {
   QWidget* loadSheet() override;
   // The notice's body above its buttons: the text (the titled notice adds its title).
   virtual void addBody(QWidget* sheet, QVBoxLayout* layout);
+  // The notice's text in the body; the plain notice shows it as a label.
+  virtual void addNotificationText(QWidget* sheet, QVBoxLayout* layout);
 
  private:
   QString notificationText_;

@@ -3,6 +3,7 @@
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Notices/GenericModalNewSoftwareConfigNotificationViewController.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 
 namespace prefpane {
@@ -24,6 +25,14 @@ constexpr NoticeClass kNoticeClasses[] = {
     {"VelmoraSupportModalNotificationViewController",
      []() -> std::shared_ptr<ModalSheetViewController> {
        return std::make_shared<VelmoraSupportModalNotificationViewController>();
+       }},
+    {"GenericModalNewSoftwareNotificationViewController",
+     []() -> std::shared_ptr<ModalSheetViewController> {
+       return std::make_shared<GenericModalNewSoftwareNotificationViewController>();
+     }},
+    {"GenericModalNewSoftwareConfigNotificationViewController",
+     []() -> std::shared_ptr<ModalSheetViewController> {
+       return std::make_shared<GenericModalNewSoftwareConfigNotificationViewController>();
      }},
 };
 
@@ -89,6 +98,10 @@ std::shared_ptr<ModalSheetViewController> NotificationSettings::modalNotificatio
       generic->setCancelButtonTitle(text(kNotificationCancelButtonTitleKey));
     if (settings.contains(kNotificationOKButtonTitleKey)) generic->setOkButtonTitle(text(kNotificationOKButtonTitleKey));
   }
+  if (auto* news = dynamic_cast<GenericModalNewSoftwareNotificationViewController*>(notice.get()))
+    news->setIntroductionImageName(text(kNotificationIntroductionImageNameKey));
+  if (auto* configured = dynamic_cast<GenericModalNewSoftwareConfigNotificationViewController*>(notice.get()))
+    configured->setConfiguredOkButtonTitle(text(kNotificationOKButtonTitleKey));
   return notice;
 }
 

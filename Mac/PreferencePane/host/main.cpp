@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Mac/CorvBrivel Main Installer/QtMainLoop.h"
+#include "Mac/Onboarder/OnboarderScheme.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/host/BrivelHost.h"
 #include "Mac/PreferencePane/host/HostArguments.h"
@@ -18,6 +19,8 @@
 
 int main(int argc, char** argv) {
   const std::vector<std::string> argvList(argv, argv + argc);
+  // The onboarding presentations' scheme is known to the web engine before it starts.
+  onboarder::registerOnboarderScheme();
   QApplication application(argc, argv);
   setup::QtMainLoop loop;
   runloop::RunLoop::setMain(&loop);

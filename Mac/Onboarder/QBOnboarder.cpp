@@ -1,0 +1,101 @@
+#include "Mac/Onboarder/QBOnboarder.h"
+
+#include <QVBoxLayout>
+
+#include "Mac/PreferencePane/PaneLog.h"
+
+namespace onboarder {
+
+namespace {
+constexpr const char* kTag = "Untagged";
+}
+
+std::shared_ptr<QBOnboarder> QBOnboarder::onboarderWithDelegate(QBSimpleSheetDelegate* delegate,
+                                                                prefpane::ModalNotificationQueue* queue,
+                                                                QBOnboarderCore::Context context) {
+  auto core = QBOnboarderCore::core(std::move(context));
+  if (!core || !core->view()) return nullptr;
+  return std::make_shared<QBOnboarder>(delegate, queue, std::move(core));
+}
+
+QBOnboarder::QBOnboarder(QBSimpleSheetDelegate* delegate, prefpane::ModalNotificationQueue* queue,
+                         std::unique_ptr<QBOnboarderCore> core)
+    : delegate_(delegate), queue_(queue), core_(std::move(core)) {
+  core_->setOnboarder(this);
+}
+
+QBOnboarder::~QBOnboarder() {
+  // The core owns its view: out of the sheet before the sheet goes.
+  if (core_->view()) core_->view()->setParent(nullptr);
+  core_->setOnboarder(nullptr);
+}
+
+QWidget* QBOnboarder::loadSheet() {
+  auto* sheet = new QWidget;
+  sheet->setObjectName("QBOnboarder");
+  sheet->setFixedSize(kSheetWidth, kSheetHeight);
+  auto* layout = new QVBoxLayout(sheet);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(core_->view());
+  return sheet;
+}
+
+void QBOnboarder::remember(QWidget* window, int animations) {
+  setParentWindow(window);
+  animations_ = animations;
+}
+
+bool QBOnboarder::openForModelIdExtendedIdInParentWindowFallBackToAnythingWithSameModelIdAnimations(
+    std::uint32_t model, std::uint32_t extended, QWidget* window, bool fallBack, int animations) {
+  if (model == 0 || !window) return false;
+  remember(window, animations);
+  return core_->openForModelIdExtendedIdInParentWindowFallBackToAnythingWithSameModelId(model, extended, window,
+                                                                                       fallBack);
+}
+
+bool QBOnboarder::openForFeatureOfModelIdExtendedIdInParentWindowAnimations(std::int32_t feature, std::uint32_t model,
+                                                                           std::uint32_t extended, QWidget* window,
+                                                                           int animations) {
+  if (feature == 0 || model == 0 || !window) return false;
+  remember(window, animations);
+  return core_->openForFeatureOfModelIdExtendedIdInParentWindow(feature, model, extended, window);
+}
+
+bool QBOnboarder::openForPluginInParentWindowAnimations(const std::string& identifier, QWidget* window,
+                                                       int animations) {
+  remember(window, animations);
+  return core_->openForPluginInParentWindow(identifier, window);
+}
+
+bool QBOnboarder::openForPackageInParentWindowAnimations(const std::filesystem::path& folder, QWidget* window,
+                                                        int animations) {
+  remember(window, animations);
+  return core_->openForPackageInParentWindowWithDeviceParam(folder, window, std::nullopt);
+}
+
+void QBOnboarder::openChildInParentWindow(QWidget* parent) {
+  // A later finished load (the page loading more) finds the sheet up already.
+  if (queued_) return;
+  // The page's finish opens the sheet with all animations, whatever the open asked for.
+  animations_ = 3;
+  if (!queue_) {
+    prefpane::paneLog(kTag, 0, "QBOnboarder: no notice queue to show the presentation in");
+    return;
+  }
+  queued_ = true;
+  setParentWindow(parent);
+  std::weak_ptr<QBOnboarder> weak = weak_from_this();
+  queue_->scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+      shared_from_this(),
+      [weak](QWidget*, std::int64_t, std::optional<bool>) {
+        if (auto self = weak.lock()) self->queued_ = false;
+      },
+      parent);
+}
+
+void QBOnboarder::closeWithHint(std::int32_t hint) {
+  if (delegate_) delegate_->simpleSheetWillCloseNavigationHint(*this, hint);
+  closeSheet();
+}
+
+}  // namespace onboarder

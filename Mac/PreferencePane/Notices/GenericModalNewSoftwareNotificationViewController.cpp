@@ -1,0 +1,112 @@
+#include "Mac/PreferencePane/Notices/GenericModalNewSoftwareNotificationViewController.h"
+
+#include <QPointer>
+
+#include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kTag = "Untagged";
+constexpr std::int64_t kBetaCampaign = 1;
+constexpr std::int64_t kReleaseCampaign = 2;
+}  // namespace
+
+GenericModalNewSoftwareNotificationViewController::GenericModalNewSoftwareNotificationViewController() {
+  daemonProxy = [] {
+    QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
+    return link ? link->daemonProxy() : nullptr;
+  };
+  openLink = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
+  isJapaneseLocale = [] { return CorvaneAdditions::isJapaneseLocale(); };
+  generalSettings = GeneralSettings::read("/").values;
+}
+
+std::int64_t GenericModalNewSoftwareNotificationViewController::activeCampaign() {
+  auto proxy = daemonProxy ? daemonProxy() : nullptr;
+  return proxy ? proxy->activeCampaign() : 0;
+}
+
+QString GenericModalNewSoftwareNotificationViewController::okButtonTitleForCampaign() {
+  switch (activeCampaign()) {
+    case kReleaseCampaign:
+      return paneLocalizedString("DOWNLOAD");
+    case kBetaCampaign:
+      return paneLocalizedString("JOIN THE BETA");
+    default:
+      return QStringLiteral(" ");
+  }
+}
+
+std::optional<QPixmap> GenericModalNewSoftwareNotificationViewController::introductionImage() const {
+  const PaneResources* resources = PaneResources::sharedInstance();
+  if (introductionImageName_.isEmpty() || !resources) return std::nullopt;
+  auto image = resources->XimageNamed(introductionImageName_.toStdString());
+  if (!image || image->representations.empty()) return std::nullopt;
+  return QPixmap::fromImage(image->representations.front().bitmap);
+}
+
+void GenericModalNewSoftwareNotificationViewController::addNotificationText(QWidget* sheet, QVBoxLayout* layout) {
+  introductionImageViewOutlet_ = new QLabel(sheet);
+  introductionImageViewOutlet_->setObjectName("introductionImageViewOutlet");
+  introductionImageViewOutlet_->setAlignment(Qt::AlignCenter);
+  if (auto picture = introductionImage()) introductionImageViewOutlet_->setPixmap(*picture);
+  layout->addWidget(introductionImageViewOutlet_);
+  textFieldWithHyperLinkOutlet_ = new CorvaneWebKitTextField(sheet);
+  textFieldWithHyperLinkOutlet_->setObjectName("textFieldWithHyperLinkOutlet");
+  textFieldWithHyperLinkOutlet_->alignment = "center";
+  textFieldWithHyperLinkOutlet_->fontColor = CorvaneAdditions::ostrelWhite();
+  textFieldWithHyperLinkOutlet_->fontSize = 14;
+  textFieldWithHyperLinkOutlet_->setText(notificationText());
+  textFieldWithHyperLinkOutlet_->setMinimumHeight(60);
+  layout->addWidget(textFieldWithHyperLinkOutlet_);
+}
+
+QWidget* GenericModalNewSoftwareNotificationViewController::loadSheet() {
+  setOkButtonTitle(okButtonTitleForCampaign());
+  QWidget* sheet = GenericModalNotificationWithTitleViewController::loadSheet();
+  sheet->setObjectName(nibName());
+  // The OK button downloads (or signs up for the beta) before it closes.
+  if (CorvaneRoundedButtonView* ok = OkButtonOutlet()) {
+    QObject::disconnect(ok, &QAbstractButton::clicked, nullptr, nullptr);
+    QObject::connect(ok, &QAbstractButton::clicked, sheet, [this] { downloadButtonAction(); });
+  }
+  return sheet;
+}
+
+void GenericModalNewSoftwareNotificationViewController::downloadButtonAction() {
+  const std::int64_t campaign = activeCampaign();
+  if (campaign == kReleaseCampaign) {
+    // After the notice has closed: the agent's download goes out on a later turn.
+    auto download = [proxyOf = daemonProxy] {
+      if (auto proxy = proxyOf ? proxyOf() : nullptr) proxy->downloadBrivelNewSoftwareInstaller();
+    };
+    if (runloop::RunLoop* later = loop ? loop : runloop::RunLoop::main())
+      later->perform(download);
+    else
+      download();
+  } else if (campaign == kBetaCampaign) {
+    std::string page = generalSettings.getString(kSuccessorPageKey);
+    const std::string domain = generalSettings.getString(kMakerDomainKey);
+    const std::string japanese = generalSettings.getString(kMakerJapaneseDomainKey);
+    if (isJapaneseLocale && isJapaneseLocale() && !domain.empty() && !japanese.empty())
+      if (auto at = page.find(domain); at != std::string::npos) page.replace(at, domain.size(), japanese);
+    QUrl url(QString::fromStdString(page));
+    if (url.isValid() && (url.scheme() == "https" || url.scheme() == "http")) {
+      if (openLink) openLink(url);
+    } else {
+      paneLog(kTag, 0, "-- no web address is set for the successor product's page");
+    }
+  }
+  closeSheet();
+}
+
+}  // namespace prefpane

@@ -1,0 +1,65 @@
+#pragma once
+// The notice that announces the successor settings product during a campaign: a picture, a
+// text with links, and a button whose title and deed follow the agent's active campaign
+// (1 the beta: "JOIN THE BETA" opens the successor's web page; 2 the release: "DOWNLOAD"
+// has the agent download and install it; none: a blank title that only closes). The
+// button always closes the notice as accepted; the cancel button cancels it.
+
+#include <QLabel>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+#include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
+#include "Platform/plist/Value.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace prefpane {
+
+class QBDaemonProxy;
+
+class GenericModalNewSoftwareNotificationViewController : public GenericModalNotificationWithTitleViewController {
+ public:
+  static constexpr const char* kSuccessorPageKey = "successorProductPageURL";
+  static constexpr const char* kMakerDomainKey = "makerWebDomain";
+  static constexpr const char* kMakerJapaneseDomainKey = "makerJapaneseWebDomain";
+
+  GenericModalNewSoftwareNotificationViewController();
+  const char* className() const override { return "GenericModalNewSoftwareNotificationViewController"; }
+  static const char* nibName() { return "GenericModalNewSoftwareNotification"; }
+
+  // A picture resource of the window's bundle (the configured notice: a file path).
+  void setIntroductionImageName(const QString& name) { introductionImageName_ = name; }
+  const QString& introductionImageName() const { return introductionImageName_; }
+
+  // The OK button's title for the active campaign.
+  virtual QString okButtonTitleForCampaign();
+  void downloadButtonAction();
+  void cancelButtonAction() { cancelSheet(); }
+
+  // Where the notice reaches out; the window's defaults unless a test sets them.
+  std::function<std::shared_ptr<QBDaemonProxy>()> daemonProxy;
+  std::function<bool(const QUrl&)> openLink;
+  std::function<bool()> isJapaneseLocale;
+  plist::Dictionary generalSettings;  // the successor's page and the maker's domains
+  runloop::RunLoop* loop = nullptr;    // none: the main loop
+
+  CorvaneWebKitTextField* textFieldWithHyperLinkOutlet() const { return textFieldWithHyperLinkOutlet_; }
+  QLabel* introductionImageViewOutlet() const { return introductionImageViewOutlet_; }
+
+ protected:
+  QWidget* loadSheet() override;
+  void addNotificationText(QWidget* sheet, QVBoxLayout* layout) override;
+  // The picture of `introductionImageName`; none leaves the view empty.
+  virtual std::optional<QPixmap> introductionImage() const;
+  std::int64_t activeCampaign();
+
+ private:
+  QString introductionImageName_;
+  QPointer<CorvaneWebKitTextField> textFieldWithHyperLinkOutlet_;
+  QPointer<QLabel> introductionImageViewOutlet_;
+};
+
+}  // namespace prefpane

@@ -1,0 +1,145 @@
+// The new-software notices over the fake agent on a private bus: the OK title and deed by
+// the agent's active campaign (the successor's page opened, or the agent's installer
+// download asked for once), the configured notice's own title and picture.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <atomic>
+#include <filesystem>
+
+#include "Mac/PreferencePane/Notices/GenericModalNewSoftwareConfigNotificationViewController.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
+#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+
+namespace prefpane::testing {
+namespace {
+
+struct ScriptedCampaigns final : agent::CampaignServices {
+  std::atomic<std::int64_t> campaign{0};
+  std::int64_t activeCampaign() override { return campaign; }
+};
+
+class NewSoftwareNotice : public PaneOnFakeAgent {
+ protected:
+  void SetUp() override {
+    PaneOnFakeAgent::SetUp();
+    if (IsSkipped()) return;
+    agent = std::make_unique<agent::testing::ServedAgent>(
+        bus->address(), nullptr, [this](agent::Neighbours& n) { n.campaigns = campaigns; });
+    ASSERT_NE(link->daemonProxy(), nullptr);
+    window.resize(700, 500);
+    window.show();
+  }
+  template <class Notice>
+  std::shared_ptr<Notice> makeNotice(const plist::Dictionary& settings) {
+    auto notice = std::dynamic_pointer_cast<Notice>(NotificationSettings::modalNotificationDialog(settings));
+    if (!notice) return nullptr;
+    notice->daemonProxy = [this] { return link->daemonProxy(); };
+    notice->openLink = [this](const QUrl& url) {
+      opened.push_back(url.toString().toStdString());
+      return true;
+    };
+    notice->isJapaneseLocale = [this] { return japanese; };
+    notice->generalSettings = plist::Dictionary{{"successorProductPageURL", "https://www.corvane.example/velmora"},
+                                                {"makerWebDomain", "corvane.example"},
+                                                {"makerJapaneseWebDomain", "corvane.example.jp"}};
+    notice->loop = &loop;
+    notice->setParentWindow(&window);
+    notice->activateSheetWithCompletionBlockWithParentWindow(
+        [this](QWidget*, std::int64_t code, std::optional<bool>) { endings.push_back(code); }, &window);
+    return notice;
+  }
+  static plist::Dictionary settingsOf(const char* className, const std::string& image = "",
+                                      const std::string& ok = "") {
+    return NotificationSettings::settingsConfigWithClassTitleInfoCancelButtonTitleImageNameOkButtonTitle(
+        className, "New Beta Software", "Try <a href='https://www.corvane.example/velmora'>Velmora</a>.", "NOT NOW",
+        image, ok);
+  }
+  void turn() {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::processEvents();
+      loop.runUntilIdle();
+    }
+  }
+  std::shared_ptr<ScriptedCampaigns> campaigns = std::make_shared<ScriptedCampaigns>();
+  QWidget window;
+  bool japanese = false;
+  std::vector<std::string> opened;
+  std::vector<std::int64_t> endings;
+};
+
+TEST_F(NewSoftwareNotice, TheOkButtonFollowsTheActiveCampaign) {
+  struct Case {
+    std::int64_t campaign;
+    bool japanese;
+    const char* title;
+    std::vector<std::string> opened;
+    size_t downloads;
+  };
+  const Case cases[] = {
+      {1, false, "JOIN THE BETA", {"https://www.corvane.example/velmora"}, 0},
+      {1, true, "JOIN THE BETA", {"https://www.corvane.example.jp/velmora"}, 0},
+      {2, false, "DOWNLOAD", {}, 1},
+      {0, false, " ", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("campaign " + std::to_string(c.campaign) + (c.japanese ? " (JP)" : ""));
+    campaigns->campaign = c.campaign;
+    japanese = c.japanese;
+    opened.clear();
+    endings.clear();
+    agent->clearCalls();
+    auto notice = makeNotice<GenericModalNewSoftwareNotificationViewController>(
+        settingsOf("GenericModalNewSoftwareNotificationViewController"));
+    ASSERT_TRUE(notice);
+    ASSERT_NE(notice->OkButtonOutlet(), nullptr);
+    EXPECT_EQ(notice->OkButtonOutlet()->attributedTitle().string(), c.title);
+    QTest::mouseClick(notice->OkButtonOutlet(), Qt::LeftButton);
+    turn();
+    syncWithAgent();
+    EXPECT_EQ(opened, c.opened);
+    EXPECT_EQ(agent->recordedCalls("downloadBrivelNewSoftwareInstaller").size(), c.downloads);
+    EXPECT_EQ(endings, std::vector<std::int64_t>{ModalSheetViewController::kReturnClosed});
+  }
+}
+
+TEST_F(NewSoftwareNotice, CancelCancelsWithoutAskingTheAgent) {
+  campaigns->campaign = 2;
+  auto notice = makeNotice<GenericModalNewSoftwareNotificationViewController>(
+      settingsOf("GenericModalNewSoftwareNotificationViewController"));
+  ASSERT_TRUE(notice);
+  agent->clearCalls();
+  QTest::mouseClick(notice->cancelButtonOutlet(), Qt::LeftButton);
+  turn();
+  syncWithAgent();
+  EXPECT_EQ(endings, std::vector<std::int64_t>{ModalSheetViewController::kReturnCancelled});
+  EXPECT_TRUE(agent->recordedCalls("downloadBrivelNewSoftwareInstaller").empty());
+}
+
+TEST_F(NewSoftwareNotice, TheConfiguredNoticeShowsItsOwnTitleAndPicture) {
+  const std::filesystem::path picture = folder / "introduction.png";
+  QImage image(120, 60, QImage::Format_RGB32);
+  image.fill(QColor(1, 234, 209));
+  ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+  campaigns->campaign = 1;
+  auto notice = makeNotice<GenericModalNewSoftwareConfigNotificationViewController>(
+      settingsOf("GenericModalNewSoftwareConfigNotificationViewController", picture.string(), "UPGRADE NOW"));
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->OkButtonOutlet()->attributedTitle().string(), "UPGRADE NOW");
+  ASSERT_NE(notice->introductionImageViewOutlet(), nullptr);
+  EXPECT_EQ(notice->introductionImageViewOutlet()->pixmap().size(), QSize(120, 60));
+  EXPECT_TRUE(notice->textFieldWithHyperLinkOutlet()->text().contains("Velmora"));
+  turn();
+  QImage shot = notice->sheet()->grab().toImage();
+  std::filesystem::create_directories(CORV_GRAB_DIR);
+  EXPECT_TRUE(shot.save(QString(CORV_GRAB_DIR) + "/new-software-notice.png"));
+
+  auto missing = makeNotice<GenericModalNewSoftwareConfigNotificationViewController>(
+      settingsOf("GenericModalNewSoftwareConfigNotificationViewController", (folder / "none.png").string(), "OK"));
+  EXPECT_TRUE(missing->introductionImageViewOutlet()->pixmap().isNull());
+}
+
+}  // namespace
+}  // namespace prefpane::testing
