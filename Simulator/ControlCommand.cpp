@@ -13,17 +13,21 @@ namespace {
 
 using Action = ControlCommand::Action;
 
+// What a command names after its slot.
+enum class Argument { kNone, kControl, kCount };
+
 struct Verb {
   const char* name;
   Action action;
-  bool namesControl;
+  Argument argument;
 };
 
 constexpr Verb kVerbs[] = {
-    {"press", Action::kPress, true},           {"release", Action::kRelease, true},
-    {"reporting", Action::kReporting, true},   {"writes", Action::kWrites, true},
-    {"disconnect", Action::kDisconnect, false}, {"connect", Action::kConnect, false},
-    {"forget", Action::kForget, false},
+    {"press", Action::kPress, Argument::kControl},         {"release", Action::kRelease, Argument::kControl},
+    {"reporting", Action::kReporting, Argument::kControl}, {"writes", Action::kWrites, Argument::kControl},
+    {"disconnect", Action::kDisconnect, Argument::kNone},  {"connect", Action::kConnect, Argument::kNone},
+    {"forget", Action::kForget, Argument::kNone},          {"busy", Action::kBusy, Argument::kCount},
+    {"busyleft", Action::kBusyLeft, Argument::kNone},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -48,18 +52,20 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect or forget)");
-  std::string control, extra;
-  if (known->namesControl) words >> control;
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, busy or busyleft)");
+  std::string argument, extra;
+  if (known->argument != Argument::kNone) words >> argument;
   if (words >> extra) return fail(error, "too many words");
   ControlCommand command;
   command.action = known->action;
-  unsigned long slotValue = 0, controlValue = 0;
+  unsigned long slotValue = 0, argumentValue = 0;
   if (!parseHex(slot, 14, slotValue)) return fail(error, "bad slot \"" + slot + "\"");
-  if (known->namesControl && !parseHex(control, 0xFFFF, controlValue))
-    return fail(error, "bad control \"" + control + "\"");
+  if (known->argument != Argument::kNone && !parseHex(argument, 0xFFFF, argumentValue))
+    return fail(error, std::string(known->argument == Argument::kControl ? "bad control" : "bad count") + " \"" +
+                           argument + "\"");
   command.slot = static_cast<unsigned>(slotValue);
-  command.control = static_cast<uint16_t>(controlValue);
+  if (known->argument == Argument::kControl) command.control = static_cast<uint16_t>(argumentValue);
+  if (known->argument == Argument::kCount) command.count = static_cast<uint16_t>(argumentValue);
   return command;
 }
 
@@ -85,8 +91,12 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
     case Action::kForget:
       model.keys->reset();
       return {};
+    case Action::kBusy:
+      model.busy->answerNext(command.count);
+      return {};
     case Action::kReporting:
     case Action::kWrites:
+    case Action::kBusyLeft:
       return {};
   }
   return {};
@@ -104,6 +114,10 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
     const auto count = std::count_if(sets.begin(), sets.end(),
                                      [&](const SpecialKeysState::SetRequest& s) { return s.ctrlId == command.control; });
     std::snprintf(line, sizeof line, "writes %X %X %ld", command.slot, command.control, static_cast<long>(count));
+    return line;
+  }
+  if (command.action == Action::kBusyLeft) {
+    std::snprintf(line, sizeof line, "busyleft %X %u", command.slot, model.busy->left());
     return line;
   }
   return std::nullopt;

@@ -13,6 +13,10 @@
 //   disconnect SLOT      the slot's link goes down (the receiver tells the host)
 //   connect SLOT         the slot's link comes up again (the receiver tells the host)
 //   forget SLOT          the device forgets every host's reporting, as after a power cycle
+//   busy SLOT N          the device answers Busy (8) to its next N requests to its special
+//                        keys (0x1B04), as while it is busy changing its controls
+//   busyleft SLOT        answers "busyleft SLOT N" on standard output, N (decimal) the
+//                        number of those Busy answers still to come
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -28,10 +32,11 @@
 namespace sim {
 
 struct ControlCommand {
-  enum class Action { kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget };
+  enum class Action { kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kBusy, kBusyLeft };
   Action action = Action::kPress;
   unsigned slot = 0;
-  uint16_t control = 0;  // 0 for the commands that name a slot only
+  uint16_t control = 0;  // 0 for the commands that name no control
+  uint16_t count = 0;    // busy's number of answers
   bool operator==(const ControlCommand&) const = default;
 };
 
@@ -47,7 +52,7 @@ std::vector<Bytes> controlCommandReports(const ControlCommand& command, const Pa
 std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedReceiver& receiver,
                                       const PairedDeviceModel& model);
 
-// The answer line of a query (reporting, writes), without the line end; nullopt for the
+// The answer line of a query (reporting, writes, busyleft), without the line end; nullopt for the
 // other commands.
 std::optional<std::string> controlAnswerLine(const ControlCommand& command, const PairedDeviceModel& model);
 
