@@ -27,4 +27,17 @@ cooperative_waiter* current_cooperative_waiter();
 // Installs `waiter` (null: none) for the calling thread; returns the one it replaces.
 cooperative_waiter* set_cooperative_waiter(cooperative_waiter* waiter);
 
+// Waits within the scope block the thread again. Code that holds a lock across a wait
+// takes one, so that no other work the thread does meanwhile meets the lock held.
+class blocking_wait_scope {
+ public:
+  blocking_wait_scope() : saved_(set_cooperative_waiter(nullptr)) {}
+  ~blocking_wait_scope() { set_cooperative_waiter(saved_); }
+  blocking_wait_scope(const blocking_wait_scope&) = delete;
+  blocking_wait_scope& operator=(const blocking_wait_scope&) = delete;
+
+ private:
+  cooperative_waiter* saved_;
+};
+
 }  // namespace vurov

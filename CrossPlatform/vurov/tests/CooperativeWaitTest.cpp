@@ -85,5 +85,21 @@ TEST(CooperativeWaitTest, AnAbandonedWaitLeavesTheCallAndTheLaterCompletionFinds
   EXPECT_EQ(*wakes, 1);
 }
 
+TEST(CooperativeWaitTest, WaitsInABlockingScopeBlockTheThreadAsWithoutAWaiter) {
+  promise<int> p;
+  future<int> f = p.get_future();
+  ScriptedWaiter waiter([](int) { FAIL() << "suspended inside the blocking scope"; });
+  std::thread answering;
+  {
+    blocking_wait_scope blocking;
+    EXPECT_EQ(current_cooperative_waiter(), nullptr);
+    answering = std::thread([&] { p.set_value(9); });
+    EXPECT_EQ(f.get(), 9);
+  }
+  answering.join();
+  EXPECT_EQ(current_cooperative_waiter(), &waiter);
+  EXPECT_EQ(waiter.suspensions(), 0);
+}
+
 }  // namespace
 }  // namespace vurov
