@@ -86,13 +86,15 @@ TEST(StackFiber, WorkWaitingForAnotherThreadIsResumedByTheLoopThatServesOtherBlo
   StackFiber work([&] {
     for (int i = 0; i < 20; ++i) {
       int value = 0;
-      loop.perform([&] { ++servedMeanwhile; });
-      workers.emplace_back([&loop, &value, &fiber, i] {
+      workers.emplace_back([&loop, &value, &fiber, &servedMeanwhile, i] {
         value = i * i;
+        // Another block for the loop, then the one that resumes the work.
+        loop.perform([&servedMeanwhile] { ++servedMeanwhile; });
         loop.perform([&fiber] { fiber->resume(); });
       });
       StackFiber::current()->suspend();
       results.push_back(value);
+      EXPECT_EQ(servedMeanwhile, i + 1);
     }
     loop.stop();
   });
