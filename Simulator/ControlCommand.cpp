@@ -14,19 +14,22 @@ namespace {
 
 using Action = ControlCommand::Action;
 
+// What a command names after its slot.
+enum class Argument { kNone, kControl, kCount, kMovement };
+
 struct Verb {
   const char* name;
   Action action;
-  bool namesControl;
-  bool namesMovement = false;
+  Argument argument;
 };
 
 constexpr Verb kVerbs[] = {
-    {"press", Action::kPress, true},           {"release", Action::kRelease, true},
-    {"reporting", Action::kReporting, true},   {"writes", Action::kWrites, true},
-    {"disconnect", Action::kDisconnect, false}, {"connect", Action::kConnect, false},
-    {"forget", Action::kForget, false},         {"fnlock", Action::kFnLock, false},
-    {"move", Action::kMove, false, true},
+    {"press", Action::kPress, Argument::kControl},         {"release", Action::kRelease, Argument::kControl},
+    {"reporting", Action::kReporting, Argument::kControl}, {"writes", Action::kWrites, Argument::kControl},
+    {"disconnect", Action::kDisconnect, Argument::kNone},  {"connect", Action::kConnect, Argument::kNone},
+    {"forget", Action::kForget, Argument::kNone},          {"fnlock", Action::kFnLock, Argument::kNone},
+    {"move", Action::kMove, Argument::kMovement},          {"busy", Action::kBusy, Argument::kCount},
+    {"busyleft", Action::kBusyLeft, Argument::kNone},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -62,21 +65,24 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock or move)");
-  std::string control, dx, dy, extra;
-  if (known->namesControl) words >> control;
-  if (known->namesMovement) words >> dx >> dy;
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy or busyleft)");
+  std::string argument, dx, dy, extra;
+  if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
+  if (known->argument == Argument::kMovement) words >> dx >> dy;
   if (words >> extra) return fail(error, "too many words");
   ControlCommand command;
   command.action = known->action;
-  unsigned long slotValue = 0, controlValue = 0;
+  unsigned long slotValue = 0, argumentValue = 0;
   if (!parseHex(slot, 14, slotValue)) return fail(error, "bad slot \"" + slot + "\"");
-  if (known->namesControl && !parseHex(control, 0xFFFF, controlValue))
-    return fail(error, "bad control \"" + control + "\"");
-  if (known->namesMovement && (!parseCount(dx, command.dx) || !parseCount(dy, command.dy)))
+  if ((known->argument == Argument::kControl || known->argument == Argument::kCount) &&
+      !parseHex(argument, 0xFFFF, argumentValue))
+    return fail(error, std::string(known->argument == Argument::kControl ? "bad control" : "bad count") + " \"" +
+                           argument + "\"");
+  if (known->argument == Argument::kMovement && (!parseCount(dx, command.dx) || !parseCount(dy, command.dy)))
     return fail(error, "bad movement \"" + dx + " " + dy + "\"");
   command.slot = static_cast<unsigned>(slotValue);
-  command.control = static_cast<uint16_t>(controlValue);
+  if (known->argument == Argument::kControl) command.control = static_cast<uint16_t>(argumentValue);
+  if (known->argument == Argument::kCount) command.count = static_cast<uint16_t>(argumentValue);
   return command;
 }
 
@@ -116,8 +122,12 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
       (*event)[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
       return {std::move(*event)};
     }
+    case Action::kBusy:
+      if (model.busy) model.busy->answerNext(command.count);
+      return {};
     case Action::kReporting:
     case Action::kWrites:
+    case Action::kBusyLeft:
       return {};
   }
   return {};
@@ -135,6 +145,10 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
     const auto count = std::count_if(sets.begin(), sets.end(),
                                      [&](const SpecialKeysState::SetRequest& s) { return s.ctrlId == command.control; });
     std::snprintf(line, sizeof line, "writes %X %X %ld", command.slot, command.control, static_cast<long>(count));
+    return line;
+  }
+  if (command.action == Action::kBusyLeft) {
+    std::snprintf(line, sizeof line, "busyleft %X %u", command.slot, model.busy ? model.busy->left() : 0u);
     return line;
   }
   return std::nullopt;

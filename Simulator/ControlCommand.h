@@ -17,6 +17,10 @@
 //                        the host (a device without Fn inversion per host does nothing)
 //   move SLOT DX DY      the device moves by DX, DY (signed decimal counts): a held control
 //                        the host set to report raw movement reports it, e.g. "move 0 0 -60"
+//   busy SLOT N          the device answers Busy (8) to its next N requests to its special
+//                        keys (0x1B04), as while it is busy changing its controls
+//   busyleft SLOT        answers "busyleft SLOT N" on standard output, N (decimal) the
+//                        number of those Busy answers still to come
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -32,11 +36,14 @@
 namespace sim {
 
 struct ControlCommand {
-  enum class Action { kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove };
+  enum class Action {
+    kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft
+  };
   Action action = Action::kPress;
   unsigned slot = 0;
-  uint16_t control = 0;  // 0 for the commands that name a slot only
+  uint16_t control = 0;    // 0 for the commands that name no control
   int16_t dx = 0, dy = 0;  // a move's counts
+  uint16_t count = 0;      // busy's number of answers
   bool operator==(const ControlCommand&) const = default;
 };
 
@@ -52,7 +59,7 @@ std::vector<Bytes> controlCommandReports(const ControlCommand& command, const Pa
 std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedReceiver& receiver,
                                       const PairedDeviceModel& model);
 
-// The answer line of a query (reporting, writes), without the line end; nullopt for the
+// The answer line of a query (reporting, writes, busyleft), without the line end; nullopt for the
 // other commands.
 std::optional<std::string> controlAnswerLine(const ControlCommand& command, const PairedDeviceModel& model);
 

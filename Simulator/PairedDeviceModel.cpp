@@ -77,6 +77,13 @@ PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::stri
   device->addFeature(wirelessStatusFeature());
   if (kind == PairedDeviceKind::kTouchpad)
     device->addFeature(gesturesFeature(std::make_shared<Guarded<GesturesState>>(touchSurfaceGestures())));
+  model.busy = std::make_shared<BusyAnswers>();
+  VextorDevice* answering = device.get();
+  const uint8_t specialKeys = device->indexOf(kFeatureSpecialKeys);
+  device->setRequestHook([answering, specialKeys, busy = model.busy](std::span<const uint8_t> request) -> std::optional<Bytes> {
+    if (request[vextor::kFeatureIndex] != specialKeys || !busy->take()) return std::nullopt;
+    return answering->makeError(request, vextor::Error::Busy);
+  });
 
   model.paired.productId = productId;
   model.paired.deviceType = row.receiverDeviceType;

@@ -9,12 +9,14 @@
 //          button (0x5B), all divertable,
 //   0x1D4B wireless status,
 //   0x6501 gestures, for a touchpad: its touch surface (every gesture disabled).
-// The special keys' state is kept so that presses can be played to the host.
+// The special keys' state is kept so that presses can be played to the host; the device
+// can be made busy for a number of requests.
 //
 // A supported model (Simulator/SupportedModels.h) pairs with that model's features in place
 // of these, the wireless status after them, and, for a keyboard, Fn inversion per host
 // (0x40A3) whose Fn-lock key can be pressed.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,10 +30,29 @@ namespace sim {
 
 enum class PairedDeviceKind { kMouse, kKeyboard, kTouchpad };
 
+// A device that is busy changing its controls: it answers Busy (8) to each of its next
+// requests to the special-keys feature (where a host's setup writes) while any of the set
+// number is left. Shared by the device's request hook and whoever sets it; any thread.
+class BusyAnswers {
+ public:
+  void answerNext(unsigned count) { left_ = count; }
+  unsigned left() const { return left_; }
+  // Takes one answer when any is left.
+  bool take() {
+    for (unsigned left = left_; left > 0;)
+      if (left_.compare_exchange_weak(left, left - 1)) return true;
+    return false;
+  }
+
+ private:
+  std::atomic<unsigned> left_{0};
+};
+
 struct PairedDeviceModel {
   SimulatedReceiver::PairedDevice paired;  // paired.device is the Vextor 2.0 device
   std::shared_ptr<SpecialKeysState> keys;
   std::shared_ptr<Guarded<FnInversionState>> fnInversion;  // keyboards of the supported models
+  std::shared_ptr<BusyAnswers> busy;
 };
 
 // The unit id a device of this product in this slot reports.

@@ -134,6 +134,32 @@ TEST_F(PairedDeviceModelTest, WritesAreCountedPerControlAndForgottenReportingSto
   EXPECT_FALSE(controlAnswerLine(ControlCommand{ControlCommand::Action::kPress, 0, 0x53}, mouse));
 }
 
+TEST_F(PairedDeviceModelTest, ABusyDeviceAnswersBusyToAsManySpecialKeysRequestsAsSetThenAnswersAgain) {
+  const uint8_t keys = indexOf(0, kFeatureSpecialKeys);
+  const ControlCommand left{ControlCommand::Action::kBusyLeft, 0, 0};
+  EXPECT_EQ(controlAnswerLine(left, mouse), "busyleft 0 0");
+  EXPECT_TRUE(playControlCommand(ControlCommand{ControlCommand::Action::kBusy, 0, 0, 2}, receiver, mouse).empty());
+  EXPECT_EQ(controlAnswerLine(left, mouse), "busyleft 0 2");
+  // Its other features answer as ever.
+  EXPECT_NE(indexOf(0, kFeatureFirmwareInfo), 0);
+  EXPECT_EQ(controlAnswerLine(left, mouse), "busyleft 0 2");
+  Bytes request(20, 0);
+  request[0] = 0x11;
+  request[1] = 0x01;
+  request[2] = keys;
+  request[3] = 0x0A;
+  for (int i = 0; i < 2; ++i) {
+    const auto answers = receiver.handle(request);
+    ASSERT_EQ(answers.size(), 1u);
+    // The error report: 0xFF, then the request's feature index and function, then Busy (8).
+    EXPECT_EQ(Bytes(answers[0].begin() + 1, answers[0].begin() + 6), (Bytes{0x01, 0xFF, keys, 0x0A, 0x08})) << i;
+  }
+  EXPECT_EQ(controlAnswerLine(left, mouse), "busyleft 0 0");
+  const auto answered = receiver.handle(request);
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(answered[0][2], keys);
+}
+
 TEST_F(PairedDeviceModelTest, LinkCommandsChangeTheSlotAndTellTheHost) {
   auto down = playControlCommand(ControlCommand{ControlCommand::Action::kDisconnect, 0, 0}, receiver, mouse);
   ASSERT_EQ(down.size(), 1u);
@@ -236,6 +262,11 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"move 0 1 x", std::nullopt},
       {"move 0 0x10 0", std::nullopt},
       {"move 0 1 2 3", std::nullopt},
+      {"busy 0 C8", ControlCommand{.action = A::kBusy, .slot = 0, .count = 200}},
+      {"busyleft 1", ControlCommand{A::kBusyLeft, 1, 0}},
+      {"busy 0", std::nullopt},
+      {"busy 0 10000", std::nullopt},
+      {"busyleft 0 1", std::nullopt},
       {"connect 0 53", std::nullopt},
       {"forget", std::nullopt},
       {"writes 0", std::nullopt},

@@ -1,6 +1,8 @@
 #include "CrossPlatform/vurov/Source/DeviceRequestEngine.h"
+#include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <optional>
@@ -27,6 +29,7 @@ constexpr uint32_t kFirstCommandTimeout = 3000;
 constexpr uint32_t kRaisedCommandTimeout = 6000;
 // The exponential part of a retry delay stops growing here (10 << 9 = 5120 ms).
 constexpr int kLargestDelayShift = 9;
+std::atomic<uint32_t> g_retry_delay_percent{100};
 
 std::string hex(const std::vector<Byte>& bytes) { return hex_bytes_lowercase(bytes.data(), bytes.size()); }
 
@@ -54,8 +57,13 @@ DeviceRequestEngine::DeviceRequestEngine(IDeviceEngineHost& host, executor job_q
       m_clock([] { return std::chrono::steady_clock::now(); }),
       m_swid(swid) {
   m_retry_delay = [this](int attempt) {
-    return (10u << std::clamp(attempt, 0, kLargestDelayShift)) + m_random(0, 499);
+    const uint32_t standard = (10u << std::clamp(attempt, 0, kLargestDelayShift)) + m_random(0, 499);
+    return standard * g_retry_delay_percent.load() / 100;
   };
+}
+
+void set_retry_delay_percent(uint32_t percent) {
+  g_retry_delay_percent = std::clamp<uint32_t>(percent, 1, 100);
 }
 
 DeviceRequestEngine::~DeviceRequestEngine() {

@@ -3,6 +3,7 @@
 
 #include "CrossPlatform/vurov/Source/Feature6501Gestures.h"
 
+#include "CrossPlatform/vurov/Source/CooperativeWait.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
 namespace vurov {
@@ -24,6 +25,8 @@ constexpr const char* kReader = "bool vurov::Feature6501Gestures::read_descripto
 }  // namespace
 
 bool Feature6501Gestures::read_descriptor(unsigned gi) {
+  // One reader at a time, holding the lock across its requests: its waits block.
+  blocking_wait_scope blocking;
   std::lock_guard reader(readerMutex_);
   GESTURE_TRACE(kReader, 2, "Feature6501Gestures::read_descriptor(gi=%d)", gi);
   size_t fields = 0, gestures = 0;

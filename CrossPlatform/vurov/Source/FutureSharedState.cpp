@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
+#include "CrossPlatform/vurov/Source/CooperativeWait.h"
 #include "CrossPlatform/vurov/Source/JobQueue.h"
 #include "CrossPlatform/vurov/Source/RuntimeLog.h"
 
@@ -140,6 +141,25 @@ void future_shared_state_void::set_exception(std::exception_ptr error) {
 
 void future_shared_state_void::wait() {
   future_log("wait");
+  if (cooperative_waiter* waiter = current_cooperative_waiter()) {
+    // The thread is given back while the state is not ready; the completion calls the
+    // waiter's waker among the continuations (on the completing thread).
+    for (;;) {
+      std::function<void()> wake = waiter->make_waker();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (ready_) return;
+        callbacks_.emplace_back(std::move(wake), "cooperative wait");
+      }
+      try {
+        waiter->suspend();
+      } catch (...) {
+        // Abandoned: the caller has given the result up, which is no unobserved result.
+        observed_ = true;
+        throw;
+      }
+    }
+  }
   auto start = std::chrono::steady_clock::now();
   std::unique_lock<std::mutex> lock(mutex_);
   ready_condition_.wait(lock, [this] { return ready_; });

@@ -21,6 +21,7 @@
 
 #include "CrossPlatform/GestureLibrary/GestureEngine.h"
 #include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
@@ -222,6 +223,17 @@ namespace {
 
 int runAgent() {
   connectLibraryTracesToAgentLog();
+  // Tests of the process shorten the device library's retry delays (1 to 100 percent).
+  if (const char* percent = std::getenv("CORV_DEVICE_RETRY_DELAY_PERCENT"); percent && *percent) {
+    char* end = nullptr;
+    const long value = std::strtol(percent, &end, 10);
+    if (*end == '\0' && value >= 1 && value <= 100) {
+      vurov::set_retry_delay_percent(static_cast<std::uint32_t>(value));
+      APP_LOG(1, "device retry delays shortened to %ld percent", value);
+    } else {
+      APP_LOG(0, "CORV_DEVICE_RETRY_DELAY_PERCENT ignored: not a number from 1 to 100");
+    }
+  }
   // Termination signals are taken on the main loop, never by a handler on a random thread.
   sigset_t signals;
   sigemptyset(&signals);

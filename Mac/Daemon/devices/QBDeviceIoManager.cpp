@@ -9,6 +9,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
+#include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/LibraryDevice.h"
 #include "Mac/Daemon/devices/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
@@ -232,6 +233,7 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
                             [&](const QBDravikDevice::Pointer& object) { return object->isThisDevice(device); });
   if (found != objects_.end()) {
     QBDravikDevice::Pointer object = *found;
+    if (auto* passes = DeviceSetupPasses::existing(object.get())) passes->cancel();
     object->setVelmorSupport(takenOver);
     if (takenOver) onDisconnect(device);
     QBDeviceAgentServices::shared().removeDevice(*object);
@@ -276,17 +278,35 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
   QBDravikDevice::Pointer object;
   if (isKnownDevice(device, &object)) {
     filterOutMultipleInstances(object);
-    object->onConnected(settingsRetained);
-    if (object->getFeatureImplementationForFeatureID(0x1000) || object->getFeatureImplementationForFeatureID(0x1004))
-      agent.updateDeviceCapabilitiesAddRemove(*object, 1, 0);
-    agent.updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(
-        device->pid(), object->modelId(), object->extendedModelId(), object->unitId(), object->deviceSerialNumber());
-    agent.updateConnectionStateConn(*object, 1);
+    // The setup talks to the device: it runs as the device's connection pass, which gives
+    // the main loop back wherever it waits for an answer.
+    std::weak_ptr<QBDravikDevice> weakObject = object;
+    DeviceSetupPasses::of(object.get(), object->description()).requestConnectionPass(settingsRetained, [weak, weakObject, device](bool retained) {
+      auto self = weak.lock();
+      auto object = weakObject.lock();
+      if (self && object) self->connectionPass(object, device, retained);
+    });
     return;
   }
   corv::trace(kTag, 0, "  unknown DravikDevice yet. Try to add it.");
   onDeviceArrival(device);
   if (isKnownDevice(device, &object)) filterOutMultipleInstances(object);
+}
+
+void QBDeviceIoManager::connectionPass(const QBDravikDevice::Pointer& object, const DevicePtr& device,
+                                       bool settingsRetained) {
+  object->onConnected(settingsRetained);
+  // Cancelled: the device went away meanwhile; its disconnection or removal is told instead.
+  if (DeviceSetupPasses::currentPassCancelled()) {
+    corv::trace(kTag, 1, "-- connection pass of %s cancelled", object->description().c_str());
+    return;
+  }
+  auto& agent = QBDeviceAgentServices::shared();
+  if (object->getFeatureImplementationForFeatureID(0x1000) || object->getFeatureImplementationForFeatureID(0x1004))
+    agent.updateDeviceCapabilitiesAddRemove(*object, 1, 0);
+  agent.updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSerialNumber(
+      device->pid(), object->modelId(), object->extendedModelId(), object->unitId(), object->deviceSerialNumber());
+  agent.updateConnectionStateConn(*object, 1);
 }
 
 void QBDeviceIoManager::filterOutMultipleInstances(const QBDravikDevice::Pointer& object) {
@@ -321,6 +341,7 @@ void QBDeviceIoManager::onDisconnect(DevicePtr device) {
   QBDravikDevice::Pointer object;
   if (!isKnownDevice(device, &object)) return;
   corv::trace(kTag, 2, "-- disconnected model Id: 0x%08x, unitId = 0x%08x", object->modelId(), object->unitId());
+  if (auto* passes = DeviceSetupPasses::existing(object.get())) passes->cancel();
   object->onDisconnected();
   QBDeviceAgentServices::shared().updateConnectionStateConn(*object, 0);
 }

@@ -6,7 +6,9 @@
 // activity. Receivers go to the application; devices of the older and newer settings
 // products are recorded in the side lists instead.
 //
-// Every handler runs on the main run loop; one called elsewhere re-posts itself there.
+// Every handler runs on the main run loop; one called elsewhere re-posts itself there. A
+// connection's setup runs as the device object's connection pass (DeviceSetupPasses), so
+// the loop goes on while it waits for the device; a disconnection or removal cancels it.
 
 #include <cstdint>
 #include <filesystem>
@@ -90,6 +92,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   // takenOver: the newer product took the device over.
   void onDeviceRemovalHandler(const DevicePtr& device, bool takenOver);
   void onConnectHandler(const DevicePtr& device, bool settingsRetained);
+  // The body of a connection pass: the object's setup, then what the application is told.
+  void connectionPass(const QBDravikDevice::Pointer& object, const DevicePtr& device, bool settingsRetained);
   void onVelmoraDeviceArrival(const DevicePtr& device);
   bool isKnownDevice(const DevicePtr& device, QBDravikDevice::Pointer* found = nullptr) const;
   bool isDeviceMayCoexist(const DevicePtr& device) const { return isKnownDevice(device); }

@@ -12,6 +12,7 @@
 #include "Mac/Common/OtherAdditions/ScopeTimer.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceIdentity.h"
@@ -66,6 +67,7 @@ QBDravikDevice::QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId)
     : tempModelId_(modelId), tempUnitId_(unitId) {}
 
 QBDravikDevice::~QBDravikDevice() {
+  DeviceSetupPasses::forget(this);
   if (receiverPollTimer_) receiverPollTimer_->cancel();
   // Handlers go before the implementations they may use.
   statefulHandlers_.clear();
@@ -389,6 +391,8 @@ void QBDravikDevice::onDisconnected() {
 void QBDravikDevice::onDeviceRemoved() {
   // Keeps this object alive until the end, whoever held the last reference.
   Pointer keep = shared_from_this();
+  // A setup pass under way ends before anything of the object goes.
+  DeviceSetupPasses::forget(this);
   DeviceNotificationCenter::defaultCenter().post(kDeviceRemovedNotification, this, identityUserInfo());
   if (receiverPollTimer_) {
     receiverPollTimer_->cancel();
@@ -410,6 +414,16 @@ void QBDravikDevice::setActive(bool active) {
 void QBDravikDevice::setupDevicePidDictContext(const plist::Dictionary& globalSettings,
                                                const plist::Dictionary& deviceSettings, int context,
                                                bool withWriteCaching) {
+  if (DeviceSetupPasses* passes = DeviceSetupPasses::existing(this); passes && passes->running() && !passes->runningHere()) {
+    // Behind the pass under way, with the settings of now.
+    corv::trace(kTag, 2, "-- setup of %s (context %d) waits for the setup pass under way", description().c_str(),
+                context);
+    std::weak_ptr<QBDravikDevice> weak = weak_from_this();
+    passes->requestPass([weak, globalSettings, deviceSettings, context, withWriteCaching] {
+      if (auto self = weak.lock()) self->setupDevicePidDictContext(globalSettings, deviceSettings, context, withWriteCaching);
+    });
+    return;
+  }
   const bool hadProfiles = hasProfiles_;
   const bool profiles = hasProfiles();
   if (profiles && !hadProfiles) observeApplications();

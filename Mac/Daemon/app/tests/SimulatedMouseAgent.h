@@ -117,6 +117,14 @@ class ControlledReceiver {
     const auto space = answer.rfind(' ');
     return space == std::string::npos ? -1 : std::stoi(answer.substr(space + 1));
   }
+  // How many Busy answers the mouse still has to give (after "busy 0 N"); -1 without an
+  // answer.
+  int busyLeft() {
+    if (!command("busyleft 0")) return -1;
+    const std::string answer = readLine();
+    const auto space = answer.rfind(' ');
+    return answer.rfind("busyleft", 0) == 0 && space != std::string::npos ? std::stoi(answer.substr(space + 1)) : -1;
+  }
   // Asks until the host has set these reporting bits of the control (bounded by the guard).
   bool waitUntilReporting(unsigned control, int bits) {
     return waitUntil([&] {

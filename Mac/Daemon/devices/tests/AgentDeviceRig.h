@@ -15,6 +15,7 @@
 
 #include "CrossPlatform/vurov/tests/SimulatedManagerFixture.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
@@ -64,10 +65,11 @@ class AgentDeviceRig : public vurov::manager_testing::SimulatedManagerFixture {
     QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(modelId, unitId, settings);
   }
 
-  // Runs the main loop until `done` holds (the wait is a safety net only).
+  // Runs the main loop until `done` holds and no device's setup pass is under way (the
+  // wait is a safety net only).
   bool runMainUntil(const std::function<bool()>& done, std::chrono::seconds limit = std::chrono::seconds(30)) {
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
+    while (!done() || DeviceSetupPasses::anyRunning()) {
       if (std::chrono::steady_clock::now() > end) return false;
       if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -61,10 +61,14 @@ void QB2201FeatureImplementation::getCapabilities() {
   corv::trace(kTag, 3, "QB2201FeatureImplementation: getting capabilities");
   dpiStep_ = 0;
   {
-    std::lock_guard<std::mutex> hold(dpiValuesLock());
-    dpiValues_.clear();
+    // Read without the lock: the read waits for the device, and the setup pass that makes
+    // it may give the main loop to another device's setup meanwhile.
+    std::vector<std::uint16_t> values;
     unsigned step = 0;
-    if (!dpi->GetSensorDPIList(&dpiValues_, &step, 0)) {
+    const bool read = dpi->GetSensorDPIList(&values, &step, 0);
+    std::lock_guard<std::mutex> hold(dpiValuesLock());
+    dpiValues_ = std::move(values);
+    if (!read) {
       corv::trace(kTag, 0, "QB2201FeatureImplementation: GetSensorDPIList failed, err=%d",
                   static_cast<int>(vurov::errcode));
       return;

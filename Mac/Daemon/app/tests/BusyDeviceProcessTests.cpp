@@ -1,0 +1,103 @@
+// The running agent while the simulated mouse answers Busy (8) after it lost its link and
+// its configuration: the agent's bus is answered all along, SIGTERM ends the agent with its
+// termination steps while the mouse is still busy, and once the mouse answers again its
+// controls are diverted again. "While the mouse is still busy" is the simulator's count of
+// Busy answers still to come, never a time.
+//
+// The mouse's setup after the reconnection is one reporting write, which the device
+// library tries ten times with growing delays between (5 s in all): the mouse answers
+// Busy nine times, so that the last try is answered. The delays are shortened to a tenth
+// where the test only needs the series to end.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+
+namespace agent::testing {
+namespace {
+
+constexpr unsigned kBack = 0x53;
+constexpr int kBusyAnswers = 9;
+
+class BusyDeviceProcessTest : public SimulatedMouseAgentTest {
+ protected:
+  void SetUp() override {
+    SimulatedMouseAgentTest::SetUp();
+    if (IsSkipped()) return;
+    ::setenv("CORV_DEVICE_RETRY_DELAY_PERCENT", retryDelayPercent(), 1);
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    receiver = std::make_unique<ControlledReceiver>(folder);
+    ASSERT_TRUE(receiver->ready());
+    ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
+    agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
+    ASSERT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
+  }
+  void TearDown() override {
+    ::unsetenv("CORV_DEVICE_RETRY_DELAY_PERCENT");
+    SimulatedMouseAgentTest::TearDown();
+  }
+  virtual const char* retryDelayPercent() const { return "10"; }
+
+  // The mouse becomes busy, loses its link and its configuration, and comes back: the
+  // agent's connection pass meets the Busy answers. Returns once the first was given.
+  void reconnectBusyMouseWithLostConfiguration() {
+    ASSERT_TRUE(receiver->command("busy 0 " + hexCount(kBusyAnswers)));
+    ASSERT_TRUE(receiver->command("disconnect 0"));
+    ASSERT_TRUE(receiver->command("forget 0"));
+    ASSERT_EQ(receiver->reporting(kBack), 0);
+    ASSERT_TRUE(receiver->command("connect 0"));
+    for (auto until = std::chrono::steady_clock::now() + kGuard;
+         std::chrono::steady_clock::now() < until && receiver->busyLeft() == kBusyAnswers;)
+      std::this_thread::sleep_for(5ms);
+    ASSERT_LT(receiver->busyLeft(), kBusyAnswers) << "the agent sent the mouse nothing\n" << agent->log();
+  }
+  static std::string hexCount(int count) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", count);
+    return text;
+  }
+
+  std::unique_ptr<ControlledReceiver> receiver;
+  std::unique_ptr<AgentProcess> agent;
+};
+
+TEST_F(BusyDeviceProcessTest, EveryCallIsAnsweredDuringTheBusySeriesAndTheMouseIsDivertedOnceItAnswers) {
+  const int writesBefore = receiver->writes(kBack);
+  ASSERT_NO_FATAL_FAILURE(reconnectBusyMouseWithLostConfiguration());
+  ipc::DaemonAccessClient client(session->address());
+  int answeredWhileBusy = 0;
+  for (int left = receiver->busyLeft(); left != 0; left = receiver->busyLeft()) {
+    ASSERT_GT(left, 0) << "no answer from the simulator";
+    ASSERT_FALSE(client.getDaemonVersion().empty()) << agent->log();
+    // Still busy after the answer: the call was served in the middle of the series.
+    if (receiver->busyLeft() > 0) ++answeredWhileBusy;
+  }
+  EXPECT_GT(answeredWhileBusy, 0) << "no call was answered while the mouse was busy\n" << agent->log();
+  ASSERT_TRUE(receiver->waitForWritesAfter(kBack, writesBefore)) << agent->log();
+  EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
+  EXPECT_FALSE(client.getDaemonVersion().empty());
+}
+
+// The library's full delays: the agent is given seconds of Busy answers to end within.
+class BusyDeviceAtFullDelaysProcessTest : public BusyDeviceProcessTest {
+ protected:
+  const char* retryDelayPercent() const override { return "100"; }
+};
+
+TEST_F(BusyDeviceAtFullDelaysProcessTest, SigtermDuringTheBusySeriesEndsTheAgentWithItsTerminationSteps) {
+  ASSERT_NO_FATAL_FAILURE(reconnectBusyMouseWithLostConfiguration());
+  agent->signal(SIGTERM);
+  EXPECT_EQ(agent->wait(), 0) << agent->log();
+  const std::string log = agent->log();
+  EXPECT_NE(log.find("before cdevio.reset()"), std::string::npos) << log;
+  EXPECT_NE(log.find("applicationWillTerminate] end"), std::string::npos) << log;
+  // Ended before the mouse gave all its Busy answers.
+  EXPECT_GT(receiver->busyLeft(), 0) << log;
+}
+
+}  // namespace
+}  // namespace agent::testing

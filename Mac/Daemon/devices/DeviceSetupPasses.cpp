@@ -1,0 +1,243 @@
+#include "Mac/Daemon/devices/DeviceSetupPasses.h"
+
+#include <deque>
+#include <map>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "CrossPlatform/vurov/Source/CooperativeWait.h"
+#include "CrossPlatform/vurov/Source/ErrorCode.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Platform/runloop/RunLoop.h"
+#include "Platform/runloop/StackFiber.h"
+
+class PassRun;
+
+namespace {
+constexpr const char* kTag = "DeviceSetupPasses";
+
+// The pass running on this thread now (innermost), or null.
+thread_local PassRun* tl_running_pass = nullptr;
+}  // namespace
+
+// One pass on its fiber; the library's waits inside it suspend the fiber.
+class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from_this<PassRun> {
+ public:
+  PassRun(const std::shared_ptr<DeviceSetupPasses::Queue>& queue, DeviceSetupPasses::Pass pass)
+      : queue_(queue), fiber_(std::move(pass)) {}
+
+  // Main loop: runs the pass until it waits or ends; true when it has ended.
+  bool step() {
+    if (fiber_.finished()) return true;
+    vurov::cooperative_waiter* outerWaiter = vurov::set_cooperative_waiter(this);
+    PassRun* outerPass = std::exchange(tl_running_pass, this);
+    outer_ = outerPass;
+    bool ended = true;
+    try {
+      ended = fiber_.resume();
+    } catch (const std::exception& error) {
+      corv::trace(kTag, 0, "setup pass of %s ended by an exception: %s", name().c_str(), error.what());
+    } catch (...) {
+      corv::trace(kTag, 0, "setup pass of %s ended by an exception", name().c_str());
+    }
+    tl_running_pass = outerPass;
+    vurov::set_cooperative_waiter(outerWaiter);
+    return ended;
+  }
+
+  std::function<void()> make_waker() override {
+    std::weak_ptr<PassRun> weak = weak_from_this();
+    return [weak] {
+      runloop::RunLoop* loop = runloop::RunLoop::main();
+      if (!loop) return;
+      loop->perform([weak] {
+        if (auto run = weak.lock()) run->resumeFromLoop();
+      });
+    };
+  }
+
+  void suspend() override {
+    if (cancelled_) throw vurov::VurovException(vurov::ErrorCode::RequestCancelled, "setup pass cancelled");
+    fiber_.suspend();
+    if (cancelled_) throw vurov::VurovException(vurov::ErrorCode::RequestCancelled, "setup pass cancelled");
+  }
+
+  void resumeFromLoop();
+  void cancel() { cancelled_ = true; }
+  bool cancelled() const { return cancelled_; }
+  // Whether this pass runs now, innermost or with a pass it started nested inside it.
+  bool inside() const {
+    for (const PassRun* pass = tl_running_pass; pass; pass = pass->outer_)
+      if (pass == this) return true;
+    return false;
+  }
+
+ private:
+  std::string name() const;
+
+  std::weak_ptr<DeviceSetupPasses::Queue> queue_;
+  runloop::StackFiber fiber_;
+  bool cancelled_ = false;
+  PassRun* outer_ = nullptr;  // the pass this one was resumed from, while it runs
+};
+
+class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
+ public:
+  explicit Queue(std::string name) : name_(std::move(name)) {}
+
+  void requestConnection(bool settingsRetained, ConnectionPass pass) {
+    for (auto& waiting : waiting_) {
+      if (!waiting.connection) continue;
+      waiting.settingsRetained = waiting.settingsRetained && settingsRetained;
+      waiting.connection = std::move(pass);
+      corv::trace(kTag, 2, "connection pass of %s already waiting: updated", name_.c_str());
+      return;
+    }
+    Waiting entry;
+    entry.settingsRetained = settingsRetained;
+    entry.connection = std::move(pass);
+    waiting_.push_back(std::move(entry));
+    startNextUnlessRunning();
+  }
+
+  void request(Pass pass) {
+    Waiting entry;
+    entry.other = std::move(pass);
+    waiting_.push_back(std::move(entry));
+    startNextUnlessRunning();
+  }
+
+  void cancel() {
+    waiting_.clear();
+    if (!running_) return;
+    corv::trace(kTag, 1, "setup pass of %s cancelled: its remaining device requests fail at once", name_.c_str());
+    auto keep = shared_from_this();
+    std::shared_ptr<PassRun> run = running_;
+    run->cancel();
+    // From inside the pass itself its next wait fails; from outside it runs to its end now.
+    if (!run->inside()) finishStep(run, run->step());
+  }
+
+  void resumed(const std::shared_ptr<PassRun>& run) {
+    if (run != running_) return;
+    auto keep = shared_from_this();
+    finishStep(run, run->step());
+  }
+
+  bool running() const { return running_ != nullptr; }
+  bool runningHere() const { return running_ && running_->inside(); }
+  const std::string& name() const { return name_; }
+
+ private:
+  struct Waiting {
+    ConnectionPass connection;  // a connection pass, or
+    Pass other;                 // another pass
+    bool settingsRetained = true;
+  };
+
+  void startNextUnlessRunning() {
+    if (running_ || waiting_.empty()) return;
+    Waiting next = std::move(waiting_.front());
+    waiting_.pop_front();
+    Pass body = std::move(next.other);
+    if (next.connection) {
+      const bool retained = next.settingsRetained && !owesFullSetup_;
+      if (!retained) owesFullSetup_ = true;
+      std::weak_ptr<Queue> weak = weak_from_this();
+      body = [weak, retained, connection = std::move(next.connection)] {
+        connection(retained);
+        if (DeviceSetupPasses::currentPassCancelled()) return;
+        if (auto self = weak.lock()) self->owesFullSetup_ = false;
+      };
+    }
+    if (!runloop::RunLoop::main()) {
+      body();
+      startNextUnlessRunning();
+      return;
+    }
+    auto keep = shared_from_this();
+    auto run = std::make_shared<PassRun>(keep, std::move(body));
+    running_ = run;
+    finishStep(run, run->step());
+  }
+
+  void finishStep(const std::shared_ptr<PassRun>& run, bool ended) {
+    if (!ended || run != running_) return;
+    running_.reset();
+    if (waiting_.empty()) return;
+    // The next pass starts from the loop, not from inside the one that just ended.
+    std::weak_ptr<Queue> weak = weak_from_this();
+    runloop::RunLoop::main()->perform([weak] {
+      if (auto self = weak.lock()) self->startNextUnlessRunning();
+    });
+  }
+
+  std::string name_;
+  std::shared_ptr<PassRun> running_;
+  std::deque<Waiting> waiting_;
+  bool owesFullSetup_ = false;
+};
+
+void PassRun::resumeFromLoop() {
+  if (auto queue = queue_.lock()) queue->resumed(shared_from_this());
+}
+
+std::string PassRun::name() const {
+  auto queue = queue_.lock();
+  return queue ? queue->name() : std::string("a removed device");
+}
+
+namespace {
+// Never destroyed: the process's exit resumes no pass.
+std::map<const void*, std::unique_ptr<DeviceSetupPasses>>& passesOfDevices() {
+  static auto* passes = new std::map<const void*, std::unique_ptr<DeviceSetupPasses>>();
+  return *passes;
+}
+}  // namespace
+
+DeviceSetupPasses& DeviceSetupPasses::of(const void* device, const std::string& name) {
+  auto& passes = passesOfDevices()[device];
+  if (!passes) passes = std::make_unique<DeviceSetupPasses>(name);
+  return *passes;
+}
+
+DeviceSetupPasses* DeviceSetupPasses::existing(const void* device) {
+  auto& all = passesOfDevices();
+  auto found = all.find(device);
+  return found == all.end() ? nullptr : found->second.get();
+}
+
+bool DeviceSetupPasses::anyRunning() {
+  for (const auto& [device, passes] : passesOfDevices())
+    if (passes->running()) return true;
+  return false;
+}
+
+void DeviceSetupPasses::forget(const void* device) {
+  auto& all = passesOfDevices();
+  auto found = all.find(device);
+  if (found == all.end()) return;
+  std::unique_ptr<DeviceSetupPasses> passes = std::move(found->second);
+  all.erase(found);
+  passes->cancel();
+}
+
+DeviceSetupPasses::DeviceSetupPasses(std::string name) : queue_(std::make_shared<Queue>(std::move(name))) {}
+
+DeviceSetupPasses::~DeviceSetupPasses() { cancel(); }
+
+void DeviceSetupPasses::requestConnectionPass(bool settingsRetained, ConnectionPass pass) {
+  queue_->requestConnection(settingsRetained, std::move(pass));
+}
+
+void DeviceSetupPasses::requestPass(Pass pass) { queue_->request(std::move(pass)); }
+
+void DeviceSetupPasses::cancel() { queue_->cancel(); }
+
+bool DeviceSetupPasses::running() const { return queue_->running(); }
+
+bool DeviceSetupPasses::runningHere() const { return queue_->runningHere(); }
+
+bool DeviceSetupPasses::currentPassCancelled() { return tl_running_pass && tl_running_pass->cancelled(); }

@@ -1,0 +1,62 @@
+#pragma once
+// The setup passes of one device object, one at a time, none of them holding the main
+// loop. A pass (the connection pass, or a settings setup that comes while one runs) runs
+// on the main loop on a stack of its own: where it waits for the device library, it gives
+// the loop back (the library's cooperative wait), the loop serves the bus, its signals and
+// the other devices meanwhile, and the library's answer resumes the pass on the loop. So
+// everything a pass touches is still touched on the main thread only.
+//
+// Order: a pass requested while another runs waits for it. Connection passes coalesce: a
+// repeat while one waits only updates the waiting one, and a connection that lost the
+// device's settings owes a full setup until a connection pass ran to its end. cancel()
+// (the device disconnected or is removed) fails the running pass's remaining waits at once
+// (RequestCancelled), runs it to its end before returning, and drops the waiting passes:
+// nothing of a pass runs after the device object is gone.
+//
+// Without a main loop (a program that has none) a pass runs inline, waiting as before.
+//
+// Each live device object's passes are found by the object's address (of, existing): made
+// at the first connection, forgotten (cancelled first) at the object's removal.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class DeviceSetupPasses {
+ public:
+  using Pass = std::function<void()>;
+  using ConnectionPass = std::function<void(bool settingsRetained)>;
+
+  // Main loop: the passes of the device object at `device`, made named `name` if none are.
+  static DeviceSetupPasses& of(const void* device, const std::string& name);
+  // Main loop: the device object's passes, or null.
+  static DeviceSetupPasses* existing(const void* device);
+  // Main loop: cancels the object's passes and lets them go.
+  static void forget(const void* device);
+  // Main loop: whether a pass of any device object runs or waits for the library.
+  static bool anyRunning();
+
+  explicit DeviceSetupPasses(std::string name);
+  ~DeviceSetupPasses();
+  DeviceSetupPasses(const DeviceSetupPasses&) = delete;
+  DeviceSetupPasses& operator=(const DeviceSetupPasses&) = delete;
+
+  // Main loop. Starts the pass now (it runs until its first wait) when none runs, else
+  // queues it behind the running one.
+  void requestConnectionPass(bool settingsRetained, ConnectionPass pass);
+  void requestPass(Pass pass);
+  // Main loop: see above.
+  void cancel();
+
+  // Whether a pass of this device runs or waits for the library.
+  bool running() const;
+  // Whether the caller is inside this device's running pass.
+  bool runningHere() const;
+  // Inside a pass: whether it was cancelled (its remaining library calls fail at once).
+  static bool currentPassCancelled();
+
+  class Queue;
+
+ private:
+  std::shared_ptr<Queue> queue_;
+};

@@ -1,0 +1,152 @@
+// A device's setup passes on the main loop: a pass that waits for the device library gives
+// the loop back and is resumed by the library's answer; passes of one device run one at a
+// time; connection passes coalesce and a lost configuration stays owed; a cancellation
+// fails the running pass's waits, ends it before returning and drops what waits.
+
+#include "Mac/Daemon/devices/DeviceSetupPasses.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/vurov/Source/ErrorStatus.h"
+#include "CrossPlatform/vurov/Source/Future.h"
+#include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace {
+
+// The main loop of the test, and the device library's answers the passes wait for.
+class DeviceSetupPassesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { runloop::RunLoop::setMain(&loop); }
+  void TearDown() override { runloop::RunLoop::setMain(nullptr); }
+
+  // A request to the device: its answer comes when the test gives it.
+  vurov::future<int> request() {
+    answers.push_back(std::make_unique<vurov::promise<int>>());
+    return answers.back()->get_future();
+  }
+  // The library answers the oldest open request, on its own thread in life (here inline).
+  void answer(int value) {
+    ASSERT_LT(answered, answers.size());
+    answers[answered++]->set_value(value);
+  }
+  // One step of the pass: waits for a request as the library's blocking forms do.
+  void step(const std::string& name) {
+    const int value = vurov::get_and_catch(request());
+    const vurov::ErrorCode code = vurov::errcode;
+    log.push_back(name + (code == vurov::ErrorCode::Success ? " " + std::to_string(value)
+                                                            : std::string(" ") + vurov::error_code_name(code)));
+  }
+
+  // A connection pass that notes whether it may keep the device's settings and makes one request.
+  DeviceSetupPasses::ConnectionPass recordingConnection(std::vector<bool>& retained) {
+    return [this, &retained](bool settingsRetained) {
+      retained.push_back(settingsRetained);
+      step("connection");
+    };
+  }
+
+  runloop::ManualRunLoop loop;
+  std::vector<std::unique_ptr<vurov::promise<int>>> answers;
+  size_t answered = 0;
+  std::vector<std::string> log;
+  DeviceSetupPasses passes{"test device"};
+};
+
+TEST_F(DeviceSetupPassesTest, APassWaitingForTheLibraryGivesTheLoopBackAndGoesOnWithItsAnswer) {
+  passes.requestPass([&] {
+    step("first");
+    step("second");
+  });
+  EXPECT_TRUE(passes.running());
+  EXPECT_FALSE(passes.runningHere());
+  // The loop serves other work while the pass waits.
+  loop.perform([&] { log.push_back("bus call"); });
+  loop.runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"bus call"}));
+  answer(1);
+  loop.runUntilIdle();
+  answer(2);
+  loop.runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"bus call", "first 1", "second 2"}));
+  EXPECT_FALSE(passes.running());
+}
+
+TEST_F(DeviceSetupPassesTest, PassesOfOneDeviceRunOneAtATimeInTheOrderAsked) {
+  passes.requestPass([&] {
+    EXPECT_TRUE(passes.runningHere());
+    step("a");
+  });
+  passes.requestPass([&] { step("b"); });
+  loop.runUntilIdle();
+  EXPECT_EQ(answers.size(), 1u) << "the second pass started while the first waited";
+  answer(1);
+  loop.runUntilIdle();
+  ASSERT_EQ(answers.size(), 2u);
+  answer(2);
+  loop.runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"a 1", "b 2"}));
+}
+
+TEST_F(DeviceSetupPassesTest, ConnectionsWhileAPassRunsCoalesceIntoOneWithTheSettingsLossOfAny) {
+  std::vector<bool> retained;
+  auto connection = recordingConnection(retained);
+  passes.requestConnectionPass(true, connection);
+  for (bool settingsRetained : {true, false, true}) passes.requestConnectionPass(settingsRetained, connection);
+  answer(1);
+  loop.runUntilIdle();
+  answer(2);
+  loop.runUntilIdle();
+  EXPECT_EQ(retained, (std::vector<bool>{true, false}));
+  EXPECT_EQ(answers.size(), 2u);
+  EXPECT_FALSE(passes.running());
+}
+
+TEST_F(DeviceSetupPassesTest, ACancelFailsTheRunningPassAtOnceEndsItAndDropsTheWaitingOnes) {
+  bool cancelledInside = false;
+  passes.requestPass([&] {
+    step("running");
+    step("after the cancel");
+    cancelledInside = DeviceSetupPasses::currentPassCancelled();
+  });
+  passes.requestPass([&] { step("waiting"); });
+  passes.cancel();
+  EXPECT_FALSE(passes.running());
+  EXPECT_TRUE(cancelledInside);
+  EXPECT_EQ(log, (std::vector<std::string>{"running RequestCancelled", "after the cancel RequestCancelled"}));
+  // The library's late answer resumes nothing.
+  answer(1);
+  loop.runUntilIdle();
+  EXPECT_EQ(log.size(), 2u);
+  EXPECT_EQ(answers.size(), 2u);
+}
+
+TEST_F(DeviceSetupPassesTest, AConnectionThatLostTheSettingsStaysOwedUntilAConnectionPassEnded) {
+  std::vector<bool> retained;
+  auto connection = recordingConnection(retained);
+  passes.requestConnectionPass(false, connection);
+  passes.cancel();  // the device went away before its full setup ended
+  passes.requestConnectionPass(true, connection);
+  answer(1);
+  answer(2);
+  loop.runUntilIdle();
+  passes.requestConnectionPass(true, connection);
+  answer(3);
+  loop.runUntilIdle();
+  EXPECT_EQ(retained, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(DeviceSetupPassesTest, WithoutAMainLoopAPassRunsInlineAndWaits) {
+  runloop::RunLoop::setMain(nullptr);
+  vurov::promise<int> ready;
+  ready.set_value(5);
+  passes.requestPass([&] { log.push_back("inline " + std::to_string(vurov::get_and_catch(ready.get_future()))); });
+  EXPECT_EQ(log, (std::vector<std::string>{"inline 5"}));
+  EXPECT_FALSE(passes.running());
+}
+
+}  // namespace
