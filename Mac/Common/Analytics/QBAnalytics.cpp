@@ -21,16 +21,8 @@ constexpr const char* kGestureContextNames[] = {"gesture", "fn+gesture", "fn+ges
 constexpr const char* kDPIModeNames[] = {"master", "custom"};
 constexpr const char* kSensitivityModeNames[] = {"pointer speed 1", "pointer speed 2"};
 
-template <std::size_t N>
-std::optional<std::string> nameAt(const char* const (&names)[N], int index) {
-  if (index < 0 || static_cast<std::size_t>(index) >= N) return std::nullopt;
-  return std::string(names[index]);
-}
-
 constexpr std::uint32_t kColvetGestureButton = 0x4F4F;
 constexpr int kTiltLeft = 2;
-
-plist::Dictionary extendedOnly(std::uint32_t ext) { return plist::Dictionary{{"ext_id", ext}}; }
 
 }  // namespace
 
@@ -122,6 +114,21 @@ void QBAnalytics::startListeningForDistributedDaemonNotifications() {
 void QBAnalytics::uninstallStartedNotification(const ipc::Notification&) { prepareForUninstallation(); }
 
 void QBAnalytics::upgradeStartedNotification(const ipc::Notification&) { prepareForUpgrade(); }
+
+void QBAnalytics::setObserverWait(ObserverWait wait) { observerWait_ = std::move(wait); }
+
+void QBAnalytics::announceToObservers(const char* name) {
+  constexpr std::chrono::milliseconds kObserversTime{3000};
+  if (QBAnalytics* analytics = sharedAnalytics()) analytics->postDistributedNotificationOnMainThread(name, {});
+  if (observerWait_)
+    observerWait_(kObserversTime);
+  else
+    std::this_thread::sleep_for(kObserversTime);
+}
+
+void QBAnalytics::uninstallStarted() { announceToObservers(QBAnalyticsUninstallStarted); }
+
+void QBAnalytics::upgradeStarted() { announceToObservers(QBAnalyticsUpgradeStarted); }
 
 // ---- the receiver pairing application ----
 

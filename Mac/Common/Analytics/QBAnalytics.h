@@ -10,6 +10,7 @@
 // Everything runs on the main loop's thread; the two posting helpers may be called from
 // any thread and wait until the main loop has posted.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,6 +95,14 @@ class QBAnalytics : public CORVAnalytics {
   void startListeningForDistributedDaemonNotifications();
   virtual void uninstallStartedNotification(const ipc::Notification& notification);
   virtual void upgradeStartedNotification(const ipc::Notification& notification);
+  // The installer's and uninstaller's side: each posts its notification to every process
+  // of the user, then gives the observers 3.0 s to act before the caller goes on (to quit
+  // or to replace files). The wait is a pause of the calling thread, which the tests
+  // replace.
+  static void uninstallStarted();
+  static void upgradeStarted();
+  using ObserverWait = std::function<void(std::chrono::milliseconds)>;
+  static void setObserverWait(ObserverWait wait);
 
   // ---- the receiver pairing application ----
   // Its side: each posts its notification to every process of the user. The count
@@ -186,6 +195,187 @@ class QBAnalytics : public CORVAnalytics {
       int mode, std::uint32_t value, int otherMode, std::uint32_t otherValue, std::uint32_t pid, std::uint32_t ext,
       std::uint32_t unit);
 
+  // ---- pointer, wheel and touchpad settings (sent by the settings window) ----
+  // The feature-coded events: the feature word as Category, the pid text as Name.
+  void pointerSpeedChangedForFeatureProductExtended(std::uint32_t speed, std::uint32_t featureId, std::uint32_t pid,
+                                                    std::uint32_t ext);
+  void scrollingSpeedChangedForProductExtended(std::uint32_t speed, std::uint32_t pid, std::uint32_t ext);
+  void scrollDirectionChangedForProductExtended(bool natural, std::uint32_t pid, std::uint32_t ext);
+  void smoothScrollingEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  // The force object goes unchanged into Data (none: no Data).
+  void scrollForceChangedForProductExtended(const std::optional<plist::Value>& force, std::uint32_t pid,
+                                            std::uint32_t ext);
+  void virtualHorizontalEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void pivexEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void pivexSensitivityChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void pivexWheelModeChangedIneffectuallyForProductExtended(bool mode, bool ineffectual, std::uint32_t pid,
+                                                            std::uint32_t ext);
+  // The settings events: "settings" as Category, the pid text as Data.
+  void thumbwheelSensitivityChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void thumbwheelDirectionChangedForProductExtended(bool inverted, std::uint32_t pid, std::uint32_t ext);
+  void leftRightSwapEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  // The touchpad's switches send Status "true" or "false", its values the number.
+  void trackpadTapToClickEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadThreeFingerDragGestureEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadScrollDirectionChangedForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadPinchToZoomGestureEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadVerticalScrollingChangedForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadHorizontalScrollingChangedForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadSmartZoomGestureEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadRotateGestureEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadLaunchpadGestureEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadShowDesktopGestureEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadShowNotificationCenterGestureEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void trackpadSecondaryClickChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void trackpadLookupChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void trackpadPointerSpeedChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void trackpadScrollingSpeedChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void trackpadSwipePagesGestureChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void trackpadSwipeScreensGestureChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void trackpadMissionControlGestureChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void trackpadAppExposeGestureChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void trackpadScrollingChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+  void trackpadOneFingerDragChangedForProductExtended(std::uint32_t value, std::uint32_t pid, std::uint32_t ext);
+
+  // ---- keyboard, notice and general settings (sent by the settings window) ----
+  void treatFKeysAsStandardFuncKeysEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void keepInMacLayoutEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void showCapsLockStatusInMenubarForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void showCapsLockNotificationForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void showMuteMicroPhoneNotificationForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void backlightingEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void applicationSpecificSettingsEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void showBacklightingAdjustmentsEnabledForProductExtendedUnit(bool enabled, std::uint32_t pid, std::uint32_t ext,
+                                                               std::uint32_t unit);
+  void automaticallyCheckForUpdatesEnabled(bool enabled);
+  void lockWarningEnabled(bool enabled);
+  void lowBatteryWarningEnabled(bool enabled);
+  void developerModeAlmostEnabled();
+  void developerModeEnabled();
+  void developerModeAlmostDisabled();
+  void developerModeDisabled();
+  // Nothing without an application or a profile; the caller's profile is not changed.
+  void applicationProfileAddedWithProfileForProductExtended(const std::string& application,
+                                                            const std::optional<plist::Dictionary>& profile,
+                                                            std::uint32_t pid, std::uint32_t ext);
+  void applicationProfileRemovedForProductExtended(const std::string& application, std::uint32_t pid,
+                                                   std::uint32_t ext);
+  void restoreDefaultsForProductExtended(std::uint32_t pid, std::uint32_t ext);
+
+  // ---- cross-computer control and clipboard ----
+  // travexEnabledFromStatusItem is the agent's menu-bar item; the others the window.
+  void travexEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void travexEnabledFromStatusItemForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void onlyTravexIfControlButtonPressedEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void travexScreenCornersEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void travexClipboardEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void travexShowMenubarIconForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void travexHostEnabledForProductExtended(bool enabled, std::uint32_t pid, std::uint32_t ext);
+  void travexKeyboardLinkedForProductExtended(std::uint32_t keyboardPid, std::uint32_t pid, std::uint32_t ext);
+  void travexKeyboardUnlinkedForProductExtended(std::uint32_t pid, std::uint32_t ext);
+  void travexHostRemoved();
+  void travexHostRemovedForProduct(std::uint32_t pid);
+  void bridgesChanged();
+  void restoreTravexDefaultsForProductExtended(std::uint32_t pid, std::uint32_t ext);
+  // One discovery run's events share its session text as Group; nothing without one.
+  void discoveryStartedForProductSessionHosts(std::uint32_t pid, const std::string& session, std::uint64_t hosts);
+  void discoveryEndedForProductSessionHosts(std::uint32_t pid, const std::string& session, std::uint64_t hosts);
+  void discoveryCanceledForProductSessionHosts(std::uint32_t pid, const std::string& session, std::uint64_t hosts);
+  void deviceTravexedOut(std::uint32_t unit);
+  // Nothing without a data type or a transfer id.
+  void pasteboardDataReceivedOfTypeSizeTransfer(const std::optional<std::string>& type, std::uint64_t size,
+                                                const std::optional<plist::Value>& transfer);
+
+  // ---- account and backup (sent by the settings window) ----
+  // The indices pick a text of the lists in the implementation; one outside its list
+  // leaves its entry out.
+  void userAttemptedSSOSignup(int index);
+  void SSOSignupResultUIError(std::uint64_t result, int uiError);
+  void SSOSignupResult(std::uint64_t result);
+  void SSOSignupPrerequiteFailureWithUIError(int uiError);
+  void userAttemptedSSOLogin(int index);
+  void SSOLoginOrigination(int index);
+  void SSOLoginResultUIError(std::uint64_t result, int uiError);
+  void SSOLoginResult(std::uint64_t result);
+  void SSOLoginPrerequiteFailureWithUIError(int uiError);
+  void SSOVerification(int index);
+  void SSOBackupsOpenedForProductUnit(std::uint32_t pid, std::uint32_t unit);
+  void SSOAutobackupEnabled(bool enabled);
+  void SSOManualBackupForProductUnit(std::uint32_t pid, std::uint32_t unit);
+  void SSOKeepSettingsForProductUnitOrigination(std::uint32_t pid, std::uint32_t unit, int index);
+  void SSOSettingsRestoredForProductUnitResultStatus(std::uint32_t pid, std::uint32_t unit, std::uint64_t result,
+                                                     int index);
+  void SSORetryRestorationForProductUnit(std::uint32_t pid, std::uint32_t unit);
+  void SSOUIDismissed(int index);
+  void SSOUIDismissedForProductUnitOrigination(std::uint32_t pid, std::uint32_t unit, int index);
+  void SSOOnboaringExited(int index);
+  void SSOResetPasswordButtonClicked();
+  void SSOLogoutButtonClicked();
+  void SSOSignupLinkButtonClicked();
+  void SSOProfileButtonClicked();
+  void SSOLoginLearnMoreButtonClicked();
+  void SSOSignUpLearnMoreButtonClicked();
+  void SSOPrivacyPolicyLoginButtonClicked();
+  void SSOPrivacyPolicySignupButtonClicked();
+
+  // ---- interface and onboarding (sent by the settings window) ----
+  void modalOpenedWithName(const std::string& name);
+  void modalClosedWithName(const std::string& name);
+  void buttonClickedWithName(const std::string& name);
+  void buttonClickedWithNameProductExtended(const std::string& name, std::uint32_t pid, std::uint32_t ext);
+  void buttonClickedWithNameProductUnit(const std::string& name, std::uint32_t pid, std::uint32_t unit);
+  void restoreDefaultsButtonClicked();
+  void restoreDefaultsContinueButtonClicked();
+  void restoreDefaultsCancelButtonClicked();
+  void moreButtonClicked();
+  void pivexLearnMoreButtonClicked();
+  void gesturesLearnMoreButtonClicked();
+  void privacyPolicyLinkClicked();
+  void addDevicesButtonClicked();
+  void addBluetoothDeviceButtonClicked();
+  void addTavrinDeviceButtonClicked();
+  void addKestrinDeviceButtonClicked();
+  void checkForUpdatesButtonClicked();
+  void removeTravexHostButtonClicked();
+  void removeTravexHostContinueButtonClicked();
+  void removeTravexHostCancelButtonClicked();
+  void addApplicationProfileButtonClicked();
+  void addDevicesModalOpened();
+  void addDevicesModalClosed();
+  void removeTravexHostModalOpened();
+  void removeTravexHostModalClosed();
+  // The onboarding step goes into Category, the pid text into Name.
+  void onboardingOpenedForProductExtended(std::uint32_t pid, std::uint32_t ext);
+  void onboardingClosedForProductExtended(std::uint32_t pid, std::uint32_t ext);
+  void onboardingCompletedForProductExtended(std::uint32_t pid, std::uint32_t ext);
+  void onboardingOpenedForFeatureOfProductExtended(const std::string& feature, std::uint32_t pid, std::uint32_t ext);
+  void onboardingClosedForFeatureOfProductExtended(const std::string& feature, std::uint32_t pid, std::uint32_t ext);
+  void onboardingCompletedForFeatureOfProductExtended(const std::string& feature, std::uint32_t pid,
+                                                      std::uint32_t ext);
+  // The opened form sends an empty feature as it is (none: no Data).
+  void onboardingOpenedForFeature(const std::optional<std::string>& feature);
+  void onboardingClosedForFeature(const std::string& feature);
+  void onboardingCompletedForFeature(const std::string& feature);
+  // Step dictionaries: sent only while "dataKey" and "statusKey" are non-empty texts.
+  void pembritOnboardingSkipAtScreenForDeviceUnitDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                            const plist::Dictionary& step);
+  void pembritOnboardingAppReviewForDeviceUnitDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                         const plist::Dictionary& step);
+  void onboardingDismissForDeviceUnitIdDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                  const plist::Dictionary& step);
+  void pointAndScrollSettingsToggleForDeviceUnitIdDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                             const plist::Dictionary& step);
+  void onboardingFeatureTourForDeviceUnitId(std::uint32_t pid, std::uint32_t unit);
+  void applySettingsToAllProfilesForDeviceUnitIdStatusDictionary(std::uint32_t pid, std::uint32_t unit,
+                                                                 const std::optional<plist::Value>& status,
+                                                                 const std::optional<plist::Dictionary>& dictionary);
+  // The link without query or parameters as Name, its fragment as Data; nothing without
+  // a link.
+  void externalLinkOpened(const std::optional<std::string>& url);
+  void externalLinkOpenedForProductExtended(const std::optional<std::string>& url, std::uint32_t pid,
+                                            std::uint32_t ext);
+  void tabChangedForProductExtended(std::uint64_t tab, std::uint32_t pid, std::uint32_t ext);
+
   // ---- plug-ins, notices and system ----
   // `corv`: published by the suite's maker; `naked`: unsigned; `developer`: a developer's
   // signature.
@@ -248,13 +438,33 @@ class QBAnalytics : public CORVAnalytics {
   void pluginEvent(const char* name, const std::string& app, const std::string& publisher);
   void wheelUsage(const char* name, std::uint32_t pid, std::uint32_t unit, const std::string& appName,
                   const Counters& counters);
+  // "settings" events with the pid text as Data and Extra {ext_id}.
+  void settingsSwitch(const char* name, std::uint32_t pid, std::uint32_t ext);
+  void pointerSetting(std::optional<plist::Value> category, std::optional<plist::Value> name,
+                      std::optional<plist::Value> data, std::optional<plist::Value> status, std::uint32_t ext);
+  void discoveryEvent(const char* name, std::uint32_t pid, const std::string& session, std::uint64_t hosts);
+  void ssoResult(const char* name, std::uint64_t result, int uiError);
+  void ssoIndexed(const char* name, const std::optional<std::string>& data);
+  void ssoDeviceEvent(const std::optional<std::string>& name, std::uint32_t pid, std::uint32_t unit,
+                      std::optional<plist::Value> data = std::nullopt, std::optional<plist::Value> status = std::nullopt,
+                      std::optional<plist::Value> extra = std::nullopt);
+  void modalEvent(const std::string& name, const char* status);
+  void onboardingStep(const char* step, std::uint32_t pid, std::uint32_t ext,
+                      const std::optional<std::string>& feature);
+  void onboardingStepDictionary(const std::optional<std::string>& name, std::uint32_t pid, std::uint32_t unit,
+                                const plist::Dictionary& step, std::optional<plist::Value> extra = std::nullopt);
+  void linkOpened(const std::optional<std::string>& url, std::optional<plist::Value> status,
+                  std::optional<plist::Value> extra);
   void removeDistributedObservations();
   void observeDistributed(const char* name, std::function<void(const ipc::Notification&)> handler);
   void observeInstallers();
   void tavrinAppEvent(const char* name, std::optional<plist::Value> data, std::optional<plist::Value> extra);
   void runOnMainLoop(const std::function<void()>& block);
 
+  static void announceToObservers(const char* name);
+
   static inline LocalNotificationPoster localPoster_;
+  static inline ObserverWait observerWait_;
 
   runloop::RunLoop& mainLoop_;
   ipc::NotificationCenter* distributed_;

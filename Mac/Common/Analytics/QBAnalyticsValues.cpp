@@ -51,6 +51,8 @@ std::string exeGroup(const std::optional<plist::Dictionary>& context) {
   return name;
 }
 
+plist::Dictionary extendedOnly(std::uint32_t ext) { return plist::Dictionary{{"ext_id", ext}}; }
+
 std::string newUuidText() { return corv::newUuidText(); }
 
 }  // namespace QBAnalyticsValues

@@ -2,6 +2,7 @@
 // How the agent's analytics events write their values: product ids, codes, the anonymous
 // device identifiers, and the parts read from the application-profile context.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,14 @@ std::string udid(std::uint64_t productId, std::uint64_t unitId);
 // (empty when missing), as it stands for the executable name (none when missing).
 std::string exeGroup(const std::optional<plist::Dictionary>& context);
 std::optional<std::string> executableName(const std::optional<plist::Dictionary>& context);
+// The Extra of most events: {"ext_id": the extended model id}.
+plist::Dictionary extendedOnly(std::uint32_t ext);
+// A text of a fixed list by its index; none outside the list.
+template <std::size_t N>
+std::optional<std::string> nameAt(const char* const (&names)[N], int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= N) return std::nullopt;
+  return std::string(names[index]);
+}
 // A new random UUID in its upper-case text form.
 std::string newUuidText();
 

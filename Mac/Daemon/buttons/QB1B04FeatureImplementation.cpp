@@ -92,16 +92,23 @@ QB1B04FeatureImplementation::~QB1B04FeatureImplementation() {
 void QB1B04FeatureImplementation::onConnected(bool settingsRetained) {
   if (!specialKeys_) return;
   const bool haveFeature = lookUpFeature();
+  const std::uint32_t model = device().modelId();
+  if (haveFeature) {
+    // The reports and the counter are in place before the settings pass diverts a control,
+    // so that a press right after it is neither lost nor left uncounted.
+    subscribeBridges();
+    if (!clickCounter_ && QB1B04ControlConfiguration::analyticsSupportedByModel(model, device().deviceType())) {
+      if (runloop::RunLoop* loop = runloop::RunLoop::main()) {
+        clickCounter_ = std::make_unique<ClickCounter>(model, device().unitId(), *loop);
+        clickCounter_->analytics().updateArrayFromCache();
+      }
+    }
+    // Diverted presses are counted while there is a counter and the device does not report
+    // its clicks itself.
+    specialKeys_->keys().setCountsClicks(clickCounter_ != nullptr);
+  }
   specialKeys_->onConnected(haveFeature ? static_cast<SpecialKeysFeatureAccess*>(this) : nullptr, settingsRetained);
   if (!haveFeature) return;
-  subscribeBridges();
-  const std::uint32_t model = device().modelId();
-  if (!clickCounter_ && QB1B04ControlConfiguration::analyticsSupportedByModel(model, device().deviceType())) {
-    if (runloop::RunLoop* loop = runloop::RunLoop::main()) {
-      clickCounter_ = std::make_unique<ClickCounter>(model, device().unitId(), *loop);
-      clickCounter_->analytics().updateArrayFromCache();
-    }
-  }
   if (!settingsRetained &&
       std::find(std::begin(kColvetEnabledMice), std::end(kColvetEnabledMice), model) != std::end(kColvetEnabledMice)) {
     // A held Fn key of a linked keyboard may keep the button diverted.

@@ -3,37 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 
 namespace corv::testing {
 namespace {
 
 using QBAnalyticsControlEvents = QBAnalyticsRig;
-using Call = std::function<void(QBAnalytics&)>;
-
-struct Case {
-  const char* what;
-  Call call;
-  std::optional<plist::Dictionary> expected;  // none: nothing is sent
-};
-
-void expectCases(QBAnalyticsRig& rig, RecordingQBAnalytics& analytics, const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    c.call(analytics);
-    if (!c.expected) {
-      EXPECT_TRUE(analytics.events.empty());
-      analytics.events.clear();
-      continue;
-    }
-    ASSERT_EQ(analytics.events.size(), 1u);
-    EXPECT_EQ(analytics.events[0], *c.expected) << plist::Value(analytics.events[0]).describe();
-    analytics.events.clear();
-  }
-  (void)rig;
-}
 
 TEST_F(QBAnalyticsControlEvents, AssignmentRowsWithAnExecutable) {
   useExecutable("Photo Editor");

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,5 +104,26 @@ class QBAnalyticsRig : public ::testing::Test {
   std::filesystem::path root_;
 };
 
+// A row of an event table: a call and the one event it sends (none: nothing is sent).
+struct Case {
+  const char* what;
+  std::function<void(QBAnalytics&)> call;
+  std::optional<plist::Dictionary> expected;
+};
+
+inline void expectCases(QBAnalyticsRig&, RecordingQBAnalytics& analytics, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.call(analytics);
+    if (!c.expected) {
+      EXPECT_TRUE(analytics.events.empty());
+      analytics.events.clear();
+      continue;
+    }
+    ASSERT_EQ(analytics.events.size(), 1u);
+    EXPECT_EQ(analytics.events[0], *c.expected) << plist::Value(analytics.events[0]).describe();
+    analytics.events.clear();
+  }
+}
 
 }  // namespace corv::testing

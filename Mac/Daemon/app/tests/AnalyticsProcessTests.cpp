@@ -60,6 +60,24 @@ class AnalyticsProcessTest : public SimulatedMouseAgentTest {
     settings.configHome = home / ".config";
     ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(settings), optIn));
   }
+  // The settings window's notice that the user's choice changed in the opt-in file, told
+  // until the upload client's pipe ends (the agent may not be listening yet when it is
+  // first posted; a repeat changes nothing once it has followed); the pipe's lines.
+  std::vector<std::string> tellAgentTheChoiceChangedUntilThePipeEnds() {
+    ipc::DBusNotificationCenter::Options options;
+    options.address = session->address();
+    ipc::DBusNotificationCenter settingsWindow(options);
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      settingsWindow.post("CORVAnalyticsSyncSuite::" + std::string(corv::CORVAnalyticsBuildGroupID()),
+                          "com.corvane.manager.settings", {});
+      for (int i = 0; i < 10; ++i) {
+        const std::vector<std::string> lines = pipeLines();
+        if (std::find(lines.begin(), lines.end(), ".EOF") != lines.end()) return lines;
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    return pipeLines();
+  }
   // The pipe's lines without the stand-in's own "started" lines.
   std::vector<std::string> pipeLines() {
     std::vector<std::string> lines = readLines(pipeLog);
@@ -78,10 +96,11 @@ class AnalyticsProcessTest : public SimulatedMouseAgentTest {
     }
     return pipeLines();
   }
-  std::unique_ptr<ControlledReceiver> startMouse() {
+  std::unique_ptr<ControlledReceiver> startMouse(
+      const std::vector<std::string>& devices = ControlledReceiver::mouseInSlot0()) {
     const auto folder = home / "devices";
     std::filesystem::create_directories(folder);
-    auto receiver = std::make_unique<ControlledReceiver>(folder);
+    auto receiver = std::make_unique<ControlledReceiver>(folder, devices);
     EXPECT_TRUE(receiver->ready());
     agentProcess = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log",
                                                   folder.string());
@@ -113,17 +132,68 @@ TEST_F(AnalyticsProcessTest, AnArrivingMouseIsOneArrivalLineAndOptingOutEndsTheP
   // The settings window opts the user out: the agent follows its sync notification and
   // ends the client; the quit event of its termination then goes nowhere.
   ASSERT_NO_FATAL_FAILURE(optIn(false));
-  ipc::DBusNotificationCenter::Options options;
-  options.address = session->address();
-  ipc::DBusNotificationCenter settingsWindow(options);
-  settingsWindow.post("CORVAnalyticsSyncSuite::" + std::string(corv::CORVAnalyticsBuildGroupID()),
-                      "com.corvane.manager.settings", {});
-  lines = waitForPipeLine(".EOF");
+  lines = tellAgentTheChoiceChangedUntilThePipeEnds();
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), ".EOF") << agentProcess->log();
   agentProcess->signal(SIGTERM);
   EXPECT_EQ(agentProcess->wait(), 0) << agentProcess->log();
   EXPECT_EQ(pipeLines(), lines);
+}
+
+// The click records of the one device in the user's event cache (Null when none).
+plist::Value cachedClicks(const std::filesystem::path& home) {
+  auto cache = plist::readPropertyListFile(home / ".local/share/corvane/com.corvane.Brivel.eventCache.plist");
+  if (!cache.ok() || !cache.value().isDict()) return plist::Value();
+  for (const auto& [device, entry] : *cache.value().asDict()) {
+    (void)device;
+    if (const plist::Dictionary* sections = entry.asDict())
+      if (const plist::Value* clicks = sections->get("MouseClick Events")) return *clicks;
+  }
+  return plist::Value();
+}
+
+TEST_F(AnalyticsProcessTest, ClicksOfAMouseOnTheClickListAreCountedAndDroppedUnsentWhenTheUserOptsOut) {
+  // A mouse of a model whose clicks are counted, its Back button diverted for a keystroke.
+  constexpr std::uint32_t kCountedModel = 0x2B028;
+  char file[64];
+  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kCountedModel);
+  ASSERT_TRUE(plist::writePropertyListFile(home / file,
+                                           plist::Dictionary{{"controlIDPreferences",
+                                                              plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}}})
+                  .ok());
+  ASSERT_NO_FATAL_FAILURE(optIn(true));
+  auto receiver = startMouse({"--device", "0:0xB028:Sim Mouse"});
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x53)) << agentProcess->log();
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(receiver->command("press 0 53"));
+    ASSERT_TRUE(receiver->command("release 0 53"));
+  }
+  // The device reports its clicks; the counter keeps them in the user's event cache until
+  // the day is over.
+  plist::Value clicks;
+  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+    clicks = cachedClicks(home.path());
+    const plist::Array* records = clicks.asArray();
+    if (records && records->size() == 1 && (*records)[0].asDict() &&
+        (*records)[0].asDict()->get("clicks") && (*records)[0].asDict()->get("clicks")->asInt64() == 2)
+      break;
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(clicks.asArray() && clicks.asArray()->size() == 1) << clicks.describe() << agentProcess->log();
+  const plist::Dictionary& record = *(*clicks.asArray())[0].asDict();
+  EXPECT_EQ(record.get("control_id")->asInt64(), 0x53);
+  EXPECT_EQ(record.get("task_id")->asInt64(), 73);
+  EXPECT_EQ(record.get("clicks")->asInt64(), 2);
+
+  // Turning analytics off drops the counts with their cache section, unsent.
+  ASSERT_NO_FATAL_FAILURE(optIn(false));
+  const std::vector<std::string> lines = tellAgentTheChoiceChangedUntilThePipeEnds();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), ".EOF") << agentProcess->log();
+  for (const std::string& line : lines) EXPECT_EQ(line.find("mouse_button_click"), std::string::npos) << line;
+  EXPECT_TRUE(cachedClicks(home.path()).isNull()) << cachedClicks(home.path()).describe();
+  agentProcess->signal(SIGTERM);
+  EXPECT_EQ(agentProcess->wait(), 0) << agentProcess->log();
 }
 
 TEST_F(AnalyticsProcessTest, NothingReachesThePipeOfAUserWhoOptedOut) {

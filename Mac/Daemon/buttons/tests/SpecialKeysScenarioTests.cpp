@@ -18,6 +18,7 @@
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
+#include "Mac/Daemon/features/tests/RecordingFeatureServices.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/SpecialKeysFeature.h"
@@ -96,10 +97,10 @@ class SpecialKeysScenario : public AgentDeviceRig {
     manager = QBDeviceIoManager::create(configuration);
   }
 
-  Model mouse() {
+  Model mouse(std::uint16_t productId = 0x4082) {
     Model model;
     sim::FirmwareIdentity identity = sim::typicalFirmware();
-    identity.pid1 = 0x4082;
+    identity.pid1 = productId;
     identity.transport = 2;
     identity.unitId = kUnitId;
     model.firmware = std::make_shared<sim::FirmwareInfoState>(identity);
@@ -239,6 +240,44 @@ TEST_F(SpecialKeysScenario, RawWheelAndRawPointerReportsOfHeldControls) {
   EXPECT_EQ(recorder->moves, std::vector<std::string>{"5,-2 from the device"});
   send(keys->release(0xC3));
   ASSERT_TRUE(runMainUntil([&] { return !specialKeys()->keys().isButtonPressed(0xC3); }));
+}
+
+// Feature services with analytics on: the click records stay in this process.
+class AnalyticsOnServices : public RecordingFeatureServices {
+ public:
+  bool analyticsEnabled() override { return true; }
+};
+
+TEST_F(SpecialKeysScenario, AMouseOnTheClickListThatCannotReportClicksCountsItsDivertedPresses) {
+  // An older mouse of a counted model: its special keys have no analytics reporting, so the
+  // agent counts the diverted presses itself.
+  constexpr std::uint32_t kCountedModel = 0x2B028;
+  auto featureServices = std::make_shared<AnalyticsOnServices>();
+  QBFeatureServices::install(featureServices);
+  keys = std::make_shared<sim::SpecialKeysState>(
+      std::vector<sim::SpecialKeyControl>{{0x0053, 0x003C, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY}}, 3);
+  device = mouse(0xB028);
+  store(kCountedModel, kUnitId, deviceSettings());
+  source->switchTo(kViewer);
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0xB028), device.device);
+  ASSERT_TRUE(runMainUntil([&] { return diverted(0x53); }));
+  for (std::size_t i = 1; i <= 2; ++i) {
+    send(keys->press(0x53));
+    ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_T 1") == i; }));
+    mainLoop.advance(60ms);
+    send(keys->release(0x53));
+    ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_LEFTCTRL 0") == i; }));
+  }
+  mainLoop.runUntilIdle();
+  const plist::Value records = featureServices->mouseClickArrayForDevice(kCountedModel);
+  ASSERT_TRUE(records.asArray() && records.asArray()->size() == 1) << records.describe();
+  const plist::Dictionary& record = *(*records.asArray())[0].asDict();
+  EXPECT_EQ(record.get("control_id")->asInt64(), 0x53);
+  EXPECT_EQ(record.get("task_id")->asInt64(), 73);
+  EXPECT_EQ(record.get("clicks")->asInt64(), 2);
+  manager.reset();
+  QBFeatureServices::install(nullptr);
 }
 
 }  // namespace
