@@ -217,6 +217,8 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
 namespace {
 
 int runAgent() {
+  // The agent's defaults domain, before anything (its log settings among them) reads a default.
+  defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
   connectLibraryTracesToAgentLog();
   // Termination signals are taken on the main loop, never by a handler on a random thread.
   sigset_t signals;
@@ -295,7 +297,6 @@ int runAgent() {
   QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(storeConfiguration)));
   QBSettingsManager& settings = QBSettingsManager::instance();
 
-  defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
   defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
   gesture::GestureEngine::SetLogLevel(
       YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
