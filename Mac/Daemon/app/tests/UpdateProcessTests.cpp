@@ -17,6 +17,7 @@
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/Daemon/updates/OsFlag.h"
 #include "Mac/Daemon/updates/SoftwarePackageKinds.h"
+#include "Platform/desktop/tests/NotificationDaemonSignals.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/File.h"
 #include "testing/https/TestCertificates.h"
@@ -197,12 +198,8 @@ TEST_F(UpdateProcessTest, AFirmwarePackageIsDownloadedAnnouncedAndInstalledByThe
 
   // The notice's action, as the daemon sends it: the package is installed from Updates and
   // its record goes.
-  auto mock = sdbus::createProxy(noticeDaemon->connection(), "org.freedesktop.Notifications",
-                                 "/org/freedesktop/Notifications");
-  mock->callMethod("EmitSignal")
-      .onInterface("org.freedesktop.DBus.Mock")
-      .withArguments("org.freedesktop.Notifications", "ActionInvoked", "us",
-                     std::vector<sdbus::Variant>{sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("action"))});
+  desktop::testing::emitFromNotificationDaemon(*noticeDaemon, "ActionInvoked", "us",
+                                               {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("action"))});
   ASSERT_TRUE(waitForFirmwareResult(kInstallSuccess)) << agent.log();
   EXPECT_EQ(updater::testing::readText(marker), "--firmware\n");
   ASSERT_TRUE(waitUntil([&] {
