@@ -208,8 +208,13 @@ TEST_F(UpdateProcessTest, AFirmwarePackageIsDownloadedAnnouncedAndInstalledByThe
   // Each result has its entry; those that ended a session are the download's and the
   // install's.
   std::vector<std::string> completed;
-  for (const std::string& line : readLines(updates / "PackageHistory.log"))
-    if (line.ends_with("\tcompleted")) completed.push_back(line);
+  // The agent writes the install's line after it dropped the record.
+  waitUntil([&] {
+    completed.clear();
+    for (const std::string& line : readLines(updates / "PackageHistory.log"))
+      if (line.ends_with("\tcompleted")) completed.push_back(line);
+    return completed.size() >= 2;
+  });
   EXPECT_EQ(completed, (std::vector<std::string>{completedLine("DownloadUpdate (1) \tDownloadSuccess (1)"),
                                                  completedLine("InstallUpdate (2) \tInstallSuccess (3)")}));
 }
