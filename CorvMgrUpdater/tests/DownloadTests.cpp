@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "CorvMgrUpdater/Purvek.h"
+#include "CorvMgrUpdater/UpdateThread.h"
 #include "CorvMgrUpdater/tests/UpdaterTestSupport.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
+#include "Platform/runloop/ManualRunLoop.h"
 #include "testing/https/TestCertificates.h"
 
 namespace {
@@ -21,7 +23,7 @@ using purvek::CheckResult;
 using purvek::DownloadResult;
 using updater::testing::rangedReply;
 
-constexpr std::int64_t kDownloadSuccess = 1, kDownloadFailure = 2, kInProgress = 5, kNoUpdate = 0;
+constexpr std::int64_t kDownloadSuccess = 1, kDownloadFailure = 2, kInProgress = 5, kNoUpdate = 0, kCheckFailed = 16;
 
 class UpdaterDownload : public ::testing::Test {
  protected:
@@ -238,6 +240,50 @@ TEST_F(UpdaterDownload, TransportFailuresAbortAndReuse) {
   center.clearPosted();
   EXPECT_EQ(job()->downloadUpdate(), DownloadResult::DownloadNotRequested);
   EXPECT_EQ(codes(), (std::vector<std::int64_t>{kDownloadSuccess}));
+}
+
+// The test server named by http: the request is no usable one (the run makes no job and
+// posts nothing), and a job given it anyway sends nothing in the clear: the transfer layer
+// speaks only https, so nothing reaches the server and each step fails with its result.
+TEST_F(UpdaterDownload, APlainHttpServerIsNeverAsked) {
+  updater::testing::serve(server, updater::testing::signPackage(install.signer, request(), "0123456789", ""));
+  const std::string plain = "http://127.0.0.1:" + std::to_string(server.port());
+  info.serverHost = plain;
+  EXPECT_FALSE(request().isValid());
+  runloop::ManualRunLoop loop;
+  {
+    purvek::UpdateThread thread(info, install.environment, poster, loop);
+    EXPECT_FALSE(thread.hasJob());
+    thread.start();
+    thread.join();
+  }
+  EXPECT_TRUE(center.posted().empty());
+
+  struct Case {
+    const char* what;
+    bool check;
+    std::function<void(purvek::Purvek&)> run;
+    std::vector<std::int64_t> codes;
+  };
+  const std::vector<Case> cases{
+      {"download", false,
+       [](purvek::Purvek& job) { EXPECT_EQ(job.downloadUpdate(), DownloadResult::SignatureDownloadFailed); },
+       {kDownloadFailure}},
+      {"check", true, [](purvek::Purvek& job) { EXPECT_EQ(job.checkUpdate(), CheckResult::CheckFailed); },
+       {kCheckFailed}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    center.clearPosted();
+    info.check = c.check;
+    auto made = job();
+    c.run(*made);
+    EXPECT_EQ(codes(), c.codes);
+    EXPECT_FALSE(std::filesystem::exists(made->getLocalPayloadPath()));
+    EXPECT_FALSE(std::filesystem::exists(made->getLocalPayloadPath() + ".sigx"));
+  }
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_EQ(server.connectionCount(), 0u);
 }
 
 TEST_F(UpdaterDownload, ChecksAskForTheSignatureOnly) {

@@ -38,6 +38,13 @@ std::string& standardDomain() {
   return domain;
 }
 
+// Made at the first use of the standard defaults, never destroyed (it may be used while
+// the process ends).
+UserDefaults*& standardInstance() {
+  static UserDefaults* instance = nullptr;
+  return instance;
+}
+
 }  // namespace
 
 UserDefaults::UserDefaults(std::string domain) : UserDefaults(std::move(domain), defaultFolder()) {}
@@ -51,19 +58,26 @@ UserDefaults::UserDefaults(std::string domain, fs::path folder)
 void UserDefaults::setStandardDomain(std::string domain) {
   std::lock_guard lock(standardMutex());
   standardDomain() = checkedDomain(domain);
+  if (standardInstance()) standardInstance()->moveToDomain(standardDomain());
 }
 
 UserDefaults& UserDefaults::standard() {
-  static UserDefaults* instance = [] {
-    std::string domain;
-    {
-      std::lock_guard lock(standardMutex());
-      domain = standardDomain();
-    }
-    if (domain.empty()) domain = program_invocation_short_name;
-    return new UserDefaults(domain);
-  }();
-  return *instance;
+  std::lock_guard lock(standardMutex());
+  if (!standardInstance())
+    standardInstance() = new UserDefaults(standardDomain().empty() ? program_invocation_short_name : standardDomain());
+  return *standardInstance();
+}
+
+void UserDefaults::moveToDomain(const std::string& domain) {
+  std::lock_guard lock(mutex_);
+  if (domain == domain_) return;
+  domain_ = domain;
+  loadLocked();
+}
+
+std::string UserDefaults::domain() const {
+  std::lock_guard lock(mutex_);
+  return domain_;
 }
 
 fs::path UserDefaults::defaultFolder() {
@@ -73,6 +87,11 @@ fs::path UserDefaults::defaultFolder() {
 }
 
 fs::path UserDefaults::filePath() const {
+  std::lock_guard lock(mutex_);
+  return filePathLocked();
+}
+
+fs::path UserDefaults::filePathLocked() const {
   if (folder_.empty()) return {};
   return folder_ / (domain_ + ".plist");
 }
@@ -80,7 +99,7 @@ fs::path UserDefaults::filePath() const {
 void UserDefaults::loadLocked() {
   values_.clear();
   fileState_ = FileState::Sound;
-  const fs::path path = filePath();
+  const fs::path path = filePathLocked();
   if (path.empty()) return;
   for (const std::string& name : plist::removeStrayTemporaryFiles(folder_, domain_ + ".plist")) {
     report("removed " + name + ", left by a write that did not end");
@@ -110,7 +129,7 @@ void UserDefaults::loadLocked() {
 }
 
 bool UserDefaults::applyLocked(const std::function<void(plist::Dictionary&)>& change) {
-  const fs::path path = filePath();
+  const fs::path path = filePathLocked();
   // A file that could not be read is tried again; once it reads, it is what the change
   // applies to.
   if (fileState_ == FileState::Unreadable && !path.empty()) {

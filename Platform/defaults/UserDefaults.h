@@ -44,15 +44,17 @@ class UserDefaults {
   UserDefaults(const UserDefaults&) = delete;
   UserDefaults& operator=(const UserDefaults&) = delete;
 
-  // The process's standard defaults: the domain set with setStandardDomain() before the
-  // first call, else the process's short name, in the default folder.
+  // The process's standard defaults: the domain set with setStandardDomain(), else the
+  // process's short name, in the default folder. A domain set after the standard defaults
+  // were first used (a library's static initialisation may read them) moves them to that
+  // domain: its file is read and what memory held of the other is dropped.
   static UserDefaults& standard();
   static void setStandardDomain(std::string domain);
 
   // $HOME/.config/corvane; empty when HOME is unset or empty (nothing is then persisted).
   static std::filesystem::path defaultFolder();
 
-  const std::string& domain() const { return domain_; }
+  std::string domain() const;
   std::filesystem::path filePath() const;
 
   std::optional<plist::Value> object(std::string_view key) const;
@@ -79,9 +81,11 @@ class UserDefaults {
   enum class FileState { Sound, Corrupt, Unreadable };
 
   void loadLocked();
+  std::filesystem::path filePathLocked() const;
+  void moveToDomain(const std::string& domain);
   bool applyLocked(const std::function<void(plist::Dictionary&)>& change);
 
-  const std::string domain_;
+  std::string domain_;
   const std::filesystem::path folder_;
   mutable std::mutex mutex_;
   plist::Dictionary values_;

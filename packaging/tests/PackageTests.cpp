@@ -147,6 +147,37 @@ TEST(Package, InstallsTheUpdaterPublicKeyTheAgentReads) {
   EXPECT_THAT(installed, Not(HasSubstr("PRIVATE")));
 }
 
+// The updater uses its key only where root alone could have put it: the key, every folder
+// above it and the updater itself are root's and writable by no one else, in the listing
+// dpkg-deb gives.
+TEST(Package, TheUpdaterAndItsKeyAreRootsAlone) {
+  setup::CommandOutput listing = runAndRead({"/usr/bin/dpkg-deb", "--contents", kDeb.string()});
+  ASSERT_EQ(listing.status, 0) << kDeb;
+  struct Entry {
+    const char* path;
+    const char* mode;
+  };
+  const Entry entries[] = {
+      {"./usr/libexec/corvane/CorvMgrUpdater", "-rwxr-xr-x"},
+      {"./usr/share/corvane/updater-public-key.pem", "-rw-r--r--"},
+      {"./usr/share/corvane/", "drwxr-xr-x"},
+      {"./usr/share/", "drwxr-xr-x"},
+      {"./usr/", "drwxr-xr-x"},
+  };
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.path);
+    std::istringstream lines(listing.output);
+    int found = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.ends_with(std::string(" ") + entry.path)) continue;
+      ++found;
+      EXPECT_EQ(line.substr(0, 10), entry.mode) << line;
+      EXPECT_THAT(line, HasSubstr(" root/root ")) << line;
+    }
+    EXPECT_EQ(found, 1) << listing.output;
+  }
+}
+
 // The key the window's resources were enciphered with, where the window reads it, for every
 // user.
 TEST(Package, InstallsTheResourceKeyEveryUserCanRead) {

@@ -222,6 +222,8 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
 namespace {
 
 int runAgent() {
+  // The agent's defaults domain, before anything (its log settings among them) reads a default.
+  defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
   connectLibraryTracesToAgentLog();
   // Tests of the process shorten the device library's retry delays (1 to 100 percent).
   if (const char* percent = std::getenv("CORV_DEVICE_RETRY_DELAY_PERCENT"); percent && *percent) {
@@ -311,7 +313,6 @@ int runAgent() {
   QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(storeConfiguration)));
   QBSettingsManager& settings = QBSettingsManager::instance();
 
-  defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
   defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
   gesture::GestureEngine::SetLogLevel(
       YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));

@@ -23,9 +23,15 @@ AgentUpdateClient::AgentUpdateClient(CSoftwareUpdaterMgr::Services services, con
     services.notificationHistory = ownHistory_.get();
   }
   manager_ = std::make_unique<CSoftwareUpdaterMgr>("", services);
-  manager_->SetNotificationTexts(localized("Update available"), localized("An update is available for Corvane Brivel"),
-                                 localized("Install"));
-  manager_->SetFWNotificationTexts(localized("FW_NOTIFICATION_TITLE"), localized("FW_NOTIFICATION_BODY"));
+  // A key the string table lacks is shown as it stands, so the notice never goes out
+  // without its title or its install button.
+  const auto text = [&localized](const std::string& key) {
+    std::string translated = localized ? localized(key) : std::string();
+    return translated.empty() ? key : translated;
+  };
+  manager_->SetNotificationTexts(text("Update available"), text("An update is available for Corvane Brivel"),
+                                 text("Install"));
+  manager_->SetFWNotificationTexts(text("FW_NOTIFICATION_TITLE"), text("FW_NOTIFICATION_BODY"));
 }
 
 void AgentUpdateClient::downloadPackage(const std::string& package, bool automaticCheck) {

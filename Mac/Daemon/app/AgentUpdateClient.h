@@ -18,7 +18,7 @@ class AgentUpdateClient : public SoftwareUpdateClient {
   using Localized = std::function<std::string(const std::string& key)>;
 
   // `services` as the manager takes them; the notice history is the client's own when
-  // none is given.
+  // none is given. The notice texts are `localized`'s, the key itself where it has none.
   AgentUpdateClient(Corvane::KDeviceMgr::KUpdater::CSoftwareUpdaterMgr::Services services, const Localized& localized);
 
   void setUserId(const std::string& uid) override { manager_->SetUid(uid); }

@@ -131,6 +131,9 @@ class CSoftwareUpdaterMgr : public KSubscriber<UI::Notifications::IUINotificatio
   const std::deque<PackagePointer>& requestsQueue() const { return m_requestsQueue; }
 
  protected:
+  // Opens a session for the package and starts its updater for the action; Nothing and
+  // DownloadNewSoftware open the session only (their results come by other ways).
+  bool DoAction(Action action, PackagePointer package, bool automaticCheck, bool noUiNotification);
   virtual void OnDownloadResult(SessionData& entry, std::uint16_t updaterResult, std::uint16_t errorCode);
   virtual void OnDownloadNewSoftwareResult(SessionData& entry, std::uint16_t updaterResult, std::uint16_t errorCode);
   virtual void OnInstallResult(SessionData& entry, std::uint16_t updaterResult, std::uint16_t errorCode);
@@ -138,7 +141,6 @@ class CSoftwareUpdaterMgr : public KSubscriber<UI::Notifications::IUINotificatio
 
  private:
   void Enqueue(const char* log, PackagePointer package);
-  bool DoAction(Action action, PackagePointer package, bool automaticCheck, bool noUiNotification);
   void ProcessQueue(PackagePointer finished, bool succeeded);
   void SendResultToUINotification(const SessionData& entry);
   // Keeps a started updater and gives its session the download failure when it ends

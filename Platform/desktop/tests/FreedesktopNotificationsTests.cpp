@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "Platform/desktop/FreedesktopNotifications.h"
+#include "Platform/desktop/tests/NotificationDaemonSignals.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
@@ -95,11 +96,7 @@ class NotificationsTest : public ::testing::Test {
   }
 
   void emitFromDaemon(const char* signal, const std::string& signature, std::vector<sdbus::Variant> args) {
-    auto mock = sdbus::createProxy(daemon->connection(), "org.freedesktop.Notifications",
-                                   "/org/freedesktop/Notifications");
-    mock->callMethod("EmitSignal")
-        .onInterface("org.freedesktop.DBus.Mock")
-        .withArguments("org.freedesktop.Notifications", signal, signature, args);
+    testing::emitFromNotificationDaemon(*daemon, signal, signature, std::move(args));
   }
 
   std::unique_ptr<ipc::testing::PrivateBus> bus;
@@ -176,21 +173,6 @@ TEST_F(NotificationsTest, ANoticeClosedByTheUserIsNoLongerDelivered) {
 namespace desktop {
 namespace {
 
-// What a program other than the notification service says on the bus: a signal of the
-// service's interface and path from a sender of its own.
-void emitFromForeignSender(const std::string& busAddress, const std::string& action) {
-  const std::string bus = "--bus=" + busAddress;
-  const std::string actionArg = "string:" + action;
-  std::vector<const char*> argv{"dbus-send",   bus.c_str(), "--type=signal", "/org/freedesktop/Notifications",
-                                "org.freedesktop.Notifications.ActionInvoked", "uint32:1", actionArg.c_str(),
-                                nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv.data()), environ), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 TEST_F(NotificationsTest, FurtherActionsComeBackByIdentifierOnlyFromTheServiceAndForOwnNotices) {
   UserNotice notice;
   notice.title = "Reminder";
@@ -203,7 +185,7 @@ TEST_F(NotificationsTest, FurtherActionsComeBackByIdentifierOnlyFromTheServiceAn
   EXPECT_EQ(notify[0].at(5), plist::Value::array({"default", "", "action", "Later", "other", "Ignore", "tomorrow",
                                                   "Tomorrow", "next_week", "Next week"}));
 
-  emitFromForeignSender(bus->address(), "tomorrow");
+  testing::emitActionFromForeignSender(bus->address(), 1, "tomorrow");
   // The service's own signals: a notice it never showed for us, an action the notice does
   // not offer, then the real one.
   emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(99)), sdbus::Variant(std::string("tomorrow"))});

@@ -10,6 +10,8 @@
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentUpdateClient.h"
+#include "Mac/Daemon/updates/PendingUpdates.h"
+#include "Mac/Daemon/updates/RunNotificationHistory.h"
 #include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Mac/Daemon/updates/tests/ScopedEnvironment.h"
 #include "Platform/desktop/RecordingNotifications.h"
@@ -27,11 +29,35 @@ class AgentUpdates : public ::testing::Test {
     environment.set("XDG_DATA_HOME", std::nullopt);
     environment.set("CORV_FAKE_UPDATER_RECORD", (home / "arguments").string());
     Corvane::KDeviceMgr::UI::Notifications::UINotificationMgr::SetNotificationCenter(&center);
+    client = makeClient([](const std::string& key) { return "[" + key + "]"; });
+  }
+  std::unique_ptr<agent::AgentUpdateClient> makeClient(const agent::AgentUpdateClient::Localized& localized) {
     CSoftwareUpdaterMgr::Services services;
     services.loop = &loop;
     services.notifications = &posted;
+    services.notificationHistory = &history;
     services.updaterPath = CORV_FAKE_UPDATER;
-    client = std::make_unique<agent::AgentUpdateClient>(services, [](const std::string& key) { return "[" + key + "]"; });
+    return std::make_unique<agent::AgentUpdateClient>(services, localized);
+  }
+  // A pending firmware update and one of the suite, announced one after the other.
+  std::vector<std::pair<std::string, std::string>> announcedTitlesAndButtons() {
+    namespace Pending = Corvane::KDeviceMgr::KUpdater::Records::PendingUpdates;
+    Pending::PendingUpdates file(home / ".local/share/corvane/Updates");
+    for (const char* name : {"24082_fw_bt_1", "corvmgr"}) {
+      Pending::tagOfRecord record;
+      record.name = name;
+      record.version = "12.4";
+      record.extension = "zip";
+      record.rank = name[0] == '2' ? -1 : 0;
+      EXPECT_TRUE(file.InsertRecord(record, true));
+    }
+    std::vector<std::pair<std::string, std::string>> shown;
+    for (int notice = 0; notice < 2; ++notice) {
+      client->notifyPendingUpdates();
+      for (const auto& [id, delivered] : center.delivered())
+        shown.emplace_back(delivered.title + "|" + delivered.informativeText, delivered.actionButtonTitle);
+    }
+    return shown;
   }
   void TearDown() override {
     client.reset();
@@ -58,6 +84,7 @@ class AgentUpdates : public ::testing::Test {
   runloop::ManualRunLoop loop;
   ipc::InProcessNotificationCenter posted;
   desktop::RecordingNotifications center;
+  RunNotificationHistory history;
   std::unique_ptr<agent::AgentUpdateClient> client;
 };
 
@@ -104,6 +131,21 @@ TEST_F(AgentUpdates, ResultsReachTheManagerAndOnlyItsUpdaterCounts) {
   client->processUpdateResult(1, 1, 2, 0);
   EXPECT_TRUE(client->isRequestsQueueEmpty());
   EXPECT_TRUE(client->manager().sessions().empty());
+}
+
+TEST_F(AgentUpdates, TheNoticesTextsAreTheTranslationsElseTheirKeys) {
+  using Shown = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(announcedTitlesAndButtons(),
+            (Shown{{"[FW_NOTIFICATION_TITLE]|[FW_NOTIFICATION_BODY]", "[Install]"},
+                   {"[Update available]|[An update is available for Corvane Brivel]", "[Install]"}}));
+  // Without a string table: the keys, never an empty notice without its button.
+  client.reset();
+  for (const auto& [id, notice] : center.delivered()) center.remove(id);
+  history.times.clear();
+  client = makeClient([](const std::string&) { return std::string(); });
+  EXPECT_EQ(announcedTitlesAndButtons(),
+            (Shown{{"FW_NOTIFICATION_TITLE|FW_NOTIFICATION_BODY", "Install"},
+                   {"Update available|An update is available for Corvane Brivel", "Install"}}));
 }
 
 }  // namespace

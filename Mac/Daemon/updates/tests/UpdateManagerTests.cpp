@@ -16,6 +16,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/updates/CSoftwareUpdaterMgr.h"
 #include "Mac/Daemon/updates/RunNotificationHistory.h"
+#include "Mac/Daemon/updates/SoftwarePackageKinds.h"
 #include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Mac/Daemon/updates/tests/ScopedEnvironment.h"
 #include "Platform/desktop/RecordingNotifications.h"
@@ -51,14 +52,15 @@ class UpdateManager : public ::testing::Test {
     for (const auto& [id, notice] : center.delivered()) center.remove(id);
   }
 
-  std::unique_ptr<Mgr> makeManager(const std::string& updater) {
+  template <class Manager = Mgr>
+  std::unique_ptr<Manager> makeManager(const std::string& updater) {
     Mgr::Services services;
     services.loop = &loop;
     services.notifications = &posted;
     services.notificationHistory = &history;
     services.updaterPath = updater;
     services.updatesFolder = updates;
-    auto made = std::make_unique<Mgr>("", services);
+    auto made = std::make_unique<Manager>("", services);
     made->SetNotificationTexts("Update available", "An update is available for Corvane Brivel", "Install");
     made->SetFWNotificationTexts("FW_NOTIFICATION_TITLE", "FW_NOTIFICATION_BODY");
     return made;
@@ -404,6 +406,58 @@ TEST_F(UpdateManager, OneAbortRequestPerCallWhileADownloadRuns) {
   EXPECT_EQ(posted.posted()[0].userInfo, (plist::Dictionary{{"request_type", std::int64_t(0)}}));
   manager->AbortCurrentOperation();
   EXPECT_EQ(posted.posted().size(), 2u);
+}
+
+// A manager whose sessions a test opens for any action.
+class ActingManager : public Mgr {
+ public:
+  using Mgr::Mgr;
+  using Mgr::DoAction;
+};
+
+TEST_F(UpdateManager, NothingAndNewSoftwareSessionsStartNoUpdaterAndTakeTheirResults) {
+  struct Case {
+    Mgr::Action action;
+    std::uint16_t result;
+    bool erased;
+    const char* historyEnd;
+  };
+  const Case cases[] = {
+      {Mgr::Nothing, 1, false, "ManualRequest \tNothing (0) \tDownloadSuccess (1) \n"},
+      {Mgr::Nothing, 2, true, "ManualRequest \tNothing (0) \tDownloadFailure (2) \n"},
+      {Mgr::DownloadNewSoftware, 0, true, ""},
+      {Mgr::DownloadNewSoftware, 1, true, "ManualRequest \t(5) \tDownloadSuccess (1) \tcompleted\n"},
+      {Mgr::DownloadNewSoftware, 2, true, "ManualRequest \t(5) \tDownloadFailure (2) \tcompleted\n"},
+      {Mgr::DownloadNewSoftware, 7, true, "ManualRequest \t(5) \tNoInternetConnection (7) \tcompleted\n"},
+      {Mgr::DownloadNewSoftware, 13, false, "ManualRequest \t(5) \t(13) \n"},
+      {Mgr::DownloadNewSoftware, 3, false, "ManualRequest \t(5) \tInstallSuccess (3) \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.action) + " " + std::to_string(c.result));
+    TearDown();
+    fs::remove_all(updates);
+    SetUp();
+    auto acting = makeManager<ActingManager>(CORV_FAKE_UPDATER);
+    ASSERT_TRUE(acting->DoAction(c.action, std::make_shared<Package::CCorvVelmoraPackagePackageDescription>(), false,
+                                 true));
+    ASSERT_EQ(acting->sessions().count(1), 1u);
+    EXPECT_EQ(acting->sessions().at(1).action, c.action);
+    EXPECT_EQ(acting->updaterProcess(1), -1);
+    loop.runUntilIdle();
+    EXPECT_FALSE(fs::exists(home / "arguments.1"));
+    // The same package again is refused while its session is open.
+    EXPECT_FALSE(acting->DoAction(c.action, std::make_shared<Package::CCorvVelmoraPackagePackageDescription>(),
+                                  false, true));
+    acting->ProcessUpdateResult(c.action, 1, c.result, 0);
+    EXPECT_EQ(acting->sessions().count(1) == 0, c.erased);
+    EXPECT_TRUE(pendingRecords().empty());
+    EXPECT_TRUE(center.delivered().empty());
+    const std::string text = historyText();
+    if (*c.historyEnd)
+      EXPECT_TRUE(text.ends_with(c.historyEnd)) << text;
+    else
+      EXPECT_EQ(text, "");
+  }
 }
 
 TEST_F(UpdateManager, TemporaryFilesGoOnlyWhenNothingWaits) {

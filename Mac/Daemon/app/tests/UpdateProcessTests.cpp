@@ -1,0 +1,240 @@
+// A firmware update through the running agent: corv-sim-receiver serves a mouse, the
+// settings window's call asks the agent to check for updates, and the agent starts the
+// real updater (its test build) against an HTTPS server of the test's own that serves a
+// signed firmware package for the mouse. The download leaves a pending record and the
+// agent's notice at python3-dbusmock's notification daemon; the notice's action installs
+// the package, the record goes and the package history holds each result.
+
+#include <gtest/gtest.h>
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CorvMgrUpdater/tests/UpdaterTestSupport.h"
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Mac/Daemon/updates/OsFlag.h"
+#include "Mac/Daemon/updates/SoftwarePackageKinds.h"
+#include "Platform/desktop/tests/NotificationDaemonSignals.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/plist/File.h"
+#include "testing/https/TestCertificates.h"
+
+namespace agent::testing {
+namespace {
+
+constexpr const char* kUpdaterNotification = "com.corvane.corvmgr.updater_notification";
+constexpr std::int64_t kDownloadSuccess = 1, kDownloadFailure = 2, kInstallSuccess = 3;
+
+class UpdateProcessTest : public SimulatedMouseAgentTest {
+ protected:
+  void SetUp() override {
+    SimulatedMouseAgentTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    noticeDaemon = std::make_unique<ipc::testing::DbusMockTemplate>(session->address(), "notification_daemon");
+    ASSERT_TRUE(noticeDaemon->waitForName("org.freedesktop.Notifications"));
+    // The agent and the updater it starts find their folders below HOME, the updater its
+    // server, CA and key in the test's.
+    setVariable("XDG_DATA_HOME", std::nullopt);
+    setVariable("XDG_CACHE_HOME", std::nullopt);
+    setVariable("CORV_UPDATER_TEST_CA_FILE", caFile.path());
+    setVariable("CORV_UPDATER_TEST_SERVER", server.url());
+    setVariable("CORV_UPDATER_TEST_PUBLIC_KEY", install.keyFile.string());
+    setVariable("CORV_UPDATER_TEST_KEY_ROOT", install.root.path().string());
+    setVariable("CORV_UPDATER_TEST_CHUNK_SIZE", "4096");
+    ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.tarsel.plist",
+                                             plist::Dictionary{{"CorvMgrUpdaterPath", CORV_UPDATER_TEST_PROGRAM}})
+                    .ok());
+    updates = home / ".local/share/corvane/Updates";
+    marker = home / "installed";
+  }
+  void TearDown() override {
+    agentProcess.reset();
+    receiverProcess.reset();
+    for (const auto& [name, value] : saved) {
+      if (value) ::setenv(name.c_str(), value->c_str(), 1);
+      else ::unsetenv(name.c_str());
+    }
+    SimulatedMouseAgentTest::TearDown();
+  }
+  void setVariable(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+  }
+
+  // The request the updater makes for the mouse's firmware package, as the agent
+  // describes it.
+  purvek::RequestInfo firmwareInfo() const {
+    const Corvane::KDeviceMgr::KUpdater::Package::CKDeviceFirmwarePackageDescription firmware(kFirmwareDeviceId,
+                                                                                    kFirmwareVersion, kFirmwareBus);
+    purvek::RequestInfo info;
+    info.brand = firmware.GetBrand();
+    info.businessUnit = firmware.GetBusinessName();
+    info.applicationName = firmware.GetApplicationName();
+    info.applicationVersion = firmware.GetApplicationVersion();
+    info.productName = firmware.GetProductName();
+    info.productVersion = firmware.GetProductVersion();
+    info.productExtension = firmware.GetProductExtension();
+    info.osFlag = Corvane::KDeviceMgr::KUpdater::OsFlag::OsFlagFromSystem();
+    info.osBit = "64";
+    return info;
+  }
+  purvek::PurvekRequest firmwareRequest() const { return purvek::PurvekRequest(firmwareInfo(), install.environment); }
+  // The package history's line of a result that ended the firmware package's session.
+  std::string completedLine(const std::string& actionAndResult) const {
+    const purvek::RequestInfo info = firmwareInfo();
+    return " \t" + info.applicationName + " \t" + info.applicationVersion + " \t" + info.productName + " \t" +
+           info.productVersion + " \tManualRequest \t" + actionAndResult + " \tcompleted";
+  }
+  std::string firmwareFile() const { return firmwareRequest().createTargetFileName(); }
+
+  template <class Condition>
+  bool waitUntil(Condition condition) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+  }
+  // The mouse on its receiver and the agent, running until it serves the mouse.
+  void startAgent() {
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    receiverProcess = std::make_unique<ControlledReceiver>(folder);
+    ASSERT_TRUE(receiverProcess->ready());
+    notifications = std::make_unique<NotificationLog>(session->address(), std::vector<std::string>{kUpdaterNotification});
+    agentProcess = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log",
+                                                  folder.string());
+    ASSERT_TRUE(waitUntil([&] {
+      try {
+        return !ipc::DaemonAccessClient(session->address()).getDeviceInfoList().empty();
+      } catch (const sdbus::Error&) {
+        return false;  // not serving yet
+      }
+    })) << agentProcess->log();
+  }
+  // The settings window's "check for updates".
+  void checkForUpdates() {
+    ipc::DaemonAccessClient(session->address()).call(ipc::DaemonAccessClient::kInterface, "checkCorvMgrUpdates", {}, {});
+  }
+  // The updater's result for the firmware package with this code, once it came (bounded).
+  bool waitForFirmwareResult(std::int64_t code) {
+    return notifications
+        ->waitFor([&](const ipc::Notification& n) {
+          return n.name == kUpdaterNotification && n.userInfo.getInteger("ipc_result", -1) == code &&
+                 n.userInfo.getString("product_name") == firmwareInfo().productName;
+        })
+        .has_value();
+  }
+  // The Notify calls the daemon received: their summaries and action lists.
+  std::vector<std::pair<std::string, std::vector<std::string>>> notices() {
+    auto mock = sdbus::createProxy(noticeDaemon->connection(), "org.freedesktop.Notifications",
+                                   "/org/freedesktop/Notifications");
+    std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
+    mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    for (const auto& call : calls)
+      if (std::get<1>(call) == "Notify")
+        out.emplace_back(std::get<2>(call).at(3).get<std::string>(),
+                         std::get<2>(call).at(5).get<std::vector<std::string>>());
+    return out;
+  }
+  std::string bundle() const {
+    return updater::testing::makeBundleZip("MouseFirmware", "echo \"$@\" > '" + marker.string() + "'");
+  }
+  std::vector<std::string> updatesFiles() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(updates, error))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // The simulator's mouse as the agent asks for its firmware: its device id, firmware
+  // version and bus.
+  static constexpr std::uint64_t kFirmwareDeviceId = kMouseModelId;
+  static constexpr const char* kFirmwareVersion = "12.4.33";
+  static constexpr std::uint16_t kFirmwareBus = 1;
+
+  updater::testing::Installation install;
+  corv::testing::TestCertificateAuthority ca{"Corvane Update Test CA"};
+  corv::testing::TemporaryFile caFile{ca.certificatePem()};
+  corv::testing::MockHttpsServer server{ca.issueForLoopback()};
+  std::unique_ptr<ipc::testing::DbusMockTemplate> noticeDaemon;
+  std::unique_ptr<NotificationLog> notifications;
+  std::unique_ptr<ControlledReceiver> receiverProcess;
+  std::unique_ptr<AgentProcess> agentProcess;
+  std::filesystem::path updates, marker;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
+
+TEST_F(UpdateProcessTest, AFirmwarePackageIsDownloadedAnnouncedAndInstalledByTheNoticesAction) {
+  updater::testing::serve(server, updater::testing::signPackage(install.signer, firmwareRequest(), bundle(),
+                                                                "<package><arguments>--firmware</arguments></package>"));
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  AgentProcess& agent = *agentProcess;
+  checkForUpdates();
+
+  // The download: the verified package and its signature in Updates, a pending record, one
+  // notice with the install action.
+  ASSERT_TRUE(waitForFirmwareResult(kDownloadSuccess)) << agent.log();
+  ASSERT_TRUE(waitUntil([&] { return !notices().empty(); })) << agent.log();
+  const auto shown = notices();
+  ASSERT_EQ(shown.size(), 1u);
+  // The agent has no string table of its own: the texts are their keys.
+  EXPECT_EQ(shown[0].first, "FW_NOTIFICATION_TITLE");
+  EXPECT_EQ(shown[0].second, (std::vector<std::string>{"default", "", "action", "Install"}));
+  const std::string file = firmwareFile();
+  EXPECT_EQ(updatesFiles(), (std::vector<std::string>{file, file + ".manifest", file + ".manifest.sigx", file + ".sigx",
+                                                      "PackageHistory.log", "PendingUpdates.xml"}));
+  EXPECT_NE(updater::testing::readText(updates / "PendingUpdates.xml").find("name=\"24082_fw_bt_1\" version=\"12.4.33\" extension=\"zip\""),
+            std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(marker));
+
+  // The notice's action, as the daemon sends it: the package is installed from Updates and
+  // its record goes.
+  desktop::testing::emitFromNotificationDaemon(*noticeDaemon, "ActionInvoked", "us",
+                                               {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("action"))});
+  ASSERT_TRUE(waitForFirmwareResult(kInstallSuccess)) << agent.log();
+  EXPECT_EQ(updater::testing::readText(marker), "--firmware\n");
+  ASSERT_TRUE(waitUntil([&] {
+    return updater::testing::readText(updates / "PendingUpdates.xml").find("24082_fw_bt_1") == std::string::npos;
+  })) << updater::testing::readText(updates / "PendingUpdates.xml");
+  // Each result has its entry; those that ended a session are the download's and the
+  // install's.
+  std::vector<std::string> completed;
+  // The agent writes the install's line after it dropped the record.
+  waitUntil([&] {
+    completed.clear();
+    for (const std::string& line : readLines(updates / "PackageHistory.log"))
+      if (line.ends_with("\tcompleted")) completed.push_back(line);
+    return completed.size() >= 2;
+  });
+  EXPECT_EQ(completed, (std::vector<std::string>{completedLine("DownloadUpdate (1) \tDownloadSuccess (1)"),
+                                                 completedLine("InstallUpdate (2) \tInstallSuccess (3)")}));
+}
+
+TEST_F(UpdateProcessTest, ATamperedFirmwarePackageLeavesNothingInUpdatesAndNoRecord) {
+  auto package = updater::testing::signPackage(install.signer, firmwareRequest(), bundle(), "");
+  package.bodies["/" + firmwareRequest().createDownloadLocation()][40] ^= 1;
+  updater::testing::serve(server, package);
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  AgentProcess& agent = *agentProcess;
+  checkForUpdates();
+
+  ASSERT_TRUE(waitForFirmwareResult(kDownloadFailure)) << agent.log();
+  const std::vector<std::string> files = updatesFiles();
+  EXPECT_EQ(std::find(files.begin(), files.end(), firmwareFile()), files.end());
+  EXPECT_EQ(std::find(files.begin(), files.end(), firmwareFile() + ".sigx"), files.end());
+  EXPECT_EQ(updater::testing::readText(updates / "PendingUpdates.xml").find("24082_fw_bt_1"), std::string::npos);
+  EXPECT_TRUE(notices().empty());
+  EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+}  // namespace
+}  // namespace agent::testing
