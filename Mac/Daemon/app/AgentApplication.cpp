@@ -459,6 +459,7 @@ int runAgent() {
       theatre, userNotifications, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&delegate)));
   featureServices->setAnalytics(analytics);
   featureServices->setUsageCache(&corv::QBAnalyticEventCache::sharedInstance());
+  featureServices->setPluginHost(neighbours.plugins);
   QBFeatureServices::install(featureServices);
   MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
       microphoneMuteServices(MicrophoneMute::agentServices(), theatre, userNotifications)));
