@@ -317,7 +317,11 @@ void QB1B04FeatureImplementation::rawWheelUsage(std::uint32_t positiveRotation, 
 }
 
 std::optional<SpecialKeysHost::PluginRepeat> QB1B04FeatureImplementation::pluginTaskAutoRepeat(std::int32_t taskId) {
-  const auto declared = PluginTaskRepeat::forApplicationTask(modelId(), device().currentActiveApplicationPath(), taskId);
+  const std::string& path = device().currentActiveApplicationPath();
+  corv::trace(kTag, 3, "-- the current profile path is %s", path.c_str());
+  const auto declared = PluginTaskRepeat::forApplicationTask(modelId(), path, taskId, [](const std::string& missing) {
+    corv::trace(kTag, 0, "-- could not find plugin metadata for %s", missing.c_str());
+  });
   if (!declared) return std::nullopt;
   return PluginRepeat{true, declared->delayMilliseconds, declared->repeatMilliseconds};
 }

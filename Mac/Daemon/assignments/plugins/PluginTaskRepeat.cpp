@@ -3,12 +3,15 @@
 #include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
 
-std::optional<PluginTaskRepeat> PluginTaskRepeat::forApplicationTask(std::uint32_t modelId,
-                                                                     const std::string& applicationPath,
-                                                                     std::int32_t taskId) {
+std::optional<PluginTaskRepeat> PluginTaskRepeat::forApplicationTask(
+    std::uint32_t modelId, const std::string& applicationPath, std::int32_t taskId,
+    const std::function<void(const std::string& applicationPath)>& noPlugin) {
   if (applicationPath.empty()) return std::nullopt;
   const auto plugin = QBPluginHost::shared().HasPluginWithExecutablePath(applicationPath);
-  if (!plugin) return std::nullopt;
+  if (!plugin) {
+    if (noPlugin) noPlugin(applicationPath);
+    return std::nullopt;
+  }
   PluginMetadataReader reader(modelId, plugin->guid);
   PluginTaskRepeat repeat;
   bool found = false;

@@ -5,6 +5,7 @@
 // "tools.json" for the device model). Asked by the buttons and the custom gesture.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,7 +13,9 @@ struct PluginTaskRepeat {
   std::int32_t delayMilliseconds = 0;
   std::int32_t repeatMilliseconds = 0;
 
-  // None when no plug-in serves the application or its task does not repeat.
-  static std::optional<PluginTaskRepeat> forApplicationTask(std::uint32_t modelId, const std::string& applicationPath,
-                                                            std::int32_t taskId);
+  // None when no application is given, no plug-in serves it (then `noPlugin` is told the
+  // path) or the plug-in's task does not repeat.
+  static std::optional<PluginTaskRepeat> forApplicationTask(
+      std::uint32_t modelId, const std::string& applicationPath, std::int32_t taskId,
+      const std::function<void(const std::string& applicationPath)>& noPlugin = {});
 };

@@ -53,6 +53,7 @@ class PluginMetadataReaderTest : public ::testing::Test {
     packages_.add(kBare, {{"info.json", plugin_fixture::infoManifest(kBare, "Bare", "/opt/bare/bin/bare")},
                           {"tools_6b025.json", kTools}});
     packages_.start();
+    packages_.installManifestPaths();
     corv::setTraceSink([this](std::string_view tag, int level, std::string_view text) {
       std::lock_guard lock(logMutex_);
       log_.push_back({std::string(tag), level, std::string(text)});
