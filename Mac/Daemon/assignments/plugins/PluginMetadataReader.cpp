@@ -87,6 +87,26 @@ bool wildcardMatch(const std::u32string& text, const std::u32string& pattern) {
   return p == pattern.size();
 }
 
+// A LIKE pattern folded once: texts are folded and matched against it; one without
+// wildcards must equal it.
+class FoldedPattern {
+ public:
+  explicit FoldedPattern(const std::string& pattern)
+      : pattern_(pattern), folded_(folded(pattern)), wildcards_(pattern.find_first_of("*?") != std::string::npos) {
+    if (wildcards_) points_ = codePoints(folded_);
+  }
+  bool matches(const std::string& text) const {
+    if (!wildcards_) return text == pattern_ || folded(text) == folded_;
+    return wildcardMatch(codePoints(folded(text)), points_);
+  }
+
+ private:
+  std::string pattern_;
+  std::string folded_;
+  bool wildcards_;
+  std::u32string points_;
+};
+
 // The array `key` of a manifest dictionary, logged when it is there but no array.
 const plist::Array* filterableArray(const plist::Dictionary* dictionary, std::string_view key) {
   const plist::Value* value = dictionary ? dictionary->get(key) : nullptr;
@@ -163,16 +183,16 @@ bool PluginMetadataReader::namesMatch(const std::string& a, const std::string& b
 }
 
 bool PluginMetadataReader::matchesLike(const std::string& text, const std::string& pattern) {
-  if (pattern.find_first_of("*?") == std::string::npos) return namesMatch(text, pattern);
-  return wildcardMatch(codePoints(folded(text)), codePoints(folded(pattern)));
+  return FoldedPattern(pattern).matches(text);
 }
 
 std::int32_t PluginMetadataReader::taskIdFromName(const std::string& name) {
   parseManifestsIfNeeded();
   if (const plist::Array* all = tasks()) {
+    const FoldedPattern pattern(name);
     for (const auto& element : *all) {
       const std::string* taskName = stringIn(element.asDict(), "name");
-      if (!taskName || !matchesLike(*taskName, name)) continue;
+      if (!taskName || !pattern.matches(*taskName)) continue;
       const auto id = numberOf(element.asDict()->get("mac_id"));
       return id ? static_cast<std::int32_t>(*id) : 0;
     }
@@ -189,9 +209,10 @@ std::int32_t PluginMetadataReader::taskIdForControlIdTaskKey(std::uint32_t contr
   } else if (const plist::Array* controls = filterableArray(defaults(), "control_ids")) {
     char id[16];
     std::snprintf(id, sizeof id, "0x%x", controlId);
+    const FoldedPattern pattern(id);
     for (const auto& element : *controls) {
       const std::string* entryId = stringIn(element.asDict(), "id");
-      if (entryId && matchesLike(*entryId, id)) {
+      if (entryId && pattern.matches(*entryId)) {
         taskName = stringIn(element.asDict(), taskKey);
         break;
       }
