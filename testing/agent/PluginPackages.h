@@ -5,13 +5,13 @@
 // fixture lives, the host answers the device objects' questions (QBPluginHost) and, once
 // asked, the feature services find manifests where the host does.
 
-#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
@@ -42,7 +42,8 @@ class PluginPackages {
  public:
   PluginPackages() {
     std::string pattern = (std::filesystem::temp_directory_path() / "corvane-packages-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) root_ = pattern;
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder for plug-in packages");
+    root_ = pattern;
     std::filesystem::create_directories(root_ + "/Plugins");
   }
   ~PluginPackages() {

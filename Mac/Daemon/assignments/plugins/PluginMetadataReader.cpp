@@ -268,6 +268,7 @@ bool PluginMetadataReader::pluginTaskHasAutoRepeatOutDelayOutRepeatFound(std::in
 
 bool PluginMetadataReader::enumerateMacTasksWithBlock(const std::function<void(const plist::Dictionary&)>& block) {
   parseManifestsIfNeeded();
+  if (!block) return true;
   if (const plist::Array* all = tasks()) {
     for (const auto& element : *all) {
       const plist::Dictionary* task = element.asDict();

@@ -53,7 +53,8 @@ class PluginMetadataReader {
   bool pluginTaskHasAutoRepeatOutDelayOutRepeatFound(std::int32_t taskId, std::int32_t* delay, std::int32_t* repeat,
                                                      bool* found);
 
-  // Calls `block` for every task of "tools.json" whose "mac_id" is a number, in order.
+  // Calls `block` (unless empty) for every task of "tools.json" whose "mac_id" is a
+  // number, in order; always true.
   bool enumerateMacTasksWithBlock(const std::function<void(const plist::Dictionary& task)>& block);
 
   // The integer "value" of the parameter `name` of the task whose "mac_id" is `taskId`;

@@ -135,6 +135,13 @@ TEST_F(PluginMetadataReaderTest, TaskIdMappingsNameEveryNumberedTask) {
                                                                           {30505, guid + ":brush size"},
                                                                           {30506, guid + ":Opacity"}}));
   EXPECT_EQ(PluginMetadataReader(0xB023, kSketcher).taskIdMappings(), std::nullopt);  // no tools for that model
+
+  // The numbered tasks in order; an empty block is not called.
+  std::vector<std::int64_t> order;
+  EXPECT_TRUE(reader.enumerateMacTasksWithBlock(
+      [&](const plist::Dictionary& task) { order.push_back(task.getInteger("mac_id")); }));
+  EXPECT_EQ(order, (std::vector<std::int64_t>{621, 622, 30501, 30505, 30506}));
+  EXPECT_TRUE(reader.enumerateMacTasksWithBlock(nullptr));
 }
 
 TEST_F(PluginMetadataReaderTest, TaskRepeatsAreTheHostsDelayAndRepeat) {
