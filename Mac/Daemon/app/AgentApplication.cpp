@@ -483,6 +483,7 @@ int runAgent() {
     return path && path->capsLockOn();
   });
   theatreForLegacy = &theatre;
+  featureServices->setPluginHost(neighbours.plugins);
   QBFeatureServices::install(featureServices);
   MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
       microphoneMuteServices(MicrophoneMute::agentServices(), theatre, userNotifications)));

@@ -44,6 +44,12 @@ YMEvent AgentFeatureServices::eventFor(const QBFeatureNotice& notice) {
   return event;
 }
 
+std::optional<std::string> AgentFeatureServices::manifestFilePath(std::uint32_t modelId,
+                                                                  const std::string& manifestName,
+                                                                  const std::string& guid) {
+  return pluginHost_ ? pluginHost_->manifestFilePath(modelId, manifestName, guid) : std::nullopt;
+}
+
 bool AgentFeatureServices::analyticsEnabled() { return analytics_ && analytics_->analyticsEnabled(); }
 
 void AgentFeatureServices::batteryChangeStatusForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,

@@ -3,7 +3,8 @@
 // notices of the feature implementations go to the on-screen display dispatcher, the
 // plug-in notices and the microphone notice to the desktop's notification service, and the
 // microphone's on-screen states to the dispatcher as well; the usage events go to the
-// agent's analytics once it has them. The rest are the defaults.
+// agent's analytics once it has them; plug-in manifests are where the plug-in host finds
+// them. The rest are the defaults.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "Mac/Common/Analytics/QBAnalyticEventCache.h"
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Daemon/actions/MicrophoneMute.h"
+#include "Mac/Daemon/app/Neighbours.h"
 #include "Mac/Daemon/app/YMTheatre.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/desktop/UserNotifications.h"
@@ -55,6 +57,11 @@ class AgentFeatureServices : public QBFeatureServices {
   void mouseVirtualThumbWheelUsageForDeviceUnitDictionary(std::uint32_t modelId, std::uint32_t unitId,
                                                           const plist::Dictionary& usage) override;
 
+  // The plug-in host whose manifest paths are answered; none: no manifest is found.
+  void setPluginHost(std::shared_ptr<PluginHost> host) { pluginHost_ = std::move(host); }
+  std::optional<std::string> manifestFilePath(std::uint32_t modelId, const std::string& manifestName,
+                                              const std::string& guid) override;
+
   // The usage cache the collectors' counts are kept in between sends; none: this process
   // only.
   void setUsageCache(corv::QBAnalyticEventCache* cache) { usageCache_ = cache; }
@@ -78,6 +85,7 @@ class AgentFeatureServices : public QBFeatureServices {
   corv::QBAnalytics* analytics_ = nullptr;
   corv::QBAnalyticEventCache* usageCache_ = nullptr;
   std::function<bool()> legacyCapsLock_;
+  std::shared_ptr<PluginHost> pluginHost_;
 };
 
 // The microphone mute's services completed with the desktop notices and the dispatcher.

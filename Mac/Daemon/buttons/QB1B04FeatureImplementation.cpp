@@ -8,6 +8,7 @@
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/assignments/plugins/PluginTaskRepeat.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
@@ -315,8 +316,14 @@ void QB1B04FeatureImplementation::rawWheelUsage(std::uint32_t positiveRotation, 
                         {"usage_duration", usageDuration}});
 }
 
-std::optional<SpecialKeysHost::PluginRepeat> QB1B04FeatureImplementation::pluginTaskAutoRepeat(std::int32_t) {
-  return std::nullopt;
+std::optional<SpecialKeysHost::PluginRepeat> QB1B04FeatureImplementation::pluginTaskAutoRepeat(std::int32_t taskId) {
+  const std::string& path = device().currentActiveApplicationPath();
+  corv::trace(kTag, 3, "-- the current profile path is %s", path.c_str());
+  const auto declared = PluginTaskRepeat::forApplicationTask(modelId(), path, taskId, [](const std::string& missing) {
+    corv::trace(kTag, 0, "-- could not find plugin metadata for %s", missing.c_str());
+  });
+  if (!declared) return std::nullopt;
+  return PluginRepeat{true, declared->delayMilliseconds, declared->repeatMilliseconds};
 }
 
 // ---- the library's feature ----

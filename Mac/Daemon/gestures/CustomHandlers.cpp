@@ -5,6 +5,7 @@
 
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/assignments/plugins/PluginTaskRepeat.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
 #include "Mac/Daemon/gestures/QB6501Enums.h"
@@ -17,8 +18,18 @@ namespace {
 
 constexpr const char* kTag = "QB650xGesture_Custom";
 
+// The plug-in of the device's active application, through its manifests.
+std::optional<QB650xGesture_Custom::PluginRepeat> manifestRepeat(GestureDevice& device, std::int32_t task) {
+  const auto declared = PluginTaskRepeat::forApplicationTask(
+      device.modelId(), device.currentActiveApplicationPath(), task, [](const std::string& path) {
+        gesturelog::line(LogLevel::Error, kTag, "Could not find plugin metadata for %s", path.c_str());
+      });
+  if (!declared) return std::nullopt;
+  return QB650xGesture_Custom::PluginRepeat{declared->delayMilliseconds, declared->repeatMilliseconds};
+}
+
 QB650xGesture_Custom::PluginRepeatLookup& pluginRepeatLookup() {
-  static QB650xGesture_Custom::PluginRepeatLookup lookup;
+  static QB650xGesture_Custom::PluginRepeatLookup lookup = manifestRepeat;
   return lookup;
 }
 
@@ -37,7 +48,9 @@ std::string taskName(std::int32_t task) { return gettaskidname(static_cast<std::
 
 }  // namespace
 
-void QB650xGesture_Custom::setPluginRepeatLookup(PluginRepeatLookup lookup) { pluginRepeatLookup() = std::move(lookup); }
+void QB650xGesture_Custom::setPluginRepeatLookup(PluginRepeatLookup lookup) {
+  pluginRepeatLookup() = lookup ? std::move(lookup) : PluginRepeatLookup(manifestRepeat);
+}
 
 QB650xGesture_Custom::~QB650xGesture_Custom() {
   killPendingTimers();

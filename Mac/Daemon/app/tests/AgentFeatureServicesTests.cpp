@@ -14,6 +14,7 @@
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/desktop/StatusItems.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/agent/PluginPackages.h"
 
 namespace agent {
 namespace {
@@ -110,6 +111,26 @@ TEST_F(AgentNotices, MicrophoneStatesReachTheDispatcherAndItsNoticeTheDesktop) {
   EXPECT_FALSE(mute.isMicrophoneMute());
   EXPECT_TRUE(panel.shown.empty());
   EXPECT_EQ(shown(), std::vector<std::string>{"Microphone mute disabled | Tap the mute key to sync with the software"});
+}
+
+// The plug-in manifests the feature implementations and the metadata reader read are
+// where the plug-in host finds them.
+TEST_F(AgentNotices, ManifestPathsAreThePluginHosts) {
+  constexpr const char* kGUID = "7b9d1f3a-5c7e-4a9b-8d1f-3a5c7e9b1d2f";
+  plugin_fixture::PluginPackages packages;
+  packages.add(kGUID, {{"info.json", plugin_fixture::infoManifest(kGUID, "Sketcher", "/opt/sketcher/bin/sketcher")},
+                       {"tools_6b025.json", R"({"tools": [], "tasks": []})"}});
+  packages.start();
+  QBFeatureServices::install(services);
+  EXPECT_EQ(services->manifestFilePath(0x6B025, "tools.json", kGUID), std::nullopt);  // no host yet
+
+  services->setPluginHost(std::shared_ptr<PluginHost>(&packages.server(), [](PluginHost*) {}));
+  EXPECT_EQ(QBFeatureServices::shared().manifestFilePath(0x6B025, "tools.json", kGUID),
+            packages.manifestFolder(kGUID) + "tools_6b025.json");
+  EXPECT_EQ(services->manifestFilePath(0x6B025, "info.json", kGUID), packages.manifestFolder(kGUID) + "info.json");
+  EXPECT_EQ(services->manifestFilePath(0xB023, "tools.json", kGUID), std::nullopt);  // not for that model
+  EXPECT_EQ(services->manifestFilePath(0x6B025, "tools.json", "not-a-guid"), std::nullopt);
+  services->setPluginHost(nullptr);
 }
 
 }  // namespace

@@ -9,11 +9,14 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
+#include "Mac/Daemon/devices/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 
 namespace {
 
-constexpr const char* kTag = "PluginMetadataReader";
+constexpr const char* kTag = "Untagged";
+constexpr int kErrorLevel = 0;
+constexpr int kDetailLevel = 3;
 constexpr std::uint32_t kThumbwheelControlId = 0xFF01;
 
 const plist::Dictionary* dictIn(const plist::Dictionary* dictionary, std::string_view key) {
@@ -51,6 +54,71 @@ std::string folded(const std::string& text) {
   return result;
 }
 
+// Code points of a folded text (bytes that are no UTF-8 stand for themselves).
+std::u32string codePoints(const std::string& text) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+    return std::u32string(text.begin(), text.end());
+  std::u32string points;
+  for (const gchar* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p))
+    points.push_back(g_utf8_get_char(p));
+  return points;
+}
+
+// Wildcard matching: "*" any run of characters, "?" exactly one. Backtracks to the last
+// "*" only, so it runs in linear space and quadratic time at worst.
+bool wildcardMatch(const std::u32string& text, const std::u32string& pattern) {
+  std::size_t t = 0, p = 0;
+  std::size_t starAt = std::u32string::npos, resumeAt = 0;
+  while (t < text.size()) {
+    if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == text[t])) {
+      ++t;
+      ++p;
+    } else if (p < pattern.size() && pattern[p] == U'*') {
+      starAt = p++;
+      resumeAt = t;
+    } else if (starAt != std::u32string::npos) {
+      p = starAt + 1;
+      t = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == U'*') ++p;
+  return p == pattern.size();
+}
+
+// A LIKE pattern folded once: texts are folded and matched against it; one without
+// wildcards must equal it.
+class FoldedPattern {
+ public:
+  explicit FoldedPattern(const std::string& pattern)
+      : pattern_(pattern), folded_(folded(pattern)), wildcards_(pattern.find_first_of("*?") != std::string::npos) {
+    if (wildcards_) points_ = codePoints(folded_);
+  }
+  bool matches(const std::string& text) const {
+    if (!wildcards_) return text == pattern_ || folded(text) == folded_;
+    return wildcardMatch(codePoints(folded(text)), points_);
+  }
+
+ private:
+  std::string pattern_;
+  std::string folded_;
+  bool wildcards_;
+  std::u32string points_;
+};
+
+// The array `key` of a manifest dictionary, logged when it is there but no array.
+const plist::Array* filterableArray(const plist::Dictionary* dictionary, std::string_view key) {
+  const plist::Value* value = dictionary ? dictionary->get(key) : nullptr;
+  if (!value) return nullptr;
+  if (!value->isArray()) {
+    corv::trace(kTag, kErrorLevel, "Couldn't parse tasks array. Exception: %.*s is not an array",
+                static_cast<int>(key.size()), key.data());
+    return nullptr;
+  }
+  return value->asArray();
+}
+
 std::optional<std::string> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -67,7 +135,7 @@ PluginMetadataReader::PluginMetadataReader(std::uint32_t modelId, std::string pl
   source_ = [modelId, guid = std::move(pluginGUID)](const std::string& name) -> std::optional<std::string> {
     const auto path = QBFeatureServices::shared().manifestFilePath(modelId, name, guid);
     if (!path) return std::nullopt;
-    corv::trace(kTag, 3, "Parsing manifest: %s", path->c_str());
+    corv::trace(kTag, kDetailLevel, "Parsing manifest: %s", path->c_str());
     return readFile(*path);
   };
 }
@@ -77,13 +145,10 @@ PluginMetadataReader::PluginMetadataReader(std::uint32_t modelId, std::string pl
 
 std::optional<plist::Value> PluginMetadataReader::parse(const std::string& manifestName) {
   auto text = source_ ? source_(manifestName) : std::nullopt;
-  if (!text) {
-    corv::trace(kTag, 3, "-- couldn't read manifest %s.", manifestName.c_str());
-    return std::nullopt;
-  }
-  auto document = CorvaneAdditions::JSONObjectWithString(*text);
+  std::optional<plist::Value> document;
+  if (text) document = CorvaneAdditions::JSONObjectWithString(*text);
   if (!document || !document->isDict()) {
-    corv::trace(kTag, 3, "-- couldn't read manifest %s.", manifestName.c_str());
+    corv::trace(kTag, kErrorLevel, "-- couldn't read manifest %s.", manifestName.c_str());
     return std::nullopt;
   }
   return document;
@@ -97,8 +162,10 @@ void PluginMetadataReader::parseManifestsIfNeeded() {
 }
 
 const plist::Array* PluginMetadataReader::tasks() const {
-  return tools_ ? arrayIn(tools_->asDict(), "tasks") : nullptr;
+  return tools_ ? filterableArray(tools_->asDict(), "tasks") : nullptr;
 }
+
+const plist::Dictionary* PluginMetadataReader::defaults() const { return defaults_ ? defaults_->asDict() : nullptr; }
 
 std::optional<std::int64_t> PluginMetadataReader::numberOf(const plist::Value* value) {
   if (!value) return std::nullopt;
@@ -115,28 +182,17 @@ bool PluginMetadataReader::namesMatch(const std::string& a, const std::string& b
   return a == b || folded(a) == folded(b);
 }
 
-std::int32_t PluginMetadataReader::defaultTaskIdForControlId(std::uint32_t controlId) {
+bool PluginMetadataReader::matchesLike(const std::string& text, const std::string& pattern) {
+  return FoldedPattern(pattern).matches(text);
+}
+
+std::int32_t PluginMetadataReader::taskIdFromName(const std::string& name) {
   parseManifestsIfNeeded();
-  const plist::Dictionary* defaults = defaults_ ? defaults_->asDict() : nullptr;
-  const std::string* taskName = nullptr;
-  if (controlId == kThumbwheelControlId) {
-    taskName = stringIn(dictIn(dictIn(defaults, "thumbwheel"), "rotate"), "default_task");
-  } else if (const plist::Array* controls = arrayIn(defaults, "control_ids")) {
-    char id[16];
-    std::snprintf(id, sizeof id, "0x%x", controlId);
-    for (const auto& element : *controls) {
-      const std::string* entryId = stringIn(element.asDict(), "id");
-      if (entryId && namesMatch(*entryId, id)) {
-        taskName = stringIn(element.asDict(), "default_task");
-        break;
-      }
-    }
-  }
-  if (!taskName) return 0;
   if (const plist::Array* all = tasks()) {
+    const FoldedPattern pattern(name);
     for (const auto& element : *all) {
-      const std::string* name = stringIn(element.asDict(), "name");
-      if (!name || !namesMatch(*name, *taskName)) continue;
+      const std::string* taskName = stringIn(element.asDict(), "name");
+      if (!taskName || !pattern.matches(*taskName)) continue;
       const auto id = numberOf(element.asDict()->get("mac_id"));
       return id ? static_cast<std::int32_t>(*id) : 0;
     }
@@ -144,8 +200,75 @@ std::int32_t PluginMetadataReader::defaultTaskIdForControlId(std::uint32_t contr
   return 0;
 }
 
+std::int32_t PluginMetadataReader::taskIdForControlIdTaskKey(std::uint32_t controlId, const std::string& taskKey) {
+  parseManifestsIfNeeded();
+  if (!defaults_ || !tools_) return 0;
+  const std::string* taskName = nullptr;
+  if (controlId == kThumbwheelControlId) {
+    taskName = stringIn(dictIn(dictIn(defaults(), "thumbwheel"), "rotate"), taskKey);
+  } else if (const plist::Array* controls = filterableArray(defaults(), "control_ids")) {
+    char id[16];
+    std::snprintf(id, sizeof id, "0x%x", controlId);
+    const FoldedPattern pattern(id);
+    for (const auto& element : *controls) {
+      const std::string* entryId = stringIn(element.asDict(), "id");
+      if (entryId && pattern.matches(*entryId)) {
+        taskName = stringIn(element.asDict(), taskKey);
+        break;
+      }
+    }
+  }
+  return taskName ? taskIdFromName(*taskName) : 0;
+}
+
+std::int32_t PluginMetadataReader::defaultTaskIdForControlId(std::uint32_t controlId) {
+  return taskIdForControlIdTaskKey(controlId, "default_task");
+}
+
+std::int32_t PluginMetadataReader::defaultColvetTaskIdForControlId(std::uint32_t controlId) {
+  return taskIdForControlIdTaskKey(controlId, "default_colvet_task");
+}
+
+std::optional<std::map<std::int32_t, std::string>> PluginMetadataReader::taskIdMappings() {
+  parseManifestsIfNeeded();
+  if (!tools_) return std::nullopt;
+  std::map<std::int32_t, std::string> mappings;
+  enumerateMacTasksWithBlock([&](const plist::Dictionary& task) {
+    const std::string* name = stringIn(&task, "name");
+    if (name) mappings.emplace(static_cast<std::int32_t>(*numberOf(task.get("mac_id"))), guid_ + ":" + *name);
+  });
+  return mappings;
+}
+
+bool PluginMetadataReader::pluginTaskHasAutoRepeatOutDelayOutRepeatFound(std::int32_t taskId, std::int32_t* delay,
+                                                                         std::int32_t* repeat, bool* found) {
+  QBPluginHost& host = QBPluginHost::shared();
+  const auto valueOf = [&](const char* member) {
+    char selector[48];
+    std::snprintf(selector, sizeof selector, "[mac_id=%d] %s", taskId, member);
+    return host.ManifestIntValue("tools.json", modelId_, guid_, {"tasks", selector});
+  };
+  std::optional<std::int64_t> repeatValue;
+  const auto delayValue = valueOf("delay");
+  if (delayValue) {
+    if (delay) *delay = static_cast<std::int32_t>(*delayValue);
+    repeatValue = valueOf("repeat");
+    if (repeatValue && repeat) *repeat = static_cast<std::int32_t>(*repeatValue);
+  }
+  const bool repeats = delayValue && repeatValue;
+  if (found) *found = repeats;
+  if (repeats) {
+    corv::trace(kTag, kDetailLevel, "-- task id: %d has initial delay of %d [ms] and repeat interval of %d [ms]", taskId,
+                static_cast<int>(*delayValue), static_cast<int>(*repeatValue));
+  } else {
+    corv::trace(kTag, kDetailLevel, "-- task id: %d does not have auto repeat required.", taskId);
+  }
+  return repeats;
+}
+
 bool PluginMetadataReader::enumerateMacTasksWithBlock(const std::function<void(const plist::Dictionary&)>& block) {
   parseManifestsIfNeeded();
+  if (!block) return true;
   if (const plist::Array* all = tasks()) {
     for (const auto& element : *all) {
       const plist::Dictionary* task = element.asDict();
@@ -185,10 +308,7 @@ std::int64_t PluginMetadataReader::getIntMacParamForTaskWithNameFound(std::int32
 
 std::string PluginMetadataReader::getStringMacParamWithNameFound(const std::string& name, bool* found) {
   if (found) *found = false;
-  if (!infoParsed_) {
-    infoParsed_ = true;
-    info_ = parse("info.json");
-  }
+  if (!info_) info_ = parse("info.json");
   const plist::Array* parameters = info_ ? arrayIn(dictIn(info_->asDict(), "info"), "mac_params") : nullptr;
   if (!parameters) return {};
   for (const auto& element : *parameters) {

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
@@ -22,6 +24,7 @@
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/SpecialKeysFeature.h"
+#include "testing/agent/PluginPackages.h"
 
 namespace agent_testing {
 namespace {
@@ -278,6 +281,102 @@ TEST_F(SpecialKeysScenario, AMouseOnTheClickListThatCannotReportClicksCountsItsD
   EXPECT_EQ(record.get("clicks")->asInt64(), 2);
   manager.reset();
   QBFeatureServices::install(nullptr);
+}
+
+// The plug-in host over packages of the test, its plug-in of the sketcher connected: the
+// button events it would send to the plug-in are recorded with their time on the fake
+// clock ("press Grow Brush @0").
+class ConnectedPluginHost : public agent::PluginManagerDeviceQueries {
+ public:
+  ConnectedPluginHost(PluginManager& manager, std::string application, runloop::RunLoop& loop)
+      : PluginManagerDeviceQueries(manager), application_(std::move(application)), loop_(loop), start_(loop.now()) {}
+  bool HasRegisteredPluginWithExecutablePath(const std::string& path) override { return path == application_; }
+  void Feature1b04Event(std::uint32_t, std::uint32_t, int state, const std::string& taskName) override {
+    static const char* const kStates[] = {"inactive", "press", "repeat", "release"};
+    const auto at = std::chrono::duration_cast<std::chrono::milliseconds>(loop_.now() - start_).count();
+    std::lock_guard lock(mutex_);
+    events_.push_back(std::string(state >= 0 && state <= 3 ? kStates[state] : "?") + " " + taskName + " @" +
+                      std::to_string(at));
+  }
+  std::vector<std::string> events() {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  void restartClock() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+    start_ = loop_.now();
+  }
+
+ private:
+  std::string application_;
+  runloop::RunLoop& loop_;
+  runloop::TimePoint start_;
+  std::mutex mutex_;
+  std::vector<std::string> events_;
+};
+
+// A control held on a plug-in task repeats as the plug-in's "tools.json" says.
+TEST_F(SpecialKeysScenario, ControlHeldOnAPluginTaskRepeatsAsItsManifestSays) {
+  const ForegroundApplication sketcher{"/opt/sketcher/bin/sketcher", "sketcher", 203};
+  constexpr const char* kGUID = "8c0e2a4c-6e8a-4c0e-9f2a-4c6e8a0c2e3f";
+  constexpr std::int32_t kGrow = 30777, kShrink = 30778;
+  ASSERT_EQ(QBActionRegistry::sharedInstance().actionClassForTask(kGrow), nullptr);
+  ASSERT_EQ(QBActionRegistry::sharedInstance().actionClassForTask(kShrink), nullptr);
+  plugin_fixture::PluginPackages packages;
+  packages.add(kGUID, {{"info.json", plugin_fixture::infoManifest(kGUID, "Sketcher", sketcher.path)},
+                       {"tools_24082.json", R"({"tools": [], "tasks": [
+                          {"name": "Grow Brush", "mac_id": 30777, "delay": 300, "repeat": 50},
+                          {"name": "Shrink Brush", "mac_id": 30778, "delay": 300}]})"}});
+  auto host = std::make_shared<ConnectedPluginHost>(packages.manager(), sketcher.path, mainLoop);
+  packages.start(host);
+
+  plist::Dictionary preferences = controlPreferences(801);
+  preferences.set("0x53", plist::Dictionary{{"currentAssignment", kGrow}, {"name", "Back"}});
+  preferences.set("0x56", plist::Dictionary{{"currentAssignment", kShrink}, {"name", "Forward"}});
+  plist::Dictionary settings = deviceSettings();
+  settings.set("profiles",
+               plist::Dictionary{{"profileData",
+                                  plist::Dictionary{{sketcher.path, plist::Dictionary{{"name", "Sketcher"},
+                                                                                      {"bundleId", sketcher.bundleIdentifier},
+                                                                                      {"settings", plist::Dictionary{
+                                                                                          {"controlIDPreferences",
+                                                                                           preferences}}}}}}}});
+  store(kModelId, kUnitId, settings);
+  source->switchTo(kViewer);
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
+  ASSERT_TRUE(runMainUntil([&] { return diverted(0x53) && diverted(0x56); }));
+  source->switchTo(sketcher);
+  mainLoop.runUntilIdle();
+
+  // Grow: pressed, repeating once its 300 ms delay has run out, every 50 ms (the first
+  // repeat one interval after the delay), released.
+  host->restartClock();
+  send(keys->press(0x53));
+  ASSERT_TRUE(runMainUntil([&] { return !host->events().empty(); }));
+  mainLoop.advance(299ms);
+  EXPECT_EQ(host->events(), std::vector<std::string>{"press Grow Brush @0"});
+  mainLoop.advance(1ms);
+  mainLoop.advance(50ms);
+  mainLoop.advance(50ms);
+  mainLoop.advance(50ms);
+  EXPECT_EQ(host->events(), (std::vector<std::string>{"press Grow Brush @0", "repeat Grow Brush @350",
+                                                      "repeat Grow Brush @400", "repeat Grow Brush @450"}));
+  send(keys->release(0x53));
+  ASSERT_TRUE(runMainUntil([&] { return host->events().size() == 5; }));
+  EXPECT_EQ(host->events().back(), "release Grow Brush @450");
+  mainLoop.advance(1s);
+  EXPECT_EQ(host->events().size(), 5u);
+
+  // Shrink has a delay but no repeat: pressed and released only.
+  host->restartClock();
+  send(keys->press(0x56));
+  ASSERT_TRUE(runMainUntil([&] { return !host->events().empty(); }));
+  mainLoop.advance(1s);
+  send(keys->release(0x56));
+  ASSERT_TRUE(runMainUntil([&] { return host->events().size() == 2; }));
+  EXPECT_EQ(host->events(), (std::vector<std::string>{"press Shrink Brush @0", "release Shrink Brush @1000"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "Mac/Daemon/gestures/CustomHandlers.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
+#include "testing/agent/PluginPackages.h"
 
 namespace gesturetest {
 namespace {
@@ -70,7 +71,17 @@ TEST_P(CustomHandler, Script) {
 INSTANTIATE_TEST_SUITE_P(Cases, CustomHandler, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-using CustomHandlerTimers = GestureRig;
+class CustomHandlerTimers : public GestureRig {
+ protected:
+  // Up held: the task runs, again at 500 ms and then every 100 ms, and ends with the
+  // gesture.
+  void expectTaskRepeatsEvery100msAfter500ms(int task) {
+    const std::string run = "run " + std::to_string(task) + " control 10082";
+    EXPECT_EQ(this->run({"press 10082", UP, "wait 520", "wait 100", "wait 100"}),
+              (Lines{"analytics CustomGesture 0", run, run + " repeat", run + " repeat", run + " repeat"}));
+    EXPECT_EQ(this->run({"release 10082", "wait 500"}), (Lines{"end " + std::to_string(task) + " control 10082"}));
+  }
+};
 
 TEST_F(CustomHandlerTimers, PluginTaskRepeatsOnItsManifestTimingUntilTheEnd) {
   QB650xGesture_Custom::setPluginRepeatLookup(
@@ -81,11 +92,36 @@ TEST_F(CustomHandlerTimers, PluginTaskRepeatsOnItsManifestTimingUntilTheEnd) {
   device.settings = customSettings(9000, 4, 0);
   use(500);
   setup();
-  EXPECT_EQ(run({"press 10082", UP, "wait 520", "wait 100", "wait 100"}),
-            (Lines{"analytics CustomGesture 0", "run 9000 control 10082", "run 9000 control 10082 repeat",
-                   "run 9000 control 10082 repeat", "run 9000 control 10082 repeat"}));
-  EXPECT_EQ(run({"release 10082", "wait 500"}), (Lines{"end 9000 control 10082"}));
+  expectTaskRepeatsEvery100msAfter500ms(9000);
   QB650xGesture_Custom::setPluginRepeatLookup(nullptr);
+}
+
+// Without a lookup of its own the handler takes the repeat from the manifest of the
+// plug-in that serves the device's active application, through the plug-in host.
+TEST_F(CustomHandlerTimers, PluginTaskRepeatsAsTheApplicationsPluginManifestSays) {
+  constexpr const char* kGUID = "9d1f3b5d-7f9b-4d1f-8a3b-5d7f9b1d3f4a";
+  plugin_fixture::PluginPackages packages;
+  packages.add(kGUID, {{"info.json", plugin_fixture::infoManifest(kGUID, "Sketcher", "/opt/sketcher/bin/sketcher")},
+                       {"tools_4099.json", R"({"tools": [], "tasks": [
+                          {"name": "Grow Brush", "mac_id": 9000, "delay": 500, "repeat": 100},
+                          {"name": "Shrink Brush", "mac_id": 9001, "delay": 500}]})"}});
+  packages.start();
+  device.activeApplicationPath = "/opt/sketcher/bin/sketcher";
+
+  device.settings = customSettings(9000, 9001, 0);
+  use(500);
+  setup();
+  expectTaskRepeatsEvery100msAfter500ms(9000);
+
+  // A delay without a repeat: once per direction.
+  EXPECT_EQ(run({"press 10082", DOWN, "wait 520", "wait 500"}), (Lines{"analytics CustomGesture 0", "run 9001 control 10082"}));
+  EXPECT_EQ(run({"release 10082"}), (Lines{"end 9001 control 10082"}));
+
+  // Another application: its plug-in is not asked.
+  device.activeApplicationPath = "/opt/other/bin/other";
+  setup();
+  EXPECT_EQ(run({"press 10082", UP, "wait 520", "wait 500"}),
+            (Lines{"analytics CustomGesture 0", "run 9000 control 10082"}));
 }
 
 TEST_F(CustomHandlerTimers, TaskAskingForQuietTimeKeepsMovementFromAccumulating) {

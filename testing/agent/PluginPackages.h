@@ -1,0 +1,90 @@
+#pragma once
+// Plug-in packages written at test time into a temporary folder and served by the plug-in
+// host over it (the packages are not signed, so the host runs in developer mode, which
+// finds packages of its development folder by their application paths). While a
+// fixture lives, the host answers the device objects' questions (QBPluginHost) and, once
+// asked, the feature services find manifests where the host does.
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "CrossPlatform/plugin_manager/src/PluginManager.h"
+#include "Mac/Daemon/app/PluginManagerDeviceQueries.h"
+#include "Mac/Daemon/app/PluginManagerServerQueries.h"
+#include "Mac/Daemon/devices/QBPluginHost.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
+
+namespace plugin_fixture {
+
+// Manifests of one package: file name ("info.json", "tools_6b025.json", ...) to JSON text.
+using Manifests = std::map<std::string, std::string>;
+
+// The feature services' manifest paths, answered by the host.
+class HostManifestPaths : public QBFeatureServices {
+ public:
+  explicit HostManifestPaths(agent::PluginHost& host) : host_(host) {}
+  std::optional<std::string> manifestFilePath(std::uint32_t modelId, const std::string& manifestName,
+                                              const std::string& guid) override {
+    return host_.manifestFilePath(modelId, manifestName, guid);
+  }
+
+ private:
+  agent::PluginHost& host_;
+};
+
+class PluginPackages {
+ public:
+  PluginPackages() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-packages-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder for plug-in packages");
+    root_ = pattern;
+    std::filesystem::create_directories(root_ + "/Plugins");
+  }
+  ~PluginPackages() {
+    QBPluginHost::install(nullptr);
+    if (dynamic_cast<HostManifestPaths*>(&QBFeatureServices::shared())) QBFeatureServices::install(nullptr);
+    std::filesystem::remove_all(root_);
+  }
+  PluginPackages(const PluginPackages&) = delete;
+  PluginPackages& operator=(const PluginPackages&) = delete;
+
+  // Writes a package's manifests (before start()).
+  void add(const std::string& guid, const Manifests& manifests) {
+    std::filesystem::create_directories(manifestFolder(guid));
+    for (const auto& [name, text] : manifests) std::ofstream(manifestFolder(guid) + name) << text;
+  }
+  std::string manifestFolder(const std::string& guid) const { return root_ + "/SDK/" + guid + "/Manifest/"; }
+
+  // Starts the host over the packages and installs it; `host` stands for the device
+  // objects' view of it (a recording one, say), made over the host's facade.
+  void start(std::shared_ptr<QBPluginHost> host = nullptr) {
+    manager_.Initialize(root_ + "/Plugins", nullptr, root_ + "/SDK");
+    manager_.EnableDeveloperMode(true);
+    QBPluginHost::install(host ? std::move(host) : std::make_shared<agent::PluginManagerDeviceQueries>(manager_));
+  }
+  // Installs feature services that find manifests where the host does.
+  void installManifestPaths() { QBFeatureServices::install(std::make_shared<HostManifestPaths>(server_)); }
+
+  PluginManager& manager() { return manager_; }
+  agent::PluginManagerServerQueries& server() { return server_; }
+
+ private:
+  std::string root_;
+  PluginManager manager_;
+  agent::PluginManagerServerQueries server_{manager_};
+};
+
+// A version 2 info.json naming the package's application.
+inline std::string infoManifest(const std::string& guid, const std::string& name, const std::string& applicationPath,
+                                const std::string& macParams = "[]") {
+  return R"({"GUID": ")" + guid + R"(", "info": {"name": ")" + name + R"(", "api_version": "2.0", "mac_paths": [{"path": ")" +
+         applicationPath + R"("}], "mac_params": )" + macParams + "}}";
+}
+
+}  // namespace plugin_fixture
