@@ -1,7 +1,8 @@
 // libPrefsPane.so's entry point: the pane with what it runs on in this process: its
 // resources (the host's resources folder, deciphered with the resource key of
 // /etc/corvane/resource.key, or of the file CORV_RESOURCE_KEY_FILE names), the host's defaults, the session-bus link to the agent (its call time-out the host setting
-// "AgentCallTimeout", seconds), the permissions window, and the principal class.
+// "AgentCallTimeout", seconds), the permissions window, the user's distributed
+// notifications, and the principal class.
 
 #include <QMessageBox>
 
@@ -17,6 +18,7 @@
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/ipc/DBusNotificationCenter.h"
 
 namespace prefpane {
 namespace {
@@ -71,7 +73,9 @@ class PaneRuntime final : public brivel::PreferencePane {
       return true;
     }();
     (void)registered;
-    pane_ = std::make_unique<PrefsPane>(PrefsPane::Context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_});
+    PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_};
+    context.notifications = &notifications_;
+    pane_ = std::make_unique<PrefsPane>(std::move(context));
   }
   ~PaneRuntime() override {
     pane_.reset();
@@ -96,6 +100,7 @@ class PaneRuntime final : public brivel::PreferencePane {
   DBusAgentBus bus_;
   QBUIDaemonInterface link_;
   QBUserPermissionsWindowController permissions_;
+  ipc::DBusNotificationCenter notifications_;  // the user's distributed notifications
   std::unique_ptr<PrefsPane> pane_;
 };
 

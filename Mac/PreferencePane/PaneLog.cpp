@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
 
 namespace prefpane {
@@ -25,5 +26,9 @@ void paneLog(const char* tag, unsigned level, const char* format, ...) {
   xTrace2a(tag, level, "", "%s", line);
   if (sink()) sink()(tag, level, line);
 }
+
+void paneNotifyLogTags(ipc::NotificationCenter& center) { notifyLogTags(center); }
+
+void paneIncludeLogTags(const ipc::Notification& request) { processIncludeLogTagsOSX(request); }
 
 }  // namespace prefpane

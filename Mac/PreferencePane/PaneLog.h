@@ -6,6 +6,11 @@
 #include <functional>
 #include <string>
 
+namespace ipc {
+class NotificationCenter;
+struct Notification;
+}  // namespace ipc
+
 namespace prefpane {
 
 void paneLog(const char* tag, unsigned level, const char* format, ...) __attribute__((format(printf, 3, 4)));
@@ -13,5 +18,10 @@ void paneLog(const char* tag, unsigned level, const char* format, ...) __attribu
 using PaneLogSink = std::function<void(const std::string& tag, unsigned level, const std::string& line)>;
 // Receives every line besides the log library; empty removes it. Main thread only.
 void setPaneLogSink(PaneLogSink sink);
+
+// The log tool's requests: the window's log tags published on `center`, and an
+// "IncludeTags" request applied to the window's log.
+void paneNotifyLogTags(ipc::NotificationCenter& center);
+void paneIncludeLogTags(const ipc::Notification& request);
 
 }  // namespace prefpane

@@ -15,6 +15,12 @@ namespace prefpane {
 namespace {
 constexpr const char* kTag = "PrefsPane";
 PrefsPane* gSharedPane = nullptr;
+
+// The distributed notifications the window follows.
+constexpr const char* kXLogRequestNotification = "com.corvane.xlog.request";
+constexpr const char* kPermissionWindowLevelNotification = "UserPermissionWindowLevelChange";
+constexpr const char* kPluginInstallRequestNotification = "com.corvane.pluginRequestInstallNotification";
+constexpr const char* kUpdateBadgeNotification = "updateBadgeOnUI";
 }  // namespace
 
 PrefsPane* PrefsPane::sharedInstance() { return gSharedPane; }
@@ -25,7 +31,33 @@ PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{
       context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; }});
   setDefaultTaskIdMappings();
+  observe(kXLogRequestNotification, [this](const ipc::Notification& n) { xLogToolNotify(n); });
   gSharedPane = this;
+}
+
+void PrefsPane::observe(const char* name, std::function<void(const ipc::Notification&)> handler) {
+  if (!context_.notifications) return;
+  observers_.push_back(context_.notifications->addObserver(name, *context_.loop, std::move(handler)));
+}
+
+void PrefsPane::xLogToolNotify(const ipc::Notification& notification) {
+  const plist::Value* command = notification.userInfo.get("Command");
+  const std::string* text = command ? command->asString() : nullptr;
+  if (!command || (text && *text == "RequestTags")) {
+    paneLog(kTag, 3, "the log tool asks for the window's log tags");
+    if (context_.notifications) paneNotifyLogTags(*context_.notifications);
+  } else if (text && *text == "IncludeTags") {
+    paneLog(kTag, 3, "the log tool chooses the window's log tags");
+    paneIncludeLogTags(notification);
+  }
+}
+
+void PrefsPane::userPermissionWindowChanged() {
+  if (QWidget* window = mainWindow()) window->lower();
+}
+
+void PrefsPane::updateBadge() {
+  if (aspc_) aspc_->updateBadge();
 }
 
 PrefsPane::~PrefsPane() {
@@ -33,6 +65,8 @@ PrefsPane::~PrefsPane() {
   if (PIDCoalescedAddOperationTimer_) PIDCoalescedAddOperationTimer_->cancel();
   if (restartCheckTimer_) restartCheckTimer_->cancel();
   context_.link->removeDelegate(this);
+  if (context_.notifications)
+    for (ipc::ObserverId id : observers_) context_.notifications->removeObserver(id);
   if (gSharedPane == this) gSharedPane = nullptr;
   delete mainView_.data();
 }
@@ -67,6 +101,7 @@ void PrefsPane::mainViewDidLoad() {
     paneLog(kTag, 3, "developer mode %s", global.getBool(kDeveloperModeOnKey) ? "on" : "off");
     resetInstallationShownFlags(proxy);
   }
+  observe(kPermissionWindowLevelNotification, [this](const ipc::Notification&) { userPermissionWindowChanged(); });
 }
 
 // Each flag is written on its own: the agent merges global settings key by key.
@@ -90,6 +125,8 @@ void PrefsPane::willSelect() {
 
 void PrefsPane::didSelect() {
   if (mainView_) mainView_->show();
+  observe(kPluginInstallRequestNotification, [this](const ipc::Notification&) { pluginInstallNotification(); });
+  observe(kUpdateBadgeNotification, [this](const ipc::Notification&) { updateBadge(); });
   launchRequest_ = LaunchRequest::fromArguments(context_.host->arguments());
   ForcedSSOLoginRequested = launchRequest_.forcedSSOLogin;
   // The argument asks for a tour; a request that came before stays.

@@ -41,6 +41,7 @@
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/TaskIdMappings.h"
 #include "Mac/PreferencePane/host/PreferencePane.h"
+#include "Platform/ipc/NotificationCenter.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace defaults {
@@ -77,6 +78,9 @@ class PrefsPane final : public brivel::PreferencePane,
     // Where the device-support notices send the user; empty: the general settings' addresses
     // and the system's browser and launcher.
     std::function<DeviceSupportLinks()> deviceSupportLinks{};
+    // The user's distributed notifications (the log tool's requests, the permission
+    // window's level, plug-in installation requests, the badge); none: not observed.
+    ipc::NotificationCenter* notifications = nullptr;
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -191,6 +195,13 @@ class PrefsPane final : public brivel::PreferencePane,
   // or the launch argument, started once the window has shown its first page.
   static constexpr std::uint32_t kMirelleKeyboardPid = 0x6B350;
   void pluginInstallNotification();
+  // The distributed notifications the window follows: the log tool's request ("Command"
+  // "RequestTags", or none: the window's tags are published; "IncludeTags": applied), the
+  // permission window coming up (this window goes behind the others) and the badge of the
+  // application-specific settings.
+  void xLogToolNotify(const ipc::Notification& notification);
+  void userPermissionWindowChanged();
+  void updateBadge();
   bool uiLoaded() const { return uiLoaded_; }
   void setUiLoaded(bool loaded);
   void loadMirelleOnboarder();
@@ -300,6 +311,9 @@ class PrefsPane final : public brivel::PreferencePane,
   DeviceSupportLinks deviceSupportLinks() const;
   runloop::SourceRef restartCheckTimer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Observations on the context's notification centre, removed with the pane.
+  void observe(const char* name, std::function<void(const ipc::Notification&)> handler);
+  std::vector<ipc::ObserverId> observers_;
 };
 
 }  // namespace prefpane

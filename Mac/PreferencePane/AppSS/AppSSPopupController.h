@@ -24,6 +24,8 @@ class AppSSPopupController {
   virtual std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics() const = 0;
   virtual void applicationProfileRemovalWasConfirmed() = 0;
   virtual void applicationProfileRemovalWasCanceled() = 0;
+  // Works the application list out again and sets or clears the button's badge.
+  virtual void updateBadge() {}
 };
 
 }  // namespace prefpane

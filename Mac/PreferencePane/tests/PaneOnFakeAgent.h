@@ -19,6 +19,7 @@
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/agent/ServedAgent.h"
@@ -51,6 +52,9 @@ class PaneOnFakeAgent : public ::testing::Test {
     if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     bus = std::make_unique<ipc::testing::PrivateBus>();
     paneBus = std::make_unique<DBusAgentBus>(loop, bus->address(), std::chrono::seconds(5));
+    ipc::DBusNotificationCenter::Options options;
+    options.address = bus->address();
+    paneNotifications = std::make_unique<ipc::DBusNotificationCenter>(options);
     link = std::make_unique<QBUIDaemonInterface>(QBUIDaemonInterface::Context{
         &loop, paneBus.get(), &hostDefaults, folder / "com.corvane.manager.daemon.plist"});
     permissions = std::make_unique<QBUserPermissionsWindowController>(QBUserPermissionsWindowController::Context{
@@ -58,6 +62,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   }
   void TearDown() override {
     pane.reset();
+    paneNotifications.reset();
     link.reset();
     paneBus.reset();
     agent.reset();
@@ -68,8 +73,9 @@ class PaneOnFakeAgent : public ::testing::Test {
     agent->onLoop([&] { agent->rig().api->addDevice(device); });
   }
   void makePane() {
-    pane = std::make_unique<PrefsPane>(
-        PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages});
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
+    context.notifications = paneNotifications.get();
+    pane = std::make_unique<PrefsPane>(std::move(context));
   }
   // Loads and selects the pane as the host does.
   void openWindow() {
@@ -117,6 +123,7 @@ class PaneOnFakeAgent : public ::testing::Test {
   runloop::ManualRunLoop loop;
   defaults::UserDefaults hostDefaults{"com.corvane.brivel", folder / "defaults"};
   std::unique_ptr<DBusAgentBus> paneBus;
+  std::unique_ptr<ipc::DBusNotificationCenter> paneNotifications;  // the window's distributed notifications
   std::unique_ptr<QBUIDaemonInterface> link;
   std::unique_ptr<QBUserPermissionsWindowController> permissions;
   bool agentUnitEnabled = false;

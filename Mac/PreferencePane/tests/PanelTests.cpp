@@ -500,6 +500,31 @@ TEST_F(Panels, TheDeveloperModeBannerColoursTheFooterAndTellsTheAgent) {
   EXPECT_EQ(globalWrites(), (std::vector<plist::Dictionary>{{{"DeveloperModeOn", true}}, {{"DeveloperModeOn", false}}}));
 }
 
+TEST_F(Panels, TheUsersDistributedNotificationsReachTheWindow) {
+  openWindow();
+  ipc::DBusNotificationCenter::Options options;
+  options.address = bus->address();
+  ipc::DBusNotificationCenter otherProgram(options);
+  const auto asked = [&] { return log.countOf("the log tool asks for the window's log tags"); };
+  const auto chosen = [&] { return log.countOf("the log tool chooses the window's log tags"); };
+
+  otherProgram.post("com.corvane.pluginRequestInstallNotification", "com.corvane.manager.daemon", {});
+  ASSERT_TRUE(turnUntil([&] { return log.has(3, "Prefpane received the pluginInstallNotification notification"); }));
+
+  // The log tool's requests: tags asked for (also without a command), tags chosen, and
+  // another command that does nothing.
+  otherProgram.post("com.corvane.xlog.request", "corvlog", plist::Dictionary{{"Command", "RequestTags"}});
+  otherProgram.post("com.corvane.xlog.request", "corvlog", {});
+  otherProgram.post("com.corvane.xlog.request", "corvlog", plist::Dictionary{{"Command", "Other"}});
+  otherProgram.post("com.corvane.xlog.request", "corvlog",
+                    plist::Dictionary{{"Command", "IncludeTags"},
+                                      {"RequestTagsList", plist::Dictionary{{"tag0", plist::Dictionary{
+                                                                                 {"ApplicationName", "prefpane"},
+                                                                                 {"TagName", "PrefsPane"}}}}}});
+  ASSERT_TRUE(turnUntil([&] { return chosen() == 1; }));
+  EXPECT_EQ(asked(), 2u);
+}
+
 TEST_F(Panels, APlugInTourAskedForEarlyStartsOnceTheFirstPageIsShown) {
   FixedPageClass dialPage{{"DialKeyboardPage", {PrefsPane::kMirelleKeyboardPid}, {}, 1, {}, {}}};
   pages.registerViewControllerForPid(dialPage, PrefsPane::kMirelleKeyboardPid);
