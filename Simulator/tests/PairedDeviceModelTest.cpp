@@ -138,7 +138,7 @@ TEST_F(PairedDeviceModelTest, ABusyDeviceAnswersBusyToAsManySpecialKeysRequestsA
   const uint8_t keys = indexOf(0, kFeatureSpecialKeys);
   const ControlCommand left{ControlCommand::Action::kBusyLeft, 0, 0};
   EXPECT_EQ(controlAnswerLine(left, mouse), "busyleft 0 0");
-  EXPECT_TRUE(playControlCommand(ControlCommand{ControlCommand::Action::kBusy, 0, 0, 2}, receiver, mouse).empty());
+  EXPECT_TRUE(playControlCommand(ControlCommand{.action = ControlCommand::Action::kBusy, .slot = 0, .count = 2}, receiver, mouse).empty());
   EXPECT_EQ(controlAnswerLine(left, mouse), "busyleft 0 2");
   // Its other features answer as ever.
   EXPECT_NE(indexOf(0, kFeatureFirmwareInfo), 0);
