@@ -3,7 +3,11 @@
 set(CORV_WARNINGS -Wall -Wextra)
 
 if(CORV_SANITIZE STREQUAL "address")
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  # Without the vptr check: the settings window loads QtWebEngineCore, which is built
+  # without RTTI, and its copies of the standard library's vtables (shared_ptr control
+  # blocks among them) interpose ours, so every object made from them looked invalid.
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 elseif(CORV_SANITIZE STREQUAL "thread")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)

@@ -70,7 +70,9 @@ class LiveAssignmentProcessTest : public SimulatedMouseAgentTest {
     return run;
   }
 
-  // Waits until the agent serves the mouse (its settings are stored).
+  // Waits until the agent serves the mouse (its settings are stored) and its connection
+  // pass is over: the agent answers the bus while that pass runs, and a change sent during
+  // it is applied once it ends.
   bool waitForMouse(const Run& run) {
     for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
       try {
@@ -78,7 +80,7 @@ class LiveAssignmentProcessTest : public SimulatedMouseAgentTest {
         for (const auto& device : client.getDeviceInfoList())
           if (device.getInteger("unitId") == kMouseUnitId &&
               !client.getDeviceSettingsUnitId(kMouseModelId, kMouseUnitId).empty())
-            return true;
+            return run.agent->waitForLog("QBDravikDevice::onConnected ...End");
       } catch (const sdbus::Error&) {
         // not on the bus yet
       }
