@@ -6,6 +6,8 @@
 // window goes to <build>/Testing/screenshots/settings-window-newcomer.png.
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -204,14 +206,19 @@ TEST(NewcomerCheck, WindowFromItsDesktopEntryLinksUpAndLogsTheSimulatedDevices) 
   writeWindowLogSettings(home.path());
   corv::testing::PrivateXServer display("1024x768x24");
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  Process window(*command,
-                 environmentWith({"DISPLAY=" + display.name(), "HOME=" + home.path().string(),
-                                  "DBUS_SESSION_BUS_ADDRESS=" + buses.session.address(),
-                                  "DBUS_SYSTEM_BUS_ADDRESS=" + buses.system.address(), "QT_QPA_PLATFORM=xcb",
-                                  "CORV_PREFPANE_RESOURCES=" + resources.string(),
-                                  "CORV_RESOURCE_KEY_FILE=" + (home / "resource.key").string(), "LANG=en_US.UTF-8",
-                                  "LC_ALL=", "LC_MESSAGES="}),
-                 home / "window.out");
+  std::vector<std::string> windowSettings{"DISPLAY=" + display.name(), "HOME=" + home.path().string(),
+                                          "DBUS_SESSION_BUS_ADDRESS=" + buses.session.address(),
+                                          "DBUS_SYSTEM_BUS_ADDRESS=" + buses.system.address(), "QT_QPA_PLATFORM=xcb",
+                                          "CORV_PREFPANE_RESOURCES=" + resources.string(),
+                                          "CORV_RESOURCE_KEY_FILE=" + (home / "resource.key").string(),
+                                          "LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="};
+  // Under AddressSanitizer the window runs without leak detection: on the X server it loads
+  // libraries (the X platform's, the web engine's) that are unloaded at exit and leave their
+  // allocations behind as leaks of unknown modules. The window's own code is leak-checked in
+  // process by the other window tests.
+  if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
+    windowSettings.push_back(std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0");
+  Process window(*command, environmentWith(windowSettings), home / "window.out");
   ASSERT_TRUE(window.started());
 
   prefpane::testing::XWindowShot x(display.name());
@@ -239,7 +246,7 @@ TEST(NewcomerCheck, WindowFromItsDesktopEntryLinksUpAndLogsTheSimulatedDevices) 
   EXPECT_TRUE(imageOf(picture).save(QString::fromStdString((screenshots / "settings-window-newcomer.png").string())));
 
   x.close(shown);
-  EXPECT_EQ(window.waitForExit(), 0);
+  EXPECT_EQ(window.waitForExit(), 0) << readText(home / "window.out");
   const std::string log = readText(home / "window.out");
   for (const char* line : {"-- the agent lists 2 devices", "-- device: Simulated Mouse", "-- device: Simulated Keyboard",
                            "[self changeViewController: kNoDevicesConnectedViewPid] called from within daemonConnected"})
