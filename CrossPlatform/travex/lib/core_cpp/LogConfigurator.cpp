@@ -1,8 +1,53 @@
 #include "CrossPlatform/travex/lib/core_cpp/LogConfigurator.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace corvane {
+
+namespace {
+
+// Whether a repetition in the pattern repeats another one ("a**", "(a+)*"): the matcher then
+// backtracks exponentially, even on a short function name, so such a pattern is refused as
+// an invalid one is. A "?" right after a repetition makes it lazy and is no repetition.
+bool RepeatsARepetition(const std::string& pattern) {
+  std::vector<bool> groupRepeats;  // per open group: something inside it repeats
+  bool afterRepetition = false;
+  bool afterRepeatingGroup = false;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    const bool repetition = c == '*' || c == '+' || c == '?' || c == '{';
+    if (repetition) {
+      if (c == '?' && afterRepetition) {
+        afterRepetition = false;
+        continue;
+      }
+      if (afterRepetition || afterRepeatingGroup) return true;
+      if (c == '{') i = std::min(pattern.find('}', i), pattern.size());
+      if (!groupRepeats.empty()) groupRepeats.back() = true;
+      afterRepetition = true;
+      afterRepeatingGroup = false;
+      continue;
+    }
+    afterRepetition = false;
+    afterRepeatingGroup = false;
+    if (c == '\\') {
+      ++i;
+    } else if (c == '[') {
+      for (++i; i < pattern.size() && pattern[i] != ']'; ++i)
+        if (pattern[i] == '\\') ++i;
+    } else if (c == '(') {
+      groupRepeats.push_back(false);
+    } else if (c == ')' && !groupRepeats.empty()) {
+      afterRepeatingGroup = groupRepeats.back();
+      groupRepeats.pop_back();
+      if (afterRepeatingGroup && !groupRepeats.empty()) groupRepeats.back() = true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 std::optional<std::string> LogConfigurator::QualifiedName(const std::string& functionSignature) {
   static const std::string kAnonymous = "<anonymous namespace>";
@@ -24,7 +69,7 @@ LogConfigurator::CompiledEntries LogConfigurator::Compiled() const {
       for (const auto& entry : entries) {
         std::optional<std::regex> pattern;
         try {
-          pattern.emplace(entry.pattern);
+          if (!RepeatsARepetition(entry.pattern)) pattern.emplace(entry.pattern);
         } catch (const std::regex_error&) {
         }
         compiled.push_back({std::move(pattern), entry.level});

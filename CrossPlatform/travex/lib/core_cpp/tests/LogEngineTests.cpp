@@ -94,6 +94,11 @@ TEST_F(LogOptionsTest, TheFileDecidesTheLevelOfEachFunction) {
       {"Connect;Debug\n", kFunction, {0}},
       {"corvane::travex::Peer::Connect;Off\n", kFunction, {0}},
       {"[unclosed;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},  // an invalid pattern matches nothing
+      // A repetition of a repetition would backtrack without end: refused as invalid.
+      {"corvane::travex::Peer::C*******************;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {"(corvane::.*)*;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {"corvane::travex::Peer::.*?;Debug\n", kFunction, {0, 1, 2, 3, 4}},  // a lazy one is kept
+      {"corvane::(travex::)+Peer::Co[*+]nnect|.*;Debug\n", kFunction, {0, 1, 2, 3, 4}},
       {".*;Debug\n", "not a signature", {0}},                             // no name: level 0
       {"main;Info\n", "int main()", {0, 1, 2, 3}},
       {"corvane::<anonymous_namespace>::Helper;Info\n", "void corvane::{anonymous}::Helper()", {0}},
