@@ -64,9 +64,9 @@ plist::Dictionary deviceSettings() {
                            {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{kEditor.path, profile}}}}}};
 }
 
-class SpecialKeysScenario : public AgentDeviceRig {
+class DivertedControlPress : public AgentDeviceRig {
  protected:
-  SpecialKeysScenario() : AgentDeviceRig("special-keys") {}
+  DivertedControlPress() : AgentDeviceRig("special-keys") {}
   void SetUp() override {
     AgentDeviceRig::SetUp();
     setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
@@ -145,7 +145,7 @@ class SpecialKeysScenario : public AgentDeviceRig {
   std::unique_ptr<input::OutputQueue::SharedScope> scope;
 };
 
-TEST_F(SpecialKeysScenario, PressesInjectTheirTasksAndTheForegroundApplicationChoosesTheProfile) {
+TEST_F(DivertedControlPress, PressesInjectTheirTasksAndTheForegroundApplicationChoosesTheProfile) {
   store(kModelId, kUnitId, deviceSettings());
   source->switchTo(kViewer);
   startManager();
@@ -208,7 +208,7 @@ class RawXYRecorder : public QB1B04EventsProtocol2 {
   std::vector<std::string> moves;
 };
 
-TEST_F(SpecialKeysScenario, RawWheelAndRawPointerReportsOfHeldControls) {
+TEST_F(DivertedControlPress, RawWheelAndRawPointerReportsOfHeldControls) {
   store(kModelId, kUnitId, deviceSettings());
   source->switchTo(kViewer);
   startManager();
@@ -251,7 +251,7 @@ class AnalyticsOnServices : public RecordingFeatureServices {
   bool analyticsEnabled() override { return true; }
 };
 
-TEST_F(SpecialKeysScenario, AMouseOnTheClickListThatCannotReportClicksCountsItsDivertedPresses) {
+TEST_F(DivertedControlPress, AMouseOnTheClickListThatCannotReportClicksCountsItsDivertedPresses) {
   // An older mouse of a counted model: its special keys have no analytics reporting, so the
   // agent counts the diverted presses itself.
   constexpr std::uint32_t kCountedModel = 0x2B028;
@@ -317,7 +317,7 @@ class ConnectedPluginHost : public agent::PluginManagerDeviceQueries {
 };
 
 // A control held on a plug-in task repeats as the plug-in's "tools.json" says.
-TEST_F(SpecialKeysScenario, ControlHeldOnAPluginTaskRepeatsAsItsManifestSays) {
+TEST_F(DivertedControlPress, ControlHeldOnAPluginTaskRepeatsAsItsManifestSays) {
   const ForegroundApplication sketcher{"/opt/sketcher/bin/sketcher", "sketcher", 203};
   constexpr const char* kGUID = "8c0e2a4c-6e8a-4c0e-9f2a-4c6e8a0c2e3f";
   constexpr std::int32_t kGrow = 30777, kShrink = 30778;
