@@ -18,8 +18,6 @@ class TrustedKeyFile {
   bool Usable() const;
 
  private:
-  bool OwnedAndGuarded(const std::string& path, bool isFolder) const;
-
   std::string path_;
   uid_t trustedOwner_;
   mutable std::atomic<bool> refusalLogged_{false};
