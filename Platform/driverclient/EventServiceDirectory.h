@@ -1,7 +1,8 @@
 #pragma once
 // Where the event service of a HID device is found: the driver host's socket folder, named
 // by driver and device (Mac/Driver/DriverHostMessages.h). A device is served when a socket
-// for its hid id exists there; the socket's driver name says which driver serves it.
+// for its hid id exists there and a host listens on it (a killed host leaves its sockets
+// behind); the socket's driver name says which driver serves it.
 
 #include <map>
 #include <memory>

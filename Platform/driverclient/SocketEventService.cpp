@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <deque>
 #include <map>
 #include <filesystem>
@@ -160,11 +161,15 @@ class SocketConnection final : public Connection {
         if (auto a = alive.lock(); !a || !*a) return;  // the answer closed the connection
       }
     }
-    if (hungUp_) hangUp();
+    if (hungUp_) {
+      hangUp();
+      return;
+    }
     deliverPending();
   }
 
-  // The host went away: no more answers or records; the calls still waiting fail.
+  // The host went away: no more answers or records; the calls still waiting fail, and the
+  // record call ends with kErrorNoDevice after the records that came before.
   void hangUp() {
     if (source_) source_->cancel();
     source_.reset();
@@ -176,6 +181,9 @@ class SocketConnection final : public Connection {
       if (pending.reply) pending.reply(kErrorNoDevice, {});
       if (auto a = alive.lock(); !a || !*a) return;
     }
+    deliverPending();
+    if (auto a = alive.lock(); !a || !*a) return;
+    if (auto completion = std::exchange(completion_, nullptr)) completion(kErrorNoDevice, {});
   }
 
   void deliverPending() {

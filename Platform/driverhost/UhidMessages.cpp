@@ -31,9 +31,17 @@ bool readRequest(std::span<const uint8_t> bytes, Request& out) {
   return true;
 }
 
-std::optional<KernelEvent> fail(std::string* error, std::string why) {
+// An empty result of any kind.
+struct Failure {
+  template <typename Event>
+  operator std::optional<Event>() const {
+    return std::nullopt;
+  }
+};
+
+Failure fail(std::string* error, std::string why) {
   if (error) *error = std::move(why);
-  return std::nullopt;
+  return Failure{};
 }
 
 }  // namespace
@@ -64,6 +72,59 @@ std::optional<KernelEvent> decodeKernelEvent(std::span<const uint8_t> bytes, std
       if (!readRequest(bytes, request)) return fail(error, "a short report request");
       if (request.size > sizeof request.data) return fail(error, "a report beyond its buffer");
       return SetReport{request.id, request.rnum, request.rtype, {request.data, request.data + request.size}};
+    }
+    default:
+      return fail(error, "an event of type " + std::to_string(type));
+  }
+}
+
+namespace {
+
+// A text field the writer terminated within its size.
+std::optional<std::string> textOf(const uint8_t* field, size_t size) {
+  const auto* end = static_cast<const uint8_t*>(std::memchr(field, 0, size));
+  if (!end) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(field), static_cast<size_t>(end - field));
+}
+
+}  // namespace
+
+std::optional<HostEvent> decodeHostEvent(std::span<const uint8_t> bytes, std::string* error) {
+  if (bytes.size() < kTypeSize) return fail(error, "an event of " + std::to_string(bytes.size()) + " bytes");
+  uint32_t type = 0;
+  std::memcpy(&type, bytes.data(), kTypeSize);
+  switch (type) {
+    case UHID_CREATE2: {
+      uhid_create2_req request{};
+      if (!readRequest(bytes, request)) return fail(error, "a short create event");
+      if (request.rd_size == 0 || request.rd_size > sizeof request.rd_data)
+        return fail(error, "a report descriptor beyond its buffer");
+      const auto name = textOf(request.name, sizeof request.name);
+      const auto phys = textOf(request.phys, sizeof request.phys);
+      const auto uniq = textOf(request.uniq, sizeof request.uniq);
+      if (!name || !phys || !uniq) return fail(error, "an unterminated text in a create event");
+      Create create{*name, *phys, *uniq, request.bus, request.vendor, request.product, request.version,
+                    request.country, {request.rd_data, request.rd_data + request.rd_size}};
+      return create;
+    }
+    case UHID_INPUT2: {
+      uhid_input2_req request{};
+      if (!readRequest(bytes, request)) return fail(error, "a short input event");
+      if (request.size == 0 || request.size > sizeof request.data) return fail(error, "an input report beyond its buffer");
+      return Input{{request.data, request.data + request.size}};
+    }
+    case UHID_DESTROY:
+      return Destroy{};
+    case UHID_GET_REPORT_REPLY: {
+      uhid_get_report_reply_req reply{};
+      if (!readRequest(bytes, reply)) return fail(error, "a short report reply");
+      if (reply.size > sizeof reply.data) return fail(error, "a report reply beyond its buffer");
+      return ReportReply{type, reply.id, reply.err, {reply.data, reply.data + reply.size}};
+    }
+    case UHID_SET_REPORT_REPLY: {
+      uhid_set_report_reply_req reply{};
+      if (!readRequest(bytes, reply)) return fail(error, "a short report reply");
+      return ReportReply{type, reply.id, reply.err, {}};
     }
     default:
       return fail(error, "an event of type " + std::to_string(type));

@@ -44,6 +44,23 @@ using KernelEvent = std::variant<Lifecycle, Output, GetReport, SetReport>;
 // nullopt (with *error) for a short event, a size beyond its buffer or an unknown type.
 std::optional<KernelEvent> decodeKernelEvent(std::span<const uint8_t> bytes, std::string* error = nullptr);
 
+// What the host writes, as the kernel (or the simulated mode's stand-in for it) reads it.
+struct Input {
+  std::vector<uint8_t> report;
+};
+struct Destroy {};
+struct ReportReply {  // UHID_GET_REPORT_REPLY, UHID_SET_REPORT_REPLY
+  uint32_t type = 0;
+  uint32_t id = 0;
+  uint16_t err = 0;
+  std::vector<uint8_t> report;  // a get reply's data
+};
+using HostEvent = std::variant<Create, Input, Destroy, ReportReply>;
+
+// nullopt (with *error) for a short event, a size or text beyond its buffer or a type the
+// host never writes.
+std::optional<HostEvent> decodeHostEvent(std::span<const uint8_t> bytes, std::string* error = nullptr);
+
 // nullopt for a descriptor that does not fit (empty or above HID_MAX_DESCRIPTOR_SIZE); texts
 // are cut to their fields, always terminated.
 std::optional<std::vector<uint8_t>> encodeCreate(const Create& create);

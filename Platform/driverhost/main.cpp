@@ -6,6 +6,11 @@
 //   corv-driverhost [--socket-folder DIR] [--serve-uid UID]...
 //
 // --serve-uid adds a user served beside the seat's active user (repeatable).
+//
+// With CORV_SIM_HID_DIR set, the host drives the simulated devices of that folder instead
+// of the system's: its sockets are in the folder's "driver" folder (made for this user
+// alone unless --socket-folder says otherwise) and serve this user, and what would go to
+// /dev/uhid and /dev/uinput is recorded there (SimulatedDevicePlatform).
 
 #include <csignal>
 #include <cerrno>
@@ -17,12 +22,17 @@
 #include <string>
 
 #include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Mac/Driver/DriverHostMessages.h"
 #include "Platform/driverhost/DriverHost.h"
 #include "Platform/driverhost/HostLog.h"
 #include "Platform/driverhost/LogindSeatOwner.h"
+#include "Platform/driverhost/SimulatedDevicePlatform.h"
+#include "Platform/driverhost/SimulatedHidNodeSource.h"
 #include "Platform/driverhost/UdevHidNodeSource.h"
+#include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
 #ifndef CORV_VENDOR_ID
@@ -45,11 +55,19 @@ std::optional<uid_t> parseUid(const char* text) {
   return static_cast<uid_t>(value);
 }
 
+// The simulated mode's socket folder: made for this user alone when missing.
+bool makeOwnFolder(const std::string& folder) {
+  if (::mkdir(folder.c_str(), 0700) == 0) return true;
+  struct stat st {};
+  return errno == EEXIST && ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   driverhost::DriverHost::Options options;
-  options.socketFolder = std::string(driverhost::kDriverSocketFolder);
+  const auto simulated = hid::ExternalDeviceFolder::folderFromEnvironment();
+  options.socketFolder = simulated ? *simulated + "/driver" : std::string(driverhost::kDriverSocketFolder);
   options.vendorId = static_cast<uint16_t>(CORV_VENDOR_ID);
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -76,20 +94,35 @@ int main(int argc, char** argv) {
   hid::UniqueFd signalFd(::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
   auto stopSource = loop.addFd(signalFd.get(), runloop::kReadable, [&loop](unsigned) { loop.stop(); });
 
-  driverhost::LogindSeatOwner seat;
-  seat.start(loop);
-  driverhost::UdevHidNodeSource nodes(loop);
-  driverhost::LinuxDevicePlatform platform;
-  driverhost::DriverHost host(loop, nodes, platform, seat, options);
+  driverhost::LogindSeatOwner logindSeat;
+  driverhost::FixedSeatOwner noSeat;
+  std::unique_ptr<driverhost::HidNodeSource> nodes;
+  std::unique_ptr<driverhost::DevicePlatform> platform;
+  if (simulated) {
+    if (!makeOwnFolder(options.socketFolder)) {
+      driverhost::log("cannot make the socket folder " + options.socketFolder + ": " + std::strerror(errno));
+      return 1;
+    }
+    options.configuredUids.insert(::getuid());
+    auto folderNodes = std::make_unique<driverhost::SimulatedHidNodeSource>(loop, *simulated);
+    platform = std::make_unique<driverhost::SimulatedDevicePlatform>(loop, *folderNodes, options.socketFolder);
+    nodes = std::move(folderNodes);
+  } else {
+    logindSeat.start(loop);
+    nodes = std::make_unique<driverhost::UdevHidNodeSource>(loop);
+    platform = std::make_unique<driverhost::LinuxDevicePlatform>();
+  }
+  driverhost::SeatOwner& seat = simulated ? static_cast<driverhost::SeatOwner&>(noSeat) : logindSeat;
+  driverhost::DriverHost host(loop, *nodes, *platform, seat, options);
   if (!host.start()) {
-    driverhost::log("cannot see the HID devices (no udev)");
+    driverhost::log(simulated ? "cannot see the simulated devices of " + *simulated : "cannot see the HID devices (no udev)");
     return 1;
   }
   driverhost::log("serving in " + options.socketFolder);
   loop.run();
   stopSource->cancel();
   host.stop();
-  seat.stop();
+  logindSeat.stop();
   driverhost::log("stopped");
   return 0;
 }

@@ -58,6 +58,7 @@
 #include "Mac/Daemon/devices/legacy/SessionIdleTime.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
 #include "Mac/Driver/DriverHostMessages.h"
+#include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/File.h"
@@ -212,9 +213,12 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   context.configureCapsLock = [&settings](YMLegacyHIDDevice& device) { settings.configureCapsLock(device); };
   context.userIdleSeconds = [] { return sessionIdleSeconds(); };
   context.loadHIDDescriptions = [file = resources / "HID Descriptions.plist"] { return loadHIDDescriptions(file); };
+  // With CORV_SIM_HID_DIR the devices are those of the folder, served by a driver host there.
+  const auto simulated = hid::ExternalDeviceFolder::folderFromEnvironment();
   return std::make_shared<AgentLegacyHidPath>(
       std::move(context),
-      AgentLegacyHidPath::linuxBackends(loop, vendorId, std::string(driverhost::kDriverSocketFolder)));
+      simulated ? AgentLegacyHidPath::simulatedBackends(loop, vendorId, *simulated)
+                : AgentLegacyHidPath::linuxBackends(loop, vendorId, std::string(driverhost::kDriverSocketFolder)));
 }
 
 }  // namespace

@@ -95,8 +95,12 @@ TEST_F(SocketFixture, CallsGetTheirRepliesAndRecordsReachTheLoop) {
   EXPECT_EQ(version->first, kSuccess);
   EXPECT_EQ(version->second, std::vector<uint64_t>{2});
   std::vector<uint32_t> types;
+  std::optional<int> ended;
   EXPECT_EQ(connection->callAsync(kSelectorGetEvent, [&](int result, std::span<const uint64_t> scalars) {
-    EXPECT_EQ(result, kSuccess);
+    if (result != kSuccess) {
+      ended = result;
+      return;
+    }
     types.push_back(recordType(recordFromScalars(scalars.first<kRecordScalars>())));
   }), kSuccess);
   ASSERT_TRUE(corv::testing::runLoopUntil(loop, [&] { return types.size() == 2; }));
@@ -107,7 +111,10 @@ TEST_F(SocketFixture, CallsGetTheirRepliesAndRecordsReachTheLoop) {
   const uint64_t one[] = {1};
   EXPECT_EQ(connection->callScalar(kSelectorClose, one), kSuccess);
   host.join();
-  loop.runUntilIdle();
+  // The host hung up after the close: the record call ends, once, after its records.
+  ASSERT_TRUE(corv::testing::runLoopUntil(loop, [&] { return ended.has_value(); }));
+  EXPECT_EQ(*ended, kErrorNoDevice);
+  EXPECT_EQ(types.size(), 2u);
   ASSERT_EQ(seen.size(), 3u);
   EXPECT_EQ(seen[2].scalars, std::vector<uint64_t>{1});
   connection->close();

@@ -126,5 +126,58 @@ TEST(UhidMessagesTest, KernelEventsAreReadWithinTheirBounds) {
   }
 }
 
+// What the host writes reads back as it was written; what does not fit its buffers is refused.
+TEST(UhidMessagesTest, HostEventsReadBackAndStayWithinTheirBounds) {
+  const Create create{"Corvane Glowline Keys", "corv-clone:0005:2B89:B317.0002", "aa:bb:cc:00:11:02", 5, 0x2B89,
+                      0xB317, 0x0100, 0, {0x05, 0x01, 0x09, 0x06, 0xC0}};
+  auto decoded = decodeHostEvent(*encodeCreate(create));
+  ASSERT_TRUE(decoded);
+  const auto& back = std::get<Create>(*decoded);
+  EXPECT_EQ(back.name, create.name);
+  EXPECT_EQ(back.phys, create.phys);
+  EXPECT_EQ(back.uniq, create.uniq);
+  EXPECT_EQ(back.product, 0xB317u);
+  EXPECT_EQ(back.descriptor, create.descriptor);
+  decoded = decodeHostEvent(*encodeInput(std::vector<uint8_t>{1, 0, 0, 0x39}));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(std::get<Input>(*decoded).report, (std::vector<uint8_t>{1, 0, 0, 0x39}));
+  decoded = decodeHostEvent(encodeDestroy());
+  ASSERT_TRUE(decoded && std::holds_alternative<Destroy>(*decoded));
+  decoded = decodeHostEvent(encodeGetReportReply(7, 0, std::vector<uint8_t>{3, 4}));
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(std::get<ReportReply>(*decoded).id, 7u);
+  EXPECT_EQ(std::get<ReportReply>(*decoded).report, (std::vector<uint8_t>{3, 4}));
+
+  uhid_event noDescriptor{};
+  noDescriptor.type = UHID_CREATE2;
+  uhid_event longDescriptor = noDescriptor;
+  longDescriptor.u.create2.rd_size = HID_MAX_DESCRIPTOR_SIZE + 1;
+  uhid_event unterminated = noDescriptor;
+  unterminated.u.create2.rd_size = 1;
+  std::memset(unterminated.u.create2.name, 'n', sizeof unterminated.u.create2.name);
+  uhid_event longInput{};
+  longInput.type = UHID_INPUT2;
+  longInput.u.input2.size = UHID_DATA_MAX + 1;
+  uhid_event kernelsOwn{};
+  kernelsOwn.type = UHID_OUTPUT;
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } bad[] = {
+      {"empty", {}},
+      {"short create", bytesOf(noDescriptor, 40)},
+      {"create without descriptor", bytesOf(noDescriptor)},
+      {"descriptor beyond its buffer", bytesOf(longDescriptor)},
+      {"unterminated name", bytesOf(unterminated)},
+      {"input beyond its buffer", bytesOf(longInput)},
+      {"an event only the kernel sends", bytesOf(kernelsOwn)},
+  };
+  for (const auto& c : bad) {
+    std::string error;
+    EXPECT_FALSE(decodeHostEvent(c.bytes, &error)) << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace driverhost::uhid

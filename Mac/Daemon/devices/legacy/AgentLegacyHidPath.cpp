@@ -1,7 +1,10 @@
 #include "Mac/Daemon/devices/legacy/AgentLegacyHidPath.h"
 
+#include <unistd.h>
+
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
+#include "Platform/driverclient/SimulatedHidRegistry.h"
 #include "Platform/driverclient/UdevHidRegistry.h"
 #include "Platform/hid/DriverHostFolder.h"
 
@@ -17,6 +20,17 @@ AgentLegacyHidPath::Backends AgentLegacyHidPath::linuxBackends(runloop::RunLoop&
   options.driverHostUid = hid::driverHostUid().value_or(static_cast<uid_t>(-1));
   backends.eventServices =
       std::make_unique<driverclient::SocketEventServiceDirectory>(loop, std::move(socketFolder), options);
+  return backends;
+}
+
+AgentLegacyHidPath::Backends AgentLegacyHidPath::simulatedBackends(runloop::RunLoop& loop, uint32_t vendorId,
+                                                                   const std::string& folder) {
+  Backends backends;
+  backends.hidRegistry = std::make_unique<driverclient::SimulatedHidRegistry>(loop, vendorId, folder);
+  driverclient::SocketEventService::Options options;
+  options.driverHostUid = ::getuid();  // the simulated mode's host runs as this user
+  backends.eventServices =
+      std::make_unique<driverclient::SocketEventServiceDirectory>(loop, folder + "/driver", options);
   return backends;
 }
 

@@ -41,6 +41,7 @@ void QBEventServiceClient::onConnection(std::unique_ptr<Connection> connection) 
   loop_.perform([opener = std::shared_ptr<ConnectionOpener>(std::move(opener_))] {});
   if (!connection) {
     corv::trace(kTag, 0, "[_open] no connection to the driver's event service");
+    tellServiceLost();
     return;
   }
   connection_ = std::move(connection);
@@ -49,6 +50,13 @@ void QBEventServiceClient::onConnection(std::unique_ptr<Connection> connection) 
   connection_->sendScalar(kSelectorVersion, {}, 1, [this, alive](int result, std::span<const uint64_t> out) {
     if (auto a = alive.lock(); !a || !*a || !connection_) return;
     onVersion(result == kSuccess && !out.empty() ? out[0] : 0);
+  });
+}
+
+void QBEventServiceClient::tellServiceLost() {
+  std::weak_ptr<bool> alive = alive_;
+  loop_.perform([this, alive] {
+    if (auto a = alive.lock(); a && *a && nub_) nub_->eventServiceLost();
   });
 }
 
@@ -79,12 +87,14 @@ void QBEventServiceClient::startRecords(uint64_t version) {
       if (status != kSuccess) {
         corv::trace(kTag, 0, "[_open] the driver ended the record call with %d", status);
         open_ = false;
+        if (status == kErrorNoDevice) tellServiceLost();  // the driver host went away
         return;
       }
       if (scalars.size() != kRecordScalars) return;
       _handleEvent(recordFromScalars(scalars.first<kRecordScalars>()));
     });
     open_ = result == kSuccess;
+    if (open_) sendWaitingCalls();
     return;
   }
   if (connection_->setNotification([this, alive] {
@@ -94,6 +104,7 @@ void QBEventServiceClient::startRecords(uint64_t version) {
   }
   queue_ = connection_->mapQueue();
   open_ = queue_ != nullptr;
+  if (open_) sendWaitingCalls();
 }
 
 void QBEventServiceClient::drainQueue() {
@@ -138,14 +149,39 @@ bool QBEventServiceClient::close() {
   queue_ = nullptr;
   connection_->close();
   connection_.reset();
+  waitingForOpen_.clear();
   open_ = false;
   version_ = 0;
   return true;
 }
 
+void QBEventServiceClient::whenOpen(std::function<void()> call) {
+  if (open_) {
+    call();
+    return;
+  }
+  if (!connection_ && !opener_) return;
+  if (waitingForOpen_.size() >= kMaxWaitingCalls) {
+    corv::trace(kTag, 1, "[_open] a call made before the service was open was dropped");
+    return;
+  }
+  waitingForOpen_.push_back(std::move(call));
+}
+
+void QBEventServiceClient::sendWaitingCalls() {
+  auto waiting = std::move(waitingForOpen_);
+  waitingForOpen_.clear();
+  std::weak_ptr<bool> alive = alive_;
+  for (auto& call : waiting) {
+    if (auto a = alive.lock(); !a || !*a || !open_) return;
+    call();
+  }
+}
+
 void QBEventServiceClient::scalar(uint32_t selector, std::initializer_list<uint64_t> inputs) {
-  if (!connection_) return;
-  connection_->callScalar(selector, std::span<const uint64_t>(inputs.begin(), inputs.size()));
+  whenOpen([this, selector, in = std::vector<uint64_t>(inputs)] {
+    if (connection_) connection_->callScalar(selector, in);
+  });
 }
 
 uint64_t QBEventServiceClient::_version() { return connection_ ? version_ : 0; }
@@ -171,8 +207,9 @@ void QBEventServiceClient::queryForFeature(uint16_t featureId) {
 void QBEventServiceClient::sendVextor20FeatureWithFunctionIdWithPayloadPayloadSz(uint16_t featureId,
                                                                                  uint8_t functionId,
                                                                                  std::span<const uint8_t> payload) {
-  if (!connection_) return;
-  connection_->callStruct(kSelectorSendFeature, encodeFeatureRequest(featureId, functionId, payload));
+  whenOpen([this, request = encodeFeatureRequest(featureId, functionId, payload)] {
+    if (connection_) connection_->callStruct(kSelectorSendFeature, request);
+  });
 }
 
 void QBEventServiceClient::setPointerResolution(double resolution) {
@@ -202,11 +239,15 @@ void QBEventServiceClient::setExchangeCommandAndOption(bool exchange) {
 }
 
 void QBEventServiceClient::postHIDEvent(std::span<const uint8_t, kHIDEventSize> event) {
-  if (connection_) connection_->callStruct(kSelectorPostHIDEvent, event);
+  whenOpen([this, bytes = std::vector<uint8_t>(event.begin(), event.end())] {
+    if (connection_) connection_->callStruct(kSelectorPostHIDEvent, bytes);
+  });
 }
 
 void QBEventServiceClient::postHIDPointerEvent(std::span<const uint8_t, kHIDPointerEventSize> event) {
-  if (connection_) connection_->callStruct(kSelectorPostHIDPointerEvent, event);
+  whenOpen([this, bytes = std::vector<uint8_t>(event.begin(), event.end())] {
+    if (connection_) connection_->callStruct(kSelectorPostHIDPointerEvent, bytes);
+  });
 }
 
 void QBEventServiceClient::postMouseButtonState(uint32_t button, uint8_t state) {
@@ -255,8 +296,10 @@ void QBEventServiceClient::swapPrimaryMouseButton(bool swap) {
 void QBEventServiceClient::invertMouseWheel(bool invert) { scalar(kSelectorInvertMouseWheel, {invert ? 1u : 0u}); }
 
 void QBEventServiceClient::setPointerSpeedMultiplier(double multiplier) {
-  if (!connection_ || _version() != kInterfaceVersionCompletion) return;
-  scalar(kSelectorPointerSpeedMultiplier, {fixed(multiplier)});
+  // Only a version-2 driver has the multiplier; the version is known once the service is open.
+  whenOpen([this, multiplier] {
+    if (_version() == kInterfaceVersionCompletion) scalar(kSelectorPointerSpeedMultiplier, {fixed(multiplier)});
+  });
 }
 
 void QBEventServiceClient::setPointerAccelerationPercent(int percent) {

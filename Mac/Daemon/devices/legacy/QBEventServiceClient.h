@@ -7,8 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "Platform/driverclient/ConnectionOpener.h"
 #include "Platform/driverclient/DriverRecords.h"
@@ -22,6 +24,9 @@ class QBEventServiceClientOwner {
   virtual ~QBEventServiceClientOwner() = default;
   virtual YMLegacyHIDDevice* hidDevice() = 0;
   virtual void postTouchEvent(const std::array<uint8_t, driverclient::kTouchRecordSize>& touch) = 0;
+  // The driver host went away (its connection hung up) or could not be reached; told on a
+  // later turn of the loop.
+  virtual void eventServiceLost() {}
 };
 
 class QBEventServiceClient {
@@ -29,6 +34,9 @@ class QBEventServiceClient {
   // Most queued records handled for one notification of a version-1 driver; the rest wait
   // for the next turn of the loop.
   static constexpr int kMaxDrain = 64;
+  // Calls made while the service is being opened wait for the opening, in order; at most
+  // this many (the driver host refuses calls above open before it).
+  static constexpr size_t kMaxWaitingCalls = 256;
 
   // initWithEntry:nub: the opening starts at once.
   QBEventServiceClient(runloop::RunLoop& loop, std::shared_ptr<driverclient::EventService> service,
@@ -92,9 +100,12 @@ class QBEventServiceClient {
  private:
   void onConnection(std::unique_ptr<driverclient::Connection> connection);
   void onVersion(uint64_t version);
+  void tellServiceLost();
   void startRecords(uint64_t version);
   void drainQueue();
   void scalar(uint32_t selector, std::initializer_list<uint64_t> inputs);
+  void whenOpen(std::function<void()> call);
+  void sendWaitingCalls();
 
   runloop::RunLoop& loop_;
   std::shared_ptr<driverclient::EventService> service_;
@@ -104,6 +115,7 @@ class QBEventServiceClient {
   driverclient::DataQueue* queue_ = nullptr;
   bool open_ = false;
   uint64_t version_ = 0;
+  std::vector<std::function<void()>> waitingForOpen_;
   bool drainScheduled_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -140,7 +140,8 @@ bool YMHIDNub::hasPointing() { return hidDevice_ && hidDevice_->isPointing(); }
 bool YMHIDNub::hasKeyboard() { return hidDevice_ && hidDevice_->isKeyboard(); }
 
 void YMHIDNub::start() {
-  if (isStarted_ || isStarting()) return;
+  // A search still in its first, quick attempts goes on; one that gave up looks again now.
+  if (isStarted_ || (isStarting() && searchAttempts_ < kSearchAttempts)) return;
   searchAttempts_ = 0;
   searchEventService();
 }
@@ -148,20 +149,29 @@ void YMHIDNub::start() {
 void YMHIDNub::searchEventService() {
   searchTimer_.reset();
   if (!service_) service_ = registry_.eventServices().findEventService(entry_.hidId);
-  ++searchAttempts_;
+  searchAttempts_ = std::min(searchAttempts_ + 1, kSearchAttempts + 1);
   corv::trace(kTag, 3, "[YMHIDNub start] - _findHIDEventService:inEntry attempt # %d result %d", searchAttempts_,
               service_ != nullptr);
   if (service_) {
     finishStart();
     return;
   }
-  if (searchAttempts_ >= kSearchAttempts) {
-    fail();
-    return;
-  }
-  // The driver host may still be setting the device up: look again shortly, without
-  // holding up the loop.
-  searchTimer_ = context_.mainLoop().addTimer(kSearchPause, [this] { searchEventService(); });
+  if (searchAttempts_ == kSearchAttempts) fail();
+  // The driver host may still be setting the device up, or may start later: look again,
+  // shortly at first, without holding up the loop.
+  const runloop::Duration pause = searchAttempts_ < kSearchAttempts ? runloop::Duration(kSearchPause)
+                                                                    : runloop::Duration(kHostWatchPause);
+  searchTimer_ = context_.mainLoop().addTimer(pause, [this] { searchEventService(); });
+}
+
+void YMHIDNub::eventServiceLost() {
+  if (!eventService_) return;
+  corv::trace(kTag, 0, "[YMHIDNub] - the driver host went away: device 0x%08x leaves until it is served again",
+              productID());
+  stop();
+  service_.reset();
+  searchAttempts_ = 0;
+  searchEventService();
 }
 
 void YMHIDNub::fail() {

@@ -29,6 +29,9 @@ class YMHIDNub final : public QBEventServiceClientOwner {
   // Attempts and pause of the event-service search while a driver is still setting up.
   static constexpr int kSearchAttempts = 20;
   static constexpr std::chrono::milliseconds kSearchPause{5};
+  // Once the search has failed (the driver host is not running), it goes on at this pace
+  // until a host serves the device.
+  static constexpr std::chrono::seconds kHostWatchPause{1};
 
   YMHIDNub(YMHardwareRegistry& registry, driverclient::HidEntry entry);
   ~YMHIDNub() override;
@@ -69,6 +72,8 @@ class YMHIDNub final : public QBEventServiceClientOwner {
   bool pointerEventsEnabled() const { return pointerEventsEnabled_; }
   void setPointerEventsEnabled(bool enabled) { pointerEventsEnabled_ = enabled; }
   void postTouchEvent(const std::array<uint8_t, driverclient::kTouchRecordSize>& touch) override;
+  // The driver host went away: the device leaves until a host serves it again.
+  void eventServiceLost() override;
   void postHIDEventDown(std::span<const uint8_t, driverclient::kHIDEventSize> event);
   void postEvent(agent::YMEvent& event);
   // A property change of the entry (a udev "change").

@@ -1,0 +1,282 @@
+// The driver host and the agent as processes on one simulated device folder: the folder's
+// legacy Bluetooth devices are driven by the host and reach the agent through the host's
+// sockets in the folder's "driver" folder, on a private session bus.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Mac/Common/tests/TempDir.h"
+#include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "Platform/bluetooth/tests/BluezMock.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Simulator/BatteryFeatures.h"
+#include "Simulator/IdentityFeatures.h"
+#include "Platform/driverhost/testing/LegacyDeviceFolder.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+using agent::testing::AgentBuses;
+using agent::testing::AgentProcess;
+using agent::testing::kGuard;
+using agent::testing::NotificationLog;
+using driverhost::testing::LegacyDeviceFolder;
+using sim::legacy::BluetoothModel;
+
+constexpr const char* kDeviceAdded = "com.corvane.manager.daemon.hid_device_added";
+constexpr const char* kDeviceRemoved = "com.corvane.manager.daemon.hid_device_removed";
+
+// Waits (bounded, as a safety net only) until `done` holds.
+template <typename Condition>
+bool eventually(Condition done) {
+  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+    if (done()) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return done();
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// corv-driverhost on the folder, its log in `log`.
+class HostProcess {
+ public:
+  HostProcess(const std::filesystem::path& folder, const std::filesystem::path& log) {
+    // The folder's variable first: it is the one the host reads, whatever the test's own says.
+    std::string variable = "CORV_SIM_HID_DIR=" + folder.string();
+    std::vector<char*> envp{variable.data()};
+    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {CORV_DRIVERHOST_BINARY, nullptr};
+    posix_spawn(&pid_, argv[0], &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~HostProcess() { kill(SIGKILL); }
+  void kill(int signal) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, signal);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+struct Served {
+  std::string name, hidId;
+  BluetoothModel model;
+  std::string address;   // the device's, as the simulator gives it
+  std::string nameOf0005;  // what its name-and-type feature says
+  uint8_t type;
+};
+
+// The device's Vextor 2.0 side: protocol 2.0, its name and type, a battery.
+std::shared_ptr<sim::VextorDevice> vextorSide(const Served& d) {
+  sim::VextorDevice::Options options;
+  options.protocolMajor = 2;
+  options.targetSw = 0;  // as the in-driver engine asks
+  auto device = std::make_shared<sim::VextorDevice>(options);
+  device->addFeature(sim::deviceNameTypeFeature(d.nameOf0005, d.type));
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
+  device->addFeature(sim::batteryLevelStatusFeature(battery));
+  return device;
+}
+
+std::string modaliasOf(uint16_t productId) {
+  char text[32];
+  std::snprintf(text, sizeof text, "usb:v%04Xp%04Xd0001", static_cast<unsigned>(CORV_VENDOR_ID), productId);
+  return text;
+}
+
+const plist::Dictionary* findByPid(const std::vector<plist::Dictionary>& list, uint16_t productId) {
+  for (const auto& d : list)
+    if (d.getInteger("productId") == productId) return &d;
+  return nullptr;
+}
+
+class DriverHostProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const auto reason = ipc::testing::DbusMockTemplate::unavailableReason(); !reason.empty())
+      GTEST_SKIP() << "the agent's system bus needs python3-dbusmock: " << reason;
+    buses = std::make_unique<AgentBuses>();
+    // BlueZ knows both devices paired and connected: the agent lists what it pairs with.
+    bluez = std::make_unique<bluetooth::testing::BluezMock>(buses->system.address());
+    ASSERT_TRUE(bluez->ready());
+    const std::string adapter = bluez->addAdapter();
+    for (const auto& d : served) {
+      const std::string device = bluez->addDevice(d.address, "Paired " + d.name);
+      bluez->pair(d.address);
+      bluez->update(device, "org.bluez.Device1",
+                    {{"Modalias", sdbus::Variant(modaliasOf(sim::legacy::infoOf(d.model).productId))},
+                     {"Connected", sdbus::Variant(true)}});
+    }
+    noticeDaemon = std::make_unique<ipc::testing::DbusMockTemplate>(buses->session.address(), "notification_daemon");
+    ASSERT_TRUE(noticeDaemon->waitForName("org.freedesktop.Notifications"));
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    devices = std::make_unique<LegacyDeviceFolder>(folder.string());
+    for (const auto& d : served)
+      ASSERT_TRUE(devices->serve(d.name, "sim/" + d.hidId, d.model, vextorSide(d)));
+  }
+
+  // The socket the host serves the device on, once it is there.
+  bool hostServes(const Served& d) {
+    return eventually([&] {
+      std::error_code error;
+      for (const auto& item : std::filesystem::directory_iterator(folder / "driver", error))
+        if (item.path().filename().string().find("." + d.hidId + ".sock") != std::string::npos) return true;
+      return false;
+    });
+  }
+
+  // The summaries of the notices the desktop was asked to show, in order.
+  std::vector<std::string> notices() {
+    auto mock = sdbus::createProxy(noticeDaemon->connection(), "org.freedesktop.Notifications",
+                                   "/org/freedesktop/Notifications");
+    std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
+    mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
+    std::vector<std::string> out;
+    for (const auto& call : calls)
+      if (std::get<1>(call) == "Notify") out.push_back(std::get<2>(call).at(3).get<std::string>());
+    return out;
+  }
+  size_t noticesOf(const std::string& summary) {
+    const auto all = notices();
+    return static_cast<size_t>(std::count(all.begin(), all.end(), summary));
+  }
+
+  // The horizontal motion the host's virtual pointer of the device posted last, or 0.
+  int lastMotion(const Served& d) {
+    int last = 0;
+    std::istringstream lines(readFile(folder / "driver" / ("input-" + d.hidId + ".jsonl")));
+    for (std::string line; std::getline(lines, line);) {
+      const auto j = nlohmann::json::parse(line, nullptr, false);
+      if (!j.is_discarded() && j.value("code", "") == "REL_X") last = j.value("value", 0);
+    }
+    return last;
+  }
+  // The motion of one report moving the mouse 40 counts right, once the host posted it.
+  int motionOfAReport(const Served& d, const std::function<bool(int)>& wanted) {
+    int motion = 0;
+    eventually([&] {
+      devices->send(d.name, sim::legacy::mouseReport(0, 40, 0, 0));
+      std::this_thread::sleep_for(20ms);
+      motion = lastMotion(d);
+      return wanted(motion);
+    });
+    return motion;
+  }
+
+  // The touch mouse and the keyboard listed with the name their own feature gives and a
+  // battery (the plain mouse is set up once it has a tracking speed).
+  bool allListed(ipc::DaemonAccessClient& client) {
+    const auto list = client.getDeviceInfoList();
+    for (const auto& d : {touchMouse, keyboard}) {
+      const auto* entry = findByPid(list, sim::legacy::infoOf(d.model).productId);
+      if (!entry || entry->getString("deviceName") != d.nameOf0005 || !entry->get("batteryState")) return false;
+    }
+    return true;
+  }
+
+  // What the list holds, for a failure's message.
+  static std::string describe(ipc::DaemonAccessClient& client) {
+    std::string text;
+    for (const auto& entry : client.getDeviceInfoList())
+      text += std::to_string(entry.getInteger("productId")) + " '" + entry.getString("deviceName") + "' type " +
+              std::to_string(entry.getInteger("deviceType")) + (entry.get("batteryState") ? " battery\n" : "\n");
+    return text;
+  }
+
+  corv::testing::TempDir home;
+  std::filesystem::path folder = home.path() / "devices";
+  std::filesystem::path hostLog = home.path() / "host.log";
+  std::unique_ptr<AgentBuses> buses;
+  std::unique_ptr<bluetooth::testing::BluezMock> bluez;
+  std::unique_ptr<ipc::testing::DbusMockTemplate> noticeDaemon;
+  std::unique_ptr<LegacyDeviceFolder> devices;
+  // The touch mouse's tracking speed goes to its gesture device; the plain mouse's straight to
+  // its driver, so the plain mouse shows a speed change reaching the host.
+  const Served touchMouse{"touchmouse", "0005:2B89:B00D.0001", BluetoothModel::TouchMouseB, "C4:0A:1B:2C:3D:13",
+                          "Touchtop Mouse", 3};
+  const Served keyboard{"keyboard", "0005:2B89:B317.0002", BluetoothModel::KeyboardC, "C4:0A:1B:2C:3D:10",
+                        "Glowline Keys", 0};
+  const Served mouse{"mouse", "0005:2B89:B011.0003", BluetoothModel::MouseB, "C4:0A:1B:2C:3D:12", "Stepwheel Mouse", 3};
+  const std::vector<Served> served = {touchMouse, keyboard, mouse};
+};
+
+TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowItsLife) {
+  auto host = std::make_unique<HostProcess>(folder, hostLog);
+  for (const auto& d : served) ASSERT_TRUE(hostServes(d)) << readFile(hostLog);
+  NotificationLog notes(buses->session.address(), {kDeviceAdded, kDeviceRemoved});
+  AgentProcess agent(home, buses->session.address(), buses->system.address(), "agent.log", folder.string());
+  ASSERT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= served.size(); })) << agent.log() << readFile(hostLog);
+  ipc::DaemonAccessClient client(buses->session.address());
+  ASSERT_TRUE(eventually([&] { return allListed(client); })) << describe(client) << agent.log();
+  const auto list = client.getDeviceInfoList();
+  for (const auto& d : {touchMouse, keyboard}) {
+    const auto* entry = findByPid(list, sim::legacy::infoOf(d.model).productId);
+    EXPECT_EQ(entry->getString("deviceAddress"), d.address);
+    EXPECT_EQ(entry->getInteger("deviceType", -1), d.type) << d.name;
+  }
+
+  // A tracking speed set through the settings interface changes the motion the host posts.
+  const uint16_t mousePid = sim::legacy::infoOf(mouse.model).productId;
+  client.setDeviceSettingsUnitIdSettings(mousePid, 0, plist::Dictionary{{"trackingSpeed", 5}});
+  const int slow = motionOfAReport(mouse, [](int m) { return m > 0; });
+  client.setDeviceSettingsUnitIdSettings(mousePid, 0, plist::Dictionary{{"trackingSpeed", 95}});
+  const int fast = motionOfAReport(mouse, [slow](int m) { return m > slow; });
+  EXPECT_GT(slow, 0) << readFile(folder / "driver" / ("input-" + mouse.hidId + ".jsonl"));
+  EXPECT_GT(fast, slow) << agent.log();
+
+  // Caps lock pressed on the keyboard: the system's light comes on, the agent shows it.
+  client.setDeviceSettingsUnitIdSettings(sim::legacy::infoOf(keyboard.model).productId, 0,
+                                         plist::Dictionary{{"enableCapsLockOsd", true}});
+  devices->send(keyboard.name, sim::legacy::keyboardReport(0, {0x39}));
+  devices->send(keyboard.name, sim::legacy::keyboardReport(0, {}));
+  EXPECT_TRUE(eventually([&] { return noticesOf("Caps Lock on") == 1; }))
+      << readFile(folder / "driver" / ("input-" + keyboard.hidId + ".jsonl")) << agent.log();
+
+  // The host is killed: the devices leave and the user is told once that it is not running.
+  host->kill(SIGKILL);
+  EXPECT_TRUE(eventually([&] { return noticesOf("Driver host not running") == 1; })) << agent.log();
+  EXPECT_TRUE(eventually([&] { return notes.count(kDeviceRemoved) >= served.size(); })) << agent.log();
+
+  // Started again, the host serves the devices, and the agent takes them up again.
+  const size_t addedBefore = notes.count(kDeviceAdded);
+  host = std::make_unique<HostProcess>(folder, hostLog);
+  EXPECT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= addedBefore + served.size(); }))
+      << agent.log() << readFile(hostLog);
+  EXPECT_TRUE(eventually([&] { return allListed(client); })) << agent.log();
+  EXPECT_EQ(noticesOf("Driver host not running"), 1u);
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
+}  // namespace
