@@ -3,7 +3,7 @@
 // out, feature reports), /dev/uhid for its clone, an exclusive grab of each evdev node the
 // kernel's HID driver made of it (held while the descriptor stays open) and the virtual
 // keyboard and pointer its posted input goes to, with the keyboard's LED changes. LinuxDevicePlatform is the system's; the
-// tests hand in socketpairs and recorders.
+// tests hand in socketpairs and recorders. A USB device's vendor requests go through libusb.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "CorvBrivelDriver/ports/UsbVendorRequest.h"
 #include "Platform/driverhost/HidNode.h"
 #include "Platform/hid/UniqueFd.h"
 #include "Platform/input/EventSink.h"
@@ -33,6 +34,9 @@ class DevicePlatform {
   // value.
   virtual int getFeatureReport(int hidraw, uint8_t reportNumber, std::vector<uint8_t>& report) = 0;
   virtual int setFeatureReport(int hidraw, std::span<const uint8_t> report) = 0;
+  // The vendor requests of the USB device above the node (its bus number and address), or
+  // null with *error.
+  virtual std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, std::string* error) = 0;
 };
 
 class LinuxDevicePlatform final : public DevicePlatform {
@@ -44,6 +48,7 @@ class LinuxDevicePlatform final : public DevicePlatform {
   int ledEvents(input::EventSink& sink) override;
   int getFeatureReport(int hidraw, uint8_t reportNumber, std::vector<uint8_t>& report) override;
   int setFeatureReport(int hidraw, std::span<const uint8_t> report) override;
+  std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, std::string* error) override;
 };
 
 }  // namespace driverhost

@@ -17,7 +17,7 @@ DriverHost::~DriverHost() { stop(); }
 
 bool DriverHost::start() {
   seat_.setChangeHandler([this] {
-    for (auto& [hidId, device] : devices_) device->socket().closeConnectionsNotAdmitted();
+    for (auto& [hidId, device] : devices_) device->seatChanged();
   });
   std::vector<HidNode> present;
   const bool watching = nodes_.start({[this](const HidNode& node) { arrived(node); },
@@ -35,12 +35,30 @@ void DriverHost::stop() {
 
 HostedDevice* DriverHost::device(const std::string& hidId) const {
   const auto found = devices_.find(hidId);
-  return found == devices_.end() ? nullptr : found->second.get();
+  return found == devices_.end() ? nullptr : dynamic_cast<HostedDevice*>(found->second.get());
+}
+
+UsbHostedDevice* DriverHost::usbDevice(const std::string& hidId) const {
+  const auto found = devices_.find(hidId);
+  return found == devices_.end() ? nullptr : dynamic_cast<UsbHostedDevice*>(found->second.get());
 }
 
 void DriverHost::arrived(const HidNode& node) {
+  if (devices_.contains(node.hidId)) return;
+  if (const auto usb = chooseUsbDriver(node, options_.vendorId, options_.usbDrivers)) {
+    std::string error;
+    const std::string name(usbDriverName(usb->driver));
+    auto device = UsbHostedDevice::start(context_, node, *usb, &error);
+    if (!device) {
+      log(name + " cannot drive " + node.hidId + ": " + error);
+      return;
+    }
+    log(name + " drives " + node.hidId + " (" + node.identity.name + ")");
+    devices_.emplace(node.hidId, std::move(device));
+    return;
+  }
   const auto row = chooseDriver(node, options_.vendorId);
-  if (!row || devices_.contains(node.hidId)) return;
+  if (!row) return;
   std::string error;
   auto device = HostedDevice::start(context_, node, *row, &error);
   if (!device) {

@@ -1,7 +1,8 @@
 #pragma once
 // The driver host: every hidraw node of the maker's legacy Bluetooth devices is driven by
-// its filter driver (DriverChoice) from its arrival to its removal; the host's own clones
-// and every other node are left alone. Everything runs on one loop. When the seat passes
+// its filter driver (DriverChoice), and every one of its receivers and corded mice named in
+// the settings by its USB driver (UsbDriverChoice), from its arrival to its removal; the
+// host's own clones and every other node are left alone. Everything runs on one loop. When the seat passes
 // to another user, connections of users no longer admitted close.
 
 #include <sys/types.h>
@@ -15,6 +16,8 @@
 #include "Platform/driverhost/HidNodeSource.h"
 #include "Platform/driverhost/HostedDevice.h"
 #include "Platform/driverhost/PeerPolicy.h"
+#include "Platform/driverhost/UsbDriverChoice.h"
+#include "Platform/driverhost/UsbHostedDevice.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace driverhost {
@@ -25,6 +28,7 @@ class DriverHost {
     std::string socketFolder;
     uint16_t vendorId = 0;
     std::set<uid_t> configuredUids;  // served beside the seat's user
+    std::vector<UsbDriverRow> usbDrivers;  // the USB products driven, by product id
   };
 
   DriverHost(runloop::RunLoop& loop, HidNodeSource& nodes, DevicePlatform& platform, SeatOwner& seat, Options options);
@@ -37,6 +41,7 @@ class DriverHost {
   void stop();
 
   HostedDevice* device(const std::string& hidId) const;
+  UsbHostedDevice* usbDevice(const std::string& hidId) const;
   size_t deviceCount() const { return devices_.size(); }
 
  private:
@@ -48,7 +53,7 @@ class DriverHost {
   Options options_;
   PeerPolicy peers_;
   HostContext context_;
-  std::map<std::string, std::unique_ptr<HostedDevice>> devices_;
+  std::map<std::string, std::unique_ptr<DrivenDevice>> devices_;
 };
 
 }  // namespace driverhost

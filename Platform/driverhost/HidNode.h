@@ -28,6 +28,10 @@ struct HidNode {
   std::vector<std::string> evdevNodes;  // /dev/input/eventN under the same parent
   uint32_t version = 0;
   uint32_t country = 0;
+  // A USB device's bus number and address (busnum, devnum of the USB device above it); 0
+  // for other buses.
+  uint8_t usbBus = 0;
+  uint8_t usbAddress = 0;
 
   // A clone this host (or another one) published: never driven.
   bool isClone() const { return hid::clonedHidId(identity.phys).has_value(); }

@@ -16,6 +16,7 @@
 #include "Platform/driverhost/DevicePlatform.h"
 #include "Platform/driverhost/DriverChoice.h"
 #include "Platform/driverhost/DriverSocket.h"
+#include "Platform/driverhost/DrivenNode.h"
 #include "Platform/driverhost/HidNode.h"
 #include "Platform/driverhost/PeerPolicy.h"
 #include "Platform/driverhost/UhidClone.h"
@@ -31,40 +32,41 @@ struct HostContext {
   std::string socketFolder;
 };
 
-class HostedDevice {
+// A device the host drives, of either side.
+class DrivenDevice {
+ public:
+  virtual ~DrivenDevice() = default;
+  // The seat passed to another user: connections of users no longer admitted close.
+  virtual void seatChanged() {}
+};
+
+class HostedDevice final : public DrivenDevice {
  public:
   // Null, with *error, when any part cannot be had; what was made is undone then.
   static std::unique_ptr<HostedDevice> start(const HostContext& context, const HidNode& node,
                                              const BluetoothDriverRow& row, std::string* error);
-  ~HostedDevice();
+  ~HostedDevice() override;
+  void seatChanged() override { socket_->closeConnectionsNotAdmitted(); }
   HostedDevice(const HostedDevice&) = delete;
   HostedDevice& operator=(const HostedDevice&) = delete;
 
-  const HidNode& node() const { return node_; }
+  const HidNode& node() const { return hidNode_; }
   DriverSocket& socket() { return *socket_; }
   corvdrv::CorvaneQBBTHIDDriver__Common& driver() { return *driver_; }
 
  private:
-  class HidrawOutput;
-
   HostedDevice(const HostContext& context, HidNode node);
-  void onReport();
   void onLedEvents();
 
   const HostContext& context_;
-  HidNode node_;
-  hid::UniqueFd hidraw_;
-  std::vector<hid::UniqueFd> grabs_;
+  HidNode hidNode_;
+  std::unique_ptr<DrivenNode> node_;
   std::unique_ptr<input::EventSink> eventSink_;
   std::unique_ptr<UinputEventSink> events_;
-  std::unique_ptr<UhidClone> clone_;
-  std::unique_ptr<HidrawOutput> output_;
   std::unique_ptr<corvdrv::CorvaneQBBTHIDDriver__Common> driver_;
   std::unique_ptr<DriverSocket> socket_;
-  runloop::SourceRef reports_;
   int ledFd_ = -1;  // the virtual keyboard's, owned by its sink
   runloop::SourceRef leds_;
-  bool readFailureLogged_ = false;
 };
 
 }  // namespace driverhost

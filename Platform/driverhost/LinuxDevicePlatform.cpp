@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Platform/driverhost/DevicePlatform.h"
+#include "Platform/driverhost/LibusbVendorRequest.h"
 #include "Platform/input/UinputSink.h"
 
 namespace driverhost {
@@ -57,6 +58,15 @@ int LinuxDevicePlatform::setFeatureReport(int hidraw, std::span<const uint8_t> r
   if (report.empty() || report.size() > kMaxFeatureReport) return EINVAL;
   std::vector<uint8_t> copy(report.begin(), report.end());
   return ::ioctl(hidraw, HIDIOCSFEATURE(copy.size()), copy.data()) < 0 ? errno : 0;
+}
+
+std::unique_ptr<corvdrv::UsbVendorRequest> LinuxDevicePlatform::openUsbVendorRequest(const HidNode& node,
+                                                                                  std::string* error) {
+  if (node.usbBus == 0) {
+    if (error) *error = node.hidId + " is on no USB device";
+    return nullptr;
+  }
+  return LibusbVendorRequest::open(LibusbCalls::system(), node.usbBus, node.usbAddress, node.hidId, error);
 }
 
 }  // namespace driverhost

@@ -35,4 +35,10 @@ int SimulatedDevicePlatform::ledEvents(input::EventSink& sink) {
 int SimulatedDevicePlatform::getFeatureReport(int, uint8_t, std::vector<uint8_t>&) { return EOPNOTSUPP; }
 int SimulatedDevicePlatform::setFeatureReport(int, std::span<const uint8_t>) { return EOPNOTSUPP; }
 
+std::unique_ptr<corvdrv::UsbVendorRequest> SimulatedDevicePlatform::openUsbVendorRequest(const HidNode& node,
+                                                                                      std::string* error) {
+  if (error) *error = "the simulated device " + node.hidId + " has no USB device";
+  return nullptr;
+}
+
 }  // namespace driverhost

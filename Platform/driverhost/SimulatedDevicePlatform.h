@@ -4,7 +4,7 @@
 // SimulatedUhid recording the clones' events in "uhid.jsonl", and each device's virtual
 // keyboard and pointer write their events to "input-<hid id>.jsonl" (SimulatedSystemInput),
 // both in the record folder, with one caps-lock light for all (SimulatedCapsLock). There
-// are no evdev nodes to grab, and the simulated devices have no feature reports.
+// are no evdev nodes to grab, and the simulated devices have no feature reports and no USB device for vendor requests.
 
 #include <memory>
 #include <string>
@@ -27,6 +27,7 @@ class SimulatedDevicePlatform final : public DevicePlatform {
   int ledEvents(input::EventSink& sink) override;
   int getFeatureReport(int hidraw, uint8_t reportNumber, std::vector<uint8_t>& report) override;
   int setFeatureReport(int hidraw, std::span<const uint8_t> report) override;
+  std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, std::string* error) override;
 
  private:
   runloop::RunLoop& loop_;

@@ -2,6 +2,7 @@
 
 #include <libudev.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -81,7 +82,19 @@ std::optional<HidNode> UdevHidNodeSource::describe(udev_device* hidraw) {
   if (!devnode || !parent || !udev_device_get_syspath(parent)) return std::nullopt;
   std::string error;
   auto node = hidNodeFromSysfsFolder(udev_device_get_syspath(parent), devnode, evdevNodesBelow(udev_, parent), &error);
-  if (!node) log("ignoring " + std::string(devnode) + ": " + error);
+  if (!node) {
+    log("ignoring " + std::string(devnode) + ": " + error);
+    return node;
+  }
+  // A USB device's bus number and address, for its vendor requests.
+  if (udev_device* usb = udev_device_get_parent_with_subsystem_devtype(hidraw, "usb", "usb_device")) {
+    const char* bus = udev_device_get_sysattr_value(usb, "busnum");
+    const char* address = udev_device_get_sysattr_value(usb, "devnum");
+    if (bus && address) {
+      node->usbBus = static_cast<uint8_t>(std::strtoul(bus, nullptr, 10));
+      node->usbAddress = static_cast<uint8_t>(std::strtoul(address, nullptr, 10));
+    }
+  }
   return node;
 }
 

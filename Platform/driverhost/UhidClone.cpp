@@ -12,10 +12,10 @@
 namespace driverhost {
 
 std::unique_ptr<UhidClone> UhidClone::create(runloop::RunLoop& loop, hid::UniqueFd uhid, const HidNode& node,
-                                             CloneTarget target, std::string* error) {
+                                             CloneTarget target, std::string* error, std::optional<std::string> phys) {
   uhid::Create create;
   create.name = node.identity.name;
-  create.phys = physOf(node);
+  create.phys = phys ? *phys : physOf(node);
   create.uniq = node.identity.uniq;
   create.bus = node.identity.bus;
   create.vendor = node.identity.vendorId;

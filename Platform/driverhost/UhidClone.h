@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,9 +30,11 @@ struct CloneTarget {
 
 class UhidClone final : public corvdrv::PassOn {
  public:
-  // Null, with *error, when the kernel refuses the device.
+  // Null, with *error, when the kernel refuses the device. `phys` replaces the clone's
+  // (a virtual device of the host that stands in for no node).
   static std::unique_ptr<UhidClone> create(runloop::RunLoop& loop, hid::UniqueFd uhid, const HidNode& node,
-                                           CloneTarget target, std::string* error);
+                                           CloneTarget target, std::string* error,
+                                           std::optional<std::string> phys = std::nullopt);
   ~UhidClone() override;  // the clone goes (UHID_DESTROY)
   UhidClone(const UhidClone&) = delete;
   UhidClone& operator=(const UhidClone&) = delete;

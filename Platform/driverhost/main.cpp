@@ -3,9 +3,12 @@
 // reaches the system through the device's clone; the agent talks to the driver on the
 // device's socket in the socket folder.
 //
-//   corv-driverhost [--socket-folder DIR] [--serve-uid UID]...
+//   corv-driverhost [--socket-folder DIR] [--serve-uid UID]... [--usb-driver NAME:PID]...
 //
 // --serve-uid adds a user served beside the seat's active user (repeatable).
+// --usb-driver drives the maker's USB product PID (hex) with the driver NAME
+// (CorvTavrinUSBDevice, CorvUSBHIDDriver_LegacyMouseC, CorvUSBHIDDriver_LegacyMouseD,
+// CorvUSBHIDDriver_LegacyTrackballA); the package's unit gives its products.
 //
 // With CORV_SIM_HID_DIR set, the host drives the simulated devices of that folder instead
 // of the system's: its sockets are in the folder's "driver" folder (made for this user
@@ -42,7 +45,7 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr, "usage: corv-driverhost [--socket-folder DIR] [--serve-uid UID]...\n");
+  std::fprintf(stderr, "usage: corv-driverhost [--socket-folder DIR] [--serve-uid UID]... [--usb-driver NAME:PID]...\n");
   return 2;
 }
 
@@ -77,6 +80,10 @@ int main(int argc, char** argv) {
       const auto uid = parseUid(argv[++i]);
       if (!uid) return usage();
       options.configuredUids.insert(*uid);
+    } else if (argument == "--usb-driver" && i + 1 < argc) {
+      const auto row = driverhost::parseUsbDriverSetting(argv[++i]);
+      if (!row) return usage();
+      options.usbDrivers.push_back(*row);
     } else {
       return usage();
     }

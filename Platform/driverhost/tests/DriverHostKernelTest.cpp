@@ -90,7 +90,7 @@ TEST(DriverHostKernelTest, AUhidDeviceWithTheMousesIdsIsDrivenAndItsReportIsAnEv
   onLoop([&] {
     nodes = std::make_unique<UdevHidNodeSource>(loop);
     host = std::make_unique<DriverHost>(loop, *nodes, platform, seat,
-                                        DriverHost::Options{folder, static_cast<uint16_t>(CORV_VENDOR_ID), {}});
+                                        DriverHost::Options{folder, static_cast<uint16_t>(CORV_VENDOR_ID), {}, {}});
     host->start();
     auto info = sim::legacy::bluetoothDeviceInfo(sim::legacy::BluetoothModel::MouseB, "sim:vm-mouse");
     device = sim::UhidDevice::create(loop, info, kMouseDescriptor, &error);

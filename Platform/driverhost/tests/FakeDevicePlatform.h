@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,6 +120,28 @@ class FakeDevicePlatform final : public DevicePlatform {
   int setFeatureReport(int, std::span<const uint8_t> report) override {
     featureWrites.emplace_back(report.begin(), report.end());
     return 0;
+  }
+
+  // The vendor requests sent, one text each: "type request value index length".
+  std::vector<std::string> usbRequests;
+  bool noUsbDevice = false;
+  std::unique_ptr<corvdrv::UsbVendorRequest> openUsbVendorRequest(const HidNode& node, std::string* error) override {
+    if (noUsbDevice) {
+      if (error) *error = node.hidId + " is on no USB device";
+      return nullptr;
+    }
+    struct Recorder final : corvdrv::UsbVendorRequest {
+      explicit Recorder(std::vector<std::string>& sent) : sent_(sent) {}
+      corvdrv::IOReturn deviceRequest(uint8_t type, uint8_t request, uint16_t value, uint16_t index,
+                                      uint16_t length) override {
+        char text[48];
+        std::snprintf(text, sizeof text, "%02x %u %04x %u %u", type, request, value, index, length);
+        sent_.push_back(text);
+        return corvdrv::kIOReturnSuccess;
+      }
+      std::vector<std::string>& sent_;
+    };
+    return std::make_unique<Recorder>(usbRequests);
   }
 
   // The input_event records written to the virtual pointer (or keyboard) so far.

@@ -64,10 +64,13 @@ struct AgentSide {
 
 class HostRig {
  public:
-  explicit HostRig(std::optional<uid_t> seatUser = 0, std::set<uid_t> configured = {}) : seat(seatUser) {
+  explicit HostRig(std::optional<uid_t> seatUser = 0, std::set<uid_t> configured = {},
+                   std::vector<UsbDriverRow> usbDrivers = {})
+      : seat(seatUser) {
     folder = (std::filesystem::temp_directory_path() / "corv-driverhost-XXXXXX").string();
     if (!::mkdtemp(folder.data())) folder.clear();
-    DriverHost::Options options{folder, static_cast<uint16_t>(CORV_VENDOR_ID), std::move(configured)};
+    DriverHost::Options options{folder, static_cast<uint16_t>(CORV_VENDOR_ID), std::move(configured),
+                                std::move(usbDrivers)};
     host = std::make_unique<DriverHost>(loop, nodes, platform, seat, options);
   }
   ~HostRig() {

@@ -1,0 +1,56 @@
+#pragma once
+// The corded mice's USB vendor request through libusb: the device is found by its bus
+// number and address (those of the USB device above its hidraw node) and opened once;
+// each request is a control transfer without data. libusb's calls come through a table so
+// that tests hand in a fake libusb.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "CorvBrivelDriver/ports/UsbVendorRequest.h"
+
+struct libusb_context;
+struct libusb_device_handle;
+
+namespace driverhost {
+
+struct LibusbCalls {
+  // Opens the device at bus and address, or null.
+  std::function<libusb_device_handle*(uint8_t bus, uint8_t address)> open;
+  std::function<int(libusb_device_handle*, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                    uint16_t length, unsigned timeoutMs)>
+      controlTransfer;
+  std::function<void(libusb_device_handle*)> close;
+  std::function<std::string(int error)> errorName;
+
+  // libusb itself, on a context of the host's.
+  static LibusbCalls system();
+};
+
+class LibusbVendorRequest final : public corvdrv::UsbVendorRequest {
+ public:
+  static constexpr unsigned kTimeoutMs = 1000;
+
+  // Null, with *error, when the device cannot be opened.
+  static std::unique_ptr<LibusbVendorRequest> open(LibusbCalls calls, uint8_t bus, uint8_t address, std::string name,
+                                                   std::string* error);
+  ~LibusbVendorRequest() override;
+  LibusbVendorRequest(const LibusbVendorRequest&) = delete;
+  LibusbVendorRequest& operator=(const LibusbVendorRequest&) = delete;
+
+  // Each request, its values and its result are logged.
+  corvdrv::IOReturn deviceRequest(uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
+                                  uint16_t length) override;
+
+ private:
+  LibusbVendorRequest(LibusbCalls calls, libusb_device_handle* handle, std::string name)
+      : calls_(std::move(calls)), handle_(handle), name_(std::move(name)) {}
+
+  LibusbCalls calls_;
+  libusb_device_handle* handle_;
+  std::string name_;
+};
+
+}  // namespace driverhost
