@@ -1,7 +1,5 @@
 #include "Platform/driverhost/UsbHostedDevice.h"
 
-
-
 #include "CorvBrivelDriver/layouts/VirtualDescriptors.h"
 #include "CorvBrivelDriver/ports/DriverQueue.h"
 #include "CorvBrivelDriver/usb/CorvUSBHIDDriver_LegacyMice.h"

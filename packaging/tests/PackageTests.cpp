@@ -290,7 +290,8 @@ TEST(Package, AgentUnitPassesSystemdVerification) {
 // others may read but not write, and is fenced in; postinst starts it, prerm stops it.
 TEST(Package, DriverHostUnitRunsAsItsOwnUserFencedInAndPassesSystemdVerification) {
   const std::string unit = readText(extracted() / "usr/lib/systemd/system/corvane-driverhost.service");
-  for (const char* line : {"ExecStart=/usr/lib/corvane/corv-driverhost\n", "User=corvane-driver\n",
+  for (const char* line : {"ExecStart=/usr/lib/corvane/corv-driverhost --usb-driver CorvTavrinUSBDevice:",
+                           "DeviceAllow=char-usb_device rw\n", "User=corvane-driver\n",
                            "RuntimeDirectory=corvane/driver\n", "RuntimeDirectoryMode=0755\n",
                            "NoNewPrivileges=yes\n", "ProtectSystem=strict\n", "CapabilityBoundingSet=\n",
                            "DevicePolicy=closed\n", "WantedBy=multi-user.target\n"})
