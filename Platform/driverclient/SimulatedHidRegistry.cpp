@@ -5,7 +5,14 @@
 namespace driverclient {
 
 SimulatedHidRegistry::SimulatedHidRegistry(runloop::RunLoop& loop, uint32_t vendorId, std::string folder)
-    : loop_(loop), vendorId_(vendorId), folder_(backend_, std::move(folder)) {}
+    : loop_(loop), vendorId_(vendorId), folder_(backend_, std::move(folder)) {
+  // Only the devices listed here are connected to: the others belong to the device library.
+  folder_.setFilter([this](const hid::DeviceInfo& info) { return listed(info); });
+}
+
+bool SimulatedHidRegistry::listed(const hid::DeviceInfo& info) const {
+  return info.vendorId == vendorId_ && info.transport == hid::kTransportBluetooth;
+}
 
 SimulatedHidRegistry::~SimulatedHidRegistry() { stop(); }
 
@@ -26,7 +33,7 @@ bool SimulatedHidRegistry::start(Listener listener, std::vector<HidEntry>* prese
   cloneRule_.clear();
   // The devices there now also come as the monitor's arrivals; those are known by then.
   for (const auto& info : backend_.enumerate()) {
-    if (info.vendorId != vendorId_ || info.transport != hid::kTransportBluetooth) continue;
+    if (!listed(info)) continue;
     known_[info.path] = hidEntryFromDeviceInfo(info);
     cloneRule_.add(info.path, info.clonedHidId);
   }
@@ -53,7 +60,7 @@ std::optional<HidEntry> SimulatedHidRegistry::lookup(const std::string& path) co
 }
 
 void SimulatedHidRegistry::arrived(const hid::DeviceInfo& info) {
-  if (info.vendorId != vendorId_ || info.transport != hid::kTransportBluetooth || known_.contains(info.path)) return;
+  if (!listed(info) || known_.contains(info.path)) return;
   const HidEntry entry = hidEntryFromDeviceInfo(info);
   known_[info.path] = entry;
   const auto added = cloneRule_.add(info.path, info.clonedHidId);

@@ -2,7 +2,7 @@
 // The HID registry of the simulated mode (CORV_SIM_HID_DIR): the devices other processes
 // serve in that folder (Platform/hid's ExternalDeviceFolder on a simulated back end of its
 // own), those of the maker's vendor on the Bluetooth bus, as the legacy path would see them
-// in udev. A device's path is its entry's path and the last part of it its hid id; a driver
+// in udev; no other device of the folder is connected to. A device's path is its entry's path and the last part of it its hid id; a driver
 // host's clone is listed in place of the device it stands in for (hid/CloneRule.h).
 
 #include <map>
@@ -29,6 +29,7 @@ class SimulatedHidRegistry final : public HidRegistry {
   std::optional<HidEntry> lookup(const std::string& path) const override;
 
  private:
+  bool listed(const hid::DeviceInfo& info) const;
   void arrived(const hid::DeviceInfo& info);
   void removed(const std::string& path);
 

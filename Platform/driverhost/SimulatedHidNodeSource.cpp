@@ -35,8 +35,11 @@ uint16_t busOf(const std::string& transport) {
 
 }  // namespace
 
-SimulatedHidNodeSource::SimulatedHidNodeSource(runloop::RunLoop& loop, std::string folder)
-    : loop_(loop), folder_(backend_, std::move(folder)) {}
+SimulatedHidNodeSource::SimulatedHidNodeSource(runloop::RunLoop& loop, std::string folder,
+                                               hid::ExternalDeviceFolder::Filter wanted)
+    : loop_(loop), folder_(backend_, std::move(folder)) {
+  folder_.setFilter(std::move(wanted));
+}
 
 SimulatedHidNodeSource::~SimulatedHidNodeSource() { stop(); }
 

@@ -21,7 +21,9 @@ namespace driverhost {
 
 class SimulatedHidNodeSource final : public HidNodeSource {
  public:
-  SimulatedHidNodeSource(runloop::RunLoop& loop, std::string folder);
+  // Only the devices `wanted` accepts are connected to (the others stay with the processes
+  // that use them); none given: every device.
+  SimulatedHidNodeSource(runloop::RunLoop& loop, std::string folder, hid::ExternalDeviceFolder::Filter wanted = {});
   ~SimulatedHidNodeSource() override;
   SimulatedHidNodeSource(const SimulatedHidNodeSource&) = delete;
   SimulatedHidNodeSource& operator=(const SimulatedHidNodeSource&) = delete;

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "Mac/Driver/DriverHostMessages.h"
+#include "Platform/driverhost/DriverChoice.h"
 #include "Platform/driverhost/DriverHost.h"
 #include "Platform/driverhost/HostLog.h"
 #include "Platform/driverhost/LogindSeatOwner.h"
@@ -111,7 +112,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     options.configuredUids.insert(::getuid());
-    auto folderNodes = std::make_unique<driverhost::SimulatedHidNodeSource>(loop, *simulated);
+    // Only the devices the host drives are taken from the folder.
+    auto drives = [&options](const hid::DeviceInfo& info) {
+      const auto node = driverhost::SimulatedHidNodeSource::nodeOf(info);
+      return driverhost::chooseDriver(node, options.vendorId) ||
+             driverhost::chooseUsbDriver(node, options.vendorId, options.usbDrivers);
+    };
+    auto folderNodes = std::make_unique<driverhost::SimulatedHidNodeSource>(loop, *simulated, drives);
     platform = std::make_unique<driverhost::SimulatedDevicePlatform>(loop, *folderNodes, options.socketFolder);
     nodes = std::move(folderNodes);
   } else {

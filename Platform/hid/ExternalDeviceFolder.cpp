@@ -189,6 +189,7 @@ ExternalDeviceFolder::Connection ExternalDeviceFolder::connect(const std::string
     log(LogLevel::Warning, "ignoring simulated device " + name + ": " + error);
     return Connection::Failed;
   }
+  if (wanted_ && !wanted_(*info)) return Connection::Failed;  // another process's
   const std::string socketPath = base + std::string(kSocketSuffix);
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;

@@ -10,6 +10,7 @@
 // as both files are there.
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -31,6 +32,12 @@ class ExternalDeviceFolder {
 
   // The folder named by CORV_SIM_HID_DIR, if set and not empty.
   static std::optional<std::string> folderFromEnvironment();
+
+  // Only devices whose descriptor `wanted` accepts are connected to; the others are left to
+  // the processes that want them (a server may serve one connection at a time). Set before
+  // start().
+  using Filter = std::function<bool(const DeviceInfo&)>;
+  void setFilter(Filter wanted) { wanted_ = std::move(wanted); }
 
   // Starts watching and attaches the devices present. False when the folder cannot
   // be watched.
@@ -61,6 +68,7 @@ class ExternalDeviceFolder {
   std::map<std::string, Device> devices_;
   std::set<std::string> refused_;  // names whose socket refused the last connection
   std::chrono::milliseconds retryDelay_;
+  Filter wanted_;
 };
 
 }  // namespace hid
