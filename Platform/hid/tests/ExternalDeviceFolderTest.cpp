@@ -168,6 +168,26 @@ TEST_F(Folder, DeviceArrivesWhenBothFilesAppearAndLeavesWhenOneGoes) {
   EXPECT_TRUE(backend.enumerate().empty());
 }
 
+// A device the filter does not want is never connected to: its server keeps its one
+// connection for the process that wants it.
+TEST_F(Folder, ADeviceTheFilterRefusesIsNotConnectedTo) {
+  UniqueFd wanted = listen("mouse");
+  writeJson("mouse", kDescriptor);
+  UniqueFd other = listen("receiver");
+  writeJson("receiver", std::string(kDescriptor).replace(std::string(kDescriptor).find("/emulated/mouse"),
+                                                          std::string("/emulated/mouse").size(), "/emulated/receiver"));
+  SimulatedBackend backend;
+  ExternalDeviceFolder folder(backend, dir_);
+  folder.setFilter([](const DeviceInfo& d) { return d.path == "/emulated/mouse"; });
+  ASSERT_TRUE(folder.start());
+  const auto listed = backend.enumerate();
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].path, "/emulated/mouse");
+  EXPECT_TRUE(pending(wanted.get()));
+  pollfd refused{other.get(), POLLIN, 0};
+  EXPECT_EQ(::poll(&refused, 1, 0), 0) << "no connection waits at the refused device's socket";
+}
+
 TEST_F(Folder, MalformedDescriptorIsIgnored) {
   UniqueFd server = listen("bad");
   writeJson("bad", R"({"vendorId": "x"})");

@@ -49,6 +49,10 @@ void QBEventServiceClient::onConnection(std::unique_ptr<Connection> connection) 
   std::weak_ptr<bool> alive = alive_;
   connection_->sendScalar(kSelectorVersion, {}, 1, [this, alive](int result, std::span<const uint64_t> out) {
     if (auto a = alive.lock(); !a || !*a || !connection_) return;
+    if (result == kErrorNoDevice) {  // the driver host went away meanwhile
+      tellServiceLost();
+      return;
+    }
     onVersion(result == kSuccess && !out.empty() ? out[0] : 0);
   });
 }
@@ -72,6 +76,7 @@ void QBEventServiceClient::onVersion(uint64_t version) {
     if (auto a = alive.lock(); !a || !*a || !connection_) return;
     if (result != kSuccess) {
       corv::trace(kTag, 0, "[_open] seizing the device failed");
+      if (result == kErrorNoDevice) tellServiceLost();
       return;
     }
     startRecords(version);

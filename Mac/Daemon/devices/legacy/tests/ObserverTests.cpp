@@ -110,6 +110,25 @@ TEST_F(Observer, AFailedStartAsksForTheNoticeOnceAndIsRetriedAtTheNextArrival) {
   EXPECT_EQ(driverNotices.size(), 1u);
 }
 
+// A driver host that starts after the search gave up is found by the watch that follows,
+// once a second, without a second notice.
+TEST_F(Observer, AHostThatStartsLaterIsFoundByTheWatchAfterTheNotice) {
+  describe(0xB010);
+  const auto entry = legacyEntry(0xB010);
+  hidRegistry.add(entry);
+  observer.start();
+  loop.advance(20 * 5ms);
+  ASSERT_EQ(driverNotices, (std::vector<std::pair<uint32_t, bool>>{{0xB010, true}}));
+  YMHIDNub* nub = registry.nubs()[0];
+  loop.advance(YMHIDNub::kHostWatchPause * 3);
+  EXPECT_FALSE(nub->isStarted());
+  serve(entry);
+  loop.advance(YMHIDNub::kHostWatchPause);
+  EXPECT_TRUE(nub->isStarted());
+  EXPECT_EQ(postedNames(), std::vector<std::string>{kAdded});
+  EXPECT_EQ(driverNotices.size(), 1u);
+}
+
 TEST_F(Observer, AServiceThatAppearsDuringTheSearchStartsTheNub) {
   describe(0xB010);
   const auto entry = legacyEntry(0xB010);
