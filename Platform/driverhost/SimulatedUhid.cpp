@@ -69,10 +69,12 @@ void SimulatedUhid::onEvents(Opening& opening) {
     uint8_t buffer[sizeof(uhid_event)];
     const ssize_t n = ::recv(opening.kernelEnd.get(), buffer, sizeof buffer, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-    if (n <= 0) {  // the host closed the device: the opening ends
+    if (n <= 0) {  // the host closed the device: the opening ends, after this callback
       capsLock_.cloneGone(opening.phys);
       opening.source->cancel();
-      std::erase_if(openings_, [&](const auto& o) { return o.get() == &opening; });
+      loop_.perform([this, alive = std::weak_ptr<bool>(alive_), gone = &opening] {
+        if (alive.lock()) std::erase_if(openings_, [&](const auto& o) { return o.get() == gone; });
+      });
       return;
     }
     std::string why;

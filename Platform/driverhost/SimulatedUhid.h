@@ -43,6 +43,7 @@ class SimulatedUhid {
   SimulatedCapsLock& capsLock_;
   std::vector<std::unique_ptr<Opening>> openings_;
   bool recordFailureLogged_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace driverhost
