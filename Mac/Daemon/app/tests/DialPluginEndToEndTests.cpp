@@ -24,9 +24,11 @@
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"
+#include "Mac/Daemon/features/thumbwheel/QB2150FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Simulator/DialFeature.h"
+#include "Simulator/ThumbwheelFeature.h"
 
 namespace {
 
@@ -41,6 +43,8 @@ constexpr std::uint32_t kKeyboardUnit = 0x0D1E2F30;
 constexpr std::int32_t kPressTask = 9311;
 constexpr std::int32_t kZoomTask = 9312;
 constexpr std::int32_t kVolumeTask = 9313;
+constexpr std::int32_t kPanTask = 30001;  // the plug-in's thumbwheel task
+constexpr std::uint32_t kMouseUnit = 0x0E1F2A3B;
 
 Journal& gestureSteps() {
   static Journal steps;
@@ -139,7 +143,8 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
                        {{"name", "Flow"}, {"enabled", true}, {"ratchet_enabled", false}}}}}}},
                   {"tasks",
                    {{{"name", "changetoolvalue"}, {"mac_id", 1}, {"ratchet_enabled", false}},
-                    {{"name", "press"}, {"mac_id", kPressTask}, {"ratchet_enabled", false}}}}});
+                    {{"name", "press"}, {"mac_id", kPressTask}, {"ratchet_enabled", false}},
+                    {{"name", "pan"}, {"mac_id", kPanTask}}}}});
 
     // Registered plug-ins send through the process's host.
     PluginManager::install(manager_);
@@ -185,6 +190,8 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     std::ofstream(package + "/Manifest/info.json") << info.dump();
     std::ofstream(package + "/Manifest/defaults_6b350.json") << R"({"control_ids": []})";
     std::ofstream(package + "/Manifest/tools_6b350.json") << tools.dump();
+    std::ofstream(package + "/Manifest/defaults_6b023.json") << R"({"control_ids": []})";
+    std::ofstream(package + "/Manifest/tools_6b023.json") << tools.dump();
     plugin_test::SignPackageFolder(*keys_, package);
   }
 
@@ -220,6 +227,63 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     connected->observeApplications();
     handler_.dial = dial;
     return dial;
+  }
+
+  // A mouse with the thumbwheel (model 0x6B023), its thumbwheel on the plug-in's pan task,
+  // with a profile for the plug-in's application; `ratchets` asks for discrete steps.
+  QB2150FeatureImplementation* ConnectMouse(std::optional<int> ratchets) {
+    sim::FirmwareIdentity identity = sim::typicalFirmware();
+    identity.pid1 = 0xB023;
+    identity.transport = 6;
+    identity.unitId = kMouseUnit;
+    mouse_.firmware = std::make_shared<sim::FirmwareInfoState>(identity);
+    mouse_.device->addFeature(sim::firmwareInfoFeature(mouse_.firmware));
+    mouse_.device->addFeature(sim::thumbwheelFeature(thumbwheel_));
+    plist::Dictionary data;
+    if (ratchets) data.set("thumbwheel_ratchet", *ratchets);
+    char key[16];
+    std::snprintf(key, sizeof key, "0x%02x", static_cast<unsigned>(kPanTask));
+    const plist::Dictionary settings{
+        {"controlIDPreferences",
+         plist::Dictionary{{"0xff01", plist::Dictionary{{"currentAssignment", kPanTask},
+                                                        {"assignmentData", plist::Dictionary{{key, data}}}}}}},
+        {"horizontalDirectionNatural", true},
+        {"thumbwheelSensitivity", 50}};
+    plist::Dictionary stored = settings;
+    stored.set("profilesEnabled", true);
+    stored.set("profiles", plist::Dictionary{{"profileData", plist::Dictionary{{interpreter_, plist::Dictionary{
+                                                                                    {"pluginGUID", kPluginGUID},
+                                                                                    {"whitelisted", true}}}}}});
+    store(0x6B023, kMouseUnit, stored);
+    auto* thumbwheel = connectedImplementation<QB2150FeatureImplementation>(mouse_, 0xB023);
+    if (!thumbwheel) return nullptr;
+    thumbwheel->onConnected(false);
+    connected->updateCurrentProfilePath(interpreter_);
+    thumbwheel->setupDevicePidDictContext({}, settings, 0);
+    connected->observeApplications();
+    return thumbwheel;
+  }
+  // One thumbwheel report: rotation, time stamp, status (1 start, 2 active, 3 stop).
+  void SendThumbwheel(std::int16_t rotation, std::uint16_t time, std::uint8_t status) {
+    const std::uint8_t payload[] = {static_cast<std::uint8_t>(static_cast<std::uint16_t>(rotation) >> 8),
+                                    static_cast<std::uint8_t>(rotation & 0xFF), static_cast<std::uint8_t>(time >> 8),
+                                    static_cast<std::uint8_t>(time & 0xFF), status, 0};
+    const std::size_t before = log_.CountStartingWith("Feature2150Event");
+    send(mouse_.device->makeReport(mouse_.device->indexOf(sim::kFeatureThumbwheel), 0x00, payload));
+    runMainUntil([&] { return log_.CountStartingWith("Feature2150Event") > before; }, 2s);
+  }
+
+  // Start, move, stop; the gesture's end comes after the stop on the fake clock.
+  void TurnThumbwheel(std::int16_t step = 40) {
+    SendThumbwheel(step, 8, 1);
+    SendThumbwheel(step, 16, 2);
+    SendThumbwheel(step, 24, 2);
+    SendThumbwheel(0, 32, 3);
+    mainLoop.advance(1s);
+    ASSERT_TRUE(runMainUntil([&] {
+      const auto turns = Frames("thumbwheel_turn_event");
+      return !turns.empty() && turns.back().value("state", "") == "stop";
+    }));
   }
 
   // The Python plug-in, registered with the brush as its tool, and in front.
@@ -280,6 +344,8 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<agent_testing::FakeForegroundSource> source_ = std::make_shared<agent_testing::FakeForegroundSource>();
   std::shared_ptr<sim::Guarded<sim::DialState>> dialState_ = std::make_shared<sim::Guarded<sim::DialState>>();
   Model keyboard_;
+  Model mouse_;
+  std::shared_ptr<sim::Guarded<sim::ThumbwheelState>> thumbwheel_ = std::make_shared<sim::Guarded<sim::ThumbwheelState>>();
   std::string root_;
   std::string interpreter_;
   std::unique_ptr<plugin_test::TestKeyPair> keys_;
@@ -402,6 +468,37 @@ TEST_F(DialPluginEndToEnd, RatchetModeReachesTheDialAgainAfterTheKeyboardReconne
   EXPECT_EQ(dialState_->get().modeWrites, reconnected + 1);
   EXPECT_EQ(dialState_->get().mode[1], 2);
   DeviceNotificationCenter::defaultCenter().removeObserver(observer);
+}
+
+// A whole turn of the thumbwheel: its messages reach the plug-in, "ratchet" telling
+// discrete steps.
+TEST_F(DialPluginEndToEnd, ContinuousThumbwheelTurnsPassTheFilterToThePlugin) {
+  ASSERT_TRUE(ConnectMouse(std::nullopt));
+  RegisterInFront();
+  TurnThumbwheel();
+  const auto turns = Frames("thumbwheel_turn_event");
+  ASSERT_GE(turns.size(), 2u);
+  for (const auto& turn : turns) {
+    EXPECT_EQ(turn["task_id"], "pan");
+    EXPECT_EQ(turn["ratchet"], false);
+  }
+  EXPECT_EQ(turns.front()["state"], "start");
+  EXPECT_EQ(turns.back()["delta"], 0);  // the end of a gesture always yields 0
+}
+
+TEST_F(DialPluginEndToEnd, DiscreteThumbwheelStepsReachThePluginAsRatchetSteps) {
+  ASSERT_TRUE(ConnectMouse(3));
+  RegisterInFront();
+  TurnThumbwheel(600);
+  const auto turns = Frames("thumbwheel_turn_event");
+  ASSERT_GE(turns.size(), 2u);
+  for (const auto& turn : turns) {
+    EXPECT_EQ(turn["task_id"], "pan");
+    EXPECT_EQ(turn["ratchet"], true);
+  }
+  for (std::size_t i = 0; i + 1 < turns.size(); ++i) EXPECT_EQ(std::abs(turns[i]["delta"].get<int>()), 1) << i;
+  EXPECT_EQ(turns.back()["state"], "stop");
+  EXPECT_EQ(turns.back()["delta"], 0);
 }
 
 }  // namespace
