@@ -16,6 +16,7 @@ VextorFeature dialFeature(std::shared_ptr<Guarded<DialState>> state) {
   f[2] = [state](const FunctionCall& c) -> Answer {
     return state->change([&](DialState& s) -> Answer {
       for (size_t i = 0; i < s.mode.size(); ++i) s.mode[i] = c.param(i);
+      ++s.modeWrites;
       return Bytes(s.mode.begin(), s.mode.end());
     });
   };

@@ -19,6 +19,7 @@ inline constexpr uint16_t kFeatureDial = 0x4600;
 struct DialState {
   std::array<uint8_t, 6> info{0x3F, 0x0F, 0x00, 0x18, 0x01, 0x2C};
   std::array<uint8_t, 5> mode{1, 2, 0, 0, 0};
+  int modeWrites = 0;  // set-mode calls served
 };
 
 VextorFeature dialFeature(std::shared_ptr<Guarded<DialState>> state);

@@ -85,6 +85,26 @@ bool PluginManager::EnablePlugin(const GUID& pluginGUID, bool enable) { return i
 
 void PluginManager::DeviceConnected(std::uint32_t modelId, bool connected) { impl_->DeviceConnected(modelId, connected); }
 
+void PluginManager::Feature4600Event(std::uint32_t modelId, std::uint32_t unitId, const VantorEventData& data) {
+  impl_->Feature4600Event(modelId, unitId, data);
+}
+
+void PluginManager::IgnoreVantorEvents(bool ignore) { impl_->IgnoreVantor(ignore); }
+
+void PluginManager::Feature2150Event(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId,
+                                     const Event2150Info& info) {
+  impl_->Feature2150Event(modelId, unitId, taskId, info);
+}
+
+void PluginManager::Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId, const ButtonEventData& data,
+                                     const std::string& taskName) {
+  impl_->Feature1b04Event(modelId, unitId, data, taskName);
+}
+
+void PluginManager::DeviceDisconnected(std::uint32_t modelId, std::uint32_t unitId) {
+  impl_->DeviceDisconnected(modelId, unitId);
+}
+
 void PluginManager::EnableDeveloperMode(bool on) { impl_->EnableDeveloperMode(on); }
 
 bool PluginManager::isDeveloperMode() const { return impl_->isDeveloperMode(); }

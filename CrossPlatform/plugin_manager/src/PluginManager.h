@@ -102,6 +102,18 @@ class PluginManager {
   bool HasRegisteredPluginWithExecutablePath(const std::string& executablePath) const;
   GUID SessionGUIDForPluginGUID(const GUID& pluginGUID) const;
 
+  // Device events for the foreground application's plug-in (main thread): each raw dial
+  // report, while not ignored; continuous and discrete thumbwheel turns of a plug-in task;
+  // clicks of a control assigned to a plug-in task. A device that went away loses its
+  // thumbwheel filter.
+  void Feature4600Event(std::uint32_t modelId, std::uint32_t unitId, const VantorEventData& data);
+  void IgnoreVantorEvents(bool ignore);
+  void Feature2150Event(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId,
+                        const Event2150Info& info);
+  void Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId, const ButtonEventData& data,
+                        const std::string& taskName);
+  void DeviceDisconnected(std::uint32_t modelId, std::uint32_t unitId);
+
   // Tool state.
   bool SetToolOption(const std::string& toolId, const std::string& option);
   void ToolOptionsChanged(const std::string& applicationPath);

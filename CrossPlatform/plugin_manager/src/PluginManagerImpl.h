@@ -12,7 +12,8 @@
 //
 // The work is split by subject: the server (PluginManagerImpl.cpp), the registry and
 // registration (PluginRegistry.cpp), activation (PluginActivation.cpp), tool state
-// (ToolState.cpp), manifest queries (PluginQueries.cpp) and the renderer (OverlayBinding.cpp).
+// (ToolState.cpp), manifest queries (PluginQueries.cpp), the renderer (OverlayBinding.cpp),
+// the dial's gestures (DialEvents.cpp) and thumbwheel and button events (ThumbwheelEvents.cpp).
 
 #include <atomic>
 #include <chrono>
@@ -35,6 +36,9 @@
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "CrossPlatform/plugin_manager/src/RegisteredPluginList.h"
 #include "CrossPlatform/plugin_manager/src/SignalEvent.h"
+#include "CrossPlatform/plugin_manager/src/ThumbwheelFilter.h"
+#include "CrossPlatform/plugin_manager/src/UniqueDeviceIdentifier.h"
+#include "CrossPlatform/plugin_manager/src/VantorStateMachine.h"
 #include "Platform/ipc/TcpPeerLookup.h"
 
 class PluginWebSocketServer;
@@ -45,7 +49,9 @@ class ToolChangeMessage;
 class ToolUpdateMessage;
 class GenericResponseMessage;
 
-class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Events, public IVaridivoCallback {
+class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Events,
+                                         public IVaridivoCallback,
+                                         public VantorStateMachine::StateMachineActions {
  public:
   enum ServerState : std::uint32_t { kStopped = 0, kStarted = 1, kStopping = 2 };
 
@@ -143,6 +149,53 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
                             std::string& nameSuffix) const;
   int GetProfileApplicationPathCount(const GUID& pluginGUID) const;
 
+  // Dial events (main thread; the state machine's alarm runs on the main loop too).
+  using VantorEvent = PluginManager::EventHandler::VantorEvent;
+  using VantorGestureState = PluginManager::EventHandler::VantorGestureState;
+  static constexpr const char* kToolValueTask = "changetoolvalue";
+  static constexpr const char* kTextSizeOption = "textSize";
+  // Where a gesture goes: the task and, with a registered plug-in serving it, that plug-in.
+  struct DialTask {
+    std::uint32_t taskId = 0;
+    std::string taskName;
+    GUID pluginGUID = GUID::Empty();
+    GUID sessionGUID = GUID::Empty();
+    RegisteredPluginList::Ptr plugin;  // null: the global package's task
+  };
+  void Feature4600Event(std::uint32_t modelId, std::uint32_t unitId, PluginManager::VantorEventData data);
+  void IgnoreVantor(bool ignore);
+  static int GetSpeedFactor(std::int32_t speed);
+  static VantorGestureState GetGestureState(bool start, bool active);
+  DialTask TaskForEvent(VantorEvent event, bool wantTaskId = true);
+  RegisteredPluginList::Ptr FindPluginForForegroundApplication() const;
+  static bool IsUnsupportedTool(const std::string& toolId);
+  bool RatchetEnabledForTask(std::uint32_t modelId, const GUID& pluginGUID, const std::string& taskName);
+  void UpdateRatchetMode();
+  int IsToolOptionFlaggedForLocalExecution(std::uint32_t modelId, const GUID& pluginGUID, const std::string& tool,
+                                           const std::string& option);
+  // The installed global package's GUID; the empty GUID (logged) when there is none.
+  GUID InstalledGlobalPluginGUID() const;
+  void OnTouch(bool touching) override;
+  void OnTap() override;
+  void OnRotateStartStop(bool start, int slot, int ratchet) override;
+  void OnRotate(int slot, int ratchet) override;
+  void OnPressTurnStartStop(bool start, int slot, int ratchet) override;
+  void OnPressTurn(int slot, int ratchet) override;
+  void OnPress() override;
+  void HandleTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot, int ratchet);
+  void HandlePressTurn(std::uint32_t modelId, std::uint32_t unitId, bool start, bool active, int slot, int ratchet);
+  VantorStateMachine& vantorStateMachine() { return vantorStateMachine_; }
+  bool ratchetModeCurrent() const { return ratchetModeCurrent_; }
+
+  // Thumbwheel and button events (main thread).
+  void Feature2150Event(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskId,
+                        PluginManager::Event2150Info info);
+  void Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId, PluginManager::ButtonEventData data,
+                        const std::string& taskName);
+  // A device went away: its thumbwheel filter goes with it.
+  void DeviceDisconnected(std::uint32_t modelId, std::uint32_t unitId);
+  std::size_t ThumbwheelFilterCount() const { return thumbwheelFilters_.size(); }
+
   // Renderer.
   std::shared_ptr<IVaridivo> getVaridivo() const { return renderer_; }
   bool sendRegisterToOverlayManagerForPluginGUID(const GUID& pluginGUID, const std::string& applicationPath,
@@ -229,6 +282,10 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   void ProfileName(const IPlugin::Ptr& plugin, std::string& name) const;
   // The tool update job's body.
   void ShowToolUpdate(const ToolUpdateMessage& update);
+  // The global package; null when none is installed.
+  IPlugin::Ptr FindGlobalPlugin() const;
+  // The plug-in's trimmed current tool and its option for it; empty without a plug-in.
+  static std::pair<std::string, std::string> CurrentToolAndOption(const RegisteredPluginList::Ptr& plugin);
 
   std::string foregroundPath_;
   std::uint32_t foregroundProcessId_ = 0;
@@ -257,6 +314,15 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   std::uint32_t lastDialModelId_ = kDialModelId;
   std::uint32_t lastDialUnitId_ = 0;
   std::shared_ptr<ipc::TcpPeerLookup> peerLookup_;
+  VantorStateMachine vantorStateMachine_{this};
+  bool ignoreVantor_ = false;
+  bool screenMasked_ = false;
+  bool agentTurnActive_ = false;
+  std::uint32_t agentTurnTaskId_ = 0;
+  bool agentTurnFromToolOption_ = false;
+  bool ratchetModeCurrent_ = false;
+  bool ratchetModeRequested_ = false;
+  std::map<UniqueDeviceIdentifier, std::shared_ptr<ThumbwheelFilter>> thumbwheelFilters_;
 
   std::uint16_t port_ = kDefaultPort;
   ListenRetryWait listenRetryWait_;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <optional>
 
@@ -33,12 +34,20 @@ class RecordingEventHandler : public PluginManager::EventHandler {
   void PluginUnregistered(const std::string&, std::uint32_t, const GUID&) override { ++unregisteredCalls; }
   void PluginConnectionLost(const std::string&, std::uint32_t, const GUID&) override { ++unregisteredCalls; }
   void DivertKey(std::int32_t, bool) override {}
-  void SetRatchetMode(bool) override {}
-  std::string TaskIdForEventAndApplication(std::uint32_t, std::uint32_t, VantorEvent, const std::string&) override {
-    return {};
+  void SetRatchetMode(bool ratchet) override { dialCalls.push_back(ratchet ? "ratchet" : "free wheel"); }
+  // The dial task of an event in an application's profile (the empty path: all applications).
+  std::string TaskIdForEventAndApplication(std::uint32_t, std::uint32_t, VantorEvent event,
+                                           const std::string& path) override {
+    const auto found = dialTasks.find({static_cast<int>(event), path});
+    return found == dialTasks.end() ? std::string() : found->second;
   }
-  void ExecuteTask(std::uint32_t, std::uint32_t, std::uint32_t, VantorEvent, VantorGestureState, std::int32_t,
-                   std::int32_t, bool) override {}
+  void ExecuteTask(std::uint32_t modelId, std::uint32_t unitId, std::uint32_t taskId, VantorEvent event,
+                   VantorGestureState state, std::int32_t slot, std::int32_t ratchet, bool fromToolOption) override {
+    dialCalls.push_back("execute " + std::to_string(taskId) + " event " + std::to_string(static_cast<int>(event)) +
+                        " state " + std::to_string(static_cast<int>(state)) + " slot " + std::to_string(slot) +
+                        " ratchet " + std::to_string(ratchet) + (fromToolOption ? " option" : "") + " on " +
+                        std::to_string(modelId) + "/" + std::to_string(unitId));
+  }
   void ExecuteTask(const GUID& pluginGUID, const std::string& taskName) override {
     executedTasks.push_back(pluginGUID.ToString() + " " + taskName);
   }
@@ -68,6 +77,8 @@ class RecordingEventHandler : public PluginManager::EventHandler {
   std::vector<ToolOptionEnabled> toolOptions;
   std::vector<std::string> optionQueries;
   std::vector<std::string> executedTasks;
+  std::map<std::pair<int, std::string>, std::string> dialTasks;
+  std::vector<std::string> dialCalls;  // ratchet modes and dial tasks run, in order
 };
 
 class PluginHostTest : public PluginServerTest {

@@ -5,12 +5,13 @@ per event, on standard output:
   open | rejected <HTTP status> | received <text> | closed <code> <reason> | done
 
   registering_plugin.py --port P --guid G [--pid N] [--app-version V] [--frames N]
-                        [--extra-register]
+                        [--extra-register] [--tool T]
 
 It sends one "register" message declaring process N (its own process id without --pid),
 a second one right after with --extra-register, then reports the frames the host sends.
 With --frames it closes the connection after N frames; without, it waits for the host to
-close. Each line on standard input asks it to report its next frames: the test pauses the
+close. With --tool it reports tool T as its current tool ("tool_change") once the host
+acknowledged the registration. Each line on standard input asks it to report its next frames: the test pauses the
 client there with --frames and resumes it by writing a line.
 """
 import argparse
@@ -52,6 +53,11 @@ async def main(args):
         while True:
             text = await asyncio.wait_for(connection.recv(), timeout=20)
             print(f"received {text}", flush=True)
+            frame = json.loads(text)
+            if args.tool is not None and frame.get("message_type") == "register_ack":
+                await connection.send(json.dumps({"message_type": "tool_change",
+                                                  "session_id": frame["session_id"],
+                                                  "tool_id": args.tool}))
     except websockets.exceptions.ConnectionClosed:
         await connection.wait_closed()
         print(f"closed {connection.close_code} {connection.close_reason}", flush=True)
@@ -65,5 +71,6 @@ if __name__ == "__main__":
     parser.add_argument("--app-version")
     parser.add_argument("--frames", type=int, action="append", default=[])
     parser.add_argument("--extra-register", action="store_true")
+    parser.add_argument("--tool")
     asyncio.run(main(parser.parse_args()))
     sys.exit(0)

@@ -43,6 +43,7 @@
 #include "Mac/Daemon/app/UnavailablePluginHost.h"
 #include "Mac/Daemon/app/UnavailableUpdateClient.h"
 #include "Mac/Daemon/app/AgentUpdateClient.h"
+#include "Mac/Daemon/app/AdobeIllustratorGarbageCollector.h"
 #include "Mac/Daemon/updates/KPurvekSession.h"
 #include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
@@ -489,6 +490,9 @@ int runAgent() {
   theatreForLegacy = &theatre;
   featureServices->setPluginHost(neighbours.plugins);
   QBFeatureServices::install(featureServices);
+  // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
+  CAdobeIllustratorGarbageCollector::install(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
+      &AdobeIllustratorGarbageCollector::sharedInstance(), [](CAdobeIllustratorGarbageCollector::Collector*) {}));
   MicrophoneMute::installShared(std::make_unique<MicrophoneMute>(
       microphoneMuteServices(MicrophoneMute::agentServices(), theatre, userNotifications)));
 

@@ -47,4 +47,32 @@ std::string PluginManagerDeviceQueries::TaskNameForTaskId(const std::string& gui
   return plugin ? manager_.TaskNameForTaskId(*plugin, modelId, static_cast<std::uint32_t>(taskId)) : std::string();
 }
 
+void PluginManagerDeviceQueries::Feature4600Event(std::uint32_t modelId, std::uint32_t unitId,
+                                                  const VantorEventData& event) {
+  PluginManager::VantorEventData data;
+  data.rotation = event.rotate;
+  data.slot = event.slot;
+  data.ratchet = event.ratchet;
+  data.proximity = event.proximity;
+  data.touch = event.touch;
+  data.tap = event.tap;
+  data.press = event.press;
+  data.speed = event.speed;
+  manager_.Feature4600Event(modelId, unitId, data);
+}
+
+void PluginManagerDeviceQueries::Feature2150Event(std::uint32_t modelId, std::uint32_t unitId,
+                                                  const std::string& taskName, const Event2150Info& event) {
+  PluginManager::Event2150Info info{static_cast<PluginManager::GestureState>(event.state), event.delta, event.ratchet,
+                                    {event.period, event.minimumSensitivity, event.maximumSensitivity,
+                                     event.sensitivity}};
+  manager_.Feature2150Event(modelId, unitId, taskName, info);
+}
+
+void PluginManagerDeviceQueries::Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId, int state,
+                                                  const std::string& taskName) {
+  // The host refuses states outside 1 to 3 itself, with its log line.
+  manager_.Feature1b04Event(modelId, unitId, {static_cast<PluginManager::ButtonState>(state)}, taskName);
+}
+
 }  // namespace agent

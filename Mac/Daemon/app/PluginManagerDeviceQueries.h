@@ -25,6 +25,14 @@ class PluginManagerDeviceQueries : public QBPluginHost {
   void ApplicationDidGoToForeground(const std::string& path, std::uint32_t pid) override {
     manager_.ApplicationDidGoToForeground(path, pid);
   }
+  // The device events the host forwards to the foreground application's plug-in.
+  void Feature4600Event(std::uint32_t modelId, std::uint32_t unitId, const VantorEventData& event) override;
+  void Feature2150Event(std::uint32_t modelId, std::uint32_t unitId, const std::string& taskName,
+                        const Event2150Info& event) override;
+  void Feature1b04Event(std::uint32_t modelId, std::uint32_t unitId, int state, const std::string& taskName) override;
+  void DeviceDisconnected(std::uint32_t modelId, std::uint32_t unitId) override {
+    manager_.DeviceDisconnected(modelId, unitId);
+  }
 
  private:
   PluginManager& manager_;

@@ -60,6 +60,8 @@ class QBPluginHost {
   };
   virtual void Feature2150Event(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/, const std::string& /*taskName*/,
                                 const Event2150Info& /*event*/) {}
+  // A device with a thumbwheel disconnected: the host forgets its turns' state.
+  virtual void DeviceDisconnected(std::uint32_t /*modelId*/, std::uint32_t /*unitId*/) {}
   // One dial event of a device: rotation state (0 inactive, 1 start, 2 progress, 3 stop),
   // free-wheel and ratchet amounts, proximity, touch (1 start, 3 lift), tap, press (1 start,
   // 3 long, 5 stop) and speed.

@@ -25,6 +25,11 @@
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/SpecialKeysFeature.h"
 #include "testing/agent/PluginPackages.h"
+#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
+#include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
+#include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
+#include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
+#include <nlohmann/json.hpp>
 
 namespace agent_testing {
 namespace {
@@ -62,6 +67,20 @@ plist::Dictionary deviceSettings() {
                            {"scrollDirectionNatural", false},
                            {"virtualHorizontalScroll", true},
                            {"profiles", plist::Dictionary{{"profileData", plist::Dictionary{{kEditor.path, profile}}}}}};
+}
+
+// Device settings with a profile, named "Sketcher", of `application` holding `preferences`.
+plist::Dictionary settingsWithProfile(const ForegroundApplication& application, const plist::Dictionary& preferences) {
+  plist::Dictionary settings = deviceSettings();
+  settings.set("profiles",
+               plist::Dictionary{{"profileData",
+                                  plist::Dictionary{{application.path,
+                                                     plist::Dictionary{{"name", "Sketcher"},
+                                                                       {"bundleId", application.bundleIdentifier},
+                                                                       {"settings", plist::Dictionary{
+                                                                                        {"controlIDPreferences",
+                                                                                         preferences}}}}}}}});
+  return settings;
 }
 
 class DivertedControlPress : public AgentDeviceRig {
@@ -334,14 +353,7 @@ TEST_F(DivertedControlPress, ControlHeldOnAPluginTaskRepeatsAsItsManifestSays) {
   plist::Dictionary preferences = controlPreferences(801);
   preferences.set("0x53", plist::Dictionary{{"currentAssignment", kGrow}, {"name", "Back"}});
   preferences.set("0x56", plist::Dictionary{{"currentAssignment", kShrink}, {"name", "Forward"}});
-  plist::Dictionary settings = deviceSettings();
-  settings.set("profiles",
-               plist::Dictionary{{"profileData",
-                                  plist::Dictionary{{sketcher.path, plist::Dictionary{{"name", "Sketcher"},
-                                                                                      {"bundleId", sketcher.bundleIdentifier},
-                                                                                      {"settings", plist::Dictionary{
-                                                                                          {"controlIDPreferences",
-                                                                                           preferences}}}}}}}});
+  const plist::Dictionary settings = settingsWithProfile(sketcher, preferences);
   store(kModelId, kUnitId, settings);
   source->switchTo(kViewer);
   startManager();
@@ -377,6 +389,77 @@ TEST_F(DivertedControlPress, ControlHeldOnAPluginTaskRepeatsAsItsManifestSays) {
   send(keys->release(0x56));
   ASSERT_TRUE(runMainUntil([&] { return host->events().size() == 2; }));
   EXPECT_EQ(host->events(), (std::vector<std::string>{"press Shrink Brush @0", "release Shrink Brush @1000"}));
+}
+
+// The clicks of a control held on a plug-in task reach the connected plug-in (a Python
+// client of the host's server) as "controlid_click_event" messages: down, repeats, up.
+TEST_F(DivertedControlPress, ClicksOfAPluginTaskReachTheConnectedPlugin) {
+  const std::string interpreter = std::filesystem::canonical("/usr/bin/python3").string();
+  constexpr const char* kGUID = "5e7a9c1e-3a5c-4e7a-9c1e-3a5c7e9a1c2e";
+  constexpr std::int32_t kGrow = 30777;
+  plugin_test::LogRecorder log;
+  plugin_fixture::PluginPackages packages;
+  // The registration's application is the package's "mac_bundle".
+  packages.add(kGUID, {{"info.json", R"({"GUID": ")" + std::string(kGUID) +
+                                         R"(", "info": {"name": "Sketcher", "api_version": "2.0", "mac_bundle": ")" +
+                                         interpreter + R"(", "mac_paths": [{"path": ")" + interpreter + R"("}]}})"},
+                       {"tools_24082.json", R"({"tools": [], "tasks": [
+                          {"name": "Grow Brush", "mac_id": 30777, "delay": 300, "repeat": 50}]})"}});
+  PluginManager& host = packages.manager();
+  // Registered plug-ins send through the process's host.
+  PluginManager::install(std::shared_ptr<PluginManager>(&host, [](PluginManager*) {}));
+  const std::uint16_t port = plugin_test::FreeLoopbackPort();
+  host.impl().SetPort(port);
+  packages.start();
+  host.StartServer();
+  ASSERT_TRUE(log.WaitFor("-- WebSockets Server: we succeded listening to the port."));
+  auto client = std::make_unique<plugin_test::ClientProcess>(std::vector<std::string>{
+      "/usr/bin/python3", CORV_SOURCE_DIR "/CrossPlatform/plugin_manager/tests/registering_plugin.py", "--port",
+      std::to_string(port), "--guid", kGUID});
+  const auto frames = [&](const std::string& type) {
+    std::vector<nlohmann::json> found;
+    for (const std::string& text : client->After("received ")) {
+      nlohmann::json frame = nlohmann::json::parse(text, nullptr, false);
+      if (frame.is_object() && frame.value("message_type", "") == type) found.push_back(frame);
+    }
+    return found;
+  };
+  ASSERT_TRUE(runMainUntil([&] { return !frames("register_ack").empty(); }));
+
+  plist::Dictionary preferences = controlPreferences(801);
+  preferences.set("0x53", plist::Dictionary{{"currentAssignment", kGrow}, {"name", "Back"}});
+  const ForegroundApplication sketcher{interpreter, "python3", static_cast<std::uint32_t>(client->Pid())};
+  const plist::Dictionary settings = settingsWithProfile(sketcher, preferences);
+  store(kModelId, kUnitId, settings);
+  source->switchTo(kViewer);
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
+  ASSERT_TRUE(runMainUntil([&] { return diverted(0x53); }));
+  source->switchTo(sketcher);
+  // This mouse reports no foreground changes to the host; a dial keyboard would.
+  host.ApplicationDidGoToForeground(sketcher.path, sketcher.processIdentifier);
+  ASSERT_TRUE(runMainUntil([&] { return !frames("activate_plugin").empty(); }));
+
+  send(keys->press(0x53));
+  ASSERT_TRUE(runMainUntil([&] { return !frames("controlid_click_event").empty(); }));
+  // One repeat: the 300 ms delay, then one 50 ms interval.
+  mainLoop.advance(300ms);
+  mainLoop.advance(50ms);
+  send(keys->release(0x53));
+  ASSERT_TRUE(runMainUntil([&] {
+    const auto clicks = frames("controlid_click_event");
+    return !clicks.empty() && clicks.back().value("state", "") == "up";
+  }));
+  std::vector<std::string> states;
+  for (const auto& click : frames("controlid_click_event")) {
+    EXPECT_EQ(click["task_id"], "Grow Brush");
+    states.push_back(click["state"]);
+  }
+  EXPECT_EQ(states, (std::vector<std::string>{"down", "repeat", "up"}));
+  host.StopServer();
+  EXPECT_TRUE(host.impl().ServerEnded().Wait(plugin_test::kGuard));
+  client.reset();
+  PluginManager::install(nullptr);
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ void QB2150FeatureImplementation::onDisconnected() {
   filteredRotationStatus_ = kInactive;
   lastRotationStatus_ = kInactive;
   completeGestureInProgress();
+  // The host's acceleration state of this thumbwheel goes with the connection.
+  QBPluginHost::shared().DeviceDisconnected(dravikDevice().modelId(), dravikDevice().unitId());
 }
 
 void QB2150FeatureImplementation::onDeviceRemoved() {

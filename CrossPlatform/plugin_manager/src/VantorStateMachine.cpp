@@ -1,0 +1,402 @@
+#include "CrossPlatform/plugin_manager/src/VantorStateMachine.h"
+
+#include <cstdlib>
+
+#include "CrossPlatform/plugin_manager/src/PluginLog.h"
+
+using plugin_log::kUntagged;
+
+namespace {
+
+constexpr const char* kStateNames[] = {
+    "NoGesture",         "Touching",
+    "Pressing",          "Rotating",
+    "PressingAndRotating", "RotatingWaitingForPress",
+    "WaitingForLift",    "ConfirmEndOfRotate",
+    "ConfirmEndOfPressAndRotate", "RotatingLifted",
+    "RotatingStopped",   "RotatingLiftTouch",
+    "PressingAndRotatingLifted", "PressingAndRotatingStopped",
+    "RotatingResumed",
+};
+
+const char* metText(bool met) { return met ? "met" : "not met"; }
+const char* yesNo(bool yes) { return yes ? "yes" : "no"; }
+
+}  // namespace
+
+const char* VantorStateMachine::VantorStateString(std::uint32_t state) {
+  return state < std::size(kStateNames) ? kStateNames[state] : "Unknown";
+}
+
+VantorStateMachine::VantorStateMachine(StateMachineActions* actions, runloop::RunLoop* loop)
+    : actions_(actions), loop_(loop) {
+  SwitchState(NoGesture);
+}
+
+VantorStateMachine::~VantorStateMachine() { StopConfirmEndTimer(); }
+
+runloop::RunLoop* VantorStateMachine::loop() const { return loop_ ? loop_ : runloop::RunLoop::main(); }
+
+runloop::TimePoint VantorStateMachine::now() const {
+  const runloop::RunLoop* feeding = loop();
+  return feeding ? feeding->now() : runloop::Clock::now();
+}
+
+long long VantorStateMachine::millisecondsSince(runloop::TimePoint then) const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(now() - then).count();
+}
+
+bool VantorStateMachine::confirmEndTimerRunning() const { return confirmEndTimer && confirmEndTimer->active(); }
+
+void VantorStateMachine::SwitchState(VantorState state) {
+  PLUGIN_LOG(kUntagged, 3, "Vantor State machine: Switching to state: %s", VantorStateString(state));
+  state_ = state;
+  switch (state) {
+    case Touching:
+      touchStartTime = now();
+      accumulatedSlots = 0;
+      accumulatedRatchet = 0;
+      break;
+    case ConfirmEndOfRotate:
+    case ConfirmEndOfPressAndRotate:
+      PLUGIN_LOG(kUntagged, 3, "Vantor State machine: Starting Confirm End timer (0.2s)");
+      StartConfirmEndTimer();
+      break;
+    case NoGesture:
+    case Pressing:
+    case Rotating:
+    case PressingAndRotating:
+    case RotatingWaitingForPress:
+    case WaitingForLift:
+    case RotatingLifted:
+    case RotatingStopped:
+    case RotatingLiftTouch:
+    case PressingAndRotatingLifted:
+    case PressingAndRotatingStopped:
+    case RotatingResumed:
+      break;
+  }
+}
+
+void VantorStateMachine::StartConfirmEndTimer() {
+  StopConfirmEndTimer();
+  runloop::RunLoop* feeding = loop();
+  if (!feeding) {
+    // Without a loop the window could never close: end the gesture now instead.
+    PLUGIN_LOG(kUntagged, 0, "Vantor State machine: no run loop for the Confirm End timer, ending the gesture now");
+    Alarm();
+    return;
+  }
+  confirmEndTimer = feeding->addTimer(kConfirmEndWindow, [this] { Alarm(); });
+}
+
+void VantorStateMachine::StopConfirmEndTimer() {
+  if (confirmEndTimer) confirmEndTimer->cancel();
+  confirmEndTimer.reset();
+}
+
+bool VantorStateMachine::RotateThresholdMet() const {
+  const runloop::Duration touched = now() - touchStartTime;
+  const bool duration = touched > kRotateThresholdTime;
+  const bool slots = std::abs(accumulatedSlots) > kSlotThreshold;
+  PLUGIN_LOG(kUntagged, 3,
+             "Vantor State machine: Button was touched for %d ms before this rotate. Accumulated slots: %d. Threshold %s",
+             static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(touched).count()),
+             accumulatedSlots, metText(duration || slots));
+  PLUGIN_LOG(kUntagged, 3, "Vantor State machine: Duration threshold: %s / Accumulated slot threshold: %s",
+             yesNo(duration), yesNo(slots));
+  return duration || slots;
+}
+
+bool VantorStateMachine::PressTurnThresholdMet() const {
+  const bool slots = std::abs(accumulatedSlots) > kSlotThreshold;
+  PLUGIN_LOG(kUntagged, 3, "Vantor State machine: Accumulated slots: %d. Threshold %s", accumulatedSlots,
+             metText(slots));
+  PLUGIN_LOG(kUntagged, 3, "Vantor State machine: Accumulated slot threshold: %s", yesNo(slots));
+  return slots;
+}
+
+void VantorStateMachine::TouchStart() {
+  PLUGIN_LOG(kUntagged, 3, "Vantor State machine: Current state: %s", VantorStateString(state_));
+  switch (state_) {
+    case NoGesture:
+    case WaitingForLift:
+      SwitchState(Touching);
+      actions_->OnTouch(true);
+      break;
+    case ConfirmEndOfRotate:
+      PLUGIN_LOG(kUntagged, 3,
+                 "Vantor State machine: We were waiting for end timer but user touched the vantor again after %d [ms]. "
+                 "Continuing with RotatingLiftTouch.",
+                 static_cast<int>(millisecondsSince(touchStopTime)));
+      StopConfirmEndTimer();
+      SwitchState(RotatingLiftTouch);
+      break;
+    case ConfirmEndOfPressAndRotate:
+      PLUGIN_LOG(kUntagged, 3,
+                 "Vantor State machine: We were waiting for end timer but user touched the vantor again after %d [ms]. "
+                 "Continuing Press & Rotate.",
+                 static_cast<int>(millisecondsSince(touchStopTime)));
+      StopConfirmEndTimer();
+      SwitchState(PressingAndRotatingStopped);
+      break;
+    case RotatingLifted:
+      PLUGIN_LOG(kUntagged, 3,
+                 "Vantor State machine: We were waiting for rotate stop but user touched the vantor again. Continuing "
+                 "Rotate.");
+      SwitchState(RotatingResumed);
+      break;
+    case PressingAndRotatingLifted:
+      PLUGIN_LOG(kUntagged, 3,
+                 "Vantor State machine: We were waiting for rotate stop but user touched the vantor again. Continuing "
+                 "Press and Rotate.");
+      SwitchState(PressingAndRotating);
+      break;
+    case Touching:
+    case Pressing:
+    case Rotating:
+    case PressingAndRotating:
+    case RotatingWaitingForPress:
+    case RotatingStopped:
+    case RotatingLiftTouch:
+    case PressingAndRotatingStopped:
+    case RotatingResumed:
+      break;
+  }
+}
+
+void VantorStateMachine::TouchStop() {
+  touchStopTime = now();
+  switch (state_) {
+    case Touching:
+    case RotatingWaitingForPress:
+    case WaitingForLift:
+      SwitchState(NoGesture);
+      actions_->OnTouch(false);
+      break;
+    case Rotating:
+    case RotatingResumed:
+      SwitchState(RotatingLifted);
+      break;
+    case PressingAndRotating:
+      SwitchState(PressingAndRotatingLifted);
+      break;
+    case RotatingStopped:
+    case RotatingLiftTouch:
+      SwitchState(ConfirmEndOfRotate);
+      break;
+    case PressingAndRotatingStopped:
+      SwitchState(ConfirmEndOfPressAndRotate);
+      break;
+    case NoGesture:
+    case Pressing:
+    case ConfirmEndOfRotate:
+    case ConfirmEndOfPressAndRotate:
+    case RotatingLifted:
+    case PressingAndRotatingLifted:
+      break;
+  }
+}
+
+void VantorStateMachine::PressStart() {
+  switch (state_) {
+    case NoGesture:
+    case Touching:
+    case RotatingWaitingForPress:
+    case WaitingForLift:
+      SwitchState(Pressing);
+      break;
+    case RotatingLiftTouch:
+    case RotatingResumed:
+      SwitchState(Pressing);
+      actions_->OnRotateStartStop(false, 0, 0);
+      break;
+    case Pressing:
+    case Rotating:
+    case PressingAndRotating:
+    case ConfirmEndOfRotate:
+    case ConfirmEndOfPressAndRotate:
+    case RotatingLifted:
+    case RotatingStopped:
+    case PressingAndRotatingLifted:
+    case PressingAndRotatingStopped:
+      break;
+  }
+}
+
+void VantorStateMachine::PressLong() {
+  if (state_ != Pressing) return;
+  PLUGIN_LOG(kUntagged, 3, "Vantor State machine: Button press is long");
+  SwitchState(PressingAndRotating);
+  actions_->OnPressTurnStartStop(true, 0, accumulatedRatchet);
+  accumulatedRatchet = 0;
+}
+
+void VantorStateMachine::PressStop() {
+  if (state_ != Pressing) return;
+  PLUGIN_LOG(kUntagged, 3, "Vantor State machine: Button was released from short press");
+  actions_->OnPress();
+  SwitchState(WaitingForLift);
+}
+
+void VantorStateMachine::RotateProgress(int slot, int ratchet, int /*speed*/) {
+  if (slot == 0 && ratchet == 0) {
+    PLUGIN_LOG(kUntagged, 1, "Vantor State machine: Rotate event detected but no motion.");
+    return;
+  }
+  switch (state_) {
+    case Touching:
+      // The first report after a touch only says a turn began; its deltas do not count.
+      SwitchState(RotatingWaitingForPress);
+      break;
+    case Pressing:
+      accumulatedSlots += slot;
+      accumulatedRatchet += ratchet;
+      if (PressTurnThresholdMet()) {
+        SwitchState(PressingAndRotating);
+        actions_->OnPressTurnStartStop(true, slot, accumulatedRatchet);
+        accumulatedRatchet = 0;
+      }
+      break;
+    case RotatingWaitingForPress:
+      accumulatedSlots += slot;
+      accumulatedRatchet += ratchet;
+      if (RotateThresholdMet()) {
+        SwitchState(Rotating);
+        actions_->OnRotateStartStop(true, slot, accumulatedRatchet);
+        accumulatedRatchet = 0;
+      }
+      break;
+    case Rotating:
+    case RotatingLifted:
+      actions_->OnRotate(slot, ratchet);
+      break;
+    case PressingAndRotating:
+    case PressingAndRotatingLifted:
+      actions_->OnPressTurn(slot, ratchet);
+      break;
+    case RotatingStopped:
+    case RotatingLiftTouch:
+    case RotatingResumed:
+      SwitchState(Rotating);
+      actions_->OnRotate(slot, ratchet);
+      break;
+    case PressingAndRotatingStopped:
+      SwitchState(PressingAndRotating);
+      actions_->OnPressTurn(slot, ratchet);
+      break;
+    case ConfirmEndOfRotate:
+      StopConfirmEndTimer();
+      SwitchState(RotatingLifted);
+      RotateProgress(slot, ratchet, 0);
+      break;
+    case ConfirmEndOfPressAndRotate:
+      StopConfirmEndTimer();
+      SwitchState(PressingAndRotatingLifted);
+      RotateProgress(slot, ratchet, 0);
+      break;
+    case NoGesture:
+    case WaitingForLift:
+      break;
+  }
+}
+
+void VantorStateMachine::RotateStop() {
+  switch (state_) {
+    case Rotating:
+    case RotatingResumed:
+      SwitchState(RotatingStopped);
+      break;
+    case PressingAndRotating:
+      SwitchState(PressingAndRotatingStopped);
+      break;
+    case RotatingLifted:
+      SwitchState(ConfirmEndOfRotate);
+      break;
+    case PressingAndRotatingLifted:
+      SwitchState(ConfirmEndOfPressAndRotate);
+      break;
+    case NoGesture:
+    case Touching:
+    case Pressing:
+    case RotatingWaitingForPress:
+    case WaitingForLift:
+    case ConfirmEndOfRotate:
+    case ConfirmEndOfPressAndRotate:
+    case RotatingStopped:
+    case RotatingLiftTouch:
+    case PressingAndRotatingStopped:
+      break;
+  }
+}
+
+void VantorStateMachine::RotateInactive() {
+  switch (state_) {
+    case Rotating:
+    case PressingAndRotating:
+    case RotatingLifted:
+    case PressingAndRotatingLifted:
+    case RotatingResumed:
+      PLUGIN_LOG(kUntagged, 1, "Firmware skipped STOP and went directly to INACTIVE. Inserting the missing STOP event.");
+      RotateStop();
+      break;
+    case NoGesture:
+    case Touching:
+    case Pressing:
+    case RotatingWaitingForPress:
+    case WaitingForLift:
+    case ConfirmEndOfRotate:
+    case ConfirmEndOfPressAndRotate:
+    case RotatingStopped:
+    case RotatingLiftTouch:
+    case PressingAndRotatingStopped:
+      break;
+  }
+}
+
+void VantorStateMachine::Tap() {
+  switch (state_) {
+    case Touching:
+    case RotatingWaitingForPress:
+      actions_->OnTap();
+      break;
+    case RotatingLiftTouch:
+    case RotatingResumed:
+      SwitchState(Touching);
+      actions_->OnRotateStartStop(false, 0, 0);
+      actions_->OnTap();
+      break;
+    case NoGesture:
+    case Pressing:
+    case Rotating:
+    case PressingAndRotating:
+    case WaitingForLift:
+    case ConfirmEndOfRotate:
+    case ConfirmEndOfPressAndRotate:
+    case RotatingLifted:
+    case RotatingStopped:
+    case PressingAndRotatingLifted:
+    case PressingAndRotatingStopped:
+      break;
+  }
+}
+
+void VantorStateMachine::ProximityStop() {
+  if (state_ == NoGesture) return;
+  PLUGIN_LOG(kUntagged, 1, "Proximity lifted but vantor is still in a gesture (%d)", static_cast<int>(state_));
+  PLUGIN_LOG(kUntagged, 1, "===> Going back to NoGesture state");
+  if (state_ == Touching || state_ == WaitingForLift) TouchStop();
+}
+
+void VantorStateMachine::Alarm() {
+  confirmEndTimer.reset();
+  if (state_ == ConfirmEndOfRotate) {
+    PLUGIN_LOG(kUntagged, 3, "Vantor State machine: ConfirmEndOfRotate timer fired!");
+    actions_->OnRotateStartStop(false, 0, 0);
+  } else if (state_ == ConfirmEndOfPressAndRotate) {
+    PLUGIN_LOG(kUntagged, 3, "Vantor State machine: ConfirmEndOfPressAndRotate timer fired!");
+    actions_->OnPressTurnStartStop(false, 0, 0);
+  }
+  actions_->OnTouch(false);
+  SwitchState(NoGesture);
+}
