@@ -127,7 +127,7 @@ void HostInfo::Parse(const rapidjson::Value& object) {
 }
 
 void HostInfo::UpdateMonitors() {
-  auto systemInfo = IoC::Resolve<std::shared_ptr<ISystemInfo>>();
+  auto systemInfo = ::corvane::IoC::Resolve<std::shared_ptr<ISystemInfo>>();
   MonitorInfo main = systemInfo->GetMainMonitor();
   std::vector<MonitorInfo> displays = systemInfo->GetMonitors();
   if (displays.empty()) return;

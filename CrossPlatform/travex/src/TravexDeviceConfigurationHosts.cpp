@@ -49,7 +49,7 @@ bool TravexDeviceConfiguration::UpdateHostInfos(std::string busType, std::int32_
                static_cast<int>(currentHostIndex), hostName.c_str());
   if (!ValidateHostsInfo()) return false;
   if (numberOfHosts < 0 || currentHostIndex == NO_CURRENT_HOST) return false;
-  auto systemInfo = IoC::Resolve<std::shared_ptr<ISystemInfo>>();
+  auto systemInfo = ::corvane::IoC::Resolve<std::shared_ptr<ISystemInfo>>();
   bool changed = false;
   for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(numberOfHosts); ++i) {
     HostInfo& stored = hostsinfos[i];

@@ -78,18 +78,18 @@ class TestComputer {
  public:
   TestComputer() : scope_(context_), systemInfo(std::make_shared<ScriptedSystemInfo>()) {
     auto info = systemInfo;
-    IoC::Register<std::shared_ptr<ISystemInfo>>([info] { return std::static_pointer_cast<ISystemInfo>(info); },
-                                                IoC::SingleInstance);
+    ::corvane::IoC::Register<std::shared_ptr<ISystemInfo>>([info] { return std::static_pointer_cast<ISystemInfo>(info); },
+                                                ::corvane::IoC::SingleInstance);
     SetMillisecondsClock([this] { return now; });
   }
   ~TestComputer() {
     SetMillisecondsClock({});
-    IoC::Close();
+    ::corvane::IoC::Close();
   }
 
  private:
-  IoC::Context context_;
-  IoC::ContextScope scope_;
+  ::corvane::IoC::Context context_;
+  ::corvane::IoC::ContextScope scope_;
 
  public:
   std::shared_ptr<ScriptedSystemInfo> systemInfo;
