@@ -5,6 +5,8 @@
 
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/src/AsyncJobManager.h"
+#include "CrossPlatform/travex/src/ITravex.h"
+#include "CrossPlatform/travex/src/TravexSwitchZone.h"
 
 namespace corvane::travex::IoC {
 
@@ -15,6 +17,15 @@ void EnsurePlatformRegistered() {
   // and each context gets its own.
   ::corvane::IoC::Register<std::shared_ptr<AsyncJobManager>>([] { return std::make_shared<AsyncJobManager>(); },
                                                              ::corvane::IoC::SingleInstance);
+  // Every request makes a new zone.
+  ::corvane::IoC::Register<std::shared_ptr<TravexSwitchZone>, std::shared_ptr<ITravex>, ITravexDevice*, std::string, Rect,
+                           double, double, std::vector<Rect>, std::string>(
+      [](std::shared_ptr<ITravex> feature, ITravexDevice* device, std::string target, Rect zone, double x, double y,
+         std::vector<Rect> corners, std::string edge) {
+        return std::make_shared<TravexSwitchZone>(std::move(feature), device, std::move(target), zone, x, y,
+                                                  std::move(corners), std::move(edge));
+      },
+      ::corvane::IoC::NewInstance);
 }
 
 }  // namespace corvane::travex::IoC
