@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -147,7 +148,12 @@ class PeerComputer {
         systemInfo(std::make_shared<ScriptedSystemInfo>()),
         feature(std::make_shared<FakeFeature>()),
         environment(std::make_shared<TravexHostEnvironment>()) {
-    host.context->SetSleeper([](std::chrono::milliseconds, const std::function<bool()>&) {});
+    // A discovery pass's tries follow each other at once; the pass ends once the test lets it.
+    host.context->SetSleeper([this](std::chrono::milliseconds, const std::function<bool()>& interrupted) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!discoveryMayEnd.load() && !interrupted() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    });
     environment->layer = host.context.get();
     environment->userDefaults = userDefaults.get();
     environment->secretStore = &secretStore;
@@ -169,6 +175,7 @@ class PeerComputer {
     });
   }
   ~PeerComputer() {
+    discoveryMayEnd = true;
     In([&] {
       peer.reset();
       ::corvane::IoC::Close();
@@ -205,6 +212,8 @@ class PeerComputer {
     return host.context->GetDeviceMgr().GetDevice(mouse.info.deviceId, mouse.info.unitId);
   }
 
+  // Set before `host`, whose discovery thread reads it.
+  std::atomic<bool> discoveryMayEnd{true};
   orsolo::testing::LoopbackHost host;
   ::corvane::IoC::Context context;
   std::filesystem::path folder;
