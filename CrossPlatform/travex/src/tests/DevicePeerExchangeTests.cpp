@@ -59,6 +59,17 @@ class DevicePeerExchange : public ::testing::Test {
     return entry != config.hostsinfos.end() && entry->second.host_id == hostId && entry->second.status == 1;
   }
 
+  // A discovers B; both hold the merged configuration, A its switch zones, and the pass ends.
+  void DiscoverAndSettle() {
+    a.discoveryMayEnd = false;
+    a.In([&] { a.peer->StartDiscovery(true); });
+    ASSERT_TRUE(main.RunUntil([&] {
+      return !a.peer->SwitchZones().empty() && a.In([&] { return a.peer->IsConnectedToHost("host-b"); });
+    }));
+    a.discoveryMayEnd = true;
+    ASSERT_TRUE(main.RunUntil([&] { return a.In([&] { return !a.peer->IsDiscovering(); }); }));
+  }
+
   TraceRecorder trace;
   testing::MainLoop main;
   std::shared_ptr<net::MemoryDatagramBus> bus = std::make_shared<net::MemoryDatagramBus>();
@@ -96,13 +107,7 @@ TEST_F(DevicePeerExchange, DiscoveryConnectsBothAndTheyStoreOneMergedConfigurati
 }
 
 TEST_F(DevicePeerExchange, PointerPushedIntoTheRightZoneSwitchesTheMouseToB) {
-  a.discoveryMayEnd = false;
-  a.In([&] { a.peer->StartDiscovery(true); });
-  ASSERT_TRUE(main.RunUntil([&] {
-    return !a.peer->SwitchZones().empty() && a.In([&] { return a.peer->IsConnectedToHost("host-b"); });
-  }));
-  a.discoveryMayEnd = true;
-  ASSERT_TRUE(main.RunUntil([&] { return a.In([&] { return !a.peer->IsDiscovering(); }); }));
+  ASSERT_NO_FATAL_FAILURE(DiscoverAndSettle());
   ASSERT_EQ(a.peer->SwitchZones().size(), 1u);
   const auto zone = a.peer->SwitchZones()[0];
   EXPECT_EQ(zone->Edge(), "right");
@@ -139,13 +144,7 @@ TEST_F(DevicePeerExchange, PointerPushedIntoTheRightZoneSwitchesTheMouseToB) {
 }
 
 TEST_F(DevicePeerExchange, SwitchIsRefusedForADisabledHostAHotCornerOrWithoutControl) {
-  a.discoveryMayEnd = false;
-  a.In([&] { a.peer->StartDiscovery(true); });
-  ASSERT_TRUE(main.RunUntil([&] {
-    return !a.peer->SwitchZones().empty() && a.In([&] { return a.peer->IsConnectedToHost("host-b"); });
-  }));
-  a.discoveryMayEnd = true;
-  ASSERT_TRUE(main.RunUntil([&] { return a.In([&] { return !a.peer->IsDiscovering(); }); }));
+  ASSERT_NO_FATAL_FAILURE(DiscoverAndSettle());
   struct Case {
     const char* name;
     std::function<void(TravexDeviceConfiguration&)> arrange;
