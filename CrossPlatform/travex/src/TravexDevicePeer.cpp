@@ -128,11 +128,15 @@ std::string TravexDevicePeer::CryptoIdentifierPersistenceKey() const { return Pe
 std::string TravexDevicePeer::StoredCryptoIdentifier() {
   const std::string key = CryptoIdentifierPersistenceKey();
   secrets::SecretStore* store = m_environment->secretStore;
+  defaults::UserDefaults* userDefaults = m_environment->userDefaults;
   if (store) {
-    if (auto kept = store->Get(key); kept && !kept->empty()) return std::string(kept->begin(), kept->end());
+    if (auto kept = store->Get(key); kept && !kept->empty()) {
+      // The identifier lives in the store only: a copy left in the defaults goes.
+      if (userDefaults && userDefaults->contains(key)) userDefaults->remove(key);
+      return std::string(kept->begin(), kept->end());
+    }
   }
   // An identifier left in the defaults (where an older run kept it) moves into the store.
-  defaults::UserDefaults* userDefaults = m_environment->userDefaults;
   if (!userDefaults) return kNoIdentifier;
   auto left = userDefaults->stringForKey(key);
   if (!left || left->empty()) return kNoIdentifier;

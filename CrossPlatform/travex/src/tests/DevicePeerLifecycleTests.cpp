@@ -100,6 +100,14 @@ TEST_F(DevicePeerLifecycle, IdentifierLeftInTheDefaultsMovesToTheCredentialStore
   ASSERT_TRUE(stored);
   EXPECT_EQ(std::string(stored->begin(), stored->end()), kIdentifier);
   for (const auto& line : trace.lines()) EXPECT_EQ(line.text.find(kIdentifier), std::string::npos) << line.text;
+
+  // A stale copy in the defaults beside the stored one goes too; the stored one counts.
+  PeerComputer b{"host-b", "127.0.0.3", 1};
+  b.secretStore.Put("Cid_b0340_5a6b7c8d", std::vector<std::uint8_t>(kIdentifier.begin(), kIdentifier.end()));
+  b.userDefaults->set("Cid_b0340_5a6b7c8d", plist::Value(std::string("0BAD")));
+  b.MakePeer();
+  EXPECT_FALSE(b.userDefaults->contains("Cid_b0340_5a6b7c8d"));
+  EXPECT_EQ(b.peer->CryptoIdentifier().size(), 32u);
 }
 
 TEST_F(DevicePeerLifecycle, RecordKeysUseThePasswordSettingElseItsDefault) {
