@@ -52,7 +52,11 @@ class DevicePeerExchange : public ::testing::Test {
       ASSERT_TRUE(computer->peer->IsStarted());
     }
   }
-  void TearDown() override { gMapDeviceInfoToPairedHostIndex.clear(); }
+  void TearDown() override {
+    a.Quiesce();
+    b.Quiesce();
+    gMapDeviceInfoToPairedHostIndex.clear();
+  }
 
   static bool Knows(const TravexDeviceConfiguration& config, std::uint32_t index, const std::string& hostId) {
     auto entry = config.hostsinfos.find(index);

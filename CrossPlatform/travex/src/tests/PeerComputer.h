@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -142,8 +146,7 @@ class PeerComputer {
   PeerComputer(const std::string& hostId, const std::string& address, std::uint32_t channel,
                std::shared_ptr<net::MemoryDatagramBus> bus = {})
       : host(hostId, address, std::move(bus)),
-        folder(std::filesystem::path(::testing::TempDir()) /
-               ("travex-peer-" + hostId + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)))),
+        folder(MakeFolder()),
         userDefaults(std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", folder)),
         systemInfo(std::make_shared<ScriptedSystemInfo>()),
         feature(std::make_shared<FakeFeature>()),
@@ -176,12 +179,26 @@ class PeerComputer {
   }
   ~PeerComputer() {
     discoveryMayEnd = true;
+    // The record the peer deletes as it goes may still have jobs queued: they run, and no
+    // more start, before the host goes.
+    auto record = Record();
     In([&] {
       peer.reset();
       ::corvane::IoC::Close();
     });
+    if (record) {
+      record->Flush();
+      record->StopJobs();
+    }
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
+  }
+
+  // A folder of this computer's own, also apart from other test processes running at once.
+  static std::filesystem::path MakeFolder() {
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "travex-peer-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder: " << std::strerror(errno);
+    return pattern;
   }
 
   // This computer's entry in the mouse's configuration, refreshed as the agent does.
@@ -206,6 +223,12 @@ class PeerComputer {
     host.context->GetGlobalInfo().Set(settings);
     host.context->GetDiscoveries().RegisterDiscoveries();
     host.context->GetDiscoveryMgr().Start(1, std::chrono::seconds(1));
+    host.context->GetDiscoveryMgr().Flush();
+  }
+  // Stops listening and discovering, so that no connection comes while the hosts go.
+  void Quiesce() {
+    discoveryMayEnd = true;
+    host.context->GetDiscoveryMgr().Stop();
     host.context->GetDiscoveryMgr().Flush();
   }
   std::shared_ptr<orsolo::Device> Record() {
