@@ -29,7 +29,7 @@ bool X11PointerControl::Warp(Position to) {
   ::Display* x = connection();
   if (!x) return false;
   XWarpPointer(x, None, DefaultRootWindow(x), 0, 0, 0, 0, static_cast<int>(to.x), static_cast<int>(to.y));
-  XFlush(x);
+  XSync(x, False);  // moved once this returns
   return true;
 }
 
