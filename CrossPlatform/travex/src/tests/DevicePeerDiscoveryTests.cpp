@@ -154,5 +154,44 @@ TEST_F(DevicePeerDiscovery, EndWithoutBeginKeepsTheJobAndCancelStopsItOnce) {
   EXPECT_TRUE(job->Canceled());
 }
 
+class UpdateCounter : public Subscriber<IAutoDiscoveryEvents> {
+ public:
+  void OnAutoDiscoveryUpdate(const DeviceInfo&, const std::string& hostId, int completed, int total) override {
+    updates.push_back(hostId + " " + std::to_string(completed) + "/" + std::to_string(total));
+  }
+  std::vector<std::string> updates;
+};
+
+TEST_F(DevicePeerDiscovery, HostsAreSentTheConfigurationOneAtATimeInIdOrder) {
+  auto record = a.Record();
+  record->SetPeerHostId(0, "host-b");
+  record->SetPeerHostId(2, "host-c");
+  auto job = a.In([&] { return std::make_shared<AutoDiscoveryJob>(0, a.mouse.info, a.peer.get(), false); });
+  auto counter = std::make_shared<UpdateCounter>();
+  counter->Subscribe(std::static_pointer_cast<Producer<IAutoDiscoveryEvents>>(job));
+  a.In([&] {
+    job->HandleDevicePeerConnected(2, "host-c");
+    job->HandleDevicePeerConnected(0, "host-b");
+    job->HandleDevicePeerConnected(0, "host-b");
+    job->HandleDevicePeerConnected(0, "host-x");  // on no channel when its turn comes
+  });
+  EXPECT_EQ(trace.count("received DUPLICATE HandleDevicePeerConnected event for host host-b", kTraceError), 1);
+  EXPECT_EQ(trace.count("WriteMessage(): MESSAGE_ID_MANUAL_CONNECT_CONFIG"), 1) << "one host at a time";
+  EXPECT_EQ(trace.count("-- adding host id host-b to pending hosts to discover"), 1);
+
+  a.In([&] {
+    job->OnTravexConfigurationReceivedForHost("host-b", a.mouse.info);  // not asked: counts for nothing
+    job->OnTravexConfigurationReceivedForHost("host-c", DeviceInfo(0xB0999, 1, "", ""));
+    job->OnTravexConfigurationReceivedForHost("host-c", a.mouse.info);
+  });
+  EXPECT_EQ(counter->updates, std::vector<std::string>{"host-c 1/2"});
+  EXPECT_EQ(trace.count("configuration received does not match device being currently auto discovered.", kTraceError), 1);
+  EXPECT_EQ(trace.count("WriteMessage(): MESSAGE_ID_MANUAL_CONNECT_CONFIG"), 2) << "host-b, the smallest pending id, next";
+  a.In([&] { job->OnTravexConfigurationReceivedForHost("host-b", a.mouse.info); });
+  EXPECT_EQ(counter->updates, (std::vector<std::string>{"host-c 1/2", "host-b 2/2"}));
+  EXPECT_EQ(trace.count("WriteMessage(): MESSAGE_ID_MANUAL_CONNECT_CONFIG"), 2) << "host-x is on no channel: dropped";
+  EXPECT_EQ(job->HostsCompleted(), 2);
+}
+
 }  // namespace
 }  // namespace corvane::travex
