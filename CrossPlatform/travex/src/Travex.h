@@ -1,0 +1,83 @@
+#pragma once
+// The feature's facade: one per container context. It keeps one device peer per mouse
+// the agent reports, hands the pointer's movement to them, relays their discovery events
+// and the host events to the agent's adapters, places the pointer of a mouse that arrives
+// from another computer, and follows this computer's session and displays.
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "CrossPlatform/travex/lib/core_cpp/Producer.h"
+#include "CrossPlatform/travex/lib/core_cpp/Subscriber.h"
+#include "CrossPlatform/travex/src/DisplayChangeCallbackManager.h"
+#include "CrossPlatform/travex/src/IAutoDiscoveryEvents.h"
+#include "CrossPlatform/travex/src/ITravex.h"
+#include "CrossPlatform/travex/src/ITravexDevice.h"
+
+namespace corvane::travex {
+
+class TravexDevicePeer;
+
+class Travex : public ITravex,
+               public Producer<ITravex::Events>,
+               public Subscriber<ITravexDevicePeerEvents>,
+               public Subscriber<DisplayChangeEvents> {
+ public:
+  explicit Travex(bool sessionActive = true);
+  ~Travex() override;
+
+  void SetHostId(const std::string& hostId) { m_hostId = hostId; }
+  bool IsHostIdInitialized() const { return !m_hostId.empty(); }
+
+  // ITravex.
+  ITravexDevice* GetDevice(const DeviceInfo& device) override;
+  std::string HostId() const override { return m_hostId; }
+  void EnableCloudDiscovery() override;
+  void ProduceHostAddedEvent(const DeviceInfo& device, const std::string& hostId, const std::string& hostName) override;
+  void ProduceHostConnectedEvent(const DeviceInfo& device, const std::string& hostId, std::uint32_t hostIndex,
+                                 bool connected) override;
+  void RepositionCursor(const TravexHostSwitchMessage& message) override;
+  void ResetVelocityFilters() override {}
+  void AttemptHostSwitch(ITravexDevice* device, const std::string& targetHostId, const Point& point, bool hotCorner,
+                         const std::string& edge) override;
+
+  // The agent's calls for one mouse.
+  void DeviceConnect(ITravexDevice* device);
+  void DeviceRemoved(ITravexDevice* device);
+  TravexDeviceConfiguration DefaultDeviceConfiguration(const DeviceInfo& device, const std::string& busType,
+                                                       std::int32_t numberOfHosts, std::uint32_t currentHost,
+                                                       const std::string& hostId);
+  bool SetPairedHostIndex(ITravexDevice* device, std::uint32_t hostIndex);
+  bool UpdateSwitchZones(ITravexDevice* device, TravexDeviceConfiguration& configuration);
+  void StartDiscovery(ITravexDevice* device, int unused, bool force);
+  void StopDiscovery(ITravexDevice* device);
+  bool IsConnectedToHost(ITravexDevice* device, const std::string& hostId);
+  void AttemptSendConfigToAllHosts(ITravexDevice* device);
+  void FireHostConnectedStateEvents(ITravexDevice* device);
+  void SynchronizeSettingsWhenConnected(ITravexDevice* device, bool synchronize);
+  void SessionDidBecomeActive();
+  void SessionDidResignActive();
+  // This computer's host name up to the first dot.
+  std::string currentHostOnly() const;
+
+  // The mouse monitor's report, on the main thread.
+  void OnPointerMovement(int x, int y, double vx, double vy);
+
+  // Relayed from the peers and the display watcher.
+  void OnAutoDiscoveryStarted(const DeviceInfo& device) override;
+  void OnAutoDiscoveryStopped(const DeviceInfo& device, int completed, int total) override;
+  void OnAutoDiscoveryUpdate(const DeviceInfo& device, const std::string& hostId, int completed, int total) override;
+  void OnDisplayDidChange() override;
+
+  TravexDevicePeer* Peer(const DeviceInfo& device);
+
+ private:
+  TravexDevicePeer& PeerFor(ITravexDevice* device);
+
+  std::string m_hostId;
+  bool m_sessionActive;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<TravexDevicePeer>> m_peers;
+};
+
+}  // namespace corvane::travex

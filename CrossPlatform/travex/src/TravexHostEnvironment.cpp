@@ -1,0 +1,20 @@
+#include "CrossPlatform/travex/src/TravexHostEnvironment.h"
+
+#include "CrossPlatform/travex/lib/core_cpp/IoC.h"
+#include "Platform/defaults/UserDefaults.h"
+
+namespace corvane::travex {
+
+std::string TravexHostEnvironment::Password() const {
+  if (userDefaults) {
+    auto stored = userDefaults->stringForKey(kPasswordSettingKey);
+    if (stored && !stored->empty()) return *stored;
+  }
+  return kDefaultPassword;
+}
+
+std::shared_ptr<TravexHostEnvironment> CurrentHostEnvironment() {
+  return ::corvane::IoC::Resolve<std::shared_ptr<TravexHostEnvironment>>();
+}
+
+}  // namespace corvane::travex

@@ -1,0 +1,177 @@
+// When the device peer sets the peer layer's record of its mouse up and tears it down,
+// what it keeps across runs (last connect time in the defaults, identifier in the
+// credential store only), and the shared password the record's keys are made with.
+
+#include <gtest/gtest.h>
+
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
+#include "CrossPlatform/travex/src/tests/PeerComputer.h"
+
+namespace corvane::travex {
+namespace {
+
+using testing::kIdentifier;
+using testing::PeerComputer;
+using testing::TraceRecorder;
+
+class DevicePeerLifecycle : public ::testing::Test {
+ protected:
+  void SetUp() override { gMapDeviceInfoToPairedHostIndex.clear(); }
+  void TearDown() override { gMapDeviceInfoToPairedHostIndex.clear(); }
+
+  TraceRecorder trace;
+  testing::MainLoop main;
+  PeerComputer a{"host-a", "127.0.0.2", 1};
+};
+
+TEST_F(DevicePeerLifecycle, NewPeerWaitsForTheFirstConnection) {
+  a.MakePeer();
+  EXPECT_FALSE(a.peer->IsStarted());
+  EXPECT_EQ(trace.count("not ready (active,ch=1,lct=0,cid=err)"), 1);
+  EXPECT_EQ(a.Record(), nullptr);
+  a.In([&] { a.peer->DeviceConnect(); });
+  ASSERT_TRUE(a.peer->IsStarted());
+  auto record = a.Record();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetChannel(), 1u);
+  EXPECT_GT(record->GetLastConnectTime(), 0);
+  EXPECT_EQ(a.userDefaults->integerForKey("LastConnectTime_b0340_5a6b7c8d"), a.peer->LastConnectTime());
+  auto stored = a.secretStore.Get("Cid_b0340_5a6b7c8d");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(std::string(stored->begin(), stored->end()), kIdentifier);
+  EXPECT_FALSE(a.userDefaults->contains("Cid_b0340_5a6b7c8d"));
+  for (const auto& line : trace.lines()) EXPECT_EQ(line.text.find(kIdentifier), std::string::npos) << line.text;
+}
+
+TEST_F(DevicePeerLifecycle, IdentifierChangeRebuildsTheRecordAndTheSameOneDoesNot) {
+  a.MakePeer();
+  a.In([&] { a.peer->DeviceConnect(); });
+  auto first = a.Record();
+  a.In([&] { a.peer->DeviceConnect(); });
+  EXPECT_EQ(a.Record(), first);
+  EXPECT_GE(trace.count("already started"), 1);
+  a.mouse.identifier = "FFEEDDCCBBAA99887766554433221100FFEEDDCCBBAA99887766554433221100";
+  a.In([&] { a.peer->DeviceConnect(); });
+  auto second = a.Record();
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_NE(second->DeriveValue("check"), first->DeriveValue("check")) << "keys from the new identifier";
+  auto stored = a.secretStore.Get("Cid_b0340_5a6b7c8d");
+  EXPECT_EQ(std::string(stored->begin(), stored->end()), a.mouse.identifier);
+}
+
+TEST_F(DevicePeerLifecycle, StartNeedsChannelSessionConnectionAndIdentifier) {
+  struct Case {
+    const char* name;
+    std::uint32_t channel;
+    bool session;
+    std::int64_t lastConnect;
+    bool identifierKnown;
+    bool started;
+  };
+  const Case cases[] = {
+      {"all known", 2, true, 1'700'000'000, true, true},
+      {"no channel", NO_CURRENT_HOST, true, 1'700'000'000, true, false},
+      {"session inactive", 2, false, 1'700'000'000, true, false},
+      {"never connected", 2, true, 0, true, false},
+      {"no identifier", 2, true, 1'700'000'000, false, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PeerComputer b{"host-b", "127.0.0.3", test.channel};
+    if (test.lastConnect) b.userDefaults->set("LastConnectTime_b0340_5a6b7c8d", plist::Value(test.lastConnect));
+    if (test.identifierKnown)
+      b.secretStore.Put("Cid_b0340_5a6b7c8d", std::vector<std::uint8_t>(kIdentifier.begin(), kIdentifier.end()));
+    b.MakePeer(test.session);
+    EXPECT_EQ(b.peer->IsStarted(), test.started);
+    EXPECT_EQ(b.Record() != nullptr, test.started);
+  }
+}
+
+TEST_F(DevicePeerLifecycle, IdentifierLeftInTheDefaultsMovesToTheCredentialStore) {
+  a.userDefaults->set("Cid_b0340_5a6b7c8d", plist::Value(kIdentifier));
+  a.userDefaults->set("LastConnectTime_b0340_5a6b7c8d", plist::Value(std::int64_t{1'700'000'000}));
+  a.MakePeer();
+  EXPECT_TRUE(a.peer->IsStarted());
+  EXPECT_FALSE(a.userDefaults->contains("Cid_b0340_5a6b7c8d"));
+  a.userDefaults->reload();
+  EXPECT_FALSE(a.userDefaults->contains("Cid_b0340_5a6b7c8d")) << "gone from the file too";
+  auto stored = a.secretStore.Get("Cid_b0340_5a6b7c8d");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(std::string(stored->begin(), stored->end()), kIdentifier);
+  for (const auto& line : trace.lines()) EXPECT_EQ(line.text.find(kIdentifier), std::string::npos) << line.text;
+
+  // A stale copy in the defaults beside the stored one goes too; the stored one counts.
+  PeerComputer b{"host-b", "127.0.0.3", 1};
+  b.secretStore.Put("Cid_b0340_5a6b7c8d", std::vector<std::uint8_t>(kIdentifier.begin(), kIdentifier.end()));
+  b.userDefaults->set("Cid_b0340_5a6b7c8d", plist::Value(std::string("0BAD")));
+  b.MakePeer();
+  EXPECT_FALSE(b.userDefaults->contains("Cid_b0340_5a6b7c8d"));
+  EXPECT_EQ(b.peer->CryptoIdentifier().size(), 32u);
+}
+
+TEST_F(DevicePeerLifecycle, RecordKeysUseThePasswordSettingElseItsDefault) {
+  struct Case {
+    const char* name;
+    const char* setting;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no setting", nullptr, TravexHostEnvironment::kDefaultPassword},
+      {"setting", "s3ttled!", "s3ttled!"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PeerComputer b{"host-b", "127.0.0.3", 0};
+    if (test.setting) b.userDefaults->set(TravexHostEnvironment::kPasswordSettingKey, plist::Value(std::string(test.setting)));
+    b.MakePeer();
+    b.In([&] { b.peer->DeviceConnect(); });
+    auto record = b.Record();
+    ASSERT_NE(record, nullptr);
+    orsolo::testing::LoopbackHost reference{"host-r", "127.0.0.9"};
+    auto expected = orsolo::Device::Create(*reference.context, testing::kMouseModel, testing::kMouseUnit, 0,
+                                           b.peer->CryptoIdentifier(), test.expected);
+    EXPECT_EQ(record->DeriveValue("check"), expected->DeriveValue("check"));
+    for (const auto& line : trace.lines()) EXPECT_EQ(line.text.find(test.expected), std::string::npos) << line.text;
+  }
+}
+
+TEST_F(DevicePeerLifecycle, PairedChannelChangesStopAndRestart) {
+  a.MakePeer();
+  a.In([&] { a.peer->DeviceConnect(); });
+  ASSERT_TRUE(a.peer->IsStarted());
+  auto first = a.Record();
+  a.In([&] {
+    EXPECT_FALSE(a.peer->SetPairedHostIndex(1));
+    EXPECT_EQ(a.Record(), first) << "the same channel does not stop it";
+    EXPECT_TRUE(a.peer->SetPairedHostIndex(NO_CURRENT_HOST));
+    EXPECT_FALSE(a.peer->IsStarted());
+    EXPECT_EQ(a.Record(), nullptr);
+    EXPECT_EQ(a.peer->CurrentOrLastKnownPairedHostIndex(), 1u) << "the last cached channel";
+    EXPECT_TRUE(a.peer->SetPairedHostIndex(2));
+  });
+  ASSERT_TRUE(a.peer->IsStarted());
+  EXPECT_EQ(a.Record()->GetChannel(), 2u);
+  a.In([&] { a.peer->SessionDidResignActive(); });
+  EXPECT_EQ(a.Record(), nullptr);
+  a.In([&] { a.peer->SessionDidBecomeActive(); });
+  EXPECT_NE(a.Record(), nullptr);
+}
+
+TEST_F(DevicePeerLifecycle, ConfigurationHostsBecomeTheRecordsPeers) {
+  a.mouse.configuration = testing::ThreeHosts();
+  a.mouse.configuration.hostsinfos[0].host_id = "host-x";
+  a.mouse.configuration.hostsinfos[2].host_id = "";
+  a.mouse.configuration.global_settings.enabled = 1;
+  a.MakePeer();
+  a.In([&] { a.peer->DeviceConnect(); });
+  auto record = a.Record();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->GetPeerHostId(0), "host-x");
+  EXPECT_EQ(record->GetPeerHostId(1), "") << "this computer's own channel";
+  EXPECT_EQ(record->GetPeerHostId(2), "") << "an empty id changes nothing";
+  EXPECT_EQ(a.feature->cloudDiscoveries, 1);
+}
+
+}  // namespace
+}  // namespace corvane::travex

@@ -1,0 +1,129 @@
+#pragma once
+// What the feature's tests share: a computer of their own in the container (its system
+// information scripted), the trace lines the feature wrote, a fixed clock, and a
+// configuration with three host entries.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CrossPlatform/travex/lib/core_cpp/ISystemInfo.h"
+#include "CrossPlatform/travex/lib/core_cpp/IoC.h"
+#include "CrossPlatform/travex/src/TravexClock.h"
+#include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
+#include "CrossPlatform/travex/src/TravexLog.h"
+
+namespace corvane::travex::testing {
+
+class ScriptedSystemInfo : public ISystemInfo {
+ public:
+  int OSType() const override { return osType; }
+  Version OSVersion() const override { return osVersion; }
+  std::string HostName() const override { return "bench-host.example"; }
+  std::string CurrentUserName() const override { return "tester"; }
+  Point CursorPos() const override { return {}; }
+  MonitorInfo GetMainMonitor() const override {
+    for (const MonitorInfo& monitor : monitors)
+      if (monitor.isMain) return monitor;
+    return {};
+  }
+  MonitorInfo GetMonitor(const Point&) override { return GetMainMonitor(); }
+  std::vector<MonitorInfo> GetMonitors() override { return monitors; }
+
+  int osType = 5;
+  Version osVersion{6, 1, 2, 0};
+  std::vector<MonitorInfo> monitors{MonitorInfo(true, Rect(Point(0, 0), 1920, 1080))};
+};
+
+class TraceRecorder {
+ public:
+  struct Line {
+    std::string tag;
+    unsigned level;
+    std::string text;
+  };
+  TraceRecorder() {
+    SetTraceListener([this](const std::string& tag, unsigned level, const std::string& text) {
+      std::lock_guard lock(mutex_);
+      lines_.push_back({tag, level, text});
+    });
+  }
+  ~TraceRecorder() { SetTraceListener({}); }
+
+  std::vector<Line> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+  // How many lines contain `text` (at `level`, or any level when it is negative).
+  int count(const std::string& text, int level = -1) const {
+    std::lock_guard lock(mutex_);
+    int found = 0;
+    for (const Line& line : lines_)
+      if (line.text.find(text) != std::string::npos && (level < 0 || static_cast<int>(line.level) == level)) ++found;
+    return found;
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Line> lines_;
+};
+
+// This test's computer: the container's services resolve here while it lives.
+class TestComputer {
+ public:
+  TestComputer() : scope_(context_), systemInfo(std::make_shared<ScriptedSystemInfo>()) {
+    auto info = systemInfo;
+    ::corvane::IoC::Register<std::shared_ptr<ISystemInfo>>([info] { return std::static_pointer_cast<ISystemInfo>(info); },
+                                                ::corvane::IoC::SingleInstance);
+    SetMillisecondsClock([this] { return now; });
+  }
+  ~TestComputer() {
+    SetMillisecondsClock({});
+    ::corvane::IoC::Close();
+  }
+
+ private:
+  ::corvane::IoC::Context context_;
+  ::corvane::IoC::ContextScope scope_;
+
+ public:
+  std::shared_ptr<ScriptedSystemInfo> systemInfo;
+  std::int64_t now = 1'700'000'000'000;
+};
+
+inline HostInfo MakeHost(std::uint32_t index, const std::string& id, std::uint32_t status = 1,
+                         std::uint32_t revision = 1) {
+  HostInfo host;
+  host.host_index = index;
+  host.host_id = id;
+  host.host_name = id.empty() ? std::string() : id + "-name";
+  host.status = status;
+  host.configured = status == 1;
+  host.revision = revision;
+  return host;
+}
+
+inline Bridge MakeBridge(std::uint32_t target, const std::string& edge) {
+  Bridge bridge;
+  bridge.target_host_index = target;
+  bridge.edge = edge;
+  return bridge;
+}
+
+// Three paired hosts "alpha", "bravo" and "charlie" on channels 0, 1 and 2.
+inline TravexDeviceConfiguration ThreeHosts() {
+  TravexDeviceConfiguration configuration;
+  configuration.device = DeviceInfo(0xB0340, 0x1A2B3C4D, "Test Mouse", "MPM 17.01");
+  configuration.current_host = 0;
+  configuration.hostsinfos[0] = MakeHost(0, "alpha");
+  configuration.hostsinfos[1] = MakeHost(1, "bravo");
+  configuration.hostsinfos[2] = MakeHost(2, "charlie");
+  return configuration;
+}
+
+}  // namespace corvane::travex::testing

@@ -1,0 +1,107 @@
+// Costs of cross-computer control on the main thread: merging another computer's full
+// configuration, rebuilding the switch zones over three monitors, and a host-switch
+// message from one computer's peer to the other's over their tunnel.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "CrossPlatform/travex/src/AutoDiscoveryJob.h"
+#include "CrossPlatform/travex/src/TravexHostSwitchMessage.h"
+#include "CrossPlatform/travex/src/tests/PeerComputer.h"
+
+namespace corvane::travex {
+namespace {
+
+using testing::MakeBridge;
+using testing::MakeHost;
+
+// Three paired hosts with two monitors, keyboards and bridges each, as a settled mouse has.
+TravexDeviceConfiguration FullConfiguration(std::uint32_t revision) {
+  TravexDeviceConfiguration config = testing::ThreeHosts();
+  config.global_settings.global_revision = revision;
+  for (auto& [index, host] : config.hostsinfos) {
+    host.revision = revision;
+    host.monitors.push_back(TravexMonitorInfo(MonitorInfo(true, Rect(Point(0, 0), 2560, 1440))));
+    host.monitors.push_back(TravexMonitorInfo(MonitorInfo(false, Rect(Point(2560, 0), 1920, 1080))));
+    host.keyboards_device_info.push_back(KeyboardInfo(0xB3650, 0x100 + index, 1));
+    host.bridges.insert(MakeBridge((index + 1) % 3, "right"));
+    host.bridges.insert(MakeBridge((index + 2) % 3, "left"));
+  }
+  return config;
+}
+
+void MergeTwoFullConfigurations(benchmark::State& state) {
+  testing::TestComputer computer;
+  const TravexDeviceConfiguration ours = FullConfiguration(3);
+  const TravexDeviceConfiguration theirs = FullConfiguration(4);
+  for (auto _ : state) {
+    TravexDeviceConfiguration merged = ours;
+    TravexDeviceConfiguration received = theirs;
+    benchmark::DoNotOptimize(merged.MergeWith(received, 1, 0));
+  }
+}
+BENCHMARK(MergeTwoFullConfigurations);
+
+void UpdateSwitchZonesWithThreeMonitors(benchmark::State& state) {
+  testing::MainLoop main;
+  testing::PeerComputer a{"host-a", "127.0.0.2", 0};
+  auto& config = a.mouse.configuration;
+  config = testing::ThreeHosts();
+  config.global_settings.enabled = 1;
+  config.hostsinfos[0].monitors = {TravexMonitorInfo(MonitorInfo(true, Rect(Point(0, 0), 1920, 1080))),
+                                   TravexMonitorInfo(MonitorInfo(false, Rect(Point(1920, 0), 1920, 1080))),
+                                   TravexMonitorInfo(MonitorInfo(false, Rect(Point(0, 1080), 3840, 1080)))};
+  config.hostsinfos[0].right_edge_threshold = config.hostsinfos[0].bottom_edge_threshold = 5;
+  config.hostsinfos[0].bridges.insert(MakeBridge(1, "right"));
+  config.hostsinfos[0].bridges.insert(MakeBridge(2, "bottom"));
+  config.hostsinfos[1].bridges.insert(MakeBridge(0, "left"));
+  config.hostsinfos[2].bridges.insert(MakeBridge(0, "top"));
+  a.MakePeer();
+  a.In([&] {
+    for (auto _ : state) {
+      TravexDeviceConfiguration copy = config;
+      benchmark::DoNotOptimize(a.peer->UpdateSwitchZones(copy));
+    }
+  });
+}
+BENCHMARK(UpdateSwitchZonesWithThreeMonitors);
+
+// From A's peer writing the message to B's facade receiving it; p50 and p99 over the runs.
+void HostSwitchMessageBetweenTwoComputers(benchmark::State& state) {
+  testing::MainLoop main;
+  auto bus = std::make_shared<net::MemoryDatagramBus>();
+  testing::PeerComputer a{"host-a", "127.0.0.2", 0, bus};
+  testing::PeerComputer b{"host-b", "127.0.0.3", 1, bus};
+  for (testing::PeerComputer* computer : {&a, &b}) {
+    computer->RefreshOwnEntry();
+    computer->StartListening();
+    computer->MakePeer();
+    computer->In([&] { computer->peer->DeviceConnect(); });
+  }
+  a.In([&] { a.peer->StartDiscovery(true); });
+  if (!main.RunUntil([&] { return a.In([&] { return a.peer->IsConnectedToHost("host-b"); }); })) {
+    state.SkipWithError("the two computers did not connect");
+    return;
+  }
+  const std::string text = TravexHostSwitchMessage(a.mouse.info, 0, 1, 3, 500, 1920, 1080, "right").Serialize();
+  std::vector<double> microseconds;
+  for (auto _ : state) {
+    const size_t before = b.feature->arrivals.size();
+    const auto start = std::chrono::steady_clock::now();
+    a.In([&] { a.peer->WriteMessage(1, MESSAGE_ID_HOST_SWITCH, CONTENT_TYPE_TEXT, text); });
+    main.RunUntil([&] { return b.feature->arrivals.size() > before; });
+    microseconds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(microseconds.begin(), microseconds.end());
+  if (!microseconds.empty()) {
+    state.counters["p50_us"] = microseconds[microseconds.size() / 2];
+    state.counters["p99_us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
+  }
+}
+BENCHMARK(HostSwitchMessageBetweenTwoComputers)->Iterations(200)->UseRealTime();
+
+}  // namespace
+}  // namespace corvane::travex
