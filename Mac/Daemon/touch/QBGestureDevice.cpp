@@ -375,7 +375,7 @@ void QBGestureDevice::processReportWithLengthModeTimeXYButtons(const uint8_t* re
     bGesturesInProgressBeforeGestureProcessing = engine_->NumberOfActiveGestures() > 0;
     if (logger_) {
       const uint64_t now = upTime();
-      logger_->logTiming(playbackSpeed == 1 ? engineStart - time : 0, injectStart - engineStart, now - injectStart,
+      logger_->logTiming(playbackSpeed == 1 && engineStart > time ? engineStart - time : 0, injectStart - engineStart, now - injectStart,
                          (cpuAfter.user - cpuBefore.user) * 1000, (cpuAfter.system - cpuBefore.system) * 1000);
     }
   }

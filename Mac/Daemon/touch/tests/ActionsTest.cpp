@@ -233,4 +233,14 @@ TEST_F(ActionsTest, TouchMouseDoubleTapsAndLowerClick) {
   EXPECT_EQ(rig.injected[1].call, "dock 0");
 }
 
+TEST_F(ActionsTest, AHeldLowerButtonActsOnceAcrossAnEmptyFrame) {
+  makeMouse(with(with(with(touchMouseSettings(), "smartZoom", on(false)), "launchpad", on()), "launchpadValue", n(3)));
+  for (int i = 0; i < 2; ++i) {
+    device->processReport({}, 0, 1000000000 + i * 20000000, 0, 0, 0x04);
+    device->processEmptyFrame(1010000000 + i * 20000000);
+  }
+  device->processReport({}, 0, 1100000000, 0, 0, 0x00);
+  EXPECT_EQ(rig.of("dock 3").size(), 1u);
+}
+
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <map>
 
+#include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/touch/QBGestureSync.h"
 #include "Mac/Daemon/touch/QBGestureSync2.h"
+#include "Platform/defaults/UserDefaults.h"
 #include "Platform/input/DesktopCommands.h"
+#include "Platform/ipc/NotificationCenter.h"
 #include "TouchFakes.h"
 
 namespace {
@@ -188,6 +191,34 @@ TEST(DesktopPreferenceSource, SystemKeysWithADesktopEquivalent) {
   EXPECT_STREQ(natural->key, "natural-scroll");
   EXPECT_STREQ(DesktopPreferenceSource::gsettingsKeyFor("com.apple.mouse.swapLeftRightButton")->key, "left-handed");
   EXPECT_FALSE(DesktopPreferenceSource::gsettingsKeyFor("com.apple.trackpad.rotateGesture"));
+}
+
+class PostedNotifications final : public ipc::NotificationCenter {
+ public:
+  void post(const std::string& name, const std::string&, const plist::Dictionary& info) override {
+    posted.emplace_back(name, info);
+  }
+  ipc::ObserverId addObserver(const std::string&, runloop::RunLoop&, Handler) override { return 1; }
+  void removeObserver(ipc::ObserverId) override {}
+  std::vector<std::pair<std::string, plist::Dictionary>> posted;
+};
+
+TEST(DesktopPreferenceSource, ThePageSwipePreferenceIsTheAgentsOwnAndAnnounced) {
+  corv::testing::TempDir folder;
+  defaults::UserDefaults stored("com.corvane.test.touch", folder.path());
+  PostedNotifications center;
+  touch::DesktopPreferenceSource source(stored, &center);
+  EXPECT_FALSE(source.read(touch::kCfsKeyAppCurtainSwipe));
+  source.write(touch::kCfsKeyAppCurtainSwipe, true);
+  EXPECT_EQ(source.read(touch::kCfsKeyAppCurtainSwipe)->asBool(), true);
+  defaults::UserDefaults reread("com.corvane.test.touch", folder.path());
+  EXPECT_TRUE(reread.boolForKey(touch::kCfsKeyAppCurtainSwipe));
+  ASSERT_EQ(center.posted.size(), 1u);
+  EXPECT_EQ(center.posted[0].first, "AppleEnableSwipeNavigateWithScrollsDidChangeNotification");
+  ASSERT_TRUE(center.posted[0].second.get("value"));
+  EXPECT_EQ(center.posted[0].second.get("value")->asBool(), true);
+  // Keys the desktop does not keep have no value: the caller's default applies.
+  EXPECT_FALSE(source.read("com.apple.trackpad.rotateGesture"));
 }
 
 }  // namespace
