@@ -12,12 +12,15 @@
 #include "CrossPlatform/GestureLibrary/GeFixedString.h"
 #include "CrossPlatform/GestureLibrary/GestureResults.h"
 #include "Mac/Daemon/touch/GestureDeviceLogger.h"
+#include "Mac/Daemon/touch/GestureDeviceTester.h"
 #include "Mac/Daemon/touch/GestureInjection.h"
 #include "Platform/runloop/RunLoop.h"
 
 class GesturePreferences;
 
 namespace touch {
+
+class QBGestureDevice;
 
 struct GestureDeviceEnvironment {
   runloop::RunLoop* loop = nullptr;
@@ -33,6 +36,9 @@ struct GestureDeviceEnvironment {
   std::function<std::unique_ptr<GestureDeviceLogger>(const gesture::GestureResults& results, const char* devname,
                                                      int devtype, gesture::GeFixedString* traceBuffer)>
       makeLogger;
+  // The gesture tester of a device whose product has one (only with hot keys enabled);
+  // none by default.
+  std::function<std::unique_ptr<GestureDeviceTester>(QBGestureDevice& device)> makeTester;
   GesturePreferences* dockPreferences = nullptr;
 
   // A copy with every empty member set to the agent's own.

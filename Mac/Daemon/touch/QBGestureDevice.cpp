@@ -107,6 +107,7 @@ QBGestureDevice::QBGestureDevice(uint16_t touchFeature, GestureDeviceEnvironment
     traceBuffer_->capacity = traceStorage_.size();
     if (engine_) engine_->SetTraceBuffer(traceBuffer_.get());
     if (env_.makeLogger) logger_ = env_.makeLogger(gestures_, devname, devtype_, traceBuffer_.get());
+    if (row.testerCreated && env_.makeTester) tester_ = env_.makeTester(*this);
   }
   hasDriverConvertingTouchDataToMouseMotion = row.driverConvertsTouchToMotion;
   hasDriverForwarding6120Packets = row.driverForwards6120Packets;

@@ -74,6 +74,7 @@ class QBGestureDevice : public LegacyGestureDevice {
   YMHIDNub* getNub() const { return _nub; }
   std::string getDeviceName() const { return devname; }
   GestureDeviceLogger* logger() const { return logger_.get(); }
+  GestureDeviceTester* tester() const { return tester_.get(); }
   void setDeviceMaxXMaxYResXResYOrgQuadrant(int maxX, int maxY, int resX, int resY, int quadrant) override;
   void setupDeviceGblSettings(const plist::Dictionary& deviceSettings,
                               const plist::Dictionary& globalSettings) override;
@@ -191,6 +192,7 @@ class QBGestureDevice : public LegacyGestureDevice {
   bool haveDriver(const char* context) const;
   const char* devname = "doltra";
   std::unique_ptr<GestureDeviceLogger> logger_;
+  std::unique_ptr<GestureDeviceTester> tester_;
   std::unique_ptr<GestureInjection> injector_;
   std::unique_ptr<QBSpreadPinchGestureSync109> _spreadPinchGestureSync109;
   GestureDeviceEnvironment env_;

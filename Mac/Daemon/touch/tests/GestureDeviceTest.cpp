@@ -226,6 +226,24 @@ TEST_F(DeviceTest, EmptyFrameCallbacksAreCountedAndAbandoned) {
   EXPECT_EQ(rig.injected.back().call, "silent off");
 }
 
+TEST_F(DeviceTest, ARealReportWithFingersAbandonsThePendingEmptyFrame) {
+  auto device = make(0x6150);
+  device->requestEmptyReportCallbackKtimeFrameTimeStamp(50000000, rig.nowNs(), 0);
+  gesture::replay::ScriptFrame frame;
+  frame.fingers.push_back({1, 0.4, 0.5, 6, 6});
+  auto encoder = gesture::replay::ReportEncoder::ForProduct(gesture::ProductDoltra, 0);
+  for (const auto& encoded : encoder->Encode(frame)) {
+    std::vector<uint8_t> report(7, 0);
+    report.insert(report.end(), encoded.bytes.begin(), encoded.bytes.end());
+    device->processReport(report, 1, 5000000, 0, 0, 0);
+  }
+  EXPECT_EQ(device->emptyReportCallbackIdentifierValue(), 1);
+  const auto frameNumber = device->gestures().frameNumber;
+  rig.loop.advance(std::chrono::milliseconds(60));  // the stale perform only counts itself out
+  EXPECT_EQ(device->emptyReportCallbacksActiveCount(), 0);
+  EXPECT_EQ(device->gestures().frameNumber, frameNumber);
+}
+
 TEST_F(DeviceTest, AnEmptyFrameAfterFingersIsNotFed) {
   TraceRecorder traces;
   auto device = make(0x6150);
@@ -243,19 +261,31 @@ TEST_F(DeviceTest, AnEmptyFrameAfterFingersIsNotFed) {
   EXPECT_EQ(device->gestures().frameNumber, frameNumber);
 }
 
-TEST_F(DeviceTest, LoggerOnlyWithHotKeys) {
-  int made = 0;
-  for (bool hotKeys : {false, true}) {
-    rig.boolDefaults["com.corvane.trackpad.EnableHotKeys"] = hotKeys;
+TEST_F(DeviceTest, LoggerAndTesterOnlyWithHotKeys) {
+  struct Row {
+    uint16_t feature;
+    bool hotKeys;
+    int loggers, testers;
+  } rows[] = {{0x6150, false, 0, 0}, {0x6150, true, 1, 1}, {0x6120, true, 1, 1}, {0x6100, true, 1, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.feature);
+    int loggers = 0, testers = 0;
+    rig.boolDefaults["com.corvane.trackpad.EnableHotKeys"] = r.hotKeys;
     auto env = rig.environment();
-    env.makeLogger = [&made](const gesture::GestureResults&, const char*, int, gesture::GeFixedString* buffer)
+    env.makeLogger = [&loggers](const gesture::GestureResults&, const char*, int, gesture::GeFixedString* buffer)
         -> std::unique_ptr<touch::GestureDeviceLogger> {
-      ++made;
+      ++loggers;
       EXPECT_EQ(buffer->capacity, 30000u);
       return nullptr;
     };
-    QBGestureDevice device(0x6150, env);
-    EXPECT_EQ(made, hotKeys ? 1 : 0);
+    env.makeTester = [&testers](QBGestureDevice&) -> std::unique_ptr<touch::GestureDeviceTester> {
+      ++testers;
+      return std::make_unique<touch::GestureDeviceTester>();
+    };
+    QBGestureDevice device(r.feature, env);
+    EXPECT_EQ(loggers, r.loggers);
+    EXPECT_EQ(testers, r.testers);
+    EXPECT_EQ(device.tester() != nullptr, r.testers == 1);
   }
 }
 
