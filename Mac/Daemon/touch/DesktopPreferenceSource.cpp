@@ -6,6 +6,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/desktop/GSettingsSchemas.h"
 #include "Platform/desktop/LeftHandedSetting.h"
+#include "Platform/desktop/NaturalScrollSetting.h"
 #include "Platform/ipc/NotificationCenter.h"
 
 namespace touch {
@@ -18,10 +19,8 @@ struct KeyMapping {
   const char* systemKey;
   DesktopPreferenceSource::GSettingsKey gsettings;
 };
-// The system keys a GNOME desktop keeps an equivalent of.
+// The other system keys a GNOME desktop keeps an equivalent of.
 constexpr KeyMapping kMappings[] = {
-    {"com.apple.swipescrolldirection", {kTouchpad, "natural-scroll"}},
-    {"com.apple.mouse.swapLeftRightButton", {kMouse, "left-handed"}},
     {"com.apple.mouse.tapBehavior", {kTouchpad, "tap-to-click"}},
     {"com.apple.trackpad.scaling", {kTouchpad, "speed"}},
     {"com.apple.scrollwheel.scaling", {kMouse, "speed"}},
@@ -56,6 +55,11 @@ std::optional<DesktopPreferenceSource::GSettingsKey> DesktopPreferenceSource::gs
 }
 
 std::optional<plist::Value> DesktopPreferenceSource::read(const std::string& key) {
+  if (key == "com.apple.swipescrolldirection") {
+    // The desktop's natural scrolling of touch surfaces, from GNOME or KDE.
+    if (const auto natural = NaturalScrollSetting::desktop()) return plist::Value(*natural);
+    return std::nullopt;
+  }
   if (key == "com.apple.mouse.swapLeftRightButton") {
     // The desktop's left-handed setting, from GNOME or the X server's button map.
     if (auto setting = LeftHandedSetting::createDesktop()) return plist::Value(setting->leftHanded());

@@ -1,9 +1,9 @@
 #pragma once
 // Where the system gesture sync reads and writes the system's pointer preferences, by the
 // system's own key names. The agent's source (DesktopPreferenceSource) keeps the page-swipe
-// preference in the agent's own defaults and announces its changes on the session bus, and
-// reads the others from the desktop's GSettings where a matching key exists; tests hand in
-// a dictionary.
+// preference in the agent's own defaults and announces its changes on the session bus, reads
+// natural scrolling and left-handed buttons as the desktop layer serves them, and the others
+// from the desktop's GSettings where a matching key exists; tests hand in a dictionary.
 #include <optional>
 #include <string>
 

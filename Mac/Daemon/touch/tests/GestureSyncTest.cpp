@@ -185,11 +185,12 @@ TEST_F(GestureSyncTest, SystemPreferenceReads) {
 
 TEST(DesktopPreferenceSource, SystemKeysWithADesktopEquivalent) {
   using touch::DesktopPreferenceSource;
-  const auto natural = DesktopPreferenceSource::gsettingsKeyFor("com.apple.swipescrolldirection");
-  ASSERT_TRUE(natural);
-  EXPECT_STREQ(natural->schema, "org.gnome.desktop.peripherals.touchpad");
-  EXPECT_STREQ(natural->key, "natural-scroll");
-  EXPECT_STREQ(DesktopPreferenceSource::gsettingsKeyFor("com.apple.mouse.swapLeftRightButton")->key, "left-handed");
+  const auto tap = DesktopPreferenceSource::gsettingsKeyFor("com.apple.mouse.tapBehavior");
+  ASSERT_TRUE(tap);
+  EXPECT_STREQ(tap->schema, "org.gnome.desktop.peripherals.touchpad");
+  EXPECT_STREQ(tap->key, "tap-to-click");
+  EXPECT_STREQ(DesktopPreferenceSource::gsettingsKeyFor("com.apple.scrollwheel.scaling")->schema,
+               "org.gnome.desktop.peripherals.mouse");
   EXPECT_FALSE(DesktopPreferenceSource::gsettingsKeyFor("com.apple.trackpad.rotateGesture"));
 }
 
