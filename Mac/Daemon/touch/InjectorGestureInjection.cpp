@@ -87,8 +87,8 @@ void InjectorGestureInjection::InjectDockAction(int index) {
   }
 }
 
-// The injector holds the primary button only while a drag it posted runs; driver-level
-// presses of the touch surfaces are not visible here, so the pointer moves as moved.
+// Moved (5) and dragged (6) leave the virtual pointer alike, as relative motion, so the
+// pointer's button state changes nothing of what is posted and is not asked for.
 bool InjectorGestureInjection::primaryButtonDown() { return false; }
 
 }  // namespace touch
