@@ -27,8 +27,9 @@ const struct {
                  {"quibor", ProductQuibor}};
 
 fs::path ScriptsFolder() {
+    // ctest hands the source folder in; run by hand, the test finds it where it was built.
     const char* source = std::getenv("CORV_SOURCE_DIR");
-    return fs::path(source != nullptr ? source : ".") / "testing" / "gestures";
+    return fs::path(source != nullptr ? source : CORV_BUILT_SOURCE_DIR) / "testing" / "gestures";
 }
 
 TEST(GestureReplay, ScriptsMatchTheirGoldenFiles) {

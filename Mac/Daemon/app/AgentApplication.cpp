@@ -78,6 +78,8 @@
 #include "Platform/desktop/PortalScreenshots.h"
 #include "Mac/Daemon/app/DesktopOnScreenNotices.h"
 #include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Mac/Daemon/touch/GestureDeviceFactory.h"
+#include "Mac/Daemon/touch/QBGestureSync2.h"
 
 namespace agent {
 
@@ -214,6 +216,16 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
   context.configureCapsLock = [&settings](YMLegacyHIDDevice& device) { settings.configureCapsLock(device); };
   context.userIdleSeconds = [] { return sessionIdleSeconds(); };
   context.loadHIDDescriptions = [file = resources / "HID Descriptions.plist"] { return loadHIDDescriptions(file); };
+  // The touch surfaces' gesture devices; the system pointer preferences they and the legacy
+  // mice follow (the page-swipe preference is the agent's own, announced on the bus).
+  static touch::DesktopPreferenceSource preferences(defaults::UserDefaults::standard(), &notifications);
+  touch::QBGestureSync2::setSource(&preferences);
+  context.makeGestureDevice = [&loop](std::uint16_t feature) {
+    touch::GestureDeviceEnvironment environment;
+    environment.loop = &loop;
+    return touch::makeGestureDevice(feature, environment);
+  };
+  context.scrollingDirectionNatural = [] { return touch::QBGestureSync2::SettingScrollingDirection() != 0; };
   // With CORV_SIM_HID_DIR the devices are those of the folder, served by a driver host there.
   const auto simulated = hid::ExternalDeviceFolder::folderFromEnvironment();
   return std::make_shared<AgentLegacyHidPath>(

@@ -1,0 +1,45 @@
+#pragma once
+// The agent's gesture injection: every call goes to a platform injector made by
+// QBInjectorFactory (whose gesture translator renders the gesture, zoom, rotation and
+// scroll events on the desktop), the Dock fallbacks to its class-level launcher commands.
+#include <memory>
+
+#include "Mac/Daemon/touch/GestureInjection.h"
+#include "Platform/input/QBInjector.h"
+
+namespace touch {
+
+class InjectorGestureInjection final : public GestureInjection {
+ public:
+  explicit InjectorGestureInjection(std::unique_ptr<input::QBInjector> injector);
+  static std::unique_ptr<GestureInjection> make(double unit, double width, double height);
+
+  void setNaturalScrolling(bool natural) override;
+  void setSilent(bool silent) override;
+  void frameStart() override;
+  void frameEnd(uint64_t frameTime, uint64_t fingerTime, double unit, double width, double height,
+                std::span<const gesture::TouchPoint> fingers, int fingerCount) override;
+  void SetSamePointsInNextEvent(bool same) override;
+  void InjectEvent(int type, int subtype, int begend, uint64_t actionTime, uint64_t fingerTime,
+                   std::span<const gesture::TouchPoint> fingers, int fingerCount, int state, unsigned swipeMask,
+                   uint16_t motion, double dx, double dy, double progress, double vx, double vy, double cx,
+                   double cy) override;
+  void InjectZoom(uint64_t actionTime, uint64_t fingerTime, std::span<const gesture::TouchPoint> fingers,
+                  int fingerCount, int state, unsigned swipeMask, double scaleFactor, double cx, double cy) override;
+  void InjectRotate(uint64_t actionTime, uint64_t fingerTime, std::span<const gesture::TouchPoint> fingers,
+                    int fingerCount, int state, unsigned swipeMask, double rotation, double cx, double cy) override;
+  void InjectMouseRelativeEvent(double x, double y, int eventType) override;
+  void InjectScroll(double x, double y, double xInches, double yInches, int scrollPhase, int inertia,
+                    uint64_t timestamp, bool pageswipe, bool applyHysteresis) override;
+  void InjectDictionaryLookup() override;
+  void InjectSmartZoom() override;
+  bool isNotificationCenterOpen() override;
+  void injectNotificationCenterToggle() override;
+  void InjectDockAction(int index) override;
+  bool primaryButtonDown() override;
+
+ private:
+  std::unique_ptr<input::QBInjector> injector_;
+};
+
+}  // namespace touch

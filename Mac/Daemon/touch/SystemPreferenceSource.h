@@ -1,0 +1,50 @@
+#pragma once
+// Where the system gesture sync reads and writes the system's pointer preferences, by the
+// system's own key names. The agent's source (DesktopPreferenceSource) keeps the page-swipe
+// preference in the agent's own defaults and announces its changes on the session bus, reads
+// natural scrolling and left-handed buttons as the desktop layer serves them, and the others
+// from the desktop's GSettings where a matching key exists; tests hand in a dictionary.
+#include <optional>
+#include <string>
+
+#include "Platform/plist/Value.h"
+
+namespace ipc {
+class NotificationCenter;
+}
+namespace defaults {
+class UserDefaults;
+}
+
+namespace touch {
+
+class SystemPreferenceSource {
+ public:
+  virtual ~SystemPreferenceSource() = default;
+  // The value of a key; nullopt when the system keeps none.
+  virtual std::optional<plist::Value> read(const std::string& key) = 0;
+  // Writes a key and announces the change.
+  virtual void write(const std::string& key, bool value) = 0;
+};
+
+class DesktopPreferenceSource final : public SystemPreferenceSource {
+ public:
+  // `defaults` holds the page-swipe preference; `notifications` (may be null) carries
+  // its change notification.
+  DesktopPreferenceSource(defaults::UserDefaults& defaults, ipc::NotificationCenter* notifications);
+  std::optional<plist::Value> read(const std::string& key) override;
+  void write(const std::string& key, bool value) override;
+
+  // The GSettings schema and key that stand for a system key; nullopt without one.
+  struct GSettingsKey {
+    const char* schema;
+    const char* key;
+  };
+  static std::optional<GSettingsKey> gsettingsKeyFor(const std::string& key);
+
+ private:
+  defaults::UserDefaults& defaults_;
+  ipc::NotificationCenter* notifications_;
+};
+
+}  // namespace touch
