@@ -11,9 +11,6 @@
 #include <mutex>
 #include <optional>
 
-#ifndef CORV_ULSCLIENT_CONF
-#define CORV_ULSCLIENT_CONF "/etc/corvane/ulsclient.conf"
-#endif
 
 namespace uls {
 namespace {
@@ -70,8 +67,8 @@ ClientSettings readClientSettings(const std::string& path, bool mustBeRoots, std
 
 ClientSettings installedClientSettings() {
   std::string problem;
-  ClientSettings settings = readClientSettings(CORV_ULSCLIENT_CONF, true, &problem);
-  if (!problem.empty()) syslog(LOG_WARNING, "settings %s not used: %s", CORV_ULSCLIENT_CONF, problem.c_str());
+  ClientSettings settings = readClientSettings(kSettingsFile, true, &problem);
+  if (!problem.empty()) syslog(LOG_WARNING, "settings %s not used: %s", kSettingsFile, problem.c_str());
   return settings;
 }
 

@@ -14,6 +14,9 @@
 
 namespace uls {
 
+// Where the package installs the settings.
+inline constexpr const char* kSettingsFile = "/etc/corvane/ulsclient.conf";
+
 struct ClientSettings {
   std::string host;
   std::string secret;

@@ -165,14 +165,15 @@ class Feature1F1FFirmwareProperties : public Feature,
 
   void onFeatureReport(int function, const std::vector<Byte>& payload) override;
 
+ protected:
+  // Written by GetAll on the caller's thread, read by the events on the library's.
+  mutable std::mutex mutex_;
+  std::vector<std::shared_ptr<IFeature1F1FFirmwareProperty>> properties_;
+
  private:
   // One request about `property`; true when the reply echoes its index.
   bool propertyRequest(int function, IFeature1F1FFirmwareProperty* property, const std::vector<Byte>& params,
                        std::vector<Byte>& payload);
-
-  // Written by GetAll on the caller's thread, read by the events on the library's.
-  mutable std::mutex mutex_;
-  std::vector<std::shared_ptr<IFeature1F1FFirmwareProperty>> properties_;
 };
 
 int32_t int32FromBuffer(const std::vector<Byte>& bytes, size_t position);
