@@ -160,7 +160,13 @@ std::string getIdFrom(const std::string& path) {
 }
 
 int RenameWithFail(const std::string& from, const std::string& to) {
-  return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : -1;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL) return -1;
+  // A file system without the flag: a hard link cannot replace the target either.
+  if (::link(from.c_str(), to.c_str()) != 0) return -1;
+  if (::unlink(from.c_str()) == 0) return 0;
+  ::unlink(to.c_str());
+  return -1;
 }
 
 std::vector<FailedBatch> failedBatches(const std::string& eventsFilePath) {
