@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -93,7 +94,7 @@ std::unique_ptr<SimulatedReceiverFolder> SimulatedReceiverFolder::serve(runloop:
 
 SimulatedReceiverFolder::~SimulatedReceiverFolder() {
   if (acceptSource_) acceptSource_->cancel();
-  link_.reset();
+  links_.clear();
   ::unlink(socketPath_.c_str());
   ::unlink(descriptorPath_.c_str());
 }
@@ -102,11 +103,17 @@ void SimulatedReceiverFolder::onAcceptable() {
   while (true) {
     hid::UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!connection) return;
-    // One host at a time: a new connection replaces the one served before.
-    link_ = std::make_unique<SimulatedReceiverLink>(loop_, std::move(connection), receiver_);
+    std::erase_if(links_, [](const std::unique_ptr<SimulatedReceiverLink>& l) { return !l->connected(); });
+    auto link = std::make_unique<SimulatedReceiverLink>(loop_, std::move(connection), receiver_);
+    SimulatedReceiverLink* origin = link.get();
+    link->setMirror([this, origin](const std::vector<Bytes>& reports) {
+      for (const auto& other : links_)
+        if (other.get() != origin && other->connected()) other->deliver(reports);
+    });
+    links_.push_back(std::move(link));
   }
 }
 
-SimulatedReceiverLink* SimulatedReceiverFolder::link() { return link_.get(); }
+SimulatedReceiverLink* SimulatedReceiverFolder::link() { return links_.empty() ? nullptr : links_.back().get(); }
 
 }  // namespace sim

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/hid/DeviceInfo.h"
 #include "Platform/hid/UniqueFd.h"
@@ -29,7 +30,9 @@ class SimulatedReceiverFolder {
   SimulatedReceiverFolder(const SimulatedReceiverFolder&) = delete;
   SimulatedReceiverFolder& operator=(const SimulatedReceiverFolder&) = delete;
 
-  // The link of the connection being served, or null before the first connection.
+  // The link of the newest connection, or null before the first connection. Every host
+  // connected at the same time is served: each gets the answers to its own requests and
+  // to the others', and every notification, as readers of one hidraw node do.
   SimulatedReceiverLink* link();
   std::string socketPath() const { return socketPath_; }
   std::string descriptorPath() const { return descriptorPath_; }
@@ -47,7 +50,7 @@ class SimulatedReceiverFolder {
   std::string descriptorPath_;
   hid::UniqueFd listener_;
   runloop::SourceRef acceptSource_;
-  std::unique_ptr<SimulatedReceiverLink> link_;
+  std::vector<std::unique_ptr<SimulatedReceiverLink>> links_;
 };
 
 }  // namespace sim

@@ -35,6 +35,18 @@ struct SimulatedReceiverLink::Core : std::enable_shared_from_this<Core> {
   runloop::Duration latency{};
   size_t received = 0;
   bool connected = true;
+  std::function<void(const std::vector<Bytes>&)> mirror;
+
+  // Writes reports to this host, and hands them to the mirror for the others.
+  void emit(const std::vector<Bytes>& reports) {
+    for (const auto& r : reports) channel.writeReport(r);
+    std::function<void(const std::vector<Bytes>&)> also;
+    {
+      std::lock_guard lock(mutex);
+      also = mirror;
+    }
+    if (also) also(reports);
+  }
 
   void start() {
     std::weak_ptr<Core> weak = shared_from_this();
@@ -75,13 +87,12 @@ struct SimulatedReceiverLink::Core : std::enable_shared_from_this<Core> {
   void sendAfter(runloop::Duration delay, std::vector<Bytes> reports) {
     if (reports.empty()) return;
     if (delay <= runloop::Duration::zero()) {
-      for (const auto& r : reports) channel.writeReport(r);
+      emit(reports);
       return;
     }
     std::weak_ptr<Core> weak = shared_from_this();
     auto timer = loop.addTimer(delay, [weak, reports = std::move(reports)] {
-      if (auto core = weak.lock())
-        for (const auto& r : reports) core->channel.writeReport(r);
+      if (auto core = weak.lock()) core->emit(reports);
     });
     std::lock_guard lock(mutex);
     std::erase_if(timers, [](const runloop::SourceRef& t) { return !t->active(); });
@@ -118,9 +129,17 @@ void SimulatedReceiverLink::send(Bytes report) { send(std::vector<Bytes>{std::mo
 void SimulatedReceiverLink::send(std::vector<Bytes> reports) {
   std::weak_ptr<Core> weak = core_;
   core_->loop.perform([weak, reports = std::move(reports)] {
-    if (auto core = weak.lock())
-      for (const auto& r : reports) core->channel.writeReport(r);
+    if (auto core = weak.lock()) core->emit(reports);
   });
+}
+
+void SimulatedReceiverLink::setMirror(std::function<void(const std::vector<Bytes>&)> mirror) {
+  std::lock_guard lock(core_->mutex);
+  core_->mirror = std::move(mirror);
+}
+
+void SimulatedReceiverLink::deliver(const std::vector<Bytes>& reports) {
+  for (const auto& r : reports) core_->channel.writeReport(r);
 }
 
 size_t SimulatedReceiverLink::receivedCount() const {

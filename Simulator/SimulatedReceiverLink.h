@@ -7,6 +7,7 @@
 // Lives on one run loop; send(), the settings and the record may be used from any thread.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ class SimulatedReceiverLink {
   void send(std::vector<Bytes> reports);
   // Host reports received so far.
   size_t receivedCount() const;
+  // Called on the loop with every batch of reports sent to this host, so that other hosts
+  // of the same device read them too (as every reader of a hidraw node does).
+  void setMirror(std::function<void(const std::vector<Bytes>&)> mirror);
+  // Writes reports to this host at once, mirroring nothing; on the loop only.
+  void deliver(const std::vector<Bytes>& reports);
   // False once the host end has gone.
   bool connected() const;
 

@@ -169,7 +169,9 @@ int runClient(const std::vector<std::string>& args, std::ostream& out) {
     return 0;
   }
   if (line.header) {
-    out << OSData::GetOSData().dump(4) << "\n";
+    nlohmann::json system = nlohmann::json::object();
+    OSData::GetOSData(system);
+    out << system.dump(4) << "\n";
     out.flush();
     return 0;
   }

@@ -3,6 +3,7 @@
 #include "ulsclient/Debug.h"
 #include "ulsclient/EventQueue.h"
 #include "ulsclient/Registry.h"
+#include "ulsclient/SystemData.h"
 #include "ulsclient/Seams.h"
 #include "ulsclient/Tunables.h"
 
@@ -47,6 +48,7 @@ void resetClientForTests() {
     s.fgid_.reset();
   }
   Upload::resetForTests();
+  resetSystemDataForTests();
   resetQueueForTests();
   resetTunables();
   restoreSeams();

@@ -50,6 +50,27 @@ std::string registryValueText(const nlohmann::json& value);
 
 class Upload {
  public:
+  // ---- one upload of the events file (EventUpload.cpp) ----
+  explicit Upload(std::string eventsFilePath) : eventsFilePath_(std::move(eventsFilePath)) {}
+  // Collects the system data and sends the events file; true when its batch was delivered.
+  bool uploadNow();
+  // Sends the failed batches still kept (oldest first), the events file and the leftover
+  // file, with `header` as their header document; 0 when all that was sent was delivered.
+  static int MultipartUpload(nlohmann::json& header, const std::string& eventsFilePath);
+  // One POST of one batch file; 0 for a delivered batch, else the transfer's result code or
+  // the client's own (42 uploads switched off, 43 the batch cannot be opened, 44 the
+  // server did not take it).
+  static int SendFile(const std::string& header, const std::string& batchPath);
+
+  // ---- requests to the analytics host (RequestParameters.cpp, PhoneHome.cpp) ----
+  static void addParameterData(nlohmann::json& object);
+  static std::string jsonval(const nlohmann::json& value);
+  // A phone-home request, or with `campaign` a campaign request for `campaignText`.
+  static nlohmann::json PhoneHome(bool campaign, const std::string& campaignText);
+
+  // ---- the system data (SystemData.cpp) ----
+  static nlohmann::json CollectSystemData();
+
   using ValueMaker = std::function<std::string(const std::string& current)>;
 
   // The one registry access: the value of `key`; when the key is missing or `force` is
@@ -77,6 +98,10 @@ class Upload {
   static std::string utctime();
 
   static void resetForTests();
+
+ private:
+  nlohmann::json value_;
+  std::string eventsFilePath_;
 };
 
 // Applies the server's value for `key` from `reply` (a JSON string) to the registry and,

@@ -1,10 +1,13 @@
 #include "ulsclient/Seams.h"
 
 #include <poll.h>
+#include <sys/statvfs.h>
 
 #include <random>
 #include <thread>
 
+#include "ulsclient/DeviceData.h"
+#include "ulsclient/Registry.h"
 #include "ulsclient/SystemData.h"
 
 namespace uls {
@@ -24,6 +27,12 @@ InputWait pollInput(int fd, std::chrono::milliseconds timeout) {
   return InputWait::Timeout;
 }
 
+int volumeFreePercent(const std::string& folder) {
+  struct statvfs volume {};
+  if (::statvfs(folder.empty() ? "." : folder.c_str(), &volume) != 0 || volume.f_blocks == 0) return 100;
+  return static_cast<int>(100 * static_cast<unsigned __int128>(volume.f_bavail) / volume.f_blocks);
+}
+
 Seams machineSeams() {
   Seams s;
   s.now = [] { return WallClock::now(); };
@@ -36,10 +45,12 @@ Seams machineSeams() {
   s.waitForWake = [](std::condition_variable& c, std::unique_lock<std::mutex>& lock, std::chrono::seconds timeout) {
     return c.wait_for(lock, timeout) == std::cv_status::no_timeout;
   };
-  s.uploadNow = [](const std::string&) { return false; };  // this build sends nothing
-  s.phoneHome = [](const std::string&) { return nlohmann::json(); };
-  s.campaign = [](const std::string&) { return nlohmann::json::object(); };
-  s.collectSystemData = [] { return OSData::GetOSData(); };
+  s.uploadNow = [](const std::string& eventsFilePath) { return Upload(eventsFilePath).uploadNow(); };
+  s.phoneHome = [](const std::string& text) { return Upload::PhoneHome(false, text); };
+  s.campaign = [](const std::string& text) { return Upload::PhoneHome(true, text); };
+  s.collectSystemData = [] { return Upload::CollectSystemData(); };
+  s.gatherDevices = [](nlohmann::json& data) { getVurovData(data); };
+  s.diskFree = volumeFreePercent;
   return s;
 }
 

@@ -41,6 +41,14 @@ struct Seams {
   std::function<nlohmann::json(const std::string& query)> phoneHome;
   std::function<nlohmann::json(const std::string& query)> campaign;
   std::function<nlohmann::json()> collectSystemData;
+  // The folder the system's files are read below ("/" on the machine).
+  std::string systemRoot{"/"};
+  // Gathers the device data into the object (the device library's list).
+  std::function<void(nlohmann::json&)> gatherDevices;
+  // The total time a request to the analytics host may take.
+  std::chrono::milliseconds transferTimeout{30000};
+  // Whole per cent of free space on the volume holding `folder`.
+  std::function<int(const std::string& folder)> diskFree;
 };
 
 // The process's seams; tests replace members, restoreSeams() puts the machine's back.

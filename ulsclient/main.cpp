@@ -1,16 +1,43 @@
 // ulsclient: reads the analytics pipe of one application on standard input, keeps its
 // events in the user's events file and uploads them.
+//
+// A test build (CORV_ULSCLIENT_TEST_BUILD) also takes, from its environment, another
+// settings file (CORV_ULSCLIENT_TEST_CONF, which may be the user's) and the CA
+// certificates to trust (CORV_ULSCLIENT_TEST_CA_FILE). The installed program reads neither.
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/vurov/Source/CVurov.h"
 #include "ulsclient/Client.h"
+#include "ulsclient/ClientSettings.h"
+
+namespace {
+
+uls::ClientSettings settingsOfThisRun() {
+  uls::ClientSettings settings = uls::installedClientSettings();
+#ifdef CORV_ULSCLIENT_TEST_BUILD
+  if (const char* conf = std::getenv("CORV_ULSCLIENT_TEST_CONF"); conf && *conf)
+    settings = uls::readClientSettings(conf, false);
+  if (const char* ca = std::getenv("CORV_ULSCLIENT_TEST_CA_FILE"); ca && *ca) settings.caFile = ca;
+#endif
+  return settings;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // A parent that has gone makes a write to standard output fail, not end the client.
   std::signal(SIGPIPE, SIG_IGN);
+  const uls::ClientSettings settings = settingsOfThisRun();
+  uls::setClientSettings(settings);
+  // The client's requests carry an id of their own, so that the agent's never take its answers.
+  vurov::cdevio.swid(settings.swid);
   std::vector<std::string> args(argv + 1, argv + argc);
-  return uls::runClient(args, std::cout);
+  const int status = uls::runClient(args, std::cout);
+  vurov::cdevio.shutdown();
+  return status;
 }

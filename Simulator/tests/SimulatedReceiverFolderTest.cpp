@@ -132,6 +132,38 @@ TEST_F(ReceiverFolderTest, ReaderFindsTheReceiverAndTalksToIt) {
   EXPECT_FALSE(fs::exists(dir + "/rcv.sock"));
 }
 
+TEST_F(ReceiverFolderTest, TwoHostsEachReadEveryReport) {
+  auto receiver = std::make_shared<SimulatedReceiver>(2);
+  auto server = SimulatedReceiverFolder::serve(loop, dir, "rcv", receiverInfo("sim:rcv", 0xC52B), receiver);
+  ASSERT_TRUE(server);
+  runLoop();
+  // Two programs, each with its own back end reading the folder.
+  struct Host {
+    hid::SimulatedBackend backend;
+    std::unique_ptr<hid::ExternalDeviceFolder> folder;
+    std::unique_ptr<hid::ReportChannel> channel;
+  } hosts[2];
+  for (Host& host : hosts) {
+    host.folder = std::make_unique<hid::ExternalDeviceFolder>(host.backend, dir);
+    ASSERT_TRUE(host.folder->start());
+    ASSERT_TRUE(attachedWithin(host.backend, *host.folder));
+    host.channel = host.backend.open(host.backend.enumerate().at(0)).channel;
+    ASSERT_TRUE(host.channel);
+  }
+  // The answer to the first host's request reaches both, as on a hidraw node.
+  const Bytes readState{0x10, 0xFF, 0x81, 0x02, 0x00, 0x00, 0x00};
+  const Bytes answer{0x10, 0xFF, 0x81, 0x02, 0x00, 0x00, 0x02};
+  ASSERT_EQ(hosts[0].channel->writeReport(readState), hid::IoResult::Success);
+  for (Host& host : hosts) EXPECT_EQ(readAll(*host.channel, 1), std::vector<Bytes>{answer});
+  // So does a notification of the receiver's own.
+  server->link()->send(receiver->lockingNotification(true));
+  for (Host& host : hosts)
+    EXPECT_EQ(readAll(*host.channel, 1), (std::vector<Bytes>{{0x10, 0xFF, 0x4A, 0x01, 0x00, 0x00, 0x00}}));
+  for (Host& host : hosts) host.channel.reset();
+  loop.stop();
+  loopThread.join();
+}
+
 TEST_F(ReceiverFolderTest, BadNamesAndFoldersAreRefused) {
   auto receiver = std::make_shared<SimulatedReceiver>(1);
   std::string error;

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "CORVAnalytics/CORVAnalyticsSettings.h"
+#include "ulsclient/ClientSettings.h"
 #include "CrossPlatform/account-clients/src/cidp_settings.h"
 #include "CrossPlatform/plugin_manager/src/PluginFolders.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
@@ -73,6 +74,7 @@ std::vector<InstalledPath> installedPaths() {
       {"the agent's log collection", agentResources / "Scripts/collectLogFiles.sh"},
       {"the agent's installer check", agentResources / "Scripts/isInstallerRunning.sh"},
       {"the analytics framework's upload client", corv::CORVAnalyticsSettings{}.ulsclientPath},
+      {"the upload client's settings", uls::kSettingsFile},
       {"the identity client's settings", corv::sso::kIdentitySettingsFile},
       {"the controls' string tables", fs::path(corv::ui::kInstalledResourcesFolder) / "en.lproj", true},
       {"the plug-in host: installed packages and their key", PluginFolders::kInstalledPluginsFolder, true},
@@ -96,7 +98,10 @@ TEST(Package, IdentitySettingsAndResourceKeyAreConffiles) {
   ASSERT_EQ(runAndRead({"/usr/bin/dpkg-deb", "--control", kDeb.string(), control.path().string()}).status, 0);
   EXPECT_EQ(readText(control.path() / "conffiles"),
             std::string(corv::sso::kIdentitySettingsFile) + "\n" + corv::kResourceKeyFile + "\n" +
-                "/etc/corvane/updater.conf\n");
+                "/etc/corvane/updater.conf\n" + uls::kSettingsFile + "\n");
+  const std::string uploadSettings = readText(extracted() / fs::path(uls::kSettingsFile).relative_path());
+  EXPECT_THAT(uploadSettings, HasSubstr("\nhost="));
+  EXPECT_THAT(uploadSettings, HasSubstr("\nswid=15\n"));
   EXPECT_THAT(readText(extracted() / "etc/corvane/updater.conf"), ::testing::StartsWith("serverHost=https://"));
   const std::string installed = readText(extracted() / fs::path(corv::sso::kIdentitySettingsFile).relative_path());
   EXPECT_THAT(installed, HasSubstr("\nurl=https://"));
@@ -117,6 +122,8 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/libexec/corvane/corvane-uninstall-helper",
       "./usr/libexec/corvane/CorvMgrUpdater",
       "./etc/corvane/updater.conf",
+      "./usr/libexec/corvane/ulsclient",
+      "./etc/corvane/ulsclient.conf",
       "./usr/lib/systemd/user/corvane-agent.service",
       "./usr/share/dbus-1/services/com.corvane.manager.Daemon.service",
       "./usr/share/applications/com.corvane.Corv-Brivel.desktop",

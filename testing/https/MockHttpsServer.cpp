@@ -17,6 +17,8 @@ namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 
+constexpr std::uint64_t kBodyLimit = 64ull << 20;
+
 const std::string* RecordedRequest::header(std::string_view name) const {
   for (const auto& [key, value] : headers) {
     if (key.size() == name.size() && ::strncasecmp(key.data(), name.data(), name.size()) == 0) return &value;
@@ -64,11 +66,14 @@ class MockHttpsServer::Impl {
       stream.handshake(asio::ssl::stream_base::server, error);
       beast::flat_buffer buffer;
       while (!error) {
-        bhttp::request<bhttp::string_body> request;
-        bhttp::read(stream, buffer, request, error);
+        bhttp::request_parser<bhttp::string_body> parser;
+        parser.body_limit(kBodyLimit);
+        bhttp::read(stream, buffer, parser, error);
         if (error) break;
+        const bhttp::request<bhttp::string_body>& request = parser.get();
         RecordedRequest recorded = record(request);
         const ScriptedReply scripted = server_.replyFor(recorded);
+        if (scripted.dropConnection) break;
         bhttp::response<bhttp::string_body> response(static_cast<bhttp::status>(scripted.status), 11);
         for (const auto& [name, value] : scripted.headers) response.insert(name, value);
         response.keep_alive(request.keep_alive());

@@ -39,6 +39,8 @@ struct RecordedRequest {
   const std::string* header(std::string_view name) const;
 };
 
+// Request bodies of up to 64 MiB are taken (chunked ones too).
+//
 // A reply to HEAD carries no body: its "Content-Length" is the scripted header's, else the
 // scripted body's length.
 struct ScriptedReply {
@@ -47,6 +49,8 @@ struct ScriptedReply {
   HeaderList headers;
   // Held replies wait until releaseHeld() or the server's end: a stalled server.
   bool hold = false;
+  // The connection is closed once the request has arrived, without any reply.
+  bool dropConnection = false;
 };
 
 class MockHttpsServer {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ulsclient/EventUpload.h"
 #include "ulsclient/tests/ChildProcess.h"
 #include "ulsclient/tests/ClientTestSupport.h"
 
@@ -41,7 +42,12 @@ TEST_F(ClientProcessTest, EndsWriteTheEventsAndOnlyOffUploads) {
     std::filesystem::remove(debugLog());
     ChildResult result = run({"--debugout", debugLog()}, std::string(kEvent) + "\n" + kEvent + "\n" + c.ending);
     EXPECT_EQ(result.status, 0) << c.ending;
-    auto stored = lines(readText(eventsPath()));
+    // After ".OFF" the events went into a batch; with no analytics host set up its
+    // transfer fails and the batch is kept for a later upload.
+    const auto failed = uls::failedBatches(eventsPath().string());
+    EXPECT_EQ(failed.size(), c.uploads) << c.ending;
+    EXPECT_EQ(std::filesystem::exists(eventsPath()), c.uploads == 0) << c.ending;
+    auto stored = lines(readText(failed.empty() ? eventsPath() : std::filesystem::path(failed[0].path)));
     // The two events and the registry's own records of a new installation.
     EXPECT_EQ(std::count_if(stored.begin(), stored.end(),
                             [](const std::string& l) { return l.find("\"evcat\":\"probe\"") != std::string::npos; }),
@@ -50,7 +56,7 @@ TEST_F(ClientProcessTest, EndsWriteTheEventsAndOnlyOffUploads) {
     for (const auto& line : stored) EXPECT_NO_THROW((void)json::parse(line).at("upload")) << line;
     std::string log = readText(debugLog());
     EXPECT_EQ(count(log, "!!! UPLOAD forced !!!!"), c.uploads) << c.ending;
-    // This build sends nothing, so no upload time is ever recorded.
+    // Nothing was delivered, so no upload time is recorded.
     EXPECT_FALSE(json::parse(readText(registryPath())).contains("LastUpload")) << c.ending;
     EXPECT_NE(log.find("EXITTING CLIENT"), std::string::npos);
   }

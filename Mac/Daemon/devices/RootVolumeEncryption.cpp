@@ -45,6 +45,12 @@ bool RootVolumeEncryption::rootIsEncrypted() const {
   return !device.empty() && isEncrypted(device, 0);
 }
 
+RootVolumeEncryption::Status RootVolumeEncryption::status() const {
+  const fs::path device = rootBlockDevice();
+  if (device.empty()) return Status::Unknown;
+  return isEncrypted(device, 0) ? Status::Encrypted : Status::NotEncrypted;
+}
+
 fs::path RootVolumeEncryption::rootBlockDevice() const {
   std::ifstream in(root_ / "proc/self/mountinfo");
   std::string line, majorMinor, source;

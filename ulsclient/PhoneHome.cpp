@@ -1,0 +1,35 @@
+// Phone home and campaign requests (Upload::PhoneHome): GET "/phonehome?" or "/campaign?"
+// with the request parameters as the query.
+
+#include "ulsclient/Debug.h"
+#include "ulsclient/Registry.h"
+#include "ulsclient/RequestParameters.h"
+#include "ulsclient/ServerReply.h"
+#include "ulsclient/Transfer.h"
+
+namespace uls {
+
+nlohmann::json Upload::PhoneHome(bool campaign, const std::string& campaignText) {
+  nlohmann::json parameters = nlohmann::json::object();
+  addParameterData(parameters);
+  std::string query = queryText(parameters);
+  const std::string extra = campaignQueryText(campaignText);
+  if (!extra.empty()) query += "&" + extra;
+  Transfer transfer((campaign ? "/campaign?" : "/phonehome?") + query);
+  const TransferResult result = transfer.perform();
+  if (result.code != CURLE_OK) {
+    debugline("curl fail");
+    debugraw("curl_easy_perform() failed:" + result.error);
+    return {{"error", static_cast<int>(result.code)}};
+  }
+  debugline("curl success");
+  nlohmann::json reply;
+  // Only an answer the host gave as a success may change the tunables.
+  if (result.delivered()) reply = applyServerReply(result.body);
+  else debugstreamline("reply status %ld ignored", result.status);
+  if (!campaign) return {{"error", 0}};
+  if (!reply.is_object() || !reply.contains("campaign")) return nullptr;
+  return reply["campaign"];
+}
+
+}  // namespace uls

@@ -1,0 +1,44 @@
+#pragma once
+// One HTTPS request of the client to the analytics host over libcurl: the peer's
+// certificate and host name verified (against the test build's CA when one is set), a
+// connect time-out of 10 s and a total time-out (30 s unless the seams say otherwise), no
+// redirect followed, the reply body collected as text.
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+namespace uls {
+
+// The reply of a transfer: libcurl's result code, the HTTP status (0 without one) and the body.
+struct TransferResult {
+  CURLcode code = CURLE_OK;
+  long status = 0;
+  std::string body;
+  std::string error;  // libcurl's message for the code
+  bool delivered() const { return code == CURLE_OK && status >= 200 && status < 300; }
+};
+
+class Transfer {
+ public:
+  // "https://<host><pathAndQuery>" with the process's settings.
+  explicit Transfer(const std::string& pathAndQuery);
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  // The handle, for the options of a particular request (a form post, its headers).
+  CURL* handle() { return easy_; }
+  TransferResult perform();
+
+  // Appends received bytes to the reply text.
+  static size_t CurlWriteCallback(char* bytes, size_t size, size_t count, void* reply);
+
+ private:
+  CURL* easy_;
+  std::string body_;
+  char error_[CURL_ERROR_SIZE] = {};
+};
+
+}  // namespace uls
