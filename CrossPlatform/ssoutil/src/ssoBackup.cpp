@@ -200,14 +200,29 @@ void ssoBackup::doBackup(const std::string& path, const std::string& settings, s
     done({500, "SSB500 Backup corrupted", 0, {}});
     return;
   }
+  withDataAccess(done, [this, path, settings, productId, unitId, done](sso::ssodata& data,
+                                                                      const sso::ssodata::token& dataToken) {
+    data.store(dataToken, path, settings, [this, dataToken, path, settings, productId, unitId,
+                                           done](const sso::ssodata::result& stored) {
+      if (stored.code == 200) {
+        // Only an upload the service took becomes the snapshot: a failed one is retried.
+        if (setting_interface* provider = settingsProvider()) provider->writeSnapshot(productId, unitId, settings);
+        const std::string computer = getElementFromPath(path, 2);
+        doCleanup(dataToken, generateDeletePath(computer, productId, unitId), path, done);
+      }
+      done(fromClient(stored.code, stored.message));
+    });
+  });
+}
+
+void ssoBackup::withDataAccess(const completion& done, data_access next) {
   sso::cidp* identity = identityClient();
   if (identity == nullptr) {
     SSO_BACKUP_TRACE("no cidp interface");
     done(kNoCidpInterface);
     return;
   }
-  identity->get_id([this, path, settings, productId, unitId, done](const sso::cidp::result& idResult,
-                                                                   const sso::cidp::token& idToken) {
+  identity->get_id([this, done, next](const sso::cidp::result& idResult, const sso::cidp::token& idToken) {
     sso::ssodata* data = dataClient();
     if (data == nullptr) {
       SSO_BACKUP_TRACE("no ssodata interface");
@@ -218,17 +233,7 @@ void ssoBackup::doBackup(const std::string& path, const std::string& settings, s
       done(fromClient(idResult.code, idResult.message));
       return;
     }
-    const sso::ssodata::token dataToken(idToken.id_token, idToken.access_token);
-    data->store(dataToken, path, settings, [this, dataToken, path, settings, productId, unitId,
-                                            done](const sso::ssodata::result& stored) {
-      if (stored.code == 200) {
-        // Only an upload the service took becomes the snapshot: a failed one is retried.
-        if (setting_interface* provider = settingsProvider()) provider->writeSnapshot(productId, unitId, settings);
-        const std::string computer = getElementFromPath(path, 2);
-        doCleanup(dataToken, generateDeletePath(computer, productId, unitId), path, done);
-      }
-      done(fromClient(stored.code, stored.message));
-    });
+    next(*data, sso::ssodata::token(idToken.id_token, idToken.access_token));
   });
 }
 
@@ -268,82 +273,38 @@ void ssoBackup::handleRestoreEvent(RestoreEvent event, const std::string& token,
 void ssoBackup::restoreMostRecent(const std::string& token, const std::string& computerId, std::uint32_t productId,
                                   std::uint32_t unitId, completion done) {
   const std::string pattern = generateMostRecentPath(computerId, productId, unitId);
-  sso::cidp* identity = identityClient();
-  if (identity == nullptr) {
-    done(kNoCidpInterface);
+  if (const result* missing = missingInterface(false)) {
+    done(*missing);
     return;
   }
-  if (dataClient() == nullptr) {
-    done(kNoSsodataInterface);
-    return;
-  }
-  identity->get_id([this, pattern, token, productId, unitId, done](const sso::cidp::result& idResult,
-                                                                   const sso::cidp::token& idToken) {
-    sso::ssodata* data = dataClient();
-    if (data == nullptr) {
-      done(kNoSsodataInterface);
-      return;
-    }
-    if (idResult.code != 200) {
-      done(fromClient(idResult.code, idResult.message));
-      return;
-    }
-    const sso::ssodata::token dataToken(idToken.id_token, idToken.access_token);
-    data->list(dataToken, pattern,
+  withDataAccess(done, [this, pattern, token, productId, unitId, done](sso::ssodata& data,
+                                                                       const sso::ssodata::token& dataToken) {
+    data.list(dataToken, pattern,
                [this, token, productId, unitId, done](const sso::ssodata::result& listed, const std::string& reply) {
                  if (listed.code != 200) {
                    done(fromClient(listed.code, listed.message));
                    return;
                  }
-                 nlohmann::json paths;
-                 try {
-                   paths = nlohmann::json::parse(reply);
-                 } catch (const nlohmann::json::exception&) {
-                   done({417, "SSB417 Backup paths misformated", 0, {}});
+                 result failure;
+                 const std::optional<std::string> chosen = mostRecentPath(reply, failure);
+                 if (!chosen) {
+                   done(failure);
                    return;
                  }
-                 if (paths.is_null() || (paths.is_array() && paths.empty())) {
-                   done({404, "SSB404 No match backup found", 0, {}});
-                   return;
-                 }
-                 // The newest but one: of several backups the latest may still be uploading.
-                 const std::size_t chosen = paths.is_array() && paths.size() >= 2 ? paths.size() - 2 : 0;
-                 if (!paths.is_array() || !paths[chosen].is_string()) {
-                   done({417, "SSB417 Backup paths misformated", 0, {}});
-                   return;
-                 }
-                 doRestore(withoutLeadingSlash(paths[chosen].get<std::string>()), token, productId, unitId, done);
+                 doRestore(*chosen, token, productId, unitId, done);
                });
   });
 }
 
 void ssoBackup::doRestore(const std::string& path, const std::string& token, std::uint32_t productId,
                           std::uint32_t unitId, completion done) {
-  sso::cidp* identity = identityClient();
-  if (identity == nullptr) {
-    done(kNoCidpInterface);
+  if (const result* missing = missingInterface(true)) {
+    done(*missing);
     return;
   }
-  if (dataClient() == nullptr) {
-    done(kNoSsodataInterface);
-    return;
-  }
-  if (settingsProvider() == nullptr) {
-    done(kNoSettingsInterface);
-    return;
-  }
-  identity->get_id([this, path, token, productId, unitId, done](const sso::cidp::result& idResult,
-                                                                const sso::cidp::token& idToken) {
-    sso::ssodata* data = dataClient();
-    if (data == nullptr) {
-      done(kNoSsodataInterface);
-      return;
-    }
-    if (idResult.code != 200) {
-      done(fromClient(idResult.code, idResult.message));
-      return;
-    }
-    data->fetch({idToken.id_token, idToken.access_token}, path,
+  withDataAccess(done, [this, path, token, productId, unitId, done](sso::ssodata& data,
+                                                                    const sso::ssodata::token& dataToken) {
+    data.fetch(dataToken, path,
                 [this, token, productId, unitId, done](const sso::ssodata::result& fetched, const std::string& record) {
                   if (fetched.code != 200) {
                     done(fromClient(fetched.code, fetched.message));
@@ -361,6 +322,35 @@ void ssoBackup::doRestore(const std::string& path, const std::string& token, std
                   });
                 });
   });
+}
+
+const ssoBackup::result* ssoBackup::missingInterface(bool withProvider) {
+  if (identityClient() == nullptr) return &kNoCidpInterface;
+  if (dataClient() == nullptr) return &kNoSsodataInterface;
+  if (withProvider && settingsProvider() == nullptr) return &kNoSettingsInterface;
+  return nullptr;
+}
+
+std::optional<std::string> ssoBackup::mostRecentPath(const std::string& listing, result& failure) {
+  const result misformatted{417, "SSB417 Backup paths misformated", 0, {}};
+  nlohmann::json paths;
+  try {
+    paths = nlohmann::json::parse(listing);
+  } catch (const nlohmann::json::exception&) {
+    failure = misformatted;
+    return std::nullopt;
+  }
+  if (paths.is_null() || (paths.is_array() && paths.empty())) {
+    failure = {404, "SSB404 No match backup found", 0, {}};
+    return std::nullopt;
+  }
+  // The newest but one: of several backups the latest may still be uploading.
+  const std::size_t chosen = paths.is_array() && paths.size() >= 2 ? paths.size() - 2 : 0;
+  if (!paths.is_array() || !paths[chosen].is_string()) {
+    failure = misformatted;
+    return std::nullopt;
+  }
+  return withoutLeadingSlash(paths[chosen].get<std::string>());
 }
 
 // ---------------------------------------------------------------------------------------

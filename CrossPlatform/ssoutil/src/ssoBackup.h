@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -130,6 +131,11 @@ class ssoBackup {
 
   MachineIdentity identity();
 
+  // The path a most-recent restore fetches of a listing (a JSON array of paths): the entry
+  // before the last of two or more, without its leading "/"; none, with `failure` set, for a
+  // listing that is empty (404) or unreadable (417).
+  static std::optional<std::string> mostRecentPath(const std::string& listing, result& failure);
+
  private:
   using DeviceKey = std::pair<std::uint32_t, std::uint32_t>;
 
@@ -141,11 +147,17 @@ class ssoBackup {
                 completion done);
   void doRestore(const std::string& path, const std::string& token, std::uint32_t productId, std::uint32_t unitId,
                  completion done);
+  // Fresh tokens from the identity client, then `next` with the data client; a missing client
+  // or the identity client's failure goes to `done` instead.
+  using data_access = std::function<void(sso::ssodata& data, const sso::ssodata::token& dataToken)>;
+  void withDataAccess(const completion& done, data_access next);
   void doCleanup(const sso::ssodata::token& dataToken, const std::string& pattern, const std::string& current,
                  completion done);
   void restoreMostRecent(const std::string& token, const std::string& computerId, std::uint32_t productId,
                          std::uint32_t unitId, completion done);
 
+  // The first missing client of a restore (the provider too when asked), or null.
+  const result* missingInterface(bool withProvider);
   sso::cidp* identityClient();
   sso::ssodata* dataClient();
   setting_interface* settingsProvider();
