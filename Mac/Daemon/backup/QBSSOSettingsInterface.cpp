@@ -3,6 +3,7 @@
 #include <future>
 #include <memory>
 
+#include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
@@ -62,10 +63,10 @@ std::string QBSSOSettingsInterface::getPackagedSettings(std::uint32_t productId,
 }
 
 bool QBSSOSettingsInterface::settingsMatch(std::uint32_t, const std::string& settings, const std::string& snapshot) {
-  std::optional<plist::Dictionary> global;
+  plist::Dictionary global;
   onMainLoop([&] { global = context_.settings->accessGlobalSettings(); });
-  if (!global) return true;
-  const plist::Value* automatic = global->get("SSOAutobackups");
+  if (global.empty()) return true;
+  const plist::Value* automatic = global.get("SSOAutobackups");
   if (automatic && automatic->asBool() == false) return true;
   if (settings.empty() || snapshot.empty()) return false;
   auto current = backup::readBackupRecord(settings);
@@ -73,6 +74,12 @@ bool QBSSOSettingsInterface::settingsMatch(std::uint32_t, const std::string& set
   if (!current || !last || current->empty() || last->empty()) return false;
   corv::sso::QBSSONormalizeSettingsPair(&*current, &*last);
   return current->isEqual(*last);
+}
+
+std::filesystem::path QBSSOSettingsInterface::defaultSnapshotFolder() {
+  const auto support = CorvaneAdditions::userApplicationSupportPath();
+  if (!support || support->empty()) return {};
+  return std::filesystem::path(*support) / "corvane";
 }
 
 std::filesystem::path QBSSOSettingsInterface::snapshotPath(std::uint32_t productId, std::uint32_t unitId) const {

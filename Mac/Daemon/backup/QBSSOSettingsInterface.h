@@ -58,6 +58,8 @@ class QBSSOSettingsInterface : public corv::ssoUtil::ssoBackup::setting_interfac
   // The product's settings without the per-unit settings and the platform information.
   std::optional<plist::Dictionary> newPackageSettingsDictionary(std::uint32_t productId);
   std::filesystem::path snapshotPath(std::uint32_t productId, std::uint32_t unitId) const;
+  // The user's data folder of the suite ($XDG_DATA_HOME/corvane); empty when it is unknown.
+  static std::filesystem::path defaultSnapshotFolder();
 
  private:
   void onMainLoop(const std::function<void()>& work);

@@ -215,6 +215,9 @@ TEST(SettingsProvider, SnapshotsArePrivateFilesPerProductAndUnit) {
   ASSERT_EQ(::stat(path.parent_path().c_str(), &folder), 0);
   EXPECT_EQ(file.st_mode & 0777, 0600u);
   EXPECT_EQ(folder.st_mode & 0777, 0700u);
+  // The agent's own folder: the user's data folder of the suite.
+  const auto home = QBSSOSettingsInterface::defaultSnapshotFolder();
+  EXPECT_EQ(home.filename(), "corvane");
 }
 
 TEST(SettingsProvider, FailedRestoresTouchNothing) {
