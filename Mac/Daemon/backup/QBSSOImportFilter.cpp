@@ -9,6 +9,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Utils/NSDictionary+Additions.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
 
 namespace agent {
 namespace {
@@ -92,6 +93,12 @@ QBSSOImportFilter::~QBSSOImportFilter() {
 bool QBSSOImportFilter::isPluginSupportedModel(std::uint32_t modelId) {
   return std::find(kPluginSupportedModels.begin(), kPluginSupportedModels.end(), modelId) !=
          kPluginSupportedModels.end();
+}
+
+plist::Value QBSSOImportFilter::registeredImportAction(std::int32_t taskId, const plist::Value& data) {
+  const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+  if (actionClass == nullptr) return {};
+  return actionClass->importActionFromData(data);
 }
 
 bool QBSSOImportFilter::isInstallablePlugin(const std::string& guid) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -135,6 +137,26 @@ TEST(ImportFilter, TaskClassesAdaptAssignmentsButOnlyUnderHexadecimalTaskKeys) {
             "/usr/share/applications/here.desktop");
   std::sort(asked.begin(), asked.end());
   EXPECT_EQ(asked, (std::vector<std::int32_t>{0x5A, 0x25F, 0x25F}));
+}
+
+TEST(ImportFilter, OpenApplicationAssignmentsFindTheApplicationInstalledHere) {
+  ImportFilterRig rig;
+  const std::string installed = rig.install("org.example.Present", "Present");
+  ::setenv("XDG_DATA_HOME", (rig.folder / "share").c_str(), 1);
+  ::setenv("XDG_DATA_DIRS", (rig.folder / "none").c_str(), 1);
+  const plist::Dictionary moved{{"name", "openApplication"}, {"path", rig.gone("org.example.Present")}};
+  plist::Dictionary remote;
+  remote.set("controlIDPreferences",
+             plist::Dictionary{{"0x50", plist::Dictionary{{"assignmentData", plist::Dictionary{{"0x25f", moved}}}}}});
+  FilterRun run = runFilter(rig, {}, remote);
+  const plist::Dictionary* data = run.filter->filteredDictionary()
+                                      .getDict("controlIDPreferences")
+                                      ->getDict("0x50")
+                                      ->getDict("assignmentData")
+                                      ->getDict("0x25f");
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->getString("path"), installed);
+  EXPECT_EQ(data->getString("name"), "openApplication");
 }
 
 TEST(ImportFilter, KeepsLocalOnlyProfilesWithWhatDiffersFromTheRestoredSettings) {
