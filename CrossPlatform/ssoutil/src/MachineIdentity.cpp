@@ -74,7 +74,9 @@ MachineIdentity readMachineIdentity(const MachineIdentitySources& sources) {
   identity.osVersion = pathComponentOf(osReleaseValue(osRelease, "VERSION_ID"));
   const std::string maker = readSmallFile(under(sources.root, "sys/class/dmi/id/sys_vendor"));
   const std::string model = readSmallFile(under(sources.root, "sys/class/dmi/id/product_name"));
-  identity.machineName = machineNameOf(desktop::computerName(sources.hostnameBus), maker, model);
+  const std::string computer =
+      sources.computerName ? sources.computerName() : desktop::computerName(sources.hostnameBus);
+  identity.machineName = machineNameOf(computer, maker, model);
   return identity;
 }
 

@@ -4,6 +4,7 @@
 // and its maker and model (the firmware's DMI table). Nothing is sent out and no command runs.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace corv::ssoUtil {
@@ -13,6 +14,8 @@ namespace corv::ssoUtil {
 struct MachineIdentitySources {
   std::filesystem::path root = "/";
   std::string hostnameBus;
+  // The computer's name from elsewhere than hostnamed and the host name (tests).
+  std::function<std::string()> computerName;
 };
 
 struct MachineIdentity {

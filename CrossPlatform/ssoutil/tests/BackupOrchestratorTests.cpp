@@ -35,7 +35,7 @@ struct Rig {
       std::lock_guard lock(nowMutex);
       return now;
     };
-    environment.identitySources = {root.path(), "unix:path=/nonexistent/bus"};
+    environment.identitySources = {root.path(), {}, [] { return std::string("Quill Desk/2"); }};
     backup = std::make_unique<ssoBackup>(environment);
     if (withIdentity) backup->registerInterface(static_cast<sso::cidp*>(&identity));
     if (withData) backup->registerInterface(static_cast<sso::ssodata*>(&data));
@@ -219,10 +219,8 @@ TEST(BackupOrchestrator, EventsStoreWhatTheirDeviceAndTheSnapshotCallFor) {
 TEST(BackupOrchestrator, StoresUnderThePathOfThisComputerWithTheAccessToken) {
   Rig rig;
   rig.event(ssoBackup::manualBackup, kMouse, 1, "manual");
-  char host[256] = {};
-  gethostname(host, sizeof host - 1);
-  EXPECT_EQ(rig.stores(), std::vector<std::string>{"Linux/12/" + kComputer + "/4082/0/20221003T081530Z/" +
-                                                   pathComponentOf(host) + "::Made-up Systems::Tower::?"});
+  EXPECT_EQ(rig.stores(), std::vector<std::string>{"Linux/12/" + kComputer +
+                                                   "/4082/0/20221003T081530Z/Quill Desk-2::Made-up Systems::Tower::?"});
   EXPECT_EQ(rig.data.records.begin()->second, R"({"mouse":1})");
   ASSERT_FALSE(rig.data.tokens.empty());
   EXPECT_EQ(rig.data.tokens.front(), "at-91b7");

@@ -52,7 +52,7 @@ TEST(BackupPaths, MachineNameFromHostnamedAndTheFirmwareWithPathSeparatorsReplac
   };
   const std::vector<Case> cases{
       {"Ana's Desk/Lab::2", "Ana's Desk-Lab--2::Made-up Systems Ltd.::Desk Tower 7-2-B::?"},
-      {"", hostName() + "::Made-up Systems Ltd.::Desk Tower 7-2-B::?"},
+      {"", pathComponentOf(hostName()) + "::Made-up Systems Ltd.::Desk Tower 7-2-B::?"},
   };
   for (const Case& c : cases) {
     hostname1->callMethod("Set")
@@ -60,7 +60,7 @@ TEST(BackupPaths, MachineNameFromHostnamedAndTheFirmwareWithPathSeparatorsReplac
         .withArguments(std::string("org.freedesktop.hostname1"), std::string("PrettyHostname"),
                        sdbus::Variant(c.prettyName));
     ssoBackup::Environment environment;
-    environment.identitySources = {root.path(), bus.address()};
+    environment.identitySources = {root.path(), bus.address(), {}};
     environment.now = [] { return kBackupTime; };
     ssoBackup backup(environment);
     const MachineIdentity identity = backup.identity();
@@ -95,25 +95,25 @@ TEST(BackupPaths, IdentityOfTheRootsFiles) {
   for (const Case& c : cases) {
     ScratchFolder root;
     writeFakeRoot(root, c.osRelease, c.maker, c.model);
-    const MachineIdentity identity = readMachineIdentity({root.path(), "unix:path=/nonexistent/bus"});
+    const MachineIdentity identity = readMachineIdentity({root.path(), {}, [] { return std::string("Quill Desk"); }});
     EXPECT_EQ(identity.osVersion, c.osVersion) << c.what;
     if (c.machineTail.empty()) {
       EXPECT_EQ(identity.machineName, "") << c.what;
     } else {
-      EXPECT_EQ(identity.machineName, pathComponentOf(hostName()) + c.machineTail) << c.what;
+      EXPECT_EQ(identity.machineName, "Quill Desk" + c.machineTail) << c.what;
     }
   }
   // os-release may live only under usr/lib.
   ScratchFolder root;
   root.write("usr/lib/os-release", "VERSION_ID=\"3.1\"\n");
-  EXPECT_EQ(readMachineIdentity({root.path(), "unix:path=/nonexistent/bus"}).osVersion, "3.1");
+  EXPECT_EQ(readMachineIdentity({root.path(), {}, [] { return std::string("Quill Desk"); }}).osVersion, "3.1");
 }
 
 TEST(BackupPaths, PatternsAndComponents) {
   ScratchFolder root;
   writeFakeRoot(root, "VERSION_ID=12\n", "M", "N");
   ssoBackup::Environment environment;
-  environment.identitySources = {root.path(), "unix:path=/nonexistent/bus"};
+  environment.identitySources = {root.path(), {}, [] { return std::string("Quill Desk"); }};
   ssoBackup backup(environment);
   EXPECT_EQ(backup.generateDeletePath("C1", 0xABC, 9), "Linux/*/C1/abc/*/*");
   EXPECT_EQ(backup.generateRestorePath("C1", 0xABC), "Linux/*/C1/abc/*/*");

@@ -55,7 +55,7 @@ struct ProviderRig {
   std::unique_ptr<QBDaemonAPI> api;
   ssoBackup orchestrator{[this] {
     ssoBackup::Environment environment;
-    environment.identitySources = {filterRig.folder / "root", "unix:path=/nonexistent/bus"};
+    environment.identitySources = {filterRig.folder / "root", {}, [] { return std::string("Quill Desk"); }};
     return environment;
   }()};
   std::unique_ptr<QBSSOSettingsInterface> provider;
