@@ -59,13 +59,6 @@ plist::Dictionary withoutSettings(const plist::Value& profile) {
   return copy;
 }
 
-// A profile's settings hold no profiles of their own.
-plist::Dictionary purifyProfileSettings(plist::Dictionary settings) {
-  settings.remove(kProfiles);
-  settings.remove("profilesEnabled");
-  return settings;
-}
-
 }  // namespace
 
 std::unique_ptr<QBSSOImportFilter> QBSSOImportFilter::newSsoImportFilterWithLocalSettings(
@@ -299,7 +292,8 @@ void QBSSOImportFilter::keepLocalProfiles() {
     });
     if (restored) continue;
     plist::Dictionary kept = localProfile.asDict() ? *localProfile.asDict() : plist::Dictionary{};
-    plist::Dictionary profileSettings = purifyProfileSettings(device.getDeviceSettingsForAppPathForSettingsGroup(path, ""));
+    plist::Dictionary profileSettings = device.purifyProfileSettings(
+        device.applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings({}, path, "", localDict));
     profileSettings.remove("unitIdSettings");
     kept.set(kSettings, DictionaryAdditions::differenceWithDictionary(profileSettings, resultDict));
     profiles->set(path, std::move(kept));

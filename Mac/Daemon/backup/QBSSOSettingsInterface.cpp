@@ -169,6 +169,7 @@ void QBSSOSettingsInterface::importOnMainLoop(const std::string& token, std::uin
         }
       }
       done(outcome);
+      device->preventUniqueProfileNames();
       context_.api->postDaemonNotification(kSettingsChangedNotice, device->modelId(), device->unitId(),
                                            device->extendedModelId(), &filtered);
     }

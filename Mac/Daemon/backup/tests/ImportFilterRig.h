@@ -29,6 +29,26 @@ class ScriptedPluginInstaller : public PluginInstaller {
   int starts = 0;
 };
 
+// A device object with profile groups: a profile's settings are the stored ones, without the
+// profiles themselves.
+struct RestoringDevice : FakeDeviceObject {
+  int renames = 0;
+  plist::Dictionary applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings(
+      const plist::Dictionary& preferences, const std::string&, const std::string&,
+      const plist::Dictionary& stored) const override {
+    plist::Dictionary built = stored;
+    for (const auto& [key, value] : preferences) built.set(key, value);
+    return built;
+  }
+  plist::Dictionary purifyProfileSettings(const plist::Dictionary& settings) const override {
+    plist::Dictionary purified = settings;
+    purified.remove("profiles");
+    purified.remove("profilesEnabled");
+    return purified;
+  }
+  void preventUniqueProfileNames() override { ++renames; }
+};
+
 inline constexpr const char* kInstallableGuid = "74350dfc-af50-4c6d-a794-713241725690";
 inline constexpr const char* kSecondInstallableGuid = "b230b36c-c624-40e3-a120-5486fdf4df0e";
 inline constexpr const char* kNativeGuid = "0d4b1a52-7c3e-4f19-9a2b-5e6c7d8f9a01";
@@ -38,7 +58,7 @@ struct ImportFilterRig {
   runloop::ManualRunLoop loop;
   ipc::InProcessNotificationCenter notifications;
   ScriptedPluginInstaller installer;
-  FakeDeviceObject device;
+  RestoringDevice device;
   std::vector<std::string> enabled;
   std::map<std::string, std::string> pluginsByApplication;
   QBSSOImportFilter::Services services;

@@ -164,12 +164,13 @@ TEST(ImportFilter, KeepsLocalOnlyProfilesWithWhatDiffersFromTheRestoredSettings)
   const std::string restoredApp = rig.install("org.example.Restored", "Restored");
   const std::string localApp = rig.install("org.example.LocalOnly", "Local only");
   const std::string sameApp = rig.install("org.example.Both", "Both");
-  rig.device.settings = plist::Dictionary{{"pointerSpeed", 9}, {"scrollSpeed", 4}, {"profiles", plist::Dictionary{}}};
   plist::Dictionary remote = withProfiles({{restoredApp, profile("org.example.Restored", "Restored")},
                                            {sameApp, profile("org.example.Both", "Both from the backup")}});
   remote.set("scrollSpeed", 4);
-  const plist::Dictionary local = withProfiles({{localApp, profile("org.example.LocalOnly", "Local only")},
-                                                {sameApp + ".old", profile("org.example.Both", "Both here")}});
+  plist::Dictionary local = withProfiles({{localApp, profile("org.example.LocalOnly", "Local only")},
+                                          {sameApp + ".old", profile("org.example.Both", "Both here")}});
+  local.set("pointerSpeed", 9);
+  local.set("scrollSpeed", 4);
   FilterRun run = runFilter(rig, local, remote);
   const plist::Dictionary* profiles = profilesOf(run.filter->filteredDictionary());
   ASSERT_NE(profiles, nullptr);

@@ -34,7 +34,7 @@ constexpr std::uint32_t kLegacyKeyboard = 0xB00B;
 
 class MadeUpDevices : public EmptyAgentDeviceManager {
  public:
-  std::vector<std::shared_ptr<FakeDeviceObject>> known;
+  std::vector<std::shared_ptr<RestoringDevice>> known;
   std::vector<DeviceRef> devices() const override { return {known.begin(), known.end()}; }
   DeviceRef dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId) override {
     for (const auto& device : known)
@@ -97,8 +97,8 @@ struct ProviderRig {
   }
   ~ProviderRig() { settings->waitForPendingWrites(); }
 
-  std::shared_ptr<FakeDeviceObject> connect(std::uint32_t model, std::uint32_t unit) {
-    auto device = std::make_shared<FakeDeviceObject>();
+  std::shared_ptr<RestoringDevice> connect(std::uint32_t model, std::uint32_t unit) {
+    auto device = std::make_shared<RestoringDevice>();
     device->model = device->product = model;
     device->unit = unit;
     device->extended = 0x11;
@@ -305,8 +305,9 @@ TEST(SettingsProvider, RestoresStoreTheFilteredSettingsAndTellTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProviderRig rig;
-    rig.connect(kMouse, 1);
+    auto mouse = rig.connect(kMouse, 1);
     const ssoBackup::result outcome = rig.restore(c.pid, c.unit, c.record);
+    EXPECT_EQ(mouse->renames, c.pid == kMouse ? 1 : 0);
     EXPECT_EQ(outcome.code, 200);
     EXPECT_EQ(outcome.message, c.message);
     EXPECT_EQ(outcome.status, c.status);
