@@ -81,22 +81,8 @@ std::string cidp_lib::get_locale() {
   std::lock_guard lock(settings_mutex);
   return orDefault(locale, cidp_default_locale);
 }
-void cidp_lib::set_transport(const http::Transport& transport) {
-  std::lock_guard lock(settings_mutex);
-  transport_ = transport;
-}
-void cidp_lib::set_sender(sender send) {
-  std::lock_guard lock(settings_mutex);
-  send_ = std::move(send);
-}
-cidp_lib::sender cidp_lib::current_sender() {
-  std::lock_guard lock(settings_mutex);
-  return send_;
-}
-http::Transport cidp_lib::transport() {
-  std::lock_guard lock(settings_mutex);
-  return transport_;
-}
+void cidp_lib::set_transport(const http::Transport& transport) { channel.set_transport(transport); }
+void cidp_lib::set_sender(sender send) { channel.set_sender(std::move(send)); }
 
 std::string cidp_lib::get_url_for_request(CIDP_REQUEST kind) {
   std::string base = get_url();
@@ -107,15 +93,8 @@ std::string cidp_lib::get_url_for_request(CIDP_REQUEST kind) {
 void cidp_lib::perform_cidp_request(CIDP_REQUEST kind, nlohmann::json body, const request_callback& callback,
                                     const std::string& token) {
   CIDP_LIB_TRACE("enter, request_type=%d", static_cast<int>(kind));
-  {
-    std::lock_guard lock(inflight_mutex);
-    CIDP_LIB_TRACE("there are %d futures inflight", static_cast<int>(inflight.size()));
-    for (auto entry = inflight.begin(); entry != inflight.end();) {
-      const bool completed = entry->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-      CIDP_LIB_TRACE("completed=%d", completed ? 1 : 0);
-      entry = completed ? inflight.erase(entry) : std::next(entry);
-    }
-  }
+  inflight.prune([](int count) { CIDP_LIB_TRACE("there are %d futures inflight", count); },
+                 [](bool completed) { CIDP_LIB_TRACE("completed=%d", completed ? 1 : 0); });
   if (!isKnown(kind)) {
     callback({600, "CIDP010 Unknown request type"}, std::string());
     return;
@@ -133,7 +112,7 @@ void cidp_lib::perform_cidp_request(CIDP_REQUEST kind, nlohmann::json body, cons
   }
 
   http::Request request;
-  request.transport = transport();
+  request.transport = channel.transport();
   request.url = get_url_for_request(kind);
   request.headers = {{"content-type", "application/json"}, {"cache-control", "no-cache"},
                      {"user-agent", get_useragent()}};
@@ -180,16 +159,9 @@ void cidp_lib::perform_cidp_request(CIDP_REQUEST kind, nlohmann::json body, cons
   auto onDone = [this, callback, kind, completion](http::Response response) {
     complete(completion, kind, callback, response);
   };
-  const sender send = current_sender();
-  std::future<void> future =
-      send ? send(std::move(request), std::move(onDone)) : http::performAsync(std::move(request), std::move(onDone));
+  std::future<void> future = channel.send(std::move(request), std::move(onDone));
   CIDP_LIB_TRACE("storing future");
-  store_future(std::move(future));
-}
-
-void cidp_lib::store_future(std::future<void> future) {
-  std::lock_guard lock(inflight_mutex);
-  inflight.push_back(std::move(future));
+  inflight.add(std::move(future));
 }
 
 void cidp_lib::complete(Completion completion, CIDP_REQUEST kind, const request_callback& callback,
@@ -238,18 +210,6 @@ void cidp_lib::lower_rate_limit(const std::string& value) {
   const auto remaining = static_cast<std::int32_t>(parsed);
   std::int32_t current = rate_limit_remaining.load();
   while ((current == -1 || remaining < current) && !rate_limit_remaining.compare_exchange_weak(current, remaining)) {
-  }
-}
-
-void cidp_lib::drain() {
-  for (;;) {
-    std::list<std::future<void>> waiting;
-    {
-      std::lock_guard lock(inflight_mutex);
-      waiting.swap(inflight);
-    }
-    if (waiting.empty()) return;
-    for (std::future<void>& future : waiting) future.wait();
   }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CrossPlatform/account-clients/src/cidp.h"
+#include "CrossPlatform/account-clients/src/request_futures.h"
 #include "Platform/http/HttpTypes.h"
 
 namespace corv::sso {
@@ -73,11 +74,11 @@ class cidp_lib {
 
   // What carries a request to the service and calls back with its response: the HTTPS
   // client, unless replaced (fuzzers answer from their input without a network).
-  using sender = std::function<std::future<void>(http::Request, std::function<void(http::Response)>)>;
+  using sender = request_channel::sender;
   void set_sender(sender send);
 
   // Waits until no request is in flight, also those that callbacks start meanwhile.
-  void drain();
+  void drain() { inflight.drain(); }
 
  private:
   enum class Completion { JsonPost, Get, FormPost };
@@ -85,19 +86,14 @@ class cidp_lib {
   void complete(Completion completion, CIDP_REQUEST kind, const request_callback& callback,
                 const http::Response& response);
   void lower_rate_limit(const std::string& value);
-  void store_future(std::future<void> future);
-  http::Transport transport();
-  sender current_sender();
 
-  std::list<std::future<void>> inflight;
-  std::mutex inflight_mutex;
+  request_futures inflight;
+  request_channel channel;
   std::atomic<std::int32_t> rate_limit_remaining{-1};
   std::string client;
   std::string useragent;
   std::string url;
   std::string locale;
-  http::Transport transport_;
-  sender send_;
   std::mutex settings_mutex;
 };
 

@@ -78,6 +78,17 @@ class AgentDeviceManagerAccess {
                                                                 const std::string& appPath,
                                                                 const std::string& group) = 0;
     virtual std::optional<plist::Dictionary> currentDeviceSettings() const = 0;
+    // What a restore asks of the device: the settings of one application profile built from
+    // `preferences` over `stored` for a settings group, those settings without what does not
+    // belong in a profile, and plug-in profiles renamed after their manifests. A device
+    // without profile groups answers the stored settings as they are and renames nothing.
+    virtual plist::Dictionary applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings(
+        const plist::Dictionary& /*preferences*/, const std::string& /*appPath*/, const std::string& /*group*/,
+        const plist::Dictionary& stored) const {
+      return stored;
+    }
+    virtual plist::Dictionary purifyProfileSettings(const plist::Dictionary& settings) const { return settings; }
+    virtual void preventUniqueProfileNames() {}
     // Configures the device from the global and its own settings.
     virtual void setupDevicePidDictContext(const plist::Dictionary& global, const plist::Dictionary& settings,
                                            std::int32_t context) = 0;

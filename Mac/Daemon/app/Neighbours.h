@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/backup/PluginInstaller.h"
 #include "Platform/plist/Value.h"
 
 namespace agent {
@@ -46,12 +47,12 @@ class SoftwareUpdateClient {
 };
 
 // The application plug-in host.
-class PluginHost {
+class PluginHost : public PluginInstaller {
  public:
-  virtual ~PluginHost() = default;
+  ~PluginHost() override = default;
   virtual void initPluginManager() {}
   virtual void uninitPluginManager() {}
-  virtual void startPluginManagerIfNeeded() {}
+  void startPluginManagerIfNeeded() override {}
   virtual void stopPluginManagerIfNeeded(bool /*force*/) {}
   virtual void enableDeveloperMode(bool) {}
   virtual bool isDeveloperMode() { return false; }
@@ -78,6 +79,8 @@ class PluginHost {
   virtual void reloadPlugin(const plist::Dictionary& /*userInfo*/) {}
   virtual void requestInstallPlugins() {}
   virtual void installPlugins(const plist::Array&) {}
+  // Without a host nothing is installed and no answer comes.
+  void installPluginsWithNotificationName(const plist::Array&, const std::string&) override {}
   virtual void removeNonWhiteListedMirellePlugins() {}
   virtual void restorePluginAssignmentsToDefault(std::uint32_t, std::uint32_t, const std::string&,
                                                  const std::string&) {}

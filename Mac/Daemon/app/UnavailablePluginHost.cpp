@@ -8,6 +8,11 @@
 namespace agent {
 
 void UnavailablePluginHost::installPlugins(const plist::Array& plugins) {
+  installPluginsWithNotificationName(plugins, kNotificationPluginInstall);
+}
+
+void UnavailablePluginHost::installPluginsWithNotificationName(const plist::Array& plugins,
+                                                               const std::string& notificationName) {
   for (const plist::Value& entry : plugins) {
     const plist::Dictionary* plugin = entry.asDict();
     const std::string guid = plugin ? plugin->getString("pluginGUID") : std::string();
@@ -16,7 +21,7 @@ void UnavailablePluginHost::installPlugins(const plist::Array& plugins) {
     plist::Dictionary result{{"PlugInGuid", guid}, {"PlugsetterResult", kInstallFailure}};
     if (plugin)
       if (const plist::Value* model = plugin->get("modelId")) result.set("modelId", *model);
-    notifications_.post(kNotificationPluginInstall, {}, result);
+    notifications_.post(notificationName, {}, result);
   }
 }
 

@@ -20,6 +20,8 @@ class UnavailablePluginHost : public PluginHost {
   explicit UnavailablePluginHost(ipc::NotificationCenter& notifications) : notifications_(notifications) {}
 
   void installPlugins(const plist::Array& plugins) override;
+  // The same, answered under `notificationName` (a restore's own name).
+  void installPluginsWithNotificationName(const plist::Array& plugins, const std::string& notificationName) override;
 
  private:
   ipc::NotificationCenter& notifications_;

@@ -113,6 +113,16 @@ class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceO
     object_->updateDeviceSettingsForAppPathForSettingsGroup(settings, appPath, group);
   }
   std::optional<plist::Dictionary> currentDeviceSettings() const override { return object_->currentDeviceSettings(); }
+  plist::Dictionary applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings(
+      const plist::Dictionary& preferences, const std::string& appPath, const std::string& group,
+      const plist::Dictionary& stored) const override {
+    return object_->applicationSpecificSettingsForAppPathForSettingsGroupWithExistingSettings(preferences, appPath,
+                                                                                              group, stored);
+  }
+  plist::Dictionary purifyProfileSettings(const plist::Dictionary& settings) const override {
+    return object_->purifyProfileSettings(settings);
+  }
+  void preventUniqueProfileNames() override { object_->preventUniqueProfileNames(); }
   void setupDevicePidDictContext(const plist::Dictionary& global, const plist::Dictionary& settings,
                                  std::int32_t context) override {
     object_->setupDevicePidDictContext(global, settings, context);

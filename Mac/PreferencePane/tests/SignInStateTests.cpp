@@ -166,7 +166,7 @@ TEST_F(SignInState, LeavingADeviceAsksForItsBackupWithReasonThree) {
   EXPECT_TRUE(log.has(3, "SSO request timed out."));
 }
 
-TEST_F(SignInState, TheComputersIdentifierIsTheChecksumOfTheFirstMachineIdAndIsKept) {
+TEST_F(SignInState, TheComputersIdentifierIsTheKeyedFirstMachineIdAndIsKept) {
   const auto missing = folder / "none";
   const auto file = folder / "machine-id";
   pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, link.get(), &hostDefaults, permissions.get(),
@@ -175,7 +175,7 @@ TEST_F(SignInState, TheComputersIdentifierIsTheChecksumOfTheFirstMachineIdAndIsK
   std::ofstream(file) << "0123456789abcdef0123456789abcdef\n";
   const auto id = pane->uniqueIdentifierForComputer();
   ASSERT_TRUE(id);
-  EXPECT_EQ(*id, "8516ac99dc60603295de7bdb6a153530");
+  EXPECT_EQ(*id, "83ae5bcca84447b2b8b969e69e9102ec");  // HMAC-SHA256 keyed with the machine id, as systemd derives it
   std::filesystem::remove(file);
   EXPECT_EQ(pane->uniqueIdentifierForComputer(), id);
 }

@@ -429,7 +429,7 @@ std::string localTimeText(double secondsSince1970) {
   return text;
 }
 
-TEST(ComputerIdentity, IsTheDigestOfTheMachineIdKeptOnceFound) {
+TEST(ComputerIdentity, IsTheKeyedMachineIdKeptOnceFound) {
   AgentRig rig;
   const auto missing = rig.folder / "missing-id";
   const auto file = rig.folder / "machine-id";
@@ -444,11 +444,11 @@ TEST(ComputerIdentity, IsTheDigestOfTheMachineIdKeptOnceFound) {
   rig.delegate = std::make_unique<YMApplicationDelegate>(c, *rig.api);
   EXPECT_EQ(rig.delegate->uniqueIdentifierForComputer(), std::nullopt);  // nothing yet: asked again later
   std::ofstream(file) << "3d1219c7c4c5404aaa1f6d2a48adfda4\n";
-  // md5("3d1219c7c4c5404aaa1f6d2a48adfda4"), as Python's hashlib computes it.
+  // "systemd-id128 machine-id --app-specific=<the suite's id>" on a machine with this id.
   const auto id = rig.delegate->uniqueIdentifierForComputer();
   ASSERT_TRUE(id);
   EXPECT_EQ(id->size(), 32u);
-  EXPECT_EQ(*id, "53f3b55f2694c6e62b22d0b07a4f9ec2");
+  EXPECT_EQ(*id, "b58c33863e6140b2b32cb7a9405ecae0");
   std::filesystem::remove(file);
   EXPECT_EQ(rig.delegate->uniqueIdentifierForComputer(), id);  // kept
 }

@@ -133,5 +133,17 @@ TEST(UnavailablePluginHost, EveryPluginOfAnInstallationGetsAFailedResult) {
   EXPECT_EQ(posted[2].userInfo.getString("PlugInGuid"), "");  // not a descriptor: still answered
 }
 
+TEST(UnavailablePluginHost, ARestoresInstallationIsAnsweredUnderItsOwnName) {
+  ipc::InProcessNotificationCenter notifications;
+  UnavailablePluginHost plugins(notifications);
+  const std::string name = "com.corvane.manager.brivel.plugin_install_notification.import";
+  plugins.installPluginsWithNotificationName({plist::Dictionary{{"pluginGUID", "guid-a"}, {"whitelisted", true}}}, name);
+  const auto posted = notifications.posted();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].name, name);
+  EXPECT_EQ(posted[0].userInfo.getString("PlugInGuid"), "guid-a");
+  EXPECT_EQ(posted[0].userInfo.getInteger("PlugsetterResult"), 1);
+}
+
 }  // namespace
 }  // namespace agent
