@@ -175,6 +175,14 @@ std::optional<plist::Dictionary> QBDaemonProxy::getPluginInfoAtIndexWithModelId(
   return out;
 }
 
+std::optional<plist::Dictionary> QBDaemonProxy::defaultAssignmentDataForTask(std::int32_t taskId) {
+  std::optional<plist::Dictionary> out;
+  if (!invoke(kAccess, "defaultAssignmentDataForTask", [&](sdbus::Message& m) { m << taskId; },
+              [&](sdbus::Message& m) { out = Client::readOptionalDictionary(m); }, false))
+    return std::nullopt;
+  return out;
+}
+
 void QBDaemonProxy::checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId) {
   invoke(kAccess, "checkPackageUpdateForDeviceIdForExtendedModelId",
          [&](sdbus::Message& m) { m << pid << extendedModelId; }, {}, true);

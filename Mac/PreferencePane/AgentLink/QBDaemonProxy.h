@@ -62,6 +62,8 @@ class QBDaemonProxy {
   // The speed in the device's own resolution units; 0 when it has no pointer-speed feature.
   std::uint16_t convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t pid, std::uint32_t unitId);
   void checkAccessibility(std::int32_t occasion);
+  // The agent's default parameters of a task; nullopt when it has none.
+  std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t taskId);
   // One-way: the agent gathers the Bluetooth environment and sends it with the report.
   void sendBluetoothReportWithDictionary(const plist::Dictionary& report);
 

@@ -1,0 +1,68 @@
+// The window's option editors, one row per task id: the editor class, how the popup places
+// it (L: its scroll bar on the left, C: it may stay collapsed, F: full width) and, where
+// the editor is built here, how it is made and how it describes its task.
+
+#include <array>
+
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
+
+namespace prefpane {
+
+namespace {
+struct Registration {
+  std::int32_t taskId;
+  const char* className;
+  bool scrollBarOnLeft;
+  bool canRemainCollapsed;
+  bool requiresFullWidth;
+  AssignmentOptionsEditorClass (*editor)();  // null: the class's editor is not built
+};
+
+constexpr bool L = true, C = true, F = true, _ = false;
+
+constexpr std::array<Registration, 28> kRegistrations{{
+    {63, "ScrollLeftAssignmentViewController", L, C, _, nullptr},
+    {64, "ScrollRightAssignmentViewController", L, C, _, nullptr},
+    {69, "OpenDocumentViewController", L, _, _, nullptr},
+    {70, "OpenFolderViewController", L, _, _, nullptr},
+    {71, "OpenWebpageViewController", L, _, _, nullptr},
+    {73, "KeystrokeAssignmentViewController", L, C, _, &KeystrokeAssignmentViewController::editorClass},
+    {155, "ScreenCaptureViewController", L, C, _, nullptr},
+    {156, "AssignmentOptionsGestureEnableController", L, _, F, nullptr},
+    {217, "Emoji1AssignmentViewController", L, _, _, nullptr},
+    {218, "Emoji2AssignmentViewController", L, _, _, nullptr},
+    {219, "Emoji3AssignmentViewController", L, _, _, nullptr},
+    {220, "Emoji4AssignmentViewController", L, _, _, nullptr},
+    {223, "PrintScreen2AssignmentViewController", L, C, _, nullptr},
+    {502, "KeystrokeLeftRightAssignmentViewController", L, _, _, nullptr},
+    {504, "KeystrokeUpDownAssignmentViewController", L, _, _, nullptr},
+    {601, "MouseSensitivityViewController", L, C, _, nullptr},
+    {604, "ModifiersViewController", L, _, _, nullptr},
+    {605, "ClickViewController", L, _, _, nullptr},
+    {606, "AdvancedClickViewController", L, _, _, nullptr},
+    {607, "OpenApplicationViewController", L, _, _, nullptr},
+    {615, "CustomizableTaskListAssignmentViewController", _, _, _, nullptr},
+    {627, "EmojiAssignmentViewController", L, _, _, nullptr},
+    {628, "WeChatEmojiAssignmentViewController", L, _, _, nullptr},
+    {629, "WeChatEmoji1AssignmentViewController", L, _, _, nullptr},
+    {630, "WeChatEmoji2AssignmentViewController", L, _, _, nullptr},
+    {631, "WeChatEmoji3AssignmentViewController", L, _, _, nullptr},
+    {632, "WeChatEmoji4AssignmentViewController", L, _, _, nullptr},
+    {703, "TiltWheelHorizontalScrollingAssignmentViewController", L, C, _, nullptr},
+}};
+}  // namespace
+
+void registerWindowOptionsControllers(AssignmentOptionsControllerFactory& registry) {
+  for (const Registration& row : kRegistrations) {
+    AssignmentOptionsEditorClass editor = row.editor ? row.editor() : AssignmentOptionsEditorClass{};
+    editor.name = row.className;
+    editor.taskId = row.taskId;
+    editor.assignmentScrollBarOnLeft = row.scrollBarOnLeft;
+    editor.canRemainCollapsed = row.canRemainCollapsed;
+    editor.requiresFullWidth = row.requiresFullWidth;
+    registry.registerOptionsControllerForTid(std::move(editor), row.taskId);
+  }
+}
+
+}  // namespace prefpane
