@@ -11,7 +11,7 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Capture/KeyboardGrab.cpp
   Assignment/Capture/CorvaneKeystrokeCaptureStaticTextFieldView.cpp
   Assignment/Editors/KeystrokeAssignmentViewController.cpp)
-target_link_libraries(corv_prefpane_core PRIVATE corv_input)
+target_link_libraries(corv_prefpane_core PRIVATE corv_input corv_prefpane_controls)
 
 # The assignment lists, as they ship: plain property lists in the resources' "Assignments".
 file(GLOB assignment_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Assignment/Resources/Assignments/*.plist)
@@ -25,3 +25,6 @@ add_custom_command(OUTPUT ${assignment_lists_stamp}
   VERBATIM)
 add_custom_target(brivel_assignment_lists ALL DEPENDS ${assignment_lists_stamp})
 add_dependencies(brivel_resources brivel_assignment_lists)
+if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
+  add_subdirectory(Assignment/tests)
+endif()
