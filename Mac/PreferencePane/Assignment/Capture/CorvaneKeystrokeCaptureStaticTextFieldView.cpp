@@ -39,8 +39,6 @@ CorvaneKeystrokeCaptureStaticTextFieldView::CorvaneKeystrokeCaptureStaticTextFie
   // The mouse monitor sees every event of the application; it passes them all on.
   qApp->installEventFilter(this);
   monitoring_ = true;
-  stateConnection_ = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, this,
-                                      [this](Qt::ApplicationState state) { applicationStateChanged(state); });
   auto& fields = registry();
   std::erase_if(fields, [](const auto& f) { return f.isNull(); });
   fields.push_back(this);
@@ -65,7 +63,6 @@ void CorvaneKeystrokeCaptureStaticTextFieldView::deInit() {
     monitoring_ = false;
   }
   stopKeyboardCallbacks();
-  QObject::disconnect(stateConnection_);
   std::erase_if(registry(), [this](const auto& f) { return f.isNull() || f.data() == this; });
 }
 
@@ -87,6 +84,9 @@ bool CorvaneKeystrokeCaptureStaticTextFieldView::eventFilter(QObject* watched, Q
   switch (event->type()) {
     case QEvent::MouseButtonPress:
       mouseDownAnywhere(watched, event);
+      return false;
+    case QEvent::ApplicationStateChange:
+      if (watched == qApp) applicationStateChanged(static_cast<QApplicationStateChangeEvent*>(event)->applicationState());
       return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

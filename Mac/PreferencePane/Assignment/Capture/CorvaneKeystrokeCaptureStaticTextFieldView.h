@@ -85,7 +85,6 @@ class CorvaneKeystrokeCaptureStaticTextFieldView : public CorvaneTextFieldView {
   std::vector<std::int32_t> validModifiers_;
   std::uint32_t validKey_ = 0;
   std::unique_ptr<KeyboardGrab> grab_;
-  QMetaObject::Connection stateConnection_;
   std::pair<const void*, quint64> lastClick_{nullptr, 0};
 };
 
