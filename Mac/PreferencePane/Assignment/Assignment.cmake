@@ -10,7 +10,10 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Capture/KeyboardUsageOfScanCode.cpp
   Assignment/Capture/KeyboardGrab.cpp
   Assignment/Capture/CorvaneKeystrokeCaptureStaticTextFieldView.cpp
-  Assignment/Editors/KeystrokeAssignmentViewController.cpp)
+  Assignment/Editors/KeystrokeEditorParts.cpp
+  Assignment/Editors/KeystrokeAssignmentViewController.cpp
+  Assignment/Editors/KeystrokeDirectionsAssignmentViewController.cpp
+  Assignment/Editors/ModifiersViewController.cpp)
 target_link_libraries(corv_prefpane_core PRIVATE corv_input corv_prefpane_controls)
 
 # The assignment lists, as they ship: plain property lists in the resources' "Assignments".

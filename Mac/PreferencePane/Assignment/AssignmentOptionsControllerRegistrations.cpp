@@ -6,6 +6,8 @@
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
+#include "Mac/PreferencePane/Assignment/Editors/KeystrokeDirectionsAssignmentViewController.h"
+#include "Mac/PreferencePane/Assignment/Editors/ModifiersViewController.h"
 
 namespace prefpane {
 
@@ -35,10 +37,10 @@ constexpr std::array<Registration, 28> kRegistrations{{
     {219, "Emoji3AssignmentViewController", L, _, _, nullptr},
     {220, "Emoji4AssignmentViewController", L, _, _, nullptr},
     {223, "PrintScreen2AssignmentViewController", L, C, _, nullptr},
-    {502, "KeystrokeLeftRightAssignmentViewController", L, _, _, nullptr},
-    {504, "KeystrokeUpDownAssignmentViewController", L, _, _, nullptr},
+    {502, "KeystrokeLeftRightAssignmentViewController", L, _, _, &keystrokeLeftRightEditorClass},
+    {504, "KeystrokeUpDownAssignmentViewController", L, _, _, &keystrokeUpDownEditorClass},
     {601, "MouseSensitivityViewController", L, C, _, nullptr},
-    {604, "ModifiersViewController", L, _, _, nullptr},
+    {604, "ModifiersViewController", L, _, _, &ModifiersViewController::editorClass},
     {605, "ClickViewController", L, _, _, nullptr},
     {606, "AdvancedClickViewController", L, _, _, nullptr},
     {607, "OpenApplicationViewController", L, _, _, nullptr},

@@ -5,12 +5,15 @@
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/HIDUtils.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
+
+using namespace keystrokeparts;
 
 namespace {
 constexpr const char* kTag = "KeystrokeAssignmentViewController";
@@ -22,27 +25,6 @@ constexpr int kFieldToDescription = 8;
 constexpr int kBottom = 12;
 constexpr int kSide = 8;
 
-std::vector<std::int32_t> usagesOf(const plist::Value* array) {
-  std::vector<std::int32_t> usages;
-  if (const plist::Array* items = array ? array->asArray() : nullptr)
-    for (const plist::Value& item : *items)
-      if (const auto usage = item.readInteger()) usages.push_back(static_cast<std::int32_t>(*usage));
-  return usages;
-}
-
-void paintBackground(QWidget* view, const QColor& color) {
-  if (!view) return;
-  QPalette palette = view->palette();
-  palette.setColor(QPalette::Window, color);
-  view->setPalette(palette);
-  view->setAutoFillBackground(true);
-}
-
-std::string describe(const std::vector<std::int32_t>& usages) {
-  std::string text;
-  for (std::int32_t usage : usages) text += std::to_string(usage) + " ";
-  return text;
-}
 }  // namespace
 
 KeystrokeAssignmentViewController::KeystrokeAssignmentViewController(std::shared_ptr<PrefDeviceModel> model,
@@ -132,9 +114,8 @@ void KeystrokeAssignmentViewController::validKeyCombination(CorvaneKeystrokeCapt
   QPointer<KeystrokeAssignmentViewController> self(this);
   auto store = [self, modifiers, key] {
     if (!self || !self->delegate_) return;
-    plist::Value usages = plist::Array();
-    for (std::int32_t m : modifiers) usages.push_back(m);
-    self->delegate_->setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(kTaskId, "modifiers", usages);
+    self->delegate_->setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(kTaskId, "modifiers",
+                                                                                  arrayOfUsages(modifiers));
     self->delegate_->setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(kTaskId, "keystroke",
                                                                                   static_cast<std::int64_t>(key));
     self->delegate_->settingsUpdated();
@@ -143,10 +124,7 @@ void KeystrokeAssignmentViewController::validKeyCombination(CorvaneKeystrokeCapt
       WindowAnalytics::recordEvent(("keystroke_assignment " + text->toStdString()).c_str());
   };
   if (storeTimer_) storeTimer_->cancel();
-  if (runloop::RunLoop* loop = runloop::RunLoop::main())
-    storeTimer_ = loop->addTimer(kStoreDelay, store);
-  else
-    QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(kStoreDelay), this, store);
+  storeTimer_ = startOneShot(this, kStoreDelay, store);
 }
 
 std::optional<std::string> KeystrokeAssignmentViewController::customDescriptionTextForAssignmentData(
