@@ -13,7 +13,8 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Editors/KeystrokeEditorParts.cpp
   Assignment/Editors/KeystrokeAssignmentViewController.cpp
   Assignment/Editors/KeystrokeDirectionsAssignmentViewController.cpp
-  Assignment/Editors/ModifiersViewController.cpp)
+  Assignment/Editors/ModifiersViewController.cpp
+  Assignment/Editors/OpenActionViewController.cpp)
 target_link_libraries(corv_prefpane_core PRIVATE corv_input corv_prefpane_controls)
 
 # The assignment lists, as they ship: plain property lists in the resources' "Assignments".

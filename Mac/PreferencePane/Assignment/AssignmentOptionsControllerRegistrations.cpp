@@ -8,6 +8,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeDirectionsAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ModifiersViewController.h"
+#include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 
 namespace prefpane {
 
@@ -26,9 +27,9 @@ constexpr bool L = true, C = true, F = true, _ = false;
 constexpr std::array<Registration, 28> kRegistrations{{
     {63, "ScrollLeftAssignmentViewController", L, C, _, nullptr},
     {64, "ScrollRightAssignmentViewController", L, C, _, nullptr},
-    {69, "OpenDocumentViewController", L, _, _, nullptr},
-    {70, "OpenFolderViewController", L, _, _, nullptr},
-    {71, "OpenWebpageViewController", L, _, _, nullptr},
+    {69, "OpenDocumentViewController", L, _, _, &openDocumentEditorClass},
+    {70, "OpenFolderViewController", L, _, _, &openFolderEditorClass},
+    {71, "OpenWebpageViewController", L, _, _, &openWebpageEditorClass},
     {73, "KeystrokeAssignmentViewController", L, C, _, &KeystrokeAssignmentViewController::editorClass},
     {155, "ScreenCaptureViewController", L, C, _, nullptr},
     {156, "AssignmentOptionsGestureEnableController", L, _, F, nullptr},
@@ -43,7 +44,7 @@ constexpr std::array<Registration, 28> kRegistrations{{
     {604, "ModifiersViewController", L, _, _, &ModifiersViewController::editorClass},
     {605, "ClickViewController", L, _, _, nullptr},
     {606, "AdvancedClickViewController", L, _, _, nullptr},
-    {607, "OpenApplicationViewController", L, _, _, nullptr},
+    {607, "OpenApplicationViewController", L, _, _, &openApplicationEditorClass},
     {615, "CustomizableTaskListAssignmentViewController", _, _, _, nullptr},
     {627, "EmojiAssignmentViewController", L, _, _, nullptr},
     {628, "WeChatEmojiAssignmentViewController", L, _, _, nullptr},
