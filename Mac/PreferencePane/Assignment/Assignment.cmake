@@ -7,6 +7,9 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Lists/AssignmentMergeUtility.cpp
   Assignment/Popup/AssignmentPopupGeometry.cpp
   Assignment/Popup/AssignmentPopupViewController.cpp
+  Assignment/Plugins/FoldedWildcardPattern.cpp
+  Assignment/Plugins/PluginFiles.cpp
+  Assignment/Plugins/PluginAssignmentsReader.cpp
   Assignment/Capture/KeyboardUsageOfScanCode.cpp
   Assignment/Capture/KeyboardGrab.cpp
   Assignment/Capture/CorvaneKeystrokeCaptureStaticTextFieldView.cpp
@@ -15,7 +18,9 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Editors/KeystrokeDirectionsAssignmentViewController.cpp
   Assignment/Editors/ModifiersViewController.cpp
   Assignment/Editors/OpenActionViewController.cpp)
-target_link_libraries(corv_prefpane_core PRIVATE corv_input corv_prefpane_controls)
+pkg_check_modules(CORV_ASSIGNMENT_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
+target_link_libraries(corv_prefpane_core PRIVATE corv_input corv_prefpane_controls corv_folded_text
+  PkgConfig::CORV_ASSIGNMENT_GLIB)
 
 # The assignment lists, as they ship: plain property lists in the resources' "Assignments".
 file(GLOB assignment_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Assignment/Resources/Assignments/*.plist)
