@@ -10,6 +10,9 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Plugins/FoldedWildcardPattern.cpp
   Assignment/Plugins/PluginFiles.cpp
   Assignment/Plugins/PluginAssignmentsReader.cpp
+  Assignment/Gestures/GestureSettings.cpp
+  Assignment/Gestures/CustomGestureViewController.cpp
+  Assignment/Gestures/AssignmentOptionsGestureEnableController.cpp
   Assignment/Capture/KeyboardUsageOfScanCode.cpp
   Assignment/Capture/KeyboardGrab.cpp
   Assignment/Capture/CorvaneKeystrokeCaptureStaticTextFieldView.cpp

@@ -9,6 +9,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeDirectionsAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ModifiersViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
+#include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
 
 namespace prefpane {
 
@@ -32,7 +33,7 @@ constexpr std::array<Registration, 28> kRegistrations{{
     {71, "OpenWebpageViewController", L, _, _, &openWebpageEditorClass},
     {73, "KeystrokeAssignmentViewController", L, C, _, &KeystrokeAssignmentViewController::editorClass},
     {155, "ScreenCaptureViewController", L, C, _, nullptr},
-    {156, "AssignmentOptionsGestureEnableController", L, _, F, nullptr},
+    {156, "AssignmentOptionsGestureEnableController", L, _, F, &AssignmentOptionsGestureEnableController::editorClass},
     {217, "Emoji1AssignmentViewController", L, _, _, nullptr},
     {218, "Emoji2AssignmentViewController", L, _, _, nullptr},
     {219, "Emoji3AssignmentViewController", L, _, _, nullptr},
