@@ -23,6 +23,9 @@ void paintBackground(QWidget* view, const QColor& color) {
   if (!view) return;
   QPalette palette = view->palette();
   palette.setColor(QPalette::Window, color);
+  if (color.lightness() < 128) {
+    palette.setColor(QPalette::WindowText, Qt::white);
+  }
   view->setPalette(palette);
   view->setAutoFillBackground(true);
 }

@@ -7,6 +7,7 @@
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
@@ -70,6 +71,8 @@ AssignmentOptionsGestureEnableController::AssignmentOptionsGestureEnableControll
   content_ = new QWidget(view_);
   content_->setObjectName("gestureButtonControls");
   content_->setGeometry(0, 0, kWidth, kHeight);
+  keystrokeparts::paintBackground(view_, CorvaneAdditions::ostrelBlack());
+  keystrokeparts::paintBackground(content_, CorvaneAdditions::ostrelBlack());
   group_ = new QButtonGroup(content_);
   group_->setExclusive(true);
   QObject::connect(group_, &QButtonGroup::idClicked, this, [this](int) { radioAction(); });

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "Mac/CorvUIControls/Deferred.h"
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentListReader.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
@@ -60,6 +62,7 @@ CustomGestureViewController::CustomGestureViewController(std::shared_ptr<PrefDev
   view_ = new QWidget;
   view_->setObjectName("CustomGesture");
   view_->resize(kWidth, kHeight);
+  keystrokeparts::paintBackground(view_, CorvaneAdditions::ostrelBlack());
   table_ = new CorvaneCategorizedRadioTableView(view_);
   table_->setObjectName("assignmentTableOutlet");
   table_->setGeometry(kListLeft, kListTop, 203, kListHeight);
@@ -92,6 +95,7 @@ void CustomGestureViewController::populateContents() {
     button->setProperty("selectedImageName", QString(b.picture) + "_Selected");
     button->setCheckable(true);
     button->setGeometry(x, 16, kButtonWidth, 28);
+    button->show();
     x += kButtonWidth + 8;
     buttons_[b.tag] = button;
   }

@@ -115,10 +115,16 @@ AssignmentPopupView* AssignmentPopupViewController::view() {
   view_ = new AssignmentPopupView;
   view_->setObjectName(QString::fromStdString(nibName_));
   view_->setAction([this](AssignmentPopupView* v) { popupViewAction(v); });
+  // The popup is drawn dark, its texts light, as the window's popups are.
+  view_->setRoundedPopupViewBackgroundColor(CorvaneAdditions::ostrelBlack());
+  view_->setRoundedPopupViewLineColor(CorvaneAdditions::ostrelDarkGray());
   contents_ = new QWidget(view_);
   contents_->setObjectName("contentsView");
   currentText_ = new QLabel(contents_);
   currentText_->setObjectName("currentAssignmentText");
+  QPalette light = contents_->palette();
+  light.setColor(QPalette::WindowText, CorvaneAdditions::ostrelWhite());
+  contents_->setPalette(light);
   table_ = new CorvaneCategorizedRadioTableView(contents_);
   table_->setObjectName("assignmentTable");
   moreLess_ = new QPushButton(contents_);
@@ -879,21 +885,21 @@ void AssignmentPopupViewController::layOutContents() {
                             static_cast<int>(kTextHeight));
   const double list = G::listAreaHeight(tableHeight());
   const double listWidth = std::max(0.0, std::min(listWidth_, width - kListLeft - listRight_));
-  const int listTop = static_cast<int>(kTextTop + kListTop);
+  // The list's top is kListTop from the view's; the text's top margin stays below it.
+  const int listTop = static_cast<int>(kListTop);
   table_->setGeometry(static_cast<int>(kListLeft), listTop, static_cast<int>(listWidth), static_cast<int>(list));
   table_->setVerticalScrollBarPolicy(listScrolls_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  int y = listTop + static_cast<int>(list);
+  int y = listTop + static_cast<int>(list) + static_cast<int>(kTextTop);
   if (!moreLess_->isHidden()) {
-    moreLess_->setGeometry(static_cast<int>(kListLeft), y + static_cast<int>(kMoreBottom), static_cast<int>(kMoreWidth),
-                           static_cast<int>(kMoreHeight));
-    y += static_cast<int>(kMoreBottom + kMoreHeight);
+    moreLess_->setGeometry(static_cast<int>(kListLeft), y, static_cast<int>(kMoreWidth), static_cast<int>(kMoreHeight));
+    y += static_cast<int>(kMoreHeight + kMoreBottom);
   }
   if (applyToAllButton_ && !applyToAllButton_->isHidden())
     applyToAllButton_->setGeometry(width - static_cast<int>(applyToAllTrailing_ + kApplyToAllWidth),
                                    static_cast<int>(kTextTop), static_cast<int>(kApplyToAllWidth),
                                    static_cast<int>(kTextHeight));
   if (!bottomNote_->isHidden())
-    bottomNote_->setGeometry(static_cast<int>(kListLeft), y + static_cast<int>(kNoteToLine),
+    bottomNote_->setGeometry(static_cast<int>(kListLeft), y,
                              width - 2 * static_cast<int>(kListLeft), bottomNote_->sizeHint().height());
   if (editor_) {
     QWidget* v = editor_->view();
