@@ -5,10 +5,13 @@
 #include <array>
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Editors/ClickViewController.h"
+#include "Mac/PreferencePane/Assignment/Editors/HorizontalScrollingAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeDirectionsAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ModifiersViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
+#include "Mac/PreferencePane/Assignment/Editors/ScreenCaptureViewController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
 
 namespace prefpane {
@@ -20,32 +23,32 @@ struct Registration {
   bool scrollBarOnLeft;
   bool canRemainCollapsed;
   bool requiresFullWidth;
-  AssignmentOptionsEditorClass (*editor)();  // null: the class's editor is not built
+  AssignmentOptionsEditorClass (*editor)(std::int32_t taskId);  // null: the class's editor is not built
 };
 
 constexpr bool L = true, C = true, F = true, _ = false;
 
-constexpr std::array<Registration, 28> kRegistrations{{
-    {63, "ScrollLeftAssignmentViewController", L, C, _, nullptr},
-    {64, "ScrollRightAssignmentViewController", L, C, _, nullptr},
-    {69, "OpenDocumentViewController", L, _, _, &openDocumentEditorClass},
-    {70, "OpenFolderViewController", L, _, _, &openFolderEditorClass},
-    {71, "OpenWebpageViewController", L, _, _, &openWebpageEditorClass},
-    {73, "KeystrokeAssignmentViewController", L, C, _, &KeystrokeAssignmentViewController::editorClass},
-    {155, "ScreenCaptureViewController", L, C, _, nullptr},
-    {156, "AssignmentOptionsGestureEnableController", L, _, F, &AssignmentOptionsGestureEnableController::editorClass},
+const std::array<Registration, 28> kRegistrations{{
+    {63, "ScrollLeftAssignmentViewController", L, C, _, &HorizontalScrollingAssignmentViewController::editorClassForTask},
+    {64, "ScrollRightAssignmentViewController", L, C, _, &HorizontalScrollingAssignmentViewController::editorClassForTask},
+    {69, "OpenDocumentViewController", L, _, _, [](std::int32_t) { return openDocumentEditorClass(); }},
+    {70, "OpenFolderViewController", L, _, _, [](std::int32_t) { return openFolderEditorClass(); }},
+    {71, "OpenWebpageViewController", L, _, _, [](std::int32_t) { return openWebpageEditorClass(); }},
+    {73, "KeystrokeAssignmentViewController", L, C, _, [](std::int32_t) { return KeystrokeAssignmentViewController::editorClass(); }},
+    {155, "ScreenCaptureViewController", L, C, _, &ScreenCaptureViewController::editorClassForTask},
+    {156, "AssignmentOptionsGestureEnableController", L, _, F, [](std::int32_t) { return AssignmentOptionsGestureEnableController::editorClass(); }},
     {217, "Emoji1AssignmentViewController", L, _, _, nullptr},
     {218, "Emoji2AssignmentViewController", L, _, _, nullptr},
     {219, "Emoji3AssignmentViewController", L, _, _, nullptr},
     {220, "Emoji4AssignmentViewController", L, _, _, nullptr},
-    {223, "PrintScreen2AssignmentViewController", L, C, _, nullptr},
-    {502, "KeystrokeLeftRightAssignmentViewController", L, _, _, &keystrokeLeftRightEditorClass},
-    {504, "KeystrokeUpDownAssignmentViewController", L, _, _, &keystrokeUpDownEditorClass},
+    {223, "PrintScreen2AssignmentViewController", L, C, _, &ScreenCaptureViewController::editorClassForTask},
+    {502, "KeystrokeLeftRightAssignmentViewController", L, _, _, [](std::int32_t) { return keystrokeLeftRightEditorClass(); }},
+    {504, "KeystrokeUpDownAssignmentViewController", L, _, _, [](std::int32_t) { return keystrokeUpDownEditorClass(); }},
     {601, "MouseSensitivityViewController", L, C, _, nullptr},
-    {604, "ModifiersViewController", L, _, _, &ModifiersViewController::editorClass},
-    {605, "ClickViewController", L, _, _, nullptr},
-    {606, "AdvancedClickViewController", L, _, _, nullptr},
-    {607, "OpenApplicationViewController", L, _, _, &openApplicationEditorClass},
+    {604, "ModifiersViewController", L, _, _, [](std::int32_t) { return ModifiersViewController::editorClass(); }},
+    {605, "ClickViewController", L, _, _, [](std::int32_t) { return ClickViewController::editorClass(); }},
+    {606, "AdvancedClickViewController", L, _, _, [](std::int32_t) { return ClickViewController::advancedEditorClass(); }},
+    {607, "OpenApplicationViewController", L, _, _, [](std::int32_t) { return openApplicationEditorClass(); }},
     {615, "CustomizableTaskListAssignmentViewController", _, _, _, nullptr},
     {627, "EmojiAssignmentViewController", L, _, _, nullptr},
     {628, "WeChatEmojiAssignmentViewController", L, _, _, nullptr},
@@ -53,13 +56,13 @@ constexpr std::array<Registration, 28> kRegistrations{{
     {630, "WeChatEmoji2AssignmentViewController", L, _, _, nullptr},
     {631, "WeChatEmoji3AssignmentViewController", L, _, _, nullptr},
     {632, "WeChatEmoji4AssignmentViewController", L, _, _, nullptr},
-    {703, "TiltWheelHorizontalScrollingAssignmentViewController", L, C, _, nullptr},
+    {703, "TiltWheelHorizontalScrollingAssignmentViewController", L, C, _, &HorizontalScrollingAssignmentViewController::editorClassForTask},
 }};
 }  // namespace
 
 void registerWindowOptionsControllers(AssignmentOptionsControllerFactory& registry) {
   for (const Registration& row : kRegistrations) {
-    AssignmentOptionsEditorClass editor = row.editor ? row.editor() : AssignmentOptionsEditorClass{};
+    AssignmentOptionsEditorClass editor = row.editor ? row.editor(row.taskId) : AssignmentOptionsEditorClass{};
     editor.name = row.className;
     editor.taskId = row.taskId;
     editor.assignmentScrollBarOnLeft = row.scrollBarOnLeft;
