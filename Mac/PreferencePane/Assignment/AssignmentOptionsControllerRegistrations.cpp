@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeDirectionsAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ModifiersViewController.h"
+#include "Mac/PreferencePane/Assignment/Editors/MouseSensitivityViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ScreenCaptureViewController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
@@ -44,7 +45,7 @@ const std::array<Registration, 28> kRegistrations{{
     {223, "PrintScreen2AssignmentViewController", L, C, _, &ScreenCaptureViewController::editorClassForTask},
     {502, "KeystrokeLeftRightAssignmentViewController", L, _, _, [](std::int32_t) { return keystrokeLeftRightEditorClass(); }},
     {504, "KeystrokeUpDownAssignmentViewController", L, _, _, [](std::int32_t) { return keystrokeUpDownEditorClass(); }},
-    {601, "MouseSensitivityViewController", L, C, _, nullptr},
+    {601, "MouseSensitivityViewController", L, C, _, [](std::int32_t) { return MouseSensitivityViewController::editorClass(); }},
     {604, "ModifiersViewController", L, _, _, [](std::int32_t) { return ModifiersViewController::editorClass(); }},
     {605, "ClickViewController", L, _, _, [](std::int32_t) { return ClickViewController::editorClass(); }},
     {606, "AdvancedClickViewController", L, _, _, [](std::int32_t) { return ClickViewController::advancedEditorClass(); }},
