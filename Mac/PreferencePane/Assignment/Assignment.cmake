@@ -13,6 +13,7 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Gestures/GestureSettings.cpp
   Assignment/Gestures/CustomGestureViewController.cpp
   Assignment/Gestures/AssignmentOptionsGestureEnableController.cpp
+  Assignment/Gestures/FnGesturePopupViewController.cpp
   Assignment/Capture/KeyboardUsageOfScanCode.cpp
   Assignment/Capture/KeyboardGrab.cpp
   Assignment/Capture/CorvaneKeystrokeCaptureStaticTextFieldView.cpp

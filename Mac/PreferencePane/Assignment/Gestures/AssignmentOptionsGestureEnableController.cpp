@@ -81,20 +81,55 @@ AssignmentOptionsGestureEnableController::AssignmentOptionsGestureEnableControll
   customize_->setGeometry(16, kHeight - 44, 120, 28);
   customize_->hide();
   QObject::connect(customize_, &QPushButton::clicked, this, [this] { customizeButtonClicked(); });
-  int y = 40;
   for (const char* direction : gestures::kDirections) {
     auto* label = new QLabel(content_);
     label->setObjectName(QString(direction) + "ActionLabel");
-    label->setGeometry(420, y, 300, 40);
     label->setWordWrap(true);
     labels_[direction] = label;
-    y += 56;
   }
+  // The hints, with the device's noun in them.
+  const std::string noun = QString::fromStdString(PaneResources::localizedString(
+                                                      model_ && model_->deviceType == 5 ? "Trackball" : "Mouse"))
+                               .toLower()
+                               .toStdString();
+  auto hint = [&](const char* key, const char* name) {
+    QString text = QString::fromStdString(PaneResources::localizedString(key));
+    text.replace("%mousetrackball%", QString::fromStdString(noun));
+    auto* label = new QLabel(text, content_);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    return label;
+  };
+  holdButton_ = hint("Hold the gesture button while moving the %mousetrackball%", "gestureButtonControls");
+  holdFn_ = hint("Hold the Fn key while moving the %mousetrackball%", "fnGestureControls");
+  holdFn_->hide();
+  layOutLabels();
 }
 
 AssignmentOptionsGestureEnableController::~AssignmentOptionsGestureEnableController() {
   deInit();
   delete view_.data();
+}
+
+void AssignmentOptionsGestureEnableController::layOutLabels() {
+  int y = 40;
+  for (const char* direction : gestures::kDirections) {
+    labels_[direction]->setGeometry(leadSpacing_, y, kWidth - leadSpacing_ - 16, 40);
+    y += 56;
+  }
+  holdButton_->setGeometry(leadSpacing_, y, kWidth - leadSpacing_ - 16, 40);
+  holdFn_->setGeometry(leadSpacing_, y, kWidth - leadSpacing_ - 16, 40);
+  for (QAbstractButton* radio : group_->buttons()) radio->resize(radioWidth_, radio->height());
+}
+
+void AssignmentOptionsGestureEnableController::setLeadSpacingToVerticalLine(int spacing) {
+  leadSpacing_ = spacing;
+  layOutLabels();
+}
+
+void AssignmentOptionsGestureEnableController::setRadioMatrixWidth(int width) {
+  radioWidth_ = width;
+  layOutLabels();
 }
 
 void AssignmentOptionsGestureEnableController::setDelegate(AssignmentOptionsControllerDelegate* delegate) {
@@ -150,7 +185,7 @@ void AssignmentOptionsGestureEnableController::populateContents() {
     const std::string title = localizedTaskName(task);
     paneLog(kTag, 3, "AssignmentOptionsGestureEnableController -- adding item with name: %s", title.c_str());
     auto* radio = new QRadioButton(QString::fromStdString(title), content_);
-    radio->setGeometry(16, y, 200, 24);
+    radio->setGeometry(16, y, radioWidth_, 24);
     radio->show();
     y += 28;
     group_->addButton(radio, static_cast<int>(task));

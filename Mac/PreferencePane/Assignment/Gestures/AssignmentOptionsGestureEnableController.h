@@ -64,6 +64,14 @@ class AssignmentOptionsGestureEnableController final : public QObject,
   std::string directionImage(const std::string& direction) const;
   std::string buttonIndicatorImage() const { return indicatorImage_; }
   CustomGestureViewController* customGestureViewController() const { return custom_.get(); }
+  // The layout handles a hosting popup turns the editor into its Fn form with: the two
+  // groups of hint texts, the room left of the direction labels and the set list's width.
+  QWidget* gestureButtonControlsOutlet() const { return holdButton_; }
+  QWidget* fnGestureControlsOutlet() const { return holdFn_; }
+  int leadSpacingToVerticalLine() const { return leadSpacing_; }
+  void setLeadSpacingToVerticalLine(int spacing);
+  int radioMatrixWidth() const { return radioWidth_; }
+  void setRadioMatrixWidth(int width);
   // The analytics name of each picked set that has one, in the order picked.
   const std::vector<std::string>& gestureEvents() const { return gestureEvents_; }
 
@@ -86,6 +94,10 @@ class AssignmentOptionsGestureEnableController final : public QObject,
   std::map<std::string, std::string> images_;
   std::string indicatorImage_;
   std::unique_ptr<CustomGestureViewController> custom_;
+  QPointer<QLabel> holdButton_, holdFn_;
+  int leadSpacing_ = 420;
+  int radioWidth_ = 200;
+  void layOutLabels();
   std::vector<std::string> gestureEvents_;
 };
 

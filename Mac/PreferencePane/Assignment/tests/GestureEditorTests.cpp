@@ -115,7 +115,9 @@ TEST_F(GestureEditors, WhatTheDirectionsOfAPickedSetShow) {
     EXPECT_EQ(gestures::gestureEntry(host.settings, 20303)->getInteger("currentAssignment"), c.set);
     EXPECT_EQ(host.updates, 1);
     EXPECT_EQ(editor->directionImage("up"), c.upImage);
-    if (!c.upLabel.empty()) EXPECT_EQ(editor->directionLabel("up")->text().toStdString(), c.upLabel);
+    if (!c.upLabel.empty()) {
+      EXPECT_EQ(editor->directionLabel("up")->text().toStdString(), c.upLabel);
+    }
     EXPECT_EQ(editor->buttonIndicatorImage(), c.set == 500 ? "ButtonCircle" : "ButtonCircle_Selected");
     EXPECT_EQ(editor->customizeButtonOutlet()->isVisibleTo(editor->view()), c.customize);
     EXPECT_EQ(editor->gestureEvents(), c.events);

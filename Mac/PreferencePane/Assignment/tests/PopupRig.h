@@ -17,6 +17,8 @@
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Platform/plist/File.h"
 
+#include <gtest/gtest.h>
+
 namespace prefpane::testing {
 
 class PopupPage : public AssignmentPopupDelegate {
@@ -48,7 +50,7 @@ class PopupRig {
   // Runs the popup's deferred steps and animations to their end.
   void settle() { driver.settle(); }
   void writeList(const std::string& name, const plist::Dictionary& list) {
-    plist::writePropertyListFile(folder / "Assignments" / (name + ".plist"), list);
+    ASSERT_TRUE(plist::writePropertyListFile(folder / "Assignments" / (name + ".plist"), list).ok());
   }
   // The control's entry in the settings.
   plist::Dictionary& control(const std::string& key = "0x53") {
