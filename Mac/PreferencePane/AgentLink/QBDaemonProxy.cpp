@@ -201,6 +201,12 @@ std::optional<std::string> QBDaemonProxy::languagesFolderForPluginGUID(const std
   return out;
 }
 
+void QBDaemonProxy::reloadPluginWithModelIdWithExecutablePath(const std::string& pluginGUID, std::uint32_t modelId,
+                                                              const std::string& applicationPath) {
+  invoke(kAccess, "reloadPluginWithModelIdWithExecutablePath",
+         [&](sdbus::Message& m) { m << pluginGUID << modelId << applicationPath; }, {}, false);
+}
+
 std::optional<plist::Dictionary> QBDaemonProxy::defaultAssignmentDataForTask(std::int32_t taskId) {
   std::optional<plist::Dictionary> out;
   if (!invoke(kAccess, "defaultAssignmentDataForTask", [&](sdbus::Message& m) { m << taskId; },

@@ -69,6 +69,9 @@ class QBDaemonProxy {
                                                                                  const std::string& manifestName,
                                                                                  const std::string& pluginGUID);
   std::optional<std::string> languagesFolderForPluginGUID(const std::string& pluginGUID);
+  // The agent loads that plug-in again for the device model and application.
+  void reloadPluginWithModelIdWithExecutablePath(const std::string& pluginGUID, std::uint32_t modelId,
+                                                 const std::string& applicationPath);
   // The agent's default parameters of a task; nullopt when it has none.
   std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t taskId);
   // One-way: the agent gathers the Bluetooth environment and sends it with the report.

@@ -26,7 +26,8 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Editors/ClickViewController.cpp
   Assignment/Editors/HorizontalScrollingAssignmentViewController.cpp
   Assignment/Editors/ScreenCaptureViewController.cpp
-  Assignment/Editors/MouseSensitivityViewController.cpp)
+  Assignment/Editors/MouseSensitivityViewController.cpp
+  Assignment/Editors/CustomizableTaskListAssignmentViewController.cpp)
 pkg_check_modules(CORV_ASSIGNMENT_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
 target_link_libraries(corv_prefpane_core PRIVATE corv_input corv_prefpane_controls corv_folded_text
   PkgConfig::CORV_ASSIGNMENT_GLIB)

@@ -6,6 +6,7 @@
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Editors/ClickViewController.h"
+#include "Mac/PreferencePane/Assignment/Editors/CustomizableTaskListAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/HorizontalScrollingAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeDirectionsAssignmentViewController.h"
@@ -50,7 +51,7 @@ const std::array<Registration, 28> kRegistrations{{
     {605, "ClickViewController", L, _, _, [](std::int32_t) { return ClickViewController::editorClass(); }},
     {606, "AdvancedClickViewController", L, _, _, [](std::int32_t) { return ClickViewController::advancedEditorClass(); }},
     {607, "OpenApplicationViewController", L, _, _, [](std::int32_t) { return openApplicationEditorClass(); }},
-    {615, "CustomizableTaskListAssignmentViewController", _, _, _, nullptr},
+    {615, "CustomizableTaskListAssignmentViewController", _, _, _, [](std::int32_t) { return CustomizableTaskListAssignmentViewController::editorClass(); }},
     {627, "EmojiAssignmentViewController", L, _, _, nullptr},
     {628, "WeChatEmojiAssignmentViewController", L, _, _, nullptr},
     {629, "WeChatEmoji1AssignmentViewController", L, _, _, nullptr},

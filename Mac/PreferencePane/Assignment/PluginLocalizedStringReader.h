@@ -32,6 +32,8 @@ class PluginLocalizedStringReader {
   // The user's language as the translation files name it (tests may set it).
   static std::string currentLanguage();
   void setLanguageForTesting(std::optional<std::string> language) { language_ = std::move(language); }
+  // The language the plug-in texts are read in: the one set, else the user's.
+  std::string language() const { return language_ ? *language_ : currentLanguage(); }
 
   // The older form: task id -> plug-in task name, to plug-in task name -> the text after
   // its colon.

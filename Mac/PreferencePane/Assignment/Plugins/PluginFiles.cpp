@@ -30,6 +30,9 @@ class AgentPluginFiles final : public PluginFiles {
     auto p = proxy();
     return p ? p->languagesFolderForPluginGUID(guid) : std::nullopt;
   }
+  void reloadPlugin(const std::string& guid, std::uint32_t modelId, const std::string& path) override {
+    if (auto p = proxy()) p->reloadPluginWithModelIdWithExecutablePath(guid, modelId, path);
+  }
 
  private:
   static std::shared_ptr<QBDaemonProxy> proxy() {

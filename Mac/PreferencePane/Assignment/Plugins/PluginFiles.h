@@ -25,6 +25,8 @@ class PluginFiles {
   virtual std::optional<std::string> manifestPath(std::uint32_t modelId, const std::string& manifestName,
                                                   const std::string& pluginGUID) = 0;
   virtual std::optional<std::string> languagesFolder(const std::string& pluginGUID) = 0;
+  virtual void reloadPlugin(const std::string& /*pluginGUID*/, std::uint32_t /*modelId*/,
+                            const std::string& /*applicationPath*/) {}
 
   // The files in use (the agent's unless set); null gives back the agent's.
   static PluginFiles& current();

@@ -107,8 +107,9 @@ TEST_F(PluginReaders, TheTasksOfAControlFromThePluginsManifests) {
     const auto result = PluginAssignmentsReader(kModel, c.control, "/usr/share/applications/painter.desktop").arrayAssignments();
     EXPECT_EQ(!result, c.none);
     EXPECT_EQ(entries(result), c.expected);
-    if (result)
+    if (result) {
       for (const plist::Value& e : *result) EXPECT_EQ(e.get("categoryIndex")->integerOr(-1), 0);
+    }
   }
   EXPECT_FALSE(PluginAssignmentsReader(kModel, 0x52, "/usr/bin/other").arrayAssignments()) << "no plug-in";
 }
