@@ -2,6 +2,7 @@
 # capture field and the editors (part of the window's core library).
 target_sources(corv_prefpane_core PRIVATE
   Assignment/AssignmentKeys.cpp
+  Assignment/AssignmentPictures.cpp
   Assignment/AssignmentOptionsControllerRegistrations.cpp
   Assignment/Lists/AssignmentListReader.cpp
   Assignment/Lists/AssignmentMergeUtility.cpp

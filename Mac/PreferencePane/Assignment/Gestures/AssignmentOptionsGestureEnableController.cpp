@@ -7,6 +7,7 @@
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -86,7 +87,13 @@ AssignmentOptionsGestureEnableController::AssignmentOptionsGestureEnableControll
     label->setObjectName(QString(direction) + "ActionLabel");
     label->setWordWrap(true);
     labels_[direction] = label;
+    auto* image = new QLabel(content_);
+    image->setObjectName(QString(direction) + "SelectedImage");
+    imageViews_[direction] = image;
   }
+  indicatorView_ = new QLabel(content_);
+  indicatorView_->setObjectName("buttonIndicatorImage");
+  indicatorView_->setGeometry(240, 200, 24, 24);
   // The hints, with the device's noun in them.
   const std::string noun = QString::fromStdString(PaneResources::localizedString(
                                                       model_ && model_->deviceType == 5 ? "Trackball" : "Mouse"))
@@ -115,6 +122,7 @@ void AssignmentOptionsGestureEnableController::layOutLabels() {
   int y = 40;
   for (const char* direction : gestures::kDirections) {
     labels_[direction]->setGeometry(leadSpacing_, y, kWidth - leadSpacing_ - 16, 40);
+    imageViews_[direction]->setGeometry(leadSpacing_ - 32, y + 8, 24, 24);
     y += 56;
   }
   holdButton_->setGeometry(leadSpacing_, y, kWidth - leadSpacing_ - 16, 40);
@@ -274,6 +282,14 @@ void AssignmentOptionsGestureEnableController::updateDirectionLabels() {
     indicatorImage_ = "ButtonCircle_Selected";
   }
   customize_->setVisible(*set == gestures::kCustomGestureSet);
+  showImages();
+}
+
+void AssignmentOptionsGestureEnableController::showImages() {
+  const bool retina = view_->devicePixelRatioF() >= 2.0;
+  for (const auto& [direction, image] : images_)
+    if (QLabel* view = imageViews_[direction]) view->setPixmap(assignmentPicture(image, retina));
+  if (indicatorView_) indicatorView_->setPixmap(assignmentPicture(indicatorImage_, retina));
 }
 
 QLabel* AssignmentOptionsGestureEnableController::directionLabel(const std::string& direction) const {

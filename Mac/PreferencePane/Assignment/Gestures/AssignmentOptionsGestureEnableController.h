@@ -91,6 +91,9 @@ class AssignmentOptionsGestureEnableController final : public QObject,
   QPointer<QButtonGroup> group_;
   QPointer<QPushButton> customize_;
   std::map<std::string, QPointer<QLabel>> labels_;
+  std::map<std::string, QPointer<QLabel>> imageViews_;
+  QPointer<QLabel> indicatorView_;
+  void showImages();
   std::map<std::string, std::string> images_;
   std::string indicatorImage_;
   std::unique_ptr<CustomGestureViewController> custom_;

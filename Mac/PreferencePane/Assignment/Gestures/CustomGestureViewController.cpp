@@ -5,6 +5,7 @@
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentListReader.h"
@@ -94,6 +95,9 @@ void CustomGestureViewController::populateContents() {
     button->setProperty("imageName", b.picture);
     button->setProperty("selectedImageName", QString(b.picture) + "_Selected");
     button->setCheckable(true);
+    QIcon icon(assignmentPicture(b.picture, false));
+    icon.addPixmap(assignmentPicture(std::string(b.picture) + "_Selected", false), QIcon::Normal, QIcon::On);
+    button->setIcon(icon);
     button->setGeometry(x, 16, kButtonWidth, 28);
     button->show();
     x += kButtonWidth + 8;
