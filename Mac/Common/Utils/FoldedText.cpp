@@ -27,4 +27,13 @@ std::string foldedText(const std::string& text) {
   return result;
 }
 
+std::u32string codePointsOf(const std::string& text) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+    return std::u32string(text.begin(), text.end());
+  std::u32string points;
+  for (const gchar* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p))
+    points.push_back(g_utf8_get_char(p));
+  return points;
+}
+
 }  // namespace corv

@@ -7,5 +7,7 @@
 namespace corv {
 
 std::string foldedText(const std::string& text);
+// The code points of a text (bytes that are no UTF-8 stand for themselves).
+std::u32string codePointsOf(const std::string& text);
 
 }  // namespace corv

@@ -6,6 +6,7 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/AssignmentOptionsControllerRegistrations.cpp
   Assignment/Lists/AssignmentListReader.cpp
   Assignment/Lists/AssignmentMergeUtility.cpp
+  Assignment/Lists/OfferedAssignments.cpp
   Assignment/Popup/AssignmentPopupGeometry.cpp
   Assignment/Popup/AssignmentPopupViewController.cpp
   Assignment/Plugins/FoldedWildcardPattern.cpp

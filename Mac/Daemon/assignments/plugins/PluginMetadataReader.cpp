@@ -1,7 +1,5 @@
 #include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
 
-#include <glib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -34,15 +32,7 @@ const std::string* stringIn(const plist::Dictionary* dictionary, std::string_vie
 // Case folded, diacritics dropped (the fold the window's plug-in readers share).
 std::string folded(const std::string& text) { return corv::foldedText(text); }
 
-// Code points of a folded text (bytes that are no UTF-8 stand for themselves).
-std::u32string codePoints(const std::string& text) {
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-    return std::u32string(text.begin(), text.end());
-  std::u32string points;
-  for (const gchar* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p))
-    points.push_back(g_utf8_get_char(p));
-  return points;
-}
+std::u32string codePoints(const std::string& text) { return corv::codePointsOf(text); }
 
 // Wildcard matching: "*" any run of characters, "?" exactly one. Backtracks to the last
 // "*" only, so it runs in linear space and quadratic time at worst.

@@ -12,21 +12,16 @@
 #include <memory>
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Editors/OptionEditorBase.h"
 
 namespace prefpane {
 
-class ClickViewController : public QObject, public AssignmentOptionsControllerFactoryProtocol {
+class ClickViewController : public OptionEditorBase {
  public:
   ClickViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, bool advanced = false);
   ~ClickViewController() override;
 
-  void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
-  AssignmentOptionsControllerDelegate* delegate() const override { return delegate_; }
-  QSize requiredOptionsViewSize() override { return view_->size(); }
-  QWidget* view() override { return view_; }
   void populateContents() override;
-  void unassignAction() override {}
-  void deInit() override {}
 
   void radioAction();
   void valueChanged();
@@ -43,8 +38,6 @@ class ClickViewController : public QObject, public AssignmentOptionsControllerFa
   std::int32_t taskId() const { return advanced_ ? 606 : 605; }
 
   bool advanced_;
-  AssignmentOptionsControllerDelegate* delegate_ = nullptr;
-  QPointer<QWidget> view_;
   QPointer<QButtonGroup> clicks_;
   std::array<QPointer<QCheckBox>, 4> boxes_;
 };

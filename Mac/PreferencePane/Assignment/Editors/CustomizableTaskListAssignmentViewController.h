@@ -16,11 +16,11 @@
 #include <optional>
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Editors/OptionEditorBase.h"
 
 namespace prefpane {
 
-class CustomizableTaskListAssignmentViewController final : public QObject,
-                                                           public AssignmentOptionsControllerFactoryProtocol {
+class CustomizableTaskListAssignmentViewController final : public OptionEditorBase {
  public:
   static constexpr std::int32_t kTaskId = 615;
   static constexpr std::uint32_t kDialKeyboard = 0x6B350;
@@ -34,15 +34,9 @@ class CustomizableTaskListAssignmentViewController final : public QObject,
   ~CustomizableTaskListAssignmentViewController() override;
   static AssignmentOptionsEditorClass editorClass();
 
-  void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
-  AssignmentOptionsControllerDelegate* delegate() const override { return delegate_; }
-  QSize requiredOptionsViewSize() override { return view_->size(); }
-  QWidget* view() override { return view_; }
   void populateContents() override;
-  void unassignAction() override {}
   bool respondsToPopupIsClosing() const override { return true; }
   void popupIsClosing() override;
-  void deInit() override {}
 
   void setProfilePath(ProfilePath path) { profilePath_ = std::move(path); }
   void setRetina(bool retina) { retina_ = retina; }
@@ -67,14 +61,12 @@ class CustomizableTaskListAssignmentViewController final : public QObject,
   std::optional<std::string> pluginGUID() const;
 
   std::int32_t controlId_;
-  AssignmentOptionsControllerDelegate* delegate_ = nullptr;
   ProfilePath profilePath_;
   bool retina_;
   plist::Array options_;
   std::string toolName_;
   std::map<std::string, std::string> pictures_;
   std::optional<std::size_t> solo_;
-  QPointer<QWidget> view_;
   QPointer<QLabel> footer_;
   std::vector<QPointer<QCheckBox>> boxes_;
   std::vector<std::pair<std::string, bool>> report_;

@@ -10,10 +10,11 @@
 #include <memory>
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Editors/OptionEditorBase.h"
 
 namespace prefpane {
 
-class HorizontalScrollingAssignmentViewController : public QObject, public AssignmentOptionsControllerFactoryProtocol {
+class HorizontalScrollingAssignmentViewController : public OptionEditorBase {
  public:
   static constexpr int kMinimumSpeed = 1;
   static constexpr int kMaximumSpeed = 20;
@@ -21,13 +22,7 @@ class HorizontalScrollingAssignmentViewController : public QObject, public Assig
   HorizontalScrollingAssignmentViewController(std::int32_t taskId, std::int32_t controlId);
   ~HorizontalScrollingAssignmentViewController() override;
 
-  void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
-  AssignmentOptionsControllerDelegate* delegate() const override { return delegate_; }
-  QSize requiredOptionsViewSize() override { return view_->size(); }
-  QWidget* view() override { return view_; }
   void populateContents() override;
-  void unassignAction() override {}
-  void deInit() override {}
 
   void sliderMoved();
   QSlider* horizontalScrollingSpeedSliderOutlet() const { return slider_; }
@@ -35,8 +30,6 @@ class HorizontalScrollingAssignmentViewController : public QObject, public Assig
 
  private:
   std::int32_t taskId_;
-  AssignmentOptionsControllerDelegate* delegate_ = nullptr;
-  QPointer<QWidget> view_;
   QPointer<QSlider> slider_;
 };
 

@@ -11,10 +11,11 @@
 #include <memory>
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Editors/OptionEditorBase.h"
 
 namespace prefpane {
 
-class ModifiersViewController final : public QObject, public AssignmentOptionsControllerFactoryProtocol {
+class ModifiersViewController final : public OptionEditorBase {
  public:
   static constexpr std::int32_t kTaskId = 604;
   static constexpr std::array<std::int32_t, 4> kUsages{224, 225, 226, 227};
@@ -23,13 +24,7 @@ class ModifiersViewController final : public QObject, public AssignmentOptionsCo
   ~ModifiersViewController() override;
   static AssignmentOptionsEditorClass editorClass();
 
-  void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
-  AssignmentOptionsControllerDelegate* delegate() const override { return delegate_; }
-  QSize requiredOptionsViewSize() override { return view_->size(); }
-  QWidget* view() override { return view_; }
   void populateContents() override;
-  void unassignAction() override {}
-  void deInit() override {}
 
   void valueChanged();
   void setModal(bool modal);
@@ -37,8 +32,6 @@ class ModifiersViewController final : public QObject, public AssignmentOptionsCo
   QCheckBox* checkbox(std::size_t index) const { return boxes_[index]; }
 
  private:
-  AssignmentOptionsControllerDelegate* delegate_ = nullptr;
-  QPointer<QWidget> view_;
   std::array<QPointer<QCheckBox>, 4> boxes_;
 };
 

@@ -15,11 +15,12 @@
 #include <memory>
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Editors/OptionEditorBase.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace prefpane {
 
-class OpenActionViewController : public QObject, public AssignmentOptionsControllerFactoryProtocol {
+class OpenActionViewController : public OptionEditorBase {
  public:
   static constexpr runloop::Duration kSaveDelay = std::chrono::milliseconds(500);
   enum class Panel { None, Files, Folders, Applications };
@@ -36,12 +37,7 @@ class OpenActionViewController : public QObject, public AssignmentOptionsControl
   OpenActionViewController(const Kind& kind, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId);
   ~OpenActionViewController() override;
 
-  void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
-  AssignmentOptionsControllerDelegate* delegate() const override { return delegate_; }
-  QSize requiredOptionsViewSize() override { return view_->size(); }
-  QWidget* view() override { return view_; }
   void populateContents() override;
-  void unassignAction() override {}
   void deInit() override;
 
   void updateSettings();
@@ -65,9 +61,7 @@ class OpenActionViewController : public QObject, public AssignmentOptionsControl
   const Kind& kind_;
   std::int32_t controlId_;
   std::uint32_t devicePid_ = 0;
-  AssignmentOptionsControllerDelegate* delegate_ = nullptr;
   std::string prompt_;
-  QPointer<QWidget> view_;
   QPointer<QLineEdit> field_;
   QPointer<QPushButton> browse_;
   QPointer<QFileDialog> panel_;

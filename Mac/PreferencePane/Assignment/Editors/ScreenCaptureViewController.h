@@ -10,21 +10,16 @@
 #include <memory>
 
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Editors/OptionEditorBase.h"
 
 namespace prefpane {
 
-class ScreenCaptureViewController : public QObject, public AssignmentOptionsControllerFactoryProtocol {
+class ScreenCaptureViewController : public OptionEditorBase {
  public:
   ScreenCaptureViewController(std::int32_t taskId, std::int32_t controlId);
   ~ScreenCaptureViewController() override;
 
-  void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
-  AssignmentOptionsControllerDelegate* delegate() const override { return delegate_; }
-  QSize requiredOptionsViewSize() override { return view_->size(); }
-  QWidget* view() override { return view_; }
   void populateContents() override;
-  void unassignAction() override {}
-  void deInit() override {}
 
   void radioAction();
   QButtonGroup* radioMatrixOutlet() const { return source_; }
@@ -33,8 +28,6 @@ class ScreenCaptureViewController : public QObject, public AssignmentOptionsCont
 
  private:
   std::int32_t taskId_;
-  AssignmentOptionsControllerDelegate* delegate_ = nullptr;
-  QPointer<QWidget> view_;
   QPointer<QButtonGroup> source_, target_;
 };
 

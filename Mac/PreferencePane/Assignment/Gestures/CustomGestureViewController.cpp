@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentListReader.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
+#include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
@@ -138,20 +139,8 @@ plist::Array CustomGestureViewController::sortedAssignments() const {
         *list->asString(), std::nullopt, mappings_, [](const std::string& key) { return PaneResources::localizedString(key); });
     removed = reader.removedTasks();
   } else if (const plist::Dictionary* offered = custom ? custom->getDict(kAssignmentKeyAssignments) : nullptr) {
-    for (const auto& [key, value] : *offered) {
-      const std::optional<std::int64_t> task = taskIdOfTaskKey(key);
-      if (!task) {
-        paneLog(kTag, 0, "-- task key %s names no task; skipped", key.c_str());
-        continue;
-      }
-      if (!value.isDict()) continue;
-      const std::string name = mappings_.nameForTaskId(*task).value_or("");
-      plist::Value copy = value;
-      copy.set("localizedTaskName", PaneResources::localizedString(name));
-      copy.set("taskName", name);
-      copy.set("taskId", *task);
-      entries.push_back(std::move(copy));
-    }
+    entries = entriesOfOfferedAssignments(*offered, mappings_,
+                                          [](const std::string& key) { return PaneResources::localizedString(key); });
   }
   const bool uncategorised = std::none_of(entries.begin(), entries.end(),
                                           [](const plist::Value& e) { return !stringOf(e, "category").empty(); });

@@ -1,21 +1,11 @@
 #include "Mac/PreferencePane/Assignment/Plugins/FoldedWildcardPattern.h"
 
-#include <glib.h>
-
 #include "Mac/Common/Utils/FoldedText.h"
 
 namespace prefpane {
 
 namespace {
-// Code points of a folded text (bytes that are no UTF-8 stand for themselves).
-std::u32string codePoints(const std::string& text) {
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
-    return std::u32string(text.begin(), text.end());
-  std::u32string points;
-  for (const gchar* p = text.data(); p < text.data() + text.size(); p = g_utf8_next_char(p))
-    points.push_back(g_utf8_get_char(p));
-  return points;
-}
+using corv::codePointsOf;
 }  // namespace
 
 void FoldedWildcardPattern::Piece::makeMasks() {
@@ -31,7 +21,7 @@ void FoldedWildcardPattern::Piece::makeMasks() {
 }
 
 FoldedWildcardPattern::FoldedWildcardPattern(const std::string& pattern) {
-  const std::u32string points = codePoints(corv::foldedText(pattern));
+  const std::u32string points = codePointsOf(corv::foldedText(pattern));
   Piece piece;
   for (char32_t c : points) {
     if (c == U'*') {
@@ -78,7 +68,7 @@ std::size_t FoldedWildcardPattern::findPiece(const Piece& piece, const std::u32s
 }
 
 bool FoldedWildcardPattern::matches(const std::string& textIn) const {
-  const std::u32string text = codePoints(corv::foldedText(textIn));
+  const std::u32string text = codePointsOf(corv::foldedText(textIn));
   if (!star_) return pieces_.front().points.size() == text.size() && pieceAt(pieces_.front(), text, 0);
   std::size_t first = 0, last = pieces_.size();
   std::size_t from = 0, limit = text.size();

@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentListReader.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
+#include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
@@ -264,21 +265,8 @@ plist::Array AssignmentPopupViewController::defaultsAndRecommendedAssignmentsLis
     entries = reader.listFromAssignmentListDefaultTaskTaskIdMappingsLocalizedStringForKey(
         *listName, defaultTask, mappings_, [this](const std::string& key) { return localizedStringForKey(key); });
   } else if (const plist::Dictionary* assignments = control ? control->getDict(kAssignmentKeyAssignments) : nullptr) {
-    for (const auto& [key, value] : *assignments) {
-      const std::optional<std::int64_t> task = taskIdOfTaskKey(key);
-      if (!task) {
-        paneLog(kTag, 0, "-- task key %s names no task; skipped", key.c_str());
-        continue;
-      }
-      if (!value.isDict()) continue;
-      const std::string name = mappings_.nameForTaskId(*task).value_or("");
-      plist::Value copy = value;
-      copy.set("localizedTaskName", localizedStringForKey(name));
-      copy.set("taskName", name);
-      copy.set("taskId", *task);
-      paneLog(kTag, 3, "===> Task: %s", name.c_str());
-      entries.push_back(std::move(copy));
-    }
+    entries = entriesOfOfferedAssignments(*assignments, mappings_,
+                                          [this](const std::string& key) { return localizedStringForKey(key); });
   }
   AssignmentMergeUtility::mergeAdditionalAssignmentsFromArrayIntoArrayReplaceCategories(additional_, entries,
                                                                                        {"recommended"});
