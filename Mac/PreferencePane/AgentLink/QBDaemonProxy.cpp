@@ -175,6 +175,46 @@ std::optional<plist::Dictionary> QBDaemonProxy::getPluginInfoAtIndexWithModelId(
   return out;
 }
 
+std::optional<plist::Dictionary> QBDaemonProxy::getPluginInfoForApplicationPath(const std::string& applicationPath) {
+  std::optional<plist::Dictionary> out;
+  if (!invoke(kAccess, "getPluginInfoForApplicationPath", [&](sdbus::Message& m) { m << applicationPath; },
+              [&](sdbus::Message& m) { out = Client::readOptionalDictionary(m); }, false))
+    return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> QBDaemonProxy::getManifestFilePathForModelIdManifestNamePluginGUID(
+    std::uint32_t modelId, const std::string& manifestName, const std::string& pluginGUID) {
+  std::optional<std::string> out;
+  if (!invoke(kAccess, "getManifestFilePathForModelIdManifestNamePluginGUID",
+              [&](sdbus::Message& m) { m << modelId << manifestName << pluginGUID; },
+              [&](sdbus::Message& m) { out = Client::readOptionalString(m); }, false))
+    return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> QBDaemonProxy::languagesFolderForPluginGUID(const std::string& pluginGUID) {
+  std::optional<std::string> out;
+  if (!invoke(kAccess, "languagesFolderForPluginGUID", [&](sdbus::Message& m) { m << pluginGUID; },
+              [&](sdbus::Message& m) { out = Client::readOptionalString(m); }, false))
+    return std::nullopt;
+  return out;
+}
+
+void QBDaemonProxy::reloadPluginWithModelIdWithExecutablePath(const std::string& pluginGUID, std::uint32_t modelId,
+                                                              const std::string& applicationPath) {
+  invoke(kAccess, "reloadPluginWithModelIdWithExecutablePath",
+         [&](sdbus::Message& m) { m << pluginGUID << modelId << applicationPath; }, {}, false);
+}
+
+std::optional<plist::Dictionary> QBDaemonProxy::defaultAssignmentDataForTask(std::int32_t taskId) {
+  std::optional<plist::Dictionary> out;
+  if (!invoke(kAccess, "defaultAssignmentDataForTask", [&](sdbus::Message& m) { m << taskId; },
+              [&](sdbus::Message& m) { out = Client::readOptionalDictionary(m); }, false))
+    return std::nullopt;
+  return out;
+}
+
 void QBDaemonProxy::checkPackageUpdateForDeviceIdForExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId) {
   invoke(kAccess, "checkPackageUpdateForDeviceIdForExtendedModelId",
          [&](sdbus::Message& m) { m << pid << extendedModelId; }, {}, true);

@@ -62,6 +62,18 @@ class QBDaemonProxy {
   // The speed in the device's own resolution units; 0 when it has no pointer-speed feature.
   std::uint16_t convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t pid, std::uint32_t unitId);
   void checkAccessibility(std::int32_t occasion);
+  // The plug-in of an application ({"pluginGUID": ...}); nullopt when none names it.
+  std::optional<plist::Dictionary> getPluginInfoForApplicationPath(const std::string& applicationPath);
+  // A plug-in's manifest for a device model, and its languages folder; nullopt when unknown.
+  std::optional<std::string> getManifestFilePathForModelIdManifestNamePluginGUID(std::uint32_t modelId,
+                                                                                 const std::string& manifestName,
+                                                                                 const std::string& pluginGUID);
+  std::optional<std::string> languagesFolderForPluginGUID(const std::string& pluginGUID);
+  // The agent loads that plug-in again for the device model and application.
+  void reloadPluginWithModelIdWithExecutablePath(const std::string& pluginGUID, std::uint32_t modelId,
+                                                 const std::string& applicationPath);
+  // The agent's default parameters of a task; nullopt when it has none.
+  std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t taskId);
   // One-way: the agent gathers the Bluetooth environment and sends it with the report.
   void sendBluetoothReportWithDictionary(const plist::Dictionary& report);
 

@@ -1,10 +1,23 @@
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 
+#include "Mac/PreferencePane/PaneLog.h"
+
 namespace prefpane {
 
 AssignmentOptionsControllerFactory& AssignmentOptionsControllerFactory::sharedInstance() {
-  static AssignmentOptionsControllerFactory factory;
-  return factory;
+  static AssignmentOptionsControllerFactory* factory = [] {
+    auto* registry = new AssignmentOptionsControllerFactory;
+    registerWindowOptionsControllers(*registry);
+    return registry;
+  }();
+  return *factory;
+}
+
+void AssignmentOptionsControllerFactory::registerOptionsControllerForTid(AssignmentOptionsEditorClass editor,
+                                                                         std::int32_t taskId) {
+  paneLog("AssignmentOptionsControllerFactory", 3, "AssignmentOptionsControllerFactory - adding class %s for tid %d",
+          editor.name.c_str(), taskId);
+  editors_[taskId] = std::move(editor);
 }
 
 void AssignmentOptionsControllerFactory::registerEditorClassForTaskId(std::int64_t taskId,
@@ -17,6 +30,20 @@ void AssignmentOptionsControllerFactory::removeEditorClassForTaskId(std::int64_t
 const AssignmentOptionsEditorClass* AssignmentOptionsControllerFactory::findClassFromTid(std::int64_t taskId) const {
   const auto it = editors_.find(taskId);
   return it == editors_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<AssignmentOptionsControllerFactoryProtocol>
+AssignmentOptionsControllerFactory::createControllerFromTidDeviceModelControlID(std::int32_t taskId,
+                                                                               std::shared_ptr<PrefDeviceModel> model,
+                                                                               std::int32_t controlId) const {
+  const AssignmentOptionsEditorClass* editor = sharedInstance().findClassFromTid(taskId);
+  if (!editor || !editor->create) return nullptr;
+  return editor->create(std::move(model), controlId);
+}
+
+RegisterOptionsController::RegisterOptionsController(AssignmentOptionsEditorClass editor) {
+  const std::int32_t taskId = editor.taskId;
+  AssignmentOptionsControllerFactory::sharedInstance().registerOptionsControllerForTid(std::move(editor), taskId);
 }
 
 }  // namespace prefpane

@@ -1,37 +1,72 @@
 #pragma once
-// The options editors of tasks, found by task id: an editor class may describe a task's
-// assignment data in a standard text (in place of the task's name) and a custom text
-// (shown after the name). Editors register their class here; a task without an editor
-// is named by its task name alone.
+// The options editors of tasks, found by task id. An editor class names the task it edits,
+// how the popup places it (scroll bar on the left, may stay collapsed, full width), how to
+// make one for a control, and may describe a task's assignment data in a standard text (in
+// place of the task's name), a custom text (shown after the name) and an emoji text. The
+// shared registry holds the window's editors from its first use on; a later registration
+// for an id replaces the earlier one. A task without an editor is named by its name alone.
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactoryProtocol.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
 
+struct PrefDeviceModel;
+
 struct AssignmentOptionsEditorClass {
   using Describe = std::function<std::optional<std::string>(const plist::Value* assignmentData)>;
+  using Create = std::function<std::unique_ptr<AssignmentOptionsControllerFactoryProtocol>(
+      std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId)>;
+  // Undoes a replaced task's set-up without an editor; true when it changed the settings.
+  using Unassign = std::function<bool(const plist::Value* assignmentData, std::int32_t controlId,
+                                      plist::Dictionary& preferences)>;
   std::string name;
   Describe standardDescriptionTextForAssignmentData;  // empty: the class does not answer it
   Describe customDescriptionTextForAssignmentData;    // empty: the class does not answer it
+  std::int32_t taskId = 0;
+  bool assignmentScrollBarOnLeft = false;
+  bool canRemainCollapsed = false;
+  bool requiresFullWidth = false;
+  Create create;                                  // empty: no editor of it can be made
+  Describe emojiTaskDescriptionTextForAssignmentData;  // empty: not answered
+  Unassign unassignActionWithAssignmentData;           // empty: not answered
 };
 
 class AssignmentOptionsControllerFactory {
  public:
+  // The window's registry, holding every editor of the window.
   static AssignmentOptionsControllerFactory& sharedInstance();
+  AssignmentOptionsControllerFactory() = default;
 
+  void registerOptionsControllerForTid(AssignmentOptionsEditorClass editor, std::int32_t taskId);
   void registerEditorClassForTaskId(std::int64_t taskId, AssignmentOptionsEditorClass editor);
   void removeEditorClassForTaskId(std::int64_t taskId);
   // The editor class of a task, or null.
   const AssignmentOptionsEditorClass* findClassFromTid(std::int64_t taskId) const;
+  // A new editor of the task for that control, made from the shared registry's classes
+  // (whichever registry is asked); null without a class or a way to make one.
+  std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> createControllerFromTidDeviceModelControlID(
+      std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId) const;
+
+  std::size_t size() const { return editors_.size(); }
 
  private:
   std::map<std::int64_t, AssignmentOptionsEditorClass> editors_;
 };
+
+// Enters an editor class under its own task id in the shared registry.
+struct RegisterOptionsController {
+  explicit RegisterOptionsController(AssignmentOptionsEditorClass editor);
+};
+
+// Fills a registry with the window's editors (one row per task id).
+void registerWindowOptionsControllers(AssignmentOptionsControllerFactory& registry);
 
 }  // namespace prefpane

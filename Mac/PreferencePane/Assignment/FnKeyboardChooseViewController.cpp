@@ -2,6 +2,9 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
+#include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
@@ -29,83 +32,131 @@ CorvaneRectangularPopupView* FnKeyboardChooseViewController::view() {
 }
 
 int FnKeyboardChooseViewController::heightFor(int rows) const {
-  const int moreLess = moreLessButton_ ? 1 : 0;
-  return 2 * kMargin + kRowHeight * (1 + rows + moreLess);
+  (void)rows;
+  return 2 * kMargin + kRowHeight * 2 + std::min(listHeight(showsAll_), kMaximumListHeight);
+}
+
+int FnKeyboardChooseViewController::listHeight(bool all) const {
+  if (mouseButtons_.empty()) return kAddDeviceRowHeight;
+  const int rows = all ? static_cast<int>(mouseButtons_.size())
+                       : std::min(static_cast<int>(mouseButtons_.size()), kMiceShownAtFirst);
+  return rows * kRowHeight;
+}
+
+bool FnKeyboardChooseViewController::requiresScrolling() const { return listHeight(true) > kMaximumListHeight; }
+
+// How much the list's area grows (or shrinks) when it shows all mice instead of three, or
+// three instead of all; it never grows past its maximum height.
+float FnKeyboardChooseViewController::adjustSelectorSize() const {
+  const int shown = std::min(listHeight(showsAll_), kMaximumListHeight);
+  const int next = std::min(listHeight(!showsAll_), kMaximumListHeight);
+  return static_cast<float>(next - shown);
 }
 
 void FnKeyboardChooseViewController::reloadMice() {
   if (!view_) return;
+  const bool wasEnabled = isMoreLessEnabled();
   for (QPushButton* b : mouseButtons_) delete b;
   mouseButtons_.clear();
   delete addMouseButton_.data();
-  delete moreLessButton_.data();
   PrefsPane* pane = PrefsPane::sharedInstance();
   if (pane)
-    for (const PrefsPane::DeviceRef& device : pane->devices()) {
-      if (!device || !pane->isColvetMouse(device->modelId)) continue;
+    for (std::uint32_t pid : colvet_enabled_mice) {
+      if (static_cast<int>(mouseButtons_.size()) == kMaximumMice) break;
+      const PrefsPane::DeviceRef device = pane->findDeviceByPid(pid);
+      if (!device) continue;
       auto* b = new QPushButton(QString::fromStdString(device->name), view_);
       b->setObjectName(QString("mouse%1").arg(device->modelId, 0, 16));
       b->setProperty(kPidProperty, device->modelId);
+      b->setProperty("tag", static_cast<int>(mouseButtons_.size()));
       QObject::connect(b, &QPushButton::clicked, this, [this, pid = device->modelId] { chooseMouse(pid); });
       mouseButtons_.push_back(b);
     }
   if (mouseButtons_.empty()) {
-    addMouseButton_ = new QPushButton(paneLocalizedString("Add a mouse"), view_);
+    addMouseButton_ = new QPushButton(paneLocalizedString("No Colvet mouse found. Click to add."), view_);
     addMouseButton_->setObjectName("addMouse");
+    addMouseButton_->setProperty("tag", -1);
     QObject::connect(addMouseButton_, &QPushButton::clicked, this, [this] { addMouse(); });
   }
-  if (static_cast<int>(mouseButtons_.size()) > kMiceShownAtFirst) {
+  if (!moreLessButton_) {
     moreLessButton_ = new QPushButton(view_);
     moreLessButton_->setObjectName("moreLess");
     QObject::connect(moreLessButton_, &QPushButton::clicked, this, [this] { moreLessClicked(); });
-  } else {
+  }
+  // A mouse left while all were shown and the rest now fits: the panel shrinks back.
+  if (wasEnabled && !isMoreLessEnabled() && showsAll_) {
+    const float difference = adjustSelectorSize();
     showsAll_ = false;
+    if (delegate_) delegate_->moreLessButtonClicked(false, difference);
   }
   layOut();
+  updateMoreLessButton();
   paneLog(kTag, 3, "-- %zu linked-pair mice listed", mouseButtons_.size());
+}
+
+std::pair<std::string, std::string> FnKeyboardChooseViewController::moreLessImages() const {
+  const std::string direction = showsAll_ ? "up" : "down";
+  const std::string normal = direction + (isMoreLessEnabled() ? "-chevron-white" : "-chevron-disabled");
+  const std::string hovered = !showsAll_ && !isMoreLessEnabled() ? std::string() : direction + "-chevron-teal";
+  return {normal, hovered};
+}
+
+void FnKeyboardChooseViewController::updateMoreLessButton() {
+  if (!moreLessButton_) return;
+  moreLessButton_->setText(paneLocalizedString(showsAll_ ? "Less" : "More"));
+  moreLessButton_->setEnabled(isMoreLessEnabled());
+  const auto [normal, hovered] = moreLessImages();
+  moreLessButton_->setProperty("imageName", QString::fromStdString(normal));
+  moreLessButton_->setProperty("hoveredImageName", QString::fromStdString(hovered));
 }
 
 void FnKeyboardChooseViewController::layOut() {
   int y = kMargin + kRowHeight;
-  int rows = 0;
-  auto place = [&](QPushButton* b) {
-    b->setGeometry(kMargin, y, kWidth - 2 * kMargin, kRowHeight);
-    b->show();
-    y += kRowHeight;
-    ++rows;
-  };
   for (size_t i = 0; i < mouseButtons_.size(); ++i) {
-    if (showsAll_ || static_cast<int>(i) < kMiceShownAtFirst) place(mouseButtons_[i]);
-    else mouseButtons_[i]->hide();
+    if (showsAll_ || static_cast<int>(i) < kMiceShownAtFirst) {
+      mouseButtons_[i]->setGeometry(kMargin, y, kWidth - 2 * kMargin, kRowHeight);
+      mouseButtons_[i]->show();
+      y += kRowHeight;
+    } else {
+      mouseButtons_[i]->hide();
+    }
   }
-  if (addMouseButton_) place(addMouseButton_);
+  if (addMouseButton_) {
+    addMouseButton_->setGeometry(kMargin, y, kWidth - 2 * kMargin, kAddDeviceRowHeight);
+    addMouseButton_->show();
+    y += kAddDeviceRowHeight;
+  }
   if (moreLessButton_) {
-    moreLessButton_->setText(paneLocalizedString(showsAll_ ? "Less" : "More"));
-    moreLessButton_->setGeometry(kMargin, y, kWidth - 2 * kMargin, kRowHeight);
+    moreLessButton_->setGeometry(kMargin, kMargin + kRowHeight + std::min(listHeight(showsAll_), kMaximumListHeight),
+                                 kWidth - 2 * kMargin, kRowHeight);
     moreLessButton_->show();
   }
   // Only the first layout sizes the view: later heights are the page's to animate.
-  if (!sized_) view_->resize(kWidth, heightFor(rows));
+  if (!sized_) view_->resize(kWidth, heightFor(0));
   sized_ = true;
 }
 
 void FnKeyboardChooseViewController::moreLessClicked() {
-  const int hidden = static_cast<int>(mouseButtons_.size()) - kMiceShownAtFirst;
-  if (hidden <= 0) return;
-  showsAll_ = !showsAll_;
+  if (!delegate_) return;
+  if (!isMoreLessEnabled()) return;
+  const float difference = adjustSelectorSize();
+  const bool more = !showsAll_;
+  showsAll_ = more;
   layOut();
-  if (delegate_) delegate_->moreLessButtonClicked(showsAll_, static_cast<float>(hidden * kRowHeight));
+  updateMoreLessButton();
+  delegate_->moreLessButtonClicked(more, difference);
 }
 
 void FnKeyboardChooseViewController::chooseMouse(std::uint32_t pid) {
   paneLog(kTag, 3, "-- mouse 0x%x chosen for the Fn key", pid);
+  // The dismissal comes first; the opening page deletes the panel once this click is done.
+  if (view_) view_->dismissPopupView();
   PrefsPane* pane = PrefsPane::sharedInstance();
   if (pane)
     if (PrefsPane::DeviceRef device = pane->findDeviceByPid(pid)) {
       pane->setActiveDevice(device);
       pane->changeViewController(pid);
     }
-  if (view_) view_->dismissPopupView();
 }
 
 void FnKeyboardChooseViewController::addMouse() {

@@ -1,9 +1,11 @@
 #pragma once
-// The Fn-key choice panel of a linked-pair keyboard, in its least form: it lists the
-// linked-pair mice of the window's device list (at most two at first, a more/less button
-// for the rest), or an entry to add one when there is none. Choosing a mouse shows that
-// mouse's page; the add entry starts the add-device action; both dismiss the panel. The
-// page that opens it hands it the device list's changes (reloadMice). Main thread.
+// The Fn-key choice panel of a linked-pair keyboard: the connected linked-pair mice in the
+// fixed order of the linked-pair list (at most seven; three while collapsed, More/Less
+// usable only with more than three), or, with none, one entry to add a device. Choosing
+// dismisses the panel first, then shows that mouse's page or starts adding a device; the
+// opening page deletes the panel once the click is done. The page hands it the device
+// list's changes (reloadMice); a mouse leaving while expanded past three collapses it.
+// Main thread.
 
 #include <QObject>
 #include <QPointer>
@@ -27,8 +29,11 @@ class FnKeyboardSelectionDelegate {
 class FnKeyboardChooseViewController final : public QObject {
  public:
   static constexpr const char* kNibName = "FnKeyboardChoosePanel";
-  static constexpr int kMiceShownAtFirst = 2;
-  static constexpr int kRowHeight = 32;
+  static constexpr int kMiceShownAtFirst = 3;
+  static constexpr int kMaximumMice = 7;
+  static constexpr int kRowHeight = 30;
+  static constexpr int kAddDeviceRowHeight = 60;
+  static constexpr int kMaximumListHeight = 175;
   static constexpr int kWidth = 240;
   static constexpr int kMargin = 12;
 
@@ -42,6 +47,12 @@ class FnKeyboardChooseViewController final : public QObject {
   void deInit();
   // The window's device list changed: the list is made again.
   void reloadMice();
+  void onDravikDeviceConnected() { reloadMice(); }
+  void onDravikDeviceRemoved() { reloadMice(); }
+  bool isMoreLessEnabled() const { return mouseButtons_.size() > static_cast<std::size_t>(kMiceShownAtFirst); }
+  bool requiresScrolling() const;
+  // The images of the More/Less button now: normal and hovered (empty: none).
+  std::pair<std::string, std::string> moreLessImages() const;
 
   std::vector<QPushButton*> mouseButtons() const { return mouseButtons_; }
   QPushButton* addMouseButton() const { return addMouseButton_; }
@@ -56,6 +67,9 @@ class FnKeyboardChooseViewController final : public QObject {
  private:
   void layOut();
   int heightFor(int rows) const;
+  int listHeight(bool all) const;
+  float adjustSelectorSize() const;
+  void updateMoreLessButton();
 
   std::string nibName_;
   QPointer<CorvaneRectangularPopupView> view_;

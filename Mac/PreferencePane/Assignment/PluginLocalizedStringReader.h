@@ -1,11 +1,18 @@
 #pragma once
-// The texts of plug-in tasks, in their least form: a plug-in task's name is the plug-in's
-// GUID, a colon and the task's text, and that text is what the window shows for it. Names
-// without a colon, or with nothing after it, are not plug-in tasks and get no text.
+// The texts of plug-in tasks. A plug-in task is referred to by the plug-in's GUID, a colon
+// and the task's name ("<guid>:<name>"); its text comes from the plug-in's translation
+// file for the user's language ("<languages folder>/<language>.json", else "en.json"),
+// which is read once per plug-in and kept for the life of the process. A task the file
+// does not name is "Unknown". A GUID that is no UUID names no file.
+//
+// The dial tab still uses the older form below, which takes a task's text from its name.
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+
+#include "Platform/plist/Value.h"
 
 namespace prefpane {
 
@@ -13,9 +20,30 @@ class PluginLocalizedStringReader {
  public:
   static PluginLocalizedStringReader& instance();
 
-  // Task id -> plug-in task name, to plug-in task name -> text.
+  // Keys as the caller has them -> references, to each well-formed reference -> its text;
+  // nullopt when the agent cannot be asked.
+  std::optional<plist::Dictionary> readLocalizedTextsFromTaskMappings(const plist::Dictionary& taskMappings);
+  // The "value" of the first "LocalizedStrings" record whose "ID" matches the name
+  // (ignoring case and diacritics; "*" and "?" in the name are wildcards), else "Unknown".
+  static std::string translateStrWithDictionary(const std::string& name, const plist::Value* translations);
+
+  const plist::Dictionary& dictPluginGUIDToLocalizedStrings() const { return cache_; }
+  void setDictPluginGUIDToLocalizedStrings(plist::Dictionary cache) { cache_ = std::move(cache); }
+  // The user's language as the translation files name it (tests may set it).
+  static std::string currentLanguage();
+  void setLanguageForTesting(std::optional<std::string> language) { language_ = std::move(language); }
+  // The language the plug-in texts are read in: the one set, else the user's.
+  std::string language() const { return language_ ? *language_ : currentLanguage(); }
+
+  // The older form: task id -> plug-in task name, to plug-in task name -> the text after
+  // its colon.
   std::map<std::string, std::string> readLocalizedTextsFromTaskMappings(
       const std::map<std::int64_t, std::string>& taskMappings) const;
+
+ private:
+  PluginLocalizedStringReader() = default;
+  plist::Dictionary cache_;
+  std::optional<std::string> language_;
 };
 
 }  // namespace prefpane

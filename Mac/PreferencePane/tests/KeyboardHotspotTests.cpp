@@ -21,7 +21,7 @@ namespace prefpane::testing {
 namespace {
 
 // Pages for the linked-pair mice the Fn tests list.
-FixedPageClass colvetMouseClass{{"TestMousePage", {0x6B015, 0x6B01B, 0x6B019}, {3}, 1, {}, {}}};
+FixedPageClass colvetMouseClass{{"TestMousePage", {0x6B015, 0x6B01B, 0x6B019, 0x6B01A}, {3}, 1, {}, {}}};
 
 TEST(KeyboardHoverTip, LongTextsAreCutAt57CharactersNeverInsideASurrogatePair) {
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
@@ -48,7 +48,7 @@ TEST(KeyboardHoverTip, LongTextsAreCutAt57CharactersNeverInsideASurrogatePair) {
 class KeyboardHotspots : public KeyboardPageOnFakeAgent<TestKeyboardHotspotPage> {
  protected:
   void SetUp() override {
-    for (std::uint32_t mouse : {0x6B015u, 0x6B01Bu, 0x6B019u}) pages.registerViewControllerForPid(colvetMouseClass, mouse);
+    for (std::uint32_t mouse : {0x6B015u, 0x6B01Bu, 0x6B019u, 0x6B01Au}) pages.registerViewControllerForPid(colvetMouseClass, mouse);
     KeyboardPageOnFakeAgent::SetUp();
   }
   void clickKey(int i) {
@@ -332,22 +332,48 @@ TEST_F(ColvetKeyboardHotspots, ThePanelFollowsTheDeviceListAndGrowsForMoreMice) 
   arrive(0x6B015, "Linked Mouse");
   clickFn();
   ASSERT_NE(panel(), nullptr);
-  EXPECT_EQ(panel()->moreLessButton(), nullptr);
+  ASSERT_NE(panel()->moreLessButton(), nullptr);
+  EXPECT_FALSE(panel()->moreLessButton()->isEnabled()) << "one mouse: nothing more to show";
   arrive(0x6B01B, "Second Mouse");
   arrive(0x6B019, "Third Mouse");
-  ASSERT_EQ(panel()->mouseButtons().size(), 3u);
-  EXPECT_TRUE(panel()->mouseButtons()[2]->isHidden()) << "two at first";
-  ASSERT_NE(panel()->moreLessButton(), nullptr);
+  arrive(0x6B01A, "Fourth Mouse");
+  ASSERT_EQ(panel()->mouseButtons().size(), 4u);
+  EXPECT_TRUE(panel()->mouseButtons()[3]->isHidden()) << "three at first";
+  EXPECT_TRUE(panel()->moreLessButton()->isEnabled());
   CorvaneRectangularPopupView* view = panel()->view();
   const int first = view->height();
   panel()->moreLessButton()->click();
   driver.settle(300);
-  EXPECT_FALSE(panel()->mouseButtons()[2]->isHidden());
+  EXPECT_FALSE(panel()->mouseButtons()[3]->isHidden());
   EXPECT_EQ(view->height(), first + FnKeyboardChooseViewController::kRowHeight);
   panel()->moreLessButton()->click();
   driver.settle(300);
   EXPECT_EQ(view->height(), static_cast<int>(page->keyboardChooserHeightDefaultConstraintConstant));
-  EXPECT_TRUE(panel()->mouseButtons()[2]->isHidden());
+  EXPECT_TRUE(panel()->mouseButtons()[3]->isHidden());
+}
+
+TEST_F(ColvetKeyboardHotspots, ThreeMiceKeepMoreLessOffAndTheFourthLeavingCollapsesThePanel) {
+  for (auto [pid, name] : {std::pair{0x6B019u, "Third Mouse"}, std::pair{0x6B015u, "Linked Mouse"},
+                           std::pair{0x6B01Bu, "Second Mouse"}})
+    arrive(pid, name);
+  clickFn();
+  ASSERT_NE(panel(), nullptr);
+  ASSERT_EQ(panel()->mouseButtons().size(), 3u);
+  EXPECT_EQ(panel()->mouseButtons()[0]->text().toStdString(), "Linked Mouse") << "in the linked-pair list's order";
+  EXPECT_EQ(panel()->mouseButtons()[2]->text().toStdString(), "Third Mouse");
+  EXPECT_FALSE(panel()->moreLessButton()->isEnabled());
+  EXPECT_EQ(panel()->moreLessImages(), (std::pair<std::string, std::string>{"down-chevron-disabled", ""}));
+  arrive(0x6B01A, "Fourth Mouse");
+  EXPECT_EQ(panel()->moreLessImages(), (std::pair<std::string, std::string>{"down-chevron-white", "down-chevron-teal"}));
+  CorvaneRectangularPopupView* view = panel()->view();
+  panel()->moreLessButton()->click();
+  driver.settle(300);
+  ASSERT_TRUE(panel()->showsAllMice());
+  leave(0x6B01A);
+  ASSERT_TRUE(turnUntil([&] { return panel() && panel()->mouseButtons().size() == 3u; }));
+  driver.settle(300);
+  EXPECT_FALSE(panel()->showsAllMice()) << "collapsed again";
+  EXPECT_EQ(view->height(), static_cast<int>(page->keyboardChooserHeightDefaultConstraintConstant)) << "and shrunk";
 }
 
 TEST_F(ColvetKeyboardHotspots, WithoutALinkedPairMouseThePanelOffersToAddOne) {
@@ -355,6 +381,7 @@ TEST_F(ColvetKeyboardHotspots, WithoutALinkedPairMouseThePanelOffersToAddOne) {
   ASSERT_NE(panel(), nullptr);
   EXPECT_TRUE(panel()->mouseButtons().empty());
   ASSERT_NE(panel()->addMouseButton(), nullptr);
+  EXPECT_EQ(panel()->addMouseButton()->property("tag").toInt(), -1);
   panel()->addMouseButton()->click();
   EXPECT_EQ(panel(), nullptr) << "the add entry dismisses the panel";
 }

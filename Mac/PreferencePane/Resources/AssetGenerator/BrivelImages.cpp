@@ -111,6 +111,30 @@ BrivelImage receiverLogo(const char* name, Link glyph, QColor tile) {
           }};
 }
 
+// A direction arrow of the gesture editors, 24 x 24 points, pointing up and turned by
+// `degrees` clockwise.
+BrivelImage directionArrow(const char* name, qreal degrees, QColor colour) {
+  return {name, QSize(24, 24), [degrees, colour](QPainter& p) {
+            p.translate(12, 12);
+            p.rotate(degrees);
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawPolygon(QPolygonF({{0, -10}, {8, 0}, {3, 0}, {3, 10}, {-3, 10}, {-3, 0}, {-8, 0}}));
+          }};
+}
+
+// The gesture editors' circle of the button direction, 24 x 24 points.
+BrivelImage buttonCircle(const char* name, QColor colour) {
+  return {name, QSize(24, 24), [colour](QPainter& p) {
+            p.setPen(pen(colour, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(3, 3, 18, 18));
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            p.drawEllipse(QRectF(8, 8, 8, 8));
+          }};
+}
+
 }  // namespace
 
 const std::vector<BrivelImage>& brivelImages() {
@@ -137,6 +161,16 @@ const std::vector<BrivelImage>& brivelImages() {
       chevronLeft("chevron_left_ciano", kCyan),
       receiverLogo("corv_kestrin_icon", Link::KestrinReceiver, kDarkGrey),
       receiverLogo("tavrin_icon", Link::Receiver, kDarkGrey),
+      directionArrow("UpArrow", 0, kLightGrey),
+      directionArrow("UpArrow_Selected", 0, kCyan),
+      directionArrow("RightArrow", 90, kLightGrey),
+      directionArrow("RightArrow_Selected", 90, kCyan),
+      directionArrow("DownArrow", 180, kLightGrey),
+      directionArrow("DownArrow_Selected", 180, kCyan),
+      directionArrow("LeftArrow", 270, kLightGrey),
+      directionArrow("LeftArrow_Selected", 270, kCyan),
+      buttonCircle("ButtonCircle", kLightGrey),
+      buttonCircle("ButtonCircle_Selected", kCyan),
   };
   return images;
 }

@@ -1,0 +1,18 @@
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
+
+#include <algorithm>
+
+#include "Mac/PreferencePane/PaneResources.h"
+
+namespace prefpane {
+
+QPixmap assignmentPicture(const std::string& name, bool retina) {
+  const PaneResources* resources = PaneResources::sharedInstance();
+  const auto image = resources ? resources->XimageNamedRetina(name, retina) : std::nullopt;
+  if (!image || image->representations.empty()) return {};
+  QPixmap picture = QPixmap::fromImage(image->representations.front().bitmap);
+  picture.setDevicePixelRatio(static_cast<double>(picture.width()) / std::max(1, image->size().width()));
+  return picture;
+}
+
+}  // namespace prefpane

@@ -1,0 +1,13 @@
+#pragma once
+// A picture of the window's resources as the assignment editor shows it (its 2x form on a
+// retina screen); a null pixmap when the resources have none of that name.
+
+#include <QPixmap>
+
+#include <string>
+
+namespace prefpane {
+
+QPixmap assignmentPicture(const std::string& name, bool retina);
+
+}  // namespace prefpane

@@ -1,0 +1,36 @@
+#include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
+
+#include <QWindow>
+
+namespace prefpane {
+
+namespace {
+KeyboardGrab::Factory& factory() {
+  static KeyboardGrab::Factory f;
+  return f;
+}
+}  // namespace
+
+std::unique_ptr<KeyboardGrab> KeyboardGrab::make() {
+  if (factory()) return factory()();
+  return std::make_unique<WindowKeyboardGrab>();
+}
+
+void KeyboardGrab::setFactory(Factory f) { factory() = std::move(f); }
+
+WindowKeyboardGrab::~WindowKeyboardGrab() { release(); }
+
+bool WindowKeyboardGrab::grabForField(QWidget* field) {
+  QWidget* top = field ? field->window() : nullptr;
+  QWindow* window = top ? top->windowHandle() : nullptr;
+  if (!window || !window->setKeyboardGrabEnabled(true)) return false;
+  window_ = window;
+  return true;
+}
+
+void WindowKeyboardGrab::release() {
+  if (window_) window_->setKeyboardGrabEnabled(false);
+  window_ = nullptr;
+}
+
+}  // namespace prefpane

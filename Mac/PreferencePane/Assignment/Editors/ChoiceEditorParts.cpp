@@ -1,0 +1,27 @@
+#include "Mac/PreferencePane/Assignment/Editors/ChoiceEditorParts.h"
+
+#include "Mac/PreferencePane/PaneResources.h"
+
+namespace prefpane::choiceparts {
+
+namespace {
+constexpr int kRow = 24;
+}  // namespace
+
+int addRadios(QWidget* parent, QButtonGroup* group, std::initializer_list<Choice> choices, int x, int y) {
+  group->setExclusive(true);
+  for (const Choice& choice : choices) {
+    auto* radio = new QRadioButton(QString::fromStdString(PaneResources::localizedString(choice.key)), parent);
+    radio->setObjectName(choice.key);
+    radio->setGeometry(x, y, 200, kRow - 2);
+    group->addButton(radio, choice.tag);
+    y += kRow;
+  }
+  return y;
+}
+
+void selectRadioWithTag(QButtonGroup* group, std::int64_t tag) {
+  if (QAbstractButton* radio = group->button(static_cast<int>(tag))) radio->setChecked(true);
+}
+
+}  // namespace prefpane::choiceparts

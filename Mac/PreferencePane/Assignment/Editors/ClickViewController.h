@@ -1,0 +1,45 @@
+#pragma once
+// The click editors: which click the control makes (task 605, "click": 0 single, 1 double,
+// 2 triple, 3 right) and the advanced click (task 606), the same with modifier keys held,
+// stored as "modifiers" in the order Control, Shift, Option, Command.
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Editors/OptionEditorBase.h"
+
+namespace prefpane {
+
+class ClickViewController : public OptionEditorBase {
+ public:
+  ClickViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, bool advanced = false);
+  ~ClickViewController() override;
+
+  void populateContents() override;
+
+  void radioAction();
+  void valueChanged();
+  QButtonGroup* radioMatrixOutlet() const { return clicks_; }
+  // The modifier boxes, in the order Control, Shift, Option, Command (advanced click).
+  QCheckBox* checkbox(std::size_t index) const { return boxes_[index]; }
+
+  // "ClickAction", "DoubleClick", "TripleClick" or "RightClick", localized; "None" else.
+  static std::string clickName(const plist::Value* data);
+  static AssignmentOptionsEditorClass editorClass();
+  static AssignmentOptionsEditorClass advancedEditorClass();
+
+ private:
+  std::int32_t taskId() const { return advanced_ ? 606 : 605; }
+
+  bool advanced_;
+  QPointer<QButtonGroup> clicks_;
+  std::array<QPointer<QCheckBox>, 4> boxes_;
+};
+
+}  // namespace prefpane

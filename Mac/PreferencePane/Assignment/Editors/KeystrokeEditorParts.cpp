@@ -1,0 +1,49 @@
+#include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace prefpane::keystrokeparts {
+
+std::vector<std::int32_t> usagesOf(const plist::Value* array) {
+  std::vector<std::int32_t> usages;
+  if (const plist::Array* items = array ? array->asArray() : nullptr)
+    for (const plist::Value& item : *items)
+      if (const auto usage = item.readInteger()) usages.push_back(static_cast<std::int32_t>(*usage));
+  return usages;
+}
+
+plist::Value arrayOfUsages(const std::vector<std::int32_t>& usages) {
+  plist::Value array = plist::Array();
+  for (std::int32_t usage : usages) array.push_back(usage);
+  return array;
+}
+
+void paintBackground(QWidget* view, const QColor& color) {
+  if (!view) return;
+  QPalette palette = view->palette();
+  palette.setColor(QPalette::Window, color);
+  if (color.lightness() < 128) {
+    palette.setColor(QPalette::WindowText, Qt::white);
+  }
+  view->setPalette(palette);
+  view->setAutoFillBackground(true);
+}
+
+std::string describe(const std::vector<std::int32_t>& usages) {
+  std::string text;
+  for (std::int32_t usage : usages) text += std::to_string(usage) + " ";
+  return text;
+}
+
+runloop::SourceRef startOneShot(QObject* owner, runloop::Duration delay, std::function<void()> work) {
+  QPointer<QObject> weak(owner);
+  auto guarded = [weak, work = std::move(work)] {
+    if (weak) work();
+  };
+  if (runloop::RunLoop* loop = runloop::RunLoop::main()) return loop->addTimer(delay, guarded);
+  QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(delay), owner, guarded);
+  return nullptr;
+}
+
+}  // namespace prefpane::keystrokeparts

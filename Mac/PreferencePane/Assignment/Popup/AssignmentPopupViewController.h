@@ -1,0 +1,208 @@
+#pragma once
+// The assignment popup of one control: the control's current task, its tasks as radio rows
+// under category headers (collapsed: the default and recommended ones; expanded: all),
+// and beside them the option editor of the chosen task. Choosing a row assigns the task at
+// once: "currentAssignment" of the control in the page's settings, copied to the controls
+// that mirror it, then the page's settingsUpdated. The task's parameters are made from the
+// agent's defaults when an editor (or anyone) first reads or writes them. The popup hangs
+// below the point the page gives, stays 11 points inside the page's right edge and moves
+// to each new frame through the union of the old and the new one. Main thread; deferred
+// steps hold the popup weakly.
+
+#include <QLabel>
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QVariantAnimation>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Mac/CorvUIControls/UIGeometry.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupGeometry.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupView.h"
+#include "Mac/PreferencePane/Controls/CorvaneCategorizedRadioTableView.h"
+#include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Platform/plist/Value.h"
+
+namespace prefpane {
+struct PrefDeviceModel;
+}
+
+namespace prefpane::assignment {
+
+class AssignmentPopupViewController final : public QObject, public AssignmentOptionsControllerDelegate {
+ public:
+  // A button or key by number, or a dial's event by name.
+  using ControlId = std::variant<std::int32_t, std::string>;
+  // Whether the current page lets a task's options be edited.
+  using ConfigurableOptions = std::function<bool(std::int32_t taskId)>;
+  // The agent's default parameters of a task (nullopt: none, or no agent).
+  using DefaultData = std::function<std::optional<plist::Dictionary>(std::int32_t taskId)>;
+
+  AssignmentPopupViewController(std::string nibName, std::shared_ptr<PrefDeviceModel> model, ControlId controlId,
+                                bool forceListOpen, const TaskIdMappings& taskIdMappings);
+  ~AssignmentPopupViewController() override;
+
+  // Set by the page.
+  void setDelegate(AssignmentPopupDelegate* delegate) { delegate_ = delegate; }
+  void setArrayAdditionalAssignments(plist::Array entries) { additional_ = std::move(entries); }
+  void setLocalizedEntries(std::map<std::string, std::string> entries) { localized_ = std::move(entries); }
+  void setOnlyShowCurrentTask(bool only) { onlyShowCurrentTask_ = only; }
+  void setBottomText(std::string text) { bottomText_ = std::move(text); }
+  void setApplyToAllButtonVisible(bool visible);
+  void setApplyToAllAction(std::function<void()> action) { applyToAll_ = std::move(action); }
+  void setConfigurableOptions(ConfigurableOptions answer) { configurable_ = std::move(answer); }
+  // The agent's defaults; by default asked of the window's agent link.
+  void setDefaultData(DefaultData source) { defaultData_ = std::move(source); }
+
+  AssignmentPopupView* view();
+  void populateAssignmentWithPosition(QPoint topLeftInPage);
+  QSize preferredViewSize() const;
+  void removeOptionsControllerAdjustMatrix(bool unassign, bool adjust);
+  void deInit();
+  void setModal(bool modal) override;
+  plist::Dictionary currentPopupSettings() const;
+  void clearApplyToAllBadge() { applyToAllBadge_ = false; }
+  bool applyToAllBadge() const { return applyToAllBadge_; }
+
+  // The task list: default group, recommended group and, with `all`, the main and last
+  // groups.
+  plist::Array defaultsAndRecommendedAssignments(bool all) const;
+  plist::Array defaultsAndRecommendedAssignmentsListName(bool all, const std::optional<std::string>& listName) const;
+  std::string localizedStringForKey(const std::string& key) const;
+  std::int64_t emojiTaskIDConvertor(std::int64_t taskId) const;
+
+  // The host side of the option editors.
+  plist::Dictionary& preferences() override;
+  std::optional<plist::Value> readControlIDPreferencesAssignmentDataForTaskForKeySettingsUpdated(
+      std::int32_t taskId, const std::string& key, bool& settingsUpdated) override;
+  void setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(std::int32_t taskId, const std::string& key,
+                                                                  plist::Value value) override;
+  void settingsUpdated() override { settingsUpdatedWithContext(2); }
+  void settingsUpdatedWithContext(std::int32_t context) override;
+  void enableAssignmentRadios(bool enabled) override;
+  std::optional<plist::Dictionary> notificationDialogSettingsForReason(std::uint32_t reason) override;
+
+  // The user's part.
+  void radioAction();
+  void moreOrLessButtonWasPressed();
+
+  // What the popup shows and holds.
+  CorvaneCategorizedRadioTableView* assignmentTable() const { return table_; }
+  QPushButton* moreLessButton() const { return moreLess_; }
+  QPushButton* applyToAllButton() const { return applyToAllButton_; }
+  QLabel* currentAssignmentText() const { return currentText_; }
+  QLabel* bottomTextOutlet() const { return bottomNote_; }
+  QWidget* contentsView() const { return contents_; }
+  AssignmentOptionsControllerFactoryProtocol* currentOptionsController() const { return editor_.get(); }
+  std::optional<std::int32_t> currentOptionsTaskId() const { return editorTask_; }
+  const plist::Array& arraySortedAssignments() const { return sorted_; }
+  const std::optional<plist::Dictionary>& defaultAssignmentData() const { return defaultAssignmentData_; }
+  bool viewExpanded() const { return expanded_; }
+  bool previousViewExpanded() const { return previousExpanded_; }
+  bool animationInProgress() const { return animating_; }
+  bool isNotificationShow() const { return notificationShow_; }
+  const std::string& controlKey() const { return controlKey_; }
+  const ControlId& controlId() const { return controlId_; }
+  const std::string& nibName() const { return nibName_; }
+  // The list's scroll bar and the apply-to-all button's trailing margin.
+  bool listShowsScroller() const { return listScrolls_; }
+  double applyToAllTrailing() const { return applyToAllTrailing_; }
+  // The contents view's margins in the popup view (the animated move's constraints).
+  const AssignmentPopupGeometry::Margins& contentsMargins() const { return margins_; }
+
+ private:
+  const plist::Dictionary* controlEntry() const;
+  plist::Dictionary* mutableControlEntry();
+  std::optional<std::int64_t> currentAssignment() const;
+  std::int32_t controlNumber() const;
+  void setViewExpanded(bool expanded);
+  void populateAssignmentRadioMatrix();
+  void determineViewExpandedStateForCurrentTaskId(std::int64_t current);
+  void updateMoreLessButtonEnabledState();
+  bool isSelectedTaskDefaultOrRecommended() const;
+  void updateViewToAccommodateInternalUIUserClicked(bool first, bool userClicked);
+  void updateSelectedTaskUserClicked(bool first, bool userClicked);
+  void replicateControlIDs();
+  void createDefaultAssignmentDataForTask(std::int32_t taskId);
+  bool taskNeedsEditor(std::int64_t taskId) const;
+  const AssignmentOptionsEditorClass* selectedClass() const;
+  void addOptionsControllerAnimated(std::int32_t taskId, bool animated);
+  bool twoStepAnimationRequired() const;
+  void setAnimationInProgress(bool running);
+  double tableHeight() const;
+  double calculateRequiredViewHeight() const;
+  double calculateRequiredViewWidth();
+  corv::ui::Rect requiredFrame();
+  void adjustRadioMatrixWidth();
+  void repositionFrameNoAnimation(const corv::ui::Rect& frame);
+  void repositionFrameWithCompletionHandler(std::function<void()> handler);
+  void repositionFrameWithAnimation(const corv::ui::Rect& target, std::function<void()> completion);
+  corv::ui::Rect currentFrame() const;
+  double superviewHeight() const;
+  double superviewWidth() const;
+  void layOutContents();
+  void fadeIn(std::function<void(AssignmentPopupViewController&)> done);
+  void later(std::function<void(AssignmentPopupViewController&)> step);
+  void popupViewAction(AssignmentPopupView* view);
+
+  std::string nibName_;
+  std::shared_ptr<PrefDeviceModel> model_;
+  ControlId controlId_;
+  std::string controlKey_;
+  bool forceListOpen_;
+  TaskIdMappings mappings_;
+  AssignmentPopupDelegate* delegate_ = nullptr;
+  plist::Array additional_;
+  std::map<std::string, std::string> localized_;
+  bool onlyShowCurrentTask_ = false;
+  std::string bottomText_;
+  bool applyToAllVisible_ = false;
+  bool applyToAllBadge_ = false;
+  std::function<void()> applyToAll_;
+  ConfigurableOptions configurable_;
+  DefaultData defaultData_;
+
+  QPointer<AssignmentPopupView> view_;
+  QPointer<QWidget> contents_;
+  QPointer<QLabel> currentText_;
+  QPointer<CorvaneCategorizedRadioTableView> table_;
+  QPointer<QPushButton> moreLess_;
+  QPointer<QPushButton> applyToAllButton_;
+  QPointer<QLabel> bottomNote_;
+  QPointer<QVariantAnimation> move_;
+
+  std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> editor_;
+  std::optional<std::int32_t> editorTask_;
+  QSize editorSize_;
+  plist::Array sorted_;
+  std::optional<plist::Dictionary> defaultAssignmentData_;
+  std::optional<std::int32_t> defaultAssignmentDataTask_;
+  bool expanded_ = false;
+  bool previousExpanded_ = false;
+  bool previousExpandedSet_ = false;
+  bool animating_ = false;
+  bool notificationShow_ = false;
+  bool allowPopulating_ = false;
+  bool noneSelected_ = false;
+  bool listScrolls_ = false;
+  std::int64_t previousTaskId_ = 0;
+  corv::ui::Point requested_;
+  corv::ui::Size base_;
+  corv::ui::Size required_;
+  double listRight_ = 0;
+  double listWidth_ = AssignmentPopupGeometry::kListWidthAlone;
+  double applyToAllTrailing_ = AssignmentPopupGeometry::kApplyToAllTrailing;
+  AssignmentPopupGeometry::Margins margins_;
+};
+
+}  // namespace prefpane::assignment

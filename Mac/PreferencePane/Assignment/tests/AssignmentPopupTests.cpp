@@ -1,0 +1,221 @@
+// The assignment popup offscreen on a test page: the rows it lists for a control (and
+// which it selects), a choice written into the settings and copied to mirrored controls,
+// the task parameters made from the agent's defaults, the editor beside the list.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "Mac/PreferencePane/Assignment/tests/PopupRig.h"
+#include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
+#include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
+
+namespace prefpane::testing {
+namespace {
+
+std::vector<std::uint32_t> rowTags(const CorvaneCategorizedRadioTableView* table) {
+  std::vector<std::uint32_t> tags;
+  for (const auto& row : table->contents())
+    if (row.type == CorvaneCategorizedRadioTableView::kRadio) tags.push_back(row.tag);
+  return tags;
+}
+
+plist::Value offered(bool isDefault = false, std::int64_t priority = 0, bool last = false) {
+  return plist::Value::dict({{"default", isDefault}, {"recommendedPriority", priority}, {"last", last}});
+}
+
+TEST(AssignmentPopupList, RowsAndSelectionOfAControl) {
+  struct Case {
+    const char* name;
+    std::int32_t deviceType;
+    std::int64_t current;
+    plist::Dictionary assignments;  // the older form of offered tasks
+    std::vector<std::uint32_t> rows;
+    std::int32_t selected;
+  };
+  const Case cases[] = {
+      {"Search on a keyboard is the multi-platform search", 0, 45,
+       {{"0xb1", offered(true)}, {"0x2d", offered(false, 1)}}, {177, 45}, 177},
+      {"Search on a mouse stays", 3, 45, {{"0xb1", offered(true)}, {"0x2d", offered(false, 1)}}, {177, 45}, 45},
+      {"a numbered emoji selects the emoji row", 3, 218, {{"0x273", offered(true)}, {"0x3d", offered(false, 1)}},
+       {627, 61}, 627},
+      {"screen capture after the WeChat capture is one row", 3, 61,
+       {{"0x3d", offered(true)}, {"0x9c43", offered()}, {"0x9b", offered()}}, {61, 40003}, 61},
+      {"a second default is dropped", 3, 61, {{"0x3d", offered(true)}, {"0x3a", offered(true)}}, {61}, 61},
+      // Recommended by priority, the others by name (Copy, Cut, Paste), the last one last.
+      {"groups and their orders", 3, 61,
+       {{"0x3d", offered(true)},
+        {"0x01", offered(false, 3)},
+        {"0x02", offered(false, 1)},
+        {"0x03", offered(false, 2)},
+        {"0x323", offered()},
+        {"0x321", offered()},
+        {"0x00", offered(false, 0, true)},
+        {"0x322", offered()}},
+       {61, 2, 3, 1, 801, 802, 803, 0}, 61},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PopupRig rig;
+    rig.control() = plist::Dictionary{{"currentAssignment", c.current}, {"assignments", c.assignments}};
+    auto& popup = rig.open(c.deviceType, 0x53, true);
+    popup.populateAssignmentWithPosition({20, 20});
+    EXPECT_EQ(rowTags(popup.assignmentTable()), c.rows);
+    EXPECT_EQ(popup.assignmentTable()->selectedTag(), c.selected);
+    EXPECT_EQ(rig.control().getInteger("currentAssignment"), c.current) << "opening changes nothing";
+  }
+}
+
+TEST(AssignmentPopupList, ACategorisedListKeepsTheMergedOrderWithRecommendedFirst) {
+  PopupRig rig;
+  rig.writeList("Buttons", {{"categoryName", "Navigation"},
+                            {"tasks", plist::Value::array({"MultiPlatformBack", "Forward", "Copy"})}});
+  rig.control() = plist::Dictionary{{"currentAssignment", 61}, {"assignmentList", "Buttons"}};
+  auto& popup = rig.open(3, 0x53, true);
+  popup.setArrayAdditionalAssignments(
+      {plist::Value::dict({{"category", "recommended"}, {"categoryIndex", 4}, {"taskId", 73},
+                           {"localizedTaskName", "Plug-in keystroke"}, {"localizedCategoryName", "Suggested"}}),
+       plist::Value::dict({{"category", "Plug-in"}, {"categoryIndex", -1}, {"taskId", 5},
+                           {"localizedTaskName", "Next"}, {"localizedCategoryName", "Plug-in tools"}})});
+  popup.populateAssignmentWithPosition({20, 20});
+  EXPECT_EQ(rowTags(popup.assignmentTable()), (std::vector<std::uint32_t>{73, 153, 61, 801, 5}));
+  std::vector<QString> headers;
+  for (const auto& row : popup.assignmentTable()->contents())
+    if (row.type == CorvaneCategorizedRadioTableView::kHeader) headers.push_back(row.string);
+  EXPECT_EQ(headers, (std::vector<QString>{"Suggested", "Navigation", "Plug-in tools"}));
+}
+
+TEST(AssignmentPopupList, ACollapsedPopupOpensExpandedWhenItsTaskIsNotShort) {
+  struct Case {
+    std::int64_t current;
+    bool onlyCurrent;
+    bool expanded;
+    std::vector<std::uint32_t> rows;
+  };
+  for (const Case& c : {Case{61, false, false, {61, 153}}, Case{801, false, true, {61, 153, 801}},
+                        Case{801, true, false, {801}}}) {
+    SCOPED_TRACE(c.current);
+    PopupRig rig;
+    rig.control() = plist::Dictionary{
+        {"currentAssignment", c.current},
+        {"assignments", plist::Dictionary{{"0x3d", offered(true)}, {"0x99", offered(false, 1)}, {"0x321", offered()}}}};
+    auto& popup = rig.open();
+    popup.setOnlyShowCurrentTask(c.onlyCurrent);
+    popup.populateAssignmentWithPosition({20, 20});
+    EXPECT_EQ(popup.viewExpanded(), c.expanded);
+    EXPECT_EQ(rowTags(popup.assignmentTable()), c.rows);
+  }
+}
+
+TEST(AssignmentPopupChoice, AChoiceIsWrittenCopiedToMirroredControlsAndReportedOnce) {
+  PopupRig rig;
+  rig.control() = plist::Dictionary{
+      {"currentAssignment", 61},
+      {"assignmentData", plist::Dictionary{{"0x3d", plist::Dictionary{{"name", "Forward"}}}}},
+      {"replicateAssignmentToControlIds", plist::Value::array({0x56, 0x57})},
+      {"assignments", plist::Dictionary{{"0x3d", offered(true)}, {"0x321", offered(false, 1)}}}};
+  rig.control("0x56") = plist::Dictionary{{"currentAssignment", 61}};
+  auto& popup = rig.open();
+  popup.populateAssignmentWithPosition({20, 20});
+  rig.settle();
+  ASSERT_EQ(rig.delegate.updates, 0);
+
+  popup.assignmentTable()->setSelectedTag(801);
+  popup.radioAction();
+  EXPECT_EQ(rig.control().getInteger("currentAssignment"), 801);
+  EXPECT_EQ(rig.delegate.updates, 1);
+  EXPECT_EQ(rig.control("0x56").getInteger("currentAssignment"), 801);
+  ASSERT_NE(rig.control("0x56").getDict("assignmentData"), nullptr);
+  EXPECT_EQ(plist::Value(*rig.control("0x56").getDict("assignmentData")),
+            plist::Value(*rig.control().getDict("assignmentData")));
+  ASSERT_NE(rig.control("0x56").getDict("assignmentData"), nullptr);
+  const plist::Dictionary* controls = rig.delegate.settings.getDict("controlIDPreferences");
+  EXPECT_FALSE(controls->contains("0x57")) << "a control without settings receives nothing";
+
+  // The copy is the mirror's own.
+  rig.control().getDict("assignmentData");
+  (*rig.control()["assignmentData"].asDict())["0x3d"].set("name", "changed");
+  EXPECT_EQ(rig.control("0x56").getDict("assignmentData")->getDict("0x3d")->getString("name"), "Forward");
+
+  // The same row again changes nothing.
+  rig.settle();
+  ASSERT_TRUE(popup.assignmentTable()->isEnabled());
+  popup.radioAction();
+  EXPECT_EQ(rig.delegate.updates, 1);
+}
+
+TEST(AssignmentPopupChoice, TaskParametersComeFromTheAgentsDefaultsOfThatTask) {
+  PopupRig rig;
+  rig.defaults[801] = plist::Dictionary{{"name", "copy"}};
+  rig.control() = plist::Dictionary{
+      {"currentAssignment", 61},
+      {"assignments", plist::Dictionary{{"0x3d", offered(true)}, {"0x321", offered(false, 1)}, {"0x49", offered()}}}};
+  auto& popup = rig.open();
+  popup.setConfigurableOptions([](std::int32_t) { return false; });
+  popup.populateAssignmentWithPosition({20, 20});
+  rig.settle();
+  popup.assignmentTable()->setSelectedTag(801);
+  popup.radioAction();
+  ASSERT_TRUE(popup.defaultAssignmentData());
+  EXPECT_EQ(popup.defaultAssignmentData()->getString("name"), "copy");
+
+  // Reading task 73's data makes it from task 73's defaults, not from Copy's fetched ones.
+  bool seeded = false;
+  const std::optional<plist::Value> key =
+      popup.readControlIDPreferencesAssignmentDataForTaskForKeySettingsUpdated(73, "name", seeded);
+  EXPECT_TRUE(seeded);
+  ASSERT_TRUE(key);
+  EXPECT_EQ(*key, plist::Value("keystroke"));
+  EXPECT_EQ(rig.defaultAsks[73], 1);
+  seeded = false;
+  popup.readControlIDPreferencesAssignmentDataForTaskForKeySettingsUpdated(73, "keystroke", seeded);
+  EXPECT_FALSE(seeded) << "made once";
+
+  // A task the agent has no defaults for gets no data, and a write into it stores nothing.
+  popup.setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(5, "x", 1);
+  EXPECT_FALSE(rig.control().getDict("assignmentData")->contains("0x05"));
+  popup.setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(73, "keystroke", 14);
+  EXPECT_EQ(rig.control().getDict("assignmentData")->getDict("0x49")->getInteger("keystroke"), 14);
+}
+
+TEST(AssignmentPopupEditor, TheKeystrokeEditorOpensBesideTheListAndTheFrameMovesToIt) {
+  PopupRig rig;
+  SteppedAnimationDriver& driver = rig.driver;
+  rig.control() = plist::Dictionary{
+      {"currentAssignment", 61},
+      {"assignments", plist::Dictionary{{"0x3d", offered(true)}, {"0x49", offered(false, 1)}}}};
+  auto& popup = rig.open();
+  popup.populateAssignmentWithPosition({700, 40});
+  driver.settle();
+  EXPECT_EQ(popup.currentOptionsController(), nullptr);
+  const QRect collapsed = popup.view()->geometry();
+  EXPECT_EQ(collapsed.width(), 392);
+  EXPECT_EQ(collapsed.x(), 900 - 11 - 392) << "kept inside the page";
+  EXPECT_EQ(collapsed.y(), 40);
+  EXPECT_FALSE(popup.animationInProgress());
+
+  popup.assignmentTable()->setSelectedTag(73);
+  popup.radioAction();
+  driver.settle();
+  ASSERT_NE(popup.currentOptionsController(), nullptr);
+  EXPECT_EQ(popup.currentOptionsTaskId(), 73);
+  const QSize editor = popup.currentOptionsController()->requiredOptionsViewSize();
+  EXPECT_EQ(popup.view()->width(), editor.width() + 224);
+  EXPECT_EQ(popup.view()->geometry().right(), 900 - 11 - 1);
+  EXPECT_EQ(popup.view()->y(), 40);
+  EXPECT_EQ(popup.contentsMargins(), assignment::AssignmentPopupGeometry::Margins{}) << "the move has ended";
+  EXPECT_FALSE(popup.animationInProgress());
+  EXPECT_TRUE(popup.assignmentTable()->isEnabled());
+  EXPECT_TRUE(rig.control().getDict("assignmentData")->contains("0x49")) << "the editor read its data";
+
+  // Another task without an editor closes it.
+  popup.assignmentTable()->setSelectedTag(61);
+  popup.radioAction();
+  driver.settle();
+  EXPECT_EQ(popup.currentOptionsController(), nullptr);
+  EXPECT_EQ(popup.view()->width(), 392);
+  EXPECT_FALSE(popup.animationInProgress());
+}
+
+}  // namespace
+}  // namespace prefpane::testing

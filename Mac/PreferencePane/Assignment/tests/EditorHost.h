@@ -1,0 +1,55 @@
+#pragma once
+// An option editor's host for the editors' tests: the task data of one control in a
+// settings dictionary, made from a table of defaults when first read, and a count of the
+// editor's reports. The window's loop is a manual one on a fake clock while it lives.
+
+#include <map>
+
+#include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerDelegate.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace prefpane::testing {
+
+class EditorHost final : public AssignmentOptionsControllerDelegate {
+ public:
+  EditorHost() : previous_(runloop::RunLoop::main()) { runloop::RunLoop::setMain(&loop); }
+  ~EditorHost() override { runloop::RunLoop::setMain(previous_); }
+
+  plist::Dictionary& preferences() override { return settings; }
+  std::optional<plist::Value> readControlIDPreferencesAssignmentDataForTaskForKeySettingsUpdated(
+      std::int32_t taskId, const std::string& key, bool& updated) override {
+    plist::Dictionary& data = dataOf(taskId, &updated);
+    const plist::Value* value = data.get(key);
+    return value ? std::optional<plist::Value>(*value) : std::nullopt;
+  }
+  void setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(std::int32_t taskId, const std::string& key,
+                                                                  plist::Value value) override {
+    dataOf(taskId, nullptr).set(key, std::move(value));
+  }
+  void settingsUpdated() override { ++updates; }
+  void setModal(bool modal) override { modals.push_back(modal); }
+
+  // The stored data of a task.
+  plist::Dictionary& dataOf(std::int32_t taskId, bool* updated) {
+    plist::Value& section = settings["assignmentData"];
+    if (!section.isDict()) section = plist::Dictionary();
+    const std::string key = taskKeyOfTaskId(taskId);
+    if (!section.asDict()->contains(key)) {
+      section.set(key, defaults.count(taskId) ? defaults[taskId] : plist::Dictionary());
+      if (updated) *updated = true;
+    }
+    return *section.get(key)->asDict();
+  }
+
+  runloop::ManualRunLoop loop;
+  plist::Dictionary settings;
+  std::map<std::int32_t, plist::Dictionary> defaults;
+  int updates = 0;
+  std::vector<bool> modals;
+
+ private:
+  runloop::RunLoop* previous_;
+};
+
+}  // namespace prefpane::testing
