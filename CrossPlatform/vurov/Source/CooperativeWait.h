@@ -6,6 +6,7 @@
 // future's completion (on whatever thread) calls the waker it was given, which arranges
 // for the sequence to be resumed. Without a waiter a wait blocks as it always did.
 
+#include <exception>
 #include <functional>
 
 namespace vurov {
@@ -20,6 +21,9 @@ class cooperative_waiter {
   // wait checks its future again). Throws to abandon the wait; the exception leaves the
   // waiting call.
   virtual void suspend() = 0;
+  // On the waiting thread: a future waited for while this waiter was installed ended in
+  // `error`, which is about to be thrown to the caller (who may well catch it).
+  virtual void observe_failure(const std::exception_ptr& error) { (void)error; }
 };
 
 // The calling thread's waiter, or null.

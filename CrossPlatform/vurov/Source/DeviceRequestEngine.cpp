@@ -62,6 +62,8 @@ DeviceRequestEngine::DeviceRequestEngine(IDeviceEngineHost& host, executor job_q
   };
 }
 
+uint32_t retry_delay_percent() { return g_retry_delay_percent.load(); }
+
 void set_retry_delay_percent(uint32_t percent) {
   g_retry_delay_percent = std::clamp<uint32_t>(percent, 1, 100);
 }

@@ -49,6 +49,10 @@ const char* error_code_name(const ErrorCode& code) {
 
 std::ostream& operator<<(std::ostream& os, ErrorCode code) { return os << error_code_name(code); }
 
+bool is_transient_error(ErrorCode code) {
+  return code == ErrorCode::NoResponse || code == ErrorCode::Vxr10Busy || code == ErrorCode::Vxr20Busy || code == ErrorCode::Vxr10ResourceError;
+}
+
 ErrorCode vxr10_error_code(unsigned wire_error) {
   return lookup(kVxr10Family, wire_error, Vxr10UnknownError);
 }

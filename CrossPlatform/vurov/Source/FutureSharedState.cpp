@@ -175,7 +175,9 @@ void future_shared_state_void::get() {
   future_log("get");
   wait();
   observed_ = true;
-  if (exception_) std::rethrow_exception(exception_);
+  if (!exception_) return;
+  if (cooperative_waiter* waiter = current_cooperative_waiter()) waiter->observe_failure(exception_);
+  std::rethrow_exception(exception_);
 }
 
 void future_shared_state_void::ignore() {

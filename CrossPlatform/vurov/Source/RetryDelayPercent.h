@@ -9,5 +9,7 @@ namespace vurov {
 
 // From 1 to 100 (a value outside is taken as the nearest end); for every engine, from now on.
 void set_retry_delay_percent(uint32_t percent);
+// The share now in force.
+uint32_t retry_delay_percent();
 
 }  // namespace vurov

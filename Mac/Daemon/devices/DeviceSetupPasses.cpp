@@ -1,5 +1,7 @@
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <exception>
@@ -8,6 +10,7 @@
 
 #include "CrossPlatform/vurov/Source/CooperativeWait.h"
 #include "CrossPlatform/vurov/Source/ErrorCode.h"
+#include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/runloop/RunLoop.h"
@@ -17,6 +20,20 @@ class PassRun;
 
 namespace {
 constexpr const char* kTag = "DeviceSetupPasses";
+
+// A connection pass in which a request failed because the device did not take it (Busy
+// through all the library's tries, no answer) runs again, as a full setup, after a delay that doubles from the first to the last; after the
+// last try the device is set up again only at its next connection. The delays are the
+// library's share of its standard retry delays (shortened in tests of the whole agent).
+constexpr std::chrono::milliseconds kFirstSetupRetryDelay{1000};
+constexpr std::chrono::milliseconds kLongestSetupRetryDelay{30000};
+constexpr int kSetupRetries = 30;
+
+std::chrono::milliseconds setupRetryDelay(int retry) {
+  auto delay = kFirstSetupRetryDelay * (1 << std::min(retry, 5));
+  delay = std::min<std::chrono::milliseconds>(delay, kLongestSetupRetryDelay);
+  return delay * vurov::retry_delay_percent() / 100;
+}
 
 // The pass running on this thread now (innermost), or null.
 thread_local PassRun* tl_running_pass = nullptr;
@@ -64,9 +81,20 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
     if (cancelled_) throw vurov::VurovException(vurov::ErrorCode::RequestCancelled, "setup pass cancelled");
   }
 
+  void observe_failure(const std::exception_ptr& error) override {
+    try {
+      std::rethrow_exception(error);
+    } catch (const vurov::VurovException& failure) {
+      if (vurov::is_transient_error(failure.status().code())) notTaken_ = true;
+    } catch (...) {
+    }
+  }
+
   void resumeFromLoop();
   void cancel() { cancelled_ = true; }
   bool cancelled() const { return cancelled_; }
+  // Whether a request of this pass failed because the device did not take it now.
+  bool requestNotTaken() const { return notTaken_; }
   // Whether this pass runs now, innermost or with a pass it started nested inside it.
   bool inside() const {
     for (const PassRun* pass = tl_running_pass; pass; pass = pass->outer_)
@@ -80,6 +108,7 @@ class PassRun : public vurov::cooperative_waiter, public std::enable_shared_from
   std::weak_ptr<DeviceSetupPasses::Queue> queue_;
   runloop::StackFiber fiber_;
   bool cancelled_ = false;
+  bool notTaken_ = false;
   PassRun* outer_ = nullptr;  // the pass this one was resumed from, while it runs
 };
 
@@ -88,6 +117,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
   explicit Queue(std::string name) : name_(std::move(name)) {}
 
   void requestConnection(bool settingsRetained, ConnectionPass pass) {
+    cancelSetupRetry();  // this pass sets the device up in its place
     for (auto& waiting : waiting_) {
       if (!waiting.connection) continue;
       waiting.settingsRetained = waiting.settingsRetained && settingsRetained;
@@ -111,6 +141,8 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
 
   void cancel() {
     waiting_.clear();
+    cancelSetupRetry();
+    setupRetries_ = 0;
     if (!running_) return;
     corv::trace(kTag, 1, "setup pass of %s cancelled: its remaining device requests fail at once", name_.c_str());
     auto keep = shared_from_this();
@@ -137,6 +169,35 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     bool settingsRetained = true;
   };
 
+  // The connection pass that just ended had a request the device did not take: it runs
+  // again later as a full setup, unless a new connection pass comes first.
+  void retryLater(const ConnectionPass& connection) {
+    if (setupRetries_ >= kSetupRetries) {
+      corv::trace(kTag, 0, "%s did not take its setup through %d tries: it is set up again at its next connection",
+                  name_.c_str(), setupRetries_ + 1);
+      setupRetries_ = 0;
+      return;
+    }
+    const auto delay = setupRetryDelay(setupRetries_++);
+    corv::trace(kTag, 1, "%s did not take a request of its setup (busy or silent): setting it up again in %lld ms (try %d of %d)",
+                name_.c_str(), static_cast<long long>(delay.count()), setupRetries_, kSetupRetries);
+    runloop::RunLoop* loop = runloop::RunLoop::main();
+    if (!loop) return;
+    cancelSetupRetry();
+    std::weak_ptr<Queue> weak = weak_from_this();
+    setupRetry_ = loop->addTimer(delay, [weak, connection] {
+      auto self = weak.lock();
+      if (!self) return;
+      self->setupRetry_.reset();
+      self->requestConnection(false, connection);
+    });
+  }
+
+  void cancelSetupRetry() {
+    if (setupRetry_) setupRetry_->cancel();
+    setupRetry_.reset();
+  }
+
   void startNextUnlessRunning() {
     if (running_ || waiting_.empty()) return;
     Waiting next = std::move(waiting_.front());
@@ -149,7 +210,15 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
       body = [weak, retained, connection = std::move(next.connection)] {
         connection(retained);
         if (DeviceSetupPasses::currentPassCancelled()) return;
-        if (auto self = weak.lock()) self->owesFullSetup_ = false;
+        auto self = weak.lock();
+        if (!self) return;
+        if (tl_running_pass && tl_running_pass->requestNotTaken()) {
+          self->owesFullSetup_ = true;  // whatever it kept, its setup did not end
+          self->retryLater(connection);
+          return;
+        }
+        self->owesFullSetup_ = false;
+        self->setupRetries_ = 0;
       };
     }
     if (!runloop::RunLoop::main()) {
@@ -178,6 +247,8 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
   std::shared_ptr<PassRun> running_;
   std::deque<Waiting> waiting_;
   bool owesFullSetup_ = false;
+  runloop::SourceRef setupRetry_;
+  int setupRetries_ = 0;
 };
 
 void PassRun::resumeFromLoop() {

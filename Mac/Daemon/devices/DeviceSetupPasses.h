@@ -11,7 +11,10 @@
 // device's settings owes a full setup until a connection pass ran to its end. cancel()
 // (the device disconnected or is removed) fails the running pass's remaining waits at once
 // (RequestCancelled), runs it to its end before returning, and drops the waiting passes:
-// nothing of a pass runs after the device object is gone.
+// nothing of a pass runs after the device object is gone. A connection pass in which the
+// device did not take a request (Busy through the library's tries, or no answer) runs again
+// as a full setup after a delay that doubles each time, until the device takes its setup
+// or disconnects.
 //
 // Without a main loop (a program that has none) a pass runs inline, waiting as before.
 //

@@ -5,9 +5,10 @@
 // Busy answers still to come, never a time.
 //
 // The mouse's setup after the reconnection is one reporting write, which the device
-// library tries ten times with growing delays between (5 s in all): the mouse answers
-// Busy nine times, so that the last try is answered. The delays are shortened to a tenth
-// where the test only needs the series to end.
+// library tries ten times with growing delays between (5 s in all); a setup the mouse was
+// busy through runs again later. The mouse answers Busy 200 times: twenty setups fail
+// before one is answered. The delays (the library's and those between setups) are
+// shortened to a hundredth where the test only needs the series to end.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace agent::testing {
 namespace {
 
 constexpr unsigned kBack = 0x53;
-constexpr int kBusyAnswers = 9;
+constexpr int kBusyAnswers = 200;
 
 class BusyDeviceProcessTest : public SimulatedMouseAgentTest {
  protected:
@@ -40,7 +41,7 @@ class BusyDeviceProcessTest : public SimulatedMouseAgentTest {
     ::unsetenv("CORV_DEVICE_RETRY_DELAY_PERCENT");
     SimulatedMouseAgentTest::TearDown();
   }
-  virtual const char* retryDelayPercent() const { return "10"; }
+  virtual const char* retryDelayPercent() const { return "1"; }
 
   // The mouse becomes busy, loses its link and its configuration, and comes back: the
   // agent's connection pass meets the Busy answers. Returns once the first was given.

@@ -186,7 +186,9 @@ TEST_F(DaemonBoundsTest, EachMethodAcceptsItsArgumentsAtTheirBoundsAndRefusesThe
       lines.push_back(line);
     });
   });
-  ipc::DaemonAccessClient client(bus->address());
+  // The probes past the bounds carry megabytes: a loaded machine under the sanitizers takes
+  // longer than a usual call's time to pass them through the bus and refuse them.
+  ipc::DaemonAccessClient client(bus->address(), std::chrono::minutes(3));
   // Each limit of a kind of dictionary is probed once in full, at its first method.
   std::vector<const DictionaryLimits*> probedInFull;
   auto firstWith = [&](const DictionaryLimits& limits) {

@@ -1,7 +1,8 @@
 // A device's setup passes on the main loop: a pass that waits for the device library gives
 // the loop back and is resumed by the library's answer; passes of one device run one at a
 // time; connection passes coalesce and a lost configuration stays owed; a cancellation
-// fails the running pass's waits, ends it before returning and drops what waits.
+// fails the running pass's waits, ends it before returning and drops what waits; a
+// connection pass the device did not take a request of runs again later, as a full setup.
 
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 
@@ -14,6 +15,7 @@
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "CrossPlatform/vurov/Source/Future.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
+#include "CrossPlatform/vurov/Source/VurovException.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
@@ -33,6 +35,11 @@ class DeviceSetupPassesTest : public ::testing::Test {
   void answer(int value) {
     ASSERT_LT(answered, answers.size());
     answers[answered++]->set_value(value);
+  }
+  // The library gives the oldest open request up with `code` (after its own tries).
+  void fail(vurov::ErrorCode code) {
+    ASSERT_LT(answered, answers.size());
+    answers[answered++]->set_exception(std::make_exception_ptr(vurov::VurovException(code)));
   }
   // One step of the pass: waits for a request as the library's blocking forms do.
   void step(const std::string& name) {
@@ -138,6 +145,56 @@ TEST_F(DeviceSetupPassesTest, AConnectionThatLostTheSettingsStaysOwedUntilAConne
   answer(3);
   loop.runUntilIdle();
   EXPECT_EQ(retained, (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(DeviceSetupPassesTest, AConnectionPassTheDeviceWasBusyInRunsAgainAsAFullSetupUntilItIsAnswered) {
+  using namespace std::chrono_literals;
+  std::vector<bool> retained;
+  passes.requestConnectionPass(true, recordingConnection(retained));
+  // Busy, then busy again: the next setups come after 1 s, then after 2 s more.
+  fail(vurov::ErrorCode::Vxr20Busy);
+  loop.runUntilIdle();
+  EXPECT_EQ(answers.size(), 1u);
+  loop.advance(999ms);
+  EXPECT_EQ(answers.size(), 1u);
+  loop.advance(1ms);
+  ASSERT_EQ(answers.size(), 2u);
+  fail(vurov::ErrorCode::NoResponse);  // the library's end of a series of Busy answers
+  loop.advance(1999ms);
+  EXPECT_EQ(answers.size(), 2u);
+  loop.advance(1ms);
+  ASSERT_EQ(answers.size(), 3u);
+  answer(1);
+  loop.advance(60s);
+  EXPECT_EQ(retained, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(answers.size(), 3u) << "an answered setup is not repeated";
+  // A refusal is the device's own answer: not repeated either.
+  passes.requestConnectionPass(true, recordingConnection(retained));
+  fail(vurov::ErrorCode::Vxr20InvalidArgument);
+  loop.advance(60s);
+  EXPECT_EQ(answers.size(), 4u);
+}
+
+TEST_F(DeviceSetupPassesTest, ADisconnectionOrANewConnectionTakesThePlaceOfTheBusyRetry) {
+  using namespace std::chrono_literals;
+  std::vector<bool> retained;
+  auto connection = recordingConnection(retained);
+  passes.requestConnectionPass(true, connection);
+  fail(vurov::ErrorCode::Vxr20Busy);
+  loop.runUntilIdle();
+  passes.cancel();  // the device went away
+  loop.advance(60s);
+  EXPECT_EQ(answers.size(), 1u);
+  // Back, its setup still owed and busy again; a connection before the retry's time
+  // takes its place: full setups both, and no retry after the answered one.
+  passes.requestConnectionPass(true, connection);
+  fail(vurov::ErrorCode::Vxr20Busy);
+  loop.advance(500ms);
+  passes.requestConnectionPass(true, connection);
+  answer(2);
+  loop.advance(60s);
+  EXPECT_EQ(retained, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(answers.size(), 3u);
 }
 
 TEST_F(DeviceSetupPassesTest, WithoutAMainLoopAPassRunsInlineAndWaits) {
