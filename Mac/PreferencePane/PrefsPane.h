@@ -263,6 +263,12 @@ class PrefsPane final : public brivel::PreferencePane,
   void showDeviceNeedsHalvetPanel(const plist::Dictionary& devices);
   void showNewNonBrivelDevicePanelForDevices(const plist::Dictionary& devices);
   void showRestartRequired();
+  // Where the window sends the user (web addresses, the successor product), and the
+  // general settings' root.
+  DeviceSupportLinks deviceSupportLinks() const;
+  const std::filesystem::path& generalSettingsRoot() const { return context_.generalSettingsRoot; }
+  // The application profile to edit on the page shown: forwarded to the profile popup.
+  void selectProfile(const std::string& profilePath);
 
   bool ForcedSSOLoginRequested = false;     // "--loginView", or a click while the window was short
   bool pluginOnboardingRequested = false;  // a plug-in tour is waiting
@@ -308,7 +314,6 @@ class PrefsPane final : public brivel::PreferencePane,
   QPointer<CorvaneRoundedButtonView> SSOButton_;
   QPointer<CorvaneRoundedButtonView> profileButton_;
   std::optional<std::string> computerIdentifier_;
-  DeviceSupportLinks deviceSupportLinks() const;
   runloop::SourceRef restartCheckTimer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // Observations on the context's notification centre, removed with the pane.

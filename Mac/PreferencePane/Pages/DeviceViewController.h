@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Platform/plist/Value.h"
 
@@ -49,6 +50,9 @@ class DeviceViewController {
   std::string settingsGroupBeingConfigured = kDaemonKeySettingsGroupDefault;
   // The application profile being edited: empty for all applications.
   std::string currentConfiguredProfilePath;
+  // The page's restore-defaults and More Settings buttons, when it has them.
+  QPointer<CorvaneRoundedButtonView> restoreDefaultsButtonOutlet;
+  QPointer<CorvaneRoundedButtonView> moreSettingsButtonOutlet;
   // The page's low-battery checkbox, when it has one: its state.
   std::optional<bool> lowBatteryWarning;
 
@@ -58,7 +62,7 @@ class DeviceViewController {
   virtual void sendCurrentUISettingsToDaemon() { sendCurrentUISettingsToDaemonWithContext(kDefaultRefreshContext); }
   void sendCurrentUISettingsToDaemonWithContext(std::int32_t context);
   void actionValueChanged() { sendCurrentUISettingsToDaemon(); }
-  void restoreDefaultSettings();
+  virtual void restoreDefaultSettings();
   void setLowBatteryWarningState(bool on);
   bool isSupportedPlugin(const std::string& pluginGuid);
   // The receiver-software notices, each once per user: the base's refreshSettings.

@@ -19,6 +19,7 @@
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/RecordingAppProfiles.h"
 #include "Platform/plist/File.h"
 
 namespace prefpane::testing {
@@ -70,12 +71,6 @@ class NoBluetoothPageClass final : public ControllerClass {
   plist::Dictionary properties;
 };
 
-// Answers of the application-specific settings popup.
-class RecordingAppProfiles final : public AppSSPopupController {
- public:
-  std::optional<std::string> userFriendlyNameOfProfileCurrentlyBeingEdited() const override { return profile; }
-  std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics() const override {
-    return plist::Dictionary{{"app", profile.value_or("")}};
   }
   void applicationProfileRemovalWasConfirmed() override { answers.push_back("confirmed"); }
   void applicationProfileRemovalWasCanceled() override { answers.push_back("canceled"); }
