@@ -71,13 +71,6 @@ class NoBluetoothPageClass final : public ControllerClass {
   plist::Dictionary properties;
 };
 
-  }
-  void applicationProfileRemovalWasConfirmed() override { answers.push_back("confirmed"); }
-  void applicationProfileRemovalWasCanceled() override { answers.push_back("canceled"); }
-  std::optional<std::string> profile;
-  std::vector<std::string> answers;
-};
-
 class Panels : public PaneOnFakeAgent {
  protected:
   void SetUp() override {
