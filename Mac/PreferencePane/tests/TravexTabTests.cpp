@@ -9,6 +9,7 @@
 
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
@@ -416,6 +417,47 @@ TEST_F(TravexTab, RestoringKeepsTheCrossComputerStateExceptOnItsOwnTab) {
   EXPECT_EQ(writes[0].getInteger("travexCommand"), PMouseSharedBaseController::kDisconnectAllHosts);
   EXPECT_TRUE(writtenSettings("setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup").size() == 1);
   EXPECT_TRUE(logged("analytics: travex_restore_defaults"));
+}
+
+// Removing a host asks first; only the confirmation unconfigures it and drops the bridges
+// to and from it, with the host's revision raised.
+TEST_F(TravexTab, RemovingAHostAsksFirst) {
+  struct Case {
+    const char* what;
+    bool confirm;
+  } const cases[] = {{"confirmed", true}, {"cancelled", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    seed(threePairedHosts(global(true)), true);
+    reread();
+    freshCalls();
+    page->onDeleteHostClicked(*page->currentTravexConfiguration()->hosts().at(0));
+    GenericModalNotificationViewController* notice = nullptr;
+    ASSERT_TRUE(turnUntil([&] {
+      driver.advanceBy(10);
+      const auto& sheets = pane->modalQueue().arrayModalViewControllers();
+      notice = sheets.empty() ? nullptr : dynamic_cast<GenericModalNotificationViewController*>(sheets.front().get());
+      return notice && notice->isSheetBegun();
+    }));
+    QTest::mouseClick(c.confirm ? notice->OkButtonOutlet() : notice->cancelButtonOutlet(), Qt::LeftButton);
+    driver.settle(60);
+    EXPECT_TRUE(logged("analytics: remove_travex_host_modal_closed"));
+    const auto writes = writtenSettings(kWriteForGroup);
+    if (!c.confirm) {
+      EXPECT_TRUE(writes.empty());
+      EXPECT_TRUE(logged("analytics: remove_travex_host_cancel"));
+      continue;
+    }
+    ASSERT_EQ(writes.size(), 1u);
+    const plist::Array* hosts = writes[0].getDict("travexSettings")->getArray("hostsinfos");
+    ASSERT_TRUE(hosts && hosts->size() == 3u);
+    const plist::Dictionary* removed = hosts->at(0).asDict();
+    EXPECT_FALSE(removed->getBool("configured"));
+    EXPECT_TRUE(removed->getArray("bridges")->empty());
+    EXPECT_EQ(removed->getInteger("revision"), 8);
+    EXPECT_EQ(hosts->at(1).asDict()->getArray("bridges")->size(), 1u) << "host 1's bridge goes to host 2";
+    EXPECT_EQ(hosts->at(2).asDict()->getInteger("revision"), 7) << "an unchanged host keeps its revision";
+  }
 }
 
 TEST_F(TravexTab, TheTravexTabButtonFollowsTheGeneralSettings) {
