@@ -267,6 +267,11 @@ class PrefsPane final : public brivel::PreferencePane,
   // general settings' root.
   DeviceSupportLinks deviceSupportLinks() const;
   const std::filesystem::path& generalSettingsRoot() const { return context_.generalSettingsRoot; }
+  // The window's loop, the host application's defaults and the user's distributed
+  // notifications (none: not observed), for the pages.
+  runloop::RunLoop* loop() const { return context_.loop; }
+  defaults::UserDefaults* hostDefaults() const { return context_.hostDefaults; }
+  ipc::NotificationCenter* notificationCenter() const { return context_.notifications; }
   // The application profile to edit on the page shown: forwarded to the profile popup.
   void selectProfile(const std::string& profilePath);
 

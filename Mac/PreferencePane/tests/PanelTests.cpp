@@ -19,6 +19,7 @@
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/RecordingAppProfiles.h"
 #include "Platform/plist/File.h"
 
@@ -108,14 +109,7 @@ class Panels : public PaneOnFakeAgent {
     openMadePaneAndGrow();
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 4; ++i) {
-      driver.advanceBy(300);
-      QCoreApplication::processEvents();
-      while (loop.runOnce() > 0) {
-      }
-    }
-  }
+  void settle() { settleWindow(driver, loop); }
   template <class T>
   T* shown() {
     const auto& sheets = pane->modalQueue().arrayModalViewControllers();
