@@ -131,6 +131,12 @@ struct RecordingDeviceManager : EmptyAgentDeviceManager {
       if (device->modelId() == modelId && device->unitId() == unitId) return device;
     return EmptyAgentDeviceManager::dravikDeviceFromModelIdUnitId(modelId, unitId);
   }
+  DeviceRef dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId, std::uint32_t unitId,
+                                                              std::int32_t busType, bool) override {
+    for (const auto& device : liveDevices)
+      if (device->modelId() == modelId && device->unitId() == unitId && device->busType() == busType) return device;
+    return nullptr;
+  }
   void fileVaultSetState(int state) override { journal->push_back("fileVault.setState " + std::to_string(state)); }
   void fileVaultDeInit() override { journal->push_back("fileVault.deInit"); }
   // Connected devices that only the older or only the successor product serves.
