@@ -4,21 +4,12 @@
 // then the tab's controls filled, the linkable keyboards listed and the settings
 // collected and serialized back. No agent is reachable.
 
-#include <QApplication>
-
-#if __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define CORV_LSAN_DISABLED_SCOPE __lsan::ScopedDisabler fontCaches
-#else
-#define CORV_LSAN_DISABLED_SCOPE
-#endif
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "Mac/PreferencePane/tests/TestTravexMousePage.h"
 #include "Platform/plist/PropertyList.h"
+#include "fuzz/prefpane/OffscreenFuzzApplication.h"
 
 namespace {
 
@@ -26,14 +17,8 @@ using namespace prefpane;
 using namespace prefpane::testing;
 
 QApplication& application() {
-  static int argc = 1;
   static char name[] = "fuzz_prefpane_travex_settings";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
+  return prefpane::fuzzing::offscreenApplication(name);
 }
 
 FixedPageClass pageClass{{"FuzzedTravexPage", {0x4082}, {}, 1, {}, {}}};
