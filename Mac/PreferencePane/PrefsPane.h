@@ -272,6 +272,8 @@ class PrefsPane final : public brivel::PreferencePane,
   runloop::RunLoop* loop() const { return context_.loop; }
   defaults::UserDefaults* hostDefaults() const { return context_.hostDefaults; }
   ipc::NotificationCenter* notificationCenter() const { return context_.notifications; }
+  // Quits the host application on the next turn.
+  void terminateHostApplication();
   // The application profile to edit on the page shown: forwarded to the profile popup.
   void selectProfile(const std::string& profilePath);
 

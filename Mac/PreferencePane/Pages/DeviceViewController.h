@@ -54,6 +54,8 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol {
   const std::string& nibName() const { return nibName_; }
   const ControllerClass& pageClass() const { return pageClass_; }
   QWidget* view();
+  // The page's view when it has been made, else null.
+  QWidget* loadedView() const { return view_; }
 
   std::string settingsGroupBeingConfigured = kDaemonKeySettingsGroupDefault;
   // The application profile being edited: empty for all applications.
