@@ -44,6 +44,8 @@ struct ScriptedCampaigns final : agent::CampaignServices {
 class CampaignPage final : public SlidingTabBaseViewController {
  public:
   using SlidingTabBaseViewController::SlidingTabBaseViewController;
+  void newSoftwareInstallNotification(const ipc::Notification&) override { ++installNotifications; }
+  int installNotifications = 0;
 
  protected:
   QWidget* loadNib() override {
@@ -81,6 +83,7 @@ class NewSoftwareOffer : public PaneOnFakeAgent {
     addDevice(other);
     QBUIDaemonInterface::setSharedInstance(link.get());
     PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
+    context.notifications = paneNotifications.get();
     context.deviceSupportLinks = [this] {
       DeviceSupportLinks links;
       links.velmoraPage = "https://www.corvane.example/velmora";
@@ -298,6 +301,14 @@ TEST_F(NewSoftwareOffer, TheDownloadButtonPerProductAndCampaign) {
     EXPECT_EQ(callsOf("downloadBrivelNewSoftwareInstaller"), c.downloads);
     EXPECT_EQ(opened, c.opened);
   }
+}
+
+TEST_F(NewSoftwareOffer, EachPageFollowsTheInstallNotificationWhileItLives) {
+  paneNotifications->post(DeviceViewController::kNewSoftwareInstallNotification);
+  EXPECT_TRUE(turnUntil([&] { return page->installNotifications == 1; }));
+  paneNotifications->post("com.corvane.manager.other.notification");
+  paneNotifications->post(DeviceViewController::kNewSoftwareInstallNotification);
+  EXPECT_TRUE(turnUntil([&] { return page->installNotifications == 2; }));
 }
 
 }  // namespace
