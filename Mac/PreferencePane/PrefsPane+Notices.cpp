@@ -295,6 +295,12 @@ void PrefsPane::showRestartRequired() {
       });
 }
 
+void PrefsPane::terminateHostApplication() {
+  context_.loop->perform([host = context_.host, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock() && host) host->terminate();
+  });
+}
+
 void PrefsPane::restartRequiredAnswered(int returnCode) {
   if (auto proxy = context_.link->daemonProxy()) proxy->removeRestartRequiredNotification();
   if (returnCode != 0) return;
@@ -304,9 +310,7 @@ void PrefsPane::restartRequiredAnswered(int returnCode) {
     paneLog(kTag, 0, "the restart was not accepted (%d): the window stays open", status);
     return;
   }
-  context_.loop->perform([host = context_.host, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.lock()) host->terminate();
-  });
+  terminateHostApplication();
 }
 
 }  // namespace prefpane

@@ -111,3 +111,12 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
 }
 
 }  // namespace prefpane
+
+namespace prefpane {
+
+void PrefsPane::selectProfile(const std::string& profilePath) {
+  if (aspc_) aspc_->selectProfile(profilePath);
+  else paneLog(kTag, 3, "-- no application profiles to select %s in", profilePath.c_str());
+}
+
+}  // namespace prefpane

@@ -263,6 +263,19 @@ class PrefsPane final : public brivel::PreferencePane,
   void showDeviceNeedsHalvetPanel(const plist::Dictionary& devices);
   void showNewNonBrivelDevicePanelForDevices(const plist::Dictionary& devices);
   void showRestartRequired();
+  // Where the window sends the user (web addresses, the successor product), and the
+  // general settings' root.
+  DeviceSupportLinks deviceSupportLinks() const;
+  const std::filesystem::path& generalSettingsRoot() const { return context_.generalSettingsRoot; }
+  // The window's loop, the host application's defaults and the user's distributed
+  // notifications (none: not observed), for the pages.
+  runloop::RunLoop* loop() const { return context_.loop; }
+  defaults::UserDefaults* hostDefaults() const { return context_.hostDefaults; }
+  ipc::NotificationCenter* notificationCenter() const { return context_.notifications; }
+  // Quits the host application on the next turn.
+  void terminateHostApplication();
+  // The application profile to edit on the page shown: forwarded to the profile popup.
+  void selectProfile(const std::string& profilePath);
 
   bool ForcedSSOLoginRequested = false;     // "--loginView", or a click while the window was short
   bool pluginOnboardingRequested = false;  // a plug-in tour is waiting
@@ -308,7 +321,6 @@ class PrefsPane final : public brivel::PreferencePane,
   QPointer<CorvaneRoundedButtonView> SSOButton_;
   QPointer<CorvaneRoundedButtonView> profileButton_;
   std::optional<std::string> computerIdentifier_;
-  DeviceSupportLinks deviceSupportLinks() const;
   runloop::SourceRef restartCheckTimer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // Observations on the context's notification centre, removed with the pane.

@@ -5,22 +5,13 @@
 // pages tell assignments, draw their host rows, fill the dial's texts from its "0x4600"
 // dictionary and collect their settings. No agent is reachable.
 
-#include <QApplication>
-
-#if __has_include(<sanitizer/lsan_interface.h>)
-#include <sanitizer/lsan_interface.h>
-#define CORV_LSAN_DISABLED_SCOPE __lsan::ScopedDisabler fontCaches
-#else
-#define CORV_LSAN_DISABLED_SCOPE
-#endif
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
 #include "Mac/PreferencePane/tests/TestMousePage.h"
 #include "Platform/plist/PropertyList.h"
+#include "fuzz/prefpane/OffscreenFuzzApplication.h"
 
 namespace {
 
@@ -28,14 +19,8 @@ using namespace prefpane;
 using namespace prefpane::testing;
 
 QApplication& application() {
-  static int argc = 1;
   static char name[] = "fuzz_prefpane_page_bases";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return new QApplication(argc, argv);
-  }();
-  return *app;
+  return prefpane::fuzzing::offscreenApplication(name);
 }
 
 FixedPageClass pageClass{{"FuzzedPage", {0x4082}, {}, 1, {}, {}}};

@@ -250,4 +250,65 @@ void QBDaemonProxy::sendBluetoothReportWithDictionary(const plist::Dictionary& r
          true);
 }
 
+bool QBDaemonProxy::isUSBCableAttachedForDeviceWithUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  bool out = false;
+  if (!invoke(kAccess, "isUSBCableAttachedForDeviceWithUnitId", [&](sdbus::Message& m) { m << pid << unitId; },
+              [&](sdbus::Message& m) { m >> out; }, false))
+    return false;
+  return out;
+}
+
+std::string QBDaemonProxy::getPackagePathForDeviceIdForExtendedModelId(std::uint32_t pid,
+                                                                       std::uint32_t extendedModelId) {
+  std::optional<std::string> out;
+  if (!invoke(kAccess, "getPackagePathForDeviceIdForExtendedModelId",
+              [&](sdbus::Message& m) { m << pid << extendedModelId; },
+              [&](sdbus::Message& m) { out = Client::readOptionalString(m); }, false))
+    return {};
+  return out.value_or("");
+}
+
+bool QBDaemonProxy::newSoftwareBoolResult(const char* method) {
+  bool out = false;
+  if (!invoke(ipc::DaemonAccessClient::kNewSoftwareInterface, method, {}, [&](sdbus::Message& m) { m >> out; }, false))
+    return false;
+  return out;
+}
+
+std::optional<std::string> QBDaemonProxy::newSoftwareText(const char* method, std::uint32_t pid) {
+  std::optional<std::string> out;
+  if (!invoke(ipc::DaemonAccessClient::kNewSoftwareInterface, method, [&](sdbus::Message& m) { m << pid; },
+              [&](sdbus::Message& m) { out = Client::readOptionalString(m); }, false))
+    return std::nullopt;
+  return out;
+}
+
+bool QBDaemonProxy::isCampaignDevice(std::uint32_t pid) {
+  bool out = false;
+  if (!invoke(ipc::DaemonAccessClient::kNewSoftwareInterface, "isCampaignDevice", [&](sdbus::Message& m) { m << pid; },
+              [&](sdbus::Message& m) { m >> out; }, false))
+    return false;
+  return out;
+}
+
+bool QBDaemonProxy::isNewSoftwareInstalled() { return newSoftwareBoolResult("isNewSoftwareInstalled"); }
+bool QBDaemonProxy::isNewSoftwareUninstalled() { return newSoftwareBoolResult("isNewSoftwareUninstalled"); }
+bool QBDaemonProxy::forceShowDialogAgain() { return newSoftwareBoolResult("forceShowDialogAgain"); }
+
+std::optional<std::string> QBDaemonProxy::titleTextForDevice(std::uint32_t pid) {
+  return newSoftwareText("titleTextForDevice", pid);
+}
+std::optional<std::string> QBDaemonProxy::infoTextForDevice(std::uint32_t pid) {
+  return newSoftwareText("infoTextForDevice", pid);
+}
+std::optional<std::string> QBDaemonProxy::imagePathForDevice(std::uint32_t pid) {
+  return newSoftwareText("imagePathForDevice", pid);
+}
+std::optional<std::string> QBDaemonProxy::cancelButtonTextForDevice(std::uint32_t pid) {
+  return newSoftwareText("cancelButtonTextForDevice", pid);
+}
+std::optional<std::string> QBDaemonProxy::okButtonTextForDevice(std::uint32_t pid) {
+  return newSoftwareText("okButtonTextForDevice", pid);
+}
+
 }  // namespace prefpane

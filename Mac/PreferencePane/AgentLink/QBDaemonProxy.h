@@ -76,6 +76,21 @@ class QBDaemonProxy {
   std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t taskId);
   // One-way: the agent gathers the Bluetooth environment and sends it with the report.
   void sendBluetoothReportWithDictionary(const plist::Dictionary& report);
+  // A connected device of that product and unit is on the USB bus.
+  bool isUSBCableAttachedForDeviceWithUnitId(std::uint32_t pid, std::uint32_t unitId);
+  // The device's package folder; empty when the agent has none.
+  std::string getPackagePathForDeviceIdForExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId);
+  // The new-software campaign: whether the device takes part, the successor's install
+  // state, the campaign's texts per device (none: the agent has no such text).
+  bool isCampaignDevice(std::uint32_t pid);
+  bool isNewSoftwareInstalled();
+  bool isNewSoftwareUninstalled();
+  bool forceShowDialogAgain();
+  std::optional<std::string> titleTextForDevice(std::uint32_t pid);
+  std::optional<std::string> infoTextForDevice(std::uint32_t pid);
+  std::optional<std::string> imagePathForDevice(std::uint32_t pid);
+  std::optional<std::string> cancelButtonTextForDevice(std::uint32_t pid);
+  std::optional<std::string> okButtonTextForDevice(std::uint32_t pid);
 
  private:
   // Runs one call; false (logged) when it failed.
@@ -83,6 +98,8 @@ class QBDaemonProxy {
               bool oneway);
   // A call without arguments whose result is a boolean; false when it failed.
   bool boolResult(const char* method);
+  bool newSoftwareBoolResult(const char* method);
+  std::optional<std::string> newSoftwareText(const char* method, std::uint32_t pid);
   plist::Dictionary dictionaryResult(const char* method);
 
   AgentBus& bus_;

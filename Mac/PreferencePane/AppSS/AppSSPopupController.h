@@ -24,6 +24,9 @@ class AppSSPopupController {
   virtual std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics() const = 0;
   virtual void applicationProfileRemovalWasConfirmed() = 0;
   virtual void applicationProfileRemovalWasCanceled() = 0;
+  // Edits the profile of that application path (empty: all applications): the button
+  // shows it and the page reads its settings again.
+  virtual void selectProfile(const std::string& profilePath) = 0;
   // Works the application list out again and sets or clears the button's badge.
   virtual void updateBadge() {}
 };

@@ -34,6 +34,7 @@ DeviceSupportLinks DeviceSupportLinks::fromSystem(runloop::RunLoop& loop, const 
   links.halvetReceiverSupportArticle = settings.getString("halvetReceiverSupportArticleURL");
   links.velmoraPage = settings.getString("velmoraPageURL");
   links.receiverSoftwarePage = settings.getString("receiverSoftwarePageURL");
+  links.travexTroubleshootingHelp = settings.getString("travexTroubleshootingHelpURL");
   links.openLink = [](const std::string& address) {
     return corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)));
   };

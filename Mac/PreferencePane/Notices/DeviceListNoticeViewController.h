@@ -29,6 +29,7 @@ struct DeviceSupportLinks {
   std::string halvetReceiverSupportArticle;  // the same when the 0x400A receiver is listed
   std::string velmoraPage;                 // the successor product's page
   std::string receiverSoftwarePage;        // the receiver software's page
+  std::string travexTroubleshootingHelp;   // the cross-computer troubleshooting help
   std::function<bool(const std::string& address)> openLink;
   std::function<long()> launchOrActivateVelmora;  // 1: not installed
   runloop::RunLoop* loop = nullptr;                // the main loop, for the work after a sheet closes

@@ -41,9 +41,25 @@ DeviceViewController::DeviceViewController(std::string nibName, std::uint32_t mo
       extendedModelId_(model ? model->extendedModelId : 0),
       deviceType_(model ? model->deviceType : 0),
       model_(std::move(model)),
-      pageClass_(pageClass) {}
+      pageClass_(pageClass) {
+  installNewSoftwareDaemonNotification();
+}
 
-DeviceViewController::~DeviceViewController() { delete view_.data(); }
+DeviceViewController::~DeviceViewController() {
+  removeNewSoftwareDaemonNotification();
+  delete view_.data();
+}
+
+void DeviceViewController::performOnMainQueue(std::function<void()> work) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane || !pane->loop()) {
+    work();
+    return;
+  }
+  pane->loop()->perform([alive = std::weak_ptr<bool>(alive_), work = std::move(work)] {
+    if (alive.lock()) work();
+  });
+}
 
 QWidget* DeviceViewController::view() {
   if (!view_) view_ = loadView();
@@ -184,12 +200,30 @@ void DeviceViewController::deviceChanged(const PrefDeviceModel* device) {
     return;
   }
   paneLog(kTag, 3, "device: %s connection state: %s", device->name.c_str(), device->powerStateText.c_str());
-  if (device->extendedModelId != extendedModelId_) {
-    paneLog(kTag, 3, "-- extended model ID has changed. Was: %u Now: %u", extendedModelId_, device->extendedModelId);
-    extendedModelId_ = device->extendedModelId;
-    reloadDeviceImages();
-    updateHotspotColor();
+  takeVariantOf(*device);
+}
+
+void DeviceViewController::takeVariantOf(const PrefDeviceModel& device) {
+  if (device.extendedModelId == extendedModelId_) return;
+  paneLog(kTag, 3, "-- extended model ID has changed. Was: %u Now: %u", extendedModelId_, device.extendedModelId);
+  extendedModelId_ = device.extendedModelId;
+  reloadDeviceImages();
+  updateHotspotColor();
+}
+
+void DeviceViewController::viewWillSlideOnScreenFromController(DeviceViewController*) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  const auto active = pane ? pane->activeDevice() : nullptr;
+  if (!active) {
+    paneLog(kTag, 0, "viewWillSlideOnScreen: activeDevice == nil !");
+    return;
   }
+  takeVariantOf(*active);
+  std::size_t campaignDevices = 0;
+  if (auto agent = proxy())
+    for (const auto& device : pane->devices())
+      if (device && agent->isCampaignDevice(device->modelId)) ++campaignDevices;
+  moreDevices_ = campaignDevices > 1;
 }
 
 std::string DeviceViewController::getImageProductName() const {

@@ -13,10 +13,13 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/PreferencePane/Pages/DeviceNewSoftwareViewControllerProtocol.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Platform/plist/Value.h"
 
@@ -31,8 +34,14 @@ inline constexpr const char* kDaemonKeySettingsGroupAll = "allGroups";
 inline constexpr const char* kDaemonGlobalKeyLowBatteryOsd = "lowBatteryOsd";
 inline constexpr std::int32_t kDefaultRefreshContext = 2;
 
-class DeviceViewController {
+class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol {
  public:
+  // Campaign numbers of the agent's active campaign.
+  static constexpr std::int64_t kNoCampaign = 0;
+  static constexpr std::int64_t kBetaCampaign = 1;
+  static constexpr std::int64_t kReleaseCampaign = 2;
+  static constexpr const char* kNewSoftwareInstallNotification = "com.corvane.manager.newsoftwareinstall.notification";
+
   DeviceViewController(std::string nibName, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
                        const ControllerClass& pageClass);
   virtual ~DeviceViewController();
@@ -45,10 +54,15 @@ class DeviceViewController {
   const std::string& nibName() const { return nibName_; }
   const ControllerClass& pageClass() const { return pageClass_; }
   QWidget* view();
+  // The page's view when it has been made, else null.
+  QWidget* loadedView() const { return view_; }
 
   std::string settingsGroupBeingConfigured = kDaemonKeySettingsGroupDefault;
   // The application profile being edited: empty for all applications.
   std::string currentConfiguredProfilePath;
+  // The page's restore-defaults and More Settings buttons, when it has them.
+  QPointer<CorvaneRoundedButtonView> restoreDefaultsButtonOutlet;
+  QPointer<CorvaneRoundedButtonView> moreSettingsButtonOutlet;
   // The page's low-battery checkbox, when it has one: its state.
   std::optional<bool> lowBatteryWarning;
 
@@ -58,7 +72,7 @@ class DeviceViewController {
   virtual void sendCurrentUISettingsToDaemon() { sendCurrentUISettingsToDaemonWithContext(kDefaultRefreshContext); }
   void sendCurrentUISettingsToDaemonWithContext(std::int32_t context);
   void actionValueChanged() { sendCurrentUISettingsToDaemon(); }
-  void restoreDefaultSettings();
+  virtual void restoreDefaultSettings();
   void setLowBatteryWarningState(bool on);
   bool isSupportedPlugin(const std::string& pluginGuid);
   // The receiver-software notices, each once per user: the base's refreshSettings.
@@ -84,18 +98,55 @@ class DeviceViewController {
   virtual QWidget* appSpecificSettingsButton() const { return nullptr; }
 
   // Slide hooks, called by the window's page transitions around a page's slide on and off.
-  virtual void viewWillSlideOnScreenFromController(DeviceViewController* /*previous*/) {}
+  // The base's before-slide step keeps the page's variant and the number of campaign
+  // devices current.
+  virtual void viewWillSlideOnScreenFromController(DeviceViewController* previous);
   virtual void viewDidSlideOnScreen() {}
   virtual void viewWillSlideOffScreen() {}
   virtual void viewDidSlideOffScreen() {}
 
+ // New software (DeviceViewController+NewSoftware.cpp). The page's download and
+  // information buttons, hidden until a campaign offers them.
+  QPointer<CorvaneRoundedButtonView> downloadNewSoftwareButtonOutlet;
+  QPointer<CorvaneRoundedButtonView> downloadNewSoftwareInfoButtonOutlet;
+  void downloadNewSoftwareButtonAction(QWidget* sender) override;
+  void downloadNewSoftwareInfoButtonAction(QWidget*) override {}
+  void installNewSoftwareDaemonNotification() override;
+  void removeNewSoftwareDaemonNotification() override;
+  std::string newSoftwareNotificationTextForCurrentCampaign() override;
+  std::string newSoftwareNotificationTitleForCurrentCampaign() override;
+  std::string downloadNewSoftwareButtonTitleForCurrentCampaign() override;
+  std::string newSoftwareNotificationOKButtonTitleForCurrentCampaign() override;
+  std::string newSoftwareNotificationCancelButtonTitle() override;
+  std::string newSoftwareNotificationIntroductionImagePath() override;
+  bool newSoftwareNotificationForceShowDialogAgain() override;
+  void showNewSoftwareInappNotification() override;
+  void newSoftwareInstallNotification(const ipc::Notification&) override {}
+  void showNewSoftwareInappNotificationWithTextTitleOkButtonTitleCancelButtonTitleIntroductionImagePath(
+      const std::string& text, const std::string& title, const std::string& okButtonTitle,
+      const std::string& cancelButtonTitle, const std::string& introductionImagePath);
+  void showDownloadNewSoftwareLinkAndInfoButton();
+  bool isDisplayNewSoftwareNotification() const override { return displayNewSoftwareNotification_; }
+  bool isNewSoftwareInstalled() const override { return newSoftwareInstalled_; }
+  bool isNewSoftwareUninstalled() const override { return newSoftwareUninstalled_; }
+  bool isNewSoftwareCampaign() const override { return newSoftwareCampaign_; }
+  bool isMoreDevices() const override { return moreDevices_; }
+  // The products whose pages download the successor product.
+  static bool downloadsNewSoftware(std::uint32_t pid);
+
  protected:
   // Makes the page's view; the base makes an empty one.
   virtual QWidget* loadView();
+  std::shared_ptr<QBDaemonProxy> proxy() const;
+  // Runs `work` on a later turn of the window's loop while the page lives (at once
+  // without a window).
+  void performOnMainQueue(std::function<void()> work);
 
  private:
-  std::shared_ptr<QBDaemonProxy> proxy() const;
+  // The release campaign's text, the beta's localized one, else a single blank.
+  std::string textForCurrentCampaign(const std::function<std::string(QBDaemonProxy&)>& release, const char* betaKey);
   void settingsChangedForAccount(bool reset);
+  void takeVariantOf(const PrefDeviceModel& device);
 
   std::string nibName_;
   std::uint32_t modelId_;
@@ -105,6 +156,13 @@ class DeviceViewController {
   std::shared_ptr<PrefDeviceModel> model_;
   const ControllerClass& pageClass_;
   QPointer<QWidget> view_;
+  bool displayNewSoftwareNotification_ = false;
+  bool newSoftwareInstalled_ = false;
+  bool newSoftwareUninstalled_ = false;
+  bool newSoftwareCampaign_ = false;
+  bool moreDevices_ = false;
+  std::optional<ipc::ObserverId> newSoftwareInstallObserver_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace prefpane

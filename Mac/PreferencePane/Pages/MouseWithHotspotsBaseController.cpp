@@ -493,6 +493,8 @@ void MouseWithHotspotsBaseController::sendCurrentUISettingsToDaemon() {
 
 void MouseWithHotspotsBaseController::tabTransitionWillBegin(std::int64_t) { tabBeingLeft_ = currentTabIndex; }
 
+QObject* MouseWithHotspotsBaseController::hotspotDelegate() const { return hotspotReceiver_.get(); }
+
 // The large picture fades in when tab 0 comes back and out when tab 0 is left.
 void MouseWithHotspotsBaseController::currentTabViewDidFadeOutGoingToIndex(std::int64_t index) {
   paneLog(kTag, 3, "-- tab %lld faded out, going to %lld", static_cast<long long>(tabBeingLeft_),

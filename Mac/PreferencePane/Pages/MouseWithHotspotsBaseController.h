@@ -135,6 +135,8 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
 
  protected:
   void awakeFromNib() override;
+  // What the page's hotspots tell their hover and clicks to.
+  QObject* hotspotDelegate() const;
 
  private:
   void dropPopupAtOnce(CorvaneHotspotProtocol* clicked);

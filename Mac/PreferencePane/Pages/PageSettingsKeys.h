@@ -25,5 +25,16 @@ inline constexpr const char* kDaemonKeyPlatformInfo = "platformInfo";
 inline constexpr const char* kDaemonKeyBacklight = "enableBacklight";
 inline constexpr const char* kDaemonKeyTravexDiscovery = "travexDiscovery";
 inline constexpr const char* kDaemonKeyTravexDiscoveredHostsCount = "travexDiscoveredHostsCount";
+inline constexpr const char* kDaemonKeyTravexTotalHostsCount = "travexTotalHostsCount";
+inline constexpr const char* kDaemonKeyTravexSettings = "travexSettings";
+inline constexpr const char* kDaemonKeyTravexHasBeenSetup = "travexHasBeenSetup";
+inline constexpr const char* kDaemonKeyPairedHostIndex = "pairedHostIndex";
+inline constexpr const char* kDaemonKeyTravexCommandParameters = "travexCommandParameters";
+inline constexpr const char* kDaemonKeyTravexCommandParameterForce = "travexCommandParameterForce";
+inline constexpr const char* kDaemonKeyTravexCommandSynchronizeSettingsWhenConnected =
+    "travexCommandSynchronizeSettingsWhenConnected";
+inline constexpr const char* kDaemonGlobalKeyColvetFirstTimeClickedOnFn = "ColvetFirstTimeClickedOnFn";
+inline constexpr const char* kDaemonKeyNewSoftwareNotificationHasRun = "newSoftwareNotificationHasRun";
+inline constexpr const char* kDaemonKeyDeviceUIRestartedCount = "deviceUIRestartedCount";
 
 }  // namespace prefpane

@@ -239,6 +239,58 @@ void SlidingTabBaseViewController::viewWillSlideOnScreenFromController(DeviceVie
     clickOnButtonRow(0);
   }
   DeviceViewController::viewWillSlideOnScreenFromController(previous);
+  // An ordinary page change: the previous page is still in the window.
+  if (previous && previous->loadedView() && previous->loadedView()->parentWidget()) return;
+  showVelmoraSupportNoticeIfHandled(false);
+}
+
+void SlidingTabBaseViewController::showVelmoraSupportNoticeIfHandled(bool deviceWasRemoved) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  const auto device = pane->findDeviceByPid(modelId());
+  if (!device || !device->velmoraSupport) return;
+  QPointer<QObject> page = lifeAnchor();
+  pane->showVelmoraSupportNotificationForControllerDeviceNameWithCompletion(
+      this, device->name,
+      [this, page, deviceWasRemoved](QWidget*, std::int64_t returnCode, std::optional<bool> context) {
+        paneLog(kTag, 3, "%s completion block is executed, return code %ld", "showVelmoraSupportNotification",
+                static_cast<long>(returnCode));
+        PrefsPane* pane = PrefsPane::sharedInstance();
+        if (!page || !pane) return;
+        const bool yes = context.value_or(false);
+        if (returnCode == ModalSheetViewController::kReturnCancelled) {
+          // Unless it made way for another successor notice: the add-device page.
+          if (!yes)
+            performOnMainQueue([] {
+              if (PrefsPane* p = PrefsPane::sharedInstance()) p->addDeviceAction();
+            });
+        } else if (returnCode == ModalSheetViewController::kReturnClosed) {
+          if (deviceWasRemoved && pane->devices().size() >= 2) pane->changeViewController(kDeviceSelectorViewPid);
+          const DeviceSupportLinks links = pane->deviceSupportLinks();
+          if (links.launchOrActivateVelmora) links.launchOrActivateVelmora();
+          if (yes) pane->terminateHostApplication();
+        }
+      });
+}
+
+void SlidingTabBaseViewController::dataFromDaemonViaVC(const plist::Dictionary& userInfo) {
+  DeviceViewController::dataFromDaemonViaVC(userInfo);
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  const std::optional<std::int64_t> type = agentvalues::integer(userInfo.get("notificationType"));
+  if (type == 2) {
+    if (pane->currentViewController() == this) showVelmoraSupportNoticeIfHandled(true);
+  } else if (type == 1) {
+    const plist::Value* velmora = userInfo.get("velmoraSupport");
+    if (!velmora || velmora->readBool().value_or(true)) return;
+    performOnMainQueue([this] {
+      PrefsPane* p = PrefsPane::sharedInstance();
+      VelmoraSupportModalNotificationViewController* notice = p ? p->velmoraSupportNotificationController() : nullptr;
+      if (!notice) return;
+      notice->stopSheet();
+      viewDidSlideOnScreen();
+    });
+  }
 }
 
 bool SlidingTabBaseViewController::isSettingsChangeToReread(const plist::Dictionary& userInfo) const {

@@ -78,7 +78,14 @@ class SlidingTabBaseViewController : public DeviceViewController {
   const plist::Dictionary* controlEntry(std::int64_t controlId) const;
   plist::Dictionary* mutableControlEntry(std::int64_t controlId);
 
+  // Coming on other than by an ordinary page change, the page of a device the successor
+  // product handles shows the successor-support notice.
   void viewWillSlideOnScreenFromController(DeviceViewController* previous) override;
+  // The device removed while this page is shown: the notice when the successor handles
+  // it; a device arrived that it does not handle: the notice is stopped and the page
+  // comes on again.
+  void dataFromDaemonViaVC(const plist::Dictionary& userInfo) override;
+  void showVelmoraSupportNoticeIfHandled(bool deviceWasRemoved);
 
   // A settings-changed notification (type 7) for this page's product and unit whose data
   // holds more than the cross-computer discovery report: the page reads its settings again

@@ -19,6 +19,8 @@
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
+#include "Mac/PreferencePane/tests/RecordingAppProfiles.h"
 #include "Platform/plist/File.h"
 
 namespace prefpane::testing {
@@ -70,19 +72,6 @@ class NoBluetoothPageClass final : public ControllerClass {
   plist::Dictionary properties;
 };
 
-// Answers of the application-specific settings popup.
-class RecordingAppProfiles final : public AppSSPopupController {
- public:
-  std::optional<std::string> userFriendlyNameOfProfileCurrentlyBeingEdited() const override { return profile; }
-  std::optional<plist::Dictionary> applicationProfileDictionaryForAnalytics() const override {
-    return plist::Dictionary{{"app", profile.value_or("")}};
-  }
-  void applicationProfileRemovalWasConfirmed() override { answers.push_back("confirmed"); }
-  void applicationProfileRemovalWasCanceled() override { answers.push_back("canceled"); }
-  std::optional<std::string> profile;
-  std::vector<std::string> answers;
-};
-
 class Panels : public PaneOnFakeAgent {
  protected:
   void SetUp() override {
@@ -120,14 +109,7 @@ class Panels : public PaneOnFakeAgent {
     openMadePaneAndGrow();
     settle();
   }
-  void settle() {
-    for (int i = 0; i < 4; ++i) {
-      driver.advanceBy(300);
-      QCoreApplication::processEvents();
-      while (loop.runOnce() > 0) {
-      }
-    }
-  }
+  void settle() { settleWindow(driver, loop); }
   template <class T>
   T* shown() {
     const auto& sheets = pane->modalQueue().arrayModalViewControllers();

@@ -6,6 +6,8 @@
 #include <QAnimationDriver>
 #include <QCoreApplication>
 
+#include "Platform/runloop/ManualRunLoop.h"
+
 namespace prefpane::testing {
 
 class SteppedAnimationDriver : public QAnimationDriver {
@@ -32,5 +34,17 @@ class SteppedAnimationDriver : public QAnimationDriver {
  private:
   qint64 elapsed_ = 0;
 };
+
+// Lets the window's animations, events and loop work run out: four rounds of 300 ms on
+// whichever test animation clock `driver` is.
+template <class Driver>
+void settleWindow(Driver& driver, runloop::ManualRunLoop& loop) {
+  for (int i = 0; i < 4; ++i) {
+    driver.advanceBy(300);
+    QCoreApplication::processEvents();
+    while (loop.runOnce() > 0) {
+    }
+  }
+}
 
 }  // namespace prefpane::testing

@@ -18,6 +18,9 @@ struct FakeDeviceObject : AgentDeviceManagerAccess::DeviceObject {
   int setups = 0;
   std::int32_t lastContext = -1;
   plist::Dictionary settings;
+  // A write merges its keys into the settings instead of replacing them, as the agent's
+  // settings store does.
+  bool mergesWrites = false;
 
   std::uint32_t modelId() const override { return model; }
   std::uint32_t productId() const override { return product; }
@@ -32,7 +35,8 @@ struct FakeDeviceObject : AgentDeviceManagerAccess::DeviceObject {
   bool isVelmorSupport() const override { return velmora; }
   std::string busTypeStringAnalytics() const override { return bus == 1 ? "ble" : "tavrin"; }
   std::int32_t currentHostIndex() const override { return 1; }
-  std::int32_t pairedHostIndex() const override { return 2; }
+  std::int32_t pairedHost = 2;
+  std::int32_t pairedHostIndex() const override { return pairedHost; }
   bool hasFeatureImplementation(std::uint16_t id) const override { return id == 0x1000 && battery; }
   std::optional<std::uint16_t> convertedSpeed(std::int32_t speed) const override { return std::uint16_t(speed * 2); }
   std::optional<Battery> lastReadBattery() const override { return battery; }
@@ -48,7 +52,11 @@ struct FakeDeviceObject : AgentDeviceManagerAccess::DeviceObject {
   }
   void updateDeviceSettingsForAppPathForSettingsGroup(const plist::Dictionary& s, const std::string&,
                                                       const std::string&) override {
-    settings = s;
+    if (!mergesWrites) {
+      settings = s;
+      return;
+    }
+    for (const auto& key : s.keys()) settings.set(key, *s.get(key));
   }
   std::optional<plist::Dictionary> currentDeviceSettings() const override { return settings; }
   void setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, std::int32_t context) override {

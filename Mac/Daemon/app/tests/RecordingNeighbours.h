@@ -123,6 +123,20 @@ struct RecordingDeviceManager : EmptyAgentDeviceManager {
     journal->push_back(std::string("devices.setActive ") + (active ? "true" : "false"));
     EmptyAgentDeviceManager::setActive(active);
   }
+  // Devices a test makes live: found by product and unit, so their own settings and host
+  // channels answer.
+  std::vector<DeviceRef> liveDevices;
+  DeviceRef dravikDeviceFromModelIdUnitId(std::uint32_t modelId, std::uint32_t unitId) override {
+    for (const auto& device : liveDevices)
+      if (device->modelId() == modelId && device->unitId() == unitId) return device;
+    return EmptyAgentDeviceManager::dravikDeviceFromModelIdUnitId(modelId, unitId);
+  }
+  DeviceRef dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(std::uint32_t modelId, std::uint32_t unitId,
+                                                              std::int32_t busType, bool) override {
+    for (const auto& device : liveDevices)
+      if (device->modelId() == modelId && device->unitId() == unitId && device->busType() == busType) return device;
+    return nullptr;
+  }
   void fileVaultSetState(int state) override { journal->push_back("fileVault.setState " + std::to_string(state)); }
   void fileVaultDeInit() override { journal->push_back("fileVault.deInit"); }
   // Connected devices that only the older or only the successor product serves.

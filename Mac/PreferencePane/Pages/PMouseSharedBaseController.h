@@ -1,0 +1,166 @@
+#pragma once
+// The base of the newer mouse pages, whose third tab (index 2) is the cross-computer tab:
+// it hosts the cross-computer view and keeps the mouse's "travexSettings" in step with
+// the agent: the feature's switch and its discovery of other computers with the discovery
+// sheet, adding and removing hosts, the keyboards that can be linked to the mouse, the
+// clipboard, screen-corner, Ctrl-key and menu-bar settings, the tab's own defaults and
+// the page buttons per tab. Every Travex control change goes through valueChanged(),
+// whose page merges getCurrentUISettingsForProfilePath() into the settings it writes.
+//
+// Subclasses build the view in loadNib() with the tab row, the side picture, the restore,
+// more-settings and learn-more buttons and a PView in PViewOutlet. Main thread.
+
+#include <QPointer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
+#include "Mac/PreferencePane/Pages/Travex/DSheetViewController.h"
+#include "Mac/PreferencePane/Pages/Travex/PViewController.h"
+#include "Mac/PreferencePane/Pages/Travex/QBTravexConfiguration.h"
+#include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
+
+namespace prefpane {
+
+class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
+                                   public QBUIMonitorConfigurationViewDelegate,
+                                   public DiscoverySheetDelegate,
+                                   public PViewControllerDelegate {
+ public:
+  static constexpr std::int64_t kTravexTabIndex = 2;
+  static constexpr std::uint32_t kTrackballModelId = 0x6B01D;
+  static constexpr std::size_t kHostChannels = 3;
+
+  // The agent's cross-computer commands ("travexCommand").
+  enum TravexCommand : std::int64_t {
+    kStartDiscovery = 1,
+    kStopDiscovery = 2,
+    kQueryHostsConnectedState = 4,
+    kDisconnectAllHosts = 5,
+    kSyncSettingsWhenConnected = 6,
+  };
+  enum DiscoveryMode : std::int32_t { kModeEnabling = 0, kModeAddingHosts = 1 };
+
+  using MouseWithHotspotsBaseController::MouseWithHotspotsBaseController;
+  ~PMouseSharedBaseController() override;
+
+  // Keyboards never offered for linking.
+  static bool isUnlinkableKeyboard(std::uint32_t productId);
+
+  // Outlets the subclass sets in loadNib().
+  QPointer<PView> PViewOutlet;
+  QPointer<QWidget> dividerBeforeTravexButton;
+  QPointer<QAbstractButton> learnMoreButton;
+  // Taken from the cross-computer controller in awakeFromNib().
+  QPointer<QBUIThumbSwitch> enableEdgeSwitching;
+  QPointer<QBUIMonitorConfigurationView> monitorConfigurationView;
+  QPointer<CorvanePopupButtonView> linkToKeyboardOutlet;
+  QPointer<CorvanePopupButtonView> clipboardSyncOutlet;
+  QPointer<CorvanePopupButtonView> hotCornersOutlet;
+  QPointer<CorvanePopupButtonView> ctrlKeyEnabledOutlet;
+  QPointer<CorvaneCheckboxView> showTravexInMenuBarOutlet;
+  QPointer<RMSkinnedView> darkConfigurationViewBackgroundOutlet;
+
+  // Set by pages opened from a linked-pair keyboard's page.
+  bool didComeFromKeyboard = false;
+  bool initialDiscovery = false;
+  DiscoveryMode discoveryMode = kModeEnabling;
+  std::string discoverySession;
+  // Linkable keyboards in popup order: {"device_id", "unit_id", "name"}.
+  std::vector<plist::Dictionary> keyboardList;
+
+  const plist::Dictionary& currentTravexDictionary() const { return currentTravexDictionary_; }
+  const std::shared_ptr<QBTravexConfiguration>& currentTravexConfiguration() const { return currentTravexConfiguration_; }
+  bool isCurrentlyPerformingDiscovery() const { return isCurrentlyPerformingDiscovery_; }
+  bool wasEnabledBeforeDiscoveryStarted() const { return wasEnabledBeforeDiscoveryStarted_; }
+  std::int32_t numberOfAddedBackHosts() const { return numberOfAddedBackHosts_; }
+  DSheetViewController* discoverySheetViewController() const { return discoverySheet_.get(); }
+  PViewController* travexController() const { return PViewOutlet ? PViewOutlet->myViewController() : nullptr; }
+
+  // Overrides of the bases.
+  void transitionFromTabToIndex(std::int64_t index) override;
+  virtual void restoreDefaultSettingsClicked();
+  void restoreDefaultSettings() override;
+  void prepareDefaultSettings(plist::Dictionary& defaults) override;
+  void refreshSettings() override;
+  std::optional<plist::Dictionary> getCurrentUISettingsForProfilePath(const std::string& path) override;
+  void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override;
+  void viewWillSlideOnScreenFromController(DeviceViewController* previous) override;
+  void viewDidSlideOnScreen() override;
+  void dataFromDaemonViaVC(const plist::Dictionary& userInfo) override;
+  void deviceChanged(const PrefDeviceModel* device) override;
+  void deviceAdded(const PrefDeviceModel& device) override;
+
+  // The switch, discovery and its sheet.
+  void enableEdgeSwitchingCheckboxWasClicked(QObject* sender);
+  void startDiscoveryProcess(QObject* sender) override;
+  void startStopDiscovery(bool start);
+  void discoveryStarted();
+  void discoveryCompleted();
+  void discoveryTimedOut();
+  void abortDiscovery() override;
+  void retryDiscovery() override;
+  void terminateDiscoveryNow() override;
+  void goToTroubleshootingSectionOfHelp() override;
+  bool isTrackball() override { return modelId() == kTrackballModelId; }
+
+  // The tab's content.
+  void updateAllTravexUI();
+  void updateKBLinkUI();
+  virtual void updateTravexUIForSelectedHost(QBTravexHost*) {}
+  virtual bool isTravexSupported() { return false; }
+  void storeUpdatedSettings(QBTravexConfiguration& configuration);
+  void monitorDragDidStart(QBTravexHost* host) override { updateTravexUIForSelectedHost(host); }
+  void monitorDragDidEndWithUpdatedConfiguration(QBTravexHost*, QBTravexConfiguration& configuration) override {
+    storeUpdatedSettings(configuration);
+  }
+  void onDeleteHostClicked(QBTravexHost& host) override;
+  void onAddHostClicked() override;
+  void syncSettingsWhenConnected(bool sync);
+  void queryHostsConnectedState();
+  void refreshGlobalSettings();
+  void showTravexTabIfRegistered();
+  void updateButtonsVisibility(std::uint64_t tabIdentifier);
+  // The page's tab identifier changed (its observers see the new value).
+  void setTabIdentifier(std::uint64_t identifier);
+
+  // Control actions.
+  void linkedKeyboardSelectionChanged(CorvanePopupButtonView* sender);
+  void clipboardSyncSelectionChanged(CorvanePopupButtonView* sender);
+  void ctrlKeyEnabledSelectionChanged(CorvanePopupButtonView* sender);
+  void hotCornersSelectionChanged(CorvanePopupButtonView* sender);
+  void showTravexIconOnMenuBarChanged(CorvaneCheckboxView* sender);
+  void betaToTravexChange() { showTravexTabIfRegistered(); }
+
+ protected:
+  QWidget* loadNib() override;
+  void awakeFromNib() override;
+  // Builds the subclass's view; the base's loadNib() runs it, then asks for the hosts'
+  // connected states.
+  virtual QWidget* loadPageNib() { return MouseWithHotspotsBaseController::loadNib(); }
+
+ private:
+  std::shared_ptr<QBDaemonProxy> proxy() const;
+  void writeTravexSettings(const plist::Dictionary& settings);
+  void sendTravexCommand(std::int64_t command, std::optional<plist::Dictionary> parameters);
+  std::size_t configuredHostsCount() const;
+  void discoveryEnded();
+  void reportTravexEnabledAfterInitialDiscovery();
+  void handleDeviceAddedOrRemoved(const plist::Dictionary& userInfo, bool added);
+  void handleSettingsChanged(const plist::Dictionary& userInfo);
+  void handleConnectionChanged(const plist::Dictionary& userInfo);
+  void handleHostAdded(const plist::Dictionary& userInfo);
+  void recordEvent(const std::string& event) const;
+  bool switchIsOn() const;
+
+  plist::Dictionary currentTravexDictionary_;
+  std::shared_ptr<QBTravexConfiguration> currentTravexConfiguration_ = std::make_shared<QBTravexConfiguration>(plist::Dictionary{});
+  std::shared_ptr<DSheetViewController> discoverySheet_;
+  bool isCurrentlyPerformingDiscovery_ = false;
+  bool wasEnabledBeforeDiscoveryStarted_ = false;
+  std::int32_t numberOfAddedBackHosts_ = 0;
+};
+
+}  // namespace prefpane

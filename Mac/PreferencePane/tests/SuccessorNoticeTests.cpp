@@ -1,0 +1,147 @@
+// The sliding tab base's successor-support notice over the fake agent: a page of a device
+// the successor product handles shows it when it comes on other than by an ordinary page
+// change; "ADD DEVICE" goes to the add-device sheet, "CONFIGURE NOW" starts the successor
+// (and quits when every device is the successor's), and a device arriving that the
+// successor does not handle stops the notice.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "Mac/PreferencePane/AddDevice/AddDeviceViewController.h"
+#include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
+#include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
+#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
+#include "Mac/PreferencePane/tests/TestPageViews.h"
+
+namespace prefpane::testing {
+namespace {
+
+constexpr std::uint32_t kSuccessorMouse = 0x4082;
+
+class SuccessorPage final : public SlidingTabBaseViewController {
+ public:
+  using SlidingTabBaseViewController::SlidingTabBaseViewController;
+  void viewDidSlideOnScreen() override { ++slidOn; }
+  int slidOn = 0;
+
+ protected:
+  QWidget* loadNib() override { return makeTabbedPageView(*this, "SuccessorPage", 2); }
+};
+
+FixedPageClass successorPageClass{{"SuccessorPage", {kSuccessorMouse}, {3}, 1, {},
+                                   [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
+                                      const ControllerClass& c) -> std::unique_ptr<DeviceViewController> {
+                                     return std::make_unique<SuccessorPage>(nib, id, std::move(model), c);
+                                   }}};
+
+// The successor's own list: every device of the window when `all` is set.
+struct SuccessorList final : agent::CampaignServices {
+  std::atomic<bool> all{false};
+  plist::Array devicesInVelmoraList() override {
+    return all ? plist::Array{plist::Value::dict({{"productId", plist::Value(kSuccessorMouse)}})} : plist::Array{};
+  }
+};
+
+class SuccessorNotice : public PaneOnFakeAgent {
+ protected:
+  void SetUp() override {
+    PaneOnFakeAgent::SetUp();
+    if (IsSkipped()) return;
+    pages.registerViewControllerForPid(successorPageClass, kSuccessorMouse);
+    agent = std::make_unique<agent::testing::ServedAgent>(bus->address(), nullptr,
+                                                          [this](agent::Neighbours& n) { n.campaigns = list; });
+    addDevice(mouse);
+    QBUIDaemonInterface::setSharedInstance(link.get());
+    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
+    context.deviceSupportLinks = [this] {
+      DeviceSupportLinks links;
+      links.loop = &loop;
+      links.launchOrActivateVelmora = [this] {
+        ++successorLaunches;
+        return 0L;
+      };
+      return links;
+    };
+    pane = std::make_unique<PrefsPane>(std::move(context));
+    openMadePaneAndGrow();
+    ASSERT_TRUE(turnUntil([&] { return pane->findDeviceByPid(kSuccessorMouse) != nullptr; }));
+    // The agent's arrival record does not carry the flag: the window's record takes it here.
+    pane->findDeviceByPid(kSuccessorMouse)->velmoraSupport = true;
+    settle();
+  }
+  void TearDown() override {
+    QBUIDaemonInterface::setSharedInstance(nullptr);
+    PaneOnFakeAgent::TearDown();
+  }
+  void settle() { settleWindow(driver, loop); }
+  // The page shown comes on again with no page before it (not an ordinary page change).
+  SuccessorPage* pageComesOn() {
+    auto* page = dynamic_cast<SuccessorPage*>(pane->currentViewController());
+    EXPECT_NE(page, nullptr);
+    if (!page) return nullptr;
+    page->viewWillSlideOnScreenFromController(nullptr);
+    settle();
+    return page;
+  }
+  VelmoraSupportModalNotificationViewController* notice() { return pane->velmoraSupportNotificationController(); }
+
+  std::shared_ptr<SuccessorList> list = std::make_shared<SuccessorList>();
+  agent::testing::FakeDeviceObject mouse = fakeMouse(kSuccessorMouse, "Successor Mouse");
+  SteppedAnimationDriver driver;
+  int successorLaunches = 0;
+};
+
+TEST_F(SuccessorNotice, TheNoticesButtons) {
+  struct Case {
+    const char* what;
+    bool everyDeviceIsTheSuccessors;
+    bool configure;  // "CONFIGURE NOW", else "ADD DEVICE"
+    int launches;
+    int terminations;
+    bool addDeviceSheet;
+  } const cases[] = {
+      {"add device", false, false, 0, 0, true},
+      {"configure now", false, true, 1, 0, false},
+      {"configure now, every device the successor's", true, true, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list->all = c.everyDeviceIsTheSuccessors;
+    successorLaunches = 0;
+    host.terminations = 0;
+    pageComesOn();
+    ASSERT_NE(notice(), nullptr);
+    QTest::mouseClick(c.configure ? notice()->OkButtonOutlet() : notice()->cancelButtonOutlet(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(successorLaunches, c.launches);
+    EXPECT_EQ(host.terminations, c.terminations);
+    EXPECT_EQ(pane->modalQueue().isModalNotificationShowingForClass<AddDeviceViewController>(), c.addDeviceSheet);
+  }
+}
+
+TEST_F(SuccessorNotice, AnOrdinaryPageChangeShowsNoNoticeARemovalDoes) {
+  auto* page = dynamic_cast<SuccessorPage*>(pane->currentViewController());
+  ASSERT_NE(page, nullptr);
+  // The page before is still in the window.
+  page->viewWillSlideOnScreenFromController(page);
+  settle();
+  EXPECT_EQ(notice(), nullptr);
+  page->dataFromDaemonViaVC(plist::Dictionary{{"notificationType", 2}, {"productId", plist::Value(kSuccessorMouse)}});
+  settle();
+  EXPECT_NE(notice(), nullptr) << "the device went while its page is shown";
+}
+
+TEST_F(SuccessorNotice, ADeviceTheSuccessorDoesNotHandleStopsTheNotice) {
+  SuccessorPage* page = pageComesOn();
+  ASSERT_NE(notice(), nullptr);
+  const int slidOn = page->slidOn;
+  page->dataFromDaemonViaVC(plist::Dictionary{{"notificationType", 1}, {"velmoraSupport", false}});
+  settle();
+  EXPECT_EQ(notice(), nullptr);
+  EXPECT_EQ(page->slidOn, slidOn + 1);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
