@@ -213,9 +213,11 @@ class DriverHostProcessTest : public ::testing::Test {
   }
   // The motion of one report moving the mouse 40 counts right, once the host posted it.
   int motionOfAReport(const Served& d, const std::function<bool(int)>& wanted) {
+    sim::Bytes report = sim::legacy::mouseReport(0, 40, 0, 0);
+    if (d.model == BluetoothModel::TouchMouseB) report.resize(21, 0);  // no finger on its surface
     int motion = 0;
     eventually([&] {
-      devices->send(d.name, sim::legacy::mouseReport(0, 40, 0, 0));
+      devices->send(d.name, report);
       std::this_thread::sleep_for(20ms);
       motion = lastMotion(d);
       return wanted(motion);
@@ -233,13 +235,23 @@ class DriverHostProcessTest : public ::testing::Test {
     }
     return true;
   }
+  // Every served device listed in connection state `state` (1 connected, 2 not).
+  bool allInState(ipc::DaemonAccessClient& client, int64_t state) {
+    const auto list = client.getDeviceInfoList();
+    for (const auto& d : served) {
+      const auto* entry = findByPid(list, sim::legacy::infoOf(d.model).productId);
+      if (!entry || entry->getInteger("connectionState", -1) != state) return false;
+    }
+    return true;
+  }
 
   // What the list holds, for a failure's message.
   static std::string describe(ipc::DaemonAccessClient& client) {
     std::string text;
     for (const auto& entry : client.getDeviceInfoList())
       text += std::to_string(entry.getInteger("productId")) + " '" + entry.getString("deviceName") + "' type " +
-              std::to_string(entry.getInteger("deviceType")) + (entry.get("batteryState") ? " battery\n" : "\n");
+              std::to_string(entry.getInteger("deviceType")) + " state " +
+              std::to_string(entry.getInteger("connectionState")) + (entry.get("batteryState") ? " battery\n" : "\n");
     return text;
   }
 
@@ -264,17 +276,33 @@ class DriverHostProcessTest : public ::testing::Test {
     for (auto& report : sim::legacy::touchpadReports(frame)) devices->send(touchpad.name, std::move(report));
     std::this_thread::sleep_for(11ms);  // the touchpad's report interval
   }
+  // The global touch settings, added to those the agent has.
+  static void setGlobalTouchSettings(ipc::DaemonAccessClient& client) {
+    plist::Dictionary global = client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+    for (const auto& [key, value] : touchtest::globalSettings()) global.set(key, value);
+    client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+  }
   // The touchpad's settings as the window sends them, three-finger drag on or off (a
-  // three-finger swipe switches apps without it), and the global touchpad settings.
+  // three-finger swipe switches apps without it).
   void setTouchpadSettings(ipc::DaemonAccessClient& client, bool threeFingerDrag) {
     using namespace touchtest;
-    plist::Dictionary global = client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
-    for (const auto& [key, value] : globalSettings()) global.set(key, value);
-    client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+    setGlobalTouchSettings(client);
     client.setDeviceSettingsUnitIdSettings(
         sim::legacy::infoOf(touchpad.model).productId, 0,
         with(with(with(touchpadSettings(), "swipeBetweenPages", on(false)), "swipeBetweenAppsValue", n(2)),
              "threeFingerDrag", on(threeFingerDrag)));
+  }
+  // A tracking speed as the window sends it: the mouse's alone, the touch mouse's with the
+  // rest of its settings (its gesture device takes them as a whole).
+  void setTrackingSpeed(ipc::DaemonAccessClient& client, const Served& d, int speed) {
+    const uint16_t pid = sim::legacy::infoOf(d.model).productId;
+    if (d.model != BluetoothModel::TouchMouseB) {
+      client.setDeviceSettingsUnitIdSettings(pid, 0, plist::Dictionary{{"trackingSpeed", speed}});
+      return;
+    }
+    setGlobalTouchSettings(client);
+    client.setDeviceSettingsUnitIdSettings(pid, 0, touchtest::with(touchtest::touchMouseSettings(), "trackingSpeed",
+                                                                   touchtest::n(speed)));
   }
 
   corv::testing::TempDir home;
@@ -284,8 +312,6 @@ class DriverHostProcessTest : public ::testing::Test {
   std::unique_ptr<bluetooth::testing::BluezMock> bluez;
   std::unique_ptr<ipc::testing::DbusMockTemplate> noticeDaemon;
   std::unique_ptr<LegacyDeviceFolder> devices;
-  // The touch mouse's tracking speed goes to its gesture device; the plain mouse's straight to
-  // its driver, so the plain mouse shows a speed change reaching the host.
   const Served touchMouse{"touchmouse", "0005:2B89:B00D.0001", BluetoothModel::TouchMouseB, "C4:0A:1B:2C:3D:13",
                           "Touchtop Mouse", 3};
   const Served keyboard{"keyboard", "0005:2B89:B317.0002", BluetoothModel::KeyboardC, "C4:0A:1B:2C:3D:10",
@@ -311,14 +337,17 @@ TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowI
     EXPECT_EQ(entry->getInteger("deviceType", -1), d.type) << d.name;
   }
 
-  // A tracking speed set through the settings interface changes the motion the host posts.
-  const uint16_t mousePid = sim::legacy::infoOf(mouse.model).productId;
-  client.setDeviceSettingsUnitIdSettings(mousePid, 0, plist::Dictionary{{"trackingSpeed", 5}});
-  const int slow = motionOfAReport(mouse, [](int m) { return m > 0; });
-  client.setDeviceSettingsUnitIdSettings(mousePid, 0, plist::Dictionary{{"trackingSpeed", 95}});
-  const int fast = motionOfAReport(mouse, [slow](int m) { return m > slow; });
-  EXPECT_GT(slow, 0) << readFile(folder / "driver" / ("input-" + mouse.hidId + ".jsonl"));
-  EXPECT_GT(fast, slow) << agent.log();
+  // A tracking speed set through the settings interface changes the motion the host posts
+  // for a report of 40 counts: the mouse's through its driver, the touch mouse's through its
+  // gesture device.
+  for (const auto& d : {mouse, touchMouse}) {
+    setTrackingSpeed(client, d, 5);
+    const int slow = motionOfAReport(d, [](int m) { return m > 0 && m < 40; });
+    setTrackingSpeed(client, d, 95);
+    const int fast = motionOfAReport(d, [](int m) { return m > 40; });
+    EXPECT_TRUE(slow > 0 && slow < 40) << d.name << " " << slow << agent.log();
+    EXPECT_GT(fast, 40) << d.name << agent.log();
+  }
 
   // Caps lock pressed on the keyboard: the system's light comes on, the agent shows it.
   client.setDeviceSettingsUnitIdSettings(sim::legacy::infoOf(keyboard.model).productId, 0,
@@ -329,17 +358,23 @@ TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowI
       << readFile(folder / "driver" / ("input-" + keyboard.hidId + ".jsonl")) << agent.log();
 
   // The host is killed: the devices leave and the user is told once that it is not running.
+  // They stay paired, so the list keeps them, as not connected.
+  ASSERT_TRUE(eventually([&] { return allInState(client, 1); })) << describe(client);
   host->kill(SIGKILL);
   EXPECT_TRUE(eventually([&] { return noticesOf("Driver host not running") == 1; })) << agent.log();
   EXPECT_TRUE(eventually([&] { return notes.count(kDeviceRemoved) >= served.size(); })) << agent.log();
+  EXPECT_TRUE(eventually([&] { return allInState(client, 2); })) << describe(client) << agent.log();
 
   // Started again, the host serves the devices, and the agent takes them up again.
   const size_t addedBefore = notes.count(kDeviceAdded);
   host = std::make_unique<HostProcess>(folder, hostLog);
   EXPECT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= addedBefore + served.size(); }))
       << agent.log() << readFile(hostLog);
-  EXPECT_TRUE(eventually([&] { return allListed(client); })) << agent.log();
+  EXPECT_TRUE(eventually([&] { return allListed(client) && allInState(client, 1); })) << describe(client) << agent.log();
   EXPECT_EQ(noticesOf("Driver host not running"), 1u);
+  // Set up again as the host serves them: the tracking speeds still hold.
+  for (const auto& d : {mouse, touchMouse})
+    EXPECT_GT(motionOfAReport(d, [](int m) { return m > 40; }), 40) << d.name << agent.log();
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0) << agent.log();
 }
