@@ -143,6 +143,13 @@ class LegacyHidPath {
   virtual bool hasDevices() { return false; }
   // Sets every legacy device of the product id (all for 0xFFFF) up again.
   virtual void reconfigure(std::uint32_t /*pid*/) {}
+  // The legacy devices the path serves now, by product id and Bluetooth address; nullopt
+  // where it does not track them (the system's connection state then stands for theirs).
+  struct ServedDevice {
+    std::uint32_t productId = 0;
+    std::string address;
+  };
+  virtual std::optional<std::vector<ServedDevice>> servedDevices() { return std::nullopt; }
 };
 
 // On-screen notices, the permission windows, the menu-bar items and the notice history.

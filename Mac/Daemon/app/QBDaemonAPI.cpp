@@ -39,6 +39,17 @@ bool sameBluetoothAddress(const std::string& a, const std::string& b) {
   return true;
 }
 
+// A legacy record is connected while the system has the device connected and the legacy
+// HID path serves it (where the path tracks what it serves: a driver host that stopped
+// takes its devices with it).
+bool legacyConnected(const bluetooth::PairedDevice& device,
+                     const std::optional<std::vector<LegacyHidPath::ServedDevice>>& served) {
+  if (!device.connected || !served || !device.ids) return device.connected;
+  return std::any_of(served->begin(), served->end(), [&](const LegacyHidPath::ServedDevice& s) {
+    return s.productId == device.ids->productId && sameBluetoothAddress(s.address, device.address);
+  });
+}
+
 constexpr std::uint32_t kGlobal = 0xFFFF;
 constexpr const char* kProfilesKey = "profiles";
 constexpr const char* kSerialKeyPrefix = "SERNUM-";
@@ -1215,6 +1226,7 @@ void QBDaemonAPI::_loadAllPairedBluetoothDevices() {
   API_LOG(3, "[_loadAllPairedBluetoothDevices] entry");
   const auto paired = context_.pairedBluetooth->pairedDevices();
   API_LOG(3, "[_loadAllPairedBluetoothDevices] number of paired %d", int(paired.size()));
+  const auto served = context_.neighbours.legacyHid->servedDevices();
   std::lock_guard lock(lock_);
   for (const auto& device : paired) {
     if (!device.ids) continue;
@@ -1228,8 +1240,7 @@ void QBDaemonAPI::_loadAllPairedBluetoothDevices() {
             device.address.c_str(), device.paired, device.connected);
     if (device.ids->vendorId != context_.makerVendorId || device.address.empty()) continue;
     auto record = std::make_shared<QBDeviceInfo>(pid, device.address, 1);
-    // No legacy HID path serves these devices here: the system's connection state stands for it.
-    record->setConnState(device.connected ? QBConnStateConnected : QBConnStateDisconnected, now());
+    record->setConnState(legacyConnected(device, served) ? QBConnStateConnected : QBConnStateDisconnected, now());
     record->deviceCapabilities = 1;
     record->deviceName = device.name;
     pairedDevices_.push_back(record);
@@ -1258,6 +1269,7 @@ void QBDaemonAPI::updateByHidObserver() {
 void QBDaemonAPI::_updateBluetoothDevices() {
   if (!context_.pairedBluetooth) return;
   const auto paired = context_.pairedBluetooth->pairedDevices();
+  const auto served = context_.neighbours.legacyHid->servedDevices();
   auto findPaired = [&](const std::string& address) -> const bluetooth::PairedDevice* {
     for (const auto& d : paired)
       if (equalsIgnoringCase(d.address, address)) return &d;
@@ -1268,7 +1280,7 @@ void QBDaemonAPI::_updateBluetoothDevices() {
     if (record->busType != 1 || !isLegacyBTDevice(record->productId)) continue;
     const auto* device = findPaired(record->deviceAddress);
     if (!device || !device->paired) continue;
-    const std::int32_t state = device->connected ? QBConnStateConnected : QBConnStateDisconnected;
+    const std::int32_t state = legacyConnected(*device, served) ? QBConnStateConnected : QBConnStateDisconnected;
     if (state != record->connectionState) {
       record->setConnState(state, now());
       record->notificationReason = QBDaemonNotifConnStateChanged;
@@ -1296,7 +1308,7 @@ void QBDaemonAPI::_updateBluetoothDevices() {
     if (!isLegacyBTDevice(device.ids->productId) || device.address.empty()) continue;
     if (serialNumberKeys_.count(generateSnKey(device.address))) continue;
     auto record = std::make_shared<QBDeviceInfo>(device.ids->productId, device.address, 1);
-    record->setConnState(device.connected ? QBConnStateConnected : QBConnStateDisconnected, now());
+    record->setConnState(legacyConnected(device, served) ? QBConnStateConnected : QBConnStateDisconnected, now());
     record->deviceCapabilities = 1;
     record->deviceName = device.name;
     pairedDevices_.push_back(record);

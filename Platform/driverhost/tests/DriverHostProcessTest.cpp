@@ -19,12 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "CrossPlatform/GestureLibrary/replay/FingerScript.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "Mac/Daemon/touch/tests/TouchSettings.h"
 #include "Platform/bluetooth/tests/BluezMock.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Simulator/BatteryFeatures.h"
 #include "Simulator/IdentityFeatures.h"
+#include "Simulator/LegacyTouchpadFeature.h"
 #include "Platform/driverhost/testing/LegacyDeviceFolder.h"
 
 extern char** environ;
@@ -105,7 +108,33 @@ std::shared_ptr<sim::VextorDevice> vextorSide(const Served& d) {
   device->addFeature(sim::deviceNameTypeFeature(d.nameOf0005, d.type));
   auto battery = std::make_shared<sim::Guarded<sim::Battery>>();
   device->addFeature(sim::batteryLevelStatusFeature(battery));
+  if (d.model == BluetoothModel::TrackpadA)
+    device->addFeature(sim::legacyTouchpadFeature(std::make_shared<sim::Guarded<sim::LegacyTouchpad>>()));
   return device;
+}
+
+// The lines of a JSON-lines log written so far (none while it does not exist).
+std::vector<nlohmann::json> jsonLines(const std::filesystem::path& path) {
+  std::vector<nlohmann::json> out;
+  std::istringstream lines(readFile(path));
+  for (std::string line; std::getline(lines, line);) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (!j.is_discarded()) out.push_back(std::move(j));
+  }
+  return out;
+}
+
+// The left button's presses (1) and releases (0), and pointer motion ("motion"), in order.
+std::vector<std::string> buttonsAndMotion(const std::vector<nlohmann::json>& lines) {
+  std::vector<std::string> out;
+  for (const auto& j : lines) {
+    const std::string code = j.value("code", "");
+    if (code == "BTN_LEFT")
+      out.push_back(j.value("value", -1) == 1 ? "down" : "up");
+    else if ((code == "REL_X" || code == "REL_Y") && (out.empty() || out.back() != "motion"))
+      out.push_back("motion");
+  }
+  return out;
 }
 
 std::string modaliasOf(uint16_t productId) {
@@ -184,9 +213,11 @@ class DriverHostProcessTest : public ::testing::Test {
   }
   // The motion of one report moving the mouse 40 counts right, once the host posted it.
   int motionOfAReport(const Served& d, const std::function<bool(int)>& wanted) {
+    sim::Bytes report = sim::legacy::mouseReport(0, 40, 0, 0);
+    if (d.model == BluetoothModel::TouchMouseB) report.resize(21, 0);  // no finger on its surface
     int motion = 0;
     eventually([&] {
-      devices->send(d.name, sim::legacy::mouseReport(0, 40, 0, 0));
+      devices->send(d.name, report);
       std::this_thread::sleep_for(20ms);
       motion = lastMotion(d);
       return wanted(motion);
@@ -204,14 +235,74 @@ class DriverHostProcessTest : public ::testing::Test {
     }
     return true;
   }
+  // Every served device listed in connection state `state` (1 connected, 2 not).
+  bool allInState(ipc::DaemonAccessClient& client, int64_t state) {
+    const auto list = client.getDeviceInfoList();
+    for (const auto& d : served) {
+      const auto* entry = findByPid(list, sim::legacy::infoOf(d.model).productId);
+      if (!entry || entry->getInteger("connectionState", -1) != state) return false;
+    }
+    return true;
+  }
 
   // What the list holds, for a failure's message.
   static std::string describe(ipc::DaemonAccessClient& client) {
     std::string text;
     for (const auto& entry : client.getDeviceInfoList())
       text += std::to_string(entry.getInteger("productId")) + " '" + entry.getString("deviceName") + "' type " +
-              std::to_string(entry.getInteger("deviceType")) + (entry.get("batteryState") ? " battery\n" : "\n");
+              std::to_string(entry.getInteger("deviceType")) + " state " +
+              std::to_string(entry.getInteger("connectionState")) + (entry.get("batteryState") ? " battery\n" : "\n");
     return text;
+  }
+
+  // `count` fingers on the touchpad moving together by (dx, dy) of its size a frame, a frame
+  // at a time at the device's pace, until `done` holds (at most `frames` frames); then
+  // lifted. False when `done` never held.
+  bool stroke(int count, double dx, double dy, int frames, const std::function<bool()>& done) {
+    bool held = false;
+    int f = 0;
+    for (; f < frames && !(held = done()); ++f) {
+      std::vector<gesture::replay::ScriptFinger> fingers;
+      for (int i = 0; i < count; ++i) fingers.push_back({i + 1, 0.15 + 0.12 * i + dx * f, 0.3 + dy * f, 6, 6});
+      playFrame(f, std::move(fingers));
+    }
+    playFrame(f, {});
+    return held;
+  }
+  void playFrame(int index, std::vector<gesture::replay::ScriptFinger> fingers) {
+    gesture::replay::ScriptFrame frame;
+    frame.timeMs = 1000 + 11 * static_cast<uint64_t>(index);
+    frame.fingers = std::move(fingers);
+    for (auto& report : sim::legacy::touchpadReports(frame)) devices->send(touchpad.name, std::move(report));
+    std::this_thread::sleep_for(11ms);  // the touchpad's report interval
+  }
+  // The global touch settings, added to those the agent has.
+  static void setGlobalTouchSettings(ipc::DaemonAccessClient& client) {
+    plist::Dictionary global = client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+    for (const auto& [key, value] : touchtest::globalSettings()) global.set(key, value);
+    client.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+  }
+  // The touchpad's settings as the window sends them, three-finger drag on or off (a
+  // three-finger swipe switches apps without it).
+  void setTouchpadSettings(ipc::DaemonAccessClient& client, bool threeFingerDrag) {
+    using namespace touchtest;
+    setGlobalTouchSettings(client);
+    client.setDeviceSettingsUnitIdSettings(
+        sim::legacy::infoOf(touchpad.model).productId, 0,
+        with(with(with(touchpadSettings(), "swipeBetweenPages", on(false)), "swipeBetweenAppsValue", n(2)),
+             "threeFingerDrag", on(threeFingerDrag)));
+  }
+  // A tracking speed as the window sends it: the mouse's alone, the touch mouse's with the
+  // rest of its settings (its gesture device takes them as a whole).
+  void setTrackingSpeed(ipc::DaemonAccessClient& client, const Served& d, int speed) {
+    const uint16_t pid = sim::legacy::infoOf(d.model).productId;
+    if (d.model != BluetoothModel::TouchMouseB) {
+      client.setDeviceSettingsUnitIdSettings(pid, 0, plist::Dictionary{{"trackingSpeed", speed}});
+      return;
+    }
+    setGlobalTouchSettings(client);
+    client.setDeviceSettingsUnitIdSettings(pid, 0, touchtest::with(touchtest::touchMouseSettings(), "trackingSpeed",
+                                                                   touchtest::n(speed)));
   }
 
   corv::testing::TempDir home;
@@ -221,14 +312,14 @@ class DriverHostProcessTest : public ::testing::Test {
   std::unique_ptr<bluetooth::testing::BluezMock> bluez;
   std::unique_ptr<ipc::testing::DbusMockTemplate> noticeDaemon;
   std::unique_ptr<LegacyDeviceFolder> devices;
-  // The touch mouse's tracking speed goes to its gesture device; the plain mouse's straight to
-  // its driver, so the plain mouse shows a speed change reaching the host.
   const Served touchMouse{"touchmouse", "0005:2B89:B00D.0001", BluetoothModel::TouchMouseB, "C4:0A:1B:2C:3D:13",
                           "Touchtop Mouse", 3};
   const Served keyboard{"keyboard", "0005:2B89:B317.0002", BluetoothModel::KeyboardC, "C4:0A:1B:2C:3D:10",
                         "Glowline Keys", 0};
   const Served mouse{"mouse", "0005:2B89:B011.0003", BluetoothModel::MouseB, "C4:0A:1B:2C:3D:12", "Stepwheel Mouse", 3};
-  const std::vector<Served> served = {touchMouse, keyboard, mouse};
+  const Served touchpad{"touchpad", "0005:2B89:B00C.0004", BluetoothModel::TrackpadA, "C4:0A:1B:2C:3D:14",
+                        "Flatpad", 4};
+  const std::vector<Served> served = {touchMouse, keyboard, mouse, touchpad};
 };
 
 TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowItsLife) {
@@ -246,14 +337,17 @@ TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowI
     EXPECT_EQ(entry->getInteger("deviceType", -1), d.type) << d.name;
   }
 
-  // A tracking speed set through the settings interface changes the motion the host posts.
-  const uint16_t mousePid = sim::legacy::infoOf(mouse.model).productId;
-  client.setDeviceSettingsUnitIdSettings(mousePid, 0, plist::Dictionary{{"trackingSpeed", 5}});
-  const int slow = motionOfAReport(mouse, [](int m) { return m > 0; });
-  client.setDeviceSettingsUnitIdSettings(mousePid, 0, plist::Dictionary{{"trackingSpeed", 95}});
-  const int fast = motionOfAReport(mouse, [slow](int m) { return m > slow; });
-  EXPECT_GT(slow, 0) << readFile(folder / "driver" / ("input-" + mouse.hidId + ".jsonl"));
-  EXPECT_GT(fast, slow) << agent.log();
+  // A tracking speed set through the settings interface changes the motion the host posts
+  // for a report of 40 counts: the mouse's through its driver, the touch mouse's through its
+  // gesture device.
+  for (const auto& d : {mouse, touchMouse}) {
+    setTrackingSpeed(client, d, 5);
+    const int slow = motionOfAReport(d, [](int m) { return m > 0 && m < 40; });
+    setTrackingSpeed(client, d, 95);
+    const int fast = motionOfAReport(d, [](int m) { return m > 40; });
+    EXPECT_TRUE(slow > 0 && slow < 40) << d.name << " " << slow << agent.log();
+    EXPECT_GT(fast, 40) << d.name << agent.log();
+  }
 
   // Caps lock pressed on the keyboard: the system's light comes on, the agent shows it.
   client.setDeviceSettingsUnitIdSettings(sim::legacy::infoOf(keyboard.model).productId, 0,
@@ -264,17 +358,73 @@ TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowI
       << readFile(folder / "driver" / ("input-" + keyboard.hidId + ".jsonl")) << agent.log();
 
   // The host is killed: the devices leave and the user is told once that it is not running.
+  // They stay paired, so the list keeps them, as not connected.
+  ASSERT_TRUE(eventually([&] { return allInState(client, 1); })) << describe(client);
   host->kill(SIGKILL);
   EXPECT_TRUE(eventually([&] { return noticesOf("Driver host not running") == 1; })) << agent.log();
   EXPECT_TRUE(eventually([&] { return notes.count(kDeviceRemoved) >= served.size(); })) << agent.log();
+  EXPECT_TRUE(eventually([&] { return allInState(client, 2); })) << describe(client) << agent.log();
 
   // Started again, the host serves the devices, and the agent takes them up again.
   const size_t addedBefore = notes.count(kDeviceAdded);
   host = std::make_unique<HostProcess>(folder, hostLog);
   EXPECT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= addedBefore + served.size(); }))
       << agent.log() << readFile(hostLog);
-  EXPECT_TRUE(eventually([&] { return allListed(client); })) << agent.log();
+  EXPECT_TRUE(eventually([&] { return allListed(client) && allInState(client, 1); })) << describe(client) << agent.log();
   EXPECT_EQ(noticesOf("Driver host not running"), 1u);
+  // Set up again as the host serves them: the tracking speeds still hold.
+  for (const auto& d : {mouse, touchMouse})
+    EXPECT_GT(motionOfAReport(d, [](int m) { return m > 40; }), 40) << d.name << agent.log();
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
+TEST_F(DriverHostProcessTest, ThreeFingersOnTheTouchpadDragWithTheSettingAndNotWithout) {
+  HostProcess host(folder, hostLog);
+  ASSERT_TRUE(hostServes(touchpad)) << readFile(hostLog);
+  NotificationLog notes(buses->session.address(), {kDeviceAdded});
+  const auto injectLog = home.path() / "inject.jsonl";
+  ::setenv("CORV_INJECT_LOG", injectLog.c_str(), 1);
+  AgentProcess agent(home, buses->session.address(), buses->system.address(), "agent.log", folder.string());
+  ::unsetenv("CORV_INJECT_LOG");
+  ASSERT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= served.size(); })) << agent.log() << readFile(hostLog);
+  ipc::DaemonAccessClient client(buses->session.address());
+  const auto pointer = folder / "driver" / ("input-" + touchpad.hidId + ".jsonl");
+  auto posted = [&] { return buttonsAndMotion(jsonLines(pointer)); };
+  auto injected = [&] { return buttonsAndMotion(jsonLines(injectLog)); };
+  auto logs = [&] { return readFile(pointer) + "--- injected\n" + readFile(injectLog) + "--- agent\n" + agent.log(); };
+
+  // With the setting, the stroke holds the button down while the fingers move the pointer;
+  // the lift releases it.
+  setTouchpadSettings(client, true);
+  auto dragged = [&] {
+    const auto seen = posted();
+    const auto down = std::find(seen.begin(), seen.end(), "down");
+    return down != seen.end() && std::find(down, seen.end(), "motion") != seen.end();
+  };
+  ASSERT_TRUE(stroke(3, 0.004, 0, 150, dragged)) << logs();
+  EXPECT_TRUE(eventually([&] { return !posted().empty() && posted().back() == "up"; })) << logs();
+  // The pointer may move a little before the drag is told from a swipe.
+  auto drag = posted();
+  drag.erase(drag.begin(), std::find(drag.begin(), drag.end(), "down"));
+  EXPECT_EQ(drag, (std::vector<std::string>{"down", "motion", "up"})) << logs();
+  EXPECT_TRUE(injected().empty()) << logs();
+
+  // Without it, the stroke is a swipe: no button goes down anywhere. The two-finger scroll
+  // after it, once the agent scrolls, shows the agent has taken the whole stroke in.
+  setTouchpadSettings(client, false);
+  const size_t before = jsonLines(pointer).size();
+  stroke(3, 0.008, 0, 40, [] { return false; });
+  auto scrolled = [&] {
+    for (const auto& j : jsonLines(injectLog))
+      if (j.value("code", "") == "REL_WHEEL_HI_RES") return true;
+    return false;
+  };
+  ASSERT_TRUE(stroke(2, 0, 0.008, 60, scrolled)) << logs();
+  auto after = jsonLines(pointer);
+  after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
+  for (const auto& step : buttonsAndMotion(after)) EXPECT_NE(step, "down") << logs();
+  for (const auto& step : injected()) EXPECT_NE(step, "down") << logs();
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0) << agent.log();
 }

@@ -296,6 +296,42 @@ TEST(LegacyBluetooth, NameTypeAndBatteryOfTheLegacyTasksReachTheirRecordWhatever
   EXPECT_EQ(QBDaemonAPI::deviceListBattery(unknown), (QBBatteryState{1, 4, 0, 0, false, 0}));
 }
 
+// A legacy path that tracks what it serves.
+struct ServingLegacyPath : LegacyHidPath {
+  std::vector<ServedDevice> served;
+  std::optional<std::vector<ServedDevice>> servedDevices() override { return served; }
+};
+
+TEST(LegacyBluetooth, AConnectedRecordIsConnectedOnlyWhileTheLegacyPathServesItsDevice) {
+  auto path = std::make_shared<ServingLegacyPath>();
+  AgentRig rig(nullptr, [&](Neighbours& n) { n.legacyHid = path; });
+  rig.pairedBluetooth.put(pairedDevice("C4:0A:1B:2C:3D:4E", 0x2B89, 0xB00C, true));
+  rig.api->loadAllPairedDevices();
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(1, 0xB00C, 0, 0), 2, 1)));
+
+  // Served (under the registry's way of writing the address), then not: told each time. Another
+  // product at the address does not count.
+  path->served = {{0xB00D, "c4-0a-1b-2c-3d-4e"}};
+  rig.api->updateByHidObserver();
+  EXPECT_TRUE(deviceNotifications(rig).empty());
+  path->served = {{0xB00C, "c4-0a-1b-2c-3d-4e"}};
+  rig.api->updateByHidObserver();
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(3, 0xB00C, 0, 0), 1, 1)));
+  path->served.clear();
+  rig.api->updateByHidObserver();
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(3, 0xB00C, 0, 0), 2, 1)));
+  ASSERT_EQ(rig.api->getDeviceInfoList().size(), 1u);
+  EXPECT_EQ(rig.api->getDeviceInfoList()[0]->connectionState, QBConnStateDisconnected);
+
+  // Served again, then disconnected in the system: not connected.
+  path->served = {{0xB00C, "C4:0A:1B:2C:3D:4E"}};
+  rig.api->updateByHidObserver();
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(3, 0xB00C, 0, 0), 1, 1)));
+  rig.pairedBluetooth.put(pairedDevice("C4:0A:1B:2C:3D:4E", 0x2B89, 0xB00C, false));
+  rig.loop.runUntilIdle();
+  EXPECT_THAT(deviceNotifications(rig), ::testing::ElementsAre(withData(envelope(3, 0xB00C, 0, 0), 2, 1)));
+}
+
 TEST(LegacyBluetooth, ChangesAreLookedAtAgainTwoSecondsAfterTheLast) {
   AgentRig rig;
   rig.api->loadAllPairedDevices();

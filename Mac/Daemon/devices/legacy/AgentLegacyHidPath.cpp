@@ -59,6 +59,12 @@ void AgentLegacyHidPath::reconfigure(uint32_t productId) {
     if (productId == kEveryProduct || device->productId() == productId) configure(*device);
 }
 
+std::optional<std::vector<AgentLegacyHidPath::ServedDevice>> AgentLegacyHidPath::servedDevices() {
+  std::vector<ServedDevice> served;
+  for (YMLegacyHIDDevice* device : registry_.hidDevices()) served.push_back({device->productId(), device->deviceAddress()});
+  return served;
+}
+
 void AgentLegacyHidPath::configure(YMLegacyHIDDevice& device) {
   if (device.isReadyVextor200())
     context_.completeDeviceConfiguration(device);

@@ -51,6 +51,7 @@ class AgentLegacyHidPath final : public agent::LegacyHidPath {
   bool hasDevices() override { return !registry_.hidDevices().empty(); }
   // Sets every device of the product id (every device for 0xFFFF) up again.
   void reconfigure(uint32_t productId) override;
+  std::optional<std::vector<ServedDevice>> servedDevices() override;
 
   // Caps lock on at any of the legacy keyboards.
   bool capsLockOn() const { return capsLock_.legacyCapsLockOn(); }

@@ -161,7 +161,15 @@ void YMHIDNub::searchEventService() {
   // shortly at first, without holding up the loop.
   const runloop::Duration pause = searchAttempts_ < kSearchAttempts ? runloop::Duration(kSearchPause)
                                                                     : runloop::Duration(kHostWatchPause);
-  searchTimer_ = context_.mainLoop().addTimer(pause, [this] { searchEventService(); });
+  searchTimer_ = context_.mainLoop().addTimer(pause, [this] {
+    searchEventService();
+    // Served once the driver host is there: the interface object takes the device up again.
+    if (isStarted_) deviceServiceChanged();
+  });
+}
+
+void YMHIDNub::deviceServiceChanged() {
+  if (context_.updateByHidObserver) context_.updateByHidObserver();
 }
 
 void YMHIDNub::eventServiceLost() {
@@ -172,6 +180,7 @@ void YMHIDNub::eventServiceLost() {
   service_.reset();
   searchAttempts_ = 0;
   searchEventService();
+  deviceServiceChanged();
 }
 
 void YMHIDNub::fail() {

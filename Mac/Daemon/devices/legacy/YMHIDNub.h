@@ -88,6 +88,8 @@ class YMHIDNub final : public QBEventServiceClientOwner {
  private:
   std::optional<driverclient::HidEntry> current() const;
   void searchEventService();
+  // The device came or went with its event service: the legacy records and set-up follow.
+  void deviceServiceChanged();
   void finishStart();
   void fail();
   void createHIDDevice();
