@@ -192,7 +192,10 @@ void PluginManager::PluginManagerImpl::HandOver(HandOverJob job, std::function<v
 void PluginManager::PluginManagerImpl::HandOver(HandOverJob job, std::function<void()> body,
                                                 std::function<void()> ended) {
   const std::uint32_t stopCount = stopCount_;
-  EnqRunLoopJob([this, job, stopCount, body = std::move(body), ended = std::move(ended)] {
+  // A job handed over by a host that is gone by the time the loop gets to it is dropped.
+  std::weak_ptr<const bool> alive = alive_;
+  EnqRunLoopJob([this, alive, job, stopCount, body = std::move(body), ended = std::move(ended)] {
+    if (alive.expired()) return;
     const std::uint32_t current = stopCount_;
     if (stopCount != current) {
       PLUGIN_LOG(kPluginManager, 2, "Skipping invalidated %s (stop count %d does not match current %d).",

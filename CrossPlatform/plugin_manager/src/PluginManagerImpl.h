@@ -305,6 +305,8 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   std::map<GUID, ConnectionHandle> connections_;
   std::atomic<std::uint32_t> state_{kStopped};
   std::atomic<std::uint32_t> stopCount_{0};
+  // Expires with the host: main-loop jobs it handed over check it before they touch it.
+  const std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   mutable std::mutex serverMutex_;  // guards server_, which both threads read
   std::shared_ptr<PluginWebSocketServer> server_;
   SignalEvent stopRequested_;

@@ -1140,7 +1140,8 @@ void QBDaemonAPI::velmoraInstallStateChanged(bool installed) {
 }
 
 bool QBDaemonAPI::isNewSoftwareUninstalled() {
-  const plist::Value* value = getDeviceSettingsUnitId(kGlobal, kGlobal).get("newSoftwareUninstalled");
+  const plist::Dictionary global = getDeviceSettingsUnitId(kGlobal, kGlobal);
+  const plist::Value* value = global.get("newSoftwareUninstalled");
   return value && value->readBool().value_or(false);
 }
 
