@@ -12,6 +12,7 @@
 #include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
 #include "Mac/Common/FoundationAdditions/NSURL+CorvaneAdditions.h"
 #include "Mac/Common/FoundationAdditions/Utf8.h"
+#include "Mac/Common/Resources/EncipheredTwin.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/Onboarder/QBOnboarder.h"
@@ -292,7 +293,7 @@ bool QBOnboarderCore::openForPackageInParentWindowWithDeviceParam(const fs::path
   const fs::path onboarding = folder / "onboarding";
   if (!existsAt(onboarding / "index.html")) {
     prefpane::paneLog(kTag, 3, "-- index.html not found. Attempting encrypted version.");
-    if (!existsAt(onboarding / "XX_index.lmthx")) {
+    if (!existsAt(onboarding / corv::encipheredTwinName("index.html"))) {
       prefpane::paneLog(kTag, 3, "-- encrypted index.html not found.");
       return false;
     }
@@ -311,7 +312,7 @@ bool QBOnboarderCore::openForPackageInParentWindowWithDeviceParam(const fs::path
       localization / "localization.js", current);
   if (!script)
     script = CorvaneAdditions::URLOfExistingLocalFileByAppendingLocaleIdentifierToLastPathComponent(
-        localization / "XX_localization.sjx", current);
+        localization / corv::encipheredTwinName("localization.js"), current);
   if (script)
     if (auto found = localeOfScript(*script)) locale = *found;
   if (!existsAt(localization))

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 
+#include "Platform/pointer/X11Screens.h"
+
 namespace pointing {
 
 X11ScreenChanges::X11ScreenChanges(std::string display, Callback callback) : callback_(std::move(callback)) {
@@ -17,7 +19,7 @@ X11ScreenChanges::X11ScreenChanges(std::string display, Callback callback) : cal
   int eventBase = 0, errorBase = 0;
   if (!XRRQueryExtension(x, &eventBase, &errorBase)) return;
   XRRSelectInput(x, DefaultRootWindow(x), RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask);
-  monitors_ = ReadMonitors();
+  monitors_ = readX11Monitors(display_->get());
   XSync(x, False);
   stopFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (stopFd_ < 0) return;
@@ -33,20 +35,6 @@ X11ScreenChanges::~X11ScreenChanges() {
     thread_.join();
   }
   if (stopFd_ >= 0) close(stopFd_);
-}
-
-std::vector<Monitor> X11ScreenChanges::ReadMonitors() {
-  std::vector<Monitor> result;
-  ::Display* x = display_->get();
-  int count = 0;
-  XRRMonitorInfo* monitors = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
-  if (!monitors) return result;
-  for (int i = 0; i < count; ++i)
-    result.push_back(Monitor{monitors[i].primary != 0, monitors[i].x, monitors[i].y,
-                             static_cast<std::uint32_t>(monitors[i].width),
-                             static_cast<std::uint32_t>(monitors[i].height)});
-  XRRFreeMonitors(monitors);
-  return result;
 }
 
 void X11ScreenChanges::Watch() {
@@ -71,7 +59,7 @@ void X11ScreenChanges::Watch() {
     if (display_->lost()) return;
     // After events, and now and then without: monitors a client sets (RandR 1.5) come
     // with no event at all.
-    std::vector<Monitor> now = ReadMonitors();
+    std::vector<Monitor> now = readX11Monitors(display_->get());
     if (now == monitors_) continue;
     monitors_ = std::move(now);
     if (callback_) callback_();

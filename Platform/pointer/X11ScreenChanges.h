@@ -31,7 +31,6 @@ class X11ScreenChanges : public ScreenChanges {
 
  private:
   void Watch();
-  std::vector<Monitor> ReadMonitors();
 
   Callback callback_;
   std::unique_ptr<desktop::X11Display> display_;

@@ -26,11 +26,8 @@ std::optional<Position> X11Screens::pointerPosition() {
   return Position{rootX, rootY};
 }
 
-std::vector<Monitor> X11Screens::monitors() {
-  std::lock_guard lock(mutex_);
+std::vector<Monitor> readX11Monitors(::Display* x) {
   std::vector<Monitor> result;
-  ::Display* x = connection();
-  if (!x) return result;
   int count = 0;
   XRRMonitorInfo* monitors = XRRGetMonitors(x, DefaultRootWindow(x), True, &count);
   if (!monitors) return result;
@@ -39,6 +36,12 @@ std::vector<Monitor> X11Screens::monitors() {
                              static_cast<std::uint32_t>(monitors[i].width), static_cast<std::uint32_t>(monitors[i].height)});
   XRRFreeMonitors(monitors);
   return result;
+}
+
+std::vector<Monitor> X11Screens::monitors() {
+  std::lock_guard lock(mutex_);
+  ::Display* x = connection();
+  return x ? readX11Monitors(x) : std::vector<Monitor>{};
 }
 
 }  // namespace pointing

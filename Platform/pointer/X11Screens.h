@@ -13,6 +13,9 @@
 
 namespace pointing {
 
+// The active monitors of `display`'s root window, from RandR.
+std::vector<Monitor> readX11Monitors(::Display* display);
+
 class X11Screens : public Screens {
  public:
   // `display` empty: $DISPLAY.

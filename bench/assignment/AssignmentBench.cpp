@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Mac/PreferencePane/Assignment/Plugins/FoldedWildcardPattern.h"
+#include "Mac/Common/Utils/FoldedWildcardPattern.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
@@ -81,13 +81,13 @@ void BM_PopupOfSixtyTasks(benchmark::State& state) {
 BENCHMARK(BM_PopupOfSixtyTasks)->Unit(benchmark::kMillisecond);
 
 void BM_WildcardNameOfAManifest(benchmark::State& state) {
-  const FoldedWildcardPattern pattern("Zoom*Ávant?");
+  const corv::FoldedWildcardPattern pattern("Zoom*Ávant?");
   for (auto _ : state) benchmark::DoNotOptimize(pattern.matches("zoom in and out, avant!"));
 }
 BENCHMARK(BM_WildcardNameOfAManifest);
 
 void BM_WildcardOverALongName(benchmark::State& state) {
-  const FoldedWildcardPattern pattern("*a*a*a*a*a*a*a*a*b");
+  const corv::FoldedWildcardPattern pattern("*a*a*a*a*a*a*a*a*b");
   const std::string text(static_cast<std::size_t>(state.range(0)), 'a');
   for (auto _ : state) benchmark::DoNotOptimize(pattern.matches(text));
   state.SetComplexityN(state.range(0));

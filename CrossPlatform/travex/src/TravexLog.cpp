@@ -1,12 +1,11 @@
 #include "CrossPlatform/travex/src/TravexLog.h"
 
 #include <cstdarg>
-#include <cstdio>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 #include "CrossPlatform/xlog/src/xlog.h"
+#include "Platform/net/FormatText.h"
 
 namespace corvane::travex {
 namespace {
@@ -27,17 +26,6 @@ std::shared_ptr<TraceListener> CurrentListener() {
   return state.listener;
 }
 
-std::string Format(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length <= 0) return {};
-  std::vector<char> text(static_cast<size_t>(length) + 1);
-  std::vsnprintf(text.data(), text.size(), format, args);
-  return std::string(text.data(), static_cast<size_t>(length));
-}
-
 }  // namespace
 
 void Trace(const char* tag, unsigned level, const char* function, const char* format, ...) {
@@ -46,7 +34,7 @@ void Trace(const char* tag, unsigned level, const char* function, const char* fo
   if (!listener && !logging) return;
   va_list args;
   va_start(args, format);
-  std::string line = Format(format, args);
+  std::string line = net::FormatText(format, args);
   va_end(args);
   if (logging) ::XLOG_NAMESPACE::xTrace2a(tag, level, function, "%s", line.c_str());
   if (listener) (*listener)(tag, level, line);

@@ -183,13 +183,11 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
                 name_.c_str(), static_cast<long long>(delay.count()), setupRetries_, kSetupRetries);
     runloop::RunLoop* loop = runloop::RunLoop::main();
     if (!loop) return;
-    cancelSetupRetry();
+    // No retry waits here: the pass that just ended was started by a connection request,
+    // which let any earlier one go.
     std::weak_ptr<Queue> weak = weak_from_this();
     setupRetry_ = loop->addTimer(delay, [weak, connection] {
-      auto self = weak.lock();
-      if (!self) return;
-      self->setupRetry_.reset();
-      self->requestConnection(false, connection);
+      if (auto self = weak.lock()) self->requestConnection(false, connection);
     });
   }
 

@@ -556,7 +556,6 @@ bool QBGestureDevice::setPlaybackModeSpeedSilent(bool on, int speed, bool silent
   }
   playbackMode = on;
   playbackSpeed = speed;
-  silentPlayback = silent;
   if (injector_) injector_->setSilent(silent);
   return true;
 }

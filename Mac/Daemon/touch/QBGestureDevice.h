@@ -245,7 +245,6 @@ class QBGestureDevice : public LegacyGestureDevice {
   uint64_t nextReportExpectedTime = 0;
   int64_t synchronousPlayback = 0;
   int playbackSpeed = 1;
-  bool silentPlayback = false;
   int wheelScrollPhase = 0;
   bool wheelInertiaTerminate = false;
   int wheelInertiaCallbacksActive = 0;

@@ -116,9 +116,9 @@ std::string QBDaemonProxy::getDaemonVersion() {
   return out;
 }
 
-bool QBDaemonProxy::boolResult(const char* method) {
+bool QBDaemonProxy::boolResult(const char* method, const char* interface) {
   bool out = false;
-  if (!invoke(kAccess, method, {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
+  if (!invoke(interface, method, {}, [&](sdbus::Message& m) { m >> out; }, false)) return false;
   return out;
 }
 
@@ -268,13 +268,6 @@ std::string QBDaemonProxy::getPackagePathForDeviceIdForExtendedModelId(std::uint
   return out.value_or("");
 }
 
-bool QBDaemonProxy::newSoftwareBoolResult(const char* method) {
-  bool out = false;
-  if (!invoke(ipc::DaemonAccessClient::kNewSoftwareInterface, method, {}, [&](sdbus::Message& m) { m >> out; }, false))
-    return false;
-  return out;
-}
-
 std::optional<std::string> QBDaemonProxy::newSoftwareText(const char* method, std::uint32_t pid) {
   std::optional<std::string> out;
   if (!invoke(ipc::DaemonAccessClient::kNewSoftwareInterface, method, [&](sdbus::Message& m) { m << pid; },
@@ -291,9 +284,9 @@ bool QBDaemonProxy::isCampaignDevice(std::uint32_t pid) {
   return out;
 }
 
-bool QBDaemonProxy::isNewSoftwareInstalled() { return newSoftwareBoolResult("isNewSoftwareInstalled"); }
-bool QBDaemonProxy::isNewSoftwareUninstalled() { return newSoftwareBoolResult("isNewSoftwareUninstalled"); }
-bool QBDaemonProxy::forceShowDialogAgain() { return newSoftwareBoolResult("forceShowDialogAgain"); }
+bool QBDaemonProxy::isNewSoftwareInstalled() { return boolResult("isNewSoftwareInstalled", ipc::DaemonAccessClient::kNewSoftwareInterface); }
+bool QBDaemonProxy::isNewSoftwareUninstalled() { return boolResult("isNewSoftwareUninstalled", ipc::DaemonAccessClient::kNewSoftwareInterface); }
+bool QBDaemonProxy::forceShowDialogAgain() { return boolResult("forceShowDialogAgain", ipc::DaemonAccessClient::kNewSoftwareInterface); }
 
 std::optional<std::string> QBDaemonProxy::titleTextForDevice(std::uint32_t pid) {
   return newSoftwareText("titleTextForDevice", pid);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Mac/PreferencePane/AgentLink/AgentBus.h"
+#include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/Value.h"
 
 namespace prefpane {
@@ -96,9 +97,9 @@ class QBDaemonProxy {
   // Runs one call; false (logged) when it failed.
   bool invoke(const char* interface, const char* method, const AgentBus::Writer& write, const AgentBus::Reader& read,
               bool oneway);
-  // A call without arguments whose result is a boolean; false when it failed.
-  bool boolResult(const char* method);
-  bool newSoftwareBoolResult(const char* method);
+  // A call without arguments whose result is a boolean (of the access interface unless
+  // another is named); false when it failed.
+  bool boolResult(const char* method, const char* interface = ipc::DaemonAccessClient::kInterface);
   std::optional<std::string> newSoftwareText(const char* method, std::uint32_t pid);
   plist::Dictionary dictionaryResult(const char* method);
 

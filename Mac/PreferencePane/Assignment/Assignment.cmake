@@ -9,7 +9,6 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Lists/OfferedAssignments.cpp
   Assignment/Popup/AssignmentPopupGeometry.cpp
   Assignment/Popup/AssignmentPopupViewController.cpp
-  Assignment/Plugins/FoldedWildcardPattern.cpp
   Assignment/Plugins/PluginFiles.cpp
   Assignment/Plugins/PluginAssignmentsReader.cpp
   Assignment/Gestures/GestureSettings.cpp

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include "Mac/PreferencePane/Assignment/Plugins/FoldedWildcardPattern.h"
+#include "Mac/Common/Utils/FoldedWildcardPattern.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/PaneLog.h"
 
@@ -50,7 +50,7 @@ std::string PluginLocalizedStringReader::translateStrWithDictionary(const std::s
   const plist::Value* strings = translations ? translations->get("LocalizedStrings") : nullptr;
   const plist::Array* records = strings ? strings->asArray() : nullptr;
   if (!records) return kUnknown;
-  const FoldedWildcardPattern pattern(name);
+  const corv::FoldedWildcardPattern pattern(name);
   for (const plist::Value& record : *records) {
     const plist::Value* id = record.get("ID");
     const plist::Value* value = record.get("value");

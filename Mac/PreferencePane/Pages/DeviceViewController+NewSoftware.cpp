@@ -96,7 +96,7 @@ std::string DeviceViewController::newSoftwareNotificationTextForCurrentCampaign(
   const std::string text = textForCurrentCampaign(
       [this](QBDaemonProxy& agent) {
         return replacedAll(agent.infoTextForDevice(modelId_).value_or(""), kBrandToken,
-                           BrandedString::isJapaneseRegion() ? "Corvanu" : "Corvane");
+                           Branded::brandName(corv::Locale::current()));
       },
       "NewSoftwareEarlyAccessText");
   return text == " " ? text : withMarketDomain(text);

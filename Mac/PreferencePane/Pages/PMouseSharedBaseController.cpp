@@ -52,11 +52,6 @@ bool PMouseSharedBaseController::isUnlinkableKeyboard(std::uint32_t productId) {
   return false;
 }
 
-std::shared_ptr<QBDaemonProxy> PMouseSharedBaseController::proxy() const {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  return link ? link->daemonProxy() : nullptr;
-}
-
 void PMouseSharedBaseController::recordEvent(const std::string& event) const {
   WindowAnalytics::recordEvent(event.c_str());
 }

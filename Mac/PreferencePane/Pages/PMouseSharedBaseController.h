@@ -142,7 +142,6 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   virtual QWidget* loadPageNib() { return MouseWithHotspotsBaseController::loadNib(); }
 
  private:
-  std::shared_ptr<QBDaemonProxy> proxy() const;
   void writeTravexSettings(const plist::Dictionary& settings);
   void sendTravexCommand(std::int64_t command, std::optional<plist::Dictionary> parameters);
   std::size_t configuredHostsCount() const;

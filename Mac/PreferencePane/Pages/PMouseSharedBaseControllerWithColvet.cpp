@@ -10,15 +10,6 @@
 
 namespace prefpane {
 
-namespace {
-
-std::shared_ptr<QBDaemonProxy> agentProxy() {
-  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
-  return link ? link->daemonProxy() : nullptr;
-}
-
-}  // namespace
-
 void PMouseSharedBaseControllerWithColvet::awakeFromNib() {
   PMouseSharedBaseController::awakeFromNib();
   for (CorvaneImageHotspotView* arrow :
@@ -81,7 +72,7 @@ void PMouseSharedBaseControllerWithColvet::fnGroupButtonClicked() {
     setConfiguredGroupTo(false);
   }
   if (firstTimeUserClickedOnFn()) colvetInfoButtonClicked();
-  auto agent = agentProxy();
+  auto agent = proxy();
   if (!agent) return;
   // One key: the agent merges global settings.
   const plist::Dictionary global = agent->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey);
@@ -92,7 +83,7 @@ void PMouseSharedBaseControllerWithColvet::fnGroupButtonClicked() {
 }
 
 bool PMouseSharedBaseControllerWithColvet::firstTimeUserClickedOnFn() {
-  auto agent = agentProxy();
+  auto agent = proxy();
   return !agent || !agent->getDeviceSettingsUnitId(kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey)
                         .contains(kDaemonGlobalKeyColvetFirstTimeClickedOnFn);
 }
@@ -122,7 +113,7 @@ void PMouseSharedBaseControllerWithColvet::setBackgroundUIElementsEnabled(bool e
   bool cableAttached = false;
   PrefsPane* pane = PrefsPane::sharedInstance();
   DeviceViewController* current = pane ? pane->currentViewController() : nullptr;
-  if (auto agent = agentProxy(); agent && current)
+  if (auto agent = proxy(); agent && current)
     cableAttached = agent->isUSBCableAttachedForDeviceWithUnitId(current->modelId(), current->unitId());
   if (!cableAttached) PMouseSharedBaseController::setBackgroundUIElementsEnabled(enabled);
   if (infoButtonOutlet && defaultGroupButtonOutlet && fnGroupButtonOutlet) {

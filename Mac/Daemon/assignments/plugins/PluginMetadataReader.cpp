@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Common/Utils/FoldedText.h"
+#include "Mac/Common/Utils/FoldedWildcardPattern.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -28,54 +28,6 @@ const std::string* stringIn(const plist::Dictionary* dictionary, std::string_vie
   const plist::Value* value = dictionary ? dictionary->get(key) : nullptr;
   return value ? value->asString() : nullptr;
 }
-
-// Case folded, diacritics dropped (the fold the window's plug-in readers share).
-std::string folded(const std::string& text) { return corv::foldedText(text); }
-
-std::u32string codePoints(const std::string& text) { return corv::codePointsOf(text); }
-
-// Wildcard matching: "*" any run of characters, "?" exactly one. Backtracks to the last
-// "*" only, so it runs in linear space and quadratic time at worst.
-bool wildcardMatch(const std::u32string& text, const std::u32string& pattern) {
-  std::size_t t = 0, p = 0;
-  std::size_t starAt = std::u32string::npos, resumeAt = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == text[t])) {
-      ++t;
-      ++p;
-    } else if (p < pattern.size() && pattern[p] == U'*') {
-      starAt = p++;
-      resumeAt = t;
-    } else if (starAt != std::u32string::npos) {
-      p = starAt + 1;
-      t = ++resumeAt;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == U'*') ++p;
-  return p == pattern.size();
-}
-
-// A LIKE pattern folded once: texts are folded and matched against it; one without
-// wildcards must equal it.
-class FoldedPattern {
- public:
-  explicit FoldedPattern(const std::string& pattern)
-      : pattern_(pattern), folded_(folded(pattern)), wildcards_(pattern.find_first_of("*?") != std::string::npos) {
-    if (wildcards_) points_ = codePoints(folded_);
-  }
-  bool matches(const std::string& text) const {
-    if (!wildcards_) return text == pattern_ || folded(text) == folded_;
-    return wildcardMatch(codePoints(folded(text)), points_);
-  }
-
- private:
-  std::string pattern_;
-  std::string folded_;
-  bool wildcards_;
-  std::u32string points_;
-};
 
 // The array `key` of a manifest dictionary, logged when it is there but no array.
 const plist::Array* filterableArray(const plist::Dictionary* dictionary, std::string_view key) {
@@ -148,18 +100,10 @@ std::optional<std::int64_t> PluginMetadataReader::numberOf(const plist::Value* v
   return std::nullopt;
 }
 
-bool PluginMetadataReader::namesMatch(const std::string& a, const std::string& b) {
-  return a == b || folded(a) == folded(b);
-}
-
-bool PluginMetadataReader::matchesLike(const std::string& text, const std::string& pattern) {
-  return FoldedPattern(pattern).matches(text);
-}
-
 std::int32_t PluginMetadataReader::taskIdFromName(const std::string& name) {
   parseManifestsIfNeeded();
   if (const plist::Array* all = tasks()) {
-    const FoldedPattern pattern(name);
+    const corv::FoldedWildcardPattern pattern(name);
     for (const auto& element : *all) {
       const std::string* taskName = stringIn(element.asDict(), "name");
       if (!taskName || !pattern.matches(*taskName)) continue;
@@ -179,7 +123,7 @@ std::int32_t PluginMetadataReader::taskIdForControlIdTaskKey(std::uint32_t contr
   } else if (const plist::Array* controls = filterableArray(defaults(), "control_ids")) {
     char id[16];
     std::snprintf(id, sizeof id, "0x%x", controlId);
-    const FoldedPattern pattern(id);
+    const corv::FoldedWildcardPattern pattern(id);
     for (const auto& element : *controls) {
       const std::string* entryId = stringIn(element.asDict(), "id");
       if (entryId && pattern.matches(*entryId)) {

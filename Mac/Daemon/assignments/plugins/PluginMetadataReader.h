@@ -68,11 +68,6 @@ class PluginMetadataReader {
   // The number of a manifest value: an integer, a boolean, or a finite real within range
   // (truncated); none otherwise.
   static std::optional<std::int64_t> numberOf(const plist::Value* value);
-  // Text compared without regard to case or diacritics.
-  static bool namesMatch(const std::string& a, const std::string& b);
-  // `text` matches `pattern` ("*" any text, "?" one character) without regard to case or
-  // diacritics.
-  static bool matchesLike(const std::string& text, const std::string& pattern);
 
  private:
   void parseManifestsIfNeeded();

@@ -175,7 +175,6 @@ void MouseSensitivityViewController::report(int changedMode) {
   const int c = proxy->convertedSpeedForModelIdUnitId(custom_->value(), devicePid_, unitId_);
   if (c == 0) return;
   const int changed = changedMode == 0 ? m : c, other = changedMode == 0 ? c : m;
-  reported_.emplace_back(changedMode, changed, other);
   WindowAnalytics::recordEvent(("mouse_sensitivity pointer speed " + std::to_string(changedMode + 1) + " " +
                                 std::to_string(changed) + " " + std::to_string(other))
                                    .c_str());

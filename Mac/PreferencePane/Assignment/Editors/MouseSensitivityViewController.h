@@ -60,8 +60,6 @@ class MouseSensitivityViewController final : public QObject,
   QPushButton* customIconOutlet() const { return customIcon_; }
   QLabel* bottomTextOutlet() const { return bottom_; }
   std::int32_t toggleState() const { return toggleState_; }
-  // What was reported: (changed mode, its converted value, other converted value).
-  const std::vector<std::tuple<int, int, int>>& reportedSpeeds() const { return reported_; }
 
  private:
   void updateToggleState(bool enabled);
@@ -80,7 +78,6 @@ class MouseSensitivityViewController final : public QObject,
   QPointer<QPushButton> masterIcon_, customIcon_;
   QPointer<QLabel> caption_, bottom_;
   std::vector<runloop::SourceRef> pending_;
-  std::vector<std::tuple<int, int, int>> reported_;
   bool registered_ = false;
 };
 

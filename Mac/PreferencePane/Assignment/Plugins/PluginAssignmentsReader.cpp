@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
-#include "Mac/PreferencePane/Assignment/Plugins/FoldedWildcardPattern.h"
+#include "Mac/Common/Utils/FoldedWildcardPattern.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
@@ -54,7 +54,7 @@ const plist::Dictionary* PluginAssignmentsReader::taskInfoFromNameWithDictionary
     paneLog(kTag, 0, "Couldn't parse tasks array. Exception: %s", "\"tasks\" is not an array");
     return nullptr;
   }
-  const FoldedWildcardPattern pattern(name);
+  const corv::FoldedWildcardPattern pattern(name);
   for (const plist::Value& record : *tasks->asArray()) {
     const std::string* taskName = stringIn(&record, "name");
     if (taskName && pattern.matches(*taskName)) return record.asDict();

@@ -9,7 +9,7 @@
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
-#include "Mac/PreferencePane/Assignment/Plugins/FoldedWildcardPattern.h"
+#include "Mac/Common/Utils/FoldedWildcardPattern.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginFiles.h"
 
@@ -182,14 +182,14 @@ TEST(FoldedWildcardPattern, NamesMatchWithoutCaseOrDiacriticsAndWithWildcards) {
                         Case{"a**b", "ab", true}, Case{"ab*ab", "ab", false}, Case{"ab*ba", "aba", false},
                         Case{"*a?c*", "xxabcxx", true}, Case{"Straße", "STRASSE", true}}) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
-    EXPECT_EQ(FoldedWildcardPattern(c.pattern).matches(c.text), c.matches);
+    EXPECT_EQ(corv::FoldedWildcardPattern(c.pattern).matches(c.text), c.matches);
   }
   // Long pieces (more than one word of the scan) and a pattern that backtracking would
   // take long over.
   const std::string piece(100, 'q');
-  EXPECT_TRUE(FoldedWildcardPattern("*" + piece + "*").matches("x" + piece + "y"));
-  EXPECT_FALSE(FoldedWildcardPattern("*" + piece + "r*").matches(std::string(500, 'q')));
-  EXPECT_FALSE(FoldedWildcardPattern("*a*a*a*a*a*a*a*a*b").matches(std::string(20000, 'a')));
+  EXPECT_TRUE(corv::FoldedWildcardPattern("*" + piece + "*").matches("x" + piece + "y"));
+  EXPECT_FALSE(corv::FoldedWildcardPattern("*" + piece + "r*").matches(std::string(500, 'q')));
+  EXPECT_FALSE(corv::FoldedWildcardPattern("*a*a*a*a*a*a*a*a*b").matches(std::string(20000, 'a')));
 }
 
 }  // namespace

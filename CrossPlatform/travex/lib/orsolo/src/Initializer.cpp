@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 
 #include <chrono>
+#include <mutex>
 
 #include "CrossPlatform/travex/lib/orsolo/src/DecryptFilter.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
@@ -36,7 +37,9 @@ Initializer::Initializer(HostContext& context, uint16_t discoveryMgrPort, uint16
     : context_(context) {
   try {
     InitSecureHeap();
-    net::Exception::AddFilter(std::make_shared<DecryptFilter>());
+    // The filter list is the process's: one decryption filter serves every host.
+    static std::once_flag decryptFilterAdded;
+    std::call_once(decryptFilterAdded, [] { net::Exception::AddFilter(std::make_shared<DecryptFilter>()); });
     GlobalInfo::Settings settings = context_.GetGlobalInfo().Get();
     settings.discoveryMgrPort = discoveryMgrPort;
     settings.nodeStoreDiscoveryPort = nodeStoreDiscoveryPort;
@@ -46,7 +49,6 @@ Initializer::Initializer(HostContext& context, uint16_t discoveryMgrPort, uint16
     context_.GetGlobalInfo().Set(settings);
     if (eventHandler) context_.GetGlobalInfo().SetEventHandler(std::move(eventHandler));
     for (const auto& logger : loggers) LayerLog::AddSink(logger);
-    Packets::StaticInit();
     context_.GetDiscoveries().RegisterDiscoveries();
     context_.GetDiscoveryMgr().Start(kStartTries, kStartSpacing);
   } catch (...) {

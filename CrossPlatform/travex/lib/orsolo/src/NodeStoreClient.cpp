@@ -12,19 +12,10 @@
 #include "CrossPlatform/travex/lib/orsolo/src/NodeStoreReply.h"
 #include "Platform/http/HttpClient.h"
 #include "Platform/net/Exception.h"
+#include "Platform/net/FormatText.h"
 
 namespace corvane::orsolo {
 namespace {
-
-std::string Hex(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t byte : bytes) {
-    text += kDigits[byte >> 4];
-    text += kDigits[byte & 0xf];
-  }
-  return text;
-}
 
 std::string AddressesToString(const std::vector<std::string>& addresses) {
   std::string text;
@@ -76,7 +67,7 @@ void NodeStoreClient::StopListening() {
 
 std::string NodeStoreClient::GetDeviceKey(const Device& device) {
   auto value = device.DeriveValue(kStoreKeyLabel);
-  return "orsolo_" + Hex(value);
+  return "orsolo_" + net::HexText(value);
 }
 
 std::string NodeStoreClient::GetCacheKey(const Device& device) {

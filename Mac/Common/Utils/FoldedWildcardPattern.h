@@ -1,7 +1,7 @@
 #pragma once
 // A name pattern of a plug-in's manifest or translations: "*" stands for any run of
-// characters, "?" for any one; compared without regard to case or diacritics (folded as
-// the agent folds plug-in names). Matching runs in time linear in the text: the pieces
+// characters, "?" for any one; compared without regard to case or diacritics (folded by
+// `foldedText`, as the agent and the window fold plug-in names). Matching runs in time linear in the text: the pieces
 // between stars are found left to right with a bit-parallel scan, never by backtracking.
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace prefpane {
+namespace corv {
 
 class FoldedWildcardPattern {
  public:
@@ -36,4 +36,4 @@ class FoldedWildcardPattern {
   bool anchoredEnd_ = true;
 };
 
-}  // namespace prefpane
+}  // namespace corv

@@ -1,12 +1,8 @@
-#include "Mac/PreferencePane/Assignment/Plugins/FoldedWildcardPattern.h"
+#include "Mac/Common/Utils/FoldedWildcardPattern.h"
 
 #include "Mac/Common/Utils/FoldedText.h"
 
-namespace prefpane {
-
-namespace {
-using corv::codePointsOf;
-}  // namespace
+namespace corv {
 
 void FoldedWildcardPattern::Piece::makeMasks() {
   const std::size_t words = (points.size() + 63) / 64;
@@ -21,7 +17,7 @@ void FoldedWildcardPattern::Piece::makeMasks() {
 }
 
 FoldedWildcardPattern::FoldedWildcardPattern(const std::string& pattern) {
-  const std::u32string points = codePointsOf(corv::foldedText(pattern));
+  const std::u32string points = codePointsOf(foldedText(pattern));
   Piece piece;
   for (char32_t c : points) {
     if (c == U'*') {
@@ -68,7 +64,7 @@ std::size_t FoldedWildcardPattern::findPiece(const Piece& piece, const std::u32s
 }
 
 bool FoldedWildcardPattern::matches(const std::string& textIn) const {
-  const std::u32string text = codePointsOf(corv::foldedText(textIn));
+  const std::u32string text = codePointsOf(foldedText(textIn));
   if (!star_) return pieces_.front().points.size() == text.size() && pieceAt(pieces_.front(), text, 0);
   std::size_t first = 0, last = pieces_.size();
   std::size_t from = 0, limit = text.size();
@@ -89,4 +85,4 @@ bool FoldedWildcardPattern::matches(const std::string& textIn) const {
   return from <= limit;
 }
 
-}  // namespace prefpane
+}  // namespace corv
