@@ -14,7 +14,7 @@ namespace driverhost {
 
 std::unique_ptr<HostedDevice> HostedDevice::start(const HostContext& context, const HidNode& node,
                                                   const BluetoothDriverRow& row, std::string* error) {
-  std::unique_ptr<HostedDevice> device(new HostedDevice(context, node));
+  std::unique_ptr<HostedDevice> device(new HostedDevice(node));
   HostedDevice& d = *device;
   DevicePlatform& platform = context.platform;
   d.node_ = DrivenNode::open(context.loop, platform, node, nullptr, error);
@@ -39,7 +39,7 @@ std::unique_ptr<HostedDevice> HostedDevice::start(const HostContext& context, co
   return device;
 }
 
-HostedDevice::HostedDevice(const HostContext& context, HidNode node) : context_(context), hidNode_(std::move(node)) {}
+HostedDevice::HostedDevice(HidNode node) : hidNode_(std::move(node)) {}
 
 HostedDevice::~HostedDevice() {
   if (leds_) leds_->cancel();

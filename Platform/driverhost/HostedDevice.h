@@ -55,10 +55,9 @@ class HostedDevice final : public DrivenDevice {
   corvdrv::CorvaneQBBTHIDDriver__Common& driver() { return *driver_; }
 
  private:
-  HostedDevice(const HostContext& context, HidNode node);
+  explicit HostedDevice(HidNode node);
   void onLedEvents();
 
-  const HostContext& context_;
   HidNode hidNode_;
   std::unique_ptr<DrivenNode> node_;
   std::unique_ptr<input::EventSink> eventSink_;

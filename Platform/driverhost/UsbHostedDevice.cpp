@@ -27,7 +27,7 @@ class UsbHostedDevice::VirtualMice final : public corvdrv::VirtualHidDeviceFacto
 
 std::unique_ptr<UsbHostedDevice> UsbHostedDevice::start(const HostContext& context, const HidNode& node,
                                                         const UsbDriverRow& row, std::string* error) {
-  std::unique_ptr<UsbHostedDevice> device(new UsbHostedDevice(context, node));
+  std::unique_ptr<UsbHostedDevice> device(new UsbHostedDevice(node));
   UsbHostedDevice& d = *device;
   DevicePlatform& platform = context.platform;
   d.node_ = DrivenNode::open(context.loop, platform, node, [&d](std::span<const uint8_t> report) { d.fromClone(report); },
@@ -76,7 +76,7 @@ std::unique_ptr<UsbHostedDevice> UsbHostedDevice::start(const HostContext& conte
   return device;
 }
 
-UsbHostedDevice::UsbHostedDevice(const HostContext& context, HidNode node) : context_(context), hidNode_(std::move(node)) {}
+UsbHostedDevice::UsbHostedDevice(HidNode node) : hidNode_(std::move(node)) {}
 
 UsbHostedDevice::~UsbHostedDevice() {
   if (receiver_) receiver_->Stop();

@@ -39,10 +39,9 @@ class UsbHostedDevice final : public DrivenDevice {
  private:
   class VirtualMice;
 
-  UsbHostedDevice(const HostContext& context, HidNode node);
+  explicit UsbHostedDevice(HidNode node);
   void fromClone(std::span<const uint8_t> report);
 
-  const HostContext& context_;
   HidNode hidNode_;
   std::unique_ptr<DrivenNode> node_;
   std::unique_ptr<VirtualMice> virtualMice_;

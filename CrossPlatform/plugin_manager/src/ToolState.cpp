@@ -15,20 +15,12 @@ using plugin_log::kPluginManager;
 
 namespace {
 
-constexpr const char* kUnsupportedTool = "Unsupported";
 constexpr const char* kAlignedTool = "develop";
 // U+29B8, circled reverse solidus.
 constexpr const char* kUnsupportedText = "\xE2\xA6\xB8";
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 std::string valueText(const std::string& toolId, const ToolUpdateMessage::ToolValue& value) {
-  if (sameIgnoringCase(toolId, kUnsupportedTool)) return kUnsupportedText;
+  if (PluginManager::PluginManagerImpl::IsUnsupportedTool(toolId)) return kUnsupportedText;
   switch (value.kind) {
     case ToolUpdateMessage::ToolValue::Number: {
       char text[64];

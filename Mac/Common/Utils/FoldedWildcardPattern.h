@@ -1,8 +1,9 @@
 #pragma once
 // A name pattern of a plug-in's manifest or translations: "*" stands for any run of
 // characters, "?" for any one; compared without regard to case or diacritics (folded by
-// `foldedText`, as the agent and the window fold plug-in names). Matching runs in time linear in the text: the pieces
-// between stars are found left to right with a bit-parallel scan, never by backtracking.
+// `foldedText`, as the agent and the window fold plug-in names). Matching runs in time
+// linear in the text: the pieces between stars are found left to right with a
+// bit-parallel scan, never by backtracking.
 
 #include <cstdint>
 #include <string>

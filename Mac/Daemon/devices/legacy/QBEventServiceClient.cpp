@@ -184,6 +184,11 @@ void QBEventServiceClient::sendWaitingCalls() {
 }
 
 void QBEventServiceClient::scalar(uint32_t selector, std::initializer_list<uint64_t> inputs) {
+  // Open (the usual case): sent at once, without keeping a copy for later.
+  if (open_) {
+    if (connection_) connection_->callScalar(selector, std::span<const uint64_t>(inputs.begin(), inputs.size()));
+    return;
+  }
   whenOpen([this, selector, in = std::vector<uint64_t>(inputs)] {
     if (connection_) connection_->callScalar(selector, in);
   });
@@ -244,12 +249,20 @@ void QBEventServiceClient::setExchangeCommandAndOption(bool exchange) {
 }
 
 void QBEventServiceClient::postHIDEvent(std::span<const uint8_t, kHIDEventSize> event) {
+  if (open_) {
+    if (connection_) connection_->callStruct(kSelectorPostHIDEvent, event);
+    return;
+  }
   whenOpen([this, bytes = std::vector<uint8_t>(event.begin(), event.end())] {
     if (connection_) connection_->callStruct(kSelectorPostHIDEvent, bytes);
   });
 }
 
 void QBEventServiceClient::postHIDPointerEvent(std::span<const uint8_t, kHIDPointerEventSize> event) {
+  if (open_) {
+    if (connection_) connection_->callStruct(kSelectorPostHIDPointerEvent, event);
+    return;
+  }
   whenOpen([this, bytes = std::vector<uint8_t>(event.begin(), event.end())] {
     if (connection_) connection_->callStruct(kSelectorPostHIDPointerEvent, bytes);
   });
