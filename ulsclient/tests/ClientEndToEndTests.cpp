@@ -4,16 +4,13 @@
 
 #include <zlib.h>
 
-#include <future>
-
-#include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/IdentityFeatures.h"
-#include "Simulator/SimulatedReceiverFolder.h"
 #include "testing/https/MockHttpsServer.h"
 #include "testing/https/TestCertificates.h"
 #include "ulsclient/tests/ChildProcess.h"
 #include "ulsclient/tests/ClientTestSupport.h"
+#include "ulsclient/tests/FolderReceiver.h"
 
 namespace uls {
 namespace {
@@ -38,42 +35,20 @@ class ClientEndToEndTest : public testing::ClientTest {
     mouse.name = "Corvane M3";
     mouse.device = model;
     receiver_->pair(kSlot, mouse);
-    loopThread_ = std::thread([this] { loop_.run(); });
-    std::promise<std::string> served;
-    loop_.perform([&] {
-      std::string error;
-      server_ = sim::SimulatedReceiverFolder::serve(loop_, deviceFolder_.string(), "receiver",
-                                                    sim::receiverInfo("sim:receiver", 0xC52B), receiver_, &error);
-      served.set_value(server_ ? "" : error);
-    });
-    ASSERT_EQ(served.get_future().get(), "") << "the receiver cannot be served";
+    ASSERT_EQ(served_.serve(deviceFolder_), "") << "the receiver cannot be served";
     writeText(root_ / "ulsclient.conf",
               "host=127.0.0.1:" + std::to_string(https_.port()) + "\nsecret=QWERTYUIOPASDFGHJKLZXCVBN\nswid=15\n");
   }
   void TearDown() override {
-    std::promise<void> ended;
-    loop_.perform([&] {
-      server_.reset();
-      ended.set_value();
-    });
-    ended.get_future().wait();
-    loop_.stop();
-    loopThread_.join();
+    served_.stop();
     ClientTest::TearDown();
   }
   // The client's Vextor 2.0 requests to the paired device (register commands left out).
-  std::vector<sim::Bytes> requestsToTheMouse() const {
-    std::vector<sim::Bytes> out;
-    for (const auto& report : receiver_->received())
-      if (report.size() >= 4 && report[1] == kDeviceIndex && report[2] < 0x80) out.push_back(report);
-    return out;
-  }
+  std::vector<sim::Bytes> requestsToTheMouse() const { return served_.requestsTo(kDeviceIndex); }
 
   std::filesystem::path deviceFolder_;
   std::shared_ptr<sim::SimulatedReceiver> receiver_ = std::make_shared<sim::SimulatedReceiver>(6);
-  runloop::AsioRunLoop loop_{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
-  std::thread loopThread_;
-  std::unique_ptr<sim::SimulatedReceiverFolder> server_;
+  testing::FolderReceiver served_{receiver_};
   corv::testing::TestCertificateAuthority ca_{"ulsclient end-to-end CA"};
   corv::testing::TemporaryFile caFile_{ca_.certificatePem()};
   corv::testing::MockHttpsServer https_{ca_.issueForLoopback()};
