@@ -166,9 +166,9 @@ std::size_t MockHttpsServer::connectionCount() const {
   return connections_;
 }
 
-bool MockHttpsServer::waitForRequests(std::size_t count) const {
+bool MockHttpsServer::waitForRequests(std::size_t count, std::chrono::seconds limit) const {
   std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::seconds(60), [&] { return requests_.size() >= count; });
+  return changed_.wait_for(lock, limit, [&] { return requests_.size() >= count; });
 }
 
 void MockHttpsServer::releaseHeld() {

@@ -8,6 +8,7 @@
 //   ... client against server.url() with ca.certificatePem() as its only trusted CA ...
 //   EXPECT_EQ(server.requests().at(0).method, "GET");
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -75,7 +76,7 @@ class MockHttpsServer {
   std::size_t connectionCount() const;
   // Waits until at least `count` requests have arrived (whole, before their reply); false
   // when that did not happen within a generous safety limit.
-  bool waitForRequests(std::size_t count) const;
+  bool waitForRequests(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(60)) const;
   void releaseHeld();
 
  private:

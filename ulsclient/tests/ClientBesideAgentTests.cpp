@@ -87,7 +87,9 @@ TEST_F(ClientBesideAgentTest, BothHostsKeepTheirOwnAnswersAndTheAgentsEventsReac
   https_.reply("/events", ok);
   agent_ = std::make_unique<agent::testing::AgentProcess>(home, session->address(), system->address(), "agent.log",
                                                           folder_.string());
-  ASSERT_TRUE(https_.waitForRequests(1)) << agent_->log();
+  // The client uploads on its first background pass, some seconds after the agent started
+  // it; a sanitizer build starts both far slower.
+  ASSERT_TRUE(https_.waitForRequests(1, std::chrono::minutes(3))) << agent_->log();
 
   // Each host's requests carry its own software id: the client's its setting, the agent's
   // one of its draw. The agent's connection stays open all along, so every answer to the
