@@ -188,6 +188,23 @@ TYPED_TEST_P(LoopContract, FdSourceReportsReadableWhileDataRemains) {
   EXPECT_EQ(pipe.readSome(), "c");
 }
 
+// Data that arrives while the loop waits, more than the callback takes in one call: the
+// callback runs again for the rest without anything new arriving.
+TYPED_TEST_P(LoopContract, FdSourceCallsAgainForDataLeftFromOneArrival) {
+  Pipe pipe;
+  std::string got;
+  SourceRef source;
+  source = this->loop.addFd(pipe.reader(), kReadable, [&](unsigned) {
+    char byte;
+    ASSERT_EQ(::read(pipe.reader(), &byte, 1), 1);
+    got += byte;
+    if (got.size() == 3) source->cancel();
+  });
+  auto writer = this->loop.addTimer(std::chrono::milliseconds(1), [&] { pipe.write("xyz"); });
+  this->loop.run();
+  EXPECT_EQ(got, "xyz");
+}
+
 TYPED_TEST_P(LoopContract, FdSourceReportsHangup) {
   Pipe pipe;
   pipe.closeWriter();
@@ -273,7 +290,7 @@ REGISTER_TYPED_TEST_SUITE_P(LoopContract, RunReturnsAtOnceWhenNothingIsLeft, Sto
                             StopFromCallbackEndsRunAndKeepsTheRest, PerformsRunInOrderOfTheCalls,
                             IsCurrentAndCurrentOnlyInsideRun, TimersFireInOrderOfDueTime,
                             RepeatingTimerFiresUntilCancelledFromItsOwnCallback, CallbackMayCancelAnotherDueSource,
-                            CancelledTimerNeverFires, FdSourceReportsReadableWhileDataRemains,
+                            CancelledTimerNeverFires, FdSourceReportsReadableWhileDataRemains, FdSourceCallsAgainForDataLeftFromOneArrival,
                             FdSourceReportsHangup, FdSourceReportsWritable, PerformFromAnotherThreadWakesTheLoop,
                             StopAndCancelFromAnotherThread, BeforeWaitingHookRunsWhenTheLoopIsIdle);
 
