@@ -19,6 +19,8 @@ class AssignmentPopupDelegate {
   virtual void settingsWillChangeForControlIdAndTaskId(std::int32_t /*controlId*/, std::int64_t /*taskId*/) {}
   // reason 1: a left click outside the popup; any other value: the Escape key.
   virtual void requestPopupClose(std::int32_t reason) = 0;
+  // The popup's apply-to-all button (pages that show it).
+  virtual void applyToAllClicked() {}
   virtual const std::optional<plist::Dictionary>& notificationSettings() const = 0;
   virtual void setNotificationSettings(std::optional<plist::Dictionary> settings) = 0;
 };

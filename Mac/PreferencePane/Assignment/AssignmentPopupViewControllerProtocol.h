@@ -27,7 +27,8 @@ class AssignmentPopupViewControllerProtocol {
   virtual ~AssignmentPopupViewControllerProtocol() = default;
   // Held weakly: the page owns the popup.
   virtual void setDelegate(AssignmentPopupDelegate* delegate) = 0;
-  virtual void setArrayAdditionalAssignments(std::vector<std::int64_t> tasks) = 0;
+  // Task entries (as the assignment lists give them) offered besides the control's list.
+  virtual void setArrayAdditionalAssignments(plist::Array entries) = 0;
   virtual void setLocalizedEntries(std::map<std::string, std::string> entries) = 0;
   virtual void setApplyToAllButtonVisible(bool visible) = 0;
   // Fills the list and lays the popup out at that origin (top-left, in its superview).

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "Mac/CorvUIControls/FontLookup.h"
-#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -308,7 +308,7 @@ void KeyboardWithHotspotsBaseController::showAssignmentPopUpFor(CorvaneHotspotPr
   const auto control = dictHotspotTagToControlID.find(hotspot->HotspotTag.value_or(-1));
   const auto controlId = static_cast<std::int32_t>(control == dictHotspotTagToControlID.end() ? 0 : control->second);
   PrefsPane* pane = PrefsPane::sharedInstance();
-  popup_ = AssignmentPopupViewController::popupClass()(kAssignmentPopupNibName,
+  popup_ = assignment::AssignmentPopupViewController::popupClass()(kAssignmentPopupNibName,
                                                       pane ? pane->findDeviceByPid(modelId()) : nullptr, controlId,
                                                       false, taskIdMappings());
   popup_->setDelegate(this);

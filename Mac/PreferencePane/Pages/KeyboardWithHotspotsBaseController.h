@@ -69,7 +69,7 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   static QString hoverTipText(const QString& text);
 
   QAbstractButton* getUseFKeysAsStandardOutlet() const override { return useFKeysAsStandardOutlet; }
-  virtual std::vector<std::int64_t> additionalAssignmentsForControlID(std::int32_t) { return {}; }
+  virtual plist::Array additionalAssignmentsForControlID(std::int32_t) { return {}; }
   virtual std::map<std::string, std::string> localizedEntries() { return {}; }
   virtual bool applyToAllButtonVisible() { return false; }
   virtual TaskIdMappings taskIdMappings() const;

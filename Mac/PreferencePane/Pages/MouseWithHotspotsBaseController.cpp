@@ -5,7 +5,7 @@
 #include <QSequentialAnimationGroup>
 
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
-#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
@@ -66,7 +66,7 @@ QWidget* MouseWithHotspotsBaseController::firstTabView() const {
 
 AssignmentPopupViewControllerClass MouseWithHotspotsBaseController::AssignmentPopupViewControllerClassForHotspotTag(
     std::int64_t) {
-  return AssignmentPopupViewController::popupClass();
+  return assignment::AssignmentPopupViewController::popupClass();
 }
 
 TaskIdMappings MouseWithHotspotsBaseController::taskIdMappings() const {

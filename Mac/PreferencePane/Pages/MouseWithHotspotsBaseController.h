@@ -61,7 +61,7 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   virtual QLabel* labelTextFieldForHotspotTag(std::int32_t /*tag*/) const { return nullptr; }
   virtual std::optional<plist::Dictionary> notificationSettingsForHotspotTag(std::int64_t /*tag*/) { return std::nullopt; }
   virtual bool shouldForceAssignmentsListOpenForHotspotWithTag(std::int64_t /*tag*/) { return false; }
-  virtual std::vector<std::int64_t> additionalAssignmentsForControlID(std::int32_t /*controlId*/) { return {}; }
+  virtual plist::Array additionalAssignmentsForControlID(std::int32_t /*controlId*/) { return {}; }
   virtual std::map<std::string, std::string> localizedEntries() { return {}; }
   virtual bool applyToAllButtonVisible() { return false; }
   virtual AssignmentPopupViewControllerClass AssignmentPopupViewControllerClassForHotspotTag(std::int64_t tag);

@@ -8,6 +8,7 @@
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 #include "Mac/PreferencePane/tests/KeyboardPageOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
@@ -31,7 +32,14 @@ class DialTab : public KeyboardPageOnFakeAgent<TestDialKeyboardPage> {
  protected:
   DialTab() { keyboardPid = 0x6B350; }
   plist::Dictionary initialSettings() const override {
-    auto event = [](std::int64_t task) { return plist::Value::dict({{"currentAssignment", task}}); };
+    // Each action offers the middle button, Forward and Calculator.
+    auto event = [](std::int64_t task) {
+      return plist::Value::dict({{"currentAssignment", task},
+                                 {"assignments", plist::Value::dict({
+                                                     {"0x3a", plist::Value::dict({{"default", true}})},
+                                                     {"0x3d", plist::Value::dict({{"recommendedPriority", 1}})},
+                                                     {"0x0a", plist::Value::dict({{"recommendedPriority", 2}})}})}});
+    };
     return plist::Dictionary{
         {"useFKeysAsStandard", false},
         {"0x4600", plist::Value::dict({{"taskMappings", plist::Value::dict({{"0x1F", kPluginTask},
@@ -55,7 +63,7 @@ class DialTab : public KeyboardPageOnFakeAgent<TestDialKeyboardPage> {
     clock->advance(std::chrono::seconds(1));
     QTest::mouseClick(dial->hoverZone(tag), Qt::LeftButton, {}, QPoint(10, 10));
   }
-  AssignmentPopupViewController* dialPopup() const { return dial->assignmentPopupViewController(); }
+  assignment::AssignmentPopupViewController* dialPopup() const { return dial->assignmentPopupViewController(); }
 
   CTViewController* dial = nullptr;
 };
@@ -107,16 +115,17 @@ TEST_F(DialTab, AnActionsPopupWritesItsChoiceIntoTheWholeSettings) {
   EXPECT_FALSE(dialPopup()->onlyShowCurrentTask());
   CorvaneRectangularPopupView* view = dialPopup()->view();
   EXPECT_EQ(view->parentWidget(), page->dialView.data());
-  EXPECT_EQ(view->pos(), QPoint(343, 16));
+  const int keptInside = page->dialView->width() - dialPopup()->preferredViewSize().width() - 11;
+  EXPECT_EQ(view->pos(), QPoint(std::min(343, keptInside), 16)) << "343 points in, 11 inside the tab's right edge";
   EXPECT_TRUE(page->uiIsDisabled());
   EXPECT_FALSE(dial->hoverZone(1)->isEnabled());
 
-  QPushButton* forward = nullptr;
-  for (QPushButton* b : dialPopup()->taskButtons())
-    if (b->objectName() == "Forward") forward = b;
+  driver.settle();
+  QWidget* forward = rowOfTask(dialPopup(), 61);
   ASSERT_NE(forward, nullptr);
   clock->advance(std::chrono::seconds(1));
-  forward->click();
+  QTest::mouseClick(forward, Qt::LeftButton, {}, QPoint(6, forward->height() / 2));
+  driver.advanceBy(0);
   const plist::Dictionary written = lastWrite();
   const plist::Dictionary* dialSettings = written.getDict("0x4600");
   ASSERT_NE(dialSettings, nullptr) << plist::Value(written).describe();
@@ -147,11 +156,11 @@ TEST_F(DialTab, PressAndTurnInAnApplicationProfileShowsOnlyItsTask) {
     EXPECT_EQ(dialPopup()->onlyShowCurrentTask(), c.onlyCurrent);
     if (c.onlyCurrent) {
       EXPECT_EQ(dialPopup()->bottomText(), paneLocalizedString("CHANGE_IN_ALL_APPLICATIONS").toStdString());
-      ASSERT_EQ(dialPopup()->taskButtons().size(), 1u);
-      EXPECT_EQ(dialPopup()->taskButtons()[0]->objectName().toStdString(), "MiddleButton") << "its current task";
+      EXPECT_EQ(listedTasks(dialPopup()), std::vector<std::int64_t>{58}) << "its current task";
+      EXPECT_FALSE(dialPopup()->bottomTextOutlet()->isHidden());
     } else {
       EXPECT_TRUE(dialPopup()->bottomText().empty());
-      EXPECT_EQ(dialPopup()->taskButtons().size(), std::size(AssignmentPopupViewController::kOfferedTasks));
+      EXPECT_EQ(listedTasks(dialPopup()), (std::vector<std::int64_t>{58, 61, 10}));
     }
     QTest::keyClick(dialPopup()->view(), Qt::Key_Escape);
     driver.settle(300);

@@ -10,7 +10,8 @@
 #include <deque>
 
 #include "Mac/CorvUIControls/tests/PointerEvents.h"
-#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 #include "Mac/PreferencePane/Assignment/FnKeyboardChooseViewController.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
 #include "Mac/PreferencePane/tests/KeyboardPageOnFakeAgent.h"
@@ -50,6 +51,16 @@ class KeyboardHotspots : public KeyboardPageOnFakeAgent<TestKeyboardHotspotPage>
   void SetUp() override {
     for (std::uint32_t mouse : {0x6B015u, 0x6B01Bu, 0x6B019u, 0x6B01Au}) pages.registerViewControllerForPid(colvetMouseClass, mouse);
     KeyboardPageOnFakeAgent::SetUp();
+  }
+  // Key 4 (control 0xa4) runs Forward and offers the middle button too.
+  plist::Dictionary initialSettings() const override {
+    plist::Dictionary settings = KeyboardPageOnFakeAgent::initialSettings();
+    plist::Value* controls = settings.get("controlIDPreferences");
+    controls->set("0xa4", plist::Value::dict({{"currentAssignment", 61},
+                                              {"assignments", plist::Value::dict({
+                                                  {"0x3d", plist::Value::dict({{"default", true}})},
+                                                  {"0x3a", plist::Value::dict({{"recommendedPriority", 1}})}})}}));
+    return settings;
   }
   void clickKey(int i) {
     clock->advance(std::chrono::seconds(1));
@@ -110,7 +121,7 @@ TEST_F(KeyboardHotspots, PointingAtAKeyShowsItsAssignmentAndAnOpenPopupKeepsOthe
 
   clickKey(1);
   ASSERT_NE(popup(), nullptr);
-  EXPECT_EQ(popup()->controlId(), 0xA1);
+  EXPECT_EQ(popup()->controlId(), assignment::AssignmentPopupViewController::ControlId(0xA1));
   EXPECT_EQ(page->currentHotSpot, page->keys[1]);
   EXPECT_TRUE(page->uiIsDisabled());
   page->hotspotEntered(page->keys[3]);
@@ -148,10 +159,15 @@ TEST_F(KeyboardHotspots, ThePopupOpensBesideTheKeyAndItsChoiceIsWrittenWhole) {
 
   clickKey(4);
   ASSERT_NE(popup(), nullptr);
-  QPushButton* middle = popup()->taskButtons().at(0);
+  driver.settle();
+  EXPECT_EQ(listedTasks(popup()), (std::vector<std::int64_t>{61, 58}));
+  QWidget* middle = rowOfTask(popup(), 58);
+  ASSERT_NE(middle, nullptr);
   clock->advance(std::chrono::seconds(1));
-  QTest::mouseClick(middle, Qt::LeftButton);
+  QTest::mouseClick(middle, Qt::LeftButton, {}, QPoint(6, middle->height() / 2));
+  driver.advanceBy(0);
   const plist::Dictionary written = lastWrite();
+  ASSERT_NE(written.getDict("controlIDPreferences"), nullptr) << plist::Value(written).describe();
   EXPECT_EQ(written.getDict("controlIDPreferences")->getDict("0xa4")->getInteger("currentAssignment"), 58);
   EXPECT_EQ(written.getDict("controlIDPreferences")->getDict("0xa1")->getInteger("currentAssignment"), 10);
   EXPECT_FALSE(written.getBool("useFKeysAsStandard", true));

@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestPageViews.h"
@@ -65,8 +65,8 @@ class KeyboardPageOnFakeAgent : public PaneOnFakeAgent {
     const plist::Dictionary* d = writes.back().arguments.at(2).asDict();
     return d ? *d : plist::Dictionary();
   }
-  AssignmentPopupViewController* popup() const {
-    return static_cast<AssignmentPopupViewController*>(page->assignmentPopupViewController());
+  assignment::AssignmentPopupViewController* popup() const {
+    return dynamic_cast<assignment::AssignmentPopupViewController*>(page->assignmentPopupViewController());
   }
 
   std::uint32_t keyboardPid = 0x6B34C;

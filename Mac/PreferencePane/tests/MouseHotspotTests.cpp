@@ -11,7 +11,8 @@
 #include <functional>
 
 #include "Mac/CorvUIControls/tests/PointerEvents.h"
-#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
@@ -136,7 +137,7 @@ class MousePage : public PaneOnFakeAgent {
     seed(plist::Dictionary{
         {"controlIDPreferences",
          plist::Value::dict({{"0x50", plist::Value::dict({{"currentAssignment", 58}})},
-                             {"0x51", plist::Value::dict({{"currentAssignment", 10}})},
+                             {"0x51", plist::Value::dict({{"currentAssignment", 10}, {"assignments", offeredTasks()}})},
                              {"0x52", plist::Value::dict({{"currentAssignment", 500}})}})},
         {"trackingSpeed", 40}});
     QBUIDaemonInterface::setSharedInstance(link.get());
@@ -186,8 +187,14 @@ class MousePage : public PaneOnFakeAgent {
   void clickHotspot(std::int64_t tag) {
     click(page->hotspot(tag), QPoint(TestMousePage::kHotspotSize / 2, TestMousePage::kHotspotSize / 2));
   }
-  AssignmentPopupViewController* popup() const {
-    return static_cast<AssignmentPopupViewController*>(page->assignmentPopupViewController());
+  assignment::AssignmentPopupViewController* popup() const {
+    return dynamic_cast<assignment::AssignmentPopupViewController*>(page->assignmentPopupViewController());
+  }
+  // What control 0x51 offers: Calculator as its default, then the middle button and Forward.
+  static plist::Value offeredTasks() {
+    return plist::Value::dict({{"0x0a", plist::Value::dict({{"default", true}})},
+                               {"0x3a", plist::Value::dict({{"recommendedPriority", 1}})},
+                               {"0x3d", plist::Value::dict({{"recommendedPriority", 2}})}});
   }
   void tell(const plist::Dictionary& info) {
     pane->dataFromDaemon(info);
@@ -233,11 +240,13 @@ TEST_F(MousePage, PointingAtAHotspotShowsTheControlsAssignment) {
 TEST_F(MousePage, AClickOpensThePopupWhoseChoiceTheAgentStores) {
   clickHotspot(2);
   ASSERT_NE(popup(), nullptr);
-  EXPECT_EQ(popup()->controlId(), 0x51);
+  EXPECT_EQ(popup()->controlId(), assignment::AssignmentPopupViewController::ControlId(0x51));
   EXPECT_EQ(popup()->nibName(), "AssignmentPopupView");
   CorvaneRectangularPopupView* view = popup()->view();
   EXPECT_EQ(view->parentWidget(), page->firstTabView());
-  EXPECT_EQ(view->pos(), QPoint(page->labelTextFieldForHotspotTag(2)->x(), 16));
+  const int keptInside = page->firstTabView()->width() - popup()->preferredViewSize().width() - 11;
+  EXPECT_EQ(view->pos(), QPoint(std::min(page->labelTextFieldForHotspotTag(2)->x(), keptInside), 16))
+      << "at the label, 11 points inside the page's right edge";
   EXPECT_TRUE(view->isVisibleTo(page->firstTabView()));
   EXPECT_TRUE(page->uiIsDisabled());
   for (std::int64_t tag : page->hotspotTags()) EXPECT_FALSE(page->hotspot(tag)->hoverable()) << tag;
@@ -248,10 +257,12 @@ TEST_F(MousePage, AClickOpensThePopupWhoseChoiceTheAgentStores) {
   driver.advanceBy(0);
   EXPECT_FALSE(page->labelTextFieldForHotspotTag(3)->isVisibleTo(page->firstTabView())) << "no labels while open";
 
-  ASSERT_EQ(popup()->taskButtons().size(), 3u);
-  QPushButton* forward = popup()->taskButtons()[2];
-  EXPECT_EQ(forward->objectName(), "Forward");
-  click(forward, forward->rect().center());
+  driver.settle();
+  EXPECT_EQ(listedTasks(popup()), (std::vector<std::int64_t>{10, 58, 61}));
+  EXPECT_EQ(popup()->currentAssignmentText()->text().toStdString(), "Calculator");
+  QWidget* forward = rowOfTask(popup(), 61);
+  ASSERT_NE(forward, nullptr);
+  click(forward, QPoint(6, forward->height() / 2));
   const plist::Dictionary written = lastWrite();
   EXPECT_EQ(assignmentIn(written, "0x51"), 61) << plist::Value(written).describe();
   EXPECT_EQ(assignmentIn(written, "0x50"), 58) << "the whole dictionary";

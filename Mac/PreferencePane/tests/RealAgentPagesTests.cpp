@@ -11,8 +11,10 @@
 
 #include "Mac/CorvUIControls/UIClock.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
-#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
+#include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestKeyboardPage.h"
@@ -93,19 +95,34 @@ TEST(RealAgentPages, ALinkedPairOnASimulatedReceiverThroughTheirPages) {
   mouse->view()->resize(kTestPageWidth, kTestPageHeight);
   driver.settle();
 
-  // A task chosen in the popup is stored by the agent.
+  // A task chosen in the middle button's popup, from the list its settings name, is stored
+  // by the agent.
+  struct SharedResources {
+    PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
+    SharedResources() { PaneResources::setSharedInstance(&resources); }
+    ~SharedResources() { PaneResources::setSharedInstance(nullptr); }
+  } windowResources;
+  client.setDeviceSettingsUnitIdSettings(
+      kMouse, mouseUnit,
+      plist::Dictionary{{"controlIDPreferences",
+                         plist::Value::dict({{"0x52", plist::Value::dict({{"currentAssignment", 58},
+                                                                          {"assignmentList", "MiddleButtonAssignmentList"}})}})}});
+  mouse->refreshDeviceSettings();
+  ASSERT_TRUE(turnUntil(loop, [&] { return mouse->preferences().contains("controlIDPreferences"); })) << agent.log();
   clock->advance(1s);
-  QTest::mouseClick(mouse->hotspot(2), Qt::LeftButton, {}, QPoint(TestMousePage::kHotspotSize / 2, TestMousePage::kHotspotSize / 2));
+  QTest::mouseClick(mouse->hotspot(3), Qt::LeftButton, {}, QPoint(TestMousePage::kHotspotSize / 2, TestMousePage::kHotspotSize / 2));
   driver.advanceBy(0);
-  auto* popup = static_cast<AssignmentPopupViewController*>(mouse->assignmentPopupViewController());
+  AssignmentPopupViewControllerProtocol* popup = mouse->assignmentPopupViewController();
   ASSERT_NE(popup, nullptr);
-  QPushButton* forward = popup->taskButtons().at(2);
-  ASSERT_EQ(forward->objectName(), "Forward");
+  driver.settle();
+  QWidget* forward = rowOfTask(popup, 61);
+  ASSERT_NE(forward, nullptr) << "listed: " << ::testing::PrintToString(listedTasks(popup));
   clock->advance(1s);
-  QTest::mouseClick(forward, Qt::LeftButton, {}, forward->rect().center());
+  QTest::mouseClick(forward, Qt::LeftButton, {}, QPoint(6, forward->height() / 2));
+  driver.advanceBy(0);
   auto assignment = [](const plist::Dictionary& s) {
     const plist::Dictionary* controls = s.getDict("controlIDPreferences");
-    const plist::Dictionary* entry = controls ? controls->getDict("0x51") : nullptr;
+    const plist::Dictionary* entry = controls ? controls->getDict("0x52") : nullptr;
     return entry ? entry->getInteger("currentAssignment", -1) : -1;
   };
   const plist::Dictionary chosen = storedSettingsWhen(client, kMouse, mouseUnit, [&](auto& s) { return assignment(s) == 61; });

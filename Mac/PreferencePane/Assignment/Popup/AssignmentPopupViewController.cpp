@@ -88,6 +88,13 @@ AssignmentPopupViewController::AssignmentPopupViewController(std::string nibName
   };
 }
 
+AssignmentPopupViewControllerClass AssignmentPopupViewController::popupClass() {
+  return [](const std::string& nib, std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId, bool forceListOpen,
+            const TaskIdMappings& mappings) -> std::unique_ptr<AssignmentPopupViewControllerProtocol> {
+    return std::make_unique<AssignmentPopupViewController>(nib, std::move(model), controlId, forceListOpen, mappings);
+  };
+}
+
 AssignmentPopupViewController::~AssignmentPopupViewController() {
   sorted_.clear();
   if (editor_) {
@@ -95,6 +102,7 @@ AssignmentPopupViewController::~AssignmentPopupViewController() {
     editor_.reset();
   }
   if (move_) move_->stop();
+  if (fadeIn_) fadeIn_->stop();
   paneLog(kTag, 3, "[AssignmentPopupViewController dealloc]");
 }
 
@@ -135,7 +143,7 @@ AssignmentPopupView* AssignmentPopupViewController::view() {
   applyToAllButton_->setObjectName("applyToAllButton");
   applyToAllButton_->setVisible(applyToAllVisible_);
   QObject::connect(applyToAllButton_, &QPushButton::clicked, this, [this] {
-    if (applyToAll_) applyToAll_();
+    if (delegate_) delegate_->applyToAllClicked();
   });
   bottomNote_ = new QLabel(contents_);
   bottomNote_->setObjectName("bottomText");
@@ -154,6 +162,7 @@ void AssignmentPopupViewController::popupViewAction(AssignmentPopupView* popup) 
   paneLog(kTag, 3, "[AssignmentPopupViewController popupViewAction]");
   if (!delegate_) return;
   popup->setAction({});
+  if (fadeIn_) fadeIn_->stop();
   delegate_->requestPopupClose(popup->reasonForDismissing());
 }
 
@@ -897,25 +906,31 @@ void AssignmentPopupViewController::layOutContents() {
   }
 }
 
+// The fade-in runs on the view's opacity effect, the one its page fades it out with when it
+// closes: the effect stays, at full opacity, and a dismissal stops the fade-in.
 void AssignmentPopupViewController::fadeIn(std::function<void(AssignmentPopupViewController&)> done) {
-  auto* effect = new QGraphicsOpacityEffect(view_);
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view_->graphicsEffect());
+  if (!effect) {
+    effect = new QGraphicsOpacityEffect(view_);
+    view_->setGraphicsEffect(effect);
+  }
   effect->setOpacity(0);
-  view_->setGraphicsEffect(effect);
   later([done = std::move(done)](AssignmentPopupViewController& self) {
+    if (!self.view_ || !self.view_->hasAction()) return;  // dismissed before it could fade in
     auto* fade = new QVariantAnimation(&self);
+    self.fadeIn_ = fade;
     fade->setStartValue(0.0);
     fade->setEndValue(1.0);
     fade->setDuration(kMoveMilliseconds);
     fade->setEasingCurve(QEasingCurve::InOutQuad);
     QPointer<AssignmentPopupView> v = self.view_;
     QObject::connect(fade, &QVariantAnimation::valueChanged, &self, [v](const QVariant& value) {
-      if (v && v->graphicsEffect()) static_cast<QGraphicsOpacityEffect*>(v->graphicsEffect())->setOpacity(value.toDouble());
+      if (auto* e = v ? qobject_cast<QGraphicsOpacityEffect*>(v->graphicsEffect()) : nullptr)
+        e->setOpacity(value.toDouble());
     });
     QPointer<AssignmentPopupViewController> weak(&self);
     QObject::connect(fade, &QVariantAnimation::finished, &self, [weak, done] {
-      if (!weak) return;
-      if (weak->view_) weak->view_->setGraphicsEffect(nullptr);
-      done(*weak);
+      if (weak) done(*weak);
     });
     fade->start(QAbstractAnimation::DeleteWhenStopped);
   });

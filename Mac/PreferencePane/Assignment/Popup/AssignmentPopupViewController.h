@@ -27,6 +27,7 @@
 #include "Mac/CorvUIControls/UIGeometry.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPopupViewControllerProtocol.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupGeometry.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupView.h"
 #include "Mac/PreferencePane/Controls/CorvaneCategorizedRadioTableView.h"
@@ -39,7 +40,9 @@ struct PrefDeviceModel;
 
 namespace prefpane::assignment {
 
-class AssignmentPopupViewController final : public QObject, public AssignmentOptionsControllerDelegate {
+class AssignmentPopupViewController final : public QObject,
+                                            public AssignmentPopupViewControllerProtocol,
+                                            public AssignmentOptionsControllerDelegate {
  public:
   // A button or key by number, or a dial's event by name.
   using ControlId = std::variant<std::int32_t, std::string>;
@@ -51,24 +54,25 @@ class AssignmentPopupViewController final : public QObject, public AssignmentOpt
   AssignmentPopupViewController(std::string nibName, std::shared_ptr<PrefDeviceModel> model, ControlId controlId,
                                 bool forceListOpen, const TaskIdMappings& taskIdMappings);
   ~AssignmentPopupViewController() override;
+  // The popup class the device pages open for a numbered control.
+  static AssignmentPopupViewControllerClass popupClass();
 
   // Set by the page.
-  void setDelegate(AssignmentPopupDelegate* delegate) { delegate_ = delegate; }
-  void setArrayAdditionalAssignments(plist::Array entries) { additional_ = std::move(entries); }
-  void setLocalizedEntries(std::map<std::string, std::string> entries) { localized_ = std::move(entries); }
+  void setDelegate(AssignmentPopupDelegate* delegate) override { delegate_ = delegate; }
+  void setArrayAdditionalAssignments(plist::Array entries) override { additional_ = std::move(entries); }
+  void setLocalizedEntries(std::map<std::string, std::string> entries) override { localized_ = std::move(entries); }
   void setOnlyShowCurrentTask(bool only) { onlyShowCurrentTask_ = only; }
   void setBottomText(std::string text) { bottomText_ = std::move(text); }
-  void setApplyToAllButtonVisible(bool visible);
-  void setApplyToAllAction(std::function<void()> action) { applyToAll_ = std::move(action); }
+  void setApplyToAllButtonVisible(bool visible) override;
   void setConfigurableOptions(ConfigurableOptions answer) { configurable_ = std::move(answer); }
   // The agent's defaults; by default asked of the window's agent link.
   void setDefaultData(DefaultData source) { defaultData_ = std::move(source); }
 
-  AssignmentPopupView* view();
-  void populateAssignmentWithPosition(QPoint topLeftInPage);
-  QSize preferredViewSize() const;
-  void removeOptionsControllerAdjustMatrix(bool unassign, bool adjust);
-  void deInit();
+  AssignmentPopupView* view() override;
+  void populateAssignmentWithPosition(QPoint topLeftInPage) override;
+  QSize preferredViewSize() const override;
+  void removeOptionsControllerAdjustMatrix(bool unassign, bool adjust) override;
+  void deInit() override;
   void setModal(bool modal) override;
   plist::Dictionary currentPopupSettings() const;
   void clearApplyToAllBadge() { applyToAllBadge_ = false; }
@@ -114,6 +118,9 @@ class AssignmentPopupViewController final : public QObject, public AssignmentOpt
   const std::string& controlKey() const { return controlKey_; }
   const ControlId& controlId() const { return controlId_; }
   const std::string& nibName() const { return nibName_; }
+  bool onlyShowCurrentTask() const { return onlyShowCurrentTask_; }
+  const std::string& bottomText() const { return bottomText_; }
+  bool forceListOpen() const { return forceListOpen_; }
   // The list's scroll bar and the apply-to-all button's trailing margin.
   bool listShowsScroller() const { return listScrolls_; }
   double applyToAllTrailing() const { return applyToAllTrailing_; }
@@ -168,7 +175,6 @@ class AssignmentPopupViewController final : public QObject, public AssignmentOpt
   std::string bottomText_;
   bool applyToAllVisible_ = false;
   bool applyToAllBadge_ = false;
-  std::function<void()> applyToAll_;
   ConfigurableOptions configurable_;
   DefaultData defaultData_;
 
@@ -180,6 +186,7 @@ class AssignmentPopupViewController final : public QObject, public AssignmentOpt
   QPointer<QPushButton> applyToAllButton_;
   QPointer<QLabel> bottomNote_;
   QPointer<QVariantAnimation> move_;
+  QPointer<QVariantAnimation> fadeIn_;
 
   std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> editor_;
   std::optional<std::int32_t> editorTask_;

@@ -191,7 +191,7 @@ void CTViewController::imageViewHoverClicked(corv::ImageViewHover* zone) {
   dictAssignmentPreferences.set(kDaemonKeyControlIDPreferences, plist::Value(events ? *events : plist::Dictionary{}));
 
   PrefsPane* pane = PrefsPane::sharedInstance();
-  popup_ = std::make_unique<AssignmentPopupViewController>(
+  popup_ = std::make_unique<assignment::AssignmentPopupViewController>(
       kAssignmentPopupNibName, pane ? pane->findDeviceByPid(page->modelId()) : nullptr, action,
       shouldForceAssignmentsListOpen(), dictTaskIdMappings_);
   popup_->setLocalizedEntries(texts);
@@ -216,12 +216,12 @@ void CTViewController::requestPopupClose(std::int32_t) {
     return;
   }
   paneLog(kTag, 3, "About to remove popup view: %p", static_cast<void*>(popupView));
-  AssignmentPopupViewController* closing = popup_.get();
+  assignment::AssignmentPopupViewController* closing = popup_.get();
   QPropertyAnimation* fade =
       PageFades::fadeAnimation(popupView, PageFades::opacity(popupView), 0.0, kPopupCloseSeconds);
   QObject::connect(fade, &QAbstractAnimation::finished, this, [this, closing] {
     if (popup_.get() != closing) return;
-    std::unique_ptr<AssignmentPopupViewController> popup = std::move(popup_);
+    std::unique_ptr<assignment::AssignmentPopupViewController> popup = std::move(popup_);
     // deInit takes the view's monitors and delegate away, so its dismissal tells no one.
     popup->deInit();
     delete popup->view();

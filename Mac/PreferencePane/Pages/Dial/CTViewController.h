@@ -21,7 +21,7 @@
 #include "Mac/Common/AppKitAdditions/ImageViewHover.h"
 #include "Mac/CorvUIControls/CorvaneTextFieldView.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPopupDelegate.h"
-#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/TaskIdMappings.h"
 
 namespace prefpane {
@@ -58,7 +58,7 @@ class CTViewController final : public QObject, public corv::ImageViewHoverDelega
   corv::ImageViewHover* hoverZone(int tag) const;
   QLabel* overlay(int tag) const;
   CorvaneTextFieldView* taskTextField(int tag) const;
-  AssignmentPopupViewController* assignmentPopupViewController() const { return popup_.get(); }
+  assignment::AssignmentPopupViewController* assignmentPopupViewController() const { return popup_.get(); }
   const TaskIdMappings& dictTaskIdMappings() const { return dictTaskIdMappings_; }
   plist::Dictionary dictAssignmentPreferences;
 
@@ -96,7 +96,7 @@ class CTViewController final : public QObject, public corv::ImageViewHoverDelega
   std::array<QPointer<QLabel>, 3> overlays_;
   std::array<QPointer<CorvaneTextFieldView>, 3> taskTextFields_;
   TaskIdMappings dictTaskIdMappings_;
-  std::unique_ptr<AssignmentPopupViewController> popup_;
+  std::unique_ptr<assignment::AssignmentPopupViewController> popup_;
   std::optional<plist::Dictionary> notificationSettings_;
 };
 
