@@ -1,4 +1,5 @@
-// PrefsPane: the agent's device notifications, dispatched by type onto the device list.
+// PrefsPane: the agent's device notifications, dispatched by type onto the device list, and
+// the updater's result notifications, handed to the pages.
 
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
@@ -98,6 +99,11 @@ void PrefsPane::dataFromDaemon(const plist::Dictionary& userInfo) {
   // And device notifications to the successor-product notice while it is up.
   if (VelmoraSupportModalNotificationViewController* notice = velmoraSupportNotificationController())
     notice->dataFromDaemon(userInfo);
+}
+
+void PrefsPane::updaterNotification(const plist::Dictionary& userInfo) {
+  for (const auto& [pid, page] : viewControllersDict_)
+    if (page) page->corvaneUpdateNotification(userInfo);
 }
 
 }  // namespace prefpane

@@ -20,6 +20,7 @@ PrefsPane* gSharedPane = nullptr;
 constexpr const char* kXLogRequestNotification = "com.corvane.xlog.request";
 constexpr const char* kPermissionWindowLevelNotification = "UserPermissionWindowLevelChange";
 constexpr const char* kPluginInstallRequestNotification = "com.corvane.pluginRequestInstallNotification";
+constexpr const char* kUpdaterNotification = "com.corvane.corvmgr.updater_notification";
 constexpr const char* kUpdateBadgeNotification = "updateBadgeOnUI";
 }  // namespace
 
@@ -32,6 +33,7 @@ PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
       context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; }});
   setDefaultTaskIdMappings();
   observe(kXLogRequestNotification, [this](const ipc::Notification& n) { xLogToolNotify(n); });
+  observe(kUpdaterNotification, [this](const ipc::Notification& n) { updaterNotification(n.userInfo); });
   gSharedPane = this;
 }
 

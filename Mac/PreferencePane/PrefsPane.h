@@ -200,6 +200,8 @@ class PrefsPane final : public brivel::PreferencePane,
   // permission window coming up (this window goes behind the others) and the badge of the
   // application-specific settings.
   void xLogToolNotify(const ipc::Notification& notification);
+  // The updater's result notification, handed to every page the window holds.
+  void updaterNotification(const plist::Dictionary& userInfo);
   void userPermissionWindowChanged();
   void updateBadge();
   bool uiLoaded() const { return uiLoaded_; }

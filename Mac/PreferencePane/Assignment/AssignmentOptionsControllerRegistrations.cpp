@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/MouseSensitivityViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ScreenCaptureViewController.h"
+#include "Mac/PreferencePane/Assignment/Emoji/EmojiAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
 
 namespace prefpane {
@@ -39,10 +40,10 @@ const std::array<Registration, 28> kRegistrations{{
     {73, "KeystrokeAssignmentViewController", L, C, _, [](std::int32_t) { return KeystrokeAssignmentViewController::editorClass(); }},
     {155, "ScreenCaptureViewController", L, C, _, &ScreenCaptureViewController::editorClassForTask},
     {156, "AssignmentOptionsGestureEnableController", L, _, F, [](std::int32_t) { return AssignmentOptionsGestureEnableController::editorClass(); }},
-    {217, "Emoji1AssignmentViewController", L, _, _, nullptr},
-    {218, "Emoji2AssignmentViewController", L, _, _, nullptr},
-    {219, "Emoji3AssignmentViewController", L, _, _, nullptr},
-    {220, "Emoji4AssignmentViewController", L, _, _, nullptr},
+    {217, "Emoji1AssignmentViewController", L, _, _, &EmojiAssignmentViewController::editorClassForTask},
+    {218, "Emoji2AssignmentViewController", L, _, _, &EmojiAssignmentViewController::editorClassForTask},
+    {219, "Emoji3AssignmentViewController", L, _, _, &EmojiAssignmentViewController::editorClassForTask},
+    {220, "Emoji4AssignmentViewController", L, _, _, &EmojiAssignmentViewController::editorClassForTask},
     {223, "PrintScreen2AssignmentViewController", L, C, _, &ScreenCaptureViewController::editorClassForTask},
     {502, "KeystrokeLeftRightAssignmentViewController", L, _, _, [](std::int32_t) { return keystrokeLeftRightEditorClass(); }},
     {504, "KeystrokeUpDownAssignmentViewController", L, _, _, [](std::int32_t) { return keystrokeUpDownEditorClass(); }},
@@ -52,7 +53,7 @@ const std::array<Registration, 28> kRegistrations{{
     {606, "AdvancedClickViewController", L, _, _, [](std::int32_t) { return ClickViewController::advancedEditorClass(); }},
     {607, "OpenApplicationViewController", L, _, _, [](std::int32_t) { return openApplicationEditorClass(); }},
     {615, "CustomizableTaskListAssignmentViewController", _, _, _, [](std::int32_t) { return CustomizableTaskListAssignmentViewController::editorClass(); }},
-    {627, "EmojiAssignmentViewController", L, _, _, nullptr},
+    {627, "EmojiAssignmentViewController", L, _, _, &EmojiAssignmentViewController::editorClassForTask},
     {628, "WeChatEmojiAssignmentViewController", L, _, _, nullptr},
     {629, "WeChatEmoji1AssignmentViewController", L, _, _, nullptr},
     {630, "WeChatEmoji2AssignmentViewController", L, _, _, nullptr},

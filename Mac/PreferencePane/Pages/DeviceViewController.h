@@ -94,6 +94,13 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol {
   virtual void updateHotspotColor() {}
   // The device's image package name ("%x_image").
   virtual std::string getImageProductName() const;
+  // The updater's result notification ("message_id", "context_id", "ipc_result",
+  // "product_name"): installs (1) and downloads with installation (2) reach
+  // updateProgressStatus; downloads alone (0) are only logged.
+  void corvaneUpdateNotification(const plist::Dictionary& userInfo);
+  // The updater's report on a package: an installed image package of the page's own
+  // (result 3) reloads the device's pictures.
+  virtual void updateProgressStatus(const std::string& productName, std::int64_t result);
   // The application-specific settings button of the page, when it has one.
   virtual QWidget* appSpecificSettingsButton() const { return nullptr; }
 

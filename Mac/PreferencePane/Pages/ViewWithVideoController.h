@@ -66,7 +66,7 @@ class ViewWithVideoController : public DeviceViewController, public corv::ImageV
   bool loadMovieIfNecessary();
   void downloadNowClicked();
   // The updater's report on a package; only the page's own video package counts.
-  void updateProgressStatus(const std::string& productName, std::int64_t result);
+  void updateProgressStatus(const std::string& productName, std::int64_t result) override;
 
   void refreshSettings() override;
   void refreshCurrentVideo();

@@ -1,0 +1,17 @@
+#include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPictures.h"
+
+#include "Mac/PreferencePane/PaneResources.h"
+
+namespace prefpane::emojipictures {
+
+std::optional<QPixmap> pictureNamed(const std::string& name) {
+  const PaneResources* resources = PaneResources::sharedInstance();
+  if (!resources) return std::nullopt;
+  const std::filesystem::path path = resources->bundle().pathForResource(name, "png");
+  if (path.empty()) return std::nullopt;
+  QPixmap picture;
+  if (!picture.load(QString::fromStdString(path.string()), "PNG")) return std::nullopt;
+  return picture;
+}
+
+}  // namespace prefpane::emojipictures

@@ -1,0 +1,332 @@
+#include "Mac/PreferencePane/Assignment/Emoji/EmojiAssignmentViewController.h"
+
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <array>
+
+#include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
+#include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/NSColor+EmojiPickerAdditions.h"
+#include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPickerPalette.h"
+#include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/Emoji/EmojiData/EmojiParser.h"
+#include "Mac/PreferencePane/Assignment/Emoji/EmojiText.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace prefpane {
+
+using emojipalette::paintDark;
+
+namespace {
+
+constexpr const char* kTag = "EmojiAssignmentViewController";
+constexpr const char* kEmojiData = "emojidata";
+constexpr const char* kEmojiDataName = "emojidataname";
+constexpr int kWidth = 392;
+constexpr int kHeight = 355;
+constexpr int kSearchTrailing = 12;
+
+// The catalogues there are, by region-neutral locale identifier; any other uses the first.
+constexpr std::array<const char*, 9> kCatalogueLocales{"en_EN", "zh_CN", "zh_TW", "de_DE", "es_ES",
+                                                       "fr_FR", "it_IT", "ja_JP", "nl_NL"};
+
+struct TabImage {
+  const char* group;
+  const char* image;
+};
+// The tab bar's picture of a group; any other group's picture is named as the group.
+constexpr TabImage kTabImages[] = {
+    {"Smileys & Emotion", "Smileys _ Emotion"}, {"People & Body", "People _ Body"},
+    {"Animals & Nature", "Animals _ Nature"},   {"Food & Drink", "Food"},
+    {"Travel & Places", "Travel"},
+};
+
+std::string imageNameOfGroup(const std::string& group) {
+  for (const TabImage& row : kTabImages)
+    if (group == row.group) return row.image;
+  return group;
+}
+
+std::string localizedUpperTitle(const std::string& key) {
+  return emojitext::localizedUpperCase(PaneResources::localizedString(key)).toStdString();
+}
+
+}  // namespace
+
+EmojiAssignmentViewController::EmojiAssignmentViewController(std::int32_t taskId, std::shared_ptr<PrefDeviceModel> model,
+                                                             std::int32_t controlId)
+    : controlID_(controlId), currentAssignmentTaskID_(taskId) {
+  if (model) {
+    productId_ = model->modelId;
+    unitId_ = model->unitId;
+    extendedModelId_ = model->extendedModelId;
+  }
+  view_ = new QWidget;
+  view_->setObjectName("EmojiAssignmentView");
+  view_->resize(kWidth, kHeight);
+  paintDark(view_);
+  selectedEmojiLabel_ = new QLabel(view_);
+  selectedEmojiLabel_->setGeometry(12, 8, 44, 40);
+  selectedEmojiNameLabel_ = new QLabel(view_);
+  selectedEmojiNameLabel_->setGeometry(60, 14, 168, 28);
+  groupNameLabel_ = new QLabel(view_);
+  groupNameLabel_->setGeometry(12, 52, 200, 18);
+  emojiSearchField_ = new CorvaneSearchFieldView(view_);
+  emojiSearchField_->setGeometry(232, 14, 148, 26);
+  emojiSearchField_->setPlaceholderString(QString::fromStdString(PaneResources::localizedString("Search")));
+  emojiSectionsControl_ = new CorvaneEmojiSegmentedControlView(view_);
+  emojiSectionsControl_->setGeometry(0, 52, kWidth, 32);
+  emojiSectionsControl_->setFocusPolicy(Qt::StrongFocus);
+  emojiTabView_ = new QStackedWidget(view_);
+  emojiTabView_->setGeometry(0, 86, kWidth, kHeight - 86);
+  awakeFromNib();
+}
+
+EmojiAssignmentViewController::~EmojiAssignmentViewController() {
+  tabs_.clear();
+  delete view_.data();
+}
+
+void EmojiAssignmentViewController::awakeFromNib() {
+  selectedEmojiLabel_->setFont(QFont(QFont().family(), 24));
+  paintDark(selectedEmojiLabel_);
+  selectedEmojiNameLabel_->setFont(CorvaneFonts::brownProBold(16));
+  paintDark(selectedEmojiNameLabel_);
+  groupNameLabel_->setFont(CorvaneFonts::brownProBold(12));
+  paintDark(groupNameLabel_);
+  groupNameLabel_->hide();
+  emojiSearchField_->searchFieldBackgroundColor = EmojiPickerAdditions::tabBarBackgroundColor();
+  emojiSearchField_->updateLayers();
+  emojiSearchField_->setDelegate(this);
+  emojiSearchField_->installEventFilter(this);
+  QObject::connect(emojiSearchField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (!text.isEmpty() && !searching_) searchFieldDidStartSearching();
+    searching_ = !text.isEmpty();
+    searchFieldAction();
+  });
+}
+
+void EmojiAssignmentViewController::setDelegate(AssignmentOptionsControllerDelegate* delegate) {
+  OptionEditorBase::setDelegate(delegate);
+  if (!delegate) return;
+  const plist::Dictionary* controls = delegate->preferences().getDict(kAssignmentKeyControlIDPreferences);
+  const plist::Dictionary* entry = controls ? controls->getDict(taskKeyOfTaskId(controlID_)) : nullptr;
+  const plist::Value* current = entry ? entry->get(kAssignmentKeyCurrentAssignment) : nullptr;
+  if (const auto task = current ? current->readInteger() : std::nullopt)
+    currentAssignmentTaskID_ = static_cast<std::int32_t>(*task);
+}
+
+bool EmojiAssignmentViewController::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == emojiSearchField_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    emojiSearchField_->clear();
+    searchFieldDidEndSearching();
+    return true;
+  }
+  return OptionEditorBase::eventFilter(watched, event);
+}
+
+void EmojiAssignmentViewController::later(std::function<void(EmojiAssignmentViewController&)> step) {
+  runloop::RunLoop* loop = runloop::RunLoop::main();
+  if (!loop) return;
+  QPointer<EmojiAssignmentViewController> self(this);
+  loop->perform([self, step = std::move(step)] {
+    if (self) step(*self);
+  });
+}
+
+// --- the catalogue and the tabs ------------------------------------------------------
+
+std::shared_ptr<EmojiList> EmojiAssignmentViewController::getEmojiList(const corv::Locale& locale) {
+  const std::string identifier = CorvaneAdditions::regionNeutralLocaleIdentifier(locale).value_or("");
+  const bool known = std::find_if(kCatalogueLocales.begin(), kCatalogueLocales.end(), [&](const char* candidate) {
+                       return identifier == candidate;
+                     }) != kCatalogueLocales.end();
+  const std::string name = std::string("EmojiDatabase_") + (known ? identifier : kCatalogueLocales[0]);
+  const PaneResources* resources = PaneResources::sharedInstance();
+  if (!resources) return nullptr;
+  auto list = EmojiParser().parseEmojiFile(resources->bundle().pathForResource(name, "txt"));
+  if (list) list->setLocale(locale);
+  return list;
+}
+
+EmojiTabViewItemViewControllerCombined* EmojiAssignmentViewController::tabController(std::size_t index) const {
+  return index < tabs_.size() ? tabs_[index].get() : nullptr;
+}
+
+void EmojiAssignmentViewController::addTab(std::vector<std::vector<EmojiDataRef>> sections,
+                                           std::vector<std::string> titles, bool sticky) {
+  auto tab = std::make_unique<EmojiTabViewItemViewControllerCombined>();
+  tab->emojiArray = std::move(sections);
+  tab->groupTitles = std::move(titles);
+  tab->stickyHeader = sticky;
+  tab->setDelegate(this);
+  emojiTabView_->addWidget(tab->view());
+  tabs_.push_back(std::move(tab));
+}
+
+void EmojiAssignmentViewController::clearEmojiTabView() {
+  while (emojiTabView_->count() > 0) emojiTabView_->removeWidget(emojiTabView_->widget(0));
+  tabs_.clear();
+}
+
+void EmojiAssignmentViewController::populateRegularTabs() {
+  if (emojiList_ && emojiListCount_ > 0) {
+    addTab({emojiList_->recommendedDataArray(), emojiList_->emojiDataArrayForGroupIndex(0).value_or(std::vector<EmojiDataRef>{})},
+           {localizedUpperTitle("Recommended"), localizedUpperTitle(emojiList_->emojiTitleForGroup(0).value_or(""))},
+           false);
+    for (std::size_t group = 1; group < emojiListCount_; ++group)
+      addTab({emojiList_->emojiDataArrayForGroupIndex(group).value_or(std::vector<EmojiDataRef>{})},
+             {localizedUpperTitle(emojiList_->emojiTitleForGroup(group).value_or(""))}, true);
+  }
+  if (selectedTabIndex_ >= 0 && selectedTabIndex_ < emojiTabView_->count())
+    emojiTabView_->setCurrentIndex(static_cast<int>(selectedTabIndex_));
+}
+
+void EmojiAssignmentViewController::populateContents() {
+  emojiList_ = getEmojiList();
+  emojiListCount_ = emojiList_ ? emojiList_->emojiGroupCount() : 0;
+  if (emojiListCount_ > 0) {
+    emojiSectionsControl_->setImageNameForSegment(std::string("Smileys _ Emotion"), 0);
+    for (std::size_t group = 1; group < emojiListCount_; ++group)
+      emojiSectionsControl_->setImageNameForSegment(imageNameOfGroup(emojiList_->emojiTitleForGroup(group).value_or("")),
+                                                    static_cast<std::int64_t>(group));
+    emojiSectionsControl_->setDelegate(this);
+  } else {
+    paneLog(kTag, 1, "-[EmojiAssignmentViewController populateContents] no emoji catalogue");
+  }
+  populateRegularTabs();
+  emojiSectionsControl_->setSelectedSegment(0);
+  if (!delegate_) return;
+  bool created = false;
+  const auto stored =
+      delegate_->readControlIDPreferencesAssignmentDataForTaskForKeySettingsUpdated(currentAssignmentTaskID_, kEmojiData, created);
+  const std::string* emoji = stored ? stored->asString() : nullptr;
+  currentEmoji_ = emoji ? std::optional<std::string>(*emoji) : std::nullopt;
+  selectedEmojiLabel_->setText(QString::fromStdString(currentEmoji_.value_or("")));
+  const std::string name = emojiList_ && currentEmoji_ ? emojiList_->nameForEmoji(*currentEmoji_) : std::string();
+  selectedEmojiNameLabel_->setText(emojitext::withUpperCaseFirstCharacter(QString::fromStdString(name)));
+  if (created) delegate_->settingsUpdated();
+}
+
+// --- choosing ------------------------------------------------------------------------
+
+void EmojiAssignmentViewController::emojiClickedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode) {
+  sender->clearToolTip();
+  const QString title = sender->text();
+  const QString name = sender->toolTip().value_or(QString());
+  selectedEmojiLabel_->setText(title);
+  selectedEmojiNameLabel_->setText(emojitext::withUpperCaseFirstCharacter(name));
+  if (title.toStdString() != currentEmoji_) {
+    currentEmoji_ = title.toStdString();
+    analyticsReports_.push_back(emojiCode);
+    if (!emojiCode.empty())
+      WindowAnalytics::recordEvent(("unicode_emoji_assignment " + emojiCode + " button " + std::to_string(controlID_)).c_str());
+  }
+  if (!delegate_) return;
+  delegate_->setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(currentAssignmentTaskID_, kEmojiData,
+                                                                         title.toStdString());
+  delegate_->setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(currentAssignmentTaskID_, kEmojiDataName,
+                                                                         name.toStdString());
+  later([](EmojiAssignmentViewController& self) {
+    if (self.delegate_) self.delegate_->settingsUpdated();
+  });
+}
+
+void EmojiAssignmentViewController::emojiValueChangedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode) {
+  emojiClickedEmojiCode(sender, emojiCode);
+}
+
+void EmojiAssignmentViewController::emojiDoubleClickedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode) {
+  emojiClickedEmojiCode(sender, emojiCode);
+  if (!dynamic_cast<assignment::AssignmentPopupViewController*>(delegate_)) return;
+  later([](EmojiAssignmentViewController& self) {
+    if (auto* popup = dynamic_cast<assignment::AssignmentPopupViewController*>(self.delegate_))
+      popup->view()->dismissPopupView();
+  });
+}
+
+// --- tabs and search -----------------------------------------------------------------
+
+void EmojiAssignmentViewController::resetSearchField() {
+  emojiSearchField_->setSearchFieldBorderColor(EmojiPickerAdditions::unicodeEmojiSearchFieldNormalStateBorder());
+  const QSignalBlocker quiet(emojiSearchField_);
+  emojiSearchField_->clear();
+  searching_ = false;
+}
+
+void EmojiAssignmentViewController::didSegmentClickedIndex(CorvaneEmojiSegmentedControlView*, std::int64_t index) {
+  resetSearchField();
+  emojiSectionsControl_->setFocus();
+  if (emojiTabView_->count() == 1) {
+    clearEmojiTabView();
+    populateRegularTabs();
+  }
+  selectedTabIndex_ = index;
+  if (index >= 0 && index < emojiTabView_->count()) emojiTabView_->setCurrentIndex(static_cast<int>(index));
+}
+
+void EmojiAssignmentViewController::populateSearchResultTab(std::vector<EmojiDataRef> results) {
+  const std::string title = localizedUpperTitle("Search Results");
+  addTab({std::move(results)}, {title}, true);
+  groupNameLabel_->setText(QString::fromStdString(title));
+}
+
+void EmojiAssignmentViewController::corvaneSearchFieldBecomeFirstResponder(CorvaneSearchFieldView*) {
+  clearEmojiTabView();
+  populateSearchResultTab({});
+  emojiListTrailing_ = kSearchTrailing;
+}
+
+void EmojiAssignmentViewController::searchFieldAction() {
+  const std::string text = emojiSearchField_->text().toStdString();
+  if (text.empty()) return;
+  std::vector<EmojiDataRef> results =
+      emojiList_ ? emojiList_->emojiDataArraySearchStringElementsNumber(text, kSearchLimit) : std::vector<EmojiDataRef>{};
+  clearEmojiTabView();
+  populateSearchResultTab(std::move(results));
+}
+
+void EmojiAssignmentViewController::searchFieldDidStartSearching() {
+  paneLog(kTag, 3, "-[EmojiAssignmentViewController searchFieldDidStartSearching:]");
+}
+
+void EmojiAssignmentViewController::searchFieldDidEndSearching() {
+  resetSearchField();
+  emojiSectionsControl_->setFocus();
+  clearEmojiTabView();
+  populateRegularTabs();
+}
+
+// --- the class -----------------------------------------------------------------------
+
+std::string EmojiAssignmentViewController::standardDescriptionTextForAssignmentData(const plist::Value* data) {
+  const plist::Value* stored = data ? data->get(kEmojiData) : nullptr;
+  const std::string emoji = stored && stored->asString() ? *stored->asString() : std::string();
+  const std::shared_ptr<EmojiList> list = getEmojiList();
+  const std::string name = list ? list->nameForEmoji(emoji) : std::string();
+  if (name.empty()) return emoji;
+  return emoji + "  " + emojitext::withUpperCaseFirstCharacter(name);
+}
+
+AssignmentOptionsEditorClass EmojiAssignmentViewController::editorClassForTask(std::int32_t taskId) {
+  AssignmentOptionsEditorClass editor;
+  editor.standardDescriptionTextForAssignmentData = [](const plist::Value* data) {
+    return std::optional<std::string>(standardDescriptionTextForAssignmentData(data));
+  };
+  editor.emojiTaskDescriptionTextForAssignmentData = editor.standardDescriptionTextForAssignmentData;
+  editor.customDescriptionTextForAssignmentData = [](const plist::Value*) { return std::optional<std::string>(""); };
+  editor.create = [taskId](std::shared_ptr<PrefDeviceModel> model,
+                           std::int32_t controlId) -> std::unique_ptr<AssignmentOptionsControllerFactoryProtocol> {
+    return std::make_unique<EmojiAssignmentViewController>(taskId, std::move(model), controlId);
+  };
+  return editor;
+}
+
+}  // namespace prefpane
