@@ -204,7 +204,11 @@ TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeav
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
 }
 
-TEST_F(BusyMouseSettingsProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
+class FirstLinkUpProcessTest : public BusyMouseSettingsProcessTest, public ::testing::WithParamInterface<const char*> {};
+
+// A mouse first met when its link comes up, busy with every request of its features:
+// what the agent reads and writes of it as it arrives leaves the bus answered.
+TEST_P(FirstLinkUpProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   ASSERT_TRUE(receiver->command("disconnect 0"));
   ASSERT_NO_FATAL_FAILURE(startAgent());
@@ -215,13 +219,17 @@ TEST_F(BusyMouseSettingsProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhil
       std::this_thread::sleep_for(5ms);
     }
   }
-  ASSERT_TRUE(receiver->command("busy 0 " + std::to_string(kFewBusyAnswers)));
+  ASSERT_TRUE(receiver->command(std::string(GetParam()) + " 0 " + std::to_string(kFewBusyAnswers)));
   ASSERT_TRUE(receiver->command("connect 0"));
   ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
   EXPECT_GT(callsAnsweredWhileBusy(*receiver, session->address(), *agent), 0)
       << "no call was answered while the mouse was busy\n" << agent->log();
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
 }
+
+// Busy to its special keys' requests only, or to every feature's.
+INSTANTIATE_TEST_SUITE_P(BusyWith, FirstLinkUpProcessTest, ::testing::Values("busy", "busyall"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace agent::testing
