@@ -29,7 +29,7 @@ constexpr Verb kVerbs[] = {
     {"disconnect", Action::kDisconnect, Argument::kNone},  {"connect", Action::kConnect, Argument::kNone},
     {"forget", Action::kForget, Argument::kNone},          {"fnlock", Action::kFnLock, Argument::kNone},
     {"move", Action::kMove, Argument::kMovement},          {"busy", Action::kBusy, Argument::kCount},
-    {"busyleft", Action::kBusyLeft, Argument::kNone},
+    {"busyleft", Action::kBusyLeft, Argument::kNone},      {"busyall", Action::kBusyAll, Argument::kCount},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -65,7 +65,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy or busyleft)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft or busyall)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -123,7 +123,8 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
       return {std::move(*event)};
     }
     case Action::kBusy:
-      if (model.busy) model.busy->answerNext(command.count);
+    case Action::kBusyAll:
+      if (model.busy) model.busy->answerNext(command.count, command.action == Action::kBusyAll);
       return {};
     case Action::kReporting:
     case Action::kWrites:

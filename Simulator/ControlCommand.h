@@ -21,6 +21,9 @@
 //                        keys (0x1B04), as while it is busy changing its controls
 //   busyleft SLOT        answers "busyleft SLOT N" on standard output, N (decimal) the
 //                        number of those Busy answers still to come
+//   busyall SLOT N       the device answers Busy (8) to its next N requests to any of its
+//                        features but the root, as a device busy with something else
+//                        (busyleft counts these)
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -37,13 +40,14 @@ namespace sim {
 
 struct ControlCommand {
   enum class Action {
-    kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft
+    kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
+    kBusyAll
   };
   Action action = Action::kPress;
   unsigned slot = 0;
   uint16_t control = 0;    // 0 for the commands that name no control
   int16_t dx = 0, dy = 0;  // a move's counts
-  uint16_t count = 0;      // busy's number of answers
+  uint16_t count = 0;      // busy's and busyall's number of answers
   bool operator==(const ControlCommand&) const = default;
 };
 

@@ -81,7 +81,9 @@ PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::stri
   VextorDevice* answering = device.get();
   const uint8_t specialKeys = device->indexOf(kFeatureSpecialKeys);
   device->setRequestHook([answering, specialKeys, busy = model.busy](std::span<const uint8_t> request) -> std::optional<Bytes> {
-    if (request[vextor::kFeatureIndex] != specialKeys || !busy->take()) return std::nullopt;
+    const uint8_t feature = request[vextor::kFeatureIndex];
+    const bool answersBusy = feature == specialKeys || (feature != 0 && busy->anyFeature());
+    if (!answersBusy || !busy->take()) return std::nullopt;
     return answering->makeError(request, vextor::Error::Busy);
   });
 

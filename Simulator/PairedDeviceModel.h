@@ -35,8 +35,13 @@ enum class PairedDeviceKind { kMouse, kKeyboard, kTouchpad };
 // number is left. Shared by the device's request hook and whoever sets it; any thread.
 class BusyAnswers {
  public:
-  void answerNext(unsigned count) { left_ = count; }
+  // anyFeature: Busy to requests to any feature but the root, not only the special keys.
+  void answerNext(unsigned count, bool anyFeature = false) {
+    anyFeature_ = anyFeature;
+    left_ = count;
+  }
   unsigned left() const { return left_; }
+  bool anyFeature() const { return anyFeature_; }
   // Takes one answer when any is left.
   bool take() {
     for (unsigned left = left_; left > 0;)
@@ -46,6 +51,7 @@ class BusyAnswers {
 
  private:
   std::atomic<unsigned> left_{0};
+  std::atomic<bool> anyFeature_{false};
 };
 
 struct PairedDeviceModel {

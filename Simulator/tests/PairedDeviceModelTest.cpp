@@ -160,6 +160,31 @@ TEST_F(PairedDeviceModelTest, ABusyDeviceAnswersBusyToAsManySpecialKeysRequestsA
   EXPECT_EQ(answered[0][2], keys);
 }
 
+TEST_F(PairedDeviceModelTest, ADeviceBusyWithEverythingAnswersBusyToAnyFeatureButItsRoot) {
+  const uint8_t firmware = indexOf(0, kFeatureFirmwareInfo);
+  ASSERT_NE(firmware, 0);
+  EXPECT_TRUE(playControlCommand(ControlCommand{.action = ControlCommand::Action::kBusyAll, .slot = 0, .count = 1},
+                                 receiver, mouse).empty());
+  EXPECT_EQ(controlAnswerLine(ControlCommand{ControlCommand::Action::kBusyLeft, 0, 0}, mouse), "busyleft 0 1");
+  Bytes root(20, 0);
+  root[0] = 0x11;
+  root[1] = 0x01;
+  root[3] = 0x0A;
+  // The root answers as ever and takes none of the Busy answers.
+  const auto rootAnswer = receiver.handle(root);
+  ASSERT_EQ(rootAnswer.size(), 1u);
+  EXPECT_NE(rootAnswer[0][2], 0xFF);
+  Bytes request = root;
+  request[2] = firmware;
+  const auto busy = receiver.handle(request);
+  ASSERT_EQ(busy.size(), 1u);
+  EXPECT_EQ(Bytes(busy[0].begin() + 1, busy[0].begin() + 6), (Bytes{0x01, 0xFF, firmware, 0x0A, 0x08}));
+  EXPECT_EQ(controlAnswerLine(ControlCommand{ControlCommand::Action::kBusyLeft, 0, 0}, mouse), "busyleft 0 0");
+  const auto answered = receiver.handle(request);
+  ASSERT_EQ(answered.size(), 1u);
+  EXPECT_EQ(answered[0][2], firmware);
+}
+
 TEST_F(PairedDeviceModelTest, LinkCommandsChangeTheSlotAndTellTheHost) {
   auto down = playControlCommand(ControlCommand{ControlCommand::Action::kDisconnect, 0, 0}, receiver, mouse);
   ASSERT_EQ(down.size(), 1u);
@@ -264,6 +289,7 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"move 0 1 2 3", std::nullopt},
       {"busy 0 C8", ControlCommand{.action = A::kBusy, .slot = 0, .count = 200}},
       {"busyleft 1", ControlCommand{A::kBusyLeft, 1, 0}},
+      {"busyall 0 6", ControlCommand{.action = A::kBusyAll, .slot = 0, .count = 6}},
       {"busy 0", std::nullopt},
       {"busy 0 10000", std::nullopt},
       {"busyleft 0 1", std::nullopt},

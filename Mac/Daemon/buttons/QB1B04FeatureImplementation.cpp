@@ -9,6 +9,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/assignments/plugins/PluginTaskRepeat.h"
+#include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
@@ -232,6 +233,19 @@ void QB1B04FeatureImplementation::unsubscribeBridges() {
 
 void QB1B04FeatureImplementation::onKeyChange(const std::vector<std::uint32_t>& controls) {
   if (!specialKeys_) return;
+  if (DeviceSetupPasses::outsidePassOf(&device())) {
+    // A press may run an action that writes to the device, and one that comes while the
+    // device is set up does what the new setup says: the change is one of the device's
+    // passes (handled now when none runs, else right after the one under way).
+    std::weak_ptr<QBDravikDevice> weak = device().weak_from_this();
+    DeviceSetupPasses::of(&device(), device().description()).requestPass([weak, controls] {
+      auto object = weak.lock();
+      if (!object) return;
+      if (auto* keys = dynamic_cast<QB1B04FeatureImplementation*>(object->getFeatureImplementationForFeatureID(kFeatureID)))
+        keys->onKeyChange(controls);
+    });
+    return;
+  }
   specialKeys_->onKeyChange(controls);
 }
 

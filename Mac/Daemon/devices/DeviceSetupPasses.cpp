@@ -284,6 +284,12 @@ bool DeviceSetupPasses::anyRunning() {
   return false;
 }
 
+bool DeviceSetupPasses::outsidePassOf(const void* device) {
+  if (!runloop::RunLoop::main()) return false;
+  const DeviceSetupPasses* passes = existing(device);
+  return !passes || !passes->runningHere();
+}
+
 void DeviceSetupPasses::forget(const void* device) {
   auto& all = passesOfDevices();
   auto found = all.find(device);

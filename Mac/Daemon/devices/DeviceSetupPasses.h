@@ -38,6 +38,10 @@ class DeviceSetupPasses {
   static void forget(const void* device);
   // Main loop: whether a pass of any device object runs or waits for the library.
   static bool anyRunning();
+  // Main loop: whether work on the device object that may wait for the device is to be
+  // requested as one of its passes: there is a main loop and the caller is not inside one
+  // of the object's passes (inside one, or without a loop, it runs at once).
+  static bool outsidePassOf(const void* device);
 
   explicit DeviceSetupPasses(std::string name);
   ~DeviceSetupPasses();

@@ -9,6 +9,8 @@
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+
+#include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
 #include "Platform/runloop/RunLoop.h"
@@ -246,6 +248,14 @@ void QBDravikDevice::onGestureEndedDelayAppDetect(bool delayAppDetect) {
 }
 
 void QBDravikDevice::frontmostApplicationDidChangeContext(const plist::Dictionary& application, int context) {
+  if (DeviceSetupPasses::outsidePassOf(this)) {
+    // The profile switch writes the profile's settings to the device: one of its passes.
+    std::weak_ptr<QBDravikDevice> weak = weak_from_this();
+    DeviceSetupPasses::of(this, description()).requestPass([weak, application, context] {
+      if (auto self = weak.lock()) self->frontmostApplicationDidChangeContext(application, context);
+    });
+    return;
+  }
   if (foregroundDetectorEnabledCount_ < 1) {
     corv::trace(kTag, 0, "===> Gesture in progress. Can not process foreground application change.");
     pendingApplicationSwitch_ = true;

@@ -414,12 +414,15 @@ void QBDravikDevice::setActive(bool active) {
 void QBDravikDevice::setupDevicePidDictContext(const plist::Dictionary& globalSettings,
                                                const plist::Dictionary& deviceSettings, int context,
                                                bool withWriteCaching) {
-  if (DeviceSetupPasses* passes = DeviceSetupPasses::existing(this); passes && passes->running() && !passes->runningHere()) {
-    // Behind the pass under way, with the settings of now.
-    corv::trace(kTag, 2, "-- setup of %s (context %d) waits for the setup pass under way", description().c_str(),
-                context);
+  if (DeviceSetupPasses::outsidePassOf(this)) {
+    // The setup writes to the device: it runs as one of the device's passes (now when
+    // none runs, else behind the one under way), with the settings of now.
+    DeviceSetupPasses& passes = DeviceSetupPasses::of(this, description());
+    if (passes.running())
+      corv::trace(kTag, 2, "-- setup of %s (context %d) waits for the setup pass under way", description().c_str(),
+                  context);
     std::weak_ptr<QBDravikDevice> weak = weak_from_this();
-    passes->requestPass([weak, globalSettings, deviceSettings, context, withWriteCaching] {
+    passes.requestPass([weak, globalSettings, deviceSettings, context, withWriteCaching] {
       if (auto self = weak.lock()) self->setupDevicePidDictContext(globalSettings, deviceSettings, context, withWriteCaching);
     });
     return;

@@ -9,6 +9,11 @@
 // busy through runs again later. The mouse answers Busy 200 times: twenty setups fail
 // before one is answered. The delays (the library's and those between setups) are
 // shortened to a hundredth where the test only needs the series to end.
+//
+// The same holds for the other work that writes to the mouse: a settings change sent over
+// the bus while no setup runs, and the setup of a mouse the agent meets for the first time.
+// There the mouse answers Busy fewer times than the library tries one request, at the
+// library's full delays: the write goes through once the mouse answers.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,132 @@ TEST_F(BusyDeviceAtFullDelaysProcessTest, SigtermDuringTheBusySeriesEndsTheAgent
   // Ended before the mouse gave all its Busy answers.
   EXPECT_GT(receiver->busyLeft(), 0) << log;
 }
+
+// Counts the bus calls answered while the mouse still owes Busy answers, calling until it
+// owes none. Fails when the simulator stops answering.
+int callsAnsweredWhileBusy(ControlledReceiver& receiver, const std::string& address, const AgentProcess& agent) {
+  ipc::DaemonAccessClient client(address);
+  int answeredWhileBusy = 0;
+  for (int left = receiver.busyLeft(); left != 0; left = receiver.busyLeft()) {
+    EXPECT_GT(left, 0) << "no answer from the simulator";
+    if (left < 0) return answeredWhileBusy;
+    EXPECT_FALSE(client.getDaemonVersion().empty()) << agent.log();
+    if (receiver.busyLeft() > 0) ++answeredWhileBusy;
+  }
+  return answeredWhileBusy;
+}
+
+// Waits (bounded) until the mouse has given one of its `busy` Busy answers.
+bool waitForFirstBusyAnswer(ControlledReceiver& receiver, int busy) {
+  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+    const int left = receiver.busyLeft();
+    if (left >= 0 && left < busy) return true;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+// Fewer Busy answers than the library's ten tries of one request.
+constexpr int kFewBusyAnswers = 6;
+constexpr std::uint32_t kMouseUnitId = 0x5C408200;  // 0x5C, the product id, slot 0
+
+// An agent that serves the mouse with no stored settings: Back is not diverted.
+class BusyMouseSettingsProcessTest : public SimulatedMouseAgentTest {
+ protected:
+  void SetUp() override {
+    SimulatedMouseAgentTest::SetUp();
+    if (IsSkipped()) return;
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    receiver = std::make_unique<ControlledReceiver>(folder);
+    ASSERT_TRUE(receiver->ready());
+  }
+  void startAgent() {
+    agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log",
+                                           (home / "devices").string());
+  }
+  // Until the agent lists the mouse and its connection pass has ended.
+  bool waitForMouse() {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      try {
+        ipc::DaemonAccessClient client(session->address());
+        for (const auto& device : client.getDeviceInfoList())
+          if (device.getInteger("unitId") == kMouseUnitId) return agent->waitForLog("QBDravikDevice::onConnected ...End");
+      } catch (const sdbus::Error&) {
+        // not on the bus yet
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  std::unique_ptr<ControlledReceiver> receiver;
+  std::unique_ptr<AgentProcess> agent;
+};
+
+TEST_F(BusyMouseSettingsProcessTest, ASettingsChangeWhileNoSetupRunsLeavesTheBusAnsweredWhileTheMouseIsBusy) {
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(waitForMouse()) << agent->log();
+  ASSERT_EQ(receiver->reporting(kBack) & 0x01, 0);
+  ipc::DaemonAccessClient client(session->address());
+  plist::Dictionary settings = client.getDeviceSettingsUnitId(kMouseModelId, kMouseUnitId);
+  plist::Dictionary controls;
+  if (const plist::Dictionary* stored = settings.getDict("controlIDPreferences")) controls = *stored;
+  controls.set("0x53", backTypesCtrlShiftT());
+  settings.set("controlIDPreferences", controls);
+
+  ASSERT_TRUE(receiver->command("busy 0 " + std::to_string(kFewBusyAnswers)));
+  client.setDeviceSettingsUnitIdSettings(kMouseModelId, kMouseUnitId, settings);
+  ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent wrote nothing\n" << agent->log();
+  EXPECT_GT(callsAnsweredWhileBusy(*receiver, session->address(), *agent), 0)
+      << "no call was answered while the mouse was busy\n" << agent->log();
+  EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
+}
+
+TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeavesTheBusAnsweredWhileItIsBusy) {
+  ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
+  ASSERT_TRUE(receiver->command("busy 0 " + std::to_string(kFewBusyAnswers)));
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
+  // The agent may reach the mouse before it is on the bus: calls start once it is.
+  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+    try {
+      if (!ipc::DaemonAccessClient(session->address()).getDaemonVersion().empty()) break;
+    } catch (const sdbus::Error&) {
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  EXPECT_GT(callsAnsweredWhileBusy(*receiver, session->address(), *agent), 0)
+      << "no call was answered while the mouse was busy\n" << agent->log();
+  EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
+}
+
+class FirstLinkUpProcessTest : public BusyMouseSettingsProcessTest, public ::testing::WithParamInterface<const char*> {};
+
+// A mouse first met when its link comes up, busy with every request of its features:
+// what the agent reads and writes of it as it arrives leaves the bus answered.
+TEST_P(FirstLinkUpProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
+  ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
+  ASSERT_TRUE(receiver->command("disconnect 0"));
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+    try {
+      if (!ipc::DaemonAccessClient(session->address()).getDaemonVersion().empty()) break;
+    } catch (const sdbus::Error&) {
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  ASSERT_TRUE(receiver->command(std::string(GetParam()) + " 0 " + std::to_string(kFewBusyAnswers)));
+  ASSERT_TRUE(receiver->command("connect 0"));
+  ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
+  EXPECT_GT(callsAnsweredWhileBusy(*receiver, session->address(), *agent), 0)
+      << "no call was answered while the mouse was busy\n" << agent->log();
+  EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
+}
+
+// Busy to its special keys' requests only, or to every feature's.
+INSTANTIATE_TEST_SUITE_P(BusyWith, FirstLinkUpProcessTest, ::testing::Values("busy", "busyall"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace agent::testing
