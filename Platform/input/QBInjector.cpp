@@ -181,12 +181,14 @@ void QBInjector::frameEndTimeFingertimeUnitWidthHeightFingersFingercountLogger(
 }
 
 void QBInjector::InjectMouseRelativeEventXYEventType(double dx, double dy, int eventType) {
-  if (silentPlayback_) return;
-  OutputQueue* queue = output();
-  if (!queue) return;
+  OutputQueue* queue = silentPlayback_ ? nullptr : output();
+  if (!queue && !logger_) return;
   double wholeX, wholeY;
   motionRemainderX_ = std::modf(motionRemainderX_ + dx, &wholeX);
   motionRemainderY_ = std::modf(motionRemainderY_ + dy, &wholeY);
+  if (logger_)
+    logger_->logPointerEvent({eventType, static_cast<int32_t>(wholeX), static_cast<int32_t>(wholeY)});
+  if (!queue) return;
   queue->motion(static_cast<int32_t>(wholeX), static_cast<int32_t>(wholeY));
   for (const auto& entry : kMouseButtonEvents) {
     if (entry.eventType == eventType) {

@@ -14,6 +14,8 @@ namespace input {
 struct TouchPoint {
   double x = 0;
   double y = 0;
+  int id = 0;  // the engine's finger id
+  double width = 0, height = 0;
 };
 
 // A scroll-wheel event in pixels and lines. Axis 1 is vertical (positive: content moves
@@ -53,6 +55,16 @@ struct GestureEvent {
   friend bool operator==(const GestureEvent&, const GestureEvent&) = default;
 };
 
+// Relative pointer motion, with the press or release it carries: Quartz event types 1/2,
+// 3/4 and 25/26 press and release the left, right and middle button, 5 moves, 6, 7 and
+// 27 drag.
+struct PointerEvent {
+  int eventType = 5;
+  int32_t dx = 0, dy = 0;
+
+  friend bool operator==(const PointerEvent&, const PointerEvent&) = default;
+};
+
 // Receives every scroll event and gesture event an injector builds, with the caller's
 // time, whether or not it is posted.
 class QBGestureLogger {
@@ -60,6 +72,9 @@ class QBGestureLogger {
   virtual ~QBGestureLogger() = default;
   virtual void logActionEventTime(const ScrollWheelEvent& event, uint64_t eventTime) = 0;
   virtual void logActionEventTime(const GestureEvent& event, uint64_t eventTime) = 0;
+  // Pointer motion and clicks a gesture causes, whether or not they are posted; the
+  // logger takes the time of the gesture it is recording.
+  virtual void logPointerEvent(const PointerEvent& /*event*/) {}
   // What the gesture translator made of a gesture event on this desktop.
   virtual void logTranslation(const GestureEvent& /*event*/, std::string_view /*output*/) {}
 };

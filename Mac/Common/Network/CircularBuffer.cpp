@@ -37,16 +37,17 @@ bool cbInit(CircularBuffer* buffer, std::size_t size) {
   }
   auto address = reinterpret_cast<std::uintptr_t>(pool);
   auto* data = reinterpret_cast<std::uint8_t*>((address + page - 1) / page * page);
+  // A ring the process may not lock (RLIMIT_MEMLOCK is often below it) is kept unlocked:
+  // recording still works, it may only be paged out.
+  std::size_t locked = rounded;
   if (rounded > 0 && mlock(data, rounded) != 0) {
-    int error = errno;
-    std::free(pool);
-    trace("Application", 0, "cbInit: mlock failed, errno=%d\n", error);
-    return false;
+    trace("Application", 0, "cbInit: mlock failed, errno=%d\n", errno);
+    locked = 0;
   }
   buffer->capacity = size;
   buffer->data = data;
   buffer->pool = pool;
-  buffer->lockedLength = rounded;
+  buffer->lockedLength = locked;
   trace("Application", 0,
         "cbInit: With %ld requested, allocated and locked %ld bytes at %p (pool at %p size %ld) page size 0x%lx\n",
         static_cast<long>(size), static_cast<long>(rounded), static_cast<void*>(data), static_cast<void*>(pool),
@@ -91,12 +92,13 @@ bool cbWrite(CircularBuffer* buffer, std::int32_t type, const void* partOne, std
 std::size_t cbRead(CircularBuffer* buffer, void* destination, std::size_t destinationSize) {
   if (buffer->used == 0) return 0;
   std::uint64_t length = 0;
-  if (buffer->used < kLengthField) {
-    length = 0;  // cannot even hold a length field: corrupt
+  if (buffer->used < kHeader) {
+    length = 0;  // cannot even hold a header: corrupt
   } else {
     copyOut(buffer, buffer->head, reinterpret_cast<std::uint8_t*>(&length), sizeof length);
   }
-  if (length > buffer->used || length < kLengthField || length > buffer->capacity) {
+  // A length below the header cannot be a packet this ring wrote.
+  if (length > buffer->used || length < kHeader || length > buffer->capacity) {
     trace("Application", 0, "cbRead: cbRemoveElement found corrupt packet, flushing entire buffer\n");
     buffer->used = 0;
     return 0;

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
 
 #include "Mac/Common/Network/CircularBuffer.h"
 
@@ -98,6 +107,89 @@ TEST(Ring, ReleaseZeroesTheRecord) {
   EXPECT_EQ(ring.capacity, 0u);
   EXPECT_EQ(ring.data, nullptr);
   EXPECT_EQ(ring.pool, nullptr);
+}
+
+// Each length field as the oldest packet of a ring holding 40 bytes from offset `head`.
+TEST(Ring, LengthFieldsBelowTheHeaderOrBeyondTheRingFlush) {
+  struct Case {
+    std::uint64_t length;
+    std::size_t head;  // where the packet starts (96 puts its length field across the end)
+    bool kept;
+  } cases[] = {
+      {7, 0, false},   {8, 0, false},  {11, 0, false}, {12, 0, true},   {40, 0, true},
+      {41, 0, false},  // above count
+      {101, 0, false},  // above size
+      {11, 96, false}, {12, 96, true}, {40, 96, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " at " + std::to_string(c.head));
+    CircularBuffer ring;
+    ASSERT_TRUE(cbInit(&ring, 100));
+    ring.head = c.head;
+    std::vector<std::uint8_t> filler(28, 0x5A);
+    ASSERT_TRUE(cbWrite(&ring, 4, filler.data(), filler.size(), nullptr, 0));  // 40 bytes
+    for (std::size_t i = 0; i < 8; ++i)
+      ring.data[(c.head + i) % 100] = static_cast<std::uint8_t>(c.length >> (8 * i));
+    const std::size_t read = cbRead(&ring, nullptr, 0);
+    if (c.kept) {
+      EXPECT_EQ(read, c.length - 8);
+      EXPECT_EQ(ring.used, 40 - c.length);
+    } else {
+      EXPECT_EQ(read, 0u);
+      EXPECT_TRUE(cbIsEmpty(&ring));
+    }
+    cbRelease(&ring);
+  }
+}
+
+// A memory-lock limit below the ring (RLIMIT_MEMLOCK is commonly 8 MiB) leaves a working
+// ring that is not locked, with one line saying why. Run in a child: the limit cannot be
+// raised again once lowered.
+TEST(Ring, LockingRefusedKeepsAWorkingUnlockedRing) {
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    std::string report;
+    int lines = 0;
+    corv::setTraceSink([&](std::string_view, int, std::string_view message) {
+      if (message.find("mlock failed") != std::string_view::npos) ++lines;
+    });
+    // Root locks beyond any limit while it holds CAP_IPC_LOCK: the child gives it up.
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct caps[2] = {};
+    bool ok = syscall(SYS_capget, &header, caps) == 0;
+    caps[0].effective &= ~(1u << CAP_IPC_LOCK);
+    caps[0].permitted &= ~(1u << CAP_IPC_LOCK);
+    ok = ok && syscall(SYS_capset, &header, caps) == 0;
+    rlimit limit{64 * 1024, 64 * 1024};
+    ok = ok && setrlimit(RLIMIT_MEMLOCK, &limit) == 0;
+    CircularBuffer ring;
+    const bool made = cbInit(&ring, 10000000);
+    const char text[] = "still records";
+    const bool wrote = made && cbWrite(&ring, 9, text, sizeof text, nullptr, 0);
+    char out[64] = {};
+    const std::size_t read = made ? cbRead(&ring, out, sizeof out) : 0;
+    report = std::to_string(ok) + " " + std::to_string(made) + " " + std::to_string(ring.lockedLength) + " " +
+             std::to_string(wrote) + " " + std::to_string(read) + " " + std::string(out + 4) + " " +
+             std::to_string(lines);
+    cbRelease(&ring);
+    (void)!write(pipeFds[1], report.data(), report.size());
+    _exit(0);
+  }
+  close(pipeFds[1]);
+  std::string report;
+  char chunk[256];
+  for (ssize_t n; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;) report.append(chunk, static_cast<std::size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  std::string locked = report.substr(4, report.find(' ', 4) - 4);
+  if (locked != "0") GTEST_SKIP() << "this process may lock memory beyond its limit (CAP_IPC_LOCK): " << report;
+  EXPECT_EQ(report, "1 1 0 1 18 still records 1");
 }
 
 }  // namespace

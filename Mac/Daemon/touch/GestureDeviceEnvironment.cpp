@@ -4,6 +4,8 @@
 
 #include "Mac/Daemon/devices/legacy/QBSpreadPinchGestureSync109.h"
 #include "Mac/Daemon/touch/InjectorGestureInjection.h"
+#include "Mac/Daemon/touch/QBGestureLogger.h"
+#include "Mac/Daemon/touch/QBGestureTester.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace touch {
@@ -26,9 +28,31 @@ GestureDeviceEnvironment GestureDeviceEnvironment::withDefaults() const {
     if (const char* home = std::getenv("HOME"); home && *home) e.home = home;
   }
   if (!e.makeInjector)
-    e.makeInjector = [](double unit, double width, double height, GestureDeviceLogger*) {
-      return InjectorGestureInjection::make(unit, width, height);
+    e.makeInjector = [](double unit, double width, double height, GestureDeviceLogger* logger) {
+      return InjectorGestureInjection::make(unit, width, height, logger ? logger->eventLogger() : nullptr);
     };
+  if (!e.makeLogger) {
+    GestureLoggerEnvironment logging;
+    logging.loop = e.loop;
+    logging.upTime = e.upTime;
+    logging.home = e.home;
+    logging.continuousLogging = e.boolDefault("com.corvane.trackpad.EnableContinuousLogging");
+    const int64_t size = e.integerDefault(kGestureLogBufferSizeKey);
+    logging.ringSize = size > 0 ? static_cast<size_t>(size) : kGestureLoggerDefaultRingSize;
+    e.makeLogger = [logging](const gesture::GestureResults& results, const char* devname, int devtype,
+                             gesture::GeFixedString* traceBuffer) -> std::unique_ptr<GestureDeviceLogger> {
+      return QBGestureLogger::make(results, devname, devtype, traceBuffer, logging);
+    };
+  }
+  if (!e.makeTester) {
+    GestureTesterEnvironment testing;
+    testing.loop = e.loop;
+    testing.upTime = e.upTime;
+    testing.home = e.home;
+    e.makeTester = [testing](QBGestureDevice& device) -> std::unique_ptr<GestureDeviceTester> {
+      return std::make_unique<QBGestureTester>(device, testing);
+    };
+  }
   if (!e.dockPreferences) {
     static RecordedGesturePreferences recorded;
     e.dockPreferences = &recorded;

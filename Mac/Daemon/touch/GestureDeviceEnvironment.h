@@ -22,6 +22,8 @@ namespace touch {
 
 class QBGestureDevice;
 
+inline constexpr const char* kGestureLogBufferSizeKey = "com.corvane.trackpad.GestureLogBufferSize";
+
 struct GestureDeviceEnvironment {
   runloop::RunLoop* loop = nullptr;
   // Monotonic host time in nanoseconds (upTimeInNanoSeconds); the loop's clock by default.
@@ -32,12 +34,14 @@ struct GestureDeviceEnvironment {
   std::function<std::unique_ptr<GestureInjection>(double unit, double width, double height,
                                                   GestureDeviceLogger* logger)>
       makeInjector;
-  // The gesture logger of a device (only made with hot keys enabled); none by default.
+  // The gesture logger of a device (only made with hot keys enabled); by default a
+  // QBGestureLogger whose ring holds the integer default kGestureLogBufferSizeKey bytes
+  // (10,000,000 when unset), continuous recording as the user default says.
   std::function<std::unique_ptr<GestureDeviceLogger>(const gesture::GestureResults& results, const char* devname,
                                                      int devtype, gesture::GeFixedString* traceBuffer)>
       makeLogger;
   // The gesture tester of a device whose product has one (only with hot keys enabled);
-  // none by default.
+  // a QBGestureTester by default.
   std::function<std::unique_ptr<GestureDeviceTester>(QBGestureDevice& device)> makeTester;
   GesturePreferences* dockPreferences = nullptr;
 

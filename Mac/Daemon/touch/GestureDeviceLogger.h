@@ -3,12 +3,18 @@
 // timings, frame bounds, surface scale and zones, configuration and free text. The gesture
 // logger implements it; a device without one skips every call.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "CrossPlatform/GestureLibrary/TouchZone.h"
 #include "Platform/plist/Value.h"
+
+namespace input {
+class QBGestureLogger;
+}
 
 namespace touch {
 
@@ -28,6 +34,18 @@ class GestureDeviceLogger {
                                   const plist::Dictionary& daemon) = 0;
   virtual void log(const std::string& text) = 0;
   virtual void stop() = 0;
+
+  // The logger the device's injector records its events in; none by default.
+  virtual input::QBGestureLogger* eventLogger() { return nullptr; }
+  // What the gesture tester asks: empty the recording, mark the start of a replay (its
+  // clock offset), write the recording as a gesture log (the file written, if any).
+  virtual void clear() {}
+  virtual void logPlayback(uint64_t /*offset*/) {}
+  virtual std::optional<std::filesystem::path> dumpVersionsCompressedVerbose(const std::string& /*pattern*/,
+                                                                             int /*versions*/, bool /*compressed*/,
+                                                                             bool /*verbose*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace touch

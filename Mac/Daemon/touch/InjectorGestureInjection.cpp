@@ -7,7 +7,8 @@ namespace {
 
 std::vector<input::TouchPoint> platformPoints(std::span<const gesture::TouchPoint> fingers, int count) {
   std::vector<input::TouchPoint> points;
-  for (int i = 0; i < count && i < static_cast<int>(fingers.size()); ++i) points.push_back({fingers[i].x, fingers[i].y});
+  for (int i = 0; i < count && i < static_cast<int>(fingers.size()); ++i)
+    points.push_back({fingers[i].x, fingers[i].y, fingers[i].fingerId, fingers[i].width, fingers[i].height});
   return points;
 }
 
@@ -16,8 +17,9 @@ std::vector<input::TouchPoint> platformPoints(std::span<const gesture::TouchPoin
 InjectorGestureInjection::InjectorGestureInjection(std::unique_ptr<input::QBInjector> injector)
     : injector_(std::move(injector)) {}
 
-std::unique_ptr<GestureInjection> InjectorGestureInjection::make(double unit, double width, double height) {
-  auto injector = input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(unit, width, height, nullptr);
+std::unique_ptr<GestureInjection> InjectorGestureInjection::make(double unit, double width, double height,
+                                                                 input::QBGestureLogger* logger) {
+  auto injector = input::QBInjectorFactory::newInjectorWithUnitWidthHeightLogger(unit, width, height, logger);
   if (!injector) return nullptr;
   return std::make_unique<InjectorGestureInjection>(std::move(injector));
 }

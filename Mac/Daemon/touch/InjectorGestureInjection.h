@@ -12,7 +12,9 @@ namespace touch {
 class InjectorGestureInjection final : public GestureInjection {
  public:
   explicit InjectorGestureInjection(std::unique_ptr<input::QBInjector> injector);
-  static std::unique_ptr<GestureInjection> make(double unit, double width, double height);
+  // The logger (may be null) records every event the injector builds.
+  static std::unique_ptr<GestureInjection> make(double unit, double width, double height,
+                                                input::QBGestureLogger* logger = nullptr);
 
   void setNaturalScrolling(bool natural) override;
   void setSilent(bool silent) override;
