@@ -6,6 +6,7 @@
 #include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
+#include "Mac/PreferencePane/MousePages/MousePageClass.h"
 
 namespace prefpane {
 
@@ -47,6 +48,7 @@ const FixedPageClass& deviceSelectorController() {
 void registerPageControllers(ControllerClassesFactory& registry) {
   registry.registerViewControllerForPid(noDevicesConnectedController(), kNoDevicesConnectedViewPid);  // vc_kNoDevicesConnectedViewPid
   registry.registerViewControllerForPid(deviceSelectorController(), kDeviceSelectorViewPid);  // vc_kDeviceSelectorViewPid
+  mousepages::registerMousePageControllers(registry);
 }
 
 }  // namespace prefpane

@@ -28,9 +28,9 @@ class Registry : public ::testing::Test {
     mouseOrKeyboard = std::make_unique<FixedPageClass>(
         FixedPageClass::Description{"MouseOrKeyboard", {0x6B023}, {0, 3}, 1, {}, {}});
     trackball = std::make_unique<FixedPageClass>(FixedPageClass::Description{"Trackball", {0x2B02F}, {5}, 1, {}, {}});
-    generic = std::make_unique<FixedPageClass>(FixedPageClass::Description{"Generic", {0x4091}, {}, 2, {}, {}});
-    specific = std::make_unique<FixedPageClass>(FixedPageClass::Description{"Specific", {0x4091}, {3}, 1, {}, {}});
-    twin = std::make_unique<FixedPageClass>(FixedPageClass::Description{"Twin", {0x4091}, {3}, 1, {}, {}});
+    generic = std::make_unique<FixedPageClass>(FixedPageClass::Description{"Generic", {0x4A91}, {}, 2, {}, {}});
+    specific = std::make_unique<FixedPageClass>(FixedPageClass::Description{"Specific", {0x4A91}, {3}, 1, {}, {}});
+    twin = std::make_unique<FixedPageClass>(FixedPageClass::Description{"Twin", {0x4A91}, {3}, 1, {}, {}});
     several = std::make_unique<FixedPageClass>(
         FixedPageClass::Description{"Several", {0x6B013, 0x6B018, 0x6B01F}, {3}, 1, {}, {}});
     unregistered = std::make_unique<FixedPageClass>(FixedPageClass::Description{"Unregistered", {0x9999}, {}, 1, {}, {}});
@@ -39,9 +39,9 @@ class Registry : public ::testing::Test {
     pages.registerViewControllerForPid(*keyboard, 0xB330);
     pages.registerViewControllerForPid(*mouseOrKeyboard, 0x6B023);
     pages.registerViewControllerForPid(*trackball, 0x2B02F);
-    pages.registerViewControllerForPid(*generic, 0x4090);  // accepts 0x4091 without standing under it
-    pages.registerViewControllerForPid(*specific, 0x4091);
-    pages.registerViewControllerForPid(*twin, 0x4092);
+    pages.registerViewControllerForPid(*generic, 0x4A90);  // accepts 0x4A91 without standing under it
+    pages.registerViewControllerForPid(*specific, 0x4A91);
+    pages.registerViewControllerForPid(*twin, 0x4A92);
     pages.registerViewControllerForPid(*several, 0x6B013);
     pages.registerViewControllerForPid(*several, 0x6B018);
   }
@@ -59,8 +59,8 @@ TEST_F(Registry, LooksUpByProductIdAndDeviceTypeWithTheLowestPriorityWinning) {
       {0xB330, 0, "Keyboard"},  {0xB33C, 0, "Keyboard"},        {0x1B33D, 0, "Keyboard"},
       {0xB330, 3, nullptr},     {0x6B023, 0, "MouseOrKeyboard"}, {0x6B023, 3, "MouseOrKeyboard"},
       {0x6B023, 5, nullptr},    {0x2B02F, 5, "Trackball"},       {0x2B02F, 3, nullptr},
-      {0x4091, 3, "Specific"},  // priority 2 met first, then 1: the 1 wins; the equal twin comes later
-      {0x4091, 0, "Generic"},   {0x0, 4, "NoDevicesConnectedController"},
+      {0x4A91, 3, "Specific"},  // priority 2 met first, then 1: the 1 wins; the equal twin comes later
+      {0x4A91, 0, "Generic"},   {0x0, 4, "NoDevicesConnectedController"},
       {0x1, 0, "DeviceSelectorController"}, {0x7777, 3, nullptr},
   };
   for (const Case& c : cases) {
@@ -76,8 +76,8 @@ TEST_F(Registry, LooksUpByProductIdAndDeviceTypeWithTheLowestPriorityWinning) {
     }
   }
   // Without the device type: the first class met that accepts the id.
-  ASSERT_NE(pages.classForPid(0x4091), nullptr);
-  EXPECT_STREQ(pages.classForPid(0x4091)->name(), "Generic");
+  ASSERT_NE(pages.classForPid(0x4A91), nullptr);
+  EXPECT_STREQ(pages.classForPid(0x4A91)->name(), "Generic");
 }
 
 TEST_F(Registry, ProductIdFromClassIsTheFirstRegisteredIdOrZero) {

@@ -1,0 +1,35 @@
+#pragma once
+// The basic mouse page: it keeps the received settings as its working copy and sends it
+// back whole with its own keys updated: "scrollingSpeed", "trackingSpeed",
+// "scrollDirectionNatural" and "secondaryClickValue", the swap box showing the device's
+// swap combined with the system's own; pages that map smooth scrolling add
+// "smoothScrolling". It shows the active campaign's new-software notice when it slides on.
+
+#include "Mac/PreferencePane/MousePages/MousePage.h"
+
+namespace prefpane::mousepages {
+
+class BasicMousePage : public MousePage<MouseWithHotspotsBaseController> {
+ public:
+  using MousePage::MousePage;
+
+  // The control ids the initialiser of the 0x44050 family puts under tags 1, 3 and 4.
+  std::int32_t forwardControlID() const { return controlAt(1); }
+  std::int32_t backControlID() const { return controlAt(3); }
+  std::int32_t mouseAppSwitchControlId() const { return controlAt(4); }
+
+  bool scrollDirectionState() const;
+  void viewDidSlideOnScreen() override;
+  void requestPopupClose(std::int32_t reason) override;
+
+ protected:
+  void fillControls(const plist::Dictionary& settings, const std::string& path) override;
+  plist::Dictionary collectSettings(const std::string& path) override;
+  bool showsSecondaryImageAtSide() const override;
+
+ private:
+  bool mapsSmoothScrolling() const;
+  std::int32_t controlAt(std::int64_t tag) const;
+};
+
+}  // namespace prefpane::mousepages

@@ -1,0 +1,260 @@
+#pragma once
+// What every mouse page does the same way over its framework base, from its catalogue
+// row: its hotspot map and order, which label shows a tag's assignment, where the popup
+// opens, the side picture's places, its UI properties, whether it offers the swap check
+// box and the cross-computer tab; its view; and the settings cycle: while received
+// settings are put into the controls nothing is sent, and before the page has read any
+// settings it sends nothing at all (a write then would store a dictionary that never held
+// the device's settings). Behaviour classes give the mapping: fillControls and
+// collectSettings. Main thread.
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QSlider>
+
+#include <type_traits>
+
+#include "Mac/CorvUIControls/NamedImages.h"
+#include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
+#include "Mac/PreferencePane/MousePages/MousePageClass.h"
+#include "Mac/PreferencePane/MousePages/MousePagePopupClass.h"
+#include "Mac/PreferencePane/MousePages/MousePageView.h"
+#include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+namespace prefpane::mousepages {
+
+// The cross-computer tab button's answer, which only the shared bases ask for.
+template <class Base>
+class TravexAnswer : public Base {
+ public:
+  using Base::Base;
+
+ protected:
+  virtual bool travexSupportedByRow() const = 0;
+};
+template <class Base>
+  requires std::is_base_of_v<PMouseSharedBaseController, Base>
+class TravexAnswer<Base> : public Base {
+ public:
+  using Base::Base;
+  bool isTravexSupported() override { return travexSupportedByRow(); }
+
+ protected:
+  virtual bool travexSupportedByRow() const = 0;
+};
+
+template <class Base>
+class MousePage : public TravexAnswer<Base> {
+  static_assert(std::is_base_of_v<MouseWithHotspotsBaseController, Base>);
+
+ public:
+  static constexpr bool kOnSharedBase = std::is_base_of_v<PMouseSharedBaseController, Base>;
+
+  MousePage(std::string nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
+            const ControllerClass& pageClass)
+      : TravexAnswer<Base>(std::move(nib), modelId, std::move(model), pageClass),
+        row_(static_cast<const MousePageClass&>(pageClass).page()) {
+    this->dictHotspotTagToControlID = row_.hotspotMap;
+  }
+
+  MousePageOutlets outlets;
+  QLabel* labelAssignmentTopViewOutlet() const { return outlets.labelAssignmentTopViewOutlet; }
+  QLabel* labelAssignmentSideViewOutlet() const { return outlets.labelAssignmentSideViewOutlet; }
+  CorvaneRoundedButtonView* appSpecificSettingsButtonOutlet() const { return outlets.appSpecificSettingsButtonOutlet; }
+
+  const ResolvedMousePage& catalogueRow() const { return row_; }
+  const char* className() const { return row_.name.c_str(); }
+  // Settings have been put into the controls at least once.
+  bool hasReadSettings() const { return hasReadSettings_; }
+  bool settingValues() const { return settingValues_; }
+
+  std::vector<std::int64_t> hotspotTags() const override { return row_.hotspotOrder; }
+  QLabel* labelTextFieldForHotspotTag(std::int32_t tag) const override {
+    if (row_.labels.isSide(tag) && outlets.labelAssignmentSideViewOutlet) return outlets.labelAssignmentSideViewOutlet;
+    return outlets.labelAssignmentTopViewOutlet;
+  }
+  bool showSwapButtonsCheckbox() const override { return row_.showSwapButtonsCheckbox; }
+  double imageLeadingSpaceForTabIndex(std::int64_t index) override { return row_.sideImage.forTab(index); }
+  std::optional<plist::Dictionary> UIProperties() const override {
+    return row_.uiPropertiesDictionary(&MousePageAddresses::address);
+  }
+  double assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol* hotspot) const override {
+    if (row_.popupOrigin.fixedX) return *row_.popupOrigin.fixedX;
+    if (row_.fnLimit && hotspot && hotspot->HotspotTag && *hotspot->HotspotTag >= *row_.fnLimit) return 11.0;
+    return Base::assignmentPopupXOriginForHotspot(hotspot);
+  }
+  AssignmentPopupViewControllerClass AssignmentPopupViewControllerClassForHotspotTag(std::int64_t tag) override {
+    if (const AssignmentPopupViewControllerClass& installed = MousePagePopupClass::installed()) return installed;
+    return Base::AssignmentPopupViewControllerClassForHotspotTag(tag);
+  }
+  QWidget* appSpecificSettingsButton() const override { return outlets.appSpecificSettingsButtonOutlet; }
+
+  void valueChanged(QObject*) override {
+    if (settingValues_) return;
+    if (!hasReadSettings_) {
+      paneLog(className(), 3, "[%s valueChanged:] no settings read yet: nothing is sent", className());
+      return;
+    }
+    this->sendCurrentUISettingsToDaemon();
+    this->updateSwapButtonsImage();
+  }
+
+  void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override {
+    if (!this->loadedView()) {
+      // Filled when its view is made, as the view's loading reads the settings.
+      paneLog(className(), 3, "[%s setAllPreferences:forProfilePath:] the view is not loaded yet", className());
+    }
+    if (!mayFill()) return;
+    settingValues_ = true;
+    fillControls(settings, path);
+    hasReadSettings_ = true;
+    settingValues_ = false;
+    if constexpr (kOnSharedBase) Base::setAllPreferencesForProfilePath(settings, path);
+  }
+
+  std::optional<plist::Dictionary> getCurrentUISettingsForProfilePath(const std::string& path) override {
+    if (!hasReadSettings_ || !mayFill()) {
+      paneLog(className(), 3, "[%s getCurrentUISettingsForProfilePath:] nothing read: nothing to send", className());
+      return std::nullopt;
+    }
+    plist::Dictionary settings = collectSettings(path);
+    if constexpr (kOnSharedBase) {
+      if (auto travex = Base::getCurrentUISettingsForProfilePath(path))
+        for (const auto& key : travex->keys()) settings.set(key, *travex->get(key));
+    }
+    return settings;
+  }
+
+  void refreshSettings() override {
+    paneLog(className(), 3, "[%s refreshSettings]", className());
+    if constexpr (kOnSharedBase) {
+      Base::refreshSettings();
+    } else {
+      this->refreshDeviceSettings();
+      DeviceViewController::refreshSettings();
+    }
+  }
+
+  void reloadDeviceImages() override {
+    Base::reloadDeviceImages();
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    const auto model = pane ? pane->findDeviceByPidUnitId(this->modelId(), this->unitId()) : nullptr;
+    if (!model) {
+      paneLog(className(), 0, "[%s reloadDeviceImages] unable to find device model for PID: 0x%08x unitId: 0x%08x",
+              className(), this->modelId(), this->unitId());
+      return;
+    }
+    const std::string& side = showsSecondaryImageAtSide() && !model->secondaryImageName.empty()
+                                  ? model->secondaryImageName
+                                  : model->imageName;
+    showImage(qobject_cast<QLabel*>(this->deviceImage.data()), model->imageName);
+    showImage(qobject_cast<QLabel*>(this->sideDeviceImage.data()), side);
+  }
+
+  // The view's own packed nib could not be had: the page shows an error label and sends
+  // nothing.
+  bool nibMissing() const { return nibMissing_; }
+
+ protected:
+  // Puts received settings into the controls (nothing is sent meanwhile).
+  virtual void fillControls(const plist::Dictionary& settings, const std::string& path) = 0;
+  // The dictionary the page sends for the edited profile.
+  virtual plist::Dictionary collectSettings(const std::string& path) = 0;
+  bool travexSupportedByRow() const override { return row_.travexSupported.value_or(false); }
+  // The side picture shows the device from the side (else the main picture).
+  virtual bool showsSecondaryImageAtSide() const { return row_.behaviour != Behaviour::Basic || row_.packedNib; }
+
+  QWidget* loadNib() override {
+    if constexpr (kOnSharedBase) return Base::loadNib();  // builds through loadPageNib
+    else return makeView();
+  }
+  // The shared bases' hook for the page's own view.
+  virtual QWidget* loadPageNib() { return makeView(); }
+
+  void awakeFromNib() override {
+    Base::awakeFromNib();
+    wireControls();
+    if (nibMissing_) return;
+    reloadDeviceImages();
+    if (QLabel* top = outlets.labelAssignmentTopViewOutlet) top->hide();
+    if (QLabel* side = outlets.labelAssignmentSideViewOutlet) side->hide();
+    if (this->buttonRowViewOutlet) this->buttonRowViewOutlet->selectButtonWithIndex(0);
+    this->prepareInitialTabAtIndex(0);
+  }
+
+ private:
+  bool mayFill() const { return !nibMissing_; }
+
+  QWidget* makeView() {
+    if (row_.packedNib && !MousePageAddresses::packedNibAvailable(row_.creation.nib)) {
+      paneLog(className(), 0, "ERROR: [%s prepareViewProgrammatically] unable to load the packed nib %s", className(),
+              row_.creation.nib.c_str());
+      nibMissing_ = true;
+      auto* view = new QWidget;
+      view->setObjectName(QString::fromStdString(row_.creation.nib));
+      auto* error = new QLabel(view);
+      error->setObjectName("nibErrorLabel");
+      error->setText(QString::fromStdString(PaneResources::localizedString("The page could not be loaded.")));
+      error->setGeometry(20, 20, 600, 24);
+      return view;
+    }
+    PMouseSharedBaseController* shared = nullptr;
+    if constexpr (kOnSharedBase) shared = this;
+    return MousePageView::build(*this, shared, row_, outlets);
+  }
+
+  void wireControls() {
+    QObject* anchor = this->lifeAnchor();
+    if (QSlider* s = this->trackingSpeedOutlet)
+      QObject::connect(s, &QSlider::actionTriggered, anchor, [this] { this->pointerSpeedChanged(this->trackingSpeedOutlet); },
+                       Qt::QueuedConnection);
+    if (QSlider* s = this->scrollingSpeedOutlet)
+      QObject::connect(s, &QSlider::actionTriggered, anchor,
+                       [this] { this->scrollingSpeedChanged(this->scrollingSpeedOutlet); }, Qt::QueuedConnection);
+    if (CorvanePopupButtonView* p = this->scrollDirectionIndexOutlet)
+      p->setAction([this](CorvanePopupButtonView* sender) { this->scrollDirectionChanged(sender); });
+    if (CorvanePopupButtonView* p = this->smoothScrollingPopupOutlet)
+      p->setAction([this](CorvanePopupButtonView* sender) { this->smoothScrollingChanged(sender); });
+    if (QAbstractButton* box = this->swapButtonsOutlet)
+      QObject::connect(box, &QAbstractButton::clicked, anchor, [this, box] { this->swapButtonsCheckboxToggled(box); });
+    if (CorvaneRoundedButtonView* b = outlets.appSpecificSettingsButtonOutlet)
+      QObject::connect(b, &QAbstractButton::clicked, anchor, [this] { appSpecificSettingsButtonClicked(); });
+  }
+
+  void appSpecificSettingsButtonClicked() {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    if (!pane || !pane->aspc()) {
+      paneLog(className(), 3, "[%s appSpecificSettingsButtonClicked:] the window has no application-specific settings",
+              className());
+      return;
+    }
+    pane->aspc()->updateBadge();
+  }
+
+  static void showImage(QLabel* view, const std::string& name) {
+    if (!view) return;
+    view->setProperty("imageName", QString::fromStdString(name));
+    if (const auto image = corv::ui::imageNamed(QString::fromStdString(name))) view->setPixmap(*image);
+  }
+
+  const ResolvedMousePage& row_;
+  bool settingValues_ = false;
+  bool hasReadSettings_ = false;
+  bool nibMissing_ = false;
+};
+
+// A setting's integer value as the agent's numbers give it (a boolean 0 or 1, a real
+// truncated); 0 when missing or not a number.
+std::int64_t settingInteger(const plist::Dictionary& settings, const char* key);
+// Whether that integer value is non-zero.
+bool settingFlag(const plist::Dictionary& settings, const char* key);
+// Sets a CorvaneCheckboxView (or plain check box) on or off; whether one is on.
+void setCheckbox(QAbstractButton* box, bool on);
+bool checkboxOn(const QAbstractButton* box);
+// Sets a slider to a value within its range.
+void setSlider(QSlider* slider, std::int64_t value);
+
+}  // namespace prefpane::mousepages

@@ -1,0 +1,30 @@
+#include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
+
+#include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Platform/defaults/UserDefaults.h"
+
+namespace prefpane::mousepages {
+
+std::optional<std::string> MousePageAddresses::address(const std::string& setting) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  defaults::UserDefaults* hostDefaults = pane ? pane->hostDefaults() : nullptr;
+  if (!hostDefaults) return std::nullopt;
+  auto value = hostDefaults->stringForKey(setting);
+  if (!value || value->empty()) return std::nullopt;
+  return value;
+}
+
+std::set<std::string>& MousePageAddresses::packedNibs() {
+  static std::set<std::string> nibs = [] {
+    std::set<std::string> carried;
+    for (const ResolvedMousePage& page : MousePageCatalogue::shared().pages())
+      if (page.packedNib) carried.insert(page.creation.nib);
+    return carried;
+  }();
+  return nibs;
+}
+
+bool MousePageAddresses::packedNibAvailable(const std::string& nib) { return packedNibs().count(nib) > 0; }
+
+}  // namespace prefpane::mousepages

@@ -1,0 +1,133 @@
+#include "Mac/PreferencePane/MousePages/MousePageView.h"
+
+#include <QSlider>
+#include <QStackedWidget>
+
+#include "Mac/CorvUIControls/ButtonRowView.h"
+#include "Mac/CorvUIControls/CorvaneCheckboxView.h"
+#include "Mac/CorvUIControls/CorvaneLineViews.h"
+#include "Mac/CorvUIControls/CorvaneRoundHotspotView.h"
+#include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
+#include "Mac/PreferencePane/PaneResources.h"
+
+namespace prefpane::mousepages {
+
+namespace {
+
+QString text(const char* key) { return QString::fromStdString(PaneResources::localizedString(key)); }
+
+QLabel* label(QWidget* parent, const char* name, QRect frame) {
+  auto* field = new QLabel(parent);
+  field->setObjectName(name);
+  field->setGeometry(frame);
+  return field;
+}
+
+CorvaneRoundedButtonView* button(QWidget* parent, const char* name, const char* title, QRect frame) {
+  auto* b = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", parent);
+  b->setObjectName(name);
+  b->setTitle(text(title));
+  b->setGeometry(frame);
+  return b;
+}
+
+QSlider* slider(QWidget* parent, const char* name, int y) {
+  auto* s = new QSlider(Qt::Horizontal, parent);
+  s->setObjectName(name);
+  s->setRange(0, 100);
+  s->setGeometry(320, y, 400, 24);
+  return s;
+}
+
+CorvanePopupButtonView* popup(QWidget* parent, const char* name, int y, const char* first, const char* second) {
+  auto* p = new CorvanePopupButtonView(parent);
+  p->setObjectName(name);
+  p->addItemWithTitle(text(first));
+  p->addItemWithTitle(text(second));
+  p->setGeometry(320, y, 240, 24);
+  return p;
+}
+
+}  // namespace
+
+QRect MousePageView::hotspotRect(std::size_t index) {
+  const int column = static_cast<int>(index % 5);
+  const int row = static_cast<int>(index / 5);
+  return QRect(kPicture.x() + 20 + 52 * column, kPicture.y() + 40 + 70 * row, kHotspotSize, kHotspotSize);
+}
+
+QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseSharedBaseController* shared,
+                              const ResolvedMousePage& row, MousePageOutlets& outlets) {
+  const int tabs = shared ? 3 : 2;
+  auto* view = new QWidget;
+  view->setObjectName(QString::fromStdString(row.creation.nib));
+  view->resize(kWidth, kHeight);
+  auto* tabRow = new ButtonRowView(view);
+  tabRow->setObjectName("buttonRow");
+  tabRow->setGeometry(300, 0, 600, 40);
+  const char* titles[] = {"BUTTONS", "POINT & SCROLL", "FLOW"};
+  for (int i = 0; i < tabs; ++i) {
+    auto* tab = new CorvaneHighlightedButton(tabRow);
+    tab->setObjectName(QString("tab%1").arg(i));
+    tab->setGeometry(i * 150, 0, 150, 40);
+    tab->setAttributedTitle(corv::ui::AttributedString(text(titles[i])));
+  }
+  tabRow->awakeFromNib();
+  auto* tabView = new QStackedWidget(view);
+  tabView->setObjectName("tabView");
+  tabView->setGeometry(0, 40, kWidth, kHeight - 40);
+  for (int i = 0; i < tabs; ++i) {
+    auto* item = new QWidget;
+    item->setObjectName(QString("tabItem%1").arg(i));
+    tabView->addWidget(item);
+  }
+  page.buttonRowViewOutlet = tabRow;
+  page.tabViewOutlet = tabView;
+  page.sideDeviceImage = label(view, "sideDeviceImage", QRect(0, 60, 240, 300));
+
+  QWidget* buttons = tabView->widget(0);
+  page.deviceImage = label(buttons, "deviceImage", kPicture);
+  auto* swapped = label(buttons, "buttonSwappedImage", kPicture);
+  page.buttonSwappedImage = swapped;
+  for (std::size_t i = 0; i < row.hotspotOrder.size(); ++i) {
+    const std::int64_t tag = row.hotspotOrder[i];
+    auto* spot = new CorvaneRoundHotspotView(buttons);
+    spot->setObjectName(QString("hotspot%1").arg(tag));
+    spot->HotspotTag = tag;
+    spot->clickable = true;
+    // By tag, so a page's hotspot keeps its place whatever its fade order.
+    spot->setGeometry(hotspotRect(static_cast<std::size_t>(tag - 1)));
+  }
+  outlets.labelAssignmentTopViewOutlet = label(buttons, "labelAssignmentTop", QRect(640, 40, 240, 20));
+  if (row.labels.sideFrom || !row.labels.sideTags.empty())
+    outlets.labelAssignmentSideViewOutlet = label(buttons, "labelAssignmentSide", QRect(20, 340, 240, 20));
+  auto* swap = new CorvaneCheckboxView(buttons);
+  swap->setObjectName("swapButtons");
+  swap->setTitle(text("Swap left and right buttons"));
+  swap->setGeometry(20, 430, 260, 24);
+  page.swapButtonsOutlet = swap;
+  if (row.behaviour != Behaviour::Basic || row.packedNib)
+    outlets.appSpecificSettingsButtonOutlet =
+        button(buttons, "appSpecificSettingsButton", "Application-specific settings", QRect(640, 430, 220, 30));
+
+  QWidget* pointer = tabView->widget(1);
+  page.trackingSpeedOutlet = slider(pointer, "trackingSpeed", 40);
+  page.scrollingSpeedOutlet = slider(pointer, "scrollingSpeed", 100);
+  page.scrollDirectionIndexOutlet = popup(pointer, "scrollDirection", 160, "Standard", "Natural");
+  page.smoothScrollingPopupOutlet = popup(pointer, "smoothScrolling", 220, "Smooth", "Standard");
+
+  if (shared) {
+    auto* divider = new CorvaneVerticalLineView(tabRow);
+    divider->setObjectName("dividerBeforeTravexButton");
+    divider->setGeometry(299, 8, 1, 24);
+    shared->dividerBeforeTravexButton = divider;
+    shared->PViewOutlet = new PView(tabView->widget(2));
+    shared->PViewOutlet->setGeometry(300, 10, 480, 400);
+    shared->restoreDefaultsButtonOutlet = button(view, "restoreDefaults", "RESTORE DEFAULTS", QRect(300, 484, 160, 30));
+    shared->moreSettingsButtonOutlet = button(view, "moreSettings", "MORE", QRect(470, 484, 160, 30));
+    shared->learnMoreButton = button(view, "learnMore", "LEARN MORE", QRect(640, 484, 160, 30));
+  }
+  return view;
+}
+
+}  // namespace prefpane::mousepages

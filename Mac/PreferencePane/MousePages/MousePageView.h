@@ -1,0 +1,46 @@
+#pragma once
+// The view of a mouse page, made from its catalogue row as its layout would hold it: the
+// tab row over the tab view and the side picture; on the buttons tab the device picture
+// with a hotspot per tag, the top and side assignment labels, the swap check box and the
+// swapped-buttons picture, and the application-specific settings button; on the point and
+// scroll tab the speed sliders (0-100) and the scroll-direction and smooth-scrolling popups;
+// on pages of the shared base the cross-computer view on the third tab and the restore,
+// more-settings and learn-more buttons.
+
+#include <QLabel>
+#include <QPointer>
+
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
+#include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
+
+namespace prefpane {
+class PMouseSharedBaseController;
+}
+
+namespace prefpane::mousepages {
+
+struct MousePageOutlets {
+  QPointer<QLabel> labelAssignmentTopViewOutlet;
+  QPointer<QLabel> labelAssignmentSideViewOutlet;
+  QPointer<CorvaneRoundedButtonView> appSpecificSettingsButtonOutlet;
+};
+
+class MousePageView {
+ public:
+  static constexpr int kWidth = 900;
+  static constexpr int kHeight = 520;
+  static constexpr int kHotspotSize = 36;
+  // Where the device picture lies on the buttons tab.
+  static constexpr QRect kPicture{300, 20, 300, 400};
+
+  // The hotspot rectangle of the n-th tag (0-based) of a page, over the picture.
+  static QRect hotspotRect(std::size_t index);
+
+  // Builds the view and sets the page's and `outlets`' outlets; `shared` is the page when
+  // it is on the shared base (three tabs), else null.
+  static QWidget* build(MouseWithHotspotsBaseController& page, PMouseSharedBaseController* shared,
+                        const ResolvedMousePage& row, MousePageOutlets& outlets);
+};
+
+}  // namespace prefpane::mousepages

@@ -1,0 +1,122 @@
+// The mouse pages in the window over the fake agent: each listed model opens its page with
+// its pictures and hotspots, a hotspot under the pointer names its control's task, a click
+// opens the popup for its control where the page places it; and what each behaviour
+// reads into its controls and writes back.
+
+#include "Mac/CorvUIControls/CorvaneCheckboxView.h"
+#include "Mac/CorvUIControls/tests/PointerEvents.h"
+#include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
+#include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
+#include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+
+namespace prefpane::mousepages::testing {
+namespace {
+
+struct Listed {
+  std::uint32_t pid;
+  std::int32_t type;
+  const char* name;
+};
+
+std::ostream& operator<<(std::ostream& out, const Listed& l) { return out << l.name << " 0x" << std::hex << l.pid; }
+
+const Listed kListed[] = {
+    {0x8C069, 3, "XX_8C069Controller"},     {0x8C062, 3, "XX_8C062Controller"},     {0x101F, 3, "XX_101FHalvetController"},
+    {0x41024, 3, "XX_41024HalvetController"}, {0x4101D, 3, "XX_4101DController"},   {0xB009, 3, "XX_B009HalvetController"},
+    {0x41028, 5, "XX_41028Controller"},     {0x4101B, 3, "XX_4101BController"},     {0x41017, 3, "XX_41017HalvetController"},
+    {0x4101A, 3, "XX_4101AController"},     {0x8C408, 5, "XX_8C408Controller"},     {0x4054, 3, "XX_4054Controller"},
+    {0x44057, 3, "XX_44057Controller"},     {0x44058, 3, "XX_44058Controller"},     {0x4040, 3, "XX_4040Controller"},
+    {0x44055, 3, "MGenericController"},     {0x4091, 3, "MGenericController"},      {0x44051, 3, "XX_44051Controller"},
+    {0x41025, 3, "XX_44051Controller"},     {0x44052, 3, "XX_44052Controller"},     {0x44050, 3, "XX_44050Controller"},
+    {0x1B014, 3, "XX_1B014Controller"},     {0x1B016, 3, "XX_1B016Controller"},     {0xB011, 3, "XX_B011Controller"},
+    {0xB010, 3, "XX_B011Controller"},       {0x4406D, 3, "XX_4406dCTRL"},           {0x44094, 3, "XX_44094Controller"},
+    {0x6B027, 5, "XX_6B34EController"},     {0x8C093, 3, "XX_8C093Controller"},     {0x6B025, 3, "XX_6B025Controller"},
+    {0x2B02D, 3, "XX_2B02DController"},     {0x2B030, 3, "XX_2B030Controller"},     {0x2B02F, 5, "XX_2B02FController"},
+    {0x6B013, 3, "XX_6B013Controller"},     {0x6B018, 3, "XX_6B013Controller"},     {0x6B01F, 3, "XX_6B013Controller"},
+    {0x6B01A, 3, "XX_6B01AController"},     {0x6B015, 3, "XX_6B015Controller"},     {0x6B01B, 3, "XX_6B01BController"},
+    {0xEB020, 3, "XX_eb020CTRL"},           {0x6B01D, 5, "XX_6b01dCTRL"},           {0x6B012, 3, "XX_6B012Controller"},
+    {0x6B019, 3, "XX_6B019Controller"},     {0x6B017, 3, "XX_6B017Controller"},     {0x6B01E, 3, "XX_6B01EController"},
+    {0x6B023, 3, "XX_6B023Controller"},     {0x2B028, 3, "XX_6B028Controller"},
+    // Pages for a mouse that the window may list as a keyboard.
+    {0x6B023, 0, "XX_6B023Controller"},     {0x2B028, 0, "XX_6B028Controller"},
+};
+
+// Every mapped control of the page gets task 58, so every label has a name to show.
+plist::Dictionary everyControlOn58(const ResolvedMousePage& row) {
+  plist::Dictionary controls;
+  for (const auto& [tag, control] : row.hotspotMap) {
+    char key[16];
+    std::snprintf(key, sizeof key, "0x%02llx", static_cast<unsigned long long>(control));
+    controls.set(key, plist::Value::dict({{"currentAssignment", 58}}));
+  }
+  return plist::Dictionary{{"controlIDPreferences", plist::Value(std::move(controls))}, {"trackingSpeed", 30}};
+}
+
+class EveryListedMouse : public MousePageOnFakeAgent, public ::testing::WithParamInterface<Listed> {};
+
+TEST_P(EveryListedMouse, OpensItsPageWithItsPicturesAndAPopupPerHotspot) {
+  const Listed& listed = GetParam();
+  const MousePageClass* expected = MousePageClass::named(listed.name);
+  ASSERT_NE(expected, nullptr);
+  ASSERT_TRUE(open(listed.pid, listed.type, everyControlOn58(expected->page())));
+  EXPECT_STREQ(page->pageClass().name(), listed.name);
+  EXPECT_EQ(&page->pageClass(), expected);
+  EXPECT_EQ(page->modelId(), listed.pid) << "made for the id listed";
+
+  const std::string variant0 = expected->deviceControllerCreationProperties()
+                                   .getDict(QBUIDeviceMainImageNameKey)
+                                   ->getString("0");
+  EXPECT_EQ(page->model() ? page->model()->imageName : "", variant0);
+  EXPECT_EQ(mousePage()->deviceImage->property("imageName").toString().toStdString(), variant0);
+
+  const ResolvedMousePage& r = row();
+  for (std::int64_t tag : r.hotspotOrder) {
+    SCOPED_TRACE(tag);
+    CorvaneHotspotProtocol* spot = hotspot(tag);
+    ASSERT_NE(spot, nullptr);
+    EXPECT_FALSE(spot->isHidden()) << "faded in";
+
+    ::sendEnter(spot, {18, 18});
+    driver.advanceBy(0);
+    QLabel* label = mousePage()->labelTextFieldForHotspotTag(static_cast<std::int32_t>(tag));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->isVisibleTo(label->parentWidget()));
+    // The legacy-path page keeps its own control description: its default tasks.
+    const std::map<std::int64_t, std::int64_t> b011Defaults = {{1, 150}, {2, 159}, {3, 308}};
+    const std::int64_t task = r.behaviour == Behaviour::ButtonAction ? b011Defaults.at(r.hotspotMap.at(tag)) : 58;
+    EXPECT_EQ(label->text().toStdString(),
+              SlidingTabBaseViewController::localizedTaskName(task, static_cast<std::uint32_t>(listed.type)));
+    EXPECT_FALSE(label->text().isEmpty());
+    ::sendLeave(spot);
+    driver.advanceBy(0);
+
+    const std::size_t before = opened.size();
+    click(spot);
+    ASSERT_EQ(opened.size(), before + 1) << "one popup";
+    EXPECT_EQ(opened.back().controlId, r.hotspotMap.at(tag));
+    ASSERT_TRUE(opened.back().view);
+    const double x = r.popupOrigin.fixedX ? *r.popupOrigin.fixedX : label->x();
+    EXPECT_EQ(opened.back().view->x(), static_cast<int>(x));
+    EXPECT_EQ(opened.back().forceListOpen, r.behaviour == Behaviour::ButtonAction ||
+                                               (r.behaviour == Behaviour::Flagship && r.hotspotMap.at(tag) == 0xFF01));
+    click(spot);  // drops it
+    EXPECT_FALSE(opened.back().view) << "gone";
+    EXPECT_EQ(opened.size(), before + 1);
+  }
+  EXPECT_TRUE(writes().empty()) << "opening, pointing and clicking write nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(MousePages, EveryListedMouse, ::testing::ValuesIn(kListed),
+                         [](const ::testing::TestParamInfo<Listed>& info) {
+                           char name[64];
+                           std::snprintf(name, sizeof name, "%s_%05x_type%d", info.param.name, info.param.pid, info.param.type);
+                           return std::string(name);
+                         });
+
+TEST_F(MousePageOnFakeAgent, ATrackballPageIsNotShownForAMouse) {
+  EXPECT_FALSE(open(0x8C408, 3));
+  EXPECT_NE(pane->currentPageId(), 0x8C408u);
+}
+
+}  // namespace
+}  // namespace prefpane::mousepages::testing
