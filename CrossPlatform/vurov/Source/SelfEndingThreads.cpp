@@ -3,6 +3,9 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "CrossPlatform/vurov/Source/CooperativeWait.h"
+#include "CrossPlatform/vurov/Source/Future.h"
+
 namespace vurov::self_ending_threads {
 namespace {
 
@@ -60,10 +63,30 @@ size_t running() {
   return r.running;
 }
 
-bool wait_until_none(std::chrono::milliseconds limit) {
+namespace {
+bool wait_on_this_thread(std::chrono::milliseconds limit) {
   Registry& r = registry();
   std::unique_lock lock(r.mutex);
   return r.changed.wait_for(lock, limit, [&] { return r.running == 0; });
+}
+}  // namespace
+
+bool wait_until_none(std::chrono::milliseconds limit) {
+  if (!current_cooperative_waiter()) return wait_on_this_thread(limit);
+  // The caller gives its thread back meanwhile: a helper thread waits, and its answer
+  // resumes the caller.
+  promise<bool> ended;
+  future<bool> answer = ended.get_future();
+  std::thread helper([&ended, limit] { ended.set_value(wait_on_this_thread(limit)); });
+  bool none = false;
+  try {
+    none = answer.get();
+  } catch (...) {
+    helper.join();
+    throw;
+  }
+  helper.join();
+  return none;
 }
 
 }  // namespace vurov::self_ending_threads

@@ -20,7 +20,9 @@ std::thread start(std::function<void()> body);
 // How many of those threads have not exited yet.
 size_t running();
 
-// Waits until every counted thread has exited; false when `limit` passed first.
+// Waits until every counted thread has exited; false when `limit` passed first. Under a
+// cooperative waiter (CooperativeWait.h) the calling sequence is suspended meanwhile, not
+// its thread.
 bool wait_until_none(std::chrono::milliseconds limit);
 
 }  // namespace self_ending_threads

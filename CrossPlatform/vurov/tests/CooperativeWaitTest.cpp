@@ -2,7 +2,7 @@
 // suspending; a pending one suspends through the waiter (again after a wake that found it
 // still pending) and its completion, on another thread, calls the waker; an abandoned wait
 // leaves the waiting call with the waiter's exception, and the later completion still
-// calls the waker safely.
+// calls the waker safely; the wait for the library's self-ending threads suspends too.
 
 #include "CrossPlatform/vurov/Source/CooperativeWait.h"
 
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "CrossPlatform/vurov/Source/Future.h"
+#include "CrossPlatform/vurov/Source/SelfEndingThreads.h"
 
 namespace vurov {
 namespace {
@@ -83,6 +84,22 @@ TEST(CooperativeWaitTest, AnAbandonedWaitLeavesTheCallAndTheLaterCompletionFinds
   EXPECT_EQ(current_cooperative_waiter(), nullptr);
   p.set_value(1);
   EXPECT_EQ(*wakes, 1);
+}
+
+TEST(CooperativeWaitTest, TheWaitForTheLibrarysSelfEndingThreadsSuspendsUntilTheyHaveExited) {
+  std::atomic<bool> release{false};
+  std::thread counted = self_ending_threads::start([&] {
+    while (!release) std::this_thread::yield();
+  });
+  // The thread ends only once the waiting code has given the thread back.
+  ScriptedWaiter waiter([&](int) {
+    release = true;
+    std::this_thread::yield();
+  });
+  EXPECT_TRUE(self_ending_threads::wait_until_none(std::chrono::minutes(1)));
+  EXPECT_GE(waiter.suspensions(), 1);
+  EXPECT_EQ(self_ending_threads::running(), 0u);
+  counted.join();
 }
 
 TEST(CooperativeWaitTest, WaitsInABlockingScopeBlockTheThreadAsWithoutAWaiter) {

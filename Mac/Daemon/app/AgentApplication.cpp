@@ -34,6 +34,7 @@
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/DeviceNotificationPoster.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
+#include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
@@ -512,9 +513,15 @@ int runAgent() {
     if (terminating) return;
     terminating = true;
     sd_notify(0, "STOPPING=1");
-    delegate.applicationWillTerminate();
-    output->releaseAll();
-    loop.stop();
+    // The termination steps wait for the device library to shut down, which waits for the
+    // devices it still talks to: they run as a pass of their own, which gives the loop back
+    // wherever they wait for the library, so the bus and the signals are served until the
+    // loop stops.
+    DeviceSetupPasses::of(&delegate, "the agent's termination").requestPass([&] {
+      delegate.applicationWillTerminate();
+      output->releaseAll();
+      loop.stop();
+    });
   };
 
   runloop::SourceRef signalSource;

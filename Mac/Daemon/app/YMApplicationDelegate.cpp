@@ -394,6 +394,9 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::terminationSteps
        [this] {
          APP_LOG(2, "[YMApplicationDelegate applicationWillTerminate] before cdevio.reset()");
          try {
+           // The loop goes on while the library shuts down (the termination gives it back
+           // where it waits): from here on no library event reaches the device layer.
+           context_.devices->suspendVurovRunloopEvents();
            context_.devices->detach();
            if (context_.shutDownDeviceLibrary) context_.shutDownDeviceLibrary();
          } catch (const std::exception& e) {

@@ -148,6 +148,9 @@ class QB1B04FeatureImplementation final
   Failure lastFailure() const override;
 
   QBDravikDevice& device() const { return QBFeatureImplementationFrame::dravikDevice(); }
+  // Requests `handle` as one of the device's passes, called with the device's special-keys
+  // implementation of then (none when the device has gone).
+  void handleAsDevicePass(std::function<void(QB1B04FeatureImplementation&)> handle);
   void subscribeBridges();
   void unsubscribeBridges();
 

@@ -159,6 +159,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
   }
 
   bool running() const { return running_ != nullptr; }
+  bool pending() const { return running_ || !waiting_.empty(); }
   bool runningHere() const { return running_ && running_->inside(); }
   const std::string& name() const { return name_; }
 
@@ -290,6 +291,12 @@ bool DeviceSetupPasses::outsidePassOf(const void* device) {
   return !passes || !passes->runningHere();
 }
 
+bool DeviceSetupPasses::behindPassesOf(const void* device) {
+  if (!runloop::RunLoop::main()) return false;
+  const DeviceSetupPasses* passes = existing(device);
+  return passes && passes->pending() && !passes->runningHere();
+}
+
 void DeviceSetupPasses::forget(const void* device) {
   auto& all = passesOfDevices();
   auto found = all.find(device);
@@ -312,6 +319,8 @@ void DeviceSetupPasses::requestPass(Pass pass) { queue_->request(std::move(pass)
 void DeviceSetupPasses::cancel() { queue_->cancel(); }
 
 bool DeviceSetupPasses::running() const { return queue_->running(); }
+
+bool DeviceSetupPasses::pending() const { return queue_->pending(); }
 
 bool DeviceSetupPasses::runningHere() const { return queue_->runningHere(); }
 

@@ -42,6 +42,10 @@ class DeviceSetupPasses {
   // requested as one of its passes: there is a main loop and the caller is not inside one
   // of the object's passes (inside one, or without a loop, it runs at once).
   static bool outsidePassOf(const void* device);
+  // Main loop: whether an event of the device object is to be requested as one of its
+  // passes to keep its order behind them: one runs or waits to run, and the caller is not
+  // inside one of them.
+  static bool behindPassesOf(const void* device);
 
   explicit DeviceSetupPasses(std::string name);
   ~DeviceSetupPasses();
@@ -57,6 +61,8 @@ class DeviceSetupPasses {
 
   // Whether a pass of this device runs or waits for the library.
   bool running() const;
+  // Whether a pass of this device runs, or waits to run.
+  bool pending() const;
   // Whether the caller is inside this device's running pass.
   bool runningHere() const;
   // Inside a pass: whether it was cancelled (its remaining library calls fail at once).

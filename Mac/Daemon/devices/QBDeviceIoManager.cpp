@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "CrossPlatform/vurov/Source/ErrorCode.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
@@ -71,7 +72,13 @@ bool QBDeviceIoManager::runAsArrivalPass(const DevicePtr& device, std::function<
   char name[48];
   std::snprintf(name, sizeof name, "the arriving device 0x%04x", device->pid());
   DeviceSetupPasses::of(device.get(), name).requestPass(std::move(handler));
+  arriving_.insert(device.get());
   return true;
+}
+
+void QBDeviceIoManager::cancelArrivals() {
+  const auto arriving = std::exchange(arriving_, {});
+  for (const vurov::IDevice* device : arriving) DeviceSetupPasses::forget(device);
 }
 
 bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
@@ -250,6 +257,7 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
   Subscriber<vurov::IIDevice::Report>::unsubscribe(device);
   // What still reads the device as it arrives ends first (its object, if any, goes with it).
   DeviceSetupPasses::forget(device.get());
+  arriving_.erase(device.get());
   auto found = std::find_if(objects_.begin(), objects_.end(),
                             [&](const QBDravikDevice::Pointer& object) { return object->isThisDevice(device); });
   if (found != objects_.end()) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <map>
 #include <memory>
 #include <functional>
@@ -98,6 +99,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   // library's device, `handler` (the caller again) is requested as one and true returned.
   // Its arrivals and connections so run one at a time, and its removal cancels them.
   bool runAsArrivalPass(const DevicePtr& device, std::function<void()> handler);
+  // Cancels the arrival passes under way or waiting (the manager is being let go).
+  void cancelArrivals();
   // The body of a connection pass: the object's setup, then what the application is told.
   void connectionPass(const QBDravikDevice::Pointer& object, const DevicePtr& device, bool settingsRetained);
   void onVelmoraDeviceArrival(const DevicePtr& device);
@@ -158,6 +161,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   Configuration configuration_;
   std::vector<QBDravikDevice::Pointer> objects_;
   bool enumerated_ = false;
+  // The library's devices that arrival passes were requested for, until their removal.
+  std::set<const vurov::IDevice*> arriving_;
   std::vector<std::uint32_t> ignoredPids_;
   std::optional<plist::Dictionary> ambrelList_;
   std::map<std::uint32_t, std::string> halvetDevices_;

@@ -119,15 +119,16 @@ int callsAnsweredWhileBusy(ControlledReceiver& receiver, const std::string& addr
   return answeredWhileBusy;
 }
 
-// Waits (bounded) until the mouse has given one of its `busy` Busy answers.
-bool waitForFirstBusyAnswer(ControlledReceiver& receiver, int busy) {
+// Waits (bounded) until the mouse has given `given` of its `busy` Busy answers.
+bool waitForBusyAnswers(ControlledReceiver& receiver, int busy, int given) {
   for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
     const int left = receiver.busyLeft();
-    if (left >= 0 && left < busy) return true;
+    if (left >= 0 && left <= busy - given) return true;
     std::this_thread::sleep_for(5ms);
   }
   return false;
 }
+bool waitForFirstBusyAnswer(ControlledReceiver& receiver, int busy) { return waitForBusyAnswers(receiver, busy, 1); }
 
 // Fewer Busy answers than the library's ten tries of one request.
 constexpr int kFewBusyAnswers = 6;
@@ -147,6 +148,17 @@ class BusyMouseSettingsProcessTest : public SimulatedMouseAgentTest {
   void startAgent() {
     agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log",
                                            (home / "devices").string());
+  }
+  // Until the agent answers on the bus (bounded).
+  bool waitUntilOnTheBus() {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      try {
+        if (!ipc::DaemonAccessClient(session->address()).getDaemonVersion().empty()) return true;
+      } catch (const sdbus::Error&) {
+        std::this_thread::sleep_for(5ms);
+      }
+    }
+    return false;
   }
   // Until the agent lists the mouse and its connection pass has ended.
   bool waitForMouse() {
@@ -192,13 +204,7 @@ TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeav
   ASSERT_NO_FATAL_FAILURE(startAgent());
   ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
   // The agent may reach the mouse before it is on the bus: calls start once it is.
-  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-    try {
-      if (!ipc::DaemonAccessClient(session->address()).getDaemonVersion().empty()) break;
-    } catch (const sdbus::Error&) {
-      std::this_thread::sleep_for(5ms);
-    }
-  }
+  ASSERT_TRUE(waitUntilOnTheBus()) << agent->log();
   EXPECT_GT(callsAnsweredWhileBusy(*receiver, session->address(), *agent), 0)
       << "no call was answered while the mouse was busy\n" << agent->log();
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
@@ -212,19 +218,41 @@ TEST_P(FirstLinkUpProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBu
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   ASSERT_TRUE(receiver->command("disconnect 0"));
   ASSERT_NO_FATAL_FAILURE(startAgent());
-  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-    try {
-      if (!ipc::DaemonAccessClient(session->address()).getDaemonVersion().empty()) break;
-    } catch (const sdbus::Error&) {
-      std::this_thread::sleep_for(5ms);
-    }
-  }
+  ASSERT_TRUE(waitUntilOnTheBus()) << agent->log();
   ASSERT_TRUE(receiver->command(std::string(GetParam()) + " 0 " + std::to_string(kFewBusyAnswers)));
   ASSERT_TRUE(receiver->command("connect 0"));
   ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
   EXPECT_GT(callsAnsweredWhileBusy(*receiver, session->address(), *agent), 0)
       << "no call was answered while the mouse was busy\n" << agent->log();
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
+}
+
+// SIGTERM while the library still reads a mouse that came up busy with everything: the
+// library's shutdown waits for it, and the bus is answered meanwhile.
+TEST_F(BusyMouseSettingsProcessTest, TheLibrarysShutdownLeavesTheBusAnsweredWhileItWaitsForABusyMouse) {
+  ASSERT_TRUE(receiver->command("disconnect 0"));
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(waitUntilOnTheBus()) << agent->log();
+  ASSERT_TRUE(receiver->command("busyall 0 C8"));
+  ASSERT_TRUE(receiver->command("connect 0"));
+  // A few answers into the series: the library waits longer between its tries each time.
+  ASSERT_TRUE(waitForBusyAnswers(*receiver, 200, 6)) << "the agent sent the mouse nothing\n" << agent->log();
+  agent->signal(SIGTERM);
+  ASSERT_TRUE(agent->waitForLog("before cdevio.reset()")) << agent->log();
+  int answeredWhileShuttingDown = 0;
+  try {
+    ipc::DaemonAccessClient client(session->address());
+    while (agent->log().find("after cdevio.reset()") == std::string::npos) {
+      ASSERT_FALSE(client.getDaemonVersion().empty());
+      // Not shut down yet after the answer: the call was served while the library shut down.
+      if (agent->log().find("after cdevio.reset()") == std::string::npos) ++answeredWhileShuttingDown;
+    }
+  } catch (const sdbus::Error&) {
+    // the agent has left the bus
+  }
+  EXPECT_GT(answeredWhileShuttingDown, 0) << "no call was answered while the library shut down\n" << agent->log();
+  EXPECT_EQ(agent->wait(), 0) << agent->log();
+  EXPECT_NE(agent->log().find("applicationWillTerminate] end"), std::string::npos) << agent->log();
 }
 
 // Busy to its special keys' requests only, or to every feature's.
