@@ -1,7 +1,9 @@
 #pragma once
-// What every gesture log the writer makes must be for any XML reader: UTF-8 without the
-// control characters XML forbids, parsed without error, no element naming an attribute
+// What every gesture log the writer makes must be for any XML reader: well-formed UTF-8 of
+// characters XML allows (no other control characters than tab and line ends, no
+// surrogates, U+FFFE or U+FFFF), parsed without error, no element naming an attribute
 // twice. A fuzzer aborts on the first log that is not.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -25,10 +27,18 @@ inline void checkCharacters(std::string_view text) {
       ++i;
       continue;
     }
-    size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    const size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
     if (length == 0 || i + length > text.size()) fail("broken UTF-8", text.substr(i, 16));
-    for (size_t k = 1; k < length; ++k)
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) fail("broken UTF-8", text.substr(i, 16));
+    uint32_t point = c & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) fail("broken UTF-8", text.substr(i, 16));
+      point = point << 6 | (next & 0x3F);
+    }
+    constexpr uint32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < kShortest[length] || point > 0x10FFFF) fail("overlong or past U+10FFFF", text.substr(i, 16));
+    if ((point >= 0xD800 && point < 0xE000) || point == 0xFFFE || point == 0xFFFF)
+      fail("no XML character", text.substr(i, 16));
     i += length;
   }
 }

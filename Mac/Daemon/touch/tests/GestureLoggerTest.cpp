@@ -285,6 +285,7 @@ TEST(GestureLogText, EscapedIntoEntitiesAndWellFormedUTF8) {
       {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // kept whole
       {"\xC0\x80", "??"},                                                            // overlong
       {"\xED\xA0\x80", "???"},                                                       // a surrogate
+      {"\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", "??????\xEF\xBF\xBD"},                    // U+FFFE, U+FFFF
       {"\xF4\x90\x80\x80", "????"},                                                  // past U+10FFFF
       {"\xF5\x84\x8A", "???"},                                                       // no sequence starts so
       {"\xFF\xFEz", "??z"},
