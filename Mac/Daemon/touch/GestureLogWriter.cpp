@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/touch/GestureEventData.h"
@@ -179,6 +180,16 @@ std::string xmlName(std::string_view key) {
   return out;
 }
 
+// An attribute name not yet used in the element: a name already taken gets "_2", "_3"...
+// (keys that differ only in characters an XML name cannot hold, a field repeated).
+std::string unusedName(std::set<std::string>& used, std::string name) {
+  if (used.insert(name).second) return name;
+  for (int n = 2;; ++n) {
+    std::string numbered = name + "_" + std::to_string(n);
+    if (used.insert(numbered).second) return numbered;
+  }
+}
+
 std::string settingValue(const plist::Value& value) {
   if (const auto* s = value.asString()) return *s;
   if (value.isBool()) return value.boolOr(false) ? "1" : "0";
@@ -195,9 +206,10 @@ std::string settingValue(const plist::Value& value) {
 void settingsElement(const char* name, const plist::Dictionary& settings, std::string& out) {
   appendf(out, "  <%s", name);
   int n = 0;
+  std::set<std::string> used;
   for (const auto& entry : settings) {
     if (++n >= 5 && (n - 5) % 4 == 0) out += "\n       ";
-    out += " " + xmlName(entry.key) + "=\"" + escapeLogText(settingValue(entry.value)) + "\"";
+    out += " " + unusedName(used, xmlName(entry.key)) + "=\"" + escapeLogText(settingValue(entry.value)) + "\"";
   }
   out += " />\n";
 }
@@ -224,12 +236,13 @@ std::string escapeLogText(std::string_view text) {
       continue;
     }
     // A UTF-8 sequence: kept whole when well formed, else one '?' per byte.
-    size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+    size_t length = c >= 0xF0 && c < 0xF5 ? 4 : c >= 0xE0 && c < 0xF0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
     bool ok = length > 0 && i + length <= text.size();
     for (size_t k = 1; ok && k < length; ++k) ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
     if (ok && length == 3) {
-      const auto c1 = static_cast<unsigned char>(text[i + 1]);
-      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0);
+      const auto c1 = static_cast<unsigned char>(text[i + 1]), c2 = static_cast<unsigned char>(text[i + 2]);
+      // Overlong forms, surrogates and U+FFFE, U+FFFF, which no XML document may hold.
+      ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0) && !(c == 0xEF && c1 == 0xBF && c2 >= 0xBE);
     }
     if (ok && length == 4) {
       const auto c1 = static_cast<unsigned char>(text[i + 1]);
@@ -700,13 +713,14 @@ void GestureLogBodyWriter::action(std::span<const uint8_t> data, std::string& ou
     if (f.number == kFieldHIDEventData) hidRecords(f, out);
   if (!clean) out += "    <error type=\"field corrupt\" />";
   out += "    <field";
+  std::set<std::string> used;
   for (const auto& f : fields) {
     if (f.number == 53) column_ = 0;
     if (column_ >= 101) {
       out += "\n          ";
       column_ = 0;
     }
-    appendf(out, " f%d=\"", f.number);
+    out += " " + unusedName(used, "f" + std::to_string(f.number)) + "=\"";
     if (f.count == 1 && f.format == kFormatInt64) {
       appendf(out, "%lld", static_cast<long long>(f.int64()));
       column_ += 22;

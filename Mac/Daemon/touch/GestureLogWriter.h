@@ -77,7 +77,8 @@ class GestureLogBodyWriter {
 // The header rows (declaration to settings).
 void writeGestureLogHeader(const GestureLogHeader& header, std::string& out);
 // Text escaped for an attribute or element: the five XML entities, NUL and the other
-// control characters XML forbids dropped, broken UTF-8 sequences replaced by "?".
+// control characters XML forbids dropped, broken UTF-8 sequences and the characters no
+// XML document may hold (surrogates, U+FFFE, U+FFFF) replaced by "?" a byte.
 std::string escapeLogText(std::string_view text);
 
 }  // namespace touch

@@ -183,6 +183,7 @@ void QBGestureDatabase::read(const pugi::xml_node& root) {
           if (std::string_view(finger.attribute("range").value()) == "0") continue;
           const std::string id = finger.attribute("id").value();
           const double x = finger.attribute("x").as_double(), y = finger.attribute("y").as_double();
+          if (!std::isfinite(x) || !std::isfinite(y)) continue;  // no position: as a finger out of range
           if (const auto known = lastPosition.find(id); known != lastPosition.end()) {
             saveValueToArrayTime("/zfingerx=sign", r, x - known->second.first);
             saveValueToArrayTime("/zfingery=sign", r, y - known->second.second);
@@ -223,6 +224,7 @@ void QBGestureDatabase::addAction(const pugi::xml_node& action, uint64_t time) {
 }
 
 void QBGestureDatabase::saveValueToArrayTime(const std::string& key, uint64_t time, double value) {
+  if (!std::isfinite(value)) return;
   std::string name = key;
   if (endsWith(name, "sign")) {
     if (value == 0) return;
@@ -258,7 +260,8 @@ std::string QBGestureDatabase::compareToResult(const QBGestureDatabase& result, 
       std::string lines;
       for (size_t i = 0; i < n; ++i) {
         const double ev = i < E.size() ? E[i] : 0, rv = i < R.size() ? R[i] : 0;
-        const double d = std::fabs(rv - ev);
+        // Equal bins do not differ, even where a sum grew past the largest double.
+        const double d = ev == rv ? 0.0 : std::fabs(rv - ev);
         const double m = std::isnan(rv) ? ev : std::max(ev, rv);
         const double s = m == 0 ? 1.0 : 1.0 - d / m;
         if (ev != 0 || rv != 0) {

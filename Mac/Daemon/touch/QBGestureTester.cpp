@@ -277,7 +277,8 @@ int QBGestureTester::loadFingers(const pugi::xml_node& root) {
       for (int slot = 0; slot < 2 && next < fingers.size(); ++slot, ++next) {
         const Finger& f = fingers[next];
         uint8_t* at = bytes + 9 + slot * 6;
-        const auto round = [](double v) { return static_cast<long>(v + 0.5); };
+        // Positions and sizes of any size (or none) in the file end up in the report's fields.
+        const auto round = [](double v) { return std::isnan(v) ? 0L : static_cast<long>(std::clamp(v, -1e9, 1e9) + 0.5); };
         const long x = round(f.x), y = round(f.y);
         const long w = std::clamp(round(f.width), 0L, 15L), h = std::clamp(round(f.height), 0L, 15L);
         at[0] = static_cast<uint8_t>(f.id);

@@ -1,6 +1,8 @@
 // Gesture logs summed into histograms and compared.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Mac/Daemon/touch/QBGestureDatabase.h"
 
 namespace {
@@ -87,6 +89,23 @@ TEST(GestureDatabase, ComparisonsAndTotals) {
             "updown,,0.666667,,\nrightleft,,,,\ntap,0.000000,,,\ndoubletap,,,,\ndrag,,,,\nrotate,,,,\nzoom,,,,\n"
             "edge,,,,\naverage,0.333333\n");
   EXPECT_NE(table.details.find("edge2\n  (1.000000 for 0.000000) - cell edge2\n"), std::string::npos);
+}
+
+// Values no double holds, or sums that outgrow one, still leave a log alike to itself.
+TEST(GestureDatabase, ALogWithValuesOutOfRangeIsAlikeToItself) {
+  const std::string body =
+      "<event><fingers sec=\"0.1\"><finger id=\"1\" x=\"1e300\" y=\"0.5\"/><finger id=\"2\" x=\"nan\" y=\"0\"/>"
+      "</fingers><action type=\"wheel\" wdy=\"1e308\" /><action type=\"wheel\" wdy=\"1e308\" /></event>"
+      "<event><fingers sec=\"0.2\"><finger id=\"1\" x=\"-1e300\" y=\"0.5\"/><finger id=\"2\" x=\"0.5\" y=\"inf\"/>"
+      "</fingers></event>";
+  const auto db = database(body);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(histogram(*db, "/zfinger=depress/0.100000"), (std::vector<double>{1}));  // finger 2 never has a position
+  EXPECT_EQ(histogram(*db, "/type=wheel/wdy=positive/0.100000"), (std::vector<double>{HUGE_VAL}));  // past the largest double
+  const std::string text = db->compareToResult(*database(body), nullptr, "self.xml.gz");
+  EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+  EXPECT_EQ(text.find("similarity is 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("Action /type=wheel/wdy=positive/0.100000, similarity is 1.000000\n"), std::string::npos) << text;
 }
 
 }  // namespace

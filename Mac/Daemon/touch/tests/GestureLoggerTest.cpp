@@ -276,6 +276,49 @@ TEST_F(WriterTest, FingersOfTheHIDDataAndCorruptFields) {
   EXPECT_NE(cut.find("<raw type=\"29\">"), std::string::npos);
 }
 
+TEST(GestureLogText, EscapedIntoEntitiesAndWellFormedUTF8) {
+  const struct {
+    std::string_view in, out;
+  } cases[] = {
+      {"a\"b<c>&'d", "a&quot;b&lt;c&gt;&amp;&apos;d"},
+      {"tab\there\r\n\x01\x1f", "tab\there\r\n"},                                    // controls dropped
+      {"\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", "\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"},  // kept whole
+      {"\xC0\x80", "??"},                                                            // overlong
+      {"\xED\xA0\x80", "???"},                                                       // a surrogate
+      {"\xEF\xBF\xBE\xEF\xBF\xBF\xEF\xBF\xBD", "??????\xEF\xBF\xBD"},                    // U+FFFE, U+FFFF
+      {"\xF4\x90\x80\x80", "????"},                                                  // past U+10FFFF
+      {"\xF5\x84\x8A", "???"},                                                       // no sequence starts so
+      {"\xFF\xFEz", "??z"},
+      {"\xE2\x82", "??"},                                                            // cut short
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(touch::escapeLogText(c.in), c.out);
+  }
+}
+
+TEST_F(WriterTest, NamesAnElementHoldsTwiceAreNumbered) {
+  touch::GestureLogHeader header;
+  header.uiSettings.set("a b", plist::Value(int64_t{1}));
+  header.uiSettings.set("a_b", plist::Value(int64_t{2}));
+  header.uiSettings.set("a<b", plist::Value(int64_t{3}));
+  std::string text;
+  touch::writeGestureLogHeader(header, text);
+  EXPECT_NE(text.find("<uisettings a_b=\"1\" a_b_2=\"2\" a_b_3=\"3\" />"), std::string::npos) << text;
+
+  // A field repeated in an event's data.
+  touch::EventDataWriter event;
+  event.int32(touch::kFieldEventType, 5);
+  event.int32(touch::kFieldMouseDeltaX, 7);
+  event.int32(touch::kFieldMouseDeltaX, 9);
+  time(touch::kPacketTimeStamp, 10);
+  time(touch::kPacketTimeStamp, 10);
+  put(touch::kPacketAction, event.data());
+  const std::string verbose = body(true);
+  EXPECT_NE(verbose.find("<field f55=\"5\" f4=\"7\" f4_2=\"9\" />"), std::string::npos) << verbose;
+  EXPECT_TRUE(touch::parseGestureLog("<source>" + text.substr(text.find("<uisettings")) + verbose + "</source>")->ok());
+}
+
 TEST_F(WriterTest, FilesArePrivateParseAndNameTheFirstFreeVersion) {
   touch::GestureLogHeader header;
   header.deviceName = "doltra";

@@ -82,6 +82,20 @@ TEST(GestureTester, FingersPassBuildsTouchpadReports) {
   EXPECT_EQ(r[6].getData()[8], 16);  // the contact's time runs on into the lift
 }
 
+// Positions and sizes no report field holds: none gives 0, the others the field's limits.
+TEST(GestureTester, FingersPassTakesPositionsOfAnySize) {
+  TouchpadSession session;
+  auto& tester = session.tester();
+  tester.loadDocument(*touch::parseGestureLog(logOf(
+      "<event><fingers sec=\"1.0\"><finger id=\"4\" x=\"nan\" y=\"1e300\" width=\"inf\" height=\"-1e300\" />"
+      "</fingers></event>")));
+  const auto& r = tester.reports();
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].getData()[9], 4);
+  EXPECT_EQ(r[0].getData()[10] | r[0].getData()[11] << 8, 0);
+  EXPECT_EQ(r[0].getData()[14], 0 * 16 + 15);
+}
+
 // A session on the touchpad dumped, read by Python's gzip and xml.etree, and replayed:
 // the replay behaves as the recording did.
 TEST(GestureTester, RecordedSessionReplaysToTheSameBehaviour) {
