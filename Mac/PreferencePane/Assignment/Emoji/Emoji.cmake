@@ -20,7 +20,12 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Emoji/Controls/EmojiScrollView.cpp
   Assignment/Emoji/EmojiText.cpp
   Assignment/Emoji/EmojiTabViewItemViewControllerCombined.cpp
-  Assignment/Emoji/EmojiAssignmentViewController.cpp)
+  Assignment/Emoji/EmojiAssignmentViewController.cpp
+  Assignment/Emoji/WeChat/WeChatEmojiCodes.cpp
+  Assignment/Emoji/WeChat/WeChatEmojiGridLayout.cpp
+  Assignment/Emoji/WeChat/WeChatEmojiItem.cpp
+  Assignment/Emoji/WeChat/WeChatEmojiViewItemViewController.cpp
+  Assignment/Emoji/WeChat/WeChatEmojiAssignmentViewController.cpp)
 
 set(CORV_EMOJI_TEST_FILE /usr/share/unicode/emoji/emoji-test.txt CACHE FILEPATH "Unicode's emoji-test.txt")
 set(CORV_CLDR_COMMON_DIR /usr/share/unicode/cldr/common CACHE PATH "CLDR's common folder (annotations)")

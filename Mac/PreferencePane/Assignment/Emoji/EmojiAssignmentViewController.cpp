@@ -11,8 +11,8 @@
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPickerPalette.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiData/EmojiParser.h"
+#include "Mac/PreferencePane/Assignment/Emoji/EmojiEditorSteps.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiText.h"
-#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
@@ -26,8 +26,8 @@ using emojipalette::paintDark;
 namespace {
 
 constexpr const char* kTag = "EmojiAssignmentViewController";
-constexpr const char* kEmojiData = "emojidata";
-constexpr const char* kEmojiDataName = "emojidataname";
+using emojisteps::kEmojiData;
+using emojisteps::kEmojiDataName;
 constexpr int kWidth = 392;
 constexpr int kHeight = 355;
 constexpr int kSearchTrailing = 12;
@@ -132,15 +132,6 @@ bool EmojiAssignmentViewController::eventFilter(QObject* watched, QEvent* event)
   return OptionEditorBase::eventFilter(watched, event);
 }
 
-void EmojiAssignmentViewController::later(std::function<void(EmojiAssignmentViewController&)> step) {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) return;
-  QPointer<EmojiAssignmentViewController> self(this);
-  loop->perform([self, step = std::move(step)] {
-    if (self) step(*self);
-  });
-}
-
 // --- the catalogue and the tabs ------------------------------------------------------
 
 std::shared_ptr<EmojiList> EmojiAssignmentViewController::getEmojiList(const corv::Locale& locale) {
@@ -234,22 +225,16 @@ void EmojiAssignmentViewController::emojiClickedEmojiCode(EmojiTileButton* sende
                                                                          title.toStdString());
   delegate_->setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(currentAssignmentTaskID_, kEmojiDataName,
                                                                          name.toStdString());
-  later([](EmojiAssignmentViewController& self) {
-    if (self.delegate_) self.delegate_->settingsUpdated();
-  });
 }
 
 void EmojiAssignmentViewController::emojiValueChangedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode) {
   emojiClickedEmojiCode(sender, emojiCode);
+  if (delegate_) emojisteps::reportLater(this, false);
 }
 
 void EmojiAssignmentViewController::emojiDoubleClickedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode) {
   emojiClickedEmojiCode(sender, emojiCode);
-  if (!dynamic_cast<assignment::AssignmentPopupViewController*>(delegate_)) return;
-  later([](EmojiAssignmentViewController& self) {
-    if (auto* popup = dynamic_cast<assignment::AssignmentPopupViewController*>(self.delegate_))
-      popup->view()->dismissPopupView();
-  });
+  if (delegate_) emojisteps::reportLater(this, true);
 }
 
 // --- tabs and search -----------------------------------------------------------------
