@@ -18,6 +18,7 @@
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Platform/runloop/RunLoop.h"
+#include "ui_EmojiAssignmentView.h"
 
 namespace prefpane {
 
@@ -28,8 +29,6 @@ namespace {
 constexpr const char* kTag = "EmojiAssignmentViewController";
 using emojisteps::kEmojiData;
 using emojisteps::kEmojiDataName;
-constexpr int kWidth = 392;
-constexpr int kHeight = 355;
 constexpr int kSearchTrailing = 12;
 
 // The catalogues there are, by region-neutral locale identifier; any other uses the first.
@@ -68,23 +67,16 @@ EmojiAssignmentViewController::EmojiAssignmentViewController(std::int32_t taskId
     extendedModelId_ = model->extendedModelId;
   }
   view_ = new QWidget;
-  view_->setObjectName("EmojiAssignmentView");
-  view_->resize(kWidth, kHeight);
+  Ui::EmojiAssignmentView layout;
+  layout.setupUi(view_);
   paintDark(view_);
-  selectedEmojiLabel_ = new QLabel(view_);
-  selectedEmojiLabel_->setGeometry(12, 8, 44, 40);
-  selectedEmojiNameLabel_ = new QLabel(view_);
-  selectedEmojiNameLabel_->setGeometry(60, 14, 168, 28);
-  groupNameLabel_ = new QLabel(view_);
-  groupNameLabel_->setGeometry(12, 52, 200, 18);
-  emojiSearchField_ = new CorvaneSearchFieldView(view_);
-  emojiSearchField_->setGeometry(232, 14, 148, 26);
+  selectedEmojiLabel_ = layout.selectedEmojiLabel;
+  selectedEmojiNameLabel_ = layout.selectedEmojiNameLabel;
+  groupNameLabel_ = layout.groupNameLabel;
+  emojiSearchField_ = layout.emojiSearchField;
   emojiSearchField_->setPlaceholderString(QString::fromStdString(PaneResources::localizedString("Search")));
-  emojiSectionsControl_ = new CorvaneEmojiSegmentedControlView(view_);
-  emojiSectionsControl_->setGeometry(0, 52, kWidth, 32);
-  emojiSectionsControl_->setFocusPolicy(Qt::StrongFocus);
-  emojiTabView_ = new QStackedWidget(view_);
-  emojiTabView_->setGeometry(0, 86, kWidth, kHeight - 86);
+  emojiSectionsControl_ = layout.emojiSectionsControl;
+  emojiTabView_ = layout.emojiTabView;
   awakeFromNib();
 }
 

@@ -7,6 +7,7 @@
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiEditorSteps.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
+#include "ui_WeChatEmojiAssignmentView.h"
 
 namespace prefpane {
 
@@ -23,18 +24,14 @@ WeChatEmojiAssignmentViewController::WeChatEmojiAssignmentViewController(std::in
     extendedModelId_ = model->extendedModelId;
   }
   view_ = new QWidget;
-  view_->setObjectName("WeChatEmojiAssignmentView");
-  view_->resize(392, 355);
+  Ui::WeChatEmojiAssignmentView layout;
+  layout.setupUi(view_);
   emojipalette::paintDark(view_);
-  selectedEmojiLabel_ = new QLabel(view_);
-  selectedEmojiLabel_->setGeometry(16, 12, 360, 30);
-  selectedEmojiLabel_->setAutoFillBackground(true);
+  selectedEmojiLabel_ = layout.selectedEmojiLabel;
+  emojiTabView_ = layout.emojiTabView;
   QPalette teal = selectedEmojiLabel_->palette();
   teal.setColor(QPalette::Window, CorvaneAdditions::corvaneTealColor());
   selectedEmojiLabel_->setPalette(teal);
-  emojiTabView_ = new QWidget(view_);
-  emojiTabView_->setGeometry(16, 52, WeChatEmojiViewItemViewController::kWidth,
-                             WeChatEmojiViewItemViewController::kHeight);
 }
 
 WeChatEmojiAssignmentViewController::~WeChatEmojiAssignmentViewController() {
