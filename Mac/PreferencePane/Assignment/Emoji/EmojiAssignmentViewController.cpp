@@ -259,6 +259,8 @@ void EmojiAssignmentViewController::corvaneSearchFieldBecomeFirstResponder(Corva
   clearEmojiTabView();
   populateSearchResultTab({});
   emojiListTrailing_ = kSearchTrailing;
+  const QRect list = emojiTabView_->geometry();
+  emojiTabView_->setGeometry(list.x(), list.y(), view_->width() - emojiListTrailing_ - list.x(), list.height());
 }
 
 void EmojiAssignmentViewController::searchFieldAction() {
