@@ -15,6 +15,7 @@
 #include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/Assignment/Editors/ScreenCaptureViewController.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiAssignmentViewController.h"
+#include "Mac/PreferencePane/Assignment/Emoji/WeChat/WeChatEmojiAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
 
 namespace prefpane {
@@ -54,11 +55,11 @@ const std::array<Registration, 28> kRegistrations{{
     {607, "OpenApplicationViewController", L, _, _, [](std::int32_t) { return openApplicationEditorClass(); }},
     {615, "CustomizableTaskListAssignmentViewController", _, _, _, [](std::int32_t) { return CustomizableTaskListAssignmentViewController::editorClass(); }},
     {627, "EmojiAssignmentViewController", L, _, _, &EmojiAssignmentViewController::editorClassForTask},
-    {628, "WeChatEmojiAssignmentViewController", L, _, _, nullptr},
-    {629, "WeChatEmoji1AssignmentViewController", L, _, _, nullptr},
-    {630, "WeChatEmoji2AssignmentViewController", L, _, _, nullptr},
-    {631, "WeChatEmoji3AssignmentViewController", L, _, _, nullptr},
-    {632, "WeChatEmoji4AssignmentViewController", L, _, _, nullptr},
+    {628, "WeChatEmojiAssignmentViewController", L, _, _, &WeChatEmojiAssignmentViewController::editorClassForTask},
+    {629, "WeChatEmoji1AssignmentViewController", L, _, _, &WeChatEmojiAssignmentViewController::editorClassForTask},
+    {630, "WeChatEmoji2AssignmentViewController", L, _, _, &WeChatEmojiAssignmentViewController::editorClassForTask},
+    {631, "WeChatEmoji3AssignmentViewController", L, _, _, &WeChatEmojiAssignmentViewController::editorClassForTask},
+    {632, "WeChatEmoji4AssignmentViewController", L, _, _, &WeChatEmojiAssignmentViewController::editorClassForTask},
     {703, "TiltWheelHorizontalScrollingAssignmentViewController", L, C, _, &HorizontalScrollingAssignmentViewController::editorClassForTask},
 }};
 }  // namespace

@@ -20,7 +20,14 @@ target_sources(corv_prefpane_core PRIVATE
   Assignment/Emoji/Controls/EmojiScrollView.cpp
   Assignment/Emoji/EmojiText.cpp
   Assignment/Emoji/EmojiTabViewItemViewControllerCombined.cpp
-  Assignment/Emoji/EmojiAssignmentViewController.cpp)
+  Assignment/Emoji/EmojiAssignmentViewController.cpp
+  Assignment/Emoji/WeChat/WeChatEmojiCodes.cpp
+  Assignment/Emoji/WeChat/WeChatEmojiGridLayout.cpp
+  Assignment/Emoji/WeChat/WeChatEmojiItem.cpp
+  Assignment/Emoji/WeChat/WeChatEmojiViewItemViewController.cpp
+  Assignment/Emoji/WeChat/WeChatEmojiAssignmentViewController.cpp)
+# The editors' layouts (.ui beside their controllers, compiled by uic).
+set_property(TARGET corv_prefpane_core PROPERTY AUTOUIC ON)
 
 set(CORV_EMOJI_TEST_FILE /usr/share/unicode/emoji/emoji-test.txt CACHE FILEPATH "Unicode's emoji-test.txt")
 set(CORV_CLDR_COMMON_DIR /usr/share/unicode/cldr/common CACHE PATH "CLDR's common folder (annotations)")

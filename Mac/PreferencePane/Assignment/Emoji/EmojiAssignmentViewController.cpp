@@ -11,13 +11,14 @@
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPickerPalette.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiData/EmojiParser.h"
+#include "Mac/PreferencePane/Assignment/Emoji/EmojiEditorSteps.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiText.h"
-#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Platform/runloop/RunLoop.h"
+#include "ui_EmojiAssignmentView.h"
 
 namespace prefpane {
 
@@ -26,10 +27,8 @@ using emojipalette::paintDark;
 namespace {
 
 constexpr const char* kTag = "EmojiAssignmentViewController";
-constexpr const char* kEmojiData = "emojidata";
-constexpr const char* kEmojiDataName = "emojidataname";
-constexpr int kWidth = 392;
-constexpr int kHeight = 355;
+using emojisteps::kEmojiData;
+using emojisteps::kEmojiDataName;
 constexpr int kSearchTrailing = 12;
 
 // The catalogues there are, by region-neutral locale identifier; any other uses the first.
@@ -68,23 +67,16 @@ EmojiAssignmentViewController::EmojiAssignmentViewController(std::int32_t taskId
     extendedModelId_ = model->extendedModelId;
   }
   view_ = new QWidget;
-  view_->setObjectName("EmojiAssignmentView");
-  view_->resize(kWidth, kHeight);
+  Ui::EmojiAssignmentView layout;
+  layout.setupUi(view_);
   paintDark(view_);
-  selectedEmojiLabel_ = new QLabel(view_);
-  selectedEmojiLabel_->setGeometry(12, 8, 44, 40);
-  selectedEmojiNameLabel_ = new QLabel(view_);
-  selectedEmojiNameLabel_->setGeometry(60, 14, 168, 28);
-  groupNameLabel_ = new QLabel(view_);
-  groupNameLabel_->setGeometry(12, 52, 200, 18);
-  emojiSearchField_ = new CorvaneSearchFieldView(view_);
-  emojiSearchField_->setGeometry(232, 14, 148, 26);
+  selectedEmojiLabel_ = layout.selectedEmojiLabel;
+  selectedEmojiNameLabel_ = layout.selectedEmojiNameLabel;
+  groupNameLabel_ = layout.groupNameLabel;
+  emojiSearchField_ = layout.emojiSearchField;
   emojiSearchField_->setPlaceholderString(QString::fromStdString(PaneResources::localizedString("Search")));
-  emojiSectionsControl_ = new CorvaneEmojiSegmentedControlView(view_);
-  emojiSectionsControl_->setGeometry(0, 52, kWidth, 32);
-  emojiSectionsControl_->setFocusPolicy(Qt::StrongFocus);
-  emojiTabView_ = new QStackedWidget(view_);
-  emojiTabView_->setGeometry(0, 86, kWidth, kHeight - 86);
+  emojiSectionsControl_ = layout.emojiSectionsControl;
+  emojiTabView_ = layout.emojiTabView;
   awakeFromNib();
 }
 
@@ -130,15 +122,6 @@ bool EmojiAssignmentViewController::eventFilter(QObject* watched, QEvent* event)
     return true;
   }
   return OptionEditorBase::eventFilter(watched, event);
-}
-
-void EmojiAssignmentViewController::later(std::function<void(EmojiAssignmentViewController&)> step) {
-  runloop::RunLoop* loop = runloop::RunLoop::main();
-  if (!loop) return;
-  QPointer<EmojiAssignmentViewController> self(this);
-  loop->perform([self, step = std::move(step)] {
-    if (self) step(*self);
-  });
 }
 
 // --- the catalogue and the tabs ------------------------------------------------------
@@ -234,22 +217,16 @@ void EmojiAssignmentViewController::emojiClickedEmojiCode(EmojiTileButton* sende
                                                                          title.toStdString());
   delegate_->setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(currentAssignmentTaskID_, kEmojiDataName,
                                                                          name.toStdString());
-  later([](EmojiAssignmentViewController& self) {
-    if (self.delegate_) self.delegate_->settingsUpdated();
-  });
 }
 
 void EmojiAssignmentViewController::emojiValueChangedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode) {
   emojiClickedEmojiCode(sender, emojiCode);
+  if (delegate_) emojisteps::reportLater(this, false);
 }
 
 void EmojiAssignmentViewController::emojiDoubleClickedEmojiCode(EmojiTileButton* sender, const std::string& emojiCode) {
   emojiClickedEmojiCode(sender, emojiCode);
-  if (!dynamic_cast<assignment::AssignmentPopupViewController*>(delegate_)) return;
-  later([](EmojiAssignmentViewController& self) {
-    if (auto* popup = dynamic_cast<assignment::AssignmentPopupViewController*>(self.delegate_))
-      popup->view()->dismissPopupView();
-  });
+  if (delegate_) emojisteps::reportLater(this, true);
 }
 
 // --- tabs and search -----------------------------------------------------------------
@@ -282,6 +259,8 @@ void EmojiAssignmentViewController::corvaneSearchFieldBecomeFirstResponder(Corva
   clearEmojiTabView();
   populateSearchResultTab({});
   emojiListTrailing_ = kSearchTrailing;
+  const QRect list = emojiTabView_->geometry();
+  emojiTabView_->setGeometry(list.x(), list.y(), view_->width() - emojiListTrailing_ - list.x(), list.height());
 }
 
 void EmojiAssignmentViewController::searchFieldAction() {

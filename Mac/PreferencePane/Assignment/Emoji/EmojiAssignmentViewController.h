@@ -85,7 +85,6 @@ class EmojiAssignmentViewController : public OptionEditorBase,
   void clearEmojiTabView();
   void populateSearchResultTab(std::vector<EmojiDataRef> results);
   void resetSearchField();
-  void later(std::function<void(EmojiAssignmentViewController&)> step);
 
   std::uint32_t productId_ = 0;
   std::uint32_t unitId_ = 0;

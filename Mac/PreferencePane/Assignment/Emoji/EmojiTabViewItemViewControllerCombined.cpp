@@ -7,6 +7,7 @@
 #include "Mac/CorvUIControls/NSColor+EmojiPickerAdditions.h"
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiPickerPalette.h"
 #include "Mac/PreferencePane/Assignment/Emoji/Controls/EmojiTabViewItemHeaderView.h"
+#include "Mac/PreferencePane/Assignment/Emoji/EmojiEditorSteps.h"
 
 namespace prefpane {
 
@@ -123,12 +124,10 @@ void EmojiTabViewItemViewControllerCombined::emojiButtonAction(EmojiTileButton* 
   if (!loop) return;
   QPointer<EmojiTabViewItemViewControllerCombined> self(this);
   QPointer<EmojiTileButton> button(sender);
-  timerButtonPressed_ = loop->addTimer(
-      std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(kSingleClickSeconds)),
-      [self, button, code] {
-        if (!self || !button) return;
-        if (self->delegate_) self->delegate_->emojiValueChangedEmojiCode(button, code);
-      });
+  timerButtonPressed_ = loop->addTimer(emojisteps::kSingleClickWait, [self, button, code] {
+    if (!self || !button) return;
+    if (self->delegate_) self->delegate_->emojiValueChangedEmojiCode(button, code);
+  });
 }
 
 }  // namespace prefpane

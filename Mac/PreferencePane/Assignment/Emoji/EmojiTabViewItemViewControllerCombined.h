@@ -30,7 +30,6 @@ class EmojiTabViewItemViewControllerCombinedDelegate {
 
 class EmojiTabViewItemViewControllerCombined : public QObject {
  public:
-  static constexpr double kSingleClickSeconds = 0.3;
   static constexpr int kColumns = 9;
 
   EmojiTabViewItemViewControllerCombined();

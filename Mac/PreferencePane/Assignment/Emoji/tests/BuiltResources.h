@@ -1,6 +1,10 @@
 #pragma once
 // The window's resources as the build made them (catalogues, tab pictures), shared with the
-// pane for as long as it lives; English texts (no key).
+// pane for as long as it lives; English texts (no key), and an English user whatever the
+// machine's locale (the catalogue follows the user's locale).
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "Mac/PreferencePane/PaneResources.h"
 
@@ -8,7 +12,10 @@ namespace prefpane::testing {
 
 class BuiltResources {
  public:
-  BuiltResources() : resources_(std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt, corv::Locale("en_US")) {
+  static void useEnglish() { ::setenv("LC_ALL", "en_US.UTF-8", 1); }
+  static std::filesystem::path folder() { return CORV_PREFPANE_RESOURCES_DIR; }
+
+  BuiltResources() : resources_(folder(), std::nullopt, (useEnglish(), corv::Locale("en_US"))) {
     previous_ = PaneResources::sharedInstance();
     PaneResources::setSharedInstance(&resources_);
   }

@@ -165,6 +165,7 @@ TEST(EmojiPicker, SearchingAndLeavingTheSearch) {
   EXPECT_EQ(p.picker->tabController(0)->groupTitles, std::vector<std::string>{"SEARCH RESULTS"});
   EXPECT_TRUE(p.picker->tabController(0)->isStickyHeader());
   EXPECT_EQ(p.picker->emojiListTrailingConstraint(), 12);
+  EXPECT_EQ(p.picker->emojiTabView()->geometry().right() + 1, p.picker->view()->width() - 12);
 
   QTest::keyClicks(field, "heart");
   ASSERT_EQ(p.picker->tabCount(), 1u);
