@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -25,6 +28,9 @@ class FixtureDesktop {
     for (const char* folder : {"bin", "usr/share/applications", "usr/local/share/applications",
                                "home/.local/share/applications", "proc"})
       std::filesystem::create_directories(root() / folder);
+    QImage icon(48, 48, QImage::Format_ARGB32);
+    icon.fill(QColor(200, 40, 40));
+    icon.save(QString::fromStdString((root() / "icon.png").string()));
   }
 
   const std::filesystem::path& root() const { return folder_.path(); }
@@ -44,7 +50,8 @@ class FixtureDesktop {
                               const std::string& exec, const std::string& extra = {}) {
     std::filesystem::create_directories(folder);
     const auto path = folder / (id + ".desktop");
-    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << exec << " %U\n"
+    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=" << name << "\nExec=" << exec << " %U\nIcon="
+                        << (root() / "icon.png").string() << "\n"
                         << extra;
     return path;
   }
