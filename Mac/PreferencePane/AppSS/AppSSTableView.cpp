@@ -19,6 +19,10 @@ AppSSTableView::AppSSTableView(QWidget* parent) : QTableWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
+  // Rows show their selection in their text colour only.
+  QPalette colours = palette();
+  colours.setColor(QPalette::Highlight, Qt::transparent);
+  setPalette(colours);
 }
 
 int AppSSTableView::selectedRow() const { return appcells::selectedRowOf(this); }
