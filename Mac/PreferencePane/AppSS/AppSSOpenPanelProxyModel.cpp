@@ -1,16 +1,16 @@
 #include "Mac/PreferencePane/AppSS/AppSSOpenPanelProxyModel.h"
 
+#include <QFileInfo>
 #include <QFileSystemModel>
 
 namespace prefpane {
 
 Qt::ItemFlags AppSSOpenPanelProxyModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = QSortFilterProxyModel::flags(index);
-  const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-  if (!files || !enabled_) return flags;
-  const QModelIndex source = mapToSource(index);
-  if (files->isDir(source)) return flags;
-  if (!enabled_(files->filePath(source).toStdString())) flags &= ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+  // The file dialog's model names each row's file under its file-path role.
+  const QString path = index.data(QFileSystemModel::FilePathRole).toString();
+  if (!enabled_ || path.isEmpty() || QFileInfo(path).isDir()) return flags;
+  if (!enabled_(path.toStdString())) flags &= ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
   return flags;
 }
 

@@ -5,8 +5,6 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QThread>
-#include <QThreadPool>
 #include <QGraphicsOpacityEffect>
 
 #include <algorithm>
@@ -106,6 +104,8 @@ AppSSPopupController::AppSSPopupController(QWidget* frontmostView, Context conte
 
 AppSSPopupController::~AppSSPopupController() {
   *alive_ = false;
+  worker_.reset();
+  inbox_.reset();
   if (popupView_) delete popupView_.data();
   if (badge_ && !badge_->parent()) delete badge_.data();
   if (installMirelleProfilesButton_ && !installMirelleProfilesButton_->parent())
@@ -463,23 +463,20 @@ void AppSSPopupController::updateBadgeAndEnableAppSpecificSettings(bool enable) 
 void AppSSPopupController::startBadgeComputation(bool enable) {
   ++pendingComputations_;
   const bool reachable = agent() != nullptr;
+  if (!inbox_) inbox_ = std::make_unique<AppSSMainThreadInbox>(this);
   auto work = [environment = context_.discovery(), makeAgent = context_.workerAgent, reachable,
-               plugins = pluginsAreSupported(), model = modelId_, unit = unitId_, enable,
-               alive = std::weak_ptr<bool>(alive_), self = this] {
+               plugins = pluginsAreSupported(), model = modelId_, unit = unitId_, enable, inbox = inbox_->sender(),
+               self = this]() mutable {
     AppSSApplicationDiscovery discovery(environment);
     AppSSApplicationList computation(discovery, plugins, model, unit);
     AppSSAgentRef daemon = reachable ? makeAgent() : nullptr;
-    AppSSComputedLists lists = computation.compute(daemon.get());
+    auto lists = std::make_shared<AppSSComputedLists>(computation.compute(daemon.get()));
     daemon.reset();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [alive, self, enable, lists = std::move(lists)]() mutable {
-          if (!alive.lock()) return;
-          self->finishBadgeComputation(enable, std::move(lists));
-        },
-        Qt::QueuedConnection);
+    // Run on the main thread only while the controller (which owns the inbox) lives.
+    inbox.post([self, enable, lists] { self->finishBadgeComputation(enable, std::move(*lists)); });
   };
-  QThreadPool::globalInstance()->start(std::move(work), QThread::HighPriority);
+  if (!worker_) worker_ = std::make_unique<AppSSListWorker>();
+  worker_->start(std::move(work));
 }
 
 void AppSSPopupController::takeComputedLists(AppSSComputedLists lists) {

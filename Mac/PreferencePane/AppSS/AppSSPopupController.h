@@ -11,8 +11,8 @@
 // preference view and shows one of three panels: 0 the instructions (settings off), 1 the
 // profile list, 2 the applications that can get a profile.
 //
-// Main thread, except the application list's computation, which runs on a pool thread under
-// the process-wide list lock and hands its lists to the main thread.
+// Main thread, except the application list's computation, which runs on a worker thread of
+// the popup's under the process-wide list lock and hands its lists to the main thread.
 //
 // Its method groups live in files of their own: AppSSPopupController.cpp (attach, show, the
 // switch, the button), +Layout.cpp (view, placement, panels), +Applications.cpp (the list,
@@ -41,6 +41,8 @@
 #include "Mac/PreferencePane/AppSS/AppSSApplicationList.h"
 #include "Mac/PreferencePane/AppSS/AppSSInstallMirelleProfilesButton.h"
 #include "Mac/PreferencePane/AppSS/AppSSListEntry.h"
+#include "Mac/PreferencePane/AppSS/AppSSListWorker.h"
+#include "Mac/PreferencePane/AppSS/AppSSMainThreadInbox.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupGeometry.h"
 #include "Mac/PreferencePane/AppSS/AppSSTableView.h"
 #include "Mac/PreferencePane/AppSS/QBUIAppCheckBoxCellView.h"
@@ -266,6 +268,9 @@ class AppSSPopupController : public QObject,
   std::optional<std::string> pathMarkedForRemoval_;
   std::map<int, bool> markedForInstall_;
   int pendingComputations_ = 0;
+  // Where the list computations hand their lists back.
+  std::unique_ptr<AppSSMainThreadInbox> inbox_;
+  std::unique_ptr<AppSSListWorker> worker_;  // made on the first computation
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

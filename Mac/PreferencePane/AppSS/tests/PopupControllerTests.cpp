@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileSystemModel>
+#include <QStandardItemModel>
 
 #include <chrono>
 
@@ -419,15 +420,17 @@ TEST_F(PopupTest, TheOpenPanelDisablesApplicationsWithAProfile) {
   EXPECT_FALSE(popup->panelShouldEnablePath(gimp));
   EXPECT_TRUE(popup->panelShouldEnablePath(editorEntry));
   EXPECT_FALSE(popup->panelShouldEnablePath(""));
-  // The file dialog's model greys them out.
-  QFileSystemModel files;
-  files.setRootPath(QString::fromStdString(desktop.systemApplications().string()));
+  // The file dialog's rows of those entries are greyed out.
+  QStandardItemModel files;
+  for (const std::string& path : {gimpEntry, editorEntry}) {
+    auto* item = new QStandardItem(QString::fromStdString(path));
+    item->setData(QString::fromStdString(path), QFileSystemModel::FilePathRole);
+    files.appendRow(item);
+  }
   AppSSOpenPanelProxyModel proxy([&](const std::string& path) { return popup->panelShouldEnablePath(path); });
   proxy.setSourceModel(&files);
-  const QModelIndex gimpIndex = proxy.mapFromSource(files.index(QString::fromStdString(gimpEntry)));
-  const QModelIndex editorIndex = proxy.mapFromSource(files.index(QString::fromStdString(editorEntry)));
-  EXPECT_FALSE(proxy.flags(gimpIndex) & Qt::ItemIsEnabled);
-  EXPECT_TRUE(proxy.flags(editorIndex) & Qt::ItemIsEnabled);
+  EXPECT_FALSE(proxy.flags(proxy.index(0, 0)) & Qt::ItemIsEnabled);
+  EXPECT_TRUE(proxy.flags(proxy.index(1, 0)) & Qt::ItemIsEnabled);
   // The other-application entry opens it; a chosen entry gets a profile for its program.
   popup->addNewProfileUsingOpenPanel();
   ASSERT_TRUE(panelDone);
