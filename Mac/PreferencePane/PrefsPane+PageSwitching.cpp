@@ -106,6 +106,18 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
     myTargetView_->layout()->addWidget(view);
     view->show();
   }
+  // One popup for every supported page, made over the window's view on the first.
+  if (AppSSPopupController::isSupportedForDeviceId(pid)) {
+    if (!aspc_) {
+      ownedAspc_ = std::make_unique<AppSSPopupController>(
+          mainView_, context_.appSSPopup ? context_.appSSPopup() : AppSSPopupController::Context{});
+      aspc_ = ownedAspc_.get();
+    }
+    aspc_->setAssociatedDeviceVC(currentViewController_);
+    aspc_->setHidden(false);
+  } else if (aspc_) {
+    aspc_->setHidden(true);
+  }
   currentViewController_->refreshSettings();
   currentViewController_->viewDidSlideOnScreen();
 }

@@ -81,6 +81,8 @@ class PrefsPane final : public brivel::PreferencePane,
     // The user's distributed notifications (the log tool's requests, the permission
     // window's level, plug-in installation requests, the badge); none: not observed.
     ipc::NotificationCenter* notifications = nullptr;
+    // What the application-specific settings popup uses; empty: the system's.
+    std::function<AppSSPopupController::Context()> appSSPopup{};
   };
 
   // Arrivals are gathered this long after the last one and added together.
@@ -328,6 +330,8 @@ class PrefsPane final : public brivel::PreferencePane,
   // Observations on the context's notification centre, removed with the pane.
   void observe(const char* name, std::function<void(const ipc::Notification&)> handler);
   std::vector<ipc::ObserverId> observers_;
+  // The popup the window made for its supported pages (destroyed before the pages).
+  std::unique_ptr<AppSSPopupController> ownedAspc_;
 };
 
 }  // namespace prefpane

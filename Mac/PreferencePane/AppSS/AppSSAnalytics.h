@@ -1,0 +1,37 @@
+#pragma once
+// The popup's usage events. The window's analytics have no environment in this process, so
+// WindowLogAppSSAnalytics writes each event to the window's log with its category, name,
+// data (the model id in hexadecimal), status and extra values.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Platform/plist/Value.h"
+
+namespace prefpane {
+
+class AppSSAnalytics {
+ public:
+  virtual ~AppSSAnalytics() = default;
+  virtual void applicationSpecificSettingsEnabled(bool enabled, std::uint32_t modelId, std::uint32_t extendedModelId) = 0;
+  // Nothing for an empty name or no profile description.
+  virtual void applicationProfileAdded(const std::string& name, const std::optional<plist::Dictionary>& profile,
+                                       std::uint32_t modelId, std::uint32_t extendedModelId) = 0;
+  // Nothing for an empty name.
+  virtual void applicationProfileRemoved(const std::string& name, std::uint32_t modelId,
+                                         std::uint32_t extendedModelId) = 0;
+  virtual void addApplicationProfileButtonClicked() = 0;
+};
+
+class WindowLogAppSSAnalytics final : public AppSSAnalytics {
+ public:
+  static WindowLogAppSSAnalytics& shared();
+  void applicationSpecificSettingsEnabled(bool enabled, std::uint32_t modelId, std::uint32_t extendedModelId) override;
+  void applicationProfileAdded(const std::string& name, const std::optional<plist::Dictionary>& profile,
+                               std::uint32_t modelId, std::uint32_t extendedModelId) override;
+  void applicationProfileRemoved(const std::string& name, std::uint32_t modelId, std::uint32_t extendedModelId) override;
+  void addApplicationProfileButtonClicked() override;
+};
+
+}  // namespace prefpane

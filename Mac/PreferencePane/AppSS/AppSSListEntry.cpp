@@ -1,0 +1,20 @@
+#include "Mac/PreferencePane/AppSS/AppSSListEntry.h"
+
+namespace prefpane {
+
+double heightOfEntry(const AppSSListEntry& entry) {
+  const std::int64_t* number = markerOf(entry);
+  if (!number) return kAppSSEntryRowHeight;
+  const auto v = static_cast<std::int32_t>(static_cast<std::uint32_t>(*number));
+  if (v == 0 || v > AppSSListMarkerBottomEndcap) return 1;
+  if (v >= AppSSListMarkerTopEndcap) return kAppSSMarkerHeights[v - AppSSListMarkerTopEndcap];
+  return kAppSSEntryRowHeight;
+}
+
+double heightOfTableViewForData(const AppSSList& list) {
+  double sum = 0;
+  for (const AppSSListEntry& entry : list) sum += heightOfEntry(entry);
+  return sum;
+}
+
+}  // namespace prefpane

@@ -1,0 +1,251 @@
+// AppSSPopupController: the popup's views, its place over the window and the switch between
+// its panels, which grows the popup before and shrinks it after the panels resize.
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/NamedImages.h"
+#include "Mac/CorvUIControls/QBStyleSheet.h"
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+
+namespace prefpane {
+
+namespace {
+
+// The nib's layout: three panels of 300 x 260 side by side.
+constexpr int kPanelWidth = 300;
+constexpr int kContentHeight = 260;
+constexpr int kProfileTableTop = 10;
+constexpr int kProfileTableHeight = 170;
+constexpr int kApplicationTableTop = 10;
+constexpr int kApplicationTableHeight = 190;
+constexpr int kSwitchWidth = 42;
+constexpr int kSwitchHeight = 21;
+constexpr int kSwitchLeading = 20;
+// Below the page's height, room the popup leaves free.
+constexpr double kHostingViewMargin = 129;
+
+QLabel* label(QWidget* parent, const QString& text, const QRect& frame) {
+  auto* field = new QLabel(text, parent);
+  field->setGeometry(frame);
+  field->setWordWrap(true);
+  return field;
+}
+
+}  // namespace
+
+AppSSAnimator& AppSSPopupController::animator() const {
+  static QtAppSSAnimator qt;
+  return context_.animator ? *context_.animator : qt;
+}
+
+void AppSSPopupController::buildNib() {
+  nibContentView_ = new QWidget();
+  nibContentView_->resize(3 * kPanelWidth, kContentHeight);
+  slidingContainerView_ = new QWidget(nibContentView_);
+  slidingContainerView_->setGeometry(0, 0, 3 * kPanelWidth, kContentHeight);
+  for (int i = 0; i < 3; ++i) {
+    panels_[i] = new QWidget(slidingContainerView_);
+    panels_[i]->setGeometry(i * kPanelWidth, 0, kPanelWidth, kContentHeight);
+  }
+  const auto sheet = QBStyleSheet::styleSheetForKey("defaultStyleSheet");
+  const QColor background = sheet && sheet->backgroundColorAlternate() ? *sheet->backgroundColorAlternate()
+                                                                      : CorvaneAdditions::ostrelBlack();
+
+  // Panel 0: the instructions.
+  auto* instructions = new QWidget(panels_[0]);
+  instructions->setGeometry(0, 0, kPanelWidth, kContentHeight - 50);
+  customSettingsTitleText_ = label(instructions, paneLocalizedString("CustomSettingsTitle"), {20, 20, 260, 24});
+  customSettingsDescriptionText_ =
+      label(instructions, paneLocalizedString("CustomSettingsDescription"), {20, 50, 260, 90});
+  QFont light("Helvetica Neue Light");
+  light.setPixelSize(13);
+  customSettingsDescriptionText_->setFont(light);
+  QPalette grey = customSettingsDescriptionText_->palette();
+  grey.setColor(QPalette::WindowText, CorvaneAdditions::corvaneUIGrayTextColor());
+  customSettingsDescriptionText_->setPalette(grey);
+  allApplicationsDisabledImage_ = new QLabel(instructions);
+  allApplicationsDisabledImage_->setGeometry(20, 150, 32, 32);
+  if (auto image = corv::ui::imageNamed("appSS_off")) allApplicationsDisabledImage_->setPixmap(*image);
+  allApplicationsDisabledText_ = label(instructions, paneLocalizedString("AllApplications"), {62, 155, 200, 22});
+  if (sheet && sheet->buttonDefaultTextColor()) {
+    QPalette text = allApplicationsDisabledText_->palette();
+    text.setColor(QPalette::WindowText, *sheet->buttonDefaultTextColor());
+    allApplicationsDisabledText_->setPalette(text);
+  }
+
+  // Panel 1: the profiles. Panel 2: the applications.
+  appListTableView_ = new AppSSTableView(panels_[1]);
+  appListTableView_->setGeometry(0, kProfileTableTop, kPanelWidth, kProfileTableHeight);
+  panel2ContainerView_ = new QWidget(panels_[2]);
+  panel2ContainerView_->setGeometry(0, 0, kPanelWidth, kContentHeight);
+  runningAppListTableView_ = new AppSSTableView(panel2ContainerView_);
+  runningAppListTableView_->setGeometry(0, kApplicationTableTop, kPanelWidth, kApplicationTableHeight);
+  for (AppSSTableView* table : {appListTableView_, runningAppListTableView_}) {
+    QPalette palette = table->palette();
+    palette.setColor(QPalette::Base, background);
+    palette.setColor(QPalette::Window, background);
+    table->setPalette(palette);
+    table->shouldSelectRow = [this, table](int row) { return shouldSelectRow(table, row); };
+    table->selectionShouldChange = [this, table] { selectionShouldChange(table); };
+    table->selectionDidChange = [this, table] { selectionDidChange(table); };
+  }
+
+  // The switch and its label, over the panels.
+  enableAppSpecificSettingsThumbSwitch_ = new QBUIThumbSwitch(nibContentView_);
+  enableAppSpecificSettingsThumbSwitch_->resize(kSwitchWidth, kSwitchHeight);
+  enableAppSpecificSettingsThumbSwitch_->setAction([this](QBUIThumbSwitch*) { enableAppSpecificSettingsSwitchWasChanged(); });
+  enableAppSpecificSettingsText_ =
+      label(nibContentView_, paneLocalizedString("EnableAppSpecificSettings"), {0, 0, 220, kSwitchHeight});
+
+  installMirelleProfilesButton_ = new AppSSInstallMirelleProfilesButton();
+  installMirelleProfilesButton_->setTitle(paneLocalizedString("InstallProfilesButton"));
+  installMirelleProfilesButton_->setGeometry(20, 4, kPanelWidth - 40, 40);
+  QObject::connect(installMirelleProfilesButton_, &QAbstractButton::clicked, this, [this] { installMirelleProfiles(); });
+}
+
+bool AppSSPopupController::loadNibIfNecessary() {
+  if (!popupNibWasLoaded_) {
+    buildNib();
+    popupNibWasLoaded_ = true;
+  }
+  if (!nibContentView_) return false;
+  const double nw = nibContentView_->width(), nh = nibContentView_->height();
+  const double fw = frontmostView_ ? frontmostView_->width() : 0, fh = frontmostView_ ? frontmostView_->height() : 0;
+  const AppSSFrame frame = popupFrameInFrontmostView(nw, nh, fw, fh);
+  if (!popupView_) {
+    frame_ = frame;
+    popupView_ = new CorvaneRectangularPopupView();
+    popupView_->setRoundedPopupViewAllowDismissing(1);
+    popupView_->setDelegate(this);
+    popupView_->setRoundedPopupViewBackgroundColor(QColor(0, 0, 0, 0));
+    popupView_->setRoundedPopupViewLineColor(QColor(0, 0, 0, 0));
+    opacity_ = new QGraphicsOpacityEffect(popupView_);
+    popupView_->setGraphicsEffect(opacity_);
+    clipView_ = new QWidget(popupView_);
+    nibContentView_->setParent(clipView_);
+    heights_.original[0] = frame.height;
+    heights_.original[1] = frame.height - appListTableView_->height();
+    heights_.original[2] = frame.height - runningAppListTableView_->height();
+    heights_.maximum = (hostingView_ ? hostingView_->height() : 0) - kHostingViewMargin;
+    panelHeight_ = {frame.height, frame.height, frame.height};
+    fitSwitchToPanelHeight(frame.height);
+    setAlpha(0);
+  } else {
+    frame_.x = frame.x;
+  }
+  applyLayout();
+  popupView_->setupMonitors();
+  return true;
+}
+
+void AppSSPopupController::setAlpha(double alpha) {
+  alpha_ = alpha;
+  if (opacity_) opacity_->setOpacity(alpha);
+}
+
+void AppSSPopupController::fitSwitchToPanelHeight(double height) {
+  switchTop_ = height - 20 - kSwitchHeight;
+}
+
+unsigned AppSSPopupController::shownPanel() const {
+  const double width = slidingContainerView_ ? slidingContainerView_->width() : 3 * kPanelWidth;
+  for (unsigned i = 0; i < 3; ++i)
+    if (slidingLeading_ == width / -3 * i) return i;
+  return 3;
+}
+
+void AppSSPopupController::applyLayout() {
+  if (!popupView_) return;
+  const double fh = frontmostView_ ? frontmostView_->height() : frame_.y + frame_.height;
+  popupView_->setGeometry(static_cast<int>(frame_.x), static_cast<int>(fh - (frame_.y + frame_.height)),
+                          static_cast<int>(frame_.width), static_cast<int>(frame_.height));
+  clipView_->setGeometry(0, 0, static_cast<int>(frame_.width), static_cast<int>(frame_.height));
+  nibContentView_->setGeometry(0, 0, 3 * kPanelWidth, static_cast<int>(frame_.height));
+  slidingContainerView_->setGeometry(static_cast<int>(slidingLeading_), 0, 3 * kPanelWidth,
+                                     static_cast<int>(frame_.height));
+  for (int i = 0; i < 3; ++i) panels_[i]->resize(kPanelWidth, static_cast<int>(panelHeight_[i]));
+  appListTableView_->resize(kPanelWidth, std::max(0, static_cast<int>(panelHeight_[1] - heights_.original[1])));
+  panel2ContainerView_->resize(kPanelWidth, static_cast<int>(panelHeight_[2]));
+  runningAppListTableView_->resize(kPanelWidth,
+                                   std::max(0, static_cast<int>(panelHeight_[2] - heights_.original[2])));
+  const int switchX = switchAnchoredToPanel2_ ? static_cast<int>(slidingLeading_) + kPanelWidth + kSwitchLeading
+                                              : kSwitchLeading;
+  enableAppSpecificSettingsThumbSwitch_->move(switchX, static_cast<int>(switchTop_));
+  enableAppSpecificSettingsText_->move(switchX + kSwitchWidth + 10, static_cast<int>(switchTop_));
+}
+
+void AppSSPopupController::switchToPanelAtIndex(unsigned index) {
+  if (!popupView_) return;
+  double tableHeight = 0;
+  if (index == 1) tableHeight = heightOfTableViewForData(deviceProfilesList_.value_or(AppSSList{}));
+  if (index == 2) tableHeight = heightOfTableViewForData(finalListOfApplications_.value_or(AppSSList{}));
+  const double containerWidth = slidingContainerView_->width();
+  const AppSSPanelSwitch step = switchToPanel(index, frame_, heights_, tableHeight, containerWidth);
+  switchAnchoredToPanel2_ = index == 2;
+  const double h = frame_.height;
+  if (alpha_ > 0 && slidingLeading_ == step.target) return;
+  if (alpha_ <= 0) {
+    frame_ = step.frame;
+    panelHeight_ = {h + step.delta, h + step.delta, h + step.delta};
+    slidingLeading_ = step.target;
+    fitSwitchToPanelHeight(h + step.delta);
+    applyLayout();
+    return;
+  }
+  panelHeight_ = {h, h, h};
+  enableAppSpecificSettingsThumbSwitch_->setEnabled(false);
+  applyLayout();
+  auto relayout = [this](double) { applyLayout(); };
+  animator().runGroup(
+      this, 0.5, true,
+      {{slidingLeading_, step.target,
+        [this, relayout](double v) {
+          slidingLeading_ = v;
+          relayout(v);
+        }}},
+      [this, step, index, h, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
+        slidingLeading_ = step.target;
+        if (step.delta > 0) {
+          frame_ = step.frame;
+          applyLayout();
+        }
+        std::vector<AppSSAnimatedValue> values;
+        const double to = h + step.delta;
+        values.push_back({panelHeight_[index], to, [this, index](double v) {
+                            panelHeight_[index] = v;
+                            applyLayout();
+                          }});
+        if (index < 2)
+          values.push_back({switchTop_, to - 20 - kSwitchHeight, [this](double v) {
+                              switchTop_ = v;
+                              applyLayout();
+                            }});
+        animator().runGroup(this, 0.5 * step.speed, true, std::move(values),
+                            [this, step, alive = std::weak_ptr<bool>(alive_)] {
+                              if (!alive.lock()) return;
+                              if (step.delta < 0) frame_ = step.frame;
+                              applyLayout();
+                              enableAppSpecificSettingsThumbSwitch_->setEnabled(true);
+                              updateViewGeometryToAccountForScrollBarsInTableView(appListTableView_);
+                            });
+      });
+}
+
+void AppSSPopupController::updateViewGeometryToAccountForScrollBarsInTableView(AppSSTableView* table) {
+  if (!table) return;
+  QTimer::singleShot(0, table, [table] {
+    int width = table->width();
+    if (QScrollBar* scroller = table->verticalScrollBar(); scroller && scroller->isVisible()) width -= scroller->width();
+    if (width <= 0 || table->columnCount() == 0) return;
+    table->setColumnWidth(0, width);
+  });
+}
+
+}  // namespace prefpane

@@ -1,0 +1,68 @@
+#pragma once
+// A row with an icon and a name (with room for a second line of meta text on request), hover
+// colouring when hoverable and an optional button whose image follows the hover. A click on
+// the cell does not select its row. Base of the check-box cell.
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
+#include <QTableWidget>
+#include <QWidget>
+
+#include <cstdint>
+#include <optional>
+
+#include "Mac/CorvUIControls/CorvaneTextFieldView.h"
+
+class QBUIAppBasicCellView : public QWidget {
+ public:
+  QBUIAppBasicCellView(const QRect& frame, QTableWidget* table, const QString& identifier, bool hasMetaText = false);
+
+  const QString& identifier() const { return identifier_; }
+  QTableWidget* parentTableView() const { return parentTableView_; }
+  QLabel* imageView() const { return imageView_; }
+  CorvaneTextFieldView* textField() const { return textField_; }
+  void setText(const QString& text);
+  QString name() const { return textField_->stringValue(); }
+
+  void setHasImage(bool hasImage);
+  bool hasImage() const { return hasImage_; }
+  void setTextFieldColor(const QColor& color);
+  const std::optional<QColor>& textColor() const { return textColor_; }
+  const QColor& normalColor() const { return normalColor_; }
+  void setTag(std::int64_t tag);
+  std::int64_t tag() const { return tag_; }
+  void setIsHoverable(bool hoverable) { isHoverable_ = hoverable; }
+  bool isHoverable() const { return isHoverable_; }
+  void setButton(QAbstractButton* button) { button_ = button; }
+  QAbstractButton* button() const { return button_; }
+  // Removes every subview of type T but the icon and the name.
+  template <class T>
+  void removeSubviewsWithClass() {
+    for (QObject* child : children())
+      if (auto* view = qobject_cast<QWidget*>(child); view && view != imageView_ && view != textField_ &&
+                                                     dynamic_cast<T*>(view))
+        view->deleteLater();
+  }
+
+  virtual void mouseEntered();
+  virtual void mouseExited();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  QByteArray utf8Name() const { return name().toUtf8(); }
+
+ private:
+  QString identifier_;
+  QPointer<QTableWidget> parentTableView_;
+  std::int64_t tag_ = 0;
+  bool hasImage_ = false;
+  bool isHoverable_ = false;
+  QColor normalColor_;
+  std::optional<QColor> textColor_;
+  QPointer<QAbstractButton> button_;
+  QLabel* imageView_ = nullptr;
+  CorvaneTextFieldView* textField_ = nullptr;
+};

@@ -1,0 +1,250 @@
+// The application cells: their frames, hover rules, delete button and check box.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "Mac/PreferencePane/AppSS/AppCellPalette.h"
+#include "Mac/PreferencePane/AppSS/AppSSTableView.h"
+#include "Mac/PreferencePane/AppSS/QBUIAppCheckBoxCellView.h"
+#include "Mac/PreferencePane/AppSS/QBUIAppSSTableCellView.h"
+#include "Mac/PreferencePane/AppSS/QBUIBadge.h"
+#include "Mac/PreferencePane/AppSS/QBUISeparatorRowTableCellView.h"
+#include "Mac/PreferencePane/PaneLog.h"
+
+namespace prefpane {
+namespace {
+
+using namespace appcells;
+
+class AppCellTest : public ::testing::Test {
+ protected:
+  AppCellTest() {
+    setPaneLogSink([this](const std::string& tag, unsigned level, const std::string& line) {
+      if (tag == "Untagged" && level == 3) traces.push_back(line);
+    });
+    table.resize(300, 400);
+    table.setRowCount(3);
+  }
+  ~AppCellTest() override { setPaneLogSink({}); }
+
+  QBUIAppSSTableCellView* profileCell(int row, const QString& name, bool withDelete = true) {
+    auto* cell = new QBUIAppSSTableCellView(QRect(0, 0, 300, 48), &table, "profile", withDelete);
+    cell->setText(name);
+    cell->setTag(row);
+    table.setCellWidget(row, 0, cell);
+    return cell;
+  }
+  bool traced(const std::string& text) const {
+    return std::find(traces.begin(), traces.end(), text) != traces.end();
+  }
+
+  AppSSTableView table;
+  std::vector<std::string> traces;
+};
+
+TEST_F(AppCellTest, ProfileCellFramesAndWidening) {
+  QBUIAppSSTableCellView cell(QRect(0, 0, 300, 48), nullptr, "profile", true);
+  EXPECT_EQ(cell.imageView()->geometry(), QRect(0, 8, 32, 32));
+  EXPECT_EQ(cell.deleteButton()->geometry(), QRect(265, 16, 17, 17));
+  EXPECT_EQ(cell.textField()->geometry(), QRect(42, 15, 223, 18));
+  EXPECT_TRUE(cell.deleteButton()->isHidden());
+  EXPECT_TRUE(traced("-- in table view with frame: (0.000000, 0.000000, 0.000000, 0.000000)"));
+  cell.setFrame(QRect(0, 0, 400, 48));
+  EXPECT_EQ(cell.deleteButton()->x(), 365);
+  EXPECT_EQ(cell.textField()->width(), 323);
+  cell.setFrame(QRect(0, 0, 400, 60));
+  EXPECT_EQ(cell.deleteButton()->x(), 365);
+  cell.setHasImage(false);
+  EXPECT_EQ(cell.textField()->x(), 0);
+  EXPECT_EQ(cell.textField()->width(), 323);
+
+  QBUIAppSSTableCellView plain(QRect(0, 0, 300, 48), nullptr, "app", false);
+  EXPECT_EQ(plain.deleteButton(), nullptr);
+  EXPECT_EQ(plain.textField()->width(), 258);
+}
+
+TEST_F(AppCellTest, OneHoveredCellPerTable) {
+  QBUIAppSSTableCellView* a = profileCell(0, "Alpha");
+  QBUIAppSSTableCellView* b = profileCell(1, "Beta");
+  a->mouseEntered();
+  EXPECT_FALSE(a->deleteButton()->isHidden());
+  EXPECT_EQ(a->textColor(), cyan());
+  EXPECT_EQ(a->deleteButton()->xColor(), cyan());
+  EXPECT_EQ(a->deleteButton()->color(), black());
+  traces.clear();
+  a->mouseEntered();
+  EXPECT_TRUE(traced("-- already hovering over this cell."));
+  // B entered while A missed its exit: A leaves first.
+  b->mouseEntered();
+  EXPECT_TRUE(traced("-- previous cell (Alpha) did not receive mouseExited event."));
+  EXPECT_TRUE(a->deleteButton()->isHidden());
+  EXPECT_EQ(a->textColor(), white());
+  EXPECT_EQ(a->deleteButton()->xColor(), grey());
+  EXPECT_EQ(QBUIAppSSTableCellView::hoveredCellInTable(&table), b);
+  b->mouseExited();
+  EXPECT_EQ(QBUIAppSSTableCellView::hoveredCellInTable(&table), nullptr);
+}
+
+TEST_F(AppCellTest, NegativeTagNeverShowsTheDeleteButtonButTheNameTurnsCyan) {
+  QBUIAppSSTableCellView* cell = profileCell(0, "Alpha");
+  cell->setTag(-1);
+  EXPECT_TRUE(traced("[QBUIAPPSSTableCellView - setTag] - tag is (-1) for (Alpha)"));
+  cell->mouseEntered();
+  EXPECT_TRUE(cell->deleteButton()->isHidden());
+  EXPECT_EQ(cell->textColor(), cyan());
+  cell->mouseExited();
+}
+
+TEST_F(AppCellTest, LeavingTheSelectedRowKeepsItCyan) {
+  QBUIAppSSTableCellView* a = profileCell(0, "Alpha");
+  QBUIAppSSTableCellView* b = profileCell(1, "Beta");
+  table.selectRowQuietly(0);
+  a->mouseEntered();
+  a->mouseExited();
+  EXPECT_EQ(a->textColor(), cyan());
+  b->mouseEntered();
+  b->mouseExited();
+  EXPECT_EQ(b->textColor(), white());
+}
+
+TEST_F(AppCellTest, ADisabledCellDoesNotFollowThePointer) {
+  QBUIAppSSTableCellView* cell = profileCell(0, "Alpha");
+  cell->setEnabled(false);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(cell, &enter);
+  EXPECT_EQ(QBUIAppSSTableCellView::hoveredCellInTable(&table), nullptr);
+  EXPECT_TRUE(cell->deleteButton()->isHidden());
+  cell->setEnabled(true);
+  QApplication::sendEvent(cell, &enter);
+  EXPECT_EQ(QBUIAppSSTableCellView::hoveredCellInTable(&table), cell);
+  cell->mouseExited();
+}
+
+class RecordingDeleteDelegate : public QBUIAppSSTableCellViewDelegate {
+ public:
+  void deleteButtonWasClickedOnCell(QBUIAppSSTableCellView* cell) override { clicked.push_back(cell); }
+  std::vector<QBUIAppSSTableCellView*> clicked;
+};
+
+TEST_F(AppCellTest, PressingTheDeleteButtonAndReleasingElsewhereSendsOnceAfterTheRelease) {
+  QBUIAppSSTableCellView* cell = profileCell(0, "Alpha");
+  RecordingDeleteDelegate delegate;
+  cell->setDelegate(&delegate);
+  cell->deleteButton()->show();
+  QTest::mousePress(cell->deleteButton(), Qt::LeftButton, {}, QPoint(8, 8));
+  EXPECT_EQ(cell->deleteButton()->color(), darkGrey());
+  QTest::mouseRelease(cell->deleteButton(), Qt::LeftButton, {}, QPoint(200, 30));
+  EXPECT_TRUE(delegate.clicked.empty());  // on a later turn
+  QApplication::processEvents();
+  QApplication::processEvents();
+  ASSERT_EQ(delegate.clicked.size(), 1u);
+  EXPECT_EQ(delegate.clicked[0], cell);
+  EXPECT_EQ(cell->deleteButton()->actionsSent(), 1);
+  // Without a delegate a click does nothing.
+  cell->setDelegate(nullptr);
+  cell->deleteButtonWasClicked();
+  EXPECT_EQ(delegate.clicked.size(), 1u);
+}
+
+TEST_F(AppCellTest, DeleteButtonLook) {
+  QBUIInternalDeleteButton button(QRect(0, 0, 17, 17), {});
+  EXPECT_EQ(button.cornerRadius(), 9);
+  EXPECT_EQ(QBUIInternalDeleteButton::kXSize, 9);
+  EXPECT_EQ(QBUIInternalDeleteButton::kXLineWidth, 2.5);
+  EXPECT_FALSE(button.color());
+  EXPECT_EQ(button.xColor(), QColor(Qt::white));
+}
+
+TEST_F(AppCellTest, SeparatorRows) {
+  QBUISeparatorRowTableCellView line(QRect(0, 0, 300, 15), 8);
+  ASSERT_NE(line.line(), nullptr);
+  EXPECT_EQ(line.line()->geometry(), QRect(0, 8, 300, 1));
+  EXPECT_EQ(line.line()->palette().color(QPalette::Window), separatorLine());
+  QBUISeparatorRowTableCellView spacer(QRect(0, 0, 300, 10), -1);
+  EXPECT_EQ(spacer.line(), nullptr);
+}
+
+TEST_F(AppCellTest, BasicAndCheckBoxCellFrames) {
+  QBUIAppBasicCellView basic(QRect(0, 0, 300, 48), nullptr, "basic");
+  EXPECT_EQ(basic.imageView()->geometry(), QRect(0, 8, 32, 32));
+  EXPECT_EQ(basic.textField()->geometry(), QRect(42, 8, 258, 24));
+  QBUIAppBasicCellView meta(QRect(0, 0, 300, 48), nullptr, "basic", true);
+  EXPECT_EQ(meta.imageView()->geometry(), QRect(0, 13, 32, 32));
+  EXPECT_EQ(meta.textField()->geometry(), QRect(42, 8, 258, 48));
+  QBUIAppCheckBoxCellView check(QRect(0, 0, 300, 48), nullptr, "mirelle-app");
+  EXPECT_EQ(check.textField()->width(), 233);
+  EXPECT_EQ(check.checkBoxView()->geometry(), QRect(275, 14, 25, 20));
+  EXPECT_FALSE(check.checkBoxView()->isHidden());
+  QBUIAppCheckBoxCellView none(QRect(0, 0, 300, 48), nullptr, "mirelle-app", false);
+  EXPECT_TRUE(none.checkBoxView()->isHidden());
+}
+
+TEST_F(AppCellTest, AClickSelectsAProfileRowButNotABasicRow) {
+  table.resize(300, 200);
+  table.show();
+  auto* profile = profileCell(0, "Alpha", false);
+  auto* basic = new QBUIAppBasicCellView(QRect(0, 0, 300, 48), &table, "basic");
+  table.setCellWidget(1, 0, basic);
+  table.setRowHeight(0, 48);
+  table.setRowHeight(1, 48);
+  int changes = 0;
+  table.selectionDidChange = [&] { ++changes; };
+  QTest::mouseClick(basic, Qt::LeftButton, {}, QPoint(100, 20));
+  EXPECT_EQ(table.selectedRow(), -1);
+  EXPECT_EQ(changes, 0);
+  QTest::mouseClick(profile, Qt::LeftButton, {}, QPoint(100, 20));
+  EXPECT_EQ(table.selectedRow(), 0);
+  EXPECT_EQ(changes, 1);
+}
+
+class RecordingTicks : public QBUIAppCheckBoxCellViewDelegate {
+ public:
+  void checkBoxStateChanged(QBUIAppCheckBoxCellView* cell) override { states.push_back(cell->state()); }
+  std::vector<std::int64_t> states;
+};
+
+TEST_F(AppCellTest, ATickReachesTheDelegateAfterTheBoxToggled) {
+  QBUIAppCheckBoxCellView cell(QRect(0, 0, 300, 48), nullptr, "mirelle-app");
+  cell.setState(1);
+  RecordingTicks ticks;
+  cell.setDelegate(&ticks);
+  QTest::mouseClick(cell.checkBoxView(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(ticks.states.size(), 1u);
+  EXPECT_EQ(ticks.states[0], 0);
+}
+
+TEST(Badge, ZeroDrawsNothingUnlessShownWhenZero) {
+  QBUIBadge badge;
+  badge.resize(28, 28);
+  EXPECT_FALSE(badge.drawsSomething());
+  badge.setShowWhenZero(true);
+  EXPECT_TRUE(badge.drawsSomething());
+  badge.setShowWhenZero(false);
+  badge.setNumber(3);
+  EXPECT_TRUE(badge.drawsSomething());
+  badge.resize(0, 28);
+  EXPECT_FALSE(badge.drawsSomething());
+  // What it draws: a cyan disc with the number in black.
+  badge.resize(28, 28);
+  QImage image(28, 28, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  badge.render(&image);
+  EXPECT_EQ(QColor(image.pixel(14, 3)), cyan());
+  EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+  QBUIBadge empty;
+  empty.resize(28, 28);
+  QImage nothing(28, 28, QImage::Format_ARGB32);
+  nothing.fill(Qt::transparent);
+  empty.render(&nothing);
+  EXPECT_EQ(qAlpha(nothing.pixel(14, 14)), 0);
+}
+
+}  // namespace
+}  // namespace prefpane

@@ -1,0 +1,173 @@
+// The application list and the profile list worked out over a made-up desktop and agent.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "Mac/PreferencePane/AppSS/AppSSApplicationList.h"
+#include "Mac/PreferencePane/AppSS/tests/FixtureDesktop.h"
+
+namespace prefpane::testing {
+namespace {
+
+constexpr std::uint32_t kPluginModel = 0x2B030;
+constexpr std::uint32_t kPlainModel = 0x4012;
+
+// The list as text: markers as numbers, applications by name.
+std::vector<std::string> rows(const std::optional<AppSSList>& list) {
+  std::vector<std::string> out;
+  if (!list) return {"nil"};
+  for (const AppSSListEntry& entry : *list) {
+    if (const std::int64_t* marker = markerOf(entry)) out.push_back(std::to_string(*marker));
+    else if (const auto* profile = std::get_if<plist::Dictionary>(&entry)) out.push_back("P:" + profile->getString("name"));
+    else out.push_back(std::get<AppSSApplication>(entry).name);
+  }
+  return out;
+}
+
+class ApplicationListTest : public ::testing::Test {
+ protected:
+  ApplicationListTest() {
+    gimp = desktop.program("gimp");
+    editor = desktop.program("editor");
+    helper = desktop.program("helper");
+    brivel = desktop.program("corv-brivel");
+    desktop.entry(desktop.systemApplications(), "org.gimp.GIMP", "GIMP", "gimp");
+    desktop.entry(desktop.systemApplications(), "org.example.Editor", "editor", "editor");
+    desktop.entry(desktop.systemApplications(), kAppSSOwnBundleIdentifier, "Corv Brivel", "corv-brivel");
+  }
+  AppSSComputedLists compute(std::uint32_t model, AppSSAgent* daemon) {
+    AppSSApplicationDiscovery discovery(desktop.environment());
+    return AppSSApplicationList(discovery, AppSSPopupPlugins(model), model, 0).compute(daemon);
+  }
+  static bool AppSSPopupPlugins(std::uint32_t model) { return model == kPluginModel; }
+
+  FixtureDesktop desktop;
+  FakeAppSSAgent agent;
+  std::string gimp, editor, helper, brivel;
+};
+
+TEST_F(ApplicationListTest, RunningComeFirstThenInstalledByNameAndTheOwnApplicationNever) {
+  desktop.run(400, gimp);
+  desktop.run(401, helper);  // no desktop entry: a helper, not offered
+  desktop.run(402, brivel);  // the settings window itself
+  desktop.run(403, gimp);    // a second process of the same application
+  const auto lists = compute(kPlainModel, &agent);
+  EXPECT_EQ(rows(lists.applications),
+            (std::vector<std::string>{"101", "GIMP", "107", "editor", "108", "109", "110"}));
+  EXPECT_EQ(rows(lists.profiles), (std::vector<std::string>{"101", "102", "103", "110"}));
+}
+
+TEST_F(ApplicationListTest, SeparatorOnlyBetweenTwoGroupsAndTheEndAlways) {
+  EXPECT_EQ(rows(compute(kPlainModel, &agent).applications),
+            (std::vector<std::string>{"101", "editor", "GIMP", "108", "109", "110"}));
+  desktop.run(400, gimp);
+  desktop.run(401, editor);
+  EXPECT_EQ(rows(compute(kPlainModel, &agent).applications),
+            (std::vector<std::string>{"101", "editor", "GIMP", "108", "109", "110"}));
+}
+
+TEST_F(ApplicationListTest, ApplicationsWithAProfileAreLeftOutAndProfilesSortIgnoringCase) {
+  agent.addProfileFor("gimp", gimp);
+  agent.addProfileFor("Editor", editor);
+  desktop.run(400, gimp);
+  const auto lists = compute(kPlainModel, &agent);
+  EXPECT_EQ(rows(lists.applications), (std::vector<std::string>{"101", "108", "109", "110"}));
+  EXPECT_EQ(rows(lists.profiles), (std::vector<std::string>{"101", "102", "P:Editor", "P:gimp", "103", "110"}));
+}
+
+TEST_F(ApplicationListTest, RunningAndInstalledIsListedOnceComparingPathsWithoutCase) {
+  // The installed entry starts a program whose path differs from the running one's in case only.
+  const std::string upper = desktop.program("GIMP");
+  desktop.entry(desktop.localApplications(), "org.gimp.Upper", "Gimp upper", "GIMP");
+  desktop.run(400, gimp);
+  EXPECT_EQ(rows(compute(kPlainModel, &agent).applications),
+            (std::vector<std::string>{"101", "GIMP", "107", "editor", "108", "109", "110"}));
+  (void)upper;
+}
+
+TEST_F(ApplicationListTest, EntriesInSubfoldersHiddenOrNotShownAreNotInstalledApplications) {
+  desktop.entry(desktop.systemApplications() / "games", "org.example.Chess", "Chess", desktop.program("chess"));
+  desktop.entry(desktop.systemApplications(), "org.example.Hidden", "Hidden", desktop.program("hidden"), "Hidden=true\n");
+  desktop.entry(desktop.systemApplications(), "org.example.Quiet", "Quiet", desktop.program("quiet"), "NoDisplay=true\n");
+  desktop.entry(desktop.systemApplications(), "org.example.Gone", "Gone", "no-such-program");
+  EXPECT_EQ(rows(compute(kPlainModel, &agent).applications),
+            (std::vector<std::string>{"101", "editor", "GIMP", "108", "109", "110"}));
+}
+
+TEST_F(ApplicationListTest, BrowsersOutsideTheApplicationsFoldersAreOfferedOnlyOnModelsWithoutPlugIns) {
+  const std::string firefox = desktop.program("firefox");
+  desktop.entry(desktop.userApplications(), "firefox", "Firefox", "firefox");
+  desktop.run(400, firefox);
+  EXPECT_EQ(rows(compute(kPlainModel, &agent).applications),
+            (std::vector<std::string>{"101", "Firefox", "107", "editor", "GIMP", "108", "109", "110"}));
+  EXPECT_EQ(rows(compute(kPluginModel, &agent).applications),
+            (std::vector<std::string>{"101", "editor", "GIMP", "108", "109", "110"}));
+  // The same browser from the system folder is offered on both.
+  std::filesystem::remove(desktop.userApplications() / "firefox.desktop");
+  desktop.entry(desktop.systemApplications(), "firefox", "Firefox", "firefox");
+  EXPECT_EQ(rows(compute(kPluginModel, &agent).applications),
+            (std::vector<std::string>{"101", "Firefox", "107", "editor", "GIMP", "108", "109", "110"}));
+}
+
+TEST_F(ApplicationListTest, CandidatesComeFromThePlugInsOnceEachAndLeaveTheOtherGroups) {
+  desktop.run(400, gimp);
+  agent.addPlugin("{G-1}", gimp, "GIMP.app");
+  agent.addPlugin("{G-1}", editor, "Editor");  // the same plug-in again: one candidate
+  agent.addPlugin("{G-2}", desktop.root().string() + "/bin/missing", "Missing");  // not on disk
+  agent.addPlugin("{G-3}", editor, "Editor", AppSSAgent::kPluginProfileExists);
+  agent.addPlugin("{G-4}", editor, "Editor", AppSSAgent::kPluginApplicationInstalledWithoutProfile, false);
+  const auto lists = compute(kPluginModel, &agent);
+  EXPECT_EQ(rows(lists.applications),
+            (std::vector<std::string>{"101", "104", "GIMP.app", "105", "106", "editor", "108", "109", "110"}));
+  EXPECT_EQ(lists.candidateCount, 1u);
+  ASSERT_EQ(lists.pluginInfoByURL.count(fileURLString(gimp)), 1u);
+  EXPECT_EQ(lists.pluginInfoByURL.at(fileURLString(gimp)).getString("pluginGUID"), "{G-1}");
+  // In developer mode plug-ins off the list count too.
+  agent.developerMode = true;
+  EXPECT_EQ(compute(kPluginModel, &agent).candidateCount, 2u);
+}
+
+TEST_F(ApplicationListTest, WithoutCandidatesThereIsNoCandidateSection) {
+  const auto lists = compute(kPluginModel, &agent);
+  EXPECT_EQ(rows(lists.applications), (std::vector<std::string>{"101", "editor", "GIMP", "108", "109", "110"}));
+  EXPECT_EQ(lists.candidateCount, 0u);
+}
+
+TEST_F(ApplicationListTest, WithoutTheAgentPlugInModelsOfferNothingAndOthersEverything) {
+  agent.addProfileFor("GIMP", gimp);
+  EXPECT_EQ(rows(compute(kPluginModel, nullptr).applications), (std::vector<std::string>{"nil"}));
+  EXPECT_EQ(rows(compute(kPlainModel, nullptr).applications),
+            (std::vector<std::string>{"101", "editor", "GIMP", "108", "109", "110"}));
+  EXPECT_EQ(rows(compute(kPlainModel, nullptr).profiles), (std::vector<std::string>{"nil"}));
+}
+
+TEST_F(ApplicationListTest, ValidityRuleRefusesTheOwnIdentifierAndEmptyValues) {
+  AppSSApplicationDiscovery discovery(desktop.environment());
+  AppSSApplicationList plain(discovery, false, kPlainModel, 0);
+  EXPECT_TRUE(plain.isValidRunningAppWithBundleIdentifier("org.gimp.GIMP", gimp, nullptr));
+  EXPECT_FALSE(plain.isValidRunningAppWithBundleIdentifier(kAppSSOwnBundleIdentifier, brivel, nullptr));
+  EXPECT_FALSE(plain.isValidRunningAppWithBundleIdentifier("", gimp, nullptr));
+  EXPECT_FALSE(plain.isValidRunningAppWithBundleIdentifier("org.gimp.GIMP", "", nullptr));
+  EXPECT_TRUE(plain.isValidRunningAppWithBundleIdentifier("com.google.Chrome", "/opt/chrome", nullptr));
+  AppSSApplicationList plugins(discovery, true, kPluginModel, 0);
+  EXPECT_FALSE(plugins.isValidRunningAppWithBundleIdentifier("com.google.Chrome", "/opt/chrome", nullptr));
+}
+
+// Two computations at once take turns on the list lock and give the same list.
+TEST_F(ApplicationListTest, ComputationsOnTwoThreadsGiveTheSameList) {
+  desktop.run(400, gimp);
+  std::vector<std::string> first, second;
+  std::thread other([&] {
+    FakeAppSSAgent own;
+    first = rows(compute(kPlainModel, &own).applications);
+  });
+  FakeAppSSAgent own;
+  second = rows(compute(kPlainModel, &own).applications);
+  other.join();
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first.size(), 7u);
+}
+
+}  // namespace
+}  // namespace prefpane::testing

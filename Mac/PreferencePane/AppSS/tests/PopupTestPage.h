@@ -1,0 +1,42 @@
+#pragma once
+// A device page of the popup's tests: an application-specific settings button (with a
+// second image) and restore-defaults button, and a record of every refresh with the profile
+// it was for.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/CorvUIControls/CorvaneRoundedDualImageButtonView.h"
+#include "Mac/PreferencePane/Pages/FixedPageClass.h"
+#include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
+
+namespace prefpane::testing {
+
+class PopupTestPage : public SlidingTabBaseViewController {
+ public:
+  PopupTestPage(std::string nib, std::uint32_t modelId, std::shared_ptr<PrefDeviceModel> model,
+                const ControllerClass& pageClass)
+      : SlidingTabBaseViewController(std::move(nib), modelId, std::move(model), pageClass) {
+    restoreDefaultsButtonOutlet = new CorvaneRoundedButtonView(view());
+    button_ = new CorvaneRoundedDualImageButtonView(view());
+  }
+  QWidget* appSpecificSettingsButton() const override { return button_; }
+  CorvaneRoundedDualImageButtonView* button() const { return button_; }
+  void refreshSettings() override { refreshedProfiles.push_back(currentConfiguredProfilePath); }
+
+  std::vector<std::string> refreshedProfiles;
+
+ private:
+  CorvaneRoundedDualImageButtonView* button_ = nullptr;
+};
+
+inline std::shared_ptr<PrefDeviceModel> popupTestDevice(std::uint32_t modelId) {
+  auto device = std::make_shared<PrefDeviceModel>();
+  device->modelId = modelId;
+  device->unitId = 0x5A5A0000 + modelId;
+  device->extendedModelId = 3;
+  return device;
+}
+
+}  // namespace prefpane::testing
