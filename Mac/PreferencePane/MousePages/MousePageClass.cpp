@@ -25,6 +25,9 @@ std::unique_ptr<DeviceViewController> MousePageClass::initWithNibNameModelIdMode
                                                                                          *this);
     case Behaviour::Flagship: return std::make_unique<FlagshipMousePage>(nib, modelId, std::move(model), *this);
     case Behaviour::Newest:
+      // The family's two newest members build on the flagship page.
+      if (page_.isKindOf("XX_6B012Controller"))
+        return std::make_unique<FlagshipMousePage>(nib, modelId, std::move(model), *this);
       if (page_.base == PageBase::PMouseShared)
         return std::make_unique<NewestMousePage<PMouseSharedBaseController>>(nib, modelId, std::move(model), *this);
       return std::make_unique<NewestMousePage<PMouseSharedBaseControllerWithColvet>>(nib, modelId, std::move(model),

@@ -116,6 +116,16 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   page.scrollDirectionIndexOutlet = popup(pointer, "scrollDirection", 160, "Standard", "Natural");
   page.smoothScrollingPopupOutlet = popup(pointer, "smoothScrolling", 220, "Smooth", "Standard");
 
+  const bool wheelControls = row.behaviour == Behaviour::Flagship || row.behaviour == Behaviour::Newest;
+  if (wheelControls) {
+    outlets.pivexIndexOutlet = popup(pointer, "pivex", 280, "Off", "On");
+    outlets.defaultWheelModeOutlet = popup(pointer, "defaultWheelMode", 310, "Ratchet", "Free spin");
+    outlets.pivexThresholdOutlet = slider(pointer, "pivexThreshold", 340);
+    outlets.thumbWheelDirectionIndexOutlet = popup(pointer, "thumbWheelDirection", 370, "Natural", "Inverted");
+    outlets.thumbwheelSensitivityOutlet = slider(pointer, "thumbwheelSensitivity", 400);
+    outlets.virtualHorizontalScrollPopupButtonOutlet = popup(pointer, "virtualHorizontalScroll", 430, "On", "Off");
+    outlets.scrollForceSliderOutlet = slider(pointer, "scrollForce", 460);
+  }
   if (shared) {
     auto* divider = new CorvaneVerticalLineView(tabRow);
     divider->setObjectName("dividerBeforeTravexButton");

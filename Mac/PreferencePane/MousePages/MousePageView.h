@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSlider>
 
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
@@ -24,6 +25,14 @@ struct MousePageOutlets {
   QPointer<QLabel> labelAssignmentTopViewOutlet;
   QPointer<QLabel> labelAssignmentSideViewOutlet;
   QPointer<CorvaneRoundedButtonView> appSpecificSettingsButtonOutlet;
+  // The wheel controls of the flagship and newest pages (point and scroll tab).
+  QPointer<CorvanePopupButtonView> thumbWheelDirectionIndexOutlet;
+  QPointer<CorvanePopupButtonView> pivexIndexOutlet;
+  QPointer<CorvanePopupButtonView> defaultWheelModeOutlet;
+  QPointer<CorvanePopupButtonView> virtualHorizontalScrollPopupButtonOutlet;
+  QPointer<QSlider> pivexThresholdOutlet;
+  QPointer<QSlider> thumbwheelSensitivityOutlet;
+  QPointer<QSlider> scrollForceSliderOutlet;
 };
 
 class MousePageView {

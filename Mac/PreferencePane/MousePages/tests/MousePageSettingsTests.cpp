@@ -261,6 +261,106 @@ TEST_F(MousePageSettings, TheNewerPagesSendTheirKeyTablesAndTheKeysTheyCarry) {
   }
 }
 
+TEST_F(MousePageSettings, TheWheelPagesSendTheirWheelControls) {
+  const Dictionary stored = {{"scrollDirectionNatural", false},
+                             {"horizontalDirectionNatural", true},
+                             {"secondaryClickValue", 5},
+                             {"trackingSpeed", 44},
+                             {"scrollingSpeed", 55},
+                             {"smoothScrolling", 0},
+                             {"thumbwheelSensitivity", 66},
+                             {"pivex", true},
+                             {"pivexAutoDisengage", 12},
+                             {"pivexWheelMode", 1},
+                             {"virtualHorizontalScroll", true},
+                             {"currentTunableTorque", 30},
+                             {"onboardingOpened", true},
+                             {"controlIDPreferences", Value(assignments())},
+                             {"pointAndScrollLockedState", true},
+                             {"lockedSettings", Value::dict({{"trackingSpeed", 1}})},
+                             {"someoneElsesKey", "not sent"}};
+  const Dictionary pointer = {{"scrollDirectionNatural", false}, {"secondaryClickValue", 5}, {"trackingSpeed", 44},
+                              {"scrollingSpeed", 55}, {"controlIDPreferences", Value(assignments())}};
+  const auto with = [&](std::initializer_list<plist::Entry> more) {
+    Dictionary all = pointer;
+    for (const auto& [key, value] : more) all.set(key, value);
+    return all;
+  };
+  struct Case {
+    std::uint32_t pid;
+    std::int32_t type;
+    Dictionary expected;
+  } const cases[] = {
+      {0x6B012, 3,
+       with({{"horizontalDirectionNatural", true}, {"smoothScrolling", false}, {"thumbwheelSensitivity", 66},
+             {"pivex", true}, {"pivexAutoDisengage", 12}, {"pivexWheelMode", 1}})},
+      {0x6B023, 3,
+       with({{"horizontalDirectionNatural", true}, {"smoothScrolling", false}, {"thumbwheelSensitivity", 66},
+             {"pivex", true}, {"pivexAutoDisengage", 12}, {"pivexWheelMode", 1}})},
+      {0x6B025, 3,
+       with({{"smoothScrolling", false}, {"pivex", true}, {"pivexAutoDisengage", 12}, {"pivexWheelMode", 1},
+             {"virtualHorizontalScroll", true}, {"currentTunableTorque", 30}})},
+      {0x2B030, 3, pointer},
+      {0x6B01D, 5, with({{"onboardingOpened", true}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.pid);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(open(c.pid, c.type, stored));
+    refill(stored);
+    const Dictionary got = sent();
+    EXPECT_TRUE(got == c.expected) << Value(got).describe();
+  }
+}
+
+TEST_F(MousePageSettings, TheFixedWheelModeIsRatchetUnlessStoredAsFreeSpin) {
+  ASSERT_TRUE(open(0x6B025, 3));
+  for (auto [stored, sentBack] : {std::pair{0, 2}, std::pair{2, 2}, std::pair{7, 2}, std::pair{1, 1}}) {
+    SCOPED_TRACE(stored);
+    refill({{"pivexWheelMode", stored}});
+    EXPECT_EQ(sent().getInteger("pivexWheelMode"), sentBack);
+  }
+  refill({{"trackingSpeed", 1}});
+  const Dictionary got = sent();
+  EXPECT_EQ(got.getInteger("pivexWheelMode"), 2) << "missing: ratchet";
+  EXPECT_FALSE(got.getBool("smoothScrolling", true));
+  EXPECT_FALSE(got.getBool("virtualHorizontalScroll", true));
+  EXPECT_EQ(got.getInteger("secondaryClickValue"), 5);
+}
+
+TEST_F(MousePageSettings, ApplicationProfilesCarryThePointAndScrollKeysAndAllApplicationsNever) {
+  const Dictionary stored = {{"trackingSpeed", 20},
+                             {"pointAndScrollLockedState", true},
+                             {"pointAndScrollAppSpecificPreviouslyActivated", true},
+                             {"lockedSettings", Value::dict({{"trackingSpeed", 1}})}};
+  ASSERT_TRUE(open(0x6B023, 3, stored));
+  refill(stored);
+  Dictionary all = sent();
+  for (const char* key : {"pointAndScrollLockedState", "lockedSettings", "pointAndScrollAppSpecificPreviouslyActivated"})
+    EXPECT_FALSE(all.contains(key)) << key;
+  page->currentConfiguredProfilePath = "/usr/bin/corvane-test-editor";
+  refill(stored);
+  const Dictionary application = sent();
+  EXPECT_TRUE(application.getBool("pointAndScrollAppSpecificPreviouslyActivated", false)) << "carried";
+  EXPECT_TRUE(application.getBool("pointAndScrollLockedState", false)) << "received locked, sent locked";
+  ASSERT_NE(application.getDict("lockedSettings"), nullptr);
+  EXPECT_EQ(*application.getDict("lockedSettings"), (Dictionary{{"trackingSpeed", 1}})) << "the put-aside values unchanged";
+  EXPECT_EQ(mousePage()->trackingSpeedOutlet->value(), 1) << "the disabled control shows the profile's own value";
+
+  Dictionary unlocked = stored;
+  unlocked.set("pointAndScrollLockedState", false);
+  refill(unlocked);
+  const Dictionary open = sent();
+  EXPECT_FALSE(open.getBool("pointAndScrollLockedState", true));
+  ASSERT_NE(open.getDict("lockedSettings"), nullptr);
+  EXPECT_TRUE(open.getDict("lockedSettings")->empty()) << "unlocked: empty whatever the cache holds";
+  EXPECT_EQ(open.getInteger("trackingSpeed"), 20);
+  const auto calls = writes();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().arguments[3], Value("/usr/bin/corvane-test-editor")) << "for the edited profile";
+}
+
 TEST_F(MousePageSettings, APageBeforeItsFirstReadSendsNothing) {
   const MousePageClass* pageClass = MousePageClass::named("XX_B011Controller");
   auto unread = pageClass->initWithNibNameModelIdModel("XX_B011", 0xB011, std::make_shared<PrefDeviceModel>());
