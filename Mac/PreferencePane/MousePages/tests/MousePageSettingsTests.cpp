@@ -18,6 +18,14 @@ namespace {
 using plist::Dictionary;
 using plist::Value;
 
+// A stored "secondaryClickValue" (or none) with the system's swap: the box and what is sent.
+struct SwapCase {
+  std::optional<std::int64_t> stored;
+  bool systemSwapped;
+  bool boxOn;
+  std::int64_t sent;
+};
+
 class MousePageSettings : public MousePageOnFakeAgent {
  protected:
   // Sets the system's swap and hands the page `settings` as the agent's answer, the way
@@ -43,6 +51,17 @@ class MousePageSettings : public MousePageOnFakeAgent {
       }
     }
     return lastWrite();
+  }
+  // A fresh window on the mouse `pid` given `stored`: what its page sends unchanged.
+  Dictionary sentByFreshPage(std::uint32_t pid, std::int32_t type, const Dictionary& stored) {
+    TearDown();
+    SetUp();
+    if (!open(pid, type, stored)) {
+      ADD_FAILURE() << "no page";
+      return {};
+    }
+    refill(stored);
+    return sent();
   }
   bool boxOn() const { return checkboxOn(mousePage()->swapButtonsOutlet); }
   std::int64_t scrollItem() const { return mousePage()->scrollDirectionIndexOutlet->selectedIndex(); }
@@ -82,16 +101,11 @@ TEST_F(MousePageSettings, TheBasicPageSendsItsWholeWorkingCopyWithItsFourKeys) {
 
 TEST_F(MousePageSettings, TheBasicPagesSwapBoxCombinesTheDevicesAndTheSystemsSwap) {
   ASSERT_TRUE(open(0x44052, 3));
-  struct Case {
-    std::optional<std::int64_t> stored;
-    bool systemSwapped;
-    bool boxOn;
-    std::int64_t sent;
-  } const cases[] = {
+  const SwapCase cases[] = {
       {5, false, false, 5}, {4, false, true, 4}, {5, true, true, 5}, {4, true, false, 4},
       {std::nullopt, true, true, 5}, {7, false, false, 5}, {7, true, true, 5},
   };
-  for (const Case& c : cases) {
+  for (const SwapCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "stored " << c.stored.value_or(-1) << " system " << c.systemSwapped);
     Dictionary stored = {{"trackingSpeed", 20}};
     if (c.stored) stored.set("secondaryClickValue", *c.stored);
@@ -115,15 +129,10 @@ TEST_F(MousePageSettings, TheSmoothScrollingBasicPageMapsItsPopup) {
 
 TEST_F(MousePageSettings, TheApplicationButtonPagesShowTheDevicesOwnSwapAndLeaveTheScrollingSpeed) {
   ASSERT_TRUE(open(0x8C069, 3));
-  struct Case {
-    std::optional<std::int64_t> stored;
-    bool systemSwapped;
-    bool boxOn;
-    std::int64_t sent;
-  } const cases[] = {
+  const SwapCase cases[] = {
       {4, false, true, 4}, {4, true, true, 4}, {5, true, false, 5}, {7, false, false, 5}, {std::nullopt, true, false, 5},
   };
-  for (const Case& c : cases) {
+  for (const SwapCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "stored " << c.stored.value_or(-1) << " system " << c.systemSwapped);
     Dictionary stored = {{"trackingSpeed", 12}, {"scrollingSpeed", 33}};
     if (c.stored) stored.set("secondaryClickValue", *c.stored);
@@ -250,13 +259,9 @@ TEST_F(MousePageSettings, TheNewerPagesSendTheirKeyTablesAndTheKeysTheyCarry) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.pid);
-    TearDown();
-    SetUp();
-    ASSERT_TRUE(open(c.pid, c.type, stored));
-    refill(stored);
+    const Dictionary got = sentByFreshPage(c.pid, c.type, stored);
     EXPECT_TRUE(boxOn());
     EXPECT_EQ(tracking(), 61);
-    const Dictionary got = sent();
     EXPECT_TRUE(got == c.expected) << Value(got).describe();
   }
 }
@@ -305,11 +310,7 @@ TEST_F(MousePageSettings, TheWheelPagesSendTheirWheelControls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.pid);
-    TearDown();
-    SetUp();
-    ASSERT_TRUE(open(c.pid, c.type, stored));
-    refill(stored);
-    const Dictionary got = sent();
+    const Dictionary got = sentByFreshPage(c.pid, c.type, stored);
     EXPECT_TRUE(got == c.expected) << Value(got).describe();
   }
 }
