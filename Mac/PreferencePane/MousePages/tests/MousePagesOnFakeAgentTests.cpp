@@ -8,6 +8,8 @@
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+#include "Platform/plist/File.h"
+#include "Platform/plist/PropertyList.h"
 
 namespace prefpane::mousepages::testing {
 namespace {
@@ -106,12 +108,63 @@ TEST_P(EveryListedMouse, OpensItsPageWithItsPicturesAndAPopupPerHotspot) {
   EXPECT_TRUE(writes().empty()) << "opening, pointing and clicking write nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(MousePages, EveryListedMouse, ::testing::ValuesIn(kListed),
-                         [](const ::testing::TestParamInfo<Listed>& info) {
-                           char name[64];
-                           std::snprintf(name, sizeof name, "%s_%05x_type%d", info.param.name, info.param.pid, info.param.type);
-                           return std::string(name);
-                         });
+std::string listedName(const ::testing::TestParamInfo<Listed>& info) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s_%05x_type%d", info.param.name, info.param.pid, info.param.type);
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(MousePages, EveryListedMouse, ::testing::ValuesIn(kListed), listedName);
+
+// The agent's own default settings of a model, as its tests keep them.
+std::optional<plist::Dictionary> agentDefaultsOf(std::uint32_t pid) {
+  char name[64];
+  std::snprintf(name, sizeof name, "model-0x%x.plist", pid);
+  const auto bytes = plist::readFile(std::filesystem::path(CORV_SOURCE_DIR) / "Mac/Daemon/assignments/tests/golden" / name);
+  if (!bytes) return std::nullopt;
+  auto value = plist::read(std::span<const std::uint8_t>(bytes->data(), bytes->size()));
+  if (!value || !value->asDict()) return std::nullopt;
+  return *value->asDict();
+}
+
+std::vector<Listed> modelsWithAgentDefaults() {
+  std::vector<Listed> models;
+  for (const Listed& listed : kListed)
+    if (listed.type != 0 && agentDefaultsOf(listed.pid)) models.push_back(listed);
+  return models;
+}
+
+class ModelWithAgentDefaults : public MousePageOnFakeAgent, public ::testing::WithParamInterface<Listed> {};
+
+TEST_P(ModelWithAgentDefaults, EveryHotspotNamesATaskOfTheAgentsDefaults) {
+  const Listed& listed = GetParam();
+  const auto defaults = agentDefaultsOf(listed.pid);
+  ASSERT_TRUE(defaults);
+  ASSERT_TRUE(open(listed.pid, listed.type, *defaults));
+  const plist::Dictionary* controls = defaults->getDict("controlIDPreferences");
+  ASSERT_NE(controls, nullptr);
+  for (std::int64_t tag : row().hotspotOrder) {
+    const std::int64_t control = row().hotspotMap.at(tag);
+    SCOPED_TRACE(::testing::Message() << "tag " << tag << " control 0x" << std::hex << control);
+    char key[16];
+    std::snprintf(key, sizeof key, "0x%02llx", static_cast<unsigned long long>(control));
+    const plist::Dictionary* entry = controls->getDict(key);
+    ASSERT_NE(entry, nullptr) << "the agent's defaults hold the control";
+    const std::int64_t task = entry->getInteger("currentAssignment", -1);
+    EXPECT_GT(task, 0);
+    ::sendEnter(hotspot(tag), {18, 18});
+    driver.advanceBy(0);
+    QLabel* label = mousePage()->labelTextFieldForHotspotTag(static_cast<std::int32_t>(tag));
+    EXPECT_TRUE(label->isVisibleTo(label->parentWidget()));
+    EXPECT_FALSE(label->text().isEmpty());
+    EXPECT_NE(label->text().toStdString(), SlidingTabBaseViewController::localizedTaskName(0, 3));
+    ::sendLeave(hotspot(tag));
+    driver.advanceBy(0);
+  }
+  EXPECT_TRUE(writes().empty()) << "filling sends nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(MousePages, ModelWithAgentDefaults, ::testing::ValuesIn(modelsWithAgentDefaults()), listedName);
 
 TEST_F(MousePageOnFakeAgent, ATrackballPageIsNotShownForAMouse) {
   EXPECT_FALSE(open(0x8C408, 3));
