@@ -108,7 +108,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   page.swapButtonsOutlet = swap;
   if (row.behaviour != Behaviour::Basic || row.packedNib)
     outlets.appSpecificSettingsButtonOutlet =
-        button(buttons, "appSpecificSettingsButton", "Application-specific settings", QRect(640, 430, 220, 30));
+        button(buttons, "appSpecificSettingsButton", "Application-specific settings", QRect(640, 380, 240, 30));
 
   QWidget* pointer = tabView->widget(1);
   page.trackingSpeedOutlet = slider(pointer, "trackingSpeed", 40);
