@@ -4,6 +4,8 @@
 // legacy-path page. Each grab must show its hotspots drawn over the page.
 
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+#include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
+#include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
 
 namespace prefpane::mousepages::testing {
@@ -61,9 +63,34 @@ TEST_F(MousePageGrab, ANewestPageOnALockedApplicationProfile) {
   grabAndProbe("6B025-locked");
 }
 
-TEST_F(MousePageGrab, TheLinkedPairPage) {
-  ASSERT_TRUE(open(0xEB020, 3));
-  grabAndProbe("eb020");
+TEST_F(MousePageGrab, TheLinkedPairPageEditingItsFnGroup) {
+  // The pairing's information was shown before.
+  agent->onLoop([&] {
+    agent->rig().api->setDeviceSettingsUnitIdSettings(
+        kDaemonGlobalSettingsKey, kDaemonGlobalSettingsKey,
+        plist::Dictionary{{kDaemonGlobalKeyColvetFirstTimeClickedOnFn, false}});
+  });
+  ASSERT_TRUE(open(0xEB020, 3, {{"trackingSpeed", 33}}));
+  auto* linked = dynamic_cast<PMouseSharedBaseControllerWithColvet*>(page);
+  ASSERT_NE(linked, nullptr);
+  ASSERT_TRUE(linked->fnGroupButtonOutlet);
+  linked->fnGroupButtonOutlet->click();
+  driver.settle();
+  EXPECT_EQ(page->settingsGroupBeingConfigured, "Fn");
+  EXPECT_FALSE(agent->recordedCalls("getDeviceSettingsUnitIdForAppPathForSettingsGroup").empty());
+  EXPECT_EQ(agent->recordedCalls("getDeviceSettingsUnitIdForAppPathForSettingsGroup").back().arguments.back(),
+            plist::Value("Fn"))
+      << "the Fn group read";
+  for (auto* arrow : {linked->upArrowButtonOutlet.data(), linked->rightArrowButtonOutlet.data()})
+    EXPECT_TRUE(arrow && arrow->isVisibleTo(page->view())) << "the gesture arrows show with the Fn group";
+  grabAndProbe("eb020-fn-group");
+  agent->clearCalls();
+  page->sendCurrentUISettingsToDaemon();
+  const auto sent = writes();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent.back().arguments[4], plist::Value("Fn")) << "written to the Fn group";
+  linked->defaultGroupButtonOutlet->click();
+  EXPECT_EQ(page->settingsGroupBeingConfigured, "");
 }
 
 TEST_F(MousePageGrab, TheLegacyPathPage) {
