@@ -166,6 +166,37 @@ TEST_P(ModelWithAgentDefaults, EveryHotspotNamesATaskOfTheAgentsDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(MousePages, ModelWithAgentDefaults, ::testing::ValuesIn(modelsWithAgentDefaults()), listedName);
 
+TEST_F(MousePageOnFakeAgent, ABasicPagesPopupClosedWhileTheHotspotIsPointedAtLeavesItsLabelShown) {
+  ASSERT_TRUE(open(0x44051, 3, {{"controlIDPreferences", plist::Value::dict({{"0x53", plist::Value::dict({{"currentAssignment", 58}})}})}}));
+  QLabel* label = mousePage()->labelTextFieldForHotspotTag(2);
+  for (bool pointedAt : {true, false}) {
+    SCOPED_TRACE(pointedAt);
+    ::sendEnter(hotspot(2), {18, 18});
+    click(hotspot(2));
+    ASSERT_NE(mousePage()->assignmentPopupViewController(), nullptr);
+    if (!pointedAt) ::sendLeave(hotspot(2));
+    mousePage()->requestPopupClose(0);  // Escape, as the popup asks
+    driver.settle();
+    EXPECT_EQ(mousePage()->assignmentPopupViewController(), nullptr);
+    EXPECT_EQ(label->isVisibleTo(label->parentWidget()), pointedAt);
+    if (pointedAt) {
+      EXPECT_EQ(label->text().toStdString(), SlidingTabBaseViewController::localizedTaskName(58, 3));
+      ::sendLeave(hotspot(2));
+      driver.advanceBy(0);
+    }
+  }
+}
+
+TEST_F(MousePageOnFakeAgent, APageWhoseDeviceTheWindowDoesNotListSaysSoAndKeepsItsPictures) {
+  ASSERT_TRUE(open(0x44051, 3));
+  const MousePageClass* other = MousePageClass::named("XX_44052Controller");
+  auto unlisted = other->initWithNibNameModelIdModel("XX_44052", 0x44052, std::make_shared<PrefDeviceModel>());
+  unlisted->view();
+  EXPECT_TRUE(log.has(0, "[XX_44052Controller reloadDeviceImages] unable to find device model for PID: 0x00044052 unitId: 0x00000000"));
+  auto* picture = dynamic_cast<MouseWithHotspotsBaseController&>(*unlisted).deviceImage.data();
+  EXPECT_FALSE(picture->property("imageName").isValid()) << "nothing shown";
+}
+
 TEST_F(MousePageOnFakeAgent, ATrackballPageIsNotShownForAMouse) {
   EXPECT_FALSE(open(0x8C408, 3));
   EXPECT_NE(pane->currentPageId(), 0x8C408u);
