@@ -168,25 +168,51 @@ inline std::vector<const char*> switchKeys() {
           kDaemonKeyDPILastSwitchDirection};
 }
 
-// The trackballs and the mouse whose pages keep the pointer-speed switch's state.
+// The trackballs and the mouse whose pages keep the pointer-speed switch's state. On the
+// trackballs, the DPI-change control given another task than the precision mode or the
+// pointer-sensitivity task puts the switch back on the master speed, and every assignment
+// change clears the precision mode.
 template <class Base>
 class DpiSwitchMousePage : public KeyTableMousePage<Base> {
  public:
   using KeyTableMousePage<Base>::KeyTableMousePage;
+  static constexpr std::int32_t kDPIChangeControlId = 0xED;
+  static constexpr std::int64_t kPrecisionModeTask = 196;
+  static constexpr std::int64_t kSensitivityTask = 601;
 
   SettingsKeyTable keyTable() const override {
-    const std::string& name = this->catalogueRow().name;
     SettingsKeyTable table;
     table.carried = switchKeys();
-    if (name == "XX_8C093Controller") {
+    if (!keepsTheSwitch()) {
       table.smoothScrolling = true;
       return table;
     }
     table.carried.push_back(kCarriedSwitchPrecisionMode);
     table.onboarding = SettingsKeyTable::Onboarding::AlwaysOpened;
-    if (name == "XX_6B34EController") table.scrollDirection = table.scrollingSpeed = false;
+    if (this->catalogueRow().name == "XX_6B34EController") table.scrollDirection = table.scrollingSpeed = false;
     return table;
   }
+
+  void settingsUpdated() override {
+    if (keepsTheSwitch()) this->dictPreferences.set(kCarriedSwitchPrecisionMode, plist::Value(false));
+    KeyTableMousePage<Base>::settingsUpdated();
+  }
+  void settingsWillChangeForControlIdAndTaskId(std::int32_t controlId, std::int64_t taskId) override {
+    if (!keepsTheSwitch()) return;
+    if (static_cast<std::uint32_t>(controlId) == kDPIChangeControlId && taskId != kPrecisionModeTask &&
+        taskId != kSensitivityTask)
+      forceDPISwitchToMaster();
+  }
+  // Nothing is sent here: the popup's settingsUpdated that follows sends it.
+  void forceDPISwitchToMaster() {
+    const auto current = this->getCurrentUISettingsForProfilePath(this->currentConfiguredProfilePath);
+    if (current && settingInteger(*current, kDaemonKeyDPISwitchToggle) != 0)
+      this->dictPreferences.set(kDaemonKeyDPISwitchToggle, plist::Value(0u));
+  }
+
+ private:
+  // The mouse of the group has none of the switch's operations.
+  bool keepsTheSwitch() const { return this->catalogueRow().name != "XX_8C093Controller"; }
 };
 
 // The mice that pair with a linked keyboard (and the one of their family that does not).
@@ -241,6 +267,14 @@ template <class Base>
 class NewestMousePage : public KeyTableMousePage<Base> {
  public:
   using KeyTableMousePage<Base>::KeyTableMousePage;
+  static constexpr const char* kTrackball = "XX_6b01dCTRL";
+
+  // The trackball clears its precision mode with every assignment change.
+  void settingsUpdated() override {
+    if (this->catalogueRow().name == kTrackball)
+      this->dictPreferences.set(kCarriedSwitchPrecisionMode, plist::Value(false));
+    KeyTableMousePage<Base>::settingsUpdated();
+  }
 
   SettingsKeyTable keyTable() const override {
     const std::string& name = this->catalogueRow().name;
@@ -248,7 +282,7 @@ class NewestMousePage : public KeyTableMousePage<Base> {
     table.carried = switchKeys();
     table.pointAndScrollKeys = true;
     if (name == "XX_2B030Controller") return table;
-    if (name == "XX_6b01dCTRL") {
+    if (name == kTrackball) {
       table.carried.push_back(kCarriedSwitchPrecisionMode);
       table.onboarding = SettingsKeyTable::Onboarding::AsReceived;
       return table;

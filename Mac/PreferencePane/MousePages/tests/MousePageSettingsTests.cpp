@@ -362,6 +362,42 @@ TEST_F(MousePageSettings, ApplicationProfilesCarryThePointAndScrollKeysAndAllApp
   EXPECT_EQ(calls.back().arguments[3], Value("/usr/bin/corvane-test-editor")) << "for the edited profile";
 }
 
+TEST_F(MousePageSettings, ATrackballsDPIChangeControlGivenAnotherTaskGoesBackToTheMasterSpeed) {
+  const Dictionary stored = {{"trackingSpeed", 30}, {"DPISwitchToggle", 1}, {"DPISwitchPrecisionMode", true}};
+  struct Case {
+    std::uint32_t pid;
+    std::int32_t type;
+    std::int32_t control;
+    std::int64_t task;
+    std::int64_t toggleSent;
+    bool precisionSent;  // else absent
+  } const cases[] = {
+      {0x2B02F, 5, 0xED, 58, 0, true},   {0x2B02F, 5, 0xED, 196, 1, true}, {0x2B02F, 5, 0xED, 601, 1, true},
+      {0x2B02F, 5, 0x52, 58, 1, true},   {0x6B027, 5, 0xED, 58, 0, true},  {0x8C093, 3, 0xED, 58, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.pid << " control " << c.control << std::dec << " task " << c.task);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(open(c.pid, c.type, stored));
+    refill(stored);
+    auto& delegate = dynamic_cast<AssignmentPopupDelegate&>(*page);
+    delegate.settingsWillChangeForControlIdAndTaskId(c.control, c.task);
+    EXPECT_TRUE(writes().empty()) << "nothing sent before the popup stores the task";
+    delegate.settingsUpdated();
+    const auto all = writes();
+    ASSERT_EQ(all.size(), 1u);
+    const Dictionary got = lastWrite();
+    EXPECT_EQ(got.getInteger("DPISwitchToggle", -1), c.toggleSent);
+    if (c.precisionSent) {
+      EXPECT_TRUE(got.contains("DPISwitchPrecisionMode"));
+      EXPECT_FALSE(got.getBool("DPISwitchPrecisionMode", true)) << "cleared";
+    } else {
+      EXPECT_FALSE(got.contains("DPISwitchPrecisionMode"));
+    }
+  }
+}
+
 TEST_F(MousePageSettings, APageBeforeItsFirstReadSendsNothing) {
   const MousePageClass* pageClass = MousePageClass::named("XX_B011Controller");
   auto unread = pageClass->initWithNibNameModelIdModel("XX_B011", 0xB011, std::make_shared<PrefDeviceModel>());
