@@ -193,8 +193,33 @@ TEST_F(MousePageOnFakeAgent, APageWhoseDeviceTheWindowDoesNotListSaysSoAndKeepsI
   auto unlisted = other->initWithNibNameModelIdModel("XX_44052", 0x44052, std::make_shared<PrefDeviceModel>());
   unlisted->view();
   EXPECT_TRUE(log.has(0, "[XX_44052Controller reloadDeviceImages] unable to find device model for PID: 0x00044052 unitId: 0x00000000"));
+  auto appButton = MousePageClass::named("XX_8C069Controller")
+                       ->initWithNibNameModelIdModel("XX_8C069", 0x8C069, std::make_shared<PrefDeviceModel>());
+  appButton->view();
+  EXPECT_TRUE(log.has(0, "-[XX_8C069Controller reloadDeviceImages] unable to find device model for PID: 0x0008c069 unitId: 0x00000000"));
   auto* picture = dynamic_cast<MouseWithHotspotsBaseController&>(*unlisted).deviceImage.data();
   EXPECT_FALSE(picture->property("imageName").isValid()) << "nothing shown";
+}
+
+TEST_F(MousePageOnFakeAgent, TheOneHotspotPagesPlaceTheirHotspotAndSwappedPicture) {
+  struct Case {
+    std::uint32_t pid;
+    QPoint hotspot;
+    QPoint swapped;
+  } const cases[] = {
+      {0x4054, {324, 211}, {272, 271}},
+      {0x4091, {324, 211}, {272, 271}},
+      {0x44057, {366, 160}, {241, 271}},  // its own, not its parent's
+      {0x4040, {366, 160}, {241, 271}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.pid);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(open(c.pid, 3));
+    EXPECT_EQ(hotspot(2)->pos(), c.hotspot);
+    EXPECT_EQ(mousePage()->buttonSwappedImage->pos(), c.swapped);
+  }
 }
 
 TEST_F(MousePageOnFakeAgent, ATrackballPageIsNotShownForAMouse) {
