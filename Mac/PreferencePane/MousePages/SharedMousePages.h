@@ -9,6 +9,7 @@
 #include "Mac/PreferencePane/MousePages/MousePage.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
 namespace prefpane::mousepages {
 
@@ -268,6 +269,22 @@ class NewestMousePage : public KeyTableMousePage<Base> {
  public:
   using KeyTableMousePage<Base>::KeyTableMousePage;
   static constexpr const char* kTrackball = "XX_6b01dCTRL";
+
+  // The Pivex pages warn before the back and forward buttons' virtual horizontal
+  // scrolling; other hotspots and pages have no notice.
+  std::optional<plist::Dictionary> notificationSettingsForHotspotTag(std::int64_t tag) override {
+    if (this->catalogueRow().fnLimit != kPivexPagesFnLimit) return std::nullopt;
+    const auto it = this->dictHotspotTagToControlID.find(tag);
+    if (it == this->dictHotspotTagToControlID.end() || (it->second != kBackControlId && it->second != kForwardControlId))
+      return std::nullopt;
+    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+        "GenericModalNotificationWithTitleViewController", "Virtual Horizontal Scrolling Warning Title",
+        "Virtual Horisontal Scrolling Warning Text", "LEARN MORE");
+  }
+  static constexpr std::int64_t kBackControlId = 0x53;
+  static constexpr std::int64_t kForwardControlId = 0x56;
+  // The two Pivex pages are the newest pages whose Fn paths start at tag 5.
+  static constexpr std::int64_t kPivexPagesFnLimit = 5;
 
   // The trackball clears its precision mode with every assignment change.
   void settingsUpdated() override {

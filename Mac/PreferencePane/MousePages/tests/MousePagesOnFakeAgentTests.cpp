@@ -8,6 +8,7 @@
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Platform/plist/File.h"
 #include "Platform/plist/PropertyList.h"
 
@@ -219,6 +220,28 @@ TEST_F(MousePageOnFakeAgent, TheOneHotspotPagesPlaceTheirHotspotAndSwappedPictur
     ASSERT_TRUE(open(c.pid, 3));
     EXPECT_EQ(hotspot(2)->pos(), c.hotspot);
     EXPECT_EQ(mousePage()->buttonSwappedImage->pos(), c.swapped);
+  }
+}
+
+TEST_F(MousePageOnFakeAgent, ThePivexPagesWarnBeforeTheBackAndForwardButtonsTasks) {
+  for (auto [pid, warned] : {std::pair{0x6B025u, true}, std::pair{0x2B030u, false}}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << pid);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(open(pid, 3));
+    for (std::int64_t tag : row().hotspotOrder) {
+      SCOPED_TRACE(tag);
+      click(hotspot(tag));
+      const std::int64_t control = row().hotspotMap.at(tag);
+      const auto& notice = mousePage()->notificationSettings();
+      const bool backOrForward = control == 0x53 || control == 0x56;
+      ASSERT_EQ(notice.has_value(), warned && backOrForward);
+      if (notice) {
+        EXPECT_EQ(NotificationSettings::notificationClass(*notice), "GenericModalNotificationWithTitleViewController");
+        EXPECT_FALSE(NotificationSettings::notificationTitle(*notice).empty());
+      }
+      click(hotspot(tag));  // drops the popup
+    }
   }
 }
 
