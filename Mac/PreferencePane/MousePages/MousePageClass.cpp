@@ -3,7 +3,10 @@
 #include "Mac/PreferencePane/MousePages/AppButtonMousePage.h"
 #include "Mac/PreferencePane/MousePages/BasicMousePage.h"
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
-#include "Mac/PreferencePane/MousePages/SharedMousePages.h"
+#include "Mac/PreferencePane/MousePages/DpiSwitchMousePage.h"
+#include "Mac/PreferencePane/MousePages/FlagshipMousePage.h"
+#include "Mac/PreferencePane/MousePages/LinkedPairMousePage.h"
+#include "Mac/PreferencePane/MousePages/NewestMousePage.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 
 namespace prefpane::mousepages {

@@ -1,15 +1,14 @@
 #pragma once
-// The newer mouse pages, which do not send back the dictionary they received: they build
-// a new one from their controls, in the order of their key table, and add the keys they
-// only carry (the control assignments, the pointer-speed switch's state) when the working
-// copy has them; the agent merges it into the stored settings. Every behaviour group is
-// one class template over the framework base its members sit on.
+// The newer mouse pages' settings cycle, which does not send back the dictionary it
+// received: a page builds a new one from its controls in the order of its key table and
+// adds the keys it only carries (the control assignments, the pointer-speed switch's
+// state) when the working copy has them; the agent merges it into the stored settings.
+// Application profiles carry their point-and-scroll lock as received.
 
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
-#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
 namespace prefpane::mousepages {
 
@@ -168,150 +167,5 @@ inline std::vector<const char*> switchKeys() {
   return {kCarriedAssignments, kDaemonKeyDPISwitchToggle, kCarriedSwitchAlternateValue, kDaemonKeyDPILastSwitchControlID,
           kDaemonKeyDPILastSwitchDirection};
 }
-
-// The trackballs and the mouse whose pages keep the pointer-speed switch's state. On the
-// trackballs, the DPI-change control given another task than the precision mode or the
-// pointer-sensitivity task puts the switch back on the master speed, and every assignment
-// change clears the precision mode.
-template <class Base>
-class DpiSwitchMousePage : public KeyTableMousePage<Base> {
- public:
-  using KeyTableMousePage<Base>::KeyTableMousePage;
-  static constexpr std::int32_t kDPIChangeControlId = 0xED;
-  static constexpr std::int64_t kPrecisionModeTask = 196;
-  static constexpr std::int64_t kSensitivityTask = 601;
-
-  SettingsKeyTable keyTable() const override {
-    SettingsKeyTable table;
-    table.carried = switchKeys();
-    if (!keepsTheSwitch()) {
-      table.smoothScrolling = true;
-      return table;
-    }
-    table.carried.push_back(kCarriedSwitchPrecisionMode);
-    table.onboarding = SettingsKeyTable::Onboarding::AlwaysOpened;
-    if (this->catalogueRow().name == "XX_6B34EController") table.scrollDirection = table.scrollingSpeed = false;
-    return table;
-  }
-
-  void settingsUpdated() override {
-    if (keepsTheSwitch()) this->dictPreferences.set(kCarriedSwitchPrecisionMode, plist::Value(false));
-    KeyTableMousePage<Base>::settingsUpdated();
-  }
-  void settingsWillChangeForControlIdAndTaskId(std::int32_t controlId, std::int64_t taskId) override {
-    if (!keepsTheSwitch()) return;
-    if (static_cast<std::uint32_t>(controlId) == kDPIChangeControlId && taskId != kPrecisionModeTask &&
-        taskId != kSensitivityTask)
-      forceDPISwitchToMaster();
-  }
-  // Nothing is sent here: the popup's settingsUpdated that follows sends it.
-  void forceDPISwitchToMaster() {
-    const auto current = this->getCurrentUISettingsForProfilePath(this->currentConfiguredProfilePath);
-    if (current && settingInteger(*current, kDaemonKeyDPISwitchToggle) != 0)
-      this->dictPreferences.set(kDaemonKeyDPISwitchToggle, plist::Value(0u));
-  }
-
- private:
-  // The mouse of the group has none of the switch's operations.
-  bool keepsTheSwitch() const { return this->catalogueRow().name != "XX_8C093Controller"; }
-};
-
-// The mice that pair with a linked keyboard (and the one of their family that does not).
-template <class Base>
-class LinkedPairMousePage : public KeyTableMousePage<Base> {
- public:
-  using KeyTableMousePage<Base>::KeyTableMousePage;
-
-  SettingsKeyTable keyTable() const override {
-    SettingsKeyTable table;
-    table.smoothScrolling = this->catalogueRow().name != "XX_eb020CTRL";
-    table.carried = switchKeys();
-    return table;
-  }
-};
-
-// The flagship family's page: the wheel controls (Pivex, the fixed wheel mode, the thumb
-// wheel) besides the pointer and scrolling ones.
-inline SettingsKeyTable flagshipKeyTable() {
-  SettingsKeyTable table;
-  table.thumbWheelDirection = true;
-  table.smoothScrolling = true;
-  table.thumbwheelSensitivity = true;
-  table.pivex = true;
-  table.pivexThreshold = true;
-  table.pivexWheelMode = true;
-  table.carried = switchKeys();
-  return table;
-}
-
-class FlagshipMousePage : public KeyTableMousePage<PMouseSharedBaseControllerWithColvet> {
- public:
-  using KeyTableMousePage::KeyTableMousePage;
-
-  SettingsKeyTable keyTable() const override {
-    SettingsKeyTable table = flagshipKeyTable();
-    // The two newest members of the family build on its dictionary.
-    table.pointAndScrollKeys = catalogueRow().behaviour == Behaviour::Newest;
-    return table;
-  }
-  // The thumb wheel's popup opens with its list of tasks; not on the newest members.
-  bool shouldForceAssignmentsListOpenForHotspotWithTag(std::int64_t tag) override {
-    if (catalogueRow().behaviour == Behaviour::Newest) return false;
-    const auto it = dictHotspotTagToControlID.find(tag);
-    return it != dictHotspotTagToControlID.end() && it->second == kThumbWheelControlId;
-  }
-  static constexpr std::int64_t kThumbWheelControlId = 0xFF01;
-};
-
-// The newest pages on the shared bases.
-template <class Base>
-class NewestMousePage : public KeyTableMousePage<Base> {
- public:
-  using KeyTableMousePage<Base>::KeyTableMousePage;
-  static constexpr const char* kTrackball = "XX_6b01dCTRL";
-
-  // The Pivex pages warn before the back and forward buttons' virtual horizontal
-  // scrolling; other hotspots and pages have no notice.
-  std::optional<plist::Dictionary> notificationSettingsForHotspotTag(std::int64_t tag) override {
-    if (this->catalogueRow().fnLimit != kPivexPagesFnLimit) return std::nullopt;
-    const auto it = this->dictHotspotTagToControlID.find(tag);
-    if (it == this->dictHotspotTagToControlID.end() || (it->second != kBackControlId && it->second != kForwardControlId))
-      return std::nullopt;
-    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
-        "GenericModalNotificationWithTitleViewController", "Virtual Horizontal Scrolling Warning Title",
-        "Virtual Horisontal Scrolling Warning Text", "LEARN MORE");
-  }
-  static constexpr std::int64_t kBackControlId = 0x53;
-  static constexpr std::int64_t kForwardControlId = 0x56;
-  // The two Pivex pages are the newest pages whose Fn paths start at tag 5.
-  static constexpr std::int64_t kPivexPagesFnLimit = 5;
-
-  // The trackball clears its precision mode with every assignment change.
-  void settingsUpdated() override {
-    if (this->catalogueRow().name == kTrackball)
-      this->dictPreferences.set(kCarriedSwitchPrecisionMode, plist::Value(false));
-    KeyTableMousePage<Base>::settingsUpdated();
-  }
-
-  SettingsKeyTable keyTable() const override {
-    const std::string& name = this->catalogueRow().name;
-    SettingsKeyTable table;
-    table.carried = switchKeys();
-    table.pointAndScrollKeys = true;
-    if (name == "XX_2B030Controller") return table;
-    if (name == kTrackball) {
-      table.carried.push_back(kCarriedSwitchPrecisionMode);
-      table.onboarding = SettingsKeyTable::Onboarding::AsReceived;
-      return table;
-    }
-    table.pivexThreshold = true;
-    table.pivex = true;
-    table.smoothScrolling = true;
-    table.pivexWheelMode = true;
-    table.virtualHorizontalScroll = true;
-    table.scrollForce = true;
-    return table;
-  }
-};
 
 }  // namespace prefpane::mousepages
