@@ -36,6 +36,11 @@ class FlagshipMousePage : public KeyTableMousePage<PMouseSharedBaseControllerWit
     return it != dictHotspotTagToControlID.end() && it->second == kThumbWheelControlId;
   }
   static constexpr std::int64_t kThumbWheelControlId = 0xFF01;
+  // The application-specific settings button is not offered on the cross-computer tab.
+  void travexTabOpenStateChanged(bool open) override {
+    KeyTableMousePage::travexTabOpenStateChanged(open);
+    if (CorvaneRoundedButtonView* button = appSpecificSettingsButtonOutlet()) button->setHidden(open);
+  }
 };
 
 }  // namespace prefpane::mousepages

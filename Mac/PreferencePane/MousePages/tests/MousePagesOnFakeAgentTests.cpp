@@ -245,6 +245,19 @@ TEST_F(MousePageOnFakeAgent, ThePivexPagesWarnBeforeTheBackAndForwardButtonsTask
   }
 }
 
+TEST_F(MousePageOnFakeAgent, TheFlagshipPageHidesItsApplicationButtonOnTheCrossComputerTab) {
+  ASSERT_TRUE(open(0x6B019, 3));
+  auto* flagship = dynamic_cast<SlidingTabBaseViewController*>(page);
+  QWidget* button = page->appSpecificSettingsButton();
+  ASSERT_NE(button, nullptr);
+  for (auto [tab, hidden] : {std::pair{2, true}, std::pair{1, false}, std::pair{2, true}, std::pair{0, false}}) {
+    SCOPED_TRACE(tab);
+    flagship->clickOnButtonRow(tab);
+    driver.settle();
+    EXPECT_EQ(button->isHidden(), hidden);
+  }
+}
+
 TEST_F(MousePageOnFakeAgent, ATrackballPageIsNotShownForAMouse) {
   EXPECT_FALSE(open(0x8C408, 3));
   EXPECT_NE(pane->currentPageId(), 0x8C408u);
