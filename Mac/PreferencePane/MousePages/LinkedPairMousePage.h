@@ -17,6 +17,20 @@ class LinkedPairMousePage : public KeyTableMousePage<Base> {
     table.carried = switchKeys();
     return table;
   }
+
+  // The member without the linked pair has labels for its five buttons only.
+  QLabel* labelTextFieldForHotspotTag(std::int32_t tag) const override {
+    if (this->catalogueRow().name == kUnpaired && (tag < 1 || tag > 5)) return nullptr;
+    return KeyTableMousePage<Base>::labelTextFieldForHotspotTag(tag);
+  }
+  // One member goes back to the default group after restoring its defaults.
+  void restoreDefaultSettings() override {
+    KeyTableMousePage<Base>::restoreDefaultSettings();
+    if constexpr (std::is_base_of_v<PMouseSharedBaseControllerWithColvet, Base>)
+      if (this->catalogueRow().name == kBackToDefaultGroup) this->defaultGroupButtonClicked();
+  }
+  static constexpr const char* kUnpaired = "XX_6B013Controller";
+  static constexpr const char* kBackToDefaultGroup = "XX_6B015Controller";
 };
 
 }  // namespace prefpane::mousepages

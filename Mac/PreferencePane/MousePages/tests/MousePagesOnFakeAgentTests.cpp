@@ -258,6 +258,31 @@ TEST_F(MousePageOnFakeAgent, TheFlagshipPageHidesItsApplicationButtonOnTheCrossC
   }
 }
 
+TEST_F(MousePageOnFakeAgent, LabelsOfTheLinkedPairFamily) {
+  struct Case {
+    std::uint32_t pid;
+    std::int32_t tag;
+    const char* label;  // "top", "side" or "none"
+  } const cases[] = {
+      {0x6B01A, 3, "top"}, {0x6B01A, 4, "side"}, {0x6B01A, 5, "side"}, {0x6B01A, 7, "top"},
+      {0x6B015, 6, "top"}, {0xEB020, 2, "top"},  {0xEB020, 3, "side"}, {0xEB020, 8, "top"},
+      {0x6B013, 4, "side"}, {0x6B013, 7, "none"}, {0x6B013, 0, "none"},
+  };
+  std::uint32_t shown = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.pid << std::dec << " tag " << c.tag);
+    if (shown != c.pid) {
+      TearDown();
+      SetUp();
+      ASSERT_TRUE(open(c.pid, 3));
+      shown = c.pid;
+    }
+    QLabel* label = mousePage()->labelTextFieldForHotspotTag(c.tag);
+    const std::string which = !label ? "none" : label->objectName() == "labelAssignmentSide" ? "side" : "top";
+    EXPECT_EQ(which, c.label);
+  }
+}
+
 TEST_F(MousePageOnFakeAgent, ATrackballPageIsNotShownForAMouse) {
   EXPECT_FALSE(open(0x8C408, 3));
   EXPECT_NE(pane->currentPageId(), 0x8C408u);
