@@ -7,6 +7,8 @@
 
 #include <QSlider>
 
+#include <limits>
+
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
@@ -394,6 +396,36 @@ TEST_F(MousePageSettings, ATrackballsDPIChangeControlGivenAnotherTaskGoesBackToT
       EXPECT_FALSE(got.getBool("DPISwitchPrecisionMode", true)) << "cleared";
     } else {
       EXPECT_FALSE(got.contains("DPISwitchPrecisionMode"));
+    }
+  }
+}
+
+TEST_F(MousePageSettings, EveryClassTakesMalformedSettingsAndKeepsItsControlsInRange) {
+  const Dictionary odd[] = {
+      {{"trackingSpeed", "fast"}, {"scrollingSpeed", Value::array({1, 2})}, {"secondaryClickValue", Value::dict({})},
+       {"controlIDPreferences", "none"}, {"buttonActionValues", Value::array({})}, {"lockedSettings", 3}},
+      {{"trackingSpeed", 1e300}, {"scrollingSpeed", -7}, {"pivexWheelMode", true}, {"smoothScrolling", "yes"},
+       {"thumbwheelSensitivity", std::numeric_limits<double>::quiet_NaN()}, {"DPISwitchToggle", Value::array({})}},
+      {{"trackingSpeed", std::numeric_limits<std::int64_t>::max()}, {"scrollingSpeed", std::numeric_limits<std::int64_t>::min()},
+       {"buttonActionValues", Value::dict({{"3", "x"}, {"4", -1}, {"6", 1e12}})},
+       {"controlIDPreferences", Value::dict({{"0x01", 5}, {"0x02", Value::dict({{"currentAssignment", "x"}})}})}},
+  };
+  for (const auto& pageClass : MousePageClass::all()) {
+    SCOPED_TRACE(pageClass->name());
+    auto made = pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pageClass->page().registered.front(),
+                                                       std::make_shared<PrefDeviceModel>());
+    made->view();
+    auto& mouse = dynamic_cast<MouseWithHotspotsBaseController&>(*made);
+    for (const Dictionary& settings : odd) {
+      made->refreshDeviceSettings(settings);
+      for (QSlider* slider : {mouse.trackingSpeedOutlet.data(), mouse.scrollingSpeedOutlet.data()}) {
+        ASSERT_NE(slider, nullptr);
+        EXPECT_GE(slider->value(), slider->minimum());
+        EXPECT_LE(slider->value(), slider->maximum());
+      }
+      const auto collected = made->getCurrentUISettingsForProfilePath("");
+      ASSERT_TRUE(collected.has_value()) << "read once: the page has something to send";
+      EXPECT_TRUE(collected->contains("trackingSpeed"));
     }
   }
 }
