@@ -30,7 +30,6 @@ void AppButtonMousePage::viewDidSlideOffScreen() {
   MousePage::viewDidSlideOffScreen();
   if (catalogueRow().name == kKeepsItsTab) return;
   if (buttonRowViewOutlet) buttonRowViewOutlet->selectButtonWithIndex(0);
-  switchToTabAtIndex(0);
 }
 
 }  // namespace prefpane::mousepages

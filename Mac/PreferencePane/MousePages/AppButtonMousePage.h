@@ -16,6 +16,7 @@ class AppButtonMousePage : public MousePage<MouseWithHotspotsBaseController> {
   void viewDidSlideOffScreen() override;
 
  protected:
+  std::string reloadDeviceImagesName() const override { return "-[" + catalogueRow().name + " reloadDeviceImages]"; }
   void fillControls(const plist::Dictionary& settings, const std::string& path) override;
   plist::Dictionary collectSettings(const std::string& path) override;
 };

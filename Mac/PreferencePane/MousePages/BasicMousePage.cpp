@@ -18,6 +18,19 @@ std::int32_t BasicMousePage::controlAt(std::int64_t tag) const {
   return it == dictHotspotTagToControlID.end() ? 0 : static_cast<std::int32_t>(it->second);
 }
 
+void BasicMousePage::awakeFromNib() {
+  MousePage::awakeFromNib();
+  if (catalogueRow().isKindOf("XX_4054Controller")) setConstraints({324, 211, 272, 271});
+  if (catalogueRow().isKindOf("XX_44057Controller")) setConstraints({366, 160, 241, 271});
+}
+
+void BasicMousePage::setConstraints(HotspotConstraints constraints) {
+  constraints_ = constraints;
+  for (std::int64_t tag : hotspotTags())
+    if (CorvaneHotspotProtocol* spot = findHotspotWithTag(tag)) spot->move(constraints.leadingToHotspot, constraints.topToHotspot);
+  if (buttonSwappedImage) buttonSwappedImage->move(constraints.leadingToSwapButtonsImage, constraints.topToSwapButtonsImage);
+}
+
 bool BasicMousePage::scrollDirectionState() const {
   return scrollDirectionIndexOutlet && scrollDirectionIndexOutlet->selectedIndex() == 1;
 }

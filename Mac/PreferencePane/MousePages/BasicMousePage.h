@@ -18,11 +18,22 @@ class BasicMousePage : public MousePage<MouseWithHotspotsBaseController> {
   std::int32_t backControlID() const { return controlAt(3); }
   std::int32_t mouseAppSwitchControlId() const { return controlAt(4); }
 
+  // The constants of the layout constraints of the 0x4054 family's one hotspot and
+  // swapped-buttons picture: their leading and top distances on the buttons tab.
+  struct HotspotConstraints {
+    int leadingToHotspot = 0;
+    int topToHotspot = 0;
+    int leadingToSwapButtonsImage = 0;
+    int topToSwapButtonsImage = 0;
+  };
+  std::optional<HotspotConstraints> constraints() const { return constraints_; }
+
   bool scrollDirectionState() const;
   void viewDidSlideOnScreen() override;
   void requestPopupClose(std::int32_t reason) override;
 
  protected:
+  void awakeFromNib() override;
   void fillControls(const plist::Dictionary& settings, const std::string& path) override;
   plist::Dictionary collectSettings(const std::string& path) override;
   bool showsSecondaryImageAtSide() const override;
@@ -30,6 +41,9 @@ class BasicMousePage : public MousePage<MouseWithHotspotsBaseController> {
  private:
   bool mapsSmoothScrolling() const;
   std::int32_t controlAt(std::int64_t tag) const;
+  void setConstraints(HotspotConstraints constraints);
+
+  std::optional<HotspotConstraints> constraints_;
 };
 
 }  // namespace prefpane::mousepages

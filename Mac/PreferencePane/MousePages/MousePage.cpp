@@ -1,6 +1,8 @@
 #include "Mac/PreferencePane/MousePages/MousePage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 
@@ -11,7 +13,13 @@ std::int64_t settingInteger(const plist::Dictionary& settings, const char* key) 
   if (!value) return 0;
   if (auto b = value->asBool(); value->isBool() && b) return *b ? 1 : 0;
   if (auto i = value->asInt64()) return *i;
-  if (auto r = value->asReal(); r && std::isfinite(*r)) return static_cast<std::int64_t>(*r);
+  // A real out of the integers' range is cut to it (a cast of it would be undefined).
+  if (auto r = value->asReal(); r && std::isfinite(*r)) {
+    constexpr double kLimit = 9.2e18;
+    if (*r >= kLimit) return std::numeric_limits<std::int64_t>::max();
+    if (*r <= -kLimit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(*r);
+  }
   return 0;
 }
 

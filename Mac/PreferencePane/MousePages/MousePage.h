@@ -143,8 +143,9 @@ class MousePage : public TravexAnswer<Base> {
     PrefsPane* pane = PrefsPane::sharedInstance();
     const auto model = pane ? pane->findDeviceByPidUnitId(this->modelId(), this->unitId()) : nullptr;
     if (!model) {
-      paneLog(className(), 0, "[%s reloadDeviceImages] unable to find device model for PID: 0x%08x unitId: 0x%08x",
-              className(), this->modelId(), this->unitId());
+      const std::string operation = reloadDeviceImagesName();
+      paneLog(className(), 0, "%s unable to find device model for PID: 0x%08x unitId: 0x%08x", operation.c_str(),
+              this->modelId(), this->unitId());
       return;
     }
     const std::string& side = showsSecondaryImageAtSide() && !model->secondaryImageName.empty()
@@ -164,6 +165,8 @@ class MousePage : public TravexAnswer<Base> {
   // The dictionary the page sends for the edited profile.
   virtual plist::Dictionary collectSettings(const std::string& path) = 0;
   bool travexSupportedByRow() const override { return row_.travexSupported.value_or(false); }
+  // How the image reload names itself in its error line.
+  virtual std::string reloadDeviceImagesName() const { return "[" + row_.name + " reloadDeviceImages]"; }
   // The side picture shows the device from the side (else the main picture).
   virtual bool showsSecondaryImageAtSide() const { return row_.behaviour != Behaviour::Basic || row_.packedNib; }
 

@@ -3,7 +3,10 @@
 #include "Mac/PreferencePane/MousePages/AppButtonMousePage.h"
 #include "Mac/PreferencePane/MousePages/BasicMousePage.h"
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
-#include "Mac/PreferencePane/MousePages/SharedMousePages.h"
+#include "Mac/PreferencePane/MousePages/DpiSwitchMousePage.h"
+#include "Mac/PreferencePane/MousePages/FlagshipMousePage.h"
+#include "Mac/PreferencePane/MousePages/LinkedPairMousePage.h"
+#include "Mac/PreferencePane/MousePages/NewestMousePage.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 
 namespace prefpane::mousepages {
@@ -25,6 +28,9 @@ std::unique_ptr<DeviceViewController> MousePageClass::initWithNibNameModelIdMode
                                                                                          *this);
     case Behaviour::Flagship: return std::make_unique<FlagshipMousePage>(nib, modelId, std::move(model), *this);
     case Behaviour::Newest:
+      // The family's two newest members build on the flagship page.
+      if (page_.isKindOf("XX_6B012Controller"))
+        return std::make_unique<FlagshipMousePage>(nib, modelId, std::move(model), *this);
       if (page_.base == PageBase::PMouseShared)
         return std::make_unique<NewestMousePage<PMouseSharedBaseController>>(nib, modelId, std::move(model), *this);
       return std::make_unique<NewestMousePage<PMouseSharedBaseControllerWithColvet>>(nib, modelId, std::move(model),

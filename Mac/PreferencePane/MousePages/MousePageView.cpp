@@ -6,8 +6,10 @@
 #include "Mac/CorvUIControls/ButtonRowView.h"
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/CorvUIControls/CorvaneLineViews.h"
+#include "Mac/CorvUIControls/CorvaneImageHotspotView.h"
 #include "Mac/CorvUIControls/CorvaneRoundHotspotView.h"
-#include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
+#include "Mac/CorvUIControls/RMSkinnedView.h"
+#include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/PaneResources.h"
 
 namespace prefpane::mousepages {
@@ -46,6 +48,37 @@ CorvanePopupButtonView* popup(QWidget* parent, const char* name, int y, const ch
   p->addItemWithTitle(text(second));
   p->setGeometry(320, y, 240, 24);
   return p;
+}
+
+// The group buttons (default and Fn) in their cluster, the information button and the
+// four arrows of the Fn gestures around the picture.
+void addLinkedPairControls(PMouseSharedBaseControllerWithColvet& page, QWidget* buttons) {
+  auto* cluster = new RMSkinnedView(buttons);
+  cluster->setObjectName("defaultFnButtons");
+  cluster->setGeometry(20, 20, 260, 40);
+  page.defaultFnButtons = cluster;
+  page.colvetButtonCluster = cluster;
+  page.defaultGroupButtonOutlet = button(cluster, "defaultGroupButton", "DEFAULT", QRect(0, 5, 125, 30));
+  page.fnGroupButtonOutlet = button(cluster, "fnGroupButton", "FN", QRect(135, 5, 125, 30));
+  page.infoButtonOutlet = button(buttons, "colvetInfoButton", "?", QRect(240, 70, 30, 30));
+  struct Arrow {
+    QPointer<CorvaneImageHotspotView> PMouseSharedBaseControllerWithColvet::*outlet;
+    const char* name;
+    QRect frame;
+  } const arrows[] = {
+      {&PMouseSharedBaseControllerWithColvet::upArrowButtonOutlet, "upArrow", QRect(432, 24, 36, 24)},
+      {&PMouseSharedBaseControllerWithColvet::downArrowButtonOutlet, "downArrow", QRect(432, 392, 36, 24)},
+      {&PMouseSharedBaseControllerWithColvet::leftArrowButtonOutlet, "leftArrow", QRect(276, 208, 24, 36)},
+      {&PMouseSharedBaseControllerWithColvet::rightArrowButtonOutlet, "rightArrow", QRect(600, 208, 24, 36)},
+  };
+  std::int64_t tag = MousePageView::kFirstArrowTag;
+  for (const Arrow& a : arrows) {
+    auto* arrow = new CorvaneImageHotspotView(std::nullopt, buttons);
+    arrow->setObjectName(a.name);
+    arrow->HotspotTag = tag++;
+    arrow->setGeometry(a.frame);
+    page.*a.outlet = arrow;
+  }
 }
 
 }  // namespace
@@ -108,7 +141,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   page.swapButtonsOutlet = swap;
   if (row.behaviour != Behaviour::Basic || row.packedNib)
     outlets.appSpecificSettingsButtonOutlet =
-        button(buttons, "appSpecificSettingsButton", "Application-specific settings", QRect(640, 430, 220, 30));
+        button(buttons, "appSpecificSettingsButton", "Application-specific settings", QRect(640, 380, 240, 30));
 
   QWidget* pointer = tabView->widget(1);
   page.trackingSpeedOutlet = slider(pointer, "trackingSpeed", 40);
@@ -116,6 +149,16 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   page.scrollDirectionIndexOutlet = popup(pointer, "scrollDirection", 160, "Standard", "Natural");
   page.smoothScrollingPopupOutlet = popup(pointer, "smoothScrolling", 220, "Smooth", "Standard");
 
+  const bool wheelControls = row.behaviour == Behaviour::Flagship || row.behaviour == Behaviour::Newest;
+  if (wheelControls) {
+    outlets.pivexIndexOutlet = popup(pointer, "pivex", 280, "Off", "On");
+    outlets.defaultWheelModeOutlet = popup(pointer, "defaultWheelMode", 310, "Ratchet", "Free spin");
+    outlets.pivexThresholdOutlet = slider(pointer, "pivexThreshold", 340);
+    outlets.thumbWheelDirectionIndexOutlet = popup(pointer, "thumbWheelDirection", 370, "Natural", "Inverted");
+    outlets.thumbwheelSensitivityOutlet = slider(pointer, "thumbwheelSensitivity", 400);
+    outlets.virtualHorizontalScrollPopupButtonOutlet = popup(pointer, "virtualHorizontalScroll", 430, "On", "Off");
+    outlets.scrollForceSliderOutlet = slider(pointer, "scrollForce", 460);
+  }
   if (shared) {
     auto* divider = new CorvaneVerticalLineView(tabRow);
     divider->setObjectName("dividerBeforeTravexButton");
@@ -127,6 +170,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     shared->moreSettingsButtonOutlet = button(view, "moreSettings", "MORE", QRect(470, 484, 160, 30));
     shared->learnMoreButton = button(view, "learnMore", "LEARN MORE", QRect(640, 484, 160, 30));
   }
+  if (auto* linked = dynamic_cast<PMouseSharedBaseControllerWithColvet*>(shared)) addLinkedPairControls(*linked, buttons);
   return view;
 }
 

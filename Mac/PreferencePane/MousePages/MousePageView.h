@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSlider>
 
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
@@ -16,6 +17,7 @@
 
 namespace prefpane {
 class PMouseSharedBaseController;
+class PMouseSharedBaseControllerWithColvet;
 }
 
 namespace prefpane::mousepages {
@@ -24,6 +26,14 @@ struct MousePageOutlets {
   QPointer<QLabel> labelAssignmentTopViewOutlet;
   QPointer<QLabel> labelAssignmentSideViewOutlet;
   QPointer<CorvaneRoundedButtonView> appSpecificSettingsButtonOutlet;
+  // The wheel controls of the flagship and newest pages (point and scroll tab).
+  QPointer<CorvanePopupButtonView> thumbWheelDirectionIndexOutlet;
+  QPointer<CorvanePopupButtonView> pivexIndexOutlet;
+  QPointer<CorvanePopupButtonView> defaultWheelModeOutlet;
+  QPointer<CorvanePopupButtonView> virtualHorizontalScrollPopupButtonOutlet;
+  QPointer<QSlider> pivexThresholdOutlet;
+  QPointer<QSlider> thumbwheelSensitivityOutlet;
+  QPointer<QSlider> scrollForceSliderOutlet;
 };
 
 class MousePageView {
@@ -37,8 +47,12 @@ class MousePageView {
   // The hotspot rectangle of the n-th tag (0-based) of a page, over the picture.
   static QRect hotspotRect(std::size_t index);
 
+  // The tags of the Fn-gesture arrows (up, down, left, right) of the linked-pair pages.
+  static constexpr std::int64_t kFirstArrowTag = 7;
+
   // Builds the view and sets the page's and `outlets`' outlets; `shared` is the page when
-  // it is on the shared base (three tabs), else null.
+  // it is on the shared base (three tabs), else null; a linked-pair page also gets its
+  // group buttons, information button and arrows.
   static QWidget* build(MouseWithHotspotsBaseController& page, PMouseSharedBaseController* shared,
                         const ResolvedMousePage& row, MousePageOutlets& outlets);
 };

@@ -8,6 +8,9 @@
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
+#include "Platform/plist/File.h"
+#include "Platform/plist/PropertyList.h"
 
 namespace prefpane::mousepages::testing {
 namespace {
@@ -106,12 +109,179 @@ TEST_P(EveryListedMouse, OpensItsPageWithItsPicturesAndAPopupPerHotspot) {
   EXPECT_TRUE(writes().empty()) << "opening, pointing and clicking write nothing";
 }
 
-INSTANTIATE_TEST_SUITE_P(MousePages, EveryListedMouse, ::testing::ValuesIn(kListed),
-                         [](const ::testing::TestParamInfo<Listed>& info) {
-                           char name[64];
-                           std::snprintf(name, sizeof name, "%s_%05x_type%d", info.param.name, info.param.pid, info.param.type);
-                           return std::string(name);
-                         });
+std::string listedName(const ::testing::TestParamInfo<Listed>& info) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s_%05x_type%d", info.param.name, info.param.pid, info.param.type);
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(MousePages, EveryListedMouse, ::testing::ValuesIn(kListed), listedName);
+
+// The agent's own default settings of a model, as its tests keep them.
+std::optional<plist::Dictionary> agentDefaultsOf(std::uint32_t pid) {
+  char name[64];
+  std::snprintf(name, sizeof name, "model-0x%x.plist", pid);
+  const auto bytes = plist::readFile(std::filesystem::path(CORV_SOURCE_DIR) / "Mac/Daemon/assignments/tests/golden" / name);
+  if (!bytes) return std::nullopt;
+  auto value = plist::read(std::span<const std::uint8_t>(bytes->data(), bytes->size()));
+  if (!value || !value->asDict()) return std::nullopt;
+  return *value->asDict();
+}
+
+std::vector<Listed> modelsWithAgentDefaults() {
+  std::vector<Listed> models;
+  for (const Listed& listed : kListed)
+    if (listed.type != 0 && agentDefaultsOf(listed.pid)) models.push_back(listed);
+  return models;
+}
+
+class ModelWithAgentDefaults : public MousePageOnFakeAgent, public ::testing::WithParamInterface<Listed> {};
+
+TEST_P(ModelWithAgentDefaults, EveryHotspotNamesATaskOfTheAgentsDefaults) {
+  const Listed& listed = GetParam();
+  const auto defaults = agentDefaultsOf(listed.pid);
+  ASSERT_TRUE(defaults);
+  ASSERT_TRUE(open(listed.pid, listed.type, *defaults));
+  const plist::Dictionary* controls = defaults->getDict("controlIDPreferences");
+  ASSERT_NE(controls, nullptr);
+  for (std::int64_t tag : row().hotspotOrder) {
+    const std::int64_t control = row().hotspotMap.at(tag);
+    SCOPED_TRACE(::testing::Message() << "tag " << tag << " control 0x" << std::hex << control);
+    char key[16];
+    std::snprintf(key, sizeof key, "0x%02llx", static_cast<unsigned long long>(control));
+    const plist::Dictionary* entry = controls->getDict(key);
+    ASSERT_NE(entry, nullptr) << "the agent's defaults hold the control";
+    const std::int64_t task = entry->getInteger("currentAssignment", -1);
+    EXPECT_GT(task, 0);
+    ::sendEnter(hotspot(tag), {18, 18});
+    driver.advanceBy(0);
+    QLabel* label = mousePage()->labelTextFieldForHotspotTag(static_cast<std::int32_t>(tag));
+    EXPECT_TRUE(label->isVisibleTo(label->parentWidget()));
+    EXPECT_FALSE(label->text().isEmpty());
+    EXPECT_NE(label->text().toStdString(), SlidingTabBaseViewController::localizedTaskName(0, 3));
+    ::sendLeave(hotspot(tag));
+    driver.advanceBy(0);
+  }
+  EXPECT_TRUE(writes().empty()) << "filling sends nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(MousePages, ModelWithAgentDefaults, ::testing::ValuesIn(modelsWithAgentDefaults()), listedName);
+
+TEST_F(MousePageOnFakeAgent, ABasicPagesPopupClosedWhileTheHotspotIsPointedAtLeavesItsLabelShown) {
+  ASSERT_TRUE(open(0x44051, 3, {{"controlIDPreferences", plist::Value::dict({{"0x53", plist::Value::dict({{"currentAssignment", 58}})}})}}));
+  QLabel* label = mousePage()->labelTextFieldForHotspotTag(2);
+  for (bool pointedAt : {true, false}) {
+    SCOPED_TRACE(pointedAt);
+    ::sendEnter(hotspot(2), {18, 18});
+    click(hotspot(2));
+    ASSERT_NE(mousePage()->assignmentPopupViewController(), nullptr);
+    if (!pointedAt) ::sendLeave(hotspot(2));
+    mousePage()->requestPopupClose(0);  // Escape, as the popup asks
+    driver.settle();
+    EXPECT_EQ(mousePage()->assignmentPopupViewController(), nullptr);
+    EXPECT_EQ(label->isVisibleTo(label->parentWidget()), pointedAt);
+    if (pointedAt) {
+      EXPECT_EQ(label->text().toStdString(), SlidingTabBaseViewController::localizedTaskName(58, 3));
+      ::sendLeave(hotspot(2));
+      driver.advanceBy(0);
+    }
+  }
+}
+
+TEST_F(MousePageOnFakeAgent, APageWhoseDeviceTheWindowDoesNotListSaysSoAndKeepsItsPictures) {
+  ASSERT_TRUE(open(0x44051, 3));
+  const MousePageClass* other = MousePageClass::named("XX_44052Controller");
+  auto unlisted = other->initWithNibNameModelIdModel("XX_44052", 0x44052, std::make_shared<PrefDeviceModel>());
+  unlisted->view();
+  EXPECT_TRUE(log.has(0, "[XX_44052Controller reloadDeviceImages] unable to find device model for PID: 0x00044052 unitId: 0x00000000"));
+  auto appButton = MousePageClass::named("XX_8C069Controller")
+                       ->initWithNibNameModelIdModel("XX_8C069", 0x8C069, std::make_shared<PrefDeviceModel>());
+  appButton->view();
+  EXPECT_TRUE(log.has(0, "-[XX_8C069Controller reloadDeviceImages] unable to find device model for PID: 0x0008c069 unitId: 0x00000000"));
+  auto* picture = dynamic_cast<MouseWithHotspotsBaseController&>(*unlisted).deviceImage.data();
+  EXPECT_FALSE(picture->property("imageName").isValid()) << "nothing shown";
+}
+
+TEST_F(MousePageOnFakeAgent, TheOneHotspotPagesPlaceTheirHotspotAndSwappedPicture) {
+  struct Case {
+    std::uint32_t pid;
+    QPoint hotspot;
+    QPoint swapped;
+  } const cases[] = {
+      {0x4054, {324, 211}, {272, 271}},
+      {0x4091, {324, 211}, {272, 271}},
+      {0x44057, {366, 160}, {241, 271}},  // its own, not its parent's
+      {0x4040, {366, 160}, {241, 271}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.pid);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(open(c.pid, 3));
+    EXPECT_EQ(hotspot(2)->pos(), c.hotspot);
+    EXPECT_EQ(mousePage()->buttonSwappedImage->pos(), c.swapped);
+  }
+}
+
+TEST_F(MousePageOnFakeAgent, ThePivexPagesWarnBeforeTheBackAndForwardButtonsTasks) {
+  for (auto [pid, warned] : {std::pair{0x6B025u, true}, std::pair{0x2B030u, false}}) {
+    SCOPED_TRACE(::testing::Message() << std::hex << pid);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(open(pid, 3));
+    for (std::int64_t tag : row().hotspotOrder) {
+      SCOPED_TRACE(tag);
+      click(hotspot(tag));
+      const std::int64_t control = row().hotspotMap.at(tag);
+      const auto& notice = mousePage()->notificationSettings();
+      const bool backOrForward = control == 0x53 || control == 0x56;
+      ASSERT_EQ(notice.has_value(), warned && backOrForward);
+      if (notice) {
+        EXPECT_EQ(NotificationSettings::notificationClass(*notice), "GenericModalNotificationWithTitleViewController");
+        EXPECT_FALSE(NotificationSettings::notificationTitle(*notice).empty());
+      }
+      click(hotspot(tag));  // drops the popup
+    }
+  }
+}
+
+TEST_F(MousePageOnFakeAgent, TheFlagshipPageHidesItsApplicationButtonOnTheCrossComputerTab) {
+  ASSERT_TRUE(open(0x6B019, 3));
+  auto* flagship = dynamic_cast<SlidingTabBaseViewController*>(page);
+  QWidget* button = page->appSpecificSettingsButton();
+  ASSERT_NE(button, nullptr);
+  for (auto [tab, hidden] : {std::pair{2, true}, std::pair{1, false}, std::pair{2, true}, std::pair{0, false}}) {
+    SCOPED_TRACE(tab);
+    flagship->clickOnButtonRow(tab);
+    driver.settle();
+    EXPECT_EQ(button->isHidden(), hidden);
+  }
+}
+
+TEST_F(MousePageOnFakeAgent, LabelsOfTheLinkedPairFamily) {
+  struct Case {
+    std::uint32_t pid;
+    std::int32_t tag;
+    const char* label;  // "top", "side" or "none"
+  } const cases[] = {
+      {0x6B01A, 3, "top"}, {0x6B01A, 4, "side"}, {0x6B01A, 5, "side"}, {0x6B01A, 7, "top"},
+      {0x6B015, 6, "top"}, {0xEB020, 2, "top"},  {0xEB020, 3, "side"}, {0xEB020, 8, "top"},
+      {0x6B013, 4, "side"}, {0x6B013, 7, "none"}, {0x6B013, 0, "none"},
+  };
+  std::uint32_t shown = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << std::hex << c.pid << std::dec << " tag " << c.tag);
+    if (shown != c.pid) {
+      TearDown();
+      SetUp();
+      ASSERT_TRUE(open(c.pid, 3));
+      shown = c.pid;
+    }
+    QLabel* label = mousePage()->labelTextFieldForHotspotTag(c.tag);
+    const std::string which = !label ? "none" : label->objectName() == "labelAssignmentSide" ? "side" : "top";
+    EXPECT_EQ(which, c.label);
+  }
+}
 
 TEST_F(MousePageOnFakeAgent, ATrackballPageIsNotShownForAMouse) {
   EXPECT_FALSE(open(0x8C408, 3));

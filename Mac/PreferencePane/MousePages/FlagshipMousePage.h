@@ -1,0 +1,46 @@
+#pragma once
+// The flagship family's page and the two newest members built on it.
+
+#include "Mac/PreferencePane/MousePages/KeyTableMousePage.h"
+
+namespace prefpane::mousepages {
+
+// The flagship family's page: the wheel controls (Pivex, the fixed wheel mode, the thumb
+// wheel) besides the pointer and scrolling ones.
+inline SettingsKeyTable flagshipKeyTable() {
+  SettingsKeyTable table;
+  table.thumbWheelDirection = true;
+  table.smoothScrolling = true;
+  table.thumbwheelSensitivity = true;
+  table.pivex = true;
+  table.pivexThreshold = true;
+  table.pivexWheelMode = true;
+  table.carried = switchKeys();
+  return table;
+}
+
+class FlagshipMousePage : public KeyTableMousePage<PMouseSharedBaseControllerWithColvet> {
+ public:
+  using KeyTableMousePage::KeyTableMousePage;
+
+  SettingsKeyTable keyTable() const override {
+    SettingsKeyTable table = flagshipKeyTable();
+    // The two newest members of the family build on its dictionary.
+    table.pointAndScrollKeys = catalogueRow().behaviour == Behaviour::Newest;
+    return table;
+  }
+  // The thumb wheel's popup opens with its list of tasks; not on the newest members.
+  bool shouldForceAssignmentsListOpenForHotspotWithTag(std::int64_t tag) override {
+    if (catalogueRow().behaviour == Behaviour::Newest) return false;
+    const auto it = dictHotspotTagToControlID.find(tag);
+    return it != dictHotspotTagToControlID.end() && it->second == kThumbWheelControlId;
+  }
+  static constexpr std::int64_t kThumbWheelControlId = 0xFF01;
+  // The application-specific settings button is not offered on the cross-computer tab.
+  void travexTabOpenStateChanged(bool open) override {
+    KeyTableMousePage::travexTabOpenStateChanged(open);
+    if (CorvaneRoundedButtonView* button = appSpecificSettingsButtonOutlet()) button->setHidden(open);
+  }
+};
+
+}  // namespace prefpane::mousepages

@@ -1,0 +1,61 @@
+#pragma once
+// The newest pages on the shared bases: the Pivex pages, the emoji mouse and the
+// trackball.
+
+#include "Mac/PreferencePane/MousePages/KeyTableMousePage.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
+
+namespace prefpane::mousepages {
+
+// The newest pages on the shared bases.
+template <class Base>
+class NewestMousePage : public KeyTableMousePage<Base> {
+ public:
+  using KeyTableMousePage<Base>::KeyTableMousePage;
+  static constexpr const char* kTrackball = "XX_6b01dCTRL";
+
+  // The Pivex pages warn before the back and forward buttons' virtual horizontal
+  // scrolling; other hotspots and pages have no notice.
+  std::optional<plist::Dictionary> notificationSettingsForHotspotTag(std::int64_t tag) override {
+    if (this->catalogueRow().fnLimit != kPivexPagesFnLimit) return std::nullopt;
+    const auto it = this->dictHotspotTagToControlID.find(tag);
+    if (it == this->dictHotspotTagToControlID.end() || (it->second != kBackControlId && it->second != kForwardControlId))
+      return std::nullopt;
+    return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+        "GenericModalNotificationWithTitleViewController", "Virtual Horizontal Scrolling Warning Title",
+        "Virtual Horisontal Scrolling Warning Text", "LEARN MORE");
+  }
+  static constexpr std::int64_t kBackControlId = 0x53;
+  static constexpr std::int64_t kForwardControlId = 0x56;
+  // The two Pivex pages are the newest pages whose Fn paths start at tag 5.
+  static constexpr std::int64_t kPivexPagesFnLimit = 5;
+
+  // The trackball clears its precision mode with every assignment change.
+  void settingsUpdated() override {
+    if (this->catalogueRow().name == kTrackball)
+      this->dictPreferences.set(kCarriedSwitchPrecisionMode, plist::Value(false));
+    KeyTableMousePage<Base>::settingsUpdated();
+  }
+
+  SettingsKeyTable keyTable() const override {
+    const std::string& name = this->catalogueRow().name;
+    SettingsKeyTable table;
+    table.carried = switchKeys();
+    table.pointAndScrollKeys = true;
+    if (name == "XX_2B030Controller") return table;
+    if (name == kTrackball) {
+      table.carried.push_back(kCarriedSwitchPrecisionMode);
+      table.onboarding = SettingsKeyTable::Onboarding::AsReceived;
+      return table;
+    }
+    table.pivexThreshold = true;
+    table.pivex = true;
+    table.smoothScrolling = true;
+    table.pivexWheelMode = true;
+    table.virtualHorizontalScroll = true;
+    table.scrollForce = true;
+    return table;
+  }
+};
+
+}  // namespace prefpane::mousepages
