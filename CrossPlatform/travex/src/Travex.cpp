@@ -109,6 +109,8 @@ void Travex::AttemptSendConfigToAllHosts(ITravexDevice* device) {
   PeerFor(device).SendConfigurationToAllHosts(device->Configuration());
 }
 
+void Travex::DisconnectFromAllHosts(ITravexDevice* device) { PeerFor(device).Stop(); }
+
 void Travex::FireHostConnectedStateEvents(ITravexDevice* device) { PeerFor(device).FireHostConnectedStateEvents(); }
 
 void Travex::SynchronizeSettingsWhenConnected(ITravexDevice* device, bool synchronize) {

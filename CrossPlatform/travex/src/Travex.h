@@ -54,6 +54,8 @@ class Travex : public ITravex,
   void StopDiscovery(ITravexDevice* device);
   bool IsConnectedToHost(ITravexDevice* device, const std::string& hostId);
   void AttemptSendConfigToAllHosts(ITravexDevice* device);
+  // Ends the device's place among its computers: its peer stops and its record goes.
+  void DisconnectFromAllHosts(ITravexDevice* device);
   void FireHostConnectedStateEvents(ITravexDevice* device);
   void SynchronizeSettingsWhenConnected(ITravexDevice* device, bool synchronize);
   void SessionDidBecomeActive();
