@@ -45,6 +45,8 @@ class Travex : public ITravex,
   // The agent's calls for one mouse.
   void DeviceConnect(ITravexDevice* device);
   void DeviceRemoved(ITravexDevice* device);
+  // Ends every mouse's peer: the program's end, before its host of the peer layer goes.
+  void DropDevices();
   TravexDeviceConfiguration DefaultDeviceConfiguration(const DeviceInfo& device, const std::string& busType,
                                                        std::int32_t numberOfHosts, std::uint32_t currentHost,
                                                        const std::string& hostId);

@@ -77,6 +77,8 @@ TravexAgentHost::TravexAgentHost(Options options)
 
 TravexAgentHost::~TravexAgentHost() {
   if (showHideObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(showHideObserver_);
+  // A mouse's implementation may still hold the facade: its peers end while the layer lives.
+  facade_->DropDevices();
   facade_.reset();
   ::corvane::IoC::Close();
   initializer_.reset();

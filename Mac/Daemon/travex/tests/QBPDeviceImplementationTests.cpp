@@ -452,10 +452,32 @@ TEST_F(TravexImplementationScenario, ArrivingPointerMovesOnlyWhenTheMouseIsAway)
   QBPDeviceImplementation awayImplementation(*away);
   awayImplementation.postInit();
   ASSERT_TRUE(awayImplementation.travexDevice());
+  // Host events compare with the adapter's record of its mouse, filled by its first
+  // identity question: before it, even this mouse's event is dropped.
+  const corvane::travex::DeviceInfo mouse = awayImplementation.deviceInfo();
+  const std::size_t connections = deviceNotifications(kDeviceNotificationHostConnection).size();
+  awayImplementation.travexDevice()->OnHostConnected(mouse, "0f0e0d0c_desk-b", 0);
+  EXPECT_EQ(deviceNotifications(kDeviceNotificationHostConnection).size(), connections);
+  EXPECT_TRUE(awayImplementation.travexDevice()->DeviceInfo().Equals(mouse));
+  awayImplementation.travexDevice()->OnHostConnected(mouse, "0f0e0d0c_desk-b", 0);
+  EXPECT_EQ(deviceNotifications(kDeviceNotificationHostConnection).size(), connections + 1);
   awayImplementation.travexDevice()->SetMousePointer(640, 360);
   ASSERT_EQ(pointer.Warps().size(), 1u);
   EXPECT_EQ(pointer.Warps()[0], (pointing::Position{640, 360}));
   EXPECT_EQ(switched.size(), 1u);
+
+  // Enabled with two paired computers while the mouse is away: this computer inactive.
+  TravexDeviceConfiguration configuration;
+  configuration.device = awayImplementation.deviceInfo();
+  configuration.global_settings.enabled = true;
+  for (std::uint32_t i = 0; i < 3; ++i) configuration.hostsinfos[i] = corvane::travex::testing::MakeHost(i, "", 0);
+  configuration.hostsinfos[0] = corvane::travex::testing::MakeHost(0, "0a1b2c3d_desk-a", 1);
+  configuration.hostsinfos[1] = corvane::travex::testing::MakeHost(1, "0f0e0d0c_desk-b", 1);
+  configuration.hostsinfos[0].configured = configuration.hostsinfos[1].configured = false;
+  statusUpdates.clear();
+  awayImplementation.onConfigurationChanged(&configuration);
+  ASSERT_FALSE(statusUpdates.empty());
+  EXPECT_EQ(statusUpdates.back().getInteger(kStatusItemTravexState, -1), 2);
   DeviceNotificationCenter::defaultCenter().removeObserver(observer);
 }
 
