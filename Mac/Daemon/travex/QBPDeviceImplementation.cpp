@@ -84,14 +84,16 @@ QBPDeviceImplementation::QBPDeviceImplementation(QBDravikDevice& device) : devic
               static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(this)), device.modelId(), device.unitId());
   corv::trace(kTag, 3, "There are %d instances of QBPDeviceImplementation.", ++instanceCount());
   auto& center = DeviceNotificationCenter::defaultCenter();
+  const std::weak_ptr<bool> alive = alive_;
   observers_.push_back(center.addObserver(
       kDeviceConnectedNotification,
-      [this](const std::string&, QBDravikDevice* object, const plist::Dictionary& info) {
-        onDravikDeviceConnected(object, info);
+      [this, alive](const std::string&, QBDravikDevice* object, const plist::Dictionary& info) {
+        if (alive.lock()) onDravikDeviceConnected(object, info);
       }));
   observers_.push_back(center.addObserver(
-      kDeviceRemovedNotification, [this](const std::string&, QBDravikDevice* object, const plist::Dictionary& info) {
-        onDravikDeviceRemoved(object, info);
+      kDeviceRemovedNotification,
+      [this, alive](const std::string&, QBDravikDevice* object, const plist::Dictionary& info) {
+        if (alive.lock()) onDravikDeviceRemoved(object, info);
       }));
   ipc::NotificationCenter* distributed = QBPDeviceServices::shared().distributedNotifications();
   runloop::RunLoop* loop = runloop::RunLoop::main();

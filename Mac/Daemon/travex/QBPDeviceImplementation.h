@@ -149,6 +149,9 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation {
   runloop::SourceRef deviceSwitchTimer_;
   bool deviceSwitchTimerFired_ = false;
   bool settingsSyncRequired_ = false;
+  // The notification centre calls handlers it copied before an observer was removed: they
+  // reach this object only while it lives.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::vector<DeviceNotificationCenter::ObserverId> observers_;
   std::shared_ptr<void> daemonNotificationObserver_;
 };
