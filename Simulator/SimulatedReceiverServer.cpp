@@ -4,6 +4,7 @@
 //
 //   corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
 //                     [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...
+//                     [--hosts SLOT]...
 //
 // --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
 // 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, a keyboard with
@@ -29,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "Simulator/HostFeatures.h"
+
 #include "Platform/hid/UniqueFd.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/ControlCommand.h"
@@ -41,7 +44,8 @@ namespace {
 int usage(const std::string& why) {
   std::cerr << "corv-sim-receiver: " << why << "\n"
             << "usage: corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]\n"
-            << "                         [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...\n";
+            << "                         [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...\n"
+            << "                         [--hosts SLOT]...\n";
   return 2;
 }
 
@@ -181,6 +185,7 @@ int main(int argc, char** argv) {
   unsigned long pid = 0xC52B, slots = 6;
   bool bleTorv = false, uhid = false;
   std::vector<DeviceArgument> devices;
+  std::vector<unsigned> multiHostSlots;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&](std::string& value) {
@@ -210,6 +215,10 @@ int main(int argc, char** argv) {
       if (!next(value) || !parseModel(value, d))
         return usage("--model needs SLOT:MODEL[:NAME][:down] with a supported model id");
       devices.push_back(std::move(d));
+    } else if (arg == "--hosts") {
+      unsigned long slot = 0;
+      if (!next(value) || !parseNumber(value, 14, slot)) return usage("--hosts needs a slot");
+      multiHostSlots.push_back(static_cast<unsigned>(slot));
     } else {
       return usage("unknown argument " + arg);
     }
@@ -222,6 +231,18 @@ int main(int argc, char** argv) {
     if (d.slot >= slots) return usage("--device slot outside the receiver's slots");
     receiver->pair(d.slot, d.model.paired);
     models[d.slot] = std::move(d.model);
+  }
+  for (unsigned slot : multiHostSlots) {
+    auto found = models.find(slot);
+    if (found == models.end() || !found->second.paired.device) return usage("--hosts names a slot without a device");
+    auto hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();
+    hosts->change([](sim::HostSlots& h) {
+      h.slots.resize(3);
+      h.slots[0].status = 1;
+      h.current = 0;
+    });
+    found->second.paired.device->addFeature(sim::changeHostFeature(hosts));
+    found->second.paired.device->addFeature(sim::hostsInfosFeature(hosts));
   }
 
   // SIGINT and SIGTERM end the loop; the folder's files go with the server.

@@ -37,7 +37,9 @@ std::int64_t Along(std::int64_t start, std::uint32_t length, std::int64_t offset
 
 Travex::Travex(bool sessionActive) : m_sessionActive(sessionActive) {}
 
-Travex::~Travex() {
+Travex::~Travex() { DropDevices(); }
+
+void Travex::DropDevices() {
   for (auto& [key, peer] : m_peers) Subscriber<ITravexDevicePeerEvents>::Unsubscribe(std::static_pointer_cast<Producer<ITravexDevicePeerEvents>>(peer));
   m_peers.clear();
 }
@@ -108,6 +110,8 @@ bool Travex::IsConnectedToHost(ITravexDevice* device, const std::string& hostId)
 void Travex::AttemptSendConfigToAllHosts(ITravexDevice* device) {
   PeerFor(device).SendConfigurationToAllHosts(device->Configuration());
 }
+
+void Travex::DisconnectFromAllHosts(ITravexDevice* device) { PeerFor(device).Stop(); }
 
 void Travex::FireHostConnectedStateEvents(ITravexDevice* device) { PeerFor(device).FireHostConnectedStateEvents(); }
 

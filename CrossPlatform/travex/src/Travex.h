@@ -45,6 +45,8 @@ class Travex : public ITravex,
   // The agent's calls for one mouse.
   void DeviceConnect(ITravexDevice* device);
   void DeviceRemoved(ITravexDevice* device);
+  // Ends every mouse's peer: the program's end, before its host of the peer layer goes.
+  void DropDevices();
   TravexDeviceConfiguration DefaultDeviceConfiguration(const DeviceInfo& device, const std::string& busType,
                                                        std::int32_t numberOfHosts, std::uint32_t currentHost,
                                                        const std::string& hostId);
@@ -54,6 +56,8 @@ class Travex : public ITravex,
   void StopDiscovery(ITravexDevice* device);
   bool IsConnectedToHost(ITravexDevice* device, const std::string& hostId);
   void AttemptSendConfigToAllHosts(ITravexDevice* device);
+  // Ends the device's place among its computers: its peer stops and its record goes.
+  void DisconnectFromAllHosts(ITravexDevice* device);
   void FireHostConnectedStateEvents(ITravexDevice* device);
   void SynchronizeSettingsWhenConnected(ITravexDevice* device, bool synchronize);
   void SessionDidBecomeActive();

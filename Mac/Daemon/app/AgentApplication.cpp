@@ -81,6 +81,8 @@
 #include "Mac/Daemon/devices/DeviceStrings.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureSync2.h"
+#include "Mac/Daemon/travex/QBPDeviceServices.h"
+#include "Mac/Daemon/travex/TravexAgentHost.h"
 
 namespace agent {
 
@@ -331,6 +333,14 @@ int runAgent() {
   QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(storeConfiguration)));
   QBSettingsManager& settings = QBSettingsManager::instance();
 
+  // Cross-computer control: this computer's host of the feature, made before the device
+  // objects whose mice use it and ended after them.
+  TravexAgentHost::Options travexOptions;
+  travexOptions.hostId = settings.accessGlobalSettings().getString(kDaemonGlobalKeyHostId);
+  travexOptions.secretsFile = PathUtils::GetApplicationSupportFolder() / "TravexCredentials";
+  TravexAgentHost travexHost(std::move(travexOptions));
+  QBPDeviceServices::install(std::make_shared<QBPDeviceServices>(&notifications));
+
   defaults::UserDefaults& userDefaults = defaults::UserDefaults::standard();
   gesture::GestureEngine::SetLogLevel(
       YMApplicationDelegate::gestureLogLevel(userDefaults.integerForKey("com.corvane.trackpad.Loglevel", 0)));
@@ -347,6 +357,8 @@ int runAgent() {
   YMTheatre* theatreForLegacy = nullptr;
   Neighbours neighbours;
   neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
+  neighbours.crossComputer = std::shared_ptr<agent::CrossComputer>(&travexHost, [](agent::CrossComputer*) {});
+  travexHost.setShowStatusItem([notices = neighbours.notices](bool show) { notices->setShowTravexStatusItem(show); });
   neighbours.actions = std::make_shared<AgentActionServices>();
   // Services this system does not have answer the requests they get with their failure.
   neighbours.account = std::make_shared<UnavailableAccountBackend>();
@@ -547,6 +559,7 @@ int runAgent() {
   // Both refer to the dispatcher and the notices of this scope.
   MicrophoneMute::installShared(nullptr);
   QBFeatureServices::install(nullptr);
+  QBPDeviceServices::install(nullptr);
   ActionPlatform::install({});  // the portal's connection ends with this scope
   if (signalFd >= 0) close(signalFd);
   QB1B04FeatureImplementation::setSystemKeyRepeat(nullptr);

@@ -5,11 +5,13 @@
 // for good), the cookie that marks that slot, and switching the device to another host.
 
 #include "CrossPlatform/vurov/Source/Feature1814ChangeHost.h"
+#include "Mac/Daemon/devices/QBDeviceIdentity.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
 class QB1814FeatureImplementation
     : public QBFeatureImplementationFrame<QB1814FeatureImplementation, vurov::IFeature1814ChangeHost,
-                                          QBCachedFeatureImplementation> {
+                                          QBCachedFeatureImplementation>,
+      public QBHostIndexSource {
  public:
   static constexpr int kFeatureID = 0x1814;
   static constexpr const char* kClassName = "QB1814FeatureImplementation";
@@ -25,6 +27,10 @@ class QB1814FeatureImplementation
   void setupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override;
   void postSetupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override;
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override;
+
+  // The device object's host indexes: the slot the device is on, this computer's slot.
+  int currentHostIndex() const override { return const_cast<QB1814FeatureImplementation*>(this)->currentHost(); }
+  int pairedHostIndex() const override { return const_cast<QB1814FeatureImplementation*>(this)->pairedHost(); }
 
   bool switchToHost(int host);
   int currentHost();

@@ -102,6 +102,7 @@ class Device final : public ConnectionMgr::EventHandler, public std::enable_shar
   void Flush();
   // Ends the worker: queued jobs are dropped (the host's teardown).
   void StopJobs() { jobQueue_.Stop(); }
+  bool JobsStopped() const { return jobQueue_.IsStopping(); }
 
  private:
   struct Peer {

@@ -61,6 +61,11 @@ std::shared_ptr<Device> DeviceMgr::Remove(uint32_t id, uint32_t serialNumber) {
 }
 
 void DeviceMgr::Retire(const std::shared_ptr<Device>& device) {
+  {
+    std::lock_guard lock(mutex_);
+    std::erase_if(retired_, [](const auto& weak) { return weak.expired(); });
+    retired_.push_back(device);
+  }
   context_.GetConnectionMgr().UnregisterEventHandler(device);
   try {
     device->Disconnect();
@@ -84,6 +89,16 @@ void DeviceMgr::DeleteDevices() {
     devices.swap(devices_);
   }
   for (const auto& device : devices) Retire(device);
+}
+
+void DeviceMgr::StopRetiredJobs() {
+  std::vector<std::weak_ptr<Device>> retired;
+  {
+    std::lock_guard lock(mutex_);
+    retired.swap(retired_);
+  }
+  for (const auto& weak : retired)
+    if (auto device = weak.lock()) device->StopJobs();
 }
 
 std::shared_ptr<Device> DeviceMgr::GetDevice(uint32_t id, uint32_t serialNumber) const {

@@ -38,6 +38,10 @@ class DeviceMgr {
   void DeleteDevices();
   std::shared_ptr<Device> GetDevice(uint32_t id, uint32_t serialNumber) const;
   void GetDevices(std::vector<std::shared_ptr<Device>>& devices) const;
+  // Ends the job queues of every record this registry held and deleted that still lives
+  // (someone may keep one): what a queue runs now finishes and nothing more starts, so no
+  // job reaches the host once it is gone. For the host's end.
+  void StopRetiredJobs();
 
  private:
   std::shared_ptr<Device> Remove(uint32_t id, uint32_t serialNumber);
@@ -47,6 +51,7 @@ class DeviceMgr {
   HostContext& context_;
   mutable std::mutex mutex_;
   std::vector<std::shared_ptr<Device>> devices_;
+  std::vector<std::weak_ptr<Device>> retired_;
   std::vector<std::shared_ptr<EventHandler>> eventHandlers_;
 };
 

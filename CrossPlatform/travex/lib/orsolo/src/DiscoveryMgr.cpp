@@ -1,5 +1,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -34,12 +36,31 @@ DiscoveryMgr::Spacing DiscoveryMgr::ClampSpacing(Spacing spacing) {
   return std::clamp(spacing, kMinSpacing, kMaxSpacing);
 }
 
+struct DiscoveryMgr::AcceptGate {
+  std::mutex mutex;
+  DiscoveryMgr* manager = nullptr;
+};
+
 DiscoveryMgr::DiscoveryMgr(HostContext& context) : context_(context), jobQueue_("orsolo-discovery") {}
 
 DiscoveryMgr::~DiscoveryMgr() {
   jobQueue_.Stop();
-  std::lock_guard lock(listenerMutex_);
-  listener_.reset();
+  ResetListener();
+}
+
+void DiscoveryMgr::ResetListener() {
+  std::shared_ptr<AcceptGate> gate;
+  std::unique_ptr<net::TcpListener> listener;
+  {
+    std::lock_guard lock(listenerMutex_);
+    gate = std::move(acceptGate_);
+    listener = std::move(listener_);
+  }
+  // Outside the listener's lock: an accept under way may ask this manager for it.
+  if (gate) {
+    std::lock_guard lock(gate->mutex);
+    gate->manager = nullptr;
+  }
 }
 
 void DiscoveryMgr::Queue(net::JobQueue::Job job) {
@@ -149,7 +170,15 @@ void DiscoveryMgr::RunStart(uint32_t tries, Spacing spacing) {
         ORSOLO_LOG(kDebug, "DiscoveryMgr already started using port %d.\n", listener_->GetLocalAddress().GetPort());
         return;
       }
-      auto accepted = [this](int fd) { Accept(fd); };
+      acceptGate_ = std::make_shared<AcceptGate>();
+      acceptGate_->manager = this;
+      auto accepted = [gate = acceptGate_](int fd) {
+        std::lock_guard lock(gate->mutex);
+        if (gate->manager)
+          gate->manager->Accept(fd);
+        else
+          ::close(fd);
+      };
       try {
         listener_ = std::make_unique<net::TcpListener>(context_.GetIoLoop(), net::SocketAddress().WithPort(port),
                                                        accepted);
@@ -180,8 +209,7 @@ void DiscoveryMgr::RunStop() {
     for (uint32_t method = 0; method < DiscoveryTable::kMethodCount; ++method) {
       if (Discovery* discovery = context_.GetDiscoveries().Get(method)) discovery->Stop();
     }
-    std::lock_guard lock(listenerMutex_);
-    listener_.reset();
+    ResetListener();
   } catch (...) {
     ORSOLO_LOG_CAUGHT();
   }

@@ -75,7 +75,14 @@ class DiscoveryMgr {
 
   HostContext& context_;
   std::array<std::atomic<bool>, DiscoveryTable::kMethodCount> enabled_{true, true};
+  // What the listener's accept callback reaches this manager through: closed before the
+  // listener goes, and waited for while a connection is being taken, so that no accept
+  // runs on the I/O thread once the listener (or this manager) is gone.
+  struct AcceptGate;
+  void ResetListener();
+
   mutable std::mutex listenerMutex_;
+  std::shared_ptr<AcceptGate> acceptGate_;
   std::unique_ptr<net::TcpListener> listener_;
   mutable std::mutex mutex_;
   std::condition_variable pendingChanged_;

@@ -92,10 +92,9 @@ HostContext::~HostContext() {
       tunnel->StopJobs();
     }
   }
-  std::vector<std::shared_ptr<Device>> devices;
-  deviceMgr_->GetDevices(devices);
+  // Every record deleted now or before (one may be kept by its user) ends its jobs.
   deviceMgr_->DeleteDevices();
-  for (const auto& device : devices) device->StopJobs();
+  deviceMgr_->StopRetiredJobs();
   transactionMgr_->DeleteTransactions();
   // A socket event already on its way when its stream was deleted finishes before the
   // managers go.

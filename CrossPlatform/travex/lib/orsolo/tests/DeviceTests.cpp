@@ -102,6 +102,21 @@ TEST_F(DeviceRecordTest, RegistryKeepsOneRecordPerDeviceInOrder) {
             "Device: (45122, 439041101) does not exist.");
 }
 
+// A record its user still holds, deleted before the host goes or with it, runs no job once
+// the host is gone: each one's worker ends with the host.
+TEST(DeviceRecordTeardown, RecordsKeptByTheirUsersEndTheirJobsWithTheHost) {
+  std::shared_ptr<Device> deletedBefore, deletedWithTheHost;
+  {
+    LoopbackHost host{"host-a", "127.0.0.2"};
+    deletedBefore = host.AddDevice(0);
+    deletedWithTheHost = host.context->GetDeviceMgr().AddDevice(kModelId, kUnitId + 1, 1, {}, "");
+    host.context->GetDeviceMgr().DeleteDevice(kModelId, kUnitId);
+    EXPECT_FALSE(deletedBefore->JobsStopped());
+  }
+  EXPECT_TRUE(deletedBefore->JobsStopped());
+  EXPECT_TRUE(deletedWithTheHost->JobsStopped());
+}
+
 // A's device paired on channel 0 knows B on 1; B's on 1 knows A on 0.
 class DevicePeerTest : public ::testing::Test {
  protected:

@@ -1,0 +1,157 @@
+#pragma once
+// The agent's cross-computer implementation of one mouse (pseudo feature id 0x6537): it
+// binds the device object and its host-change, device-type, hosts-information and
+// crypto-identifier features to the cross-computer facade through its adapter
+// (TravexDeviceMac), keeps the mouse's configuration and discovery state in the device
+// settings, posts every change to the settings window, carries out the settings window's
+// commands ("travexCommand"), keeps the status item informed, shows the host-added and
+// USB-charging notices, lists the keyboards on this computer in the configuration,
+// switches the mouse away and places the pointer of a mouse that arrives.
+//
+// Everything runs on the agent's main thread.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CrossPlatform/travex/src/DeviceInfo.h"
+#include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
+#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/devices/QBCachedFeatureImplementation.h"
+#include "Platform/runloop/RunLoop.h"
+
+class QBDravikDevice;
+class TravexDeviceMac;
+namespace corvane::travex {
+class Travex;
+}
+
+class QBPDeviceImplementation : public QBCachedFeatureImplementation {
+ public:
+  static constexpr int kFeatureID = 0x6537;
+  static constexpr const char* kClassName = "QBPDeviceImplementation";
+  // The time a mouse told to switch has to leave before it counts as still here.
+  static constexpr runloop::Duration kDeviceSwitchTimeout = std::chrono::milliseconds(250);
+  // How long the host-added notice stays.
+  static constexpr runloop::Duration kHostAddedNoticeTime = std::chrono::seconds(15);
+
+  // Status-item states.
+  enum TravexState : unsigned {
+    kTravexStateNone = 0,
+    kTravexStateEnabledActive = 1,
+    kTravexStateEnabledInactive = 2,
+    kTravexStateDisabled = 3,
+    kTravexStateConnectionIssue = 4,
+  };
+  // Commands of the settings window.
+  enum TravexCommand : unsigned {
+    kTravexCommandNone = 0,
+    kTravexCommandStartDiscovery = 1,
+    kTravexCommandStopDiscovery = 2,
+    kTravexCommandNothing = 3,
+    kTravexCommandReportConnections = 4,
+    kTravexCommandDisconnectAll = 5,
+    kTravexCommandSynchronizeSettings = 6,
+  };
+
+  explicit QBPDeviceImplementation(QBDravikDevice& device);
+  ~QBPDeviceImplementation() override;
+
+  static bool isFeatureSupportedForDravikDevice(QBDravikDevice& device);
+  // The administrator turned the feature off on this machine.
+  static bool disableTravexForAdmin();
+  static int liveInstances();
+
+  // ---- the device object's life cycle ----
+  int featureID() const override { return kFeatureID; }
+  const char* className() const override { return kClassName; }
+  void postInit() override;
+  void setupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
+                                 int context) override;
+  void postSetupDevicePidDictContext(const plist::Dictionary&, const plist::Dictionary&, int) override {}
+  void onConnected(bool settingsRetained) override;
+  void onDisconnected() override;
+  void onDeviceRemoved() override;
+  std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary* existingSettings) override;
+
+  // ---- the adapter's calls ----
+  void OnAutoDiscoveryStarted(const corvane::travex::DeviceInfo* device);
+  void OnAutoDiscoveryUpdateHowManyHostsTotalHosts(const corvane::travex::DeviceInfo* device, int found, int total);
+  void OnAutoDiscoveryStoppedTimedOutHowManyHostsTotalHosts(const corvane::travex::DeviceInfo* device, bool timedOut,
+                                                            int found, int total);
+  void onHostConnectedHostIndex(const std::string& hostId, std::uint32_t hostIndex);
+  void onHostDisconnectedHostIndex(const std::string& hostId, std::uint32_t hostIndex);
+  void onHostAddedIDHostName(const std::string& hostId, const std::string& hostName);
+  corvane::travex::TravexDeviceConfiguration currentTravexDeviceConfiguration();
+  void onConfigurationChanged(const corvane::travex::TravexDeviceConfiguration* configuration);
+  corvane::travex::DeviceInfo deviceInfo() const;
+  std::uint32_t currentHostIndex() const;
+  std::uint32_t pairedHostIndex() const;
+  std::string readCryptoIdentifier() const;
+  bool deviceHasHidActivity();
+  void onPointerMovementY(int x, int y);
+  void onHostSwitchMagnetChangeDestinEnable(int origin, int destination, bool enable);
+  bool switchDeviceToHost(int hostIndex);
+  bool switchKeyboardDeviceToHost(int hostIndex);
+  bool switchKeyboardDeviceToHostKeyboardHostIndex(const corvane::travex::DeviceInfo* keyboard, int keyboardHostIndex);
+  void setMousePointer(double x, double y);
+
+  // ---- the host-switch timer ----
+  void setupSwitchDeviceTimer();
+  void killSwitchDeviceTimer();
+  void onDeviceSwitchTimerFired();
+
+  TravexDeviceMac* travexDevice() const { return travexDevice_.get(); }
+  bool settingsSyncRequired() const { return settingsSyncRequired_; }
+  const std::optional<plist::Dictionary>& storedTravexSettings() const { return currentTravexSettings_; }
+  // The device object's settings' discovery state ("" when none is stored).
+  std::string discoveryState() const;
+
+  // Whether two configuration dictionaries hold the same bridges, host by host.
+  static bool TravexDeviceConfigurationBridgesMatch(const plist::Dictionary& a, const plist::Dictionary& b);
+
+ private:
+  QBDravikDevice& device() const { return device_; }
+  std::string hostId() const;
+  std::string busTypeAsString() const;
+  std::optional<plist::Dictionary> currentTravexSettings() const;
+  bool wasTravexAlreadySetup() const;
+  void updateDeviceSettingsWithCurrentTravexSettings();
+  void updateTravexStatusItem();
+  void updateMouseOriginationTracking();
+  bool updateTravexKeyboardsCurrentHost(corvane::travex::TravexDeviceConfiguration& configuration,
+                                        std::uint32_t hostIndex);
+  bool removeTravexKeyboardCurrentHostKeyboardPidKeyboardUnitId(corvane::travex::TravexDeviceConfiguration& configuration,
+                                                                std::uint32_t hostIndex, std::uint32_t pid,
+                                                                std::uint32_t unitId);
+  void onDiscoveryStateChangedWithHowManyHostsWithTotalHosts(const std::string& state, int found, int total);
+  void onDravikDeviceConnected(QBDravikDevice* object, const plist::Dictionary& userInfo);
+  void onDravikDeviceRemoved(QBDravikDevice* object, const plist::Dictionary& userInfo);
+  void onDaemonNotification(const plist::Dictionary& userInfo);
+  void rememberUSBChargingTravexDisabledNotificationAlreadyPresentedEvent(bool presented);
+  void showHostAddedNotice(const std::string& hostName);
+
+  // Posts one of the status item's notifications with this object and `reporting` as the
+  // reporting objects.
+  void postStatusItemUpdate(QBDravikDevice& reporting, std::optional<unsigned> state,
+                            const std::string& disconnectedHostName);
+  void postDeviceNotification(int type, const plist::Dictionary& data);
+  void storeDeviceSettings(const plist::Dictionary& settings);
+  int hostChangeCurrentHost() const;
+  int hostChangeNumberOfHosts() const;
+
+  QBDravikDevice& device_;
+  std::shared_ptr<corvane::travex::Travex> travex_;
+  std::unique_ptr<TravexDeviceMac> travexDevice_;
+  std::optional<plist::Dictionary> currentTravexSettings_;
+  std::optional<runloop::TimePoint> lastTravexIn_;
+  runloop::SourceRef deviceSwitchTimer_;
+  bool deviceSwitchTimerFired_ = false;
+  bool settingsSyncRequired_ = false;
+  // The notification centre calls handlers it copied before an observer was removed: they
+  // reach this object only while it lives.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::vector<DeviceNotificationCenter::ObserverId> observers_;
+  std::shared_ptr<void> daemonNotificationObserver_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// What the agent's cross-computer implementation needs of the application beyond the
+// device layer: the distributed notifications (the settings-interface server's device
+// notification arrives there), the analytics of changed bridges, and the pointer warp of
+// a mouse that arrives. The application installs its own at start-up; until then the
+// defaults stand: no distributed notifications, analytics recorded in this process only,
+// and the warp through the cross-computer environment's pointer.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace ipc {
+class NotificationCenter;
+}
+
+class QBPDeviceServices {
+ public:
+  // `distributed`: the process's distributed notifications, which outlive these services.
+  explicit QBPDeviceServices(ipc::NotificationCenter* distributed = nullptr) : distributed_(distributed) {}
+  virtual ~QBPDeviceServices() = default;
+
+  static QBPDeviceServices& shared();
+  // Null restores the defaults.
+  static void install(std::shared_ptr<QBPDeviceServices> services);
+
+  // The distributed notifications; none where the process has none.
+  virtual ipc::NotificationCenter* distributedNotifications() { return distributed_; }
+  // Analytics: the bridges of a mouse's configuration changed.
+  virtual void bridgesChanged(std::uint32_t modelId, std::uint32_t unitId);
+  // Moves the pointer to (x, y) of the desktop without a motion of the mouse; false
+  // without a desktop.
+  virtual bool warpPointer(double x, double y);
+
+  // What bridgesChanged recorded, by unit id (the defaults' sink).
+  std::vector<std::uint32_t> recordedBridgesChanges() const;
+
+ private:
+  ipc::NotificationCenter* distributed_;
+  mutable std::mutex mutex_;
+  std::vector<std::uint32_t> bridgesChanges_;
+};

@@ -1,0 +1,80 @@
+#pragma once
+// This computer as the agent's cross-computer control sees it: the peer layer's host (its
+// network adapters, listening socket and broadcast discovery), the user's defaults of the
+// feature, the credential store, the desktop's pointer, and the facade in the container,
+// where every mouse's implementation finds it. The agent makes one before its device
+// objects and lets it go after them. It is also the agent's cross-computer neighbour
+// (session changes).
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Mac/Daemon/app/Neighbours.h"
+#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+
+namespace corvane::orsolo {
+class HostContext;
+class Initializer;
+}  // namespace corvane::orsolo
+namespace corvane::travex {
+class Travex;
+struct TravexHostEnvironment;
+}  // namespace corvane::travex
+namespace defaults {
+class UserDefaults;
+}
+namespace net {
+class Adapters;
+}
+namespace pointing {
+class PointerControl;
+}
+namespace runloop {
+class SerialQueue;
+}
+namespace secrets {
+class SecretStore;
+}
+
+class TravexAgentHost final : public agent::CrossComputer {
+ public:
+  // The defaults' domain of the feature.
+  static constexpr const char* kDefaultsDomain = "com.corvane.tarsel";
+
+  struct Options {
+    std::string hostId;
+    // Where the feature's defaults live (the user's defaults folder when empty).
+    std::filesystem::path defaultsFolder;
+    // The credential store's file where the desktop has no Secret Service.
+    std::filesystem::path secretsFile;
+  };
+
+  explicit TravexAgentHost(Options options);
+  ~TravexAgentHost() override;
+  TravexAgentHost(const TravexAgentHost&) = delete;
+  TravexAgentHost& operator=(const TravexAgentHost&) = delete;
+
+  // Where the status item's visibility goes, as the settings window asks for it.
+  void setShowStatusItem(std::function<void(bool)> show);
+
+  bool isHostIdInitialized() override;
+  void sessionDidResignActive() override;
+  void sessionDidBecomeActive() override;
+
+  corvane::orsolo::HostContext& layer() { return *context_; }
+  const std::shared_ptr<corvane::travex::Travex>& facade() const { return facade_; }
+
+ private:
+  std::unique_ptr<runloop::SerialQueue> adapterQueue_;
+  std::shared_ptr<net::Adapters> adapters_;
+  std::unique_ptr<corvane::orsolo::HostContext> context_;
+  std::unique_ptr<corvane::orsolo::Initializer> initializer_;
+  std::unique_ptr<defaults::UserDefaults> userDefaults_;
+  std::unique_ptr<secrets::SecretStore> secretStore_;
+  std::unique_ptr<pointing::PointerControl> pointer_;
+  std::shared_ptr<corvane::travex::TravexHostEnvironment> environment_;
+  std::shared_ptr<corvane::travex::Travex> facade_;
+  DeviceNotificationCenter::ObserverId showHideObserver_ = 0;
+};
