@@ -33,7 +33,7 @@ class RecordingPopup final : public AssignmentPopupViewControllerProtocol {
     opened_.push_back({controlId, forceListOpen, view_});
   }
   void setDelegate(AssignmentPopupDelegate*) override {}
-  void setArrayAdditionalAssignments(std::vector<std::int64_t>) override {}
+  void setArrayAdditionalAssignments(plist::Array) override {}
   void setLocalizedEntries(std::map<std::string, std::string>) override {}
   void setApplyToAllButtonVisible(bool) override {}
   void populateAssignmentWithPosition(QPoint origin) override {
