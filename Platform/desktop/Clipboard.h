@@ -2,7 +2,7 @@
 // The desktop's clipboard, for typing text by pasting it: a copy of what it holds, new
 // text, and the copy put back.
 //
-// Implementations: QtClipboard (the agent, through Qt) and RecordingClipboard (tests).
+// Implementations: X11Clipboard (the agent) and RecordingClipboard (tests).
 
 #include <memory>
 #include <string>
@@ -18,20 +18,25 @@ class Clipboard {
 
   virtual ~Clipboard() = default;
   virtual Contents save() = 0;
-  virtual void setText(const std::string& utf8) = 0;
+  // False when the desktop's clipboard cannot be reached (logged).
+  virtual bool setText(const std::string& utf8) = 0;
   virtual void restore(const Contents& contents) = 0;
 };
 
 class RecordingClipboard : public Clipboard {
  public:
   Contents save() override { return contents; }
-  void setText(const std::string& utf8) override {
+  bool setText(const std::string& utf8) override {
+    if (unreachable) return false;
     contents = {{"text/plain;charset=utf-8", utf8}};
     texts.push_back(utf8);
+    return true;
   }
   void restore(const Contents& saved) override { contents = saved; }
   Contents contents;
   std::vector<std::string> texts;
+  // Plays a desktop without a clipboard.
+  bool unreachable = false;
 };
 
 }  // namespace desktop

@@ -1,6 +1,7 @@
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ChordPosting.h"
 
 namespace {
@@ -23,16 +24,23 @@ bool ClipboardPaste::pendingFor(const std::shared_ptr<desktop::Clipboard>& clipb
 bool ClipboardPaste::paste(const std::string& text, const std::shared_ptr<desktop::Clipboard>& clipboard,
                            runloop::RunLoop* loop) {
   if (text.empty() || !clipboard) return false;
-  if (pendingFor(clipboard, loop)) {
-    // The clipboard holds the earlier paste's text: the user's content is already kept.
+  // While an earlier paste's text is on the clipboard, the user's content is already kept.
+  const bool overlapping = pendingFor(clipboard, loop);
+  desktop::Clipboard::Contents kept;
+  if (!overlapping) kept = clipboard->save();
+  if (!clipboard->setText(text)) {
+    // Ctrl+V would paste whatever the clipboard holds instead.
+    recordNoOp(kTag, "PasteText");
+    return false;
+  }
+  if (overlapping) {
     pending_->timer->cancel();
   } else {
     pending_ = std::make_shared<Pending>();
     pending_->clipboard = clipboard;
     pending_->loop = loop;
-    pending_->kept = clipboard->save();
+    pending_->kept = std::move(kept);
   }
-  clipboard->setText(text);
   postChordForId(kPasteChord);
   if (!loop) {
     corv::trace(kTag, 0, "-- no main loop to put the clipboard back on");

@@ -24,7 +24,8 @@ class ClipboardPaste {
 
   // Pastes `text` through `clipboard`, putting the user's content back on `loop` (see
   // above); without a loop the content is not put back, which is logged. False when
-  // there is nothing to type.
+  // there is nothing to type, or when the clipboard cannot take the text (a recorded
+  // no-op: no Ctrl+V is posted).
   bool paste(const std::string& text, const std::shared_ptr<desktop::Clipboard>& clipboard, runloop::RunLoop* loop);
 
  private:

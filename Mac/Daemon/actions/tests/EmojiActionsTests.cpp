@@ -116,6 +116,19 @@ TEST_F(EmojiActions, OverlappingPastesPutTheUsersClipboardBackOnce) {
   EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "copied later"}}));
 }
 
+// A desktop whose clipboard cannot take the text: no Ctrl+V (it would paste what the
+// clipboard held), the user's content untouched, and the no-op recorded.
+TEST_F(EmojiActions, UnreachableClipboardPostsNoPaste) {
+  clipboard->contents = {{"text/plain", "the user's own"}};
+  clipboard->unreachable = true;
+  clearRecordedNoOps();
+  pressAndRelease(219, plist::Value::dict({{"emojidata", "😄"}}));
+  loop.advance(1s);
+  EXPECT_TRUE(injector.lines.empty());
+  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "the user's own"}}));
+  EXPECT_EQ(recordedNoOps(), Lines{"PasteText"});
+}
+
 TEST_F(EmojiActions, PickerByTheDesktopsChord) {
   pressAndRelease(221);
   EXPECT_EQ(injector.lines, (Lines{"key 47 flags 0x100000 down", "key 47 flags 0x100000 up"}));
