@@ -16,6 +16,9 @@ class Clipboard {
   // Each type of the clipboard's content (a MIME type) with a copy of its data.
   using Contents = std::vector<std::pair<std::string, std::string>>;
 
+  // The type under which setText()'s text is always offered.
+  static constexpr const char* kPastedTextType = "text/plain;charset=utf-8";
+
   virtual ~Clipboard() = default;
   virtual Contents save() = 0;
   // False when the desktop's clipboard cannot be reached (logged).
@@ -28,7 +31,7 @@ class RecordingClipboard : public Clipboard {
   Contents save() override { return contents; }
   bool setText(const std::string& utf8) override {
     if (unreachable) return false;
-    contents = {{"text/plain;charset=utf-8", utf8}};
+    contents = {{kPastedTextType, utf8}};
     texts.push_back(utf8);
     return true;
   }

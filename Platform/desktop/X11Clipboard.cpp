@@ -198,7 +198,7 @@ class X11Clipboard::Session {
     timestamp_ = XInternAtom(display_, "TIMESTAMP", False);
     incr_ = XInternAtom(display_, "INCR", False);
     utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
-    textPlainUtf8_ = XInternAtom(display_, "text/plain;charset=utf-8", False);
+    textPlainUtf8_ = XInternAtom(display_, kPastedTextType, False);
     reply_ = XInternAtom(display_, kReplyProperty, False);
     XSetWindowAttributes attributes{};
     attributes.event_mask = PropertyChangeMask;

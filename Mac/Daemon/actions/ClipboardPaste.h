@@ -4,9 +4,10 @@
 // loop, so the user's clipboard survives the paste.
 //
 // Pastes that overlap (a second one before the first put the content back) keep what
-// the user had before the first of them: a later paste takes no copy of the clipboard
-// (it holds the earlier paste's text), moves the putting back to half a second after
-// itself, and the user's content is put back once.
+// the user had before the first of them: while the clipboard still holds the earlier
+// paste's text, a later paste keeps no copy of it, moves the putting back to half a
+// second after itself, and the user's content is put back once. Something the user
+// copied in between is what the later paste keeps and puts back.
 
 #include <chrono>
 #include <memory>
@@ -34,6 +35,8 @@ class ClipboardPaste {
     std::shared_ptr<desktop::Clipboard> clipboard;
     runloop::RunLoop* loop = nullptr;
     desktop::Clipboard::Contents kept;
+    // The text the clipboard holds since the latest paste.
+    std::string text;
     runloop::SourceRef timer;
   };
   bool pendingFor(const std::shared_ptr<desktop::Clipboard>& clipboard, runloop::RunLoop* loop) const;
