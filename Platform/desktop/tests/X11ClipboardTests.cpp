@@ -104,6 +104,13 @@ TEST_F(X11ClipboardTest, LargeContentGoesOutInPieces) {
   EXPECT_EQ(answer->bytes.size(), picture.size());
   EXPECT_TRUE(answer->bytes == picture);
   EXPECT_GT(reader.pieces, 1);
+
+  // Another clipboard keeps it whole from the pieces.
+  X11Clipboard other(server.name(), kGenerous);
+  const Contents kept = other.save();
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].first, "image/png");
+  EXPECT_TRUE(kept[0].second == picture);
 }
 
 TEST_F(X11ClipboardTest, OwnerThatNeverAnswersGivesAnEmptyCopy) {
