@@ -20,9 +20,12 @@ class Clipboard {
   static constexpr const char* kPastedTextType = "text/plain;charset=utf-8";
 
   virtual ~Clipboard() = default;
+  // A copy of every type the clipboard holds; empty when it holds nothing or its owner
+  // does not answer.
   virtual Contents save() = 0;
   // False when the desktop's clipboard cannot be reached (logged).
   virtual bool setText(const std::string& utf8) = 0;
+  // Puts a copy on the clipboard; an empty copy leaves the clipboard as it is.
   virtual void restore(const Contents& contents) = 0;
 };
 
@@ -35,7 +38,9 @@ class RecordingClipboard : public Clipboard {
     texts.push_back(utf8);
     return true;
   }
-  void restore(const Contents& saved) override { contents = saved; }
+  void restore(const Contents& saved) override {
+    if (!saved.empty()) contents = saved;
+  }
   Contents contents;
   std::vector<std::string> texts;
   // Plays a desktop without a clipboard.
