@@ -1,12 +1,21 @@
 #include "Mac/Daemon/actions/ClipboardPaste.h"
 
+#include <algorithm>
+
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/ChordPosting.h"
 
 namespace {
 
 constexpr const char* kTag = "QBEmojiDaemonAction";
 constexpr std::int32_t kPasteChord = 803;
+
+// True when the clipboard holds `text` as the pasted text's UTF-8 type.
+bool holdsText(const desktop::Clipboard::Contents& contents, const std::string& text) {
+  return std::find(contents.begin(), contents.end(),
+                   std::pair<std::string, std::string>{desktop::Clipboard::kPastedTextType, text}) != contents.end();
+}
 
 }  // namespace
 
@@ -23,16 +32,29 @@ bool ClipboardPaste::pendingFor(const std::shared_ptr<desktop::Clipboard>& clipb
 bool ClipboardPaste::paste(const std::string& text, const std::shared_ptr<desktop::Clipboard>& clipboard,
                            runloop::RunLoop* loop) {
   if (text.empty() || !clipboard) return false;
-  if (pendingFor(clipboard, loop)) {
-    // The clipboard holds the earlier paste's text: the user's content is already kept.
-    pending_->timer->cancel();
-  } else {
+  const bool earlierDue = pendingFor(clipboard, loop);
+  desktop::Clipboard::Contents now = clipboard->save();
+  // While the earlier paste's text is on the clipboard, the user's content is already
+  // kept; anything else there was copied since, and is the user's content now.
+  const bool overlapping = earlierDue && holdsText(now, pending_->text);
+  if (!clipboard->setText(text)) {
+    // The earlier putting back would cover what the user copied since.
+    if (earlierDue && !overlapping) {
+      pending_->timer->cancel();
+      pending_.reset();
+    }
+    // Ctrl+V would paste whatever the clipboard holds instead.
+    recordNoOp(kTag, "PasteText");
+    return false;
+  }
+  if (earlierDue) pending_->timer->cancel();
+  if (!overlapping) {
     pending_ = std::make_shared<Pending>();
     pending_->clipboard = clipboard;
     pending_->loop = loop;
-    pending_->kept = clipboard->save();
+    pending_->kept = std::move(now);
   }
-  clipboard->setText(text);
+  pending_->text = text;
   postChordForId(kPasteChord);
   if (!loop) {
     corv::trace(kTag, 0, "-- no main loop to put the clipboard back on");

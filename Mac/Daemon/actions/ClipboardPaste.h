@@ -4,9 +4,10 @@
 // loop, so the user's clipboard survives the paste.
 //
 // Pastes that overlap (a second one before the first put the content back) keep what
-// the user had before the first of them: a later paste takes no copy of the clipboard
-// (it holds the earlier paste's text), moves the putting back to half a second after
-// itself, and the user's content is put back once.
+// the user had before the first of them: while the clipboard still holds the earlier
+// paste's text, a later paste keeps no copy of it, moves the putting back to half a
+// second after itself, and the user's content is put back once. Something the user
+// copied in between is what the later paste keeps and puts back.
 
 #include <chrono>
 #include <memory>
@@ -24,7 +25,8 @@ class ClipboardPaste {
 
   // Pastes `text` through `clipboard`, putting the user's content back on `loop` (see
   // above); without a loop the content is not put back, which is logged. False when
-  // there is nothing to type.
+  // there is nothing to type, or when the clipboard cannot take the text (a recorded
+  // no-op: no Ctrl+V is posted).
   bool paste(const std::string& text, const std::shared_ptr<desktop::Clipboard>& clipboard, runloop::RunLoop* loop);
 
  private:
@@ -33,6 +35,8 @@ class ClipboardPaste {
     std::shared_ptr<desktop::Clipboard> clipboard;
     runloop::RunLoop* loop = nullptr;
     desktop::Clipboard::Contents kept;
+    // The text the clipboard holds since the latest paste.
+    std::string text;
     runloop::SourceRef timer;
   };
   bool pendingFor(const std::shared_ptr<desktop::Clipboard>& clipboard, runloop::RunLoop* loop) const;

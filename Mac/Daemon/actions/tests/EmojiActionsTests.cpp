@@ -116,6 +116,35 @@ TEST_F(EmojiActions, OverlappingPastesPutTheUsersClipboardBackOnce) {
   EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "copied later"}}));
 }
 
+// Something copied between two pastes is the user's content from then on: the second
+// paste puts it back, not what the clipboard held before the first.
+TEST_F(EmojiActions, ACopyBetweenPastesIsWhatComesBack) {
+  clipboard->contents = {{"text/plain", "the user's own"}};
+  pressAndRelease(219, plist::Value::dict({{"emojidata", "😄"}}));
+  loop.advance(300ms);
+  clipboard->contents = {{"text/plain", "copied in between"}};
+  pressAndRelease(219, plist::Value::dict({{"emojidata", "😂"}}));
+  loop.advance(300ms);  // past the first paste's half second
+  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain;charset=utf-8", "😂"}}));
+  loop.advance(200ms);
+  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "copied in between"}}));
+  loop.advance(2s);
+  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "copied in between"}}));
+}
+
+// A desktop whose clipboard cannot take the text: no Ctrl+V (it would paste what the
+// clipboard held), the user's content untouched, and the no-op recorded.
+TEST_F(EmojiActions, UnreachableClipboardPostsNoPaste) {
+  clipboard->contents = {{"text/plain", "the user's own"}};
+  clipboard->unreachable = true;
+  clearRecordedNoOps();
+  pressAndRelease(219, plist::Value::dict({{"emojidata", "😄"}}));
+  loop.advance(1s);
+  EXPECT_TRUE(injector.lines.empty());
+  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "the user's own"}}));
+  EXPECT_EQ(recordedNoOps(), Lines{"PasteText"});
+}
+
 TEST_F(EmojiActions, PickerByTheDesktopsChord) {
   pressAndRelease(221);
   EXPECT_EQ(injector.lines, (Lines{"key 47 flags 0x100000 down", "key 47 flags 0x100000 up"}));

@@ -1,0 +1,549 @@
+#include "Platform/desktop/X11Clipboard.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "Platform/desktop/X11Display.h"
+
+namespace desktop {
+namespace {
+
+constexpr const char* kLog = "clipboard";
+// Where answers to this clipboard's own requests arrive, on its window.
+constexpr const char* kReplyProperty = "CORV_CLIPBOARD_CONTENT";
+// Bounds on what another owner can make this clipboard keep.
+constexpr std::size_t kMaxTypes = 64;
+constexpr std::size_t kMaxKeptBytes = 64u << 20;
+// Pieces of an incremental transfer in flight at once; the oldest is dropped past it.
+constexpr std::size_t kMaxTransfers = 16;
+// The server answers its own round trips at once; this only bounds a lost one.
+constexpr std::chrono::seconds kServerWait{10};
+
+// Targets that describe the selection rather than hold its content.
+constexpr const char* kMetaTargets[] = {"TARGETS",          "MULTIPLE",        "TIMESTAMP",   "SAVE_TARGETS",
+                                        "DELETE",           "INSERT_SELECTION", "INSERT_PROPERTY", "LENGTH",
+                                        "_QT_SELECTION",    "CLIPBOARD_MANAGER"};
+
+bool isMetaTarget(const std::string& name) {
+  return std::find_if(std::begin(kMetaTargets), std::end(kMetaTargets),
+                      [&](const char* meta) { return name == meta; }) != std::end(kMetaTargets);
+}
+
+// The text in Latin-1 (the STRING target), when every character has one.
+std::optional<std::string> latin1(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+      const auto next = static_cast<unsigned char>(utf8[++i]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      out += static_cast<char>(((c & 0x03) << 6) | (next & 0x3F));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+// A window that went away while it was being answered must not end the process.
+int ignoreErrors(::Display*, XErrorEvent*) { return 0; }
+
+void logNoDisplay(const std::string& name) {
+  const char* display = name.empty() ? std::getenv("DISPLAY") : name.c_str();
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!display || !*display) && wayland && *wayland)
+    std::fprintf(stderr, "%s: a Wayland session without an X server: text cannot be typed by pasting\n", kLog);
+  else if (!display || !*display)
+    std::fprintf(stderr, "%s: no X display ($DISPLAY is unset): text cannot be typed by pasting\n", kLog);
+  else
+    std::fprintf(stderr, "%s: the X server of %s does not answer: text cannot be typed by pasting\n", kLog, display);
+}
+
+}  // namespace
+
+// The thread's side: the connection, the window, what it serves and the transfers in
+// flight. Only the thread touches the connection; calls reach it as jobs.
+class X11Clipboard::Session {
+ public:
+  static std::unique_ptr<Session> open(const std::string& name, std::chrono::milliseconds answerWait) {
+    auto x = X11Display::open(name, "the clipboard");
+    if (!x) return nullptr;
+    return std::unique_ptr<Session>(new Session(std::move(x), answerWait));
+  }
+
+  ~Session() {
+    stopping_ = true;
+    wake();
+    thread_.join();
+    close(wake_);
+  }
+
+  // Runs `job` on the thread and returns its result; `fallback` once the server is gone.
+  template <class T>
+  T call(std::function<T()> job, T fallback) {
+    auto task = std::make_shared<std::packaged_task<T()>>(std::move(job));
+    std::future<T> result = task->get_future();
+    {
+      std::lock_guard lock(jobsMutex_);
+      if (ended_) return fallback;
+      jobs_.push_back([task] { (*task)(); });
+    }
+    wake();
+    try {
+      return result.get();
+    } catch (const std::future_error&) {
+      return fallback;  // the thread ended before running it
+    }
+  }
+
+  Contents save() {
+    // The server's word, not the last SelectionClear seen, says who owns it now.
+    const Window owner = XGetSelectionOwner(display_, clipboard_);
+    if (owner == window_ && owned_) return servedContents();
+    if (owner != window_) dropOwnership();
+    if (owner == None) return {};
+    const auto deadline = std::chrono::steady_clock::now() + answerWait_;
+    auto targets = convert(targets_, deadline);
+    if (!targets) {
+      std::fprintf(stderr, "%s: the clipboard's owner did not answer within %lld ms: its content is not kept\n", kLog,
+                   static_cast<long long>(answerWait_.count()));
+      return {};
+    }
+    Contents kept;
+    std::size_t keptBytes = 0;
+    for (const std::string& name : targetNames(*targets)) {
+      if (kept.size() == kMaxTypes) break;
+      auto data = convert(XInternAtom(display_, name.c_str(), False), deadline);
+      if (!data && std::chrono::steady_clock::now() >= deadline) {
+        std::fprintf(stderr, "%s: the clipboard's owner stopped answering: %s and later types are not kept\n", kLog,
+                     name.c_str());
+        break;
+      }
+      if (!data || data->format != 8) continue;
+      if (keptBytes + data->bytes.size() > kMaxKeptBytes) {
+        std::fprintf(stderr, "%s: the clipboard's %s is too large to keep\n", kLog, name.c_str());
+        continue;
+      }
+      keptBytes += data->bytes.size();
+      kept.emplace_back(name, std::move(data->bytes));
+    }
+    return kept;
+  }
+
+  bool setText(const std::string& utf8) {
+    auto text = std::make_shared<const std::string>(utf8);
+    std::vector<Served> served{{utf8String_, utf8String_, text}, {textPlainUtf8_, textPlainUtf8_, text}};
+    if (auto inLatin1 = latin1(utf8)) served.push_back({XA_STRING, XA_STRING, std::make_shared<const std::string>(*inLatin1)});
+    return own(std::move(served));
+  }
+
+  bool restore(const Contents& contents) {
+    std::vector<Served> served;
+    for (const auto& [type, data] : contents) {
+      if (type.empty() || isMetaTarget(type)) continue;
+      const Atom target = XInternAtom(display_, type.c_str(), False);
+      served.push_back({target, target, std::make_shared<const std::string>(data)});
+    }
+    if (served.empty()) return false;
+    return own(std::move(served));
+  }
+
+  bool owned() const { return owned_; }
+
+ private:
+  struct Served {
+    Atom target;
+    Atom type;
+    std::shared_ptr<const std::string> data;
+  };
+  // Content going out in pieces to a requestor that deletes each piece it read.
+  struct Transfer {
+    Window requestor;
+    Atom property;
+    Atom type;
+    std::shared_ptr<const std::string> data;
+    std::size_t sent = 0;
+    bool done = false;
+  };
+  struct Reply {
+    Atom type = None;
+    int format = 0;
+    std::string bytes;
+  };
+  using Deadline = std::chrono::steady_clock::time_point;
+
+  Session(std::unique_ptr<X11Display> x, std::chrono::milliseconds answerWait)
+      : x_(std::move(x)), display_(x_->get()), answerWait_(answerWait), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    XSetErrorHandler(ignoreErrors);
+    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+    targets_ = XInternAtom(display_, "TARGETS", False);
+    timestamp_ = XInternAtom(display_, "TIMESTAMP", False);
+    incr_ = XInternAtom(display_, "INCR", False);
+    utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
+    textPlainUtf8_ = XInternAtom(display_, kPastedTextType, False);
+    reply_ = XInternAtom(display_, kReplyProperty, False);
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    window_ = XCreateWindow(display_, DefaultRootWindow(display_), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                            CopyFromParent, CWEventMask, &attributes);
+    // The largest piece one request carries, with room for the request's own fields.
+    chunk_ = static_cast<std::size_t>(XMaxRequestSize(display_)) * 4 - 256;
+    XFlush(display_);
+    thread_ = std::thread([this] { run(); });
+  }
+
+  void wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wake_, &one, sizeof one);
+  }
+
+  bool alive() const { return !stopping_ && !x_->lost(); }
+
+  void run() {
+    while (alive()) {
+      while (alive() && XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        handle(event);
+      }
+      runJobs();
+      XFlush(display_);
+      if (!alive() || XPending(display_)) continue;
+      waitForInput(-1);
+    }
+    std::deque<std::function<void()>> dropped;
+    {
+      std::lock_guard lock(jobsMutex_);
+      ended_ = true;
+      dropped.swap(jobs_);  // their callers get the fallback
+    }
+    if (x_->lost()) std::fprintf(stderr, "%s: the X server went away: text cannot be typed by pasting\n", kLog);
+    if (!x_->lost()) XDestroyWindow(display_, window_);
+  }
+
+  void runJobs() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::lock_guard lock(jobsMutex_);
+        if (jobs_.empty()) return;
+        job = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      job();
+    }
+  }
+
+  void waitForInput(int timeoutMs) {
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
+    poll(fds, 2, timeoutMs);
+    if (fds[1].revents & POLLIN) {
+      std::uint64_t count;
+      [[maybe_unused]] ssize_t n = read(wake_, &count, sizeof count);
+    }
+  }
+
+  // The next event that `match` takes, handling every other one as usual; nullopt at
+  // the deadline or once the server is gone.
+  std::optional<XEvent> waitFor(const std::function<bool(const XEvent&)>& match, Deadline deadline) {
+    while (alive()) {
+      while (alive() && XPending(display_)) {
+        XEvent event;
+        XNextEvent(display_, &event);
+        if (match(event)) return event;
+        handle(event);
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return std::nullopt;
+      waitForInput(static_cast<int>(std::min<long long>(left.count() + 1, INT_MAX)));
+    }
+    return std::nullopt;
+  }
+
+  void handle(const XEvent& event) {
+    switch (event.type) {
+      case SelectionRequest:
+        answer(event.xselectionrequest);
+        break;
+      case SelectionClear:
+        if (event.xselectionclear.window == window_ && event.xselectionclear.selection == clipboard_) dropOwnership();
+        break;
+      case PropertyNotify:
+        if (event.xproperty.state == PropertyDelete) sendNextPiece(event.xproperty.window, event.xproperty.atom);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void dropOwnership() {
+    owned_ = false;
+    served_.clear();
+  }
+
+  // The server's time now, through a change of a property of the window.
+  Time serverTime() {
+    XChangeProperty(display_, window_, timestamp_, XA_INTEGER, 32, PropModeAppend, nullptr, 0);
+    auto event = waitFor(
+        [this](const XEvent& e) {
+          return e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == timestamp_;
+        },
+        std::chrono::steady_clock::now() + kServerWait);
+    return event ? event->xproperty.time : CurrentTime;
+  }
+
+  bool own(std::vector<Served> served) {
+    const Time since = serverTime();
+    XSetSelectionOwner(display_, clipboard_, window_, since);
+    if (XGetSelectionOwner(display_, clipboard_) != window_) {
+      std::fprintf(stderr, "%s: the X server did not give this agent the clipboard\n", kLog);
+      dropOwnership();
+      return false;
+    }
+    owned_ = true;
+    ownedSince_ = since;
+    served_ = std::move(served);
+    return true;
+  }
+
+  Contents servedContents() {
+    Contents contents;
+    for (const Served& s : served_) contents.emplace_back(atomName(s.target), *s.data);
+    return contents;
+  }
+
+  std::string atomName(Atom atom) {
+    char* name = XGetAtomName(display_, atom);
+    std::string text = name ? name : "";
+    if (name) XFree(name);
+    return text;
+  }
+
+  // The content types of a TARGETS answer, without those that describe the selection.
+  std::vector<std::string> targetNames(const Reply& reply) {
+    std::vector<std::string> names;
+    if (reply.format != 32) return names;
+    const std::size_t count = reply.bytes.size() / sizeof(long);
+    for (std::size_t i = 0; i < count && names.size() < kMaxTypes; ++i) {
+      long atom;
+      std::memcpy(&atom, reply.bytes.data() + i * sizeof(long), sizeof atom);
+      std::string name = atomName(static_cast<Atom>(atom));
+      if (name.empty() || isMetaTarget(name) || std::find(names.begin(), names.end(), name) != names.end()) continue;
+      names.push_back(std::move(name));
+    }
+    return names;
+  }
+
+  // Asks the owner for the selection as `target`; nullopt when it refused or did not
+  // answer by `deadline`.
+  std::optional<Reply> convert(Atom target, Deadline deadline) {
+    XDeleteProperty(display_, window_, reply_);
+    XConvertSelection(display_, clipboard_, target, reply_, window_, CurrentTime);
+    auto notify = waitFor(
+        [&](const XEvent& e) {
+          return e.type == SelectionNotify && e.xselection.requestor == window_ &&
+                 e.xselection.selection == clipboard_ && e.xselection.target == target;
+        },
+        deadline);
+    if (!notify || notify->xselection.property == None) return std::nullopt;
+    auto reply = readProperty(notify->xselection.property);
+    if (!reply || reply->type != incr_) return reply;
+    return receivePieces(notify->xselection.property, deadline);
+  }
+
+  // Reads and deletes a property of the window; format-32 data as Xlib gives it (longs).
+  std::optional<Reply> readProperty(Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window_, property, 0, static_cast<long>(kMaxKeptBytes / 4), True,
+                           AnyPropertyType, &type, &format, &count, &remaining, &data) != Success)
+      return std::nullopt;
+    Reply reply{type, format, {}};
+    const std::size_t unit = format == 8 ? 1 : format == 16 ? sizeof(short) : sizeof(long);
+    if (data) {
+      reply.bytes.assign(reinterpret_cast<const char*>(data), count * unit);
+      XFree(data);
+    }
+    if (remaining > 0) {
+      std::fprintf(stderr, "%s: a type of the clipboard's content is too large to keep\n", kLog);
+      return std::nullopt;
+    }
+    return reply;
+  }
+
+  // An incremental answer: each new value of the property is the next piece, an empty
+  // one the end; deleting the property asks for the next.
+  std::optional<Reply> receivePieces(Atom property, Deadline deadline) {
+    Reply whole;
+    for (;;) {
+      auto changed = waitFor(
+          [&](const XEvent& e) {
+            return e.type == PropertyNotify && e.xproperty.window == window_ && e.xproperty.atom == property &&
+                   e.xproperty.state == PropertyNewValue;
+          },
+          deadline);
+      if (!changed) return std::nullopt;
+      auto piece = readProperty(property);
+      if (!piece) return std::nullopt;
+      if (piece->bytes.empty()) return whole;
+      whole.type = piece->type;
+      whole.format = piece->format;
+      if (whole.bytes.size() + piece->bytes.size() > kMaxKeptBytes) {
+        std::fprintf(stderr, "%s: a type of the clipboard's content is too large to keep\n", kLog);
+        return std::nullopt;
+      }
+      whole.bytes += piece->bytes;
+    }
+  }
+
+  void answer(const XSelectionRequestEvent& request) {
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = display_;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = None;
+    // Clients older than the conventions name no property: the target stands for it.
+    const Atom property = request.property == None ? request.target : request.property;
+    const bool current = owned_ && request.selection == clipboard_ && request.owner == window_ &&
+                         (request.time == CurrentTime || request.time >= ownedSince_);
+    if (current) {
+      if (request.target == targets_) {
+        std::vector<long> atoms{static_cast<long>(targets_), static_cast<long>(timestamp_)};
+        for (const Served& s : served_) atoms.push_back(static_cast<long>(s.target));
+        XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+        reply.property = property;
+      } else if (request.target == timestamp_) {
+        long since = static_cast<long>(ownedSince_);
+        XChangeProperty(display_, request.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(&since), 1);
+        reply.property = property;
+      } else {
+        auto served = std::find_if(served_.begin(), served_.end(), [&](const Served& s) { return s.target == request.target; });
+        if (served != served_.end()) {
+          send(request.requestor, property, *served);
+          reply.property = property;
+        }
+      }
+    }
+    XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  }
+
+  void send(Window requestor, Atom property, const Served& served) {
+    if (served.data->size() <= chunk_) {
+      XChangeProperty(display_, requestor, property, served.type, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(served.data->data()), static_cast<int>(served.data->size()));
+      return;
+    }
+    // Too large for one request: the requestor gets INCR and the size, and each of its
+    // deletions of the property asks for the next piece.
+    XSelectInput(display_, requestor, PropertyChangeMask);
+    long size = static_cast<long>(served.data->size());
+    XChangeProperty(display_, requestor, property, incr_, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&size), 1);
+    if (transfers_.size() == kMaxTransfers) {
+      std::fprintf(stderr, "%s: too many large pastes in flight: the oldest is dropped\n", kLog);
+      transfers_.pop_front();
+    }
+    transfers_.push_back({requestor, property, served.type, served.data});
+  }
+
+  void sendNextPiece(Window requestor, Atom property) {
+    auto transfer = std::find_if(transfers_.begin(), transfers_.end(),
+                                 [&](const Transfer& t) { return t.requestor == requestor && t.property == property; });
+    if (transfer == transfers_.end()) return;
+    if (transfer->done) {
+      transfers_.erase(transfer);
+      if (std::none_of(transfers_.begin(), transfers_.end(), [&](const Transfer& t) { return t.requestor == requestor; }))
+        XSelectInput(display_, requestor, NoEventMask);
+      return;
+    }
+    const std::size_t length = std::min(chunk_, transfer->data->size() - transfer->sent);
+    XChangeProperty(display_, requestor, property, transfer->type, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(transfer->data->data() + transfer->sent),
+                    static_cast<int>(length));
+    transfer->sent += length;
+    // The empty piece after the last one ends the transfer.
+    if (length == 0) transfer->done = true;
+  }
+
+  std::unique_ptr<X11Display> x_;
+  ::Display* display_;
+  std::chrono::milliseconds answerWait_;
+  int wake_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+
+  std::mutex jobsMutex_;
+  std::deque<std::function<void()>> jobs_;
+  bool ended_ = false;
+
+  Window window_ = None;
+  Atom clipboard_, targets_, timestamp_, incr_, utf8String_, textPlainUtf8_, reply_;
+  std::size_t chunk_ = 0;
+  std::atomic<bool> owned_{false};
+  Time ownedSince_ = CurrentTime;
+  std::vector<Served> served_;
+  std::deque<Transfer> transfers_;
+};
+
+X11Clipboard::X11Clipboard(std::string display, std::chrono::milliseconds answerWait)
+    : displayName_(std::move(display)), answerWait_(answerWait) {}
+
+X11Clipboard::~X11Clipboard() = default;
+
+X11Clipboard::Session* X11Clipboard::session() {
+  std::lock_guard lock(mutex_);
+  if (!started_) {
+    started_ = true;
+    session_ = Session::open(displayName_, answerWait_);
+    if (!session_) logNoDisplay(displayName_);
+  }
+  return session_.get();
+}
+
+Clipboard::Contents X11Clipboard::save() {
+  Session* s = session();
+  if (!s) return {};
+  return s->call<Contents>([s] { return s->save(); }, {});
+}
+
+bool X11Clipboard::setText(const std::string& utf8) {
+  Session* s = session();
+  if (!s) return false;
+  return s->call<bool>([s, &utf8] { return s->setText(utf8); }, false);
+}
+
+void X11Clipboard::restore(const Contents& contents) {
+  if (contents.empty()) return;
+  if (Session* s = session()) s->call<bool>([s, &contents] { return s->restore(contents); }, false);
+}
+
+bool X11Clipboard::owner() {
+  Session* s = session();
+  return s && s->owned();
+}
+
+}  // namespace desktop

@@ -1,0 +1,52 @@
+#pragma once
+// The desktop's clipboard on an X server: the CLIPBOARD selection.
+//
+// A thread of its own, with its own connection and a hidden window, owns the selection
+// while it holds pasted text or a put-back copy, and answers the other clients' requests
+// for it (TARGETS, TIMESTAMP and every type it holds; content larger than one request
+// goes out in pieces, INCR); it gives the selection up when another client takes it.
+// save() asks the current owner for each of its types and waits at most `answerWait` for
+// the answers: an owner that does not answer gives an empty copy, which is logged.
+//
+// The thread and the connection start with the first call. Without an X server (no
+// $DISPLAY, or none answering; a Wayland session without Xwayland) every call fails,
+// which is logged once.
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Platform/desktop/Clipboard.h"
+
+namespace desktop {
+
+class X11Clipboard : public Clipboard {
+ public:
+  static constexpr std::chrono::milliseconds kAnswerWait{1500};
+
+  // `display` empty: $DISPLAY.
+  explicit X11Clipboard(std::string display = {}, std::chrono::milliseconds answerWait = kAnswerWait);
+  ~X11Clipboard() override;
+  X11Clipboard(const X11Clipboard&) = delete;
+  X11Clipboard& operator=(const X11Clipboard&) = delete;
+
+  Contents save() override;
+  bool setText(const std::string& utf8) override;
+  void restore(const Contents& contents) override;
+
+  // True while this clipboard owns the selection.
+  bool owner();
+
+ private:
+  class Session;
+  Session* session();
+
+  std::string displayName_;
+  std::chrono::milliseconds answerWait_;
+  std::mutex mutex_;
+  bool started_ = false;
+  std::unique_ptr<Session> session_;
+};
+
+}  // namespace desktop
