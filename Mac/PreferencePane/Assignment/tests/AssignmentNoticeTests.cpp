@@ -7,26 +7,19 @@
 
 #include <QTest>
 
+#include "Mac/Common/tests/TempDir.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
-#include "Mac/CorvUIControls/UIClock.h"
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
-#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
-#include "Mac/PreferencePane/Pages/QBGestureSync2.h"
+#include "Mac/PreferencePane/Assignment/tests/MousePageOnFakeAgent.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
-#include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
-#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
-#include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
-#include "Mac/PreferencePane/tests/TestMousePage.h"
 #include "Platform/desktop/Launcher.h"
-#include "Platform/desktop/LeftHandedSetting.h"
 #include "Platform/plist/File.h"
 
 namespace prefpane::testing {
 namespace {
 
-constexpr std::uint32_t kPid = 0x4082;
 constexpr const char* kArticle = "https://support.corvane.example/horizontal-scrolling";
 
 // A mouse page whose controls describe the window's plain notice.
@@ -39,91 +32,38 @@ class NoticeMousePage final : public TestMousePage {
   }
 };
 
-class PopupNotice : public PaneOnFakeAgent {
+class PopupNotice : public MousePageOnFakeAgent<NoticeMousePage> {
  protected:
   void SetUp() override {
-    PaneOnFakeAgent::SetUp();
-    if (IsSkipped()) return;
-    pages.registerViewControllerForPid(noticePage, kPid);
-    corv::ui::UIClock::install(clock);
-    QBGestureSync2::installSwapSetting(swap);
-    corv::ui::installLinkLauncher(launcher);
     std::filesystem::create_directories(generalRoot / "etc/corvane");
     ASSERT_TRUE(plist::writePropertyListFile(generalRoot / "etc/corvane/com.corvane.manager.generalsettings.plist",
                                              plist::Dictionary{{assignment::kHorizontalScrollingWarningLearnMore, kArticle}})
                     .ok());
-    startAgent();
-    agent::testing::FakeDeviceObject device = fakeMouse(kPid, "Test Mouse");
-    unit = device.unit;
-    addDevice(device);
-    const plist::Value offered = plist::Value::dict({{"0x0a", plist::Value::dict({{"default", true}})},
-                                                     {"0x32", plist::Value::dict({{"recommendedPriority", 1}})}});
-    agent->onLoop([&] {
-      agent->rig().api->setDeviceSettingsUnitIdSettings(
-          kPid, unit,
-          plist::Dictionary{{"controlIDPreferences",
-                             plist::Value::dict({{"0x51", plist::Value::dict({{"currentAssignment", 10},
-                                                                              {"assignments", offered}})}})}});
-    });
-    QBUIDaemonInterface::setSharedInstance(link.get());
-    PrefsPane::Context context{&host, &loop, link.get(), &hostDefaults, permissions.get(), &pages};
-    context.notifications = paneNotifications.get();
-    context.generalSettingsRoot = generalRoot.path();
-    pane = std::make_unique<PrefsPane>(std::move(context));
-    openMadePaneAndGrow();
-    ASSERT_TRUE(turnUntil([&] { return pane->currentPageId() == kPid; }));
-    page = static_cast<NoticeMousePage*>(pane->currentViewController());
-    page->view()->resize(kTestPageWidth, kTestPageHeight);
-    page->view()->show();
-    page->refreshDeviceSettings();
-    driver.settle();
+    corv::ui::installLinkLauncher(launcher);
+    MousePageOnFakeAgent::SetUp();
   }
   void TearDown() override {
-    page = nullptr;
-    QBUIDaemonInterface::setSharedInstance(nullptr);
-    PaneOnFakeAgent::TearDown();
+    MousePageOnFakeAgent::TearDown();
     corv::ui::installLinkLauncher(nullptr);
-    QBGestureSync2::installSwapSetting(nullptr);
-    corv::ui::UIClock::install(nullptr);
   }
-  assignment::AssignmentPopupViewController* popup() const {
-    return dynamic_cast<assignment::AssignmentPopupViewController*>(page->assignmentPopupViewController());
+  // Control 0x51 runs Calculator and offers the wheel zoom.
+  plist::Dictionary initialSettings() const override { return controlRunning(10); }
+  static plist::Dictionary controlRunning(std::int64_t task) {
+    const plist::Value offered = plist::Value::dict({{"0x0a", plist::Value::dict({{"default", true}})},
+                                                     {"0x32", plist::Value::dict({{"recommendedPriority", 1}})}});
+    return plist::Dictionary{
+        {"controlIDPreferences",
+         plist::Value::dict({{"0x51", plist::Value::dict({{"currentAssignment", task}, {"assignments", offered}})}})}};
   }
-  void click(QWidget* widget, QPoint at) {
-    clock->advance(std::chrono::seconds(1));
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    driver.advanceBy(0);
-  }
-  // Opens control 0x51's popup and picks the wheel zoom.
+  std::filesystem::path generalSettingsRoot() const override { return generalRoot.path(); }
   void pickWheelZoom() {
-    click(page->hotspot(2), QPoint(TestMousePage::kHotspotSize / 2, TestMousePage::kHotspotSize / 2));
-    ASSERT_NE(popup(), nullptr);
-    driver.settle();
-    QWidget* zoom = rowOfTask(popup(), 50);
-    ASSERT_NE(zoom, nullptr) << ::testing::PrintToString(listedTasks(popup()));
-    click(zoom, QPoint(6, zoom->height() / 2));
-    settleAll();  // the notice's shade fades in before it begins
-  }
-  void settleAll() {
-    for (int i = 0; i < 3; ++i) {
-      loop.runUntilIdle();
-      driver.settle();
-    }
+    openPopup(2);
+    pickTask(50);  // settles: the notice's shade fades in before it begins
   }
   std::vector<ModalNotificationQueue::SheetRef> shown() const { return pane->modalQueue().arrayModalViewControllers(); }
 
-  FixedPageClass noticePage{{"TestMousePage", {kPid}, {3}, 1, {},
-                             [](const std::string& nib, std::uint32_t id, std::shared_ptr<PrefDeviceModel> model,
-                                const ControllerClass& pageClass) -> std::unique_ptr<DeviceViewController> {
-                               return std::make_unique<NoticeMousePage>(nib, id, std::move(model), pageClass, 4);
-                             }}};
-  std::uint32_t unit = 0;
   corv::testing::TempDir generalRoot;
-  std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
-  std::shared_ptr<FixedLeftHandedSetting> swap = std::make_shared<FixedLeftHandedSetting>();
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
-  SteppedAnimationDriver driver;
-  NoticeMousePage* page = nullptr;
 };
 
 TEST_F(PopupNotice, PickingTheWheelZoomShowsThePagesNoticeWhileThePopupIsModal) {
@@ -155,21 +95,11 @@ TEST_F(PopupNotice, TheNoticesSecondButtonOpensTheSupportArticle) {
 }
 
 TEST_F(PopupNotice, OpeningThePopupOnAControlThatRunsTheWheelZoomShowsNoNotice) {
-  agent->onLoop([&] {
-    agent->rig().api->setDeviceSettingsUnitIdSettings(
-        kPid, unit,
-        plist::Dictionary{{"controlIDPreferences",
-                           plist::Value::dict({{"0x51", plist::Value::dict({{"currentAssignment", 50},
-                                                                            {"assignments", plist::Value::dict({
-                                                                                {"0x32", plist::Value::dict({{"default", true}})}})}})}})}});
-  });
+  seed(controlRunning(50));
   syncWithAgent();
   page->refreshDeviceSettings();
-  driver.settle();
-  click(page->hotspot(2), QPoint(TestMousePage::kHotspotSize / 2, TestMousePage::kHotspotSize / 2));
-  ASSERT_NE(popup(), nullptr);
-  driver.settle();
-  loop.runUntilIdle();
+  settleAll();
+  openPopup(2);
   EXPECT_TRUE(shown().empty());
   EXPECT_FALSE(popup()->view()->modal());
 }
