@@ -1,7 +1,8 @@
 // The assignment popup of a mouse page on the page bases, over the fake agent on a private
 // bus: a keystroke picked for a button and captured as Ctrl+Shift+K, and a keystroke on
 // "up" of the gesture button's custom set, each reach the agent once, in the page's whole
-// settings, a tenth of a second (on the window's fake clock) after the capture.
+// settings, a tenth of a second (on the window's fake clock) after the capture; a web
+// address typed just before the popup closes is still stored.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
+#include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/CustomGestureViewController.h"
 #include "Mac/PreferencePane/Assignment/tests/MousePageOnFakeAgent.h"
@@ -21,11 +23,13 @@ namespace {
 
 constexpr std::int32_t kGestureSettings = 0xC4;
 
-class KeystrokeDefaults final : public agent::ActionServices {
+// The agent's defaults of the keystroke and of the web page task.
+class EditorDefaults final : public agent::ActionServices {
  public:
   std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t task) override {
-    if (task != 73) return std::nullopt;
-    return plist::Dictionary{{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}};
+    if (task == 73) return plist::Dictionary{{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}};
+    if (task == 71) return plist::Dictionary{{"URL", ""}};
+    return std::nullopt;
   }
 };
 
@@ -49,7 +53,7 @@ class KeystrokeOnFakeAgent : public MousePageOnFakeAgent<> {
     MousePageOnFakeAgent::TearDown();
     KeyboardGrab::setFactory({});
   }
-  void configureAgent(agent::Neighbours& n) override { n.actions = std::make_shared<KeystrokeDefaults>(); }
+  void configureAgent(agent::Neighbours& n) override { n.actions = std::make_shared<EditorDefaults>(); }
   // Control 0x51 runs Back and offers the keystroke; control 0x52 runs the gesture button,
   // whose gesture settings (control 0xc4) offer the presets and the custom set.
   plist::Dictionary initialSettings() const override {
@@ -68,7 +72,8 @@ class KeystrokeOnFakeAgent : public MousePageOnFakeAgent<> {
          plist::Value::dict(
              {{"0x51", plist::Value::dict({{"currentAssignment", 153},
                                            {"assignments", plist::Value::dict({{"0x99", plist::Value::dict({{"default", true}})},
-                                                                               {"0x49", plist::Value::dict({{"recommendedPriority", 1}})}})}})},
+                                                                               {"0x49", plist::Value::dict({{"recommendedPriority", 1}})},
+                                                                               {"0x47", plist::Value::dict({{"recommendedPriority", 2}})}})}})},
               {"0x52", plist::Value::dict({{"currentAssignment", 156},
                                            {"assignments", plist::Value::dict({{"0x9c", plist::Value::dict({{"default", true}})}})}})},
               {"0xc4", plist::Value::dict({{"currentAssignment", 400},
@@ -156,6 +161,28 @@ TEST_F(KeystrokeOnFakeAgent, AKeystrokeOnUpOfTheCustomSetReachesTheAgentOnce) {
   EXPECT_EQ(writes().back().getDict("controlIDPreferences")->getDict("0xc4")->getDict("assignments")->getDict("0x1f4")
                 ->getDict("currentAssignments")->getDict("up")->getInteger("currentAssignment"),
             73);
+}
+
+TEST_F(KeystrokeOnFakeAgent, AWebAddressTypedJustBeforeThePopupClosesIsStored) {
+  openPopup(2);
+  pickTask(71);
+  auto* editor = dynamic_cast<OpenActionViewController*>(popup()->currentOptionsController());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_FALSE(writes().empty()) << "the choice is sent at once";
+  QLineEdit* field = editor->pathEntryTextFieldOutlet();
+  click(field, QPoint(5, 5));
+  for (const QChar ch : QString("  https://corvane.example/a  ")) QTest::keyClick(field, ch.toLatin1());
+  loop.advance(OpenActionViewController::kSaveDelay - std::chrono::milliseconds(1));
+  QTest::keyClick(popup()->view(), Qt::Key_Escape);
+  settleAll();
+  ASSERT_EQ(popup(), nullptr) << "closed";
+  const std::vector<plist::Dictionary> written = writes();
+  ASSERT_FALSE(written.empty());
+  const plist::Dictionary* control = written.back().getDict("controlIDPreferences")->getDict("0x51");
+  ASSERT_NE(control, nullptr);
+  ASSERT_NE(control->getDict("assignmentData"), nullptr);
+  EXPECT_EQ(control->getDict("assignmentData")->getDict("0x47")->getString("URL"), "https://corvane.example/a")
+      << "stored trimmed as the popup closed";
 }
 
 }  // namespace
