@@ -98,6 +98,9 @@ AssignmentPopupViewControllerClass AssignmentPopupViewController::popupClass() {
 
 AssignmentPopupViewController::~AssignmentPopupViewController() {
   sorted_.clear();
+  // A popup still open when its page goes: the page may be half gone, so the editor's
+  // last word reaches no one.
+  delegate_ = nullptr;
   if (editor_) {
     editor_->deInit();
     editor_.reset();
