@@ -31,6 +31,15 @@ bool openLinkWithSystem(const QUrl& url) {
   return launcher()->launch({"xdg-open", url.toString(QUrl::FullyEncoded).toStdString()}, false);
 }
 
+bool openResourcePageWithSystem(const std::filesystem::path& page) {
+  std::error_code error;
+  if (page.empty() || !std::filesystem::is_regular_file(page, error)) {
+    qCWarning(links) << "page not opened, no such file";
+    return false;
+  }
+  return launcher()->launch({"xdg-open", std::filesystem::absolute(page, error).string()}, false);
+}
+
 void installLinkLauncher(std::shared_ptr<desktop::Launcher> replacement) { launcher() = std::move(replacement); }
 
 }  // namespace corv::ui

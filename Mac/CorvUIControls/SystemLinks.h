@@ -4,6 +4,7 @@
 // texts that carry links may come from outside (campaign messages of the agent).
 
 #include <QUrl>
+#include <filesystem>
 #include <memory>
 
 namespace desktop {
@@ -15,6 +16,9 @@ namespace corv::ui {
 // True when the link was handed to the system.
 bool openLinkWithSystem(const QUrl& url);
 bool isLinkTheSystemMayOpen(const QUrl& url);
+// A page of the program's own resources (an existing regular file), handed to xdg-open as
+// its absolute path; true when it was.
+bool openResourcePageWithSystem(const std::filesystem::path& page);
 // Replaces the launcher (tests); nullptr goes back to the system's.
 void installLinkLauncher(std::shared_ptr<desktop::Launcher> launcher);
 

@@ -3,6 +3,7 @@
 target_sources(corv_prefpane_core PRIVATE
   Assignment/AssignmentKeys.cpp
   Assignment/AssignmentPictures.cpp
+  Assignment/AssignmentModalNotice.cpp
   Assignment/AssignmentOptionsControllerRegistrations.cpp
   Assignment/Lists/AssignmentListReader.cpp
   Assignment/Lists/AssignmentMergeUtility.cpp

@@ -16,6 +16,8 @@ inline constexpr const char* kDaemonKeyDefaultTask = "defaultTask";
 inline constexpr const char* kAssignmentKeyAssignments = "assignments";
 inline constexpr const char* kDaemonKeyReplicateAssignmentToControlIds = "replicateAssignmentToControlIds";
 inline constexpr const char* kDaemonKeyRecommendedAssignment = "recommendedPriority";
+// The application profile a notification speaks of.
+inline constexpr const char* kDaemonKeyProfilePath = "path";
 
 // "0x%02x" of a task or control id.
 std::string taskKeyOfTaskId(std::int64_t taskId);

@@ -267,8 +267,7 @@ void MouseWithHotspotsBaseController::dropPopupAtOnce(CorvaneHotspotProtocol* cl
     popup_ = std::move(popup);  // the close request below still finds it open
     view->dismissPopupView();
     popup = std::move(popup_);
-    popup->deInit();
-    delete view;
+    releasePopup(*popup);
   }
   // dismissPopupView's close request cleared the selection; the click selects its hotspot.
   currentlySelectedHotspot = clicked;

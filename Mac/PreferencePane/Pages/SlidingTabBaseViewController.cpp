@@ -77,12 +77,18 @@ void SlidingTabBaseViewController::closePopupWithFade(std::unique_ptr<Assignment
               return;
             }
             std::unique_ptr<AssignmentPopupViewControllerProtocol> popup = std::move(slot);
-            popup->deInit();
-            delete popup->view();
+            releasePopup(*popup);
             setBackgroundUIElementsEnabled(true);
-            popup->removeOptionsControllerAdjustMatrix(false, false);
             if (closed) closed();
           });
+}
+
+void SlidingTabBaseViewController::releasePopup(AssignmentPopupViewControllerProtocol& popup) {
+  popup.deInit();
+  CorvaneRectangularPopupView* view = popup.view();
+  if (view) view->hide();
+  popup.removeOptionsControllerAdjustMatrix(false, false);
+  delete view;
 }
 
 double SlidingTabBaseViewController::stepSeconds(double seconds) const {

@@ -73,6 +73,10 @@ class SlidingTabBaseViewController : public DeviceViewController {
   std::string getControlIDAssignment(std::int32_t controlId) const;
   // The window's localized name of a task for a device type; empty for a task it does not know.
   static std::string localizedTaskName(std::int64_t task, std::uint32_t deviceType);
+  // Takes a closed popup off the page: its task list detached, its view hidden, its
+  // options editor closed (told the popup is closing, so what it stores at the close is
+  // still read from its fields), then its view deleted.
+  static void releasePopup(AssignmentPopupViewControllerProtocol& popup);
   std::optional<std::string> customControlIDTaskDescription(std::int32_t controlId) const;
   // The control's entry in dictPreferences, or null.
   const plist::Dictionary* controlEntry(std::int64_t controlId) const;
@@ -103,8 +107,8 @@ class SlidingTabBaseViewController : public DeviceViewController {
   void runThen(QAbstractAnimation* animation, std::function<void()> then);
   // A duration in seconds, or the near-instant one while animations are switched off.
   double stepSeconds(double seconds) const;
-  // Fades the popup in `slot` out (0.25 s), then drops it: deInit, its view deleted, the
-  // background controls enabled again, its options editor removed, `closed` run. A popup
+  // Fades the popup in `slot` out (0.25 s), then drops it (releasePopup), enables the
+  // background controls again and runs `closed`. A popup
   // dropped meanwhile only enables the controls again, and not while another is open.
   void closePopupWithFade(std::unique_ptr<AssignmentPopupViewControllerProtocol>& slot, std::function<void()> closed);
   static constexpr double kPopupCloseSeconds = 0.25;

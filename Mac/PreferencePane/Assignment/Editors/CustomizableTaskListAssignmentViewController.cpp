@@ -47,6 +47,10 @@ CustomizableTaskListAssignmentViewController::CustomizableTaskListAssignmentView
     DeviceViewController* page = pane ? pane->currentViewController() : nullptr;
     return page ? page->currentConfiguredProfilePath : std::string();
   };
+  notifications_ = [] {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    return pane ? pane->notificationCenter() : nullptr;
+  };
   retina_ = qApp && QGuiApplication::primaryScreen() && QGuiApplication::primaryScreen()->devicePixelRatio() > 1;
   view_ = new QWidget;
   view_->setObjectName("CustomizableTaskListAssignmentView");
@@ -216,6 +220,8 @@ void CustomizableTaskListAssignmentViewController::updateSettings() {
   if (delegate_) delegate_->settingsUpdated();
   const std::string path = profilePath_ ? profilePath_() : std::string();
   if (path.empty()) return;
+  if (ipc::NotificationCenter* center = notifications_ ? notifications_() : nullptr)
+    center->post(kToolOptionsChangedNotification, {}, plist::Dictionary{{kDaemonKeyProfilePath, path}});
   if (const std::optional<std::string> guid = pluginGUID()) PluginFiles::current().reloadPlugin(*guid, kDialKeyboard, path);
 }
 

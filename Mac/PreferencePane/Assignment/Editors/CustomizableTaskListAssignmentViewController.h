@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/ipc/NotificationCenter.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Editors/OptionEditorBase.h"
 
@@ -27,8 +28,13 @@ class CustomizableTaskListAssignmentViewController final : public OptionEditorBa
   static constexpr const char* kLightroomPlugin = "e9710460-cf66-49a2-80ed-5ee8a1b267e5";
   static constexpr double kOptionRowHeight = 44;
   static constexpr double kFooterRowHeight = 100;
+  // Posted to the user's distributed notifications at every change made for a profile,
+  // with the profile's path under "path".
+  static constexpr const char* kToolOptionsChangedNotification = "com.corvane.manager.daemon.tool.options.changed";
   // The application profile the current page edits (empty: all applications).
   using ProfilePath = std::function<std::string()>;
+  // Where the change is posted (the window's distributed notifications; null: nowhere).
+  using Notifications = std::function<ipc::NotificationCenter*()>;
 
   CustomizableTaskListAssignmentViewController(std::shared_ptr<PrefDeviceModel> model, std::int32_t controlId);
   ~CustomizableTaskListAssignmentViewController() override;
@@ -39,6 +45,7 @@ class CustomizableTaskListAssignmentViewController final : public OptionEditorBa
   void popupIsClosing() override;
 
   void setProfilePath(ProfilePath path) { profilePath_ = std::move(path); }
+  void setNotifications(Notifications notifications) { notifications_ = std::move(notifications); }
   void setRetina(bool retina) { retina_ = retina; }
   void checked(QCheckBox* box);
   void updateSettings();
@@ -62,6 +69,7 @@ class CustomizableTaskListAssignmentViewController final : public OptionEditorBa
 
   std::int32_t controlId_;
   ProfilePath profilePath_;
+  Notifications notifications_;
   bool retina_;
   plist::Array options_;
   std::string toolName_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
@@ -27,6 +28,13 @@ ModifiersViewController::ModifiersViewController(std::shared_ptr<PrefDeviceModel
 }
 
 ModifiersViewController::~ModifiersViewController() { delete view_.data(); }
+
+void ModifiersViewController::setDelegate(AssignmentOptionsControllerDelegate* delegate) {
+  OptionEditorBase::setDelegate(delegate);
+  if (!delegate_ || noticeAsked_) return;
+  noticeAsked_ = true;
+  assignment::showModalNotificationForHost(this, delegate_, kTag);
+}
 
 void ModifiersViewController::populateContents() {
   if (!delegate_) return;

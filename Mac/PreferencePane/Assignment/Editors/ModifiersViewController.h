@@ -24,6 +24,8 @@ class ModifiersViewController final : public OptionEditorBase {
   ~ModifiersViewController() override;
   static AssignmentOptionsEditorClass editorClass();
 
+  // Once it has its host, the editor asks the window for the host's notice.
+  void setDelegate(AssignmentOptionsControllerDelegate* delegate) override;
   void populateContents() override;
 
   void valueChanged();
@@ -33,6 +35,7 @@ class ModifiersViewController final : public OptionEditorBase {
 
  private:
   std::array<QPointer<QCheckBox>, 4> boxes_;
+  bool noticeAsked_ = false;
 };
 
 }  // namespace prefpane

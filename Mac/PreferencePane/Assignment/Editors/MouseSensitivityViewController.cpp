@@ -3,6 +3,7 @@
 #include "Mac/CorvUIControls/Deferred.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -198,6 +199,13 @@ bool MouseSensitivityViewController::unassignActionWithAssignmentData(const plis
 std::optional<plist::Dictionary> MouseSensitivityViewController::additionalAssignmentSettings() {
   const std::int64_t speed = delegate_ ? integerIn(delegate_->preferences(), kTrackingSpeed) : 0;
   return plist::Dictionary{{kTrackingSpeed, speed}};
+}
+
+void MouseSensitivityViewController::setDelegate(AssignmentOptionsControllerDelegate* delegate) {
+  delegate_ = delegate;
+  if (!delegate_ || noticeAsked_) return;
+  noticeAsked_ = true;
+  assignment::showModalNotificationForHost(this, delegate_, kTag);
 }
 
 void MouseSensitivityViewController::setModal(bool modal) {

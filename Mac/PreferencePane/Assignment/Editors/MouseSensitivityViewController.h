@@ -39,7 +39,8 @@ class MouseSensitivityViewController final : public QObject,
   static bool unassignActionWithAssignmentData(const plist::Value* data, std::int32_t controlId,
                                                plist::Dictionary& preferences);
 
-  void setDelegate(AssignmentOptionsControllerDelegate* delegate) override { delegate_ = delegate; }
+  // Once it has its host, the editor asks the window for the host's notice.
+  void setDelegate(AssignmentOptionsControllerDelegate* delegate) override;
   AssignmentOptionsControllerDelegate* delegate() const override { return delegate_; }
   QSize requiredOptionsViewSize() override { return view_->size(); }
   QWidget* view() override { return view_; }
@@ -79,6 +80,7 @@ class MouseSensitivityViewController final : public QObject,
   QPointer<QLabel> caption_, bottom_;
   std::vector<runloop::SourceRef> pending_;
   bool registered_ = false;
+  bool noticeAsked_ = false;
 };
 
 }  // namespace prefpane

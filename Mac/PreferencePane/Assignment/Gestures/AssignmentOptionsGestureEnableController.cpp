@@ -3,22 +3,30 @@
 #include <QPropertyAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Mac/CorvUIControls/Deferred.h"
+#include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeEditorParts.h"
 #include "Mac/PreferencePane/Assignment/Gestures/GestureSettings.h"
+#include "Mac/PreferencePane/GeneralSettings.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 
 namespace prefpane {
 
 namespace {
 constexpr const char* kTag = "AssignmentOptionsGestureEnableController";
+// The device picture's place before the picture sizes it (about its centre).
+const QRect kDiagramFrame(200, 80, 200, 240);
 
 // The gesture sets: analytics name (empty: none) and the label keys of up, down, left,
 // right and button.
@@ -91,6 +99,15 @@ AssignmentOptionsGestureEnableController::AssignmentOptionsGestureEnableControll
     image->setObjectName(QString(direction) + "SelectedImage");
     imageViews_[direction] = image;
   }
+  diagram_ = new QLabel(content_);
+  diagram_->setObjectName("mouseDiagramImage");
+  diagram_->setGeometry(kDiagramFrame);
+  learnMore_ = new QPushButton(QString::fromStdString(PaneResources::localizedString("Learn more about gestures")),
+                               content_);
+  learnMore_->setObjectName("learnMoreAboutGestures");
+  learnMore_->setFlat(true);
+  learnMore_->setGeometry(kWidth - 236, kHeight - 44, 220, 28);
+  QObject::connect(learnMore_, &QPushButton::clicked, this, [this] { learnMoreAboutGesturesClicked(); });
   indicatorView_ = new QLabel(content_);
   indicatorView_->setObjectName("buttonIndicatorImage");
   indicatorView_->setGeometry(240, 200, 24, 24);
@@ -145,6 +162,11 @@ void AssignmentOptionsGestureEnableController::setDelegate(AssignmentOptionsCont
   if (!delegate_) return;
   if (const auto id = gestures::gestureSettingsControlId(delegate_->preferences(), originalControlId_))
     settingsControlId_ = *id;
+  if (viewSetUp_) return;
+  // The view is set up once the gesture settings control id is known.
+  viewSetUp_ = true;
+  showDevicePicture();
+  assignment::showModalNotificationForHost(this, delegate_, kTag);
 }
 
 plist::Dictionary& AssignmentOptionsGestureEnableController::preferences() {
@@ -402,6 +424,69 @@ AssignmentOptionsEditorClass AssignmentOptionsGestureEnableController::editorCla
     return std::make_unique<AssignmentOptionsGestureEnableController>(std::move(model), controlId);
   };
   return editor;
+}
+
+}  // namespace prefpane
+
+namespace prefpane {
+
+const plist::Dictionary* AssignmentOptionsGestureEnableController::uiProperties() const {
+  return model_ && model_->UIProperties ? &*model_->UIProperties : nullptr;
+}
+
+// The device's picture, sized to it about the place's centre, and the marker over the
+// gesture control at the offsets the device's properties give it on that picture.
+void AssignmentOptionsGestureEnableController::showDevicePicture() {
+  const plist::Dictionary* ui = uiProperties();
+  const std::string name = ui ? ui->getString("mouseDiagramImageName") : std::string();
+  QPixmap picture;
+  if (!name.empty()) {
+    const PaneResources* resources = PaneResources::sharedInstance();
+    const std::filesystem::path plain = resources ? resources->bundle().pathForResource(name, "png") : std::filesystem::path();
+    if (!plain.empty()) picture.load(QString::fromStdString(plain.string()));
+    if (picture.isNull()) picture = assignmentPicture(name, view_->devicePixelRatioF() >= 2.0);
+  }
+  const QSizeF size = picture.isNull() ? QSizeF(0, 0) : QSizeF(picture.size()) / picture.devicePixelRatio();
+  const QRect frame = kDiagramFrame;
+  const float left = static_cast<float>(frame.x() - (size.width() - frame.width()) / 2);
+  const float top = static_cast<float>(frame.y() - (size.height() - frame.height()) / 2);
+  diagram_->setPixmap(picture);
+  diagram_->setGeometry(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
+                        static_cast<int>(std::lround(size.width())), static_cast<int>(std::lround(size.height())));
+  const plist::Dictionary* indicators = ui ? ui->getDict("mouseButtonIndicators") : nullptr;
+  const plist::Dictionary* marker = indicators ? indicators->getDict(std::to_string(settingsControlId_)) : nullptr;
+  const double dx = marker ? marker->getReal("dx") : 0;
+  const double dy = marker ? marker->getReal("dy") : 0;
+  indicatorView_->move(static_cast<int>(std::lround(left + dx)), static_cast<int>(std::lround(top + dy)));
+}
+
+void AssignmentOptionsGestureEnableController::learnMoreAboutGesturesClicked() {
+  WindowAnalytics::recordEvent("gestures_learn_more");
+  const plist::Dictionary* ui = uiProperties();
+  std::string link = ui ? ui->getString("learnMoreAboutGestures") : std::string();
+  if (link.empty() || locale_.identifier().empty()) return;
+  const std::string product = model_ ? " " + taskKeyOfTaskId(model_->modelId) + " " + taskKeyOfTaskId(model_->extendedModelId) : "";
+  if (link.rfind("http://", 0) == 0 || link.rfind("https://", 0) == 0) {
+    if (CorvaneAdditions::region(locale_) == "JP") {
+      PrefsPane* pane = PrefsPane::sharedInstance();
+      const plist::Dictionary general = GeneralSettings::read(pane ? pane->generalSettingsRoot() : "/").values;
+      const std::string domain = general.getString("makerWebDomain");
+      const std::string japanese = general.getString("makerJapaneseWebDomain");
+      if (!domain.empty() && !japanese.empty())
+        if (const auto at = link.find(domain); at != std::string::npos) link.replace(at, domain.size(), japanese);
+    }
+    const QUrl url(QString::fromStdString(link), QUrl::StrictMode);
+    if (url.isValid() && corv::ui::openLinkWithSystem(url))
+      WindowAnalytics::recordEvent(("external_link_opened " + link + product).c_str());
+    return;
+  }
+  // A page of the window's resources.
+  const PaneResources* resources = PaneResources::sharedInstance();
+  if (!resources) return;
+  const std::filesystem::path page =
+      resources->bundle().pathForResource(link + "-" + CorvaneAdditions::macLanguage(locale_), "html");
+  if (!page.empty() && corv::ui::openResourcePageWithSystem(page))
+    WindowAnalytics::recordEvent(("external_link_opened " + page.string() + product).c_str());
 }
 
 }  // namespace prefpane

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 
+#include "Mac/Common/FoundationAdditions/Locale.h"
 #include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
 #include "Mac/PreferencePane/Assignment/Gestures/CustomGestureViewController.h"
 #include "Mac/PreferencePane/TaskIdMappings.h"
@@ -51,6 +52,10 @@ class AssignmentOptionsGestureEnableController final : public QObject,
 
   void radioAction();
   void customizeButtonClicked();
+  // The device's learn-more link: a web page (the maker's Japanese domain in the region
+  // "JP"), or a page of the window's resources in the resources' language.
+  void learnMoreAboutGesturesClicked();
+  void setLocale(corv::Locale locale) { locale_ = std::move(locale); }
   void updateDirectionLabels();
   void unassignCustomGestureIfNeeded();
 
@@ -67,6 +72,10 @@ class AssignmentOptionsGestureEnableController final : public QObject,
   // The layout handles a hosting popup turns the editor into its Fn form with: the two
   // groups of hint texts, the room left of the direction labels and the set list's width.
   QWidget* gestureButtonControlsOutlet() const { return holdButton_; }
+  // The device picture and the marker over the control on it.
+  QLabel* mouseDiagramImageOutlet() const { return diagram_; }
+  QLabel* buttonIndicatorImageOutlet() const { return indicatorView_; }
+  QPushButton* learnMoreButtonOutlet() const { return learnMore_; }
   QWidget* fnGestureControlsOutlet() const { return holdFn_; }
   int leadSpacingToVerticalLine() const { return leadSpacing_; }
   void setLeadSpacingToVerticalLine(int spacing);
@@ -78,6 +87,8 @@ class AssignmentOptionsGestureEnableController final : public QObject,
  private:
   std::string localizedTaskName(std::int64_t taskId) const;
   void slide(QWidget* widget, QPoint from, QPoint to, std::function<void()> done = {});
+  void showDevicePicture();
+  const plist::Dictionary* uiProperties() const;
 
   std::shared_ptr<PrefDeviceModel> model_;
   std::int32_t originalControlId_;
@@ -93,6 +104,10 @@ class AssignmentOptionsGestureEnableController final : public QObject,
   std::map<std::string, QPointer<QLabel>> labels_;
   std::map<std::string, QPointer<QLabel>> imageViews_;
   QPointer<QLabel> indicatorView_;
+  QPointer<QLabel> diagram_;
+  QPointer<QPushButton> learnMore_;
+  bool viewSetUp_ = false;
+  corv::Locale locale_ = corv::Locale::current();
   void showImages();
   std::map<std::string, std::string> images_;
   std::string indicatorImage_;

@@ -12,6 +12,7 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentListReader.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
 #include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
@@ -97,6 +98,9 @@ AssignmentPopupViewControllerClass AssignmentPopupViewController::popupClass() {
 
 AssignmentPopupViewController::~AssignmentPopupViewController() {
   sorted_.clear();
+  // A popup still open when its page goes: the page may be half gone, so the editor's
+  // last word reaches no one.
+  delegate_ = nullptr;
   if (editor_) {
     editor_->deInit();
     editor_.reset();
@@ -490,8 +494,10 @@ void AssignmentPopupViewController::radioAction() {
   }
   currentText_->setText(QString::fromStdString(localizedStringForKey(mappings_.nameForTaskId(task).value_or(""))));
   if (std::find(std::begin(kHorizontalScrollingNoticeTasks), std::end(kHorizontalScrollingNoticeTasks), task) !=
-      std::end(kHorizontalScrollingNoticeTasks))
+      std::end(kHorizontalScrollingNoticeTasks)) {
     notificationShow_ = true;
+    showModalNotificationForHost(this, this, kTag);
+  }
   updateSelectedTaskUserClicked(false, true);
   updateMoreLessButtonEnabledState();
 }

@@ -1,7 +1,8 @@
-// The assignment popup over the fake agent on a private bus: a stub page holds a mouse's
-// settings and sends them whole after each change. Picking the keystroke task and
-// capturing Ctrl+Shift+K makes the agent record the keystroke once, a tenth of a second
-// (on the window's fake clock) after the capture.
+// The assignment popup of a mouse page on the page bases, over the fake agent on a private
+// bus: a keystroke picked for a button and captured as Ctrl+Shift+K, and a keystroke on
+// "up" of the gesture button's custom set, each reach the agent once, in the page's whole
+// settings, a tenth of a second (on the window's fake clock) after the capture; a web
+// address typed just before the popup closes is still stored.
 
 #include <gtest/gtest.h>
 
@@ -10,30 +11,25 @@
 #include <QTest>
 #include <linux/input-event-codes.h>
 
-#include "Mac/Common/tests/TempDir.h"
-#include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
-#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
-#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
-#include "Mac/PreferencePane/Assignment/tests/PopupRig.h"
-#include "Mac/PreferencePane/tests/TurnUntil.h"
-#include "Platform/defaults/UserDefaults.h"
-#include "Platform/ipc/tests/PrivateBus.h"
-#include "Platform/runloop/ManualRunLoop.h"
-#include "testing/agent/ServedAgent.h"
+#include "Mac/PreferencePane/Assignment/Editors/OpenActionViewController.h"
+#include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
+#include "Mac/PreferencePane/Assignment/Gestures/CustomGestureViewController.h"
+#include "Mac/PreferencePane/Assignment/tests/MousePageOnFakeAgent.h"
 
 namespace prefpane::testing {
 namespace {
 
-constexpr std::uint32_t kMouse = 0x4082;
-constexpr std::uint32_t kUnit = 0x1A2B4082;
+constexpr std::int32_t kGestureSettings = 0xC4;
 
-class KeystrokeDefaults final : public agent::ActionServices {
+// The agent's defaults of the keystroke and of the web page task.
+class EditorDefaults final : public agent::ActionServices {
  public:
   std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t task) override {
-    if (task != 73) return std::nullopt;
-    return plist::Dictionary{{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}};
+    if (task == 73) return plist::Dictionary{{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}};
+    if (task == 71) return plist::Dictionary{{"URL", ""}};
+    return std::nullopt;
   }
 };
 
@@ -43,114 +39,150 @@ class GrantedGrab final : public KeyboardGrab {
   void release() override {}
 };
 
-// Sends the page's settings whole after every change, as the device pages do.
-class StubPage final : public PopupPage {
- public:
-  explicit StubPage(QBUIDaemonInterface& link) : link_(link) {}
-  void settingsUpdated() override {
-    PopupPage::settingsUpdated();
-    if (auto proxy = link_.daemonProxy()) proxy->setDeviceSettingsUnitIdSettings(kMouse, kUnit, settings);
-  }
-  void settingsUpdatedWithContext(std::int32_t) override { settingsUpdated(); }
-
- private:
-  QBUIDaemonInterface& link_;
-};
-
-void key(QWidget* window, int evdevKey, bool press) {
-  QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier,
-                  static_cast<quint32>(evdevKey) + 8, 0, 0);
-  QApplication::sendEvent(window, &event);
+plist::Value keystrokeEntry() {
+  return plist::Value::dict({{"keystroke", 0}, {"modifiers", plist::Array{}}, {"name", "keystroke"}});
 }
 
-TEST(AssignmentPopupOnFakeAgent, ACapturedKeystrokeReachesTheAgentOnceAfterATenthOfASecond) {
-  if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-  ipc::testing::PrivateBus bus;
-  agent::testing::ServedAgent agent(bus.address(), nullptr,
-                                    [](agent::Neighbours& n) { n.actions = std::make_shared<KeystrokeDefaults>(); });
-  runloop::ManualRunLoop loop;
-  runloop::RunLoop* previousMain = runloop::RunLoop::main();
-  runloop::RunLoop::setMain(&loop);
-  corv::testing::TempDir home;
-  DBusAgentBus paneBus(loop, bus.address(), std::chrono::seconds(5));
-  defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "defaults");
-  QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
-  QBUIDaemonInterface::setSharedInstance(&link);
-  KeyboardGrab::setFactory([] { return std::make_unique<GrantedGrab>(); });
-
-  {
-    PopupRig rig;
-    StubPage page(link);
-    page.settings = plist::Dictionary{
-        {"controlIDPreferences",
-         plist::Dictionary{{"0x53", plist::Dictionary{{"currentAssignment", 153},
-                                                     {"assignments", plist::Dictionary{
-                                                                         {"0x99", plist::Value::dict({{"default", true}})},
-                                                                         {"0x49", plist::Value::dict({{"recommendedPriority", 1}})}}}}}}}};
-    rig.page.show();
-    auto model = std::make_shared<PrefDeviceModel>();
-    model->modelId = kMouse;
-    model->unitId = kUnit;
-    model->deviceType = 3;
-    assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, false,
-                                                    TaskIdMappings::defaultsForDeviceType(3));
-    popup.setDelegate(&page);
-    popup.view()->setParent(&rig.page);
-    popup.populateAssignmentWithPosition({20, 20});
-    rig.settle();
-
-    // Pick the keystroke task with a click on its row.
-    CorvaneCategorizedRadioTableView* table = popup.assignmentTable();
-    int row = -1;
-    for (int i = 0; i < static_cast<int>(table->contents().size()); ++i)
-      if (table->contents()[i].tag == 73) row = i;
-    ASSERT_GE(row, 0);
-    CorvaneRadioboxView* radio = table->radioAt(row);
-    ASSERT_NE(radio, nullptr);
-    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
-    rig.settle();
-    ASSERT_EQ(page.updates, 2) << "the choice, then the keystroke data the editor made from the defaults";
-    auto* editor = dynamic_cast<KeystrokeAssignmentViewController*>(popup.currentOptionsController());
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(turnUntil(loop, [&] { return agent.recordedCalls("setDeviceSettingsUnitIdSettings").size() >= 1; }));
-
-    QTest::mouseClick(editor->textFieldOutlet(), Qt::LeftButton, {}, QPoint(5, 5));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(editor->textFieldOutlet()->capturing());
-    const int beforeCapture = page.updates;
-    key(&rig.page, KEY_LEFTCTRL, true);
-    key(&rig.page, KEY_LEFTSHIFT, true);
-    key(&rig.page, KEY_K, true);
-    loop.advance(std::chrono::milliseconds(99));
-    loop.runUntilIdle();
-    EXPECT_EQ(page.updates, beforeCapture) << "nothing stored before a tenth of a second";
-    loop.advance(std::chrono::milliseconds(1));
-    EXPECT_EQ(page.updates, beforeCapture + 1) << "stored at a tenth of a second, once";
-
-    const plist::Dictionary golden{
-        {"keystroke", 14}, {"modifiers", plist::Value::array({224, 225})}, {"name", "keystroke"}};
-    auto keystrokeOf = [](const agent::testing::ServedAgent::RecordedCall& call) -> std::optional<plist::Value> {
-      const plist::Value* settings = call.arguments.size() > 2 ? &call.arguments[2] : nullptr;
-      const plist::Value* data = settings ? settings->get("controlIDPreferences") : nullptr;
-      data = data ? data->get("0x53") : nullptr;
-      data = data ? data->get("assignmentData") : nullptr;
-      data = data ? data->get("0x49") : nullptr;
-      return data ? std::optional<plist::Value>(*data) : std::nullopt;
-    };
-    ASSERT_TRUE(turnUntil(loop, [&] { return agent.recordedCalls("setDeviceSettingsUnitIdSettings").size() >= 3; }))
-        << ::testing::PrintToString(agent.calls());
-    loop.runUntilIdle();
-    std::size_t withChord = 0;
-    for (const auto& call : agent.recordedCalls("setDeviceSettingsUnitIdSettings")) {
-      const auto data = keystrokeOf(call);
-      if (data && *data == plist::Value(golden)) ++withChord;
-    }
-    EXPECT_EQ(withChord, 1u);
-    popup.deInit();
+class KeystrokeOnFakeAgent : public MousePageOnFakeAgent<> {
+ protected:
+  void SetUp() override {
+    KeyboardGrab::setFactory([] { return std::make_unique<GrantedGrab>(); });
+    MousePageOnFakeAgent::SetUp();
   }
-  KeyboardGrab::setFactory({});
-  QBUIDaemonInterface::setSharedInstance(nullptr);
-  runloop::RunLoop::setMain(previousMain);
+  void TearDown() override {
+    MousePageOnFakeAgent::TearDown();
+    KeyboardGrab::setFactory({});
+  }
+  void configureAgent(agent::Neighbours& n) override { n.actions = std::make_shared<EditorDefaults>(); }
+  // Control 0x51 runs Back and offers the keystroke; control 0x52 runs the gesture button,
+  // whose gesture settings (control 0xc4) offer the presets and the custom set.
+  plist::Dictionary initialSettings() const override {
+    auto direction = [] {
+      return plist::Value::dict({{"currentAssignment", 0}, {"assignmentData", plist::Value::dict({{"0x49", keystrokeEntry()}})}});
+    };
+    const plist::Value custom = plist::Value::dict(
+        {{"order", 6},
+         {"currentAssignments", plist::Value::dict({{"up", direction()}, {"down", direction()}, {"left", direction()},
+                                                    {"right", direction()}, {"button", direction()}})},
+         {"assignments", plist::Value::dict({{"0x00", plist::Value::dict({{"default", true}})},
+                                             {"0x49", plist::Value::dict({})}})}});
+    return plist::Dictionary{
+        {"ControlIDToGestureSettingsControlID", plist::Value::dict({{"0x52", kGestureSettings}})},
+        {"controlIDPreferences",
+         plist::Value::dict(
+             {{"0x51", plist::Value::dict({{"currentAssignment", 153},
+                                           {"assignments", plist::Value::dict({{"0x99", plist::Value::dict({{"default", true}})},
+                                                                               {"0x49", plist::Value::dict({{"recommendedPriority", 1}})},
+                                                                               {"0x47", plist::Value::dict({{"recommendedPriority", 2}})}})}})},
+              {"0x52", plist::Value::dict({{"currentAssignment", 156},
+                                           {"assignments", plist::Value::dict({{"0x9c", plist::Value::dict({{"default", true}})}})}})},
+              {"0xc4", plist::Value::dict({{"currentAssignment", 400},
+                                           {"assignments", plist::Value::dict({{"0x190", plist::Value::dict({{"order", 1}})},
+                                                                               {"0x1f4", custom}})}})}})}};
+  }
+  // Arms the keystroke editor's field and types Ctrl+Shift+K into the window.
+  void captureControlShiftK(KeystrokeAssignmentViewController& editor) {
+    click(editor.textFieldOutlet(), QPoint(5, 5));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(editor.textFieldOutlet()->capturing());
+    for (int key : {KEY_LEFTCTRL, KEY_LEFTSHIFT, KEY_K}) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, static_cast<quint32>(key) + 8, 0, 0);
+      QApplication::sendEvent(page->view()->window(), &press);
+    }
+  }
+  // How many of the page's writes so far hold the chord at that place of the settings.
+  std::size_t writesWithChord(const std::vector<std::string>& path) {
+    const plist::Value chord = plist::Value::dict(
+        {{"keystroke", 14}, {"modifiers", plist::Value::array({224, 225})}, {"name", "keystroke"}});
+    std::size_t count = 0;
+    for (const plist::Dictionary& written : writes()) {
+      plist::Value value(written);
+      const plist::Value* at = &value;
+      for (const std::string& key : path) at = at ? at->get(key) : nullptr;
+      if (at && *at == chord) ++count;
+    }
+    return count;
+  }
+  // Lets the chord's tenth of a second pass on the window's clock, and counts the writes
+  // that hold it before and after.
+  void expectOneWriteATenthOfASecondLater(const std::vector<std::string>& path) {
+    loop.advance(KeystrokeAssignmentViewController::kStoreDelay - std::chrono::milliseconds(1));
+    loop.runUntilIdle();
+    EXPECT_EQ(writesWithChord(path), 0u) << "nothing stored before a tenth of a second";
+    loop.advance(std::chrono::milliseconds(1));
+    settleAll();
+    EXPECT_EQ(writesWithChord(path), 1u) << "stored at a tenth of a second, once";
+  }
+};
+
+TEST_F(KeystrokeOnFakeAgent, AKeystrokeCapturedForAButtonReachesTheAgentOnce) {
+  openPopup(2);
+  pickTask(73);
+  auto* editor = dynamic_cast<KeystrokeAssignmentViewController*>(popup()->currentOptionsController());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_FALSE(writes().empty()) << "the choice is sent at once";
+  EXPECT_EQ(writes().back().getDict("controlIDPreferences")->getDict("0x51")->getInteger("currentAssignment"), 73);
+  captureControlShiftK(*editor);
+  expectOneWriteATenthOfASecondLater({"controlIDPreferences", "0x51", "assignmentData", "0x49"});
+}
+
+TEST_F(KeystrokeOnFakeAgent, AKeystrokeOnUpOfTheCustomSetReachesTheAgentOnce) {
+  openPopup(3);
+  auto* gestures = dynamic_cast<AssignmentOptionsGestureEnableController*>(popup()->currentOptionsController());
+  ASSERT_NE(gestures, nullptr) << "the gesture button's editor opens with the popup";
+  QRadioButton* customSet = nullptr;
+  for (QRadioButton* radio : gestures->radios())
+    if (radio->group()->id(radio) == 500) customSet = radio;
+  ASSERT_NE(customSet, nullptr);
+  click(customSet, QPoint(4, customSet->height() / 2));
+  settleAll();
+  ASSERT_FALSE(writes().empty());
+  EXPECT_EQ(writes().back().getDict("controlIDPreferences")->getDict("0xc4")->getInteger("currentAssignment"), 500);
+
+  click(gestures->customizeButtonOutlet(), QPoint(4, 4));
+  settleAll();
+  CustomGestureViewController* custom = gestures->customGestureViewController();
+  ASSERT_NE(custom, nullptr);
+  QPushButton* up = custom->directionButtons().at(3);
+  click(up, QPoint(4, 4));
+  settleAll();
+  CorvaneCategorizedRadioTableView* tasks = custom->assignmentTableOutlet();
+  int row = -1;
+  for (int i = 0; i < static_cast<int>(tasks->contents().size()); ++i)
+    if (tasks->contents()[i].type == CorvaneCategorizedRadioTableView::kRadio && tasks->contents()[i].tag == 73) row = i;
+  ASSERT_GE(row, 0);
+  click(tasks->radioAt(row), QPoint(6, tasks->radioAt(row)->height() / 2));
+  settleAll();
+  auto* editor = dynamic_cast<KeystrokeAssignmentViewController*>(custom->currentOptionsController());
+  ASSERT_NE(editor, nullptr);
+  captureControlShiftK(*editor);
+  expectOneWriteATenthOfASecondLater(
+      {"controlIDPreferences", "0xc4", "assignments", "0x1f4", "currentAssignments", "up", "assignmentData", "0x49"});
+  EXPECT_EQ(writes().back().getDict("controlIDPreferences")->getDict("0xc4")->getDict("assignments")->getDict("0x1f4")
+                ->getDict("currentAssignments")->getDict("up")->getInteger("currentAssignment"),
+            73);
+}
+
+TEST_F(KeystrokeOnFakeAgent, AWebAddressTypedJustBeforeThePopupClosesIsStored) {
+  openPopup(2);
+  pickTask(71);
+  auto* editor = dynamic_cast<OpenActionViewController*>(popup()->currentOptionsController());
+  ASSERT_NE(editor, nullptr);
+  ASSERT_FALSE(writes().empty()) << "the choice is sent at once";
+  QLineEdit* field = editor->pathEntryTextFieldOutlet();
+  click(field, QPoint(5, 5));
+  for (const QChar ch : QString("  https://corvane.example/a  ")) QTest::keyClick(field, ch.toLatin1());
+  loop.advance(OpenActionViewController::kSaveDelay - std::chrono::milliseconds(1));
+  QTest::keyClick(popup()->view(), Qt::Key_Escape);
+  settleAll();
+  ASSERT_EQ(popup(), nullptr) << "closed";
+  const std::vector<plist::Dictionary> written = writes();
+  ASSERT_FALSE(written.empty());
+  const plist::Dictionary* control = written.back().getDict("controlIDPreferences")->getDict("0x51");
+  ASSERT_NE(control, nullptr);
+  ASSERT_NE(control->getDict("assignmentData"), nullptr);
+  EXPECT_EQ(control->getDict("assignmentData")->getDict("0x47")->getString("URL"), "https://corvane.example/a")
+      << "stored trimmed as the popup closed";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <fstream>
 
+#include "Platform/ipc/InProcessNotificationCenter.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Assignment/Editors/CustomizableTaskListAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
@@ -80,6 +81,7 @@ class CustomizableTaskList : public ::testing::Test {
     auto editor = std::make_unique<CustomizableTaskListAssignmentViewController>(std::make_shared<PrefDeviceModel>(), 0x4600);
     editor->setDelegate(&host);
     editor->setProfilePath([] { return std::string(kProfile); });
+    editor->setNotifications([this] { return &notifications; });
     editor->setRetina(retina);
     editor->populateContents();
     QCoreApplication::processEvents();
@@ -92,6 +94,7 @@ class CustomizableTaskList : public ::testing::Test {
   corv::testing::TempDir folder;
   EditorHost host;
   std::shared_ptr<DarkroomPlugin> files;
+  ipc::InProcessNotificationCenter notifications;
 };
 
 TEST_F(CustomizableTaskList, TheLastOptionOnCannotBeSwitchedOff) {
@@ -119,6 +122,10 @@ TEST_F(CustomizableTaskList, AChangeStoresEveryOptionTellsTheHostAndReloadsThePl
   QCoreApplication::processEvents();
   EXPECT_EQ(stored(), plist::Dictionary({{"Exposure", false}, {"Contrast", true}, {"Clarity", true}}));
   EXPECT_EQ(host.updates, before + 1);
+  const auto posted = notifications.posted();
+  ASSERT_EQ(posted.size(), 1u) << "the tool's options changed for the profile";
+  EXPECT_EQ(posted[0].name, CustomizableTaskListAssignmentViewController::kToolOptionsChangedNotification);
+  EXPECT_EQ(posted[0].userInfo, plist::Dictionary({{"path", kProfile}}));
   ASSERT_EQ(files->reloads.size(), 1u);
   EXPECT_EQ(files->reloads[0], std::string(CustomizableTaskListAssignmentViewController::kLightroomPlugin) + " " +
                                    std::to_string(0x6B350) + " " + kProfile);

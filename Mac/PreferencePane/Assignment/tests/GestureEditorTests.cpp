@@ -10,6 +10,10 @@
 #include <QTest>
 #include <linux/input-event-codes.h>
 
+#include <fstream>
+
+#include "Mac/Common/tests/TempDir.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/Assignment/Capture/KeyboardGrab.h"
 #include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
 #include "Mac/PreferencePane/Assignment/Gestures/AssignmentOptionsGestureEnableController.h"
@@ -17,6 +21,7 @@
 #include "Mac/PreferencePane/Assignment/tests/EditorHost.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 #include "Mac/PreferencePane/PaneResources.h"
+#include "Platform/desktop/Launcher.h"
 
 namespace prefpane::testing {
 namespace {
@@ -271,6 +276,85 @@ TEST(CustomGestureEditor, DataOfATaskWithoutAnEntryReadAsNothingAndAreNotStored)
   EXPECT_FALSE(updated);
   editor.setControlIDPreferencesAssignmentDataForTaskForKeyWithValue(605, "click", 1);
   EXPECT_EQ(gestures::directionData(host.settings, 0xC4, "up", 605), nullptr);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+// The window's resources in a folder of the test's own, and the links handed to the system.
+class GestureEditorSurroundings : public GestureEditors {
+ protected:
+  GestureEditorSurroundings() : resources_(folder.path(), std::nullopt) {
+    PaneResources::setSharedInstance(&resources_);
+    corv::ui::installLinkLauncher(launcher);
+  }
+  ~GestureEditorSurroundings() override {
+    corv::ui::installLinkLauncher(nullptr);
+    PaneResources::setSharedInstance(nullptr);
+  }
+  corv::testing::TempDir folder;
+  std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
+
+ private:
+  PaneResources resources_;
+};
+
+TEST_F(GestureEditorSurroundings, TheDevicePictureIsSizedAboutItsPlaceAndTheMarkerSitsAtTheControlsOffsets) {
+  QImage diagram(100, 80, QImage::Format_ARGB32);
+  diagram.fill(Qt::gray);
+  ASSERT_TRUE(diagram.save(QString::fromStdString((folder / "TestDiagram.png").string())));
+  struct Case {
+    const char* what;
+    const char* picture;
+    QRect shown;
+    QPoint marker;
+  } cases[] = {
+      // The place is 200 x 240 at (200, 80): a 100 x 80 picture lies centred in it.
+      {"a picture of the resources", "TestDiagram", QRect(250, 160, 100, 80), QPoint(262, 190)},
+      {"no such picture", "NoDiagram", QRect(300, 200, 0, 0), QPoint(312, 230)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model->UIProperties = plist::Dictionary{
+        {"mouseDiagramImageName", c.picture},
+        {"mouseButtonIndicators", plist::Dictionary{{"20303", plist::Value::dict({{"dx", 12}, {"dy", 30.25}})},
+                                                    {"195", plist::Value::dict({{"dx", 99}, {"dy", 99}})}}}};
+    auto editor = make(20303, 400);
+    EXPECT_EQ(editor->mouseDiagramImageOutlet()->geometry(), c.shown);
+    EXPECT_EQ(editor->buttonIndicatorImageOutlet()->pos(), c.marker) << "the gesture settings control's offsets";
+  }
+}
+
+TEST_F(GestureEditorSurroundings, LearnMoreOpensTheDevicesWebPageOrItsPageInTheResourcesLanguage) {
+  std::ofstream(folder / "gesture-help-de.html") << "<html></html>";
+  struct Case {
+    const char* what;
+    const char* link;
+    const char* locale;
+    std::vector<std::string> opened;
+  } cases[] = {
+      {"a web page", "https://gestures.corvane.example/mx", "en_US", {"https://gestures.corvane.example/mx"}},
+      {"a page of the resources", "gesture-help", "de_DE", {(folder / "gesture-help-de.html").string()}},
+      {"no page in that language", "gesture-help", "fr_FR", {}},
+      {"no link", "", "de_DE", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    launcher->launches.clear();
+    model->UIProperties = plist::Dictionary{{"learnMoreAboutGestures", c.link}};
+    auto editor = make(0x4f4f, 400);
+    editor->setLocale(corv::Locale(c.locale));
+    editor->learnMoreButtonOutlet()->click();
+    if (c.opened.empty()) {
+      EXPECT_TRUE(launcher->launches.empty());
+    } else {
+      ASSERT_EQ(launcher->launches.size(), 1u);
+      EXPECT_EQ(launcher->launches[0], (std::vector<std::string>{"xdg-open", c.opened[0]}));
+    }
+  }
 }
 
 }  // namespace

@@ -222,10 +222,7 @@ void CTViewController::requestPopupClose(std::int32_t) {
   QObject::connect(fade, &QAbstractAnimation::finished, this, [this, closing] {
     if (popup_.get() != closing) return;
     std::unique_ptr<assignment::AssignmentPopupViewController> popup = std::move(popup_);
-    // deInit takes the view's monitors and delegate away, so its dismissal tells no one.
-    popup->deInit();
-    delete popup->view();
-    popup->removeOptionsControllerAdjustMatrix(false, false);
+    SlidingTabBaseViewController::releasePopup(*popup);
     if (SlidingTabBaseViewController* page = host()) page->setBackgroundUIElementsEnabled(true);
   });
   fade->start(QAbstractAnimation::DeleteWhenStopped);

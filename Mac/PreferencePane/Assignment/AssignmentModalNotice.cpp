@@ -1,0 +1,63 @@
+#include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
+
+#include <QPointer>
+#include <QUrl>
+
+#include <string>
+
+#include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
+
+namespace prefpane::assignment {
+
+namespace {
+constexpr const char* kTag = "AssignmentModalNotice";
+
+void openHorizontalScrollingArticle(const std::filesystem::path& generalSettingsRoot) {
+  const std::string address =
+      GeneralSettings::read(generalSettingsRoot).values.getString(kHorizontalScrollingWarningLearnMore);
+  const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+  if (address.empty() || !url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) {
+    paneLog(kTag, 0, "-- no web address is set for the horizontal scrolling article");
+    return;
+  }
+  corv::ui::openLinkWithSystem(url);
+}
+}  // namespace
+
+bool showModalNotificationForHost(QObject* asker, AssignmentOptionsControllerDelegate* host, const char* who) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!host || !pane) return false;
+  const std::optional<plist::Dictionary> settings = host->notificationDialogSettingsForReason(0);
+  if (!settings || settings->empty()) return false;
+  host->setModal(true);
+  ModalNotificationQueue::SheetRef notice = NotificationSettings::modalNotificationDialog(*settings);
+  if (!notice) {
+    host->setModal(false);
+    return false;
+  }
+  QPointer<QObject> weak(asker);
+  const std::string name = who ? who : "";
+  ModalNotificationQueue::CompletionBlock completion = [weak, host, name, root = pane->generalSettingsRoot()](
+                                                           QWidget*, std::int64_t returnCode, std::optional<bool> context) {
+    paneLog(kTag, 3, "%s completion block is executed, return code %ld", name.c_str(), static_cast<long>(returnCode));
+    if (!weak) return;
+    host->setModal(false);
+    if (returnCode != 0 && !context) openHorizontalScrollingArticle(root);
+  };
+  // The window of that later turn, if it is still there.
+  auto schedule = [weak, notice, completion = std::move(completion)] {
+    PrefsPane* window = PrefsPane::sharedInstance();
+    if (window && weak) window->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(notice, completion);
+  };
+  if (runloop::RunLoop* loop = pane->loop())
+    loop->perform(std::move(schedule));
+  else
+    schedule();
+  return true;
+}
+
+}  // namespace prefpane::assignment
