@@ -9,6 +9,7 @@
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/LegacyKeyboardPage.h"
+#include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
 
 namespace prefpane::keyboardpages {
 
@@ -47,7 +48,9 @@ plist::Dictionary makeProperties(const PageIdentity& identity) {
 bool behaviourIsBuilt(PageBehaviour behaviour) {
   switch (behaviour) {
     case PageBehaviour::Hotspots:
-    case PageBehaviour::Legacy: return true;
+    case PageBehaviour::Legacy:
+    case PageBehaviour::Touchpad:
+    case PageBehaviour::TouchMouse: return true;
     default: return false;
   }
 }
@@ -92,6 +95,9 @@ std::unique_ptr<DeviceViewController> KeyboardPageClass::initWithNibNameModelIdM
       return std::make_unique<HotspotKeyboardPage>(nibName, modelId, std::move(model), *this);
     case PageBehaviour::Legacy:
       return std::make_unique<LegacyKeyboardPage>(nibName, modelId, std::move(model), *this);
+    case PageBehaviour::Touchpad:
+    case PageBehaviour::TouchMouse:
+      return std::make_unique<TouchVideoPage>(nibName, modelId, std::move(model), *this);
     default: return nullptr;
   }
 }

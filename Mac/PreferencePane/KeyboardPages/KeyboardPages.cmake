@@ -6,7 +6,9 @@ target_sources(corv_prefpane_core PRIVATE
   KeyboardPages/KeyboardPageView.cpp
   KeyboardPages/KeyboardPageNotices.cpp
   KeyboardPages/HotspotKeyboardPage.cpp
-  KeyboardPages/LegacyKeyboardPage.cpp)
+  KeyboardPages/LegacyKeyboardPage.cpp
+  KeyboardPages/TouchPageTables.cpp
+  KeyboardPages/TouchVideoPage.cpp)
 
 if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(KeyboardPages/tests)

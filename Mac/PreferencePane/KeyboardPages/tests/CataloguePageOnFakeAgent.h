@@ -7,6 +7,8 @@
 #include <QTest>
 
 #include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
+#include "Mac/PreferencePane/tests/FakeChapterPlayer.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Platform/plist/PropertyList.h"
@@ -30,6 +32,8 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
   };
 
   void SetUp() override {
+    // The touch pages' movies play on a recording player.
+    keyboardpages::TouchVideoPage::chapterPlayerMaker() = [this] { return std::make_unique<FakePlayer>(playerLog); };
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
     corv::ui::UIClock::install(clock);
@@ -39,6 +43,7 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
     QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
     corv::ui::UIClock::install(nullptr);
+    keyboardpages::TouchVideoPage::chapterPlayerMaker() = nullptr;
   }
 
   // Adds the device with `settings` and opens the window on its page; the page, or null.
@@ -80,6 +85,11 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
       agent->rig().api->setDeviceSettingsUnitIdSettings(d.pid, unit, settings);
     });
   }
+  // Forgets the agent's calls so far, once every call sent before has arrived.
+  void clearAgentCalls() {
+    syncWithAgent();
+    agent->clearCalls();
+  }
   // The agent's calls of a name since the last clear.
   std::vector<agent::testing::ServedAgent::RecordedCall> calls(const char* name) {
     syncWithAgent();
@@ -108,6 +118,7 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
 
   std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
   SteppedAnimationDriver driver;
+  std::vector<std::string> playerLog;
 };
 
 }  // namespace prefpane::testing

@@ -139,7 +139,7 @@ TEST_F(HotspotPages, TwoChannelsAndNoProfilesButtonWhereTheRowSaysSo) {
   ASSERT_EQ(page->hoplineRows.size(), 2u);
   EXPECT_EQ(page->hoplineRows[1]->label(), "2");
   EXPECT_NE(page->appSpecificSettingsButton(), nullptr);
-  agent->clearCalls();
+  clearAgentCalls();
   page->viewDidSlideOnScreen();
   EXPECT_TRUE(plainWrites(page->modelId()).empty()) << "no tour on a plain page";
 }
@@ -164,7 +164,7 @@ TEST_F(HotspotOnboarding, TheFirstShowingStoresTheMarkAndQueuesTheTourOnce) {
   EXPECT_EQ(plainWrites(page->modelId()), (std::vector<plist::Dictionary>{{{"onboardingOpened", true}}}));
   EXPECT_TRUE(tourQueued());
   EXPECT_TRUE(page->onboardingOpened);
-  agent->clearCalls();
+  clearAgentCalls();
   page->viewDidSlideOnScreen();
   EXPECT_TRUE(plainWrites(page->modelId()).empty());
   EXPECT_EQ(tours(), 1);
@@ -185,7 +185,7 @@ TEST_F(HotspotOnboarding, TheSuccessorsNoticeFirstLeavesTheTourForALaterShowing)
   pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       notice, [](QWidget*, long, std::optional<bool>) {}, pane->mainWindow());
   ASSERT_NE(pane->velmoraSupportNotificationController(), nullptr);
-  agent->clearCalls();
+  clearAgentCalls();
   page->viewDidSlideOnScreen();
   EXPECT_TRUE(plainWrites(page->modelId()).empty());
   EXPECT_FALSE(tourQueued());
@@ -215,7 +215,7 @@ TEST_F(HotspotOnboarding, AnUnreachableAgentStillOpensTheTour) {
   ASSERT_NE(page, nullptr);
   page->setAllPreferencesForProfilePath(plist::Dictionary{{"onboardingOpened", false}}, "");
   QBUIDaemonInterface::setSharedInstance(nullptr);
-  agent->clearCalls();
+  clearAgentCalls();
   page->viewDidSlideOnScreen();
   QBUIDaemonInterface::setSharedInstance(link.get());
   EXPECT_TRUE(tourQueued());
@@ -228,7 +228,7 @@ TEST_F(HotspotPages, AKeysNewTaskIsWrittenWholeOverTheModelsDefaults) {
   stored.set("onboardingOpened", true);
   page = openOn<HotspotKeyboardPage>({0x6B35B}, stored);
   ASSERT_NE(page, nullptr);
-  agent->clearCalls();
+  clearAgentCalls();
   CorvaneBezierPathHotspotView* volumeUp = page->hotspotOutlet("FnVolumeUp");
   click(volumeUp);
   ASSERT_NE(page->assignmentPopupViewController(), nullptr);

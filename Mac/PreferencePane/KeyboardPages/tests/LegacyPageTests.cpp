@@ -47,7 +47,7 @@ TEST_F(LegacyPages, AStoredTimeoutWithoutAStepGoesBackUnchangedUntilTheSliderMov
   page = openOn<LegacyKeyboardPage>({0xB317}, {{"enableBacklight", true}, {"backlightTimeout", 15},
                                                 {"useFKeysAsStandard", true}});
   ASSERT_NE(page, nullptr);
-  agent->clearCalls();
+  clearAgentCalls();
   page->checkboxForKey("enableCapsLockOsd")->click();
   plist::Dictionary written = lastWrite();
   EXPECT_EQ(written.getInteger("backlightTimeout"), 15) << "a checkbox change leaves the time-out";
@@ -67,7 +67,7 @@ TEST_F(LegacyPages, AStoredTimeoutWithoutAStepGoesBackUnchangedUntilTheSliderMov
 TEST_F(LegacyPages, WithoutAStoredTimeoutNoneIsWrittenUntilTheSliderMoves) {
   page = openOn<LegacyKeyboardPage>({0xB317}, {{"enableBacklight", true}});
   ASSERT_NE(page, nullptr);
-  agent->clearCalls();
+  clearAgentCalls();
   page->checkboxForKey("useFKeysAsStandard")->click();
   EXPECT_EQ(lastWrite().get("backlightTimeout"), nullptr);
   EXPECT_EQ(lastWrite().size(), 5u) << "the five checkboxes";
@@ -101,7 +101,7 @@ TEST_F(LegacyPages, MissingKeysAreUncheckedWhereThePageFillsAndHiddenWhereTheBas
     if (c.hides) {
       EXPECT_TRUE(page->useFKeysAsStandardLabelOutlet()->isHidden()) << "the F-keys label with its box";
     }
-    agent->clearCalls();
+    clearAgentCalls();
     page->checkboxForKey("useFKeysAsStandard")->click();
     const plist::Dictionary written = lastWrite();
     EXPECT_TRUE(written.getBool("useFKeysAsStandard"));
