@@ -36,8 +36,7 @@ CorvaneBezierPathHotspotView* HotspotKeyboardPage::hotspotOutlet(const std::stri
 // the picture, a hotspot per key of the row in tag order along the picture's key row, the
 // Fn keys, the hover tip, the F-keys checkbox, the channel rows and their lights.
 QWidget* HotspotKeyboardPage::loadKeyboardNib() {
-  QWidget* view = makeKeyboardPageView(*this, identity_.className, kPageWidth, kPageHeight,
-                                       {"KEYS", "CHANNELS"});
+  QWidget* view = makeKeyboardPageView(*this, identity_.className, kPageWidth, kPageHeight, tabTitles());
   root_ = view;
   auto* picture = new QLabel(view);
   picture->setObjectName("sideDeviceImage");
@@ -81,8 +80,9 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
     button->setGeometry(20, 4, 200, 32);
     appSpecificSettingsButtonOutlet = button;
   }
-  hoplineRows = makeChannelRows(*tabViewOutlet->widget(1), identity_.channels);
+  hoplineRows = makeChannelRows(*tabViewOutlet->widget(channelTabIndex()), identity_.channels);
   leds_ = makeChannelLights(*view, identity_.channels, kPictureTop + kPictureHeight + 10);
+  addOwnParts(*view);
   return view;
 }
 
@@ -119,6 +119,7 @@ void HotspotKeyboardPage::awakeFromNib() {
     dictHotspotTagToControlID.clear();
     for (const HotspotRow& key : controlTableOf(identity_)) dictHotspotTagToControlID[key.tag] = key.controlId;
   }
+  finishLoading();
 }
 
 double HotspotKeyboardPage::imageLeadingSpaceForTabIndex(std::int64_t index) {

@@ -49,6 +49,13 @@ class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
  protected:
   QWidget* loadKeyboardNib() override;
   void awakeFromNib() override;
+  // The page's tabs (keys first) and the one with the host channels.
+  virtual std::vector<const char*> tabTitles() const { return {"KEYS", "CHANNELS"}; }
+  virtual int channelTabIndex() const { return 1; }
+  // A page's own parts of its view, made after the family's; its own last loading steps.
+  virtual void addOwnParts(QWidget&) {}
+  virtual void finishLoading() {}
+  QWidget* root() const { return root_; }
 
  private:
   bool keepsOnboardingFlag() const;

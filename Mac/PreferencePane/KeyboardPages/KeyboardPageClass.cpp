@@ -8,6 +8,7 @@
 #include "Mac/CorvUIControls/NSColor+Corv2015Additions.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
 #include "Mac/PreferencePane/KeyboardPages/LegacyKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
 
@@ -50,7 +51,8 @@ bool behaviourIsBuilt(PageBehaviour behaviour) {
     case PageBehaviour::Hotspots:
     case PageBehaviour::Legacy:
     case PageBehaviour::Touchpad:
-    case PageBehaviour::TouchMouse: return true;
+    case PageBehaviour::TouchMouse:
+    case PageBehaviour::KeyboardTouchpad: return true;
     default: return false;
   }
 }
@@ -95,6 +97,8 @@ std::unique_ptr<DeviceViewController> KeyboardPageClass::initWithNibNameModelIdM
       return std::make_unique<HotspotKeyboardPage>(nibName, modelId, std::move(model), *this);
     case PageBehaviour::Legacy:
       return std::make_unique<LegacyKeyboardPage>(nibName, modelId, std::move(model), *this);
+    case PageBehaviour::KeyboardTouchpad:
+      return std::make_unique<KeyboardTouchpadPage>(nibName, modelId, std::move(model), *this);
     case PageBehaviour::Touchpad:
     case PageBehaviour::TouchMouse:
       return std::make_unique<TouchVideoPage>(nibName, modelId, std::move(model), *this);

@@ -13,7 +13,7 @@ constexpr int kTabWidth = 150;
 }  // namespace
 
 QWidget* makeKeyboardPageView(SlidingTabBaseViewController& page, const char* name, int width, int height,
-                              std::initializer_list<const char*> tabTitles) {
+                              const std::vector<const char*>& tabTitles) {
   auto* view = new QWidget;
   view->setObjectName(name);
   view->resize(width, height);

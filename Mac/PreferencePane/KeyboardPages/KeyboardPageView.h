@@ -17,7 +17,7 @@ namespace prefpane::keyboardpages {
 // A page view named `name` with a tab per title (texts of the window's tables); sets the
 // page's tab row and tab view outlets.
 QWidget* makeKeyboardPageView(SlidingTabBaseViewController& page, const char* name, int width, int height,
-                              std::initializer_list<const char*> tabTitles);
+                              const std::vector<const char*>& tabTitles);
 // `count` host-channel rows, one below the other, in `tab`.
 std::vector<QPointer<HoplineRow>> makeChannelRows(QWidget& tab, int count);
 // `count` channel lights in a row at height `y` of `view`.

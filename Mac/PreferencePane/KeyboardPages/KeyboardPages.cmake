@@ -8,7 +8,8 @@ target_sources(corv_prefpane_core PRIVATE
   KeyboardPages/HotspotKeyboardPage.cpp
   KeyboardPages/LegacyKeyboardPage.cpp
   KeyboardPages/TouchPageTables.cpp
-  KeyboardPages/TouchVideoPage.cpp)
+  KeyboardPages/TouchVideoPage.cpp
+  KeyboardPages/KeyboardTouchpadPage.cpp)
 
 if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(KeyboardPages/tests)

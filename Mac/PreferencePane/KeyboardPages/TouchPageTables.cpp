@@ -1,6 +1,9 @@
 #include "Mac/PreferencePane/KeyboardPages/TouchPageTables.h"
 
+#include <algorithm>
 #include <string_view>
+
+#include "Mac/PreferencePane/Pages/AgentValues.h"
 
 namespace prefpane::keyboardpages {
 
@@ -135,6 +138,29 @@ std::vector<TouchPageTable> makeTables() {
 }
 
 }  // namespace
+
+const std::vector<TouchChoice>& keyboardTouchpadChoices() {
+  static const std::vector<TouchChoice> choices{
+      scrollDirection("trackpad_scroll_direction_natural", A::SecondItem),
+      onOff("horizontalScrollingIndexOutlet", "6501Scroll2FingerHoriz", "trackpad_horizontal_scrolling"),
+      onOff("verticalScrollingIndexOutlet", "6501Scroll2FingerVert", "trackpad_vertical_scrolling"),
+      onOff("tapToClickIndexOutlet", "6501TapGestures", "trackpad_tap_to_click"),
+  };
+  return choices;
+}
+
+int itemForStored(const TouchChoice& choice, const plist::Dictionary& settings) {
+  if (!agentvalues::flag(settings.get(choice.flagKey)).value_or(false)) return choice.offItem;
+  if (!choice.valueKey) return choice.otherItem;
+  const std::int64_t value = agentvalues::integer(settings.get(choice.valueKey)).value_or(0);
+  for (const auto& [stored, shown] : choice.itemOfValue)
+    if (stored == value) return shown;
+  return choice.otherItem;
+}
+
+bool itemIsOn(const TouchChoice& choice, int item) {
+  return std::find(choice.onItems.begin(), choice.onItems.end(), item) != choice.onItems.end();
+}
 
 const TouchPageTable* touchPageTableNamed(const char* className) {
   static const std::vector<TouchPageTable> tables = makeTables();

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/plist/Value.h"
+
 namespace prefpane::keyboardpages {
 
 // How a control's change is reported to analytics.
@@ -55,6 +57,14 @@ struct TouchPageTable {
   const char* movieBaseName;
   const char* videoProductName;
 };
+
+// The item a choice shows for the stored settings (a missing key reads as 0).
+int itemForStored(const TouchChoice& choice, const plist::Dictionary& settings);
+// Whether the choice's item writes its flag YES.
+bool itemIsOn(const TouchChoice& choice, int item);
+
+// The touchpad settings of the keyboard with a built-in touchpad, in the order it writes them.
+const std::vector<TouchChoice>& keyboardTouchpadChoices();
 
 // The table of a touch page class, or null.
 const TouchPageTable* touchPageTableNamed(const char* className);

@@ -162,8 +162,7 @@ void TouchVideoPage::select(const char* outlet, int item) {
 // On: an item the table writes as on.
 bool TouchVideoPage::isOn(const char* outlet) const {
   for (const TouchChoice& control : table_.controls)
-    if (std::string_view(control.outlet) == outlet)
-      return std::find(control.onItems.begin(), control.onItems.end(), index(outlet)) != control.onItems.end();
+    if (std::string_view(control.outlet) == outlet) return itemIsOn(control, index(outlet));
   return false;
 }
 
@@ -298,15 +297,7 @@ void TouchVideoPage::setAllPreferencesForProfilePath(const plist::Dictionary& se
         s->setValue(static_cast<int>(agentvalues::integer(settings.get(control.flagKey)).value_or(0)));
       continue;
     }
-    int item = control.otherItem;
-    if (!agentvalues::flag(settings.get(control.flagKey)).value_or(false)) {
-      item = control.offItem;
-    } else if (control.valueKey) {
-      const std::int64_t value = agentvalues::integer(settings.get(control.valueKey)).value_or(0);
-      for (const auto& [stored, shown] : control.itemOfValue)
-        if (stored == value) item = shown;
-    }
-    select(control.outlet, item);
+    select(control.outlet, itemForStored(control, settings));
   }
   updateSecondaryClickPopupText();
   filling_ = false;
