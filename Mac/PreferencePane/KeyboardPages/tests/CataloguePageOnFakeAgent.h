@@ -25,6 +25,8 @@ namespace prefpane::testing {
 
 class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
  protected:
+  // The size the pages are laid out for.
+  static constexpr QSize kPageSize{900, 520};
   struct Device {
     std::uint32_t pid;
     std::int32_t type = 0;
@@ -53,6 +55,7 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
     openWindowOverAgent();
     if (!turnUntil([&] { return pane->currentPageId() == d.pid; })) return nullptr;
     DeviceViewController* shown = pane->currentViewController();
+    shown->view()->resize(kPageSize);
     shown->view()->show();
     shown->refreshSettings();
     syncWithAgent();
@@ -71,7 +74,10 @@ class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
     pane->changeViewController(pid);
     if (!turnUntil([&] { return pane->currentPageId() == pid; })) return nullptr;
     auto* shown = dynamic_cast<Page*>(pane->currentViewController());
-    if (shown) shown->view()->show();
+    if (shown) {
+      shown->view()->resize(kPageSize);
+      shown->view()->show();
+    }
     return shown;
   }
   void addAgentDevice(Device d, const plist::Dictionary& settings) {
