@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
 #include "Mac/PreferencePane/KeyboardPages/LegacyKeyboardPage.h"
+#include "Mac/PreferencePane/KeyboardPages/PluginProfileKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
 
 namespace prefpane::keyboardpages {
@@ -52,7 +53,8 @@ bool behaviourIsBuilt(PageBehaviour behaviour) {
     case PageBehaviour::Legacy:
     case PageBehaviour::Touchpad:
     case PageBehaviour::TouchMouse:
-    case PageBehaviour::KeyboardTouchpad: return true;
+    case PageBehaviour::KeyboardTouchpad:
+    case PageBehaviour::PluginProfiles: return true;
     default: return false;
   }
 }
@@ -97,6 +99,8 @@ std::unique_ptr<DeviceViewController> KeyboardPageClass::initWithNibNameModelIdM
       return std::make_unique<HotspotKeyboardPage>(nibName, modelId, std::move(model), *this);
     case PageBehaviour::Legacy:
       return std::make_unique<LegacyKeyboardPage>(nibName, modelId, std::move(model), *this);
+    case PageBehaviour::PluginProfiles:
+      return std::make_unique<PluginProfileKeyboardPage>(nibName, modelId, std::move(model), *this);
     case PageBehaviour::KeyboardTouchpad:
       return std::make_unique<KeyboardTouchpadPage>(nibName, modelId, std::move(model), *this);
     case PageBehaviour::Touchpad:

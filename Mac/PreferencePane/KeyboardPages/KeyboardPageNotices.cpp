@@ -12,15 +12,19 @@ DeviceTourSheet::DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedMo
   setNotificationText(paneLocalizedString("Take the tour of your keyboard's keys and settings."));
 }
 
-void showOnboardingFor(DeviceViewController& page) {
+std::shared_ptr<DeviceTourSheet> showOnboardingFor(DeviceViewController& page, int state, plist::Array profiles) {
   paneLog("DeviceViewController", 3, "[DeviceViewController showOnboardingClicked:]");
   PrefsPane* pane = PrefsPane::sharedInstance();
   if (!pane) {
     paneLog("DeviceViewController", 0, "-- no window to show the tour of 0x%x in", page.modelId());
-    return;
+    return nullptr;
   }
+  auto tour = std::make_shared<DeviceTourSheet>(page.modelId(), page.extendedModelId());
+  tour->setOnboardingState(state);
+  tour->preselectProfiles(std::move(profiles));
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
-      std::make_shared<DeviceTourSheet>(page.modelId(), page.extendedModelId()), [](QWidget*, long, std::optional<bool>) {});
+      tour, [](QWidget*, long, std::optional<bool>) {});
+  return tour;
 }
 
 void showNewSoftwareNoticeSheetFor(DeviceViewController& page, const char* tag) {

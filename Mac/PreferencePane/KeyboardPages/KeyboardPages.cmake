@@ -9,7 +9,8 @@ target_sources(corv_prefpane_core PRIVATE
   KeyboardPages/LegacyKeyboardPage.cpp
   KeyboardPages/TouchPageTables.cpp
   KeyboardPages/TouchVideoPage.cpp
-  KeyboardPages/KeyboardTouchpadPage.cpp)
+  KeyboardPages/KeyboardTouchpadPage.cpp
+  KeyboardPages/PluginProfileKeyboardPage.cpp)
 
 if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(KeyboardPages/tests)
