@@ -56,6 +56,7 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
     hotspots_[key.outlet] = hotspot;
   }
   for (auto [outlet, name, x] : {std::tuple{&FnLeftHotspotOutlet, "FnLeft", 40}, std::tuple{&FnRightHotspotOutlet, "FnRight", 640}}) {
+    if (outlet == &FnLeftHotspotOutlet && !hasLeftFnHotspot()) continue;
     auto* fn = new CorvaneBezierPathHotspotView(view);
     fn->setObjectName(name);
     fn->setGeometry(static_cast<int>(identity_.offsets.firstTab) + x, kPictureTop + kPictureHeight - 50, 50, kKeyHeight);
@@ -89,7 +90,8 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
 void HotspotKeyboardPage::awakeFromNib() {
   KeyboardWithHotspotsBaseController::awakeFromNib();
   for (const auto& [name, hotspot] : hotspots_) hotspot->awakeFromNib();
-  for (CorvaneBezierPathHotspotView* fn : {FnLeftHotspotOutlet.data(), FnRightHotspotOutlet.data()}) fn->awakeFromNib();
+  for (CorvaneBezierPathHotspotView* fn : {FnLeftHotspotOutlet.data(), FnRightHotspotOutlet.data()})
+    if (fn) fn->awakeFromNib();
   if (identity_.styledHotspotLineWidth) {
     const QColor colour = KeyboardPageClass::hotspotColourForVariant(identity_, 0);
     for (const HotspotRow& key : identity_.hotspots) {

@@ -52,6 +52,8 @@ class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
   // The page's tabs (keys first) and the one with the host channels.
   virtual std::vector<const char*> tabTitles() const { return {"KEYS", "CHANNELS"}; }
   virtual int channelTabIndex() const { return 1; }
+  // The left Fn key's hotspot beside the right one's.
+  virtual bool hasLeftFnHotspot() const { return true; }
   // A page's own parts of its view, made after the family's; its own last loading steps.
   virtual void addOwnParts(QWidget&) {}
   virtual void finishLoading() {}

@@ -167,7 +167,7 @@ std::vector<PageIdentity> makeCatalogue() {
           {}, {}});
   family({"XX_6b350CTRL", 0x6B350, {0x6B350}, {0, 3}, B::Dial, nullptr, "XX_6b350", {{0, "XX_6b350", nullptr}},
           {{0, 0.38}}, {}, "mirelle", "MoreSettingsKeyboardNewViewController", "MoreSettingsKeyboardNew", 3, true,
-          S::Onboarding, false, false, std::nullopt, {32, 532},
+          S::Nothing, false, false, std::nullopt, {32, 532},
           seventeenKeys("FnF13", {0xC7, 0xC8, 0xE0, 0xFF, 0x6E, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0x0A,
                                   0xBF, 0xEA, 0x6F}),
           {}, {}});

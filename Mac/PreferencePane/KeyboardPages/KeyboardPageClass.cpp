@@ -7,6 +7,7 @@
 
 #include "Mac/CorvUIControls/NSColor+Corv2015Additions.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/PreferencePane/KeyboardPages/DialKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
 #include "Mac/PreferencePane/KeyboardPages/LegacyKeyboardPage.h"
@@ -47,23 +48,11 @@ plist::Dictionary makeProperties(const PageIdentity& identity) {
   return properties;
 }
 
-bool behaviourIsBuilt(PageBehaviour behaviour) {
-  switch (behaviour) {
-    case PageBehaviour::Hotspots:
-    case PageBehaviour::Legacy:
-    case PageBehaviour::Touchpad:
-    case PageBehaviour::TouchMouse:
-    case PageBehaviour::KeyboardTouchpad:
-    case PageBehaviour::PluginProfiles: return true;
-    default: return false;
-  }
-}
-
 const std::vector<std::unique_ptr<KeyboardPageClass>>& pageClasses() {
   static const std::vector<std::unique_ptr<KeyboardPageClass>> classes = [] {
     std::vector<std::unique_ptr<KeyboardPageClass>> made;
     for (const PageIdentity& row : keyboardPageCatalogue())
-      if (behaviourIsBuilt(row.behaviour)) made.push_back(std::make_unique<KeyboardPageClass>(row));
+      made.push_back(std::make_unique<KeyboardPageClass>(row));
     return made;
   }();
   return classes;
@@ -99,6 +88,8 @@ std::unique_ptr<DeviceViewController> KeyboardPageClass::initWithNibNameModelIdM
       return std::make_unique<HotspotKeyboardPage>(nibName, modelId, std::move(model), *this);
     case PageBehaviour::Legacy:
       return std::make_unique<LegacyKeyboardPage>(nibName, modelId, std::move(model), *this);
+    case PageBehaviour::Dial:
+      return std::make_unique<DialKeyboardPage>(nibName, modelId, std::move(model), *this);
     case PageBehaviour::PluginProfiles:
       return std::make_unique<PluginProfileKeyboardPage>(nibName, modelId, std::move(model), *this);
     case PageBehaviour::KeyboardTouchpad:
@@ -106,8 +97,8 @@ std::unique_ptr<DeviceViewController> KeyboardPageClass::initWithNibNameModelIdM
     case PageBehaviour::Touchpad:
     case PageBehaviour::TouchMouse:
       return std::make_unique<TouchVideoPage>(nibName, modelId, std::move(model), *this);
-    default: return nullptr;
   }
+  return nullptr;
 }
 
 void registerKeyboardPages(ControllerClassesFactory& registry) {

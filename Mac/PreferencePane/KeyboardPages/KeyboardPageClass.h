@@ -38,10 +38,10 @@ class KeyboardPageClass final : public ControllerClass {
   plist::Dictionary properties_;
 };
 
-// The page classes of every catalogue row whose behaviour the window builds, each under
-// its registered product id, in the catalogue's order.
+// The page classes of every catalogue row, each under its registered product id, in the
+// catalogue's order.
 void registerKeyboardPages(ControllerClassesFactory& registry);
-// The page class of a catalogue row, or null for a row whose behaviour is not built.
+// The page class of a catalogue row, or null for a name the catalogue does not hold.
 const KeyboardPageClass* keyboardPageClassNamed(std::string_view className);
 
 }  // namespace prefpane::keyboardpages

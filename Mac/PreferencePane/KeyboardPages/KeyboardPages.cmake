@@ -10,7 +10,9 @@ target_sources(corv_prefpane_core PRIVATE
   KeyboardPages/TouchPageTables.cpp
   KeyboardPages/TouchVideoPage.cpp
   KeyboardPages/KeyboardTouchpadPage.cpp
-  KeyboardPages/PluginProfileKeyboardPage.cpp)
+  KeyboardPages/PluginProfileKeyboardPage.cpp
+  KeyboardPages/CrossSupportedDevices.cpp
+  KeyboardPages/DialKeyboardPage.cpp)
 
 if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(KeyboardPages/tests)

@@ -64,7 +64,8 @@ TEST_F(CatalogueRegistry, EachAcceptedIdGetsItsClassForItsDeviceTypes) {
       {0x2B364, 0, "XX_6b364CTRL"},       {0xB318, 0, "XX_B316Controller"},  {0xB318, 3, "XX_B316Controller"},
       {0xB317, 5, "XX_B317Controller"},   {0x400F, 3, "XX_400FController"},  {0xB330, 0, "XX_B330Controller"},
       {0xB330, 3, ""},                    {0xB33C, 0, "XX_B330Controller"},  {0x1B33D, 0, "XX_B330Controller"},
-      {0x1B33D, 5, ""},
+      {0x1B33D, 5, ""},                   {0x6B350, 0, "XX_6b350CTRL"},      {0x6B350, 3, "XX_6b350CTRL"},
+      {0x6B350, 5, ""},                   {0xB00C, 5, "XX_B00CController"},  {0x6B353, 3, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(className(c.pid, c.type), c.className) << std::hex << c.pid << " type " << c.type;
 }
