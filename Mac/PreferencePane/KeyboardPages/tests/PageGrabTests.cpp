@@ -1,12 +1,13 @@
 // Pictures of the keyboard and touch pages as the window draws them, written into the
 // build's screenshots/24 folder for a person to look at: the 0x6B35B page with a key's
-// popup open, the touchpad's download view, the 0x6B353 touchpad tab and the 0xB317's
-// checkboxes. A grab of one colour only fails.
+// popup open, the 0x6B350 page with a key's hover tip, the touchpad's download view, the
+// 0x6B353 touchpad tab and the 0xB317's checkboxes. A grab of one colour only fails.
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 
+#include "Mac/PreferencePane/KeyboardPages/DialKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
 #include "Mac/PreferencePane/KeyboardPages/LegacyKeyboardPage.h"
@@ -28,6 +29,17 @@ TEST_F(PageGrabs, TheKeyboardWithAKeysPopupOpen) {
   driver.settle(600);
   ASSERT_NE(page->assignmentPopupViewController(), nullptr);
   EXPECT_GT(savePageGrab(page->view(), "6b35b-popup"), 1u);
+}
+
+TEST_F(PageGrabs, TheDialKeyboardWithAKeysTip) {
+  auto* page = openOn<DialKeyboardPage>(
+      {0x6B350}, {{"onBoardingHasRun", true},
+                  {"controlIDPreferences", plist::Value::dict({{"0x6e", plist::Value::dict({{"currentAssignment", 10}})}})}});
+  ASSERT_NE(page, nullptr);
+  page->hotspotEntered(page->hotspotOutlet("FnF5"));
+  ASSERT_FALSE(page->hoverTipView->isHidden());
+  ASSERT_FALSE(page->hoverTip->text().isEmpty());
+  EXPECT_GT(savePageGrab(page->view(), "6b350-tip"), 1u);
 }
 
 TEST_F(PageGrabs, TheTouchpadsDownloadView) {
