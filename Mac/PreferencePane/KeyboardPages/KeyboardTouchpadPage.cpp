@@ -100,7 +100,9 @@ void KeyboardTouchpadPage::addOwnParts(QWidget&) {
   speed->setObjectName("pointerSpeedOutlet");
   speed->setRange(0, 100 * kSpeedSteps);
   speed->setGeometry(600, y, 260, 30);
-  QObject::connect(speed, &QSlider::sliderReleased, lifeAnchor(), [this, speed] { valueChanged(speed); });
+  QObject::connect(speed, &QSlider::valueChanged, lifeAnchor(), [this, speed] {
+    if (!filling_) valueChanged(speed);
+  });
   pointerSpeed_ = speed;
   if (auto& maker = GestureAnimationPlayer::maker()) {
     player_ = maker(tab);

@@ -96,6 +96,10 @@ TEST_F(KeyboardTouchpad, EveryWriteAddsTheNineEntriesWithThePointerSpeedTruncate
   EXPECT_TRUE(written.getBool("useFKeysAsStandard"));
   EXPECT_NE(written.get("hostsInfo"), nullptr) << "the family's settings pass through";
   EXPECT_TRUE(logged("analytics: trackpad_tap_to_click true"));
+
+  page->setPointerSpeed(61.4);
+  EXPECT_EQ(settingsWrites().back().getInteger("trackingSpeed", -1), 61) << "a move of the slider is written";
+  EXPECT_TRUE(logged("analytics: trackpad_pointer_speed 61"));
 }
 
 TEST_F(KeyboardTouchpad, GestureScenesPlayTheirNaturalTwinsOnTheTouchpadTabOnly) {
