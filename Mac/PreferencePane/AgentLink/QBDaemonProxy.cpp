@@ -141,17 +141,23 @@ plist::Dictionary QBDaemonProxy::dictionaryResult(const char* method) {
   return out;
 }
 
-plist::Array QBDaemonProxy::getVelmoraDeviceInfoList() {
+plist::Array QBDaemonProxy::arrayResult(const char* method, const AgentBus::Writer& write) {
   plist::Array out;
-  if (!invoke(kAccess, "getVelmoraDeviceInfoList", {},
+  if (!invoke(kAccess, method, write,
               [&](sdbus::Message& m) {
                 const plist::Value list = ipc::UserInfoCodec::readVariant(m);
-                if (const plist::Array* devices = list.asArray()) out = *devices;
+                if (const plist::Array* array = list.asArray()) out = *array;
               },
               false))
     return {};
   return out;
 }
+
+plist::Array QBDaemonProxy::getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
+  return arrayResult("getProfilesListForPidUnitId", [&](sdbus::Message& m) { m << pid << unitId; });
+}
+
+plist::Array QBDaemonProxy::getVelmoraDeviceInfoList() { return arrayResult("getVelmoraDeviceInfoList", {}); }
 
 plist::Dictionary QBDaemonProxy::getHalvetDeviceInfoList() { return dictionaryResult("getHalvetDeviceInfoList"); }
 plist::Dictionary QBDaemonProxy::getNewNonBrivelDeviceInfoList() {

@@ -92,6 +92,8 @@ class QBDaemonProxy {
   std::optional<std::string> imagePathForDevice(std::uint32_t pid);
   std::optional<std::string> cancelButtonTextForDevice(std::uint32_t pid);
   std::optional<std::string> okButtonTextForDevice(std::uint32_t pid);
+  // The device's application profiles ("name", "path"); empty for a device the agent does not know.
+  plist::Array getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
 
  private:
   // Runs one call; false (logged) when it failed.
@@ -102,6 +104,8 @@ class QBDaemonProxy {
   bool boolResult(const char* method, const char* interface = ipc::DaemonAccessClient::kInterface);
   std::optional<std::string> newSoftwareText(const char* method, std::uint32_t pid);
   plist::Dictionary dictionaryResult(const char* method);
+  // A call whose result is an array in a variant; empty when it failed.
+  plist::Array arrayResult(const char* method, const AgentBus::Writer& write);
 
   AgentBus& bus_;
   std::string owner_;

@@ -1,6 +1,7 @@
 // The pages of the window, registered in this order when the pane starts. Device pages
 // join this list as their families arrive.
 
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
 #include "Mac/PreferencePane/Pages/ControllerClassesFactory.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/NoDevicesConnectedController.h"
@@ -49,6 +50,7 @@ void registerPageControllers(ControllerClassesFactory& registry) {
   registry.registerViewControllerForPid(noDevicesConnectedController(), kNoDevicesConnectedViewPid);  // vc_kNoDevicesConnectedViewPid
   registry.registerViewControllerForPid(deviceSelectorController(), kDeviceSelectorViewPid);  // vc_kDeviceSelectorViewPid
   mousepages::registerMousePageControllers(registry);
+  keyboardpages::registerKeyboardPages(registry);
 }
 
 }  // namespace prefpane

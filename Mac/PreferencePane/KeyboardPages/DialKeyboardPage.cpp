@@ -1,0 +1,123 @@
+#include "Mac/PreferencePane/KeyboardPages/DialKeyboardPage.h"
+
+#include <QStackedWidget>
+
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/KeyboardPages/CrossSupportedDevices.h"
+#include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
+#include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+namespace prefpane::keyboardpages {
+
+namespace {
+constexpr const char* kTag = "XX_6b350CTRL";
+}  // namespace
+
+void DialKeyboardPage::addOwnParts(QWidget&) {
+  ctView_ = new CTView(tabViewOutlet->widget(kDialTab));
+  ctView_->setObjectName("CTView");
+  ctView_->move(140, 0);
+  ctView_->setHostingDeviceViewController(this);
+}
+
+bool DialKeyboardPage::isCrossSupportedDevicePresent() const { return CrossSupportedDevices::present(); }
+
+void DialKeyboardPage::hideFnHotspotForCrossSupport() {
+  if (FnRightHotspotOutlet && isCrossSupportedDevicePresent()) FnRightHotspotOutlet->hide();
+}
+
+void DialKeyboardPage::setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) {
+  HotspotKeyboardPage::setAllPreferencesForProfilePath(settings, path);
+  if (dial()) dial()->setAllPreferencesForProfilePath(settings, path);
+  refreshRows();
+}
+
+void DialKeyboardPage::setBackgroundUIElementsEnabled(bool enabled) {
+  HotspotKeyboardPage::setBackgroundUIElementsEnabled(enabled);
+  if (dial()) dial()->setBackgroundUIElementsEnabled(enabled);
+}
+
+void DialKeyboardPage::currentTabViewDidFadeOutGoingToIndex(std::int64_t index) {
+  HotspotKeyboardPage::currentTabViewDidFadeOutGoingToIndex(index);
+  if (dial()) dial()->currentTabViewDidFadeOutGoingToIndex(index);
+}
+
+void DialKeyboardPage::tabTransitionWillEnd(std::int64_t index) {
+  HotspotKeyboardPage::tabTransitionWillEnd(index);
+  hideFnHotspotForCrossSupport();
+}
+
+void DialKeyboardPage::viewWillSlideOnScreenFromController(DeviceViewController* previous) {
+  HotspotKeyboardPage::viewWillSlideOnScreenFromController(previous);
+  hideFnHotspotForCrossSupport();
+}
+
+void DialKeyboardPage::deviceAdded(const PrefDeviceModel& device) {
+  HotspotKeyboardPage::deviceAdded(device);
+  hideFnHotspotForCrossSupport();
+}
+
+void DialKeyboardPage::newSoftwareInstallNotification(const ipc::Notification&) {
+  fadeInAllHotspots();
+  hideFnHotspotForCrossSupport();
+  showNewSoftwareInappNotification();
+}
+
+// The dial keyboard's tour once, unless the agent says it ran, another tour is on screen
+// or the successor's support notice is.
+void DialKeyboardPage::viewDidSlideOnScreen() {
+  KeyboardWithHotspotsBaseController::viewDidSlideOnScreen();
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  const auto& shown = pane->modalQueue().arrayModalViewControllers();
+  const auto* onScreen = shown.empty() ? nullptr : dynamic_cast<const OnboardingViewController*>(shown.front().get());
+  const auto* dialTour = dynamic_cast<const VantorOnboardingViewController*>(onScreen);
+  if (onScreen && !dialTour) return;
+  auto agent = proxy();
+  const plist::Dictionary settings = agent ? agent->getDeviceSettingsUnitId(modelId(), unitId()) : plist::Dictionary();
+  if (AppSSPopupController* popup = pane->aspc()) popup->updateBadge();
+  if (dialTour) {
+    if (dialTour->onboardingState() == VantorOnboardingViewController::kStateStarted)
+      paneLog(kTag, 3, "Onboarding controller is on searching optimized app page.");
+    else paneLog(kTag, 3, "Onboarding controller state: %d", dialTour->onboardingState());
+    return;
+  }
+  if (agentvalues::flag(settings.get(kOnBoardingHasRunKey)).value_or(false)) {
+    showNewSoftwareInappNotification();
+    return;
+  }
+  if (pane->velmoraSupportNotificationController()) return;
+  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+      std::make_shared<VantorOnboardingViewController>(modelId(), unitId()), [](QWidget*, long, std::optional<bool>) {});
+}
+
+void DialKeyboardPage::showOnboardingClicked() {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  if (pane->modalQueue().isModalNotificationShowingForClass<OnboardingViewController>()) {
+    paneLog(kTag, 3, "===> Onboarding already visible!");
+    return;
+  }
+  auto tour = std::make_shared<VantorOnboardingViewController>(modelId(), unitId());
+  tour->setOnboardingState(kTutorialsState);
+  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+      tour, [](QWidget*, long, std::optional<bool>) {});
+}
+
+// For an application profile the plug-ins hear that their tool options changed and the
+// Lightroom plug-in is reloaded for it; for all applications there is no profile to name.
+void DialKeyboardPage::restoreDefaultSettings() {
+  HotspotKeyboardPage::restoreDefaultSettings();
+  auto agent = proxy();
+  if (!agent || currentConfiguredProfilePath.empty()) return;
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (ipc::NotificationCenter* center = pane ? pane->notificationCenter() : nullptr)
+    center->post(kToolOptionsChangedNotification, {},
+                 plist::Dictionary{{"path", plist::Value(currentConfiguredProfilePath)}});
+  agent->reloadPluginWithModelIdWithExecutablePath(kLightroomPluginGUID, modelId(), currentConfiguredProfilePath);
+}
+
+}  // namespace prefpane::keyboardpages

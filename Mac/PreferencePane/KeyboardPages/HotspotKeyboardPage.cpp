@@ -1,0 +1,214 @@
+#include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
+
+#include <QStackedWidget>
+
+#include "Mac/CorvUIControls/ButtonRowView.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageView.h"
+#include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+namespace prefpane::keyboardpages {
+
+namespace {
+
+constexpr int kPictureTop = 60;
+constexpr int kPictureHeight = 300;
+constexpr int kKeyRowTop = 90;
+constexpr int kKeyWidth = 40;
+constexpr int kKeyHeight = 30;
+
+}  // namespace
+
+HotspotKeyboardPage::HotspotKeyboardPage(std::string nibName, std::uint32_t modelId,
+                                         std::shared_ptr<PrefDeviceModel> model, const KeyboardPageClass& pageClass)
+    : KeyboardWithHotspotsBaseController(std::move(nibName), modelId, std::move(model), pageClass),
+      identity_(pageClass.identity()) {}
+
+CorvaneBezierPathHotspotView* HotspotKeyboardPage::hotspotOutlet(const std::string& name) const {
+  const auto found = hotspots_.find(name);
+  return found == hotspots_.end() ? nullptr : found->second.data();
+}
+
+// The page's view as its layout holds it: the tab row over two tabs (keys, host channels),
+// the picture, a hotspot per key of the row in tag order along the picture's key row, the
+// Fn keys, the hover tip, the F-keys checkbox, the channel rows and their lights.
+QWidget* HotspotKeyboardPage::loadKeyboardNib() {
+  QWidget* view = makeKeyboardPageView(*this, identity_.className, kPageWidth, kPageHeight, tabTitles());
+  root_ = view;
+  auto* picture = new QLabel(view);
+  picture->setObjectName("sideDeviceImage");
+  picture->setGeometry(static_cast<int>(identity_.offsets.firstTab), kPictureTop, 760, kPictureHeight);
+  sideDeviceImage = picture;
+
+  const auto& keys = identity_.hotspots;
+  const int step = keys.empty() ? 0 : 700 / static_cast<int>(keys.size());
+  int i = 0;
+  for (const HotspotRow& key : keys) {
+    auto* hotspot = new CorvaneBezierPathHotspotView(view);
+    hotspot->setObjectName(key.outlet);
+    hotspot->HotspotTag = key.tag;
+    hotspot->setGeometry(static_cast<int>(identity_.offsets.firstTab) + 20 + step * i++, kKeyRowTop, kKeyWidth,
+                         kKeyHeight);
+    hotspot->setToolTip(paneLocalizedString(key.outlet));
+    hotspots_[key.outlet] = hotspot;
+  }
+  for (auto [outlet, name, x] : {std::tuple{&FnLeftHotspotOutlet, "FnLeft", 40}, std::tuple{&FnRightHotspotOutlet, "FnRight", 640}}) {
+    if (outlet == &FnLeftHotspotOutlet && !hasLeftFnHotspot()) continue;
+    auto* fn = new CorvaneBezierPathHotspotView(view);
+    fn->setObjectName(name);
+    fn->setGeometry(static_cast<int>(identity_.offsets.firstTab) + x, kPictureTop + kPictureHeight - 50, 50, kKeyHeight);
+    *outlet = fn;
+  }
+  auto* tip = new QWidget(view);
+  tip->setObjectName("hoverTipView");
+  tip->setGeometry(15, 0, 100, static_cast<int>(kHoverTipHeight));
+  hoverTipView = tip;
+  hoverTip = new QLabel(tip);
+
+  QWidget* keysTab = tabViewOutlet->widget(0);
+  auto* fKeys = new QCheckBox(paneLocalizedString("Use F1-F12 as standard function keys"), keysTab);
+  fKeys->setObjectName("useFKeysAsStandard");
+  fKeys->move(40, kPictureTop + kPictureHeight + 40);
+  QObject::connect(fKeys, &QAbstractButton::clicked, lifeAnchor(), [this, fKeys] { valueChanged(fKeys); });
+  useFKeysAsStandardOutlet = fKeys;
+
+  if (identity_.appSpecificSettingsButton) {
+    auto* button = new CorvaneRoundedDualImageButtonView(view);
+    button->setObjectName("appSpecificSettingsButton");
+    button->setGeometry(20, 4, 200, 32);
+    appSpecificSettingsButtonOutlet = button;
+  }
+  hoplineRows = makeChannelRows(*tabViewOutlet->widget(channelTabIndex()), identity_.channels);
+  leds_ = makeChannelLights(*view, identity_.channels, kPictureTop + kPictureHeight + 10);
+  addOwnParts(*view);
+  return view;
+}
+
+void HotspotKeyboardPage::awakeFromNib() {
+  KeyboardWithHotspotsBaseController::awakeFromNib();
+  for (const auto& [name, hotspot] : hotspots_) hotspot->awakeFromNib();
+  for (CorvaneBezierPathHotspotView* fn : {FnLeftHotspotOutlet.data(), FnRightHotspotOutlet.data()})
+    if (fn) fn->awakeFromNib();
+  if (identity_.styledHotspotLineWidth) {
+    const QColor colour = KeyboardPageClass::hotspotColourForVariant(identity_, 0);
+    for (const HotspotRow& key : identity_.hotspots) {
+      hotspots_[key.outlet]->setEnabledColor(colour);
+      hotspots_[key.outlet]->setLineWidth(*identity_.styledHotspotLineWidth);
+    }
+  }
+  setSlidingDelegate(this);
+
+  // The rest of loading the view, in order.
+  buttonRowViewOutlet->selectButtonWithIndex(0);
+  prepareInitialTabAtIndex(0);
+  for (std::size_t i = 0; i < hoplineRows.size(); ++i) hoplineRows[i]->setLabel(QString::number(i + 1));
+  if (identity_.bluetoothMarkHidden && !identity_.parentClass)
+    for (const auto& row : hoplineRows) row->hideBluetoothLogoInLabel();
+  dictHotspotTagToControlID.clear();
+  for (const HotspotRow& key : identity_.hotspots) dictHotspotTagToControlID[key.tag] = key.controlId;
+  bKeys.assign(leds_.begin(), leds_.end());
+  std::vector<CorvaneHotspotProtocol*> keys;
+  for (const HotspotRow& key : identity_.hotspots) keys.push_back(hotspots_[key.outlet]);
+  loadAndConfigureAssignmentHotspots(keys);
+  if (identity_.hotspotColourPass) updateHotspotColor();
+  // A subclass of a page: its parent's page is loaded, then its own marks and table.
+  if (identity_.parentClass) {
+    if (identity_.bluetoothMarkHidden)
+      for (const auto& row : hoplineRows) row->hideBluetoothLogoInLabel();
+    dictHotspotTagToControlID.clear();
+    for (const HotspotRow& key : controlTableOf(identity_)) dictHotspotTagToControlID[key.tag] = key.controlId;
+  }
+  finishLoading();
+}
+
+double HotspotKeyboardPage::imageLeadingSpaceForTabIndex(std::int64_t index) {
+  return index == 0 ? identity_.offsets.firstTab : identity_.offsets.otherTabs;
+}
+
+bool HotspotKeyboardPage::hoplineTabIsOpen() {
+  return identity_.appSpecificSettingsButton ? currentTabIndex != 0 : false;
+}
+
+void HotspotKeyboardPage::hoplineTabOpenStateChanged(bool open) {
+  if (appSpecificSettingsButtonOutlet) appSpecificSettingsButtonOutlet->setVisible(!open);
+}
+
+QWidget* HotspotKeyboardPage::appSpecificSettingsButton() const { return appSpecificSettingsButtonOutlet; }
+
+bool HotspotKeyboardPage::keepsOnboardingFlag() const {
+  return identity_.slideIn == SlideIn::Onboarding || identity_.slideIn == SlideIn::OnboardingWithoutNotice;
+}
+
+void HotspotKeyboardPage::viewDidSlideOnScreen() {
+  KeyboardWithHotspotsBaseController::viewDidSlideOnScreen();
+  switch (identity_.slideIn) {
+    case SlideIn::Nothing: return;
+    case SlideIn::NewSoftwareNotice: showNewSoftwareInappNotification(); return;
+    case SlideIn::Onboarding: onboardingSlideIn(true); return;
+    case SlideIn::OnboardingWithoutNotice: onboardingSlideIn(false); return;
+  }
+}
+
+// The tour once per device; with the notice, a page whose tour ran (or that makes way for
+// the successor's support notice, which leaves the tour for a later showing) shows the
+// new-software notice.
+void HotspotKeyboardPage::onboardingSlideIn(bool withNotice) {
+  if (onboardingOpened) {
+    if (withNotice) showNewSoftwareInappNotification();
+    return;
+  }
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (withNotice && pane && pane->velmoraSupportNotificationController()) {
+    showNewSoftwareInappNotification();
+    return;
+  }
+  onboardingOpened = true;
+  if (auto agent = proxy())
+    agent->setDeviceSettingsUnitIdSettings(modelId(), unitId(),
+                                           plist::Dictionary{{kOnboardingOpenedKey, plist::Value(true)}});
+  showOnboardingFor(*this);
+}
+
+void HotspotKeyboardPage::setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) {
+  if (keepsOnboardingFlag())
+    onboardingOpened = agentvalues::flag(settings.get(kOnboardingOpenedKey)).value_or(false);
+  KeyboardWithHotspotsBaseController::setAllPreferencesForProfilePath(settings, path);
+}
+
+std::optional<plist::Dictionary> HotspotKeyboardPage::getCurrentUISettingsForProfilePath(const std::string& path) {
+  std::optional<plist::Dictionary> settings = KeyboardWithHotspotsBaseController::getCurrentUISettingsForProfilePath(path);
+  if (!keepsOnboardingFlag()) return settings;
+  plist::Dictionary withFlag = settings.value_or(plist::Dictionary());
+  withFlag.set(kOnboardingOpenedKey, plist::Value(onboardingOpened));
+  return withFlag;
+}
+
+// Every hotspot of the page in the device variant's colour (variant 0's when it has none).
+void HotspotKeyboardPage::updateHotspotColor() {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  const auto device = pane ? pane->findDeviceByPid(modelId()) : nullptr;
+  if (!device) {
+    paneLog(identity_.className, 0, "[DeviceViewController updateHotspotColor] unable to find device model for PID: 0x%08x",
+            modelId());
+    return;
+  }
+  const QColor colour = KeyboardPageClass::hotspotColourForVariant(identity_, device->extendedModelId);
+  if (!root_) return;
+  for (QObject* child : root_->children())
+    if (auto* hotspot = qobject_cast<CorvaneBezierPathHotspotView*>(child)) hotspot->setEnabledColor(colour);
+}
+
+void HotspotKeyboardPage::downloadNewSoftwareInfoButtonAction(QWidget*) {
+  if (identity_.slideIn == SlideIn::OnboardingWithoutNotice) return;
+  showNewSoftwareNoticeSheetFor(*this, identity_.className);
+}
+
+void HotspotKeyboardPage::newSoftwareInstallNotification(const ipc::Notification&) {
+  if (identity_.slideIn == SlideIn::OnboardingWithoutNotice) return;
+  showNewSoftwareInappNotification();
+}
+
+}  // namespace prefpane::keyboardpages

@@ -1,0 +1,52 @@
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
+
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+namespace prefpane::keyboardpages {
+
+DeviceTourSheet::DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedModelId)
+    : modelId_(modelId), extendedModelId_(extendedModelId) {
+  setNotificationText(paneLocalizedString("Take the tour of your keyboard's keys and settings."));
+}
+
+std::shared_ptr<DeviceTourSheet> showOnboardingFor(DeviceViewController& page, int state, plist::Array profiles) {
+  paneLog("DeviceViewController", 3, "[DeviceViewController showOnboardingClicked:]");
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) {
+    paneLog("DeviceViewController", 0, "-- no window to show the tour of 0x%x in", page.modelId());
+    return nullptr;
+  }
+  auto tour = std::make_shared<DeviceTourSheet>(page.modelId(), page.extendedModelId());
+  tour->setOnboardingState(state);
+  tour->preselectProfiles(std::move(profiles));
+  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+      tour, [](QWidget*, long, std::optional<bool>) {});
+  return tour;
+}
+
+void showNewSoftwareNoticeSheetFor(DeviceViewController& page, const char* tag) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  // Read now: the page may be gone on the later turn, and then the notice is shown for none.
+  const std::string text = page.newSoftwareNotificationTextForCurrentCampaign();
+  const std::string title = page.newSoftwareNotificationTitleForCurrentCampaign();
+  const std::string ok = page.newSoftwareNotificationOKButtonTitleForCurrentCampaign();
+  const std::string cancel = page.newSoftwareNotificationCancelButtonTitle();
+  const std::string image = page.newSoftwareNotificationIntroductionImagePath();
+  const std::string name = tag;
+  const std::uint32_t pid = page.modelId();
+  pane->mainLoop().perform([pid, text, title, ok, cancel, image, name] {
+    PrefsPane* shown = PrefsPane::sharedInstance();
+    if (!shown) return;
+    shown->showModalNewSoftwareNotificationForControllerNotificationTextTitleTextOkButtonTitleCancelButtonTitleIntroductionImagePathWithCompletion(
+        shown->findControllerByPid(pid), text, title, ok, cancel, image, [name](QWidget*, long code, std::optional<bool>) {
+          paneLog(name.c_str(), 3, "%s completion block is executed, return code %ld", "newSoftwareNotification",
+                  static_cast<long>(code));
+        });
+  });
+}
+
+}  // namespace prefpane::keyboardpages

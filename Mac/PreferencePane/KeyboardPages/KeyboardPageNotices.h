@@ -1,0 +1,52 @@
+#pragma once
+// What the keyboard pages show besides their controls: the new-software notice sheet
+// their information button asks for, and the device's guided tour.
+
+#include <cstdint>
+#include <memory>
+
+#include "Platform/plist/Value.h"
+
+#include "Mac/PreferencePane/Onboarding/OnboardingViewController.h"
+
+namespace prefpane {
+class DeviceViewController;
+}
+
+namespace prefpane::keyboardpages {
+
+// The guided tour of one device, as the window's notice queue carries it: where it starts
+// (1 its beginning, 2 the search for installed applications) and the application profiles
+// it offers first there.
+class DeviceTourSheet final : public OnboardingViewController {
+ public:
+  static constexpr int kStateStart = 1;
+  static constexpr int kStateApplicationSearch = 2;
+
+  DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedModelId);
+  const char* className() const override { return "DeviceTourSheet"; }
+  std::uint32_t modelId() const { return modelId_; }
+  std::uint32_t extendedModelId() const { return extendedModelId_; }
+  int onboardingState() const { return state_; }
+  void setOnboardingState(int state) { state_ = state; }
+  const plist::Array& preselectedProfiles() const { return profiles_; }
+  void preselectProfiles(plist::Array profiles) { profiles_ = std::move(profiles); }
+
+ private:
+  std::uint32_t modelId_;
+  std::uint32_t extendedModelId_;
+  int state_ = kStateStart;
+  plist::Array profiles_;
+};
+
+// Queues the page's device tour through the window's notice queue; the tour, or null
+// without a window.
+std::shared_ptr<DeviceTourSheet> showOnboardingFor(DeviceViewController& page,
+                                                   int state = DeviceTourSheet::kStateStart,
+                                                   plist::Array profiles = {});
+
+// On a later turn, the window's new-software notice for the page with the campaign's texts
+// and picture; the page is held weakly across the turn and its outcome only logged.
+void showNewSoftwareNoticeSheetFor(DeviceViewController& page, const char* tag);
+
+}  // namespace prefpane::keyboardpages

@@ -1,0 +1,19 @@
+# The keyboard, touchpad and touch-mouse pages: the catalogue of their page classes and the
+# page behaviours (part of the window's core library, which registers them).
+target_sources(corv_prefpane_core PRIVATE
+  KeyboardPages/KeyboardPageCatalogue.cpp
+  KeyboardPages/KeyboardPageClass.cpp
+  KeyboardPages/KeyboardPageView.cpp
+  KeyboardPages/KeyboardPageNotices.cpp
+  KeyboardPages/HotspotKeyboardPage.cpp
+  KeyboardPages/LegacyKeyboardPage.cpp
+  KeyboardPages/TouchPageTables.cpp
+  KeyboardPages/TouchVideoPage.cpp
+  KeyboardPages/KeyboardTouchpadPage.cpp
+  KeyboardPages/PluginProfileKeyboardPage.cpp
+  KeyboardPages/CrossSupportedDevices.cpp
+  KeyboardPages/DialKeyboardPage.cpp)
+
+if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
+  add_subdirectory(KeyboardPages/tests)
+endif()

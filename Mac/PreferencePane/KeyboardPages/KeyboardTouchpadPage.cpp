@@ -1,0 +1,273 @@
+#include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
+
+#include <QLabel>
+#include <QStackedWidget>
+
+#include <cmath>
+
+#include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/KeyboardPages/TouchPageTables.h"
+#include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/PageFades.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
+
+namespace prefpane::keyboardpages {
+
+namespace {
+
+constexpr const char* kTag = "XX_6b353";
+constexpr const char* kPointerSpeedKey = "trackingSpeed";
+constexpr const char* kFKeysKey = "useFKeysAsStandard";
+constexpr const char* kScrollDirection = "scrollDirectionIndexOutlet";
+constexpr const char* kFirstScene = "GestureUpDown";
+// The settings the touchpad always has on.
+constexpr const char* kAlwaysOn[] = {"6501Click1Finger", "6501Click2Finger", "6501Zoom2FingerStateless"};
+// The scene each zone of the touchpad tab plays, by tag.
+constexpr const char* kZoneScenes[] = {"GestureUpDown", "GestureLeftRight", "GestureTap", "GestureZoom"};
+
+struct NaturalScene {
+  const char* scene;
+  const char* natural;
+};
+// The scenes of the animation package and what plays instead while natural scrolling is chosen.
+constexpr NaturalScene kScenes[] = {
+    {"Default", "Default"},       {"GestureLeftRight", "GestureLeftRightNatural"},
+    {"GestureUpDown", "GestureUpDownNatural"}, {"GestureTap", "GestureTap"},
+    {"GestureTap1", "GestureTap1"}, {"GestureTap2", "GestureTap2"}, {"GestureZoom", "GestureZoom"}};
+
+}  // namespace
+
+KeyboardTouchpadPage::~KeyboardTouchpadPage() = default;
+
+QString KeyboardTouchpadPage::naturalSceneFor(const QString& scene) {
+  for (const NaturalScene& s : kScenes)
+    if (scene == s.scene) return s.natural;
+  return scene;
+}
+
+CorvanePopupButtonView* KeyboardTouchpadPage::choice(const std::string& outlet) const {
+  const auto found = choices_.find(outlet);
+  return found == choices_.end() ? nullptr : found->second.data();
+}
+
+double KeyboardTouchpadPage::pointerSpeed() const {
+  return pointerSpeed_ ? pointerSpeed_->value() / static_cast<double>(kSpeedSteps) : 0.0;
+}
+
+void KeyboardTouchpadPage::setPointerSpeed(double speed) {
+  if (pointerSpeed_) pointerSpeed_->setValue(static_cast<int>(std::lround(speed * kSpeedSteps)));
+}
+
+QString KeyboardTouchpadPage::sceneOf(const corv::ImageViewHover* zone) const {
+  const auto found = scenes_.find(zone);
+  return found == scenes_.end() ? QString() : found->second;
+}
+
+// The touchpad tab: a row per setting with its zone, the pointer speed, and the player.
+void KeyboardTouchpadPage::addOwnParts(QWidget&) {
+  QWidget* tab = tabViewOutlet->widget(kTouchpadTab);
+  int y = 40;
+  int tag = 1;
+  for (const TouchChoice& setting : keyboardTouchpadChoices()) {
+    auto* label = new QLabel(paneLocalizedString(setting.outlet), tab);
+    label->setGeometry(420, y, 180, 30);
+    auto* popup = new CorvanePopupButtonView(tab);
+    popup->setObjectName(setting.outlet);
+    for (const char* item : setting.items) popup->addItemWithTitle(paneLocalizedString(item));
+    popup->selectItemAtIndex(0);
+    popup->setGeometry(600, y, 260, 30);
+    popup->setTarget(lifeAnchor());
+    popup->setAction([this](CorvanePopupButtonView* sender) { valueChanged(sender); });
+    choices_[setting.outlet] = popup;
+    auto* zone = new corv::ImageViewHover(tab);
+    zone->setObjectName(QString("zone%1").arg(tag));
+    zone->setTag(tag);
+    zone->setGeometry(390, y, 16, 30);
+    zone->awakeFromNib();
+    zone->setDelegate(this);
+    scenes_[zone] = kZoneScenes[tag - 1];
+    zones_.emplace_back(zone);
+    y += 50;
+    ++tag;
+  }
+  auto* label = new QLabel(paneLocalizedString("Pointer speed"), tab);
+  label->setGeometry(420, y, 180, 30);
+  auto* speed = new QSlider(Qt::Horizontal, tab);
+  speed->setObjectName("pointerSpeedOutlet");
+  speed->setRange(0, 100 * kSpeedSteps);
+  speed->setGeometry(600, y, 260, 30);
+  QObject::connect(speed, &QSlider::valueChanged, lifeAnchor(), [this, speed] {
+    if (!filling_) valueChanged(speed);
+  });
+  pointerSpeed_ = speed;
+  if (auto& maker = GestureAnimationPlayer::maker()) {
+    player_ = maker(tab);
+    if (player_ && player_->widget()) {
+      player_->widget()->setGeometry(20, 20, 360, 360);
+      player_->widget()->hide();
+    }
+  }
+}
+
+void KeyboardTouchpadPage::finishLoading() { loadAnimationsIfNecessary(); }
+
+bool KeyboardTouchpadPage::loadAnimationsIfNecessary() {
+  if (!player_) return false;
+  if (player_->loaded()) return true;
+  const PaneResources* resources = PaneResources::sharedInstance();
+  if (!resources) return false;
+  const std::filesystem::path document =
+      PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(resources->bundle(), 0x6B353, 0) /
+      "gestures" / "index.html";
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(document, error)) {
+    paneLog(kTag, 1, "-- no gesture animations at %s", document.c_str());
+    return false;
+  }
+  player_->loadAnimationsAtURL(document);
+  return true;
+}
+
+bool KeyboardTouchpadPage::touchpadTabSelected() const {
+  return tabViewOutlet && tabViewOutlet->currentIndex() == kTouchpadTab;
+}
+
+void KeyboardTouchpadPage::zoneWasHoveredForScene(const QString& scene) {
+  if (!touchpadTabSelected() || scene.isEmpty() || !player_) return;
+  const bool natural = choice(kScrollDirection) && choice(kScrollDirection)->selectedIndex() == 1;
+  for (const auto& zone : zones_) {
+    if (!zone || sceneOf(zone).isEmpty() || sceneOf(zone) != scene) continue;
+    const QString target = natural ? naturalSceneFor(scene) : scene;
+    if (player_->looping() && player_->currentAnimation() == target) return;
+    player_->startLoopingAnimation(target);
+    return;
+  }
+}
+
+void KeyboardTouchpadPage::imageViewWasHoveredForTag(int tag) {
+  for (const auto& zone : zones_)
+    if (zone && zone->tag() == tag) {
+      zoneWasHoveredForScene(sceneOf(zone));
+      return;
+    }
+}
+
+void KeyboardTouchpadPage::selectFirstHoverZone() {
+  if (!touchpadTabSelected() || zones_.empty() || !zones_.front()) return;
+  if (!sceneOf(zones_.front()).isEmpty()) zones_.front()->setActive(true);
+}
+
+void KeyboardTouchpadPage::refreshHoverZones() {
+  for (const auto& zone : zones_) {
+    if (!zone) continue;
+    zone->setVisible(!sceneOf(zone).isEmpty());
+    zone->deactivateOnExit(true);
+  }
+}
+
+void KeyboardTouchpadPage::becameCurrentView(bool current) {
+  if (current) {
+    zoneWasHoveredForScene(kFirstScene);
+    selectFirstHoverZone();
+  } else if (player_) {
+    player_->stop();
+  }
+}
+
+void KeyboardTouchpadPage::viewDidSlideOnScreen() {
+  HotspotKeyboardPage::viewDidSlideOnScreen();
+  becameCurrentView(true);
+}
+
+void KeyboardTouchpadPage::viewDidSlideOffScreen() {
+  HotspotKeyboardPage::viewDidSlideOffScreen();
+  becameCurrentView(false);
+}
+
+// The key picture and the channel lights fade out for the touchpad tab and back for the others.
+void KeyboardTouchpadPage::transitionFromTabToIndex(std::int64_t index) {
+  HotspotKeyboardPage::transitionFromTabToIndex(index);
+  std::vector<QWidget*> faded{sideDeviceImage.data()};
+  for (const auto& led : channelLeds()) faded.push_back(led.data());
+  for (QWidget* part : faded) {
+    if (!part) continue;
+    QPropertyAnimation* fade = index == kTouchpadTab ? PageFades::fadeOutAnimation(part, stepSeconds(kFadeSeconds))
+                                                     : PageFades::fadeInAnimation(part, stepSeconds(kFadeSeconds));
+    runThen(fade, nullptr);
+  }
+}
+
+void KeyboardTouchpadPage::currentTabViewDidFadeOutGoingToIndex(std::int64_t index) {
+  HotspotKeyboardPage::currentTabViewDidFadeOutGoingToIndex(index);
+  if (index != kTouchpadTab && player_ && player_->widget()) player_->widget()->hide();
+}
+
+void KeyboardTouchpadPage::tabTransitionWillEnd(std::int64_t index) {
+  HotspotKeyboardPage::tabTransitionWillEnd(index);
+  if (index != kTouchpadTab) return;
+  refreshHoverZones();
+  zoneWasHoveredForScene(kFirstScene);
+  selectFirstHoverZone();
+  if (player_ && player_->widget()) player_->widget()->show();
+}
+
+std::optional<plist::Dictionary> KeyboardTouchpadPage::getCurrentUISettingsForProfilePath(const std::string& path) {
+  plist::Dictionary settings = HotspotKeyboardPage::getCurrentUISettingsForProfilePath(path).value_or(plist::Dictionary());
+  for (const TouchChoice& setting : keyboardTouchpadChoices()) {
+    const CorvanePopupButtonView* popup = choice(setting.outlet);
+    settings.set(setting.flagKey, plist::Value(popup && itemIsOn(setting, static_cast<int>(popup->selectedIndex()))));
+  }
+  settings.set(kPointerSpeedKey, plist::Value(static_cast<std::int64_t>(std::trunc(pointerSpeed()))));
+  for (const char* key : kAlwaysOn) settings.set(key, plist::Value(true));
+  settings.set(kFKeysKey, plist::Value(checkboxIsOn(useFKeysAsStandardOutlet)));
+  return settings;
+}
+
+void KeyboardTouchpadPage::setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) {
+  filling_ = true;
+  for (const TouchChoice& setting : keyboardTouchpadChoices())
+    if (CorvanePopupButtonView* popup = choice(setting.outlet)) popup->selectItemAtIndex(itemForStored(setting, settings));
+  if (const plist::Value* speed = settings.get(kPointerSpeedKey))
+    if (const auto real = speed->asReal()) setPointerSpeed(*real);
+  HotspotKeyboardPage::setAllPreferencesForProfilePath(settings, path);
+  setCheckbox(useFKeysAsStandardOutlet, agentvalues::flag(settings.get(kFKeysKey)).value_or(false));
+  filling_ = false;
+}
+
+void KeyboardTouchpadPage::valueChanged(QObject* sender) {
+  HotspotKeyboardPage::valueChanged(sender);
+  if (!filling_) recordAnalytics(sender);
+}
+
+void KeyboardTouchpadPage::recordAnalytics(const QObject* sender) const {
+  if (!sender) return;
+  if (sender == pointerSpeed_.data()) {
+    WindowAnalytics::recordEvent(
+        ("trackpad_pointer_speed " + std::to_string(static_cast<std::int64_t>(std::trunc(pointerSpeed())))).c_str());
+    return;
+  }
+  for (const TouchChoice& setting : keyboardTouchpadChoices()) {
+    const CorvanePopupButtonView* popup = choice(setting.outlet);
+    if (popup != sender) continue;
+    const int wanted = setting.analyticsValue == AnalyticsValue::SecondItem ? 1 : 0;
+    WindowAnalytics::recordEvent(
+        (std::string(setting.analyticsEvent) + (popup->selectedIndex() == wanted ? " true" : " false")).c_str());
+  }
+}
+
+// The F keys go back to their special functions on the keyboard first, then the family's restore.
+void KeyboardTouchpadPage::restoreDefaultSettings() {
+  setCheckbox(useFKeysAsStandardOutlet, false);
+  auto agent = proxy();
+  if (!agent) return;
+  agent->setDeviceSettingsUnitIdSettings(modelId(), unitId(), plist::Dictionary{{kFKeysKey, plist::Value(false)}});
+  HotspotKeyboardPage::restoreDefaultSettings();
+  refreshSettings();
+  refreshSettings();
+}
+
+}  // namespace prefpane::keyboardpages

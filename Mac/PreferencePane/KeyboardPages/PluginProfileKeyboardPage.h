@@ -1,0 +1,38 @@
+#pragma once
+// The page of the keyboard whose application profiles take tasks from application
+// plug-ins: the family's hotspot page with its own first-showing tour rules (the agent's
+// record that the tour ran, a tour on screen or waiting), the tour started again on the
+// application search with the profiles the user adds, the plug-ins' extra tasks offered
+// for a key, and applying a key's assignment to every profile. Main thread.
+
+#include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
+
+namespace prefpane::keyboardpages {
+
+class PluginProfileKeyboardPage final : public HotspotKeyboardPage {
+ public:
+  static constexpr const char* kOnBoardingHasRunKey = "onBoardingHasRun";
+  static constexpr const char* kProfilesEnabledKey = "profilesEnabled";
+  // Tasks that move within a document (StandardHome, StandardEnd, StandardPageUp,
+  // StandardPageDown): an assignment of one of them is not applied to all profiles.
+  static constexpr std::int64_t kNotAppliedToAllTasks[] = {237, 238, 239, 240};
+
+  using HotspotKeyboardPage::HotspotKeyboardPage;
+
+  void viewDidSlideOnScreen() override;
+  void showOnboardingClicked();
+  void installProfiles(const plist::Array& profiles);
+
+  std::vector<std::int64_t> additionalAssignmentsForControlID(std::int32_t controlId) override;
+  bool applyToAllButtonVisible() override;
+  // The popup's apply-to-all command: confirmed, the open popup's control goes to every profile.
+  void applyToAllClicked();
+  // The settings of the open popup's control, as applying to all profiles takes them.
+  plist::Dictionary currentPopupSettings() const;
+  void applyPopupSettingsToAll();
+
+ private:
+  void recordApplyToAll(bool confirmed);
+};
+
+}  // namespace prefpane::keyboardpages

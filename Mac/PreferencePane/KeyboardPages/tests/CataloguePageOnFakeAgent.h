@@ -1,0 +1,130 @@
+#pragma once
+// A page of the keyboard page catalogue shown by the window over the fake agent: the
+// window's own registry (the catalogue's classes among them), one device of the agent's
+// with a product id, device type and variant of the test's, its page the window's first,
+// laid out and with its settings read; the agent's calls so far are kept.
+
+#include <QTest>
+
+#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
+#include "Mac/PreferencePane/tests/FakeChapterPlayer.h"
+#include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
+#include "Platform/plist/PropertyList.h"
+
+namespace plist {
+// Failures show settings as their property-list text.
+inline void PrintTo(const Dictionary& d, std::ostream* os) {
+  const auto xml = writeXml(Value(d));
+  *os << (xml ? xml.value() : std::string("(unprintable)"));
+}
+}  // namespace plist
+
+namespace prefpane::testing {
+
+class CataloguePageOnFakeAgent : public PaneOnFakeAgent {
+ protected:
+  // The size the pages are laid out for.
+  static constexpr QSize kPageSize{900, 520};
+  struct Device {
+    std::uint32_t pid;
+    std::int32_t type = 0;
+    std::uint32_t extended = 0;
+  };
+
+  void SetUp() override {
+    // The touch pages' movies play on a recording player.
+    keyboardpages::TouchVideoPage::chapterPlayerMaker() = [this] { return std::make_unique<FakePlayer>(playerLog); };
+    PaneOnFakeAgent::SetUp();
+    if (IsSkipped()) return;
+    corv::ui::UIClock::install(clock);
+    startAgent();
+  }
+  void TearDown() override {
+    QBUIDaemonInterface::setSharedInstance(nullptr);
+    PaneOnFakeAgent::TearDown();
+    corv::ui::UIClock::install(nullptr);
+    keyboardpages::TouchVideoPage::chapterPlayerMaker() = nullptr;
+  }
+
+  // Adds the device with `settings` and opens the window on its page; the page, or null.
+  template <class Page = DeviceViewController>
+  Page* openOn(Device d, const plist::Dictionary& settings = {}) {
+    addAgentDevice(d, settings);
+    openWindowOverAgent();
+    if (!turnUntil([&] { return pane->currentPageId() == d.pid; })) return nullptr;
+    DeviceViewController* shown = pane->currentViewController();
+    shown->view()->resize(kPageSize);
+    shown->view()->show();
+    shown->refreshSettings();
+    syncWithAgent();
+    return dynamic_cast<Page*>(shown);
+  }
+  // Opens the window on the agent's devices as they are.
+  void openWindowOverAgent() {
+    QBUIDaemonInterface::setSharedInstance(link.get());
+    openWindow();
+    loop.advance(PrefsPane::kFirstAgentCallDelay);
+  }
+  // Shows the page of a device the window lists (once it does); the page, or null.
+  template <class Page>
+  Page* switchTo(std::uint32_t pid) {
+    if (!turnUntil([&] { return pane->findDeviceByPid(pid) != nullptr; })) return nullptr;
+    pane->changeViewController(pid);
+    if (!turnUntil([&] { return pane->currentPageId() == pid; })) return nullptr;
+    auto* shown = dynamic_cast<Page*>(pane->currentViewController());
+    if (shown) {
+      shown->view()->resize(kPageSize);
+      shown->view()->show();
+    }
+    return shown;
+  }
+  void addAgentDevice(Device d, const plist::Dictionary& settings) {
+    agent::testing::FakeDeviceObject device = fakeMouse(d.pid, "Test Keyboard");
+    device.identity = agent::testing::FakeDeviceObject::TypeAndName{d.type, "Test Keyboard"};
+    device.extended = d.extended;
+    addDevice(device);
+    const std::uint32_t unit = device.unit;
+    agent->onLoop([&] {
+      agent->rig().devices.servedModelIds.insert(d.pid);
+      agent->rig().api->setDeviceSettingsUnitIdSettings(d.pid, unit, settings);
+    });
+  }
+  // Forgets the agent's calls so far, once every call sent before has arrived.
+  void clearAgentCalls() {
+    syncWithAgent();
+    agent->clearCalls();
+  }
+  // The agent's calls of a name since the last clear.
+  std::vector<agent::testing::ServedAgent::RecordedCall> calls(const char* name) {
+    syncWithAgent();
+    return agent->recordedCalls(name);
+  }
+  // The whole-settings writes of the page since the last clear.
+  std::vector<plist::Dictionary> settingsWrites() {
+    std::vector<plist::Dictionary> writes;
+    for (const auto& call : calls("setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext"))
+      if (const plist::Dictionary* d = call.arguments.at(2).asDict()) writes.push_back(*d);
+    return writes;
+  }
+  // The writes of single entries (setDeviceSettings:unitId:settings:) for `pid` since the
+  // last clear, without the window's own count of its restarts.
+  std::vector<plist::Dictionary> plainWrites(std::uint32_t pid) {
+    std::vector<plist::Dictionary> writes;
+    for (const auto& call : calls("setDeviceSettingsUnitIdSettings")) {
+      const plist::Dictionary* d = call.arguments.at(2).asDict();
+      const auto product = call.arguments.at(0).asInt64();
+      if (!d || !product || *product != pid) continue;
+      if (d->size() == 1 && d->contains("deviceUIRestartedCount")) continue;
+      writes.push_back(*d);
+    }
+    return writes;
+  }
+
+  std::shared_ptr<corv::ui::ManualUIClock> clock = std::make_shared<corv::ui::ManualUIClock>();
+  SteppedAnimationDriver driver;
+  std::vector<std::string> playerLog;
+};
+
+}  // namespace prefpane::testing

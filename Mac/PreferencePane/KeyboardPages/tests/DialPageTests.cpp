@@ -1,0 +1,145 @@
+// The keyboard with the dial over the fake agent: its page for the keyboard and the mouse
+// it also reports itself as, the dial tab's controller told the page's settings, the right
+// Fn key's hotspot with a linked-pair mouse and without the successor's list of
+// cross-supported devices (read as absent when unreadable, too large or empty), its tour,
+// and a restore that names the profile to the plug-ins.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "Mac/Common/tests/TempDir.h"
+#include "Mac/PreferencePane/KeyboardPages/CrossSupportedDevices.h"
+#include "Mac/PreferencePane/KeyboardPages/DialKeyboardPage.h"
+#include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
+#include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
+
+namespace prefpane::testing {
+namespace {
+
+using keyboardpages::CrossSupportedDevices;
+using keyboardpages::DialKeyboardPage;
+
+constexpr std::uint32_t kDialKeyboard = 0x6B350;
+constexpr std::uint32_t kLinkedMouse = 0x6B015;
+FixedPageClass linkedMouseClass{{"TestMousePage", {kLinkedMouse}, {3}, 1, {}, {}}};
+
+void write(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+}
+
+TEST(CrossSupportedDeviceList, OnlyAReadableListWithEntriesCounts) {
+  corv::testing::TempDir folder;
+  const std::filesystem::path file = folder / "CrossSupportedDevices.json";
+  EXPECT_FALSE(CrossSupportedDevices::presentAt(file)) << "absent";
+  struct Case {
+    std::string text;
+    bool present;
+  } cases[] = {{"{\"0x6B350\": 1}", true}, {"[{\"pid\": 1}]", true}, {"{}", false}, {"[]", false},
+               {"not json", false},        {"\"text\"", false},     {"", false},   {"[1", false}};
+  for (const Case& c : cases) {
+    write(file, c.text);
+    EXPECT_EQ(CrossSupportedDevices::presentAt(file), c.present) << c.text;
+  }
+  write(file, "[" + std::string(CrossSupportedDevices::kMaxFileBytes, ' ') + "1]");
+  EXPECT_FALSE(CrossSupportedDevices::presentAt(file)) << "over 1 MiB";
+  EXPECT_FALSE(CrossSupportedDevices::presentAt(folder.path())) << "a folder";
+}
+
+class DialPage : public CataloguePageOnFakeAgent {
+ protected:
+  void SetUp() override {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    oldDataHome_ = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", dataHome.path().c_str(), 1);
+    pages.registerViewControllerForPid(linkedMouseClass, kLinkedMouse);
+    CataloguePageOnFakeAgent::SetUp();
+  }
+  void TearDown() override {
+    CataloguePageOnFakeAgent::TearDown();
+    if (oldDataHome_) ::setenv("XDG_DATA_HOME", oldDataHome_->c_str(), 1);
+    else ::unsetenv("XDG_DATA_HOME");
+  }
+  std::filesystem::path crossSupportedFile() const { return dataHome / "CorvVelmora" / "CrossSupportedDevices.json"; }
+  // The keyboard's page with a linked-pair mouse listed beside it.
+  DialKeyboardPage* openWithLinkedMouse() {
+    addAgentDevice({kLinkedMouse, 3}, {});
+    addAgentDevice({kDialKeyboard}, {{"onBoardingHasRun", true}});
+    openWindowOverAgent();
+    if (!turnUntil([&] { return pane->findDeviceByPid(kLinkedMouse) != nullptr; })) return nullptr;
+    return switchTo<DialKeyboardPage>(kDialKeyboard);
+  }
+  corv::testing::TempDir dataHome;
+  DialKeyboardPage* page = nullptr;
+
+ private:
+  std::optional<std::string> oldDataHome_;
+};
+
+TEST_F(DialPage, TheKeyboardAndTheMouseItReportsGetTheDialPage) {
+  page = openOn<DialKeyboardPage>({kDialKeyboard, 3}, {{"onBoardingHasRun", true}, {"useFKeysAsStandard", true}});
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->fnHotSpotArray.size(), 17u);
+  EXPECT_EQ(page->dictHotspotTagToControlID.at(4), 0xFF);
+  EXPECT_EQ(page->dictHotspotTagToControlID.at(13), 0xE9);
+  EXPECT_EQ(page->FnLeftHotspotOutlet, nullptr) << "the right Fn key only";
+  ASSERT_NE(page->dial(), nullptr);
+  EXPECT_EQ(page->hoplineRows.size(), 3u);
+  page->clickOnButtonRow(DialKeyboardPage::kChannelTab);
+  driver.settle(2000);
+  EXPECT_TRUE(page->hoplineTabIsOpen());
+  EXPECT_EQ(page->sideDeviceImage->x(), 532);
+  EXPECT_TRUE(page->appSpecificSettingsButton()->isHidden());
+}
+
+TEST_F(DialPage, TheRightFnKeyShowsWithALinkedMouseUnlessTheSuccessorListsDevices) {
+  page = openWithLinkedMouse();
+  ASSERT_NE(page, nullptr);
+  page->viewWillSlideOnScreenFromController(nullptr);
+  EXPECT_FALSE(page->FnRightHotspotOutlet->isHidden());
+
+  write(crossSupportedFile(), "{\"devices\": [\"0x6B350\"]}");
+  page->viewWillSlideOnScreenFromController(nullptr);
+  EXPECT_TRUE(page->FnRightHotspotOutlet->isHidden());
+  page->clickOnButtonRow(1);
+  driver.settle(2000);
+  page->clickOnButtonRow(0);
+  driver.settle(2000);
+  EXPECT_TRUE(page->FnRightHotspotOutlet->isHidden()) << "not when the first tab returns either";
+
+  write(crossSupportedFile(), "{}");
+  page->newSoftwareInstallNotification(ipc::Notification{});
+  EXPECT_FALSE(page->FnRightHotspotOutlet->isHidden()) << "an empty list counts as none";
+}
+
+TEST_F(DialPage, TheTourComesUntilTheAgentSaysItRan) {
+  page = openOn<DialKeyboardPage>({kDialKeyboard});
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(pane->modalQueue().isModalNotificationPendingForClass<VantorOnboardingViewController>() ||
+              pane->modalQueue().isModalNotificationShowingForClass<VantorOnboardingViewController>());
+}
+
+TEST_F(DialPage, ARestoreForAnApplicationNamesItsProfileToThePlugins) {
+  page = openOn<DialKeyboardPage>({kDialKeyboard}, {{"onBoardingHasRun", true}});
+  ASSERT_NE(page, nullptr);
+  std::vector<plist::Dictionary> told;
+  paneNotifications->addObserver(DialKeyboardPage::kToolOptionsChangedNotification, loop,
+                                 [&](const ipc::Notification& n) { told.push_back(n.userInfo); });
+  clearAgentCalls();
+  page->restoreDefaultSettings();
+  EXPECT_TRUE(calls("reloadPluginWithModelIdWithExecutablePath").empty()) << "all applications: no profile to name";
+
+  page->currentConfiguredProfilePath = "/usr/share/applications/darktable.desktop";
+  page->restoreDefaultSettings();
+  const auto reloads = calls("reloadPluginWithModelIdWithExecutablePath");
+  ASSERT_EQ(reloads.size(), 1u);
+  EXPECT_EQ(reloads[0].arguments.at(0).asString() ? *reloads[0].arguments.at(0).asString() : "",
+            DialKeyboardPage::kLightroomPluginGUID);
+  ASSERT_TRUE(turnUntil([&] { return !told.empty(); }));
+  EXPECT_EQ(told, (std::vector<plist::Dictionary>{{{"path", "/usr/share/applications/darktable.desktop"}}}));
+}
+
+}  // namespace
+}  // namespace prefpane::testing

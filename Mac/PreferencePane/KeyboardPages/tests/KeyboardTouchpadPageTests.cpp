@@ -1,0 +1,165 @@
+// The keyboard with a built-in touchpad over the fake agent: the nine entries it adds to
+// the family's settings (the pointer speed truncated), its touchpad settings read back,
+// the gesture scenes on a recording player (the natural twins, nothing off the touchpad
+// tab, a looping scene not restarted), the player and the faded key picture by tab, and
+// the restore that clears the F keys first.
+
+#include <gtest/gtest.h>
+
+#include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
+#include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
+#include "Mac/PreferencePane/Pages/PageFades.h"
+
+namespace prefpane::testing {
+namespace {
+
+using keyboardpages::GestureAnimationPlayer;
+using keyboardpages::KeyboardTouchpadPage;
+
+// Writes down the scenes it is asked to loop.
+class RecordingAnimationPlayer final : public GestureAnimationPlayer {
+ public:
+  RecordingAnimationPlayer(QWidget* parent, std::vector<QString>& started) : widget_(new QWidget(parent)), started_(started) {}
+  QWidget* widget() override { return widget_; }
+  bool loaded() const override { return true; }
+  void loadAnimationsAtURL(const std::filesystem::path&) override {}
+  bool looping() const override { return current_.has_value(); }
+  std::optional<QString> currentAnimation() const override { return current_; }
+  void startLoopingAnimation(const QString& scene) override {
+    current_ = scene;
+    started_.push_back(scene);
+  }
+  void stop() override { current_.reset(); }
+
+ private:
+  QPointer<QWidget> widget_;
+  std::vector<QString>& started_;
+  std::optional<QString> current_;
+};
+
+class KeyboardTouchpad : public CataloguePageOnFakeAgent {
+ protected:
+  void SetUp() override {
+    GestureAnimationPlayer::maker() = [this](QWidget* parent) {
+      return std::make_unique<RecordingAnimationPlayer>(parent, started);
+    };
+    CataloguePageOnFakeAgent::SetUp();
+  }
+  void TearDown() override {
+    CataloguePageOnFakeAgent::TearDown();
+    GestureAnimationPlayer::maker() = nullptr;
+  }
+  void open(const plist::Dictionary& settings) {
+    page = openOn<KeyboardTouchpadPage>({0x6B353}, settings);
+    ASSERT_NE(page, nullptr);
+    clearAgentCalls();
+  }
+  void showTab(int index) {
+    page->clickOnButtonRow(index);
+    driver.settle(2000);
+  }
+  void pick(const char* outlet, int item) {
+    page->choice(outlet)->selectItemAtIndex(item);
+    page->valueChanged(page->choice(outlet));
+  }
+  bool logged(const std::string& text) const {
+    for (const auto& line : log.lines)
+      if (line.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<QString> started;
+  KeyboardTouchpadPage* page = nullptr;
+};
+
+TEST_F(KeyboardTouchpad, EveryWriteAddsTheNineEntriesWithThePointerSpeedTruncated) {
+  open({{"scrollDirectionNatural", true}, {"6501Scroll2FingerVert", false}, {"trackingSpeed", 50.7},
+        {"useFKeysAsStandard", 1}, {"hostsInfo", plist::Array{}}});
+  EXPECT_EQ(page->choice("scrollDirectionIndexOutlet")->selectedIndex(), 1);
+  EXPECT_EQ(page->choice("verticalScrollingIndexOutlet")->selectedIndex(), 1);
+  EXPECT_EQ(page->choice("horizontalScrollingIndexOutlet")->selectedIndex(), 1) << "a missing key reads as off";
+  EXPECT_DOUBLE_EQ(page->pointerSpeed(), 50.7);
+  EXPECT_TRUE(KeyboardControllerBase::checkboxIsOn(page->useFKeysAsStandardOutlet));
+  EXPECT_FALSE(logged("analytics: trackpad")) << "filling reports nothing";
+
+  pick("tapToClickIndexOutlet", 0);
+  const auto writes = settingsWrites();
+  ASSERT_EQ(writes.size(), 1u);
+  const plist::Dictionary& written = writes[0];
+  EXPECT_EQ(written.getInteger("trackingSpeed", -1), 50);
+  EXPECT_TRUE(written.get("trackingSpeed")->isInteger());
+  EXPECT_TRUE(written.getBool("scrollDirectionNatural"));
+  EXPECT_FALSE(written.getBool("6501Scroll2FingerVert", true));
+  EXPECT_FALSE(written.getBool("6501Scroll2FingerHoriz", true));
+  EXPECT_TRUE(written.getBool("6501TapGestures"));
+  for (const char* on : {"6501Click1Finger", "6501Click2Finger", "6501Zoom2FingerStateless"})
+    EXPECT_TRUE(written.getBool(on)) << on;
+  EXPECT_TRUE(written.getBool("useFKeysAsStandard"));
+  EXPECT_NE(written.get("hostsInfo"), nullptr) << "the family's settings pass through";
+  EXPECT_TRUE(logged("analytics: trackpad_tap_to_click true"));
+
+  page->setPointerSpeed(61.4);
+  EXPECT_EQ(settingsWrites().back().getInteger("trackingSpeed", -1), 61) << "a move of the slider is written";
+  EXPECT_TRUE(logged("analytics: trackpad_pointer_speed 61"));
+}
+
+TEST_F(KeyboardTouchpad, GestureScenesPlayTheirNaturalTwinsOnTheTouchpadTabOnly) {
+  open({{"scrollDirectionNatural", true}});
+  page->becameCurrentView(true);
+  EXPECT_TRUE(started.empty()) << "nothing on the keys tab";
+
+  showTab(1);
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.back(), "GestureUpDownNatural");
+  EXPECT_TRUE(page->zones().front()->isActive());
+  ASSERT_NE(page->player(), nullptr);
+  EXPECT_FALSE(page->player()->widget()->isHidden());
+  EXPECT_EQ(PageFades::opacity(page->sideDeviceImage), 0.0);
+
+  const std::size_t before = started.size();
+  page->imageViewWasHoveredForTag(1);
+  EXPECT_EQ(started.size(), before) << "the looping scene is not restarted";
+  page->imageViewWasHoveredForTag(2);
+  EXPECT_EQ(started.back(), "GestureLeftRightNatural");
+  page->imageViewWasHoveredForTag(3);
+  EXPECT_EQ(started.back(), "GestureTap");
+
+  pick("scrollDirectionIndexOutlet", 0);
+  page->imageViewWasHoveredForTag(1);
+  EXPECT_EQ(started.back(), "GestureUpDown");
+
+  page->becameCurrentView(false);
+  EXPECT_FALSE(page->player()->looping());
+  showTab(0);
+  EXPECT_TRUE(page->player()->widget()->isHidden());
+  EXPECT_EQ(PageFades::opacity(page->sideDeviceImage), 1.0);
+  const std::size_t onKeys = started.size();
+  page->imageViewWasHoveredForTag(2);
+  EXPECT_EQ(started.size(), onKeys);
+}
+
+TEST_F(KeyboardTouchpad, RestoreClearsTheFKeysFirstAndWithoutTheAgentOnlyTheCheckbox) {
+  open({{"useFKeysAsStandard", true}});
+  QBUIDaemonInterface::setSharedInstance(nullptr);
+  page->restoreDefaultSettings();
+  QBUIDaemonInterface::setSharedInstance(link.get());
+  EXPECT_FALSE(KeyboardControllerBase::checkboxIsOn(page->useFKeysAsStandardOutlet));
+  EXPECT_TRUE(plainWrites(0x6B353).empty());
+
+  page->restoreDefaultSettings();
+  const auto writes = plainWrites(0x6B353);
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.front(), (plist::Dictionary{{"useFKeysAsStandard", false}}));
+}
+
+TEST_F(KeyboardTouchpad, FourteenKeysFromTagFourWithTheirControls) {
+  open({});
+  EXPECT_EQ(page->fnHotSpotArray.size(), 14u);
+  EXPECT_EQ(page->hotspotOutlet("FnF4")->HotspotTag, 4);
+  EXPECT_EQ(page->dictHotspotTagToControlID.at(13), 0xBE);
+  EXPECT_EQ(page->dictHotspotTagToControlID.at(17), 0xD4);
+  EXPECT_EQ(page->hoplineRows.size(), 3u);
+  EXPECT_EQ(page->hoplineRows[0]->parentWidget(), page->tabViewOutlet->widget(2)) << "channels on the third tab";
+}
+
+}  // namespace
+}  // namespace prefpane::testing
