@@ -83,13 +83,10 @@ void PluginProfileKeyboardPage::installProfiles(const plist::Array& profiles) {
   showOnboardingFor(*this, DeviceTourSheet::kStateApplicationSearch, profiles);
 }
 
-std::vector<std::int64_t> PluginProfileKeyboardPage::additionalAssignmentsForControlID(std::int32_t controlId) {
-  std::vector<std::int64_t> tasks;
+// The plug-in's own tasks for the control, as its assignment file lists them.
+plist::Array PluginProfileKeyboardPage::additionalAssignmentsForControlID(std::int32_t controlId) {
   const PluginAssignmentsReader reader(modelId(), static_cast<std::uint32_t>(controlId), currentConfiguredProfilePath);
-  if (const auto entries = reader.arrayAssignments())
-    for (const plist::Value& entry : *entries)
-      if (const auto task = agentvalues::integer(entry.asDict(), "taskId")) tasks.push_back(*task);
-  return tasks;
+  return reader.arrayAssignments().value_or(plist::Array{});
 }
 
 // With profiles on, for all applications, while the device has profiles.

@@ -23,7 +23,7 @@ class PluginProfileKeyboardPage final : public HotspotKeyboardPage {
   void showOnboardingClicked();
   void installProfiles(const plist::Array& profiles);
 
-  std::vector<std::int64_t> additionalAssignmentsForControlID(std::int32_t controlId) override;
+  plist::Array additionalAssignmentsForControlID(std::int32_t controlId) override;
   bool applyToAllButtonVisible() override;
   // The popup's apply-to-all command: confirmed, the open popup's control goes to every profile.
   void applyToAllClicked();

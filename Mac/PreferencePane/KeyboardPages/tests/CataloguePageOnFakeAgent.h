@@ -6,7 +6,7 @@
 
 #include <QTest>
 
-#include "Mac/PreferencePane/Assignment/AssignmentPopupViewController.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
 #include "Mac/PreferencePane/tests/FakeChapterPlayer.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
