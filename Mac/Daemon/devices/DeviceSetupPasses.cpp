@@ -281,7 +281,7 @@ DeviceSetupPasses* DeviceSetupPasses::existing(const void* device) {
 
 bool DeviceSetupPasses::anyRunning() {
   for (const auto& [device, passes] : passesOfDevices())
-    if (passes->running()) return true;
+    if (passes->pending()) return true;
   return false;
 }
 

@@ -36,7 +36,8 @@ class DeviceSetupPasses {
   static DeviceSetupPasses* existing(const void* device);
   // Main loop: cancels the object's passes and lets them go.
   static void forget(const void* device);
-  // Main loop: whether a pass of any device object runs or waits for the library.
+  // Main loop: whether a pass of any device object runs (waiting for the library or not)
+  // or waits to run.
   static bool anyRunning();
   // Main loop: whether work on the device object that may wait for the device is to be
   // requested as one of its passes: there is a main loop and the caller is not inside one

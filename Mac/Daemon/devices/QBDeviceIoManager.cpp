@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <utility>
 
 #include "CrossPlatform/vurov/Source/ErrorCode.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
@@ -67,20 +66,6 @@ void QBDeviceIoManager::start() {
 
 void QBDeviceIoManager::filterOutPid(std::uint32_t pid) { ignoredPids_.push_back(pid); }
 
-bool QBDeviceIoManager::runAsArrivalPass(const DevicePtr& device, std::function<void()> handler) {
-  if (!DeviceSetupPasses::outsidePassOf(device.get())) return false;
-  char name[48];
-  std::snprintf(name, sizeof name, "the arriving device 0x%04x", device->pid());
-  DeviceSetupPasses::of(device.get(), name).requestPass(std::move(handler));
-  arriving_.insert(device.get());
-  return true;
-}
-
-void QBDeviceIoManager::cancelArrivals() {
-  const auto arriving = std::exchange(arriving_, {});
-  for (const vurov::IDevice* device : arriving) DeviceSetupPasses::forget(device);
-}
-
 bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
   runloop::RunLoop* main = runloop::RunLoop::main();
   if (!main || runloop::RunLoop::current() == main) return false;
@@ -127,20 +112,9 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
       }))
     return;
   if (!device) return;
-  if (runAsArrivalPass(device, [weak, device] {
-        if (auto self = weak.lock()) self->onDeviceArrivalHandler(device);
-      }))
-    return;
   auto& agent = QBDeviceAgentServices::shared();
   if (isSupportedHalvetDevice(device->pid())) agent.maybeShowRestartRequiredNotificationDriverMissing(device->pid(), false);
   auto object = addDeviceInternal(device);
-  if (object && DeviceSetupPasses::currentPassCancelled()) {
-    // The device was removed while it was read: its object goes before anyone is told.
-    corv::trace(kTag, 1, "-- device 0x%04x was removed while it arrived", device->pid());
-    objects_.erase(std::find(objects_.begin(), objects_.end(), object));
-    object->onDeviceRemoved();
-    return;
-  }
   if (object) {
     if (library_device::connected(device)) onConnect(device, false);
     QBDeviceFileVaultManager::sharedManager().setState(QBDeviceFileVaultManager::kStateDeviceArrival);
@@ -255,9 +229,6 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
     return;
   }
   Subscriber<vurov::IIDevice::Report>::unsubscribe(device);
-  // What still reads the device as it arrives ends first (its object, if any, goes with it).
-  DeviceSetupPasses::forget(device.get());
-  arriving_.erase(device.get());
   auto found = std::find_if(objects_.begin(), objects_.end(),
                             [&](const QBDravikDevice::Pointer& object) { return object->isThisDevice(device); });
   if (found != objects_.end()) {
@@ -294,10 +265,6 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
       }))
     return;
   if (!device) return;
-  if (runAsArrivalPass(device, [weak, device, settingsRetained] {
-        if (auto self = weak.lock()) self->onConnectHandler(device, settingsRetained);
-      }))
-    return;
   auto& agent = QBDeviceAgentServices::shared();
   corv::trace(kTag, 2, "Checking for verified account on device connect");
   agent.checkIfUserIsVerified();

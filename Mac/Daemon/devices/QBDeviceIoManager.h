@@ -9,12 +9,9 @@
 // Every handler runs on the main run loop; one called elsewhere re-posts itself there. A
 // connection's setup runs as the device object's connection pass (DeviceSetupPasses), so
 // the loop goes on while it waits for the device; a disconnection or removal cancels it.
-// What reads the device before it has an object (the support checks, the first arrival)
-// runs as a pass of the library's device in the same way.
 
 #include <cstdint>
 #include <filesystem>
-#include <set>
 #include <map>
 #include <memory>
 #include <functional>
@@ -95,12 +92,6 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   // takenOver: the newer product took the device over.
   void onDeviceRemovalHandler(const DevicePtr& device, bool takenOver);
   void onConnectHandler(const DevicePtr& device, bool settingsRetained);
-  // The support checks and a first arrival read from the device: outside a pass of the
-  // library's device, `handler` (the caller again) is requested as one and true returned.
-  // Its arrivals and connections so run one at a time, and its removal cancels them.
-  bool runAsArrivalPass(const DevicePtr& device, std::function<void()> handler);
-  // Cancels the arrival passes under way or waiting (the manager is being let go).
-  void cancelArrivals();
   // The body of a connection pass: the object's setup, then what the application is told.
   void connectionPass(const QBDravikDevice::Pointer& object, const DevicePtr& device, bool settingsRetained);
   void onVelmoraDeviceArrival(const DevicePtr& device);
@@ -161,8 +152,6 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   Configuration configuration_;
   std::vector<QBDravikDevice::Pointer> objects_;
   bool enumerated_ = false;
-  // The library's devices that arrival passes were requested for, until their removal.
-  std::set<const vurov::IDevice*> arriving_;
   std::vector<std::uint32_t> ignoredPids_;
   std::optional<plist::Dictionary> ambrelList_;
   std::map<std::uint32_t, std::string> halvetDevices_;

@@ -210,16 +210,14 @@ TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeav
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
 }
 
-class FirstLinkUpProcessTest : public BusyMouseSettingsProcessTest, public ::testing::WithParamInterface<const char*> {};
-
-// A mouse first met when its link comes up, busy with every request of its features:
-// what the agent reads and writes of it as it arrives leaves the bus answered.
-TEST_P(FirstLinkUpProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
+// A mouse first met when its link comes up, busy with its special keys: its first setup
+// leaves the bus answered.
+TEST_F(BusyMouseSettingsProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   ASSERT_TRUE(receiver->command("disconnect 0"));
   ASSERT_NO_FATAL_FAILURE(startAgent());
   ASSERT_TRUE(waitUntilOnTheBus()) << agent->log();
-  ASSERT_TRUE(receiver->command(std::string(GetParam()) + " 0 " + std::to_string(kFewBusyAnswers)));
+  ASSERT_TRUE(receiver->command("busy 0 " + std::to_string(kFewBusyAnswers)));
   ASSERT_TRUE(receiver->command("connect 0"));
   ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
   EXPECT_GT(callsAnsweredWhileBusy(*receiver, session->address(), *agent), 0)
@@ -227,13 +225,16 @@ TEST_P(FirstLinkUpProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBu
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
 }
 
-// SIGTERM while the library still reads a mouse that came up busy with everything: the
-// library's shutdown waits for it, and the bus is answered meanwhile.
+// SIGTERM while the library still talks to a mouse that came back busy with everything:
+// the library's shutdown waits for it, and the bus is answered meanwhile.
 TEST_F(BusyMouseSettingsProcessTest, TheLibrarysShutdownLeavesTheBusAnsweredWhileItWaitsForABusyMouse) {
-  ASSERT_TRUE(receiver->command("disconnect 0"));
+  ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   ASSERT_NO_FATAL_FAILURE(startAgent());
-  ASSERT_TRUE(waitUntilOnTheBus()) << agent->log();
+  ASSERT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
+  // The mouse comes back without its configuration, busy with everything.
   ASSERT_TRUE(receiver->command("busyall 0 C8"));
+  ASSERT_TRUE(receiver->command("disconnect 0"));
+  ASSERT_TRUE(receiver->command("forget 0"));
   ASSERT_TRUE(receiver->command("connect 0"));
   // A few answers into the series: the library waits longer between its tries each time.
   ASSERT_TRUE(waitForBusyAnswers(*receiver, 200, 6)) << "the agent sent the mouse nothing\n" << agent->log();
@@ -254,10 +255,6 @@ TEST_F(BusyMouseSettingsProcessTest, TheLibrarysShutdownLeavesTheBusAnsweredWhil
   EXPECT_EQ(agent->wait(), 0) << agent->log();
   EXPECT_NE(agent->log().find("applicationWillTerminate] end"), std::string::npos) << agent->log();
 }
-
-// Busy to its special keys' requests only, or to every feature's.
-INSTANTIATE_TEST_SUITE_P(BusyWith, FirstLinkUpProcessTest, ::testing::Values("busy", "busyall"),
-                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace agent::testing

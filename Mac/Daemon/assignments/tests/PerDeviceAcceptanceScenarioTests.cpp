@@ -235,8 +235,10 @@ TEST_F(Scenario, SecondaryClickSwapsTheButtonsOnTheDevice) {
     auto remaps = [&] {
       return std::pair<unsigned, unsigned>{mouse.keys->reporting(0x50).remap, mouse.keys->reporting(0x51).remap};
     };
+    // A setup runs as one of the device's passes: until it has ended.
     auto setup = [&](int value) {
       object->setupDevicePidDictContext({}, plist::Dictionary{{"secondaryClickValue", value}}, 1);
+      ASSERT_TRUE(runMainUntil([] { return true; }));
     };
 
     setup(4);
@@ -249,6 +251,7 @@ TEST_F(Scenario, SecondaryClickSwapsTheButtonsOnTheDevice) {
     EXPECT_EQ(remaps(), (std::pair<unsigned, unsigned>{0x50, 0x51}));
 
     object->onConnected(true);  // settings kept: the cache stays
+    ASSERT_TRUE(runMainUntil([] { return true; }));
     const auto kept = setRequests();
     setup(5);
     EXPECT_EQ(setRequests(), kept);

@@ -343,7 +343,7 @@ TEST_F(TouchSurfaceKeyboardScenario, SetupWritesSpeedEnablesAndDiversionOnlyWhen
 
   // A connection whose settings were not kept writes everything again, the diversion too.
   object()->onConnected(false);
-  mainLoop.runUntilIdle();
+  ASSERT_TRUE(runMainUntil([] { return true; }));  // the setup it asks for is one of the device's passes
   EXPECT_EQ(requestsOf(4), 2);
   EXPECT_EQ(requestsOf(8), 3);
 }

@@ -279,8 +279,7 @@ TEST_F(DeviceManagerScenario, FirmwareChangeRebuildsTheObjectAtTheEnd) {
   auto old = manager->deviceObjects().front();
   auto device = old->internalDevicePtr();
   manager->onFirmwareChanged(device);
-  // The new object is made as the device is read again, which gives the loop back.
-  ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects().size() == 1u && manager->deviceObjects().front() != old; }));
+  mainLoop.runUntilIdle();
   ASSERT_EQ(manager->deviceObjects().size(), 1u);
   EXPECT_NE(manager->deviceObjects().front(), old);
   EXPECT_TRUE(manager->deviceObjects().front()->isThisDevice(device));

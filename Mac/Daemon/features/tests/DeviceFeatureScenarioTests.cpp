@@ -57,6 +57,7 @@ TEST_F(DeviceFeatureScenario, LevelStatusFeedsListenersAndTheNoticeMachine) {
   impl->addFeature1000EventsListener(journal);
 
   object->onConnected(false);
+  ASSERT_TRUE(runMainUntil([] { return true; }));  // the setups it asks for, the device's passes
   EXPECT_EQ(impl->getLastReadBatteryLevel(), 50);
   EXPECT_EQ(impl->getLastReadNumberLevels(), 4);
   EXPECT_EQ(impl->getLastCriticalLevel(), 10u);  // four levels: the built-in critical level

@@ -41,6 +41,8 @@ class RatchetWheelScenario : public agent_testing::FeatureScenarioRig {
     });
     auto* impl = connectedImplementation<QB2130FeatureImplementation>(model);
     if (impl) connected->onConnected(false);  // as the device manager does on connection
+    // The setups it asks for run as the device's passes: until they have ended.
+    if (impl && !runMainUntil([] { return true; })) return nullptr;
     return impl;
   }
   // Follows the scroll events the handler posts.
@@ -128,6 +130,7 @@ TEST_F(RatchetWheelScenario, MouseConnectedBeforeAccessIsDivertedOnceAccessComes
   EXPECT_EQ(wheel->get().mode, 0);
 
   services->grantAccessibility();
+  ASSERT_TRUE(runMainUntil([] { return true; }));  // the device's setups that the access asks for
   ASSERT_TRUE(impl->mouseWheelHandler());
   impl->setupDevicePidDictContext({}, settings(false, 61), 0);
   EXPECT_EQ(wheel->get().mode, 1);

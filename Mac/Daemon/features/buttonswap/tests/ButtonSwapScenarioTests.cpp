@@ -45,6 +45,7 @@ class ButtonSwapScenario : public agent_testing::FeatureScenarioRig {
     mouse.object = connect(mouse.model, path, pid);
     ASSERT_TRUE(mouse.object);
     mouse.object->onConnected(false);  // as the device manager does on connection
+    ASSERT_TRUE(runMainUntil([] { return true; }));  // the setups it asks for, the device's passes
     mouse.impl = implementation<QB2005FeatureImplementation>(mouse.object);
     ASSERT_TRUE(mouse.impl);
   }

@@ -50,6 +50,8 @@ class HiResWheelScenario : public agent_testing::FeatureScenarioRig {
     model = makeModel(0x4082, {sim::hiResWheelFeature(wheel)});
     auto* impl = connectedImplementation<QB2121FeatureImplementation>(model);
     if (impl) connected->onConnected(false);  // as the device manager does on connection
+    // The setups it asks for run as the device's passes: until they have ended.
+    if (impl && !runMainUntil([] { return true; })) return nullptr;
     return impl;
   }
   void recordScrolls(QB2121FeatureImplementation* impl) {
