@@ -111,6 +111,8 @@ class TravexImplementationScenario : public agent_testing::FeatureScenarioRig {
     store(connected->modelId(), connected->unitId(), plist::Dictionary{{"pairedHostIndex", -1}});
     connected->onDisconnected();
     connected->onConnected(false);
+    // The setups the connection asks for run as the device's passes: until they have ended.
+    if (!runMainUntil([] { return true; })) return nullptr;
     return impl;
   }
 
@@ -229,6 +231,7 @@ TEST_F(TravexImplementationScenario, FirstSynchronisationStoresTheDefaultConfigu
   ASSERT_TRUE(impl->travexDevice());
   EXPECT_TRUE(impl->settingsSyncRequired());
   connected->setupDevicePidDictContext(QBSettingsManager::instance().accessGlobalSettings(), stored(), 0);
+  ASSERT_TRUE(runMainUntil([] { return true; }));
 
   const plist::Dictionary afterSetup = stored();
   const plist::Dictionary* settings = afterSetup.getDict(kDaemonKeyTravexSettings);
@@ -250,10 +253,13 @@ TEST_F(TravexImplementationScenario, FirstSynchronisationStoresTheDefaultConfigu
   // Nothing changed and no connection since: nothing stored or posted again.
   const std::size_t before = deviceNotifications(kDeviceNotificationSettingsChanged).size();
   connected->setupDevicePidDictContext(QBSettingsManager::instance().accessGlobalSettings(), stored(), 0);
+  ASSERT_TRUE(runMainUntil([] { return true; }));
   EXPECT_EQ(deviceNotifications(kDeviceNotificationSettingsChanged).size(), before);
   // A connection asks for one synchronisation, which posts the same configuration once more.
   connected->onConnected(true);
+  ASSERT_TRUE(runMainUntil([] { return true; }));
   connected->setupDevicePidDictContext(QBSettingsManager::instance().accessGlobalSettings(), stored(), 0);
+  ASSERT_TRUE(runMainUntil([] { return true; }));
   EXPECT_EQ(deviceNotifications(kDeviceNotificationSettingsChanged).size(), before + 1);
 }
 
@@ -268,6 +274,7 @@ TEST_F(TravexImplementationScenario, EveryCommandIsResetButNone) {
                              plist::Dictionary{{kDaemonKeyTravexCommandParameterForce, true}}}});
     const std::size_t updates = statusUpdates.size();
     connected->setupDevicePidDictContext({}, stored(), 0);
+    ASSERT_TRUE(runMainUntil([] { return true; }));
     EXPECT_EQ(stored().getInteger(kDaemonKeyTravexCommand, -1), 0);
     if (command == 5) {
       // Disconnecting from every host tells the status item, without a state.
@@ -279,9 +286,11 @@ TEST_F(TravexImplementationScenario, EveryCommandIsResetButNone) {
   // No command: the stored value is left as it is (a write would reach the file).
   store(connected->modelId(), connected->unitId(), plist::Dictionary{{kDaemonKeyTravexCommand, std::int64_t{0}}});
   connected->setupDevicePidDictContext({}, stored(), 0);
+  ASSERT_TRUE(runMainUntil([] { return true; }));
   EXPECT_EQ(stored().getInteger(kDaemonKeyTravexCommand, -1), 0);
   // Global settings given: the status item is shown or hidden as they say.
   connected->setupDevicePidDictContext(plist::Dictionary{{kGlobalShowTravexIconOnMenuBar, false}}, stored(), 0);
+  ASSERT_TRUE(runMainUntil([] { return true; }));
   ASSERT_FALSE(showHide.empty());
   EXPECT_FALSE(showHide.back());
 }
@@ -428,6 +437,7 @@ TEST_F(TravexImplementationScenario, SwitchTimerMakesAMouseThatStayedActiveAgain
 
   // To its own channel: stays active, the command still goes out.
   connected->onConnected(true);
+  ASSERT_TRUE(runMainUntil([] { return true; }));
   ASSERT_TRUE(adapter.IsActive());
   const std::size_t sent = hosts->get().switches.size();
   adapter.SwitchToHost(1);
