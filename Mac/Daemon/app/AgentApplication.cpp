@@ -39,7 +39,8 @@
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/QBAgentAnalytics.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
-#include "Mac/Daemon/app/UnavailableAccountBackend.h"
+#include "Mac/Daemon/account/AgentAccount.h"
+#include "Mac/Daemon/backup/QBSSOSettingsInterface.h"
 #include "Mac/Daemon/app/UnavailablePluginHost.h"
 #include "Mac/Daemon/app/UnavailableUpdateClient.h"
 #include "Mac/Daemon/app/AgentUpdateClient.h"
@@ -344,11 +345,12 @@ int runAgent() {
   LegacyAgentInjections legacyInjections;
   QBDaemonAPI* apiForLegacy = nullptr;
   YMTheatre* theatreForLegacy = nullptr;
+  AgentAccount account({&loop, &settings, &userDefaults, &apiNotifications, kBundleVersion,
+                        QBSSOSettingsInterface::defaultSnapshotFolder()});
   Neighbours neighbours;
   neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
   neighbours.actions = std::make_shared<AgentActionServices>();
-  // Services this system does not have answer the requests they get with their failure.
-  neighbours.account = std::make_shared<UnavailableAccountBackend>();
+  neighbours.account = account.backend();
   // The update client runs the installed updater; a system without it answers each request with its failure.
   const std::string updaterPath = userDefaults.stringForKey("CorvMgrUpdaterPath")
                                       .value_or(Corvane::KDeviceMgr::KUpdater::KPurvekSession::kInstalledUpdaterPath);
@@ -484,6 +486,12 @@ int runAgent() {
     if (terminate) loop.perform(terminate);
   };
   YMApplicationDelegate delegate(delegateContext, api);
+  account.attach(api, *devices, delegate, neighbours.plugins.get());
+  // The account front stops reaching the server and the delegate before they go.
+  struct AccountDetach {
+    AgentAccount& account;
+    ~AccountDetach() { account.detach(); }
+  } accountDetach{account};
 
   // The on-screen display dispatcher, its notices shown by the desktop; the feature
   // implementations' and the microphone's notices and on-screen states go through it.

@@ -1,0 +1,169 @@
+// The account front through the running agent: web sign-in, the persisted cache and the
+// secret store, a restart that stays signed in, replies addressed to their requester
+// alone, the reachability check, the service overrides and sign-out.
+
+#include <sys/stat.h>
+
+#include "Mac/Daemon/account/tests/AccountProcessRig.h"
+
+namespace agent::testing {
+namespace {
+
+const plist::Dictionary* infoOf(const std::optional<plist::Dictionary>& payload) {
+  return payload ? payload->getDict("info") : nullptr;
+}
+
+TEST_F(AccountProcessTest, WebSignInPostsTheEventThenRepliesWithTheUserInformationToItsRequesterOnly) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  AccountWindow other(buses->session.address());
+  webSignIn(window, "WEB-1", "web1", true);
+
+  const auto reply = window.reply("WEB-1");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded")) << reply->getString("error");
+  const plist::Dictionary* info = infoOf(reply);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->getString("trigger"), "getInfo");
+  EXPECT_TRUE(info->getBool("cache"));
+  EXPECT_TRUE(info->getBool("verified"));
+  ASSERT_TRUE(info->getDict("token"));
+  EXPECT_EQ(info->getDict("token")->getString("access_token"), accessToken("web1"));
+  ASSERT_TRUE(info->getDict("userinfo"));
+  EXPECT_EQ(info->getDict("userinfo")->getString("email"), kTestEmail);
+  EXPECT_EQ(info->getDict("userinfo")->getString("firstname"), "Tamsin");
+  // The event came first, and went to everyone; the reply to the requester only.
+  const auto event = window.position(kAccountEvent);
+  ASSERT_TRUE(event);
+  EXPECT_LT(*event, *window.position(kAccountMessaging, "WEB-1"));
+  ASSERT_TRUE(other.waitForCount(kAccountEvent, 1));
+  EXPECT_EQ(window.count(kAccountEvent), 1u);
+  EXPECT_TRUE(other.messages().empty());
+  // The code went to the service with its verifier.
+  ASSERT_EQ(server.requests().empty(), false);
+  bool exchanged = false;
+  for (const auto& r : server.requests())
+    exchanged |= r.path == "/identity/oauth2/token" && r.body.find("code_verifier=verifier-web1") != std::string::npos;
+  EXPECT_TRUE(exchanged);
+
+  // The cache persists without its tokens; the secret store holds them and the refresh token.
+  const plist::Dictionary global =
+      globalSettingsOnce([](const plist::Dictionary& g) { return g.getDict("sso.cache") != nullptr; });
+  ASSERT_TRUE(global.getDict("sso.cache")) << agentProcess->log();
+  ASSERT_TRUE(global.getDict("sso.cache")->getDict("token"));
+  EXPECT_TRUE(global.getDict("sso.cache")->getDict("token")->empty());
+  EXPECT_TRUE(global.getDict("sso.cache")->getBool("verified"));
+  EXPECT_EQ(storedSecret("refresh_token"), "refresh-web1");
+  const auto pair = nlohmann::json::parse(storedSecret("token").value_or("{}"));
+  EXPECT_EQ(pair.value("id_token", ""), "id-web1");
+  EXPECT_EQ(pair.value("access_token", ""), accessToken("web1"));
+  struct stat st {};
+  ASSERT_EQ(::stat(secretsFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(secretsFile().parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  expectNoSecretsLogged();
+}
+
+TEST_F(AccountProcessTest, ARestartStaysSignedInFromTheStoredRefreshTokenAndRefreshesOnTheFirstRequest) {
+  startAgent();
+  {
+    AccountWindow window(buses->session.address());
+    webSignIn(window, "WEB-2", "before", true);
+    ASSERT_TRUE(window.reply("WEB-2")) << agentProcess->log();
+  }
+  stopAgent();
+  server.reply("/identity/refresh", {200, tokenReply("after").dump(), {}, false});
+  serveUserInfo(true);
+  startAgent();
+  bool signedIn = false;
+  ipc::DaemonAccessClient(buses->session.address())
+      .call(ipc::DaemonAccessClient::kInterface, "SSOIsUserLoggedIn", {}, [&](sdbus::Message& m) { m >> signedIn; });
+  EXPECT_TRUE(signedIn);
+  const plist::Dictionary cached = [&] {
+    plist::Dictionary d;
+    ipc::DaemonAccessClient(buses->session.address())
+        .call(ipc::DaemonAccessClient::kInterface, "SSOCachedAccountInfo", {},
+              [&](sdbus::Message& m) { d = ipc::DaemonAccessClient::readDictionary(m); });
+    return d;
+  }();
+  ASSERT_TRUE(cached.getDict("token"));
+  EXPECT_EQ(cached.getDict("token")->getString("access_token"), accessToken("before"));
+
+  AccountWindow window(buses->session.address());
+  window.call("SSOGetInfo", strings({"INFO-1"}));
+  const auto reply = window.reply("INFO-1");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded"));
+  ASSERT_TRUE(infoOf(reply) && infoOf(reply)->getDict("token"));
+  EXPECT_EQ(infoOf(reply)->getDict("token")->getString("access_token"), accessToken("after"));
+  bool refreshed = false;
+  for (const auto& r : server.requests())
+    refreshed |= r.path == "/identity/refresh" && r.body.find("refresh-before") != std::string::npos;
+  EXPECT_TRUE(refreshed);
+  EXPECT_EQ(storedSecret("refresh_token"), "refresh-after");
+  expectNoSecretsLogged();
+}
+
+TEST_F(AccountProcessTest, AnUnreachableServiceFailsTheSignInWithOneEventAndNoIdentityRequest) {
+  setUserDefaults(plist::Dictionary{{"sso.accounts.url", "https://account-service.invalid"}});
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-3", "never", true);
+  const auto reply = window.reply("WEB-3");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_FALSE(reply->getBool("succeeded", true));
+  EXPECT_EQ(reply->getString("error"), "Network Failure");
+  ASSERT_TRUE(infoOf(reply));
+  EXPECT_EQ(infoOf(reply)->getInteger("error_code"), 600);
+  EXPECT_EQ(infoOf(reply)->getString("error_msg"), "Network Failure");
+  EXPECT_EQ(infoOf(reply)->getString("trigger"), "signInWithWebSSO");
+  ASSERT_TRUE(window.waitForCount(kAccountEvent, 1));
+  EXPECT_EQ(window.count(kAccountEvent), 1u);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(AccountProcessTest, AnHttpServiceOverrideIsIgnoredAndTheBuiltInServiceUsed) {
+  setUserDefaults(plist::Dictionary{{"sso.accounts.url", "http://127.0.0.1:9"}});
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-4", "web4", false);
+  const auto reply = window.reply("WEB-4");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded")) << reply->getString("error");
+  EXPECT_FALSE(infoOf(reply)->getBool("verified", true));
+  EXPECT_NE(agentProcess->log().find("sso.accounts.url ignored: not an https URL"), std::string::npos);
+}
+
+TEST_F(AccountProcessTest, SignOutClearsTheCacheAndTheSecretsAndLeavesTheAutomaticFlagToTheUser) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-5", "web5", true);
+  ASSERT_TRUE(window.reply("WEB-5")) << agentProcess->log();
+  server.reply("/identity/signout", {200, "", {}, false});
+  window.call("SSOSignOutManualAction", [](sdbus::Message& m) { m << std::string("OUT-1") << true; });
+  const auto reply = window.reply("OUT-1");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded"));
+  EXPECT_FALSE(reply->contains("error"));
+  ASSERT_TRUE(infoOf(reply));
+  EXPECT_TRUE(infoOf(reply)->getBool("clear_cache"));
+  EXPECT_EQ(infoOf(reply)->getString("trigger"), "signOut");
+  ASSERT_TRUE(window.waitForCount(kAccountEvent, 2));  // sign-in and sign-out
+
+  const plist::Dictionary global = globalSettingsOnce(
+      [](const plist::Dictionary& g) { return g.getDict("sso.cache") && g.getDict("sso.cache")->empty(); });
+  ASSERT_TRUE(global.getDict("sso.cache"));
+  EXPECT_TRUE(global.getDict("sso.cache")->empty());
+  EXPECT_FALSE(global.contains("sso.automatic.signout"));
+  EXPECT_EQ(storedSecret("refresh_token"), std::nullopt);
+  EXPECT_EQ(storedSecret("token"), std::nullopt);
+  bool signedIn = true;
+  ipc::DaemonAccessClient(buses->session.address())
+      .call(ipc::DaemonAccessClient::kInterface, "SSOIsUserLoggedIn", {}, [&](sdbus::Message& m) { m >> signedIn; });
+  EXPECT_FALSE(signedIn);
+  expectNoSecretsLogged();
+}
+
+}  // namespace
+}  // namespace agent::testing
