@@ -9,7 +9,9 @@
 #include "CrossPlatform/account-clients/src/cidp_settings.h"
 #include "CrossPlatform/account-clients/src/ssodata_impl.h"
 #include "CrossPlatform/ssoutil/src/MachineIdentity.h"
+#include "CORVAnalytics/UuidText.h"
 #include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/backup/QBSSOSettingsInterface.h"
@@ -68,10 +70,27 @@ AgentAccount::AgentAccount(Context context) : context_(std::move(context)) {
   services.enableUserVerificationCheckTimer = [this] {
     if (delegate_) delegate_->enableUserVerificationCheckTimer();
   };
+  services.backupDevicesAsNeeded = [this] {
+    if (backups_) backups_->backupDevicesAsNeeded();
+  };
+  services.userDidSignOut = [this] {
+    if (backups_) backups_->userDidSignOut();
+  };
+  auto devices = services.devices;
+  auto computer = services.computerIdentifier;
   backend_ = std::make_shared<QBSSOBackend>(std::move(services));
+  backups_ = std::make_unique<QBSSOBackups>(
+      *backend_, QBSSOBackups::Services{context_.settings, devices, computer, [] { return corv::newUuidText(); }});
+  deviceConnectedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+      kDeviceConnectedNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
+        if (backups_) backups_->onDravikDeviceConnected(info);
+      });
 }
 
-AgentAccount::~AgentAccount() { detach(); }
+AgentAccount::~AgentAccount() {
+  DeviceNotificationCenter::defaultCenter().removeObserver(deviceConnectedObserver_);
+  detach();
+}
 
 void AgentAccount::attach(QBDaemonAPI& api, AgentDeviceManagerAccess& devices, YMApplicationDelegate& delegate,
                           PluginInstaller* installer) {

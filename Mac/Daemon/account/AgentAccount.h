@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Mac/Daemon/account/QBSSOBackend.h"
+#include "Mac/Daemon/account/QBSSOBackups.h"
 
 namespace agent {
 
@@ -51,6 +52,8 @@ class AgentAccount {
   YMApplicationDelegate* delegate_ = nullptr;
   std::unique_ptr<QBSSOSettingsInterface> provider_;
   std::shared_ptr<QBSSOBackend> backend_;
+  std::unique_ptr<QBSSOBackups> backups_;
+  std::uint64_t deviceConnectedObserver_ = 0;
 };
 
 }  // namespace agent
