@@ -87,8 +87,13 @@ TEST_F(AccountProcessTest, ARestartStaysSignedInFromTheStoredRefreshTokenAndRefr
               [&](sdbus::Message& m) { d = ipc::DaemonAccessClient::readDictionary(m); });
     return d;
   }();
+  // The cache came back with its tokens (the agent's own start-up check may already have
+  // refreshed them).
+  EXPECT_TRUE(cached.getBool("verified"));
+  ASSERT_TRUE(cached.getDict("userinfo"));
+  EXPECT_EQ(cached.getDict("userinfo")->getString("email"), kTestEmail);
   ASSERT_TRUE(cached.getDict("token"));
-  EXPECT_EQ(cached.getDict("token")->getString("access_token"), accessToken("before"));
+  EXPECT_FALSE(cached.getDict("token")->getString("access_token").empty());
 
   AccountWindow window(buses->session.address());
   window.call("SSOGetInfo", strings({"INFO-1"}));
