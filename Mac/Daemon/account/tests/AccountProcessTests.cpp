@@ -172,3 +172,112 @@ TEST_F(AccountProcessTest, SignOutClearsTheCacheAndTheSecretsAndLeavesTheAutomat
 
 }  // namespace
 }  // namespace agent::testing
+
+namespace agent::testing {
+namespace {
+
+std::function<void(sdbus::Message&)> storeArguments(std::uint32_t model, std::uint32_t unit, std::uint32_t reason,
+                                                    const std::string& request) {
+  return [=](sdbus::Message& m) { m << model << unit << reason << request; };
+}
+
+TEST_F(AccountProcessTest, BackupRequestsOfAnUnverifiedAccountAreRefusedWithoutReachingTheCloud) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-6", "web6", false);
+  ASSERT_TRUE(window.reply("WEB-6")) << agentProcess->log();
+
+  window.call("SSOStoreBackUpForDeviceSerialReasonRequest", storeArguments(0x4082, 3, 2, "STORE-1"));
+  const auto store = window.reply("STORE-1");
+  ASSERT_TRUE(store) << agentProcess->log();
+  EXPECT_FALSE(store->getBool("succeeded", true));
+  EXPECT_EQ(store->getString("error"), "Account not verified");
+  ASSERT_TRUE(infoOf(store));
+  EXPECT_EQ(infoOf(store)->getString("trigger"), "timeOut");
+  EXPECT_EQ(infoOf(store)->getInteger("model_id"), 0x4082);
+  EXPECT_EQ(infoOf(store)->getInteger("unit_id"), 0);  // backups are kept per model
+
+  window.call("SSOSettingsChangedForDeviceSerialResetRequest",
+              [](sdbus::Message& m) { m << std::uint32_t(0x4082) << std::uint32_t(3) << false << std::string("CHANGE-1"); });
+  const auto change = window.reply("CHANGE-1");
+  ASSERT_TRUE(change) << agentProcess->log();
+  EXPECT_EQ(change->getString("error"), "Account not verified");
+  EXPECT_EQ(infoOf(change)->getString("trigger"), "settingsChangedForDevice");
+  EXPECT_EQ(infoOf(change)->getInteger("unit_id"), 3);
+  for (const auto& r : server.requests()) EXPECT_NE(r.path, "/store");
+}
+
+TEST_F(AccountProcessTest, ListingDeletingAndTheSubscriptionStatusGoToTheDataService) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-7", "web7", true);
+  ASSERT_TRUE(window.reply("WEB-7")) << agentProcess->log();
+  const std::string listing =
+      R"(["/Linux/12/c0ffee/4082/0/20261102T101500Z/quill-desk::Quillmere::QM-7::","/Windows/10/d00d/4082/0/20261101T101500Z/pc"])";
+  server.reply("/list", {200, listing, {}, false});
+  server.reply("/delete", {200, "", {}, false});
+  server.reply("/fetch", {200, R"({"data":"{\"other\":true}"})", {}, false});
+
+  window.call("SSOListBackUps", strings({"LIST-1"}));
+  const auto list = window.reply("LIST-1");
+  ASSERT_TRUE(list) << agentProcess->log();
+  EXPECT_TRUE(list->getBool("succeeded"));
+  EXPECT_EQ(infoOf(list)->getString("pathList"), listing);  // as received
+  EXPECT_EQ(infoOf(list)->getString("trigger"), "listBackUpsForRequest");
+
+  // The server takes a backup's cloud name without the listing's leading "/".
+  window.call("SSODeleteBackUpAtPathWithRequest",
+              strings({"Linux/12/c0ffee/4082/0/20261102T101500Z/quill-desk::Quillmere::QM-7::", "DELETE-1"}));
+  const auto deleted = window.reply("DELETE-1");
+  ASSERT_TRUE(deleted) << agentProcess->log();
+  EXPECT_TRUE(deleted->getBool("succeeded"));
+  EXPECT_EQ(infoOf(deleted)->getString("error_msg"), "Deleted from tolmesh db successfully");
+  EXPECT_EQ(infoOf(deleted)->getString("trigger"), "deleteBackupAtPath");
+  std::vector<std::string> deletedNames;
+  for (const auto& r : server.requests())
+    if (r.path == "/delete") deletedNames.push_back(r.query);
+  ASSERT_EQ(deletedNames.size(), 1u);
+  EXPECT_NE(deletedNames[0].find("name=Linux%2F12%2Fc0ffee%2F4082"), std::string::npos) << deletedNames[0];
+
+  window.call("SSOEmailSubscriptionStatus", strings({"SUB-1"}));
+  const auto status = window.reply("SUB-1");
+  ASSERT_TRUE(status) << agentProcess->log();
+  EXPECT_TRUE(status->getBool("succeeded"));
+  ASSERT_TRUE(infoOf(status)->get("email_subscription"));
+  EXPECT_FALSE(infoOf(status)->getBool("email_subscription", true));
+  EXPECT_EQ(infoOf(status)->getString("trigger"), "emailSubscriptionStatus");
+  expectNoSecretsLogged();
+}
+
+TEST_F(AccountProcessTest, SignedOutTheTokenCheckAnswersEachCloudRequestWithItsTrigger) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  struct Case {
+    const char* method;
+    std::function<void(sdbus::Message&)> arguments;
+    const char* request;
+    const char* trigger;
+    bool carriesResult;
+  } cases[] = {
+      {"SSOListBackUps", strings({"T-LIST"}), "T-LIST", "listBackUpsForRequest", false},
+      {"SSODeleteBackUpAtPathWithRequest", strings({"Linux/12/c/4082/0/20261102T101500Z/n", "T-DEL"}), "T-DEL",
+       "deleteBackupAtPath", false},
+      {"SSOEmailSubscriptionStatus", strings({"T-SUB"}), "T-SUB", "emailSubscriptionStatus", true},
+      {"SSOSubscribeToEmailNotificationsRequest", [](sdbus::Message& m) { m << true << std::string("T-SET"); },
+       "T-SET", "subscribeToEmailNotifications", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    window.call(c.method, c.arguments);
+    const auto reply = window.reply(c.request);
+    ASSERT_TRUE(reply) << agentProcess->log();
+    EXPECT_FALSE(reply->getBool("succeeded", true));
+    ASSERT_TRUE(infoOf(reply));
+    EXPECT_EQ(infoOf(reply)->getString("trigger"), c.trigger);
+    EXPECT_EQ(infoOf(reply)->contains("error_code"), c.carriesResult);
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace agent::testing
