@@ -59,7 +59,9 @@ class QBSSOBackend : public AccountBackend {
     std::string identityUrl;  // the account service's built-in base URL
     std::string userAgent;    // "Brivel/<version> (Linux <VERSION_ID>)"
     int reachabilityTimeoutMs = 3000;
-    std::function<bool(const ServiceEndpoint&, int timeoutMs)> reachable = serviceReachable;
+    std::function<bool(const ServiceEndpoint&, int timeoutMs)> reachable = [](const ServiceEndpoint& e, int ms) {
+      return serviceReachable(e, ms);
+    };
     // The connected devices the settings window shows.
     std::function<std::vector<Device>()> devices;
     std::function<std::string()> computerIdentifier;

@@ -63,8 +63,12 @@ bool acceptsConnection(const ServiceEndpoint& endpoint, int timeoutMs) {
 }
 
 bool serviceReachable(const ServiceEndpoint& endpoint, int timeoutMs) {
+  return serviceReachable(endpoint, timeoutMs, corv::NetCheck::checkNetworkForHostTimeout);
+}
+
+bool serviceReachable(const ServiceEndpoint& endpoint, int timeoutMs, const EchoCheck& echo) {
   if (endpoint.host.empty()) return false;
-  const int answer = corv::NetCheck::checkNetworkForHostTimeout(endpoint.host, timeoutMs);
+  const int answer = echo(endpoint.host, timeoutMs);
   if (answer == corv::NetCheck::kReachable) return true;
   if (answer == corv::NetCheck::kUnknown) return acceptsConnection(endpoint, timeoutMs);
   return false;

@@ -62,6 +62,9 @@ TEST_F(AccountProcessTest, WebSignInPostsTheEventThenRepliesWithTheUserInformati
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   ASSERT_EQ(::stat(secretsFile().parent_path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // The reply's trace shows the token entry masked.
+  EXPECT_NE(agentProcess->log().find(R"("token": {"id_token": "<masked>", "access_token": "<masked>"})"),
+            std::string::npos);
   expectNoSecretsLogged();
 }
 
@@ -107,6 +110,30 @@ TEST_F(AccountProcessTest, ARestartStaysSignedInFromTheStoredRefreshTokenAndRefr
     refreshed |= r.path == "/identity/refresh" && r.body.find("refresh-before") != std::string::npos;
   EXPECT_TRUE(refreshed);
   EXPECT_EQ(storedSecret("refresh_token"), "refresh-after");
+  expectNoSecretsLogged();
+}
+
+TEST_F(AccountProcessTest, ARefreshTokenLeftInTheSettingsMovesToTheSecretStoreAndKeepsTheUserSignedIn) {
+  secrets.push_back("refresh-legacy");
+  ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.manager.setting.ffff.plist",
+                                           plist::Dictionary{{"sso.refresh_token", "refresh-legacy"}})
+                  .ok());
+  server.reply("/identity/refresh", {200, tokenReply("moved").dump(), {}, false});
+  serveUserInfo(true);
+  startAgent();
+  bool signedIn = false;
+  ipc::DaemonAccessClient(buses->session.address())
+      .call(ipc::DaemonAccessClient::kInterface, "SSOIsUserLoggedIn", {}, [&](sdbus::Message& m) { m >> signedIn; });
+  EXPECT_TRUE(signedIn) << agentProcess->log();
+  const plist::Dictionary global =
+      globalSettingsOnce([](const plist::Dictionary& g) { return !g.contains("sso.refresh_token"); });
+  EXPECT_FALSE(global.contains("sso.refresh_token"));
+  AccountWindow window(buses->session.address());
+  window.call("SSOGetInfo", strings({"INFO-2"}));
+  const auto reply = window.reply("INFO-2");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded"));
+  EXPECT_EQ(storedSecret("refresh_token"), "refresh-moved");
   expectNoSecretsLogged();
 }
 
