@@ -172,6 +172,14 @@ class AccountProcessTest : public ::testing::Test {
     agentProcess.reset();
   }
 
+  // The agent's answer to the window's "is a user signed in".
+  bool isUserLoggedIn() {
+    bool signedIn = false;
+    ipc::DaemonAccessClient(buses->session.address())
+        .call(ipc::DaemonAccessClient::kInterface, "SSOIsUserLoggedIn", {}, [&](sdbus::Message& m) { m >> signedIn; });
+    return signedIn;
+  }
+
   // An unsigned token for the test's client, valid for an hour from its first use, told
   // apart by `serial`.
   std::string accessToken(const std::string& serial) {

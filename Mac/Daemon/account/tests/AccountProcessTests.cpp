@@ -79,10 +79,7 @@ TEST_F(AccountProcessTest, ARestartStaysSignedInFromTheStoredRefreshTokenAndRefr
   server.reply("/identity/refresh", {200, tokenReply("after").dump(), {}, false});
   serveUserInfo(true);
   startAgent();
-  bool signedIn = false;
-  ipc::DaemonAccessClient(buses->session.address())
-      .call(ipc::DaemonAccessClient::kInterface, "SSOIsUserLoggedIn", {}, [&](sdbus::Message& m) { m >> signedIn; });
-  EXPECT_TRUE(signedIn);
+  EXPECT_TRUE(isUserLoggedIn());
   const plist::Dictionary cached = [&] {
     plist::Dictionary d;
     ipc::DaemonAccessClient(buses->session.address())
@@ -121,10 +118,7 @@ TEST_F(AccountProcessTest, ARefreshTokenLeftInTheSettingsMovesToTheSecretStoreAn
   server.reply("/identity/refresh", {200, tokenReply("moved").dump(), {}, false});
   serveUserInfo(true);
   startAgent();
-  bool signedIn = false;
-  ipc::DaemonAccessClient(buses->session.address())
-      .call(ipc::DaemonAccessClient::kInterface, "SSOIsUserLoggedIn", {}, [&](sdbus::Message& m) { m >> signedIn; });
-  EXPECT_TRUE(signedIn) << agentProcess->log();
+  EXPECT_TRUE(isUserLoggedIn()) << agentProcess->log();
   const plist::Dictionary global =
       globalSettingsOnce([](const plist::Dictionary& g) { return !g.contains("sso.refresh_token"); });
   EXPECT_FALSE(global.contains("sso.refresh_token"));
@@ -190,10 +184,7 @@ TEST_F(AccountProcessTest, SignOutClearsTheCacheAndTheSecretsAndLeavesTheAutomat
   EXPECT_FALSE(global.contains("sso.automatic.signout"));
   EXPECT_EQ(storedSecret("refresh_token"), std::nullopt);
   EXPECT_EQ(storedSecret("token"), std::nullopt);
-  bool signedIn = true;
-  ipc::DaemonAccessClient(buses->session.address())
-      .call(ipc::DaemonAccessClient::kInterface, "SSOIsUserLoggedIn", {}, [&](sdbus::Message& m) { m >> signedIn; });
-  EXPECT_FALSE(signedIn);
+  EXPECT_FALSE(isUserLoggedIn());
   expectNoSecretsLogged();
 }
 
