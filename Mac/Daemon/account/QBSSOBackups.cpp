@@ -93,14 +93,10 @@ std::optional<plist::Dictionary> QBSSOBackups::recordForPath(const std::string& 
       {"path", path}};
 }
 
-void QBSSOBackups::updateBackupsListBasedOnRawJSONSerializedPathList(const std::optional<std::string>& listing) {
-  if (!listing || listing->empty()) return;
-  const auto json = nlohmann::json::parse(*listing, nullptr, false);
-  if (!json.is_array() || json.empty()) {
-    backups_.clear();
-    return;
-  }
+std::vector<plist::Dictionary> QBSSOBackups::recordsOfListing(const std::string& listing) {
+  const auto json = nlohmann::json::parse(listing, nullptr, false);
   std::vector<plist::Dictionary> records;
+  if (!json.is_array()) return records;
   for (const auto& element : json) {
     if (!element.is_string()) continue;
     if (auto record = recordForPath(element.get<std::string>())) records.push_back(std::move(*record));
@@ -108,7 +104,12 @@ void QBSSOBackups::updateBackupsListBasedOnRawJSONSerializedPathList(const std::
   std::stable_sort(records.begin(), records.end(), [](const plist::Dictionary& a, const plist::Dictionary& b) {
     return a.get("when")->asDate()->secondsSinceReferenceDate > b.get("when")->asDate()->secondsSinceReferenceDate;
   });
-  backups_ = std::move(records);
+  return records;
+}
+
+void QBSSOBackups::updateBackupsListBasedOnRawJSONSerializedPathList(const std::optional<std::string>& listing) {
+  if (!listing || listing->empty()) return;
+  backups_ = recordsOfListing(*listing);
   BACKUPS_LOG(3, "%s", std::string(78, '-').c_str());
   BACKUPS_LOG(3, "Available backups dump begin.");
   for (const auto& record : backups_)

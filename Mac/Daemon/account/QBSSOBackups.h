@@ -46,6 +46,9 @@ class QBSSOBackups {
   // The record of one listed path, or none when it does not fit the layout, is another
   // platform's or its time does not parse.
   static std::optional<plist::Dictionary> recordForPath(const std::string& path);
+  // The records of a listing, newest first; none for a text that is no JSON array or holds
+  // no element.
+  static std::vector<plist::Dictionary> recordsOfListing(const std::string& listing);
 
   const std::vector<plist::Dictionary>& backups() const { return backups_; }
   bool performingFirstTimeBackup() const { return performingFirstTimeBackup_; }

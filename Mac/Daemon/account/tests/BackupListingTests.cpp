@@ -51,5 +51,22 @@ TEST(BackupListing, PathsBecomeRecordsOfThisPlatformOnly) {
   }
 }
 
+TEST(BackupListing, AListingGivesThisPlatformsRecordsNewestFirst) {
+  const std::string listing = R"([
+    "/Linux/12/c0ffee/4082/0/20261101T080000Z/a::M::X::",
+    "/Windows/10/c0ffee/4082/0/20261105T080000Z/pc::M::X::",
+    "/Linux/12/c0ffee/4083/0/20261103T080000Z/b::M::X::",
+    42,
+    "/Linux/12/c0ffee/4084/0/not-a-time/c::M::X::"
+  ])";
+  const auto records = QBSSOBackups::recordsOfListing(listing);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].getDict("Device")->getString("model"), "4083");
+  EXPECT_EQ(records[1].getDict("Device")->getString("model"), "4082");
+  EXPECT_TRUE(QBSSOBackups::recordsOfListing("[]").empty());
+  EXPECT_TRUE(QBSSOBackups::recordsOfListing("{\"a\": 1}").empty());
+  EXPECT_TRUE(QBSSOBackups::recordsOfListing("not json").empty());
+}
+
 }  // namespace
 }  // namespace agent
