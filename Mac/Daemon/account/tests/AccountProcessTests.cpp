@@ -131,6 +131,23 @@ TEST_F(AccountProcessTest, ARefreshTokenLeftInTheSettingsMovesToTheSecretStoreAn
   expectNoSecretsLogged();
 }
 
+TEST_F(AccountProcessTest, ARequestIdIsAnsweredOnceAndALaterReplyUnderItIsDropped) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-8", "web8", false);
+  ASSERT_TRUE(window.reply("WEB-8")) << agentProcess->log();
+  window.call("SSOGetInfo", strings({"DUP-1"}));
+  window.call("SSOGetInfo", strings({"DUP-1"}));
+  ASSERT_TRUE(window.reply("DUP-1")) << agentProcess->log();
+  ASSERT_TRUE(agentProcess->waitForLog(R"(no one waits for "DUP-1": reply dropped)")) << agentProcess->log();
+  // The second request's answer came after the first had consumed the entry: one reply.
+  window.call("SSOGetInfo", strings({"LAST-1"}));
+  ASSERT_TRUE(window.reply("LAST-1"));
+  std::size_t replies = 0;
+  for (const auto& m : window.messages()) replies += m.getString("request") == "DUP-1";
+  EXPECT_EQ(replies, 1u);
+}
+
 TEST_F(AccountProcessTest, AnUnreachableServiceFailsTheSignInWithOneEventAndNoIdentityRequest) {
   setUserDefaults(plist::Dictionary{{"sso.accounts.url", "https://account-service.invalid"}});
   startAgent();
