@@ -148,6 +148,23 @@ TEST_F(AccountProcessTest, ARequestIdIsAnsweredOnceAndALaterReplyUnderItIsDroppe
   EXPECT_EQ(replies, 1u);
 }
 
+TEST_F(AccountProcessTest, ASignInAnsweredWithoutAnIdTokenFailsWithTheServicesCode) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  nlohmann::json reply = tokenReply("noid");
+  reply["id_token"] = "";
+  server.reply("/identity/oauth2/token", {200, reply.dump(), {}, false});
+  window.call("SSOSignInWithWebSSOCodeVerifierChallangeRequest", strings({"code-n", "verifier-n", "challenge-n", "WEB-9"}));
+  const auto answer = window.reply("WEB-9");
+  ASSERT_TRUE(answer) << agentProcess->log();
+  EXPECT_FALSE(answer->getBool("succeeded", true));
+  ASSERT_TRUE(infoOf(answer));
+  EXPECT_EQ(infoOf(answer)->getInteger("error_code"), 200);
+  EXPECT_EQ(infoOf(answer)->getString("trigger"), "signInWithWebSSO");
+  ASSERT_TRUE(window.waitForCount(kAccountEvent, 1));
+  for (const auto& r : server.requests()) EXPECT_NE(r.path, "/identity/userinfo");
+}
+
 TEST_F(AccountProcessTest, AnUnreachableServiceFailsTheSignInWithOneEventAndNoIdentityRequest) {
   setUserDefaults(plist::Dictionary{{"sso.accounts.url", "https://account-service.invalid"}});
   startAgent();
