@@ -102,9 +102,11 @@ class DBusNotificationCenter::Bus {
 
   const std::string& uniqueName() const { return uniqueName_; }
 
-  void emit(const Notification& notification) {
+  // To every observer, or, with a destination, to that connection only.
+  void emit(const Notification& notification, const std::string& destination = {}) {
     try {
       auto signal = emitter_->createSignal(bus::kInterface, bus::kSignal);
+      if (!destination.empty()) signal.setDestination(destination);
       signal << notification.name << notification.object;
       UserInfoCodec::write(signal, notification.userInfo);
       emitter_->emitSignal(signal);
@@ -294,6 +296,17 @@ void DBusNotificationCenter::post(const std::string& name, const std::string& ob
   UserInfoCodec::validateText(object, "the notification object");
   UserInfoCodec::validate(userInfo);
   queue_.async([this, notification = Notification{name, object, userInfo}] { bus_->emit(notification); });
+}
+
+void DBusNotificationCenter::postTo(const std::string& destination, const std::string& name,
+                                    const std::string& object, const plist::Dictionary& userInfo) {
+  UserInfoCodec::validateText(destination, "the destination");
+  UserInfoCodec::validateText(name, "the notification name");
+  UserInfoCodec::validateText(object, "the notification object");
+  UserInfoCodec::validate(userInfo);
+  queue_.async([this, destination, notification = Notification{name, object, userInfo}] {
+    bus_->emit(notification, destination);
+  });
 }
 
 ObserverId DBusNotificationCenter::addObserver(const std::string& name, runloop::RunLoop& loop, Handler handler) {

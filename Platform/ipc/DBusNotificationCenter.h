@@ -45,6 +45,8 @@ class DBusNotificationCenter final : public NotificationCenter {
 
   void post(const std::string& name, const std::string& object, const plist::Dictionary& userInfo) override;
   using NotificationCenter::post;
+  void postTo(const std::string& destination, const std::string& name, const std::string& object,
+              const plist::Dictionary& userInfo) override;
   ObserverId addObserver(const std::string& name, runloop::RunLoop& loop, Handler handler) override;
   void removeObserver(ObserverId id) override;
 

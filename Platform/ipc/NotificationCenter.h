@@ -31,6 +31,15 @@ class NotificationCenter {
   virtual void post(const std::string& name, const std::string& object, const plist::Dictionary& userInfo) = 0;
   void post(const std::string& name) { post(name, {}, {}); }
 
+  // Posts to the observers of one connection only, named by its unique bus name (":1.42"),
+  // with the same checks as post. A centre without addressed delivery (an in-process one,
+  // whose observers all live in this process) hands it to its observers of the name.
+  virtual void postTo(const std::string& destination, const std::string& name, const std::string& object,
+                      const plist::Dictionary& userInfo) {
+    (void)destination;
+    post(name, object, userInfo);
+  }
+
   // Calls `handler` on `loop` for each notification named `name`, in the order they were
   // received. Safe from any thread; notifications posted after the call returns reach the
   // observer. The loop must outlive the observation.

@@ -7,9 +7,9 @@
 
 namespace secrets {
 
-std::unique_ptr<SecretStore> OpenDefaultSecretStore(const std::filesystem::path& fallbackFile) {
+std::unique_ptr<SecretStore> OpenDefaultSecretStore(const std::filesystem::path& fallbackFile, const std::string& schemaName) {
   try {
-    return std::make_unique<LibsecretStore>();
+    return std::make_unique<LibsecretStore>(schemaName);
   } catch (const std::runtime_error&) {
     // No Secret Service in this session (a headless machine): the file keeps them.
     return std::make_unique<FileSecretStore>(fallbackFile);

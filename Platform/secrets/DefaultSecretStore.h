@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "Platform/secrets/SecretStore.h"
 
 namespace secrets {
 
-std::unique_ptr<SecretStore> OpenDefaultSecretStore(const std::filesystem::path& fallbackFile);
+// `schemaName` names the Secret Service items' schema (LibsecretStore).
+std::unique_ptr<SecretStore> OpenDefaultSecretStore(const std::filesystem::path& fallbackFile,
+                                                    const std::string& schemaName = "com.corvane.secrets");
 
 }  // namespace secrets

@@ -8,13 +8,12 @@
 namespace secrets {
 namespace {
 
-const SecretSchema* Schema() {
-  static const SecretSchema schema = {
-      LibsecretStore::kSchemaName,
-      SECRET_SCHEMA_NONE,
-      {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
-  return &schema;
+// The items' schema: one string attribute, "name".
+SecretSchema schemaNamed(const std::string& name) {
+  return SecretSchema{name.c_str(),
+                      SECRET_SCHEMA_NONE,
+                      {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 }
 
 // Raises the error's message, prefixed with what was being done; frees it.
@@ -27,7 +26,7 @@ void ThrowIf(GError* error, const std::string& what) {
 
 }  // namespace
 
-LibsecretStore::LibsecretStore() {
+LibsecretStore::LibsecretStore(std::string schemaName) : schemaName_(std::move(schemaName)) {
   GError* error = nullptr;
   SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   ThrowIf(error, "Secret Service");
@@ -36,8 +35,9 @@ LibsecretStore::LibsecretStore() {
 }
 
 std::optional<std::vector<uint8_t>> LibsecretStore::Get(const std::string& name) {
+  const SecretSchema schema = schemaNamed(schemaName_);
   GError* error = nullptr;
-  SecretValue* value = secret_password_lookup_binary_sync(Schema(), nullptr, &error, "name", name.c_str(), nullptr);
+  SecretValue* value = secret_password_lookup_binary_sync(&schema, nullptr, &error, "name", name.c_str(), nullptr);
   ThrowIf(error, "looking up " + name);
   if (!value) return std::nullopt;
   gsize length = 0;
@@ -48,12 +48,13 @@ std::optional<std::vector<uint8_t>> LibsecretStore::Get(const std::string& name)
 }
 
 void LibsecretStore::Put(const std::string& name, const std::vector<uint8_t>& value) {
+  const SecretSchema schema = schemaNamed(schemaName_);
   SecretValue* secret =
       secret_value_new(reinterpret_cast<const gchar*>(value.data()), static_cast<gssize>(value.size()),
                        "application/octet-stream");
   GError* error = nullptr;
   std::string label = std::string("Corvane: ") + name;
-  gboolean stored = secret_password_store_binary_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret,
+  gboolean stored = secret_password_store_binary_sync(&schema, SECRET_COLLECTION_DEFAULT, label.c_str(), secret,
                                                       nullptr, &error, "name", name.c_str(), nullptr);
   secret_value_unref(secret);
   ThrowIf(error, "storing " + name);
@@ -61,8 +62,9 @@ void LibsecretStore::Put(const std::string& name, const std::vector<uint8_t>& va
 }
 
 void LibsecretStore::Remove(const std::string& name) {
+  const SecretSchema schema = schemaNamed(schemaName_);
   GError* error = nullptr;
-  secret_password_clear_sync(Schema(), nullptr, &error, "name", name.c_str(), nullptr);
+  secret_password_clear_sync(&schema, nullptr, &error, "name", name.c_str(), nullptr);
   ThrowIf(error, "removing " + name);
 }
 

@@ -40,7 +40,8 @@
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/QBAgentAnalytics.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
-#include "Mac/Daemon/app/UnavailableAccountBackend.h"
+#include "Mac/Daemon/account/AgentAccount.h"
+#include "Mac/Daemon/backup/QBSSOSettingsInterface.h"
 #include "Mac/Daemon/app/UnavailablePluginHost.h"
 #include "Mac/Daemon/app/UnavailableUpdateClient.h"
 #include "Mac/Daemon/app/AgentUpdateClient.h"
@@ -355,13 +356,14 @@ int runAgent() {
   LegacyAgentInjections legacyInjections;
   QBDaemonAPI* apiForLegacy = nullptr;
   YMTheatre* theatreForLegacy = nullptr;
+  AgentAccount account({&loop, &settings, &userDefaults, &apiNotifications, kBundleVersion,
+                        QBSSOSettingsInterface::defaultSnapshotFolder()});
   Neighbours neighbours;
   neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
   neighbours.crossComputer = std::shared_ptr<agent::CrossComputer>(&travexHost, [](agent::CrossComputer*) {});
   travexHost.setShowStatusItem([notices = neighbours.notices](bool show) { notices->setShowTravexStatusItem(show); });
   neighbours.actions = std::make_shared<AgentActionServices>();
-  // Services this system does not have answer the requests they get with their failure.
-  neighbours.account = std::make_shared<UnavailableAccountBackend>();
+  neighbours.account = account.backend();
   // The update client runs the installed updater; a system without it answers each request with its failure.
   const std::string updaterPath = userDefaults.stringForKey("CorvMgrUpdaterPath")
                                       .value_or(Corvane::KDeviceMgr::KUpdater::KPurvekSession::kInstalledUpdaterPath);
@@ -497,6 +499,12 @@ int runAgent() {
     if (terminate) loop.perform(terminate);
   };
   YMApplicationDelegate delegate(delegateContext, api);
+  account.attach(api, *devices, delegate, neighbours.plugins.get());
+  // The account front stops reaching the server and the delegate before they go.
+  struct AccountDetach {
+    AgentAccount& account;
+    ~AccountDetach() { account.detach(); }
+  } accountDetach{account};
 
   // The on-screen display dispatcher, its notices shown by the desktop; the feature
   // implementations' and the microphone's notices and on-screen states go through it.

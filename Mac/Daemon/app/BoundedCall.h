@@ -29,6 +29,9 @@ class BoundedCall {
   plist::Dictionary dictionary();
   plist::Array dictionaries();
 
+  // The caller's unique bus name.
+  const std::string& sender() const { return call_->sender(); }
+
   void reply() { call_->reply(); }
   void replyWith(const std::function<void(sdbus::Message&)>& write) { call_->replyWith(write); }
   void fail(const std::string& errorName, const std::string& text) { call_->fail(errorName, text); }

@@ -75,7 +75,7 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
           case 'b': args.emplace_back(c->boolean()); break;
         }
       }
-      d->ssoRequest(operation, discard, args, request);
+      d->ssoRequest(operation, discard, args, request, c->sender());
       c->reply();
     };
   };

@@ -32,10 +32,26 @@ void DeviceNotificationPoster::post(const std::string& name, const std::string& 
   });
 }
 
+void DeviceNotificationPoster::postTo(const std::string& destination, const std::string& name,
+                                      const std::string& object, const plist::Dictionary& userInfo) {
+  ipc::UserInfoCodec::validateText(destination, "the destination");
+  ipc::UserInfoCodec::validateText(name, "the notification name");
+  ipc::UserInfoCodec::validateText(object, "object");
+  ipc::UserInfoCodec::validate(userInfo);
+  if (loop_.isCurrent()) {
+    emit(name, object, userInfo, destination);
+    return;
+  }
+  loop_.perform([this, alive = std::weak_ptr<bool>(alive_), destination, name, object, userInfo] {
+    if (alive.lock()) emit(name, object, userInfo, destination);
+  });
+}
+
 void DeviceNotificationPoster::emit(const std::string& name, const std::string& object,
-                                    const plist::Dictionary& userInfo) {
+                                    const plist::Dictionary& userInfo, const std::string& destination) {
   try {
     auto signal = emitter_->createSignal(ipc::bus::kInterface, ipc::bus::kSignal);
+    if (!destination.empty()) signal.setDestination(destination);
     signal << name << object;
     ipc::UserInfoCodec::write(signal, userInfo);
     emitter_->emitSignal(signal);

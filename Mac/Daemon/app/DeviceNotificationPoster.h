@@ -29,11 +29,15 @@ class DeviceNotificationPoster final : public ipc::NotificationCenter {
 
   void post(const std::string& name, const std::string& object, const plist::Dictionary& userInfo) override;
   using NotificationCenter::post;
+  void postTo(const std::string& destination, const std::string& name, const std::string& object,
+              const plist::Dictionary& userInfo) override;
   ipc::ObserverId addObserver(const std::string& name, runloop::RunLoop& loop, Handler handler) override;
   void removeObserver(ipc::ObserverId id) override;
 
  private:
-  void emit(const std::string& name, const std::string& object, const plist::Dictionary& userInfo);
+  // To every observer, or, with a destination, to that connection only.
+  void emit(const std::string& name, const std::string& object, const plist::Dictionary& userInfo,
+            const std::string& destination = {});
 
   ipc::NotificationCenter& inner_;
   runloop::RunLoop& loop_;

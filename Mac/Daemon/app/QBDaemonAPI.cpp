@@ -1026,7 +1026,8 @@ void QBDaemonAPI::installPlugins(const plist::Array& plugins) { context_.neighbo
 // Account and backups
 
 bool QBDaemonAPI::ssoRequest(const std::string& operation, const std::string& discardName,
-                             const plist::Array& arguments, const std::string& requestId) {
+                             const plist::Array& arguments, const std::string& requestId,
+                             const std::string& caller) {
   if (!discardName.empty() && context_.userDefaults) {
     context_.userDefaults->reload();
     auto discard = context_.userDefaults->stringForKey("sso.discard.request");
@@ -1036,8 +1037,8 @@ bool QBDaemonAPI::ssoRequest(const std::string& operation, const std::string& di
   API_LOG(3, "[SSO] %s request %s", operation.c_str(), ipc::quotedForLog(requestId).c_str());
   std::weak_ptr<bool> alive = alive_;
   context_.neighbours.account->request(operation, arguments, requestId,
-                                       [this, alive, requestId](const plist::Dictionary& payload) {
-                                         if (alive.lock()) respondToUIWithPayloadRequest(payload, requestId);
+                                       [this, alive, requestId, caller](const plist::Dictionary& payload) {
+                                         if (alive.lock()) respondToUIWithPayloadRequest(payload, requestId, caller);
                                        });
   return true;
 }
@@ -1054,10 +1055,15 @@ std::string QBDaemonAPI::checkedBackupIdentifier(const std::string& identifier) 
   return identifier;
 }
 
-void QBDaemonAPI::respondToUIWithPayloadRequest(const plist::Dictionary& payload, const std::string& requestId) {
+void QBDaemonAPI::respondToUIWithPayloadRequest(const plist::Dictionary& payload, const std::string& requestId,
+                                                const std::string& caller) {
   if (requestId.empty()) return;
-  context_.notifications->post(kNotificationSSOMessaging, {},
-                               plist::Dictionary{{"reason", "response"}, {"request", requestId}, {"payload", payload}});
+  if (caller.empty()) {
+    API_LOG(1, "[SSO] reply to %s dropped: no caller to address it to", ipc::quotedForLog(requestId).c_str());
+    return;
+  }
+  context_.notifications->postTo(caller, kNotificationSSOMessaging, {},
+                                 plist::Dictionary{{"reason", "response"}, {"request", requestId}, {"payload", payload}});
 }
 
 // ---------------------------------------------------------------------------------------

@@ -155,9 +155,9 @@ class QBDaemonAPI : public AgentDeviceEvents {
 
   // -- Account and backups: `operation` is the backend's, `discardName` the developer
   // switch's name for it (empty when it has none). Returns false when the request was
-  // dropped by the switch.
+  // dropped by the switch. The reply goes to `caller` (its unique bus name) alone.
   bool ssoRequest(const std::string& operation, const std::string& discardName, const plist::Array& arguments,
-                  const std::string& requestId);
+                  const std::string& requestId, const std::string& caller = {});
   bool didAutomaticallySignout() { return context_.neighbours.account->didAutomaticallySignout(); }
   void setAutomaticallySignout(bool on) { context_.neighbours.account->setAutomaticallySignout(on); }
   plist::Dictionary ssoCachedAccountInfo() { return context_.neighbours.account->cachedAccountInfo(); }
@@ -167,7 +167,10 @@ class QBDaemonAPI : public AgentDeviceEvents {
   // file: returns the identifier, or throws ipc::ArgumentError for a path of this computer
   // (absolute, home-relative, a file URL, or climbing with "..").
   static std::string checkedBackupIdentifier(const std::string& identifier);
-  void respondToUIWithPayloadRequest(const plist::Dictionary& payload, const std::string& requestId);
+  // Posts the account reply to `caller` only (its unique bus name); with no caller named,
+  // to no one: a reply may hold the account's tokens.
+  void respondToUIWithPayloadRequest(const plist::Dictionary& payload, const std::string& requestId,
+                                     const std::string& caller = {});
 
   // -- Logging, permissions, notices
   void enableLoggingWithOptions(bool on, std::uint32_t options);

@@ -336,3 +336,31 @@ TEST(DBusCenterWithoutBus, ConnectFailureIsAClearError) {
 
 }  // namespace
 }  // namespace ipc::testing
+
+namespace ipc::testing {
+namespace {
+
+// A notification addressed to one connection reaches its observers only; a broadcast
+// posted after it reaches both, so the other has had every chance to see the first.
+TEST_F(DBusCenter, AnAddressedNotificationReachesOnlyItsDestination) {
+  auto poster = makeCenter();
+  auto addressee = makeCenter();
+  auto bystander = makeCenter();
+  std::vector<std::string> seenByAddressee, seenByBystander;
+  auto watch = [&](DBusNotificationCenter& center, std::vector<std::string>& seen) {
+    center.addObserver("com.corvane.test.addressed", loop, [&](const Notification& n) {
+      seen.push_back(n.object);
+      if (seenByAddressee.size() == 2 && seenByBystander.size() == 1) loop.stop();
+    });
+  };
+  watch(*addressee, seenByAddressee);
+  watch(*bystander, seenByBystander);
+  poster->postTo(addressee->uniqueName(), "com.corvane.test.addressed", "to-one", {});
+  poster->post("com.corvane.test.addressed", "to-all", {});
+  ASSERT_TRUE(runUntilStopped());
+  EXPECT_EQ(seenByAddressee, (std::vector<std::string>{"to-one", "to-all"}));
+  EXPECT_EQ(seenByBystander, (std::vector<std::string>{"to-all"}));
+}
+
+}  // namespace
+}  // namespace ipc::testing

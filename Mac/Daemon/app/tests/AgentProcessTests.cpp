@@ -185,44 +185,14 @@ TEST_F(AgentProcessTest, CollectedLogsAreTheSuitesOwnSinceTheDateInAnArchiveOnTh
   EXPECT_THAT(listing->output, ::testing::Not(::testing::HasSubstr("private.txt")));
 }
 
-// This system has no account service, updater nor plug-in installer: a sign-in, a backup,
-// an update check, the successor product's download and a plug-in installation are each
-// answered at once with the failure the service reports, never left waiting.
+// This system has no updater nor plug-in installer: an update check, the successor
+// product's download and a plug-in installation are each answered at once with the failure
+// the service reports, never left waiting.
 TEST_F(AgentProcessTest, RequestsOfServicesThisSystemLacksAreAnsweredWithTheirFailure) {
-  NotificationLog notes(session->address(),
-                        {kNotificationSSOMessaging, kNotificationUpdater, kNotificationPluginInstall});
+  NotificationLog notes(session->address(), {kNotificationUpdater, kNotificationPluginInstall});
   AgentProcess agent(home, session->address(), system->address(), "agent.log");
   ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
   ipc::DaemonAccessClient client(session->address());
-  auto accountReply = [&](const std::string& request) -> plist::Dictionary {
-    auto note = notes.waitFor([&](const ipc::Notification& n) {
-      return n.name == kNotificationSSOMessaging && n.userInfo.getString("request") == request;
-    });
-    if (!note) return {};
-    EXPECT_EQ(note->userInfo.getString("reason"), "response");
-    const plist::Dictionary* payload = note->userInfo.getDict("payload");
-    return payload ? *payload : plist::Dictionary{};
-  };
-
-  client.call(kDaemonAccessInterface, "SSOSignInWithEmailPasswordRequest",
-              [](sdbus::Message& m) { m << std::string("user@example.invalid") << std::vector<std::uint8_t>{1, 2, 3} << std::string("sign-in-1"); },
-              {});
-  const plist::Dictionary signIn = accountReply("sign-in-1");
-  EXPECT_EQ(signIn.getBool("succeeded", true), false) << agent.log();
-  EXPECT_EQ(signIn.getString("error"), "Network Failure");
-  ASSERT_TRUE(signIn.getDict("info"));
-  EXPECT_EQ(signIn.getDict("info")->getString("trigger"), "signInWithEmail");
-  EXPECT_EQ(signIn.getDict("info")->getInteger("error_code"), 600);
-
-  client.call(kDaemonAccessInterface, "SSOStoreBackUpForDeviceSerialReasonRequest",
-              [](sdbus::Message& m) { m << std::uint32_t(0x4082) << std::uint32_t(0x0A1B2C3D) << std::uint32_t(0) << std::string("backup-1"); },
-              {});
-  const plist::Dictionary backup = accountReply("backup-1");
-  EXPECT_EQ(backup.getBool("succeeded", true), false);
-  ASSERT_TRUE(backup.getDict("info"));
-  EXPECT_EQ(backup.getDict("info")->getString("trigger"), "manualBackup");
-  EXPECT_EQ(backup.getDict("info")->getInteger("model_id"), 0x4082);
-  EXPECT_EQ(backup.getDict("info")->getInteger("unit_id"), 0x0A1B2C3D);
 
   auto updaterResult = [&](const std::string& product) {
     return notes.waitFor([&](const ipc::Notification& n) {

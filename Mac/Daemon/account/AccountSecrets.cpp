@@ -1,0 +1,88 @@
+#include "Mac/Daemon/account/AccountSecrets.h"
+
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "Mac/Daemon/app/AgentLog.h"
+
+namespace agent {
+
+namespace {
+constexpr const char* kTag = "QBSSOBackend";
+}
+
+AccountSecrets::AccountSecrets(std::shared_ptr<secrets::SecretStore> store) : store_(std::move(store)) {}
+
+std::optional<std::string> AccountSecrets::get(const char* item) {
+  try {
+    auto bytes = store_->Get(item);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+  } catch (const std::exception& e) {
+    agentLog(kTag, 0, "[SSO] the secret store cannot read %s: %s", item, e.what());
+    return std::nullopt;
+  }
+}
+
+void AccountSecrets::put(const char* item, const std::string& value) {
+  try {
+    store_->Put(item, std::vector<std::uint8_t>(value.begin(), value.end()));
+  } catch (const std::exception& e) {
+    agentLog(kTag, 0, "[SSO] the secret store cannot keep %s: %s", item, e.what());
+  }
+}
+
+void AccountSecrets::remove(const char* item) {
+  try {
+    store_->Remove(item);
+  } catch (const std::exception& e) {
+    agentLog(kTag, 0, "[SSO] the secret store cannot remove %s: %s", item, e.what());
+  }
+}
+
+std::string AccountSecrets::refreshToken() { return get(kRefreshTokenItem).value_or(std::string()); }
+
+void AccountSecrets::setRefreshToken(const std::string& token) {
+  if (token.empty()) remove(kRefreshTokenItem);
+  else put(kRefreshTokenItem, token);
+}
+
+std::optional<corv::sso::cidp::token> AccountSecrets::tokenPair() {
+  const auto text = get(kTokenItem);
+  if (!text) return std::nullopt;
+  const auto json = nlohmann::json::parse(*text, nullptr, false);
+  if (!json.is_object()) {
+    agentLog(kTag, 0, "[SSO] the stored token pair is unreadable");
+    return std::nullopt;
+  }
+  corv::sso::cidp::token tokens;
+  tokens.id_token = json.value("id_token", "");
+  tokens.access_token = json.value("access_token", "");
+  return tokens;
+}
+
+void AccountSecrets::setTokenPair(const std::optional<corv::sso::cidp::token>& tokens) {
+  if (!tokens) {
+    remove(kTokenItem);
+    return;
+  }
+  put(kTokenItem, nlohmann::json{{"id_token", tokens->id_token}, {"access_token", tokens->access_token}}.dump());
+}
+
+AccountKeyStore::AccountKeyStore(std::shared_ptr<AccountSecrets> secrets, LegacySetting legacy)
+    : secrets_(std::move(secrets)), legacy_(std::move(legacy)) {}
+
+void AccountKeyStore::store(const std::string& refresh_token) { secrets_->setRefreshToken(refresh_token); }
+
+std::string AccountKeyStore::fetch() {
+  std::string token = secrets_->refreshToken();
+  if (!token.empty() || !legacy_.read) return token;
+  token = legacy_.read();
+  if (token.empty()) return token;
+  secrets_->setRefreshToken(token);
+  if (legacy_.remove) legacy_.remove();
+  agentLog(kTag, 2, "[SSO] the refresh token of the settings moved to the secret store");
+  return token;
+}
+
+}  // namespace agent

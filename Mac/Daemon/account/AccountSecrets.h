@@ -1,0 +1,59 @@
+#pragma once
+// The account's secrets in the user's secret store: the identity client's refresh token
+// (item "refresh_token") and the account cache's token pair (item "token", a JSON object
+// with "id_token" and "access_token"). A store that fails is logged and reads as empty, so
+// the next start begins signed out; nothing of a value is logged.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "CrossPlatform/account-clients/src/cidp.h"
+#include "Platform/secrets/SecretStore.h"
+
+namespace agent {
+
+class AccountSecrets {
+ public:
+  static constexpr const char* kSchemaName = "com.corvane.manager.sso";
+  static constexpr const char* kRefreshTokenItem = "refresh_token";
+  static constexpr const char* kTokenItem = "token";
+
+  explicit AccountSecrets(std::shared_ptr<secrets::SecretStore> store);
+
+  std::string refreshToken();
+  // An empty token removes the item.
+  void setRefreshToken(const std::string& token);
+  std::optional<corv::sso::cidp::token> tokenPair();
+  // None removes the item.
+  void setTokenPair(const std::optional<corv::sso::cidp::token>& tokens);
+
+ private:
+  std::optional<std::string> get(const char* item);
+  void put(const char* item, const std::string& value);
+  void remove(const char* item);
+
+  std::shared_ptr<secrets::SecretStore> store_;
+};
+
+// The identity client's key store: the refresh token in the account's secrets. A refresh
+// token that an earlier version left in the global settings is taken over on the first
+// fetch that finds the secret store without one: stored there, removed from the settings.
+class AccountKeyStore : public corv::sso::cidp::key_store_api {
+ public:
+  struct LegacySetting {
+    std::function<std::string()> read;  // "sso.refresh_token", empty when absent
+    std::function<void()> remove;
+  };
+  AccountKeyStore(std::shared_ptr<AccountSecrets> secrets, LegacySetting legacy);
+
+  void store(const std::string& refresh_token) override;
+  std::string fetch() override;
+
+ private:
+  std::shared_ptr<AccountSecrets> secrets_;
+  LegacySetting legacy_;
+};
+
+}  // namespace agent

@@ -1,0 +1,119 @@
+#include "Mac/Daemon/account/AgentAccount.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "CrossPlatform/account-clients/src/cidp_impl.h"
+#include "CrossPlatform/account-clients/src/cidp_settings.h"
+#include "CrossPlatform/account-clients/src/ssodata_impl.h"
+#include "CrossPlatform/ssoutil/src/MachineIdentity.h"
+#include "CORVAnalytics/UuidText.h"
+#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/app/QBDaemonAPI.h"
+#include "Mac/Daemon/app/YMApplicationDelegate.h"
+#include "Mac/Daemon/backup/QBSSOSettingsInterface.h"
+#include "Platform/plist/File.h"
+#include "Platform/secrets/DefaultSecretStore.h"
+
+namespace agent {
+
+std::string AgentAccount::userAgent(const std::string& version, const std::filesystem::path& osRelease) {
+  std::ifstream in(osRelease);
+  std::stringstream text;
+  text << in.rdbuf();
+  return "Brivel/" + version + " (Linux " + corv::ssoUtil::osReleaseValue(text.str(), "VERSION_ID") + ")";
+}
+
+std::filesystem::path AgentAccount::secretsFile(const std::filesystem::path& dataFolder) {
+  return dataFolder / "account" / "secrets";
+}
+
+AgentAccount::AgentAccount(Context context) : context_(std::move(context)) {
+  auto& identity = static_cast<corv::sso::cidp_impl&>(corv::sso::cidp::instance());
+  auto& data = static_cast<corv::sso::ssodata_impl&>(corv::sso::ssodata::instance());
+  // Only the installed file or a private one of this user names a CA of its own.
+  const std::string ca = corv::sso::identity_setting(corv::sso::identity_settings_file(), "ca");
+  if (!ca.empty()) {
+    corv::http::Transport transport;
+    transport.caFile = ca;
+    identity.set_transport(transport);
+    data.set_transport(transport);
+  }
+  const auto file = secretsFile(context_.dataFolder);
+  if (!plist::makeFolders(file.parent_path()).ok() || ::chmod(file.parent_path().c_str(), 0700) != 0)
+    agentLog("QBSSOBackend", 0, "[SSO] no private folder for the account's secrets at %s", file.parent_path().c_str());
+
+  QBSSOBackend::Services services;
+  services.mainLoop = context_.loop;
+  services.settings = context_.settings;
+  services.userDefaults = context_.userDefaults;
+  services.notifications = context_.notifications;
+  services.secrets = secrets::OpenDefaultSecretStore(file, AccountSecrets::kSchemaName);
+  services.identity = &identity;
+  services.data = &data;
+  services.orchestrator = &corv::ssoUtil::ssoBackup::instance();
+  services.identityUrl = corv::sso::cidp_default_url;
+  services.userAgent = userAgent(context_.bundleVersion);
+  services.devices = [this] {
+    std::vector<QBSSOBackend::Device> devices;
+    if (!api_) return devices;
+    for (const auto& record : api_->getDeviceInfoList())
+      devices.push_back({record->deviceName, record->productId, record->unitId});
+    return devices;
+  };
+  services.computerIdentifier = [this] {
+    return delegate_ ? delegate_->uniqueIdentifierForComputer().value_or(std::string()) : std::string();
+  };
+  services.enableUserVerificationCheckTimer = [this] {
+    if (delegate_) delegate_->enableUserVerificationCheckTimer();
+  };
+  services.backupDevicesAsNeeded = [this] {
+    if (backups_) backups_->backupDevicesAsNeeded();
+  };
+  services.userDidSignOut = [this] {
+    if (backups_) backups_->userDidSignOut();
+  };
+  auto devices = services.devices;
+  auto computer = services.computerIdentifier;
+  backend_ = std::make_shared<QBSSOBackend>(std::move(services));
+  backups_ = std::make_unique<QBSSOBackups>(
+      *backend_, QBSSOBackups::Services{context_.settings, devices, computer, [] { return corv::newUuidText(); }});
+  deviceConnectedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+      kDeviceConnectedNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary& info) {
+        if (backups_) backups_->onDravikDeviceConnected(info);
+      });
+}
+
+AgentAccount::~AgentAccount() {
+  DeviceNotificationCenter::defaultCenter().removeObserver(deviceConnectedObserver_);
+  detach();
+}
+
+void AgentAccount::attach(QBDaemonAPI& api, AgentDeviceManagerAccess& devices, YMApplicationDelegate& delegate,
+                          PluginInstaller* installer) {
+  api_ = &api;
+  delegate_ = &delegate;
+  QBSSOSettingsInterface::Context provider;
+  provider.mainLoop = context_.loop;
+  provider.settings = context_.settings;
+  provider.api = &api;
+  provider.devices = &devices;
+  provider.orchestrator = &corv::ssoUtil::ssoBackup::instance();
+  provider.snapshotFolder = QBSSOSettingsInterface::defaultSnapshotFolder();
+  provider.filter.loop = context_.loop;
+  provider.filter.notifications = context_.notifications;
+  provider.filter.installer = installer;
+  provider_ = std::make_unique<QBSSOSettingsInterface>(std::move(provider));
+  corv::ssoUtil::ssoBackup::instance().registerInterface(provider_.get());
+}
+
+void AgentAccount::detach() {
+  if (provider_) corv::ssoUtil::ssoBackup::instance().registerInterface(static_cast<corv::ssoUtil::ssoBackup::setting_interface*>(nullptr));
+  api_ = nullptr;
+  delegate_ = nullptr;
+}
+
+}  // namespace agent

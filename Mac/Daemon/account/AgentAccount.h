@@ -1,0 +1,59 @@
+#pragma once
+// The account front as the agent runs it: the identity client, the cloud data client and the
+// backup orchestrator of the process, their connection settings from the identity settings
+// file (the service URLs and, for a private file of a test, the CA to trust: "ca="), the
+// user agent, the account's secrets in the desktop's Secret Service or, without one, a 0600
+// file in a 0700 folder of the user's data folder; and, once the settings-interface server
+// and the application delegate exist, the device list, the computer's identifier, the
+// verification check and the backups' settings provider.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "Mac/Daemon/account/QBSSOBackend.h"
+#include "Mac/Daemon/account/QBSSOBackups.h"
+
+namespace agent {
+
+class QBDaemonAPI;
+class YMApplicationDelegate;
+class AgentDeviceManagerAccess;
+class QBSSOSettingsInterface;
+
+class AgentAccount {
+ public:
+  struct Context {
+    runloop::RunLoop* loop = nullptr;
+    QBSettingsManager* settings = nullptr;
+    defaults::UserDefaults* userDefaults = nullptr;
+    ipc::NotificationCenter* notifications = nullptr;  // the agent's poster
+    std::string bundleVersion;
+    std::filesystem::path dataFolder;  // $XDG_DATA_HOME/corvane
+  };
+  explicit AgentAccount(Context context);
+  ~AgentAccount();
+
+  std::shared_ptr<QBSSOBackend> backend() const { return backend_; }
+  // The server, the device layer and the delegate the front reaches once they exist; they
+  // outlive this object's use of them (detach ends it).
+  void attach(QBDaemonAPI& api, AgentDeviceManagerAccess& devices, YMApplicationDelegate& delegate,
+              PluginInstaller* installer);
+  void detach();
+
+  // "Brivel/<version> (Linux <VERSION_ID of os-release>)".
+  static std::string userAgent(const std::string& version, const std::filesystem::path& osRelease = "/etc/os-release");
+  // The secret store's fallback file below the data folder.
+  static std::filesystem::path secretsFile(const std::filesystem::path& dataFolder);
+
+ private:
+  Context context_;
+  QBDaemonAPI* api_ = nullptr;
+  YMApplicationDelegate* delegate_ = nullptr;
+  std::unique_ptr<QBSSOSettingsInterface> provider_;
+  std::shared_ptr<QBSSOBackend> backend_;
+  std::unique_ptr<QBSSOBackups> backups_;
+  std::uint64_t deviceConnectedObserver_ = 0;
+};
+
+}  // namespace agent

@@ -1,0 +1,335 @@
+// The account front through the running agent: web sign-in, the persisted cache and the
+// secret store, a restart that stays signed in, replies addressed to their requester
+// alone, the reachability check, the service overrides and sign-out.
+
+#include <sys/stat.h>
+
+#include "Mac/Daemon/account/tests/AccountProcessRig.h"
+
+namespace agent::testing {
+namespace {
+
+const plist::Dictionary* infoOf(const std::optional<plist::Dictionary>& payload) {
+  return payload ? payload->getDict("info") : nullptr;
+}
+
+TEST_F(AccountProcessTest, WebSignInPostsTheEventThenRepliesWithTheUserInformationToItsRequesterOnly) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  AccountWindow other(buses->session.address());
+  webSignIn(window, "WEB-1", "web1", true);
+
+  const auto reply = window.reply("WEB-1");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded")) << reply->getString("error");
+  const plist::Dictionary* info = infoOf(reply);
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->getString("trigger"), "getInfo");
+  EXPECT_TRUE(info->getBool("cache"));
+  EXPECT_TRUE(info->getBool("verified"));
+  ASSERT_TRUE(info->getDict("token"));
+  EXPECT_EQ(info->getDict("token")->getString("access_token"), accessToken("web1"));
+  ASSERT_TRUE(info->getDict("userinfo"));
+  EXPECT_EQ(info->getDict("userinfo")->getString("email"), kTestEmail);
+  EXPECT_EQ(info->getDict("userinfo")->getString("firstname"), "Tamsin");
+  // The event came first, and went to everyone; the reply to the requester only.
+  const auto event = window.position(kAccountEvent);
+  ASSERT_TRUE(event);
+  EXPECT_LT(*event, *window.position(kAccountMessaging, "WEB-1"));
+  ASSERT_TRUE(other.waitForCount(kAccountEvent, 1));
+  EXPECT_EQ(window.count(kAccountEvent), 1u);
+  EXPECT_TRUE(other.messages().empty());
+  // The code went to the service with its verifier.
+  ASSERT_EQ(server.requests().empty(), false);
+  bool exchanged = false;
+  for (const auto& r : server.requests())
+    exchanged |= r.path == "/identity/oauth2/token" && r.body.find("code_verifier=verifier-web1") != std::string::npos;
+  EXPECT_TRUE(exchanged);
+
+  // The cache persists without its tokens; the secret store holds them and the refresh token.
+  const plist::Dictionary global =
+      globalSettingsOnce([](const plist::Dictionary& g) { return g.getDict("sso.cache") != nullptr; });
+  ASSERT_TRUE(global.getDict("sso.cache")) << agentProcess->log();
+  ASSERT_TRUE(global.getDict("sso.cache")->getDict("token"));
+  EXPECT_TRUE(global.getDict("sso.cache")->getDict("token")->empty());
+  EXPECT_TRUE(global.getDict("sso.cache")->getBool("verified"));
+  EXPECT_EQ(storedSecret("refresh_token"), "refresh-web1");
+  const auto pair = nlohmann::json::parse(storedSecret("token").value_or("{}"));
+  EXPECT_EQ(pair.value("id_token", ""), "id-web1");
+  EXPECT_EQ(pair.value("access_token", ""), accessToken("web1"));
+  struct stat st {};
+  ASSERT_EQ(::stat(secretsFile().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(secretsFile().parent_path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  // The reply's trace shows the token entry masked.
+  EXPECT_NE(agentProcess->log().find(R"("token": {"id_token": "<masked>", "access_token": "<masked>"})"),
+            std::string::npos);
+  expectNoSecretsLogged();
+}
+
+TEST_F(AccountProcessTest, ARestartStaysSignedInFromTheStoredRefreshTokenAndRefreshesOnTheFirstRequest) {
+  startAgent();
+  {
+    AccountWindow window(buses->session.address());
+    webSignIn(window, "WEB-2", "before", true);
+    ASSERT_TRUE(window.reply("WEB-2")) << agentProcess->log();
+  }
+  stopAgent();
+  server.reply("/identity/refresh", {200, tokenReply("after").dump(), {}, false});
+  serveUserInfo(true);
+  startAgent();
+  EXPECT_TRUE(isUserLoggedIn());
+  const plist::Dictionary cached = [&] {
+    plist::Dictionary d;
+    ipc::DaemonAccessClient(buses->session.address())
+        .call(ipc::DaemonAccessClient::kInterface, "SSOCachedAccountInfo", {},
+              [&](sdbus::Message& m) { d = ipc::DaemonAccessClient::readDictionary(m); });
+    return d;
+  }();
+  // The cache came back with its tokens (the agent's own start-up check may already have
+  // refreshed them).
+  EXPECT_TRUE(cached.getBool("verified"));
+  ASSERT_TRUE(cached.getDict("userinfo"));
+  EXPECT_EQ(cached.getDict("userinfo")->getString("email"), kTestEmail);
+  ASSERT_TRUE(cached.getDict("token"));
+  EXPECT_FALSE(cached.getDict("token")->getString("access_token").empty());
+
+  AccountWindow window(buses->session.address());
+  window.call("SSOGetInfo", strings({"INFO-1"}));
+  const auto reply = window.reply("INFO-1");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded"));
+  ASSERT_TRUE(infoOf(reply) && infoOf(reply)->getDict("token"));
+  EXPECT_EQ(infoOf(reply)->getDict("token")->getString("access_token"), accessToken("after"));
+  bool refreshed = false;
+  for (const auto& r : server.requests())
+    refreshed |= r.path == "/identity/refresh" && r.body.find("refresh-before") != std::string::npos;
+  EXPECT_TRUE(refreshed);
+  EXPECT_EQ(storedSecret("refresh_token"), "refresh-after");
+  expectNoSecretsLogged();
+}
+
+TEST_F(AccountProcessTest, ARefreshTokenLeftInTheSettingsMovesToTheSecretStoreAndKeepsTheUserSignedIn) {
+  secrets.push_back("refresh-legacy");
+  ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.manager.setting.ffff.plist",
+                                           plist::Dictionary{{"sso.refresh_token", "refresh-legacy"}})
+                  .ok());
+  server.reply("/identity/refresh", {200, tokenReply("moved").dump(), {}, false});
+  serveUserInfo(true);
+  startAgent();
+  EXPECT_TRUE(isUserLoggedIn()) << agentProcess->log();
+  const plist::Dictionary global =
+      globalSettingsOnce([](const plist::Dictionary& g) { return !g.contains("sso.refresh_token"); });
+  EXPECT_FALSE(global.contains("sso.refresh_token"));
+  AccountWindow window(buses->session.address());
+  window.call("SSOGetInfo", strings({"INFO-2"}));
+  const auto reply = window.reply("INFO-2");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded"));
+  EXPECT_EQ(storedSecret("refresh_token"), "refresh-moved");
+  expectNoSecretsLogged();
+}
+
+TEST_F(AccountProcessTest, ARequestIdIsAnsweredOnceAndALaterReplyUnderItIsDropped) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-8", "web8", false);
+  ASSERT_TRUE(window.reply("WEB-8")) << agentProcess->log();
+  window.call("SSOGetInfo", strings({"DUP-1"}));
+  window.call("SSOGetInfo", strings({"DUP-1"}));
+  ASSERT_TRUE(window.reply("DUP-1")) << agentProcess->log();
+  ASSERT_TRUE(agentProcess->waitForLog(R"(no one waits for "DUP-1": reply dropped)")) << agentProcess->log();
+  // The second request's answer came after the first had consumed the entry: one reply.
+  window.call("SSOGetInfo", strings({"LAST-1"}));
+  ASSERT_TRUE(window.reply("LAST-1"));
+  std::size_t replies = 0;
+  for (const auto& m : window.messages()) replies += m.getString("request") == "DUP-1";
+  EXPECT_EQ(replies, 1u);
+}
+
+TEST_F(AccountProcessTest, ASignInAnsweredWithoutAnIdTokenFailsWithTheServicesCode) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  nlohmann::json reply = tokenReply("noid");
+  reply["id_token"] = "";
+  server.reply("/identity/oauth2/token", {200, reply.dump(), {}, false});
+  window.call("SSOSignInWithWebSSOCodeVerifierChallangeRequest", strings({"code-n", "verifier-n", "challenge-n", "WEB-9"}));
+  const auto answer = window.reply("WEB-9");
+  ASSERT_TRUE(answer) << agentProcess->log();
+  EXPECT_FALSE(answer->getBool("succeeded", true));
+  ASSERT_TRUE(infoOf(answer));
+  EXPECT_EQ(infoOf(answer)->getInteger("error_code"), 200);
+  EXPECT_EQ(infoOf(answer)->getString("trigger"), "signInWithWebSSO");
+  ASSERT_TRUE(window.waitForCount(kAccountEvent, 1));
+  for (const auto& r : server.requests()) EXPECT_NE(r.path, "/identity/userinfo");
+}
+
+TEST_F(AccountProcessTest, AnUnreachableServiceFailsTheSignInWithOneEventAndNoIdentityRequest) {
+  setUserDefaults(plist::Dictionary{{"sso.accounts.url", "https://account-service.invalid"}});
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-3", "never", true);
+  const auto reply = window.reply("WEB-3");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_FALSE(reply->getBool("succeeded", true));
+  EXPECT_EQ(reply->getString("error"), "Network Failure");
+  ASSERT_TRUE(infoOf(reply));
+  EXPECT_EQ(infoOf(reply)->getInteger("error_code"), 600);
+  EXPECT_EQ(infoOf(reply)->getString("error_msg"), "Network Failure");
+  EXPECT_EQ(infoOf(reply)->getString("trigger"), "signInWithWebSSO");
+  ASSERT_TRUE(window.waitForCount(kAccountEvent, 1));
+  EXPECT_EQ(window.count(kAccountEvent), 1u);
+  EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(AccountProcessTest, AnHttpServiceOverrideIsIgnoredAndTheBuiltInServiceUsed) {
+  setUserDefaults(plist::Dictionary{{"sso.accounts.url", "http://127.0.0.1:9"}});
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-4", "web4", false);
+  const auto reply = window.reply("WEB-4");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded")) << reply->getString("error");
+  EXPECT_FALSE(infoOf(reply)->getBool("verified", true));
+  EXPECT_NE(agentProcess->log().find("sso.accounts.url ignored: not an https URL"), std::string::npos);
+}
+
+TEST_F(AccountProcessTest, SignOutClearsTheCacheAndTheSecretsAndLeavesTheAutomaticFlagToTheUser) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-5", "web5", true);
+  ASSERT_TRUE(window.reply("WEB-5")) << agentProcess->log();
+  server.reply("/identity/signout", {200, "", {}, false});
+  window.call("SSOSignOutManualAction", [](sdbus::Message& m) { m << std::string("OUT-1") << true; });
+  const auto reply = window.reply("OUT-1");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded"));
+  EXPECT_FALSE(reply->contains("error"));
+  ASSERT_TRUE(infoOf(reply));
+  EXPECT_TRUE(infoOf(reply)->getBool("clear_cache"));
+  EXPECT_EQ(infoOf(reply)->getString("trigger"), "signOut");
+  ASSERT_TRUE(window.waitForCount(kAccountEvent, 2));  // sign-in and sign-out
+
+  const plist::Dictionary global = globalSettingsOnce(
+      [](const plist::Dictionary& g) { return g.getDict("sso.cache") && g.getDict("sso.cache")->empty(); });
+  ASSERT_TRUE(global.getDict("sso.cache"));
+  EXPECT_TRUE(global.getDict("sso.cache")->empty());
+  EXPECT_FALSE(global.contains("sso.automatic.signout"));
+  EXPECT_EQ(storedSecret("refresh_token"), std::nullopt);
+  EXPECT_EQ(storedSecret("token"), std::nullopt);
+  EXPECT_FALSE(isUserLoggedIn());
+  expectNoSecretsLogged();
+}
+
+}  // namespace
+}  // namespace agent::testing
+
+namespace agent::testing {
+namespace {
+
+std::function<void(sdbus::Message&)> storeArguments(std::uint32_t model, std::uint32_t unit, std::uint32_t reason,
+                                                    const std::string& request) {
+  return [=](sdbus::Message& m) { m << model << unit << reason << request; };
+}
+
+TEST_F(AccountProcessTest, BackupRequestsOfAnUnverifiedAccountAreRefusedWithoutReachingTheCloud) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-6", "web6", false);
+  ASSERT_TRUE(window.reply("WEB-6")) << agentProcess->log();
+
+  window.call("SSOStoreBackUpForDeviceSerialReasonRequest", storeArguments(0x4082, 3, 2, "STORE-1"));
+  const auto store = window.reply("STORE-1");
+  ASSERT_TRUE(store) << agentProcess->log();
+  EXPECT_FALSE(store->getBool("succeeded", true));
+  EXPECT_EQ(store->getString("error"), "Account not verified");
+  ASSERT_TRUE(infoOf(store));
+  EXPECT_EQ(infoOf(store)->getString("trigger"), "timeOut");
+  EXPECT_EQ(infoOf(store)->getInteger("model_id"), 0x4082);
+  EXPECT_EQ(infoOf(store)->getInteger("unit_id"), 0);  // backups are kept per model
+
+  window.call("SSOSettingsChangedForDeviceSerialResetRequest",
+              [](sdbus::Message& m) { m << std::uint32_t(0x4082) << std::uint32_t(3) << false << std::string("CHANGE-1"); });
+  const auto change = window.reply("CHANGE-1");
+  ASSERT_TRUE(change) << agentProcess->log();
+  EXPECT_EQ(change->getString("error"), "Account not verified");
+  EXPECT_EQ(infoOf(change)->getString("trigger"), "settingsChangedForDevice");
+  EXPECT_EQ(infoOf(change)->getInteger("unit_id"), 3);
+  for (const auto& r : server.requests()) EXPECT_NE(r.path, "/store");
+}
+
+TEST_F(AccountProcessTest, ListingDeletingAndTheSubscriptionStatusGoToTheDataService) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-7", "web7", true);
+  ASSERT_TRUE(window.reply("WEB-7")) << agentProcess->log();
+  const std::string listing =
+      R"(["/Linux/12/c0ffee/4082/0/20261102T101500Z/quill-desk::Quillmere::QM-7::","/Windows/10/d00d/4082/0/20261101T101500Z/pc"])";
+  server.reply("/list", {200, listing, {}, false});
+  server.reply("/delete", {200, "", {}, false});
+  server.reply("/fetch", {200, R"({"data":"{\"other\":true}"})", {}, false});
+
+  window.call("SSOListBackUps", strings({"LIST-1"}));
+  const auto list = window.reply("LIST-1");
+  ASSERT_TRUE(list) << agentProcess->log();
+  EXPECT_TRUE(list->getBool("succeeded"));
+  EXPECT_EQ(infoOf(list)->getString("pathList"), listing);  // as received
+  EXPECT_EQ(infoOf(list)->getString("trigger"), "listBackUpsForRequest");
+
+  // The server takes a backup's cloud name without the listing's leading "/".
+  window.call("SSODeleteBackUpAtPathWithRequest",
+              strings({"Linux/12/c0ffee/4082/0/20261102T101500Z/quill-desk::Quillmere::QM-7::", "DELETE-1"}));
+  const auto deleted = window.reply("DELETE-1");
+  ASSERT_TRUE(deleted) << agentProcess->log();
+  EXPECT_TRUE(deleted->getBool("succeeded"));
+  EXPECT_EQ(infoOf(deleted)->getString("error_msg"), "Deleted from tolmesh db successfully");
+  EXPECT_EQ(infoOf(deleted)->getString("trigger"), "deleteBackupAtPath");
+  std::vector<std::string> deletedNames;
+  for (const auto& r : server.requests())
+    if (r.path == "/delete") deletedNames.push_back(r.query);
+  ASSERT_EQ(deletedNames.size(), 1u);
+  EXPECT_NE(deletedNames[0].find("name=Linux%2F12%2Fc0ffee%2F4082"), std::string::npos) << deletedNames[0];
+
+  window.call("SSOEmailSubscriptionStatus", strings({"SUB-1"}));
+  const auto status = window.reply("SUB-1");
+  ASSERT_TRUE(status) << agentProcess->log();
+  EXPECT_TRUE(status->getBool("succeeded"));
+  ASSERT_TRUE(infoOf(status)->get("email_subscription"));
+  EXPECT_FALSE(infoOf(status)->getBool("email_subscription", true));
+  EXPECT_EQ(infoOf(status)->getString("trigger"), "emailSubscriptionStatus");
+  expectNoSecretsLogged();
+}
+
+TEST_F(AccountProcessTest, SignedOutTheTokenCheckAnswersEachCloudRequestWithItsTrigger) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  struct Case {
+    const char* method;
+    std::function<void(sdbus::Message&)> arguments;
+    const char* request;
+    const char* trigger;
+    bool carriesResult;
+  } cases[] = {
+      {"SSOListBackUps", strings({"T-LIST"}), "T-LIST", "listBackUpsForRequest", false},
+      {"SSODeleteBackUpAtPathWithRequest", strings({"Linux/12/c/4082/0/20261102T101500Z/n", "T-DEL"}), "T-DEL",
+       "deleteBackupAtPath", false},
+      {"SSOEmailSubscriptionStatus", strings({"T-SUB"}), "T-SUB", "emailSubscriptionStatus", true},
+      {"SSOSubscribeToEmailNotificationsRequest", [](sdbus::Message& m) { m << true << std::string("T-SET"); },
+       "T-SET", "subscribeToEmailNotifications", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    window.call(c.method, c.arguments);
+    const auto reply = window.reply(c.request);
+    ASSERT_TRUE(reply) << agentProcess->log();
+    EXPECT_FALSE(reply->getBool("succeeded", true));
+    ASSERT_TRUE(infoOf(reply));
+    EXPECT_EQ(infoOf(reply)->getString("trigger"), c.trigger);
+    EXPECT_EQ(infoOf(reply)->contains("error_code"), c.carriesResult);
+  }
+  EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace agent::testing
