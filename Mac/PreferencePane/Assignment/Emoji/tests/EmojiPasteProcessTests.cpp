@@ -14,6 +14,7 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/Emoji/EmojiAssignmentViewController.h"
+#include "Mac/PreferencePane/Assignment/tests/BackPopupOverAgent.h"
 #include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
@@ -26,26 +27,6 @@ namespace agent::testing {
 namespace {
 
 using prefpane::AssignmentPopupDelegate;
-
-// Edits the mouse's settings as the agent gave them and sends them whole after each change.
-class MousePage final : public AssignmentPopupDelegate {
- public:
-  MousePage(std::shared_ptr<prefpane::QBDaemonProxy> proxy, std::uint32_t pid, std::uint32_t unit)
-      : proxy_(std::move(proxy)), pid_(pid), unit_(unit), settings_(proxy_->getDeviceSettingsUnitId(pid, unit)) {}
-  plist::Dictionary& preferences() override { return settings_; }
-  void settingsUpdated() override { proxy_->setDeviceSettingsUnitIdSettings(pid_, unit_, settings_); }
-  void settingsUpdatedWithContext(std::int32_t) override { settingsUpdated(); }
-  void requestPopupClose(std::int32_t) override { ++closeRequests; }
-  const std::optional<plist::Dictionary>& notificationSettings() const override { return notices_; }
-  void setNotificationSettings(std::optional<plist::Dictionary> s) override { notices_ = std::move(s); }
-  int closeRequests = 0;
-
- private:
-  std::shared_ptr<prefpane::QBDaemonProxy> proxy_;
-  std::uint32_t pid_, unit_;
-  plist::Dictionary settings_;
-  std::optional<plist::Dictionary> notices_;
-};
 
 const plist::Dictionary* backEmoji(const plist::Dictionary& settings) {
   const plist::Dictionary* data = &settings;
@@ -93,41 +74,17 @@ TEST_F(EmojiPasteProcessTest, AnEmojiPickedInTheWindowIsStoredAndPastedByAPress)
   AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
   ASSERT_TRUE(receiver.waitUntilDiverted(0x53)) << agent.log();
 
-  runloop::ManualRunLoop loop;
-  runloop::RunLoop* previousMain = runloop::RunLoop::main();
-  runloop::RunLoop::setMain(&loop);
-  prefpane::DBusAgentBus paneBus(loop, session->address(), std::chrono::seconds(10));
-  defaults::UserDefaults hostDefaults("com.corvane.brivel", home / "window-defaults");
-  prefpane::QBUIDaemonInterface link({&loop, &paneBus, &hostDefaults, home / "com.corvane.manager.daemon.plist"});
-  prefpane::QBUIDaemonInterface::setSharedInstance(&link);
-  prefpane::PaneResources resources(std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt);
-  prefpane::PaneResources::setSharedInstance(&resources);
-  std::shared_ptr<prefpane::QBDaemonProxy> proxy = link.daemonProxy();
+  prefpane::testing::WindowOverAgent window(home.path(), session->address(), CORV_PREFPANE_RESOURCES_DIR);
+  auto& loop = window.loop;
+  std::shared_ptr<prefpane::QBDaemonProxy> proxy = window.link.daemonProxy();
   ASSERT_NE(proxy, nullptr) << agent.log();
-  std::optional<std::uint32_t> unit;
-  for (auto until = std::chrono::steady_clock::now() + kGuard; !unit && std::chrono::steady_clock::now() < until;
-       std::this_thread::sleep_for(20ms))
-    for (const plist::Dictionary& record : proxy->getDeviceInfoList())
-      if (static_cast<std::uint32_t>(record.getInteger("productId")) == kMouseModelId)
-        unit = static_cast<std::uint32_t>(record.getInteger("unitId"));
+  const std::optional<std::uint32_t> unit = window.unitOf(*proxy, kMouseModelId, kGuard);
   ASSERT_TRUE(unit) << agent.log();
 
   // The popup for Back opens on the emoji editor; a double click on the grinning face.
-  MousePage page(proxy, kMouseModelId, *unit);
-  QWidget pageView;
-  pageView.resize(900, 700);
-  pageView.show();
-  prefpane::testing::SteppedAnimationDriver driver;
-  auto model = std::make_shared<prefpane::PrefDeviceModel>();
-  model->modelId = kMouseModelId;
-  model->unitId = *unit;
-  model->deviceType = 3;
-  prefpane::assignment::AssignmentPopupViewController popup("AssignmentPopupView", model, 0x53, false,
-                                                            prefpane::TaskIdMappings::defaultsForDeviceType(3));
-  popup.setDelegate(&page);
-  popup.view()->setParent(&pageView);
-  popup.populateAssignmentWithPosition({40, 40});
-  driver.settle();
+  prefpane::testing::RecordingMousePage page(proxy, kMouseModelId, *unit);
+  prefpane::testing::BackPopupOnPage shown(page, kMouseModelId, *unit);
+  auto& popup = shown.popup;
   loop.runUntilIdle();
   auto* editor = dynamic_cast<prefpane::EmojiAssignmentViewController*>(popup.currentOptionsController());
   ASSERT_NE(editor, nullptr);
@@ -158,10 +115,6 @@ TEST_F(EmojiPasteProcessTest, AnEmojiPickedInTheWindowIsStoredAndPastedByAPress)
               hasKey(lines, "KEY_LEFTCTRL", 0))
       << ::testing::PrintToString(lines) << agent.log();
 
-  popup.deInit();
-  prefpane::PaneResources::setSharedInstance(nullptr);
-  prefpane::QBUIDaemonInterface::setSharedInstance(nullptr);
-  runloop::RunLoop::setMain(previousMain);
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0) << agent.log();
 }
