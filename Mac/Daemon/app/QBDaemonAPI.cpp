@@ -433,6 +433,26 @@ void QBDaemonAPI::batteryChanged(DeviceObject& device) {
 
 void QBDaemonAPI::_updateUI() {
   std::lock_guard lock(lock_);
+  // A notification posted by a pass may run a caller that asks for the list again (a bus
+  // call served while the post goes out, an observer in this process): the pass under way
+  // is not entered again, it runs once more when it has ended, so the list it walks and
+  // the removals it posts stay its own.
+  if (updatingUI_) {
+    updateUIAgain_ = true;
+    return;
+  }
+  updatingUI_ = true;
+  struct Running {
+    bool& flag;
+    ~Running() { flag = false; }
+  } running{updatingUI_};
+  do {
+    updateUIAgain_ = false;
+    updateUIOnce();
+  } while (updateUIAgain_);
+}
+
+void QBDaemonAPI::updateUIOnce() {
   API_LOG(4, "[_updateUI] entry, elems in '_filteredDevices' %d", int(filteredDevices_.size()));
   auto hide = [this](const QBDeviceInfoRef& record) {
     record->notificationReason = 0;

@@ -266,6 +266,9 @@ class QBDaemonAPI : public AgentDeviceEvents {
 
  private:
   void _updateUI();
+  void updateUIOnce();
+  bool updatingUI_ = false;     // under lock_: a pass of _updateUI is under way
+  bool updateUIAgain_ = false;  // under lock_: asked for again while it ran
   void _loadAllPairedBluetoothDevices();
   void _updateBluetoothDevices();
   QBDeviceInfoRef _findDevice(const DeviceObject& device);

@@ -112,7 +112,9 @@ QBPDeviceImplementation::~QBPDeviceImplementation() {
   daemonNotificationObserver_.reset();
   if (travexDevice_ && travex_) {
     travexDevice_->Unsubscribe(travex_);
-    travex_->DeviceRemoved(travexDevice_.get());
+    // The device object is being taken apart around this implementation: its identity is
+    // the one kept when it was announced, never read from the device now.
+    if (travexDevice_->HasKeptDeviceInfo()) travex_->DeviceRemoved(travexDevice_.get());
   }
   deInit();
   corv::trace(kTag, 3, "There are %d instances of QBPDeviceImplementation.", --instanceCount());

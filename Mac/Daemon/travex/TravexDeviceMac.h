@@ -35,6 +35,9 @@ class TravexDeviceMac : public corvane::travex::ITravexDevice {
 
   // The mouse as the feature asks about it.
   corvane::travex::DeviceInfo DeviceInfo() override;
+  // Whether the device's identity was ever asked (and so kept): a device never announced
+  // to the peer layer has nothing there to remove.
+  bool HasKeptDeviceInfo() const { return m_deviceInfo.deviceId != 0 || m_deviceInfo.unitId != 0; }
   bool HasHidActivity() override;
   bool IsActive() override { return m_active; }
   corvane::travex::TravexDeviceConfiguration Configuration() override;
