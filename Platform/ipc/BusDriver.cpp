@@ -30,6 +30,15 @@ void BusDriver::refresh() {
   }
 }
 
+void BusDriver::rearm() {
+  if (failed_) return;
+  try {
+    watch();
+  } catch (const std::exception& error) {
+    fail(error.what());
+  }
+}
+
 void BusDriver::watch() {
   auto poll = connection_.getEventLoopPollData();
   unsigned events = 0;

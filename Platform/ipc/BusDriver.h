@@ -27,6 +27,10 @@ class BusDriver {
 
   // Processes whatever the connection has pending, then re-arms the watches.
   void refresh();
+  // Re-arms the watches for what the connection now wants (a queued outgoing message, a
+  // new timeout) and processes nothing: for code that sent something while it may hold
+  // locks of its own or walk its own state, which a method call served there would enter.
+  void rearm();
 
   bool failed() const { return failed_; }
 

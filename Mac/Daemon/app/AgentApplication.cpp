@@ -316,7 +316,9 @@ int runAgent() {
   ipc::DBusNotificationCenter& notifications = *notificationCenter;
   // The agent's notifications leave from the connection that owns its name, in order (the
   // Darwin-style ones too: "up and running" must not overtake a later "stopped").
-  DeviceNotificationPoster apiNotifications(notifications, *connection, loop, [&driver] { driver.refresh(); });
+  // A post only re-arms the connection's watches: serving a method call inside it would
+  // enter the poster's caller, which may hold its locks or walk the list it posts from.
+  DeviceNotificationPoster apiNotifications(notifications, *connection, loop, [&driver] { driver.rearm(); });
   ipc::DarwinNotifyCenter darwin(apiNotifications);
 
   QBDaemonAPI* apiForStore = nullptr;

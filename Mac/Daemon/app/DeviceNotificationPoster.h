@@ -22,7 +22,7 @@ namespace agent {
 
 class DeviceNotificationPoster final : public ipc::NotificationCenter {
  public:
-  // `afterSend` runs after each signal sent (the connection's driver refresh).
+  // `afterSend` runs after each signal sent (re-arms the connection's driver).
   DeviceNotificationPoster(ipc::NotificationCenter& inner, sdbus::IConnection& owner, runloop::RunLoop& loop,
                            std::function<void()> afterSend);
   ~DeviceNotificationPoster() override;
