@@ -461,7 +461,7 @@ bool QBSettingsManager::updateGlobalSettings(const plist::Dictionary& settings) 
 
 bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictionary& settings,
                                                              bool postNotification) {
-  std::lock_guard lock(lock_);
+  std::unique_lock lock(lock_);
   plist::Dictionary changes;
   plist::Dictionary* stored = _get_rw_dictionary(kDaemonGlobalSettingsKey);
   if (!stored) stored = &_create_default_global_settings();
@@ -497,6 +497,9 @@ bool QBSettingsManager::updateGlobalSettingsPostNotification(const plist::Dictio
   if (!changes.empty() && postNotification) {
     corv::trace(kTag, kDebug, "[QBSettingsManager updateGlobalSettings] posting notification: %s",
                 logged(describe(corv::redactSecrets(plist::Value(changes))), ipc::kLoggedValueLimit).c_str());
+    // Posted outside the store's lock: the post takes the bus connection's, and what it
+    // reaches may read the store again.
+    lock.unlock();
     if (configuration_.postDaemonNotification)
       configuration_.postDaemonNotification(kDaemonNotificationGlobalSettingsChanged, kDaemonGlobalSettingsKey,
                                             kDaemonGlobalSettingsKey, 0, plist::Value(changes));

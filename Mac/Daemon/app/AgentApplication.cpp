@@ -352,7 +352,7 @@ int runAgent() {
   auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
   GestureServices::install(gestureServices);
   power::LogindSessionEvents sessionEvents;
-  desktop::StatusNotifierItems panelItems(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
+  desktop::StatusNotifierItems panelItems(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
   // The legacy path outlives everything declared after `neighbours`: what it refers to comes first.
   LegacyAgentInjections legacyInjections;
@@ -424,12 +424,12 @@ int runAgent() {
   auto libraryLog = std::make_unique<LibraryDeviceLog>(vurov::cdevio);
 
   DaemonAccessServer server(api, *connection, geteuid(),
-                            std::make_unique<ipc::BusSenderCheck>(*connection, [&driver] { driver.refresh(); }),
-                            [&driver] { driver.refresh(); });
+                            std::make_unique<ipc::BusSenderCheck>(*connection, [&driver] { driver.rearm(); }),
+                            [&driver] { driver.rearm(); });
   api.setServerInstaller([&] {
     try {
       server.install();
-      driver.refresh();
+      driver.rearm();
       return true;
     } catch (const sdbus::Error& e) {
       APP_LOG(0, "Daemon [installServer] %s", e.what());
@@ -437,7 +437,7 @@ int runAgent() {
     }
   });
 
-  desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.refresh(); });
+  desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });
   // The update client's notices go to the desktop while the service is there.
   struct UpdateNoticeCenter {
     explicit UpdateNoticeCenter(desktop::UserNotifications& center) {
@@ -447,7 +447,7 @@ int runAgent() {
   } updateNoticeCenter(userNotifications);
   // Screen captures through the desktop's screenshot portal on the session bus.
   ActionPlatform actionPlatform;
-  actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.refresh(); });
+  actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.rearm(); });
   ActionPlatform::install(actionPlatform);
 
   QBDeviceFileVaultManager::Environment fileVaultEnvironment;
