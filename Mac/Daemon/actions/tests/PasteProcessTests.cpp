@@ -9,8 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Common/tests/PrivateXServer.h"
-#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Mac/Daemon/app/tests/SimulatedMouseAgentOnXServer.h"
 #include "Platform/desktop/tests/X11ClipboardPeers.h"
 
 namespace agent::testing {
@@ -33,22 +32,7 @@ bool pastes(const std::vector<std::string>& lines) {
          hasKey(lines, "KEY_LEFTCTRL", 0);
 }
 
-class PasteProcessTest : public SimulatedMouseAgentTest {
- protected:
-  void SetUp() override {
-    SimulatedMouseAgentTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    server = std::make_unique<corv::testing::PrivateXServer>();
-    ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
-    ::setenv("DISPLAY", server->name().c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("DISPLAY");
-    SimulatedMouseAgentTest::TearDown();
-  }
-  std::unique_ptr<corv::testing::PrivateXServer> server;
-};
+class PasteProcessTest : public SimulatedMouseAgentOnXServerTest {};
 
 TEST_F(PasteProcessTest, APressPutsTheEmojiOnTheClipboardAndTheUsersContentBack) {
   plist::Dictionary back{

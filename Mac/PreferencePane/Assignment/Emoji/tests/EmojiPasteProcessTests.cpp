@@ -8,8 +8,7 @@
 
 #include <QTest>
 
-#include "Mac/Common/tests/PrivateXServer.h"
-#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Mac/Daemon/app/tests/SimulatedMouseAgentOnXServer.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
@@ -43,22 +42,7 @@ bool hasKey(const std::vector<std::string>& lines, const char* code, int value) 
 }
 
 // The agent pastes through the X server's clipboard: a private one.
-class EmojiPasteProcessTest : public SimulatedMouseAgentTest {
- protected:
-  void SetUp() override {
-    SimulatedMouseAgentTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    server = std::make_unique<corv::testing::PrivateXServer>();
-    ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
-    ::setenv("DISPLAY", server->name().c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("DISPLAY");
-    SimulatedMouseAgentTest::TearDown();
-  }
-  std::unique_ptr<corv::testing::PrivateXServer> server;
-};
+class EmojiPasteProcessTest : public SimulatedMouseAgentOnXServerTest {};
 
 TEST_F(EmojiPasteProcessTest, AnEmojiPickedInTheWindowIsStoredAndPastedByAPress) {
   plist::Dictionary back{{"currentAssignment", 627},
