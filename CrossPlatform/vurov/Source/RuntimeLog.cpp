@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace vurov::runtime_log {
 namespace {
@@ -18,6 +19,9 @@ std::shared_ptr<Sink>& sinkSlot() {
   static auto* slot = new std::shared_ptr<Sink>;
   return *slot;
 }
+// How many sink calls this thread is inside: a sink that replaces itself (or traces
+// through another sink that does) must not wait for its own call to end.
+thread_local int t_sink_depth = 0;
 }  // namespace
 
 std::atomic<bool> g_sink_installed{false};
@@ -52,6 +56,10 @@ bool trace(const char* tag, unsigned level, const char* function, const char* fo
     message.resize(static_cast<size_t>(length));
   }
   va_end(args);
+  struct InSink {
+    InSink() { ++t_sink_depth; }
+    ~InSink() { --t_sink_depth; }
+  } inSink;
   (*sink)(Record{tag, level, std::move(message)});
   return written;
 }
@@ -59,10 +67,19 @@ bool trace(const char* tag, unsigned level, const char* function, const char* fo
 void shutdown() { XLogShutdown(); }
 
 Sink set_sink(Sink sink) {
-  std::lock_guard<std::mutex> lock(sinkMutex());
-  std::shared_ptr<Sink> previous = sinkSlot();
-  sinkSlot() = sink ? std::make_shared<Sink>(std::move(sink)) : nullptr;
-  g_sink_installed.store(sinkSlot() != nullptr, std::memory_order_relaxed);
+  std::shared_ptr<Sink> previous;
+  {
+    std::lock_guard<std::mutex> lock(sinkMutex());
+    previous = sinkSlot();
+    sinkSlot() = sink ? std::make_shared<Sink>(std::move(sink)) : nullptr;
+    g_sink_installed.store(sinkSlot() != nullptr, std::memory_order_relaxed);
+  }
+  // A trace on another thread may have taken the previous sink just before the swap and
+  // still be inside it. The caller may destroy what that sink refers to as soon as this
+  // returns, so wait for every such call to end (each holds a reference to it).
+  if (previous && t_sink_depth == 0) {
+    while (previous.use_count() > 1) std::this_thread::yield();
+  }
   return previous ? *previous : Sink();
 }
 

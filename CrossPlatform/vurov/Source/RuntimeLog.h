@@ -39,7 +39,8 @@ struct Record {
 };
 using Sink = std::function<void(const Record&)>;
 
-// Installs (or, with an empty sink, removes) the recording sink. Returns the previous one.
+// Installs (or, with an empty sink, removes) the recording sink. Returns the previous one,
+// once no call of it is running on another thread: what it refers to may go then.
 Sink set_sink(Sink sink);
 
 }  // namespace vurov::runtime_log
