@@ -14,7 +14,8 @@
 // "ready <socket>" once the receiver can be connected to (with --uhid: "ready uhid" once the
 // kernel has the device); removes its files, or the kernel device, when it ends.
 // --hosts gives a slot's device three host slots (change host 0x1814, hosts information
-// 0x1815), this receiver's computer on slot 0. Each --host-dir serves the receiver of the
+// 0x1815), this receiver's computer on slot 0, and a crypto identifier (0x0021) when it has
+// none. Each --host-dir serves the receiver of the
 // next host slot's computer (slot 1, then 2) in that folder, under the same name and product
 // id, with every --hosts device paired in the same slot: such a device is on one receiver at
 // a time, its current host's, and a change of host moves it (Simulator/HostSharedDevice.h).
@@ -36,6 +37,7 @@
 #include <vector>
 
 #include "Simulator/HostFeatures.h"
+#include "Simulator/IdentityFeatures.h"
 
 #include "Platform/hid/UniqueFd.h"
 #include "Platform/runloop/AsioRunLoop.h"
@@ -274,6 +276,16 @@ int main(int argc, char** argv) {
     found->second.hostShared = std::make_shared<sim::HostSharedDevice>(loop, hosts);
     found->second.paired.device->addFeature(sim::changeHostFeature(hosts, found->second.hostShared->switchObserver()));
     found->second.paired.device->addFeature(sim::hostsInfosFeature(hosts));
+    // The identifier its computers derive their shared secret from: the same on every
+    // receiver, made up from the slot.
+    if (found->second.paired.device->indexOf(sim::kFeatureCryptoIdentifier) == 0) {
+      sim::CryptoIdentifier identifier{};
+      for (size_t i = 0; i < identifier.size(); ++i) identifier[i] = static_cast<uint8_t>(0xA0 + i * 5 + slot);
+      sim::VextorFeature crypto =
+          sim::cryptoIdentifierFeature(std::make_shared<sim::CryptoIdentifierState>(identifier));
+      crypto.version = 1;
+      found->second.paired.device->addFeature(std::move(crypto));
+    }
   }
   std::string error;
   const hid::DeviceInfo info = sim::receiverInfo("sim:" + name, static_cast<uint16_t>(pid));

@@ -20,7 +20,10 @@ TravexDeviceMac::~TravexDeviceMac() {
 }
 
 DeviceInfo TravexDeviceMac::DeviceInfo() {
-  if (m_owner && m_deviceInfo.deviceId == 0 && m_deviceInfo.unitId == 0) m_deviceInfo = m_owner->deviceInfo();
+  // Kept once both ids are known: a mouse whose setup was cut short by its leaving reads
+  // without its unit id for a while, and a peer made under that identity would never match
+  // the mouse's other computers.
+  if (m_owner && (m_deviceInfo.deviceId == 0 || m_deviceInfo.unitId == 0)) m_deviceInfo = m_owner->deviceInfo();
   return m_deviceInfo;
 }
 
