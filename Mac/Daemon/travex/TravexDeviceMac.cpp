@@ -27,6 +27,22 @@ DeviceInfo TravexDeviceMac::DeviceInfo() {
   return m_deviceInfo;
 }
 
+void TravexDeviceMac::OnKeyboardHostSwitch(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t keyboardHostIndex,
+                                           std::shared_ptr<bool> result) {
+  if (!m_owner) return;
+  const corvane::travex::DeviceInfo keyboard(deviceId, unitId, "", "");
+  const bool switched = m_owner->switchKeyboardDeviceToHostKeyboardHostIndex(&keyboard, keyboardHostIndex);
+  if (result) *result = switched;
+}
+
+bool TravexDeviceMac::SubscribeToKeyboardLink(const std::shared_ptr<corvane::travex::TravexKeyboardLink>& link) {
+  return Subscriber<corvane::travex::ITravexKeyboardLink::HostSwitchEvents>::Subscribe(link);
+}
+
+void TravexDeviceMac::UnsubscribeFromKeyboardLink(const std::shared_ptr<corvane::travex::TravexKeyboardLink>& link) {
+  Subscriber<corvane::travex::ITravexKeyboardLink::HostSwitchEvents>::Unsubscribe(link);
+}
+
 bool TravexDeviceMac::HasHidActivity() { return m_active && m_owner && m_owner->deviceHasHidActivity(); }
 
 TravexDeviceConfiguration TravexDeviceMac::Configuration() {
