@@ -169,14 +169,6 @@ class TravexTwoAgentsTest : public ::testing::Test {
     return eventually([&] { return to.connectionState(unitId) == 1 && from.connectionState(unitId) != 1; });
   }
 
-  // A mouse met for the first time has no host slot of the computer yet: the agent's
-  // default (-1, to be found) is stored, and its next connection finds the slot.
-  void meetOn(Computer& computer) {
-    ASSERT_TRUE(eventually([&] { return computer.connectionState(unitId) == 1; })) << computer.log();
-    ASSERT_TRUE(eventually([&] { return !computer.settings(unitId).empty(); })) << computer.log();
-    computer.store(unitId, plist::Dictionary{{"pairedHostIndex", -1}});
-  }
-
   const std::uint32_t unitId = sim::pairedDeviceUnitId(0, 0xB028);
   std::unique_ptr<NamespaceRig> rig;
   std::unique_ptr<Computer> a, b;
@@ -185,10 +177,6 @@ class TravexTwoAgentsTest : public ::testing::Test {
 
 TEST_F(TravexTwoAgentsTest, DiscoveryStartedOnOneComputerGivesBothOneConfigurationAndTheMouseMovesToTheOther) {
   // Each computer meets the mouse and stores its own configuration of it.
-  meetOn(*a);
-  ASSERT_TRUE(sendMouseTo(1)) << a->log() << b->log();
-  meetOn(*b);
-  ASSERT_TRUE(sendMouseTo(0)) << a->log() << b->log();
   ASSERT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)).size() == 1; })) << a->log();
   ASSERT_TRUE(sendMouseTo(1)) << a->log() << b->log();
   ASSERT_TRUE(eventually([&] { return configuredHosts(b->settings(unitId)).size() == 1; })) << b->log();
