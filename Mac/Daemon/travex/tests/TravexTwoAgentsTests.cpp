@@ -1,12 +1,15 @@
 // Two computers of one cross-computer mouse, each a CorvMgrDaemon process in a network
-// namespace of its own with its own HOME, private session and system buses and receiver:
+// namespace of its own with its own HOME, private session and system buses, private X server
+// (of its own screen size) and receiver:
 // corv-sim-receiver serves computer A's receiver in A's device folder and B's in B's, the
 // mouse paired with both (A on its host slot 0, B on slot 1) and on one at a time. The
 // agents find each other by broadcast over the test's own network, agree on one
-// configuration that the settings windows of both read, and the mouse, sent to B, leaves A's
-// device list connected to B's.
+// configuration that the settings windows of both read (each computer's entry with its own
+// screen), and the mouse, sent to B, leaves A's device list connected to B's.
 //
-// Needs root for the namespaces (skipped without) and python3-dbusmock for logind.
+// Needs root for the namespaces, Xvfb and python3-dbusmock for logind (skipped without). The
+// buses and displays are reached by their socket files: abstract sockets are per network
+// namespace.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <string>
 #include <thread>
 
+#include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
@@ -50,7 +54,7 @@ bool eventually(const std::function<bool()>& condition) {
 // its agent, started in its namespace.
 class Computer {
  public:
-  explicit Computer(const std::string& name) : name_(name) {
+  Computer(const std::string& name, const std::string& screen) : display(screen), name_(name) {
     std::filesystem::create_directories(folder());
     // The feature's and the peer layer's lines join the agent's in its log, for a failure's
     // report.
@@ -72,7 +76,7 @@ class Computer {
   std::filesystem::path logFile() const { return home / "agent.log"; }
 
   void start(NamespaceRig& rig, size_t member) {
-    std::vector<std::string> argv{"/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+    std::vector<std::string> argv{"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + display.name(),
                                   "HOME=" + home.path().string(),
                                   "DBUS_SESSION_BUS_ADDRESS=" + buses.session.address(),
                                   "DBUS_SYSTEM_BUS_ADDRESS=" + buses.system.address(), "XDG_SESSION_ID=c1",
@@ -116,6 +120,7 @@ class Computer {
 
   corv::testing::TempDir home;
   AgentBuses buses;
+  corv::testing::PrivateXServer display;
   std::unique_ptr<NotificationLog> notes;
 
  private:
@@ -136,6 +141,23 @@ std::set<std::string> configuredHosts(const plist::Dictionary& settings) {
   return ids;
 }
 
+// The main screen's size in the entry of host `hostId` of a stored configuration
+// ("WIDTHxHEIGHT"), or empty.
+std::string screenOf(const plist::Dictionary& settings, const std::string& hostId) {
+  const plist::Dictionary* configuration = settings.getDict("travexSettings");
+  const plist::Array* hosts = configuration ? configuration->getArray("hostsinfos") : nullptr;
+  if (!hosts) return {};
+  for (const auto& host : *hosts) {
+    const plist::Dictionary* entry = host.asDict();
+    const plist::Array* monitors = entry ? entry->getArray("monitors") : nullptr;
+    if (!monitors || entry->getString("host_id") != hostId) continue;
+    for (const auto& monitor : *monitors)
+      if (const plist::Dictionary* m = monitor.asDict(); m && m->getBool("is_main"))
+        return std::to_string(m->getInteger("width")) + "x" + std::to_string(m->getInteger("height"));
+  }
+  return {};
+}
+
 class TravexTwoAgentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -143,12 +165,14 @@ class TravexTwoAgentsTest : public ::testing::Test {
     std::string whyNot;
     rig = NamespaceRig::Create(2, whyNot);
     if (!rig) GTEST_SKIP() << "no network namespaces here: " << whyNot;
+    if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
     try {
-      a = std::make_unique<Computer>("A");
-      b = std::make_unique<Computer>("B");
+      a = std::make_unique<Computer>("A", "1280x800x24");
+      b = std::make_unique<Computer>("B", "1600x900x24");
     } catch (const std::exception& e) {
       FAIL() << e.what();
     }
+    ASSERT_FALSE(a->display.name().empty() || b->display.name().empty()) << "Xvfb did not start";
     receiver = std::make_unique<ControlledReceiver>(
         a->folder(), std::vector<std::string>{"--model", "0:0x2B028:Sim Travel Mouse", "--hosts", "0", "--host-dir",
                                               b->folder().string()});
@@ -193,6 +217,12 @@ TEST_F(TravexTwoAgentsTest, DiscoveryStartedOnOneComputerGivesBothOneConfigurati
   const std::set<std::string> both{idOfA, idOfB};
   EXPECT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)) == both; })) << a->log() << b->log();
   EXPECT_TRUE(eventually([&] { return configuredHosts(b->settings(unitId)) == both; })) << a->log() << b->log();
+  // Each computer's entry, on both, holds its own screen.
+  for (Computer* computer : {a.get(), b.get()}) {
+    const plist::Dictionary settings = computer->settings(unitId);
+    EXPECT_EQ(screenOf(settings, idOfA), "1280x800") << computer->log();
+    EXPECT_EQ(screenOf(settings, idOfB), "1600x900") << computer->log();
+  }
   for (Computer* computer : {a.get(), b.get()}) {
     const auto told = computer->notes->waitFor([&](const ipc::Notification& n) {
       const plist::Dictionary* data = n.userInfo.getDict("data");
