@@ -5,13 +5,18 @@
 // mouse paired with both (A on its host slot 0, B on slot 1) and on one at a time. The
 // agents find each other by broadcast over the test's own network, agree on one
 // configuration that the settings windows of both read (each computer's entry with its own
-// screen), and the mouse, sent to B, leaves A's device list connected to B's.
+// screen), and the mouse, sent to B by a change host on A's receiver, leaves A's device list
+// connected to B's.
 //
 // Needs root for the namespaces, Xvfb and python3-dbusmock for logind (skipped without). The
 // buses and displays are reached by their socket files: abstract sockets are per network
 // namespace.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -141,6 +146,48 @@ std::set<std::string> configuredHosts(const plist::Dictionary& settings) {
   return ids;
 }
 
+// A program beside a computer's agent on its receiver, as every reader of the receiver's
+// node is: asks the mouse's change host (0x1814) to switch to `host`, as that computer's
+// agent does. Its requests carry software id 15, which the agent never draws.
+bool changeHostOnReceiverOf(const Computer& computer, std::uint8_t host) {
+  constexpr std::uint8_t kSoftwareId = 0x0F, kMouseIndex = 1;
+  const int fd = ::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (computer.folder() / "receiver.sock").string();
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+  // The answer to one long request: the first report with its device index, feature index
+  // and function byte (others' answers come to this reader too).
+  const auto ask = [&](std::uint8_t feature, std::uint8_t function, std::vector<std::uint8_t> parameters) {
+    std::vector<std::uint8_t> report(20, 0);
+    report[0] = 0x11;
+    report[1] = kMouseIndex;
+    report[2] = feature;
+    report[3] = static_cast<std::uint8_t>(function << 4 | kSoftwareId);
+    std::copy(parameters.begin(), parameters.end(), report.begin() + 4);
+    std::optional<std::vector<std::uint8_t>> answer;
+    if (::send(fd, report.data(), report.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(report.size())) return answer;
+    for (auto until = std::chrono::steady_clock::now() + kLongGuard; !answer && std::chrono::steady_clock::now() < until;) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 100) <= 0) continue;
+      std::uint8_t in[64];
+      const ssize_t n = ::recv(fd, in, sizeof in, 0);
+      if (n <= 0) break;
+      if (n >= 5 && in[1] == kMouseIndex && in[2] == feature && in[3] == report[3])
+        answer = std::vector<std::uint8_t>(in, in + n);
+    }
+    return answer;
+  };
+  bool sent = false;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+    const auto index = ask(0x00, 0, {0x18, 0x14});
+    if (index && (*index)[4] != 0) sent = ask((*index)[4], 1, {host}).has_value();
+  }
+  ::close(fd);
+  return sent;
+}
+
 // The main screen's size in the entry of host `hostId` of a stored configuration
 // ("WIDTHxHEIGHT"), or empty.
 std::string screenOf(const plist::Dictionary& settings, const std::string& hostId) {
@@ -232,10 +279,11 @@ TEST_F(TravexTwoAgentsTest, DiscoveryStartedOnOneComputerGivesBothOneConfigurati
     EXPECT_TRUE(told) << computer->log();
   }
 
-  // The mouse goes to B: B's device list has it connected, A's no longer.
-  ASSERT_TRUE(sendMouseTo(1)) << a->log() << b->log();
-  EXPECT_EQ(b->connectionState(unitId), 1);
-  EXPECT_NE(a->connectionState(unitId), 1);
+  // A change host to B's slot on A's receiver, as A's agent sends it: B's device list has the
+  // mouse connected, A's no longer.
+  ASSERT_TRUE(changeHostOnReceiverOf(*a, 1));
+  EXPECT_TRUE(eventually([&] { return b->connectionState(unitId) == 1 && a->connectionState(unitId) != 1; }))
+      << a->log() << b->log();
 }
 
 }  // namespace
