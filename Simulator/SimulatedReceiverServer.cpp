@@ -15,10 +15,10 @@
 // kernel has the device); removes its files, or the kernel device, when it ends.
 // --hosts gives a slot's device three host slots (change host 0x1814, hosts information
 // 0x1815), this receiver's computer on slot 0, and a crypto identifier (0x0021) when it has
-// none. Each --host-dir serves the receiver of the
-// next host slot's computer (slot 1, then 2) in that folder, under the same name and product
-// id, with every --hosts device paired in the same slot: such a device is on one receiver at
-// a time, its current host's, and a change of host moves it (Simulator/HostSharedDevice.h).
+// none. Each --host-dir serves the receiver of the next host slot's computer (slot 1, then
+// 2) in that folder, under the same name and product id, with every --hosts device paired
+// in the same slot: such a device is on one receiver at a time, its current host's, and a
+// change of host moves it (Simulator/HostSharedDevice.h).
 // Presses and releases of the devices' controls, link changes and queries come on standard
 // input, one per line (Simulator/ControlCommand.h); a line that is not one is answered on
 // standard error.
