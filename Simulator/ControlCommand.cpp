@@ -30,6 +30,7 @@ constexpr Verb kVerbs[] = {
     {"forget", Action::kForget, Argument::kNone},          {"fnlock", Action::kFnLock, Argument::kNone},
     {"move", Action::kMove, Argument::kMovement},          {"busy", Action::kBusy, Argument::kCount},
     {"busyleft", Action::kBusyLeft, Argument::kNone},      {"busyall", Action::kBusyAll, Argument::kCount},
+    {"host", Action::kHost, Argument::kCount},             {"currenthost", Action::kCurrentHost, Argument::kNone},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -65,7 +66,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft or busyall)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host or currenthost)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -126,9 +127,14 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
     case Action::kBusyAll:
       if (model.busy) model.busy->answerNext(command.count, command.action == Action::kBusyAll);
       return {};
+    case Action::kHost:
+      // The device tells every receiver itself.
+      if (model.hostShared && command.count <= 0xFF) model.hostShared->switchTo(static_cast<uint8_t>(command.count));
+      return {};
     case Action::kReporting:
     case Action::kWrites:
     case Action::kBusyLeft:
+    case Action::kCurrentHost:
       return {};
   }
   return {};
@@ -150,6 +156,11 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
   }
   if (command.action == Action::kBusyLeft) {
     std::snprintf(line, sizeof line, "busyleft %X %u", command.slot, model.busy ? model.busy->left() : 0u);
+    return line;
+  }
+  if (command.action == Action::kCurrentHost) {
+    std::snprintf(line, sizeof line, "currenthost %X %u", command.slot,
+                  model.hostShared ? unsigned{model.hostShared->currentHost()} : 0u);
     return line;
   }
   return std::nullopt;

@@ -24,6 +24,10 @@
 //   busyall SLOT N       the device answers Busy (8) to its next N requests to any of its
 //                        features but the root, as a device busy with something else
 //                        (busyleft counts these)
+//   host SLOT N          the device's channel button: it goes to its host slot N, leaving
+//                        the receiver of the host it was on (a device of one host ignores it)
+//   currenthost SLOT     answers "currenthost SLOT N" on standard output, N the device's
+//                        current host slot (0 for a device of one host)
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -41,13 +45,13 @@ namespace sim {
 struct ControlCommand {
   enum class Action {
     kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
-    kBusyAll
+    kBusyAll, kHost, kCurrentHost
   };
   Action action = Action::kPress;
   unsigned slot = 0;
   uint16_t control = 0;    // 0 for the commands that name no control
   int16_t dx = 0, dy = 0;  // a move's counts
-  uint16_t count = 0;      // busy's and busyall's number of answers
+  uint16_t count = 0;      // busy's and busyall's number of answers, host's slot
   bool operator==(const ControlCommand&) const = default;
 };
 
@@ -63,7 +67,7 @@ std::vector<Bytes> controlCommandReports(const ControlCommand& command, const Pa
 std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedReceiver& receiver,
                                       const PairedDeviceModel& model);
 
-// The answer line of a query (reporting, writes, busyleft), without the line end; nullopt for the
+// The answer line of a query (reporting, writes, busyleft, currenthost), without the line end; nullopt for the
 // other commands.
 std::optional<std::string> controlAnswerLine(const ControlCommand& command, const PairedDeviceModel& model);
 

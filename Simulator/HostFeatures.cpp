@@ -23,19 +23,21 @@ Answer onSlot(Guarded<HostSlots>& hosts, const FunctionCall& c, F f) {
 
 }  // namespace
 
-VextorFeature changeHostFeature(std::shared_ptr<Guarded<HostSlots>> hosts) {
+VextorFeature changeHostFeature(std::shared_ptr<Guarded<HostSlots>> hosts, std::function<void(uint8_t)> switched) {
   VextorFeature feature{kFeatureChangeHost, 0, 0, {}};
   auto& f = feature.functions;
   f[0] = [hosts](const FunctionCall&) -> Answer {
     const HostSlots h = hosts->get();
     return Bytes{static_cast<uint8_t>(h.slots.size()), h.current, h.flags};
   };
-  f[1] = [hosts](const FunctionCall& c) {
-    return onSlot(*hosts, c, [](HostSlots& all, HostSlot&, uint8_t host) -> Answer {
+  f[1] = [hosts, switched](const FunctionCall& c) {
+    const Answer answer = onSlot(*hosts, c, [](HostSlots& all, HostSlot&, uint8_t host) -> Answer {
       all.current = host;
       all.switches.push_back(host);
       return Bytes{};
     });
+    if (switched && std::holds_alternative<Bytes>(answer)) switched(c.param(0));
+    return answer;
   };
   f[2] = [hosts](const FunctionCall&) -> Answer {
     Bytes cookies;

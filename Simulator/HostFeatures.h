@@ -15,6 +15,7 @@
 // A host index beyond the slots: InvalidArgument.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +46,9 @@ struct HostSlots {
   std::vector<uint8_t> switches;  // every host switched to, in order
 };
 
-VextorFeature changeHostFeature(std::shared_ptr<Guarded<HostSlots>> hosts);
+// `switched`, when given, is told of every switch (function 1) once the slots say it.
+VextorFeature changeHostFeature(std::shared_ptr<Guarded<HostSlots>> hosts,
+                                std::function<void(uint8_t host)> switched = {});
 VextorFeature hostsInfosFeature(std::shared_ptr<Guarded<HostSlots>> hosts);
 
 }  // namespace sim

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "Simulator/FnInversionFeatures.h"
+#include "Simulator/HostSharedDevice.h"
 #include "Simulator/SimulatedReceiver.h"
 #include "Simulator/SpecialKeysFeature.h"
 #include "Simulator/SupportedModels.h"
@@ -59,6 +60,8 @@ struct PairedDeviceModel {
   std::shared_ptr<SpecialKeysState> keys;
   std::shared_ptr<Guarded<FnInversionState>> fnInversion;  // keyboards of the supported models
   std::shared_ptr<BusyAnswers> busy;
+  // A device on several computers' receivers (corv-sim-receiver --hosts): its host slots.
+  std::shared_ptr<HostSharedDevice> hostShared;
 };
 
 // The unit id a device of this product in this slot reports.

@@ -3,7 +3,7 @@
 find_package(nlohmann_json REQUIRED)
 corv_library(corv_simulator_receiver STATIC
   SOURCES SimulatedReceiver.cpp SimulatedReceiverLink.cpp SimulatedReceiverFolder.cpp
-    PairedDeviceModel.cpp ControlCommand.cpp UhidDevice.cpp UhidReceiver.cpp
+    PairedDeviceModel.cpp ControlCommand.cpp UhidDevice.cpp UhidReceiver.cpp HostSharedDevice.cpp
   PUBLIC_LIBS corv_simulator
   LIBS nlohmann_json::nlohmann_json)
 
@@ -13,6 +13,7 @@ target_link_libraries(corv-sim-receiver PRIVATE corv_simulator_receiver)
 
 corv_test(corv_simulator_receiver_tests
   SOURCES tests/SimulatedReceiverTest.cpp tests/SimulatedReceiverFolderTest.cpp tests/PairedDeviceModelTest.cpp
+    tests/HostSharedDeviceTest.cpp
   LIBS corv_simulator_receiver)
 if(TARGET corv_simulator_receiver_tests)
   add_dependencies(corv_simulator_receiver_tests corv-sim-receiver)

@@ -4,7 +4,7 @@
 //
 //   corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
 //                     [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...
-//                     [--hosts SLOT]...
+//                     [--hosts SLOT]... [--host-dir DIR]...
 //
 // --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
 // 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, a keyboard with
@@ -13,6 +13,12 @@
 // controls and features; a keyboard's Fn-lock key can be pressed). Prints
 // "ready <socket>" once the receiver can be connected to (with --uhid: "ready uhid" once the
 // kernel has the device); removes its files, or the kernel device, when it ends.
+// --hosts gives a slot's device three host slots (change host 0x1814, hosts information
+// 0x1815), this receiver's computer on slot 0, and a crypto identifier (0x0021) when it has
+// none. Each --host-dir serves the receiver of the next host slot's computer (slot 1, then
+// 2) in that folder, under the same name and product id, with every --hosts device paired
+// in the same slot: such a device is on one receiver at a time, its current host's, and a
+// change of host moves it (Simulator/HostSharedDevice.h).
 // Presses and releases of the devices' controls, link changes and queries come on standard
 // input, one per line (Simulator/ControlCommand.h); a line that is not one is answered on
 // standard error.
@@ -31,6 +37,7 @@
 #include <vector>
 
 #include "Simulator/HostFeatures.h"
+#include "Simulator/IdentityFeatures.h"
 
 #include "Platform/hid/UniqueFd.h"
 #include "Platform/runloop/AsioRunLoop.h"
@@ -45,7 +52,7 @@ int usage(const std::string& why) {
   std::cerr << "corv-sim-receiver: " << why << "\n"
             << "usage: corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]\n"
             << "                         [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...\n"
-            << "                         [--hosts SLOT]...\n";
+            << "                         [--hosts SLOT]... [--host-dir DIR]...\n";
   return 2;
 }
 
@@ -186,6 +193,7 @@ int main(int argc, char** argv) {
   bool bleTorv = false, uhid = false;
   std::vector<DeviceArgument> devices;
   std::vector<unsigned> multiHostSlots;
+  std::vector<std::string> hostDirs;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&](std::string& value) {
@@ -219,6 +227,9 @@ int main(int argc, char** argv) {
       unsigned long slot = 0;
       if (!next(value) || !parseNumber(value, 14, slot)) return usage("--hosts needs a slot");
       multiHostSlots.push_back(static_cast<unsigned>(slot));
+    } else if (arg == "--host-dir") {
+      if (!next(value) || value.empty()) return usage("--host-dir needs a folder");
+      hostDirs.push_back(value);
     } else {
       return usage("unknown argument " + arg);
     }
@@ -232,19 +243,15 @@ int main(int argc, char** argv) {
     receiver->pair(d.slot, d.model.paired);
     models[d.slot] = std::move(d.model);
   }
-  for (unsigned slot : multiHostSlots) {
-    auto found = models.find(slot);
-    if (found == models.end() || !found->second.paired.device) return usage("--hosts names a slot without a device");
-    auto hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();
-    hosts->change([](sim::HostSlots& h) {
-      h.slots.resize(3);
-      h.slots[0].status = 1;
-      h.current = 0;
-    });
-    found->second.paired.device->addFeature(sim::changeHostFeature(hosts));
-    found->second.paired.device->addFeature(sim::hostsInfosFeature(hosts));
+  if (hostDirs.size() > 2) return usage("--host-dir names the computers of host slots 1 and 2 only");
+  if (!hostDirs.empty() && uhid) return usage("--host-dir serves through folders only");
+  // The receivers of the other computers, each with the shared devices in their slots.
+  std::vector<std::shared_ptr<sim::SimulatedReceiver>> hostReceivers;
+  for (size_t i = 0; i < hostDirs.size(); ++i) {
+    hostReceivers.push_back(std::make_shared<sim::SimulatedReceiver>(static_cast<unsigned>(slots), bleTorv));
+    for (unsigned slot : multiHostSlots)
+      if (auto found = models.find(slot); found != models.end()) hostReceivers.back()->pair(slot, found->second.paired);
   }
-
   // SIGINT and SIGTERM end the loop; the folder's files go with the server.
   sigset_t signals;
   sigemptyset(&signals);
@@ -258,6 +265,28 @@ int main(int argc, char** argv) {
   }
 
   runloop::AsioRunLoop loop(runloop::AsioRunLoop::WhenIdle::kKeepRunning);
+  for (unsigned slot : multiHostSlots) {
+    auto found = models.find(slot);
+    if (found == models.end() || !found->second.paired.device) return usage("--hosts names a slot without a device");
+    auto hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();
+    hosts->change([](sim::HostSlots& h) {
+      h.slots.resize(3);
+      h.current = 0;
+    });
+    found->second.hostShared = std::make_shared<sim::HostSharedDevice>(loop, hosts);
+    found->second.paired.device->addFeature(sim::changeHostFeature(hosts, found->second.hostShared->switchObserver()));
+    found->second.paired.device->addFeature(sim::hostsInfosFeature(hosts));
+    // The identifier its computers derive their shared secret from: the same on every
+    // receiver, made up from the slot.
+    if (found->second.paired.device->indexOf(sim::kFeatureCryptoIdentifier) == 0) {
+      sim::CryptoIdentifier identifier{};
+      for (size_t i = 0; i < identifier.size(); ++i) identifier[i] = static_cast<uint8_t>(0xA0 + i * 5 + slot);
+      sim::VextorFeature crypto =
+          sim::cryptoIdentifierFeature(std::make_shared<sim::CryptoIdentifierState>(identifier));
+      crypto.version = 1;
+      found->second.paired.device->addFeature(std::move(crypto));
+    }
+  }
   std::string error;
   const hid::DeviceInfo info = sim::receiverInfo("sim:" + name, static_cast<uint16_t>(pid));
   std::unique_ptr<sim::SimulatedReceiverFolder> server;
@@ -271,6 +300,30 @@ int main(int argc, char** argv) {
     std::cerr << "corv-sim-receiver: " << error << "\n";
     return 1;
   }
+  std::vector<std::unique_ptr<sim::SimulatedReceiverFolder>> hostServers;
+  for (size_t i = 0; i < hostDirs.size(); ++i) {
+    hostServers.push_back(sim::SimulatedReceiverFolder::serve(loop, hostDirs[i], name, info, hostReceivers[i], &error));
+    if (!hostServers.back()) {
+      std::cerr << "corv-sim-receiver: " << error << "\n";
+      return 1;
+    }
+  }
+  // Each shared device on its computers' receivers: slot 0 this one, then the others.
+  auto senderOf = [](std::function<sim::SimulatedReceiverLink*()> link) {
+    return [link](std::vector<sim::Bytes> reports) {
+      if (auto* l = link()) l->send(std::move(reports));
+    };
+  };
+  for (unsigned slot : multiHostSlots) {
+    auto& shared = *models[slot].hostShared;
+    shared.addChannel(0, receiver, slot, senderOf([&]() -> sim::SimulatedReceiverLink* {
+                        return kernelDevice ? &kernelDevice->link() : server->link();
+                      }));
+    for (size_t i = 0; i < hostServers.size(); ++i) {
+      sim::SimulatedReceiverFolder* other = hostServers[i].get();
+      shared.addChannel(static_cast<uint8_t>(i + 1), hostReceivers[i], slot, senderOf([other] { return other->link(); }));
+    }
+  }
   auto stopper = loop.addFd(signalFd.get(), runloop::kReadable, [&loop](unsigned) { loop.stop(); });
   ControlInput::LinkSource link = [&]() -> sim::SimulatedReceiverLink* {
     return kernelDevice ? &kernelDevice->link() : server->link();
@@ -280,6 +333,7 @@ int main(int argc, char** argv) {
   loop.run();
   controls.reset();
   stopper->cancel();
+  hostServers.clear();
   server.reset();
   kernelDevice.reset();
   return 0;

@@ -35,6 +35,7 @@
 #include "Mac/Daemon/app/DeviceNotificationPoster.h"
 #include "Mac/Daemon/devices/AgentDeviceManager.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
+#include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDeviceFileVaultManager.h"
 #include "Mac/Daemon/app/LibraryDeviceLog.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
@@ -323,6 +324,8 @@ int runAgent() {
 
   QBDaemonAPI* apiForStore = nullptr;
   auto storeConfiguration = QBSettingsManager::Configuration::fromEnvironment(kBundleVersion);
+  // The device objects' own defaults, changes and per-unit keys.
+  storeConfiguration.deviceFactory = std::make_shared<QBDeviceFactory>();
   storeConfiguration.setFileVaultNoticeState = [](int state) {
     QBDeviceFileVaultManager::sharedManager().setState(state);
   };

@@ -118,6 +118,7 @@ QBPDeviceImplementation::~QBPDeviceImplementation() {
   }
   deInit();
   corv::trace(kTag, 3, "There are %d instances of QBPDeviceImplementation.", --instanceCount());
+  travexKeyboardLink_.reset();
   travexDevice_.reset();
   travex_.reset();
 }
@@ -194,7 +195,10 @@ void QBPDeviceImplementation::onConnected(bool settingsRetained) {
     corv::trace("TravexDelay", 2, "Time from network packet to connect = %f",
                 std::chrono::duration<double>(loop->now() - *lastTravexIn_).count());
   killSwitchDeviceTimer();
-  if (travex_ && travexDevice_) travex_->DeviceConnect(travexDevice_.get());
+  if (travex_ && travexDevice_) {
+    travex_->DeviceConnect(travexDevice_.get());
+    if (!travexKeyboardLink_) createTravexKeyboardLink();
+  }
   if (!settingsRetained) {
     corv::trace(kTag, 3, "-- clearing properties cache.");
     resetCachedProperties();
@@ -227,6 +231,7 @@ void QBPDeviceImplementation::onDeviceRemoved() {
                         {kStatusItemReportingDravikDevice,
                          static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&device()))}});
   if (travex_ && travexDevice_ && device().busType() != kQBBusUSB) travexDevice_->Unsubscribe(travex_);
+  if (travexDevice_ && travexKeyboardLink_) travexDevice_->UnsubscribeFromKeyboardLink(travexKeyboardLink_);
 }
 
 // ---- identity and what the adapter forwards ----
@@ -250,9 +255,7 @@ std::string QBPDeviceImplementation::readCryptoIdentifier() const { return devic
 void QBPDeviceImplementation::onPointerMovementY(int, int) { device().onMouseActivity(); }
 
 void QBPDeviceImplementation::onHostSwitchMagnetChangeDestinEnable(int origin, int destination, bool enable) {
-  // Keyboards follow the mouse through a keyboard link; without one there is nothing to tell.
-  corv::trace(kTag, 3, "[QBPDeviceImplementation onHostSwitchMagnetChange: %d destin: %d enable: %d] - no keyboard link",
-              origin, destination, enable ? 1 : 0);
+  if (travexKeyboardLink_) travexKeyboardLink_->OnHostSwitchMagnetChange(origin, destination, enable);
 }
 
 bool QBPDeviceImplementation::deviceHasHidActivity() {

@@ -6,7 +6,8 @@
 // settings, posts every change to the settings window, carries out the settings window's
 // commands ("travexCommand"), keeps the status item informed, shows the host-added and
 // USB-charging notices, lists the keyboards on this computer in the configuration,
-// switches the mouse away and places the pointer of a mouse that arrives.
+// switches the mouse away (its linked keyboard with it) and places the pointer of a mouse
+// that arrives.
 //
 // Everything runs on the agent's main thread.
 
@@ -25,6 +26,7 @@ class QBDravikDevice;
 class TravexDeviceMac;
 namespace corvane::travex {
 class Travex;
+class TravexKeyboardLink;
 }
 
 class QBPDeviceImplementation : public QBCachedFeatureImplementation {
@@ -103,6 +105,8 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation {
   void onDeviceSwitchTimerFired();
 
   TravexDeviceMac* travexDevice() const { return travexDevice_.get(); }
+  // Made at the first connection; null before.
+  const std::shared_ptr<corvane::travex::TravexKeyboardLink>& travexKeyboardLink() const { return travexKeyboardLink_; }
   bool settingsSyncRequired() const { return settingsSyncRequired_; }
   const std::optional<plist::Dictionary>& storedTravexSettings() const { return currentTravexSettings_; }
   // The device object's settings' discovery state ("" when none is stored).
@@ -131,6 +135,8 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation {
   void onDaemonNotification(const plist::Dictionary& userInfo);
   void rememberUSBChargingTravexDisabledNotificationAlreadyPresentedEvent(bool presented);
   void showHostAddedNotice(const std::string& hostName);
+  // The keyboard link over the stored configuration, with the adapter subscribed to it.
+  void createTravexKeyboardLink();
 
   // Posts one of the status item's notifications with this object and `reporting` as the
   // reporting objects.
@@ -144,6 +150,7 @@ class QBPDeviceImplementation : public QBCachedFeatureImplementation {
   QBDravikDevice& device_;
   std::shared_ptr<corvane::travex::Travex> travex_;
   std::unique_ptr<TravexDeviceMac> travexDevice_;
+  std::shared_ptr<corvane::travex::TravexKeyboardLink> travexKeyboardLink_;
   std::optional<plist::Dictionary> currentTravexSettings_;
   std::optional<runloop::TimePoint> lastTravexIn_;
   runloop::SourceRef deviceSwitchTimer_;

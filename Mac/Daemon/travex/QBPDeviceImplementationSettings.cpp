@@ -13,6 +13,8 @@
 #include "Mac/Daemon/features/QB0005FeatureImplementation.h"
 #include "Mac/Daemon/features/QB1814FeatureImplementation.h"
 #include "Mac/Daemon/travex/QBPDeviceImplementation.h"
+
+#include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 #include "Mac/Daemon/travex/QBPDeviceServices.h"
 #include "Mac/Daemon/travex/TravexAgentKeys.h"
 #include "Mac/Daemon/travex/TravexDeviceMac.h"
@@ -125,6 +127,7 @@ void QBPDeviceImplementation::onConfigurationChanged(const TravexDeviceConfigura
               device().modelId(), device().unitId());
   corv::trace(kTag, 3, "-- storing current travex settings into previous travex settings");
   currentTravexSettings_ = *dict;
+  if (travexKeyboardLink_) travexKeyboardLink_->OnTravexConfigurationChange(*configuration);
   const plist::Dictionary changed{{kDaemonKeyTravexSettings, *dict}};
   storeDeviceSettings(changed);
   postDeviceNotification(kDeviceNotificationSettingsChanged, changed);
@@ -330,6 +333,20 @@ void QBPDeviceImplementation::onDravikDeviceConnected(QBDravikDevice*, const pli
               static_cast<unsigned>(userInfo.getInteger("device_id")), static_cast<int>(type));
   if (type != kKeyboardType) return;
   updateDeviceSettingsWithCurrentTravexSettings();
+  const plist::Value* hostIndex = userInfo.get("host_index");
+  const std::int64_t index = hostIndex ? hostIndex->readInteger().value_or(-1) : -1;
+  if (hostIndex && travexKeyboardLink_ && index != -1)
+    travexKeyboardLink_->OnKeyboardConnect(static_cast<std::uint32_t>(userInfo.getInteger("device_id")),
+                                           static_cast<std::uint32_t>(userInfo.getInteger("unit_id")),
+                                           static_cast<std::int32_t>(index));
+}
+
+void QBPDeviceImplementation::createTravexKeyboardLink() {
+  const int current = hostChangeCurrentHost();
+  travexKeyboardLink_ = std::make_shared<corvane::travex::TravexKeyboardLink>(
+      currentTravexSettings_ ? configurationFromDictionary(*currentTravexSettings_) : TravexDeviceConfiguration(),
+      device().modelId(), device().unitId(), current < 0 ? NO_CURRENT_HOST : static_cast<std::uint32_t>(current));
+  if (travexDevice_) travexDevice_->SubscribeToKeyboardLink(travexKeyboardLink_);
 }
 
 void QBPDeviceImplementation::onDravikDeviceRemoved(QBDravikDevice*, const plist::Dictionary& userInfo) {

@@ -3,6 +3,7 @@
 // added, the mouse on its USB cable).
 
 #include "CrossPlatform/travex/src/Travex.h"
+#include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
@@ -72,9 +73,9 @@ void QBPDeviceImplementation::onDeviceSwitchTimerFired() {
   travexDevice_->SetActive(true);
 }
 
-bool QBPDeviceImplementation::switchKeyboardDeviceToHost(int) {
-  // Keyboards follow the mouse through a keyboard link, which this agent does not keep.
-  return false;
+bool QBPDeviceImplementation::switchKeyboardDeviceToHost(int hostIndex) {
+  if (!travexKeyboardLink_ || hostIndex < 0) return false;
+  return travexKeyboardLink_->OnHostSwitch(static_cast<std::uint32_t>(hostIndex));
 }
 
 bool QBPDeviceImplementation::switchKeyboardDeviceToHostKeyboardHostIndex(const corvane::travex::DeviceInfo* keyboard,

@@ -20,8 +20,27 @@ TravexDeviceMac::~TravexDeviceMac() {
 }
 
 DeviceInfo TravexDeviceMac::DeviceInfo() {
-  if (m_owner && m_deviceInfo.deviceId == 0 && m_deviceInfo.unitId == 0) m_deviceInfo = m_owner->deviceInfo();
+  // Kept once both ids are known: a mouse whose setup was cut short by its leaving reads
+  // without its unit id for a while, and a peer made under that identity would never match
+  // the mouse's other computers.
+  if (m_owner && (m_deviceInfo.deviceId == 0 || m_deviceInfo.unitId == 0)) m_deviceInfo = m_owner->deviceInfo();
   return m_deviceInfo;
+}
+
+void TravexDeviceMac::OnKeyboardHostSwitch(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t keyboardHostIndex,
+                                           std::shared_ptr<bool> result) {
+  if (!m_owner) return;
+  const corvane::travex::DeviceInfo keyboard(deviceId, unitId, "", "");
+  const bool switched = m_owner->switchKeyboardDeviceToHostKeyboardHostIndex(&keyboard, keyboardHostIndex);
+  if (result) *result = switched;
+}
+
+bool TravexDeviceMac::SubscribeToKeyboardLink(const std::shared_ptr<corvane::travex::TravexKeyboardLink>& link) {
+  return Subscriber<corvane::travex::ITravexKeyboardLink::HostSwitchEvents>::Subscribe(link);
+}
+
+void TravexDeviceMac::UnsubscribeFromKeyboardLink(const std::shared_ptr<corvane::travex::TravexKeyboardLink>& link) {
+  Subscriber<corvane::travex::ITravexKeyboardLink::HostSwitchEvents>::Unsubscribe(link);
 }
 
 bool TravexDeviceMac::HasHidActivity() { return m_active && m_owner && m_owner->deviceHasHidActivity(); }

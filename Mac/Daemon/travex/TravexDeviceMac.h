@@ -2,8 +2,8 @@
 // The agent's adapter between one mouse's QBPDeviceImplementation and the cross-computer
 // feature: the feature's view of the mouse (identity, configuration, host channels,
 // crypto identifier) and what the feature asks of it (store a configuration, switch to
-// another host, place the pointer), plus the facade's events for this mouse, handed to
-// the owner. The owner creates it, subscribes it to the facade and deletes it.
+// another host, place the pointer), plus the facade's events for this mouse and the
+// keyboard link's requests to switch its keyboard, handed to the owner. The owner creates it, subscribes it to the facade and deletes it.
 //
 // Everything runs on the agent's main thread.
 
@@ -12,11 +12,17 @@
 #include <string>
 
 #include "CrossPlatform/travex/src/ITravexDevice.h"
+#include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 
 class QBPDeviceImplementation;
 
-class TravexDeviceMac : public corvane::travex::ITravexDevice {
+class TravexDeviceMac : public corvane::travex::ITravexDevice,
+                        public corvane::Subscriber<corvane::travex::ITravexKeyboardLink::HostSwitchEvents> {
  public:
+  // Subscribing names the facade; the keyboard link has its own calls.
+  using ITravexDevice::Subscribe;
+  using ITravexDevice::Unsubscribe;
+
   explicit TravexDeviceMac(QBPDeviceImplementation* owner);
   ~TravexDeviceMac() override;
   TravexDeviceMac(const TravexDeviceMac&) = delete;
@@ -32,6 +38,12 @@ class TravexDeviceMac : public corvane::travex::ITravexDevice {
                           std::uint32_t hostIndex) override;
   void OnHostAdded(const corvane::travex::DeviceInfo& device, const std::string& hostId,
                    const std::string& hostName) override;
+
+  // The keyboard link asks to switch the mouse's keyboard: the owner switches it.
+  void OnKeyboardHostSwitch(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t keyboardHostIndex,
+                            std::shared_ptr<bool> result) override;
+  bool SubscribeToKeyboardLink(const std::shared_ptr<corvane::travex::TravexKeyboardLink>& link);
+  void UnsubscribeFromKeyboardLink(const std::shared_ptr<corvane::travex::TravexKeyboardLink>& link);
 
   // The mouse as the feature asks about it.
   corvane::travex::DeviceInfo DeviceInfo() override;

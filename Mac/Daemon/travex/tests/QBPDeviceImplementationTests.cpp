@@ -492,3 +492,62 @@ TEST_F(TravexImplementationScenario, ArrivingPointerMovesOnlyWhenTheMouseIsAway)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TravexImplementationScenario, TheLinkedKeyboardFollowsTheMouseToItsChannelOfTheTargetHost) {
+  auto* impl = connectMouse();
+  ASSERT_TRUE(impl);
+  ASSERT_TRUE(impl->travexKeyboardLink()) << "made at the connection";
+  // A keyboard of this computer with change host of its own.
+  auto keyboardHosts = std::make_shared<sim::Guarded<sim::HostSlots>>();
+  keyboardHosts->change([](sim::HostSlots& h) { h.slots.resize(3); });
+  auto keyboard = connect(makeModel(0xB35B, {sim::changeHostFeature(keyboardHosts),
+                                             sim::deviceNameTypeFeature("Corvane Sim Keyboard", 0)}),
+                          "/sim/usb-2", 0xB35B);
+  ASSERT_TRUE(keyboard);
+  // Its change host is looked up as it connects.
+  keyboard->onConnected(false);
+  ASSERT_TRUE(runMainUntil([] { return true; }));
+  TravexDeviceMac& adapter = *impl->travexDevice();
+
+  // Not linked yet: the mouse goes alone.
+  EXPECT_TRUE(adapter.SwitchToHost(2));
+  EXPECT_TRUE(vurov::manager_testing::eventually([&] { return hosts->get().switches.size() == 1; }));
+  EXPECT_FALSE(impl->switchKeyboardDeviceToHost(2));
+
+  // Linked, and paired with host 2 on its channel 0: it goes there with the mouse.
+  TravexDeviceConfiguration configuration = impl->currentTravexDeviceConfiguration();
+  configuration.global_settings.linked_keyboard_device_id = keyboard->modelId();
+  configuration.global_settings.linked_keyboard_unit_id = keyboard->unitId();
+  configuration.hostsinfos[2].host_index = 2;
+  configuration.hostsinfos[2].keyboards_device_info = {
+      corvane::travex::KeyboardInfo(keyboard->modelId(), keyboard->unitId(), 0)};
+  impl->onConfigurationChanged(&configuration);
+  mainLoop.advance(1s);
+  EXPECT_TRUE(adapter.SwitchToHost(2));
+  EXPECT_TRUE(vurov::manager_testing::eventually([&] { return keyboardHosts->get().switches.size() == 1; }));
+  EXPECT_EQ(keyboardHosts->get().switches, std::vector<uint8_t>{0});
+  EXPECT_EQ(hosts->get().switches.size(), 2u);
+
+  // A host the keyboard is not listed with: it stays.
+  mainLoop.advance(1s);
+  adapter.SwitchToHost(0);
+  EXPECT_TRUE(vurov::manager_testing::eventually([&] { return hosts->get().switches.size() == 3; }));
+  EXPECT_FALSE(impl->switchKeyboardDeviceToHost(0));
+  EXPECT_EQ(keyboardHosts->get().switches.size(), 1u);
+
+  // The keyboard link asks the adapter, which answers through its shared result.
+  auto answer = std::make_shared<bool>(false);
+  adapter.OnKeyboardHostSwitch(keyboard->modelId(), keyboard->unitId(), 1, answer);
+  EXPECT_TRUE(*answer);
+  adapter.OnKeyboardHostSwitch(keyboard->modelId(), keyboard->unitId(), 2, nullptr);
+  EXPECT_TRUE(vurov::manager_testing::eventually([&] { return keyboardHosts->get().switches.size() == 3; }));
+  EXPECT_EQ(keyboardHosts->get().switches, (std::vector<uint8_t>{0, 1, 2}));
+  // A keyboard that is not here.
+  adapter.OnKeyboardHostSwitch(keyboard->modelId(), keyboard->unitId() + 1, 1, answer);
+  EXPECT_FALSE(*answer);
+  keyboard->onDeviceRemoved();
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 // The agent's cross-computer control through its process and bus, as the settings window
 // calls it: a mouse of a cross-computer model with three host slots on the simulated
-// receiver gets its configuration stored and posted, and a command of the window is
-// carried out and reset.
+// receiver gets its configuration stored and posted at its first arrival, and a command of
+// the window is carried out and reset.
 
 #include <gtest/gtest.h>
 
@@ -53,34 +53,22 @@ class TravexAgentProcessTest : public SimulatedMouseAgentTest {
 };
 
 TEST_F(TravexAgentProcessTest, ConfigurationIsStoredAndACommandOfTheWindowIsResetOnceCarriedOut) {
-  // A mouse met for the first time has no slot of this computer yet: the agent's default
-  // (-1, to be found) is stored, and the next connection finds the slot; its setup stores
-  // the configuration, this computer on slot 0.
-  ipc::DaemonAccessClient client(session->address());
-  ASSERT_TRUE(agent->waitForLog("QBPDeviceImplementation::setupDevice")) << agent->log();
-  client.setDeviceSettingsUnitIdSettings(kCrossComputerModel, unitId, plist::Dictionary{{"pairedHostIndex", -1}});
-  const auto connectionChanges = [&] {
-    std::size_t n = 0;
-    for (const auto& note : notes->seen())
-      n += note.name == kNotificationDeviceNotification && note.userInfo.getInteger("notificationType") == 3;
-    return n;
+  // A mouse met for the first time: its new settings get the device objects' defaults, so
+  // its connection finds this computer's slot (0 on this receiver) and its setup stores the
+  // configuration, this computer on slot 0.
+  const auto ownEntry = [](const plist::Dictionary& s) -> const plist::Dictionary* {
+    const plist::Dictionary* configuration = s.getDict("travexSettings");
+    const plist::Array* hosts = configuration ? configuration->getArray("hostsinfos") : nullptr;
+    return hosts && hosts->size() == 3 ? (*hosts)[0].asDict() : nullptr;
   };
-  const std::size_t before = connectionChanges();
-  ASSERT_TRUE(receiver->command("disconnect 0"));
-  for (auto until = std::chrono::steady_clock::now() + kGuard;
-       connectionChanges() == before && std::chrono::steady_clock::now() < until;)
-    std::this_thread::sleep_for(20ms);
-  ASSERT_GT(connectionChanges(), before) << agent->log();
-  ASSERT_TRUE(receiver->command("connect 0"));
-  auto settings = settingsWhen([](const plist::Dictionary& s) { return s.getDict("travexSettings") != nullptr; });
+  auto settings = settingsWhen([&](const plist::Dictionary& s) {
+    const plist::Dictionary* own = ownEntry(s);
+    return s.getInteger("pairedHostIndex", -1) == 0 && own && own->getInteger("status") == 1;
+  });
   ASSERT_TRUE(settings) << agent->log();
-  const plist::Array* hosts = settings->getDict("travexSettings")->getArray("hostsinfos");
-  ASSERT_TRUE(hosts);
-  ASSERT_EQ(hosts->size(), 3u);
-  const plist::Dictionary* own = (*hosts)[0].asDict();
-  ASSERT_TRUE(own);
-  EXPECT_EQ(own->getInteger("status"), 1);
-  EXPECT_FALSE(own->getString("host_id").empty());
+  EXPECT_FALSE(ownEntry(*settings)->getString("host_id").empty());
+  EXPECT_EQ(settings->getInteger("travexCommand", 99), 0);
+  ipc::DaemonAccessClient client(session->address());
   // ... and tells the window of it.
   auto posted = notes->waitFor([&](const ipc::Notification& n) {
     const plist::Dictionary* data = n.userInfo.getDict("data");
