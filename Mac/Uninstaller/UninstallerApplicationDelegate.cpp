@@ -7,7 +7,9 @@
 #include <map>
 
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
+#include "Mac/CorvBrivel Main Installer/SetupLog.h"
 #include "Mac/Uninstaller/UninstallHelper.h"
+#include "Plugsetter/Common/PlugsetterTable.h"
 
 namespace setup {
 namespace fs = std::filesystem;
@@ -168,8 +170,19 @@ bool UninstallerApplicationDelegate::performUninstall() {
   return true;
 }
 
+std::optional<fs::path> UninstallerSettings::lightroomModule() const {
+  auto table = plugsetter::PlugsetterTable::load(plugsetterTable);
+  if (!table) return std::nullopt;
+  return home / table->userLightroomModule;
+}
+
 bool UninstallerApplicationDelegate::unInstallLightroomPlugIn() {
-  const fs::path module = settings_.lightroomModule();
+  const std::optional<fs::path> found = settings_.lightroomModule();
+  if (!found) {
+    SetupLog::standard().toConsole("no Lightroom module to remove: cannot read " + settings_.plugsetterTable.string());
+    return false;
+  }
+  const fs::path& module = *found;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(module, ec))) return true;
   fs::remove_all(module, ec);

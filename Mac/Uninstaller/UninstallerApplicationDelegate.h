@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,12 @@ struct UninstallerSettings {
   std::filesystem::path home;
   corv::Locale locale{"en"};
 
-  // The user's Lightroom module, where the plug-in installer puts it.
-  std::filesystem::path lightroomModule() const {
-    return home / ".local/share/Adobe/Lightroom/Modules/CorvBrivelLr.lrplugin";
-  }
+  // The plug-in installer's table, which names the user's Lightroom module.
+  std::filesystem::path plugsetterTable = "/etc/corvane/plugsetter.json";
+
+  // The user's Lightroom module, below the home folder where the plug-in installer's
+  // table puts it; nullopt when the table cannot be read.
+  std::optional<std::filesystem::path> lightroomModule() const;
   // The user name and home folder of the process's user, the locale of its environment.
   static UninstallerSettings forCurrentUser();
 };

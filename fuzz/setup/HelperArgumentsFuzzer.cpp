@@ -7,18 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/setup/ArgumentList.h"
+
 #include "Mac/CorvBrivel Main Installer/InstallHelper.h"
 #include "Mac/Uninstaller/UninstallHelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::string> arguments(1);
-  for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == 0) {
-      arguments.emplace_back();
-    } else {
-      arguments.back() += static_cast<char>(data[i]);
-    }
-  }
+  const std::vector<std::string> arguments = fuzzing::argumentList(data, size);
   if (auto request = setup::parseInstallHelperArguments(arguments)) {
     auto again = setup::parseInstallHelperArguments(setup::installHelperArguments(*request));
     if (!again || again->package != request->package || again->analytics != request->analytics) std::abort();

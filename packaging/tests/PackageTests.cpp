@@ -30,6 +30,7 @@
 #include "Mac/CorvBrivel Main Installer/tests/SetupFixtures.h"
 #include "Mac/CorvUIControls/InstalledResources.h"
 #include "Mac/Uninstaller/UninstallerApplicationDelegate.h"
+#include "Plugsetter/Common/PlugsetterTable.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -78,6 +79,8 @@ std::vector<InstalledPath> installedPaths() {
       {"the identity client's settings", corv::sso::kIdentitySettingsFile},
       {"the controls' string tables", fs::path(corv::ui::kInstalledResourcesFolder) / "en.lproj", true},
       {"the plug-in host: installed packages and their key", PluginFolders::kInstalledPluginsFolder, true},
+      {"the agent's plug-in installations, through pkexec", plugsetter::kPlugsetterPath},
+      {"the plug-in installer and the uninstaller: the plug-in table", plugsetter::kTablePath},
   };
 }
 
@@ -91,14 +94,14 @@ TEST(Package, HoldsEveryFileTheProgramsOpen) {
   }
 }
 
-// The identity settings, the resource key and the updater's server are the administrator's
-// to change: an upgrade keeps a changed one.
+// The identity settings, the resource key, the updater's server and the plug-in table are
+// the administrator's to change: an upgrade keeps a changed one.
 TEST(Package, IdentitySettingsAndResourceKeyAreConffiles) {
   TempDir control;
   ASSERT_EQ(runAndRead({"/usr/bin/dpkg-deb", "--control", kDeb.string(), control.path().string()}).status, 0);
   EXPECT_EQ(readText(control.path() / "conffiles"),
             std::string(corv::sso::kIdentitySettingsFile) + "\n" + corv::kResourceKeyFile + "\n" +
-                "/etc/corvane/updater.conf\n" + uls::kSettingsFile + "\n");
+                "/etc/corvane/updater.conf\n" + uls::kSettingsFile + "\n" + plugsetter::kTablePath + "\n");
   const std::string uploadSettings = readText(extracted() / fs::path(uls::kSettingsFile).relative_path());
   EXPECT_THAT(uploadSettings, HasSubstr("\nhost="));
   EXPECT_THAT(uploadSettings, HasSubstr("\nswid=15\n"));
@@ -124,6 +127,8 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./etc/corvane/updater.conf",
       "./usr/libexec/corvane/ulsclient",
       "./etc/corvane/ulsclient.conf",
+      "./usr/libexec/corvane/Plugsetter",
+      "./etc/corvane/plugsetter.json",
       "./usr/lib/systemd/user/corvane-agent.service",
       "./usr/share/dbus-1/services/com.corvane.manager.Daemon.service",
       "./usr/share/applications/com.corvane.Corv-Brivel.desktop",
@@ -382,6 +387,7 @@ TEST(Package, PolkitActionsValidateAndNameTheHelpers) {
   const std::string text = readText(policy);
   EXPECT_THAT(text, HasSubstr(">/usr/libexec/corvane/corvane-install-helper</annotate>"));
   EXPECT_THAT(text, HasSubstr(">/usr/libexec/corvane/corvane-uninstall-helper</annotate>"));
+  EXPECT_THAT(text, HasSubstr(std::string(">") + plugsetter::kPlugsetterPath + "</annotate>"));
   EXPECT_THAT(text, Not(HasSubstr(">yes</allow")));
   const fs::path dtd = "/usr/share/polkit-1/policyconfig-1.dtd";
   if (!fs::exists(dtd) || !fs::exists("/usr/bin/xmllint")) GTEST_SKIP() << "polkit's DTD or xmllint is missing";
@@ -462,6 +468,20 @@ TEST(PackageInThrowawayRoot, InstallsRunsItsScriptsAndRemoves) {
   const fs::path agentLink = "/etc/systemd/user/default.target.wants/corvane-agent.service";
   const bool hostHadTheLink = fs::is_symlink(agentLink);
   ThrowawayRoot root;
+  // An extension for the creative applications installed before, and a stand-in for their
+  // extension manager that records what it is asked: postinst refreshes the extension,
+  // prerm removes it.
+  const auto table = plugsetter::PlugsetterTable::load(fs::path(CORV_SOURCE_DIR) / "packaging/files/plugsetter.json");
+  ASSERT_TRUE(table.ok()) << table.error();
+  const fs::path extension = root / table->extensionFolder;
+  const fs::path toolCalls = root.path() / "tool-calls";
+  setup::testing::writeText(extension / table->extensionMarker, "<signatures/>");
+  setup::testing::writeText(root / table->extensionManager,
+                            "#!/bin/sh\necho \"$*\" >> '" + toolCalls.string() + "'\n"
+                            "if [ \"$1\" = --install ]; then mkdir -p '" + extension.string() + "/META-INF' && : > '" +
+                            (extension / table->extensionMarker).string() + "'; else rm -rf '" + extension.string() +
+                            "'; fi\n");
+  fs::permissions(root / table->extensionManager, fs::perms(0755));
 
   setup::CommandOutput install = root.dpkg({"--install", kDeb.string()});
   ASSERT_EQ(install.status, 0) << install.output;
@@ -474,11 +494,16 @@ TEST(PackageInThrowawayRoot, InstallsRunsItsScriptsAndRemoves) {
   // postinst enabled the agent for every user there, and there only.
   EXPECT_TRUE(fs::is_symlink(root / agentLink)) << install.output;
   EXPECT_EQ(fs::is_symlink(agentLink), hostHadTheLink) << "postinst changed the running system";
+  // The tool is handed the package by its path on the running system's layout, below the root.
+  EXPECT_EQ(readText(toolCalls), "--remove CorvBrivelAdobe\n--install " + (root / table->extensionPackage).string() + "\n")
+      << install.output;
 
   setup::CommandOutput remove = root.dpkg({"--remove", CORV_PACKAGE_NAME});
   ASSERT_EQ(remove.status, 0) << remove.output;
   EXPECT_FALSE(fs::exists(root / setup::UninstallerSettings{}.agentBinary));
   EXPECT_FALSE(fs::is_symlink(root / agentLink)) << "prerm left the agent enabled";
+  EXPECT_THAT(readText(toolCalls), testing::EndsWith("--remove CorvBrivelAdobe\n"));
+  EXPECT_FALSE(fs::exists(extension));
   EXPECT_TRUE(fs::exists(root / corv::sso::kIdentitySettingsFile)) << "a removal keeps the conffile";
 
   setup::CommandOutput purge = root.dpkg({"--purge", CORV_PACKAGE_NAME});
@@ -512,6 +537,7 @@ TEST(PackageInContainer, InstallsActivatesTheAgentAndRemoves) {
       "apt-get install -y -qq /pkg/CorvMgr.deb dbus >/dev/null\n"
       "test -x /usr/lib/corvane/CorvMgrDaemon\n"
       "test -L /etc/systemd/user/default.target.wants/corvane-agent.service\n"
+      "if command -v pkaction >/dev/null; then pkaction --action-id com.corvane.manager.plugsetter >/dev/null; fi\n"
       "useradd -m made-up-user\n"
       "su made-up-user -c 'dbus-run-session -- dbus-send --session --print-reply --dest=com.corvane.manager.Daemon "
       "/com/corvane/manager/Daemon org.freedesktop.DBus.Peer.Ping'\n"

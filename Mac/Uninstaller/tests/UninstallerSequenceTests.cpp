@@ -16,6 +16,7 @@ using testing::RecordingAlerts;
 using testing::RecordingCommands;
 using testing::RecordingPowerCycleWindow;
 using testing::TempRoot;
+using testing::readText;
 using testing::writeText;
 using A = UninstallerAlert;
 
@@ -36,7 +37,8 @@ struct UninstallerRig {
     settings.uninstallHelper = "/usr/libexec/corvane/corvane-uninstall-helper";
     settings.userName = "made-up-user";
     settings.home = root / "home/made-up-user";
-    writeText(settings.lightroomModule() / "Info.lua", "return {}\n");
+    settings.plugsetterTable = std::filesystem::path(CORV_SOURCE_DIR) / "packaging/files/plugsetter.json";
+    writeText(*settings.lightroomModule() / "Info.lua", "return {}\n");
   }
   void start(bool withPowerCycleWindow = true) {
     delegate = std::make_unique<UninstallerApplicationDelegate>(loop, notifications, settings, alerts, commands,
@@ -85,9 +87,29 @@ TEST(UninstallerSequence, OutcomeTable) {
     } else {
       EXPECT_TRUE(rig.commands.calls.empty()) << c.name;
     }
-    EXPECT_EQ(!std::filesystem::exists(rig.settings.lightroomModule()), c.lightroomRemoved) << c.name;
+    EXPECT_EQ(!std::filesystem::exists(*rig.settings.lightroomModule()), c.lightroomRemoved) << c.name;
     EXPECT_EQ(rig.powerCycle.prepared, c.installed ? 1 : 0) << c.name;
   }
+}
+
+// The module removed is the one the plug-in installer's table names below the home folder.
+TEST(UninstallerSequence, RemovesTheLightroomModuleThePlugInTableNames) {
+  UninstallerRig rig;
+  const std::filesystem::path shippedModule = *rig.settings.lightroomModule();
+  std::string table = readText(rig.settings.plugsetterTable);
+  const std::string shippedPlace = ".local/share/Adobe/Lightroom/Modules/CorvBrivelLr.lrplugin";
+  table.replace(table.find(shippedPlace), shippedPlace.size(), "Made-up Modules/CorvBrivelLr.lrplugin");
+  rig.settings.plugsetterTable = rig.root / "plugsetter.json";
+  writeText(rig.settings.plugsetterTable, table);
+  const std::filesystem::path named = rig.settings.home / "Made-up Modules/CorvBrivelLr.lrplugin";
+  ASSERT_EQ(*rig.settings.lightroomModule(), named);
+  writeText(named / "Info.lua", "return {}\n");
+  writeText(rig.settings.agentBinary, "agent");
+  rig.alerts.confirmButton = 1;
+  rig.commands.onRun = [](const std::vector<std::string>&) { return 0; };
+  rig.start();
+  EXPECT_FALSE(std::filesystem::exists(named));
+  EXPECT_TRUE(std::filesystem::exists(shippedModule / "Info.lua"));
 }
 
 TEST(UninstallerSequence, PowerCycleWindowOnlyWhenRequiredAndDevicesWereReported) {
