@@ -218,6 +218,16 @@ class AccountProcessTest : public ::testing::Test {
     window.call("SSOSignInWithWebSSOCodeVerifierChallangeRequest",
                 strings({"code-" + serial, "verifier-" + serial, "challenge-" + serial, request}));
   }
+  // A verified web sign-in through a window of the agent started for it, which then stops.
+  void signInAndStop(const std::string& serial) {
+    startAgent();
+    {
+      AccountWindow window(buses->session.address());
+      webSignIn(window, "WEB-" + serial, serial, true);
+      ASSERT_TRUE(window.reply("WEB-" + serial)) << agentProcess->log();
+    }
+    stopAgent();
+  }
   plist::Dictionary globalSettings() const {
     return QBSettingsManager::loadPesistentDictionary(home / ".config/corvane/com.corvane.manager.setting.ffff.plist")
         .value_or(plist::Dictionary{});
@@ -243,6 +253,17 @@ class AccountProcessTest : public ::testing::Test {
     auto value = secrets::FileSecretStore(secretsFile()).Get(item);
     if (!value) return std::nullopt;
     return std::string(value->begin(), value->end());
+  }
+  // Nothing of the account is kept: the persisted cache empty, no secret stored, no flag of
+  // an automatic sign-out.
+  void expectSignedOutByHand() {
+    const plist::Dictionary global = globalSettingsOnce(
+        [](const plist::Dictionary& g) { return g.getDict("sso.cache") && g.getDict("sso.cache")->empty(); });
+    ASSERT_TRUE(global.getDict("sso.cache")) << agentProcess->log();
+    EXPECT_TRUE(global.getDict("sso.cache")->empty());
+    EXPECT_FALSE(global.contains("sso.automatic.signout"));
+    EXPECT_EQ(storedSecret("refresh_token"), std::nullopt);
+    EXPECT_EQ(storedSecret("token"), std::nullopt);
   }
   // No line of the agent's log holds a secret of the test.
   void expectNoSecretsLogged() {
