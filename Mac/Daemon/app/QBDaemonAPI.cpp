@@ -1068,9 +1068,10 @@ bool QBDaemonAPI::knowsProductId(std::uint32_t productId) const {
 }
 
 std::string QBDaemonAPI::checkedBackupIdentifier(const std::string& identifier) {
-  const bool local = identifier.empty() || identifier.front() == '/' || identifier.front() == '~' ||
-                     identifier.rfind("file:", 0) == 0 || identifier.find("..") != std::string::npos ||
-                     identifier.find('\0') != std::string::npos;
+  // Listings give every backup with one leading "/", and the window sends a path as listed.
+  const std::string_view name = std::string_view(identifier).substr(identifier.rfind('/', 0) == 0 ? 1 : 0);
+  const bool local = name.empty() || name.front() == '/' || name.front() == '~' || name.rfind("file:", 0) == 0 ||
+                     name.find("..") != std::string::npos || name.find('\0') != std::string::npos;
   if (local) throw ipc::ArgumentError("a backup is named by its cloud identifier, not by a local path");
   return identifier;
 }

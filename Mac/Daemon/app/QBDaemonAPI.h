@@ -163,9 +163,10 @@ class QBDaemonAPI : public AgentDeviceEvents {
   plist::Dictionary ssoCachedAccountInfo() { return context_.neighbours.account->cachedAccountInfo(); }
   bool ssoIsUserLoggedIn() { return context_.neighbours.account->isUserLoggedIn(); }
   void ssoCancelOperation(const std::string& requestId) { context_.neighbours.account->cancelOperation(requestId); }
-  // A backup is named by its identifier in the account's cloud storage, never by a local
-  // file: returns the identifier, or throws ipc::ArgumentError for a path of this computer
-  // (absolute, home-relative, a file URL, or climbing with "..").
+  // A backup is named by its identifier in the account's cloud storage (as listed, with one
+  // leading "/", or without it), never by a local file: returns the identifier, or throws
+  // ipc::ArgumentError for a path of this computer (one starting "//", home-relative, a file
+  // URL, or climbing with "..").
   static std::string checkedBackupIdentifier(const std::string& identifier);
   // Posts the account reply to `caller` only (its unique bus name); with no caller named,
   // to no one: a reply may hold the account's tokens.

@@ -1,7 +1,8 @@
 // The first backups through the running agent: a verified account signed in while a
 // simulated mouse is connected records the acknowledged verification and stores the mouse's
 // first backup in the test's cloud data service; with "SSOAutobackups" off nothing is
-// listed or stored.
+// listed or stored. Restores of the mouse's settings from the cloud: whole, in part, failed,
+// and a cancellation that comes after the end.
 
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
@@ -85,6 +86,140 @@ TEST_F(FirstBackupProcessTest, WithAutomaticBackupsOffNothingIsListedOrStored) {
       << agentProcess->log();
   EXPECT_TRUE(requestsTo("/list").empty());
   EXPECT_TRUE(requestsTo("/store").empty());
+}
+
+class RestoreProcessTest : public FirstBackupProcessTest {
+ protected:
+  // The mouse, connected, with a verified account signed in and no automatic backups.
+  void signedInWithMouse() {
+    ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.manager.setting.ffff.plist",
+                                             plist::Dictionary{{"SSOAutobackups", false}})
+                    .ok());
+    ASSERT_NO_FATAL_FAILURE(startWithMouse());
+    const auto devices = ipc::DaemonAccessClient(buses->session.address()).getDeviceInfoList();
+    ASSERT_FALSE(devices.empty());
+    productId = static_cast<std::uint32_t>(devices[0].getInteger("productId"));
+    unitId = static_cast<std::uint32_t>(devices[0].getInteger("unitId"));
+    window = std::make_unique<AccountWindow>(buses->session.address());
+    webSignIn(*window, "WEB-R", "restore", true);
+    const auto reply = window->reply("WEB-R");
+    ASSERT_TRUE(reply && reply->getBool("succeeded")) << agentProcess->log();
+  }
+  std::optional<plist::Dictionary> restore(const std::string& path, const std::string& request) {
+    window->call("SSORestoreBackUpForDeviceSerialPathRequest",
+                 [&](sdbus::Message& m) { m << productId << unitId << path << request; });
+    return window->reply(request);
+  }
+  std::size_t messagesUnder(const std::string& request) {
+    std::size_t n = 0;
+    for (const auto& m : window->messages()) n += m.getString("request") == request;
+    return n;
+  }
+  static corv::testing::ScriptedReply fetched(const std::string& record) {
+    return {200, nlohmann::json{{"data", record}}.dump(), {}, false};
+  }
+  std::unique_ptr<AccountWindow> window;
+  std::uint32_t productId = 0;
+  std::uint32_t unitId = 0;
+};
+
+// A listed path, with its leading "/".
+constexpr const char* kListedBackup = "/Linux/12/c0ffee/24082/0/20261102T101500Z/quill-desk::Quillmere::QM-7::";
+
+TEST_F(RestoreProcessTest, ARestoreRepliesWholePartialOrFailedAndStoresWhatItRestored) {
+  ASSERT_NO_FATAL_FAILURE(signedInWithMouse());
+  struct Case {
+    const char* what;
+    corv::testing::ScriptedReply fetch;
+    bool succeeded;
+    std::int64_t code;
+    const char* message;
+    std::optional<bool> partial;
+    std::vector<std::tuple<std::int64_t, std::string, std::string>> profiles;  // code, bundle id, name
+    std::int64_t pointerSpeed;  // of the mouse's settings afterwards
+  };
+  const std::vector<Case> cases{
+      {"all restored", fetched(R"({"pointerSpeed":7})"), true, 200, "Device settings restored successfully", false,
+       {}, 7},
+      {"a profile whose application is not here",
+       fetched(R"({"pointerSpeed":9,"profiles":{"profileData":{"/gone/quill-notes.desktop":)"
+               R"({"bundleId":"org.example.QuillNotes","name":"Quill Notes"}}}})"),
+       true, 200, "Device settings restoration a partial success", true, {{401, "org.example.QuillNotes", "Quill Notes"}},
+       9},
+      {"the backup is gone", {404, R"({"error":"not found"})", {}, false}, false, 404, nullptr, std::nullopt, {}, 9},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.reply("/fetch", c.fetch);
+    const std::string request = "RESTORE-" + std::to_string(++n);
+    const auto reply = restore(kListedBackup, request);
+    ASSERT_TRUE(reply) << agentProcess->log();
+    EXPECT_EQ(reply->getBool("succeeded", !c.succeeded), c.succeeded) << reply->getString("error");
+    const plist::Dictionary* info = reply->getDict("info");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->getString("trigger"), "restoreBackupForDevice");
+    EXPECT_EQ(info->getInteger("model_id"), productId);
+    EXPECT_EQ(info->getInteger("unit_id"), unitId);
+    EXPECT_EQ(info->getInteger("error_code"), c.code);
+    if (c.message) {
+      EXPECT_EQ(info->getString("error_msg"), c.message);
+    }
+    EXPECT_EQ(info->contains("partial"), c.partial.has_value());
+    if (c.partial) {
+      EXPECT_EQ(info->getBool("partial", !*c.partial), *c.partial);
+    }
+    EXPECT_EQ(info->contains("profiles"), !c.profiles.empty());
+    if (!c.profiles.empty()) {
+      const plist::Value* profiles = info->get("profiles");
+      ASSERT_TRUE(profiles && profiles->asArray());
+      ASSERT_EQ(profiles->asArray()->size(), c.profiles.size());
+      for (std::size_t i = 0; i < c.profiles.size(); ++i) {
+        const plist::Dictionary* p = (*profiles->asArray())[i].asDict();
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->getInteger("code"), std::get<0>(c.profiles[i]));
+        EXPECT_EQ(p->getString("bundleId"), std::get<1>(c.profiles[i]));
+        EXPECT_EQ(p->getString("name"), std::get<2>(c.profiles[i]));
+      }
+    }
+    EXPECT_EQ(ipc::DaemonAccessClient(buses->session.address())
+                  .getDeviceSettingsUnitId(productId, unitId)
+                  .getInteger("pointerSpeed"),
+              c.pointerSpeed);
+  }
+  // The service was asked for the listed backup under its name without the leading "/".
+  const auto fetches = requestsTo("/fetch");
+  ASSERT_EQ(fetches.size(), cases.size());
+  for (const auto& f : fetches)
+    EXPECT_NE(f.query.find("name=Linux%2F12%2Fc0ffee%2F24082%2F0%2F20261102T101500Z"), std::string::npos) << f.query;
+  expectNoSecretsLogged();
+}
+
+TEST_F(RestoreProcessTest, ACancellationAfterTheRestoreEndedChangesNothingLater) {
+  ASSERT_NO_FATAL_FAILURE(signedInWithMouse());
+  server.reply("/fetch", fetched(R"({"pointerSpeed":7})"));
+  const auto first = restore(kListedBackup, "RESTORE-C");
+  ASSERT_TRUE(first && first->getBool("succeeded")) << agentProcess->log();
+
+  ipc::DaemonAccessClient(buses->session.address())
+      .call(ipc::DaemonAccessClient::kInterface, "SSORequestCancelOperation",
+            [](sdbus::Message& m) { m << std::string("RESTORE-C"); }, {});
+  // The cancellation answers nothing and is not kept for a later operation under that id.
+  server.reply("/fetch", fetched(R"({"pointerSpeed":11})"));
+  EXPECT_EQ(messagesUnder("RESTORE-C"), 1u);
+  const std::size_t seen = window->count(kAccountMessaging);
+  window->call("SSORestoreBackUpForDeviceSerialPathRequest",
+               [&](sdbus::Message& m) { m << productId << unitId << std::string(kListedBackup) << std::string("RESTORE-C"); });
+  ASSERT_TRUE(window->waitForCount(kAccountMessaging, seen + 1)) << agentProcess->log();
+  const auto messages = window->messages();
+  ASSERT_EQ(messagesUnder("RESTORE-C"), 2u);
+  const plist::Dictionary* second = messages.back().getDict("payload");
+  ASSERT_TRUE(second);
+  EXPECT_TRUE(second->getBool("succeeded")) << second->getString("error");
+  EXPECT_EQ(ipc::DaemonAccessClient(buses->session.address())
+                .getDeviceSettingsUnitId(productId, unitId)
+                .getInteger("pointerSpeed"),
+            11);
 }
 
 }  // namespace

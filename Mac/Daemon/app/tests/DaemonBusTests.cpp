@@ -341,7 +341,8 @@ TEST_F(DaemonBusTest, BackupsAreNamedByCloudIdentifiersNeverByLocalFiles) {
   auto backend = std::make_shared<Backend>();
   ServedAgent agent(bus->address(), nullptr, [&](Neighbours& n) { n.account = backend; });
   ipc::DaemonAccessClient client(bus->address());
-  for (const char* path : {"/home/someone/.ssh/id_rsa", "~/x", "file:///etc/passwd", "backups/../../x", ""}) {
+  for (const char* path : {"//home/someone/.ssh/id_rsa", "~/x", "/~/x", "file:///etc/passwd", "/file:///etc/passwd",
+                           "backups/../../x", "/", ""}) {
     try {
       client.call(kDaemonAccessInterface, "SSODeleteBackUpAtPathWithRequest",
                   [&](sdbus::Message& m) { m << std::string(path) << std::string("req"); }, {});
@@ -350,14 +351,18 @@ TEST_F(DaemonBusTest, BackupsAreNamedByCloudIdentifiersNeverByLocalFiles) {
       EXPECT_EQ(e.getName(), "org.freedesktop.DBus.Error.InvalidArgs") << path;
     }
   }
-  client.call(kDaemonAccessInterface, "SSORestoreBackUpForDeviceSerialPathRequest",
-              [&](sdbus::Message& m) {
-                m << std::uint32_t(0x4082) << std::uint32_t(7) << std::string("backups/4082/2026-12-18") << std::string("req");
-              },
-              {});
+  // A name as the listing gives it (one leading "/") or without that "/" is passed on as sent.
+  for (const char* path : {"backups/4082/2026-12-18", "/Linux/12/c0ffee/4082/0/20261218T101500Z/quill-desk"}) {
+    client.call(kDaemonAccessInterface, "SSORestoreBackUpForDeviceSerialPathRequest",
+                [&](sdbus::Message& m) {
+                  m << std::uint32_t(0x4082) << std::uint32_t(7) << std::string(path) << std::string("req");
+                },
+                {});
+  }
   std::vector<std::string> paths;
   agent.onLoop([&] { paths = backend->paths; });
-  EXPECT_THAT(paths, ::testing::ElementsAre("backups/4082/2026-12-18", "req"));
+  EXPECT_THAT(paths, ::testing::ElementsAre("backups/4082/2026-12-18", "req",
+                                            "/Linux/12/c0ffee/4082/0/20261218T101500Z/quill-desk", "req"));
 }
 
 TEST_F(DaemonBusTest, LogCollectionRepliesWhenItsScriptEndsWhileOtherCallsAreServed) {
