@@ -172,6 +172,9 @@ class QBDaemonAPI : public AgentDeviceEvents {
   // to no one: a reply may hold the account's tokens.
   void respondToUIWithPayloadRequest(const plist::Dictionary& payload, const std::string& requestId,
                                      const std::string& caller = {});
+  // The unique bus name of the connection whose account request waits for its reply under
+  // `requestId`; none once the reply has gone or when no caller was named.
+  std::optional<std::string> callerOfSsoRequest(const std::string& requestId);
 
   // -- Logging, permissions, notices
   void enableLoggingWithOptions(bool on, std::uint32_t options);
@@ -290,6 +293,8 @@ class QBDaemonAPI : public AgentDeviceEvents {
   std::map<std::string, std::uint32_t> serialNumberKeys_;
   bool restartRequestedViaUI_ = false;
   runloop::SourceRef timerForUnpairing_;
+  std::mutex ssoCallersMutex_;
+  std::map<std::string, std::string> ssoCallers_;  // request id to caller, until the reply
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

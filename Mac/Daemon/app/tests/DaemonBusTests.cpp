@@ -503,5 +503,34 @@ TEST_F(DaemonBusTest, AccountRequestsAreAnsweredByTheReplyNotificationAndSecrets
   for (const auto& line : lines) EXPECT_EQ(line.find("someone@example.com"), std::string::npos) << line;
 }
 
+TEST_F(DaemonBusTest, AnAccountRequestsCallerIsKnownUntilItsReplyHasGone) {
+  struct Backend : AccountBackend {
+    std::map<std::string, Reply> waiting;
+    void request(const std::string&, const plist::Array&, const std::string& requestId, Reply reply) override {
+      waiting[requestId] = std::move(reply);
+    }
+  };
+  auto backend = std::make_shared<Backend>();
+  ServedAgent agent(bus->address(), nullptr, [&](Neighbours& n) { n.account = backend; });
+  ipc::DaemonAccessClient client(bus->address());
+  client.call(kDaemonAccessInterface, "SSORestoreBackUpForDeviceSerialPathRequest",
+              [&](sdbus::Message& m) {
+                m << std::uint32_t(0x4082) << std::uint32_t(1) << std::string("/Linux/12/c0ffee/4082/0/x/quill")
+                  << std::string("RESTORE-W");
+              },
+              {});
+  std::optional<std::string> whileWaiting, other, afterReply;
+  agent.onLoop([&] {
+    whileWaiting = agent.rig().api->callerOfSsoRequest("RESTORE-W");
+    other = agent.rig().api->callerOfSsoRequest("RESTORE-X");
+    backend->waiting.at("RESTORE-W")(plist::Dictionary{{"succeeded", true}});
+    afterReply = agent.rig().api->callerOfSsoRequest("RESTORE-W");
+  });
+  ASSERT_TRUE(whileWaiting);
+  EXPECT_EQ(whileWaiting->rfind(":", 0), 0u) << *whileWaiting;  // a unique bus name
+  EXPECT_EQ(other, std::nullopt);
+  EXPECT_EQ(afterReply, std::nullopt);
+}
+
 }  // namespace
 }  // namespace agent::testing
