@@ -152,6 +152,22 @@ class AccountProcessTest : public ::testing::Test {
     else ::unsetenv(name.c_str());
   }
 
+  // Whether `condition` holds within the guard.
+  static bool eventually(const std::function<bool()>& condition) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+  }
+  // How often the agent's log holds `line` so far.
+  std::size_t logged(const std::string& line) const {
+    const std::string log = agentProcess ? agentProcess->log() : std::string();
+    std::size_t n = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++n;
+    return n;
+  }
+
   // The agent, running until its server answers.
   void startAgent() {
     agentProcess = std::make_unique<AgentProcess>(home, buses->session.address(), buses->system.address(),

@@ -337,14 +337,6 @@ class AccountSessionProcessTest : public AccountProcessTest {
     ipc::DaemonAccessClient(buses->session.address())
         .call(ipc::DaemonAccessClient::kInterface, "setAutomaticallySignout", [on](sdbus::Message& m) { m << on; }, {});
   }
-  // Whether `condition` holds within the guard.
-  static bool eventually(const std::function<bool()>& condition) {
-    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-      if (condition()) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return condition();
-  }
 };
 
 // The session check asks the service for fresh tokens: an answer the client cannot read

@@ -4,6 +4,9 @@
 // listed or stored. Restores of the mouse's settings from the cloud: whole, in part, failed,
 // and a cancellation that comes after the end.
 
+#include <algorithm>
+
+#include "CrossPlatform/ssoutil/src/ssoBackup.h"
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 
@@ -12,21 +15,24 @@ namespace {
 
 class FirstBackupProcessTest : public AccountProcessTest {
  protected:
-  void startWithMouse() {
+  // The agent with the receiver's devices (by default the mouse alone), once it serves
+  // `count` of them.
+  void startWithMouse(const std::vector<std::string>& devices = ControlledReceiver::mouseInSlot0(),
+                      std::size_t count = 1) {
     const auto folder = home / "devices";
     std::filesystem::create_directories(folder);
-    receiver = std::make_unique<ControlledReceiver>(folder);
+    receiver = std::make_unique<ControlledReceiver>(folder, devices);
     ASSERT_TRUE(receiver->ready());
     agentProcess = std::make_unique<AgentProcess>(home, buses->session.address(), buses->system.address(),
                                                   "agent.log", folder.string());
     for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
       try {
-        if (!ipc::DaemonAccessClient(buses->session.address()).getDeviceInfoList().empty()) return;
+        if (ipc::DaemonAccessClient(buses->session.address()).getDeviceInfoList().size() >= count) return;
       } catch (const sdbus::Error&) {
       }
-      std::this_thread::sleep_for(20ms);  // not serving the mouse yet
+      std::this_thread::sleep_for(20ms);  // not serving the devices yet
     }
-    ADD_FAILURE() << "the agent does not serve the mouse: " << agentProcess->log();
+    ADD_FAILURE() << "the agent does not serve the devices: " << agentProcess->log();
   }
   std::vector<corv::testing::RecordedRequest> requestsTo(const std::string& path) const {
     std::vector<corv::testing::RecordedRequest> found;
@@ -86,6 +92,80 @@ TEST_F(FirstBackupProcessTest, WithAutomaticBackupsOffNothingIsListedOrStored) {
       << agentProcess->log();
   EXPECT_TRUE(requestsTo("/list").empty());
   EXPECT_TRUE(requestsTo("/store").empty());
+}
+
+// The backup names the service was asked to store, decoded from their queries.
+std::vector<std::string> storedNames(const std::vector<corv::testing::RecordedRequest>& stores) {
+  std::vector<std::string> names;
+  for (const auto& r : stores) {
+    const auto at = r.query.find("name=");
+    if (at == std::string::npos) continue;
+    const std::string encoded = r.query.substr(at + 5, r.query.find('&', at) - at - 5);
+    std::string name;
+    for (std::size_t i = 0; i < encoded.size(); ++i) {
+      if (encoded[i] == '%' && i + 2 < encoded.size()) {
+        name += static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+        i += 2;
+      } else {
+        name += encoded[i] == '+' ? ' ' : encoded[i];
+      }
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
+TEST_F(FirstBackupProcessTest, APassOverThreeDevicesCountsEachAndLeavesOutThoseBackedUpHere) {
+  // The user-verification check is used up, so the sign-in's user information alone starts a pass.
+  ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.manager.setting.ffff.plist",
+                                           plist::Dictionary{{"sso.daemon.numOfChecksForVerifiedUser", 7}})
+                  .ok());
+  server.reply("/list", {200, "[]", {}, false});
+  server.reply("/store", {200, "", {}, false});
+  ASSERT_NO_FATAL_FAILURE(startWithMouse({"--device", "0:0x4082:Sim Mouse", "--device", "1:0x4088:Sim Mouse Two",
+                                          "--device", "2:0x408A:Sim Keys:keyboard"},
+                                         3));
+  std::vector<std::string> products;
+  for (const auto& device : ipc::DaemonAccessClient(buses->session.address()).getDeviceInfoList()) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(device.getInteger("productId")));
+    products.push_back(hex);
+    EXPECT_NE(device.getInteger("unitId"), 0) << hex;
+  }
+  ASSERT_EQ(products.size(), 3u);
+  // Each device's arrival has been seen by the automatic backups (and found no verified
+  // account), so the sign-in's pass alone backs them up.
+  ASSERT_TRUE(eventually([&] { return logged("SSO Backups: a device was connected.") >= 3; })) << agentProcess->log();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-P", "pass", true);
+  ASSERT_TRUE(window.reply("WEB-P")) << agentProcess->log();
+  const std::string ended = "-- initial device backup: 3 out of 3 devices processed";
+  ASSERT_TRUE(agentProcess->waitForLog(ended)) << agentProcess->log();
+  // One backup a model, each under unit 0.
+  const auto first = storedNames(requestsTo("/store"));
+  ASSERT_EQ(first.size(), 3u) << agentProcess->log();
+  std::vector<std::string> storedProducts;
+  for (const auto& name : first) {
+    storedProducts.push_back(corv::ssoUtil::ssoBackup::getElementFromPath(name, 3));
+    EXPECT_EQ(corv::ssoUtil::ssoBackup::getElementFromPath(name, 4), "0") << name;
+  }
+  std::vector<std::string> sortedStored = storedProducts;
+  std::sort(sortedStored.begin(), sortedStored.end());
+  std::sort(products.begin(), products.end());
+  EXPECT_EQ(sortedStored, products);
+
+  // Listed now: two of them from here, the third from another computer only.
+  const std::string computer = corv::ssoUtil::ssoBackup::getElementFromPath(first[0], 2);
+  std::string other = "/" + first[2];
+  other.replace(other.find(computer), computer.size(), "0therc0mputer");
+  server.reply("/list", {200, nlohmann::json{"/" + first[0], "/" + first[1], other}.dump(), {}, false});
+  window.call("SSOGetInfo", strings({"INFO-P"}));
+  ASSERT_TRUE(window.reply("INFO-P")) << agentProcess->log();
+  ASSERT_TRUE(eventually([&] { return logged(ended) >= 2; })) << agentProcess->log();
+  const auto all = storedNames(requestsTo("/store"));
+  ASSERT_EQ(all.size(), 4u) << agentProcess->log();
+  EXPECT_EQ(corv::ssoUtil::ssoBackup::getElementFromPath(all[3], 3), storedProducts[2]);
+  expectNoSecretsLogged();
 }
 
 class RestoreProcessTest : public FirstBackupProcessTest {
