@@ -156,11 +156,16 @@ class AccountFrontRig {
   // The user information of the signed-in account: the front caches it (verified or not),
   // and the first-backup pass follows.
   plist::Dictionary getInfo() {
-    plist::Dictionary answer;
     const std::string id = "INFO-" + std::to_string(++infos);
     plist::Array arguments;
     arguments.emplace_back(id);  // the server hands the request id on among the arguments
-    front->request("getInfo", arguments, id, [&](const plist::Dictionary& p) { answer = p; });
+    return ask("getInfo", arguments, id);
+  }
+  // The reply to a request as the settings server hands it on (`arguments` in its order, the
+  // request id among them), once everything it started has run.
+  plist::Dictionary ask(const std::string& operation, const plist::Array& arguments, const std::string& id) {
+    plist::Dictionary answer;
+    front->request(operation, arguments, id, [&](const plist::Dictionary& p) { answer = p; });
     loop.runUntilIdle();
     return answer;
   }
