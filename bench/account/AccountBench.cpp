@@ -1,4 +1,6 @@
-// The account front's listing of backups: 500 listed paths as the automatic backups read them.
+// The account front's listing of backups: 500 listed paths as the automatic backups read them;
+// a first-backup pass over ten connected devices without backups, in this process over the
+// in-process clients of the account tests.
 
 #include <benchmark/benchmark.h>
 
@@ -6,6 +8,8 @@
 #include <string>
 
 #include "Mac/Daemon/account/QBSSOBackups.h"
+#include "Mac/Daemon/account/tests/AccountFrontRig.h"
+#include "Mac/Daemon/app/AgentLog.h"
 
 namespace {
 
@@ -25,5 +29,24 @@ void BM_BackupsListParse(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(agent::QBSSOBackups::recordsOfListing(listing));
 }
 BENCHMARK(BM_BackupsListParse);
+
+// From the pass's start to its last device counted: the listing, ten stores through the
+// backup orchestrator and their replies.
+void BM_FirstTimeBackupPass(benchmark::State& state) {
+  agent::setAgentLogLevel(0);  // the pass, not the writing of its trace to the terminal
+  agent::testing::AccountFrontRig rig;
+  for (std::uint32_t i = 0; i < 10; ++i) rig.devices.push_back({"Quill Device", 0x4082 + i, i + 1});
+  rig.getInfo();  // a verified account
+  for (auto _ : state) {
+    rig.data.stored.clear();
+    rig.backups->backupDevicesAsNeeded();
+    rig.loop.runUntilIdle();
+    if (rig.data.stored.size() != 10 || rig.backups->performingFirstTimeBackup()) {
+      state.SkipWithError("the pass did not store ten backups");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_FirstTimeBackupPass);
 
 }  // namespace

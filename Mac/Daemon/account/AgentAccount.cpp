@@ -104,7 +104,9 @@ void AgentAccount::attach(QBDaemonAPI& api, AgentDeviceManagerAccess& devices, Y
   provider.orchestrator = &corv::ssoUtil::ssoBackup::instance();
   provider.snapshotFolder = QBSSOSettingsInterface::defaultSnapshotFolder();
   provider.filter.loop = context_.loop;
-  provider.filter.notifications = context_.notifications;
+  restoreMessaging_ = std::make_unique<RequesterMessaging>(
+      *context_.notifications, [&api](const std::string& request) { return api.callerOfSsoRequest(request); });
+  provider.filter.notifications = restoreMessaging_.get();
   provider.filter.installer = installer;
   provider_ = std::make_unique<QBSSOSettingsInterface>(std::move(provider));
   corv::ssoUtil::ssoBackup::instance().registerInterface(provider_.get());

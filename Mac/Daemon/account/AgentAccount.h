@@ -13,6 +13,7 @@
 
 #include "Mac/Daemon/account/QBSSOBackend.h"
 #include "Mac/Daemon/account/QBSSOBackups.h"
+#include "Mac/Daemon/account/RequesterMessaging.h"
 
 namespace agent {
 
@@ -50,6 +51,7 @@ class AgentAccount {
   Context context_;
   QBDaemonAPI* api_ = nullptr;
   YMApplicationDelegate* delegate_ = nullptr;
+  std::unique_ptr<RequesterMessaging> restoreMessaging_;  // the restore import filter's
   std::unique_ptr<QBSSOSettingsInterface> provider_;
   std::shared_ptr<QBSSOBackend> backend_;
   std::unique_ptr<QBSSOBackups> backups_;

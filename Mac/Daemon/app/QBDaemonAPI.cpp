@@ -1056,11 +1056,29 @@ bool QBDaemonAPI::ssoRequest(const std::string& operation, const std::string& di
   // Arguments may hold a password or a token: only the operation and the request id are logged.
   API_LOG(3, "[SSO] %s request %s", operation.c_str(), ipc::quotedForLog(requestId).c_str());
   std::weak_ptr<bool> alive = alive_;
+  if (!caller.empty()) {
+    std::lock_guard lock(ssoCallersMutex_);
+    ssoCallers_[requestId] = caller;
+  }
   context_.neighbours.account->request(operation, arguments, requestId,
                                        [this, alive, requestId, caller](const plist::Dictionary& payload) {
-                                         if (alive.lock()) respondToUIWithPayloadRequest(payload, requestId, caller);
+                                         if (!alive.lock()) return;
+                                         {
+                                           std::lock_guard lock(ssoCallersMutex_);
+                                           const auto found = ssoCallers_.find(requestId);
+                                           if (found != ssoCallers_.end() && found->second == caller)
+                                             ssoCallers_.erase(found);
+                                         }
+                                         respondToUIWithPayloadRequest(payload, requestId, caller);
                                        });
   return true;
+}
+
+std::optional<std::string> QBDaemonAPI::callerOfSsoRequest(const std::string& requestId) {
+  std::lock_guard lock(ssoCallersMutex_);
+  const auto found = ssoCallers_.find(requestId);
+  if (found == ssoCallers_.end()) return std::nullopt;
+  return found->second;
 }
 
 bool QBDaemonAPI::knowsProductId(std::uint32_t productId) const {
@@ -1068,9 +1086,10 @@ bool QBDaemonAPI::knowsProductId(std::uint32_t productId) const {
 }
 
 std::string QBDaemonAPI::checkedBackupIdentifier(const std::string& identifier) {
-  const bool local = identifier.empty() || identifier.front() == '/' || identifier.front() == '~' ||
-                     identifier.rfind("file:", 0) == 0 || identifier.find("..") != std::string::npos ||
-                     identifier.find('\0') != std::string::npos;
+  // Listings give every backup with one leading "/", and the window sends a path as listed.
+  const std::string_view name = std::string_view(identifier).substr(identifier.rfind('/', 0) == 0 ? 1 : 0);
+  const bool local = name.empty() || name.front() == '/' || name.front() == '~' || name.rfind("file:", 0) == 0 ||
+                     name.find("..") != std::string::npos || name.find('\0') != std::string::npos;
   if (local) throw ipc::ArgumentError("a backup is named by its cloud identifier, not by a local path");
   return identifier;
 }

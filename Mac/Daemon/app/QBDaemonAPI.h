@@ -163,14 +163,18 @@ class QBDaemonAPI : public AgentDeviceEvents {
   plist::Dictionary ssoCachedAccountInfo() { return context_.neighbours.account->cachedAccountInfo(); }
   bool ssoIsUserLoggedIn() { return context_.neighbours.account->isUserLoggedIn(); }
   void ssoCancelOperation(const std::string& requestId) { context_.neighbours.account->cancelOperation(requestId); }
-  // A backup is named by its identifier in the account's cloud storage, never by a local
-  // file: returns the identifier, or throws ipc::ArgumentError for a path of this computer
-  // (absolute, home-relative, a file URL, or climbing with "..").
+  // A backup is named by its identifier in the account's cloud storage (as listed, with one
+  // leading "/", or without it), never by a local file: returns the identifier, or throws
+  // ipc::ArgumentError for a path of this computer (one starting "//", home-relative, a file
+  // URL, or climbing with "..").
   static std::string checkedBackupIdentifier(const std::string& identifier);
   // Posts the account reply to `caller` only (its unique bus name); with no caller named,
   // to no one: a reply may hold the account's tokens.
   void respondToUIWithPayloadRequest(const plist::Dictionary& payload, const std::string& requestId,
                                      const std::string& caller = {});
+  // The unique bus name of the connection whose account request waits for its reply under
+  // `requestId`; none once the reply has gone or when no caller was named.
+  std::optional<std::string> callerOfSsoRequest(const std::string& requestId);
 
   // -- Logging, permissions, notices
   void enableLoggingWithOptions(bool on, std::uint32_t options);
@@ -289,6 +293,8 @@ class QBDaemonAPI : public AgentDeviceEvents {
   std::map<std::string, std::uint32_t> serialNumberKeys_;
   bool restartRequestedViaUI_ = false;
   runloop::SourceRef timerForUnpairing_;
+  std::mutex ssoCallersMutex_;
+  std::map<std::string, std::string> ssoCallers_;  // request id to caller, until the reply
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -152,6 +152,22 @@ class AccountProcessTest : public ::testing::Test {
     else ::unsetenv(name.c_str());
   }
 
+  // Whether `condition` holds within the guard.
+  static bool eventually(const std::function<bool()>& condition) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      if (condition()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+  }
+  // How often the agent's log holds `line` so far.
+  std::size_t logged(const std::string& line) const {
+    const std::string log = agentProcess ? agentProcess->log() : std::string();
+    std::size_t n = 0;
+    for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++n;
+    return n;
+  }
+
   // The agent, running until its server answers.
   void startAgent() {
     agentProcess = std::make_unique<AgentProcess>(home, buses->session.address(), buses->system.address(),
@@ -218,6 +234,16 @@ class AccountProcessTest : public ::testing::Test {
     window.call("SSOSignInWithWebSSOCodeVerifierChallangeRequest",
                 strings({"code-" + serial, "verifier-" + serial, "challenge-" + serial, request}));
   }
+  // A verified web sign-in through a window of the agent started for it, which then stops.
+  void signInAndStop(const std::string& serial) {
+    startAgent();
+    {
+      AccountWindow window(buses->session.address());
+      webSignIn(window, "WEB-" + serial, serial, true);
+      ASSERT_TRUE(window.reply("WEB-" + serial)) << agentProcess->log();
+    }
+    stopAgent();
+  }
   plist::Dictionary globalSettings() const {
     return QBSettingsManager::loadPesistentDictionary(home / ".config/corvane/com.corvane.manager.setting.ffff.plist")
         .value_or(plist::Dictionary{});
@@ -243,6 +269,17 @@ class AccountProcessTest : public ::testing::Test {
     auto value = secrets::FileSecretStore(secretsFile()).Get(item);
     if (!value) return std::nullopt;
     return std::string(value->begin(), value->end());
+  }
+  // Nothing of the account is kept: the persisted cache empty, no secret stored, no flag of
+  // an automatic sign-out.
+  void expectSignedOutByHand() {
+    const plist::Dictionary global = globalSettingsOnce(
+        [](const plist::Dictionary& g) { return g.getDict("sso.cache") && g.getDict("sso.cache")->empty(); });
+    ASSERT_TRUE(global.getDict("sso.cache")) << agentProcess->log();
+    EXPECT_TRUE(global.getDict("sso.cache")->empty());
+    EXPECT_FALSE(global.contains("sso.automatic.signout"));
+    EXPECT_EQ(storedSecret("refresh_token"), std::nullopt);
+    EXPECT_EQ(storedSecret("token"), std::nullopt);
   }
   // No line of the agent's log holds a secret of the test.
   void expectNoSecretsLogged() {

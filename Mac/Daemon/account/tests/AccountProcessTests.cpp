@@ -69,13 +69,7 @@ TEST_F(AccountProcessTest, WebSignInPostsTheEventThenRepliesWithTheUserInformati
 }
 
 TEST_F(AccountProcessTest, ARestartStaysSignedInFromTheStoredRefreshTokenAndRefreshesOnTheFirstRequest) {
-  startAgent();
-  {
-    AccountWindow window(buses->session.address());
-    webSignIn(window, "WEB-2", "before", true);
-    ASSERT_TRUE(window.reply("WEB-2")) << agentProcess->log();
-  }
-  stopAgent();
+  ASSERT_NO_FATAL_FAILURE(signInAndStop("before"));
   server.reply("/identity/refresh", {200, tokenReply("after").dump(), {}, false});
   serveUserInfo(true);
   startAgent();
@@ -211,13 +205,7 @@ TEST_F(AccountProcessTest, SignOutClearsTheCacheAndTheSecretsAndLeavesTheAutomat
   EXPECT_EQ(infoOf(reply)->getString("trigger"), "signOut");
   ASSERT_TRUE(window.waitForCount(kAccountEvent, 2));  // sign-in and sign-out
 
-  const plist::Dictionary global = globalSettingsOnce(
-      [](const plist::Dictionary& g) { return g.getDict("sso.cache") && g.getDict("sso.cache")->empty(); });
-  ASSERT_TRUE(global.getDict("sso.cache"));
-  EXPECT_TRUE(global.getDict("sso.cache")->empty());
-  EXPECT_FALSE(global.contains("sso.automatic.signout"));
-  EXPECT_EQ(storedSecret("refresh_token"), std::nullopt);
-  EXPECT_EQ(storedSecret("token"), std::nullopt);
+  expectSignedOutByHand();
   EXPECT_FALSE(isUserLoggedIn());
   expectNoSecretsLogged();
 }
@@ -329,6 +317,129 @@ TEST_F(AccountProcessTest, SignedOutTheTokenCheckAnswersEachCloudRequestWithItsT
     EXPECT_EQ(infoOf(reply)->contains("error_code"), c.carriesResult);
   }
   EXPECT_TRUE(server.requests().empty());
+}
+
+}  // namespace
+}  // namespace agent::testing
+
+namespace agent::testing {
+namespace {
+
+class AccountSessionProcessTest : public AccountProcessTest {
+ protected:
+  bool didAutomaticallySignout() {
+    bool on = false;
+    ipc::DaemonAccessClient(buses->session.address())
+        .call(ipc::DaemonAccessClient::kInterface, "didAutomaticallySignout", {}, [&](sdbus::Message& m) { m >> on; });
+    return on;
+  }
+  void setAutomaticallySignout(bool on) {
+    ipc::DaemonAccessClient(buses->session.address())
+        .call(ipc::DaemonAccessClient::kInterface, "setAutomaticallySignout", [on](sdbus::Message& m) { m << on; }, {});
+  }
+};
+
+// The session check asks the service for fresh tokens: an answer the client cannot read
+// (its network-failure code, 600) keeps the session valid, a refusal does not.
+TEST_F(AccountSessionProcessTest, TheSessionCheckCountsAnUnreadableAnswerAsValidAndARefusalAsNot) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  webSignIn(window, "WEB-V", "valid", true);
+  ASSERT_TRUE(window.reply("WEB-V")) << agentProcess->log();
+  struct Case {
+    const char* what;
+    corv::testing::ScriptedReply refresh;
+    bool succeeded;
+    std::int64_t code;
+  };
+  const std::vector<Case> cases{
+      {"an unreadable answer", {200, "<html>maintenance</html>", {}, false}, true, 600},
+      {"fresh tokens", {200, tokenReply("checked").dump(), {}, false}, true, 200},
+      {"the refresh token refused", {401, R"({"error":"invalid_grant"})", {}, false}, false, 401},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.reply("/identity/refresh", c.refresh);
+    const std::string request = "VALIDATE-" + std::to_string(++n);
+    window.call("SSOValidateLogin", strings({request}));
+    const auto reply = window.reply(request);
+    ASSERT_TRUE(reply) << agentProcess->log();
+    EXPECT_EQ(reply->getBool("succeeded", !c.succeeded), c.succeeded);
+    ASSERT_TRUE(infoOf(reply));
+    EXPECT_EQ(infoOf(reply)->getInteger("error_code"), c.code);
+    EXPECT_EQ(infoOf(reply)->getString("trigger"), "validateLoggedInSession");
+  }
+  std::size_t refreshes = 0;
+  for (const auto& r : server.requests()) refreshes += r.path == "/identity/refresh";
+  EXPECT_EQ(refreshes, cases.size());
+  expectNoSecretsLogged();
+}
+
+// At start the agent checks the stored session; when the service refuses it, the agent signs
+// the user out on its own and says so through the flag, which the window clears.
+TEST_F(AccountSessionProcessTest, ARefusedSessionAtStartSignsOutAutomaticallyAndRaisesTheFlag) {
+  ASSERT_NO_FATAL_FAILURE(signInAndStop("auto"));
+  server.reply("/identity/refresh", {401, R"({"error":"invalid_grant"})", {}, false});
+  server.reply("/identity/signout", {200, "", {}, false});
+  AccountWindow window(buses->session.address());
+  startAgent();
+  ASSERT_TRUE(eventually([&] { return didAutomaticallySignout(); })) << agentProcess->log();
+  EXPECT_FALSE(isUserLoggedIn());
+  // Both start-up checks (the session and the user information) meet the refusal, and each
+  // signs out: two events, after which nothing raises the flag again.
+  ASSERT_TRUE(window.waitForCount(kAccountEvent, 2)) << agentProcess->log();
+  const plist::Dictionary global = globalSettingsOnce([](const plist::Dictionary& g) {
+    return g.getDict("sso.cache") && g.getDict("sso.cache")->empty() && g.getBool("sso.automatic.signout");
+  });
+  ASSERT_TRUE(global.getDict("sso.cache")) << agentProcess->log();
+  EXPECT_TRUE(global.getDict("sso.cache")->empty());
+  EXPECT_TRUE(global.getBool("sso.automatic.signout"));
+  EXPECT_EQ(storedSecret("refresh_token"), std::nullopt);
+  EXPECT_EQ(storedSecret("token"), std::nullopt);
+  // The agent's own sign-out answers no window.
+  EXPECT_TRUE(window.messages().empty());
+
+  setAutomaticallySignout(false);
+  EXPECT_FALSE(didAutomaticallySignout());
+  EXPECT_FALSE(globalSettingsOnce([](const plist::Dictionary& g) { return !g.getBool("sso.automatic.signout", true); })
+                   .getBool("sso.automatic.signout", true));
+  expectNoSecretsLogged();
+}
+
+// A sign-out while the service has not yet answered a sign-in: the sign-out completes, and
+// the sign-in's late answer signs nobody in (the identity client refuses a reply of a
+// session that has ended), so nothing of it is kept.
+TEST_F(AccountSessionProcessTest, ASignOutWhileASignInIsInFlightLeavesTheLateAnswerSigningNobodyIn) {
+  startAgent();
+  AccountWindow window(buses->session.address());
+  server.reply("/identity/oauth2/token", {200, tokenReply("late").dump(), {}, /*hold=*/true});
+  serveUserInfo(true);
+  server.reply("/identity/signout", {200, "", {}, false});
+  window.call("SSOSignInWithWebSSOCodeVerifierChallangeRequest",
+              strings({"code-late", "verifier-late", "challenge-late", "WEB-L"}));
+  ASSERT_TRUE(server.waitForRequests(1)) << agentProcess->log();
+  ASSERT_EQ(server.requests().front().path, "/identity/oauth2/token");
+
+  window.call("SSOSignOutManualAction", [](sdbus::Message& m) { m << std::string("OUT-L") << true; });
+  const auto out = window.reply("OUT-L");
+  ASSERT_TRUE(out) << agentProcess->log();
+  EXPECT_TRUE(out->getBool("succeeded"));
+  EXPECT_FALSE(isUserLoggedIn());
+  EXPECT_FALSE(window.position(kAccountMessaging, "WEB-L"));
+
+  server.releaseHeld();
+  const auto in = window.reply("WEB-L");
+  ASSERT_TRUE(in) << agentProcess->log();
+  EXPECT_FALSE(in->getBool("succeeded", true));
+  ASSERT_TRUE(infoOf(in));
+  EXPECT_EQ(infoOf(in)->getInteger("error_code"), 601);
+  EXPECT_EQ(infoOf(in)->getString("trigger"), "signInWithWebSSO");
+  EXPECT_FALSE(isUserLoggedIn());
+  ASSERT_TRUE(window.waitForCount(kAccountEvent, 2));  // the sign-out's, then the sign-in's
+  for (const auto& r : server.requests()) EXPECT_NE(r.path, "/identity/userinfo");
+  expectSignedOutByHand();
+  expectNoSecretsLogged();
 }
 
 }  // namespace

@@ -341,7 +341,8 @@ TEST_F(DaemonBusTest, BackupsAreNamedByCloudIdentifiersNeverByLocalFiles) {
   auto backend = std::make_shared<Backend>();
   ServedAgent agent(bus->address(), nullptr, [&](Neighbours& n) { n.account = backend; });
   ipc::DaemonAccessClient client(bus->address());
-  for (const char* path : {"/home/someone/.ssh/id_rsa", "~/x", "file:///etc/passwd", "backups/../../x", ""}) {
+  for (const char* path : {"//home/someone/.ssh/id_rsa", "~/x", "/~/x", "file:///etc/passwd", "/file:///etc/passwd",
+                           "backups/../../x", "/", ""}) {
     try {
       client.call(kDaemonAccessInterface, "SSODeleteBackUpAtPathWithRequest",
                   [&](sdbus::Message& m) { m << std::string(path) << std::string("req"); }, {});
@@ -350,14 +351,18 @@ TEST_F(DaemonBusTest, BackupsAreNamedByCloudIdentifiersNeverByLocalFiles) {
       EXPECT_EQ(e.getName(), "org.freedesktop.DBus.Error.InvalidArgs") << path;
     }
   }
-  client.call(kDaemonAccessInterface, "SSORestoreBackUpForDeviceSerialPathRequest",
-              [&](sdbus::Message& m) {
-                m << std::uint32_t(0x4082) << std::uint32_t(7) << std::string("backups/4082/2026-12-18") << std::string("req");
-              },
-              {});
+  // A name as the listing gives it (one leading "/") or without that "/" is passed on as sent.
+  for (const char* path : {"backups/4082/2026-12-18", "/Linux/12/c0ffee/4082/0/20261218T101500Z/quill-desk"}) {
+    client.call(kDaemonAccessInterface, "SSORestoreBackUpForDeviceSerialPathRequest",
+                [&](sdbus::Message& m) {
+                  m << std::uint32_t(0x4082) << std::uint32_t(7) << std::string(path) << std::string("req");
+                },
+                {});
+  }
   std::vector<std::string> paths;
   agent.onLoop([&] { paths = backend->paths; });
-  EXPECT_THAT(paths, ::testing::ElementsAre("backups/4082/2026-12-18", "req"));
+  EXPECT_THAT(paths, ::testing::ElementsAre("backups/4082/2026-12-18", "req",
+                                            "/Linux/12/c0ffee/4082/0/20261218T101500Z/quill-desk", "req"));
 }
 
 TEST_F(DaemonBusTest, LogCollectionRepliesWhenItsScriptEndsWhileOtherCallsAreServed) {
@@ -496,6 +501,35 @@ TEST_F(DaemonBusTest, AccountRequestsAreAnsweredByTheReplyNotificationAndSecrets
   EXPECT_EQ(posted[0].userInfo.getString("request"), "req-2");
   EXPECT_EQ(posted[0].userInfo.getString("reason"), "response");
   for (const auto& line : lines) EXPECT_EQ(line.find("someone@example.com"), std::string::npos) << line;
+}
+
+TEST_F(DaemonBusTest, AnAccountRequestsCallerIsKnownUntilItsReplyHasGone) {
+  struct Backend : AccountBackend {
+    std::map<std::string, Reply> waiting;
+    void request(const std::string&, const plist::Array&, const std::string& requestId, Reply reply) override {
+      waiting[requestId] = std::move(reply);
+    }
+  };
+  auto backend = std::make_shared<Backend>();
+  ServedAgent agent(bus->address(), nullptr, [&](Neighbours& n) { n.account = backend; });
+  ipc::DaemonAccessClient client(bus->address());
+  client.call(kDaemonAccessInterface, "SSORestoreBackUpForDeviceSerialPathRequest",
+              [&](sdbus::Message& m) {
+                m << std::uint32_t(0x4082) << std::uint32_t(1) << std::string("/Linux/12/c0ffee/4082/0/x/quill")
+                  << std::string("RESTORE-W");
+              },
+              {});
+  std::optional<std::string> whileWaiting, other, afterReply;
+  agent.onLoop([&] {
+    whileWaiting = agent.rig().api->callerOfSsoRequest("RESTORE-W");
+    other = agent.rig().api->callerOfSsoRequest("RESTORE-X");
+    backend->waiting.at("RESTORE-W")(plist::Dictionary{{"succeeded", true}});
+    afterReply = agent.rig().api->callerOfSsoRequest("RESTORE-W");
+  });
+  ASSERT_TRUE(whileWaiting);
+  EXPECT_EQ(whileWaiting->rfind(":", 0), 0u) << *whileWaiting;  // a unique bus name
+  EXPECT_EQ(other, std::nullopt);
+  EXPECT_EQ(afterReply, std::nullopt);
 }
 
 }  // namespace
