@@ -79,6 +79,7 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
     auto* button = new CorvaneRoundedDualImageButtonView(view);
     button->setObjectName("appSpecificSettingsButton");
     button->setGeometry(20, 4, 200, 32);
+    QObject::connect(button, &QAbstractButton::clicked, lifeAnchor(), [this] { appSpecificSettingsButtonClicked(); });
     appSpecificSettingsButtonOutlet = button;
   }
   hoplineRows = makeChannelRows(*tabViewOutlet->widget(channelTabIndex()), identity_.channels);
@@ -137,6 +138,10 @@ void HotspotKeyboardPage::hoplineTabOpenStateChanged(bool open) {
 }
 
 QWidget* HotspotKeyboardPage::appSpecificSettingsButton() const { return appSpecificSettingsButtonOutlet; }
+
+void HotspotKeyboardPage::appSpecificSettingsButtonClicked() {
+  if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->showAppSpecificSettingsPopup();
+}
 
 bool HotspotKeyboardPage::keepsOnboardingFlag() const {
   return identity_.slideIn == SlideIn::Onboarding || identity_.slideIn == SlideIn::OnboardingWithoutNotice;

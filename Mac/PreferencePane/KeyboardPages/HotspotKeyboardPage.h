@@ -39,6 +39,8 @@ class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
   bool hoplineTabIsOpen() override;
   void hoplineTabOpenStateChanged(bool open) override;
   QWidget* appSpecificSettingsButton() const override;
+  // The button's action: the window's application-specific settings popup opens.
+  void appSpecificSettingsButtonClicked();
   void viewDidSlideOnScreen() override;
   void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override;
   std::optional<plist::Dictionary> getCurrentUISettingsForProfilePath(const std::string& path) override;

@@ -133,6 +133,23 @@ TEST_F(HotspotPages, TheHostChannelTabSlidesThePictureAndHidesTheProfilesButton)
   EXPECT_FALSE(page->hotspotOutlet("FnF1")->isHidden());
 }
 
+TEST_F(HotspotPages, TheProfilesButtonOpensTheWindowsApplicationSpecificPopup) {
+  page = openOn<HotspotKeyboardPage>({0x6B35B}, {{"onboardingOpened", true}});
+  ASSERT_NE(page, nullptr);
+  AppSSPopupController* popup = pane->aspc();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->associatedDeviceVC(), page);
+  EXPECT_TRUE(!popup->popupView() || popup->popupView()->isHidden());
+  QTest::mouseClick(page->appSpecificSettingsButtonOutlet, Qt::LeftButton);
+  ASSERT_NE(popup->popupView(), nullptr);
+  EXPECT_FALSE(popup->popupView()->isHidden());
+  EXPECT_EQ(popup->popupView()->parentWidget(), pane->mainView());
+  ASSERT_TRUE(turnUntil([&] {
+    QCoreApplication::processEvents();
+    return popup->pendingListComputations() == 0;
+  }));
+}
+
 TEST_F(HotspotPages, TwoChannelsAndNoProfilesButtonWhereTheRowSaysSo) {
   page = openOn<HotspotKeyboardPage>({0x6B35A});
   ASSERT_NE(page, nullptr);
