@@ -154,12 +154,14 @@ void DialKeyboardPage::showOnboardingClicked() {
       tour, [](QWidget*, long, std::optional<bool>) {});
 }
 
-// For an application profile the plug-ins hear that their tool options changed and the
+// For an application profile its plug-in's assignments come back (where the device
+// supports the plug-in), the plug-ins hear that their tool options changed and the
 // Lightroom plug-in is reloaded for it; for all applications there is no profile to name.
 void DialKeyboardPage::restoreDefaultSettings() {
   HotspotKeyboardPage::restoreDefaultSettings();
   auto agent = proxy();
   if (!agent || currentConfiguredProfilePath.empty()) return;
+  restorePluginAssignmentsOfProfile();
   PrefsPane* pane = PrefsPane::sharedInstance();
   if (ipc::NotificationCenter* center = pane ? pane->notificationCenter() : nullptr)
     center->post(kToolOptionsChangedNotification, {},

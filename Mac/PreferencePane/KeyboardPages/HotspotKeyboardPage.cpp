@@ -3,6 +3,7 @@
 #include <QStackedWidget>
 
 #include "Mac/CorvUIControls/ButtonRowView.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageView.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
@@ -204,6 +205,20 @@ void HotspotKeyboardPage::updateHotspotColor() {
   if (!root_) return;
   for (QObject* child : root_->children())
     if (auto* hotspot = qobject_cast<CorvaneBezierPathHotspotView*>(child)) hotspot->setEnabledColor(colour);
+}
+
+bool HotspotKeyboardPage::restorePluginAssignmentsOfProfile() {
+  auto agent = proxy();
+  if (!agent || currentConfiguredProfilePath.empty()) return false;
+  const std::optional<plist::Dictionary> info = agent->getPluginInfoForApplicationPath(currentConfiguredProfilePath);
+  const std::string guid = info ? info->getString("pluginGUID") : std::string();
+  if (guid.empty() || !isSupportedPlugin(guid)) return false;
+  paneLog(identity_.className, 3, "-- restoring the assignments of plug-in %s for %s", guid.c_str(),
+          currentConfiguredProfilePath.c_str());
+  agent->restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(modelId(), unitId(), guid,
+                                                                              currentConfiguredProfilePath);
+  refreshDeviceSettings();
+  return true;
 }
 
 void HotspotKeyboardPage::downloadNewSoftwareInfoButtonAction(QWidget*) {

@@ -59,6 +59,9 @@ class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
   // A page's own parts of its view, made after the family's; its own last loading steps.
   virtual void addOwnParts(QWidget&) {}
   virtual void finishLoading() {}
+  // For an application profile whose plug-in the device supports, the agent puts the
+  // plug-in's assignments back and the page reads its settings again; whether it did.
+  bool restorePluginAssignmentsOfProfile();
   QWidget* root() const { return root_; }
 
  private:

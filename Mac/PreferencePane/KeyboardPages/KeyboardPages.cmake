@@ -11,6 +11,7 @@ target_sources(corv_prefpane_core PRIVATE
   KeyboardPages/TouchVideoPage.cpp
   KeyboardPages/KeyboardTouchpadPage.cpp
   KeyboardPages/PluginProfileKeyboardPage.cpp
+  KeyboardPages/PluginMetadataReader.cpp
   KeyboardPages/CrossSupportedDevices.cpp
   KeyboardPages/DialKeyboardPage.cpp)
 

@@ -109,7 +109,7 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
 
   void setAllHotspotsEnabled(bool enabled);
   void setBackgroundUIElementsEnabled(bool enabled) override;
-  void userSelectedAllAplicationsOrSpecificProfile(bool allApplications);
+  virtual void userSelectedAllAplicationsOrSpecificProfile(bool allApplications);
 
   void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override;
   std::optional<plist::Dictionary> getCurrentUISettingsForProfilePath(const std::string& path) override;
