@@ -175,7 +175,7 @@ void HotspotKeyboardPage::onboardingSlideIn(bool withNotice) {
   if (auto agent = proxy())
     agent->setDeviceSettingsUnitIdSettings(modelId(), unitId(),
                                            plist::Dictionary{{kOnboardingOpenedKey, plist::Value(true)}});
-  showOnboardingFor(*this);
+  showDeviceTourFor(*this);
 }
 
 void HotspotKeyboardPage::setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) {

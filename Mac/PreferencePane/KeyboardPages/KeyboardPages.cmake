@@ -18,3 +18,11 @@ target_sources(corv_prefpane_core PRIVATE
 if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(KeyboardPages/tests)
 endif()
+
+# The keyboard pages' guided tours through the onboarding host (its web view), which the
+# window's pane library installs.
+corv_library(corv_prefpane_tours STATIC
+  SOURCES KeyboardPages/DeviceTourPresentations.cpp
+  PUBLIC_LIBS corv_onboarder corv_prefpane_core
+  LIBS corv_prefpane_log)
+target_link_libraries(PrefsPane PRIVATE corv_prefpane_tours)
