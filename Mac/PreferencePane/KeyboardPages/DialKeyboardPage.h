@@ -38,6 +38,7 @@ class DialKeyboardPage final : public HotspotKeyboardPage {
   void viewDidSlideOnScreen() override;
   void showOnboardingClicked();
   void restoreDefaultSettings() override;
+  const char* pluginRestoreConfirmationKey() const override { return "RESTORE_MIRELLE_DEFAULT_SETTINGS"; }
 
   // The popup right of keys 1 to 7 and left of the others; the tip under the key.
   static constexpr std::int64_t kLastKeyWithPopupOnTheRight = 7;

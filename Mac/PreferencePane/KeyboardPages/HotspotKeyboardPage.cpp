@@ -2,6 +2,8 @@
 
 #include <QStackedWidget>
 
+#include <filesystem>
+
 #include "Mac/CorvUIControls/ButtonRowView.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
@@ -83,6 +85,12 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
     QObject::connect(button, &QAbstractButton::clicked, lifeAnchor(), [this] { appSpecificSettingsButtonClicked(); });
     appSpecificSettingsButtonOutlet = button;
   }
+  auto* restore = new CorvaneRoundedButtonView(view);
+  restore->setObjectName("restoreDefaults");
+  restore->setTitle(paneLocalizedString("RESTORE DEFAULTS"));
+  restore->setGeometry(kPageWidth - 180, kPageHeight - 36, 160, 30);
+  QObject::connect(restore, &QAbstractButton::clicked, lifeAnchor(), [this] { restoreDefaultSettingsClicked(); });
+  restoreDefaultsButtonOutlet = restore;
   hoplineRows = makeChannelRows(*tabViewOutlet->widget(channelTabIndex()), identity_.channels);
   leds_ = makeChannelLights(*view, identity_.channels, kPictureTop + kPictureHeight + 10);
   addOwnParts(*view);
@@ -205,6 +213,21 @@ void HotspotKeyboardPage::updateHotspotColor() {
   if (!root_) return;
   for (QObject* child : root_->children())
     if (auto* hotspot = qobject_cast<CorvaneBezierPathHotspotView*>(child)) hotspot->setEnabledColor(colour);
+}
+
+void HotspotKeyboardPage::restoreDefaultSettingsClicked() {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  const char* format = pluginRestoreConfirmationKey();
+  auto agent = format ? proxy() : nullptr;
+  if (!agent || currentConfiguredProfilePath.empty() ||
+      !agent->getPluginInfoForApplicationPath(currentConfiguredProfilePath)) {
+    pane->showRestoreDefaultPanel("RestoreDefaultsPanel");
+    return;
+  }
+  const QString application = QString::fromStdString(std::filesystem::path(currentConfiguredProfilePath).stem().string());
+  pane->showRestoreDefaultPanelWithConfirmationText(
+      "RestoreDefaultsPanel", paneLocalizedString(format).replace(QStringLiteral("%@"), application));
 }
 
 bool HotspotKeyboardPage::restorePluginAssignmentsOfProfile() {

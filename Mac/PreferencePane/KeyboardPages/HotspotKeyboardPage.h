@@ -41,6 +41,11 @@ class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
   QWidget* appSpecificSettingsButton() const override;
   // The button's action: the window's application-specific settings popup opens.
   void appSpecificSettingsButtonClicked();
+  // The restore button's action: the window asks to confirm, then restores; for an
+  // application profile with a plug-in the confirmation, where the page has one, names the
+  // application.
+  void restoreDefaultSettingsClicked();
+  virtual const char* pluginRestoreConfirmationKey() const { return nullptr; }
   void viewDidSlideOnScreen() override;
   void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override;
   std::optional<plist::Dictionary> getCurrentUISettingsForProfilePath(const std::string& path) override;

@@ -25,6 +25,7 @@ class PluginProfileKeyboardPage final : public HotspotKeyboardPage {
 
   void viewDidSlideOnScreen() override;
   void restoreDefaultSettings() override;
+  const char* pluginRestoreConfirmationKey() const override { return "RESTORE_PROFILE_DEFAULT_SETTINGS"; }
   void showOnboardingClicked();
   void installProfiles(const plist::Array& profiles);
 

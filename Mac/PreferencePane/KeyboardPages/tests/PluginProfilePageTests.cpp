@@ -16,6 +16,8 @@
 #include "Mac/PreferencePane/KeyboardPages/PluginProfileKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "Mac/PreferencePane/Notices/RestoreDefaultsPanelViewController.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 
 namespace prefpane::testing {
@@ -203,6 +205,33 @@ TEST_F(PluginProfileTasks, AnApplicationsPluginNamesItsTasksWithItsOwnTexts) {
   EXPECT_FALSE(page->profileTaskIdMappings());
   EXPECT_TRUE(logged("There is no plugin for: /usr/bin/text-editor"));
   EXPECT_EQ(tipOf("FnF12"), baseText);
+}
+
+TEST_F(PluginProfileTasks, TheRestoreButtonsConfirmationNamesAnApplicationWithAPlugin) {
+  BuildWindowTexts texts;
+  openWithF12On(58);
+  // The confirmation the window shows after a click on the page's restore button.
+  auto confirmation = [&]() -> std::optional<QString> {
+    QTest::mouseClick(page->restoreDefaultsButtonOutlet, Qt::LeftButton);
+    settleWindow(driver, loop);
+    const auto& shown = pane->modalQueue().arrayModalViewControllers();
+    EXPECT_FALSE(shown.empty());
+    if (shown.empty()) return QString("(none)");
+    auto* panel = dynamic_cast<RestoreDefaultsPanelViewController*>(shown.front().get());
+    EXPECT_NE(panel, nullptr);
+    const std::optional<QString> text = panel ? panel->messageText() : QString("(other)");
+    pane->modalQueue().removeModalNotificationWithViewController(shown.front());
+    settleWindow(driver, loop);
+    return text;
+  };
+  const std::optional<QString> plain = confirmation();
+  EXPECT_FALSE(plain && plain->contains("plug-in"));
+  editProfile(OnePluginHost::kApplication);
+  EXPECT_EQ(confirmation(),
+            QString("Restore the default settings of the keys for photo-studio, with the assignments of its plug-in?"));
+  editProfile("/usr/bin/text-editor");
+  const std::optional<QString> other = confirmation();
+  EXPECT_FALSE(other && other->contains("plug-in")) << other->toStdString();
 }
 
 TEST_F(PluginProfileTasks, ARestoreForAnApplicationWithAPluginPutsThePluginsAssignmentsBack) {
