@@ -15,6 +15,7 @@
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
 #include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
+#include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPane.h"
@@ -79,13 +80,16 @@ class PaneRuntime final : public brivel::PreferencePane {
     context.notifications = &notifications_;
     pane_ = std::make_unique<PrefsPane>(std::move(context));
     // The keyboard pages' tours: the onboarding host's presentations from the resources.
+    const std::optional<corv::Bytes> key = resourceKey();
     onboarder::QBOnboarderCore::Context tours;
     tours.mainBundle = resources_.bundle();
-    tours.resourceKey = resourceKey();
+    tours.resourceKey = key;
     tours.domains = onboarder::MakerWebDomains::fromSettings(GeneralSettings::read(pane_->generalSettingsRoot()).values);
     tours_ = std::make_unique<keyboardpages::DeviceTourPresentations>(std::move(tours));
+    keyboardpages::WebGestureAnimationPlayer::install(key);
   }
   ~PaneRuntime() override {
+    keyboardpages::WebGestureAnimationPlayer::uninstall();
     tours_.reset();
     pane_.reset();
     QBUIDaemonInterface::setSharedInstance(nullptr);

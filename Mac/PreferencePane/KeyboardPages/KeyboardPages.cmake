@@ -19,10 +19,10 @@ if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(KeyboardPages/tests)
 endif()
 
-# The keyboard pages' guided tours through the onboarding host (its web view), which the
-# window's pane library installs.
+# What the keyboard pages show on the onboarding host's web view, which the window's pane
+# library installs: the guided tours and the gesture animations' player.
 corv_library(corv_prefpane_tours STATIC
-  SOURCES KeyboardPages/DeviceTourPresentations.cpp
-  PUBLIC_LIBS corv_onboarder corv_prefpane_core
+  SOURCES KeyboardPages/DeviceTourPresentations.cpp KeyboardPages/WebGestureAnimationPlayer.cpp
+  PUBLIC_LIBS corv_onboarder corv_prefpane_animation corv_prefpane_core
   LIBS corv_prefpane_log)
 target_link_libraries(PrefsPane PRIVATE corv_prefpane_tours)

@@ -2,6 +2,7 @@
 // (offscreen, sandbox off): the first showing of a page presents the device's package
 // (the product's when its variant has none) and queues it over the window once loaded, in
 // place of the tour sheet; a device without a package gets no tour, its mark still stored.
+// The keyboard with a touchpad plays its gesture animations on the web looper.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,9 @@
 #include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
+#include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
+#include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 
 namespace prefpane::testing {
@@ -38,6 +42,8 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
     tours = std::make_unique<DeviceTourPresentations>(std::move(context));
   }
   void TearDown() override {
+    keyboardpages::WebGestureAnimationPlayer::uninstall();
+    PaneResources::setSharedInstance(nullptr);
     tours.reset();
     CataloguePageOnFakeAgent::TearDown();
   }
@@ -63,6 +69,7 @@ class KeyboardTours : public CataloguePageOnFakeAgent {
   corv::testing::TempDir resources;
   std::vector<OnboardingReport> reports;
   std::unique_ptr<DeviceTourPresentations> tours;
+  std::optional<PaneResources> windowResources;
 };
 
 TEST_F(KeyboardTours, TheFirstShowingPresentsTheProductsTourOverTheWindow) {
@@ -91,6 +98,30 @@ TEST_F(KeyboardTours, ADeviceWithoutAPresentationGetsNoTour) {
   EXPECT_FALSE(presentationQueued());
   EXPECT_FALSE(sheetQueued());
   EXPECT_TRUE(page->onboardingOpened);
+}
+
+
+TEST_F(KeyboardTours, TheTouchpadKeyboardPlaysItsGesturesOnTheWebLooper) {
+  const std::filesystem::path gestures = resources / "Onboarding/0x0006B353/gestures";
+  std::filesystem::create_directories(gestures);
+  std::ofstream(gestures / "index.html")
+      << "<!doctype html><html><head><script>var HYPE = {documents: {index: {showSceneNamed: function (n) {}}}};"
+         "</script></head><body>Gestures</body></html>";
+  windowResources.emplace(resources.path(), std::nullopt);
+  PaneResources::setSharedInstance(&*windowResources);
+  keyboardpages::WebGestureAnimationPlayer::install(std::nullopt);
+  auto* page = openOn<keyboardpages::KeyboardTouchpadPage>({0x6B353}, {{"onboardingOpened", true}});
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->player(), nullptr);
+  EXPECT_NE(dynamic_cast<AnimationLooper*>(page->player()->widget()), nullptr);
+  EXPECT_EQ(page->player()->widget()->parentWidget(), page->tabViewOutlet->widget(1)) << "on the touchpad tab";
+  EXPECT_TRUE(page->player()->loaded());
+  page->clickOnButtonRow(1);
+  driver.settle(2000);
+  EXPECT_EQ(page->player()->currentAnimation(), QString("GestureUpDown"));
+  EXPECT_FALSE(page->player()->widget()->isHidden());
+  page->becameCurrentView(false);
+  EXPECT_FALSE(page->player()->looping());
 }
 
 }  // namespace
