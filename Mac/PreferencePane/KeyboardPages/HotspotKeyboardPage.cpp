@@ -9,7 +9,9 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageView.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 
@@ -58,6 +60,7 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
     hotspot->setToolTip(paneLocalizedString(key.outlet));
     hotspots_[key.outlet] = hotspot;
   }
+  layOutKeysFromPictureGeometry(*picture);
   for (auto [outlet, name, x] : {std::tuple{&FnLeftHotspotOutlet, "FnLeft", 40}, std::tuple{&FnRightHotspotOutlet, "FnRight", 640}}) {
     if (outlet == &FnLeftHotspotOutlet && !hasLeftFnHotspot()) continue;
     auto* fn = new CorvaneBezierPathHotspotView(view);
@@ -95,6 +98,23 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
   leds_ = makeChannelLights(*view, identity_.channels, kPictureTop + kPictureHeight + 10);
   addOwnParts(*view);
   return view;
+}
+
+void HotspotKeyboardPage::layOutKeysFromPictureGeometry(const QWidget& picture) {
+  const PaneResources* resources = PaneResources::sharedInstance();
+  const char* name = mainPictureOf(identity_, extendedModelId());
+  if (!resources || !name) return;
+  std::string error;
+  const auto geometry =
+      DevicePictureGeometry::read(resources->bundle().resourcesPath / (std::string(name) + ".geometry.json"), &error);
+  if (!geometry) {
+    paneLog(identity_.className, 3, "-- keys in their row: %s", error.c_str());
+    return;
+  }
+  std::vector<CorvaneHotspotProtocol*> keys;
+  for (const HotspotRow& key : identity_.hotspots) keys.push_back(hotspots_[key.outlet]);
+  for (std::int64_t tag : geometry->layOutHotspots(picture, keys))
+    paneLog(identity_.className, 1, "-- the picture %s has no key of tag %lld", name, static_cast<long long>(tag));
 }
 
 void HotspotKeyboardPage::awakeFromNib() {

@@ -71,6 +71,9 @@ class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
 
  private:
   bool keepsOnboardingFlag() const;
+  // The keys at their rectangles of the geometry record of the variant's picture, where the
+  // window's resources hold one; else they stay in their row.
+  void layOutKeysFromPictureGeometry(const QWidget& picture);
   void onboardingSlideIn(bool withNotice);
 
   const PageIdentity& identity_;
