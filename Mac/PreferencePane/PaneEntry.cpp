@@ -13,6 +13,9 @@
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
+#include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
+#include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPane.h"
@@ -76,8 +79,18 @@ class PaneRuntime final : public brivel::PreferencePane {
     PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_};
     context.notifications = &notifications_;
     pane_ = std::make_unique<PrefsPane>(std::move(context));
+    // The keyboard pages' tours: the onboarding host's presentations from the resources.
+    const std::optional<corv::Bytes> key = resourceKey();
+    onboarder::QBOnboarderCore::Context tours;
+    tours.mainBundle = resources_.bundle();
+    tours.resourceKey = key;
+    tours.domains = onboarder::MakerWebDomains::fromSettings(GeneralSettings::read(pane_->generalSettingsRoot()).values);
+    tours_ = std::make_unique<keyboardpages::DeviceTourPresentations>(std::move(tours));
+    keyboardpages::WebGestureAnimationPlayer::install(key);
   }
   ~PaneRuntime() override {
+    keyboardpages::WebGestureAnimationPlayer::uninstall();
+    tours_.reset();
     pane_.reset();
     QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneResources::setSharedInstance(nullptr);
@@ -102,6 +115,7 @@ class PaneRuntime final : public brivel::PreferencePane {
   QBUserPermissionsWindowController permissions_;
   ipc::DBusNotificationCenter notifications_;  // the user's distributed notifications
   std::unique_ptr<PrefsPane> pane_;
+  std::unique_ptr<keyboardpages::DeviceTourPresentations> tours_;
 };
 
 }  // namespace

@@ -131,4 +131,9 @@ void PrefsPane::selectProfile(const std::string& profilePath) {
   else paneLog(kTag, 3, "-- no application profiles to select %s in", profilePath.c_str());
 }
 
+void PrefsPane::showAppSpecificSettingsPopup() {
+  if (aspc_) aspc_->showAppSSPopup();
+  else paneLog(kTag, 3, "-- no application-specific settings popup to show");
+}
+
 }  // namespace prefpane

@@ -212,6 +212,8 @@ class PrefsPane final : public brivel::PreferencePane,
   // The application-specific settings popup of the page shown, when it has one.
   AppSSPopupController* aspc() const { return aspc_; }
   void setAspc(AppSSPopupController* popup) { aspc_ = popup; }
+  // Opens that popup (the pages' application-specific settings button); nothing without one.
+  void showAppSpecificSettingsPopup();
 
   // Modal sheets: the notice queue, and the window's grow from its short start-up height,
   // whose end releases the queue (PrefsPane+ModalQueue.cpp).

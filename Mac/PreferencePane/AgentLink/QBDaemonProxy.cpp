@@ -213,6 +213,12 @@ void QBDaemonProxy::reloadPluginWithModelIdWithExecutablePath(const std::string&
          [&](sdbus::Message& m) { m << pluginGUID << modelId << applicationPath; }, {}, false);
 }
 
+void QBDaemonProxy::restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(
+    std::uint32_t modelId, std::uint32_t unitId, const std::string& pluginGUID, const std::string& applicationPath) {
+  invoke(kAccess, "restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath",
+         [&](sdbus::Message& m) { m << modelId << unitId << pluginGUID << applicationPath; }, {}, false);
+}
+
 std::optional<plist::Dictionary> QBDaemonProxy::defaultAssignmentDataForTask(std::int32_t taskId) {
   std::optional<plist::Dictionary> out;
   if (!invoke(kAccess, "defaultAssignmentDataForTask", [&](sdbus::Message& m) { m << taskId; },

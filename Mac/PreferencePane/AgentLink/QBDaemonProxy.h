@@ -73,6 +73,11 @@ class QBDaemonProxy {
   // The agent loads that plug-in again for the device model and application.
   void reloadPluginWithModelIdWithExecutablePath(const std::string& pluginGUID, std::uint32_t modelId,
                                                  const std::string& applicationPath);
+  // The agent puts the plug-in's own assignments of the application's profile back.
+  void restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(std::uint32_t modelId,
+                                                                             std::uint32_t unitId,
+                                                                             const std::string& pluginGUID,
+                                                                             const std::string& applicationPath);
   // The agent's default parameters of a task; nullopt when it has none.
   std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t taskId);
   // One-way: the agent gathers the Bluetooth environment and sends it with the report.

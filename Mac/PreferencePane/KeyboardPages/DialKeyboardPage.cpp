@@ -2,6 +2,10 @@
 
 #include <QStackedWidget>
 
+#include <algorithm>
+#include <cmath>
+
+#include "Mac/CorvUIControls/UIGeometry.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/KeyboardPages/CrossSupportedDevices.h"
@@ -21,6 +25,49 @@ void DialKeyboardPage::addOwnParts(QWidget&) {
   ctView_->setObjectName("CTView");
   ctView_->move(140, 0);
   ctView_->setHostingDeviceViewController(this);
+}
+
+double DialKeyboardPage::assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol* hotspot) const {
+  if (!hotspot) return 0;
+  const QRect h = hotspot->geometry();
+  return hotspot->HotspotTag.value_or(0) <= kLastKeyWithPopupOnTheRight ? h.x() + h.width() + 12.0 : h.x() - 12.0;
+}
+
+// Built once at its origin; a popup left of its key then ends half a key's width before
+// the key, never past the tab's left edge.
+void DialKeyboardPage::placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* hotspot, QWidget&) {
+  AssignmentPopupViewControllerProtocol* popup = assignmentPopupViewController();
+  if (!popup || !hotspot) return;
+  double x = assignmentPopupXOriginForHotspot(hotspot);
+  if (hotspot->HotspotTag.value_or(0) > kLastKeyWithPopupOnTheRight) {
+    const QRect h = hotspot->geometry();
+    x = std::max(0.0, h.x() - h.width() * 0.5 - popup->preferredViewSize().width());
+  }
+  const int left = static_cast<int>(std::lround(x));
+  popup->populateAssignmentWithPosition(QPoint(left, kAssignmentPopupTop));
+  CorvaneRectangularPopupView* view = popup->view();
+  if (view->x() != 0 && view->x() != left) view->move(left, view->y());
+}
+
+// Under the key (its bottom 10 points below the key's), centred on it, at the left edge
+// when the text would start left of the page and moved left by what passes its right edge.
+QRect DialKeyboardPage::hoverTipFrameForHotspot(CorvaneHotspotProtocol* hotspot, double t) {
+  const QWidget* area = hotspot->parentWidget();
+  const double areaHeight = area ? area->height() : 0;
+  const double areaWidth = area ? area->width() : 0;
+  const corv::ui::Rect h = corv::ui::fromQt(QRectF(hotspot->geometry()), areaHeight);
+  const double centre = h.midX();
+  double c = 0;
+  if (centre - t < 0) {
+    c = kTipAtLeftEdge;
+  } else if (centre + t <= areaWidth) {
+    c = centre - t / 2 - 10;
+  } else {
+    const double excess = static_cast<float>(centre + t - areaWidth);
+    c = centre - t / 2 - excess - 10;
+  }
+  const QRectF frame = corv::ui::toQt(corv::ui::Rect{c, h.y - 10, t + 16, kHoverTipHeight}, areaHeight);
+  return frame.toRect();
 }
 
 bool DialKeyboardPage::isCrossSupportedDevicePresent() const { return CrossSupportedDevices::present(); }
@@ -107,12 +154,14 @@ void DialKeyboardPage::showOnboardingClicked() {
       tour, [](QWidget*, long, std::optional<bool>) {});
 }
 
-// For an application profile the plug-ins hear that their tool options changed and the
+// For an application profile its plug-in's assignments come back (where the device
+// supports the plug-in), the plug-ins hear that their tool options changed and the
 // Lightroom plug-in is reloaded for it; for all applications there is no profile to name.
 void DialKeyboardPage::restoreDefaultSettings() {
   HotspotKeyboardPage::restoreDefaultSettings();
   auto agent = proxy();
   if (!agent || currentConfiguredProfilePath.empty()) return;
+  restorePluginAssignmentsOfProfile();
   PrefsPane* pane = PrefsPane::sharedInstance();
   if (ipc::NotificationCenter* center = pane ? pane->notificationCenter() : nullptr)
     center->post(kToolOptionsChangedNotification, {},

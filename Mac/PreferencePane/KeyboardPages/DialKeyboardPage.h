@@ -38,6 +38,14 @@ class DialKeyboardPage final : public HotspotKeyboardPage {
   void viewDidSlideOnScreen() override;
   void showOnboardingClicked();
   void restoreDefaultSettings() override;
+  const char* pluginRestoreConfirmationKey() const override { return "RESTORE_MIRELLE_DEFAULT_SETTINGS"; }
+
+  // The popup right of keys 1 to 7 and left of the others; the tip under the key.
+  static constexpr std::int64_t kLastKeyWithPopupOnTheRight = 7;
+  static constexpr double kTipAtLeftEdge = 66;
+  double assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol* hotspot) const override;
+  void placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* hotspot, QWidget& tab) override;
+  QRect hoverTipFrameForHotspot(CorvaneHotspotProtocol* hotspot, double textWidth) override;
 
  protected:
   std::vector<const char*> tabTitles() const override { return {"KEYS", "DIAL", "CHANNELS"}; }

@@ -2,11 +2,16 @@
 
 #include <QStackedWidget>
 
+#include <filesystem>
+
 #include "Mac/CorvUIControls/ButtonRowView.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageView.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 
@@ -55,6 +60,7 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
     hotspot->setToolTip(paneLocalizedString(key.outlet));
     hotspots_[key.outlet] = hotspot;
   }
+  layOutKeysFromPictureGeometry(*picture);
   for (auto [outlet, name, x] : {std::tuple{&FnLeftHotspotOutlet, "FnLeft", 40}, std::tuple{&FnRightHotspotOutlet, "FnRight", 640}}) {
     if (outlet == &FnLeftHotspotOutlet && !hasLeftFnHotspot()) continue;
     auto* fn = new CorvaneBezierPathHotspotView(view);
@@ -79,12 +85,36 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
     auto* button = new CorvaneRoundedDualImageButtonView(view);
     button->setObjectName("appSpecificSettingsButton");
     button->setGeometry(20, 4, 200, 32);
+    QObject::connect(button, &QAbstractButton::clicked, lifeAnchor(), [this] { appSpecificSettingsButtonClicked(); });
     appSpecificSettingsButtonOutlet = button;
   }
+  auto* restore = new CorvaneRoundedButtonView(view);
+  restore->setObjectName("restoreDefaults");
+  restore->setTitle(paneLocalizedString("RESTORE DEFAULTS"));
+  restore->setGeometry(kPageWidth - 180, kPageHeight - 36, 160, 30);
+  QObject::connect(restore, &QAbstractButton::clicked, lifeAnchor(), [this] { restoreDefaultSettingsClicked(); });
+  restoreDefaultsButtonOutlet = restore;
   hoplineRows = makeChannelRows(*tabViewOutlet->widget(channelTabIndex()), identity_.channels);
   leds_ = makeChannelLights(*view, identity_.channels, kPictureTop + kPictureHeight + 10);
   addOwnParts(*view);
   return view;
+}
+
+void HotspotKeyboardPage::layOutKeysFromPictureGeometry(const QWidget& picture) {
+  const PaneResources* resources = PaneResources::sharedInstance();
+  const char* name = mainPictureOf(identity_, extendedModelId());
+  if (!resources || !name) return;
+  std::string error;
+  const auto geometry =
+      DevicePictureGeometry::read(resources->bundle().resourcesPath / (std::string(name) + ".geometry.json"), &error);
+  if (!geometry) {
+    paneLog(identity_.className, 3, "-- keys in their row: %s", error.c_str());
+    return;
+  }
+  std::vector<CorvaneHotspotProtocol*> keys;
+  for (const HotspotRow& key : identity_.hotspots) keys.push_back(hotspots_[key.outlet]);
+  for (std::int64_t tag : geometry->layOutHotspots(picture, keys))
+    paneLog(identity_.className, 1, "-- the picture %s has no key of tag %lld", name, static_cast<long long>(tag));
 }
 
 void HotspotKeyboardPage::awakeFromNib() {
@@ -138,6 +168,10 @@ void HotspotKeyboardPage::hoplineTabOpenStateChanged(bool open) {
 
 QWidget* HotspotKeyboardPage::appSpecificSettingsButton() const { return appSpecificSettingsButtonOutlet; }
 
+void HotspotKeyboardPage::appSpecificSettingsButtonClicked() {
+  if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->showAppSpecificSettingsPopup();
+}
+
 bool HotspotKeyboardPage::keepsOnboardingFlag() const {
   return identity_.slideIn == SlideIn::Onboarding || identity_.slideIn == SlideIn::OnboardingWithoutNotice;
 }
@@ -169,7 +203,7 @@ void HotspotKeyboardPage::onboardingSlideIn(bool withNotice) {
   if (auto agent = proxy())
     agent->setDeviceSettingsUnitIdSettings(modelId(), unitId(),
                                            plist::Dictionary{{kOnboardingOpenedKey, plist::Value(true)}});
-  showOnboardingFor(*this);
+  showDeviceTourFor(*this);
 }
 
 void HotspotKeyboardPage::setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) {
@@ -199,6 +233,35 @@ void HotspotKeyboardPage::updateHotspotColor() {
   if (!root_) return;
   for (QObject* child : root_->children())
     if (auto* hotspot = qobject_cast<CorvaneBezierPathHotspotView*>(child)) hotspot->setEnabledColor(colour);
+}
+
+void HotspotKeyboardPage::restoreDefaultSettingsClicked() {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  const char* format = pluginRestoreConfirmationKey();
+  auto agent = format ? proxy() : nullptr;
+  if (!agent || currentConfiguredProfilePath.empty() ||
+      !agent->getPluginInfoForApplicationPath(currentConfiguredProfilePath)) {
+    pane->showRestoreDefaultPanel("RestoreDefaultsPanel");
+    return;
+  }
+  const QString application = QString::fromStdString(std::filesystem::path(currentConfiguredProfilePath).stem().string());
+  pane->showRestoreDefaultPanelWithConfirmationText(
+      "RestoreDefaultsPanel", paneLocalizedString(format).replace(QStringLiteral("%@"), application));
+}
+
+bool HotspotKeyboardPage::restorePluginAssignmentsOfProfile() {
+  auto agent = proxy();
+  if (!agent || currentConfiguredProfilePath.empty()) return false;
+  const std::optional<plist::Dictionary> info = agent->getPluginInfoForApplicationPath(currentConfiguredProfilePath);
+  const std::string guid = info ? info->getString("pluginGUID") : std::string();
+  if (guid.empty() || !isSupportedPlugin(guid)) return false;
+  paneLog(identity_.className, 3, "-- restoring the assignments of plug-in %s for %s", guid.c_str(),
+          currentConfiguredProfilePath.c_str());
+  agent->restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(modelId(), unitId(), guid,
+                                                                              currentConfiguredProfilePath);
+  refreshDeviceSettings();
+  return true;
 }
 
 void HotspotKeyboardPage::downloadNewSoftwareInfoButtonAction(QWidget*) {

@@ -39,6 +39,13 @@ class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
   bool hoplineTabIsOpen() override;
   void hoplineTabOpenStateChanged(bool open) override;
   QWidget* appSpecificSettingsButton() const override;
+  // The button's action: the window's application-specific settings popup opens.
+  void appSpecificSettingsButtonClicked();
+  // The restore button's action: the window asks to confirm, then restores; for an
+  // application profile with a plug-in the confirmation, where the page has one, names the
+  // application.
+  void restoreDefaultSettingsClicked();
+  virtual const char* pluginRestoreConfirmationKey() const { return nullptr; }
   void viewDidSlideOnScreen() override;
   void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override;
   std::optional<plist::Dictionary> getCurrentUISettingsForProfilePath(const std::string& path) override;
@@ -57,10 +64,16 @@ class HotspotKeyboardPage : public KeyboardWithHotspotsBaseController {
   // A page's own parts of its view, made after the family's; its own last loading steps.
   virtual void addOwnParts(QWidget&) {}
   virtual void finishLoading() {}
+  // For an application profile whose plug-in the device supports, the agent puts the
+  // plug-in's assignments back and the page reads its settings again; whether it did.
+  bool restorePluginAssignmentsOfProfile();
   QWidget* root() const { return root_; }
 
  private:
   bool keepsOnboardingFlag() const;
+  // The keys at their rectangles of the geometry record of the variant's picture, where the
+  // window's resources hold one; else they stay in their row.
+  void layOutKeysFromPictureGeometry(const QWidget& picture);
   void onboardingSlideIn(bool withNotice);
 
   const PageIdentity& identity_;

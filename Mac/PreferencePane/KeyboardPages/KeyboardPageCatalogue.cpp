@@ -262,4 +262,13 @@ std::vector<HotspotRow> controlTableOf(const PageIdentity& identity) {
   return identity.ownTable.empty() ? identity.hotspots : identity.ownTable;
 }
 
+const char* mainPictureOf(const PageIdentity& identity, std::uint32_t variant) {
+  const char* fallback = nullptr;
+  for (const VariantPicture& picture : identity.pictures) {
+    if (picture.variant == variant) return picture.main;
+    if (picture.variant == 0) fallback = picture.main;
+  }
+  return fallback;
+}
+
 }  // namespace prefpane::keyboardpages

@@ -121,6 +121,9 @@ int secondsToTick(int seconds);
 // The seconds of a step, 2 for a step the table does not hold.
 int tickToSeconds(int tick);
 
+// The main picture of a variant: its own, else variant 0's; null when neither has one.
+const char* mainPictureOf(const PageIdentity& identity, std::uint32_t variant);
+
 // The table a hotspot page clicks by: its own table if it has one, else its hotspots'.
 std::vector<HotspotRow> controlTableOf(const PageIdentity& identity);
 

@@ -12,6 +12,24 @@ DeviceTourSheet::DeviceTourSheet(std::uint32_t modelId, std::uint32_t extendedMo
   setNotificationText(paneLocalizedString("Take the tour of your keyboard's keys and settings."));
 }
 
+DeviceTourOpener& deviceTourOpener() {
+  static DeviceTourOpener installed;
+  return installed;
+}
+
+void showDeviceTourFor(DeviceViewController& page) {
+  const DeviceTourOpener& open = deviceTourOpener();
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!open || !pane) {
+    showOnboardingFor(page);
+    return;
+  }
+  paneLog("DeviceViewController", 3, "[DeviceViewController showOnboardingClicked:]");
+  if (!open(page.modelId(), page.extendedModelId(), pane->mainWindow()))
+    paneLog("DeviceViewController", 2, "-- no tour of 0x%x (variant 0x%x) to present", page.modelId(),
+            page.extendedModelId());
+}
+
 std::shared_ptr<DeviceTourSheet> showOnboardingFor(DeviceViewController& page, int state, plist::Array profiles) {
   paneLog("DeviceViewController", 3, "[DeviceViewController showOnboardingClicked:]");
   PrefsPane* pane = PrefsPane::sharedInstance();

@@ -2,7 +2,10 @@
 // What the keyboard pages show besides their controls: the new-software notice sheet
 // their information button asks for, and the device's guided tour.
 
+#include <QWidget>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "Platform/plist/Value.h"
@@ -39,11 +42,20 @@ class DeviceTourSheet final : public OnboardingViewController {
   plist::Array profiles_;
 };
 
-// Queues the page's device tour through the window's notice queue; the tour, or null
+// Opens the guided tour of a device (product id, variant) over a window; false when the
+// device has none. Installed where the window presents tours through the onboarding host
+// (DeviceTourPresentations).
+using DeviceTourOpener = std::function<bool(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window)>;
+DeviceTourOpener& deviceTourOpener();
+
+// Queues the page's device tour through the window's notice queue; the tour sheet, or null
 // without a window.
 std::shared_ptr<DeviceTourSheet> showOnboardingFor(DeviceViewController& page,
                                                    int state = DeviceTourSheet::kStateStart,
                                                    plist::Array profiles = {});
+// The family's tour: the onboarding host's presentation of the device where the window has
+// the host (none when the device has no presentation), else the tour sheet.
+void showDeviceTourFor(DeviceViewController& page);
 
 // On a later turn, the window's new-software notice for the page with the campaign's texts
 // and picture; the page is held weakly across the turn and its outcome only logged.

@@ -11,9 +11,41 @@ target_sources(corv_prefpane_core PRIVATE
   KeyboardPages/TouchVideoPage.cpp
   KeyboardPages/KeyboardTouchpadPage.cpp
   KeyboardPages/PluginProfileKeyboardPage.cpp
+  KeyboardPages/PluginMetadataReader.cpp
   KeyboardPages/CrossSupportedDevices.cpp
   KeyboardPages/DialKeyboardPage.cpp)
+# The keys laid out from their pictures' geometry records.
+target_link_libraries(corv_prefpane_core PUBLIC corv_device_picture_geometry)
 
 if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(KeyboardPages/tests)
 endif()
+
+# What the keyboard pages show on the onboarding host's web view, which the window's pane
+# library installs: the guided tours and the gesture animations' player.
+corv_library(corv_prefpane_tours STATIC
+  SOURCES KeyboardPages/DeviceTourPresentations.cpp KeyboardPages/WebGestureAnimationPlayer.cpp
+  PUBLIC_LIBS corv_onboarder corv_prefpane_animation corv_prefpane_core
+  LIBS corv_prefpane_log)
+target_link_libraries(PrefsPane PRIVATE corv_prefpane_tours)
+
+# The pages' pictures and their geometry records, drawn at build time from the form
+# templates (pictures/) into the window's resources.
+add_executable(corv-keyboard-pictures KeyboardPages/KeyboardPictures/main.cpp KeyboardPages/KeyboardPageCatalogue.cpp)
+target_compile_options(corv-keyboard-pictures PRIVATE ${CORV_WARNINGS})
+target_link_libraries(corv-keyboard-pictures PRIVATE corv_device_pictures corv_brivel_assets
+  corv_device_picture_geometry corv_settings corv_common Qt6::Gui)
+set(keyboard_picture_templates ${CMAKE_CURRENT_SOURCE_DIR}/KeyboardPages/pictures)
+set(keyboard_pictures_stamp ${CMAKE_CURRENT_BINARY_DIR}/keyboard-pictures.stamp)
+add_custom_command(OUTPUT ${keyboard_pictures_stamp}
+  COMMAND corv-keyboard-pictures --templates ${keyboard_picture_templates}
+          --plain ${CMAKE_CURRENT_BINARY_DIR}/Resources/plain --key-file ${CORV_RESOURCE_KEY_FILE}
+          --resources ${CORV_PREFPANE_RESOURCES_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${keyboard_pictures_stamp}
+  DEPENDS corv-keyboard-pictures ${CORV_RESOURCE_KEY_FILE} ${keyboard_picture_templates}/keyboard.svg
+          ${keyboard_picture_templates}/dial-keyboard.svg ${keyboard_picture_templates}/touchpad.svg
+          ${keyboard_picture_templates}/touch-mouse.svg
+  COMMENT "Drawing the keyboard, touchpad and touch-mouse pages' pictures"
+  VERBATIM)
+add_custom_target(keyboard_pictures ALL DEPENDS ${keyboard_pictures_stamp})
+add_dependencies(PrefsPane keyboard_pictures)

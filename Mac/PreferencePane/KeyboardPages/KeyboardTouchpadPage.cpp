@@ -1,5 +1,6 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
 
+#include <QCursor>
 #include <QLabel>
 #include <QStackedWidget>
 
@@ -82,6 +83,7 @@ void KeyboardTouchpadPage::addOwnParts(QWidget&) {
     popup->setGeometry(600, y, 260, 30);
     popup->setTarget(lifeAnchor());
     popup->setAction([this](CorvanePopupButtonView* sender) { valueChanged(sender); });
+    popup->setDelegate(&pullDowns_);
     choices_[setting.outlet] = popup;
     auto* zone = new corv::ImageViewHover(tab);
     zone->setObjectName(QString("zone%1").arg(tag));
@@ -159,6 +161,26 @@ void KeyboardTouchpadPage::imageViewWasHoveredForTag(int tag) {
 void KeyboardTouchpadPage::selectFirstHoverZone() {
   if (!touchpadTabSelected() || zones_.empty() || !zones_.front()) return;
   if (!sceneOf(zones_.front()).isEmpty()) zones_.front()->setActive(true);
+}
+
+void KeyboardTouchpadPage::pullDownDidOpen() {
+  if (tabViewOutlet && tabViewOutlet->widget(kTouchpadTab))
+    pullDownDidOpen(tabViewOutlet->widget(kTouchpadTab)->mapFromGlobal(QCursor::pos()));
+}
+
+void KeyboardTouchpadPage::pullDownDidOpen(QPoint pointInTab) {
+  if (!touchpadTabSelected()) return;
+  for (const auto& zone : zones_) {
+    if (!zone) continue;
+    if (!zone->geometry().contains(pointInTab)) {
+      zone->setActive(false);
+      continue;
+    }
+    if (zone->isActive()) continue;
+    paneLog(kTag, 3, "Clicking on hover zone with associated scene: %s", qPrintable(sceneOf(zone)));
+    zone->setActive(true);
+    zoneWasHoveredForScene(sceneOf(zone));
+  }
 }
 
 void KeyboardTouchpadPage::refreshHoverZones() {

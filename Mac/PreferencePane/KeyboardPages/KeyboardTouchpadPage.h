@@ -14,6 +14,7 @@
 #include "Mac/CorvUIControls/CorvanePopupButtonView.h"
 #include "Mac/PreferencePane/KeyboardPages/GestureAnimationPlayer.h"
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
+#include "Mac/PreferencePane/KeyboardPages/PullDownListener.h"
 
 namespace prefpane::keyboardpages {
 
@@ -56,6 +57,10 @@ class KeyboardTouchpadPage final : public HotspotKeyboardPage, public corv::Imag
   void selectFirstHoverZone();
   void refreshHoverZones();
   void becameCurrentView(bool current);
+  // A popup of the touchpad tab opened: the zone at `pointInTab` (the pointer's) becomes the
+  // active one and plays its scene, the others go inactive.
+  void pullDownDidOpen(QPoint pointInTab);
+  void pullDownDidOpen();
 
  protected:
   std::vector<const char*> tabTitles() const override { return {"KEYS", "TOUCHPAD", "CHANNELS"}; }
@@ -73,6 +78,7 @@ class KeyboardTouchpadPage final : public HotspotKeyboardPage, public corv::Imag
   std::map<const corv::ImageViewHover*, QString> scenes_;
   std::unique_ptr<GestureAnimationPlayer> player_;
   bool filling_ = false;
+  PullDownListener pullDowns_{[this](CorvanePopupButtonView*) { pullDownDidOpen(); }};
 };
 
 }  // namespace prefpane::keyboardpages

@@ -5,8 +5,10 @@
 #include "Mac/Common/Utils/Merge.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
 #include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
+#include "Mac/PreferencePane/KeyboardPages/PluginMetadataReader.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
@@ -81,6 +83,60 @@ void PluginProfileKeyboardPage::installProfiles(const plist::Array& profiles) {
   if (!shown.empty() && dynamic_cast<const OnboardingViewController*>(shown.front().get()))
     pane->modalQueue().removeModalNotificationWithViewController(shown.front());
   showOnboardingFor(*this, DeviceTourSheet::kStateApplicationSearch, profiles);
+}
+
+void PluginProfileKeyboardPage::restoreDefaultSettings() {
+  HotspotKeyboardPage::restoreDefaultSettings();
+  restorePluginAssignmentsOfProfile();
+}
+
+void PluginProfileKeyboardPage::userSelectedAllAplicationsOrSpecificProfile(bool allApplications) {
+  HotspotKeyboardPage::userSelectedAllAplicationsOrSpecificProfile(allApplications);
+  if (currentConfiguredProfilePath != currentProfile_) currentProfile_ = currentConfiguredProfilePath;
+  if (allApplications) {
+    paneLog(kTag, 3, "User switched to all applications.");
+    return;
+  }
+  paneLog(kTag, 3, "User switched to profile: %s", currentProfile_.c_str());
+  auto agent = proxy();
+  const std::optional<plist::Dictionary> info = agent ? agent->getPluginInfoForApplicationPath(currentProfile_)
+                                                      : std::nullopt;
+  if (!info) {
+    paneLog(kTag, 3, "There is no plugin for: %s", currentProfile_.c_str());
+    profileTaskIdMappings_.reset();
+    return;
+  }
+  profileTaskIdMappings_ = PluginMetadataReader(modelId(), info->getString("pluginGUID")).taskIdMappings();
+}
+
+TaskIdMappings PluginProfileKeyboardPage::taskIdMappings() const {
+  TaskIdMappings mappings = PrefsPane::defaultTaskIdMappingsForDeviceType(static_cast<std::uint32_t>(deviceType()));
+  if (editsApplicationProfile() && profileTaskIdMappings_)
+    for (const auto& [task, name] : *profileTaskIdMappings_) mappings.addMappingFromTaskIdToTaskName(task, name);
+  return mappings;
+}
+
+std::map<std::string, std::string> PluginProfileKeyboardPage::localizedEntries() {
+  std::map<std::string, std::string> entries;
+  if (!editsApplicationProfile() || !profileTaskIdMappings_) return entries;
+  plist::Dictionary references;
+  for (const auto& [task, name] : *profileTaskIdMappings_) references.set(agentvalues::controlKey(task), name);
+  if (const auto texts = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(references))
+    for (const auto& [reference, text] : *texts)
+      if (const std::string* value = text.asString()) entries[reference] = *value;
+  return entries;
+}
+
+std::string PluginProfileKeyboardPage::getControlIDAssignment(std::int32_t controlId) const {
+  if (!editsApplicationProfile() || !profileTaskIdMappings_) return HotspotKeyboardPage::getControlIDAssignment(controlId);
+  const auto task = agentvalues::integer(controlEntry(controlId), "currentAssignment");
+  const auto plugin = task ? profileTaskIdMappings_->find(*task) : profileTaskIdMappings_->end();
+  if (plugin == profileTaskIdMappings_->end()) return HotspotKeyboardPage::getControlIDAssignment(controlId);
+  const auto texts = PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(
+      plist::Dictionary{{agentvalues::controlKey(*task), plugin->second}});
+  std::string text = texts ? texts->getString(plugin->second, "Unknown") : "Unknown";
+  if (const auto custom = customControlIDTaskDescription(controlId); custom && !custom->empty()) text += " : " + *custom;
+  return text;
 }
 
 // The plug-in's own tasks for the control, as its assignment file lists them.

@@ -125,6 +125,7 @@ QWidget* TouchVideoPage::loadNib() {
     popup->setGeometry(200, y, 300, 30);
     popup->setTarget(&anchor_);
     popup->setAction([this](CorvanePopupButtonView* sender) { choiceChanged(sender); });
+    popup->setDelegate(&pullDowns_);
     choices_[control.outlet] = popup;
   }
   for (int tag = 1; tag <= kZones; ++tag) {

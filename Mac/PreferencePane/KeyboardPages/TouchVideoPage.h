@@ -15,6 +15,7 @@
 
 #include "Mac/CorvUIControls/CorvanePopupButtonView.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
+#include "Mac/PreferencePane/KeyboardPages/PullDownListener.h"
 #include "Mac/PreferencePane/KeyboardPages/TouchPageTables.h"
 #include "Mac/PreferencePane/Pages/ViewWithVideoController.h"
 
@@ -72,6 +73,8 @@ class TouchVideoPage : public ViewWithVideoController {
   std::map<std::string, QPointer<CorvanePopupButtonView>> choices_;
   std::map<std::string, QPointer<QSlider>> sliders_;
   QObject anchor_;
+  // An opened popup makes the zone under the pointer the active one.
+  PullDownListener pullDowns_{[this](CorvanePopupButtonView*) { pullDownDidOpen(); }};
   bool filling_ = false;
 };
 

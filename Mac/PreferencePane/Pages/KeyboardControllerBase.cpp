@@ -5,6 +5,7 @@
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/CorvUIControls/UIStrings.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -82,7 +83,13 @@ void KeyboardControllerBase::reloadDeviceImages() {
     return;
   }
   picture->setProperty("imageName", QString::fromStdString(model->imageName));
-  if (const auto image = corv::ui::imageNamed(QString::fromStdString(model->imageName))) picture->setPixmap(*image);
+  if (const auto image = corv::ui::imageNamed(QString::fromStdString(model->imageName))) {
+    picture->setPixmap(*image);
+    return;
+  }
+  // Else the window's own picture of that name.
+  const QPixmap own = assignmentPicture(model->imageName, picture->devicePixelRatioF() > 1.0);
+  if (!own.isNull()) picture->setPixmap(own);
 }
 
 bool KeyboardControllerBase::showAllDevices() const {

@@ -16,7 +16,6 @@ namespace prefpane {
 namespace {
 
 constexpr const char* kTag = "Untagged";
-constexpr int kPopupTopInset = 16;
 
 // The hover tip's height above the picture, per model, in place of the default.
 constexpr std::pair<std::uint32_t, double> kHoverTipViewDeltaYDeviceMap[] = {
@@ -173,6 +172,12 @@ void KeyboardWithHotspotsBaseController::populateHoverTipWithStringForHotSpot(co
   hoverTip->setFont(font);
   hoverTip->setText(shown);
 
+  const double w = QFontMetricsF(font).horizontalAdvance(shown);
+  hoverTipView->setGeometry(hoverTipFrameForHotspot(hotspot, w));
+  hoverTip->setGeometry(8, 0, static_cast<int>(std::ceil(w)), static_cast<int>(kHoverTipHeight));
+}
+
+QRect KeyboardWithHotspotsBaseController::hoverTipFrameForHotspot(CorvaneHotspotProtocol* hotspot, double w) {
   if (!deltaYFromModel_) {
     for (const auto& [pid, offset] : kHoverTipViewDeltaYDeviceMap)
       if (pid == modelId()) {
@@ -181,7 +186,6 @@ void KeyboardWithHotspotsBaseController::populateHoverTipWithStringForHotSpot(co
       }
   }
   const QRect h = hotspot->geometry();
-  const double w = QFontMetricsF(font).horizontalAdvance(shown);
   const double c = h.x() + h.width() * 0.5;
   const auto* path = qobject_cast<const CorvaneBezierPathHotspotView*>(hotspot);
   const bool below = path && path->hoverTipPos == kHoverTipBelowKeyPos;
@@ -207,10 +211,8 @@ void KeyboardWithHotspotsBaseController::populateHoverTipWithStringForHotSpot(co
   }
   const QWidget* tipParent = hoverTipView->parentWidget();
   const double parentHeight = tipParent ? tipParent->height() : 0;
-  hoverTipView->setGeometry(static_cast<int>(std::lround(x)),
-                            static_cast<int>(std::lround(parentHeight - y - kHoverTipHeight)),
-                            static_cast<int>(std::lround(w + 16.0)), static_cast<int>(kHoverTipHeight));
-  hoverTip->setGeometry(8, 0, static_cast<int>(std::ceil(w)), static_cast<int>(kHoverTipHeight));
+  return QRect(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(parentHeight - y - kHoverTipHeight)),
+               static_cast<int>(std::lround(w + 16.0)), static_cast<int>(kHoverTipHeight));
 }
 
 // Selection and the popup.
@@ -319,20 +321,25 @@ void KeyboardWithHotspotsBaseController::showAssignmentPopUpFor(CorvaneHotspotPr
   PageFades::setOpacity(view, 0.0);
   view->setParent(tab);
   popup_->populateAssignmentWithPosition(
-      QPoint(static_cast<int>(std::lround(assignmentPopupXOriginForHotspot(hotspot))), kPopupTopInset));
+      QPoint(static_cast<int>(std::lround(assignmentPopupXOriginForHotspot(hotspot))), kAssignmentPopupTop));
 
+  placeAssignmentPopupForHotspot(hotspot, *tab);
+}
+
+void KeyboardWithHotspotsBaseController::placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* hotspot, QWidget& tab) {
+  CorvaneRectangularPopupView* view = popup_->view();
   const QRect h = hotspot->geometry();
   const double width = popup_->preferredViewSize().width();
   const double middle = sideDeviceImage ? sideDeviceImage->x() + sideDeviceImage->width() * 0.5 : 0;
   double x = 0;
   if (h.x() <= middle) {
     x = h.x() + h.width() + 12.0;
-    if (x + width > tab->width() - 11.0) x = tab->width() - width - 11.0;
+    if (x + width > tab.width() - 11.0) x = tab.width() - width - 11.0;
   } else {
     x = h.x() - 36.0 - width;
     if (x < 11.0) x = 11.0;
   }
-  popup_->populateAssignmentWithPosition(QPoint(static_cast<int>(std::lround(x)), kPopupTopInset));
+  popup_->populateAssignmentWithPosition(QPoint(static_cast<int>(std::lround(x)), kAssignmentPopupTop));
   paneLog(kTag, 3, "-- popup at %d, %d (hotspot at %d, %d; width %.0f)", view->x(), view->y(), h.x(), h.y(), width);
 }
 

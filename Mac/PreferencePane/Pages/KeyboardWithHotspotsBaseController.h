@@ -39,6 +39,8 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   static constexpr double kHoverTipHeight = 30.0;
   static constexpr double kHoverTipBelowKeyPos = 2;  // hoverTipPos: the tip below the key
   static constexpr const char* kAssignmentPopupNibName = "AssignmentPopupView";
+  // The assignment popup's top below the first tab's.
+  static constexpr int kAssignmentPopupTop = 16;
   // The Fn-key choice panel: its top below the first tab's, its right edge from the tab's
   // centre, and its resize and re-enabling delays.
   static constexpr double kFnPanelTop = 75.0;
@@ -74,6 +76,12 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   virtual bool applyToAllButtonVisible() { return false; }
   virtual TaskIdMappings taskIdMappings() const;
   virtual double assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol* hotspot) const;
+  // Places the popup of `hotspot` once it has been built at its origin, in `tab` (the first
+  // tab): beside the key, kept inside the tab.
+  virtual void placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* hotspot, QWidget& tab);
+  // The hover tip's frame over `hotspot` for a text `textWidth` wide, in the tip's parent:
+  // above the picture (or below the key), centred on the key, kept inside the key's parent.
+  virtual QRect hoverTipFrameForHotspot(CorvaneHotspotProtocol* hotspot, double textWidth);
 
   void loadAndConfigureAssignmentHotspots(const std::vector<CorvaneHotspotProtocol*>& hotspots);
   void fadeInAllHotspots();
@@ -101,7 +109,7 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
 
   void setAllHotspotsEnabled(bool enabled);
   void setBackgroundUIElementsEnabled(bool enabled) override;
-  void userSelectedAllAplicationsOrSpecificProfile(bool allApplications);
+  virtual void userSelectedAllAplicationsOrSpecificProfile(bool allApplications);
 
   void setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) override;
   std::optional<plist::Dictionary> getCurrentUISettingsForProfilePath(const std::string& path) override;

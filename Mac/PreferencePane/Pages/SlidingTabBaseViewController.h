@@ -70,7 +70,7 @@ class SlidingTabBaseViewController : public DeviceViewController {
   // The text of a control's current assignment: the task's standard description from its
   // options editor, else the localized name of the task, then " : " and the editor's
   // custom text when it has one.
-  std::string getControlIDAssignment(std::int32_t controlId) const;
+  virtual std::string getControlIDAssignment(std::int32_t controlId) const;
   // The window's localized name of a task for a device type; empty for a task it does not know.
   static std::string localizedTaskName(std::int64_t task, std::uint32_t deviceType);
   // Takes a closed popup off the page: its task list detached, its view hidden, its

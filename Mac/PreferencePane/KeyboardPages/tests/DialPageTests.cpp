@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -112,6 +115,80 @@ TEST_F(DialPage, TheRightFnKeyShowsWithALinkedMouseUnlessTheSuccessorListsDevice
   write(crossSupportedFile(), "{}");
   page->newSoftwareInstallNotification(ipc::Notification{});
   EXPECT_FALSE(page->FnRightHotspotOutlet->isHidden()) << "an empty list counts as none";
+}
+
+TEST_F(DialPage, PopupsOpenRightOfTheFirstSevenKeysAndHalfAKeyLeftOfTheOthers) {
+  page = openOn<DialKeyboardPage>({kDialKeyboard}, {{"onBoardingHasRun", true}});
+  ASSERT_NE(page, nullptr);
+  // The seventh and eighth keys side by side in the middle, the tenth further right, the
+  // eleventh at the page's left edge.
+  struct Case {
+    const char* outlet;
+    QRect frame;
+    bool right;
+  } cases[] = {{"FnF7", {300, 90, 40, 30}, true},
+               {"FnF8", {350, 90, 40, 30}, false},
+               {"FnF10", {700, 90, 60, 30}, false},
+               {"FnF11", {40, 90, 40, 30}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outlet);
+    CorvaneBezierPathHotspotView* key = page->hotspotOutlet(c.outlet);
+    ASSERT_NE(key, nullptr);
+    key->setGeometry(c.frame);
+    clock->advance(std::chrono::seconds(1));
+    QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(10, 10));
+    driver.advanceBy(0);
+    AssignmentPopupViewControllerProtocol* popup = page->assignmentPopupViewController();
+    ASSERT_NE(popup, nullptr);
+    const int width = popup->preferredViewSize().width();
+    ASSERT_GT(width, 0);
+    const int expected = c.right ? c.frame.x() + c.frame.width() + 12
+                                 : std::max(0, c.frame.x() - c.frame.width() / 2 - width);
+    EXPECT_EQ(popup->view()->x(), expected);
+    EXPECT_EQ(popup->view()->y(), DialKeyboardPage::kAssignmentPopupTop);
+    page->requestPopupClose(2);
+    driver.settle(300);
+    ASSERT_EQ(page->assignmentPopupViewController(), nullptr);
+  }
+}
+
+TEST_F(DialPage, TheTipSitsUnderItsKeyCentredAndInsideThePage) {
+  page = openOn<DialKeyboardPage>({kDialKeyboard}, {{"onBoardingHasRun", true}});
+  ASSERT_NE(page, nullptr);
+  const QString longest(57, QChar('a'));
+  const QString tooLong(58, QChar('a'));
+  CorvaneBezierPathHotspotView* key = page->hotspotOutlet("FnF5");
+  ASSERT_NE(key, nullptr);
+  const int pageWidth = key->parentWidget()->width();
+  struct Case {
+    int x;
+    QString text;
+    enum { Left, Centred, Shifted } place;
+  } cases[] = {{10, "Mute", Case::Left}, {400, "Mute", Case::Centred}, {400, "Mission Control", Case::Centred},
+               {pageWidth - 50, longest, Case::Shifted}, {pageWidth - 50, tooLong, Case::Shifted}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.x << " " << c.text.size());
+    key->setGeometry(c.x, 100, 40, 30);
+    page->populateHoverTipWithStringForHotSpot(c.text, key);
+    const QString shown = c.text.size() >= 58 ? c.text.left(57) + "..." : c.text;
+    EXPECT_EQ(page->hoverTip->text(), shown);
+    const double t = QFontMetricsF(page->hoverTip->font()).horizontalAdvance(shown);
+    const double centre = c.x + 20;
+    double left = 0;
+    switch (c.place) {
+      case Case::Left: left = DialKeyboardPage::kTipAtLeftEdge; break;
+      case Case::Centred: left = centre - t / 2 - 10; break;
+      case Case::Shifted: left = centre - t / 2 - (centre + t - pageWidth) - 10; break;
+    }
+    if (c.place == Case::Left) ASSERT_LT(centre - t, 0);
+    if (c.place == Case::Centred) ASSERT_TRUE(centre - t >= 0 && centre + t <= pageWidth);
+    if (c.place == Case::Shifted) ASSERT_TRUE(centre - t >= 0 && centre + t > pageWidth);
+    const QRect tip = page->hoverTipView->geometry();
+    EXPECT_NEAR(tip.x(), left, 1.0);
+    EXPECT_NEAR(tip.width(), t + 16, 1.0);
+    EXPECT_EQ(tip.height(), 30);
+    EXPECT_EQ(tip.bottom() + 1, 100 + 30 + 10) << "its bottom 10 points under the key's";
+  }
 }
 
 TEST_F(DialPage, TheTourComesUntilTheAgentSaysItRan) {

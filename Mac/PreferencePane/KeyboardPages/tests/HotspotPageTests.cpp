@@ -13,6 +13,9 @@
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 #include "Mac/PreferencePane/Notices/VelmoraSupportModalNotificationViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
+#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Platform/plist/File.h"
 
 namespace prefpane::testing {
@@ -131,6 +134,47 @@ TEST_F(HotspotPages, TheHostChannelTabSlidesThePictureAndHidesTheProfilesButton)
   EXPECT_EQ(page->sideDeviceImage->x(), 32);
   EXPECT_FALSE(page->appSpecificSettingsButton()->isHidden());
   EXPECT_FALSE(page->hotspotOutlet("FnF1")->isHidden());
+}
+
+TEST_F(HotspotPages, TheProfilesButtonOpensTheWindowsApplicationSpecificPopup) {
+  page = openOn<HotspotKeyboardPage>({0x6B35B}, {{"onboardingOpened", true}});
+  ASSERT_NE(page, nullptr);
+  AppSSPopupController* popup = pane->aspc();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(popup->associatedDeviceVC(), page);
+  EXPECT_TRUE(!popup->popupView() || popup->popupView()->isHidden());
+  QTest::mouseClick(page->appSpecificSettingsButtonOutlet, Qt::LeftButton);
+  ASSERT_NE(popup->popupView(), nullptr);
+  EXPECT_FALSE(popup->popupView()->isHidden());
+  EXPECT_EQ(popup->popupView()->parentWidget(), pane->mainView());
+  ASSERT_TRUE(turnUntil([&] {
+    QCoreApplication::processEvents();
+    return popup->pendingListComputations() == 0;
+  }));
+}
+
+TEST_F(HotspotPages, EveryPictureIsBuiltAndTheKeysSitAtTheirRectanglesOfItsRecord) {
+  BuildWindowTexts resources;
+  const std::filesystem::path built(CORV_PREFPANE_RESOURCES_DIR);
+  for (const keyboardpages::PageIdentity& row : keyboardpages::keyboardPageCatalogue())
+    for (const keyboardpages::VariantPicture& picture : row.pictures)
+      for (const char* name : {picture.main, picture.selector})
+        if (name) {
+          EXPECT_TRUE(PaneResources::sharedInstance()->XimageNamed(name)) << name;
+          EXPECT_TRUE(DevicePictureGeometry::read(built / (std::string(name) + ".geometry.json"))) << name;
+        }
+
+  // Variant 1 of the 0x6B35B: its own picture and record; F1 is the form's first key.
+  page = openOn<HotspotKeyboardPage>({0x6B35B, 0, 1}, {{"onboardingOpened", true}});
+  ASSERT_NE(page, nullptr);
+  const auto record = DevicePictureGeometry::read(built / "XX_6b35b_0x0001.geometry.json");
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->size, QSize(760, 300));
+  EXPECT_EQ(record->hotspots.at(1), QRect(20, 30, 34, 26));
+  const QPoint picture = page->sideDeviceImage->pos();
+  for (const keyboardpages::HotspotRow& key : keyboardpages::identityNamed("XX_6b35bCTRL")->hotspots)
+    EXPECT_EQ(page->hotspotOutlet(key.outlet)->geometry(), record->hotspots.at(key.tag).translated(picture)) << key.outlet;
+  EXPECT_FALSE(page->getDeviceImage()->pixmap().isNull()) << "the variant's picture is shown";
 }
 
 TEST_F(HotspotPages, TwoChannelsAndNoProfilesButtonWhereTheRowSaysSo) {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+
 #include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
@@ -135,6 +137,30 @@ TEST_F(KeyboardTouchpad, GestureScenesPlayTheirNaturalTwinsOnTheTouchpadTabOnly)
   const std::size_t onKeys = started.size();
   page->imageViewWasHoveredForTag(2);
   EXPECT_EQ(started.size(), onKeys);
+}
+
+TEST_F(KeyboardTouchpad, AnOpenedPopupPlaysTheSceneOfTheZoneUnderThePointer) {
+  open({});
+  corv::ImageViewHover* tap = page->zones().at(2);
+  const QPoint over = tap->mapToGlobal(tap->rect().center());
+  QCursor::setPos(over);
+  if (QCursor::pos() != over) GTEST_SKIP() << "this platform plugin cannot place the pointer";
+  CorvanePopupButtonView* popup = page->choice("scrollDirectionIndexOutlet");
+  ASSERT_NE(popup, nullptr);
+  popup->click();
+  EXPECT_FALSE(tap->isActive()) << "nothing off the touchpad tab";
+  EXPECT_TRUE(started.empty());
+  popup->click();
+
+  showTab(1);
+  ASSERT_TRUE(page->zones().front()->isActive());
+  popup->click();
+  ASSERT_NE(popup->popupView(), nullptr);
+  EXPECT_TRUE(tap->isActive());
+  EXPECT_FALSE(page->zones().front()->isActive());
+  ASSERT_FALSE(started.empty());
+  EXPECT_EQ(started.back(), "GestureTap");
+  popup->click();
 }
 
 TEST_F(KeyboardTouchpad, RestoreClearsTheFKeysFirstAndWithoutTheAgentOnlyTheCheckbox) {

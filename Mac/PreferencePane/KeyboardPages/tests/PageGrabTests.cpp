@@ -1,7 +1,8 @@
-// Pictures of the keyboard and touch pages as the window draws them, written into the
-// build's screenshots/24 folder for a person to look at: the 0x6B35B page with a key's
-// popup open, the 0x6B350 page with a key's hover tip, the touchpad's download view, the
-// 0x6B353 touchpad tab and the 0xB317's checkboxes. A grab of one colour only fails.
+// Pictures of the keyboard and touch pages as the window draws them with the build's
+// resources, written into the build's screenshots/24 folder for a person to look at: the
+// 0x6B35B page with a key's popup open, the 0x6B350 page with a key's hover tip, the
+// touchpad's download view, the 0x6B353 touchpad tab and the 0xB317's checkboxes. A grab
+// of one colour only fails.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
 #include "Mac/PreferencePane/KeyboardPages/LegacyKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
 
 namespace prefpane::testing {
@@ -19,7 +21,11 @@ namespace {
 
 using namespace keyboardpages;
 
-class PageGrabs : public CataloguePageOnFakeAgent {};
+// With the window's resources as the build made them (the pages' pictures and texts).
+class PageGrabs : public CataloguePageOnFakeAgent {
+ protected:
+  BuildWindowTexts resources;
+};
 
 TEST_F(PageGrabs, TheKeyboardWithAKeysPopupOpen) {
   auto* page = openOn<HotspotKeyboardPage>({0x6B35B}, {{"onboardingOpened", true}, {"useFKeysAsStandard", false}});

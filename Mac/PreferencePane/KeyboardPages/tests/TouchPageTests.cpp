@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+
 #include "Mac/PreferencePane/KeyboardPages/TouchVideoPage.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 
@@ -254,6 +256,26 @@ TEST_F(TouchPages, EachTouchMouseZonePlaysTheChapterOfItsGesture) {
       {2, 7, {{"lookUp", true}, {"lookupValue", 3}}, 26},
       {1, 4, {}, -1},
   });
+}
+
+TEST_F(TouchPages, AnOpenedPopupMakesTheZoneUnderThePointerTheActiveOne) {
+  ASSERT_NE(open(0xB00C, kTouchpadDefaults), nullptr);
+  page->tabViewOutlet->setCurrentIndex(0);
+  auto* first = page->view()->findChild<corv::ImageViewHover*>("zone1");
+  auto* third = page->view()->findChild<corv::ImageViewHover*>("zone3");
+  ASSERT_TRUE(first && third);
+  first->setActive(true);
+  const QPoint over = third->mapToGlobal(third->rect().center());
+  QCursor::setPos(over);
+  if (QCursor::pos() != over) GTEST_SKIP() << "this platform plugin cannot place the pointer";
+  CorvanePopupButtonView* popup = page->choice("tapToClickIndexOutlet");
+  ASSERT_NE(popup, nullptr);
+  popup->click();
+  ASSERT_NE(popup->popupView(), nullptr) << "the item list is open";
+  EXPECT_TRUE(third->isActive());
+  EXPECT_FALSE(first->isActive());
+  popup->click();
+  EXPECT_EQ(popup->popupView(), nullptr);
 }
 
 TEST_F(TouchPages, WithoutItsMovieThePageShowsTheDownloadViewAndAsksForThePackage) {

@@ -1,0 +1,34 @@
+#pragma once
+// The keyboard pages' guided tours as the onboarding host presents them: while one of
+// these lives, a page's tour is the host's presentation of the device's product and
+// variant (else any presentation of the product), loaded first and then queued as a sheet
+// over the page's window through the window's notices. A device without a presentation
+// gets none. The window makes one over its runtime; tests make their own. Main thread.
+
+#include <memory>
+
+#include "Mac/Onboarder/QBOnboarder.h"
+#include "Mac/Onboarder/QBOnboarderCore.h"
+
+namespace prefpane::keyboardpages {
+
+class DeviceTourPresentations {
+ public:
+  // `context` is the host's; without a device finder the window's device list answers.
+  explicit DeviceTourPresentations(onboarder::QBOnboarderCore::Context context);
+  ~DeviceTourPresentations();
+  DeviceTourPresentations(const DeviceTourPresentations&) = delete;
+  DeviceTourPresentations& operator=(const DeviceTourPresentations&) = delete;
+
+  // Opens the presentation of a device over `window`; false when it has none.
+  bool open(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window);
+  // The presentation opened last, until the next one.
+  onboarder::QBOnboarder* current() const { return current_.get(); }
+
+ private:
+  onboarder::QBOnboarderCore::Context context_;
+  // Held while it loads; once loaded the window's queue holds it too.
+  std::shared_ptr<onboarder::QBOnboarder> current_;
+};
+
+}  // namespace prefpane::keyboardpages
