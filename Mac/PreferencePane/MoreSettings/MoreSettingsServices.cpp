@@ -47,6 +47,7 @@ MoreSettingsServices MoreSettingsServices::ofPane(PrefsPane& pane) {
   services.enableWindowLog = [](bool on) { paneEnableLogging(on); };
   services.now = [] { return std::chrono::system_clock::now(); };
   services.version = agent::kAgentVersionString;
+  services.registry = &pane.pageRegistry();
   return services;
 }
 
