@@ -274,7 +274,6 @@ void PrefsPane::updateDevmodeStatus(bool on) {
     }
   }
   setFooterColour(footerViewOutlet_, on ? CorvaneAdditions::ostrelCiano() : CorvaneAdditions::ostrelBlack());
-  if (on) WindowAnalytics::recordEvent("onUserOptedIn");
   if (auto proxy = context_.link->daemonProxy()) {
     plist::Dictionary one;
     one.set(kDeveloperModeOnKey, plist::Value(on));

@@ -324,6 +324,10 @@ void MoreSettingsSoftwareViewController::agreementAnswered(std::int64_t returnCo
     passStateDataToSiblings(plist::Value(plist::Dictionary{{kDaemonKeyDeveloperModeOn, devModeStatus_}}));
     return;
   }
+  if (!agent()) {
+    paneLog(kTag, 0, "no connection to the agent: developer mode stays as it was");
+    return;
+  }
   devModeStatus_ = !devModeStatus_;
   enableDevMode(devModeStatus_);
   if (services_.updateDevmodeStatus) services_.updateDevmodeStatus(devModeStatus_);

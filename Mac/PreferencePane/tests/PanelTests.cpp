@@ -429,7 +429,7 @@ TEST_F(Panels, TheDeveloperModeBannerColoursTheFooterAndTellsTheAgent) {
   openAndSettle();
   agent->clearCalls();
   pane->updateDevmodeStatus(true);
-  EXPECT_TRUE(log.has(3, "analytics: onUserOptedIn"));
+  EXPECT_FALSE(log.has(3, "analytics: onUserOptedIn")) << "developer mode opts nobody in";
   EXPECT_FALSE(pane->devModeStatusOutlet()->isHidden());
   EXPECT_EQ(pane->devModeStatusOutlet()->stringValue(), "DEVELOPER MODE ENABLED");
   EXPECT_EQ(pane->footerViewOutlet()->palette().color(QPalette::Window), CorvaneAdditions::ostrelCiano());

@@ -119,6 +119,25 @@ TEST_F(GeneralPages, TheUpdatersNotificationsDriveTheSoftwarePagesState) {
   EXPECT_EQ(status(page), "An update is available") << "no longer observed after deInit";
 }
 
+TEST_F(GeneralPages, WithoutAnAgentTheSoftwarePageIsStillMadeWithDeveloperModeOff) {
+  store(0xFFFF, 0xFFFF, {{"DeveloperModeOn", true}, {"automaticCheckUpdates", false}});
+  connected = false;
+  MoreSettingsSoftwareViewController page(servicesWithAgreement());
+  page.view();
+  EXPECT_FALSE(page.devModeStatus());
+  EXPECT_EQ(page.automaticCheckForUpdatesOutlet()->state(), CorvaneCheckboxView::On) << "as the page was made";
+  agent->clearCalls();
+  page.checkNowAction();
+  page.launchDevModeAgreementView();
+  answerAgreement(0);
+  connected = true;
+  syncWithAgent();
+  EXPECT_TRUE(agent->recordedCalls("checkCorvMgrUpdates").empty());
+  EXPECT_TRUE(agent->recordedCalls("enableDeveloperMode").empty());
+  EXPECT_FALSE(page.devModeStatus());
+  EXPECT_TRUE(banner.empty());
+}
+
 TEST_F(GeneralPages, TheButtonChecksWhenNothingIsPendingAndTheCheckboxWritesItsKeyAlone) {
   store(0xFFFF, 0xFFFF, {{"automaticCheckUpdates", false}});
   MoreSettingsSoftwareViewController page(services());
