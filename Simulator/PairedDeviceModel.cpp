@@ -105,6 +105,7 @@ PairedDeviceModel pairedSupportedModel(unsigned slot, const SupportedModel& supp
   ModelDevice made = modelDevice(supported, options);
   FirmwareIdentity identity = made.firmware->identity();
   setSerial(identity, unitId, slot);
+  applyModelSerial(supported.modelId, identity);
   made.firmware->swap(identity);
   PairedDeviceModel model;
   model.keys = made.keys;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Simulator/BatteryFeatures.h"
 #include "Simulator/IdentityFeatures.h"
 
 namespace sim {
@@ -153,6 +154,7 @@ ModelDevice modelDevice(const SupportedModel& model, const ModelDeviceOptions& o
   identity.transport = static_cast<uint16_t>(model.modelId >> 16);
   identity.pid1 = static_cast<uint16_t>(model.modelId & 0xFFFF);
   identity.unitId = options.unitId;
+  applyModelFirmware(model.modelId, identity);
   made.firmware = std::make_shared<FirmwareInfoState>(identity);
   made.device->addFeature(firmwareInfoFeature(made.firmware));
 
@@ -184,7 +186,55 @@ ModelDevice modelDevice(const SupportedModel& model, const ModelDeviceOptions& o
         model.modelId == 0x6B353 ? touchSurfaceGestures() : GesturesState{});
     made.device->addFeature(gesturesFeature(made.gestures));
   }
+  addModelBattery(model.modelId, made);
   return made;
+}
+
+}  // namespace sim
+
+namespace sim {
+
+namespace {
+// model, firmware prefix, version, build, serial (null: the slot's), battery
+constexpr ModelIdentityRow kModelIdentities[] = {
+    {0x2B365, "RQK", 0x6102, 0x0011, nullptr, true},
+    {0x2B363, "RQK", 0x5904, 0x0020, "000000000000", true},
+    {0x6B35B, "RQK", 0x4301, 0x0007, "6B35BK04211", true},
+    {0x6B361, "RQK", 0x4402, 0x0012, nullptr, false},
+    {0x6B350, "MPK", 0x2100, 0x0031, nullptr, true},
+    {0x6B012, "MPM", 0x2703, 0x0045, nullptr, true},
+};
+}  // namespace
+
+const ModelIdentityRow* modelIdentity(uint32_t modelId) {
+  for (const auto& row : kModelIdentities)
+    if (row.modelId == modelId) return &row;
+  return nullptr;
+}
+
+void applyModelFirmware(uint32_t modelId, FirmwareIdentity& identity) {
+  const ModelIdentityRow* row = modelIdentity(modelId);
+  if (!row) return;
+  for (FirmwareEntity& entity : identity.entities) {
+    if (entity.type != 0) continue;
+    entity.prefix = row->prefix;
+    entity.bcdVersion = row->bcdVersion;
+    entity.bcdBuild = row->bcdBuild;
+  }
+  applyModelSerial(modelId, identity);
+}
+
+void applyModelSerial(uint32_t modelId, FirmwareIdentity& identity) {
+  const ModelIdentityRow* row = modelIdentity(modelId);
+  if (!row || !row->serial) return;
+  std::array<uint8_t, 12> serial{};
+  for (size_t i = 0; i < serial.size() && row->serial[i]; ++i) serial[i] = static_cast<uint8_t>(row->serial[i]);
+  identity.serialNumber = serial;
+}
+
+void addModelBattery(uint32_t modelId, ModelDevice& made) {
+  const ModelIdentityRow* row = modelIdentity(modelId);
+  if (row && row->battery) made.device->addFeature(batteryLevelStatusFeature(std::make_shared<Guarded<Battery>>()));
 }
 
 }  // namespace sim

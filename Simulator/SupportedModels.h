@@ -91,3 +91,26 @@ GesturesState touchSurfaceGestures();
 Bytes touchSurfaceScroll(uint8_t eventType, uint8_t period, int16_t dx, int16_t dy);
 
 }  // namespace sim
+
+namespace sim {
+
+// The identities of the models whose More Settings pages the settings window shows: the
+// main firmware's text (prefix, version and build in BCD), the serial number the firmware
+// information answers (null: the slot's own; fewer than 12 characters are padded with
+// NUL) and whether the model reports its battery (0x1000).
+struct ModelIdentityRow {
+  uint32_t modelId;
+  const char* prefix;
+  uint16_t bcdVersion;
+  uint16_t bcdBuild;
+  const char* serial;
+  bool battery;
+};
+const ModelIdentityRow* modelIdentity(uint32_t modelId);
+// The row's main firmware entity and serial number, when the model has a row.
+void applyModelFirmware(uint32_t modelId, FirmwareIdentity& identity);
+void applyModelSerial(uint32_t modelId, FirmwareIdentity& identity);
+// The battery feature of a model whose row reports its battery.
+void addModelBattery(uint32_t modelId, ModelDevice& made);
+
+}  // namespace sim

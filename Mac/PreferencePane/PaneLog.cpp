@@ -27,6 +27,8 @@ void paneLog(const char* tag, unsigned level, const char* format, ...) {
   if (sink()) sink()(tag, level, line);
 }
 
+void paneEnableLogging(bool on) { EnableLogging(on); }
+
 void paneNotifyLogTags(ipc::NotificationCenter& center) { notifyLogTags(center); }
 
 void paneIncludeLogTags(const ipc::Notification& request) { processIncludeLogTagsOSX(request); }

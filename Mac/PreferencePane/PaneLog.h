@@ -19,6 +19,9 @@ using PaneLogSink = std::function<void(const std::string& tag, unsigned level, c
 // Receives every line besides the log library; empty removes it. Main thread only.
 void setPaneLogSink(PaneLogSink sink);
 
+// Switches the window's own log on (to its log file, at file level 4) or off.
+void paneEnableLogging(bool on);
+
 // The log tool's requests: the window's log tags published on `center`, and an
 // "IncludeTags" request applied to the window's log.
 void paneNotifyLogTags(ipc::NotificationCenter& center);

@@ -3,9 +3,14 @@
 
 #include "Mac/Common/OtherAdditions/SystemProcessEvents.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/CorvUIControls/UIStrings.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsDevicePages.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalyticsViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsLeastPages.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsSoftwareViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 #include "Mac/PreferencePane/Notices/BrivelQuilletInstallationNotificationViewController.h"
 #include "Mac/PreferencePane/Notices/ProfileDeleteConfirmationViewController.h"
@@ -39,14 +44,20 @@ void setFooterColour(QWidget* footer, const QColor& colour) {
 void PrefsPane::showMoreSettingsWithAdditionalSettings(MoreSettingsPage settings,
                                                        std::vector<MoreSettingsPage> additional) {
   auto sheet = std::make_shared<MoreSettingsViewController>();
-  for (MoreSettingsPage& page : moreSettingsDevicePages(std::move(settings)))
-    sheet->addSettingsController(std::move(page));
   const GeneralSettings general = GeneralSettings::read(context_.generalSettingsRoot);
+  BluetoothReportViewController::Context bluetooth;
+  bluetooth.loop = context_.loop;
+  bluetooth.link = context_.link;
+  bluetooth.addresses = general.values;
+  bluetooth.isJapaneseLocale = [] { return corv::ui::UIStrings::current().localeIdentifier().startsWith("ja"); };
+  bluetooth.openLink = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
+  sheet->addSettingsController(moreSettingsDevicePage(std::move(settings), std::move(bluetooth)));
   if (!general.accountFeatureHidden()) sheet->addSettingsController(std::make_shared<MoreSettingsBackups>());
-  sheet->addSettingsController(std::make_shared<MoreSettingsSoftwareViewController>());
+  const MoreSettingsServices services = MoreSettingsServices::ofPane(*this);
+  sheet->addSettingsController(std::make_shared<MoreSettingsSoftwareViewController>(services));
   for (MoreSettingsPage& page : additional) sheet->addSettingsController(std::move(page));
   if (!(general.silentModeEnabled && !general.shareAnalyticsEnabled))
-    sheet->addSettingsController(std::make_shared<MoreSettingsAnalyticsViewController>());
+    sheet->addSettingsController(std::make_shared<MoreSettingsAnalyticsViewController>(services));
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(sheet), {});
 }
 
@@ -263,7 +274,6 @@ void PrefsPane::updateDevmodeStatus(bool on) {
     }
   }
   setFooterColour(footerViewOutlet_, on ? CorvaneAdditions::ostrelCiano() : CorvaneAdditions::ostrelBlack());
-  if (on) WindowAnalytics::recordEvent("onUserOptedIn");
   if (auto proxy = context_.link->daemonProxy()) {
     plist::Dictionary one;
     one.set(kDeveloperModeOnKey, plist::Value(on));

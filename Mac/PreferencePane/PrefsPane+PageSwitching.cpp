@@ -3,6 +3,7 @@
 
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsButton.h"
 
 #include <QLayout>
 
@@ -106,6 +107,7 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
     myTargetView_->layout()->addWidget(view);
     view->show();
   }
+  MoreSettingsButton::attach(*currentViewController_, *this);
   // One popup for every supported page, made over the window's view on the first.
   if (AppSSPopupController::isSupportedForDeviceId(pid)) {
     if (!aspc_) {

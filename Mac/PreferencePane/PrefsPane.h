@@ -276,6 +276,8 @@ class PrefsPane final : public brivel::PreferencePane,
   // The window's loop, the host application's defaults and the user's distributed
   // notifications (none: not observed), for the pages.
   runloop::RunLoop* loop() const { return context_.loop; }
+  // The page registry the window makes its pages from.
+  const ControllerClassesFactory& pageRegistry() const { return *context_.pages; }
   defaults::UserDefaults* hostDefaults() const { return context_.hostDefaults; }
   ipc::NotificationCenter* notificationCenter() const { return context_.notifications; }
   // Quits the host application on the next turn.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Simulator/BatteryFeatures.h"
 #include "Simulator/ControlCommand.h"
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/GesturesFeature.h"
@@ -310,6 +311,40 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
     EXPECT_EQ(parseControlCommand(row.line, &error), row.expected) << row.line;
     EXPECT_EQ(error.empty(), row.expected.has_value()) << row.line;
   }
+}
+
+}  // namespace
+}  // namespace sim
+
+namespace sim {
+namespace {
+
+TEST(ModelIdentities, TheMoreSettingsModelsCarryTheirFirmwareTextSerialAndBattery) {
+  const struct {
+    uint32_t modelId;
+    const char* serial;  // null: the slot's
+    bool battery;
+  } cases[] = {
+      {0x2B365, nullptr, true}, {0x2B363, "000000000000", true}, {0x6B35B, "6B35BK04211", true},
+      {0x6B361, nullptr, false}, {0x6B350, nullptr, true},       {0x6B012, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.modelId);
+    const SupportedModel* model = supportedModel(c.modelId);
+    ASSERT_NE(model, nullptr);
+    ModelDevice made = modelDevice(*model);
+    EXPECT_EQ(made.device->indexOf(kFeatureBatteryLevelStatus) != 0, c.battery);
+    const ModelIdentityRow* row = modelIdentity(c.modelId);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(made.firmware->identity().entities[0].bcdVersion, row->bcdVersion);
+    EXPECT_EQ(made.firmware->identity().entities[0].prefix, row->prefix);
+    if (!c.serial) continue;
+    ASSERT_TRUE(made.firmware->identity().serialNumber);
+    const std::array<uint8_t, 12> bytes = *made.firmware->identity().serialNumber;
+    const std::string serial(bytes.begin(), bytes.end());
+    EXPECT_EQ(serial.substr(0, serial.find('\0')), c.serial);
+  }
+  EXPECT_EQ(modelIdentity(0x4082), nullptr);
 }
 
 }  // namespace

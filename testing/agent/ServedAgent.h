@@ -75,7 +75,7 @@ class ServedAgent {
   AgentRig& rig() { return *rig_; }
 
   // A call as it reached the agent: the method and its arguments (numbers, strings,
-  // booleans and dictionaries; the record stops at an argument of another type).
+  // booleans, reals and dictionaries; the record stops at an argument of another type).
   struct RecordedCall {
     std::string method;
     std::vector<plist::Value> arguments;
@@ -141,6 +141,10 @@ class ServedAgent {
           out.emplace_back(v);
         } else if (type == "s") {
           std::string v;
+          m >> v;
+          out.emplace_back(v);
+        } else if (type == "d") {
+          double v = 0;
           m >> v;
           out.emplace_back(v);
         } else if (type == "b") {

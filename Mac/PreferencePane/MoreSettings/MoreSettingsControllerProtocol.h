@@ -16,11 +16,16 @@
 
 namespace prefpane {
 
+class MoreSettingsControllerProtocol;
+
 class MoreSettingsControllerDelegateProtocol {
  public:
   virtual ~MoreSettingsControllerDelegateProtocol() = default;
   // The page's content is ready; a page calls it once.
   virtual void viewDidFinishLoading() = 0;
+  // A page's state record for its sibling pages: a container passes it to every page it
+  // holds but the sender (a container that holds no siblings ignores it).
+  virtual void passStateDataFrom(const plist::Value& /*stateData*/, MoreSettingsControllerProtocol* /*sender*/) {}
 };
 
 class MoreSettingsControllerProtocol {

@@ -1,15 +1,17 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsDevicePages.h"
 
-#include "Mac/PreferencePane/MoreSettings/MoreSettingsLeastPages.h"
+#include "Mac/PreferencePane/MoreSettings/ScrollStackViewController.h"
 
 namespace prefpane {
 
-std::vector<std::shared_ptr<MoreSettingsControllerProtocol>> moreSettingsDevicePages(
-    std::shared_ptr<MoreSettingsControllerProtocol> devicePage) {
-  if (!devicePage) return {};
-  if (devicePage->isBluetoothSupported().value_or(true))
-    return {std::move(devicePage), std::make_shared<MoreSettingsBluetoothPage>()};
-  return {std::move(devicePage)};
+std::shared_ptr<MoreSettingsControllerProtocol> moreSettingsDevicePage(
+    std::shared_ptr<MoreSettingsControllerProtocol> devicePage, BluetoothReportViewController::Context bluetooth) {
+  if (!devicePage) return nullptr;
+  if (!devicePage->isBluetoothSupported().value_or(true)) return devicePage;
+  auto stack = std::make_shared<ScrollStackViewController>(devicePage->settingsItemName());
+  stack->addViewController(std::move(devicePage));
+  stack->addViewController(std::make_shared<BluetoothReportViewController>(std::move(bluetooth)));
+  return stack;
 }
 
 }  // namespace prefpane

@@ -1,36 +1,108 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceViewController.h"
 
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsKeys.h"
+#include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 
 namespace prefpane {
 
 namespace {
-
-std::optional<std::string> supportKeyOf(const ControllerClass& pageClass, std::uint32_t pid,
-                                        std::uint32_t extendedModelId, const ControllerClassesFactory& registry) {
-  const plist::Value* suffix = pageClass.deviceControllerCreationProperties().get(QBUISupportURLSuffix);
-  if (!suffix) return std::nullopt;
-  if (const std::string* text = suffix->asString()) return *text;
-  if (auto variant = registry.resourceWithKeyForPidForExtendedModelId(QBUISupportURLSuffix, pid, extendedModelId))
-    if (const std::string* text = variant->asString()) return *text;
-  return std::nullopt;
+constexpr const char* kTag = "MoreSettingsDeviceViewController";
 }
-
-}  // namespace
 
 MoreSettingsDeviceViewController::MoreSettingsDeviceViewController(const ControllerClass& pageClass,
-                                                                   std::uint32_t extendedModelId,
-                                                                   const ControllerClassesFactory& registry)
-    : MoreSettingsTextPage("This device", {}),
-      viewControllerClass_(pageClass),
-      nibName_(pageClass.moreSettingsNibName()),
-      productId_(registry.productIdFromClass(pageClass)),
-      supportKey_(supportKeyOf(pageClass, productId_, extendedModelId, registry)) {}
+                                                                   MoreSettingsServices services)
+    : MoreSettingsContextEditor(std::move(services)), viewControllerClass_(pageClass) {}
+
+MoreSettingsDeviceViewController::~MoreSettingsDeviceViewController() {
+  delete view_.data();
+}
+
+std::string MoreSettingsDeviceViewController::settingsItemName() const {
+  return paneLocalizedString("This device").toStdString();
+}
 
 QWidget* MoreSettingsDeviceViewController::view() {
-  QWidget* shown = MoreSettingsTextPage::view();
-  setText(supportKey_ && !supportKey_->empty() ? QString::fromStdString(*supportKey_) : paneLocalizedString("N/A"));
-  return shown;
+  if (!view_) {
+    loadView();
+    awakeFromNib();
+  }
+  return view_;
 }
+
+void MoreSettingsDeviceViewController::loadView() {
+  view_ = new QWidget;
+  view_->setObjectName(QString::fromUtf8(className()));
+  auto* layout = new QVBoxLayout(view_);
+  information_.build(view_, layout, true);
+  QObject::connect(information_.supportURLButtonOutlet, &QAbstractButton::clicked, this,
+                   [this] { URLclicked(information_.supportURLButtonOutlet); });
+  QObject::connect(information_.copyTextButton, &QAbstractButton::clicked, this, [this] { onCopyTextToClipboard(); });
+  noticeBlock_.build(view_, layout);
+  deviceBatteryLowOutlet_ = new CorvaneCheckboxView(view_);
+  deviceBatteryLowOutlet_->setObjectName("deviceBatteryLowOutlet");
+  deviceBatteryLowOutlet_->setTitle(paneLocalizedString("Show low battery notifications"));
+  QObject::connect(deviceBatteryLowOutlet_, &QAbstractButton::clicked, this,
+                   [this] { valueChanged(deviceBatteryLowOutlet_); });
+  layout->addWidget(deviceBatteryLowOutlet_);
+  addSettingsControls(view_, layout);
+  layout->addStretch(1);
+}
+
+void MoreSettingsDeviceViewController::awakeFromNib() {
+  std::shared_ptr<PrefDeviceModel> device = services_.activeDevice ? services_.activeDevice() : nullptr;
+  std::optional<std::string> key;
+  if (device) key = moresettings::supportKeyFor(viewControllerClass_, *device, supportKeyByVariant());
+  deviceSerialNumber_ = information_.fill(device.get(), moresettings::supportURL(key), false);
+  if (device && !moresettings::reportsBattery(*device)) {
+    deviceBatteryLowOutlet_->hide();
+    noticeBlock_.setHidden(true);
+    heightConstraint_ = moresettings::kBatterylessPageHeight;
+    view_->setFixedHeight(*heightConstraint_);
+  }
+  refreshMoreSettings();
+}
+
+std::optional<plist::Dictionary> MoreSettingsDeviceViewController::moreSettingsDictionaryForContext(
+    std::uint32_t context) {
+  if (context != kDaemonGlobalSettingsKey) return std::nullopt;
+  view();
+  return plist::Dictionary{{kDaemonGlobalKeyLowBatteryOsd, deviceBatteryLowOutlet_->state() == CorvaneCheckboxView::On}};
+}
+
+void MoreSettingsDeviceViewController::setAllPreferencesForContext(const std::optional<plist::Dictionary>& settings,
+                                                                   std::uint32_t context) {
+  if (!settings || context != kDaemonGlobalSettingsKey) return;
+  deviceBatteryLowOutlet_->setState(settingReadsOn(*settings, kDaemonGlobalKeyLowBatteryOsd) ? CorvaneCheckboxView::On
+                                                                                       : CorvaneCheckboxView::Off);
+}
+
+void MoreSettingsDeviceViewController::valueChanged(QObject* sender) {
+  if (sender == deviceBatteryLowOutlet_ && services_.analytics)
+    services_.analytics->lowBatteryWarningEnabled(deviceBatteryLowOutlet_->state() == CorvaneCheckboxView::On);
+  sendMoreSettingsToDaemon();
+}
+
+void MoreSettingsDeviceViewController::URLclicked(CorvaneURLButtonView* sender) {
+  const QUrl url(sender->attributedTitle().string());
+  if (!url.isValid() || url.scheme().isEmpty()) return;
+  if (services_.openURL) services_.openURL(url);
+  if (DeviceViewController* page = services_.currentView ? services_.currentView() : nullptr; page && services_.analytics)
+    services_.analytics->externalLinkOpened(url.toString().toStdString(), page->modelId(), page->extendedModelId());
+}
+
+void MoreSettingsDeviceViewController::onCopyTextToClipboard() {
+  if (!deviceSerialNumber_) return;
+  information_.copySerialNumber(*deviceSerialNumber_, services_.loop, [this, alive = std::weak_ptr<bool>(alive_)] {
+    if (alive.lock()) hideLabel();
+  });
+}
+
+void MoreSettingsDeviceViewController::hideLabel() {
+  if (information_.copiedText) information_.copiedText->hide();
+}
+
+void MoreSettingsDeviceViewController::deInit() { paneLog(kTag, 3, "%s deInit", className()); }
 
 }  // namespace prefpane

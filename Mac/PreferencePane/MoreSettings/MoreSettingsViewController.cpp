@@ -100,6 +100,12 @@ void MoreSettingsViewController::setStateData(const plist::Value& stateData) {
   for (const PageRef& page : arraySettingsControllers_) page->setStateData(stateData);
 }
 
+void MoreSettingsViewController::passStateDataFrom(const plist::Value& stateData,
+                                                   MoreSettingsControllerProtocol* sender) {
+  for (const PageRef& page : arraySettingsControllers_)
+    if (page.get() != sender) page->setStateData(stateData);
+}
+
 void MoreSettingsViewController::GrayOutOkButton(bool gray) {
   if (okButton_) okButton_->setStyleSheetKey(gray ? "secondaryButtonStyleSheet" : "mainButtonStyleSheet");
 }

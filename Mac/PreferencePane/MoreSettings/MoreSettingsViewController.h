@@ -48,6 +48,7 @@ class MoreSettingsViewController final : public ModalSheetViewController,
   void GrayOutOkButton(bool gray);
 
   void viewDidFinishLoading() override;
+  void passStateDataFrom(const plist::Value& stateData, MoreSettingsControllerProtocol* sender) override;
   void sheetDidEndReturnCodeContextInfo(QWidget* sheet, std::int64_t returnCode,
                                         std::optional<bool> context) override;
 

@@ -1,5 +1,5 @@
 // The notices and panels the window opens, on the fake agent: the More Settings sheet (its
-// pages by the general settings, the Bluetooth page below the device's page, selection,
+// pages by the general settings, the Bluetooth report stacked below the device's page, selection,
 // state data, deInit once per page), restore defaults, profile deletion, the receiver
 // software notice, the successor-product notice, the restart notice once per window and
 // the developer-mode banner. The window's texts are the build's.
@@ -148,17 +148,17 @@ TEST_F(Panels, MoreSettingsListsTheDevicePagesThenWhatTheGeneralSettingsAllow) {
     bool silent, sso, share;
     std::vector<std::string> names;
   } cases[] = {
-      {false, false, false, {"This device", "Bluetooth", "Backups", "Software", "Logging", "Analytics"}},
-      {true, true, true, {"This device", "Bluetooth", "Backups", "Software", "Logging", "Analytics"}},
-      {true, false, true, {"This device", "Bluetooth", "Software", "Logging", "Analytics"}},
-      {true, true, false, {"This device", "Bluetooth", "Backups", "Software", "Logging"}},
-      {true, false, false, {"This device", "Bluetooth", "Software", "Logging"}},
+      {false, false, false, {"This device", "Backups", "Software", "Logging", "Analytics"}},
+      {true, true, true, {"This device", "Backups", "Software", "Logging", "Analytics"}},
+      {true, false, true, {"This device", "Software", "Logging", "Analytics"}},
+      {true, true, false, {"This device", "Backups", "Software", "Logging"}},
+      {true, false, false, {"This device", "Software", "Logging"}},
   };
   openAndSettle();
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.silent << c.sso << c.share);
     writeGeneralSettings(c.silent, c.sso, c.share);
-    pane->showMoreSettingsWithAdditionalSettings(std::make_shared<MoreSettingsDeviceViewController>(testMousePage, 0, pages),
+    pane->showMoreSettingsWithAdditionalSettings(std::make_shared<MoreSettingsDeviceViewController>(testMousePage, MoreSettingsServices::ofPane(*pane)),
                                                  {std::make_shared<RecordingPage>("Logging")});
     settle();
     auto* sheet = shown<MoreSettingsViewController>();
@@ -169,7 +169,7 @@ TEST_F(Panels, MoreSettingsListsTheDevicePagesThenWhatTheGeneralSettingsAllow) {
   }
   // A page class without Bluetooth brings its page alone.
   writeGeneralSettings(true, false, false);
-  pane->showMoreSettingsWithAdditionalSettings(std::make_shared<MoreSettingsDeviceViewController>(noBluetoothPage, 0, pages),
+  pane->showMoreSettingsWithAdditionalSettings(std::make_shared<MoreSettingsDeviceViewController>(noBluetoothPage, MoreSettingsServices::ofPane(*pane)),
                                                {});
   settle();
   ASSERT_NE(shown<MoreSettingsViewController>(), nullptr);
@@ -235,48 +235,6 @@ TEST(MoreSettingsSheet, ASheetThatGoesUnshownLeavesItsPagesNoDelegateAndTheirVie
   EXPECT_EQ(page->delegate, nullptr);
   EXPECT_TRUE(page->view_);
   EXPECT_EQ(page->deInits, 0) << "it never ended";
-}
-
-TEST(MoreSettingsDevicePage, TheSupportKeyOfThePageClassForTheDevicesVariant) {
-  FixedPageClass plain{{"PlainPage", {0x4090}, {}, 1, plist::Dictionary{{QBUISupportURLSuffix, "quorrin"}}, {}}};
-  plist::Dictionary variants{{"0", "tovrel"}, {"2", "tovrel-2"}};
-  FixedPageClass perVariant{{"VariantPage", {0x4091}, {}, 1, {}, {}}};
-  plist::Dictionary properties;
-  properties.set(QBUISupportURLSuffix, plist::Value(variants));
-  FixedPageClass withTable{{"TablePage", {0x4092}, {}, 1, properties, {}}};
-  ControllerClassesFactory registry;
-  for (const auto& [pageClass, pid] : {std::pair<const ControllerClass*, std::uint32_t>{&plain, 0x4090},
-                                       {&perVariant, 0x4091}, {&withTable, 0x4092}})
-    registry.registerViewControllerForPid(*pageClass, pid);
-
-  const struct {
-    const ControllerClass* pageClass;
-    std::uint32_t variant;
-    std::uint32_t pid;
-    std::optional<std::string> key;
-    QString shown;
-  } cases[] = {
-      {&plain, 0, 0x4090, "quorrin", "quorrin"},
-      {&withTable, 2, 0x4092, "tovrel-2", "tovrel-2"},
-      {&withTable, 7, 0x4092, "tovrel", "tovrel"},  // entry 0 stands in
-      {&perVariant, 0, 0x4091, std::nullopt, "N/A"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.pageClass->name());
-    MoreSettingsDeviceViewController page(*c.pageClass, c.variant, registry);
-    EXPECT_EQ(page.productId(), c.pid);
-    EXPECT_EQ(page.supportKey(), c.key);
-    EXPECT_EQ(page.settingsItemName(), "This device");
-    EXPECT_EQ(page.isBluetoothSupported(), true);
-    EXPECT_EQ(page.nibName(), std::nullopt);
-    page.view();
-    EXPECT_EQ(page.textField()->stringValue(), c.shown);
-  }
-  NoBluetoothPageClass noBluetooth;
-  MoreSettingsDeviceViewController page(noBluetooth, 0, registry);
-  EXPECT_EQ(page.isBluetoothSupported(), false);
-  EXPECT_EQ(page.nibName(), "NoBluetooth_MoreSettings");
-  EXPECT_EQ(page.productId(), 0u) << "not registered";
 }
 
 TEST_F(Panels, RestoreDefaultsConfirmedRestoresThePageOnTheNextTurnCancelledIsCounted) {
@@ -471,7 +429,7 @@ TEST_F(Panels, TheDeveloperModeBannerColoursTheFooterAndTellsTheAgent) {
   openAndSettle();
   agent->clearCalls();
   pane->updateDevmodeStatus(true);
-  EXPECT_TRUE(log.has(3, "analytics: onUserOptedIn"));
+  EXPECT_FALSE(log.has(3, "analytics: onUserOptedIn")) << "developer mode opts nobody in";
   EXPECT_FALSE(pane->devModeStatusOutlet()->isHidden());
   EXPECT_EQ(pane->devModeStatusOutlet()->stringValue(), "DEVELOPER MODE ENABLED");
   EXPECT_EQ(pane->footerViewOutlet()->palette().color(QPalette::Window), CorvaneAdditions::ostrelCiano());

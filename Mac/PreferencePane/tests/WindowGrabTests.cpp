@@ -96,7 +96,7 @@ TEST_F(WindowGrabs, StartSelectorAndSheets) {
   addDevice->closeSheet();
   settle();
 
-  pane->showMoreSettingsWithAdditionalSettings(std::make_shared<MoreSettingsDeviceViewController>(third, 0, pages), {});
+  pane->showMoreSettingsWithAdditionalSettings(std::make_shared<MoreSettingsDeviceViewController>(third, MoreSettingsServices::ofPane(*pane)), {});
   settle();
   const QImage moreSettings = grab("window-more-settings.png");
   auto* more = dynamic_cast<MoreSettingsViewController*>(pane->modalQueue().arrayModalViewControllers().front().get());

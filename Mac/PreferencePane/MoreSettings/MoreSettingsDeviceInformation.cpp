@@ -1,0 +1,147 @@
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceInformation.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <array>
+
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
+#include "Mac/PreferencePane/Pages/ControllerClass.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+
+namespace prefpane::moresettings {
+
+namespace {
+
+constexpr std::array<std::uint32_t, 9> kNibNameSupportModels = {0xB316,  0xB317,  0xB318,  0xB330, 0x1B342,
+                                                                0x1B362, 0x44050, 0x44051, 0x44052};
+// The keyboard model number of the two keyboards whose support keys are product keys.
+constexpr int kSupportKeyboardModelNumber = 810;
+// Image names whose support key is a product key, and the key's format.
+struct ProductKeyRow {
+  const char* imageName;
+  const char* format;
+};
+constexpr ProductKeyRow kProductKeys[] = {{"XX_1b342", "K%d"}, {"XX_1b362", "k%dmac"}};
+
+QString withArgument(const char* key, const QString& value) {
+  return paneLocalizedString(key).replace(QStringLiteral("%@"), value);
+}
+
+}  // namespace
+
+bool supportKeyIsNibName(std::uint32_t modelId) {
+  return std::find(kNibNameSupportModels.begin(), kNibNameSupportModels.end(), modelId) != kNibNameSupportModels.end();
+}
+
+std::string supportKeyFor(const ControllerClass& pageClass, const PrefDeviceModel& device, bool byVariant) {
+  const plist::Dictionary& properties = pageClass.deviceControllerCreationProperties();
+  if (supportKeyIsNibName(device.modelId)) return properties.getString(QBUIDeviceNibNameKey);
+  const plist::Value* suffix = properties.get(QBUISupportURLSuffix);
+  if (!suffix) return {};
+  if (const std::string* text = suffix->asString()) return *text;
+  const plist::Dictionary* table = byVariant ? suffix->asDict() : nullptr;
+  if (!table) return {};
+  if (const plist::Value* own = table->get(std::to_string(device.extendedModelId)); own && own->asString())
+    return *own->asString();
+  if (const plist::Value* fallback = table->get("0"); fallback && fallback->asString()) return *fallback->asString();
+  return {};
+}
+
+std::optional<std::string> supportURL(const std::optional<std::string>& key) {
+  const QString address = paneLocalizedString("CorvaneSupportURL");
+  if (address.isEmpty() || address == QStringLiteral("CorvaneSupportURL")) return std::nullopt;
+  if (!key) return address.toStdString();
+  QString productKey = QString::fromStdString(*key);
+  for (const ProductKeyRow& row : kProductKeys)
+    if (productKey.compare(QLatin1String(row.imageName), Qt::CaseInsensitive) == 0)
+      productKey = QString::asprintf(row.format, kSupportKeyboardModelNumber);
+  return (address + productKey).toStdString();
+}
+
+bool serialNumberIsShown(const std::optional<std::string>& serial) {
+  return serial && serial->size() == 12 && serial->find_first_not_of('0') != std::string::npos;
+}
+
+bool reportsBattery(const PrefDeviceModel& device) { return (device.deviceCapabilities & 1u) != 0; }
+
+void DeviceInformationView::build(QWidget* parent, QVBoxLayout* layout, bool withSerial) {
+  deviceModelTextFieldOutlet = new CorvaneTextFieldView(parent);
+  deviceModelTextFieldOutlet->setObjectName("deviceModelTextFieldOutlet");
+  deviceModelTextFieldOutlet->setMinimumHeight(24);
+  layout->addWidget(deviceModelTextFieldOutlet);
+  supportURLButtonOutlet = new CorvaneURLButtonView(parent);
+  supportURLButtonOutlet->setObjectName("supportURLButtonOutlet");
+  layout->addWidget(supportURLButtonOutlet);
+  firmwareVersionTextFieldOutlet = new CorvaneTextFieldView(parent);
+  firmwareVersionTextFieldOutlet->setObjectName("firmwareVersionTextFieldOutlet");
+  firmwareVersionTextFieldOutlet->setMinimumHeight(20);
+  layout->addWidget(firmwareVersionTextFieldOutlet);
+  if (!withSerial) return;
+  auto* row = new QHBoxLayout;
+  deviceSerialNumerTextField = new CorvaneURLButtonView(parent);
+  deviceSerialNumerTextField->setObjectName("deviceSerialNumerTextField");
+  row->addWidget(deviceSerialNumerTextField);
+  copyTextButton = new CorvaneRoundedButtonView(parent);
+  copyTextButton->setObjectName("copyTextButton");
+  copyTextButton->setTitle(paneLocalizedString("Copy"));
+  row->addWidget(copyTextButton);
+  copiedText = new CorvaneTextFieldView(parent);
+  copiedText->setObjectName("copiedText");
+  copiedText->setStringValue(paneLocalizedString("Copied"));
+  row->addWidget(copiedText);
+  row->addStretch(1);
+  layout->addLayout(row);
+}
+
+std::optional<std::string> DeviceInformationView::fill(const PrefDeviceModel* device,
+                                                       const std::optional<std::string>& supportAddress,
+                                                       bool cyanName) {
+  if (copiedText) copiedText->hide();
+  supportURLButtonOutlet->setTitle(supportAddress ? QString::fromStdString(*supportAddress)
+                                                  : QStringLiteral("N/A"));
+  const bool named = device && !device->name.empty();
+  deviceModelTextFieldOutlet->setStringValue(named ? QString::fromStdString(device->name)
+                                                   : QStringLiteral("Corvane Device"));
+  if (cyanName) deviceModelTextFieldOutlet->setTextFieldTextColor(CorvaneAdditions::ostrelCiano());
+  const bool versioned = device && !device->versionStringText.empty();
+  firmwareVersionTextFieldOutlet->setStringValue(withArgument(
+      "Firmware Version : %@", versioned ? QString::fromStdString(device->versionStringText) : QStringLiteral("N/A")));
+  if (!deviceSerialNumerTextField) return std::nullopt;
+  std::optional<std::string> serial;
+  if (device) serial = device->deviceSerialNumber;
+  const bool shown = serialNumberIsShown(serial);
+  deviceSerialNumerTextField->setVisible(shown);
+  copyTextButton->setVisible(shown);
+  if (!shown) return std::nullopt;
+  deviceSerialNumerTextField->setTitle(withArgument("Serial number : %@", QString::fromStdString(*serial)));
+  return serial;
+}
+
+void DeviceInformationView::copySerialNumber(const std::string& serial, runloop::RunLoop* loop,
+                                             std::function<void()> hide) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  clipboard->setText(QString::fromStdString(serial));
+  if (copiedText) copiedText->show();
+  if (loop) loop->addTimer(kCopiedLabelTime, std::move(hide));
+}
+
+void NoticeBlockView::build(QWidget* parent, QVBoxLayout* layout) {
+  notificationsHorizontalLineOutlet = new CorvaneHorizontalLineView(parent);
+  notificationsHorizontalLineOutlet->setObjectName("notificationsHorizontalLineOutlet");
+  notificationsHorizontalLineOutlet->setFixedHeight(1);
+  layout->addWidget(notificationsHorizontalLineOutlet);
+  notificationTitleTextFieldOutlet = new CorvaneTextFieldView(parent);
+  notificationTitleTextFieldOutlet->setObjectName("notificationTitleTextFieldOutlet");
+  notificationTitleTextFieldOutlet->setStringValue(paneLocalizedString("Notifications"));
+  layout->addWidget(notificationTitleTextFieldOutlet);
+}
+
+void NoticeBlockView::setHidden(bool hidden) {
+  notificationsHorizontalLineOutlet->setHidden(hidden);
+  notificationTitleTextFieldOutlet->setHidden(hidden);
+}
+
+}  // namespace prefpane::moresettings

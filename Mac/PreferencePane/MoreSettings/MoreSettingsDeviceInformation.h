@@ -1,0 +1,84 @@
+#pragma once
+// The device information every device page of the More Settings sheet shows: the model
+// name, the support link, the firmware line and the serial number with its copy button and
+// "copied" label, built in code as the pages' layouts, and the rules behind them.
+//
+// Main thread.
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Mac/CorvUIControls/CorvaneLineViews.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/CorvaneTextFieldView.h"
+#include "Mac/CorvUIControls/CorvaneURLButtonView.h"
+#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Platform/plist/Value.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace prefpane {
+
+class ControllerClass;
+
+namespace moresettings {
+
+// How long the "copied" label stays.
+inline constexpr std::chrono::milliseconds kCopiedLabelTime{2000};
+// The height of a device page without the low-battery block.
+inline constexpr int kBatterylessPageHeight = 158;
+
+// The models whose support key is the device page's own nib name.
+bool supportKeyIsNibName(std::uint32_t modelId);
+// A device page's support key: the nib name for the models above; else the creation
+// property "QBUISupportURLSuffix": a string as it stands, a per-variant table by the
+// extended model id (else its entry for 0) when `byVariant`, anything else the empty key.
+std::string supportKeyFor(const ControllerClass& pageClass, const PrefDeviceModel& device, bool byVariant);
+// The device's support address for a key: the maker's support address followed by the
+// key (two keyboards' image names map to their product keys first); nullopt without a
+// support address.
+std::optional<std::string> supportURL(const std::optional<std::string>& key);
+// A serial number is shown (and copied) only when it is 12 characters long and not all "0".
+bool serialNumberIsShown(const std::optional<std::string>& serial);
+// Bit 0 of the device's capabilities.
+bool reportsBattery(const PrefDeviceModel& device);
+
+// The information lines of a page, made into a layout.
+struct DeviceInformationView {
+  QPointer<CorvaneTextFieldView> deviceModelTextFieldOutlet;
+  QPointer<CorvaneURLButtonView> supportURLButtonOutlet;
+  QPointer<CorvaneTextFieldView> firmwareVersionTextFieldOutlet;
+  QPointer<CorvaneURLButtonView> deviceSerialNumerTextField;
+  QPointer<CorvaneRoundedButtonView> copyTextButton;
+  QPointer<CorvaneTextFieldView> copiedText;
+
+  // `withSerial`: the page has a serial line, copy button and label.
+  void build(QWidget* parent, QVBoxLayout* layout, bool withSerial);
+  // Fills the lines from the device (none: nothing known) and the support address;
+  // `cyanName` draws the name in the palette's accent colour. Returns the serial number
+  // the page keeps when it is shown.
+  std::optional<std::string> fill(const PrefDeviceModel* device, const std::optional<std::string>& supportAddress,
+                                  bool cyanName);
+  // Puts the serial number on the clipboard as text, shows the "copied" label and has
+  // `hide` run 2.0 s later on the loop (each copy its own hide).
+  void copySerialNumber(const std::string& serial, runloop::RunLoop* loop, std::function<void()> hide);
+};
+
+// The low-battery block: separator, title, checkbox.
+struct NoticeBlockView {
+  QPointer<CorvaneHorizontalLineView> notificationsHorizontalLineOutlet;
+  QPointer<CorvaneTextFieldView> notificationTitleTextFieldOutlet;
+
+  void build(QWidget* parent, QVBoxLayout* layout);
+  void setHidden(bool hidden);
+};
+
+}  // namespace moresettings
+}  // namespace prefpane

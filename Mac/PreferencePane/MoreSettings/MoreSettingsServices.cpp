@@ -1,0 +1,54 @@
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
+
+#include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Platform/defaults/UserDefaults.h"
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kTag = "MoreSettings";
+}
+
+MoreSettingsServices MoreSettingsServices::ofPane(PrefsPane& pane) {
+  MoreSettingsServices services;
+  services.agent = [cached = std::make_shared<MoreSettingsAgentRef>()]() -> MoreSettingsAgentRef {
+    QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
+    if (!link || !link->daemonProxy()) return nullptr;
+    if (!*cached) {
+      try {
+        *cached = std::make_shared<DaemonAccessMoreSettingsAgent>(std::string());
+      } catch (const std::exception& e) {
+        paneLog(kTag, 0, "ERROR: no connection to the agent: %s", e.what());
+        return nullptr;
+      }
+    }
+    return *cached;
+  };
+  services.loop = pane.loop();
+  services.notifications = pane.notificationCenter();
+  services.analytics = &WindowLogMoreSettingsAnalytics::shared();
+  services.settingsChanged = [&pane](const QBSSO::Response& response) { pane.sso().settingsChanged(response); };
+  services.activeDevice = [&pane] { return pane.activeDevice(); };
+  services.currentView = [&pane] { return pane.currentViewController(); };
+  services.openURL = [](const QUrl& url) { return corv::ui::openLinkWithSystem(url); };
+  services.addModalNotification = [&pane](std::shared_ptr<ModalSheetViewController> sheet,
+                                          ModalSheetViewController::CompletionBlock completion, QWidget* parent) {
+    pane.modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+        std::move(sheet), std::move(completion), parent);
+  };
+  services.updateDevmodeStatus = [&pane](bool on) { pane.updateDevmodeStatus(on); };
+  services.popup = [&pane] { return pane.aspc(); };
+  services.generalSettingsRoot = pane.generalSettingsRoot();
+  services.xlogDefaultsFolder = defaults::UserDefaults::defaultFolder();
+  services.enableWindowLog = [](bool on) { paneEnableLogging(on); };
+  services.now = [] { return std::chrono::system_clock::now(); };
+  services.version = agent::kAgentVersionString;
+  services.registry = &pane.pageRegistry();
+  return services;
+}
+
+}  // namespace prefpane

@@ -1,0 +1,65 @@
+#pragma once
+// What the More Settings pages use of the window around them: the agent (asked afresh
+// before each step), the window's loop (deferred writes and label timers), the user's
+// distributed notifications, analytics, the account controller's settings-changed report,
+// the device selected and the device page on screen, the link opener, the notice queue,
+// the developer-mode banner, the application-specific settings popup, the machine's
+// general settings, the window's log switch and its log configuration, the wall clock.
+//
+// MoreSettingsServices::ofPane fills each from the principal class; tests hand in their own.
+
+#include <QUrl>
+#include <QWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsAgent.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
+#include "Mac/PreferencePane/PrefDeviceModel.h"
+#include "Mac/PreferencePane/QBSSO.h"
+#include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
+#include "Platform/ipc/NotificationCenter.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace prefpane {
+
+class AppSSPopupController;
+class ControllerClassesFactory;
+class DeviceViewController;
+class PrefsPane;
+
+struct MoreSettingsServices {
+  std::function<MoreSettingsAgentRef()> agent;
+  runloop::RunLoop* loop = nullptr;
+  ipc::NotificationCenter* notifications = nullptr;  // none: nothing observed
+  MoreSettingsAnalytics* analytics = nullptr;
+  // The account controller's settingsChanged; empty: not reported.
+  std::function<void(const QBSSO::Response&)> settingsChanged;
+  std::function<std::shared_ptr<PrefDeviceModel>()> activeDevice;
+  std::function<DeviceViewController*()> currentView;
+  std::function<bool(const QUrl&)> openURL;
+  // The pane's addModalNotificationWithViewController:withCompletionBlock:withParentWindow:.
+  std::function<void(std::shared_ptr<ModalSheetViewController>, ModalSheetViewController::CompletionBlock, QWidget*)>
+      addModalNotification;
+  std::function<void(bool)> updateDevmodeStatus;
+  std::function<AppSSPopupController*()> popup;
+  // The file system's root of the general settings ("/" on a machine).
+  std::filesystem::path generalSettingsRoot{"/"};
+  // The folder of the user's defaults, where the log configuration "com.corvane.xlog" is.
+  std::filesystem::path xlogDefaultsFolder;
+  // The window's own log (prefpane::EnableLogging).
+  std::function<void(bool)> enableWindowLog;
+  std::function<std::chrono::system_clock::time_point()> now;
+  // The window's version, for the software page.
+  std::string version;
+  const ControllerClassesFactory* registry = nullptr;
+
+  // Each service from the principal class and the system.
+  static MoreSettingsServices ofPane(PrefsPane& pane);
+};
+
+}  // namespace prefpane
