@@ -82,6 +82,8 @@ class PluginHost : public PluginInstaller {
   // Without a host nothing is installed and no answer comes.
   void installPluginsWithNotificationName(const plist::Array&, const std::string&) override {}
   virtual void removeNonWhiteListedMirellePlugins() {}
+  // An installation result seen on the bus (the host takes its own results where they arise).
+  virtual void pluginInstallerNotificationFromBus(const plist::Dictionary& /*userInfo*/) {}
   virtual void restorePluginAssignmentsToDefault(std::uint32_t, std::uint32_t, const std::string&,
                                                  const std::string&) {}
 };
