@@ -144,7 +144,8 @@ void AgentPluginHost::ExecuteTaskForModelIdUnitIdTaskIdVantorEventGestureStateSl
   const std::string action = QB4600FeatureImplementation::actionNameForVantorEvent(event);
   plist::Value data;
   if (settings) {
-    const plist::Value* found = plist::Value(*settings).get("0x4600");
+    const plist::Value all(*settings);
+    const plist::Value* found = all.get("0x4600");
     for (const std::string& key : {std::string("events"), action, std::string("assignmentData"), taskKey(taskId)})
       found = found ? found->get(key) : nullptr;
     if (found) data = *found;
@@ -199,7 +200,8 @@ AgentPluginHost::ToolOptionsEnabledArrayForModelIdUnitIdApplicationPathToolName(
   }
   const auto settings = device->getDeviceSettingsForAppPathForSettingsGroup(path, "");
   if (!settings) return options;
-  const plist::Value* found = plist::Value(*settings).get("0x4600");
+  const plist::Value all(*settings);
+  const plist::Value* found = all.get("0x4600");
   for (const char* key : {"events", "rotate", "assignmentData", "0x267"}) found = found ? found->get(key) : nullptr;
   found = found ? found->get(toolName) : nullptr;
   found = found ? found->get("toolOptions") : nullptr;
