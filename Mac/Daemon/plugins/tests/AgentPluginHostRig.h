@@ -140,8 +140,10 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   }
 
   // A version-2 package serving the applications, signed when it is in the plug-ins folder.
+  // The bundle is what a registering plug-in's application is known by (its executable path
+  // where the manifest names no versions).
   void WritePackage(const std::string& folder, const std::string& guid, const std::string& name,
-                    const std::vector<std::string>& applications) const {
+                    const std::vector<std::string>& applications, const std::string& bundle = {}) const {
     nlohmann::json paths = nlohmann::json::array();
     for (const std::string& application : applications) paths.push_back({{"path", application}});
     const nlohmann::json info = {{"GUID", guid},
@@ -150,14 +152,15 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
                                    {"api_version", "2.0"},
                                    {"publisher", "Made-up Tools"},
                                    {"version", "1.0.0"},
-                                   {"mac_bundle", "org.example." + name},
+                                   {"mac_bundle", bundle.empty() ? "org.example." + name : bundle},
                                    {"mac_paths", paths}}}};
     const std::string package = folder + "/" + guid;
     std::filesystem::create_directories(package + "/Manifest");
     std::ofstream(package + "/Manifest/info.json") << info.dump();
     std::ofstream(package + "/Manifest/defaults_6b350.json") << R"({"control_ids": []})";
     std::ofstream(package + "/Manifest/tools_6b350.json")
-        << R"({"tools": [{"name": "Brush", "tool_options": [{"name": "Size", "enabled": true}]}], "tasks": []})";
+        << R"({"tools": [{"name": "Brush", "tool_options": [{"name": "Size", "enabled": true}]}],)"
+        << R"( "tasks": [{"name": "changetoolvalue", "mac_id": 1, "ratchet_enabled": false}]})";
     if (folder == root_ + "/Plugins") plugin_test::SignPackageFolder(*keys_, package);
   }
 
@@ -212,6 +215,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     for (std::string line; std::getline(in, line);) read.push_back(line);
     return read;
   }
+  Model& keyboard() { return keyboard_; }
   bool ServerListening() const { return pluginLog_.Has("-- WebSockets Server: we succeded listening to the port."); }
 
   plugin_test::LogRecorder pluginLog_;
