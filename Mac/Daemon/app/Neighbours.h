@@ -54,6 +54,11 @@ class PluginHost : public PluginInstaller {
   virtual void uninitPluginManager() {}
   void startPluginManagerIfNeeded() override {}
   virtual void stopPluginManagerIfNeeded(bool /*force*/) {}
+  // The developer-mode switch's start and stop, with the switch's new value.
+  virtual void startPluginManagerIfNeededDeveloperMode(bool /*developerMode*/) { startPluginManagerIfNeeded(); }
+  virtual void stopPluginManagerIfNeededForceClose(bool /*developerMode*/, bool force) {
+    stopPluginManagerIfNeeded(force);
+  }
   virtual void enableDeveloperMode(bool) {}
   virtual bool isDeveloperMode() { return false; }
   // Paths and records; nullopt when the host has none. The host checks the names it is

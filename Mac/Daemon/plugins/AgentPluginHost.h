@@ -78,9 +78,9 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
   void initPluginManager() override;
   void uninitPluginManager() override;
   void startPluginManagerIfNeeded() override;
-  void startPluginManagerIfNeededDeveloperMode(bool developerMode);
+  void startPluginManagerIfNeededDeveloperMode(bool developerMode) override;
   void stopPluginManagerIfNeeded(bool force) override;
-  void stopPluginManagerIfNeededForceClose(bool developerMode, bool force);
+  void stopPluginManagerIfNeededForceClose(bool developerMode, bool force) override;
   bool webSocketsServerRequired(bool developerMode);
   void ensurePluginManagerStartWithExecutablePath(const std::string& guid, const std::optional<std::string>& path);
   bool pluginManagerInitialized() const { return pluginManagerInitialized_; }
