@@ -25,8 +25,9 @@ PluginFolderMonitor::~PluginFolderMonitor() { stop(); }
 bool PluginFolderMonitor::start() {
   if (fd_ >= 0) return true;
   std::error_code error;
-  std::filesystem::create_directories(folder_, error);
-  if (!error) std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, error);
+  // A folder made here is the user's alone; one that exists keeps its modes.
+  if (std::filesystem::create_directories(folder_, error) && !error)
+    std::filesystem::permissions(folder_, std::filesystem::perms::owner_all, error);
   fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
   if (fd_ < 0) {
     log(0, std::string("directoryMonitor failed to create its inotify instance: ") + std::strerror(errno));

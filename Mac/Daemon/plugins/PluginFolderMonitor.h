@@ -26,6 +26,7 @@ class PluginFolderMonitor {
   PluginFolderMonitor& operator=(const PluginFolderMonitor&) = delete;
 
   // Creates the folder (0700) when missing and watches it; false (logged) when it cannot.
+  // The parents it makes keep the process's modes.
   bool start();
   void stop();
   const std::string& folder() const { return folder_; }

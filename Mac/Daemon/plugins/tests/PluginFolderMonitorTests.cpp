@@ -56,6 +56,15 @@ TEST_F(PluginFolderMonitorTest, TheFolderIsMadeWhenMissingAndOnlyTheUserMayEnter
             std::filesystem::perms::owner_all);
 }
 
+TEST_F(PluginFolderMonitorTest, AFolderThatExistsKeepsItsModes) {
+  std::filesystem::create_directories(folder_);
+  std::filesystem::permissions(folder_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                            std::filesystem::perms::group_exec);
+  start();
+  EXPECT_EQ(std::filesystem::status(folder_).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec);
+}
+
 TEST_F(PluginFolderMonitorTest, ANewPackageIsReportedOnceAfterTheDelay) {
   start();
   write(folder_ / kPackage / "Manifest" / "info.json", "{}");
