@@ -119,6 +119,25 @@ TEST_F(AgentPluginHostTest, AHostedPluginWhoseSignatureFailsNeedsNoServerOutside
   EXPECT_TRUE(host->webSocketsServerRequired(true));
 }
 
+TEST_F(AgentPluginHostTest, TheDialKeyboardsConnectionsReachTheHostWhileTheServerRuns) {
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{App("Retoucher"), Profile(kHostedGUID, true)}}));
+  auto post = [](const char* name, std::uint32_t model) {
+    DeviceNotificationCenter::defaultCenter().post(name, nullptr, plist::Dictionary{{"device_id", model}});
+  };
+  post(kDeviceConnectedNotification, kKeyboardModel);
+  EXPECT_FALSE(pluginLog_.Has("Model 0x0006b350 Connected"));
+  host->startPluginManagerIfNeeded();
+  post(kDeviceConnectedNotification, 0x24082);
+  post(kDeviceConnectedNotification, kKeyboardModel);
+  post(kDeviceDisconnectedNotification, kKeyboardModel);
+  EXPECT_EQ(pluginLog_.CountStartingWith("Model 0x"), 2u);
+  EXPECT_TRUE(pluginLog_.Has("Model 0x0006b350 Connected"));
+  EXPECT_TRUE(pluginLog_.Has("Model 0x0006b350 Disconnected"));
+  host->stopPluginManagerIfNeeded(true);
+  post(kDeviceConnectedNotification, kKeyboardModel);
+  EXPECT_EQ(pluginLog_.CountStartingWith("Model 0x"), 2u);
+}
+
 // ---- registration approval ---------------------------------------------------------
 
 TEST_F(AgentPluginHostTest, ARegistrationForAProfileWithoutPluginIsEnabledAndUpgradesTheProfile) {
