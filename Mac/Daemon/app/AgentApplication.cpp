@@ -43,7 +43,8 @@
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/account/AgentAccount.h"
 #include "Mac/Daemon/backup/QBSSOSettingsInterface.h"
-#include "Mac/Daemon/app/UnavailablePluginHost.h"
+#include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
+#include "Mac/Daemon/plugins/AgentPluginHostSetup.h"
 #include "Mac/Daemon/app/UnavailableUpdateClient.h"
 #include "Mac/Daemon/app/AgentUpdateClient.h"
 #include "Mac/Daemon/app/AdobeIllustratorGarbageCollector.h"
@@ -383,7 +384,18 @@ int runAgent() {
     APP_LOG(1, "no updater at %s: update requests fail", updaterPath.c_str());
     neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
   }
-  neighbours.plugins = std::make_shared<UnavailablePluginHost>(notifications);
+  // The plug-in host: the agent's side of the host's facade, and the device objects' view
+  // of it. Its notice records go through the settings interface once that exists.
+  QBDaemonAPI* apiForPlugins = nullptr;
+  auto pluginHost = makeAgentPluginHost(loop, apiNotifications, userDefaults,
+                                        [&apiForPlugins, &settings](const plist::Dictionary& entries) {
+                                          if (apiForPlugins)
+                                            apiForPlugins->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, entries);
+                                          else
+                                            settings.updateGlobalSettings(entries);
+                                        });
+  neighbours.plugins = pluginHost;
+  QBPluginHost::install(std::make_shared<AgentPluginDeviceHost>(PluginManager::sharedInstance(), *pluginHost));
   corv::QBAnalytics* analytics = QBAgentAnalytics::makeSharedAnalytics(loop, notifications, kBundleVersion);
   std::shared_ptr<QBAgentAnalytics> agentAnalytics;
   if (analytics) neighbours.analytics = agentAnalytics = std::make_shared<QBAgentAnalytics>(*analytics);
@@ -424,6 +436,7 @@ int runAgent() {
   QBDaemonAPI api(apiContext);  // attaches the device manager
   apiForStore = &api;
   apiForLegacy = &api;
+  apiForPlugins = &api;
   auto libraryLog = std::make_unique<LibraryDeviceLog>(vurov::cdevio);
 
   DaemonAccessServer server(api, *connection, geteuid(),
@@ -576,6 +589,8 @@ int runAgent() {
   ActionPlatform::install({});  // the portal's connection ends with this scope
   if (signalFd >= 0) close(signalFd);
   QB1B04FeatureImplementation::setSystemKeyRepeat(nullptr);
+  QBPluginHost::install(nullptr);  // it refers to the plug-in host of this scope
+  apiForPlugins = nullptr;
   apiForStore = nullptr;
   apiForLegacy = nullptr;
   theatreForLegacy = nullptr;

@@ -54,6 +54,11 @@ class PluginHost : public PluginInstaller {
   virtual void uninitPluginManager() {}
   void startPluginManagerIfNeeded() override {}
   virtual void stopPluginManagerIfNeeded(bool /*force*/) {}
+  // The developer-mode switch's start and stop, with the switch's new value.
+  virtual void startPluginManagerIfNeededDeveloperMode(bool /*developerMode*/) { startPluginManagerIfNeeded(); }
+  virtual void stopPluginManagerIfNeededForceClose(bool /*developerMode*/, bool force) {
+    stopPluginManagerIfNeeded(force);
+  }
   virtual void enableDeveloperMode(bool) {}
   virtual bool isDeveloperMode() { return false; }
   // Paths and records; nullopt when the host has none. The host checks the names it is
@@ -82,6 +87,8 @@ class PluginHost : public PluginInstaller {
   // Without a host nothing is installed and no answer comes.
   void installPluginsWithNotificationName(const plist::Array&, const std::string&) override {}
   virtual void removeNonWhiteListedMirellePlugins() {}
+  // An installation result seen on the bus (the host takes its own results where they arise).
+  virtual void pluginInstallerNotificationFromBus(const plist::Dictionary& /*userInfo*/) {}
   virtual void restorePluginAssignmentsToDefault(std::uint32_t, std::uint32_t, const std::string&,
                                                  const std::string&) {}
 };

@@ -919,10 +919,9 @@ void QBDaemonAPI::enableDeveloperMode(bool on) {
   auto& plugins = *context_.neighbours.plugins;
   if (!on) plugins.removeNonWhiteListedMirellePlugins();
   plugins.enableDeveloperMode(on);
-  if (on)
-    plugins.startPluginManagerIfNeeded();
-  else
-    plugins.stopPluginManagerIfNeeded(false);
+  // The new value decides, whether or not the global settings hold it yet.
+  plugins.startPluginManagerIfNeededDeveloperMode(on);
+  plugins.stopPluginManagerIfNeededForceClose(on, false);
 }
 
 bool QBDaemonAPI::isDeveloperMode() { return context_.neighbours.plugins->isDeveloperMode(); }

@@ -131,8 +131,9 @@ std::vector<YMApplicationDelegate::Step> YMApplicationDelegate::launchSteps() {
        [this] {
          observe(kNotificationUpdater,
                  [](YMApplicationDelegate& self, const ipc::Notification& note) { self.corvaneUpdateNotification(note); });
-         observe(kNotificationPluginInstall,
-                 [](YMApplicationDelegate&, const ipc::Notification&) { APP_LOG(3, "pluginInstallerNotification"); });
+         observe(kNotificationPluginInstall, [](YMApplicationDelegate& self, const ipc::Notification& note) {
+           self.context_.neighbours.plugins->pluginInstallerNotificationFromBus(note.userInfo);
+         });
          observe(kNotificationDeviceNotification,
                  [](YMApplicationDelegate& self, const ipc::Notification& note) { self.daemonNotificationHandler(note); });
          // Uninstallation prepares the driver extension, which this system does not have.

@@ -25,8 +25,6 @@ namespace {
 constexpr const char* kTag = "QBDravikDevice";
 constexpr std::uint32_t kDialKeyboardModelId = 0x6B350;
 constexpr int kDialFeature = 0x4600;
-// Models whose thumbwheel serves plug-in tasks.
-constexpr std::uint32_t kThumbwheelPluginModelIds[] = {0x6B023, 0x2B028, 0x6B025, 0x6B01D, 0x2B02D, 0x2B365, 0x2B030};
 // Browsers, by their bundle identifiers and their desktop file ids.
 const char* const kBrowserIdentifiers[] = {"com.google.Chrome", "com.apple.Safari", "org.mozilla.firefox",
                                            "google-chrome", "firefox", "firefox-esr", "chromium",
@@ -137,9 +135,7 @@ void QBDravikDevice::frontmostApplicationDidChangeBundleIdentifierProcessIdentif
 
   const std::uint32_t model = modelId();
   const bool pluginSupport =
-      getFeatureImplementationForFeatureID(kDialFeature) ||
-      std::find(std::begin(kThumbwheelPluginModelIds), std::end(kThumbwheelPluginModelIds), model) !=
-          std::end(kThumbwheelPluginModelIds);
+      getFeatureImplementationForFeatureID(kDialFeature) || plugin_profile_lists::modelHasPluginSupport(model);
   if (pluginSupport) {
     if (processIdentifier != lastForegroundChangePid()) {
       corv::trace(kTag, 3, "-- notifying plugin manager of application foreground change event.");

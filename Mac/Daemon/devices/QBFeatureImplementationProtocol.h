@@ -51,8 +51,8 @@ class QBFeatureImplementationProtocol {
   virtual std::optional<plist::Array> changedDeviceSettings(const plist::Dictionary& /*existing*/) {
     return std::nullopt;
   }
-  // Keys that never belong in an application profile.
-  virtual std::optional<std::vector<std::string>> nonApplicationSpecificSettings() { return std::nullopt; }
+  // Settings that never belong in an application profile: keys, or key paths (arrays of keys).
+  virtual std::optional<plist::Array> nonApplicationSpecificSettings() { return std::nullopt; }
   // Initial settings of a new application profile.
   virtual std::optional<plist::Dictionary> defaultNewProfileSettings(const plist::Dictionary& /*deviceSettings*/) {
     return std::nullopt;

@@ -26,6 +26,7 @@
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "Platform/plist/File.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Mac/Daemon/app/tests/LeavingCaller.h"
@@ -189,6 +190,10 @@ TEST_F(AgentProcessTest, CollectedLogsAreTheSuitesOwnSinceTheDateInAnArchiveOnTh
 // product's download and a plug-in installation are each answered at once with the failure
 // the service reports, never left waiting.
 TEST_F(AgentProcessTest, RequestsOfServicesThisSystemLacksAreAnsweredWithTheirFailure) {
+  ASSERT_TRUE(plist::writePropertyListFile(home.path() / ".config/corvane/com.corvane.tarsel.plist",
+                                           plist::Dictionary{{"PluginInstallerElevation",
+                                                              (home.path() / "no-elevation").string()}})
+                  .ok());
   NotificationLog notes(session->address(), {kNotificationUpdater, kNotificationPluginInstall});
   AgentProcess agent(home, session->address(), system->address(), "agent.log");
   ASSERT_TRUE(notes.waitFor(kDarwinNotificationUpAndRunning)) << agent.log();
@@ -209,7 +214,7 @@ TEST_F(AgentProcessTest, RequestsOfServicesThisSystemLacksAreAnsweredWithTheirFa
   ASSERT_TRUE(successor) << agent.log();
   EXPECT_EQ(successor->userInfo.getInteger("ipc_result"), 2);
 
-  const std::string guid = "0123abcd-0000-4000-8000-00000000abcd";
+  const std::string guid = "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a001";  // on the agent's list: installed for real
   client.call(kDaemonAccessInterface, "installPlugins",
               [&](sdbus::Message& m) {
                 ipc::writeDictionaries(m, {plist::Dictionary{{"pluginGUID", guid}, {"whitelisted", true}, {"modelId", 0x4082}}});
@@ -219,7 +224,7 @@ TEST_F(AgentProcessTest, RequestsOfServicesThisSystemLacksAreAnsweredWithTheirFa
     return n.name == kNotificationPluginInstall && n.userInfo.getString("PlugInGuid") == guid;
   });
   ASSERT_TRUE(installed) << agent.log();
-  EXPECT_EQ(installed->userInfo.getInteger("PlugsetterResult"), 1);
+  EXPECT_EQ(installed->userInfo.getInteger("PlugsetterResult"), -1);
   EXPECT_EQ(installed->userInfo.getInteger("modelId"), 0x4082);
 }
 

@@ -16,6 +16,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 #include "CrossPlatform/plugin_manager/src/RecordingOverlayVaridivo.h"
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
+#include "CrossPlatform/plugin_manager/tests/ReceivedFrames.h"
 #include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
@@ -301,13 +302,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     ASSERT_TRUE(runMainUntil([&] { return !Frames("activate_plugin").empty(); }));
   }
   std::vector<nlohmann::json> Frames(const std::string& type) const {
-    std::vector<nlohmann::json> frames;
-    if (!client_) return frames;
-    for (const std::string& text : client_->After("received ")) {
-      nlohmann::json frame = nlohmann::json::parse(text, nullptr, false);
-      if (frame.is_object() && frame.value("message_type", "") == type) frames.push_back(frame);
-    }
-    return frames;
+    return plugin_test::ReceivedFrames(client_.get(), type);
   }
 
   // One raw dial report of the simulated keyboard, in the fields the host gets.

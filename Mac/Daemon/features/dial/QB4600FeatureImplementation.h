@@ -66,8 +66,9 @@ class QB4600FeatureImplementation
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override {
     return plist::Dictionary{};
   }
-  std::optional<std::vector<std::string>> nonApplicationSpecificSettings() override {
-    return std::vector<std::string>{"0x4600", "events", "pressandrotate"};
+  // Press and turn is the same in every application: one key path.
+  std::optional<plist::Array> nonApplicationSpecificSettings() override {
+    return plist::Array{plist::Value(plist::Array{"0x4600", "events", "pressandrotate"})};
   }
 
   void onVantorEvent(const vurov::IIFeature4600Vantor::VantorEventData& event) override;

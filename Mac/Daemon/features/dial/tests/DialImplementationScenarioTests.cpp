@@ -154,7 +154,7 @@ TEST_F(DialScenario, ModeAndRatchetSettingWritten) {
   EXPECT_EQ(state->get().mode[0], 2);
   EXPECT_EQ(host->profiles, std::vector<bool>{false});
   EXPECT_EQ(impl->nonApplicationSpecificSettings(),
-            (std::optional<std::vector<std::string>>{{"0x4600", "events", "pressandrotate"}}));
+            (std::optional<plist::Array>{{plist::Value(plist::Array{"0x4600", "events", "pressandrotate"})}}));
   impl->setRatchetMode(true);
   EXPECT_EQ(state->get().mode[1], 2);
   EXPECT_TRUE(impl->cachedRatchetMode());

@@ -1,0 +1,23 @@
+#pragma once
+// The agent's plug-in host as the running agent has it: the process's host facade, the
+// installed plug-in folders, the installer and its elevation from the user defaults
+// ("PlugsetterPath", "PluginInstallerElevation"; the installed Plugsetter and pkexec when
+// unset), the settings window found on the session bus and launched by its desktop entry,
+// applications known by the desktop entries that start them.
+
+#include <functional>
+#include <memory>
+
+#include "Mac/Daemon/plugins/AgentPluginHost.h"
+
+namespace defaults {
+class UserDefaults;
+}
+
+namespace agent {
+
+std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
+    runloop::RunLoop& loop, ipc::NotificationCenter& notifications, defaults::UserDefaults& userDefaults,
+    std::function<void(const plist::Dictionary& entries)> writeGlobalSettings);
+
+}  // namespace agent

@@ -1,0 +1,241 @@
+#pragma once
+// The agent's plug-in host over the real host facade and simulated devices: the dial
+// keyboard (model 0x6B350) connected over the device library, plug-in packages written
+// and signed at test time below the build tree (root's folders, so the key is trusted),
+// applications as files in a folder of the test's, the installer a fake Plugsetter behind
+// a fake elevation program, the main loop on a fake clock, the bus an in-process centre,
+// the injector a recording sink and the settings window a recorded launch.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
+#include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
+#include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
+#include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
+#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"
+#include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
+#include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
+#include "Mac/Daemon/plugins/AgentPluginHost.h"
+#include "Platform/input/OutputQueue.h"
+#include "Platform/input/RecordingSink.h"
+#include "Platform/ipc/InProcessNotificationCenter.h"
+#include "Simulator/DialFeature.h"
+
+namespace plugin_host_testing {
+
+using namespace std::chrono_literals;
+
+inline constexpr const char* kHostedGUID = "b230b36c-c624-40e3-a120-5486fdf4df0e";  // a hosted plug-in
+inline constexpr const char* kListedGUID = "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a001";  // on the agent's list
+inline constexpr const char* kSdkGUID = "3c1d5e7f-9a2b-4c6d-8e0f-1a3b5c7d9e2f";     // in the SDK folder
+inline constexpr const char* kChromeGUID = "26f0bda7-7562-4c58-8a25-ddb00e9ebabd";  // served inside the agent
+inline constexpr const char* kLightroomGUID = "e9710460-cf66-49a2-80ed-5ee8a1b267e5";
+inline constexpr std::uint32_t kKeyboardModel = 0x6B350;
+inline constexpr std::uint32_t kKeyboardUnit = 0x0D1E2F31;
+
+class HostAgentServices : public agent_testing::RecordingAgentServices {
+ public:
+  explicit HostAgentServices(PluginManager& manager) : manager_(manager) {}
+  bool isDeveloperMode() override { return manager_.isDeveloperMode(); }
+
+ private:
+  PluginManager& manager_;
+};
+
+class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
+ protected:
+  AgentPluginHostRig() : FeatureScenarioRig("agent-plugin-host") {}
+
+  void SetUp() override {
+    FeatureScenarioRig::SetUp();
+    std::string pattern = std::string(CORV_TRUSTED_TEST_FOLDER) + "/agent-plugin-host-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    for (const char* folder : {"", "/Plugins", "/SDK", "/keys", "/apps"}) {
+      std::filesystem::create_directories(root_ + folder);
+      ::chmod((root_ + folder).c_str(), 0755);
+    }
+    keys_ = std::make_unique<plugin_test::TestKeyPair>(root_ + "/keys");
+    std::filesystem::copy_file(keys_->publicKey, root_ + "/Plugins/public.pem");
+    ::chmod((root_ + "/Plugins/public.pem").c_str(), 0644);
+    ::setenv("FAKE_ELEVATION_ARGS", (root_ + "/elevation-args").c_str(), 1);
+    ::unsetenv("FAKE_PLUGSETTER_MODE");
+
+    WritePackage(root_ + "/Plugins", kHostedGUID, "Retoucher", {App("Retoucher")});
+    WritePackage(root_ + "/Plugins", kListedGUID, "Painter",
+                 {App("Painter 2024"), App("Painter 2025"), root_ + "/apps/Painter 2026"});
+    WritePackage(root_ + "/Plugins", kChromeGUID, "Chrome", {App("Google Chrome.app")});
+    WritePackage(root_ + "/SDK", kSdkGUID, "Sketcher", {App("Sketcher")});
+
+    agent::setAgentLogSink([this](const std::string&, int level, const std::string& line) {
+      std::lock_guard lock(logMutex_);
+      log_.push_back({level, line});
+    });
+    auto sink = std::make_unique<input::RecordingSink>();
+    keys = sink.get();
+    queue_ = std::make_unique<input::OutputQueue>(mainLoop, std::move(sink));
+    queueScope_ = std::make_unique<input::OutputQueue::SharedScope>(*queue_);
+
+    // The device objects ask the host whether it runs in developer mode, as the agent's services do.
+    QBDeviceAgentServices::install(std::make_shared<HostAgentServices>(*manager_));
+    PluginManager::install(manager_);
+    manager_->impl().SetTrustedKeyOwner(::getuid());
+    manager_->impl().SetPort(port_);
+    host = std::make_shared<agent::AgentPluginHost>(Context());
+    host->initPluginManager();
+    QBPluginHost::install(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
+  }
+
+  void TearDown() override {
+    if (host) {
+      host->stopPluginManagerIfNeeded(true);
+      host->uninitPluginManager();
+    }
+    // The host's loop work ends before the loop and the devices go.
+    host.reset();
+    QBPluginHost::install(nullptr);
+    queueScope_.reset();
+    queue_.reset();
+    FeatureScenarioRig::TearDown();
+    PluginManager::install(nullptr);
+    agent::setAgentLogSink({});
+    ::unsetenv("FAKE_ELEVATION_ARGS");
+    ::unsetenv("FAKE_PLUGSETTER_MODE");
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+
+  agent::AgentPluginHost::Context Context() {
+    agent::AgentPluginHost::Context context;
+    context.loop = &mainLoop;
+    context.notifications = &bus;
+    context.manager = manager_.get();
+    context.folders.plugins = root_ + "/Plugins";
+    context.folders.sdk = root_ + "/SDK";
+    const std::string scripts = CORV_SOURCE_DIR "/Mac/Daemon/plugins/tests/";
+    context.installer = {scripts + "fake_elevation.sh", scripts + "fake_plugsetter.sh"};
+    context.settingsWindowRunning = [this] { return settingsWindowRuns; };
+    context.launchSettingsWindow = [this](const std::vector<std::string>& arguments) {
+      windowLaunches.push_back(arguments);
+      return true;
+    };
+    context.bundleIdentifierOf = [](const std::string& path) {
+      return std::optional<std::string>("org.example." + std::filesystem::path(path).stem().string());
+    };
+    return context;
+  }
+
+  // An application: a file of the test's folder.
+  std::string App(const std::string& name) const {
+    const std::string path = root_ + "/apps/" + name;
+    if (!std::filesystem::exists(path)) std::ofstream(path) << "#!/bin/sh\n";
+    return std::filesystem::canonical(path).string();
+  }
+
+  // A version-2 package serving the applications, signed when it is in the plug-ins folder.
+  // The bundle is what a registering plug-in's application is known by (its executable path
+  // where the manifest names no versions).
+  void WritePackage(const std::string& folder, const std::string& guid, const std::string& name,
+                    const std::vector<std::string>& applications, const std::string& bundle = {}) const {
+    nlohmann::json paths = nlohmann::json::array();
+    for (const std::string& application : applications) paths.push_back({{"path", application}});
+    const nlohmann::json info = {{"GUID", guid},
+                                 {"info",
+                                  {{"name", name},
+                                   {"api_version", "2.0"},
+                                   {"publisher", "Made-up Tools"},
+                                   {"version", "1.0.0"},
+                                   {"mac_bundle", bundle.empty() ? "org.example." + name : bundle},
+                                   {"mac_paths", paths}}}};
+    const std::string package = folder + "/" + guid;
+    std::filesystem::create_directories(package + "/Manifest");
+    std::ofstream(package + "/Manifest/info.json") << info.dump();
+    std::ofstream(package + "/Manifest/defaults_6b350.json") << R"({"control_ids": []})";
+    std::ofstream(package + "/Manifest/tools_6b350.json")
+        << R"({"tools": [{"name": "Brush", "tool_options": [{"name": "Size", "enabled": true}]}],)"
+        << R"( "tasks": [{"name": "changetoolvalue", "mac_id": 1, "ratchet_enabled": false}]})";
+    if (folder == root_ + "/Plugins") plugin_test::SignPackageFolder(*keys_, package);
+  }
+
+  // The dial keyboard with `profiles` (application path -> profile) and `extra` settings.
+  QB4600FeatureImplementation* ConnectKeyboard(const plist::Dictionary& profiles, plist::Dictionary extra = {}) {
+    sim::FirmwareIdentity identity = sim::typicalFirmware();
+    identity.pid1 = 0xB350;
+    identity.transport = 6;  // with product 0xB350: model id 0x6B350
+    identity.unitId = kKeyboardUnit;
+    keyboard_.firmware = std::make_shared<sim::FirmwareInfoState>(identity);
+    keyboard_.device->addFeature(sim::firmwareInfoFeature(keyboard_.firmware));
+    keyboard_.device->addFeature(sim::dialFeature(dialState));
+    extra.set("profilesEnabled", true);
+    extra.set("profiles", plist::Dictionary{{"profileData", profiles}});
+    store(kKeyboardModel, kKeyboardUnit, extra);
+    auto* dial = connectedImplementation<QB4600FeatureImplementation>(keyboard_, 0xB350);
+    if (dial) dial->onConnected(false);
+    return dial;
+  }
+  static plist::Dictionary Profile(const std::string& guid, bool whiteListed) {
+    return plist::Dictionary{{"name", "Profile"}, {"pluginGUID", guid}, {"whitelisted", whiteListed}};
+  }
+  std::optional<plist::Dictionary> StoredProfiles() const {
+    const auto settings = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kKeyboardModel, kKeyboardUnit);
+    const plist::Dictionary* profiles = settings ? settings->getDict("profiles") : nullptr;
+    const plist::Dictionary* data = profiles ? profiles->getDict("profileData") : nullptr;
+    if (!data) return std::nullopt;
+    return *data;
+  }
+
+  std::size_t Logged(const std::string& text) const {
+    std::lock_guard lock(logMutex_);
+    std::size_t count = 0;
+    for (const auto& [level, line] : log_) count += line == text;
+    return count;
+  }
+  std::size_t LoggedAt(int level, const std::string& start) const {
+    std::lock_guard lock(logMutex_);
+    std::size_t count = 0;
+    for (const auto& [atLevel, line] : log_) count += atLevel == level && line.rfind(start, 0) == 0;
+    return count;
+  }
+  std::vector<ipc::Notification> Posted(const std::string& name) const {
+    std::vector<ipc::Notification> found;
+    for (const auto& n : bus.posted())
+      if (n.name == name) found.push_back(n);
+    return found;
+  }
+  std::vector<std::string> ElevationArguments() const {
+    std::ifstream in(root_ + "/elevation-args");
+    std::vector<std::string> read;
+    for (std::string line; std::getline(in, line);) read.push_back(line);
+    return read;
+  }
+  Model& keyboard() { return keyboard_; }
+  bool ServerListening() const { return pluginLog_.Has("-- WebSockets Server: we succeded listening to the port."); }
+
+  plugin_test::LogRecorder pluginLog_;
+  std::uint16_t port_ = plugin_test::FreeLoopbackPort();
+  std::shared_ptr<PluginManager> manager_ = std::make_shared<PluginManager>();
+  ipc::InProcessNotificationCenter bus;
+  std::shared_ptr<agent::AgentPluginHost> host;
+  input::RecordingSink* keys = nullptr;
+  bool settingsWindowRuns = false;
+  std::vector<std::vector<std::string>> windowLaunches;
+  std::shared_ptr<sim::Guarded<sim::DialState>> dialState = std::make_shared<sim::Guarded<sim::DialState>>();
+  std::string root_;
+
+ private:
+  Model keyboard_;
+  std::unique_ptr<plugin_test::TestKeyPair> keys_;
+  std::unique_ptr<input::OutputQueue> queue_;
+  std::unique_ptr<input::OutputQueue::SharedScope> queueScope_;
+  mutable std::mutex logMutex_;
+  std::vector<std::pair<int, std::string>> log_;
+};
+
+}  // namespace plugin_host_testing

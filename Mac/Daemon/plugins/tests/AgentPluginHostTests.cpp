@@ -1,0 +1,350 @@
+// The agent's plug-in host over the real host facade and the simulated dial keyboard: when
+// the server runs, how registrations are approved, the dial's tasks, brush keys, tool
+// options, plug-in flags, the plug-ins inside the agent and the profiles that go when
+// developer mode is switched off.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "Mac/Daemon/actions/ActionClassOf.h"
+#include "Mac/Daemon/actions/QBActionBase.h"
+#include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Mac/Daemon/plugins/PluginManagerEventHandlerProxy.h"
+#include "Mac/Daemon/plugins/tests/AgentPluginHostRig.h"
+
+namespace {
+
+using namespace plugin_host_testing;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using VantorEvent = PluginManager::EventHandler::VantorEvent;
+using GestureState = PluginManager::EventHandler::VantorGestureState;
+
+std::vector<std::string>& taskCalls() {
+  static std::vector<std::string> calls;
+  return calls;
+}
+
+constexpr std::int32_t kStatefulTask = 9401;
+constexpr std::int32_t kStatelessTask = 9402;
+
+class RecordedStatefulTask : public QBActionBase {
+ public:
+  static std::string_view className() { return "RecordedStatefulTask"; }
+  static bool isStateLess() { return false; }
+  static bool canAutoRepeat() { return false; }
+  static bool allowMultipleStatefulHandler() { return false; }
+  void executeActionKeyPressWithData(const AssignmentData& data, QBDravikDevice*, bool pressed,
+                                     std::int32_t controlId) override {
+    if (pressed) ctrlID_ = controlId;
+    taskCalls().push_back(std::string(pressed ? "press " : "release ") + data.describe());
+  }
+};
+class RecordedStatelessTask : public QBStatelessActionBase {
+ public:
+  static std::string_view className() { return "RecordedStatelessTask"; }
+  static void executeActionWithData(const AssignmentData& data, QBDravikDevice*, std::int32_t) {
+    taskCalls().push_back("run " + data.describe());
+  }
+};
+RegisterAction registerStateful(actionClass<RecordedStatefulTask>(), kStatefulTask);
+RegisterAction registerStateless(actionClass<RecordedStatelessTask>(), kStatelessTask);
+
+class AgentPluginHostTest : public AgentPluginHostRig {
+ protected:
+  void SetUp() override {
+    AgentPluginHostRig::SetUp();
+    taskCalls().clear();
+  }
+  agent::PluginManagerEventHandlerProxy proxy() { return agent::PluginManagerEventHandlerProxy(host.get()); }
+};
+
+// ---- the server's life ------------------------------------------------------------
+
+TEST_F(AgentPluginHostTest, AHostedProfileKeepsTheServerRunningUntilItIsRemoved) {
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{App("Retoucher"), Profile(kHostedGUID, true)}}));
+  host->startPluginManagerIfNeeded();
+  ASSERT_TRUE(host->pluginManagerInitialized());
+  ASSERT_TRUE(runMainUntil([&] { return ServerListening(); }));
+  EXPECT_TRUE(host->folderMonitorRunning());
+
+  host->startPluginManagerIfNeeded();
+  EXPECT_EQ(Logged("Plugin Manager already started!"), 1u);
+  EXPECT_EQ(pluginLog_.Count("-- WebSockets Server: we succeded listening to the port."), 1u);
+  host->stopPluginManagerIfNeeded(false);
+  EXPECT_TRUE(host->pluginManagerInitialized());
+  EXPECT_EQ(Logged("-- We still need the web sockets server."), 1u);
+
+  // Removing the profile posts the removal, and the host finds nothing needs it any more.
+  ASSERT_TRUE(connected->removeProfileWithAppPath(App("Retoucher")));
+  EXPECT_FALSE(host->pluginManagerInitialized());
+  EXPECT_FALSE(host->folderMonitorRunning());
+  EXPECT_TRUE(manager_->impl().ServerEnded().Wait(plugin_test::kGuard));
+}
+
+TEST_F(AgentPluginHostTest, AForcedStopStopsTheServerThatIsStillNeeded) {
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{App("Retoucher"), Profile(kHostedGUID, true)}}));
+  host->startPluginManagerIfNeeded();
+  ASSERT_TRUE(host->pluginManagerInitialized());
+  host->stopPluginManagerIfNeeded(true);
+  EXPECT_FALSE(host->pluginManagerInitialized());
+  host->stopPluginManagerIfNeeded(true);
+  EXPECT_EQ(Logged("Plugin Manager already stopped!"), 1u);
+}
+
+TEST_F(AgentPluginHostTest, AnSdkPluginsProfileNeedsTheServerOnlyInDeveloperMode) {
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{App("Sketcher"), Profile(kSdkGUID, true)},
+                                                {App("Painter 2024"), Profile(kListedGUID, true)}}));
+  EXPECT_FALSE(host->webSocketsServerRequired(false));
+  host->startPluginManagerIfNeededDeveloperMode(false);
+  EXPECT_FALSE(host->pluginManagerInitialized());
+  EXPECT_EQ(Logged("-- No device was found to require the port to be open."), 2u);
+
+  manager_->EnableDeveloperMode(true);
+  EXPECT_TRUE(host->webSocketsServerRequired(true));
+  EXPECT_EQ(Logged("         -- This is an SDK plugin. It requires the port to be open."), 1u);
+  host->startPluginManagerIfNeededDeveloperMode(true);
+  EXPECT_TRUE(host->pluginManagerInitialized());
+}
+
+TEST_F(AgentPluginHostTest, AHostedPluginWhoseSignatureFailsNeedsNoServerOutsideDeveloperMode) {
+  // Its package is changed after signing: the host does not white-list it.
+  std::ofstream(root_ + "/Plugins/" + kHostedGUID + "/Manifest/tools_6b350.json") << R"({"tools": []})";
+  manager_->RemovePlugin(GUID::FromString(kHostedGUID));
+  manager_->ScanAndAddPlugin(GUID::FromString(kHostedGUID), root_ + "/Plugins");
+  ASSERT_FALSE(manager_->isWhiteListedPluginGUID(GUID::FromString(kHostedGUID)));
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{App("Retoucher"), Profile(kHostedGUID, true)}}));
+  EXPECT_FALSE(host->webSocketsServerRequired(false));
+  EXPECT_EQ(Logged("         -- This profile is NOT whitelisted!"), 1u);
+  EXPECT_TRUE(host->webSocketsServerRequired(true));
+}
+
+TEST_F(AgentPluginHostTest, TheDialKeyboardsConnectionsReachTheHostWhileTheServerRuns) {
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{App("Retoucher"), Profile(kHostedGUID, true)}}));
+  auto post = [](const char* name, std::uint32_t model) {
+    DeviceNotificationCenter::defaultCenter().post(name, nullptr, plist::Dictionary{{"device_id", model}});
+  };
+  post(kDeviceConnectedNotification, kKeyboardModel);
+  EXPECT_FALSE(pluginLog_.Has("Model 0x0006b350 Connected"));
+  host->startPluginManagerIfNeeded();
+  post(kDeviceConnectedNotification, 0x24082);
+  post(kDeviceConnectedNotification, kKeyboardModel);
+  post(kDeviceDisconnectedNotification, kKeyboardModel);
+  EXPECT_EQ(pluginLog_.CountStartingWith("Model 0x"), 2u);
+  EXPECT_TRUE(pluginLog_.Has("Model 0x0006b350 Connected"));
+  EXPECT_TRUE(pluginLog_.Has("Model 0x0006b350 Disconnected"));
+  host->stopPluginManagerIfNeeded(true);
+  post(kDeviceConnectedNotification, kKeyboardModel);
+  EXPECT_EQ(pluginLog_.CountStartingWith("Model 0x"), 2u);
+}
+
+// ---- registration approval ---------------------------------------------------------
+
+TEST_F(AgentPluginHostTest, ARegistrationForAProfileWithoutPluginIsEnabledAndUpgradesTheProfile) {
+  const std::string painter = App("Painter 2024");
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{painter, plist::Dictionary{{"name", "Painter"}}}}));
+  bool enable = false;
+  proxy().PluginRegistered(painter, 4242, GUID::FromString(kListedGUID), enable);
+  EXPECT_TRUE(enable);
+  const auto profiles = StoredProfiles();
+  ASSERT_TRUE(profiles);
+  const plist::Dictionary* upgraded = profiles->getDict(painter);
+  ASSERT_TRUE(upgraded);
+  EXPECT_EQ(upgraded->getString("pluginGUID"), kListedGUID);
+  EXPECT_TRUE(upgraded->getBool("whitelisted"));
+  // The manifest's other version that exists got its profile too.
+  EXPECT_TRUE(profiles->getDict(App("Painter 2025")));
+}
+
+TEST_F(AgentPluginHostTest, ARegistrationIsDisabledForAProfileOfAnotherPluginOrWithoutProfile) {
+  const std::string painter = App("Painter 2024");
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{painter, Profile(kSdkGUID, true)}}));
+  bool enable = true;
+  proxy().PluginRegistered(painter, 4242, GUID::FromString(kListedGUID), enable);
+  EXPECT_FALSE(enable);
+  EXPECT_EQ(LoggedAt(2, "-- Mismatch for active GUID supporting the profile of"), 1u);
+  EXPECT_EQ(StoredProfiles()->getDict(painter)->getString("pluginGUID"), kSdkGUID);
+
+  enable = true;
+  proxy().PluginRegistered(App("Retoucher"), 4242, GUID::FromString(kHostedGUID), enable);
+  EXPECT_FALSE(enable);
+  enable = true;
+  proxy().PluginRegistered(painter, 4242, GUID::FromString(kSdkGUID), enable);
+  EXPECT_TRUE(enable);
+}
+
+TEST_F(AgentPluginHostTest, ARegistrationWithoutADeviceWithPluginSupportIsDisabled) {
+  bool enable = true;
+  proxy().PluginRegistered(App("Painter 2024"), 4242, GUID::FromString(kListedGUID), enable);
+  EXPECT_FALSE(enable);
+  EXPECT_EQ(LoggedAt(1, "-- No paired dravik device with plugin support found."), 1u);
+}
+
+// ---- the dial ----------------------------------------------------------------------
+
+TEST_F(AgentPluginHostTest, ADialPressOfTaskZeroRunsNothingAndAStatefulTaskIsReleasedAfter100ms) {
+  char key[16];
+  std::snprintf(key, sizeof key, "0x%02x", static_cast<unsigned>(kStatefulTask));
+  plist::Dictionary dial{
+      {"events", plist::Dictionary{{"press", plist::Dictionary{{"assignmentData",
+                                                                 plist::Dictionary{{key, plist::Dictionary{
+                                                                                             {"step", 3}}}}}}}}}};
+  ASSERT_TRUE(ConnectKeyboard({}, plist::Dictionary{{"0x4600", dial}}));
+  auto handler = proxy();
+  handler.ExecuteTask(kKeyboardModel, kKeyboardUnit, 0, VantorEvent::Press, GestureState::SinglePress, 0, 0, false);
+  EXPECT_EQ(Logged("Ignoring execution request for task 0"), 1u);
+  EXPECT_THAT(taskCalls(), IsEmpty());
+
+  handler.ExecuteTask(kKeyboardModel, kKeyboardUnit, kStatefulTask, VantorEvent::Press, GestureState::SinglePress, 0,
+                      0, false);
+  ASSERT_EQ(taskCalls().size(), 1u);
+  EXPECT_EQ(taskCalls()[0].rfind("press ", 0), 0u);
+  EXPECT_NE(taskCalls()[0].find("step"), std::string::npos) << taskCalls()[0];
+  mainLoop.advance(99ms);
+  EXPECT_EQ(taskCalls().size(), 1u);
+  mainLoop.advance(1ms);
+  ASSERT_EQ(taskCalls().size(), 2u);
+  EXPECT_EQ(taskCalls()[1].rfind("release", 0), 0u);
+
+  handler.ExecuteTask(kKeyboardModel, kKeyboardUnit, kStatelessTask, VantorEvent::Press, GestureState::SinglePress, 0,
+                      0, false);
+  mainLoop.advance(1s);
+  EXPECT_EQ(taskCalls().size(), 3u);  // no release for a stateless task
+}
+
+TEST_F(AgentPluginHostTest, DialCallbacksForADeviceThatIsNotThereDoNothing) {
+  auto handler = proxy();
+  EXPECT_EQ(handler.TaskIdForEventAndApplication(0x6B351, 7, VantorEvent::Rotate, App("Retoucher")), "");
+  handler.ExecuteTask(0x6B351, 7, kStatefulTask, VantorEvent::Press, GestureState::SinglePress, 0, 0, false);
+  EXPECT_THAT(taskCalls(), IsEmpty());
+  EXPECT_EQ(LoggedAt(0, "Could not find QBDravikDevice object for modelId: 0x0006b351 unitId: 0x00000007"), 2u);
+  handler.SetRatchetMode(true);
+  EXPECT_EQ(LoggedAt(1, "-- No paired dravik device with 0x4600 support found."), 1u);
+}
+
+TEST_F(AgentPluginHostTest, TheRatchetModeReachesTheDial) {
+  ASSERT_TRUE(ConnectKeyboard({}));
+  const int before = dialState->get().modeWrites;
+  proxy().SetRatchetMode(false);
+  ASSERT_TRUE(runMainUntil([&] { return dialState->get().modeWrites > before; }));
+  EXPECT_EQ(dialState->get().mode[1], 1);  // free wheel
+}
+
+// ---- brush keys --------------------------------------------------------------------
+
+TEST_F(AgentPluginHostTest, BrushSizeTasksAndTheBrushUpdateTapTheirKeys) {
+  auto handler = proxy();
+  handler.ExecuteTask(GUID::FromString(kHostedGUID), "brushsize_down");
+  handler.ExecuteTask(GUID::FromString(kHostedGUID), "brushsize_up");
+  handler.ExecuteTask(GUID::FromString(kHostedGUID), "brush_rotate");
+  handler.GenericPluginResponse(GUID::FromString(kHostedGUID), GUID::FromRandom(), "brush_update", "{}", "");
+  handler.GenericPluginResponse(GUID::FromString(kHostedGUID), GUID::FromRandom(), "other", "{}", "");
+  mainLoop.runUntilIdle();
+  std::vector<std::string> presses;
+  for (const std::string& event : keys->describe())
+    if (event.rfind("kbd KEY_", 0) == 0) presses.push_back(event);
+  EXPECT_THAT(presses, ElementsAre("kbd KEY_LEFTBRACE 1", "kbd KEY_LEFTBRACE 0", "kbd KEY_RIGHTBRACE 1",
+                                   "kbd KEY_RIGHTBRACE 0", "kbd KEY_LEFTSHIFT 1", "kbd KEY_LEFTSHIFT 0"));
+}
+
+// ---- tool options and flags --------------------------------------------------------
+
+TEST_F(AgentPluginHostTest, ToolOptionsComeFromTheDialKeyboardsProfileForTheApplication) {
+  const std::string retoucher = App("Retoucher");
+  plist::Dictionary profile = Profile(kHostedGUID, true);
+  plist::Value options = plist::Value::dict({{"Size", true}, {"Flow", false}});
+  for (const char* key : {"toolOptions", "Brush", "0x267", "assignmentData", "rotate", "events", "0x4600"})
+    options = plist::Value::dict({{key, options}});
+  profile.set("settings", options);
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{retoucher, profile}}));
+  auto handler = proxy();
+  for (const std::uint32_t unit : {kKeyboardUnit, 0x1234u}) {  // an unknown unit: the first dial keyboard's
+    const auto options = handler.ToolOptionsEnabledArray(kKeyboardModel, unit, retoucher, "Brush");
+    ASSERT_EQ(options.size(), 2u) << unit;
+    EXPECT_EQ(options[0].optionName, "Size");
+    EXPECT_TRUE(options[0].enabled);
+    EXPECT_EQ(options[1].optionName, "Flow");
+    EXPECT_FALSE(options[1].enabled);
+  }
+  EXPECT_EQ(LoggedAt(1, "Let's try again with a Mirelle device..."), 1u);
+  EXPECT_THAT(handler.ToolOptionsEnabledArray(kKeyboardModel, kKeyboardUnit, retoucher, "Eraser"), IsEmpty());
+  EXPECT_THAT(handler.ToolOptionsEnabledArray(kKeyboardModel, kKeyboardUnit, "", "Brush"), IsEmpty());
+  EXPECT_THAT(handler.ToolOptionsEnabledArray(kKeyboardModel, kKeyboardUnit, App("Sketcher"), "Brush"), IsEmpty());
+  EXPECT_EQ(LoggedAt(0, "This device does not have a profile for"), 1u);
+}
+
+TEST_F(AgentPluginHostTest, PluginFlagsComeFromTheFlagsFileAndDeveloperMode) {
+  auto handler = proxy();
+  std::vector<std::string> flags{"stale"};
+  manager_->EnableDeveloperMode(true);
+  handler.SetPluginFlags(GUID::FromString(kSdkGUID), flags);
+  EXPECT_THAT(flags, ElementsAre("developer_mode"));
+
+  std::ofstream(host->flagsFilePath())
+      << R"({"global": ["trace"], ")" << kSdkGUID << R"(": ["beta"], ")" << kHostedGUID << R"(": ["other"]})";
+  handler.SetPluginFlags(GUID::FromString(kSdkGUID), flags);
+  EXPECT_THAT(flags, ElementsAre("trace", "beta", "developer_mode"));
+
+  manager_->EnableDeveloperMode(false);
+  std::ofstream(host->flagsFilePath()) << "{not json";
+  handler.SetPluginFlags(GUID::FromString(kSdkGUID), flags);
+  EXPECT_THAT(flags, IsEmpty());
+  EXPECT_EQ(LoggedAt(0, "Cannot load flags.json file: "), 1u);
+}
+
+// ---- plug-ins inside the agent -----------------------------------------------------
+
+TEST_F(AgentPluginHostTest, NativePluginsAreRegisteredForTheirApplicationsOnce) {
+  const std::string chrome = App("Google Chrome.app");
+  host->registerNativePluginIfNeeded(chrome);
+  EXPECT_TRUE(manager_->HasRegisteredPluginWithExecutablePath(chrome));
+  host->registerNativePluginIfNeeded(chrome);
+  EXPECT_EQ(Logged("Native plugin: " + chrome + " is ALREADY registered."), 1u);
+
+  const std::string lightroom = App("Adobe Lightroom Classic.app");
+  host->registerNativePluginIfNeeded(lightroom);
+  EXPECT_TRUE(manager_->HasRegisteredPluginWithExecutablePath(lightroom));
+  // An application of none of the native groups gets nothing.
+  const std::string wechat = App("WeChat.app");
+  host->registerNativePluginIfNeeded(wechat);
+  EXPECT_FALSE(manager_->HasRegisteredPluginWithExecutablePath(wechat));
+
+  // A browser's plug-in goes when its profile goes; others stay registered.
+  host->unregisterPluginIfNeeded(chrome);
+  EXPECT_FALSE(manager_->HasRegisteredPluginWithExecutablePath(chrome));
+  host->unregisterPluginIfNeeded(chrome);
+  EXPECT_EQ(Logged("plugin: " + chrome + " is ALREADY unregistered."), 1u);
+  host->unregisterPluginIfNeeded(lightroom);
+  EXPECT_TRUE(manager_->HasRegisteredPluginWithExecutablePath(lightroom));
+}
+
+TEST_F(AgentPluginHostTest, DeveloperModeOffRemovesOnlyTheProfilesMarkedNotWhiteListed) {
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{App("Sketcher"), Profile(kSdkGUID, false)},
+                                                {App("Retoucher"), Profile(kHostedGUID, true)},
+                                                {App("Painter 2024"), plist::Dictionary{{"name", "Painter"}}}}));
+  host->removeNonWhiteListedMirellePlugins();
+  const auto profiles = StoredProfiles();
+  ASSERT_TRUE(profiles);
+  EXPECT_FALSE(profiles->contains(App("Sketcher")));
+  EXPECT_TRUE(profiles->contains(App("Retoucher")));
+  EXPECT_TRUE(profiles->contains(App("Painter 2024")));
+}
+
+// ---- notices -----------------------------------------------------------------------
+
+TEST_F(AgentPluginHostTest, NoticeRecordsAreKeptInTheGlobalSettingsAndTheFolderClearsTheInstallOne) {
+  host->rememberPluginNotificationAlreadyPresentedFor("org.example.Painter", "InstallNotificationPresented", true);
+  host->rememberPluginNotificationAlreadyPresentedFor("org.example.Painter", "UpgradeNotificationPresented", true);
+  auto records = [] {
+    const plist::Dictionary global = QBSettingsManager::instance().accessGlobalSettings();
+    const plist::Dictionary* stored = global.getDict("pluginNotificationPresented");
+    return stored ? *stored : plist::Dictionary();
+  };
+  ASSERT_TRUE(records().getDict("InstallNotificationPresented"));
+  EXPECT_TRUE(records().getDict("InstallNotificationPresented")->getBool("org.example.Painter"));
+  host->removePluginNotificationRecordFor("org.example.Painter");
+  EXPECT_FALSE(records().getDict("InstallNotificationPresented")->contains("org.example.Painter"));
+  EXPECT_TRUE(records().getDict("UpgradeNotificationPresented")->getBool("org.example.Painter"));
+}
+
+}  // namespace
