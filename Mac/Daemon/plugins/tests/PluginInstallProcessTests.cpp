@@ -16,6 +16,12 @@
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/MethodServer.h"
 #include "Platform/plist/File.h"
+#include "Plugsetter/Common/DictionaryJSON.h"
+#include "Plugsetter/Common/PlugsetterTable.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +125,54 @@ TEST_F(PluginInstallProcessTest, AnInstallationNotificationOfAnotherClientCreate
   // The agent's own result for it (it needs no installer) does create the profile.
   install(plist::Array{request(kSketcher)});
   EXPECT_TRUE(agent.waitForLog("Successfully added profile: " + application.string())) << agent.log();
+}
+
+// The real Plugsetter behind the fake elevation, on the shipped table's layout below a test
+// root: the Lightroom module (always installed for real) is copied and its result reaches
+// the bus with Plugsetter's own user info; a plug-in of the agent's list that Plugsetter
+// does not know gets no line from it and fails when it exits.
+TEST_F(PluginInstallProcessTest, TheRealPlugsetterInstallsTheLightroomModuleAndItsLineReachesTheBus) {
+  const std::filesystem::path root = home / "plugsetter-root";
+  const std::filesystem::path tableFile = home / "plugsetter.json";
+  auto table = plugsetter::loadFromJSONFile(CORV_SOURCE_DIR "/packaging/files/plugsetter.json");
+  ASSERT_TRUE(table);
+  (*table)["owner"] = ::getpwuid(::getuid())->pw_name;
+  (*table)["group"] = ::getgrgid(::getgid())->gr_name;
+  std::ofstream(tableFile) << table->dump();
+  auto places = plugsetter::PlugsetterTable::load(tableFile);
+  ASSERT_TRUE(places.ok()) << places.error();
+  places->placeBelow(root);
+  std::filesystem::create_directories(places->lightroomSource);
+  std::ofstream(places->lightroomSource / "Info.lua") << "return {}\n";
+  std::filesystem::create_directories(places->lightroomTarget.parent_path());
+  const std::filesystem::path wrapper = home / "plugsetter-on-test-root.sh";
+  std::ofstream(wrapper) << "#!/bin/sh\nexec '" << CORV_PLUGSETTER << "' \"$@\" --table '" << tableFile.string()
+                         << "' --root '" << root.string() << "'\n";
+  std::filesystem::permissions(wrapper, std::filesystem::perms(0755));
+  ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.tarsel.plist",
+                                           plist::Dictionary{{"PluginInstallerElevation", kScripts + "fake_elevation.sh"},
+                                                             {"PlugsetterPath", wrapper.string()}})
+                  .ok());
+
+  constexpr const char* kLightroom = "e9710460-cf66-49a2-80ed-5ee8a1b267e5";
+  NotificationLog notes(session->address(), {agent::kNotificationPluginInstall});
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(notes.waitFor(agent::kDarwinNotificationUpAndRunning)) << agent.log();
+  install(plist::Array{request(kLightroom), request(kFirst)});
+  const auto resultOf = [&](const char* guid) {
+    return notes.waitFor([&](const ipc::Notification& n) {
+      return n.name == agent::kNotificationPluginInstall && n.userInfo.getString("PlugInGuid") == guid;
+    });
+  };
+  const auto lightroom = resultOf(kLightroom);
+  ASSERT_TRUE(lightroom) << agent.log();
+  EXPECT_EQ(lightroom->userInfo,
+            (plist::Dictionary{{"PlugInGuid", kLightroom}, {"PlugsetterResult", 0}, {"modelId", kDialKeyboard}}));
+  EXPECT_TRUE(std::filesystem::exists(places->lightroomTarget / "Info.lua"));
+  const auto unknown = resultOf(kFirst);
+  ASSERT_TRUE(unknown) << agent.log();
+  EXPECT_EQ(unknown->userInfo.getInteger("PlugsetterResult"), -1);
+  EXPECT_EQ(notes.count(agent::kNotificationPluginInstall), 2u);
 }
 
 }  // namespace
