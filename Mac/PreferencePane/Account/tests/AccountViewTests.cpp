@@ -1,0 +1,105 @@
+// The account sheet's views over the fake agent: the sign-in outcome sheets, the profile's
+// one sign-out at a time, and text fields that take focus only with a caret colour. Each
+// sheet state is grabbed to a PNG beside the test (kept as an artifact).
+
+#include <QApplication>
+#include <QTest>
+
+#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
+#include "Mac/PreferencePane/Account/CustomColorCursorTextField.h"
+#include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
+#include "Mac/PreferencePane/Account/QBSSOSheet.h"
+#include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
+#include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
+#include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
+
+namespace prefpane::testing {
+namespace {
+
+void grab(QWidget* sheet, const std::string& name) {
+  if (sheet) sheet->grab().save(QString::fromStdString("account-" + name + ".png"));
+}
+
+const plist::Dictionary kSignedIn{{"cache", true},
+                                  {"verified", true},
+                                  {"token", plist::Dictionary{{"access_token", "tok-9"}}},
+                                  {"userinfo", plist::Dictionary{{"firstname", "jane"}, {"lastname", "doe"},
+                                                                 {"email", "jane.doe@example.invalid"}}}};
+
+TEST_F(AccountSheetOnFakeAgent, TheOutcomeSheetsGreetTheUserOrOfferTheSignInAgain) {
+  sso().showSuccessView();
+  animations.advanceBy(300);
+  ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().successViewController().view(); }));
+  EXPECT_TRUE(sso().busy());
+  EXPECT_TRUE(sso().successViewController().fnameTxtOutlet()->stringValue().contains("UNKNOWN_USER"));
+  grab(sso().window(), "success-unknown");
+  sso().close();
+  animations.advanceBy(300);
+  EXPECT_FALSE(sso().busy());
+
+  sso().showFailureView();
+  animations.advanceBy(300);
+  ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().failureViewController().view(); }));
+  grab(sso().window(), "failure");
+  sso().failureViewController().loginButton()->click();
+  ASSERT_EQ(opened().size(), 1u);  // a new browser sign-in
+  EXPECT_FALSE(sso().busy());
+}
+
+TEST_F(AccountSheetOnFakeAgent, TheProfileSendsOneSignOutUntilTheAgentAnswers) {
+  sso().getInfo([](bool, const plist::Dictionary&, const std::string&) {});
+  reply(requestOf("SSOGetInfo"), true, kSignedIn);
+  ASSERT_TRUE(sso().isSignedIn());
+  QBSSOUserProfile& profile = sso().profileViewController();
+  sso().switchToView(profile.view());
+  profile.viewWillAppear();
+  EXPECT_EQ(profile.userNameOutlet()->stringValue(), "jane doe");
+  EXPECT_EQ(profile.userEmailOutlet()->stringValue(), "jane.doe@example.invalid");
+  EXPECT_EQ(profile.subscriptionOutlet()->state(), CorvaneCheckboxView::Off);  // no cache entry
+  grab(sso().window(), "profile");
+
+  profile.logOutOutlet()->click();
+  profile.logOutOutlet()->click();
+  EXPECT_TRUE(QBSSOUserProfile::signOutInProgress());
+  syncWithAgent();
+  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
+  ASSERT_EQ(signOuts.size(), 1u);
+  EXPECT_EQ(signOuts[0].arguments.at(1).boolOr(false), true);  // manual
+  reply(signOuts[0].arguments.at(0).stringOr(""), true, plist::Dictionary{{"clear_cache", true}});
+  EXPECT_FALSE(QBSSOUserProfile::signOutInProgress());
+  EXPECT_FALSE(sso().isSignedIn());
+  EXPECT_EQ(corv::alphaValue(*pane->SSOButton()), 1.0);  // the footer shows signed out
+}
+
+TEST(CustomCaretFields, AFieldWithoutCaretColourRefusesFocusAndTheFontNameDecides) {
+  QWidget form;
+  auto* plain = new CustomColorCursorTextField(&form);
+  auto* secure = new CustomColorCursorSecureTextField(&form);
+  auto* other = new QLineEdit(&form);
+  plain->setPlaceholderText("e");
+  secure->setPlaceholderText("e");
+  secure->cursorColor = QColor(10, 20, 30);
+  secure->placeholderColor = QColor(1, 2, 3);
+  plain->textFieldFont = QString("No Such Font Family 7");
+  plain->awakeFromNib();
+  secure->awakeFromNib();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  EXPECT_EQ(plain->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(plain->becomeFirstResponder());
+  QTest::mouseClick(plain, Qt::LeftButton);
+  EXPECT_FALSE(plain->hasFocus());
+  // A font that does not exist leaves the plain placeholder.
+  EXPECT_NE(plain->palette().color(QPalette::PlaceholderText), CustomColorCursorTextField::defaultPlaceholderColor());
+
+  EXPECT_EQ(secure->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(secure->becomeFirstResponder());
+  EXPECT_EQ(secure->palette().color(QPalette::PlaceholderText), QColor(1, 2, 3));
+  EXPECT_EQ(secure->palette().color(QPalette::Text), QColor(10, 20, 30));
+  other->setFocus();
+  EXPECT_TRUE(other->hasFocus());
+}
+
+}  // namespace
+}  // namespace prefpane::testing
