@@ -10,6 +10,8 @@ target_sources(corv_prefpane_core PRIVATE
   Account/QBSSOSuccessViewController.cpp
   Account/QBSSOFailureViewController.cpp
   Account/QBSSOUserProfile.cpp
+  Account/QBSSOCreateSuccess.cpp
+  Account/QBSSOEmailSubscription.cpp
   Account/SubscriptionCache.cpp
   Account/WebSignInPKCE.cpp
   Account/WebSignInSettings.cpp

@@ -716,8 +716,11 @@ void QBSSO::setGreeting() {
 void QBSSO::switchToViewAnimate(QWidget* view, bool animate) {
   if (!view) return;
   if (view == successViewController_->view()) setGreeting();
-  if (!ensureWindow()) return;
+  if (!ensureWindow() || window_->currentView() == view) return;
+  QBSSOViewController* controller = QBSSOViewController::controllerOf(view);
+  if (controller) controller->viewWillAppear();
   window_->switchTo(view, animate);
+  if (controller) controller->viewDidAppear();
 }
 
 void QBSSO::drapeUp() { drapeUpForWindow(parent_ ? parent_.data() : static_cast<QWidget*>(window_)); }

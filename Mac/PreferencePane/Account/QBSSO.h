@@ -220,6 +220,8 @@ class QBSSO {
   int redirectsReceived() const { return redirects_; }
   // The sign-in code of the last redirect, until it has been handed to the agent.
   const std::optional<std::string>& pendingSignInCode() const { return code_; }
+  // The agent, when the window has a link to it (the views' cache writes).
+  std::shared_ptr<QBDaemonProxy> agentProxy() const { return proxy(); }
   // The view the sheet shows now (null when none).
   QWidget* currentContentView() const;
 

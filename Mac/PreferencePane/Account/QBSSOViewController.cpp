@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QVariant>
 
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
@@ -9,16 +10,14 @@
 namespace prefpane {
 
 namespace {
-// Tells its controller when the view is about to be shown and once it is, and passes the
-// Escape key on as the sheet's cancel.
-class AppearanceWatcher : public QObject {
+constexpr const char* kControllerProperty = "QBSSOViewController";
+
+// Passes the Escape key on as the sheet's cancel.
+class EscapeWatcher : public QObject {
  public:
-  explicit AppearanceWatcher(QBSSOViewController& controller, QWidget* view) : QObject(view), controller_(controller) {}
+  explicit EscapeWatcher(QBSSOViewController& controller, QWidget* view) : QObject(view), controller_(controller) {}
   bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Show) {
-      controller_.viewWillAppear();
-      controller_.viewDidAppear();
-    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
       controller_.cancelOperation();
       return true;
     }
@@ -39,9 +38,14 @@ QWidget* QBSSOViewController::view() {
     auto* layout = new QVBoxLayout(view_);
     layout->setContentsMargins(0, 0, 0, 0);
     loadView(view_, layout);
-    view_->installEventFilter(new AppearanceWatcher(*this, view_));
+    view_->installEventFilter(new EscapeWatcher(*this, view_));
+    view_->setProperty(kControllerProperty, QVariant::fromValue(static_cast<void*>(this)));
   }
   return view_;
+}
+
+QBSSOViewController* QBSSOViewController::controllerOf(QWidget* view) {
+  return view ? static_cast<QBSSOViewController*>(view->property(kControllerProperty).value<void*>()) : nullptr;
 }
 
 void QBSSOViewController::close() {

@@ -23,11 +23,14 @@ class QBSSOViewController {
   QWidget* view();
   QBSSO* parentWindowController() const { return parent_; }
 
+  // The controller of a view made by one, or null.
+  static QBSSOViewController* controllerOf(QWidget* view);
+
   virtual void viewWillAppear() {}
   virtual void viewDidAppear() {}
   // Shown views: the sheet's close button and the Escape key end the sheet.
   void close();
-  void cancelOperation();
+  virtual void cancelOperation();
 
  protected:
   virtual void loadView(QWidget* view, QVBoxLayout* layout) = 0;

@@ -7,6 +7,8 @@
 
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/PreferencePane/Account/CustomColorCursorTextField.h"
+#include "Mac/PreferencePane/Account/QBSSOCreateSuccess.h"
+#include "Mac/PreferencePane/Account/QBSSOEmailSubscription.h"
 #include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
 #include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
@@ -99,6 +101,64 @@ TEST(CustomCaretFields, AFieldWithoutCaretColourRefusesFocusAndTheFontNameDecide
   EXPECT_EQ(secure->palette().color(QPalette::Text), QColor(10, 20, 30));
   other->setFocus();
   EXPECT_TRUE(other->hasFocus());
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+// An account controller whose subscription status answers as the test says, and whose
+// subscription requests are kept for the test to answer.
+class StatusAnsweringSSO final : public QBSSO {
+ public:
+  using QBSSO::QBSSO;
+  void emailSubscriptionStatus(const Response& response) override {
+    if (code) response(false, plist::Dictionary{{"error_code", *code}}, "status");
+  }
+  void subscribeToEmailNotificationsWithResponse(bool subscribe, const Response& response) override {
+    asked.push_back(subscribe);
+    replies.push_back(response);
+  }
+  std::optional<std::int64_t> code;
+  std::vector<bool> asked;
+  std::vector<Response> replies;
+};
+
+TEST_F(AccountSheetOnFakeAgent, OnlyANoContentStatusMakesContinueOfferTheSubscription) {
+  for (std::int64_t code : {204, 401, 501}) {
+    SCOPED_TRACE(code);
+    StatusAnsweringSSO controller(pane.get(), link.get(), &loop);
+    controller.code = code;
+    QBSSOCreateSuccess created(&controller);
+    controller.switchToView(created.view());
+    EXPECT_EQ(created.welcomeInfo()->stringValue().contains("%@"), false);
+    EXPECT_EQ(created.showEmailRequest(), code == 204);
+    created.continueButton()->click();
+    if (code == 204) {
+      ASSERT_NE(created.emailSubscription(), nullptr);
+      EXPECT_EQ(controller.currentContentView(), created.emailSubscription()->view());
+      grab(controller.window(), "subscription-offer");
+      // Dismissed: an opt-out goes out and the sheet closes without waiting for it.
+      created.emailSubscription()->dismiss();
+      EXPECT_EQ(controller.asked, std::vector<bool>{false});
+      EXPECT_FALSE(controller.busy());
+      EXPECT_TRUE(created.emailSubscription()->subscribeButton()->isEnabled() == false);
+      // Its reply still keeps the choice for the address.
+      controller.getInfo([](bool, const plist::Dictionary&, const std::string&) {});
+    } else {
+      EXPECT_EQ(created.emailSubscription(), nullptr);
+      EXPECT_TRUE(log.has(3, code == 401 ? "401 response: Authorization header missing or invalid"
+                                         : "501 response received from server. Will not show signup request."));
+    }
+  }
+  // The window's own controller forwards no status request: continue ends the sheet.
+  QBSSOCreateSuccess created(&sso());
+  sso().switchToView(created.view());
+  created.continueButton()->click();
+  EXPECT_FALSE(created.showEmailRequest());
+  EXPECT_EQ(created.emailSubscription(), nullptr);
 }
 
 }  // namespace
