@@ -5,6 +5,7 @@ target_sources(corv_prefpane_core PRIVATE
   Account/QBSSO+WebSignIn.cpp
   Account/SignInOnboarding.cpp
   Account/QBSSOSheet.cpp
+  Account/QBSSOSheetWrapper.cpp
   Account/QBSSODrape.cpp
   Account/QBSSOViewController.cpp
   Account/QBSSOSuccessViewController.cpp

@@ -21,7 +21,7 @@
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/Sheets/ModalSheetViewControllerGenericWrapper.h"
-#include "Mac/PreferencePane/Sheets/ModalSheetViewControllerWrapper.h"
+#include "Mac/PreferencePane/Account/QBSSOSheetWrapper.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane {
@@ -474,7 +474,7 @@ void QBSSO::queueSheet(const Block& ended) {
   PrefsPane* pane = shell();
   if (!pane || !window_) return;
   busy_ = true;
-  auto wrapper = std::make_shared<ModalSheetViewControllerWrapper>(window_);
+  auto wrapper = std::make_shared<QBSSOSheetWrapper>(window_.data());
   sheetWrapper_ = wrapper;
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       wrapper,
@@ -669,7 +669,7 @@ void QBSSO::close() {
   if (delegate_) delegate_->SSOControllerWillClose(*this);
   if (sheetWrapper_) {
     auto wrapper = std::move(sheetWrapper_);
-    wrapper->closeSheet();
+    wrapper->closeWhenShownOrDue();
   }
   if (onboarder_ && onboarder_->view()) onboarder_->view()->setParent(nullptr);
   if (modalSheetGenericWrapper_) {

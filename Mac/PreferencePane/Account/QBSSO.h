@@ -50,6 +50,7 @@ class QBDaemonProxy;
 class QBSSO;
 class QBSSOFailureViewController;
 class QBSSOSheet;
+class QBSSOSheetWrapper;
 class QBSSOSuccessViewController;
 class QBSSOUserProfile;
 class QBSSOViewController;
@@ -264,7 +265,7 @@ class QBSSO {
   std::unique_ptr<QBSSOUserProfile> profileViewController_;
   std::unique_ptr<onboarder::QBOnboarderCore> onboarder_;
   std::unique_ptr<onboarder::QBOnboarderCoreDelegate> onboarderDelegate_;
-  std::shared_ptr<ModalSheetViewController> sheetWrapper_;
+  std::shared_ptr<QBSSOSheetWrapper> sheetWrapper_;
   std::shared_ptr<ModalSheetViewControllerGenericWrapper> modalSheetGenericWrapper_;
   std::shared_ptr<GenericModalNotificationViewController> loginNeededModalController_;
   std::map<std::string, Response> requests_;

@@ -4,6 +4,8 @@
 
 #include <QCryptographicHash>
 
+#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
+#include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/Account/WebSignInPKCE.h"
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
 
@@ -205,6 +207,78 @@ TEST_F(AccountSheetOnFakeAgent, LinksOfTheSheetOpenTheSignInOrTheSystemBrowser) 
   sso().linkClicked(QUrl("https://www.example.invalid/privacy"));
   ASSERT_EQ(opened().size(), 2u);
   EXPECT_EQ(opened()[1], "https://www.example.invalid/privacy");
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+const plist::Dictionary kVerifiedUser{{"cache", true},
+                                      {"verified", true},
+                                      {"token", plist::Dictionary{{"access_token", "tok-7"}}},
+                                      {"userinfo", plist::Dictionary{{"firstname", "Orla"}, {"lastname", "Brenn"},
+                                                                     {"email", "orla.brenn@example.invalid"}}}};
+
+class SignedInUser final : public agent::AccountBackend {
+ public:
+  bool isUserLoggedIn() override { return true; }
+};
+
+class AccountSheetOfSignedInUser : public AccountSheetOnFakeAgent {
+ protected:
+  void SetUp() override {
+    // The agent reports a user signed in; the test answers the session check.
+    PaneOnFakeAgent::SetUp();
+    if (IsSkipped()) return;
+    corv::ui::installLinkLauncher(browser);
+    agent = std::make_unique<agent::testing::ServedAgent>(
+        bus->address(), nullptr, [](agent::Neighbours& n) { n.account = std::make_shared<SignedInUser>(); });
+    agent->onLoop([&] {
+      agent->rig().api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF,
+                                                        plist::Dictionary{{QBSSO::kOnboardingHasRunKey, true}});
+    });
+    makePane();
+    openMadePaneAndGrow();
+    for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+    syncWithAgent();
+    agent->clearCalls();
+  }
+  QWidget* pageWindow() { return pane->currentViewController()->view()->window(); }
+};
+
+TEST_F(AccountSheetOfSignedInUser, AValidSessionOpensTheProfileOfTheVerifiedUser) {
+  int ended = 0;
+  ASSERT_TRUE(sso().openInParentWindowCompletionBlock(pageWindow(), [&] { ++ended; }));
+  EXPECT_TRUE(sso().drapeIsUp());
+  reply(requestOf("SSOValidateLogin"), true, {});
+  EXPECT_FALSE(sso().drapeIsUp());
+  reply(requestOf("SSOGetInfo"), true, kVerifiedUser);
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().profileViewController().view(); }));
+  EXPECT_TRUE(sso().busy());
+  EXPECT_FALSE(pane->profileButton()->showBadge());
+  EXPECT_EQ(sso().profileViewController().userNameOutlet()->stringValue(), "Orla Brenn");
+  sso().closeAction();
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  EXPECT_TRUE(turnUntil([&] { return ended == 1; }));
+  EXPECT_FALSE(sso().busy());
+  EXPECT_TRUE(opened().empty());  // no browser for a signed-in user
+}
+
+TEST_F(AccountSheetOfSignedInUser, AnInvalidSessionSignsOutAndAsksTheUserToSignInAgain) {
+  ASSERT_TRUE(sso().openInParentWindowCompletionBlock(pageWindow(), {}));
+  reply(requestOf("SSOValidateLogin"), false, plist::Dictionary{{"error_code", 401}});
+  EXPECT_TRUE(log.has(3, "QBSSO: openInParentWindow  401 received!"));
+  syncWithAgent();
+  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
+  ASSERT_EQ(signOuts.size(), 1u);
+  EXPECT_FALSE(signOuts[0].arguments.at(1).boolOr(true));  // the program's, not the user's
+  reply(signOuts[0].arguments.at(0).stringOr(""), true, plist::Dictionary{{"clear_cache", true}});
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  EXPECT_TRUE(sso().busy());  // the login-needed notice is up
+  EXPECT_EQ(corv::alphaValue(*pane->SSOButton()), 1.0);
 }
 
 }  // namespace
