@@ -13,6 +13,8 @@ target_sources(corv_prefpane_core PRIVATE
   Account/QBSSOUserProfile.cpp
   Account/QBSSOCreateSuccess.cpp
   Account/QBSSOEmailSubscription.cpp
+  Account/QBSSOForgotPassword.cpp
+  Account/QBSSOVerificationResend.cpp
   Account/SubscriptionCache.cpp
   Account/WebSignInPKCE.cpp
   Account/WebSignInSettings.cpp

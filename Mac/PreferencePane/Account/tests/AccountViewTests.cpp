@@ -10,6 +10,9 @@
 #include "Mac/PreferencePane/Account/QBSSOCreateSuccess.h"
 #include "Mac/PreferencePane/Account/QBSSOEmailSubscription.h"
 #include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
+#include "Mac/PreferencePane/Account/QBSSOForgotPassword.h"
+#include "Mac/PreferencePane/Account/QBSSOVerificationResend.h"
+#include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/Account/QBSSOSheet.h"
 #include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
@@ -159,6 +162,72 @@ TEST_F(AccountSheetOnFakeAgent, OnlyANoContentStatusMakesContinueOfferTheSubscri
   created.continueButton()->click();
   EXPECT_FALSE(created.showEmailRequest());
   EXPECT_EQ(created.emailSubscription(), nullptr);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+// An account controller that keeps the forgotten-password requests for the test to answer.
+class AnsweringSSO final : public QBSSO {
+ public:
+  using QBSSO::QBSSO;
+  void forgotPasswordResponse(const std::string& email, const Response& response) override {
+    sent.push_back(email);
+    pending = response;
+  }
+  std::vector<std::string> sent;
+  Response pending;
+};
+
+TEST_F(AccountSheetOnFakeAgent, TheForgottenPasswordFormRefusesBadAddressesAndConfirmsASentOne) {
+  AnsweringSSO controller(pane.get(), link.get(), &loop);
+  QBSSOForgotPassword form(&controller);
+  controller.switchToView(form.view());
+  struct Case {
+    const char* typed;
+    const char* error;  // the bubble's text, none when sent
+  };
+  const Case cases[] = {{"", "EMPTY_EMAIL_ID"}, {"   ", "INVALID_EMAIL_FORMAT"}, {"mailto:a@example.invalid", "INVALID_EMAIL_FORMAT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    form.emailOutlet()->setText(c.typed);
+    form.resendButton()->click();
+    EXPECT_EQ(form.shownError(), paneLocalizedString(c.error));
+  }
+  EXPECT_TRUE(controller.sent.empty());
+  form.emailOutlet()->setText("x");
+  EXPECT_TRUE(form.shownError().isEmpty());  // typing hides the bubble
+
+  form.emailOutlet()->setText("tamsin.vell@example.invalid");
+  form.resendButton()->click();
+  ASSERT_EQ(controller.sent, std::vector<std::string>{"tamsin.vell@example.invalid"});
+  EXPECT_FALSE(form.resendButton()->isEnabled());
+  controller.pending(false, plist::Dictionary{{"error_code", 401}}, "");
+  EXPECT_TRUE(form.resendButton()->isEnabled());
+  EXPECT_EQ(form.shownError(), paneLocalizedString("COULD_NOT_LOGIN"));
+  form.resendButton()->click();
+  controller.pending(true, {}, "");
+  ASSERT_NE(form.confirmation(), nullptr);
+  EXPECT_EQ(controller.currentContentView(), form.confirmation()->view());
+  EXPECT_TRUE(form.confirmation()->confirmationField()->stringValue().contains("tamsin.vell@example.invalid"));
+  grab(controller.window(), "forgot-password-confirmation");
+}
+
+TEST_F(AccountSheetOnFakeAgent, AResendShowsItsOutcomeAndCanBePressedAgainAtOnce) {
+  QBSSOVerificationResend verification(&sso());
+  sso().switchToView(verification.view());
+  verification.resendOutlet()->click();
+  EXPECT_FALSE(verification.resendOutlet()->isEnabled());
+  reply(requestOf("SSOResend"), false, plist::Dictionary{{"error_code", 500}});
+  EXPECT_TRUE(verification.resendOutlet()->isEnabled());
+  EXPECT_EQ(verification.reSendErrMsgTxt()->stringValue(), paneLocalizedString("SOMETHING_WENT_WRONG"));
+  verification.resendOutlet()->click();
+  reply(requestOf("SSOResend", 1), true, {});
+  EXPECT_EQ(verification.reSendErrMsgTxt()->stringValue(), paneLocalizedString("CONFIRMATION_EMAIL_SENT"));
+  grab(sso().window(), "verification-resend");
 }
 
 }  // namespace
