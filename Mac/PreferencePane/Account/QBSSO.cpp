@@ -35,6 +35,12 @@ constexpr int kOriginationOnboarding = 3;
 corv::QBAnalytics* analytics() { return corv::QBAnalytics::sharedAnalytics(); }
 
 // The sign-in onboarding's closing commands, passed on to the controller.
+// The opening ends without a sheet of this controller: its caller's block runs now, so that
+// whoever waits for the sheet's end (the shell's account button) goes on.
+void endWithoutSheet(const QBSSO::Block& completion) {
+  if (completion) completion();
+}
+
 class OnboardingCloser final : public onboarder::QBOnboarderCoreDelegate {
  public:
   explicit OnboardingCloser(QBSSO& sso) : sso_(sso) {}
@@ -496,7 +502,7 @@ bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& comp
   if (global.getBool(kOnboardingHasRunKey)) {
     if (isLoggedOut()) {
       openWebSSOBrowser();
-      if (completion) completion();
+      endWithoutSheet(completion);
       return true;
     }
     parent_ = window;
@@ -550,7 +556,11 @@ void QBSSO::sessionCheck(const Block& completion) {
       if (delegate_) delegate_->updateLoggedInUI(false);
       signOutManualAction(
           [this, alive, completion](bool signedOut, const plist::Dictionary&, const std::string&) {
-            if (!alive.lock() || !signedOut) return;
+            if (!alive.lock()) return;
+            if (!signedOut) {
+              endWithoutSheet(completion);
+              return;
+            }
             if (delegate_) delegate_->updateLoggedInUI(false);
             showLoginNeededModalWithCompletionBlock(completion);
           },
@@ -565,6 +575,7 @@ void QBSSO::sessionCheck(const Block& completion) {
           paneLog(kTag, 3, "We received error code 600, and we are still signed in.");
           paneLog(kTag, 3, "This most likely means we are not presently connected to the Internet.");
         } else {
+          endWithoutSheet(completion);
           return;
         }
       }
@@ -581,7 +592,7 @@ void QBSSO::openAfterInfo(const Block& completion) {
       badge->setShowBadge(false);
       badge->update();
     }
-    openInParentWindowWithViewCompletionBlock(parent_, loginView(), completion);
+    if (!openInParentWindowWithViewCompletionBlock(parent_, loginView(), completion)) endWithoutSheet(completion);
     return;
   }
   if (badge) {
@@ -592,8 +603,9 @@ void QBSSO::openAfterInfo(const Block& completion) {
                                                                   const std::string&) {
     if (!alive.lock()) return;
     const bool profile = ok || reply.getInteger("error_code") == 600;
-    openInParentWindowWithViewCompletionBlock(parent_, profile ? profileViewController().view() : loginView(),
-                                              completion);
+    if (!openInParentWindowWithViewCompletionBlock(parent_, profile ? profileViewController().view() : loginView(),
+                                                   completion))
+      endWithoutSheet(completion);
   });
 }
 
@@ -611,8 +623,9 @@ bool QBSSO::openInParentWindowWithViewCompletionBlock(QWidget* window, QWidget* 
     return true;
   }
   paneLog(kTag, 3, "QBSSO: loginView or creationView not supported in WEBSSO mode");
-  if (view == loginView_ || view == creationView_ || view == loginView() || view == creationView()) {
+  if (view == loginView() || view == creationView()) {
     openWebSSOBrowser();
+    endWithoutSheet(completion);
     return true;
   }
   switchToViewAnimate(view, false);

@@ -283,3 +283,19 @@ TEST_F(AccountSheetOfSignedInUser, AnInvalidSessionSignsOutAndAsksTheUserToSignI
 
 }  // namespace
 }  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+TEST_F(AccountSheetOfSignedInUser, AnOpeningThatEndsWithoutASheetLetsItsCallerGoOn) {
+  int ended = 0;
+  ASSERT_TRUE(sso().openInParentWindowCompletionBlock(pageWindow(), [&] { ++ended; }));
+  reply(requestOf("SSOValidateLogin"), true, {});
+  reply(requestOf("SSOGetInfo"), false, plist::Dictionary{{"error_code", 500}});
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(sso().busy());
+  EXPECT_EQ(sso().currentContentView(), nullptr);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
