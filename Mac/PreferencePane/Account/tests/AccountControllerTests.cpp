@@ -224,6 +224,7 @@ const plist::Dictionary kVerifiedUser{{"cache", true},
 class SignedInUser final : public agent::AccountBackend {
  public:
   bool isUserLoggedIn() override { return true; }
+  plist::Dictionary cachedAccountInfo() override { return kVerifiedUser; }
 };
 
 class AccountSheetOfSignedInUser : public AccountSheetOnFakeAgent {
@@ -295,6 +296,36 @@ TEST_F(AccountSheetOfSignedInUser, AnOpeningThatEndsWithoutASheetLetsItsCallerGo
   EXPECT_EQ(ended, 1);
   EXPECT_FALSE(sso().busy());
   EXPECT_EQ(sso().currentContentView(), nullptr);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+TEST_F(AccountSheetOfSignedInUser, TheAgentsSignInEventReloadsTheCacheAndTheFooter) {
+  pane->updateLoggedInUI(false);
+  agent->postNotification(QBSSO::kEventNotification, {});
+  ASSERT_TRUE(turnUntil([&] { return corv::alphaValue(*pane->profileButton()) == 1.0; }));
+  EXPECT_TRUE(sso().isSignedIn());
+  EXPECT_EQ(sso().email(), "orla.brenn@example.invalid");
+}
+
+TEST_F(AccountSheetOfSignedInUser, TheBackgroundCheckKeepsAnOfflineSessionAndSignsOutAnInvalidOne) {
+  struct Case {
+    std::int64_t code;
+    bool signsOut;
+  };
+  for (const Case c : {Case{600, false}, Case{401, true}, Case{500, true}}) {
+    SCOPED_TRACE(c.code);
+    agent->clearCalls();
+    sso().IsValidLoggedInSession();
+    reply(requestOf("SSOValidateLogin"), false, plist::Dictionary{{"error_code", c.code}});
+    syncWithAgent();
+    EXPECT_EQ(agent->recordedCalls("SSOSignOutManualAction").size(), c.signsOut ? 1u : 0u);
+  }
+  EXPECT_TRUE(log.has(3, "QBSSO: IsValidLoggedInSession  401 received!"));
 }
 
 }  // namespace
