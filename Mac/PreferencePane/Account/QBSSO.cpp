@@ -748,7 +748,7 @@ void QBSSO::drapeDown() {
   if (drape_) static_cast<QBSSODrape*>(drape_.data())->uncover();
 }
 
-bool QBSSO::drapeIsUp() const { return drape_ && drape_->isVisible(); }
+bool QBSSO::drapeIsUp() const { return drape_ && drape_->parentWidget() && !drape_->isHidden(); }
 
 namespace {
 QBSSO::OnboarderMaker& onboarderMaker() {

@@ -62,6 +62,11 @@ TEST_F(AccountSheetOnFakeAgent, TheProfileSendsOneSignOutUntilTheAgentAnswers) {
   EXPECT_EQ(profile.userEmailOutlet()->stringValue(), "jane.doe@example.invalid");
   EXPECT_EQ(profile.subscriptionOutlet()->state(), CorvaneCheckboxView::Off);  // no cache entry
   grab(sso().window(), "profile");
+  sso().drapeUpForWindow(sso().window());
+  EXPECT_TRUE(sso().drapeIsUp());
+  grab(sso().window(), "profile-under-drape");
+  sso().drapeDown();
+  EXPECT_FALSE(sso().drapeIsUp());
 
   profile.logOutOutlet()->click();
   profile.logOutOutlet()->click();
@@ -138,6 +143,7 @@ TEST_F(AccountSheetOnFakeAgent, OnlyANoContentStatusMakesContinueOfferTheSubscri
     controller.switchToView(created.view());
     EXPECT_EQ(created.welcomeInfo()->stringValue().contains("%@"), false);
     EXPECT_EQ(created.showEmailRequest(), code == 204);
+    if (code == 204) grab(controller.window(), "account-created");
     created.continueButton()->click();
     if (code == 204) {
       ASSERT_NE(created.emailSubscription(), nullptr);
