@@ -229,22 +229,10 @@ class SignedInUser final : public agent::AccountBackend {
 
 class AccountSheetOfSignedInUser : public AccountSheetOnFakeAgent {
  protected:
-  void SetUp() override {
-    // The agent reports a user signed in; the test answers the session check.
-    PaneOnFakeAgent::SetUp();
-    if (IsSkipped()) return;
-    corv::ui::installLinkLauncher(browser);
+  // The agent reports a user signed in; the test answers the session check.
+  void startFakeAgent() override {
     agent = std::make_unique<agent::testing::ServedAgent>(
         bus->address(), nullptr, [](agent::Neighbours& n) { n.account = std::make_shared<SignedInUser>(); });
-    agent->onLoop([&] {
-      agent->rig().api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF,
-                                                        plist::Dictionary{{QBSSO::kOnboardingHasRunKey, true}});
-    });
-    makePane();
-    openMadePaneAndGrow();
-    for (int i = 0; i < 4; ++i) animations.advanceBy(300);
-    syncWithAgent();
-    agent->clearCalls();
   }
   QWidget* pageWindow() { return pane->currentViewController()->view()->window(); }
 };

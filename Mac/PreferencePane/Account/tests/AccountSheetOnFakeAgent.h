@@ -34,7 +34,7 @@ class AccountSheetOnFakeAgent : public PaneOnFakeAgent {
     }
     std::filesystem::permissions(identityFile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ::setenv("CORV_IDENTITY_SETTINGS", identityFile().c_str(), 1);
-    startAgent();
+    startFakeAgent();
     // The sign-in onboarding has run: the account button goes to the session check.
     agent->onLoop([&] {
       agent->rig().api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF,
@@ -48,6 +48,8 @@ class AccountSheetOnFakeAgent : public PaneOnFakeAgent {
     agent->clearCalls();
   }
   std::filesystem::path identityFile() const { return folder / "identity.conf"; }
+  // The fake agent of the test (its account neighbour as the test needs it).
+  virtual void startFakeAgent() { startAgent(); }
   void TearDown() override {
     ::unsetenv("CORV_IDENTITY_SETTINGS");
     corv::ui::installLinkLauncher(nullptr);
