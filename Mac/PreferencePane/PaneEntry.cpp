@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Mac/PreferencePane/Account/SignInOnboarding.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
@@ -71,6 +72,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     QBUIDaemonInterface::setSharedInstance(&link_);
     static const bool registered = [folder = bundle.resourcesFolder] {
       registerPageControllers(ControllerClassesFactory::sharedInstance());
+      installSignInOnboarding();
       // The brand fonts; a missing one is logged and substituted.
       CorvaneFonts::registerBrandFonts(std::filesystem::path(folder) / "Fonts");
       return true;

@@ -28,7 +28,7 @@ PrefsPane* PrefsPane::sharedInstance() { return gSharedPane; }
 
 PrefsPane::PrefsPane(Context context) : context_(std::move(context)) {
   context_.link->addDelegate(this);
-  sso_ = std::make_unique<QBSSO>(this);
+  sso_ = std::make_unique<QBSSO>(this, context_.link, context_.loop);
   modalQueue_ = std::make_unique<ModalNotificationQueue>(ModalNotificationQueue::Context{
       context_.loop, [this] { return mainWindow(); }, [this] { return isShortWindow_; }});
   setDefaultTaskIdMappings();

@@ -45,6 +45,13 @@ class AgentBus {
   // info reaches `handler` on the loop.
   virtual void listenToDeviceNotificationsFrom(const std::string& sender,
                                                std::function<void(const plist::Dictionary&)> handler) = 0;
+
+  // The account messages ("com.corvane.manager.sso.messaging", whether broadcast or addressed
+  // to this connection, and "com.corvane.manager.sso.event") sent by `sender` only (replaces
+  // an earlier sender); each reaches `handler` with its name and user info on the loop. A
+  // bus that carries no account messages keeps the default, which hears none.
+  using AccountHandler = std::function<void(const std::string& name, const plist::Dictionary& userInfo)>;
+  virtual void listenToAccountNotificationsFrom(const std::string& /*sender*/, AccountHandler /*handler*/) {}
 };
 
 }  // namespace prefpane

@@ -44,6 +44,7 @@ DBusAgentBus::DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chr
 }
 
 DBusAgentBus::~DBusAgentBus() {
+  accountMatch_.reset();
   notificationMatch_.reset();
   ownerMatch_.reset();
   driver_.reset();
@@ -140,6 +141,30 @@ void DBusAgentBus::listenToDeviceNotificationsFrom(const std::string& sender,
           paneLog(kTag, 0, "dropped a malformed device notification: %s", e.what());
         }
       });
+  driver_->refresh();
+}
+
+// One rule for both names (the reply to a request comes addressed to this connection, the
+// sign-in event to everyone); the name is told apart here.
+void DBusAgentBus::listenToAccountNotificationsFrom(const std::string& sender, AccountHandler handler) {
+  accountMatch_.reset();
+  if (!isUniqueName(sender)) {
+    paneLog(kTag, 0, "not a unique bus name: %s; no account messages", sender.c_str());
+    return;
+  }
+  const std::string rule = std::string("type='signal',sender='") + sender + "',interface='" + ipc::bus::kInterface +
+                           "',member='" + ipc::bus::kSignal + "',path='" + ipc::bus::kPath + "'";
+  accountMatch_ = connection_->addMatch(rule, [sender, handler = std::move(handler)](sdbus::Message& message) {
+    if (message.getSender() != sender) return;
+    try {
+      std::string name, object;
+      message >> name >> object;
+      if (name != kAccountMessaging && name != kAccountEvent) return;
+      handler(name, ipc::UserInfoCodec::read(message));
+    } catch (const std::exception& e) {
+      paneLog(kTag, 0, "dropped a malformed account message: %s", e.what());
+    }
+  });
   driver_->refresh();
 }
 

@@ -27,6 +27,8 @@ namespace prefpane {
 class DBusAgentBus final : public AgentBus {
  public:
   static constexpr const char* kDeviceNotification = "com.corvane.manager.daemon.device_notification";
+  static constexpr const char* kAccountMessaging = "com.corvane.manager.sso.messaging";
+  static constexpr const char* kAccountEvent = "com.corvane.manager.sso.event";
 
   // `address` empty: the session bus. Throws sdbus::Error when it cannot be reached.
   DBusAgentBus(runloop::RunLoop& loop, std::string address, std::chrono::milliseconds timeout);
@@ -40,6 +42,7 @@ class DBusAgentBus final : public AgentBus {
             const Writer& write, const Reader& read, bool oneway) override;
   void listenToDeviceNotificationsFrom(const std::string& sender,
                                        std::function<void(const plist::Dictionary&)> handler) override;
+  void listenToAccountNotificationsFrom(const std::string& sender, AccountHandler handler) override;
 
   sdbus::IConnection& connection() { return *connection_; }
 
@@ -57,6 +60,7 @@ class DBusAgentBus final : public AgentBus {
   using BusSlot = std::unique_ptr<void, std::function<void(void*)>>;
   BusSlot ownerMatch_;
   BusSlot notificationMatch_;
+  BusSlot accountMatch_;
 };
 
 }  // namespace prefpane

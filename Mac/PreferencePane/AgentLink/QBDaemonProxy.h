@@ -100,8 +100,35 @@ class QBDaemonProxy {
   // The device's application profiles ("name", "path"); empty for a device the agent does not know.
   plist::Array getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
 
+  // Account requests (QBDaemonProxy+Account.cpp). Each is sent without waiting: the agent
+  // answers later with the account message under the request id, addressed to this
+  // connection. True when the request went out.
+  bool SSOValidateLogin(const std::string& request);
+  bool SSOGetInfo(const std::string& request);
+  bool SSOSignOutManualAction(const std::string& request, bool manual);
+  bool SSOResend(const std::string& request);
+  bool SSOListBackUps(const std::string& request);
+  bool SSODeleteBackUpAtPathWithRequest(const std::string& path, const std::string& request);
+  bool SSORestoreBackUpForDeviceSerialPathRequest(std::uint32_t pid, std::uint32_t unitId, const std::string& path,
+                                                  const std::string& request);
+  bool SSOStoreBackUpForDeviceSerialReasonRequest(std::uint32_t pid, std::uint32_t unitId, std::uint32_t reason,
+                                                  const std::string& request);
+  bool SSOSettingsChangedForDeviceSerialResetRequest(std::uint32_t pid, std::uint32_t unitId, bool reset,
+                                                     const std::string& request);
+  bool SSOSignInWithWebSSOCodeVerifierChallangeRequest(const std::string& code, const std::string& verifier,
+                                                       const std::string& challenge, const std::string& request);
+  void SSORequestCancelOperation(const std::string& request);
+  // Whether a user is signed in; false when the agent cannot be asked.
+  bool SSOIsUserLoggedIn();
+  // The agent's account cache; empty when nobody is signed in or the agent cannot be asked.
+  plist::Dictionary SSOCachedAccountInfo();
+  void setAutomaticallySignout(bool on);
+  void resetNotificationEntryForKey(const std::string& key);
+
  private:
   // Runs one call; false (logged) when it failed.
+  // An account request, sent without waiting for the agent.
+  bool accountRequest(const char* method, const AgentBus::Writer& write);
   bool invoke(const char* interface, const char* method, const AgentBus::Writer& write, const AgentBus::Reader& read,
               bool oneway);
   // A call without arguments whose result is a boolean (of the access interface unless

@@ -60,6 +60,10 @@ std::shared_ptr<QBDaemonProxy> QBUIDaemonInterface::daemonProxyUnguarded() {
                                                      const plist::Dictionary& userInfo) {
         if (alive.lock()) daemonNotification(userInfo);
       });
+      bus.listenToAccountNotificationsFrom(owner, [this, alive = std::weak_ptr<bool>(alive_)](
+                                                      const std::string& name, const plist::Dictionary& userInfo) {
+        if (alive.lock()) accountNotification(name, userInfo);
+      });
     } else {
       paneLog(kTag, 3, "Daemon proxy does not conform to protocol");
       cachedProxy_.reset();
@@ -128,6 +132,30 @@ bool QBUIDaemonInterface::connectionIsValid() const { return cachedProxy_ && cac
 void QBUIDaemonInterface::daemonNotification(const plist::Dictionary& userInfo) {
   if (!connectionIsValid()) return;
   performOnDelegates([userInfo](QBUIDaemonInterfaceDelegate& d) { d.dataFromDaemon(userInfo); });
+}
+
+int QBUIDaemonInterface::addAccountObserver(AccountObserver observer) {
+  const int id = nextAccountObserver_++;
+  accountObservers_.emplace(id, std::move(observer));
+  return id;
+}
+
+void QBUIDaemonInterface::removeAccountObserver(int id) { accountObservers_.erase(id); }
+
+void QBUIDaemonInterface::accountNotification(const std::string& name, const plist::Dictionary& userInfo) {
+  if (!connectionIsValid()) return;
+  context_.loop->perform([this, alive = std::weak_ptr<bool>(alive_), name, userInfo] {
+    if (!alive.lock()) return;
+    std::vector<int> ids;
+    for (const auto& entry : accountObservers_) ids.push_back(entry.first);
+    for (int id : ids) {
+      // An observer removed by an earlier one hears nothing more.
+      auto it = accountObservers_.find(id);
+      if (it == accountObservers_.end()) continue;
+      AccountObserver observer = it->second;
+      observer(name, userInfo);
+    }
+  });
 }
 
 void QBUIDaemonInterface::performOnDelegates(std::function<void(QBUIDaemonInterfaceDelegate&)> message) {

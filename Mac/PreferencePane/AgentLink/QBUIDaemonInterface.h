@@ -11,6 +11,7 @@
 // Main thread (the loop's) only.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,6 +64,14 @@ class QBUIDaemonInterface {
   void removeDelegate(QBUIDaemonInterfaceDelegate* delegate);
   void removeAllDelegates();
 
+  // Observers of the agent's account messages (the replies to account requests and the
+  // sign-in event), heard from the agent the link found while that link is valid; each is
+  // called on a later turn of the loop with the message's name and user info. An observer
+  // removes itself before it goes away.
+  using AccountObserver = std::function<void(const std::string& name, const plist::Dictionary& userInfo)>;
+  int addAccountObserver(AccountObserver observer);
+  void removeAccountObserver(int id);
+
   bool reconnectPending() const { return reconnectPending_; }
   double proxyConnectionWaitTime() const { return proxyConnectionWaitTime_; }
 
@@ -80,6 +89,9 @@ class QBUIDaemonInterface {
   double proxyConnectionWaitTime_ = 0;
   std::optional<std::string> connection_;  // the owner last looked up
   std::vector<QBUIDaemonInterfaceDelegate*> delegates_;
+  void accountNotification(const std::string& name, const plist::Dictionary& userInfo);
+  std::map<int, AccountObserver> accountObservers_;
+  int nextAccountObserver_ = 1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

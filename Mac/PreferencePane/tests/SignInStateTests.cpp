@@ -112,7 +112,13 @@ TEST_F(SignInState, TheSignInOnboardingIsOfferedUntilItHasRun) {
   const int before = pane->sso().sheetsOpened();
   pane->showSSOOnboardingIfNeeded();
   EXPECT_EQ(pane->sso().sheetsOpened(), before + 1);
+  EXPECT_TRUE(pane->sso().busy());  // the onboarding sheet waits for its turn
+  pane->sso().close();
   EXPECT_FALSE(pane->sso().busy());  // the sheet's end clears it
+  plist::Dictionary notRun;  // whatever the sheet's end wrote: the onboarding has not run
+  notRun.set(PrefsPane::kDaemonKeySSOOnboardingHasRun, plist::Value(false));
+  link->daemonProxy()->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, notRun);
+  syncWithAgent();
 
   pane->pluginOnboardingRequested = true;
   pane->showSSOOnboardingIfNeeded();

@@ -1,0 +1,42 @@
+#include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
+
+#include <QHBoxLayout>
+
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+
+namespace prefpane {
+
+void QBSSOFailureViewController::loadView(QWidget* view, QVBoxLayout* layout) {
+  fnameTxtOutlet_ = new CorvaneTextFieldView(view);
+  fnameTxtOutlet_->setObjectName("fnameTxtOutlet");
+  fnameTxtOutlet_->setStringValue(paneLocalizedString("SSO_SIGN_IN_FAILED"));
+  layout->addWidget(fnameTxtOutlet_);
+  auto* row = new QHBoxLayout;
+  auto* closeButton = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
+  closeButton->setObjectName("closeButton");
+  closeButton->setTitle(paneLocalizedString("CANCEL"));
+  QObject::connect(closeButton, &QAbstractButton::clicked, view, [this] { close(); });
+  loginButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
+  loginButton_->setObjectName("loginButton");
+  loginButton_->setTitle(paneLocalizedString("LOG_IN"));
+  QObject::connect(loginButton_, &QAbstractButton::clicked, view, [this] { login(); });
+  row->addStretch(1);
+  row->addWidget(closeButton);
+  row->addWidget(loginButton_);
+  layout->addLayout(row);
+}
+
+void QBSSOFailureViewController::login() {
+  paneLog("QBSSO", 3, "Open login browser web sso");
+  if (!parent_) return;
+  parent_->openWebSSOBrowser();
+  parent_->close();
+}
+
+void QBSSOFailureViewController::viewDidAppear() {
+  if (fnameTxtOutlet_ && fnameTxtOutlet_->focusPolicy() != Qt::NoFocus) fnameTxtOutlet_->setFocus();
+}
+
+}  // namespace prefpane

@@ -1,0 +1,28 @@
+#pragma once
+// The browser sign-in failed: a line saying so and a button that starts the browser
+// sign-in again and closes the sheet.
+
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/CorvaneTextFieldView.h"
+#include "Mac/PreferencePane/Account/QBSSOViewController.h"
+
+namespace prefpane {
+
+class QBSSOFailureViewController : public QBSSOViewController {
+ public:
+  using QBSSOViewController::QBSSOViewController;
+  CorvaneTextFieldView* fnameTxtOutlet() { return view(), fnameTxtOutlet_; }
+  CorvaneRoundedButtonView* loginButton() { return view(), loginButton_; }
+  void login();
+  void viewDidAppear() override;
+
+ protected:
+  void loadView(QWidget* view, QVBoxLayout* layout) override;
+  const char* nibName() const override { return "QBSSOFailureViewController"; }
+
+ private:
+  QPointer<CorvaneTextFieldView> fnameTxtOutlet_;
+  QPointer<CorvaneRoundedButtonView> loginButton_;
+};
+
+}  // namespace prefpane

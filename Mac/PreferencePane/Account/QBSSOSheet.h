@@ -1,0 +1,33 @@
+#pragma once
+// The account sheet's window: one content view at a time, in a content area; a new view
+// replaces the one shown (with a cross-fade of 0.5 s when asked to). The views belong to
+// their view controllers: they are taken out again before the sheet window goes.
+
+#include <QPointer>
+#include <QWidget>
+
+namespace prefpane {
+
+class QBSSOSheet : public QWidget {
+ public:
+  static constexpr int kCrossFadeMilliseconds = 500;
+  static constexpr int kWidth = 460;
+
+  explicit QBSSOSheet(QWidget* parent = nullptr);
+  ~QBSSOSheet() override;
+
+  QWidget* contentView() const { return content_; }
+  QWidget* currentView() const { return current_; }
+  // Shows `view` in place of the current one.
+  void switchTo(QWidget* view, bool animate);
+  // Lays the sheet over `window` as its child, centred near its top (the onboarding's way in).
+  void showOver(QWidget* window);
+  // Hands the current view back to its owner (unparented, hidden).
+  void releaseContent();
+
+ private:
+  QPointer<QWidget> content_;
+  QPointer<QWidget> current_;
+};
+
+}  // namespace prefpane

@@ -1,0 +1,122 @@
+#include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
+
+#include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/Account/SubscriptionCache.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+
+namespace prefpane {
+
+namespace {
+// A sign-out sent from a profile view and not yet answered (one for the window process).
+bool gSignOutInProgress = false;
+}  // namespace
+
+bool QBSSOUserProfile::signOutInProgress() { return gSignOutInProgress; }
+
+void QBSSOUserProfile::loadView(QWidget* view, QVBoxLayout* layout) {
+  avatarOutlet_ = new QLabel(view);
+  avatarOutlet_->setObjectName("avatarOutlet");
+  layout->addWidget(avatarOutlet_, 0, Qt::AlignHCenter);
+  userNameOutlet_ = new CorvaneTextFieldView(view);
+  userNameOutlet_->setObjectName("userNameOutlet");
+  layout->addWidget(userNameOutlet_);
+  userEmailOutlet_ = new CorvaneTextFieldView(view);
+  userEmailOutlet_->setObjectName("userEmailOutlet");
+  layout->addWidget(userEmailOutlet_);
+  editProfileOutlet_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
+  editProfileOutlet_->setObjectName("editProfileOutlet");
+  editProfileOutlet_->setTitle(paneLocalizedString("EDIT_PROFILE"));
+  changePasswordOutlet_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
+  changePasswordOutlet_->setObjectName("changePasswordOutlet");
+  changePasswordOutlet_->setTitle(paneLocalizedString("CHANGE_PASSWORD"));
+  subscriptionOutlet_ = new CorvaneCheckboxView(view);
+  subscriptionOutlet_->setObjectName("subscriptionOutlet");
+  subscriptionOutlet_->setTitle(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
+  subscriptionOutlet_->setAction([this](CorvaneCheckboxView*) { subscribe(); });
+  layout->addWidget(subscriptionOutlet_);
+  errorMessageOutlet_ = new CorvaneTextFieldView(view);
+  errorMessageOutlet_->setObjectName("errorMessageOutlet");
+  errorMessageOutlet_->hide();
+  layout->addWidget(errorMessageOutlet_);
+  logOutOutlet_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
+  logOutOutlet_->setObjectName("logOutOutlet");
+  logOutOutlet_->setTitle(paneLocalizedString("LOG_OUT"));
+  QObject::connect(logOutOutlet_, &QAbstractButton::clicked, view, [this] { logOut(); });
+  auto* row = new QHBoxLayout;
+  row->addWidget(editProfileOutlet_);
+  row->addWidget(changePasswordOutlet_);
+  row->addStretch(1);
+  row->addWidget(logOutOutlet_);
+  layout->addLayout(row);
+}
+
+void QBSSOUserProfile::setUserName(const QString& name) { userNameOutlet()->setStringValue(name); }
+void QBSSOUserProfile::setUserEmail(const QString& email) { userEmailOutlet()->setStringValue(email); }
+
+void QBSSOUserProfile::enableComponents() {
+  for (QWidget* control : std::initializer_list<QWidget*>{avatarOutlet_, userNameOutlet_, userEmailOutlet_,
+                                                         editProfileOutlet_, changePasswordOutlet_, logOutOutlet_})
+    if (control) control->setEnabled(true);
+}
+
+void QBSSOUserProfile::viewWillAppear() {
+  errorMessageOutlet()->hide();
+  if (!parent_) return;
+  setUserName(QString::fromStdString(parent_->fullName().value_or("")));
+  const std::string email = parent_->email().value_or("");
+  setUserEmail(QString::fromStdString(email));
+  subscriptionOutlet_->setTitleHonoringStyleSettings(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
+  auto proxy = agent();
+  if (!proxy) return;
+  subscriptionOutlet_->setState(SubscriptionCache::read(*proxy, email) ? CorvaneCheckboxView::State::On
+                                                                        : CorvaneCheckboxView::State::Off);
+  parent_->emailSubscriptionStatus([this, email](bool success, const plist::Dictionary& info, const std::string&) {
+    const plist::Value* subscribed = info.get("email_subscription");
+    if (!success || !subscribed || !subscribed->asBool()) return;
+    subscriptionOutlet_->setState(*subscribed->asBool() ? CorvaneCheckboxView::State::On
+                                                        : CorvaneCheckboxView::State::Off);
+    if (auto proxy = agent()) SubscriptionCache::write(*proxy, email, *subscribed->asBool());
+  });
+}
+
+void QBSSOUserProfile::viewDidAppear() {
+  if (logOutOutlet_ && logOutOutlet_->focusPolicy() != Qt::NoFocus) logOutOutlet_->setFocus();
+}
+
+void QBSSOUserProfile::subscribe() {
+  subscribeOrOptOut(subscriptionOutlet()->state() == CorvaneCheckboxView::State::On);
+}
+
+void QBSSOUserProfile::subscribeOrOptOut(bool subscribe) {
+  if (!parent_) return;
+  subscriptionOutlet()->setEnabled(false);
+  parent_->subscribeToEmailNotificationsWithResponse(
+      subscribe, [this, subscribe](bool success, const plist::Dictionary&, const std::string&) {
+        subscriptionOutlet_->setEnabled(true);
+        if (!success) {
+          errorMessageOutlet_->setStringValue(paneLocalizedString("SOMETHING_WENT_WRONG"));
+          errorMessageOutlet_->show();
+          return;
+        }
+        errorMessageOutlet_->hide();
+        const auto email = parent_ ? parent_->email() : std::nullopt;
+        if (auto proxy = agent(); proxy && email) SubscriptionCache::write(*proxy, *email, subscribe);
+      });
+}
+
+void QBSSOUserProfile::logOut() {
+  if (gSignOutInProgress || !parent_) return;
+  gSignOutInProgress = true;
+  if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOLogoutButtonClicked();
+  QBSSO* controller = parent_;
+  controller->signOutManualAction(
+      [controller](bool, const plist::Dictionary&, const std::string&) {
+        controller->userSignOutUpdateFooter();
+        controller->close();
+        gSignOutInProgress = false;
+      },
+      true);
+}
+
+}  // namespace prefpane

@@ -1,0 +1,102 @@
+#include "Mac/PreferencePane/Account/QBSSOVerificationResend.h"
+
+#include <QHBoxLayout>
+
+#include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/Account/SubscriptionCache.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+namespace prefpane {
+
+namespace {
+constexpr int kProfilePage = 0;
+
+void shade(QWidget* over, bool on) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (pane && over) pane->modalQueue().showBackgroundShadeOnSheetWithCompletionBlock(on, over->window(), {});
+}
+}  // namespace
+
+QBSSOVerificationResend::~QBSSOVerificationResend() { *alive_ = false; }
+
+void QBSSOVerificationResend::loadView(QWidget* view, QVBoxLayout* layout) {
+  avatarOutlet_ = new QLabel(view);
+  layout->addWidget(avatarOutlet_, 0, Qt::AlignHCenter);
+  userNameOutlet_ = new CorvaneTextFieldView(view);
+  userNameOutlet_->setObjectName("userNameOutlet");
+  layout->addWidget(userNameOutlet_);
+  userEmailOutlet_ = new CorvaneTextFieldView(view);
+  userEmailOutlet_->setObjectName("userEmailOutlet");
+  layout->addWidget(userEmailOutlet_);
+  textualInstructionOutlet_ = new CorvaneTextFieldView(view);
+  textualInstructionOutlet_->setStringValue(paneLocalizedString("SSO_VERIFY_INSTRUCTIONS"));
+  layout->addWidget(textualInstructionOutlet_);
+  subscriptionOutlet_ = new CorvaneCheckboxView(view);
+  subscriptionOutlet_->setTitle(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
+  layout->addWidget(subscriptionOutlet_);
+  reSendErrMsgTxt_ = new CorvaneTextFieldView(view);
+  reSendErrMsgTxt_->setObjectName("reSendErrMsgTxt");
+  reSendErrMsgTxt_->hide();
+  layout->addWidget(reSendErrMsgTxt_);
+  auto* row = new QHBoxLayout;
+  logOutOutlet_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
+  logOutOutlet_->setTitle(paneLocalizedString("LOG_OUT"));
+  QObject::connect(logOutOutlet_, &QAbstractButton::clicked, view, [this] { logOut(); });
+  resendOutlet_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
+  resendOutlet_->setObjectName("resendOutlet");
+  resendOutlet_->setTitle(paneLocalizedString("RESEND"));
+  QObject::connect(resendOutlet_, &QAbstractButton::clicked, view, [this] { resend(); });
+  row->addWidget(logOutOutlet_);
+  row->addStretch(1);
+  row->addWidget(resendOutlet_);
+  layout->addLayout(row);
+}
+
+void QBSSOVerificationResend::enableComponents() {
+  for (QWidget* control : std::initializer_list<QWidget*>{avatarOutlet_, userNameOutlet(), userEmailOutlet_,
+                                                         resendOutlet_, textualInstructionOutlet_, logOutOutlet_})
+    if (control) control->setEnabled(true);
+}
+
+void QBSSOVerificationResend::viewWillAppear() {
+  reSendErrMsgTxt()->hide();
+  if (!parent_) return;
+  userNameOutlet_->setStringValue(QString::fromStdString(parent_->fullName().value_or("")));
+  const std::string email = parent_->email().value_or("");
+  userEmailOutlet_->setStringValue(QString::fromStdString(email));
+  subscriptionOutlet_->setTitleHonoringStyleSettings(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
+  if (auto proxy = agent())
+    subscriptionOutlet_->setState(SubscriptionCache::read(*proxy, email) ? CorvaneCheckboxView::On
+                                                                          : CorvaneCheckboxView::Off);
+}
+
+void QBSSOVerificationResend::resend() {
+  if (!parent_) return;
+  if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOVerification(kProfilePage);
+  reSendErrMsgTxt()->hide();
+  resendOutlet_->setEnabled(false);
+  shade(view(), true);
+  resendOutlet_->startSpinning();
+  parent_->resend([this, alive = std::weak_ptr<bool>(alive_)](bool success, const plist::Dictionary&,
+                                                              const std::string&) {
+    if (!alive.lock()) return;
+    resendOutlet_->stopSpinning();
+    shade(view(), false);
+    resendOutlet_->setEnabled(true);
+    reSendErrMsgTxt_->setStringValue(paneLocalizedString(success ? "CONFIRMATION_EMAIL_SENT" : "SOMETHING_WENT_WRONG"));
+    reSendErrMsgTxt_->show();
+  });
+}
+
+void QBSSOVerificationResend::logOut() {
+  if (auto* analytics = corv::QBAnalytics::sharedAnalytics()) analytics->SSOLogoutButtonClicked();
+  if (!parent_) return;
+  QBSSO* controller = parent_;
+  controller->userSignOutUpdateFooter();
+  controller->close();
+  controller->signOutManualAction([](bool, const plist::Dictionary&, const std::string&) {}, true);
+}
+
+}  // namespace prefpane

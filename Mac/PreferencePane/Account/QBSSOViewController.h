@@ -1,0 +1,47 @@
+#pragma once
+// The base of the account sheet's contents: a view controller made with the account window
+// controller as its parent (kept without owning it: the controller owns its views), whose
+// view is built on first use. Texts come from the window's strings by key.
+
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace prefpane {
+
+class QBSSO;
+class QBDaemonProxy;
+
+class QBSSOViewController {
+ public:
+  explicit QBSSOViewController(QBSSO* parent) : parent_(parent) {}  // initWithParentWindowController
+  virtual ~QBSSOViewController();
+  QBSSOViewController(const QBSSOViewController&) = delete;
+  QBSSOViewController& operator=(const QBSSOViewController&) = delete;
+
+  // Made on first use (again after the sheet window took it down with it).
+  QWidget* view();
+  QBSSO* parentWindowController() const { return parent_; }
+
+  // The controller of a view made by one, or null.
+  static QBSSOViewController* controllerOf(QWidget* view);
+
+  virtual void viewWillAppear() {}
+  virtual void viewDidAppear() {}
+  // Shown views: the sheet's close button and the Escape key end the sheet.
+  void close();
+  virtual void cancelOperation();
+
+ protected:
+  virtual void loadView(QWidget* view, QVBoxLayout* layout) = 0;
+  virtual const char* nibName() const = 0;
+  // The agent, when the window has a link to it.
+  std::shared_ptr<QBDaemonProxy> agent() const;
+
+  QBSSO* parent_;
+
+ private:
+  QPointer<QWidget> view_;
+};
+
+}  // namespace prefpane

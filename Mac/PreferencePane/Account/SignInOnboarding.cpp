@@ -1,0 +1,22 @@
+#include "Mac/PreferencePane/Account/SignInOnboarding.h"
+
+#include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
+#include "Mac/Onboarder/QBOnboarderCore.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/PaneResources.h"
+
+namespace prefpane {
+
+std::unique_ptr<onboarder::QBOnboarderCore> makeSignInOnboarder(runloop::RunLoop& loop) {
+  onboarder::QBOnboarderCore::Context context;
+  if (const PaneResources* resources = PaneResources::sharedInstance()) context.mainBundle = resources->bundle();
+  if (!PackageResources::getOnboardingPackagePathForFeature(context.mainBundle,
+                                                            static_cast<std::uint32_t>(QBSSO::kSignInOnboardingFeature)))
+    return nullptr;
+  context.loop = &loop;
+  return onboarder::QBOnboarderCore::core(std::move(context));
+}
+
+void installSignInOnboarding() { QBSSO::setOnboarderMaker(&makeSignInOnboarder); }
+
+}  // namespace prefpane

@@ -1,0 +1,320 @@
+// The account window controller over the fake agent: request ids, time-outs and their
+// settings, the agent's extra time, replies routed once and the cache they carry, the
+// account state read from the cache, links of the sheet and the browser sign-in's address.
+
+#include <QCryptographicHash>
+
+#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
+#include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
+#include "Mac/PreferencePane/Account/WebSignInPKCE.h"
+#include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
+
+namespace prefpane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST_F(AccountSheetOnFakeAgent, ARequestTimesOutAfterTheConfiguredSecondsAndTheAgentIsToldToCancelIt) {
+  ASSERT_TRUE(hostDefaults.set(QBSSO::kTimeoutKey, plist::Value(10)));
+  Reply r;
+  sso().getInfo(recordInto(r));
+  const std::string id = requestOf("SSOGetInfo");
+  ASSERT_EQ(id.size(), 36u);
+  EXPECT_EQ(QString::fromStdString(id).toUpper().toStdString(), id);
+  loop.advance(9900ms);
+  EXPECT_EQ(r.calls, 0);
+  loop.advance(200ms);
+  ASSERT_EQ(r.calls, 1);
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_EQ(r.info.getInteger("error_code"), 408);
+  EXPECT_EQ(r.error, "QBSSORequestTimedOut");
+  syncWithAgent();
+  const auto cancels = agent->recordedCalls("SSORequestCancelOperation");
+  ASSERT_EQ(cancels.size(), 1u);
+  EXPECT_EQ(cancels[0].arguments.at(0).stringOr(""), id);
+
+  // The reply that comes after its time-out is dropped, and leaves the cache alone.
+  reply(id, true, plist::Dictionary{{"cache", true}, {"token", plist::Dictionary{{"access_token", "tok"}}}});
+  EXPECT_EQ(r.calls, 1);
+  EXPECT_FALSE(sso().isSignedIn());
+  EXPECT_TRUE(log.has(3, "-- this request has already been removed from the pending requests."));
+}
+
+TEST_F(AccountSheetOnFakeAgent, ExtraTimeRestartsTheWaitFromItsArrival) {
+  Reply r;
+  sso().listBackUps(recordInto(r));
+  const std::string id = requestOf("SSOListBackUps");
+  loop.advance(30s);
+  agentSays(plist::Dictionary{{"reason", "extraTime"}, {"request", id}, {"payload", plist::Dictionary{{"amount", 60}}}});
+  loop.advance(59s);  // the default 35 s have long passed
+  EXPECT_EQ(r.calls, 0);
+  loop.advance(2s);
+  ASSERT_EQ(r.calls, 1);
+  EXPECT_EQ(r.info.getInteger("error_code"), 408);
+
+  // Extra time for a request nobody waits for changes nothing.
+  agentSays(plist::Dictionary{{"reason", "extraTime"}, {"request", id}, {"payload", plist::Dictionary{{"amount", 5}}}});
+  EXPECT_TRUE(log.has(3, "-- We could not find request " + id + " in our pending requests"));
+}
+
+TEST_F(AccountSheetOnFakeAgent, RepliesCarryTheCacheOrClearItAndReachTheirCallerOnce) {
+  Reply first, second;
+  sso().getInfo(recordInto(first));
+  sso().validateLoggedInSession(recordInto(second));
+  const std::string a = requestOf("SSOGetInfo"), b = requestOf("SSOValidateLogin");
+  ASSERT_NE(a, b);
+  const plist::Dictionary cache{{"cache", true},
+                                {"verified", true},
+                                {"token", plist::Dictionary{{"access_token", "tok-1"}}},
+                                {"userinfo", plist::Dictionary{{"firstname", "Orla"}, {"lastname", "Brenn"},
+                                                               {"email", "orla.brenn@example.invalid"}}}};
+  reply(a, true, cache);
+  ASSERT_EQ(first.calls, 1);
+  EXPECT_TRUE(first.succeeded);
+  EXPECT_TRUE(sso().isSignedIn());
+  EXPECT_TRUE(sso().isVerified());
+  EXPECT_EQ(sso().fullName(), "Orla Brenn");
+  EXPECT_EQ(second.calls, 0);  // a reply reaches only its own caller
+  EXPECT_FALSE(sso().hasTimerForRequest(a));
+
+  reply(b, false, plist::Dictionary{{"clear_cache", true}, {"error_code", 401}});
+  ASSERT_EQ(second.calls, 1);
+  EXPECT_FALSE(second.succeeded);
+  EXPECT_TRUE(second.info.empty());  // the cleared cache's reply carries no info
+  EXPECT_FALSE(sso().isSignedIn());
+  reply(a, true, cache);
+  EXPECT_EQ(first.calls, 1);
+  EXPECT_FALSE(sso().isSignedIn());
+}
+
+TEST_F(AccountSheetOnFakeAgent, WithTheAgentLinkDownARequestIsAnsweredAsTimedOutOnTheNextTurn) {
+  agent.reset();
+  ASSERT_TRUE(turnUntil([&] { return link->daemonProxy() == nullptr; }));
+  Reply r;
+  const size_t before = sso().pendingRequestCount();
+  sso().getInfo(recordInto(r));
+  EXPECT_EQ(r.calls, 0);  // never inside the call
+  loop.runOnce();
+  ASSERT_EQ(r.calls, 1);
+  EXPECT_EQ(r.info.getInteger("error_code"), 408);
+  EXPECT_EQ(r.error, "QBSSORequestTimedOut");
+  EXPECT_EQ(sso().pendingRequestCount(), before);
+}
+
+TEST_F(AccountSheetOnFakeAgent, TheOperationsThisSystemDoesNotOfferOnlyLog) {
+  Reply r;
+  sso().signInWithEmailPasswordResponse("a@example.invalid", "pw", recordInto(r));
+  sso().forgotPasswordResponse("a@example.invalid", recordInto(r));
+  sso().subscribeToEmailNotificationsWithResponse(true, recordInto(r));
+  sso().signInWithGoogleIdAccess("u", "i", "a");
+  loop.advance(60s);
+  EXPECT_EQ(r.calls, 0);
+  EXPECT_TRUE(log.has(3, "QBSSO: signInWithEmail not supported in WEBSSO mode"));
+  EXPECT_TRUE(log.has(3, "QBSSO: forgotPassword not supported in WEBSSO mode"));
+  EXPECT_TRUE(log.has(3, "QBSSO: signInWithGoogle not supported in WEBSSO mode"));
+  for (const auto& call : agent->calls()) EXPECT_EQ(call.rfind("SSOSignIn", 0), std::string::npos) << call;
+}
+
+TEST_F(AccountSheetOnFakeAgent, InitialsComeFromTheNamesElseFromTheAddress) {
+  struct Case {
+    std::string first, last, email;
+    std::optional<std::string> initials;
+  };
+  const Case cases[] = {
+      {"jane", "doe", "zz@example.invalid", "JD"}, {"", "", "ab.c@example.invalid", "??"},
+      {"", "", "ab", "AB"},                        {"", "", "a@example.invalid", "??"},
+      {"jane", "doe", "j", std::nullopt},          {"", "vell", "xy", "V"},
+  };
+  Reply r;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.email);
+    sso().getInfo(recordInto(r));
+    reply(requestOf("SSOGetInfo", static_cast<size_t>(r.calls)), true,
+          plist::Dictionary{{"cache", true},
+                            {"userinfo", plist::Dictionary{{"firstname", c.first}, {"lastname", c.last},
+                                                           {"email", c.email}}}});
+    EXPECT_EQ(sso().initials(), c.initials);
+  }
+}
+
+TEST(AccountAddresses, OnlyOneWholeMailAddressIsValid) {
+  struct Case {
+    const char* text;
+    bool valid;
+  };
+  const Case cases[] = {{"", false},
+                        {"tamsin.vell@example.invalid", true},
+                        {"mailto:tamsin.vell@example.invalid", false},
+                        {"tamsin.vell@example.invalid and more", false},
+                        {"   ", false},
+                        {"no-at-sign.example", false},
+                        {"a@b@example.invalid", false}};
+  for (const Case& c : cases) EXPECT_EQ(QBSSO::_isValidEmail(c.text), c.valid) << c.text;
+}
+
+TEST(WebSignInProof, VerifierAndChallengeAre43Base64UrlCharactersAndTheChallengeIsS256) {
+  const auto verifier = WebSignInPKCE::newVerifier();
+  ASSERT_TRUE(verifier);
+  EXPECT_EQ(verifier->size(), 43u);
+  const std::string challenge = WebSignInPKCE::challengeForVerifier(*verifier);
+  EXPECT_EQ(challenge.size(), 43u);
+  for (const std::string& text : {*verifier, challenge})
+    EXPECT_EQ(text.find_first_of("+/="), std::string::npos) << text;
+  const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(*verifier), QCryptographicHash::Sha256);
+  EXPECT_EQ(challenge, digest.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals).toStdString());
+  // The known answer of RFC 7636's appendix.
+  EXPECT_EQ(WebSignInPKCE::challengeForVerifier("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
+            "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+}
+
+TEST(WebSignInRedirect, TheQueryIsSplitAsItStandsAndTheLastEqualsSignWins) {
+  const auto p = QBSSO::redirectParameters("com.corvane.brivel://cidpauth?code=abc%2Fd&state=x=y&flag&code2=");
+  EXPECT_EQ(p.at("code"), "abc%2Fd");
+  EXPECT_EQ(p.at("state"), "y");
+  EXPECT_EQ(p.count("flag"), 0u);
+  EXPECT_EQ(p.at("code2"), "");
+}
+
+TEST_F(AccountSheetOnFakeAgent, TheBrowserAddressOverrideIsUsedOnlyWhenItIsHttps) {
+  ASSERT_TRUE(hostDefaults.set(QBSSO::kWebSSOURLOverrideKey, plist::Value("http://accounts.example.invalid/?c=%@")));
+  sso().openWebSSOBrowser();
+  ASSERT_EQ(opened().size(), 1u);
+  EXPECT_EQ(opened()[0].rfind("http://", 0), std::string::npos) << opened()[0];
+  EXPECT_TRUE(log.has(0, "QBSSO: the web sign-in address override is not an https address: ignored"));
+  const QUrlQuery installed = queryOf(opened()[0]);
+  EXPECT_EQ(installed.queryItemValue("code_challenge").toStdString(), sso().challenge());
+  EXPECT_EQ(installed.queryItemValue("code_challenge_method"), "S256");
+  EXPECT_EQ(installed.queryItemValue("redirect_uri"), "com.corvane.brivel://cidpauth");
+  EXPECT_EQ(installed.queryItemValue("client_id"), kClientId);
+  EXPECT_EQ(installed.queryItemValue("style-template"), kStyleTemplate);
+  EXPECT_EQ(installed.queryItemValue("scope"), "openid");
+  EXPECT_EQ(installed.queryItemValue("response_type"), "code");
+  EXPECT_EQ(opened()[0].rfind(std::string(kAccountHost) + "/?client_id=", 0), 0u) << opened()[0];
+
+  ASSERT_TRUE(hostDefaults.set(QBSSO::kWebSSOURLOverrideKey,
+                               plist::Value("https://login.example.invalid/auth?code_challenge=%@")));
+  sso().openWebSSOBrowser();
+  ASSERT_EQ(opened().size(), 2u);
+  EXPECT_EQ(opened()[1], "https://login.example.invalid/auth?code_challenge=" + sso().challenge());
+  syncWithAgent();
+  EXPECT_EQ(agent->recordedCalls("setAutomaticallySignout").size(), 2u);  // told on every start
+}
+
+TEST_F(AccountSheetOnFakeAgent, LinksOfTheSheetOpenTheSignInOrTheSystemBrowser) {
+  sso().linkClicked(QUrl("https://www.example.invalid/privacy#signin"));
+  ASSERT_EQ(opened().size(), 1u);
+  EXPECT_NE(opened()[0].find("code_challenge=" + sso().challenge()), std::string::npos);
+  sso().linkClicked(QUrl("https://www.example.invalid/privacy"));
+  ASSERT_EQ(opened().size(), 2u);
+  EXPECT_EQ(opened()[1], "https://www.example.invalid/privacy");
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+const plist::Dictionary kVerifiedUser{{"cache", true},
+                                      {"verified", true},
+                                      {"token", plist::Dictionary{{"access_token", "tok-7"}}},
+                                      {"userinfo", plist::Dictionary{{"firstname", "Orla"}, {"lastname", "Brenn"},
+                                                                     {"email", "orla.brenn@example.invalid"}}}};
+
+class SignedInUser final : public agent::AccountBackend {
+ public:
+  bool isUserLoggedIn() override { return true; }
+  plist::Dictionary cachedAccountInfo() override { return kVerifiedUser; }
+};
+
+class AccountSheetOfSignedInUser : public AccountSheetOnFakeAgent {
+ protected:
+  // The agent reports a user signed in; the test answers the session check.
+  void startFakeAgent() override {
+    agent = std::make_unique<agent::testing::ServedAgent>(
+        bus->address(), nullptr, [](agent::Neighbours& n) { n.account = std::make_shared<SignedInUser>(); });
+  }
+  QWidget* pageWindow() { return pane->currentViewController()->view()->window(); }
+};
+
+TEST_F(AccountSheetOfSignedInUser, AValidSessionOpensTheProfileOfTheVerifiedUser) {
+  int ended = 0;
+  ASSERT_TRUE(sso().openInParentWindowCompletionBlock(pageWindow(), [&] { ++ended; }));
+  EXPECT_TRUE(sso().drapeIsUp());
+  reply(requestOf("SSOValidateLogin"), true, {});
+  EXPECT_FALSE(sso().drapeIsUp());
+  reply(requestOf("SSOGetInfo"), true, kVerifiedUser);
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().profileViewController().view(); }));
+  EXPECT_TRUE(sso().busy());
+  EXPECT_FALSE(pane->profileButton()->showBadge());
+  EXPECT_EQ(sso().profileViewController().userNameOutlet()->stringValue(), "Orla Brenn");
+  sso().closeAction();
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  EXPECT_TRUE(turnUntil([&] { return ended == 1; }));
+  EXPECT_FALSE(sso().busy());
+  EXPECT_TRUE(opened().empty());  // no browser for a signed-in user
+}
+
+TEST_F(AccountSheetOfSignedInUser, AnInvalidSessionSignsOutAndAsksTheUserToSignInAgain) {
+  ASSERT_TRUE(sso().openInParentWindowCompletionBlock(pageWindow(), {}));
+  reply(requestOf("SSOValidateLogin"), false, plist::Dictionary{{"error_code", 401}});
+  EXPECT_TRUE(log.has(3, "QBSSO: openInParentWindow  401 received!"));
+  syncWithAgent();
+  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
+  ASSERT_EQ(signOuts.size(), 1u);
+  EXPECT_FALSE(signOuts[0].arguments.at(1).boolOr(true));  // the program's, not the user's
+  reply(signOuts[0].arguments.at(0).stringOr(""), true, plist::Dictionary{{"clear_cache", true}});
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  EXPECT_TRUE(sso().busy());  // the login-needed notice is up
+  EXPECT_EQ(corv::alphaValue(*pane->SSOButton()), 1.0);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+TEST_F(AccountSheetOfSignedInUser, AnOpeningThatEndsWithoutASheetLetsItsCallerGoOn) {
+  int ended = 0;
+  ASSERT_TRUE(sso().openInParentWindowCompletionBlock(pageWindow(), [&] { ++ended; }));
+  reply(requestOf("SSOValidateLogin"), true, {});
+  reply(requestOf("SSOGetInfo"), false, plist::Dictionary{{"error_code", 500}});
+  EXPECT_EQ(ended, 1);
+  EXPECT_FALSE(sso().busy());
+  EXPECT_EQ(sso().currentContentView(), nullptr);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+TEST_F(AccountSheetOfSignedInUser, TheAgentsSignInEventReloadsTheCacheAndTheFooter) {
+  pane->updateLoggedInUI(false);
+  agent->postNotification(QBSSO::kEventNotification, {});
+  ASSERT_TRUE(turnUntil([&] { return corv::alphaValue(*pane->profileButton()) == 1.0; }));
+  EXPECT_TRUE(sso().isSignedIn());
+  EXPECT_EQ(sso().email(), "orla.brenn@example.invalid");
+}
+
+TEST_F(AccountSheetOfSignedInUser, TheBackgroundCheckKeepsAnOfflineSessionAndSignsOutAnInvalidOne) {
+  struct Case {
+    std::int64_t code;
+    bool signsOut;
+  };
+  for (const Case c : {Case{600, false}, Case{401, true}, Case{500, true}}) {
+    SCOPED_TRACE(c.code);
+    agent->clearCalls();
+    sso().IsValidLoggedInSession();
+    reply(requestOf("SSOValidateLogin"), false, plist::Dictionary{{"error_code", c.code}});
+    syncWithAgent();
+    EXPECT_EQ(agent->recordedCalls("SSOSignOutManualAction").size(), c.signsOut ? 1u : 0u);
+  }
+  EXPECT_TRUE(log.has(3, "QBSSO: IsValidLoggedInSession  401 received!"));
+}
+
+}  // namespace
+}  // namespace prefpane::testing

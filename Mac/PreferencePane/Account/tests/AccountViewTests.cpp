@@ -1,0 +1,240 @@
+// The account sheet's views over the fake agent: the sign-in outcome sheets, the profile's
+// one sign-out at a time, and text fields that take focus only with a caret colour. Each
+// sheet state is grabbed to a PNG beside the test (kept as an artifact).
+
+#include <QApplication>
+#include <QTest>
+
+#include "Mac/Common/AppKitAdditions/ViewAlpha.h"
+#include "Mac/PreferencePane/Account/CustomColorCursorTextField.h"
+#include "Mac/PreferencePane/Account/QBSSOCreateSuccess.h"
+#include "Mac/PreferencePane/Account/QBSSOEmailSubscription.h"
+#include "Mac/PreferencePane/Account/QBSSOFailureViewController.h"
+#include "Mac/PreferencePane/Account/QBSSOForgotPassword.h"
+#include "Mac/PreferencePane/Account/QBSSOVerificationResend.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Account/QBSSOSheet.h"
+#include "Mac/PreferencePane/Account/QBSSOSuccessViewController.h"
+#include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
+#include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
+
+namespace prefpane::testing {
+namespace {
+
+void grab(QWidget* sheet, const std::string& name) {
+  if (sheet) sheet->grab().save(QString::fromStdString("account-" + name + ".png"));
+}
+
+const plist::Dictionary kSignedIn{{"cache", true},
+                                  {"verified", true},
+                                  {"token", plist::Dictionary{{"access_token", "tok-9"}}},
+                                  {"userinfo", plist::Dictionary{{"firstname", "jane"}, {"lastname", "doe"},
+                                                                 {"email", "jane.doe@example.invalid"}}}};
+
+TEST_F(AccountSheetOnFakeAgent, TheOutcomeSheetsGreetTheUserOrOfferTheSignInAgain) {
+  sso().showSuccessView();
+  animations.advanceBy(300);
+  ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().successViewController().view(); }));
+  EXPECT_TRUE(sso().busy());
+  EXPECT_TRUE(sso().successViewController().fnameTxtOutlet()->stringValue().contains("UNKNOWN_USER"));
+  grab(sso().window(), "success-unknown");
+  sso().close();
+  animations.advanceBy(300);
+  EXPECT_FALSE(sso().busy());
+
+  sso().showFailureView();
+  animations.advanceBy(300);
+  ASSERT_TRUE(turnUntil([&] { return sso().currentContentView() == sso().failureViewController().view(); }));
+  grab(sso().window(), "failure");
+  sso().failureViewController().loginButton()->click();
+  ASSERT_EQ(opened().size(), 1u);  // a new browser sign-in
+  EXPECT_FALSE(sso().busy());
+}
+
+TEST_F(AccountSheetOnFakeAgent, TheProfileSendsOneSignOutUntilTheAgentAnswers) {
+  sso().getInfo([](bool, const plist::Dictionary&, const std::string&) {});
+  reply(requestOf("SSOGetInfo"), true, kSignedIn);
+  ASSERT_TRUE(sso().isSignedIn());
+  QBSSOUserProfile& profile = sso().profileViewController();
+  sso().switchToView(profile.view());
+  profile.viewWillAppear();
+  EXPECT_EQ(profile.userNameOutlet()->stringValue(), "jane doe");
+  EXPECT_EQ(profile.userEmailOutlet()->stringValue(), "jane.doe@example.invalid");
+  EXPECT_EQ(profile.subscriptionOutlet()->state(), CorvaneCheckboxView::Off);  // no cache entry
+  grab(sso().window(), "profile");
+  sso().drapeUpForWindow(sso().window());
+  EXPECT_TRUE(sso().drapeIsUp());
+  grab(sso().window(), "profile-under-drape");
+  sso().drapeDown();
+  EXPECT_FALSE(sso().drapeIsUp());
+
+  profile.logOutOutlet()->click();
+  profile.logOutOutlet()->click();
+  EXPECT_TRUE(QBSSOUserProfile::signOutInProgress());
+  syncWithAgent();
+  const auto signOuts = agent->recordedCalls("SSOSignOutManualAction");
+  ASSERT_EQ(signOuts.size(), 1u);
+  EXPECT_EQ(signOuts[0].arguments.at(1).boolOr(false), true);  // manual
+  reply(signOuts[0].arguments.at(0).stringOr(""), true, plist::Dictionary{{"clear_cache", true}});
+  EXPECT_FALSE(QBSSOUserProfile::signOutInProgress());
+  EXPECT_FALSE(sso().isSignedIn());
+  EXPECT_EQ(corv::alphaValue(*pane->SSOButton()), 1.0);  // the footer shows signed out
+}
+
+TEST(CustomCaretFields, AFieldWithoutCaretColourRefusesFocusAndTheFontNameDecides) {
+  QWidget form;
+  auto* plain = new CustomColorCursorTextField(&form);
+  auto* secure = new CustomColorCursorSecureTextField(&form);
+  auto* other = new QLineEdit(&form);
+  plain->setPlaceholderText("e");
+  secure->setPlaceholderText("e");
+  secure->cursorColor = QColor(10, 20, 30);
+  secure->placeholderColor = QColor(1, 2, 3);
+  plain->textFieldFont = QString("No Such Font Family 7");
+  plain->awakeFromNib();
+  secure->awakeFromNib();
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+  EXPECT_EQ(plain->focusPolicy(), Qt::NoFocus);
+  EXPECT_FALSE(plain->becomeFirstResponder());
+  QTest::mouseClick(plain, Qt::LeftButton);
+  EXPECT_FALSE(plain->hasFocus());
+  // A font that does not exist leaves the plain placeholder.
+  EXPECT_NE(plain->palette().color(QPalette::PlaceholderText), CustomColorCursorTextField::defaultPlaceholderColor());
+
+  EXPECT_EQ(secure->echoMode(), QLineEdit::Password);
+  EXPECT_TRUE(secure->becomeFirstResponder());
+  EXPECT_EQ(secure->palette().color(QPalette::PlaceholderText), QColor(1, 2, 3));
+  EXPECT_EQ(secure->palette().color(QPalette::Text), QColor(10, 20, 30));
+  other->setFocus();
+  EXPECT_TRUE(other->hasFocus());
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+// An account controller whose subscription status answers as the test says, and whose
+// subscription requests are kept for the test to answer.
+class StatusAnsweringSSO final : public QBSSO {
+ public:
+  using QBSSO::QBSSO;
+  void emailSubscriptionStatus(const Response& response) override {
+    if (code) response(false, plist::Dictionary{{"error_code", *code}}, "status");
+  }
+  void subscribeToEmailNotificationsWithResponse(bool subscribe, const Response& response) override {
+    asked.push_back(subscribe);
+    replies.push_back(response);
+  }
+  std::optional<std::int64_t> code;
+  std::vector<bool> asked;
+  std::vector<Response> replies;
+};
+
+TEST_F(AccountSheetOnFakeAgent, OnlyANoContentStatusMakesContinueOfferTheSubscription) {
+  for (std::int64_t code : {204, 401, 501}) {
+    SCOPED_TRACE(code);
+    StatusAnsweringSSO controller(pane.get(), link.get(), &loop);
+    controller.code = code;
+    QBSSOCreateSuccess created(&controller);
+    controller.switchToView(created.view());
+    EXPECT_EQ(created.welcomeInfo()->stringValue().contains("%@"), false);
+    EXPECT_EQ(created.showEmailRequest(), code == 204);
+    if (code == 204) grab(controller.window(), "account-created");
+    created.continueButton()->click();
+    if (code == 204) {
+      ASSERT_NE(created.emailSubscription(), nullptr);
+      EXPECT_EQ(controller.currentContentView(), created.emailSubscription()->view());
+      grab(controller.window(), "subscription-offer");
+      // Dismissed: an opt-out goes out and the sheet closes without waiting for it.
+      created.emailSubscription()->dismiss();
+      EXPECT_EQ(controller.asked, std::vector<bool>{false});
+      EXPECT_FALSE(controller.busy());
+      EXPECT_TRUE(created.emailSubscription()->subscribeButton()->isEnabled() == false);
+      // Its reply still keeps the choice for the address.
+      controller.getInfo([](bool, const plist::Dictionary&, const std::string&) {});
+    } else {
+      EXPECT_EQ(created.emailSubscription(), nullptr);
+      EXPECT_TRUE(log.has(3, code == 401 ? "401 response: Authorization header missing or invalid"
+                                         : "501 response received from server. Will not show signup request."));
+    }
+  }
+  // The window's own controller forwards no status request: continue ends the sheet.
+  QBSSOCreateSuccess created(&sso());
+  sso().switchToView(created.view());
+  created.continueButton()->click();
+  EXPECT_FALSE(created.showEmailRequest());
+  EXPECT_EQ(created.emailSubscription(), nullptr);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+// An account controller that keeps the forgotten-password requests for the test to answer.
+class AnsweringSSO final : public QBSSO {
+ public:
+  using QBSSO::QBSSO;
+  void forgotPasswordResponse(const std::string& email, const Response& response) override {
+    sent.push_back(email);
+    pending = response;
+  }
+  std::vector<std::string> sent;
+  Response pending;
+};
+
+TEST_F(AccountSheetOnFakeAgent, TheForgottenPasswordFormRefusesBadAddressesAndConfirmsASentOne) {
+  AnsweringSSO controller(pane.get(), link.get(), &loop);
+  QBSSOForgotPassword form(&controller);
+  controller.switchToView(form.view());
+  struct Case {
+    const char* typed;
+    const char* error;  // the bubble's text, none when sent
+  };
+  const Case cases[] = {{"", "EMPTY_EMAIL_ID"}, {"   ", "INVALID_EMAIL_FORMAT"}, {"mailto:a@example.invalid", "INVALID_EMAIL_FORMAT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    form.emailOutlet()->setText(c.typed);
+    form.resendButton()->click();
+    EXPECT_EQ(form.shownError(), paneLocalizedString(c.error));
+  }
+  EXPECT_TRUE(controller.sent.empty());
+  form.emailOutlet()->setText("x");
+  EXPECT_TRUE(form.shownError().isEmpty());  // typing hides the bubble
+
+  form.emailOutlet()->setText("tamsin.vell@example.invalid");
+  form.resendButton()->click();
+  ASSERT_EQ(controller.sent, std::vector<std::string>{"tamsin.vell@example.invalid"});
+  EXPECT_FALSE(form.resendButton()->isEnabled());
+  controller.pending(false, plist::Dictionary{{"error_code", 401}}, "");
+  EXPECT_TRUE(form.resendButton()->isEnabled());
+  EXPECT_EQ(form.shownError(), paneLocalizedString("COULD_NOT_LOGIN"));
+  form.resendButton()->click();
+  controller.pending(true, {}, "");
+  ASSERT_NE(form.confirmation(), nullptr);
+  EXPECT_EQ(controller.currentContentView(), form.confirmation()->view());
+  EXPECT_TRUE(form.confirmation()->confirmationField()->stringValue().contains("tamsin.vell@example.invalid"));
+  grab(controller.window(), "forgot-password-confirmation");
+}
+
+TEST_F(AccountSheetOnFakeAgent, AResendShowsItsOutcomeAndCanBePressedAgainAtOnce) {
+  QBSSOVerificationResend verification(&sso());
+  sso().switchToView(verification.view());
+  verification.resendOutlet()->click();
+  EXPECT_FALSE(verification.resendOutlet()->isEnabled());
+  reply(requestOf("SSOResend"), false, plist::Dictionary{{"error_code", 500}});
+  EXPECT_TRUE(verification.resendOutlet()->isEnabled());
+  EXPECT_EQ(verification.reSendErrMsgTxt()->stringValue(), paneLocalizedString("SOMETHING_WENT_WRONG"));
+  verification.resendOutlet()->click();
+  reply(requestOf("SSOResend", 1), true, {});
+  EXPECT_EQ(verification.reSendErrMsgTxt()->stringValue(), paneLocalizedString("CONFIRMATION_EMAIL_SENT"));
+  grab(sso().window(), "verification-resend");
+}
+
+}  // namespace
+}  // namespace prefpane::testing
