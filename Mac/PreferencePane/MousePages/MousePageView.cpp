@@ -159,6 +159,16 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     outlets.virtualHorizontalScrollPopupButtonOutlet = popup(pointer, "virtualHorizontalScroll", 430, "On", "Off");
     outlets.scrollForceSliderOutlet = slider(pointer, "scrollForce", 460);
   }
+  if (row.hasPointAndScrollLock()) {
+    auto* lockSwitch = new QBUIThumbSwitch(pointer);
+    lockSwitch->setObjectName("enableAppSpecificPointScrollSettingsButton");
+    lockSwitch->setGeometry(320, 8, 48, 21);
+    outlets.enableAppSpecificPointScrollSettingsButton = lockSwitch;
+    outlets.enableAppSpecificPointScrollSettingsLabel =
+        label(pointer, "enableAppSpecificPointScrollSettingsLabel", QRect(380, 8, 400, 21));
+    outlets.enableAppSpecificPointScrollSettingsLabel->setText(
+        text("Use application-specific point & scroll settings"));
+  }
   if (shared) {
     auto* divider = new CorvaneVerticalLineView(tabRow);
     divider->setObjectName("dividerBeforeTravexButton");

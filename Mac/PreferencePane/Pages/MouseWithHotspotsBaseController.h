@@ -89,12 +89,12 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   void updateSwapButtonsImage();
   bool areLeftRightButtonsActuallySwapped() const;
   void clearSelectedHotspot();
-  void showLabelTextFieldForHotspotTagShow(std::int64_t tag, bool show);
+  virtual void showLabelTextFieldForHotspotTagShow(std::int64_t tag, bool show);
   void setAllHotspotsEnabled(bool enabled);
 
   // Hotspot messages.
-  void hotspotEntered(CorvaneHotspotProtocol* hotspot);
-  void hotspotExited(CorvaneHotspotProtocol* hotspot);
+  virtual void hotspotEntered(CorvaneHotspotProtocol* hotspot);
+  virtual void hotspotExited(CorvaneHotspotProtocol* hotspot);
   void hotspotSelected(CorvaneHotspotProtocol* hotspot);
 
   // The popup's delegate.
