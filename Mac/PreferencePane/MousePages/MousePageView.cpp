@@ -77,6 +77,7 @@ void addLinkedPairControls(PMouseSharedBaseControllerWithColvet& page, QWidget* 
     arrow->setObjectName(a.name);
     arrow->HotspotTag = tag++;
     arrow->setGeometry(a.frame);
+    arrow->awakeFromNib();  // its tracking area, over its frame
     page.*a.outlet = arrow;
   }
 }
