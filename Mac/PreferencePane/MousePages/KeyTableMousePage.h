@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/MousePages/MousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageConfirmation.h"
 #include "Mac/PreferencePane/MousePages/SettingsMerge.h"
+#include "Mac/PreferencePane/MousePages/VirtualHorizontalScrollWarning.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
@@ -79,6 +80,88 @@ class KeyTableMousePage : public MousePage<Base> {
   // The edited application profile came locked: its point-and-scroll settings are those
   // of all applications.
   bool pointAndScrollLocked() const { return locked_; }
+
+  // The wheel controls' handlers: each stores its key in the working copy, sends the
+  // settings and records its event (virtual horizontal scrolling stores nothing and warns
+  // when turned on, on the pages that have the warning).
+  void pivexChanged(QObject* sender) {
+    const bool on = this->outlets.pivexIndexOutlet && this->outlets.pivexIndexOutlet->selectedIndex() == 1;
+    this->dictPreferences.set(kDaemonKeyPivex, plist::Value(on));
+    this->valueChanged(sender);
+    recordWheelEvent("pivex_enabled", on ? 1 : 0);
+  }
+  void pivexThresholdChanged(QObject* sender) {
+    storeSliderValue(this->outlets.pivexThresholdOutlet, kDaemonKeyPivexAutoDisengageValue, "pivex_sensitivity_changed",
+                     sender);
+  }
+  void defaultWheelModeChanged(QObject* sender) {
+    const bool ratchet = this->outlets.defaultWheelModeOutlet && this->outlets.defaultWheelModeOutlet->selectedIndex() == 0;
+    this->dictPreferences.set(kDaemonKeyPivexWheelMode, plist::Value(ratchet ? kWheelModeRatchet : kWheelModeFreeSpin));
+    this->valueChanged(sender);
+    // A change while the fixed mode does not apply is ineffectual.
+    const bool ineffectual = isManualShiftAssigned() || settingFlag(this->dictPreferences, kDaemonKeyPivex);
+    recordWheelEvent("pivex_wheel_mode_changed", ratchet ? 1 : 0, ineffectual ? " ineffectual" : "");
+  }
+  void virtualHorizontalScrollChanged(QObject* sender) {
+    const bool on = this->outlets.virtualHorizontalScrollPopupButtonOutlet &&
+                    this->outlets.virtualHorizontalScrollPopupButtonOutlet->selectedIndex() == 0;
+    if (on && warnsAboutVirtualHorizontalScrolling())
+      VirtualHorizontalScrollWarning::show(this->className(), this->catalogueRow().name == kOpensArticleWhateverTheContext);
+    this->valueChanged(sender);
+    recordWheelEvent("virtual_horizontal_enabled", on ? 1 : 0);
+  }
+  void scrollForceValueChanged(QObject* sender) {
+    storeSliderValue(this->outlets.scrollForceSliderOutlet, kDaemonKeyCurrentTunableTorque, "scroll_force_changed", sender);
+  }
+
+  // Automatic wheel-mode switching is on: in a locked application profile with values put
+  // aside, the profile's own value.
+  bool pivexEnabled() const {
+    if (lockedWithPutAsideValues()) return settingFlag(*this->dictPreferences.getDict(kDaemonKeyLockedSettings), kDaemonKeyPivex);
+    return settingFlag(this->dictPreferences, kDaemonKeyPivex);
+  }
+  // A button of the list carries the manual wheel-mode shift.
+  bool isManualShiftAssigned() const {
+    const plist::Dictionary* controls = this->dictPreferences.getDict(kCarriedAssignments);
+    if (!controls) return false;
+    for (const char* control : kManualShiftControls)
+      if (const plist::Dictionary* entry = controls->getDict(control))
+        if (settingInteger(*entry, "currentAssignment") == kManualShiftTask) return true;
+    return false;
+  }
+  void updateDefaultWheelModeExplanation() {
+    QLabel* explanation = this->outlets.defaultWheelModeExplanation;
+    if (!explanation) return;
+    const char* key = isManualShiftAssigned() || pivexEnabled()
+                          ? "Fixed mode is inactive. (Disable Pivex and confirm mode shift isn\u2019t assigned to any button.)"
+                          : "Fixed mode is active.";
+    explanation->setText(QString::fromStdString(PaneResources::localizedString(key)));
+  }
+
+  void valueChanged(QObject* sender) override {
+    MousePage<Base>::valueChanged(sender);
+    if (!this->settingValues()) updateDefaultWheelModeExplanation();
+  }
+  void settingsUpdated() override {
+    MousePage<Base>::settingsUpdated();
+    updateDefaultWheelModeExplanation();
+  }
+  // A locked application profile's pointer speed is that of all applications: speeds set
+  // from outside the slider are ignored then.
+  void updateMasterTrackingSpeed(std::int32_t speed) override {
+    if (lockedWithPutAsideValues()) return;
+    MousePage<Base>::updateMasterTrackingSpeed(speed);
+  }
+  void masterTrackingSpeedChangeNotification(const plist::Dictionary& userInfo) override {
+    if (lockedWithPutAsideValues()) return;
+    MousePage<Base>::masterTrackingSpeedChangeNotification(userInfo);
+  }
+
+  // The manual wheel-mode shift task and the buttons checked for it, in order.
+  static constexpr std::int64_t kManualShiftTask = 157;
+  static constexpr const char* kManualShiftControls[] = {"0xc4", "0x52", "0xc3", "0x53", "0x56"};
+  // Of the two Pivex pages, the one that opens the article after a skipped notice too.
+  static constexpr const char* kOpensArticleWhateverTheContext = "XX_2B02DController";
 
   // The switch of the application's own point-and-scroll settings: the user's change
   // holds after an OK, and is turned back after Cancel.
@@ -216,6 +299,29 @@ class KeyTableMousePage : public MousePage<Base> {
   }
 
  protected:
+  // An application profile locked to all applications with values put aside.
+  bool lockedWithPutAsideValues() const {
+    if (this->currentConfiguredProfilePath.empty() ||
+        !settingFlag(this->dictPreferences, kDaemonKeyPointAndScrollLockedState))
+      return false;
+    const plist::Dictionary* aside = this->dictPreferences.getDict(kDaemonKeyLockedSettings);
+    return aside && !aside->empty();
+  }
+  // The two Pivex pages warn before virtual horizontal scrolling.
+  bool warnsAboutVirtualHorizontalScrolling() const { return this->catalogueRow().fnLimit == std::int64_t{5}; }
+  void storeSliderValue(const QSlider* slider, const char* key, const char* event, QObject* sender) {
+    const int value = slider ? slider->value() : 0;
+    this->dictPreferences.set(key, plist::Value(value));
+    this->valueChanged(sender);
+    recordWheelEvent(event, value);
+  }
+  void recordWheelEvent(const char* event, std::int64_t value, const char* more = "") const {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %lld%s product 0x%x extended 0x%x", event, static_cast<long long>(value), more,
+                  static_cast<unsigned>(this->modelId()), static_cast<unsigned>(this->extendedModelId()));
+    WindowAnalytics::recordEvent(line);
+  }
+
   ApplyToAllTarget applyToAllTarget() const {
     ApplyToAllTarget target;
     target.logTag = this->className();
@@ -252,13 +358,21 @@ class KeyTableMousePage : public MousePage<Base> {
     const MousePageOutlets& o = this->outlets;
     if (QBUIThumbSwitch* lockSwitch = o.enableAppSpecificPointScrollSettingsButton)
       lockSwitch->setAction([this](QBUIThumbSwitch* sender) { enableAppSpecificSettingsPointScrollSettingsButtonChanged(sender); });
-    for (CorvanePopupButtonView* p : {o.thumbWheelDirectionIndexOutlet.data(), o.pivexIndexOutlet.data(),
-                                      o.defaultWheelModeOutlet.data(), o.virtualHorizontalScrollPopupButtonOutlet.data()})
-      if (p) p->setAction([this](CorvanePopupButtonView* sender) { this->valueChanged(sender); });
-    for (QSlider* s : {o.pivexThresholdOutlet.data(), o.thumbwheelSensitivityOutlet.data(), o.scrollForceSliderOutlet.data()})
-      if (s)
-        QObject::connect(s, &QSlider::actionTriggered, this->lifeAnchor(), [this, s] { this->valueChanged(s); },
-                         Qt::QueuedConnection);
+    const auto onPick = [this](CorvanePopupButtonView* popup, void (KeyTableMousePage::*handler)(QObject*)) {
+      if (popup) popup->setAction([this, handler](CorvanePopupButtonView* sender) { (this->*handler)(sender); });
+    };
+    onPick(o.thumbWheelDirectionIndexOutlet, &KeyTableMousePage::valueChanged);
+    onPick(o.pivexIndexOutlet, &KeyTableMousePage::pivexChanged);
+    onPick(o.defaultWheelModeOutlet, &KeyTableMousePage::defaultWheelModeChanged);
+    onPick(o.virtualHorizontalScrollPopupButtonOutlet, &KeyTableMousePage::virtualHorizontalScrollChanged);
+    const auto onSlide = [this](QSlider* slider, void (KeyTableMousePage::*handler)(QObject*)) {
+      if (slider)
+        QObject::connect(slider, &QSlider::actionTriggered, this->lifeAnchor(),
+                         [this, slider, handler] { (this->*handler)(slider); }, Qt::QueuedConnection);
+    };
+    onSlide(o.thumbwheelSensitivityOutlet, &KeyTableMousePage::valueChanged);
+    onSlide(o.pivexThresholdOutlet, &KeyTableMousePage::pivexThresholdChanged);
+    onSlide(o.scrollForceSliderOutlet, &KeyTableMousePage::scrollForceValueChanged);
   }
 
   void fillControls(const plist::Dictionary& received, const std::string&) override {
@@ -300,6 +414,7 @@ class KeyTableMousePage : public MousePage<Base> {
     if (QBUIThumbSwitch* lockSwitch = o.enableAppSpecificPointScrollSettingsButton)
       lockSwitch->setStateShouldAnimateStateChange(!this->currentConfiguredProfilePath.empty() && !locked_ ? 1 : 0, false);
     updatePointAndScrollUIState();
+    updateDefaultWheelModeExplanation();
   }
 
   plist::Dictionary collectSettings(const std::string& path) override {

@@ -154,6 +154,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   if (wheelControls) {
     outlets.pivexIndexOutlet = popup(pointer, "pivex", 280, "Off", "On");
     outlets.defaultWheelModeOutlet = popup(pointer, "defaultWheelMode", 310, "Ratchet", "Free spin");
+    outlets.defaultWheelModeExplanation = label(pointer, "defaultWheelModeExplanation", QRect(570, 310, 320, 24));
     outlets.pivexThresholdOutlet = slider(pointer, "pivexThreshold", 340);
     outlets.thumbWheelDirectionIndexOutlet = popup(pointer, "thumbWheelDirection", 370, "Natural", "Inverted");
     outlets.thumbwheelSensitivityOutlet = slider(pointer, "thumbwheelSensitivity", 400);

@@ -36,6 +36,8 @@ struct MousePageOutlets {
   QPointer<QSlider> pivexThresholdOutlet;
   QPointer<QSlider> thumbwheelSensitivityOutlet;
   QPointer<QSlider> scrollForceSliderOutlet;
+  // Whether the fixed wheel mode is in effect, under its popup.
+  QPointer<QLabel> defaultWheelModeExplanation;
   // The switch of an application's own point-and-scroll settings and its label.
   QPointer<QBUIThumbSwitch> enableAppSpecificPointScrollSettingsButton;
   QPointer<QLabel> enableAppSpecificPointScrollSettingsLabel;

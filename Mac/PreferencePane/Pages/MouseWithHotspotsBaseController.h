@@ -117,9 +117,9 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   void smoothScrollingChanged(CorvanePopupButtonView* popup);
   void swapButtonsCheckboxToggled(QAbstractButton* checkbox);
   bool smoothScrolling() const;
-  void updateMasterTrackingSpeed(std::int32_t speed);
+  virtual void updateMasterTrackingSpeed(std::int32_t speed);
   // The sensitivity editor moved its master slider ("DevicePid", "TrackingSpeed").
-  void masterTrackingSpeedChangeNotification(const plist::Dictionary& userInfo);
+  virtual void masterTrackingSpeedChangeNotification(const plist::Dictionary& userInfo);
 
   void dataFromDaemonViaVC(const plist::Dictionary& userInfo) override;
   void viewDidSlideOnScreen() override;
