@@ -12,6 +12,7 @@
 #include "Mac/Common/Settings/SettingsKeys.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/MousePages/ApplicationProfileDefaults.h"
 #include "Mac/PreferencePane/MousePages/ApplyToAllProfiles.h"
 #include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
@@ -155,6 +156,14 @@ class KeyTableMousePage : public MousePage<Base> {
   void masterTrackingSpeedChangeNotification(const plist::Dictionary& userInfo) override {
     if (lockedWithPutAsideValues()) return;
     MousePage<Base>::masterTrackingSpeedChangeNotification(userInfo);
+  }
+
+  // A restored application profile comes back locked, its defaults put aside.
+  void prepareDefaultSettings(plist::Dictionary& defaults) override {
+    MousePage<Base>::prepareDefaultSettings(defaults);
+    if (!this->catalogueRow().hasPointAndScrollLock()) return;
+    ApplicationProfileDefaults::prepare(defaults, this->currentConfiguredProfilePath,
+                                        this->catalogueRow().lockedSettingsKeys, this->dictPreferences, this->className());
   }
 
   // The manual wheel-mode shift task and the buttons checked for it, in order.

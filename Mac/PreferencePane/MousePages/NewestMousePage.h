@@ -50,6 +50,17 @@ class NewestMousePage : public KeyTableMousePage<Base> {
       if (auto* hotspot = qobject_cast<CorvaneRoundHotspotView*>(child)) hotspot->setBorderColor(border);
   }
 
+  // An application served by a plug-in: the confirmation names it.
+  void restoreDefaultSettingsClicked() override {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    if (auto text = ApplicationProfileDefaults::pluginRestoreConfirmation(this->proxy(), this->currentConfiguredProfilePath);
+        text && pane) {
+      pane->showRestoreDefaultPanelWithConfirmationText("RestoreDefaultsPanel", text);
+      return;
+    }
+    KeyTableMousePage<Base>::restoreDefaultSettingsClicked();
+  }
+
   // The trackball clears its precision mode with every assignment change.
   void settingsUpdated() override {
     if (this->catalogueRow().name == kTrackball)

@@ -414,5 +414,34 @@ TEST_F(PointAndScrollSwitch, ALockedProfileSendsAllApplicationsValuesWhateverIts
   EXPECT_FALSE(sent.contains("pivexButtonWheelMode")) << "a locked key the working copy lacks is not sent";
 }
 
+TEST_F(PointAndScrollSwitch, ARestoredApplicationProfileComesBackLockedWithAllApplicationsValuesPutAside) {
+  Dictionary own = agentMadeProfile();
+  own.set("pointAndScrollLockedState", false);
+  own.set("pointAndScrollAppSpecificPreviouslyActivated", true);
+  own.set("lockedSettings", Value::dict({}));
+  own.set("trackingSpeed", 70);
+  ASSERT_TRUE(openOnProfile(own));
+  page->restoreDefaultSettings();
+  settleWindow(driver, loop);
+  const Dictionary restored = stored(kProfiles[0].path);
+  EXPECT_TRUE(restored.getBool("pointAndScrollLockedState", false));
+  EXPECT_FALSE(restored.getBool("pointAndScrollAppSpecificPreviouslyActivated", true));
+  ASSERT_NE(restored.getDict("lockedSettings"), nullptr);
+  EXPECT_EQ(restored.getDict("lockedSettings")->getInteger("trackingSpeed"), 40) << "all applications' value put aside";
+  EXPECT_EQ(restored.getDict("lockedSettings")->getInteger("scrollingSpeed"), 30);
+  EXPECT_FALSE(restored.getDict("lockedSettings")->contains("pivexButtonWheelMode")) << "what the defaults lack stays out";
+  EXPECT_EQ(restored.getInteger("trackingSpeed"), 40) << "and in force";
+  EXPECT_EQ(lockSwitch()->state(), 0) << "shown locked";
+  EXPECT_FALSE(controlsEnabled());
+
+  page->currentConfiguredProfilePath.clear();
+  page->refreshDeviceSettings();
+  page->restoreDefaultSettings();
+  settleWindow(driver, loop);
+  const Dictionary all = stored("");
+  for (const char* key : {"pointAndScrollLockedState", "lockedSettings", "pointAndScrollAppSpecificPreviouslyActivated"})
+    EXPECT_FALSE(all.contains(key)) << "all applications never carry " << key;
+}
+
 }  // namespace
 }  // namespace prefpane::mousepages::testing
