@@ -4,6 +4,7 @@
 
 #include "Mac/CorvUIControls/CorvaneRoundHotspotView.h"
 #include "Mac/PreferencePane/MousePages/KeyTableMousePage.h"
+#include "Mac/PreferencePane/MousePages/MousePageTour.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
 namespace prefpane::mousepages {
@@ -49,6 +50,14 @@ class NewestMousePage : public KeyTableMousePage<Base> {
     for (QObject* child : tab->children())
       if (auto* hotspot = qobject_cast<CorvaneRoundHotspotView*>(child)) hotspot->setBorderColor(border);
   }
+
+  // The device's guided tour the first time the page slides on.
+  void viewDidSlideOnScreen() override {
+    KeyTableMousePage<Base>::viewDidSlideOnScreen();
+    if (const MousePageTourRules* rules = MousePageTour::rulesFor(this->catalogueRow().name))
+      MousePageTour::decideOnSlideOn(*this, *rules, this->proxy());
+  }
+  void showOnboardingClicked(bool byTheUser) { MousePageTour::showClicked(*this, byTheUser); }
 
   // An application served by a plug-in: the confirmation names it.
   void restoreDefaultSettingsClicked() override {

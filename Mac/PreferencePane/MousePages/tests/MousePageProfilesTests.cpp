@@ -75,6 +75,7 @@ class MousePageProfiles : public MousePageOnFakeAgent {
   // The Pivex mouse with application-specific settings on and the profiles `count` first
   // of kProfiles, each with its own settings.
   bool openWithProfiles(std::size_t count, Dictionary allApplications) {
+    allApplications.set("onBoardingHasRun", true);  // no tour in the way of the notices
     // The forward button offers tasks 10, 58 and 61.
     allApplications.set(
         "controlIDPreferences",
@@ -267,7 +268,7 @@ TEST_F(MousePageProfiles, APopupWithoutAControlEntryGivesTheEventWithoutControlA
 // The all-applications settings and an application profile the agent made locked, with the
 // values of the moment put aside.
 const Dictionary kAllApplications = {{"trackingSpeed", 40}, {"scrollingSpeed", 30}, {"smoothScrolling", true},
-                                     {"profilesEnabled", true}};
+                                     {"profilesEnabled", true}, {"onBoardingHasRun", true}};
 Dictionary agentMadeProfile() {
   return Dictionary{{"trackingSpeed", 40},
                     {"scrollingSpeed", 30},

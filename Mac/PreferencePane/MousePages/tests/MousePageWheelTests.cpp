@@ -111,7 +111,7 @@ TEST_F(MousePageWheel, EachWheelHandlerStoresItsKeySendsAndRecordsItsEvent) {
 }
 
 TEST_F(MousePageWheel, TurningVirtualHorizontalScrollingOnWarnsOnThePivexPagesOnly) {
-  ASSERT_TRUE(open(0x6B025, 3, {{"virtualHorizontalScroll", false}}));
+  ASSERT_TRUE(open(0x6B025, 3, {{"virtualHorizontalScroll", false}, {"onBoardingHasRun", true}}));
   page->refreshDeviceSettings();
   auto* p = keyTablePage();
   ASSERT_NE(p, nullptr);
@@ -137,7 +137,7 @@ TEST_F(MousePageWheel, TurningVirtualHorizontalScrollingOnWarnsOnThePivexPagesOn
 
   TearDown();
   SetUp();
-  ASSERT_TRUE(open(0x6B023, 3, {{"trackingSpeed", 10}}));
+  ASSERT_TRUE(open(0x6B023, 3, {{"trackingSpeed", 10}, {"onBoardingHasRun", true}}));
   page->refreshDeviceSettings();
   auto* flagship = keyTablePage<KeyTableMousePage<PMouseSharedBaseControllerWithColvet>>();
   ASSERT_NE(flagship, nullptr);
