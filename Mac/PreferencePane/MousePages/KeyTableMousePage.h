@@ -17,6 +17,8 @@
 #include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageConfirmation.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/MousePages/PivexSupportPage.h"
 #include "Mac/PreferencePane/MousePages/SettingsMerge.h"
 #include "Mac/PreferencePane/MousePages/VirtualHorizontalScrollWarning.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
@@ -113,6 +115,19 @@ class KeyTableMousePage : public MousePage<Base> {
   }
   void scrollForceValueChanged(QObject* sender) {
     storeSliderValue(this->outlets.scrollForceSliderOutlet, kDaemonKeyCurrentTunableTorque, "scroll_force_changed", sender);
+  }
+
+  // The device's support page on the maker's site (its Japanese-brand domain in the JP
+  // region); domains and page path are host settings with no built-in value.
+  void learnMoreAboutPivexClicked() {
+    paneLog(this->className(), 3, "learnMoreAboutPivexClicked");
+    WindowAnalytics::recordEvent("pivex_learn_more_button_clicked");
+    const auto address = PivexSupportPage::address(this->modelId());
+    if (!address || !corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*address)))) return;
+    char ids[64];
+    std::snprintf(ids, sizeof ids, " product 0x%x extended 0x%x", static_cast<unsigned>(this->modelId()),
+                  static_cast<unsigned>(this->extendedModelId()));
+    WindowAnalytics::recordEvent(("external_link_opened " + *address + ids).c_str());
   }
 
   // Automatic wheel-mode switching is on: in a locked application profile with values put
@@ -382,6 +397,8 @@ class KeyTableMousePage : public MousePage<Base> {
     onSlide(o.thumbwheelSensitivityOutlet, &KeyTableMousePage::valueChanged);
     onSlide(o.pivexThresholdOutlet, &KeyTableMousePage::pivexThresholdChanged);
     onSlide(o.scrollForceSliderOutlet, &KeyTableMousePage::scrollForceValueChanged);
+    if (CorvaneRoundedButtonView* link = o.learnMoreAboutPivexButton)
+      QObject::connect(link, &QAbstractButton::clicked, this->lifeAnchor(), [this] { learnMoreAboutPivexClicked(); });
   }
 
   void fillControls(const plist::Dictionary& received, const std::string&) override {

@@ -155,6 +155,8 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     outlets.pivexIndexOutlet = popup(pointer, "pivex", 280, "Off", "On");
     outlets.defaultWheelModeOutlet = popup(pointer, "defaultWheelMode", 310, "Ratchet", "Free spin");
     outlets.defaultWheelModeExplanation = label(pointer, "defaultWheelModeExplanation", QRect(570, 310, 320, 24));
+    if (row.fnLimit == std::int64_t{5})
+      outlets.learnMoreAboutPivexButton = button(pointer, "learnMoreAboutPivex", "LEARN MORE", QRect(570, 280, 160, 24));
     outlets.pivexThresholdOutlet = slider(pointer, "pivexThreshold", 340);
     outlets.thumbWheelDirectionIndexOutlet = popup(pointer, "thumbWheelDirection", 370, "Natural", "Inverted");
     outlets.thumbwheelSensitivityOutlet = slider(pointer, "thumbwheelSensitivity", 400);

@@ -38,6 +38,8 @@ struct MousePageOutlets {
   QPointer<QSlider> scrollForceSliderOutlet;
   // Whether the fixed wheel mode is in effect, under its popup.
   QPointer<QLabel> defaultWheelModeExplanation;
+  // The Pivex pages' link to the device's support page.
+  QPointer<CorvaneRoundedButtonView> learnMoreAboutPivexButton;
   // The switch of an application's own point-and-scroll settings and its label.
   QPointer<QBUIThumbSwitch> enableAppSpecificPointScrollSettingsButton;
   QPointer<QLabel> enableAppSpecificPointScrollSettingsLabel;

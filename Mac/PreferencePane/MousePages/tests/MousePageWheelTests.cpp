@@ -5,7 +5,10 @@
 // speeds from outside the slider in a locked profile, and the Pivex pages' hotspot borders.
 
 #include "Mac/CorvUIControls/CorvaneRoundHotspotView.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/MousePages/KeyTableMousePage.h"
+#include "Mac/PreferencePane/MousePages/PivexSupportPage.h"
+#include "Platform/desktop/Launcher.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
 
@@ -182,6 +185,46 @@ TEST_F(MousePageWheel, ThePivexPagesColourTheirHotspotBordersByVariant) {
     ASSERT_TRUE(spot->borderColor().has_value()) << tag;
     EXPECT_EQ(spot->borderColor()->name().toStdString(), QColor(QString::fromStdString(variant0)).name().toStdString());
   }
+}
+
+TEST_F(MousePageWheel, LearnMoreOpensTheSupportPageOfTheUsersRegionWhenItsSettingsAreSet) {
+  auto launcher = std::make_shared<desktop::RecordingLauncher>();
+  corv::ui::installLinkLauncher(launcher);
+  struct Case {
+    const char* what;
+    QLocale locale;
+    bool setsAddresses;
+    const char* opened;  // null: nothing
+  } const cases[] = {
+      {"unset", QLocale(QLocale::English, QLocale::UnitedStates), false, nullptr},
+      {"elsewhere", QLocale(QLocale::English, QLocale::UnitedStates), true, "https://support.corvane.example/pivex-mouse"},
+      {"in Japan", QLocale(QLocale::Japanese, QLocale::Japan), true, "https://support.corvane-jp.example/pivex-mouse"},
+  };
+  ASSERT_TRUE(open(0x6B025, 3, {{"onBoardingHasRun", true}}));
+  auto* p = keyTablePage();
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(o().learnMoreAboutPivexButton, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    launcher->launches.clear();
+    QLocale::setDefault(c.locale);
+    if (c.setsAddresses) {
+      hostDefaults.set(PivexSupportPage::kDomainSetting, Value("support.corvane.example"));
+      hostDefaults.set(PivexSupportPage::kJapanDomainSetting, Value("support.corvane-jp.example"));
+      hostDefaults.set(PivexSupportPage::kPagePathSetting, Value("/pivex-mouse"));
+    }
+    o().learnMoreAboutPivexButton->click();
+    EXPECT_TRUE(logged("analytics: pivex_learn_more_button_clicked"));
+    if (!c.opened) {
+      EXPECT_TRUE(launcher->launches.empty());
+      continue;
+    }
+    ASSERT_EQ(launcher->launches.size(), 1u);
+    EXPECT_EQ(launcher->launches.front().back(), c.opened);
+    EXPECT_TRUE(logged(std::string("analytics: external_link_opened ") + c.opened + " product 0x6b025"));
+  }
+  QLocale::setDefault(QLocale::c());
+  corv::ui::installLinkLauncher(nullptr);
 }
 
 }  // namespace
