@@ -1,6 +1,6 @@
 // An arbitrary settings dictionary, as a property list, handed to every mouse page class's
 // setAllPreferences:forProfilePath: as the agent's answer, then collected as the page would
-// send it. No agent is reachable.
+// send it, for all applications and for an application's profile. No agent is reachable.
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& page : pages()) {
     page->setAllPreferencesForProfilePath(*value->asDict(), "");
     (void)page->getCurrentUISettingsForProfilePath("");
+    page->currentConfiguredProfilePath = "/usr/bin/fuzzed";
     page->setAllPreferencesForProfilePath(*value->asDict(), "/usr/bin/fuzzed");
+    (void)page->getCurrentUISettingsForProfilePath("/usr/bin/fuzzed");
+    page->currentConfiguredProfilePath.clear();
   }
   QCoreApplication::processEvents();
   return 0;

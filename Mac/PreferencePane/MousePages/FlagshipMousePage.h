@@ -2,6 +2,7 @@
 // The flagship family's page and the two newest members built on it.
 
 #include "Mac/PreferencePane/MousePages/KeyTableMousePage.h"
+#include "Mac/PreferencePane/MousePages/MousePageTour.h"
 
 namespace prefpane::mousepages {
 
@@ -36,6 +37,30 @@ class FlagshipMousePage : public KeyTableMousePage<PMouseSharedBaseControllerWit
     return it != dictHotspotTagToControlID.end() && it->second == kThumbWheelControlId;
   }
   static constexpr std::int64_t kThumbWheelControlId = 0xFF01;
+  // The newest members open the device's guided tour the first time they slide on.
+  void viewDidSlideOnScreen() override {
+    KeyTableMousePage::viewDidSlideOnScreen();
+    if (catalogueRow().behaviour != Behaviour::Newest) return;
+    if (const MousePageTourRules* rules = MousePageTour::rulesFor(catalogueRow().name))
+      MousePageTour::decideOnSlideOn(*this, *rules, proxy());
+  }
+  void showOnboardingClicked(bool byTheUser) { MousePageTour::showClicked(*this, byTheUser); }
+
+  // The newest members go back to the default group after restoring their defaults.
+  void restoreDefaultSettings() override {
+    KeyTableMousePage::restoreDefaultSettings();
+    if (catalogueRow().behaviour == Behaviour::Newest) defaultGroupButtonClicked();
+  }
+  // On the newest members, an application served by a plug-in: the confirmation names it.
+  void restoreDefaultSettingsClicked() override {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    if (catalogueRow().behaviour == Behaviour::Newest && pane)
+      if (auto text = ApplicationProfileDefaults::pluginRestoreConfirmation(proxy(), currentConfiguredProfilePath)) {
+        pane->showRestoreDefaultPanelWithConfirmationText("RestoreDefaultsPanel", text);
+        return;
+      }
+    KeyTableMousePage::restoreDefaultSettingsClicked();
+  }
   // The application-specific settings button is not offered on the cross-computer tab.
   void travexTabOpenStateChanged(bool open) override {
     KeyTableMousePage::travexTabOpenStateChanged(open);

@@ -3,10 +3,25 @@
 // received: a page builds a new one from its controls in the order of its key table and
 // adds the keys it only carries (the control assignments, the pointer-speed switch's
 // state) when the working copy has them; the agent merges it into the stored settings.
-// Application profiles carry their point-and-scroll lock as received.
+// Application profiles carry their point-and-scroll lock: while it is on, the locked keys
+// carry the all-applications values the working copy holds, and the profile's own values
+// wait in "lockedSettings"; a switch turns the application's own settings on and off after
+// the user's confirmation. The assignment popup of all applications offers to copy its
+// control's settings into every application profile.
 
 #include "Mac/Common/Settings/SettingsKeys.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/MousePages/ApplicationProfileDefaults.h"
+#include "Mac/PreferencePane/MousePages/ApplyToAllProfiles.h"
+#include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
+#include "Mac/PreferencePane/MousePages/MousePageConfirmation.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/MousePages/PivexSupportPage.h"
+#include "Mac/PreferencePane/MousePages/SettingsMerge.h"
+#include "Mac/PreferencePane/MousePages/VirtualHorizontalScrollWarning.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
 
@@ -46,6 +61,9 @@ inline constexpr const char* kDaemonKeyPointAndScrollLockedState = "pointAndScro
 inline constexpr const char* kDaemonKeyLockedSettings = "lockedSettings";
 inline constexpr const char* kDaemonKeyPointAndScrollAppSpecificPreviouslyActivated =
     "pointAndScrollAppSpecificPreviouslyActivated";
+inline constexpr const char* kDaemonKeyProfilesEnabledForDevice = "profilesEnabled";
+// The all-applications profile's settings group.
+inline constexpr const char* kSettingsGroupDefault = "";
 // "pivexWheelMode": 2 ratchet (item 0), 1 free spin (item 1).
 inline constexpr std::int64_t kWheelModeRatchet = 2;
 inline constexpr std::int64_t kWheelModeFreeSpin = 1;
@@ -66,17 +84,321 @@ class KeyTableMousePage : public MousePage<Base> {
   // of all applications.
   bool pointAndScrollLocked() const { return locked_; }
 
+  // The wheel controls' handlers: each stores its key in the working copy, sends the
+  // settings and records its event (virtual horizontal scrolling stores nothing and warns
+  // when turned on, on the pages that have the warning).
+  void pivexChanged(QObject* sender) {
+    const bool on = this->outlets.pivexIndexOutlet && this->outlets.pivexIndexOutlet->selectedIndex() == 1;
+    this->dictPreferences.set(kDaemonKeyPivex, plist::Value(on));
+    this->valueChanged(sender);
+    recordWheelEvent("pivex_enabled", on ? 1 : 0);
+  }
+  void pivexThresholdChanged(QObject* sender) {
+    storeSliderValue(this->outlets.pivexThresholdOutlet, kDaemonKeyPivexAutoDisengageValue, "pivex_sensitivity_changed",
+                     sender);
+  }
+  void defaultWheelModeChanged(QObject* sender) {
+    const bool ratchet = this->outlets.defaultWheelModeOutlet && this->outlets.defaultWheelModeOutlet->selectedIndex() == 0;
+    this->dictPreferences.set(kDaemonKeyPivexWheelMode, plist::Value(ratchet ? kWheelModeRatchet : kWheelModeFreeSpin));
+    this->valueChanged(sender);
+    // A change while the fixed mode does not apply is ineffectual.
+    const bool ineffectual = isManualShiftAssigned() || settingFlag(this->dictPreferences, kDaemonKeyPivex);
+    recordWheelEvent("pivex_wheel_mode_changed", ratchet ? 1 : 0, ineffectual ? " ineffectual" : "");
+  }
+  void virtualHorizontalScrollChanged(QObject* sender) {
+    const bool on = this->outlets.virtualHorizontalScrollPopupButtonOutlet &&
+                    this->outlets.virtualHorizontalScrollPopupButtonOutlet->selectedIndex() == 0;
+    if (on && warnsAboutVirtualHorizontalScrolling())
+      VirtualHorizontalScrollWarning::show(this->className(), this->catalogueRow().name == kOpensArticleWhateverTheContext);
+    this->valueChanged(sender);
+    recordWheelEvent("virtual_horizontal_enabled", on ? 1 : 0);
+  }
+  void scrollForceValueChanged(QObject* sender) {
+    storeSliderValue(this->outlets.scrollForceSliderOutlet, kDaemonKeyCurrentTunableTorque, "scroll_force_changed", sender);
+  }
+
+  // The device's support page on the maker's site (its Japanese-brand domain in the JP
+  // region); domains and page path are host settings with no built-in value.
+  void learnMoreAboutPivexClicked() {
+    paneLog(this->className(), 3, "learnMoreAboutPivexClicked");
+    WindowAnalytics::recordEvent("pivex_learn_more_button_clicked");
+    const auto address = PivexSupportPage::address(this->modelId());
+    if (!address || !corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*address)))) return;
+    char ids[64];
+    std::snprintf(ids, sizeof ids, " product 0x%x extended 0x%x", static_cast<unsigned>(this->modelId()),
+                  static_cast<unsigned>(this->extendedModelId()));
+    WindowAnalytics::recordEvent(("external_link_opened " + *address + ids).c_str());
+  }
+
+  // Automatic wheel-mode switching is on: in a locked application profile with values put
+  // aside, the profile's own value.
+  bool pivexEnabled() const {
+    if (lockedWithPutAsideValues()) return settingFlag(*this->dictPreferences.getDict(kDaemonKeyLockedSettings), kDaemonKeyPivex);
+    return settingFlag(this->dictPreferences, kDaemonKeyPivex);
+  }
+  // A button of the list carries the manual wheel-mode shift.
+  bool isManualShiftAssigned() const {
+    const plist::Dictionary* controls = this->dictPreferences.getDict(kCarriedAssignments);
+    if (!controls) return false;
+    for (const char* control : kManualShiftControls)
+      if (const plist::Dictionary* entry = controls->getDict(control))
+        if (settingInteger(*entry, "currentAssignment") == kManualShiftTask) return true;
+    return false;
+  }
+  void updateDefaultWheelModeExplanation() {
+    QLabel* explanation = this->outlets.defaultWheelModeExplanation;
+    if (!explanation) return;
+    const char* key = isManualShiftAssigned() || pivexEnabled()
+                          ? "Fixed mode is inactive. (Disable Pivex and confirm mode shift isn\u2019t assigned to any button.)"
+                          : "Fixed mode is active.";
+    explanation->setText(QString::fromStdString(PaneResources::localizedString(key)));
+  }
+
+  void valueChanged(QObject* sender) override {
+    MousePage<Base>::valueChanged(sender);
+    if (!this->settingValues()) updateDefaultWheelModeExplanation();
+  }
+  void settingsUpdated() override {
+    MousePage<Base>::settingsUpdated();
+    updateDefaultWheelModeExplanation();
+  }
+  // A locked application profile's pointer speed is that of all applications: speeds set
+  // from outside the slider are ignored then.
+  void updateMasterTrackingSpeed(std::int32_t speed) override {
+    if (lockedWithPutAsideValues()) return;
+    MousePage<Base>::updateMasterTrackingSpeed(speed);
+  }
+  void masterTrackingSpeedChangeNotification(const plist::Dictionary& userInfo) override {
+    if (lockedWithPutAsideValues()) return;
+    MousePage<Base>::masterTrackingSpeedChangeNotification(userInfo);
+  }
+
+  // A restored application profile comes back locked, its defaults put aside.
+  void prepareDefaultSettings(plist::Dictionary& defaults) override {
+    MousePage<Base>::prepareDefaultSettings(defaults);
+    if (!this->catalogueRow().hasPointAndScrollLock()) return;
+    ApplicationProfileDefaults::prepare(defaults, this->currentConfiguredProfilePath,
+                                        this->catalogueRow().lockedSettingsKeys, this->dictPreferences, this->className());
+  }
+
+  // The manual wheel-mode shift task and the buttons checked for it, in order.
+  static constexpr std::int64_t kManualShiftTask = 157;
+  static constexpr const char* kManualShiftControls[] = {"0xc4", "0x52", "0xc3", "0x53", "0x56"};
+  // Of the two Pivex pages, the one that opens the article after a skipped notice too.
+  static constexpr const char* kOpensArticleWhateverTheContext = "XX_2B02DController";
+
+  // The switch of the application's own point-and-scroll settings: the user's change
+  // holds after an OK, and is turned back after Cancel.
+  void enableAppSpecificSettingsPointScrollSettingsButtonChanged(QBUIThumbSwitch* sender) {
+    if (!sender) return;
+    QPointer<QBUIThumbSwitch> changed = sender;
+    askForConfirmation(sender->state() != 0 ? "TURNING_ON_APP_SPECIFIC_POINT_SCROLL" : "TURNING_OFF_APP_SPECIFIC_POINT_SCROLL",
+                       "TURNING_OFFON_APP_SPECIFIC_POINT_SCROLL_TITLE", this->lifeAnchor(),
+                       [this, changed](bool confirmed) {
+                         if (!changed) return;
+                         // The state the user chose, even when it is turned back next.
+                         const std::string event = std::string("point_scroll_settings_toggle ") +
+                                                   (changed->state() == 1 ? "on" : "off") +
+                                                   (confirmed ? " ok" : " cancel");
+                         if (confirmed) handleEnableAppSpecificSettingsPointScrollSettingsButtonChanged(changed);
+                         else changed->setStateShouldAnimateStateChange(changed->state() == 0 ? 1 : 0, false);
+                         WindowAnalytics::recordEvent(event.c_str());
+                       });
+  }
+
+  // Puts the switch's state into the working copy and sends it: turned on, the values put
+  // aside come back (on the first time, the values on display become the profile's own);
+  // turned off, the profile's values of the locked keys are put aside and the working copy
+  // takes those of all applications, read from the default group.
+  void handleEnableAppSpecificSettingsPointScrollSettingsButtonChanged(QObject* sender) {
+    const char* tag = this->className();
+    plist::Dictionary& cache = this->dictPreferences;
+    const QBUIThumbSwitch* lockSwitch = this->outlets.enableAppSpecificPointScrollSettingsButton;
+    const std::int64_t state = lockSwitch ? lockSwitch->state() : 0;
+    const std::string& path = this->currentConfiguredProfilePath;
+    cache.set(kDaemonKeyPointAndScrollLockedState, plist::Value(state == 0));
+    const bool wasActivated = settingFlag(cache, kDaemonKeyPointAndScrollAppSpecificPreviouslyActivated);
+    if (state == 1) {
+      paneLog(tag, 3, "===> App Specific Point & Scroll Settings turned ON for profile: %s", path.c_str());
+      if (!cache.contains(kDaemonKeyLockedSettings)) {
+        paneLog(tag, 3, "-- there are no locked settings so far");
+      } else {
+        plist::Dictionary restored;
+        if (wasActivated) {
+          if (const plist::Dictionary* aside = cache.getDict(kDaemonKeyLockedSettings)) restored = *aside;
+          paneLog(tag, 3, "-- there are locked settings in the profile. Applying them...");
+          paneLog(tag, 3, "-- locked settings: %s", plist::Value(restored).describe().c_str());
+        } else {
+          paneLog(tag, 3, "-- this is the first time the user turns ON app specific point & scroll settings.");
+          restored.set(kDaemonKeyPointAndScrollAppSpecificPreviouslyActivated, plist::Value(true));
+        }
+        restored = mergedKeepingOwn(restored, cache);
+        restored.set(kDaemonKeyLockedSettings, plist::Value(plist::Dictionary{}));
+        this->setAllPreferencesForProfilePath(restored, path);
+      }
+    } else {
+      paneLog(tag, 3, "===> App Specific Point & Scroll Settings turned OFF for profile: %s", path.c_str());
+      paneLog(tag, 3, "-- setting aside these settings.");
+      plist::Dictionary aside;
+      for (const std::string& key : this->catalogueRow().lockedSettingsKeys)
+        if (const plist::Value* value = cache.get(key)) {
+          aside.set(key, *value);
+          paneLog(tag, 3, "   -- backing up setting %s with value %s", key.c_str(), value->describe().c_str());
+        }
+      cache.set(kDaemonKeyLockedSettings, plist::Value(aside));
+      paneLog(tag, 3, "-- reading all applications settings to cache them.");
+      const auto agent = this->proxy();
+      const plist::Dictionary all = agent ? agent->getDeviceSettingsUnitIdForAppPathForSettingsGroup(
+                                                this->modelId(), this->unitId(), "", kSettingsGroupDefault)
+                                          : plist::Dictionary{};
+      for (const std::string& key : this->catalogueRow().lockedSettingsKeys) {
+        const plist::Value* value = all.get(key);
+        if (value) cache.set(key, *value);
+        else cache.remove(key);
+        paneLog(tag, 3, "   -- reading all applications settings %s with value %s", key.c_str(),
+                value ? value->describe().c_str() : "(none)");
+      }
+      updatePointAndScrollUIState();
+    }
+    this->valueChanged(sender);
+  }
+
+  // The point-and-scroll controls are enabled for all applications and for a profile with
+  // its own settings; the switch shows only for an application.
+  void updatePointAndScrollUIState() {
+    if (!this->catalogueRow().hasPointAndScrollLock()) return;
+    const bool allApplications = this->currentConfiguredProfilePath.empty();
+    const bool enabled = allApplications || !settingFlag(this->dictPreferences, kDaemonKeyPointAndScrollLockedState);
+    for (QWidget* control : lockFollowingControls())
+      if (control) control->setEnabled(enabled);
+    if (QWidget* s = this->outlets.enableAppSpecificPointScrollSettingsButton) s->setHidden(allApplications);
+    if (QWidget* l = this->outlets.enableAppSpecificPointScrollSettingsLabel) l->setHidden(allApplications);
+  }
+
+  // The popup's apply-to-all button: with application-specific settings on, while all
+  // applications are edited and the device has application profiles.
+  bool applyToAllButtonVisible() override {
+    if (!keyTable().pointAndScrollKeys) return false;
+    if (!settingFlag(this->dictPreferences, kDaemonKeyProfilesEnabledForDevice)) return false;
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    if (!pane || !pane->aspc() || pane->aspc()->numberOfProfiles() == 0) return false;
+    return this->currentConfiguredProfilePath.empty();
+  }
+
+  // Asks first; the popup stays open (modal) while the question is up.
+  void applyToAllClicked() override {
+    paneLog(this->className(), 3, "'Apply to all' was clicked.");
+    setPopupModal(this->assignmentPopupViewController(), true);
+    askForConfirmation("APPLY_TO_ALL_PROFILES_CONFIRMATION", "APPLY_TO_ALL_PROFILES_TITLE", this->lifeAnchor(),
+                       [this](bool confirmed) {
+                         AssignmentPopupViewControllerProtocol* popup = this->assignmentPopupViewController();
+                         setPopupModal(popup, false);
+                         ApplyToAllProfiles::recordAnalytics(this->proxy(), applyToAllTarget(),
+                                                             currentPopupSettings(popup).value_or(plist::Dictionary{}),
+                                                             confirmed);
+                         if (confirmed) applyPopupSettingsToAll();
+                       });
+  }
+
+  // Copies the open popup's settings into every application profile; when every profile
+  // was read, the popup's badge goes and the account hears of the change.
+  void applyPopupSettingsToAll() {
+    AssignmentPopupViewControllerProtocol* popup = this->assignmentPopupViewController();
+    const std::optional<plist::Dictionary> settings = currentPopupSettings(popup);
+    if (!settings) {
+      paneLog(this->className(), 0, "[%s applyPopupSettingsToAll] no assignment popup open: nothing to apply",
+              this->className());
+      return;
+    }
+    if (!ApplyToAllProfiles::copy(this->proxy(), applyToAllTarget(), *settings)) return;
+    clearPopupApplyToAllBadge(popup);
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    if (!pane) return;
+    const char* tag = this->className();
+    pane->sso().settingsChanged([tag](bool success, const plist::Dictionary& reply, const std::string& error) {
+      if (success) return;
+      if (reply.getInteger("error_code") == 408) paneLog(tag, 3, "SSO request timed out.");
+      else paneLog(tag, 3, "SSO error : %s", error.c_str());
+    });
+  }
+
  protected:
+  // An application profile locked to all applications with values put aside.
+  bool lockedWithPutAsideValues() const {
+    if (this->currentConfiguredProfilePath.empty() ||
+        !settingFlag(this->dictPreferences, kDaemonKeyPointAndScrollLockedState))
+      return false;
+    const plist::Dictionary* aside = this->dictPreferences.getDict(kDaemonKeyLockedSettings);
+    return aside && !aside->empty();
+  }
+  // The two Pivex pages warn before virtual horizontal scrolling.
+  bool warnsAboutVirtualHorizontalScrolling() const { return this->catalogueRow().fnLimit == std::int64_t{5}; }
+  void storeSliderValue(const QSlider* slider, const char* key, const char* event, QObject* sender) {
+    const int value = slider ? slider->value() : 0;
+    this->dictPreferences.set(key, plist::Value(value));
+    this->valueChanged(sender);
+    recordWheelEvent(event, value);
+  }
+  void recordWheelEvent(const char* event, std::int64_t value, const char* more = "") const {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s %lld%s product 0x%x extended 0x%x", event, static_cast<long long>(value), more,
+                  static_cast<unsigned>(this->modelId()), static_cast<unsigned>(this->extendedModelId()));
+    WindowAnalytics::recordEvent(line);
+  }
+
+  ApplyToAllTarget applyToAllTarget() const {
+    ApplyToAllTarget target;
+    target.logTag = this->className();
+    target.modelId = this->modelId();
+    target.unitId = this->unitId();
+    target.settingsGroup = this->settingsGroupBeingConfigured;
+    // The trackball logs the heading only.
+    target.traceSettings = this->catalogueRow().name != "XX_6b01dCTRL";
+    return target;
+  }
+
+  // The controls whose keys the page writes: they follow the lock.
+  std::vector<QWidget*> lockFollowingControls() const {
+    const SettingsKeyTable table = keyTable();
+    const MousePageOutlets& o = this->outlets;
+    std::vector<QWidget*> controls = {this->trackingSpeedOutlet, this->scrollDirectionIndexOutlet};
+    const auto add = [&controls](bool written, QWidget* control) {
+      if (written) controls.push_back(control);
+    };
+    add(table.scrollingSpeed, this->scrollingSpeedOutlet);
+    add(table.smoothScrolling, this->smoothScrollingPopupOutlet);
+    add(table.pivex, o.pivexIndexOutlet);
+    add(table.pivexThreshold, o.pivexThresholdOutlet);
+    add(table.pivexWheelMode, o.defaultWheelModeOutlet);
+    add(table.virtualHorizontalScroll, o.virtualHorizontalScrollPopupButtonOutlet);
+    add(table.scrollForce, o.scrollForceSliderOutlet);
+    add(table.thumbwheelSensitivity, o.thumbwheelSensitivityOutlet);
+    add(table.thumbWheelDirection, o.thumbWheelDirectionIndexOutlet);
+    return controls;
+  }
+
   void awakeFromNib() override {
     MousePage<Base>::awakeFromNib();
     const MousePageOutlets& o = this->outlets;
-    for (CorvanePopupButtonView* p : {o.thumbWheelDirectionIndexOutlet.data(), o.pivexIndexOutlet.data(),
-                                      o.defaultWheelModeOutlet.data(), o.virtualHorizontalScrollPopupButtonOutlet.data()})
-      if (p) p->setAction([this](CorvanePopupButtonView* sender) { this->valueChanged(sender); });
-    for (QSlider* s : {o.pivexThresholdOutlet.data(), o.thumbwheelSensitivityOutlet.data(), o.scrollForceSliderOutlet.data()})
-      if (s)
-        QObject::connect(s, &QSlider::actionTriggered, this->lifeAnchor(), [this, s] { this->valueChanged(s); },
-                         Qt::QueuedConnection);
+    if (QBUIThumbSwitch* lockSwitch = o.enableAppSpecificPointScrollSettingsButton)
+      lockSwitch->setAction([this](QBUIThumbSwitch* sender) { enableAppSpecificSettingsPointScrollSettingsButtonChanged(sender); });
+    const auto onPick = [this](CorvanePopupButtonView* popup, void (KeyTableMousePage::*handler)(QObject*)) {
+      if (popup) popup->setAction([this, handler](CorvanePopupButtonView* sender) { (this->*handler)(sender); });
+    };
+    onPick(o.thumbWheelDirectionIndexOutlet, &KeyTableMousePage::valueChanged);
+    onPick(o.pivexIndexOutlet, &KeyTableMousePage::pivexChanged);
+    onPick(o.defaultWheelModeOutlet, &KeyTableMousePage::defaultWheelModeChanged);
+    onPick(o.virtualHorizontalScrollPopupButtonOutlet, &KeyTableMousePage::virtualHorizontalScrollChanged);
+    const auto onSlide = [this](QSlider* slider, void (KeyTableMousePage::*handler)(QObject*)) {
+      if (slider)
+        QObject::connect(slider, &QSlider::actionTriggered, this->lifeAnchor(),
+                         [this, slider, handler] { (this->*handler)(slider); }, Qt::QueuedConnection);
+    };
+    onSlide(o.thumbwheelSensitivityOutlet, &KeyTableMousePage::valueChanged);
+    onSlide(o.pivexThresholdOutlet, &KeyTableMousePage::pivexThresholdChanged);
+    onSlide(o.scrollForceSliderOutlet, &KeyTableMousePage::scrollForceValueChanged);
+    if (CorvaneRoundedButtonView* link = o.learnMoreAboutPivexButton)
+      QObject::connect(link, &QAbstractButton::clicked, this->lifeAnchor(), [this] { learnMoreAboutPivexClicked(); });
   }
 
   void fillControls(const plist::Dictionary& received, const std::string&) override {
@@ -114,6 +436,11 @@ class KeyTableMousePage : public MousePage<Base> {
     if (table.scrollForce) setSlider(o.scrollForceSliderOutlet, settingInteger(settings, kDaemonKeyCurrentTunableTorque));
     this->updateSwapButtonsImage();
     this->dictPreferences = received;
+    // On exactly for an application profile that is not locked.
+    if (QBUIThumbSwitch* lockSwitch = o.enableAppSpecificPointScrollSettingsButton)
+      lockSwitch->setStateShouldAnimateStateChange(!this->currentConfiguredProfilePath.empty() && !locked_ ? 1 : 0, false);
+    updatePointAndScrollUIState();
+    updateDefaultWheelModeExplanation();
   }
 
   plist::Dictionary collectSettings(const std::string& path) override {
@@ -148,13 +475,25 @@ class KeyTableMousePage : public MousePage<Base> {
     if (table.onboarding == SettingsKeyTable::Onboarding::AsReceived)
       settings.set(kOnboardingOpened, plist::Value(onboardingOpened));
     if (table.pointAndScrollKeys && !path.empty()) {
-      // An application profile: locked as received, with its put-aside values; unlocked
-      // with none.
-      settings.set(kDaemonKeyPointAndScrollLockedState, plist::Value(locked_));
+      // An application profile: locked while the switch is off; sent locked with its
+      // put-aside values, its locked keys then carry the working copy's (all
+      // applications') values, whatever the disabled controls show.
+      const QBUIThumbSwitch* lockSwitch = o.enableAppSpecificPointScrollSettingsButton;
+      const bool lockedNow = lockSwitch ? lockSwitch->state() == 0 : locked_;
+      settings.set(kDaemonKeyPointAndScrollLockedState, plist::Value(lockedNow));
       const plist::Dictionary* aside = this->dictPreferences.getDict(kDaemonKeyLockedSettings);
-      settings.set(kDaemonKeyLockedSettings, plist::Value(locked_ && aside ? *aside : plist::Dictionary{}));
+      const bool sentLocked = lockedNow && aside && !aside->empty();
+      settings.set(kDaemonKeyLockedSettings, plist::Value(sentLocked ? *aside : plist::Dictionary{}));
       if (const plist::Value* kept = this->dictPreferences.get(kDaemonKeyPointAndScrollAppSpecificPreviouslyActivated))
         settings.set(kDaemonKeyPointAndScrollAppSpecificPreviouslyActivated, *kept);
+      if (sentLocked)
+        for (const std::string& key : this->catalogueRow().lockedSettingsKeys) {
+          const plist::Value* value = this->dictPreferences.get(key);
+          if (value) settings.set(key, *value);
+          else settings.remove(key);
+          paneLog(this->className(), 3, "-- current all applications key: %s value: %s", key.c_str(),
+                  value ? value->describe().c_str() : "(none)");
+        }
     }
     return settings;
   }

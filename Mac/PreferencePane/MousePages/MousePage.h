@@ -15,6 +15,8 @@
 #include <type_traits>
 
 #include "Mac/CorvUIControls/NamedImages.h"
+#include "Mac/CorvUIControls/CorvaneImageHotspotView.h"
+#include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 #include "Mac/PreferencePane/MousePages/MousePageClass.h"
 #include "Mac/PreferencePane/MousePages/MousePagePopupClass.h"
@@ -83,13 +85,48 @@ class MousePage : public TravexAnswer<Base> {
   }
   double assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol* hotspot) const override {
     if (row_.popupOrigin.fixedX) return *row_.popupOrigin.fixedX;
-    if (row_.fnLimit && hotspot && hotspot->HotspotTag && *hotspot->HotspotTag >= *row_.fnLimit) return 11.0;
+    if (hotspot && hotspot->HotspotTag && takesFnLabelAndPlace(*hotspot->HotspotTag)) return kFnPopupXOrigin;
     return Base::assignmentPopupXOriginForHotspot(hotspot);
   }
+  // From the Fn limit on the Fn-gesture popup, below it the assignment popup (unless
+  // another class is installed for the assignment popup).
   AssignmentPopupViewControllerClass AssignmentPopupViewControllerClassForHotspotTag(std::int64_t tag) override {
+    if (row_.isFnTag(tag)) return FnGesturePopupAdapter::popupClass();
     if (const AssignmentPopupViewControllerClass& installed = MousePagePopupClass::installed()) return installed;
     return Base::AssignmentPopupViewControllerClassForHotspotTag(tag);
   }
+  // An Fn-and-gesture hotspot's label names the gesture, not a control's task.
+  void showLabelTextFieldForHotspotTagShow(std::int64_t tag, bool show) override {
+    if (!takesFnLabelAndPlace(tag)) {
+      Base::showLabelTextFieldForHotspotTagShow(tag, show);
+      return;
+    }
+    QLabel* label = labelTextFieldForHotspotTag(static_cast<std::int32_t>(tag));
+    if (!label) return;
+    if (show) {
+      label->setText(QString::fromStdString(PaneResources::localizedString("FN + Gesture")));
+      label->show();
+    } else {
+      label->hide();
+    }
+  }
+  // The gesture arrows light up and go dark together while one is pointed at.
+  void hotspotEntered(CorvaneHotspotProtocol* hotspot) override {
+    Base::hotspotEntered(hotspot);
+    if (hotspot && hotspot->HotspotTag && *hotspot->HotspotTag >= MousePageView::kFirstArrowTag) selectArrowHotspots(true);
+  }
+  void hotspotExited(CorvaneHotspotProtocol* hotspot) override {
+    Base::hotspotExited(hotspot);
+    if (hotspot && hotspot->HotspotTag && *hotspot->HotspotTag >= MousePageView::kFirstArrowTag) selectArrowHotspots(false);
+  }
+  void selectArrowHotspots(bool selected) {
+    QWidget* tab = this->firstTabView();
+    if (!tab) return;
+    for (QObject* child : tab->children())
+      if (auto* arrow = qobject_cast<CorvaneImageHotspotView*>(child); arrow && arrow->hoverable())
+        arrow->setSelected(selected);
+  }
+  static constexpr double kFnPopupXOrigin = 11.0;
   QWidget* appSpecificSettingsButton() const override { return outlets.appSpecificSettingsButtonOutlet; }
 
   void valueChanged(QObject*) override {
@@ -178,6 +215,7 @@ class MousePage : public TravexAnswer<Base> {
   virtual QWidget* loadPageNib() { return makeView(); }
 
   void awakeFromNib() override {
+    mapFnHotspots();
     Base::awakeFromNib();
     wireControls();
     if (nibMissing_) return;
@@ -190,6 +228,18 @@ class MousePage : public TravexAnswer<Base> {
 
  private:
   bool mayFill() const { return !nibMissing_; }
+  bool takesFnLabelAndPlace(std::int64_t tag) const { return row_.isFnTag(tag) && !row_.fnPopupClassOnly; }
+
+  // The layout's hotspots from the Fn limit on (the gesture arrows) stand for the virtual
+  // gesture button, which the Fn-gesture popup edits.
+  void mapFnHotspots() {
+    QWidget* tab = this->firstTabView();
+    if (!tab) return;
+    for (QObject* child : tab->children())
+      if (auto* hotspot = qobject_cast<CorvaneHotspotProtocol*>(child))
+        if (hotspot->HotspotTag && row_.isFnTag(*hotspot->HotspotTag))
+          this->dictHotspotTagToControlID.emplace(*hotspot->HotspotTag, FnGesturePopupViewController::kVirtualGestureButton);
+  }
 
   QWidget* makeView() {
     if (row_.packedNib && !MousePageAddresses::packedNibAvailable(row_.creation.nib)) {

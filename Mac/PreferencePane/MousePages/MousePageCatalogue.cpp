@@ -424,25 +424,48 @@ std::vector<MousePageRow> table() {
     row.suppressSendWhileFilling = true;
     return row;
   };
+  // The settings an application profile follows from all applications while locked.
+  const std::vector<std::string> kLockedPivexPages = {
+      "smoothScrolling", "virtualHorizontalScroll", "pivexWheelMode", "pivexButtonWheelMode", "pivex",
+      "currentTunableTorque", "trackingSpeed", "pivexAutoDisengage", "scrollingSpeed", "scrollDirectionNatural"};
+  const std::vector<std::string> kLockedThumbWheelPages = {
+      "smoothScrolling", "horizontalDirectionNatural", "pivexWheelMode", "pivex", "thumbwheelSensitivity",
+      "trackingSpeed", "pivexAutoDisengage", "scrollingSpeed", "scrollDirectionNatural"};
+  const std::vector<std::string> kLockedEmojiPage = {"trackingSpeed", "scrollingSpeed", "scrollDirectionNatural"};
+  const std::vector<std::string> kLockedTrackball = {"smoothScrolling", "trackingSpeed", "scrollingSpeed",
+                                                     "scrollDirectionNatural"};
+  const auto locked = [](MousePageRow row, const std::vector<std::string>& keys) {
+    row.lockedSettingsKeys = keys;
+    return row;
+  };
   constexpr const char* kNibB = "6B025_DeviceMoreSettings";
   constexpr const char* kNibC = "eb020_DeviceMoreSettings";
   constexpr const char* kNibD = "6B012_DeviceMoreSettings";
-  add(shared("XX_6B025Controller", PageBase::PMouseShared, Behaviour::Newest, 0x6B025, DeviceTypes::Mouse, kNibB, true,
-             {0, 494, 665}, sixB025Pictures("XX_6B025", modelSupport("6B025")), kPivexFour,
-             gestures(kGenericHelp, kDiagramB, k6B025Indicators), {3, 4}, 5));
-  add(shared("XX_2B02DController", PageBase::PMouseShared, Behaviour::Newest, 0x2B02D, DeviceTypes::Mouse, kNibB, true,
-             {0, 494, 665}, sixB025Pictures("XX_6B025", text("support-6B025-business")), kPivexFour,
-             gestures(kGenericHelp, kDiagramB, k6B025Indicators), {3, 4}, 5));
-  add(shared("XX_2B030Controller", PageBase::PMouseShared, Behaviour::Newest, 0x2B030, DeviceTypes::Mouse,
-             "2B030_MoreSettings", true, {0, 415, 695}, cycledBy3("XX_2B030", 15), {{1, 0x52}, {2, 0x108}},
-             gestures(kGenericHelp, "XX_device_2B030_diagram", {{10082, 50, 26}, {20400, 50, 60}}), {2}, 7));
-  add(shared("XX_6b01dCTRL", PageBase::PMouseSharedWithColvet, Behaviour::Newest, 0x6B01D, DeviceTypes::Trackball, kNibC,
+  add(locked(shared("XX_6B025Controller", PageBase::PMouseShared, Behaviour::Newest, 0x6B025, DeviceTypes::Mouse, kNibB,
+                    true, {0, 494, 665}, sixB025Pictures("XX_6B025", modelSupport("6B025")), kPivexFour,
+                    gestures(kGenericHelp, kDiagramB, k6B025Indicators), {3, 4}, 5),
+             kLockedPivexPages));
+  add(locked(shared("XX_2B02DController", PageBase::PMouseShared, Behaviour::Newest, 0x2B02D, DeviceTypes::Mouse, kNibB,
+                    true, {0, 494, 665}, sixB025Pictures("XX_6B025", text("support-6B025-business")), kPivexFour,
+                    gestures(kGenericHelp, kDiagramB, k6B025Indicators), {3, 4}, 5),
+             kLockedPivexPages));
+  {
+    MousePageRow row = locked(shared("XX_2B030Controller", PageBase::PMouseShared, Behaviour::Newest, 0x2B030,
+                                     DeviceTypes::Mouse, "2B030_MoreSettings", true, {0, 415, 695},
+                                     cycledBy3("XX_2B030", 15), {{1, 0x52}, {2, 0x108}},
+                                     gestures(kGenericHelp, "XX_device_2B030_diagram", {{10082, 50, 26}, {20400, 50, 60}}),
+                                     {2}, 7),
+                              kLockedEmojiPage);
+    row.fnPopupClassOnly = true;
+    add(row);
+  }
+  add(locked(shared("XX_6b01dCTRL", PageBase::PMouseSharedWithColvet, Behaviour::Newest, 0x6B01D, DeviceTypes::Trackball, kNibC,
              true, {0, 494, 665},
              oneVariant("XX_6b01d", "XX_6b01d_top", "XX_6b01d_side", "XX_6b01d_top", 0.9, modelSupport("6b01d")),
              {{1, 0x5B}, {2, 0x5D}, {3, 0x56}, {4, 0x53}, {5, 0x52}, {6, 0xED}},
              gestures(kGenericHelp, "6b01d_diagram",
                       {{20200, 13, 20}, {20100, 14, 35}, {20300, 30, 30}, {20301, 50, 33}, {10082, 40, 20}, {20304, 17, 70}}),
-             {6}, 7));
+             {6}, 7), kLockedTrackball));
 
   // Linked-pair pages.
   {
@@ -535,6 +558,7 @@ std::vector<MousePageRow> table() {
     row.creation = sixB023Pictures(support);
     row.hotspotOrder = upTo(6);
     row.ui = gestures(kWeb6B023, "XX_device_0x0006b023_mouse_diagram", sixB017Indicators());
+    row.lockedSettingsKeys = kLockedThumbWheelPages;
     add(row);
   }
   return rows;
@@ -680,6 +704,10 @@ ResolvedMousePage MousePageCatalogue::resolve(const MousePageRow& own) const {
   if (auto r = first([](const MousePageRow& r) { return r.popupOrigin.has_value(); })) page.popupOrigin = *r->popupOrigin;
   if (auto r = first([](const MousePageRow& r) { return r.labels.has_value(); })) page.labels = *r->labels;
   if (auto r = first([](const MousePageRow& r) { return r.fnLimit.has_value(); })) page.fnLimit = r->fnLimit;
+  if (auto r = first([](const MousePageRow& r) { return r.fnPopupClassOnly.has_value(); }))
+    page.fnPopupClassOnly = *r->fnPopupClassOnly;
+  if (auto r = first([](const MousePageRow& r) { return r.lockedSettingsKeys.has_value(); }))
+    page.lockedSettingsKeys = *r->lockedSettingsKeys;
   if (auto r = first([](const MousePageRow& r) { return r.packedNib.has_value(); })) page.packedNib = *r->packedNib;
   if (auto r = first([](const MousePageRow& r) { return r.suppressSendWhileFilling.has_value(); }))
     page.suppressSendWhileFilling = *r->suppressSendWhileFilling;

@@ -107,6 +107,12 @@ struct MousePageRow {
   std::optional<LabelRule> labels;
   // Tags from this one on are Fn-and-gesture hotspots; none: the page has no Fn paths.
   std::optional<std::int64_t> fnLimit;
+  // From the Fn limit on only the popup class changes (the label and the popup's place
+  // stay the base's).
+  std::optional<bool> fnPopupClassOnly;
+  // The settings an application profile takes from all applications while its own
+  // point-and-scroll settings are off, in their order; none: the page has no such switch.
+  std::optional<std::vector<std::string>> lockedSettingsKeys;
   // The page builds its view from a packed nib.
   std::optional<bool> packedNib;
   // The page sends nothing until it has read settings (newer pages) or sends what it has.
@@ -139,6 +145,8 @@ struct ResolvedMousePage {
   PopupOrigin popupOrigin;
   LabelRule labels;
   std::optional<std::int64_t> fnLimit;
+  bool fnPopupClassOnly = false;
+  std::vector<std::string> lockedSettingsKeys;
   bool packedNib = false;
   bool suppressSendWhileFilling = false;
   bool onboardingOpenedAtStart = false;
@@ -146,6 +154,10 @@ struct ResolvedMousePage {
   bool supportsPid(std::uint32_t pid) const { return acceptsRule ? acceptsRule(pid) : acceptedIds.count(pid) > 0; }
   bool supportsType(std::int32_t type) const;
   bool isKindOf(const std::string& className) const;
+  // A hotspot tag from which the page takes its Fn-and-gesture paths.
+  bool isFnTag(std::int64_t tag) const { return fnLimit && tag >= *fnLimit; }
+  // The page has the switch of application-specific point-and-scroll settings.
+  bool hasPointAndScrollLock() const { return !lockedSettingsKeys.empty(); }
   // The creation-properties dictionary (per-variant tables keyed by the extended id as text).
   plist::Dictionary creationProperties() const;
   // UI properties: nullopt for a class that has none. A help page that is a web address

@@ -77,6 +77,7 @@ void addLinkedPairControls(PMouseSharedBaseControllerWithColvet& page, QWidget* 
     arrow->setObjectName(a.name);
     arrow->HotspotTag = tag++;
     arrow->setGeometry(a.frame);
+    arrow->awakeFromNib();  // its tracking area, over its frame
     page.*a.outlet = arrow;
   }
 }
@@ -153,11 +154,24 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   if (wheelControls) {
     outlets.pivexIndexOutlet = popup(pointer, "pivex", 280, "Off", "On");
     outlets.defaultWheelModeOutlet = popup(pointer, "defaultWheelMode", 310, "Ratchet", "Free spin");
+    outlets.defaultWheelModeExplanation = label(pointer, "defaultWheelModeExplanation", QRect(570, 310, 320, 24));
+    if (row.fnLimit == std::int64_t{5})
+      outlets.learnMoreAboutPivexButton = button(pointer, "learnMoreAboutPivex", "LEARN MORE", QRect(570, 280, 160, 24));
     outlets.pivexThresholdOutlet = slider(pointer, "pivexThreshold", 340);
     outlets.thumbWheelDirectionIndexOutlet = popup(pointer, "thumbWheelDirection", 370, "Natural", "Inverted");
     outlets.thumbwheelSensitivityOutlet = slider(pointer, "thumbwheelSensitivity", 400);
     outlets.virtualHorizontalScrollPopupButtonOutlet = popup(pointer, "virtualHorizontalScroll", 430, "On", "Off");
     outlets.scrollForceSliderOutlet = slider(pointer, "scrollForce", 460);
+  }
+  if (row.hasPointAndScrollLock()) {
+    auto* lockSwitch = new QBUIThumbSwitch(pointer);
+    lockSwitch->setObjectName("enableAppSpecificPointScrollSettingsButton");
+    lockSwitch->setGeometry(320, 8, 48, 21);
+    outlets.enableAppSpecificPointScrollSettingsButton = lockSwitch;
+    outlets.enableAppSpecificPointScrollSettingsLabel =
+        label(pointer, "enableAppSpecificPointScrollSettingsLabel", QRect(380, 8, 400, 21));
+    outlets.enableAppSpecificPointScrollSettingsLabel->setText(
+        text("Use application-specific point & scroll settings"));
   }
   if (shared) {
     auto* divider = new CorvaneVerticalLineView(tabRow);

@@ -3,7 +3,8 @@
 // tab row over the tab view and the side picture; on the buttons tab the device picture
 // with a hotspot per tag, the top and side assignment labels, the swap check box and the
 // swapped-buttons picture, and the application-specific settings button; on the point and
-// scroll tab the speed sliders (0-100) and the scroll-direction and smooth-scrolling popups;
+// scroll tab the speed sliders (0-100), the scroll-direction and smooth-scrolling popups and,
+// where the page has one, the switch of an application's own point-and-scroll settings;
 // on pages of the shared base the cross-computer view on the third tab and the restore,
 // more-settings and learn-more buttons.
 
@@ -12,6 +13,7 @@
 #include <QSlider>
 
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
 
@@ -34,6 +36,13 @@ struct MousePageOutlets {
   QPointer<QSlider> pivexThresholdOutlet;
   QPointer<QSlider> thumbwheelSensitivityOutlet;
   QPointer<QSlider> scrollForceSliderOutlet;
+  // Whether the fixed wheel mode is in effect, under its popup.
+  QPointer<QLabel> defaultWheelModeExplanation;
+  // The Pivex pages' link to the device's support page.
+  QPointer<CorvaneRoundedButtonView> learnMoreAboutPivexButton;
+  // The switch of an application's own point-and-scroll settings and its label.
+  QPointer<QBUIThumbSwitch> enableAppSpecificPointScrollSettingsButton;
+  QPointer<QLabel> enableAppSpecificPointScrollSettingsLabel;
 };
 
 class MousePageView {

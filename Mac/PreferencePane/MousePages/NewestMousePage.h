@@ -2,7 +2,9 @@
 // The newest pages on the shared bases: the Pivex pages, the emoji mouse and the
 // trackball.
 
+#include "Mac/CorvUIControls/CorvaneRoundHotspotView.h"
 #include "Mac/PreferencePane/MousePages/KeyTableMousePage.h"
+#include "Mac/PreferencePane/MousePages/MousePageTour.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
 namespace prefpane::mousepages {
@@ -29,6 +31,44 @@ class NewestMousePage : public KeyTableMousePage<Base> {
   static constexpr std::int64_t kForwardControlId = 0x56;
   // The two Pivex pages are the newest pages whose Fn paths start at tag 5.
   static constexpr std::int64_t kPivexPagesFnLimit = 5;
+
+  // The Pivex pages colour only the border of the hotspots of their first tab, in their
+  // variant's colour (variant 0's when it has none); without a device model nothing.
+  void updateHotspotColor() override {
+    if (this->catalogueRow().fnLimit != kPivexPagesFnLimit) {
+      KeyTableMousePage<Base>::updateHotspotColor();
+      return;
+    }
+    paneLog(this->className(), 3, "[%s updateHotspotColor]", this->className());
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    const auto device = pane ? pane->findDeviceByPid(this->modelId()) : nullptr;
+    const std::vector<std::string>& colours = this->catalogueRow().creation.borderColours;
+    QWidget* tab = this->firstTabView();
+    if (!device || colours.empty() || !tab) return;
+    const std::size_t variant = device->extendedModelId < colours.size() ? device->extendedModelId : 0;
+    const QColor border(QString::fromStdString(colours[variant]));
+    for (QObject* child : tab->children())
+      if (auto* hotspot = qobject_cast<CorvaneRoundHotspotView*>(child)) hotspot->setBorderColor(border);
+  }
+
+  // The device's guided tour the first time the page slides on.
+  void viewDidSlideOnScreen() override {
+    KeyTableMousePage<Base>::viewDidSlideOnScreen();
+    if (const MousePageTourRules* rules = MousePageTour::rulesFor(this->catalogueRow().name))
+      MousePageTour::decideOnSlideOn(*this, *rules, this->proxy());
+  }
+  void showOnboardingClicked(bool byTheUser) { MousePageTour::showClicked(*this, byTheUser); }
+
+  // An application served by a plug-in: the confirmation names it.
+  void restoreDefaultSettingsClicked() override {
+    PrefsPane* pane = PrefsPane::sharedInstance();
+    if (auto text = ApplicationProfileDefaults::pluginRestoreConfirmation(this->proxy(), this->currentConfiguredProfilePath);
+        text && pane) {
+      pane->showRestoreDefaultPanelWithConfirmationText("RestoreDefaultsPanel", text);
+      return;
+    }
+    KeyTableMousePage<Base>::restoreDefaultSettingsClicked();
+  }
 
   // The trackball clears its precision mode with every assignment change.
   void settingsUpdated() override {

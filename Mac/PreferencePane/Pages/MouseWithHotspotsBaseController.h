@@ -89,12 +89,12 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   void updateSwapButtonsImage();
   bool areLeftRightButtonsActuallySwapped() const;
   void clearSelectedHotspot();
-  void showLabelTextFieldForHotspotTagShow(std::int64_t tag, bool show);
+  virtual void showLabelTextFieldForHotspotTagShow(std::int64_t tag, bool show);
   void setAllHotspotsEnabled(bool enabled);
 
   // Hotspot messages.
-  void hotspotEntered(CorvaneHotspotProtocol* hotspot);
-  void hotspotExited(CorvaneHotspotProtocol* hotspot);
+  virtual void hotspotEntered(CorvaneHotspotProtocol* hotspot);
+  virtual void hotspotExited(CorvaneHotspotProtocol* hotspot);
   void hotspotSelected(CorvaneHotspotProtocol* hotspot);
 
   // The popup's delegate.
@@ -117,9 +117,9 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   void smoothScrollingChanged(CorvanePopupButtonView* popup);
   void swapButtonsCheckboxToggled(QAbstractButton* checkbox);
   bool smoothScrolling() const;
-  void updateMasterTrackingSpeed(std::int32_t speed);
+  virtual void updateMasterTrackingSpeed(std::int32_t speed);
   // The sensitivity editor moved its master slider ("DevicePid", "TrackingSpeed").
-  void masterTrackingSpeedChangeNotification(const plist::Dictionary& userInfo);
+  virtual void masterTrackingSpeedChangeNotification(const plist::Dictionary& userInfo);
 
   void dataFromDaemonViaVC(const plist::Dictionary& userInfo) override;
   void viewDidSlideOnScreen() override;

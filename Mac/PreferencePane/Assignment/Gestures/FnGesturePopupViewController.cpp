@@ -29,9 +29,11 @@ assignment::AssignmentPopupView* FnGesturePopupViewController::view() {
   view_->setObjectName("FnGesturePopupView");
   view_->setRoundedPopupViewBackgroundColor(CorvaneAdditions::ostrelBlack());
   view_->setAction([this](assignment::AssignmentPopupView* v) {
-    if (!delegate_) return;
+    // Clearing the action destroys this closure: nothing of it is read after.
+    FnGesturePopupViewController* self = this;
+    if (!self->delegate_) return;
     v->setAction({});
-    delegate_->requestPopupClose(v->reasonForDismissing());
+    self->delegate_->requestPopupClose(v->reasonForDismissing());
   });
   title_ = new QLabel(QString::fromStdString(PaneResources::localizedString("FN + Gesture")), view_);
   title_->setObjectName("currentAssignmentTextOutlet");

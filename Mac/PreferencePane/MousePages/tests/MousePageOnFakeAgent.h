@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <functional>
+
 #include "Mac/CorvUIControls/CorvaneRectangularPopupView.h"
 #include "Mac/CorvUIControls/UIClock.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
@@ -78,12 +80,15 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
 
   // Lists the mouse with these settings stored and opens the window on its page; false
   // when the window shows no page for it.
-  bool open(std::uint32_t pid, std::int32_t type, const plist::Dictionary& settings = {}) {
+  // `beforeWindow` runs once the agent lists the mouse, before the window opens.
+  bool open(std::uint32_t pid, std::int32_t type, const plist::Dictionary& settings = {},
+            const std::function<void()>& beforeWindow = {}) {
     mouse = prefpane::testing::fakeMouse(pid, "Test Mouse");
     mouse.extended = 0;
     mouse.identity = agent::testing::FakeDeviceObject::TypeAndName{type, "Test Mouse"};
-    addDevice(mouse);
+    addDevice(listedMouse());
     if (!settings.empty()) seed(settings);
+    if (beforeWindow) beforeWindow();
     openWindow();
     loop.advance(PrefsPane::kFirstAgentCallDelay);
     if (!turnUntil([&] { return pane->currentPageId() == pid; })) return false;
@@ -108,6 +113,8 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
     const plist::Dictionary* d = all.back().arguments[2].asDict();
     return d ? *d : plist::Dictionary();
   }
+  // The device object the agent lists, made from `mouse`.
+  virtual agent::testing::FakeDeviceObject& listedMouse() { return mouse; }
   MouseWithHotspotsBaseController* mousePage() const { return dynamic_cast<MouseWithHotspotsBaseController*>(page); }
   const ResolvedMousePage& row() const { return static_cast<const MousePageClass&>(page->pageClass()).page(); }
   CorvaneHotspotProtocol* hotspot(std::int64_t tag) const { return mousePage()->findHotspotWithTag(tag); }

@@ -1,0 +1,28 @@
+#include "Mac/PreferencePane/MousePages/MousePageConfirmation.h"
+
+#include <QPointer>
+
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationWithTitleViewController.h"
+
+namespace prefpane::mousepages {
+
+void askForConfirmation(const char* textKey, const char* titleKey, QObject* anchor,
+                        std::function<void(bool confirmed)> answered) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  auto notice = std::make_shared<GenericModalNotificationWithTitleViewController>();
+  notice->setNotificationText(paneLocalizedString(textKey));
+  notice->setTitleText(paneLocalizedString(titleKey));
+  QPointer<QObject> alive = anchor;
+  // OK ends the sheet with 0, Cancel with any other code.
+  pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+      notice,
+      [alive, answered = std::move(answered)](QWidget*, long code, std::optional<bool>) {
+        if (alive) answered(code == 0);
+      },
+      pane->mainWindow());
+}
+
+}  // namespace prefpane::mousepages

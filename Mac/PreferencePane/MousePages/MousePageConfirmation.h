@@ -1,0 +1,15 @@
+#pragma once
+// A question with a title that a mouse page puts to the user over the window (OK or
+// Cancel); the answer reaches `answered` on the main thread when the sheet ends, while the
+// page's anchor still lives. No window: nothing is asked and nothing answered.
+
+#include <QObject>
+
+#include <functional>
+
+namespace prefpane::mousepages {
+
+void askForConfirmation(const char* textKey, const char* titleKey, QObject* anchor,
+                        std::function<void(bool confirmed)> answered);
+
+}  // namespace prefpane::mousepages

@@ -1,0 +1,56 @@
+#include "Mac/PreferencePane/MousePages/VirtualHorizontalScrollWarning.h"
+
+#include <QUrl>
+
+#include <string>
+
+#include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
+
+namespace prefpane::mousepages {
+
+namespace {
+
+constexpr const char* kArticleSetting = "horizontalScrollingWarningLearnMore";
+
+class WarningDescription final : public GenericModalNotificationProtocol {
+ public:
+  std::optional<plist::Dictionary> notificationDialogSettingsForReason(unsigned) override {
+    return VirtualHorizontalScrollWarning::settings();
+  }
+};
+
+}  // namespace
+
+plist::Dictionary VirtualHorizontalScrollWarning::settings() {
+  return NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+      "GenericModalNotificationWithTitleViewController", "Virtual Horizontal Scrolling Warning Title",
+      "Virtual Horisontal Scrolling Warning Control Text", "LEARN MORE");
+}
+
+bool VirtualHorizontalScrollWarning::show(const char* tag, bool opensWhateverTheContext) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return false;
+  WarningDescription description;
+  const std::string name = std::string("[") + tag + " virtualHorizontalScrollChanged:]";
+  pane->modalQueue().showModalNotificationForControllerWithCompletion(
+      description, [name, opensWhateverTheContext, root = pane->generalSettingsRoot()](
+                       QWidget*, std::int64_t returnCode, std::optional<bool> context) {
+        paneLog(name.c_str(), 3, "%s completion block is executed, return code %ld", name.c_str(),
+                static_cast<long>(returnCode));
+        if (returnCode == 0 || (context && !opensWhateverTheContext)) return;
+        const std::string address = GeneralSettings::read(root).values.getString(kArticleSetting);
+        const QUrl url(QString::fromStdString(address), QUrl::StrictMode);
+        if (address.empty() || !url.isValid() || (url.scheme() != "https" && url.scheme() != "http")) {
+          paneLog(name.c_str(), 0, "-- no web address is set for the horizontal scrolling article");
+          return;
+        }
+        corv::ui::openLinkWithSystem(url);
+      });
+  return true;
+}
+
+}  // namespace prefpane::mousepages

@@ -1,0 +1,23 @@
+#pragma once
+// The warning a Pivex page shows when the user turns virtual horizontal scrolling on: a
+// titled notice queued by the window, whose "LEARN MORE" (any non-zero return code) opens
+// the support article on horizontal scrolling (the window's general setting
+// "horizontalScrollingWarningLearnMore"; unset or not a web address, nothing opens). One
+// page opens it only when the notice was not skipped for the successor product (no
+// context); the other whatever the context. Main thread.
+
+#include <optional>
+
+#include "Platform/plist/Value.h"
+
+namespace prefpane::mousepages {
+
+class VirtualHorizontalScrollWarning {
+ public:
+  // The notice's settings, whatever the reason.
+  static plist::Dictionary settings();
+  // Queues it over the window; false without a window.
+  static bool show(const char* tag, bool opensWhateverTheContext);
+};
+
+}  // namespace prefpane::mousepages

@@ -1,0 +1,70 @@
+// The newest mouse pages' guided tour over the fake agent: queued at its beginning the
+// first time a page slides on and never twice while it waits or shows; once the agent
+// says it ran, not again; the tour button while a tour shows opens none.
+
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
+#include "Mac/PreferencePane/MousePages/NewestMousePage.h"
+#include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+
+namespace prefpane::mousepages::testing {
+namespace {
+
+using keyboardpages::DeviceTourSheet;
+
+class MousePageTourOnFakeAgent : public MousePageOnFakeAgent {
+ protected:
+  std::size_t tours() {
+    settleWindow(driver, loop);
+    std::size_t n = pane->modalQueue().isModalNotificationPendingForClass<DeviceTourSheet>() ? 1 : 0;
+    for (const auto& shown : pane->modalQueue().arrayModalViewControllers())
+      if (const auto* tour = dynamic_cast<const DeviceTourSheet*>(shown.get())) {
+        ++n;
+        EXPECT_EQ(tour->onboardingState(), DeviceTourSheet::kStateStart);
+        EXPECT_EQ(tour->modelId(), mouse.model);
+      }
+    return n;
+  }
+  bool logged(const std::string& text) const {
+    for (const auto& line : log.lines)
+      if (line.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(MousePageTourOnFakeAgent, TheFirstSlideOnQueuesTheTourOnceAndNeverASecond) {
+  struct Case {
+    std::uint32_t pid;
+    std::int32_t type;
+    const char* prefix;
+  } const cases[] = {{0x6B025, 3, "0x6b025"}, {0x2B030, 3, "0x2B030"}, {0x6B01D, 5, "0x6b01d"}, {0x2B028, 3, "0x6b028"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(open(c.pid, c.type, {{"trackingSpeed", 20}}));
+    EXPECT_EQ(tours(), 1u) << "queued at its beginning";
+    page->viewDidSlideOnScreen();
+    EXPECT_EQ(tours(), 1u) << "not a second one";
+    EXPECT_TRUE(logged(std::string(c.prefix) + " onboarding controller")) << "said why";
+  }
+}
+
+TEST_F(MousePageTourOnFakeAgent, ATourThatRanIsNotQueuedAgainAndTheButtonWaitsForTheOneShown) {
+  ASSERT_TRUE(open(0x6B025, 3, {{"onBoardingHasRun", true}}));
+  EXPECT_EQ(tours(), 0u);
+  EXPECT_TRUE(logged("0x6b025 onboarding already ran previously"));
+
+  auto* newest = dynamic_cast<NewestMousePage<PMouseSharedBaseController>*>(page);
+  ASSERT_NE(newest, nullptr);
+  newest->showOnboardingClicked(true);
+  EXPECT_EQ(tours(), 1u) << "the button opens it again";
+  EXPECT_TRUE(logged("analytics: onboarding_feature_tour"));
+  log.lines.clear();
+  newest->showOnboardingClicked(true);
+  EXPECT_TRUE(logged("===> Onboarding already visible!"));
+  EXPECT_FALSE(logged("analytics: onboarding_feature_tour"));
+  EXPECT_EQ(tours(), 1u);
+}
+
+}  // namespace
+}  // namespace prefpane::mousepages::testing
