@@ -151,6 +151,11 @@ function(corv_fuzzer name)
   endif()
   add_test(NAME fuzz.${name}
            COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${max_len} ${dirs})
-  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+  # The window's controls library is a shared library even in this static tree and carries
+  # its own copy of the static libraries it is built from; a target linking them too has
+  # each of their globals twice, alike. Only globals that differ between the two copies
+  # (level 1) are reported as one-definition violations.
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300
+                       ENVIRONMENT "ASAN_OPTIONS=detect_odr_violation=1")
   add_dependencies(corv_fuzzers ${name})
 endfunction()

@@ -34,6 +34,11 @@ constexpr int kOriginationOnboarding = 3;
 
 corv::QBAnalytics* analytics() { return corv::QBAnalytics::sharedAnalytics(); }
 
+QBSSO::OnboarderMaker& onboarderMaker() {
+  static QBSSO::OnboarderMaker maker;
+  return maker;
+}
+
 // The sign-in onboarding's closing commands, passed on to the controller.
 // The opening ends without a sheet of this controller: its caller's block runs now, so that
 // whoever waits for the sheet's end (the shell's account button) goes on.
@@ -512,6 +517,13 @@ bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& comp
   }
   parent_ = window;
   if (!parent_ || !ensureWindow()) return false;
+  if (!onboarderMaker()) {
+    // No web engine to present it with (a window started without one): the sheet would
+    // hold the queue in front of every other notice for nothing. It is offered again at
+    // the next start.
+    paneLog(kTag, 1, "QBSSO: no onboarding presenter, the sign-in onboarding is not shown");
+    return false;
+  }
   auto self = std::make_shared<std::weak_ptr<ModalSheetViewControllerGenericWrapper>>();
   modalSheetGenericWrapper_ = std::make_shared<ModalSheetViewControllerGenericWrapper>(
       [this, alive = std::weak_ptr<bool>(alive_), self] {
@@ -749,13 +761,6 @@ void QBSSO::drapeDown() {
 }
 
 bool QBSSO::drapeIsUp() const { return drape_ && drape_->parentWidget() && !drape_->isHidden(); }
-
-namespace {
-QBSSO::OnboarderMaker& onboarderMaker() {
-  static QBSSO::OnboarderMaker maker;
-  return maker;
-}
-}  // namespace
 
 void QBSSO::setOnboarderMaker(OnboarderMaker maker) { onboarderMaker() = std::move(maker); }
 

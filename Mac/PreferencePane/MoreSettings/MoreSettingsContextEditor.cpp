@@ -33,7 +33,21 @@ void MoreSettingsContextEditor::sendMoreSettingsToDaemon() {
   }
 }
 
+void MoreSettingsContextEditor::sendScheduledMoreSettings() {
+  sendMoreSettingsToDaemon();
+  if (pendingWrites_ > 0) --pendingWrites_;
+  if (pendingWrites_ == 0 && refreshAfterWrites_) {
+    refreshAfterWrites_ = false;
+    refreshMoreSettings();
+  }
+}
+
 void MoreSettingsContextEditor::refreshMoreSettings() {
+  if (pendingWrites_ > 0) {
+    paneLog(kTag, 3, "settings read again once the page's pending write has gone out");
+    refreshAfterWrites_ = true;
+    return;
+  }
   const std::vector<std::uint32_t> contexts = moreSettingsContexts();
   if (contexts.empty()) return;
   MoreSettingsAgentRef agent = services_.agent ? services_.agent() : nullptr;

@@ -29,14 +29,24 @@ class MoreSettingsContextEditor {
   virtual void setAllPreferencesForContext(const std::optional<plist::Dictionary>& settings, std::uint32_t context) = 0;
 
   void sendMoreSettingsToDaemon();
+  // Reads and shows every context; while a deferred write of the page is pending, the read
+  // waits for it, so that the user's change is not shown over (and then written back)
+  // with the values the agent held before it.
   void refreshMoreSettings();
 
  protected:
   explicit MoreSettingsContextEditor(MoreSettingsServices services) : services_(std::move(services)) {}
   // Whether the device page on screen reloads after a device context was written.
   virtual bool reloadsDevicePageAfterWrite() const { return false; }
+  // A deferred write: noted when it is scheduled, sent by sendScheduledMoreSettings().
+  void noteScheduledWrite() { ++pendingWrites_; }
+  void sendScheduledMoreSettings();
 
   MoreSettingsServices services_;
+
+ private:
+  int pendingWrites_ = 0;
+  bool refreshAfterWrites_ = false;
 };
 
 }  // namespace prefpane

@@ -229,8 +229,9 @@ void Family::valueChanged(Box box) {
   if (!services_.loop) return;
   // Each click its own write; the page stays until its write has run.
   std::shared_ptr<Family> self = weak_from_this().lock();
+  noteScheduledWrite();
   services_.loop->addTimer(kWriteDelay, [this, self, alive = std::weak_ptr<bool>(alive_)] {
-    if (alive.lock()) sendMoreSettingsToDaemon();
+    if (alive.lock()) sendScheduledMoreSettings();
   });
 }
 

@@ -196,6 +196,9 @@ TEST_F(BesideScriptsRun, TheWindowFromItsDesktopEntryListsTheKeyboardsBesideTheM
                                     "CORV_PREFPANE_RESOURCES=" + std::string(CORV_PREFPANE_RESOURCES_DIR),
                                     "CORV_RESOURCE_KEY_FILE=" + std::string(CORV_RESOURCE_KEY_FILE),
                                     "LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="};
+  // The window presents its first sign-in onboarding in the web engine, whose sandbox does
+  // not run for root (the tests' user here).
+  if (::geteuid() == 0) settings.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
   // The X platform's and the web engine's libraries leave their allocations behind at exit;
   // the window's own code is leak-checked in process by the other tests.
   if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
@@ -234,7 +237,7 @@ TEST_F(BesideScriptsRun, TheWindowFromItsDesktopEntryListsTheKeyboardsBesideTheM
   EXPECT_EQ(window.waitForExit(), 0) << readText(home / "window.out");
   const std::string log = readText(home / "window.out");
   EXPECT_NE(log.find("-- the agent lists " + std::to_string(devices.size() / 2) + " devices"), std::string::npos) << log;
-  for (const char* pid : {"0x6B35B", "0x6B350", "0x6B353", "0x4082"})
+  for (const char* pid : {"0x6B35B", "0x6B350", "0x6B353", "0x2B030"})
     EXPECT_NE(log.find("-- device: " + nameOf(devices, pid)), std::string::npos) << pid << "\n" << log;
   for (std::uint32_t pid : {0x6B35Bu, 0x6B350u, 0x6B353u}) {
     char line[64];

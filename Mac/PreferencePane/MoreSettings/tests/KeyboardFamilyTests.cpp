@@ -99,6 +99,35 @@ TEST_F(KeyboardFamily, TwoClicksWithinATenthGiveTwoCompleteWritesEachWithTheStat
   }
 }
 
+// The agent's settings-changed notification for the keyboard arriving between a tick and its
+// write (the agent posts it while it sets the keyboard up) reads the contexts only after
+// the write went out: the tick is written, and shown, not the value from before it.
+TEST_F(KeyboardFamily, ASettingsChangeBetweenATickAndItsWriteDoesNotUndoTheTick) {
+  store(kKeyboard, 0, {{"enableCapsLockOsd", false}});
+  auto page = makePage();
+  ASSERT_FALSE(on(*page, Family::showCapsLockNotificationOnScreen));
+  agent->clearCalls();
+  click(*page, Family::showCapsLockNotificationOnScreen);
+  ASSERT_TRUE(on(*page, Family::showCapsLockNotificationOnScreen));
+  int markers = 0;
+  const ipc::ObserverId marker =
+      notifications->addObserver("com.corvane.test.marker", loop, [&](const ipc::Notification&) { ++markers; });
+  agent->postDeviceNotification({{"notificationType", 7}, {"productId", static_cast<std::int64_t>(kKeyboard)}});
+  agent->postNotification("com.corvane.test.marker", {});
+  ASSERT_TRUE(turnUntil([&] { return markers == 1; }));
+  EXPECT_TRUE(on(*page, Family::showCapsLockNotificationOnScreen)) << "the read waits for the write";
+  loop.advance(100ms);
+  syncWithAgent();
+  std::vector<Write> product;
+  for (const Write& w : writes())
+    if (w.context == kKeyboard) product.push_back(w);
+  ASSERT_EQ(product.size(), 1u);
+  EXPECT_TRUE(product[0].settings.getBool("enableCapsLockOsd"));
+  settle();
+  EXPECT_TRUE(on(*page, Family::showCapsLockNotificationOnScreen)) << "read again after the write";
+  notifications->removeObserver(marker);
+}
+
 TEST_F(KeyboardFamily, APendingWriteKeepsItsPageAliveUntilItHasRun) {
   auto page = makePage();
   agent->clearCalls();

@@ -127,9 +127,16 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
 
   // Read back from the agent: the global context holds the low-battery notice, the
   // keyboard's all seven keys, the ticked one changed.
-  const plist::Dictionary global = reader->getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+  // The writes went over the page's own connection: this one may read before the agent
+  // has taken them.
+  plist::Dictionary global, product;
+  EXPECT_TRUE(turnUntil(loop, [&] {
+    global = reader->getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+    product = reader->getDeviceSettingsUnitId(kKeyboard, 0);
+    return global.contains("lowBatteryOsd") && product.contains("enableCapsLockOsd") &&
+           product.getBool("enableCapsLockOsd") == !before;
+  })) << agent->log();
   EXPECT_TRUE(global.contains("lowBatteryOsd")) << agent->log();
-  const plist::Dictionary product = reader->getDeviceSettingsUnitId(kKeyboard, 0);
   for (const char* key : {"enableCapsLockMenuBarIcon", "enableCapsLockOsd", "enableBacklight",
                           "alwaysStayInMacKeyboardLayout", "enableBacklightOsd", "allowedBatterySavingMode",
                           "enableMuteMicrophoneOsd"})
