@@ -132,11 +132,22 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     startNextUnlessRunning();
   }
 
-  void request(Pass pass) {
+  void request(Pass pass, const void* subject) {
     Waiting entry;
     entry.other = std::move(pass);
+    entry.subject = subject;
     waiting_.push_back(std::move(entry));
     startNextUnlessRunning();
+  }
+
+  void cancelFor(const void* subject) {
+    std::erase_if(waiting_, [subject](const Waiting& waiting) { return waiting.subject == subject; });
+    if (!running_ || runningSubject_ != subject) return;
+    corv::trace(kTag, 1, "pass of %s cancelled for its subject: its remaining device requests fail at once", name_.c_str());
+    auto keep = shared_from_this();
+    std::shared_ptr<PassRun> run = running_;
+    run->cancel();
+    if (!run->inside()) finishStep(run, run->step());
   }
 
   void cancel() {
@@ -168,6 +179,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     ConnectionPass connection;  // a connection pass, or
     Pass other;                 // another pass
     bool settingsRetained = true;
+    const void* subject = nullptr;  // what cancelFor names it by
   };
 
   // The connection pass that just ended had a request the device did not take: it runs
@@ -201,6 +213,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     if (running_ || waiting_.empty()) return;
     Waiting next = std::move(waiting_.front());
     waiting_.pop_front();
+    runningSubject_ = next.subject;
     Pass body = std::move(next.other);
     if (next.connection) {
       const bool retained = next.settingsRetained && !owesFullSetup_;
@@ -234,6 +247,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
   void finishStep(const std::shared_ptr<PassRun>& run, bool ended) {
     if (!ended || run != running_) return;
     running_.reset();
+    runningSubject_ = nullptr;
     if (waiting_.empty()) return;
     // The next pass starts from the loop, not from inside the one that just ended.
     std::weak_ptr<Queue> weak = weak_from_this();
@@ -244,6 +258,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
 
   std::string name_;
   std::shared_ptr<PassRun> running_;
+  const void* runningSubject_ = nullptr;
   std::deque<Waiting> waiting_;
   bool owesFullSetup_ = false;
   runloop::SourceRef setupRetry_;
@@ -314,7 +329,9 @@ void DeviceSetupPasses::requestConnectionPass(bool settingsRetained, ConnectionP
   queue_->requestConnection(settingsRetained, std::move(pass));
 }
 
-void DeviceSetupPasses::requestPass(Pass pass) { queue_->request(std::move(pass)); }
+void DeviceSetupPasses::requestPass(Pass pass, const void* subject) { queue_->request(std::move(pass), subject); }
+
+void DeviceSetupPasses::cancelPassesFor(const void* subject) { queue_->cancelFor(subject); }
 
 void DeviceSetupPasses::cancel() { queue_->cancel(); }
 

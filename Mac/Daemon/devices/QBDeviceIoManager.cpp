@@ -46,7 +46,10 @@ std::shared_ptr<QBDeviceIoManager> QBDeviceIoManager::create(Configuration confi
   return manager;
 }
 
-QBDeviceIoManager::~QBDeviceIoManager() { executor_.stop(); }
+QBDeviceIoManager::~QBDeviceIoManager() {
+  executor_.stop();
+  if (runloop::RunLoop::main()) cancelArrivals();
+}
 
 void QBDeviceIoManager::start() {
   const std::string directory = configuration_.persistentDataDirectory.string();
@@ -65,6 +68,14 @@ void QBDeviceIoManager::start() {
 }
 
 void QBDeviceIoManager::filterOutPid(std::uint32_t pid) { ignoredPids_.push_back(pid); }
+
+bool QBDeviceIoManager::runAsArrivalPass(const DevicePtr& device, std::function<void()> handler) {
+  if (!DeviceSetupPasses::outsidePassOf(this)) return false;
+  DeviceSetupPasses::of(this, "the arriving devices").requestPass(std::move(handler), device.get());
+  return true;
+}
+
+void QBDeviceIoManager::cancelArrivals() { DeviceSetupPasses::forget(this); }
 
 bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
   runloop::RunLoop* main = runloop::RunLoop::main();
@@ -112,9 +123,20 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
       }))
     return;
   if (!device) return;
+  if (runAsArrivalPass(device, [weak, device] {
+        if (auto self = weak.lock()) self->onDeviceArrivalHandler(device);
+      }))
+    return;
   auto& agent = QBDeviceAgentServices::shared();
   if (isSupportedHalvetDevice(device->pid())) agent.maybeShowRestartRequiredNotificationDriverMissing(device->pid(), false);
   auto object = addDeviceInternal(device);
+  if (object && DeviceSetupPasses::currentPassCancelled()) {
+    // Removed while it was read: its object goes before anyone is told of it.
+    corv::trace(kTag, 1, "-- device 0x%04x was removed while it arrived", device->pid());
+    std::erase(objects_, object);
+    object->onDeviceRemoved();
+    return;
+  }
   if (object) {
     if (library_device::connected(device)) onConnect(device, false);
     QBDeviceFileVaultManager::sharedManager().setState(QBDeviceFileVaultManager::kStateDeviceArrival);
@@ -229,6 +251,8 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
     return;
   }
   Subscriber<vurov::IIDevice::Report>::unsubscribe(device);
+  // Whatever still reads the device as it arrives ends first (its object goes with it).
+  if (auto* arrivals = DeviceSetupPasses::existing(this)) arrivals->cancelPassesFor(device.get());
   auto found = std::find_if(objects_.begin(), objects_.end(),
                             [&](const QBDravikDevice::Pointer& object) { return object->isThisDevice(device); });
   if (found != objects_.end()) {
@@ -265,6 +289,19 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
       }))
     return;
   if (!device) return;
+  // The support check reads the device: it runs as one of the device object's passes, or,
+  // for a device without one yet, with the arrivals.
+  QBDravikDevice::Pointer object;
+  const bool known = isKnownDevice(device, &object);
+  auto again = [weak, device, settingsRetained] {
+    if (auto self = weak.lock()) self->onConnectHandler(device, settingsRetained);
+  };
+  if (known && DeviceSetupPasses::outsidePassOf(object.get()) && !DeviceSetupPasses::currentPassCancelled()) {
+    DeviceSetupPasses::of(object.get(), object->description()).requestPass(again);
+    return;
+  }
+  if (!known && runAsArrivalPass(device, again)) return;
+  if (DeviceSetupPasses::currentPassCancelled()) return;
   auto& agent = QBDeviceAgentServices::shared();
   corv::trace(kTag, 2, "Checking for verified account on device connect");
   agent.checkIfUserIsVerified();
@@ -275,7 +312,6 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
       });
     return;
   }
-  QBDravikDevice::Pointer object;
   if (isKnownDevice(device, &object)) {
     filterOutMultipleInstances(object);
     // The setup talks to the device: it runs as the device's connection pass, which gives

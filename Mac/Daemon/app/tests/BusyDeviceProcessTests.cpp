@@ -210,14 +210,17 @@ TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeav
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
 }
 
-// A mouse first met when its link comes up, busy with its special keys: its first setup
-// leaves the bus answered.
-TEST_F(BusyMouseSettingsProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
+class FirstLinkUpProcessTest : public BusyMouseSettingsProcessTest, public ::testing::WithParamInterface<const char*> {};
+
+// A mouse first met when its link comes up, busy with its special keys or with every
+// request of its features: what the agent reads and writes of it as it arrives (its
+// support check, its features, its first setup) leaves the bus answered.
+TEST_P(FirstLinkUpProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   ASSERT_TRUE(receiver->command("disconnect 0"));
   ASSERT_NO_FATAL_FAILURE(startAgent());
   ASSERT_TRUE(waitUntilOnTheBus()) << agent->log();
-  ASSERT_TRUE(receiver->command("busy 0 " + std::to_string(kFewBusyAnswers)));
+  ASSERT_TRUE(receiver->command(std::string(GetParam()) + " 0 " + std::to_string(kFewBusyAnswers)));
   ASSERT_TRUE(receiver->command("connect 0"));
   ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
   EXPECT_GT(callsAnsweredWhileBusy(*receiver, session->address(), *agent), 0)
@@ -255,6 +258,9 @@ TEST_F(BusyMouseSettingsProcessTest, TheLibrarysShutdownLeavesTheBusAnsweredWhil
   EXPECT_EQ(agent->wait(), 0) << agent->log();
   EXPECT_NE(agent->log().find("applicationWillTerminate] end"), std::string::npos) << agent->log();
 }
+
+INSTANTIATE_TEST_SUITE_P(BusyWith, FirstLinkUpProcessTest, ::testing::Values("busy", "busyall"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace agent::testing
