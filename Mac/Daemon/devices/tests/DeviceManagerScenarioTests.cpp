@@ -63,6 +63,15 @@ class DeviceManagerScenario : public AgentDeviceRig {
     startAsTheAgentDoes();
   }
 
+  // Turns the main loop until `done` holds (bounded), passes under way or not.
+  bool turnMainUntil(const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30); !done();) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+
   bool objectConnectedAndSetUp() {
     return runMainUntil([&] {
       return manager->deviceObjects().size() == 1 && !RecordingImplementation::linesStartingWith("0x4082 setup").empty();
@@ -355,14 +364,6 @@ class BusyForAWhile {
 
 class ArrivalScenario : public DeviceManagerScenario {
  protected:
-  // Turns the main loop until `done` holds (bounded), passes under way or not.
-  bool turnMainUntil(const std::function<bool()>& done) {
-    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30); !done();) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-  }
   long objectsOfModel() const {
     return std::count_if(manager->deviceObjects().begin(), manager->deviceObjects().end(),
                          [](const QBDravikDevice::Pointer& object) { return object->modelId() == kModelId; });
@@ -413,6 +414,96 @@ TEST_F(ArrivalScenario, ADeviceRemovedWhileItsArrivalReadsItGetsNoObject) {
   EXPECT_TRUE(QBDravikDevice::allInstances().empty());
   EXPECT_TRUE(services->callsStartingWith("addDevice").empty());
   EXPECT_TRUE(RecordingImplementation::linesStartingWith("0x4082 setup").empty());
+}
+
+// The mouse behind the receiver with pointer-origin tracking on: while the pointer moves,
+// each tick of the poll reads the receiver's activity counters as one of the device's
+// passes; the main loop goes on while the receiver is slow to answer.
+class ActivityPollScenario : public DeviceManagerScenario {
+ protected:
+  void SetUp() override {
+    DeviceManagerScenario::SetUp();
+    receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", mouse.device));
+    startManager();
+    ASSERT_TRUE(attachReceiver(receiver));
+    ASSERT_TRUE(objectConnectedAndSetUp());
+    mainLoop.runUntilIdle();
+    object = manager->deviceObjects().front();
+    ASSERT_EQ(object->busType(), kQBBusTavrin);
+    object->setEnableMouseOriginationTracking(true);
+    ASSERT_EQ(receiver->activityReads(), 0);
+  }
+  void TearDown() override {
+    object.reset();  // it holds the library's device, which the library's shutdown waits for
+    DeviceManagerScenario::TearDown();
+  }
+  // The pointer moves half a tick before the next tick.
+  void moveThenTick() {
+    mainLoop.advance(kTick / 2);
+    object->onMouseActivity();
+    mainLoop.advance(kTick / 2);
+  }
+  bool readRunning() const {
+    const DeviceSetupPasses* passes = DeviceSetupPasses::existing(object.get());
+    return passes && passes->running();
+  }
+
+  static constexpr std::chrono::milliseconds kTick{200};
+  std::shared_ptr<sim::SimulatedReceiver> receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  Model mouse = makeModel(0x4082);
+  QBDravikDevice::Pointer object;
+};
+
+TEST_F(ActivityPollScenario, ATickReadsTheCountersOnlyAfterThePointerMovedAndNeverHoldsTheLoop) {
+  // No movement: the ticks read nothing.
+  mainLoop.advance(5 * kTick);
+  EXPECT_EQ(receiver->activityReads(), 0);
+
+  // The receiver refuses its reads until told otherwise: the tick leaves the read waiting.
+  const int before = receiver->activityReads();
+  receiver->setActivityCounter(0, 7);
+  receiver->refuseActivityReads(1000);
+  moveThenTick();
+  ASSERT_TRUE(readRunning()) << "the tick waited for the receiver";
+  // Meanwhile: another tick after a movement asks for no second read, and the question
+  // whether the device was active is answered without waiting (nothing recent is known).
+  moveThenTick();
+  EXPECT_FALSE(object->deviceHasHIDActivity());
+  ASSERT_TRUE(readRunning()) << "the question waited for the receiver";
+  EXPECT_EQ(receiver->activityReads(), before);
+
+  receiver->refuseActivityReads(0);
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning() && receiver->activityReads() > before; }));
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(receiver->activityReads(), before + 1);
+  // The counter changed at that read, a moment ago.
+  EXPECT_TRUE(object->deviceHasHIDActivity());
+}
+
+TEST_F(ActivityPollScenario, TheDeviceCountsAsActiveOnlyWhileARecentReadSawItsCounterChange) {
+  receiver->setActivityCounter(0, 3);
+  moveThenTick();
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning(); }));
+  EXPECT_EQ(receiver->activityReads(), 1);
+  EXPECT_TRUE(object->deviceHasHIDActivity());  // 0 before, 3 now; it asks for the next read
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning(); }));
+  EXPECT_EQ(receiver->activityReads(), 2);
+  EXPECT_FALSE(object->deviceHasHIDActivity());  // still 3
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning(); }));
+
+  receiver->setActivityCounter(0, 4);
+  moveThenTick();
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning(); }));
+  // Long after the read that saw the change, with no movement since: nothing is known.
+  mainLoop.advance(5 * kTick);
+  EXPECT_FALSE(object->deviceHasHIDActivity());
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning(); }));
+
+  // Off the receiver the device is always taken as active.
+  Model usb = makeModel(0x4082);
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), usb.device);
+  ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects().size() == 2u; }));
+  EXPECT_TRUE(manager->deviceObjects().back()->deviceHasHIDActivity());
 }
 
 TEST_F(DeviceManagerScenario, TwoDevicesOfOneModelWithoutUnitIdsAreNotTakenForOne) {
