@@ -87,15 +87,40 @@ bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
 // ---- listing ---------------------------------------------------------------------------------
 
 std::vector<QBDravikDevice::Pointer> QBDeviceIoManager::devices(const DeviceList& list) {
-  if (!enumerated_) {
-    readAmbrelFile();
-    readNewNonBrivelFile();
-    for (const auto& device : list) addDeviceInternal(device);
-    enumerated_ = true;
+  if (enumerated_) return objects_;
+  readAmbrelFile();
+  readNewNonBrivelFile();
+  enumerated_ = true;
+  if (DeviceSetupPasses::outsidePassOf(this)) {
+    // Each listed device is read as one of the arrival passes; the application hears of
+    // its object as it is made.
+    std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
     for (const auto& device : list)
-      if (isKnownDevice(device) && library_device::connected(device)) onConnect(device, false);
+      runAsArrivalPass(device, [weak, device] {
+        if (auto self = weak.lock()) self->addListedDevice(device);
+      });
+    return objects_;
   }
+  for (const auto& device : list) addDeviceInternal(device);
+  for (const auto& device : list)
+    if (isKnownDevice(device) && library_device::connected(device)) onConnect(device, false);
   return objects_;
+}
+
+void QBDeviceIoManager::addListedDevice(const DevicePtr& device) {
+  auto object = addDeviceInternal(device);
+  if (!object || droppedAsRemovedMeanwhile(object)) return;
+  if (library_device::connected(device)) onConnect(device, false);
+  QBDeviceAgentServices::shared().addDevice(*object);
+}
+
+bool QBDeviceIoManager::droppedAsRemovedMeanwhile(const QBDravikDevice::Pointer& object) {
+  if (!DeviceSetupPasses::currentPassCancelled()) return false;
+  // Removed while it was read: its object goes before anyone is told of it.
+  corv::trace(kTag, 1, "-- device %s was removed while it arrived", object->description().c_str());
+  std::erase(objects_, object);
+  object->onDeviceRemoved();
+  return true;
 }
 
 bool QBDeviceIoManager::isKnownDevice(const DevicePtr& device, QBDravikDevice::Pointer* found) const {
@@ -130,13 +155,7 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
   auto& agent = QBDeviceAgentServices::shared();
   if (isSupportedHalvetDevice(device->pid())) agent.maybeShowRestartRequiredNotificationDriverMissing(device->pid(), false);
   auto object = addDeviceInternal(device);
-  if (object && DeviceSetupPasses::currentPassCancelled()) {
-    // Removed while it was read: its object goes before anyone is told of it.
-    corv::trace(kTag, 1, "-- device 0x%04x was removed while it arrived", device->pid());
-    std::erase(objects_, object);
-    object->onDeviceRemoved();
-    return;
-  }
+  if (object && droppedAsRemovedMeanwhile(object)) return;
   if (object) {
     if (library_device::connected(device)) onConnect(device, false);
     QBDeviceFileVaultManager::sharedManager().setState(QBDeviceFileVaultManager::kStateDeviceArrival);
@@ -172,7 +191,7 @@ QBDravikDevice::Pointer QBDeviceIoManager::addDeviceInternal(const DevicePtr& de
     return nullptr;
   }
   if (!isDeviceSupported(device)) {
-    QBDeviceAgentServices::shared().checkForSWUpdates(true);
+    if (!DeviceSetupPasses::currentPassCancelled()) QBDeviceAgentServices::shared().checkForSWUpdates(true);
     return nullptr;
   }
   if (isKnownDevice(device)) return nullptr;
@@ -305,7 +324,10 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
   auto& agent = QBDeviceAgentServices::shared();
   corv::trace(kTag, 2, "Checking for verified account on device connect");
   agent.checkIfUserIsVerified();
-  if (!isDeviceSupported(device)) {
+  const bool supported = isDeviceSupported(device);
+  // Cancelled meanwhile (the device went): its check said nothing.
+  if (DeviceSetupPasses::currentPassCancelled()) return;
+  if (!supported) {
     corv::trace(kTag, 0, "  device 0x%08x found not supported after reconnection. Removing it!", device->pid());
     if (runloop::RunLoop* main = runloop::RunLoop::main()) main->perform([weak, device] {
         if (auto self = weak.lock()) self->onDeviceRemoval(device);

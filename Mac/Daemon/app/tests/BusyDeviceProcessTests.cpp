@@ -198,9 +198,16 @@ TEST_F(BusyMouseSettingsProcessTest, ASettingsChangeWhileNoSetupRunsLeavesTheBus
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
 }
 
-TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeavesTheBusAnsweredWhileItIsBusy) {
+// A mouse the agent meets for the first time, busy with its special keys or with every
+// request of its features (the parameter).
+class FirstMetBusyMouseProcessTest : public BusyMouseSettingsProcessTest,
+                                     public ::testing::WithParamInterface<const char*> {};
+
+// The mouse is there when the agent starts: what the agent reads and writes of it (its
+// support check, its features, its first setup) leaves the bus answered.
+TEST_P(FirstMetBusyMouseProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeavesTheBusAnsweredWhileItIsBusy) {
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
-  ASSERT_TRUE(receiver->command("busy 0 " + std::to_string(kFewBusyAnswers)));
+  ASSERT_TRUE(receiver->command(std::string(GetParam()) + " 0 " + std::to_string(kFewBusyAnswers)));
   ASSERT_NO_FATAL_FAILURE(startAgent());
   ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
   // The agent may reach the mouse before it is on the bus: calls start once it is.
@@ -210,12 +217,9 @@ TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeav
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
 }
 
-class FirstLinkUpProcessTest : public BusyMouseSettingsProcessTest, public ::testing::WithParamInterface<const char*> {};
-
-// A mouse first met when its link comes up, busy with its special keys or with every
-// request of its features: what the agent reads and writes of it as it arrives (its
-// support check, its features, its first setup) leaves the bus answered.
-TEST_P(FirstLinkUpProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
+// The mouse's link comes up after the agent started: what the agent reads and writes of
+// it as it arrives leaves the bus answered.
+TEST_P(FirstMetBusyMouseProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   ASSERT_TRUE(receiver->command("disconnect 0"));
   ASSERT_NO_FATAL_FAILURE(startAgent());
@@ -259,7 +263,7 @@ TEST_F(BusyMouseSettingsProcessTest, TheLibrarysShutdownLeavesTheBusAnsweredWhil
   EXPECT_NE(agent->log().find("applicationWillTerminate] end"), std::string::npos) << agent->log();
 }
 
-INSTANTIATE_TEST_SUITE_P(BusyWith, FirstLinkUpProcessTest, ::testing::Values("busy", "busyall"),
+INSTANTIATE_TEST_SUITE_P(BusyWith, FirstMetBusyMouseProcessTest, ::testing::Values("busy", "busyall"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
