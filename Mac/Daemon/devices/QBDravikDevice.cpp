@@ -569,9 +569,11 @@ bool QBDravikDevice::deviceHasHIDActivity() {
   }
   // On the main loop the receiver is not waited for: the answer is that of the latest
   // read while it is recent (the poll reads every tick while the pointer moves), and the
-  // next read is asked for.
+  // next read is asked for (it may end at once, so after the answer is taken).
+  const bool active =
+      activityChangedAtLastRead_ && lastActivityRead_ && hostNow() - *lastActivityRead_ <= kRecentActivityRead;
   requestActivityRead();
-  return activityChangedAtLastRead_ && lastActivityRead_ && hostNow() - *lastActivityRead_ <= kRecentActivityRead;
+  return active;
 }
 
 void QBDravikDevice::debugDump() const {
