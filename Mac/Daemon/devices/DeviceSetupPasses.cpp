@@ -211,6 +211,21 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
 
   void startNextUnlessRunning() {
     if (running_ || waiting_.empty()) return;
+    // Inside another pass (of another device): that pass's stack is not where this one
+    // starts, as it would then be resumed from the loop on a stack that began inside
+    // another's; it starts from the loop.
+    if (tl_running_pass && runloop::RunLoop::main()) {
+      if (startPosted_) return;
+      startPosted_ = true;
+      std::weak_ptr<Queue> weak = weak_from_this();
+      runloop::RunLoop::main()->perform([weak] {
+        if (auto self = weak.lock()) {
+          self->startPosted_ = false;
+          self->startNextUnlessRunning();
+        }
+      });
+      return;
+    }
     Waiting next = std::move(waiting_.front());
     waiting_.pop_front();
     runningSubject_ = next.subject;
@@ -259,6 +274,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
   std::string name_;
   std::shared_ptr<PassRun> running_;
   const void* runningSubject_ = nullptr;
+  bool startPosted_ = false;  // a start from the loop is on its way
   std::deque<Waiting> waiting_;
   bool owesFullSetup_ = false;
   runloop::SourceRef setupRetry_;
