@@ -87,31 +87,15 @@ bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
 // ---- listing ---------------------------------------------------------------------------------
 
 std::vector<QBDravikDevice::Pointer> QBDeviceIoManager::devices(const DeviceList& list) {
-  if (enumerated_) return objects_;
-  readAmbrelFile();
-  readNewNonBrivelFile();
-  enumerated_ = true;
-  if (DeviceSetupPasses::outsidePassOf(this)) {
-    // Each listed device is read as one of the arrival passes; the application hears of
-    // its object as it is made.
-    std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  if (!enumerated_) {
+    readAmbrelFile();
+    readNewNonBrivelFile();
+    for (const auto& device : list) addDeviceInternal(device);
+    enumerated_ = true;
     for (const auto& device : list)
-      runAsArrivalPass(device, [weak, device] {
-        if (auto self = weak.lock()) self->addListedDevice(device);
-      });
-    return objects_;
+      if (isKnownDevice(device) && library_device::connected(device)) onConnect(device, false);
   }
-  for (const auto& device : list) addDeviceInternal(device);
-  for (const auto& device : list)
-    if (isKnownDevice(device) && library_device::connected(device)) onConnect(device, false);
   return objects_;
-}
-
-void QBDeviceIoManager::addListedDevice(const DevicePtr& device) {
-  auto object = addDeviceInternal(device);
-  if (!object || droppedAsRemovedMeanwhile(object)) return;
-  if (library_device::connected(device)) onConnect(device, false);
-  QBDeviceAgentServices::shared().addDevice(*object);
 }
 
 bool QBDeviceIoManager::droppedAsRemovedMeanwhile(const QBDravikDevice::Pointer& object) {
@@ -121,6 +105,26 @@ bool QBDeviceIoManager::droppedAsRemovedMeanwhile(const QBDravikDevice::Pointer&
   std::erase(objects_, object);
   object->onDeviceRemoved();
   return true;
+}
+
+void QBDeviceIoManager::announce(const QBDravikDevice::Pointer& object) {
+  runloop::RunLoop* main = runloop::RunLoop::main();
+  if (!main || DeviceSetupPasses::outsidePassOf(this)) {
+    QBDeviceAgentServices::shared().addDevice(*object);
+    return;
+  }
+  // The application takes its own locks as it hears of the device and tells its windows:
+  // from the loop, not from inside the pass that read the device, and only while the
+  // object is still one of ours.
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  std::weak_ptr<QBDravikDevice> weakObject = object;
+  main->perform([weak, weakObject] {
+    auto self = weak.lock();
+    auto object = weakObject.lock();
+    if (!self || !object || std::find(self->objects_.begin(), self->objects_.end(), object) == self->objects_.end())
+      return;
+    QBDeviceAgentServices::shared().addDevice(*object);
+  });
 }
 
 bool QBDeviceIoManager::isKnownDevice(const DevicePtr& device, QBDravikDevice::Pointer* found) const {
@@ -159,7 +163,7 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
   if (object) {
     if (library_device::connected(device)) onConnect(device, false);
     QBDeviceFileVaultManager::sharedManager().setState(QBDeviceFileVaultManager::kStateDeviceArrival);
-    agent.addDevice(*object);
+    announce(object);
     if (object->modelId() != 0)
       QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(object->modelId(), object->unitId());
     else
