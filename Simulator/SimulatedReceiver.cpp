@@ -226,10 +226,18 @@ std::vector<Bytes> SimulatedReceiver::onPairingControl(const Request& request) {
   }
 }
 
-std::vector<Bytes> SimulatedReceiver::onActivity(const Request&) {
+std::vector<Bytes> SimulatedReceiver::onActivity(const Request& request) {
   std::lock_guard lock(mutex_);
+  if (refusedActivityReads_ > 0) {
+    --refusedActivityReads_;
+    return {errorReply(request.bytes, Error::ResourceError)};
+  }
+  ++activityReads_;
   Bytes r = long_report(kReceiverIndex, kReadLong, kActivity);
-  for (unsigned s = 0; s < slotCount_ && s < 6; ++s) r[4 + s] = slots_[s] && slots_[s]->linkUp ? 1 : 0;
+  for (unsigned s = 0; s < slotCount_ && s < 6; ++s) {
+    auto set = activityCounters_.find(s);
+    r[4 + s] = set != activityCounters_.end() ? set->second : slots_[s] && slots_[s]->linkUp ? 1 : 0;
+  }
   return {r};
 }
 
@@ -406,6 +414,26 @@ void SimulatedReceiver::duplicateNextArrivals(int n) {
 void SimulatedReceiver::refuseEnumerations(int times) {
   std::lock_guard lock(mutex_);
   refusedEnumerations_ = times < 0 ? kEveryTime : times;
+}
+
+void SimulatedReceiver::refuseActivityReads(int times) {
+  std::lock_guard lock(mutex_);
+  refusedActivityReads_ = std::max(times, 0);
+}
+
+int SimulatedReceiver::activityReadsRefusedLeft() const {
+  std::lock_guard lock(mutex_);
+  return refusedActivityReads_;
+}
+
+int SimulatedReceiver::activityReads() const {
+  std::lock_guard lock(mutex_);
+  return activityReads_;
+}
+
+void SimulatedReceiver::setActivityCounter(unsigned slot, uint8_t counter) {
+  std::lock_guard lock(mutex_);
+  activityCounters_[slot] = counter;
 }
 
 std::vector<Bytes> SimulatedReceiver::received() const {

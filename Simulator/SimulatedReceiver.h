@@ -87,6 +87,14 @@ class SimulatedReceiver {
   // kEveryTime refuses every one of them, 0 answers them again.
   static constexpr int kEveryTime = -1;
   void refuseEnumerations(int times);
+  // A receiver short of resources: the next `times` reads of the activity counters are
+  // refused with "resource error", which the host tries again.
+  void refuseActivityReads(int times);
+  int activityReadsRefusedLeft() const;
+  // How many reads of the activity counters were answered.
+  int activityReads() const;
+  // The activity counter reported for a slot (by default 1 while its link is up, else 0).
+  void setActivityCounter(unsigned slot, uint8_t counter);
   // Every host report received, in order.
   std::vector<Bytes> received() const;
 
@@ -144,6 +152,9 @@ class SimulatedReceiver {
   int dropArrivals_ = 0;
   int duplicateArrivals_ = 0;
   int refusedEnumerations_ = 0;  // kEveryTime: all
+  int refusedActivityReads_ = 0;
+  int activityReads_ = 0;
+  std::map<unsigned, uint8_t> activityCounters_;  // slots whose counter was set
 };
 
 }  // namespace sim

@@ -225,6 +225,7 @@ void AgentDeviceManager::announce(const QBDravikDevice::Pointer& object, agent::
 
 void AgentDeviceManager::detach() {
   if (!manager_) return;
+  manager_->cancelArrivals();
   for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
   manager_.reset();
   views_.clear();

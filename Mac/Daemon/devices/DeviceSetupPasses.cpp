@@ -132,11 +132,22 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     startNextUnlessRunning();
   }
 
-  void request(Pass pass) {
+  void request(Pass pass, const void* subject) {
     Waiting entry;
     entry.other = std::move(pass);
+    entry.subject = subject;
     waiting_.push_back(std::move(entry));
     startNextUnlessRunning();
+  }
+
+  void cancelFor(const void* subject) {
+    std::erase_if(waiting_, [subject](const Waiting& waiting) { return waiting.subject == subject; });
+    if (!running_ || runningSubject_ != subject) return;
+    corv::trace(kTag, 1, "pass of %s cancelled for its subject: its remaining device requests fail at once", name_.c_str());
+    auto keep = shared_from_this();
+    std::shared_ptr<PassRun> run = running_;
+    run->cancel();
+    if (!run->inside()) finishStep(run, run->step());
   }
 
   void cancel() {
@@ -168,6 +179,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     ConnectionPass connection;  // a connection pass, or
     Pass other;                 // another pass
     bool settingsRetained = true;
+    const void* subject = nullptr;  // what cancelFor names it by
   };
 
   // The connection pass that just ended had a request the device did not take: it runs
@@ -199,8 +211,24 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
 
   void startNextUnlessRunning() {
     if (running_ || waiting_.empty()) return;
+    // Inside another pass (of another device): that pass's stack is not where this one
+    // starts, as it would then be resumed from the loop on a stack that began inside
+    // another's; it starts from the loop.
+    if (tl_running_pass && runloop::RunLoop::main()) {
+      if (startPosted_) return;
+      startPosted_ = true;
+      std::weak_ptr<Queue> weak = weak_from_this();
+      runloop::RunLoop::main()->perform([weak] {
+        if (auto self = weak.lock()) {
+          self->startPosted_ = false;
+          self->startNextUnlessRunning();
+        }
+      });
+      return;
+    }
     Waiting next = std::move(waiting_.front());
     waiting_.pop_front();
+    runningSubject_ = next.subject;
     Pass body = std::move(next.other);
     if (next.connection) {
       const bool retained = next.settingsRetained && !owesFullSetup_;
@@ -234,6 +262,7 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
   void finishStep(const std::shared_ptr<PassRun>& run, bool ended) {
     if (!ended || run != running_) return;
     running_.reset();
+    runningSubject_ = nullptr;
     if (waiting_.empty()) return;
     // The next pass starts from the loop, not from inside the one that just ended.
     std::weak_ptr<Queue> weak = weak_from_this();
@@ -244,6 +273,8 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
 
   std::string name_;
   std::shared_ptr<PassRun> running_;
+  const void* runningSubject_ = nullptr;
+  bool startPosted_ = false;  // a start from the loop is on its way
   std::deque<Waiting> waiting_;
   bool owesFullSetup_ = false;
   runloop::SourceRef setupRetry_;
@@ -314,7 +345,9 @@ void DeviceSetupPasses::requestConnectionPass(bool settingsRetained, ConnectionP
   queue_->requestConnection(settingsRetained, std::move(pass));
 }
 
-void DeviceSetupPasses::requestPass(Pass pass) { queue_->request(std::move(pass)); }
+void DeviceSetupPasses::requestPass(Pass pass, const void* subject) { queue_->request(std::move(pass), subject); }
+
+void DeviceSetupPasses::cancelPassesFor(const void* subject) { queue_->cancelFor(subject); }
 
 void DeviceSetupPasses::cancel() { queue_->cancel(); }
 

@@ -56,9 +56,13 @@ class DeviceSetupPasses {
   // Main loop. Starts the pass now (it runs until its first wait) when none runs, else
   // queues it behind the running one.
   void requestConnectionPass(bool settingsRetained, ConnectionPass pass);
-  void requestPass(Pass pass);
+  // `subject` (optional) names what the pass is about, for cancelPassesFor.
+  void requestPass(Pass pass, const void* subject = nullptr);
   // Main loop: see above.
   void cancel();
+  // Main loop: as cancel(), but only for the passes requested for `subject`: the others
+  // keep their places and run.
+  void cancelPassesFor(const void* subject);
 
   // Whether a pass of this device runs or waits for the library.
   bool running() const;

@@ -46,7 +46,10 @@ std::shared_ptr<QBDeviceIoManager> QBDeviceIoManager::create(Configuration confi
   return manager;
 }
 
-QBDeviceIoManager::~QBDeviceIoManager() { executor_.stop(); }
+QBDeviceIoManager::~QBDeviceIoManager() {
+  executor_.stop();
+  if (runloop::RunLoop::main()) cancelArrivals();
+}
 
 void QBDeviceIoManager::start() {
   const std::string directory = configuration_.persistentDataDirectory.string();
@@ -65,6 +68,14 @@ void QBDeviceIoManager::start() {
 }
 
 void QBDeviceIoManager::filterOutPid(std::uint32_t pid) { ignoredPids_.push_back(pid); }
+
+bool QBDeviceIoManager::runAsArrivalPass(const DevicePtr& device, std::function<void()> handler) {
+  if (!DeviceSetupPasses::outsidePassOf(this)) return false;
+  DeviceSetupPasses::of(this, "the arriving devices").requestPass(std::move(handler), device.get());
+  return true;
+}
+
+void QBDeviceIoManager::cancelArrivals() { DeviceSetupPasses::forget(this); }
 
 bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
   runloop::RunLoop* main = runloop::RunLoop::main();
@@ -85,6 +96,35 @@ std::vector<QBDravikDevice::Pointer> QBDeviceIoManager::devices(const DeviceList
       if (isKnownDevice(device) && library_device::connected(device)) onConnect(device, false);
   }
   return objects_;
+}
+
+bool QBDeviceIoManager::droppedAsRemovedMeanwhile(const QBDravikDevice::Pointer& object) {
+  if (!DeviceSetupPasses::currentPassCancelled()) return false;
+  // Removed while it was read: its object goes before anyone is told of it.
+  corv::trace(kTag, 1, "-- device %s was removed while it arrived", object->description().c_str());
+  std::erase(objects_, object);
+  object->onDeviceRemoved();
+  return true;
+}
+
+void QBDeviceIoManager::announce(const QBDravikDevice::Pointer& object) {
+  runloop::RunLoop* main = runloop::RunLoop::main();
+  if (!main || DeviceSetupPasses::outsidePassOf(this)) {
+    QBDeviceAgentServices::shared().addDevice(*object);
+    return;
+  }
+  // The application takes its own locks as it hears of the device and tells its windows:
+  // from the loop, not from inside the pass that read the device, and only while the
+  // object is still one of ours.
+  std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
+  std::weak_ptr<QBDravikDevice> weakObject = object;
+  main->perform([weak, weakObject] {
+    auto self = weak.lock();
+    auto object = weakObject.lock();
+    if (!self || !object || std::find(self->objects_.begin(), self->objects_.end(), object) == self->objects_.end())
+      return;
+    QBDeviceAgentServices::shared().addDevice(*object);
+  });
 }
 
 bool QBDeviceIoManager::isKnownDevice(const DevicePtr& device, QBDravikDevice::Pointer* found) const {
@@ -112,13 +152,18 @@ void QBDeviceIoManager::onDeviceArrivalHandler(const DevicePtr& device) {
       }))
     return;
   if (!device) return;
+  if (runAsArrivalPass(device, [weak, device] {
+        if (auto self = weak.lock()) self->onDeviceArrivalHandler(device);
+      }))
+    return;
   auto& agent = QBDeviceAgentServices::shared();
   if (isSupportedHalvetDevice(device->pid())) agent.maybeShowRestartRequiredNotificationDriverMissing(device->pid(), false);
   auto object = addDeviceInternal(device);
+  if (object && droppedAsRemovedMeanwhile(object)) return;
   if (object) {
     if (library_device::connected(device)) onConnect(device, false);
     QBDeviceFileVaultManager::sharedManager().setState(QBDeviceFileVaultManager::kStateDeviceArrival);
-    agent.addDevice(*object);
+    announce(object);
     if (object->modelId() != 0)
       QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(object->modelId(), object->unitId());
     else
@@ -150,7 +195,7 @@ QBDravikDevice::Pointer QBDeviceIoManager::addDeviceInternal(const DevicePtr& de
     return nullptr;
   }
   if (!isDeviceSupported(device)) {
-    QBDeviceAgentServices::shared().checkForSWUpdates(true);
+    if (!DeviceSetupPasses::currentPassCancelled()) QBDeviceAgentServices::shared().checkForSWUpdates(true);
     return nullptr;
   }
   if (isKnownDevice(device)) return nullptr;
@@ -229,6 +274,8 @@ void QBDeviceIoManager::onDeviceRemovalHandler(const DevicePtr& device, bool tak
     return;
   }
   Subscriber<vurov::IIDevice::Report>::unsubscribe(device);
+  // Whatever still reads the device as it arrives ends first (its object goes with it).
+  if (auto* arrivals = DeviceSetupPasses::existing(this)) arrivals->cancelPassesFor(device.get());
   auto found = std::find_if(objects_.begin(), objects_.end(),
                             [&](const QBDravikDevice::Pointer& object) { return object->isThisDevice(device); });
   if (found != objects_.end()) {
@@ -265,17 +312,32 @@ void QBDeviceIoManager::onConnectHandler(const DevicePtr& device, bool settingsR
       }))
     return;
   if (!device) return;
+  // The support check reads the device: it runs as one of the device object's passes, or,
+  // for a device without one yet, with the arrivals.
+  QBDravikDevice::Pointer object;
+  const bool known = isKnownDevice(device, &object);
+  auto again = [weak, device, settingsRetained] {
+    if (auto self = weak.lock()) self->onConnectHandler(device, settingsRetained);
+  };
+  if (known && DeviceSetupPasses::outsidePassOf(object.get()) && !DeviceSetupPasses::currentPassCancelled()) {
+    DeviceSetupPasses::of(object.get(), object->description()).requestPass(again);
+    return;
+  }
+  if (!known && runAsArrivalPass(device, again)) return;
+  if (DeviceSetupPasses::currentPassCancelled()) return;
   auto& agent = QBDeviceAgentServices::shared();
   corv::trace(kTag, 2, "Checking for verified account on device connect");
   agent.checkIfUserIsVerified();
-  if (!isDeviceSupported(device)) {
+  const bool supported = isDeviceSupported(device);
+  // Cancelled meanwhile (the device went): its check said nothing.
+  if (DeviceSetupPasses::currentPassCancelled()) return;
+  if (!supported) {
     corv::trace(kTag, 0, "  device 0x%08x found not supported after reconnection. Removing it!", device->pid());
     if (runloop::RunLoop* main = runloop::RunLoop::main()) main->perform([weak, device] {
         if (auto self = weak.lock()) self->onDeviceRemoval(device);
       });
     return;
   }
-  QBDravikDevice::Pointer object;
   if (isKnownDevice(device, &object)) {
     filterOutMultipleInstances(object);
     // The setup talks to the device: it runs as the device's connection pass, which gives

@@ -9,6 +9,8 @@
 // Every handler runs on the main run loop; one called elsewhere re-posts itself there. A
 // connection's setup runs as the device object's connection pass (DeviceSetupPasses), so
 // the loop goes on while it waits for the device; a disconnection or removal cancels it.
+// What reads a device before it has an object (the support checks, the first arrival)
+// runs as one of the arrival passes in the same way, one device at a time.
 
 #include <cstdint>
 #include <filesystem>
@@ -87,11 +89,22 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   // reconnection that lost its settings, so that changes made meanwhile reach it.
   void onUnresponsive(DevicePtr device) override;
   void onUnresponsiveTimeout(DevicePtr device) override;
+  // Main loop: cancels the arrival passes under way or waiting (the manager is let go).
+  void cancelArrivals();
 
   void onDeviceArrivalHandler(const DevicePtr& device);
   // takenOver: the newer product took the device over.
   void onDeviceRemovalHandler(const DevicePtr& device, bool takenOver);
   void onConnectHandler(const DevicePtr& device, bool settingsRetained);
+  // What reads a device before it has an object (the support checks, the first arrival):
+  // outside an arrival pass, `handler` (the caller again) is requested as one and true
+  // returned. The arrivals of all devices run one at a time, so two links of one device
+  // meet one object; a device's removal cancels its own.
+  bool runAsArrivalPass(const DevicePtr& device, std::function<void()> handler);
+  // Tells the application of the new object (from the loop when inside an arrival pass).
+  void announce(const QBDravikDevice::Pointer& object);
+  // Inside an arrival pass that was cancelled: `object` is let go and true returned.
+  bool droppedAsRemovedMeanwhile(const QBDravikDevice::Pointer& object);
   // The body of a connection pass: the object's setup, then what the application is told.
   void connectionPass(const QBDravikDevice::Pointer& object, const DevicePtr& device, bool settingsRetained);
   void onVelmoraDeviceArrival(const DevicePtr& device);

@@ -30,6 +30,9 @@ constexpr std::uint32_t kAnyUnitModelId = 0x1B362;
 constexpr std::uint32_t kTrackpadModelId = 0x6B353;
 constexpr int kDeviceTypeTouchpad = 4;
 constexpr auto kReceiverPollInterval = std::chrono::milliseconds(200);
+// How old a read of the receiver's activity counters may be to answer whether the device
+// was active: two ticks of the poll.
+constexpr auto kRecentActivityRead = 2 * kReceiverPollInterval;
 
 // The live-object set: one reference per live object, ordered by address.
 struct LiveObjects {
@@ -523,7 +526,26 @@ void QBDravikDevice::onMouseActivity() {
 
 void QBDravikDevice::receiverPollTimerFired() {
   if (!lastMouseActivity_ || hostNow() - *lastMouseActivity_ > std::chrono::nanoseconds(199999999)) return;
-  refreshMouseHIDCounters();
+  requestActivityRead();
+}
+
+void QBDravikDevice::requestActivityRead() {
+  if (!DeviceSetupPasses::outsidePassOf(this)) {
+    refreshMouseHIDCounters();
+    return;
+  }
+  // The read waits for the receiver: one of the device's passes, and one at a time (a
+  // tick while one waits asks for nothing more). The mark goes with the pass, whether it
+  // runs or is dropped by a disconnection.
+  if (activityReadPending_) return;
+  activityReadPending_ = true;
+  std::weak_ptr<QBDravikDevice> weak = weak_from_this();
+  std::shared_ptr<void> mark(nullptr, [weak](void*) {
+    if (auto self = weak.lock()) self->activityReadPending_ = false;
+  });
+  DeviceSetupPasses::of(this, description()).requestPass([weak, mark] {
+    if (auto self = weak.lock()) self->refreshMouseHIDCounters();
+  });
 }
 
 void QBDravikDevice::refreshMouseHIDCounters() {
@@ -531,14 +553,27 @@ void QBDravikDevice::refreshMouseHIDCounters() {
   auto receiver = library_device::receiver(device_);
   if (!receiver) return;
   receiver->get_activity();
+  // Cancelled (the device went): the counter it would read now is no answer of the receiver.
+  if (DeviceSetupPasses::currentPassCancelled()) return;
+  const unsigned before = lastActivityCounter_;
   lastActivityCounter_ = library_device::activity(device_);
+  activityChangedAtLastRead_ = lastActivityCounter_ != before;
+  lastActivityRead_ = hostNow();
 }
 
 bool QBDravikDevice::deviceHasHIDActivity() {
   if (busType() != kQBBusTavrin) return true;
-  const unsigned before = lastActivityCounter_;
-  refreshMouseHIDCounters();
-  return lastActivityCounter_ != before;
+  if (!DeviceSetupPasses::outsidePassOf(this)) {
+    refreshMouseHIDCounters();
+    return activityChangedAtLastRead_;
+  }
+  // On the main loop the receiver is not waited for: the answer is that of the latest
+  // read while it is recent (the poll reads every tick while the pointer moves), and the
+  // next read is asked for (it may end at once, so after the answer is taken).
+  const bool active =
+      activityChangedAtLastRead_ && lastActivityRead_ && hostNow() - *lastActivityRead_ <= kRecentActivityRead;
+  requestActivityRead();
+  return active;
 }
 
 void QBDravikDevice::debugDump() const {

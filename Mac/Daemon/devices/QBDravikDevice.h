@@ -126,8 +126,14 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   void setEnableMouseOriginationTracking(bool enable);
   bool enableMouseOriginationTracking() const { return enableMouseOriginationTracking_; }
   void onMouseActivity();
+  // Main loop. A tick of the poll while the pointer moved: the receiver's activity
+  // counters are read as one of the device's passes.
   void receiverPollTimerFired();
+  // Reads the receiver's activity counters now (inside a pass it gives the loop back).
   void refreshMouseHIDCounters();
+  // Main loop: whether the device's counter changed at the latest read. Inside one of the
+  // device's passes it reads first; outside one it answers from a recent read and asks for
+  // the next, never waiting for the receiver.
   bool deviceHasHIDActivity();
 
   void debugDump() const;
@@ -269,6 +275,8 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   QBDravikDevice(std::uint32_t modelId, std::uint32_t unitId);
 
  private:
+  // Asks for a read of the receiver's activity counters (see receiverPollTimerFired).
+  void requestActivityRead();
   plist::Dictionary identityUserInfo() const;
   bool updateHasProfiles(const std::optional<plist::Dictionary>& stored);
   bool silentProfileCopyUpgradeWithStoredSettings(const std::string& path, const std::string& bundleId,
@@ -285,6 +293,9 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   runloop::SourceRef receiverPollTimer_;
   std::shared_ptr<vurov::IDevice> device_;
   unsigned lastActivityCounter_ = 0;
+  bool activityChangedAtLastRead_ = false;
+  std::optional<runloop::TimePoint> lastActivityRead_;
+  bool activityReadPending_ = false;
   Implementations implementations_;
   plist::Dictionary deviceProperties_;
   std::uint32_t tempModelId_ = 0;

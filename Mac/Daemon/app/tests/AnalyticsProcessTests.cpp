@@ -126,7 +126,9 @@ TEST_F(AnalyticsProcessTest, AnArrivingMouseIsOneArrivalLineAndOptingOutEndsTheP
       std::to_string(kMouseExtendedModelId) +
       ",\\\"hopline\\\":{},\\\"receiver\\\":\\\"sim:receiver:0\\\",\\\"serialid\\\":\\\"" + serial +
       "\\\"}\"}";
-  std::vector<std::string> lines = waitForPipeLine("\"evname\":\"open\"");
+  // The mouse is read after the agent's start: its arrival may come after the open event.
+  waitForPipeLine("\"evname\":\"open\"");
+  std::vector<std::string> lines = waitForPipeLine("\"evname\":\"arrival\"");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), arrival), 1) << agentProcess->log();
 
   // The settings window opts the user out: the agent follows its sync notification and

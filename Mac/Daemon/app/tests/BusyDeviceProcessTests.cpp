@@ -198,6 +198,13 @@ TEST_F(BusyMouseSettingsProcessTest, ASettingsChangeWhileNoSetupRunsLeavesTheBus
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
 }
 
+// A mouse the agent meets for the first time, busy with its special keys or with every
+// request of its features (the parameter).
+class FirstMetBusyMouseProcessTest : public BusyMouseSettingsProcessTest,
+                                     public ::testing::WithParamInterface<const char*> {};
+
+// The mouse is there when the agent starts, busy with its special keys: its first setup
+// leaves the bus answered.
 TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeavesTheBusAnsweredWhileItIsBusy) {
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   ASSERT_TRUE(receiver->command("busy 0 " + std::to_string(kFewBusyAnswers)));
@@ -210,14 +217,14 @@ TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeav
   EXPECT_TRUE(receiver->waitUntilDiverted(kBack)) << agent->log();
 }
 
-// A mouse first met when its link comes up, busy with its special keys: its first setup
-// leaves the bus answered.
-TEST_F(BusyMouseSettingsProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
+// The mouse's link comes up after the agent started: what the agent reads and writes of
+// it as it arrives leaves the bus answered.
+TEST_P(FirstMetBusyMouseProcessTest, AMouseFirstMetWhenItsLinkComesUpIsSetUpWhileTheBusIsAnswered) {
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
   ASSERT_TRUE(receiver->command("disconnect 0"));
   ASSERT_NO_FATAL_FAILURE(startAgent());
   ASSERT_TRUE(waitUntilOnTheBus()) << agent->log();
-  ASSERT_TRUE(receiver->command("busy 0 " + std::to_string(kFewBusyAnswers)));
+  ASSERT_TRUE(receiver->command(std::string(GetParam()) + " 0 " + std::to_string(kFewBusyAnswers)));
   ASSERT_TRUE(receiver->command("connect 0"));
   ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
   EXPECT_GT(callsAnsweredWhileBusy(*receiver, session->address(), *agent), 0)
@@ -255,6 +262,9 @@ TEST_F(BusyMouseSettingsProcessTest, TheLibrarysShutdownLeavesTheBusAnsweredWhil
   EXPECT_EQ(agent->wait(), 0) << agent->log();
   EXPECT_NE(agent->log().find("applicationWillTerminate] end"), std::string::npos) << agent->log();
 }
+
+INSTANTIATE_TEST_SUITE_P(BusyWith, FirstMetBusyMouseProcessTest, ::testing::Values("busy", "busyall"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace agent::testing

@@ -11,12 +11,14 @@
 
 #include "CrossPlatform/vurov/Source/Device.h"
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
+#include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/devices/tests/RecordingImplementation.h"
+#include "Simulator/VextorLayout.h"
 #include "testing/FileModes.h"
 
 namespace agent_testing {
@@ -59,6 +61,15 @@ class DeviceManagerScenario : public AgentDeviceRig {
     for (auto pid : ignored) manager->filterOutPid(pid);
     manager->setDelegate(delegate);
     startAsTheAgentDoes();
+  }
+
+  // Turns the main loop until `done` holds (bounded), passes under way or not.
+  bool turnMainUntil(const std::function<bool()>& done) {
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30); !done();) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
   }
 
   bool objectConnectedAndSetUp() {
@@ -279,7 +290,8 @@ TEST_F(DeviceManagerScenario, FirmwareChangeRebuildsTheObjectAtTheEnd) {
   auto old = manager->deviceObjects().front();
   auto device = old->internalDevicePtr();
   manager->onFirmwareChanged(device);
-  mainLoop.runUntilIdle();
+  // The new object is made as the device is read again, which gives the loop back.
+  ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects().size() == 1u && manager->deviceObjects().front() != old; }));
   ASSERT_EQ(manager->deviceObjects().size(), 1u);
   EXPECT_NE(manager->deviceObjects().front(), old);
   EXPECT_TRUE(manager->deviceObjects().front()->isThisDevice(device));
@@ -329,6 +341,169 @@ TEST_F(DeviceManagerScenario, OneDeviceOnTwoLinksKeepsOneObjectUnlessOneLinkIsUs
   ASSERT_TRUE(runMainUntil([&] { return objectsOfModel() == 2; }));
   mainLoop.runUntilIdle();
   EXPECT_EQ(objectsOfModel(), 2);
+}
+
+// A device that answers Busy (8) to its next requests to any feature but the root, as a
+// device busy with something else does; the library tries each request again.
+class BusyForAWhile {
+ public:
+  BusyForAWhile(sim::VextorDevice& device, int count) : left_(std::make_shared<std::atomic<int>>(count)) {
+    device.setRequestHook([&device, left = left_](std::span<const uint8_t> request) -> std::optional<sim::Bytes> {
+      if (request[sim::vextor::kFeatureIndex] == 0 || left->fetch_sub(1) <= 0) return std::nullopt;
+      return device.makeError(request, sim::vextor::Error::Busy);
+    });
+    vurov::set_retry_delay_percent(1);
+  }
+  ~BusyForAWhile() { vurov::set_retry_delay_percent(100); }
+  bool stillBusy() const { return left_->load() > 0; }
+  bool answeredBusy(int count) const { return left_->load() < count; }
+
+ private:
+  std::shared_ptr<std::atomic<int>> left_;
+};
+
+class ArrivalScenario : public DeviceManagerScenario {
+ protected:
+  long objectsOfModel() const {
+    return std::count_if(manager->deviceObjects().begin(), manager->deviceObjects().end(),
+                         [](const QBDravikDevice::Pointer& object) { return object->modelId() == kModelId; });
+  }
+  static constexpr int kBusyAnswers = 8;
+};
+
+// The mouse behind the receiver is read while it answers Busy; meanwhile the main loop
+// turns, and the same mouse's Bluetooth link arrives: the two links end as one object, as
+// when they come one after the other, whichever order their reads end in.
+TEST_F(ArrivalScenario, ASecondLinkArrivingWhileTheFirstIsStillReadEndsAsOneObject) {
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  Model behindReceiver = makeModel(0x4082);
+  BusyForAWhile busy(*behindReceiver.device, kBusyAnswers);
+  receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", behindReceiver.device));
+  Model overBluetooth = makeModel(0x4082);
+  startManager();
+  ASSERT_TRUE(attachReceiver(receiver));
+  ASSERT_TRUE(turnMainUntil([&] { return busy.answeredBusy(kBusyAnswers); }));
+  bool loopTurned = false;
+  mainLoop.perform([&] { loopTurned = true; });
+  ASSERT_TRUE(turnMainUntil([&] { return loopTurned; }));
+  EXPECT_TRUE(busy.stillBusy()) << "the mouse was read to its end before the loop turned";
+  attach(sim::bleMouse("/sim/ble-1", 0xB023, "C4:0A:1B:2C:3D:4E"), overBluetooth.device);
+  ASSERT_TRUE(runMainUntil([&] {
+    return RecordingImplementation::linesStartingWith("0xb023 onConnected").size() >= 1u &&
+           RecordingImplementation::linesStartingWith("0x4082 onConnected").size() >= 1u;
+  }));
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(objectsOfModel(), 1);
+  EXPECT_EQ(QBDravikDevice::allInstances().size(), 1u);
+  ASSERT_EQ(manager->deviceObjects().size(), 1u);
+  EXPECT_TRUE(manager->deviceObjects().front()->isConnected());
+  EXPECT_EQ(services->callsStartingWith("removeDevice").size(), 1u);
+}
+
+// A device removed while its arrival still reads it gets no object, and nobody is told of it.
+TEST_F(ArrivalScenario, ADeviceRemovedWhileItsArrivalReadsItGetsNoObject) {
+  BusyForAWhile busy(*model.device, kBusyAnswers);
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(turnMainUntil([&] { return busy.answeredBusy(kBusyAnswers); }));
+  ASSERT_TRUE(busy.stillBusy());
+  ASSERT_TRUE(backend.detach("/sim/usb-1"));
+  ASSERT_TRUE(runMainUntil([&] { return !journal->with("removal 0x4082").empty(); }));
+  mainLoop.runUntilIdle();
+  EXPECT_TRUE(manager->deviceObjects().empty());
+  EXPECT_TRUE(QBDravikDevice::allInstances().empty());
+  EXPECT_TRUE(services->callsStartingWith("addDevice").empty());
+  EXPECT_TRUE(RecordingImplementation::linesStartingWith("0x4082 setup").empty());
+}
+
+// The mouse behind the receiver with pointer-origin tracking on: while the pointer moves,
+// each tick of the poll reads the receiver's activity counters as one of the device's
+// passes; the main loop goes on while the receiver is slow to answer.
+class ActivityPollScenario : public DeviceManagerScenario {
+ protected:
+  void SetUp() override {
+    DeviceManagerScenario::SetUp();
+    receiver->pair(0, pairedDevice(0x4082, "Travel Mouse", mouse.device));
+    startManager();
+    ASSERT_TRUE(attachReceiver(receiver));
+    ASSERT_TRUE(objectConnectedAndSetUp());
+    mainLoop.runUntilIdle();
+    object = manager->deviceObjects().front();
+    ASSERT_EQ(object->busType(), kQBBusTavrin);
+    object->setEnableMouseOriginationTracking(true);
+    ASSERT_EQ(receiver->activityReads(), 0);
+  }
+  void TearDown() override {
+    object.reset();  // it holds the library's device, which the library's shutdown waits for
+    DeviceManagerScenario::TearDown();
+  }
+  // The pointer moves half a tick before the next tick.
+  void moveThenTick() {
+    mainLoop.advance(kTick / 2);
+    object->onMouseActivity();
+    mainLoop.advance(kTick / 2);
+  }
+  bool readRunning() const {
+    const DeviceSetupPasses* passes = DeviceSetupPasses::existing(object.get());
+    return passes && passes->running();
+  }
+
+  static constexpr std::chrono::milliseconds kTick{200};
+  std::shared_ptr<sim::SimulatedReceiver> receiver = std::make_shared<sim::SimulatedReceiver>(6);
+  Model mouse = makeModel(0x4082);
+  QBDravikDevice::Pointer object;
+};
+
+TEST_F(ActivityPollScenario, ATickReadsTheCountersOnlyAfterThePointerMovedAndNeverHoldsTheLoop) {
+  // No movement: the ticks read nothing.
+  mainLoop.advance(5 * kTick);
+  EXPECT_EQ(receiver->activityReads(), 0);
+
+  // The receiver refuses its reads until told otherwise: the tick leaves the read waiting.
+  const int before = receiver->activityReads();
+  receiver->setActivityCounter(0, 7);
+  receiver->refuseActivityReads(1000);
+  moveThenTick();
+  ASSERT_TRUE(readRunning()) << "the tick waited for the receiver";
+  // Meanwhile: another tick after a movement asks for no second read, and the question
+  // whether the device was active is answered without waiting (nothing recent is known).
+  moveThenTick();
+  EXPECT_FALSE(object->deviceHasHIDActivity());
+  ASSERT_TRUE(readRunning()) << "the question waited for the receiver";
+  EXPECT_EQ(receiver->activityReads(), before);
+
+  receiver->refuseActivityReads(0);
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning() && receiver->activityReads() > before; }));
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(receiver->activityReads(), before + 1);
+  // The counter changed at that read, a moment ago.
+  EXPECT_TRUE(object->deviceHasHIDActivity());
+}
+
+TEST_F(ActivityPollScenario, TheDeviceCountsAsActiveOnlyWhileARecentReadSawItsCounterChange) {
+  receiver->setActivityCounter(0, 3);
+  moveThenTick();
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning(); }));
+  EXPECT_EQ(receiver->activityReads(), 1);
+  EXPECT_TRUE(object->deviceHasHIDActivity());  // 0 before, 3 now; it asks for the next read
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning(); }));
+  EXPECT_EQ(receiver->activityReads(), 2);
+  EXPECT_FALSE(object->deviceHasHIDActivity());  // still 3
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning(); }));
+
+  receiver->setActivityCounter(0, 4);
+  moveThenTick();
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning(); }));
+  // Long after the read that saw the change, with no movement since: nothing is known.
+  mainLoop.advance(5 * kTick);
+  EXPECT_FALSE(object->deviceHasHIDActivity());
+  ASSERT_TRUE(turnMainUntil([&] { return !readRunning(); }));
+
+  // Off the receiver the device is always taken as active.
+  Model usb = makeModel(0x4082);
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), usb.device);
+  ASSERT_TRUE(runMainUntil([&] { return manager->deviceObjects().size() == 2u; }));
+  EXPECT_TRUE(manager->deviceObjects().back()->deviceHasHIDActivity());
 }
 
 TEST_F(DeviceManagerScenario, TwoDevicesOfOneModelWithoutUnitIdsAreNotTakenForOne) {

@@ -132,6 +132,52 @@ TEST_F(DeviceSetupPassesTest, ACancelFailsTheRunningPassAtOnceEndsItAndDropsTheW
   EXPECT_EQ(answers.size(), 2u);
 }
 
+// Passes of one queue about several subjects (the devices being read as they arrive): a
+// cancellation for one subject ends its running pass and drops its waiting ones; the
+// others keep their places and run.
+TEST_F(DeviceSetupPassesTest, ACancelForOneSubjectLeavesTheOtherSubjectsPasses) {
+  int first = 0, second = 0, third = 0;
+  passes.requestPass([&] { step("first running"); }, &first);
+  passes.requestPass([&] { step("second waiting"); }, &second);
+  passes.requestPass([&] { step("first waiting"); }, &first);
+  passes.requestPass([&] { step("third waiting"); }, &third);
+  passes.cancelPassesFor(&third);
+  EXPECT_TRUE(passes.running());
+  EXPECT_TRUE(log.empty());
+  passes.cancelPassesFor(&first);
+  EXPECT_EQ(log, (std::vector<std::string>{"first running RequestCancelled"}));
+  loop.runUntilIdle();
+  ASSERT_EQ(answers.size(), 2u) << "a cancelled subject's waiting pass ran, or the other's did not";
+  answer(1);  // the cancelled one's late answer
+  answer(2);
+  loop.runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"first running RequestCancelled", "second waiting 2"}));
+  EXPECT_FALSE(passes.pending());
+}
+
+// A pass asked for inside another device's pass starts from the loop once that pass gave
+// it back, never on that pass's stack.
+TEST_F(DeviceSetupPassesTest, APassAskedForInsideAnotherDevicesPassStartsFromTheLoop) {
+  DeviceSetupPasses other{"other device"};
+  other.requestPass([&] {
+    passes.requestPass([&] {
+      log.push_back("inner starts");
+      EXPECT_FALSE(other.runningHere());
+      step("inner");
+    });
+    log.push_back("outer goes on");
+    step("outer");
+  });
+  EXPECT_TRUE(passes.pending());
+  loop.runUntilIdle();
+  answer(1);
+  answer(2);
+  loop.runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"outer goes on", "inner starts", "outer 1", "inner 2"}));
+  EXPECT_FALSE(passes.pending());
+  EXPECT_FALSE(other.pending());
+}
+
 TEST_F(DeviceSetupPassesTest, AConnectionThatLostTheSettingsStaysOwedUntilAConnectionPassEnded) {
   std::vector<bool> retained;
   auto connection = recordingConnection(retained);
