@@ -59,6 +59,9 @@ class MoreSettingsOnRealAgent : public SimulatedMouseAgentTest {
       } catch (const std::exception&) {
       }
     ASSERT_TRUE(record) << agent->log();
+    // Its setup done: the settings-changed notifications the agent posts while it sets the
+    // keyboard up are out before the test makes its own.
+    ASSERT_TRUE(agent->waitForLog("QBDravikDevice::onConnected ...End")) << agent->log();
   }
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -200,15 +203,29 @@ TEST_F(MoreSettingsOnRealAgent, TheSheetListsTheKeyboardsPagesAndKeepsWhatWasWri
       return false;
     });
   };
+  // The button opens the sheet when no other notice is up; a notice of the agent's (a
+  // receiver's installation notice) may come up at any time, before or after the click:
+  // it is dismissed, and the click made again once the queue is empty.
   auto openSheet = [&](Qt::KeyboardModifiers modifiers) -> MoreSettingsViewController* {
     dismissOthers();
-    MoreSettingsButton::moreSettingsClicked(keyboardPage, pane, MoreSettingsServices::ofPane(pane), modifiers, 0ms);
     MoreSettingsViewController* sheet = nullptr;
+    int turnsSinceClick = -1;
     turnUntil(window.loop, [&] {
       driver.advanceBy(50);
       const auto& sheets = pane.modalQueue().arrayModalViewControllers();
-      sheet = sheets.empty() ? nullptr : dynamic_cast<MoreSettingsViewController*>(sheets.front().get());
-      return sheet && sheet->isSheetBegun();
+      sheet = nullptr;
+      for (const auto& queued : sheets)
+        if (auto* found = dynamic_cast<MoreSettingsViewController*>(queued.get())) sheet = found;
+      if (sheet && sheets.front().get() == sheet) return sheet->isSheetBegun();
+      if (!sheets.empty()) {
+        if (sheets.front()->isSheetBegun()) sheets.front()->cancelSheet();
+        return false;
+      }
+      if (turnsSinceClick < 0 || ++turnsSinceClick > 40) {
+        MoreSettingsButton::moreSettingsClicked(keyboardPage, pane, MoreSettingsServices::ofPane(pane), modifiers, 0ms);
+        turnsSinceClick = 0;
+      }
+      return false;
     });
     return sheet;
   };
