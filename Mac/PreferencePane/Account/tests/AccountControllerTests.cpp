@@ -8,6 +8,8 @@
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 #include "Mac/PreferencePane/Account/WebSignInPKCE.h"
 #include "Mac/PreferencePane/Account/tests/AccountSheetOnFakeAgent.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 
 namespace prefpane::testing {
 namespace {
@@ -268,6 +270,15 @@ TEST_F(AccountSheetOfSignedInUser, AnInvalidSessionSignsOutAndAsksTheUserToSignI
   for (int i = 0; i < 4; ++i) animations.advanceBy(300);
   EXPECT_TRUE(sso().busy());  // the login-needed notice is up
   EXPECT_EQ(corv::alphaValue(*pane->SSOButton()), 1.0);
+  const auto& shown = pane->modalQueue().arrayModalViewControllers();
+  ASSERT_FALSE(shown.empty());
+  auto* notice = dynamic_cast<GenericModalNotificationViewController*>(shown.front().get());
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->notificationText(), paneLocalizedString("LOGIN_NEEDED_NOTIF"));
+  // Kept as an artifact beside the test, as the other sheet states are.
+  notice->preloadUI();
+  ASSERT_NE(notice->sheet(), nullptr);
+  EXPECT_TRUE(notice->sheet()->grab().save("account-login-needed.png"));
 }
 
 }  // namespace
