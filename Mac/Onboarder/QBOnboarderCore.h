@@ -84,7 +84,7 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
   bool openForModelIdExtendedIdInParentWindowFallBackToAnythingWithSameModelId(std::uint32_t model,
                                                                                std::uint32_t extended,
                                                                                QWidget* window, bool fallBack);
-  bool openForFeatureOfModelIdExtendedIdInParentWindow(std::int32_t feature, std::uint32_t model,
+  virtual bool openForFeatureOfModelIdExtendedIdInParentWindow(std::int32_t feature, std::uint32_t model,
                                                        std::uint32_t extended, QWidget* window);
   bool openForFeatureInParentWindow(std::int32_t feature, QWidget* window) {
     return openForFeatureOfModelIdExtendedIdInParentWindow(feature, kGenericModelId, 0, window);
@@ -108,7 +108,7 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
 
   // Loads a package into a new preloader window; `done` runs when its page has loaded (at
   // each later finished load too). False when the input or the package is missing.
-  bool preloadForFeatureOfModelIdExtendedIdDone(std::int32_t feature, std::uint32_t model, std::uint32_t extended,
+  virtual bool preloadForFeatureOfModelIdExtendedIdDone(std::int32_t feature, std::uint32_t model, std::uint32_t extended,
                                                 std::function<void()> done);
   bool preloadForFeatureDone(std::int32_t feature, std::function<void()> done) {
     return preloadForFeatureOfModelIdExtendedIdDone(feature, kGenericModelId, 0, std::move(done));
@@ -116,7 +116,7 @@ class QBOnboarderCore : public QBOnboarderJavascriptDelegate {
   bool preloadForDeviceExtendedIdFallBackToAnythingWithSameModelIdDone(std::uint32_t model, std::uint32_t extended,
                                                                        bool fallBack, std::function<void()> done);
   // Moves the preloaded presentation into the window's content; false without a window.
-  bool movePreloadedPresentationToParentWindow(QWidget* window);
+  virtual bool movePreloadedPresentationToParentWindow(QWidget* window);
   QWidget* preloader() const;
 
   // The debounced "finished" of the web view.

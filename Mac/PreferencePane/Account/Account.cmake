@@ -3,7 +3,6 @@
 target_sources(corv_prefpane_core PRIVATE
   Account/QBSSO.cpp
   Account/QBSSO+WebSignIn.cpp
-  Account/SignInOnboarding.cpp
   Account/QBSSOSheet.cpp
   Account/QBSSOSheetWrapper.cpp
   Account/QBSSODrape.cpp
@@ -20,7 +19,11 @@ target_sources(corv_prefpane_core PRIVATE
   Account/WebSignInSettings.cpp
   Account/CustomColorCursorTextField.cpp)
 find_package(OpenSSL REQUIRED)
-target_link_libraries(corv_prefpane_core PRIVATE corv_account_clients corv_qbanalytics corv_onboarder OpenSSL::Crypto)
+# The controller reaches the onboarding host only through its virtual calls (the host's
+# library depends on this one); the pane library installs the presenter that makes it.
+find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets WebChannel)
+target_link_libraries(corv_prefpane_core PRIVATE corv_account_clients corv_qbanalytics OpenSSL::Crypto
+                      Qt6::WebEngineWidgets Qt6::WebChannel)
 if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(Account/tests)
 endif()
