@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <signal.h>
 #include <spawn.h>
@@ -218,6 +220,9 @@ TEST(NewcomerCheck, WindowFromItsDesktopEntryLinksUpAndLogsTheSimulatedDevices) 
   // process by the other window tests.
   if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
     windowSettings.push_back(std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0");
+  // The window presents its first sign-in onboarding in the web engine, whose sandbox does
+  // not run for root (the tests' user here).
+  if (::geteuid() == 0) windowSettings.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
   Process window(*command, environmentWith(windowSettings), home / "window.out");
   ASSERT_TRUE(window.started());
 
