@@ -24,6 +24,12 @@ find_package(OpenSSL REQUIRED)
 find_package(Qt6 REQUIRED COMPONENTS WebEngineWidgets WebChannel)
 target_link_libraries(corv_prefpane_core PRIVATE corv_account_clients corv_qbanalytics OpenSSL::Crypto
                       Qt6::WebEngineWidgets Qt6::WebChannel)
+# Where the libraries are static, a program still needs the host's type information the
+# controller's calls refer to (the undefined-behaviour checks read it); static libraries
+# may depend on each other both ways.
+if(NOT CORV_SHARED_LIBS)
+  target_link_libraries(corv_prefpane_core INTERFACE corv_onboarder)
+endif()
 if(CORV_BUILD_TESTS AND NOT CORV_FUZZ)
   add_subdirectory(Account/tests)
 endif()
