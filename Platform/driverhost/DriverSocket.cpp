@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 
 #include "CorvBrivelDriver/bt/CorvaneQBEventServiceUserClient.h"
 #include "Mac/Driver/DriverHostMessages.h"
@@ -22,6 +23,10 @@ constexpr uint32_t kSelectorClose = 2;
 constexpr uint32_t kSelectorGetEvent = 31;
 // A connection that has not opened the service calls a selector above 1.
 constexpr corvdrv::IOReturn kIOReturnNotOpen = static_cast<corvdrv::IOReturn>(0xE00002CD);
+// Messages kept for an agent that reads slower than its device reports: more than the
+// driver's whole event queue. Beyond it records are dropped; replies never are (no call is
+// read while messages wait).
+constexpr size_t kMaxWaitingMessages = 4096;
 
 }  // namespace
 
@@ -30,15 +35,16 @@ class DriverSocket::Session final : public corvdrv::RecordSink {
  public:
   Session(runloop::RunLoop& loop, hid::UniqueFd fd, uid_t uid, std::unique_ptr<corvdrv::CorvaneQBEventServiceUserClient> client,
           std::function<void(Session*)> hungUp)
-      : fd_(std::move(fd)), uid_(uid), client_(std::move(client)) {
-    source_ = loop.addFd(fd_.get(), runloop::kReadable, [this, hungUp = std::move(hungUp)](unsigned revents) {
-      if (!onReadable(revents)) hungUp(this);  // destroys this session: nothing may follow
-    });
+      : loop_(loop), fd_(std::move(fd)), uid_(uid), client_(std::move(client)), hungUp_(std::move(hungUp)) {
+    watchReadable();
   }
   ~Session() override {
     if (source_) source_->cancel();
+    if (writable_) writable_->cancel();
     client_.reset();  // the service is closed for it: the device goes back to neutral
   }
+
+  size_t waitingMessages() const { return waiting_.size(); }
 
   uid_t uid() const { return uid_; }
 
@@ -46,10 +52,16 @@ class DriverSocket::Session final : public corvdrv::RecordSink {
     if (status != corvdrv::kIOReturnSuccess || words.size() != driverclient::kRecordScalars) return;
     std::array<uint64_t, driverclient::kRecordScalars> scalars{};
     std::copy(words.begin(), words.end(), scalars.begin());
-    send(RecordMessage{driverclient::recordFromScalars(scalars)});
+    send(RecordMessage{driverclient::recordFromScalars(scalars)}, false);
   }
 
  private:
+  void watchReadable() {
+    source_ = loop_.addFd(fd_.get(), runloop::kReadable, [this](unsigned revents) {
+      if (!onReadable(revents)) hungUp_(this);  // destroys this session: nothing may follow
+    });
+  }
+
   // False once the peer is gone.
   bool onReadable(unsigned revents) {
     uint8_t buffer[kMaxMessageSize + 1];
@@ -87,26 +99,77 @@ class DriverSocket::Session final : public corvdrv::RecordSink {
       reply.scalars = std::move(arguments.scalarOutput);
       reply.scalars.resize(std::min(reply.scalars.size(), kMaxScalars));
     }
-    send(reply);
+    send(reply, true);
   }
 
-  void send(const Message& message) {
-    const auto packet = encode(message);
+  // A message the agent's socket cannot take now waits, in order, until it can: no call is
+  // read meanwhile, so the agent's own calls cannot make the wait grow.
+  void send(const Message& message, bool isReply) {
+    auto packet = encode(message);
     if (!packet) return;
-    if (::send(fd_.get(), packet->data(), packet->size(), MSG_DONTWAIT | MSG_NOSIGNAL) !=
-            static_cast<ssize_t>(packet->size()) &&
-        !sendFailureLogged_) {
+    if (!waiting_.empty()) {
+      enqueue(std::move(*packet), isReply);
+      return;
+    }
+    const ssize_t sent = ::send(fd_.get(), packet->data(), packet->size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent == static_cast<ssize_t>(packet->size())) return;
+    if (sent < 0 && (errno == EAGAIN || errno == ENOBUFS)) {
+      enqueue(std::move(*packet), isReply);
+      waitForRoom();
+      return;
+    }
+    // The peer is gone: its hang-up ends the session.
+    if (!sendFailureLogged_) {
       sendFailureLogged_ = true;
       log("a message to uid " + std::to_string(uid_) + " was lost: " + std::strerror(errno));
     }
   }
 
+  void enqueue(std::vector<uint8_t> packet, bool isReply) {
+    if (!isReply && waiting_.size() >= kMaxWaitingMessages) {
+      if (!dropLogged_) {
+        dropLogged_ = true;
+        log("records to uid " + std::to_string(uid_) + " were dropped: the agent does not read them");
+      }
+      return;
+    }
+    waiting_.push_back(std::move(packet));
+  }
+
+  void waitForRoom() {
+    if (source_) source_->cancel();
+    source_.reset();
+    writable_ = loop_.addFd(fd_.get(), runloop::kWritable, [this](unsigned revents) {
+      if (!flush(revents)) hungUp_(this);  // destroys this session: nothing may follow
+    });
+  }
+
+  // False once the peer is gone.
+  bool flush(unsigned revents) {
+    while (!waiting_.empty()) {
+      const auto& packet = waiting_.front();
+      const ssize_t sent = ::send(fd_.get(), packet.data(), packet.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      if (sent < 0) return (errno == EAGAIN || errno == ENOBUFS || errno == EINTR) && !(revents & runloop::kHangup);
+      waiting_.pop_front();
+    }
+    writable_->cancel();
+    writable_.reset();
+    dropLogged_ = false;
+    watchReadable();
+    return true;
+  }
+
+  runloop::RunLoop& loop_;
   hid::UniqueFd fd_;
   uid_t uid_;
   std::unique_ptr<corvdrv::CorvaneQBEventServiceUserClient> client_;
+  std::function<void(Session*)> hungUp_;
   runloop::SourceRef source_;
+  runloop::SourceRef writable_;
+  std::deque<std::vector<uint8_t>> waiting_;
   bool opened_ = false;
   bool sendFailureLogged_ = false;
+  bool dropLogged_ = false;
 };
 
 std::unique_ptr<DriverSocket> DriverSocket::listen(runloop::RunLoop& loop, std::string path,
@@ -175,6 +238,12 @@ void DriverSocket::onAcceptable() {
 
 void DriverSocket::drop(Session* session) {
   std::erase_if(sessions_, [session](const auto& s) { return s.get() == session; });
+}
+
+size_t DriverSocket::waitingMessages() const {
+  size_t total = 0;
+  for (const auto& session : sessions_) total += session->waitingMessages();
+  return total;
 }
 
 void DriverSocket::closeConnectionsNotAdmitted() {

@@ -3,7 +3,8 @@
 // listening SOCK_SEQPACKET socket; each connection of an admitted user gets a user client
 // of the device's driver. A call is one packet and gets one reply, at once (nothing waits
 // on the device); the selector table checks the counts. Only the connection that opened the
-// service (selector 1) gets its records and may call selectors above 1. When it hangs up or
+// service (selector 1) gets its records and may call selectors above 1. What an agent's socket
+// cannot take at once waits, in order, until the agent reads. When it hangs up or
 // the host stops, the service is closed for it, which puts the device back to neutral.
 
 #include <sys/types.h>
@@ -33,6 +34,8 @@ class DriverSocket {
   // The seat changed: connections of users no longer admitted are closed.
   void closeConnectionsNotAdmitted();
   size_t connections() const { return sessions_.size(); }
+  // Messages held for agents whose sockets were full, sent as they read.
+  size_t waitingMessages() const;
   const std::string& path() const { return path_; }
 
   class Session;

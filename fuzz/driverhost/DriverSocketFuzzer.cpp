@@ -1,6 +1,6 @@
 // Any packet on a device's socket as the host serves it (a touch mouse's driver, opened by
 // this connection): the host answers a call with one well-formed reply, drops anything
-// else, and never stops serving.
+// else, never loses what it owes the agent and never stops serving.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,8 +33,10 @@ struct Served {
     fx.loop.runUntilIdle();
     const auto open = driverhost::encode(driverhost::Call{1, 1, {1}, {}});
     ::send(client, open->data(), open->size(), 0);
-    fx.loop.runUntilIdle();
-    drain();
+    do {
+      fx.loop.runUntilIdle();
+      drain();
+    } while (socket->waitingMessages() > 0);
   }
   // Every message the host sent since, each checked.
   size_t drain() const {
@@ -64,8 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;  // an empty packet would read as the connection's end
   const auto message = driverhost::decode(std::span<const uint8_t>(data, size));
   ::send(served.client, data, size, 0);
-  served.fx.loop.runUntilIdle();
-  const size_t replies = served.drain();
+  // What the agent's socket cannot hold at once follows as the agent reads.
+  size_t replies = 0;
+  do {
+    served.fx.loop.runUntilIdle();
+    replies += served.drain();
+  } while (served.socket->waitingMessages() > 0);
   const bool call = message && std::holds_alternative<driverhost::Call>(*message);
   if (replies != (call ? 1u : 0u)) std::abort();
   if (served.socket->connections() != 1) std::abort();
