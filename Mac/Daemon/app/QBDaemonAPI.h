@@ -5,9 +5,13 @@
 // settings window shows, forwards settings to the store and re-applies them to the
 // devices, and answers for the update client, the plug-in host, the account backend and
 // the campaign managers. Called on the main loop's thread; the device lists and the
-// settings calls are guarded by the object's lock.
+// settings calls are guarded by the object's lock. A device notification never leaves
+// while that lock is held: one posted under it waits until the lock's outermost holder
+// releases it, and leaves then, in the order posted (sending takes the bus connection's
+// own lock, which a method call served on the connection holds as it enters this object).
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -269,6 +273,18 @@ class QBDaemonAPI : public AgentDeviceEvents {
   std::vector<QBDeviceInfoRef> filteredDevices();
 
  private:
+  // Holds lock_; the outermost one sends the notifications held meanwhile once it has
+  // released it.
+  class Locked;
+  // Posts the device notification now, or once lock_ is released when the caller holds it.
+  void postDeviceNotification(const plist::Dictionary& info);
+  // Sends the held notifications, in order, without lock_ held; a caller that finds another
+  // sending leaves its own to that one.
+  void sendHeldNotifications();
+  int lockDepth_ = 0;                      // under lock_: Locked objects that hold it
+  std::deque<plist::Dictionary> heldNotifications_;  // under lock_
+  bool sendingHeld_ = false;               // under lock_
+
   void _updateUI();
   void updateUIOnce();
   bool updatingUI_ = false;     // under lock_: a pass of _updateUI is under way

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "Mac/Common/DeviceInfo/QBBatteryState.h"
 #include "Mac/Common/tests/ValuePrinter.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -107,6 +110,40 @@ TEST(DeviceNotifications, AQuarantinedDeviceIsMarkedUntilItAnswersOrItsLinkGoes)
   device.connected = true;
   rig.api->updateConnectionStateConn(device, true);
   EXPECT_FALSE(unresponsive());
+}
+
+// Sending a notification takes the bus connection's lock, which a method call served on that
+// connection holds while it asks for the list: each device notification leaves with the
+// list free, so another thread's call for it ends while the notification is sent.
+TEST(DeviceNotifications, EachNotificationIsSentWithTheListFreeForAnotherThread) {
+  AgentRig rig;
+  rig.launch();
+  deviceNotifications(rig);
+  int sent = 0;
+  int listedDuringTheSend = 0;
+  // A call stuck behind the lock is waited for after the test, once the lock is free.
+  std::vector<std::future<std::size_t>> stuck;
+  rig.notifications.duringPost = [&](const std::string& name) {
+    if (name != kNotificationDeviceNotification) return;
+    ++sent;
+    auto listed = std::async(std::launch::async, [&rig] { return rig.api->filteredDevices().size(); });
+    if (listed.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
+      ++listedDuringTheSend;
+    else
+      stuck.push_back(std::move(listed));
+  };
+  auto device = mouse("sim:receiver/1");
+  rig.api->addDevice(device);
+  device.connected = false;
+  rig.api->updateConnectionStateConn(device, false);
+  auto global = rig.api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+  global.set("lowBatteryOsd", false);
+  rig.api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+  rig.api->removeDevice(device);
+  rig.notifications.duringPost = nullptr;
+  EXPECT_EQ(sent, 4);
+  EXPECT_EQ(listedDuringTheSend, sent);
+  EXPECT_THAT(deviceNotifications(rig), ::testing::SizeIs(sent));
 }
 
 TEST(DeviceNotifications, ADeviceToldTwiceKeepsOneRecordAndOneArrival) {
