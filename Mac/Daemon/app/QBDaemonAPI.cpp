@@ -899,9 +899,47 @@ void QBDaemonAPI::maybeShowRestartRequiredNotificationDriverMissing(std::uint32_
 // ---------------------------------------------------------------------------------------
 // Device state
 
-std::int32_t QBDaemonAPI::getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
-  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
-  return device ? device->currentHostIndex() : -1;
+namespace {
+// An answer given once: with what the device's pass read, or with `fallback` when the pass
+// was dropped unrun (its device went first).
+template <class T>
+class OnceAnswer {
+ public:
+  OnceAnswer(std::function<void(T)> done, T fallback) : done_(std::move(done)), fallback_(fallback) {}
+  ~OnceAnswer() { (*this)(fallback_); }
+  OnceAnswer(const OnceAnswer&) = delete;
+  OnceAnswer& operator=(const OnceAnswer&) = delete;
+  void operator()(T value) {
+    auto done = std::move(done_);
+    done_ = nullptr;
+    if (done) done(value);
+  }
+
+ private:
+  std::function<void(T)> done_;
+  T fallback_;
+};
+
+// Reads `read` of the device in one of its passes and answers `done` with it.
+template <class T>
+using DeviceRead = std::function<T(AgentDeviceManagerAccess::DeviceObject&)>;
+
+template <class T>
+void answerFromDevicePass(const AgentDeviceManagerAccess::DeviceRef& device, T fallback, std::function<void(T)> done,
+                          DeviceRead<T> read) {
+  if (!device) {
+    done(fallback);
+    return;
+  }
+  auto answer = std::make_shared<OnceAnswer<T>>(std::move(done), fallback);
+  device->runAsPass([device, answer, read = std::move(read)] { (*answer)(read(*device)); });
+}
+}  // namespace
+
+void QBDaemonAPI::getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId,
+                                                  std::function<void(std::int32_t)> done) {
+  answerFromDevicePass<std::int32_t>(context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId), -1, std::move(done),
+                                     [](DeviceObject& device) { return device.currentHostIndex(); });
 }
 
 std::int32_t QBDaemonAPI::getPairedHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
@@ -918,11 +956,11 @@ bool QBDaemonAPI::isUSBCableAttachedForDeviceWithUnitId(std::uint32_t modelId, s
   return device && device->busType() == 3;
 }
 
-std::uint16_t QBDaemonAPI::convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId,
-                                                          std::uint32_t unitId) {
-  auto device = context_.devices->dravikDeviceFromModelIdUnitId(modelId, unitId);
-  if (!device) return 0;
-  return device->convertedSpeed(speed).value_or(0);
+void QBDaemonAPI::convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId, std::uint32_t unitId,
+                                                 std::function<void(std::uint16_t)> done) {
+  answerFromDevicePass<std::uint16_t>(
+      context_.devices->dravikDeviceFromModelIdUnitId(modelId, unitId), 0, std::move(done),
+      [speed](DeviceObject& device) { return device.convertedSpeed(speed).value_or(0); });
 }
 
 bool QBDaemonAPI::combinedDravikDevicesCapsLockState() {

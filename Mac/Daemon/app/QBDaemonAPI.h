@@ -129,10 +129,14 @@ class QBDaemonAPI : public AgentDeviceEvents {
   void maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool driverMissing) override;
 
   // -- Device state
-  std::int32_t getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  // Both read the device: `done` gets the answer once one of the device's passes has read it
+  // (at once without the device: -1, and 0), so the loop never waits for the device.
+  void getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId,
+                                       std::function<void(std::int32_t)> done);
   std::int32_t getPairedHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
   bool isUSBCableAttachedForDeviceWithUnitId(std::uint32_t modelId, std::uint32_t unitId);
-  std::uint16_t convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId, std::uint32_t unitId);
+  void convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId, std::uint32_t unitId,
+                                      std::function<void(std::uint16_t)> done);
 
   // -- Plug-ins
   // nullopt also for a manifest name that is not a plain file name.
