@@ -480,10 +480,10 @@ void QBDaemonAPI::batteryChanged(DeviceObject& device) {
 
 void QBDaemonAPI::_updateUI() {
   Locked lock(*this);
-  // A notification posted by a pass may run a caller that asks for the list again (a bus
-  // call served while the post goes out, an observer in this process): the pass under way
-  // is not entered again, it runs once more when it has ended, so the list it walks and
-  // the removals it posts stay its own.
+  // What a pass calls out to (the device manager, the analytics) may ask for the list
+  // again: the pass under way is not entered again, it runs once more when it has ended, so
+  // the list it walks and the removals it posts stay its own. Its notifications leave once
+  // the lock is released.
   if (updatingUI_) {
     updateUIAgain_ = true;
     return;
