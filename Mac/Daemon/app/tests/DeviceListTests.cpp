@@ -146,6 +146,41 @@ TEST(DeviceNotifications, EachNotificationIsSentWithTheListFreeForAnotherThread)
   EXPECT_THAT(deviceNotifications(rig), ::testing::SizeIs(sent));
 }
 
+// What a caller asks that is read from the device is answered when the device's pass has
+// read it, once; a pass dropped unrun (the device went) answers what no device answers.
+TEST(DeviceReads, AnAnswerReadFromTheDeviceWaitsForItsPassAndADroppedPassStillAnswers) {
+  AgentRig rig;
+  auto device = std::make_shared<FakeDeviceObject>(mouse("sim:receiver/1"));
+  device->holdsPasses = true;
+  device->currentHost = 2;
+  rig.devices.liveDevices.push_back(device);
+  std::vector<std::int32_t> hosts;
+  std::vector<std::uint16_t> speeds;
+  rig.api->getCurrentHostIndexForPidUnitId(0x4082, 0x1A2B3C4D, [&](std::int32_t index) { hosts.push_back(index); });
+  rig.api->convertedSpeedForModelIdUnitId(40, 0x4082, 0x1A2B3C4D, [&](std::uint16_t speed) { speeds.push_back(speed); });
+  EXPECT_TRUE(hosts.empty());
+  EXPECT_TRUE(speeds.empty());
+  ASSERT_EQ(device->heldPasses.size(), 2u);
+  device->currentHost = 0;  // the device's answer at the time of the read
+  device->heldPasses[0]();
+  device->heldPasses[1]();
+  EXPECT_EQ(hosts, std::vector<std::int32_t>{0});
+  EXPECT_EQ(speeds, std::vector<std::uint16_t>{80});
+  device->heldPasses.clear();
+  EXPECT_EQ(hosts.size(), 1u);  // run once, answered once
+
+  rig.api->getCurrentHostIndexForPidUnitId(0x4082, 0x1A2B3C4D, [&](std::int32_t index) { hosts.push_back(index); });
+  rig.api->convertedSpeedForModelIdUnitId(40, 0x4082, 0x1A2B3C4D, [&](std::uint16_t speed) { speeds.push_back(speed); });
+  device->heldPasses.clear();
+  EXPECT_EQ(hosts, (std::vector<std::int32_t>{0, -1}));
+  EXPECT_EQ(speeds, (std::vector<std::uint16_t>{80, 0}));
+
+  // No such device: answered at once.
+  rig.api->getCurrentHostIndexForPidUnitId(0x4083, 0, [&](std::int32_t index) { hosts.push_back(index); });
+  EXPECT_EQ(hosts.back(), -1);
+  EXPECT_EQ(hosts.size(), 3u);
+}
+
 TEST(DeviceNotifications, ADeviceToldTwiceKeepsOneRecordAndOneArrival) {
   AgentRig rig;
   auto device = mouse("sim:receiver:1");
