@@ -5,6 +5,7 @@
 // main thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -92,6 +93,11 @@ class AgentDeviceManagerAccess {
     // Configures the device from the global and its own settings.
     virtual void setupDevicePidDictContext(const plist::Dictionary& global, const plist::Dictionary& settings,
                                            std::int32_t context) = 0;
+
+    // Runs `work`, which may wait for the device, where it leaves the main loop free: as one
+    // of the object's passes, behind those under way. Dropped unrun when the object goes
+    // first. Objects without passes run it at once.
+    virtual void runAsPass(std::function<void()> work) { work(); }
 
     virtual bool capsLockState() const = 0;
     virtual bool isCapsLockMenuBarIconEnabled() const = 0;

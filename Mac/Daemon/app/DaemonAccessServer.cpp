@@ -206,8 +206,9 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
       // Device state
       {A, "getCurrentHostIndexForPidUnitId", "uu", "i", false,
        [d](auto& c) {
+         // Answered once the device's pass has read it.
          auto pid = c->u32();
-         replyI32(c, d->getCurrentHostIndexForPidUnitId(pid, c->u32()));
+         d->getCurrentHostIndexForPidUnitId(pid, c->u32(), [c](std::int32_t index) { replyI32(c, index); });
        }},
       {A, "getPairedHostIndexForPidUnitId", "uu", "i", false,
        [d](auto& c) {
@@ -340,8 +341,9 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
        [d](auto& c) {
          auto speed = c->i32();
          auto model = c->u32();
-         auto value = d->convertedSpeedForModelIdUnitId(speed, model, c->u32());
-         c->replyWith([value](sdbus::Message& m) { m << value; });
+         d->convertedSpeedForModelIdUnitId(speed, model, c->u32(), [c](std::uint16_t value) {
+           c->replyWith([value](sdbus::Message& m) { m << value; });
+         });
        }},
       {A, "toggleMuteMicrophoneNotification", "b", "", false,
        [d](auto& c) {

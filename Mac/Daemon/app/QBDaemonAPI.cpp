@@ -110,6 +110,24 @@ bool isPlainFileName(const std::string& name) {
 
 }  // namespace
 
+class QBDaemonAPI::Locked {
+ public:
+  explicit Locked(QBDaemonAPI& api) : api_(api) {
+    api_.lock_.lock();
+    ++api_.lockDepth_;
+  }
+  ~Locked() {
+    const bool outermost = --api_.lockDepth_ == 0;
+    api_.lock_.unlock();
+    if (outermost) api_.sendHeldNotifications();
+  }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  QBDaemonAPI& api_;
+};
+
 QBDaemonAPI::QBDaemonAPI(Context context) : context_(std::move(context)) {
   auto& devices = *context_.devices;
   for (auto pid : kAlwaysFilteredPids) devices.filterOutPid(pid);
@@ -143,7 +161,7 @@ bool QBDaemonAPI::installServer() {
 }
 
 void QBDaemonAPI::notifyAboutDaemonStop() {
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   postDaemonNotificationVelmoraSupport(QBDaemonNotifStop, kGlobal, kGlobal, 0, false);
 }
 
@@ -173,8 +191,38 @@ void QBDaemonAPI::postDaemonNotificationVelmoraSupport(std::int64_t type, std::u
                                                        std::uint32_t extendedModelId, bool velmoraSupport) {
   plist::Dictionary info = notificationEnvelope(type, pid, unitId, extendedModelId);
   info.set("velmoraSupport", velmoraSupport);
+  postDeviceNotification(info);
+}
+
+void QBDaemonAPI::postDeviceNotification(const plist::Dictionary& info) {
   API_LOG(3, "inUserInfo = %s", ipc::printableForLog(plist::Value(info).describe(), ipc::kLoggedValueLimit).c_str());
-  context_.notifications->post(kNotificationDeviceNotification, {}, info);
+  Locked lock(*this);
+  heldNotifications_.push_back(info);
+}
+
+void QBDaemonAPI::sendHeldNotifications() {
+  {
+    std::lock_guard lock(lock_);
+    if (sendingHeld_) return;  // the one sending takes these too, after its own
+    sendingHeld_ = true;
+  }
+  for (;;) {
+    plist::Dictionary info;
+    {
+      std::lock_guard lock(lock_);
+      if (heldNotifications_.empty()) {
+        sendingHeld_ = false;
+        return;
+      }
+      info = std::move(heldNotifications_.front());
+      heldNotifications_.pop_front();
+    }
+    try {
+      context_.notifications->post(kNotificationDeviceNotification, {}, info);
+    } catch (const std::exception& e) {
+      API_LOG(0, "device notification not sent: %s", e.what());
+    }
+  }
 }
 
 void QBDaemonAPI::postDaemonNotification(std::int64_t type, std::uint32_t pid, std::uint32_t unitId,
@@ -185,8 +233,7 @@ void QBDaemonAPI::postDaemonNotification(std::int64_t type, std::uint32_t pid, s
             ipc::printableForLog(plist::Value(*data).describe(), ipc::kLoggedValueLimit).c_str());
     info.set("data", *data);
   }
-  API_LOG(3, "inUserInfo = %s", ipc::printableForLog(plist::Value(info).describe(), ipc::kLoggedValueLimit).c_str());
-  context_.notifications->post(kNotificationDeviceNotification, {}, info);
+  postDeviceNotification(info);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -199,17 +246,17 @@ std::uint32_t QBDaemonAPI::modelIdForProductId(std::uint32_t pid) {
 }
 
 std::vector<QBDeviceInfoRef> QBDaemonAPI::pairedDevices() {
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   return pairedDevices_;
 }
 
 std::vector<QBDeviceInfoRef> QBDaemonAPI::filteredDevices() {
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   return filteredDevices_;
 }
 
 std::vector<QBDeviceInfoRef> QBDaemonAPI::getDeviceInfoList() {
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   API_LOG(3, "[QBDaemonAPI getDeviceInfoList] - there are %d devices in _filteredDevices so far.",
           int(filteredDevices_.size()));
   _updateUI();
@@ -217,7 +264,7 @@ std::vector<QBDeviceInfoRef> QBDaemonAPI::getDeviceInfoList() {
 }
 
 QBDeviceInfoRef QBDaemonAPI::getDeviceInfoByPid(std::uint32_t pid) {
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   for (auto& record : filteredDevices_)
     if (record->productId == pid) {
       API_LOG(3, "getDeviceInfoByPid(0x%08x) - returning %s", pid, record->describe().c_str());
@@ -247,7 +294,7 @@ plist::Dictionary QBDaemonAPI::getNewNonBrivelDeviceInfoList() {
 }
 
 QBDeviceInfoRef QBDaemonAPI::_findDevice(const DeviceObject& device) {
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   const std::string path = device.devicePath();
   for (auto& record : pairedDevices_)
     if (equalsIgnoringCase(record->deviceAddress, path)) return record;
@@ -300,7 +347,7 @@ void QBDaemonAPI::addDevice(DeviceObject& device) {
   if (device.hasFeatureImplementation(0x1000) || device.hasFeatureImplementation(0x1004))
     record->deviceCapabilities |= 1;
   {
-    std::lock_guard lock(lock_);
+    Locked lock(*this);
     // A device told twice (listed at attach and announced as it arrived) keeps one record.
     auto known = std::find_if(pairedDevices_.begin(), pairedDevices_.end(), [&](const QBDeviceInfoRef& r) {
       return r->busType == record->busType && equalsIgnoringCase(r->deviceAddress, address);
@@ -321,7 +368,7 @@ void QBDaemonAPI::addDevice(DeviceObject& device) {
 void QBDaemonAPI::removeDevice(DeviceObject& device) {
   const std::string path = device.devicePath();
   API_LOG(2, "removeDevice: %s", path.c_str());
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   for (auto it = serialNumberKeys_.begin(); it != serialNumberKeys_.end();) {
     const std::string address = it->first.substr(std::char_traits<char>::length(kSerialKeyPrefix));
     if (!equalsIgnoringCase(address, path)) {
@@ -351,7 +398,7 @@ void QBDaemonAPI::removeDevice(DeviceObject& device) {
 void QBDaemonAPI::updateConnectionStateConn(DeviceObject& device, bool connected) {
   auto record = _findDevice(device);
   if (!record) return;
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   API_LOG(2, "[updateConnectionState] PID 0x%08x Path '%s' %s", record->productId, record->deviceAddress.c_str(),
           connected ? "connected" : "disconnected");
   if (connected) fillBattery(*record, device);
@@ -372,7 +419,7 @@ void QBDaemonAPI::updateConnectionStateConn(DeviceObject& device, bool connected
 void QBDaemonAPI::updateDeviceUnresponsive(DeviceObject& device, bool unresponsive) {
   auto record = _findDevice(device);
   if (!record) return;
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   if (record->unresponsive == unresponsive) return;
   API_LOG(1, "[updateDeviceUnresponsive] PID 0x%08x Path '%s' %s", record->productId, record->deviceAddress.c_str(),
           unresponsive ? "gets no requests until it reconnects or an hour has passed" : "gets requests again");
@@ -384,7 +431,7 @@ void QBDaemonAPI::updateDeviceUnresponsive(DeviceObject& device, bool unresponsi
 void QBDaemonAPI::updateDeviceCapabilitiesAddRemove(DeviceObject& device, std::uint64_t add, std::uint64_t remove) {
   auto record = _findDevice(device);
   if (!record) return;
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   record->deviceCapabilities = (record->deviceCapabilities | add) & ~remove;
 }
 
@@ -397,7 +444,7 @@ void QBDaemonAPI::updateDevicePidWithModelIdWithExtendedModelIdWithUnitIdWithSer
     API_LOG(2, "[QBDaemonAPI updateDevicePid: 0x%08x withModelId: 0] ignored: no model id yet", oldPid);
     return;
   }
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   auto walk = [&](std::vector<QBDeviceInfoRef>& list, const char* name, bool store) {
     for (auto& record : list) {
       if (record->productId == oldPid) {
@@ -420,7 +467,7 @@ void QBDaemonAPI::batteryChanged(DeviceObject& device) {
   auto record = _findDevice(device);
   auto battery = device.lastReadBattery();
   if (!record || !battery) return;
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   QBBatteryState state;
   state.numberOfLevels = battery->numberOfLevels;
   state.level = battery->level;
@@ -432,11 +479,11 @@ void QBDaemonAPI::batteryChanged(DeviceObject& device) {
 }
 
 void QBDaemonAPI::_updateUI() {
-  std::lock_guard lock(lock_);
-  // A notification posted by a pass may run a caller that asks for the list again (a bus
-  // call served while the post goes out, an observer in this process): the pass under way
-  // is not entered again, it runs once more when it has ended, so the list it walks and
-  // the removals it posts stay its own.
+  Locked lock(*this);
+  // What a pass calls out to (the device manager, the analytics) may ask for the list
+  // again: the pass under way is not entered again, it runs once more when it has ended, so
+  // the list it walks and the removals it posts stay its own. Its notifications leave once
+  // the lock is released.
   if (updatingUI_) {
     updateUIAgain_ = true;
     return;
@@ -623,7 +670,7 @@ void QBDaemonAPI::checkIfUserIsVerified() {
 // Settings
 
 plist::Dictionary QBDaemonAPI::getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId) {
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   if (pid == kGlobal) return context_.settings->accessGlobalSettings();
   auto settings = context_.settings->accessSettingsByDevicePidUnitId(pid, unitId).value_or(plist::Dictionary{});
   settings.remove(kProfilesKey);
@@ -631,7 +678,7 @@ plist::Dictionary QBDaemonAPI::getDeviceSettingsUnitId(std::uint32_t pid, std::u
 }
 
 plist::Dictionary QBDaemonAPI::getDefaultDeviceSettings(std::uint32_t pid) {
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   return context_.settings->_default_settings_by_pidUnitIdExistingSettings(pid, 0, nullptr)
       .value_or(plist::Dictionary{});
 }
@@ -639,7 +686,7 @@ plist::Dictionary QBDaemonAPI::getDefaultDeviceSettings(std::uint32_t pid) {
 void QBDaemonAPI::setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId,
                                                   const plist::Dictionary& settings) {
   {
-    std::lock_guard lock(lock_);
+    Locked lock(*this);
     if (pid == kGlobal) {
       const bool unchanged = context_.settings->accessGlobalSettings() == settings;
       API_LOG(2, "[setDeviceSettings] global settings are %s", unchanged ? "unchanged" : "modified");
@@ -728,7 +775,7 @@ void QBDaemonAPI::resetNotificationEntryForKey(const std::string& key) {
 }
 
 void QBDaemonAPI::verifyOSVersionAndUpdateSettings() {
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   auto global = context_.settings->accessGlobalSettings();
   if (global.empty()) {
     API_LOG(2, "[verifyOSVersionAndUpdateSettings] no global settings found.");
@@ -852,9 +899,47 @@ void QBDaemonAPI::maybeShowRestartRequiredNotificationDriverMissing(std::uint32_
 // ---------------------------------------------------------------------------------------
 // Device state
 
-std::int32_t QBDaemonAPI::getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
-  auto device = context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId);
-  return device ? device->currentHostIndex() : -1;
+namespace {
+// An answer given once: with what the device's pass read, or with `fallback` when the pass
+// was dropped unrun (its device went first).
+template <class T>
+class OnceAnswer {
+ public:
+  OnceAnswer(std::function<void(T)> done, T fallback) : done_(std::move(done)), fallback_(fallback) {}
+  ~OnceAnswer() { (*this)(fallback_); }
+  OnceAnswer(const OnceAnswer&) = delete;
+  OnceAnswer& operator=(const OnceAnswer&) = delete;
+  void operator()(T value) {
+    auto done = std::move(done_);
+    done_ = nullptr;
+    if (done) done(value);
+  }
+
+ private:
+  std::function<void(T)> done_;
+  T fallback_;
+};
+
+// Reads `read` of the device in one of its passes and answers `done` with it.
+template <class T>
+using DeviceRead = std::function<T(AgentDeviceManagerAccess::DeviceObject&)>;
+
+template <class T>
+void answerFromDevicePass(const AgentDeviceManagerAccess::DeviceRef& device, T fallback, std::function<void(T)> done,
+                          DeviceRead<T> read) {
+  if (!device) {
+    done(fallback);
+    return;
+  }
+  auto answer = std::make_shared<OnceAnswer<T>>(std::move(done), fallback);
+  device->runAsPass([device, answer, read = std::move(read)] { (*answer)(read(*device)); });
+}
+}  // namespace
+
+void QBDaemonAPI::getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId,
+                                                  std::function<void(std::int32_t)> done) {
+  answerFromDevicePass<std::int32_t>(context_.devices->dravikDeviceFromModelIdUnitId(pid, unitId), -1, std::move(done),
+                                     [](DeviceObject& device) { return device.currentHostIndex(); });
 }
 
 std::int32_t QBDaemonAPI::getPairedHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId) {
@@ -871,11 +956,11 @@ bool QBDaemonAPI::isUSBCableAttachedForDeviceWithUnitId(std::uint32_t modelId, s
   return device && device->busType() == 3;
 }
 
-std::uint16_t QBDaemonAPI::convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId,
-                                                          std::uint32_t unitId) {
-  auto device = context_.devices->dravikDeviceFromModelIdUnitId(modelId, unitId);
-  if (!device) return 0;
-  return device->convertedSpeed(speed).value_or(0);
+void QBDaemonAPI::convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId, std::uint32_t unitId,
+                                                 std::function<void(std::uint16_t)> done) {
+  answerFromDevicePass<std::uint16_t>(
+      context_.devices->dravikDeviceFromModelIdUnitId(modelId, unitId), 0, std::move(done),
+      [speed](DeviceObject& device) { return device.convertedSpeed(speed).value_or(0); });
 }
 
 bool QBDaemonAPI::combinedDravikDevicesCapsLockState() {
@@ -1203,7 +1288,7 @@ bool QBDaemonAPI::isLegacyHalvetDevice(std::uint32_t pid) {
 void QBDaemonAPI::updateNameAndTypeInfoVxr200F0005(std::uint32_t pid, const std::string& address, std::int32_t type,
                                                    const std::string& name) {
   if (address.empty() || name.empty()) return;
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   for (auto& record : pairedDevices_) {
     if (record->productId != pid || !sameBluetoothAddress(record->deviceAddress, address)) continue;
     record->deviceName = name;
@@ -1232,7 +1317,7 @@ void QBDaemonAPI::updateBatteryInfoVxr200(std::uint32_t featureId, std::uint32_t
                                           const ::QBBatteryState& battery) {
   if (address.empty()) return;
   const QBBatteryState state = deviceListBattery(battery);
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   for (auto& record : pairedDevices_) {
     if (record->productId != pid || !sameBluetoothAddress(record->deviceAddress, address)) continue;
     API_LOG(2, "[updateBatteryInfoVxr200F%04X] PID 0x%08x '%s'", featureId, pid, address.c_str());
@@ -1243,7 +1328,7 @@ void QBDaemonAPI::updateBatteryInfoVxr200(std::uint32_t featureId, std::uint32_t
 }
 
 std::int32_t QBDaemonAPI::pairedLegacyDevicesCount() {
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   return std::int32_t(std::count_if(pairedDevices_.begin(), pairedDevices_.end(), [](const QBDeviceInfoRef& r) {
     return isLegacyBTDevice(r->productId) || isLegacyHalvetDevice(r->productId);
   }));
@@ -1262,7 +1347,7 @@ void QBDaemonAPI::loadAllPairedDevices() {
     context_.pairedBluetooth->setListener(
         {[changed](const bluetooth::PairedDevice&) { changed(); }, [changed](const std::string&) { changed(); }});
   }
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   _updateUI();
 }
 
@@ -1272,7 +1357,7 @@ void QBDaemonAPI::_loadAllPairedBluetoothDevices() {
   const auto paired = context_.pairedBluetooth->pairedDevices();
   API_LOG(3, "[_loadAllPairedBluetoothDevices] number of paired %d", int(paired.size()));
   const auto served = context_.neighbours.legacyHid->servedDevices();
-  std::lock_guard lock(lock_);
+  Locked lock(*this);
   for (const auto& device : paired) {
     if (!device.ids) continue;
     const std::uint32_t pid = device.ids->productId;
@@ -1298,7 +1383,7 @@ void QBDaemonAPI::_loadAllPairedBluetoothDevices() {
 
 void QBDaemonAPI::updateByHidObserver() {
   {
-    std::lock_guard lock(lock_);
+    Locked lock(*this);
     _updateBluetoothDevices();
   }
   // The system settles its pairing list in its own time: look again two seconds after the
@@ -1306,7 +1391,7 @@ void QBDaemonAPI::updateByHidObserver() {
   if (timerForUnpairing_) timerForUnpairing_->cancel();
   timerForUnpairing_ = context_.loop->addTimer(std::chrono::seconds(2), [this] {
     timerForUnpairing_.reset();
-    std::lock_guard lock(lock_);
+    Locked lock(*this);
     _updateBluetoothDevices();
   });
 }

@@ -5,9 +5,13 @@
 // settings window shows, forwards settings to the store and re-applies them to the
 // devices, and answers for the update client, the plug-in host, the account backend and
 // the campaign managers. Called on the main loop's thread; the device lists and the
-// settings calls are guarded by the object's lock.
+// settings calls are guarded by the object's lock. A device notification never leaves
+// while that lock is held: one posted under it waits until the lock's outermost holder
+// releases it, and leaves then, in the order posted (sending takes the bus connection's
+// own lock, which a method call served on the connection holds as it enters this object).
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -125,10 +129,14 @@ class QBDaemonAPI : public AgentDeviceEvents {
   void maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool driverMissing) override;
 
   // -- Device state
-  std::int32_t getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  // Both read the device: `done` gets the answer once one of the device's passes has read it
+  // (at once without the device: -1, and 0), so the loop never waits for the device.
+  void getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId,
+                                       std::function<void(std::int32_t)> done);
   std::int32_t getPairedHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
   bool isUSBCableAttachedForDeviceWithUnitId(std::uint32_t modelId, std::uint32_t unitId);
-  std::uint16_t convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId, std::uint32_t unitId);
+  void convertedSpeedForModelIdUnitId(std::int32_t speed, std::uint32_t modelId, std::uint32_t unitId,
+                                      std::function<void(std::uint16_t)> done);
 
   // -- Plug-ins
   // nullopt also for a manifest name that is not a plain file name.
@@ -269,6 +277,18 @@ class QBDaemonAPI : public AgentDeviceEvents {
   std::vector<QBDeviceInfoRef> filteredDevices();
 
  private:
+  // Holds lock_; the outermost one sends the notifications held meanwhile once it has
+  // released it.
+  class Locked;
+  // Posts the device notification now, or once lock_ is released when the caller holds it.
+  void postDeviceNotification(const plist::Dictionary& info);
+  // Sends the held notifications, in order, without lock_ held; a caller that finds another
+  // sending leaves its own to that one.
+  void sendHeldNotifications();
+  int lockDepth_ = 0;                      // under lock_: Locked objects that hold it
+  std::deque<plist::Dictionary> heldNotifications_;  // under lock_
+  bool sendingHeld_ = false;               // under lock_
+
   void _updateUI();
   void updateUIOnce();
   bool updatingUI_ = false;     // under lock_: a pass of _updateUI is under way

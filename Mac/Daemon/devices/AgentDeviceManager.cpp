@@ -127,6 +127,13 @@ class AgentDeviceManager::View : public agent::AgentDeviceManagerAccess::DeviceO
                                  std::int32_t context) override {
     object_->setupDevicePidDictContext(global, settings, context);
   }
+  void runAsPass(std::function<void()> work) override {
+    if (object_->isTemporary()) {
+      work();  // no device behind it to wait for
+      return;
+    }
+    object_->runAsPass(std::move(work));
+  }
   bool capsLockState() const override { return object_->capsLockState(); }
   bool isCapsLockMenuBarIconEnabled() const override { return object_->isCapsLockMenuBarIconEnabled(); }
   std::shared_ptr<vurov::IDevice> internalDevicePtr() const override { return object_->internalDevicePtr(); }

@@ -414,6 +414,17 @@ void QBDravikDevice::setActive(bool active) {
     unObserveApplications();
 }
 
+void QBDravikDevice::runAsPass(std::function<void()> work) {
+  if (!DeviceSetupPasses::outsidePassOf(this)) {
+    work();
+    return;
+  }
+  std::weak_ptr<QBDravikDevice> weak = weak_from_this();
+  DeviceSetupPasses::of(this, description()).requestPass([weak, work = std::move(work)] {
+    if (weak.lock()) work();
+  });
+}
+
 void QBDravikDevice::setupDevicePidDictContext(const plist::Dictionary& globalSettings,
                                                const plist::Dictionary& deviceSettings, int context,
                                                bool withWriteCaching) {

@@ -110,6 +110,10 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
                                  int context, bool withWriteCaching = false);
   void internalSetupDevicePidDictContext(const plist::Dictionary& globalSettings,
                                          const plist::Dictionary& deviceSettings, int context, bool withWriteCaching);
+  // Runs `work`, which may wait for the device, as one of the object's passes (now when none
+  // runs, else behind them); inside one of them, or without a main loop, at once. Dropped
+  // unrun when the object goes before its turn.
+  void runAsPass(std::function<void()> work);
 
   // ---- state the implementations share ----
   plist::Dictionary& deviceProperties() { return deviceProperties_; }

@@ -3,6 +3,7 @@
 // notification centre, a settings store and user defaults in a temporary folder, a
 // recording device manager and neighbours, and fake session events.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,11 @@ class JournalingNotificationCenter : public ipc::NotificationCenter {
     std::string entry = "post " + name;
     if (const plist::Value* type = userInfo.get("notificationType")) entry += " " + type->describe();
     journal_->push_back(entry);
+    if (duringPost) duringPost(name);
     inner_.post(name, object, userInfo);
   }
+  // Runs inside each post, before delivery (as a bus connection sends).
+  std::function<void(const std::string& name)> duringPost;
   using NotificationCenter::post;
   ipc::ObserverId addObserver(const std::string& name, runloop::RunLoop& loop, Handler handler) override {
     return inner_.addObserver(name, loop, std::move(handler));

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
@@ -203,11 +204,11 @@ TEST_F(BusyMouseSettingsProcessTest, ASettingsChangeWhileNoSetupRunsLeavesTheBus
 class FirstMetBusyMouseProcessTest : public BusyMouseSettingsProcessTest,
                                      public ::testing::WithParamInterface<const char*> {};
 
-// The mouse is there when the agent starts, busy with its special keys: its first setup
-// leaves the bus answered.
-TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeavesTheBusAnsweredWhileItIsBusy) {
+// The mouse is there when the agent starts: what the agent reads and writes of it (its
+// support check, its features, its first setup) leaves the bus answered.
+TEST_P(FirstMetBusyMouseProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeavesTheBusAnsweredWhileItIsBusy) {
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
-  ASSERT_TRUE(receiver->command("busy 0 " + std::to_string(kFewBusyAnswers)));
+  ASSERT_TRUE(receiver->command(std::string(GetParam()) + " 0 " + std::to_string(kFewBusyAnswers)));
   ASSERT_NO_FATAL_FAILURE(startAgent());
   ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
   // The agent may reach the mouse before it is on the bus: calls start once it is.
@@ -261,6 +262,43 @@ TEST_F(BusyMouseSettingsProcessTest, TheLibrarysShutdownLeavesTheBusAnsweredWhil
   EXPECT_GT(answeredWhileShuttingDown, 0) << "no call was answered while the library shut down\n" << agent->log();
   EXPECT_EQ(agent->wait(), 0) << agent->log();
   EXPECT_NE(agent->log().find("applicationWillTerminate] end"), std::string::npos) << agent->log();
+}
+
+// A mouse of three host slots, which the settings window asks for the slot it is on.
+class MultiHostMouseProcessTest : public BusyMouseSettingsProcessTest {
+ protected:
+  void SetUp() override {
+    BusyMouseSettingsProcessTest::SetUp();
+    if (IsSkipped()) return;
+    receiver.reset();
+    auto arguments = ControlledReceiver::mouseInSlot0();
+    arguments.insert(arguments.end(), {"--hosts", "0"});
+    receiver = std::make_unique<ControlledReceiver>(home / "devices", arguments);
+    ASSERT_TRUE(receiver->ready());
+  }
+};
+
+// The slot is read from the mouse: a mouse busy with the read leaves the bus answered, and
+// the caller gets the slot once the mouse answers.
+TEST_F(MultiHostMouseProcessTest, TheCurrentHostIsReadFromABusyMouseWhileTheBusIsAnswered) {
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(waitForMouse()) << agent->log();
+  const int onHost = receiver->currentHost();
+  ASSERT_GE(onHost, 0);
+  ASSERT_TRUE(receiver->command("busyall 0 " + std::to_string(kFewBusyAnswers)));
+  auto index = std::async(std::launch::async, [address = session->address()] {
+    ipc::DaemonAccessClient client(address);
+    std::int32_t value = -2;
+    client.call(
+        ipc::DaemonAccessClient::kInterface, "getCurrentHostIndexForPidUnitId",
+        [](sdbus::Message& m) { m << kMouseModelId << kMouseUnitId; }, [&value](sdbus::Message& m) { m >> value; });
+    return value;
+  });
+  ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
+  EXPECT_GT(callsAnsweredWhileBusy(*receiver, session->address(), *agent), 0)
+      << "no call was answered while the mouse was busy\n" << agent->log();
+  ASSERT_EQ(index.wait_for(kGuard), std::future_status::ready) << agent->log();
+  EXPECT_EQ(index.get(), onHost) << agent->log();
 }
 
 INSTANTIATE_TEST_SUITE_P(BusyWith, FirstMetBusyMouseProcessTest, ::testing::Values("busy", "busyall"),

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "Mac/Common/DeviceInfo/QBBatteryState.h"
 #include "Mac/Common/tests/ValuePrinter.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -107,6 +110,75 @@ TEST(DeviceNotifications, AQuarantinedDeviceIsMarkedUntilItAnswersOrItsLinkGoes)
   device.connected = true;
   rig.api->updateConnectionStateConn(device, true);
   EXPECT_FALSE(unresponsive());
+}
+
+// Sending a notification takes the bus connection's lock, which a method call served on that
+// connection holds while it asks for the list: each device notification leaves with the
+// list free, so another thread's call for it ends while the notification is sent.
+TEST(DeviceNotifications, EachNotificationIsSentWithTheListFreeForAnotherThread) {
+  AgentRig rig;
+  rig.launch();
+  deviceNotifications(rig);
+  int sent = 0;
+  int listedDuringTheSend = 0;
+  // A call stuck behind the lock is waited for after the test, once the lock is free.
+  std::vector<std::future<std::size_t>> stuck;
+  rig.notifications.duringPost = [&](const std::string& name) {
+    if (name != kNotificationDeviceNotification) return;
+    ++sent;
+    auto listed = std::async(std::launch::async, [&rig] { return rig.api->filteredDevices().size(); });
+    if (listed.wait_for(std::chrono::seconds(30)) == std::future_status::ready)
+      ++listedDuringTheSend;
+    else
+      stuck.push_back(std::move(listed));
+  };
+  auto device = mouse("sim:receiver/1");
+  rig.api->addDevice(device);
+  device.connected = false;
+  rig.api->updateConnectionStateConn(device, false);
+  auto global = rig.api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
+  global.set("lowBatteryOsd", false);
+  rig.api->setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, global);
+  rig.api->removeDevice(device);
+  rig.notifications.duringPost = nullptr;
+  EXPECT_EQ(sent, 4);
+  EXPECT_EQ(listedDuringTheSend, sent);
+  EXPECT_THAT(deviceNotifications(rig), ::testing::SizeIs(sent));
+}
+
+// What a caller asks that is read from the device is answered when the device's pass has
+// read it, once; a pass dropped unrun (the device went) answers what no device answers.
+TEST(DeviceReads, AnAnswerReadFromTheDeviceWaitsForItsPassAndADroppedPassStillAnswers) {
+  AgentRig rig;
+  auto device = std::make_shared<FakeDeviceObject>(mouse("sim:receiver/1"));
+  device->holdsPasses = true;
+  device->currentHost = 2;
+  rig.devices.liveDevices.push_back(device);
+  std::vector<std::int32_t> hosts;
+  std::vector<std::uint16_t> speeds;
+  rig.api->getCurrentHostIndexForPidUnitId(0x4082, 0x1A2B3C4D, [&](std::int32_t index) { hosts.push_back(index); });
+  rig.api->convertedSpeedForModelIdUnitId(40, 0x4082, 0x1A2B3C4D, [&](std::uint16_t speed) { speeds.push_back(speed); });
+  EXPECT_TRUE(hosts.empty());
+  EXPECT_TRUE(speeds.empty());
+  ASSERT_EQ(device->heldPasses.size(), 2u);
+  device->currentHost = 0;  // the device's answer at the time of the read
+  device->heldPasses[0]();
+  device->heldPasses[1]();
+  EXPECT_EQ(hosts, std::vector<std::int32_t>{0});
+  EXPECT_EQ(speeds, std::vector<std::uint16_t>{80});
+  device->heldPasses.clear();
+  EXPECT_EQ(hosts.size(), 1u);  // run once, answered once
+
+  rig.api->getCurrentHostIndexForPidUnitId(0x4082, 0x1A2B3C4D, [&](std::int32_t index) { hosts.push_back(index); });
+  rig.api->convertedSpeedForModelIdUnitId(40, 0x4082, 0x1A2B3C4D, [&](std::uint16_t speed) { speeds.push_back(speed); });
+  device->heldPasses.clear();
+  EXPECT_EQ(hosts, (std::vector<std::int32_t>{0, -1}));
+  EXPECT_EQ(speeds, (std::vector<std::uint16_t>{80, 0}));
+
+  // No such device: answered at once.
+  rig.api->getCurrentHostIndexForPidUnitId(0x4083, 0, [&](std::int32_t index) { hosts.push_back(index); });
+  EXPECT_EQ(hosts.back(), -1);
+  EXPECT_EQ(hosts.size(), 3u);
 }
 
 TEST(DeviceNotifications, ADeviceToldTwiceKeepsOneRecordAndOneArrival) {

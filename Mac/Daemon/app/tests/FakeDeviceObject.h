@@ -1,8 +1,10 @@
 #pragma once
 // A device object whose answers the test sets.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
 
@@ -34,7 +36,18 @@ struct FakeDeviceObject : AgentDeviceManagerAccess::DeviceObject {
   std::string fwVersionString() const override { return firmware; }
   bool isVelmorSupport() const override { return velmora; }
   std::string busTypeStringAnalytics() const override { return bus == 1 ? "ble" : "tavrin"; }
-  std::int32_t currentHostIndex() const override { return 1; }
+  std::int32_t currentHost = 1;
+  std::int32_t currentHostIndex() const override { return currentHost; }
+  // With holdsPasses, work asked for as one of the object's passes waits here until the
+  // test runs it (or drops it, as a removal drops the passes not yet run).
+  bool holdsPasses = false;
+  std::vector<std::function<void()>> heldPasses;
+  void runAsPass(std::function<void()> work) override {
+    if (holdsPasses)
+      heldPasses.push_back(std::move(work));
+    else
+      work();
+  }
   std::int32_t pairedHost = 2;
   std::int32_t pairedHostIndex() const override { return pairedHost; }
   bool hasFeatureImplementation(std::uint16_t id) const override { return id == 0x1000 && battery; }

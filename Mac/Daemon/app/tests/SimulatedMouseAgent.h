@@ -119,12 +119,9 @@ class ControlledReceiver {
   }
   // How many Busy answers the mouse still has to give (after "busy 0 N"); -1 without an
   // answer.
-  int busyLeft() {
-    if (!command("busyleft 0")) return -1;
-    const std::string answer = readLine();
-    const auto space = answer.rfind(' ');
-    return answer.rfind("busyleft", 0) == 0 && space != std::string::npos ? std::stoi(answer.substr(space + 1)) : -1;
-  }
+  int busyLeft() { return numberAnswered("busyleft"); }
+  // The host slot the mouse is on (with --hosts); -1 without an answer.
+  int currentHost() { return numberAnswered("currenthost"); }
   // Asks until the host has set these reporting bits of the control (bounded by the guard).
   bool waitUntilReporting(unsigned control, int bits) {
     return waitUntil([&] {
@@ -147,6 +144,13 @@ class ControlledReceiver {
       std::this_thread::sleep_for(20ms);
     }
     return false;
+  }
+  // The number that ends the answer to the query about slot 0; -1 without an answer.
+  int numberAnswered(const std::string& query) {
+    if (!command(query + " 0")) return -1;
+    const std::string answer = readLine();
+    const auto space = answer.rfind(' ');
+    return answer.rfind(query, 0) == 0 && space != std::string::npos ? std::stoi(answer.substr(space + 1)) : -1;
   }
   std::string ask(const char* query, unsigned control) {
     char line[32];
