@@ -220,12 +220,14 @@ void DeviceOnboardingViewController::activateSheetWithCompletionBlockWithParentW
   auto alive = alive_;
   QPointer<QWidget> carrier = parent;
   auto done = [this, alive, completion, carrier] {
-    if (!*alive) return;
+    if (!*alive || !pendingActivation_) return;
+    pendingActivation_ = nullptr;
     prefpane::OnboardingViewController::activateSheetWithCompletionBlockWithParentWindow(completion, carrier.data());
     services_.loop->perform([this, alive] {
       if (*alive) setupOnboardingTutorial();
     });
   };
+  pendingActivation_ = done;
   // Without a presentation the tour comes up at once and goes without its tutorial.
   if (!onboarderCore_ ||
       !onboarderCore_->preloadForDeviceExtendedIdFallBackToAnythingWithSameModelIdDone(deviceModelId_, extendedId_,
@@ -318,6 +320,14 @@ void DeviceOnboardingViewController::showTutorial() {
 }
 
 void DeviceOnboardingViewController::closeOnboarderHint(std::int32_t hint) {
+  if (pendingActivation_) {
+    // Ended before the tour showed it: the tour comes up without it, never without a sheet.
+    prefpane::paneLog(row_.className, 0, "-- the presentation ended (hint %d) before the tour came up", hint);
+    releasePresentation();
+    auto activation = pendingActivation_;
+    activation();
+    return;
+  }
   if (hint != kNavigationHintProceed) {
     cancelSheetWithSender(Sender::kTour);
     return;

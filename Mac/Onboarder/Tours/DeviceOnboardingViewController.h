@@ -16,27 +16,27 @@
 //
 // Main thread.
 
+#include <QLabel>
 #include <QPointer>
+#include <QStackedWidget>
+#include <QTableWidget>
 #include <QUrl>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 #include "Mac/Onboarder/Tours/TourFamily.h"
 #include "Mac/Onboarder/Tours/TourPluginEntry.h"
 #include "Mac/Onboarder/Tours/TourServices.h"
 #include "Mac/Onboarder/Tours/TourState.h"
 #include "Mac/PreferencePane/Onboarding/OnboardingViewController.h"
-
-class QLabel;
-class QStackedWidget;
-class QTableWidget;
-class CorvaneProgressIndicator;
-class CorvaneRoundedButtonView;
-class CorvaneWebKitTextField;
 
 namespace onboarder::tours {
 
@@ -132,6 +132,8 @@ class DeviceOnboardingViewController : public prefpane::OnboardingViewController
   std::optional<std::set<std::string>> preselectedProfiles_;
   std::optional<TourPluginList> arrayPlugins_;
   std::unique_ptr<TourPresentation> onboarderCore_;
+  // Brings the sheet up; set until the presentation has loaded.
+  std::function<void()> pendingActivation_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
   QPointer<QStackedWidget> tabView_;

@@ -245,6 +245,23 @@ TEST_F(TourTransitions, ComesUpOnlyOnceThePresentationHasLoaded) {
   EXPECT_EQ(systemLog, std::vector<std::string>{"deviceModelId: 176176"});
 }
 
+TEST_F(TourTransitions, PresentationEndingBeforeItLoadedBringsTheTourUpWithoutIt) {
+  tour = DeviceOnboardingViewController::tourWithClassName("X_2B030OnboardingViewController", 0x2B030, kUnit, 1,
+                                                           services());
+  tour->setOnboardingState(TourStateTutorial);
+  tour->setParentWindow(&window);
+  tour->activateSheetWithCompletionBlockWithParentWindow([](QWidget*, std::int64_t, std::optional<bool>) {}, &window);
+  page().send("done");
+  loop.runUntilIdle();
+  EXPECT_TRUE(tour->isSheetBegun());
+  EXPECT_EQ(tour->onboarderCore(), nullptr);
+  EXPECT_EQ(tour->onboardingState(), TourStateScanningApps);
+  EXPECT_EQ(tour->tabView()->currentIndex(), kPageScan);
+  script->done();  // a late load changes nothing
+  loop.runUntilIdle();
+  EXPECT_EQ(tour->onboardingState(), TourStateScanningApps);
+}
+
 TEST_F(TourTransitions, WithoutAPackageTheTourStartsOnTheScan) {
   script->packageFound = false;
   open("X_2B030OnboardingViewController", TourStateTutorial);
