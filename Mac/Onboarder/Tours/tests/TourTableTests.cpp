@@ -6,9 +6,12 @@
 
 #include <QImage>
 
+#include "Mac/Onboarder/Tours/DeviceOnboardingViewController.h"
+#include "Mac/Onboarder/Tours/GuidedTours.h"
 #include "Mac/Onboarder/Tours/TourFamily.h"
 #include "Mac/Onboarder/Tours/TourPluginCatalogue.h"
 #include "Mac/Onboarder/Tours/tests/TourDoubles.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/PaneLog.h"
 
 namespace onboarder::tours {
@@ -358,6 +361,30 @@ TEST(CatalogueRecords, AreReplacedAtTheirIndexNeverChanged) {
   ASSERT_EQ(list.size(), 1u);
   EXPECT_FALSE(before->values.contains(kEntryInstallResult));
   EXPECT_TRUE(list[0]->values.contains(kEntryInstallResult));
+}
+
+}  // namespace
+}  // namespace onboarder::tours
+
+namespace onboarder::tours {
+namespace {
+
+TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
+  installGuidedTours();
+  const auto& make = prefpane::keyboardpages::guidedTourMaker();
+  ASSERT_TRUE(make);
+  auto made = make(0x2B365, 9, 0x83, TourStateScanningApps,
+                   plist::Array{plist::Value(kPhotoshop), plist::Value::dict({{"pluginGUID", kChrome}})});
+  auto* tour = dynamic_cast<DeviceOnboardingViewController*>(made.get());
+  ASSERT_NE(tour, nullptr);
+  EXPECT_STREQ(tour->className(), "X_2b365OnboardingViewController");
+  EXPECT_EQ(tour->deviceUnitId(), 9u);
+  EXPECT_EQ(tour->extendedId(), 0x83u);
+  EXPECT_EQ(tour->onboardingState(), TourStateScanningApps);
+  EXPECT_EQ(tour->preselectedProfiles(), (std::optional<std::set<std::string>>{{kPhotoshop, kChrome}}));
+  EXPECT_EQ(make(0x4082, 1, 0, TourStateTutorial, {}), nullptr);  // a family without a device tour
+  uninstallGuidedTours();
+  EXPECT_FALSE(prefpane::keyboardpages::guidedTourMaker());
 }
 
 }  // namespace
