@@ -80,6 +80,7 @@ const std::vector<SupportedModel>& supportedModels() {
       {0x6B019, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelGestures},
       {0x6B025, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}},
       {0x2B02D, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}},
+      {0x6B028, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelThumbwheel},
       {0x6B01D, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0x5B, 0x5D, 0xD7, 0xED}, kModelLeds},
       // Mice whose application profiles plug-ins fill; two with a thumbwheel.
       {0x6B023, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelThumbwheel},
@@ -122,6 +123,18 @@ const std::vector<SupportedModel>& supportedModels() {
   return models;
 }
 
+const std::vector<uint8_t>& modelVariants(uint32_t modelId) {
+  // model, its extended ids
+  static const std::vector<std::pair<uint32_t, std::vector<uint8_t>>> variants = {
+      {0x2B030, {0x01, 0x05}},
+      {0x2B365, {0x02, 0x07, 0x83}},
+  };
+  static const std::vector<uint8_t> none;
+  for (const auto& [model, ids] : variants)
+    if (model == modelId) return ids;
+  return none;
+}
+
 const SupportedModel* supportedModel(uint32_t modelId) {
   for (const auto& model : supportedModels())
     if (model.modelId == modelId) return &model;
@@ -154,6 +167,10 @@ ModelDevice modelDevice(const SupportedModel& model, const ModelDeviceOptions& o
   identity.transport = static_cast<uint16_t>(model.modelId >> 16);
   identity.pid1 = static_cast<uint16_t>(model.modelId & 0xFFFF);
   identity.unitId = options.unitId;
+  if (options.extendedModelId)
+    identity.extendedModelId = *options.extendedModelId;
+  else if (const auto& variants = modelVariants(model.modelId); !variants.empty())
+    identity.extendedModelId = variants.front();
   applyModelFirmware(model.modelId, identity);
   made.firmware = std::make_shared<FirmwareInfoState>(identity);
   made.device->addFeature(firmwareInfoFeature(made.firmware));

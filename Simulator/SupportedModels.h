@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,12 @@ struct ModelDeviceOptions {
   bool specialKeysHidden = false;  // the 0x1B04 feature is marked hidden from software
   bool withoutNameAndType = false; // no 0x0005 feature
   std::string name{};               // the 0x0005 name; empty: "Simulated mouse 6B015" and the like
+  std::optional<uint8_t> extendedModelId;  // none: the model's first variant (else 0x2A)
 };
+
+// The extended model ids (colour and layout variants) a model comes in, the first the one
+// its simulated device reports unless told otherwise; empty for a model of one variant.
+const std::vector<uint8_t>& modelVariants(uint32_t modelId);
 
 // Firmware information with the model id, name and type, special keys (every control
 // divertable and remappable), then the model's further features.

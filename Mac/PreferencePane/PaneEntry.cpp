@@ -15,6 +15,7 @@
 #include "Mac/Common/AppKitAdditions/NSFont+CorvaneAdditions.h"
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/Onboarder/Tours/GuidedTours.h"
 #include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
 #include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -88,10 +89,13 @@ class PaneRuntime final : public brivel::PreferencePane {
     tours.resourceKey = key;
     tours.domains = onboarder::MakerWebDomains::fromSettings(GeneralSettings::read(pane_->generalSettingsRoot()).values);
     tours_ = std::make_unique<keyboardpages::DeviceTourPresentations>(std::move(tours));
+    // The families' guided tours for the pages that have one.
+    onboarder::tours::installGuidedTours();
     keyboardpages::WebGestureAnimationPlayer::install(key);
   }
   ~PaneRuntime() override {
     keyboardpages::WebGestureAnimationPlayer::uninstall();
+    onboarder::tours::uninstallGuidedTours();
     tours_.reset();
     pane_.reset();
     QBUIDaemonInterface::setSharedInstance(nullptr);

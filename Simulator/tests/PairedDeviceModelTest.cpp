@@ -347,5 +347,34 @@ TEST(ModelIdentities, TheMoreSettingsModelsCarryTheirFirmwareTextSerialAndBatter
   EXPECT_EQ(modelIdentity(0x4082), nullptr);
 }
 
+TEST(ModelVariants, TheToursModelsReportTheirExtendedIdsThroughFirmwareInformation) {
+  const struct {
+    uint32_t modelId;
+    std::optional<uint8_t> asked;
+    uint8_t reported;
+  } cases[] = {
+      {0x2B030, std::nullopt, 0x01}, {0x2B030, 0x05, 0x05}, {0x2B365, std::nullopt, 0x02},
+      {0x2B365, 0x07, 0x07},         {0x2B365, 0x83, 0x83}, {0x6B028, std::nullopt, 0x2A},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.modelId);
+    const SupportedModel* model = supportedModel(c.modelId);
+    ASSERT_NE(model, nullptr);
+    ModelDeviceOptions options;
+    options.extendedModelId = c.asked;
+    ModelDevice made = modelDevice(*model, options);
+    Bytes r(20, 0);
+    r[0] = 0x11;
+    r[1] = 0xFF;
+    r[2] = made.device->indexOf(kFeatureFirmwareInfo);
+    r[3] = 0x0A;  // function 0
+    auto answer = made.device->handle(r);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ((*answer)[4 + 13], c.reported);
+  }
+  EXPECT_EQ(modelVariants(0x2B030), (std::vector<uint8_t>{0x01, 0x05}));
+  EXPECT_TRUE(modelVariants(0x4082).empty());
+}
+
 }  // namespace
 }  // namespace sim

@@ -189,6 +189,17 @@ std::optional<plist::Dictionary> QBDaemonProxy::getPluginInfoForApplicationPath(
   return out;
 }
 
+std::int32_t QBDaemonProxy::isPluginInstalledForModelIdUnitIdMatchGUID(const std::string& pluginGUID,
+                                                                     std::uint32_t modelId, std::uint32_t unitId,
+                                                                     bool matchGUID) {
+  std::int32_t out = 0;
+  if (!invoke(kAccess, "isPluginInstalledForModelIdUnitIdMatchGUID",
+              [&](sdbus::Message& m) { m << pluginGUID << modelId << unitId << matchGUID; },
+              [&](sdbus::Message& m) { m >> out; }, false))
+    return 0;
+  return out;
+}
+
 std::optional<std::string> QBDaemonProxy::getManifestFilePathForModelIdManifestNamePluginGUID(
     std::uint32_t modelId, const std::string& manifestName, const std::string& pluginGUID) {
   std::optional<std::string> out;

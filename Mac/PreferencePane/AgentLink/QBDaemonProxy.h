@@ -65,6 +65,10 @@ class QBDaemonProxy {
   void checkAccessibility(std::int32_t occasion);
   // The plug-in of an application ({"pluginGUID": ...}); nullopt when none names it.
   std::optional<plist::Dictionary> getPluginInfoForApplicationPath(const std::string& applicationPath);
+  // Whether an application of the plug-in is here (2) and the device has its profile (3);
+  // 0 or 1 otherwise, and 0 when the call failed.
+  std::int32_t isPluginInstalledForModelIdUnitIdMatchGUID(const std::string& pluginGUID, std::uint32_t modelId,
+                                                          std::uint32_t unitId, bool matchGUID);
   // A plug-in's manifest for a device model, and its languages folder; nullopt when unknown.
   std::optional<std::string> getManifestFilePathForModelIdManifestNamePluginGUID(std::uint32_t modelId,
                                                                                  const std::string& manifestName,

@@ -30,16 +30,28 @@ void showDeviceTourFor(DeviceViewController& page) {
             page.extendedModelId());
 }
 
-std::shared_ptr<DeviceTourSheet> showOnboardingFor(DeviceViewController& page, int state, plist::Array profiles) {
+GuidedTourMaker& guidedTourMaker() {
+  static GuidedTourMaker installed;
+  return installed;
+}
+
+std::shared_ptr<OnboardingViewController> showOnboardingFor(DeviceViewController& page, int state,
+                                                            plist::Array profiles) {
   paneLog("DeviceViewController", 3, "[DeviceViewController showOnboardingClicked:]");
   PrefsPane* pane = PrefsPane::sharedInstance();
   if (!pane) {
     paneLog("DeviceViewController", 0, "-- no window to show the tour of 0x%x in", page.modelId());
     return nullptr;
   }
-  auto tour = std::make_shared<DeviceTourSheet>(page.modelId(), page.extendedModelId());
-  tour->setOnboardingState(state);
-  tour->preselectProfiles(std::move(profiles));
+  std::shared_ptr<OnboardingViewController> tour;
+  if (const GuidedTourMaker& make = guidedTourMaker())
+    tour = make(page.modelId(), page.unitId(), page.extendedModelId(), state, profiles);
+  if (!tour) {
+    auto sheet = std::make_shared<DeviceTourSheet>(page.modelId(), page.extendedModelId());
+    sheet->setOnboardingState(state);
+    sheet->preselectProfiles(std::move(profiles));
+    tour = std::move(sheet);
+  }
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
       tour, [](QWidget*, long, std::optional<bool>) {});
   return tour;

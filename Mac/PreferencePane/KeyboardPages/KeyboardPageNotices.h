@@ -48,11 +48,18 @@ class DeviceTourSheet final : public OnboardingViewController {
 using DeviceTourOpener = std::function<bool(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window)>;
 DeviceTourOpener& deviceTourOpener();
 
-// Queues the page's device tour through the window's notice queue; the tour sheet, or null
-// without a window.
-std::shared_ptr<DeviceTourSheet> showOnboardingFor(DeviceViewController& page,
-                                                   int state = DeviceTourSheet::kStateStart,
-                                                   plist::Array profiles = {});
+// Makes the guided tour of a device family (product id, unit, variant) in a state, with the
+// profiles handed over; null for a device without one. Installed where the window has the
+// family's tours (the pane library).
+using GuidedTourMaker = std::function<std::shared_ptr<OnboardingViewController>(
+    std::uint32_t modelId, std::uint32_t unitId, std::uint32_t extendedModelId, int state, const plist::Array& profiles)>;
+GuidedTourMaker& guidedTourMaker();
+
+// Queues the page's device tour through the window's notice queue: the family's guided tour
+// where one is installed for the device, else the tour sheet; null without a window.
+std::shared_ptr<OnboardingViewController> showOnboardingFor(DeviceViewController& page,
+                                                            int state = DeviceTourSheet::kStateStart,
+                                                            plist::Array profiles = {});
 // The family's tour: the onboarding host's presentation of the device where the window has
 // the host (none when the device has no presentation), else the tour sheet.
 void showDeviceTourFor(DeviceViewController& page);

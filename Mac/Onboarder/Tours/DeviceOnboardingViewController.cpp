@@ -1,0 +1,499 @@
+#include "Mac/Onboarder/Tours/DeviceOnboardingViewController.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
+#include "Mac/CorvUIControls/QBStyleSheet.h"
+#include "Mac/PreferencePane/PaneLog.h"
+
+namespace onboarder::tours {
+
+namespace {
+
+constexpr int kSheetWidth = 1000;
+constexpr int kSheetHeight = 655;
+constexpr double kNibSpinnerLineWidth = 2.0;
+constexpr const char* kOnBoardingHasRun = "onBoardingHasRun";  // kDaemonKeyOnBoardingHasRun
+
+// Forwards the description's links to the tour.
+class LinkForwarder : public QObject, public CorvaneWebKitTextFieldLinkDelegate {
+ public:
+  explicit LinkForwarder(std::function<void(const QUrl&)> open) : open_(std::move(open)) {}
+  void linkClicked(const QUrl& url) override { open_(url); }
+
+ private:
+  std::function<void(const QUrl&)> open_;
+};
+
+QLabel* newLabel(const char* name, QWidget* parent, const QString& text = {}) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  return label;
+}
+
+CorvaneRoundedButtonView* newButton(const char* name, QWidget* parent) {
+  auto* button = new CorvaneRoundedButtonView(parent);
+  button->setObjectName(name);
+  return button;
+}
+
+void setShown(QWidget* view, bool shown) {
+  if (view) view->setVisible(shown);
+}
+
+}  // namespace
+
+DeviceOnboardingViewController::DeviceOnboardingViewController(const DeviceTourRow& row, std::uint32_t modelId,
+                                                               std::uint32_t unitId, std::uint32_t extendedId,
+                                                               TourServices services)
+    : row_(row), deviceModelId_(modelId), deviceUnitId_(unitId), extendedId_(extendedId),
+      services_(std::move(services)) {
+  if (!services_.loop) services_.loop = runloop::RunLoop::main();
+}
+
+std::shared_ptr<DeviceOnboardingViewController> DeviceOnboardingViewController::tourWithClassName(
+    const std::string& className, std::uint32_t modelId, std::uint32_t unitId, std::uint32_t extendedId,
+    TourServices services) {
+  const DeviceTourRow* row = deviceTourRowForClassName(className);
+  if (!row) return nullptr;
+  return std::make_shared<DeviceOnboardingViewController>(*row, modelId, unitId, extendedId, std::move(services));
+}
+
+DeviceOnboardingViewController::~DeviceOnboardingViewController() {
+  prefpane::paneLog(row_.className, 3, "[%s dealloc]", row_.className);
+  *alive_ = false;
+  releasePresentation();
+}
+
+std::string DeviceOnboardingViewController::text(const char* key) const {
+  return services_.localizedString ? services_.localizedString(key) : std::string(key);
+}
+
+QWidget* DeviceOnboardingViewController::loadSheet() {
+  auto* sheet = new QWidget;
+  sheet->setObjectName(row_.nibName);
+  sheet->setFixedSize(kSheetWidth, kSheetHeight);
+  buildPages(sheet);
+  return sheet;
+}
+
+void DeviceOnboardingViewController::buildPages(QWidget* sheet) {
+  auto* layout = new QVBoxLayout(sheet);
+  closeButton_ = newButton("closeButton", sheet);
+  QObject::connect(closeButton_, &QAbstractButton::clicked, sheet,
+                   [this] { cancelSheetWithSender(Sender::kCloseButton); });
+  layout->addWidget(closeButton_, 0, Qt::AlignRight);
+  deviceImage_ = newLabel("deviceImageViewOutlet", sheet);
+  layout->addWidget(deviceImage_);
+  titleText_ = newLabel("titleText", sheet);
+  subTitleText_ = newLabel("subTitleText", sheet);
+  layout->addWidget(titleText_);
+  layout->addWidget(subTitleText_);
+
+  tabView_ = new QStackedWidget(sheet);
+  tabView_->setObjectName("tabView");
+  layout->addWidget(tabView_, 1);
+
+  auto* intro = new QWidget;
+  (new QVBoxLayout(intro))->addWidget(newLabel("introText", intro, QString::fromStdString(text("ONBOARDING_INTRO"))));
+  tabView_->addWidget(intro);
+
+  auto* scan = new QWidget;
+  auto* scanLayout = new QVBoxLayout(scan);
+  searchingAppsText_ = newLabel("searchingAppsText", scan);
+  spinner_ = new CorvaneProgressIndicator(scan);
+  spinner_->setObjectName("spinner");
+  spinner_->setFixedSize(48, 48);
+  spinner_->lineWidthInPixels = kNibSpinnerLineWidth;
+  scanLayout->addWidget(searchingAppsText_);
+  scanLayout->addWidget(spinner_, 0, Qt::AlignCenter);
+  tabView_->addWidget(scan);
+
+  auto* list = new QWidget;
+  list->setObjectName("OptimizedAppView");
+  auto* listLayout = new QVBoxLayout(list);
+  optimizedAppsTitle_ = newLabel("optimizedAppsTitle", list);
+  optimizedAppsDescription_ = new CorvaneWebKitTextField(list);
+  optimizedAppsDescription_->setObjectName("optimizedAppsDescription");
+  linkDelegate_ = std::make_unique<LinkForwarder>([this](const QUrl& url) { linkClicked(url); });
+  optimizedAppsDescription_->setDelegate(linkDelegate_.get());
+  optimizedAppsTableView_ = new QTableWidget(0, 1, list);
+  optimizedAppsTableView_->setObjectName("optimizedAppsTableView");
+  optimizedAppsTableView_->horizontalHeader()->hide();
+  optimizedAppsTableView_->verticalHeader()->hide();
+  buttonLayout_ = new QStackedWidget(list);
+  buttonLayout_->setObjectName("tabViewOneOrTwoButtonLayout");
+  auto* one = new QWidget;
+  optimizedAppsButton_ = newButton("optimizedAppsButton", one);
+  (new QHBoxLayout(one))->addWidget(optimizedAppsButton_);
+  auto* two = new QWidget;
+  auto* twoLayout = new QHBoxLayout(two);
+  leftButton_ = newButton("leftButton", two);
+  rightButton_ = newButton("rightButton", two);
+  twoLayout->addWidget(leftButton_);
+  twoLayout->addWidget(rightButton_);
+  buttonLayout_->addWidget(one);
+  buttonLayout_->addWidget(two);
+  listLayout->addWidget(optimizedAppsTitle_);
+  listLayout->addWidget(optimizedAppsDescription_);
+  listLayout->addWidget(optimizedAppsTableView_, 1);
+  listLayout->addWidget(buttonLayout_);
+  tabView_->addWidget(list);
+  QObject::connect(optimizedAppsButton_, &QAbstractButton::clicked, sheet, [this] { onInstallProfilesClicked(); });
+  QObject::connect(rightButton_, &QAbstractButton::clicked, sheet, [this] { onInstallProfilesClicked(); });
+  QObject::connect(leftButton_, &QAbstractButton::clicked, sheet, [this] { onLeftButtonClicked(); });
+
+  auto* allSet = new QWidget;
+  (new QVBoxLayout(allSet))->addWidget(newLabel("allSetText", allSet, QString::fromStdString(text("ALL_SET"))));
+  tabView_->addWidget(allSet);
+
+  tutorialPage_ = new QWidget;
+  tutorialPage_->setObjectName("tutorialPage");
+  tabView_->addWidget(tutorialPage_);
+
+  continueButton_ = newButton("continueButton", sheet);
+  continueButton_->setTitle(QString::fromStdString(text("CONTINUE_BUTTON_TITLE")));
+  QObject::connect(continueButton_, &QAbstractButton::clicked, sheet, [this] { onContinueClicked(); });
+  layout->addWidget(continueButton_, 0, Qt::AlignCenter);
+}
+
+void DeviceOnboardingViewController::setDevicePicture(bool retina) {
+  if (!deviceImage_ || !services_.image) return;
+  auto image = services_.image(devicePictureName(row_, extendedId_), retina);
+  if (!image || image->representations.empty()) {
+    deviceImage_->clear();
+    return;
+  }
+  QPixmap pixmap = QPixmap::fromImage(image->representations.back().bitmap);
+  if (retina) pixmap.setDevicePixelRatio(2.0);
+  deviceImage_->setPixmap(pixmap);
+}
+
+void DeviceOnboardingViewController::setSearchingLine() {
+  std::string name;
+  if (row_.searchingName == SearchingName::kFixed) {
+    name = row_.fixedName ? row_.fixedName : "";
+  } else {
+    // A device gone since the page opened the tour keeps the line without a name.
+    auto connected = services_.connectedDeviceName ? services_.connectedDeviceName(deviceModelId_, deviceUnitId_)
+                                                   : std::nullopt;
+    name = connected.value_or("");
+  }
+  const std::string format = text("Searching_Apps");
+  // The format comes from the strings table: only its first %@ is filled.
+  std::string line = format;
+  if (auto at = line.find("%@"); at != std::string::npos) line.replace(at, 2, name);
+  searchingLine_ = line;
+  if (searchingAppsText_) searchingAppsText_->setText(QString::fromStdString(line));
+}
+
+void DeviceOnboardingViewController::activateSheetWithCompletionBlockWithParentWindow(CompletionBlock completion,
+                                                                                       QWidget* parent) {
+  if (row_.logsModelIdToSystemLog && services_.systemLog) {
+    char line[48];
+    std::snprintf(line, sizeof line, "deviceModelId: %u", deviceModelId_);
+    services_.systemLog(line);
+  }
+  const bool retina = services_.backingScaleFactor && services_.backingScaleFactor() == 2.0;
+  preloadUI();
+  if (row_.pictureBeforeSearchingLine) {
+    setDevicePicture(retina);
+    setSearchingLine();
+  } else {
+    setSearchingLine();
+    setDevicePicture(retina);
+  }
+  onboarderCore_ = services_.makePresentation ? services_.makePresentation() : nullptr;
+  if (onboarderCore_) onboarderCore_->setDelegate(this);
+
+  auto alive = alive_;
+  QPointer<QWidget> carrier = parent;
+  auto done = [this, alive, completion, carrier] {
+    if (!*alive || !pendingActivation_) return;
+    pendingActivation_ = nullptr;
+    prefpane::OnboardingViewController::activateSheetWithCompletionBlockWithParentWindow(completion, carrier.data());
+    services_.loop->perform([this, alive] {
+      if (*alive) setupOnboardingTutorial();
+    });
+  };
+  pendingActivation_ = done;
+  // Without a presentation the tour comes up at once and goes without its tutorial.
+  if (!onboarderCore_ ||
+      !onboarderCore_->preloadForDeviceExtendedIdFallBackToAnythingWithSameModelIdDone(deviceModelId_, extendedId_,
+                                                                                       true, done)) {
+    prefpane::paneLog(row_.className, 2, "-- no tutorial presentation for 0x%x (0x%x): the tour starts without it",
+                      deviceModelId_, extendedId_);
+    releasePresentation();
+    done();
+  }
+}
+
+void DeviceOnboardingViewController::setOnboardingState(std::int32_t state) {
+  onboardingState_ = state;
+  const bool tutorialOrScan = state == TourStateTutorial || state == TourStateScanningApps;
+  const bool listPage = state >= TourStateNoAppsFound && state <= TourStateProfilesAlreadyInstalled;
+  setShown(deviceImage_, !tutorialOrScan && !(row_.hidesPictureOnListPage && listPage));
+  setShown(titleText_, !tutorialOrScan);
+  setShown(subTitleText_, !tutorialOrScan);
+  setShown(continueButton_, !tutorialOrScan);
+}
+
+void DeviceOnboardingViewController::setupOnboardingTutorial() {
+  auto alive = alive_;
+  if (optimizedAppsTableView_) {
+    optimizedAppsTableView_->setSelectionMode(QAbstractItemView::NoSelection);
+    optimizedAppsTableView_->setFrameShape(QFrame::NoFrame);
+    if (auto style = QBStyleSheet::styleSheetForKey("defaultStyleSheet"))
+      if (auto colour = style->backgroundColorAlternate()) {
+        QPalette palette = optimizedAppsTableView_->palette();
+        palette.setColor(QPalette::Base, *colour);
+        optimizedAppsTableView_->setPalette(palette);
+      }
+  }
+  searchingCancelRequest_ = false;
+  std::shared_ptr<TourAgentCalls> calls = services_.agent ? services_.agent->daemonProxy() : nullptr;
+  const std::optional<plist::Dictionary> settings =
+      calls ? std::optional(calls->getDeviceSettingsUnitId(deviceModelId_, deviceUnitId_)) : std::nullopt;
+  justHereToWatchTutorials_ = false;
+
+  switch (onboardingState_) {
+    case TourStateIntro:
+      preselectedProfiles_.reset();
+      tabView_->setCurrentIndex(kPageIntro);
+      break;
+    case TourStateTutorial:
+      preselectedProfiles_.reset();
+      if (onboarderCore_) {
+        setShown(closeButton_, false);
+        showTutorial();
+        break;
+      }
+      setOnboardingState(TourStateScanningApps);
+      setShown(deviceImage_, false);
+      showAppScanAppPage();
+      break;
+    case TourStateAppTutorials:
+      justHereToWatchTutorials_ = true;
+      setShown(deviceImage_, false);
+      preselectedProfiles_.reset();
+      loadPluginCatalogue();
+      showAppTutorialsPage();
+      break;
+    default:
+      if (onboardingState_ != TourStateScanningApps) preselectedProfiles_.reset();
+      setShown(deviceImage_, false);
+      showAppScanAppPage();
+      break;
+  }
+
+  // Without an agent nothing is written and nothing is claimed.
+  if (!calls || !settings) return;
+  const bool alreadyRan = settings->contains(kOnBoardingHasRun);
+  if (!alreadyRan) {
+    calls->setDeviceSettingsUnitIdSettings(deviceModelId_, deviceUnitId_,
+                                           plist::Dictionary{{kOnBoardingHasRun, plist::Value(true)}});
+    prefpane::paneLog(row_.className, 3, "Registered start of onboarding session");
+  }
+  if (*alive) firstRun_ = !alreadyRan;
+}
+
+void DeviceOnboardingViewController::showTutorial() {
+  tabView_->setCurrentIndex(kPageTutorial);
+  setShown(deviceImage_, false);
+  if (onboarderCore_) {
+    onboarderCore_->setInfo(std::string(row_.sessionTag));
+    onboarderCore_->movePreloadedPresentationToParentWindow(tutorialPage_);
+  }
+  setShown(closeButton_, true);
+  if (closeButton_) closeButton_->raise();
+}
+
+void DeviceOnboardingViewController::closeOnboarderHint(std::int32_t hint) {
+  if (pendingActivation_) {
+    // Ended before the tour showed it: the tour comes up without it, never without a sheet.
+    prefpane::paneLog(row_.className, 0, "-- the presentation ended (hint %d) before the tour came up", hint);
+    releasePresentation();
+    auto activation = pendingActivation_;
+    activation();
+    return;
+  }
+  if (hint != kNavigationHintProceed) {
+    cancelSheetWithSender(Sender::kTour);
+    return;
+  }
+  auto alive = alive_;
+  const std::optional<std::string>& info = onboarderCore_ ? onboarderCore_->info() : std::nullopt;
+  if (info && *info != row_.sessionTag) {
+    setShown(deviceImage_, false);
+  } else if (onboarderCore_ && onboarderCore_->completed()) {
+    setOnboardingState(TourStateScanningApps);
+    showAppScanAppPage();
+  } else {
+    // Ends quietly: no log line, no dismissal record.
+    prefpane::ModalSheetViewController::cancelSheet();
+  }
+  if (*alive) releasePresentation();
+}
+
+void DeviceOnboardingViewController::showAppScanAppPage() {
+  tabView_->setCurrentIndex(kPageScan);
+  startSearchingForOptimizedApps();
+  auto alive = alive_;
+  services_.loop->perform([this, alive] {
+    if (!*alive || !spinner_) return;
+    if (row_.spinnerLineWidth) spinner_->lineWidthInPixels = *row_.spinnerLineWidth;
+    spinner_->awakeFromNib();
+    spinner_->startAnimating();
+  });
+}
+
+void DeviceOnboardingViewController::startSearchingForOptimizedApps() { loadPluginCatalogue(); }
+
+void DeviceOnboardingViewController::loadPluginCatalogue() {
+  if (!services_.agent) {
+    arrayPlugins_.reset();
+    return;
+  }
+  TourPluginCatalogueContext context;
+  context.tag = row_.className;
+  context.deviceModelId = deviceModelId_;
+  context.deviceUnitId = deviceUnitId_;
+  context.icons = services_.icons;
+  context.pluginAlreadyInstalled = services_.pluginAlreadyInstalled;
+  arrayPlugins_ = TourPluginCatalogue(std::move(context)).pluginsToScanFor(*services_.agent);
+}
+
+void DeviceOnboardingViewController::showAppTutorialsPage() {
+  tabView_->setCurrentIndex(kPageList);
+  setOnboardingState(TourStateProfilesInstalled);
+  onInstallProfilesClicked();
+}
+
+void DeviceOnboardingViewController::onContinueClicked() {
+  preselectedProfiles_.reset();
+  switch (onboardingState_) {
+    case TourStateIntro:
+      if (onboarderCore_) {
+        showTutorial();
+        setOnboardingState(TourStateTutorial);
+      } else {
+        setOnboardingState(TourStateScanningApps);
+        setShown(deviceImage_, false);
+        showAppScanAppPage();
+      }
+      break;
+    case TourStateInstallFailed:
+      setShown(deviceImage_, true);
+      tabView_->setCurrentIndex(kPageAllSet);
+      setOnboardingState(TourStateAllSet);
+      break;
+    case TourStateAllSet:
+      closeSheet();
+      break;
+    default:
+      break;
+  }
+}
+
+void DeviceOnboardingViewController::onLeftButtonClicked() {
+  if (onboardingState_ == TourStateInstallFailed) {
+    onTryAgainClicked();
+    return;
+  }
+  cancelSheetWithSender(Sender::kNone);
+}
+
+void DeviceOnboardingViewController::onTryAgainClicked() {
+  prefpane::paneLog(row_.className, 0, "-- %s: installing plug-ins again is not available in this tour",
+                    tourStateName(onboardingState_));
+}
+
+void DeviceOnboardingViewController::onInstallProfilesClicked() {
+  switch (onboardingState_) {
+    case TourStateNoAppsFound:
+    case TourStateProfilesInstalled:
+    case TourStateProfilesAlreadyInstalled:
+    case TourStateAppTutorials:
+      if (justHereToWatchTutorials_) {
+        closeSheet();
+        return;
+      }
+      setShown(deviceImage_, true);
+      tabView_->setCurrentIndex(kPageAllSet);
+      setOnboardingState(TourStateAllSet);
+      return;
+    case TourStateInstallFailed:
+      onContinueClicked();
+      return;
+    case TourStateAllSet:
+      closeSheet();
+      return;
+    case TourStateIntro:
+    case TourStateTutorial:
+    case TourStateScanningApps:
+    case TourStateChooseApps:
+    case TourStateInstallingProfiles:
+    default:
+      prefpane::paneLog(row_.className, 0, "-- the list's button in %s is not handled by this tour",
+                        tourStateName(onboardingState_));
+      return;
+  }
+}
+
+void DeviceOnboardingViewController::closeSheet() {
+  searchingCancelRequest_ = true;
+  prefpane::ModalSheetViewController::closeSheet();
+}
+
+void DeviceOnboardingViewController::cancelSheetWithSender(Sender sender) {
+  prefpane::paneLog(row_.className, 3, "User requested to cancel onboarding.");
+  searchingCancelRequest_ = true;
+  if (sender != Sender::kNone && services_.recordDismissal) {
+    plist::Dictionary record{
+        {"dataKey", plist::Value(sender == Sender::kCloseButton ? "dismiss_plugin__install"
+                                                                : "dismiss_app_profiles_introduction_screen")},
+        {"statusKey", plist::Value(firstRun_ ? "first_time" : "feature_tour")},
+        {"deviceName", plist::Value(row_.deviceName)},
+    };
+    services_.recordDismissal(deviceModelId_, deviceUnitId_, record);
+  }
+  prefpane::ModalSheetViewController::cancelSheet();
+}
+
+void DeviceOnboardingViewController::sheetDidEndReturnCodeContextInfo(QWidget* sheet, std::int64_t returnCode,
+                                                                      std::optional<bool> context) {
+  auto alive = alive_;
+  const bool firstRun = firstRun_;
+  auto updateAppSS = services_.updateAppSS;
+  prefpane::OnboardingViewController::sheetDidEndReturnCodeContextInfo(sheet, returnCode, context);
+  if (*alive) releasePresentation();
+  if (updateAppSS) updateAppSS(firstRun);
+}
+
+void DeviceOnboardingViewController::linkClicked(const QUrl& url) {
+  if (services_.openLink) services_.openLink(url);
+}
+
+void DeviceOnboardingViewController::releasePresentation() {
+  if (!onboarderCore_) return;
+  std::shared_ptr<TourPresentation> presentation(std::move(onboarderCore_));
+  presentation->setDelegate(nullptr);
+  if (QWidget* view = presentation->view()) {
+    view->hide();
+    view->setParent(nullptr);
+  }
+  if (services_.loop) services_.loop->perform([presentation] {});
+}
+
+}  // namespace onboarder::tours

@@ -1,0 +1,151 @@
+#pragma once
+// The guided tour of one device family (a row of TourFamily): a sheet of the window's queue
+// whose pages are the intro, the tutorial presentation, the application scan, the list of
+// applications and the all-set page. It comes up once its presentation has preloaded (at
+// once when there is none), opens the page its initial state asks for, records the unit's
+// first onboarding session with the agent and, when it ends, refreshes the window's
+// application-specific settings popup (switching them on after the unit's first tour).
+//
+// Diagram of the states (see TourState.h):
+//   0 --Continue--> 1 (no presentation: 2)
+//   1 --"done"--> 2 ; "proceed" without done: ends (1), no record ; close/back/Escape: cancel, record
+//   3, 6, 8, 9 --main button--> 10 (closes instead when only here for the tutorials)
+//   7 --Continue--> 10 ; 7 --left--> try again ; any other --left--> cancel, no record
+//   10 --Continue or main button--> closes (0)
+//   any --close button--> cancel (1), record
+//
+// Main thread.
+
+#include <QLabel>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
+#include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
+#include "Mac/Onboarder/Tours/TourFamily.h"
+#include "Mac/Onboarder/Tours/TourPluginEntry.h"
+#include "Mac/Onboarder/Tours/TourServices.h"
+#include "Mac/Onboarder/Tours/TourState.h"
+#include "Mac/PreferencePane/Onboarding/OnboardingViewController.h"
+
+namespace onboarder::tours {
+
+class DeviceOnboardingViewController : public prefpane::OnboardingViewController, public TourPresentationDelegate {
+ public:
+  // Who asked the tour to cancel: the dismissal record is made only with a sender, and
+  // names the close button apart.
+  enum class Sender { kNone, kCloseButton, kTour };
+
+  // initWithModelId:withUnitId:withExtendedId: of the row's class.
+  DeviceOnboardingViewController(const DeviceTourRow& row, std::uint32_t modelId, std::uint32_t unitId,
+                                 std::uint32_t extendedId, TourServices services = TourServices::window());
+  // The tour of the class named; null for a name of no device tour.
+  static std::shared_ptr<DeviceOnboardingViewController> tourWithClassName(
+      const std::string& className, std::uint32_t modelId, std::uint32_t unitId, std::uint32_t extendedId,
+      TourServices services = TourServices::window());
+  ~DeviceOnboardingViewController() override;
+
+  const char* className() const override { return row_.className; }
+  const DeviceTourRow& row() const { return row_; }
+  std::uint32_t deviceModelId() const { return deviceModelId_; }
+  std::uint32_t deviceUnitId() const { return deviceUnitId_; }
+  std::uint32_t extendedId() const { return extendedId_; }
+
+  std::int32_t onboardingState() const { return onboardingState_; }
+  void setOnboardingState(std::int32_t state);
+  bool firstRun() const { return firstRun_; }
+  bool searchingCancelRequest() const { return searchingCancelRequest_; }
+  bool justHereToWatchTutorials() const { return justHereToWatchTutorials_; }
+  const std::optional<std::set<std::string>>& preselectedProfiles() const { return preselectedProfiles_; }
+  void preselectProfiles(std::set<std::string> guids) { preselectedProfiles_ = std::move(guids); }
+  const std::optional<TourPluginList>& arrayPlugins() const { return arrayPlugins_; }
+  TourPresentation* onboarderCore() const { return onboarderCore_.get(); }
+
+  // The sheet's parts (after activation).
+  QStackedWidget* tabView() const { return tabView_; }
+  QLabel* deviceImageViewOutlet() const { return deviceImage_; }
+  QLabel* titleText() const { return titleText_; }
+  QLabel* subTitleText() const { return subTitleText_; }
+  QLabel* searchingAppsText() const { return searchingAppsText_; }
+  CorvaneProgressIndicator* spinner() const { return spinner_; }
+  CorvaneRoundedButtonView* continueButton() const { return continueButton_; }
+  CorvaneRoundedButtonView* closeButton() const { return closeButton_; }
+  CorvaneRoundedButtonView* leftButton() const { return leftButton_; }
+  CorvaneRoundedButtonView* rightButton() const { return rightButton_; }
+  CorvaneRoundedButtonView* optimizedAppsButton() const { return optimizedAppsButton_; }
+  QTableWidget* optimizedAppsTableView() const { return optimizedAppsTableView_; }
+
+  void activateSheetWithCompletionBlockWithParentWindow(CompletionBlock completion, QWidget* parent) override;
+  void sheetDidEndReturnCodeContextInfo(QWidget* sheet, std::int64_t returnCode, std::optional<bool> context) override;
+
+  void setupOnboardingTutorial();
+  void showTutorial();
+  void showAppScanAppPage();
+  void showAppTutorialsPage();
+  void startSearchingForOptimizedApps();
+
+  void onContinueClicked();
+  void onLeftButtonClicked();
+  void onInstallProfilesClicked();
+  void onTryAgainClicked();
+  void closeSheet() override;
+  // Without a sender: the queue's removal, the left button, the list's Cancel.
+  void cancelSheet() override { cancelSheetWithSender(Sender::kNone); }
+  void cancelSheetWithSender(Sender sender);
+  void linkClicked(const QUrl& url);
+
+  // The presentation ends.
+  void closeOnboarderHint(std::int32_t hint) override;
+  void closeOnboarder() override { closeOnboarderHint(0); }
+
+ protected:
+  QWidget* loadSheet() override;
+
+ private:
+  void buildPages(QWidget* sheet);
+  void setDevicePicture(bool retina);
+  void setSearchingLine();
+  // Drops the presentation; it goes on a later turn (it may be in the middle of a call).
+  void releasePresentation();
+  void loadPluginCatalogue();
+  std::string text(const char* key) const;
+
+  const DeviceTourRow& row_;
+  std::uint32_t deviceModelId_;
+  std::uint32_t deviceUnitId_;
+  std::uint32_t extendedId_;
+  TourServices services_;
+  std::int32_t onboardingState_ = 0;
+  bool searchingCancelRequest_ = false;
+  bool firstRun_ = false;
+  bool justHereToWatchTutorials_ = false;
+  std::optional<std::set<std::string>> preselectedProfiles_;
+  std::optional<TourPluginList> arrayPlugins_;
+  std::unique_ptr<TourPresentation> onboarderCore_;
+  // Brings the sheet up; set until the presentation has loaded.
+  std::function<void()> pendingActivation_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  QPointer<QStackedWidget> tabView_;
+  QPointer<QStackedWidget> buttonLayout_;
+  QPointer<QLabel> deviceImage_, titleText_, subTitleText_, searchingAppsText_, optimizedAppsTitle_;
+  QPointer<CorvaneWebKitTextField> optimizedAppsDescription_;
+  QPointer<CorvaneProgressIndicator> spinner_;
+  QPointer<CorvaneRoundedButtonView> continueButton_, closeButton_, leftButton_, rightButton_, optimizedAppsButton_;
+  QPointer<QTableWidget> optimizedAppsTableView_;
+  QPointer<QWidget> tutorialPage_;
+  std::unique_ptr<QObject> linkDelegate_;
+  std::optional<std::string> searchingLine_;
+};
+
+}  // namespace onboarder::tours

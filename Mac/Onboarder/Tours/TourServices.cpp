@@ -1,0 +1,79 @@
+#include "Mac/Onboarder/Tours/TourServices.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <syslog.h>
+
+#include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+#include "Platform/desktop/SpawnLauncher.h"
+
+namespace onboarder::tours {
+
+namespace {
+
+desktop::Launcher& linkLauncher() {
+  static desktop::SpawnLauncher launcher;
+  return launcher;
+}
+
+}  // namespace
+
+TourServices TourServices::window() {
+  TourServices services;
+  services.agent = std::make_shared<DaemonProxyTourAgent>();
+  services.makePresentation = []() -> std::unique_ptr<TourPresentation> {
+    const prefpane::PaneResources* resources = prefpane::PaneResources::sharedInstance();
+    if (!resources) return nullptr;
+    QBOnboarderCore::Context context;
+    context.mainBundle = resources->bundle();
+    context.findDevice = [](std::uint32_t model) -> std::optional<QBOnboarderCore::Device> {
+      prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+      const auto device = pane ? pane->findDeviceByPid(model) : nullptr;
+      if (!device) return std::nullopt;
+      return QBOnboarderCore::Device{device->deviceType, device->name};
+    };
+    return std::make_unique<OnboarderCorePresentation>(std::move(context));
+  };
+  services.recordDismissal = [](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
+    if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics())
+      analytics->onboardingDismissForDeviceUnitIdDictionary(model, unit, record);
+  };
+  services.pluginAlreadyInstalled = [](const std::string& app, const std::optional<std::string>& publisher) {
+    if (!publisher) return;  // the analytics sends nothing without a publisher
+    if (corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics())
+      analytics->vantorPluginAlreadyInstalledPublisher(app, *publisher);
+  };
+  services.updateAppSS = [](bool enable) {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    if (prefpane::AppSSPopupController* popup = pane ? pane->aspc() : nullptr)
+      popup->updateBadgeAndEnableAppSpecificSettings(enable);
+  };
+  services.backingScaleFactor = [] {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    if (QWidget* window = pane ? pane->mainWindow() : nullptr) return window->devicePixelRatioF();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+  };
+  services.connectedDeviceName = [](std::uint32_t model, std::uint32_t unit) -> std::optional<std::string> {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    const auto device = pane ? pane->findDeviceByPidUnitId(model, unit) : nullptr;
+    if (!device) return std::nullopt;
+    return device->name;
+  };
+  services.image = [](const std::string& name, bool retina) -> std::optional<corv::Image> {
+    const prefpane::PaneResources* resources = prefpane::PaneResources::sharedInstance();
+    return resources ? resources->XimageNamedRetina(name, retina) : std::nullopt;
+  };
+  services.localizedString = [](const std::string& key) { return prefpane::PaneResources::localizedString(key); };
+  services.openLink = [](const QUrl& url) {
+    linkLauncher().launch({"xdg-open", url.toString(QUrl::FullyEncoded).toStdString()}, false);
+  };
+  services.systemLog = [](const std::string& line) { ::syslog(LOG_NOTICE, "%s", line.c_str()); };
+  services.icons = TourIconSource::window();
+  return services;
+}
+
+}  // namespace onboarder::tours
