@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "Mac/Common/tests/TempDir.h"
+#include "Platform/desktop/SwayIpc.h"
+#include "Platform/desktop/SwayTree.h"
 
 extern char** environ;
 
@@ -147,5 +149,36 @@ class HeadlessSway {
   std::string socket_;
   std::string display_;
 };
+
+// The application id of the focused window, as the compositor tells it.
+inline std::string focusedAppId(SwayIpc& ipc) {
+  auto tree = ipc.request(SwayIpc::kGetTree);
+  auto window = tree ? sway::focusedWindow(*tree) : std::nullopt;
+  return window ? window->applicationId : std::string();
+}
+
+// The index of the focused workspace in the compositor's list; -1 when none.
+inline int focusedWorkspace(SwayIpc& ipc) {
+  auto reply = ipc.request(SwayIpc::kGetWorkspaces);
+  if (!reply) return -1;
+  const auto list = sway::workspaces(*reply);
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].focused) return int(i);
+  return -1;
+}
+
+// Workspaces 1 and 2 with a window each (so 2 stays when the user goes back), 1 in front;
+// the windows live as long as the returned processes.
+inline std::vector<std::unique_ptr<SpawnedProcess>> twoWorkspaces(const HeadlessSway& sway, SwayIpc& ipc) {
+  std::vector<std::unique_ptr<SpawnedProcess>> windows;
+  const char* ids[] = {"first", "second"};
+  for (int i = 0; i < 2; ++i) {
+    if (!ipc.request(SwayIpc::kRunCommand, "workspace number " + std::to_string(i + 1))) return {};
+    windows.push_back(sway.openWindow(ids[i]));
+    if (!waitFor([&] { return focusedAppId(ipc) == ids[i]; })) return {};
+  }
+  if (!ipc.request(SwayIpc::kRunCommand, "workspace number 1") || focusedWorkspace(ipc) != 0) return {};
+  return windows;
+}
 
 }  // namespace desktop::testing

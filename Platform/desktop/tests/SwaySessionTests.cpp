@@ -32,21 +32,8 @@ class SwaySession : public ::testing::Test {
     ipc = SwayIpc::connect(sway->socket());
     ASSERT_TRUE(ipc);
   }
-  // The application id of the focused window, as the compositor tells it.
-  std::string focusedAppId() {
-    auto tree = ipc->request(SwayIpc::kGetTree);
-    auto window = tree ? sway::focusedWindow(*tree) : std::nullopt;
-    return window ? window->applicationId : std::string();
-  }
-  // The index of the focused workspace in sway's list; -1 when none.
-  int focusedWorkspace() {
-    auto reply = ipc->request(SwayIpc::kGetWorkspaces);
-    if (!reply) return -1;
-    const auto list = sway::workspaces(*reply);
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].focused) return int(i);
-    return -1;
-  }
+  std::string focusedAppId() { return testing::focusedAppId(*ipc); }
+  int focusedWorkspace() { return testing::focusedWorkspace(*ipc); }
   std::unique_ptr<HeadlessSway> sway;
   std::unique_ptr<SwayIpc> ipc;
 };
@@ -104,15 +91,8 @@ TEST_F(SwaySession, TheFocusedWindowIsReportedWithItsDesktopEntryIdAndEachSwitch
 }
 
 TEST_F(SwaySession, WorkspacesSwitchAlongTheOutputAndStopAtTheEnds) {
-  // Workspace 2 holds a window, so it stays when the user goes back to 1.
-  ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "workspace number 1"));
-  auto first = sway->openWindow("first");
-  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "first"; }));
-  ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "workspace number 2"));
-  auto second = sway->openWindow("second");
-  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "second"; }));
-  ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "workspace number 1"));
-  ASSERT_EQ(focusedWorkspace(), 0);
+  const auto windows = testing::twoWorkspaces(*sway, *ipc);
+  ASSERT_EQ(windows.size(), 2u) << sway->logText();
 
   SwayWorkspace workspace(sway->socket());
   EXPECT_TRUE(workspace.switchDesktopBy(-1));  // the first: nowhere to go, and no wrap to the last

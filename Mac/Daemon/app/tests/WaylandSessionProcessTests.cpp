@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
-#include "Platform/desktop/SwayIpc.h"
-#include "Platform/desktop/SwayTree.h"
 #include "Platform/desktop/tests/HeadlessSway.h"
 
 namespace agent::testing {
@@ -38,32 +36,18 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
     for (const char* name : {"XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "SWAYSOCK"}) ::unsetenv(name);
     SimulatedMouseAgentTest::TearDown();
   }
-  // sway for the agent; false (with the test skipped or failed) when there is none.
-  bool startSway() {
-    if (const std::string why = HeadlessSway::unavailable(); !why.empty()) {
-      skipReason = why;
-      return false;
-    }
+  // sway for the agent: the test is skipped where it cannot run, and fails where it does not start.
+  void startSway() {
+    if (const std::string why = HeadlessSway::unavailable(); !why.empty()) GTEST_SKIP() << why;
     sway = std::make_unique<HeadlessSway>();
-    if (!sway->ready()) return false;
+    ASSERT_TRUE(sway->ready()) << "sway did not start: " << sway->logText();
     ipc = SwayIpc::connect(sway->socket());
+    ASSERT_TRUE(ipc);
     ::setenv("XDG_CURRENT_DESKTOP", "sway", 1);
     ::setenv("SWAYSOCK", sway->socket().c_str(), 1);
-    return ipc != nullptr;
   }
-  std::string focusedAppId() {
-    auto tree = ipc->request(SwayIpc::kGetTree);
-    auto window = tree ? desktop::sway::focusedWindow(*tree) : std::nullopt;
-    return window ? window->applicationId : std::string();
-  }
-  int focusedWorkspace() {
-    auto reply = ipc->request(SwayIpc::kGetWorkspaces);
-    if (!reply) return -1;
-    const auto list = desktop::sway::workspaces(*reply);
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (list[i].focused) return int(i);
-    return -1;
-  }
+  std::string focusedAppId() { return desktop::testing::focusedAppId(*ipc); }
+  int focusedWorkspace() { return desktop::testing::focusedWorkspace(*ipc); }
   void startAgent() {
     const auto folder = home / "devices";
     std::filesystem::create_directories(folder);
@@ -72,7 +56,6 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
     agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
   }
 
-  std::string skipReason;
   std::unique_ptr<HeadlessSway> sway;
   std::unique_ptr<SwayIpc> ipc;
   std::unique_ptr<ControlledReceiver> receiver;
@@ -80,10 +63,8 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
 };
 
 TEST_F(WaylandSessionProcessTest, TheWindowInFrontChoosesTheProfileOfItsDesktopEntry) {
-  if (!startSway()) {
-    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-    FAIL() << "sway did not start: " << (sway ? sway->logText() : std::string());
-  }
+  ASSERT_NO_FATAL_FAILURE(startSway());
+  if (IsSkipped()) return;
   // The application "Notes" is foot under the window class "notes"; its profile was made
   // for its desktop entry (before it ever ran here) and diverts Back to copy.
   const auto applications = home / ".local/share/applications";
@@ -116,18 +97,10 @@ TEST_F(WaylandSessionProcessTest, TheWindowInFrontChoosesTheProfileOfItsDesktopE
 }
 
 TEST_F(WaylandSessionProcessTest, WorkspaceTasksSwitchSwaysWorkspacesAndTypeNothing) {
-  if (!startSway()) {
-    if (!skipReason.empty()) GTEST_SKIP() << skipReason;
-    FAIL() << "sway did not start: " << (sway ? sway->logText() : std::string());
-  }
-  ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "workspace number 1"));
-  auto first = sway->openWindow("first");
-  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "first"; }));
-  ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "workspace number 2"));
-  auto second = sway->openWindow("second");
-  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "second"; }));
-  ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "workspace number 1"));
-  ASSERT_EQ(focusedWorkspace(), 0);
+  ASSERT_NO_FATAL_FAILURE(startSway());
+  if (IsSkipped()) return;
+  const auto windows = desktop::testing::twoWorkspaces(*sway, *ipc);
+  ASSERT_EQ(windows.size(), 2u) << sway->logText();
 
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", assigned(602, "Back")},
                                                                 {"0x56", assigned(603, "Forward")}}));
