@@ -2,8 +2,14 @@
 // The application in front, as the desktop tells it: which process owns the active window,
 // and a call each time the active window changes.
 //
+// Every source tells the same record, whatever the session: the window's process, what
+// the compositor calls the window, and the Desktop Entry id of its application
+// (ApplicationIdentity), which application profiles are stored by.
+//
 // Implementations: X11ForegroundSource (EWMH: _NET_ACTIVE_WINDOW on the root window and
-// _NET_WM_PID of that window; the executable from /proc/<pid>/exe) and FakeForegroundSource.
+// _NET_WM_PID of that window), SwayForegroundSource (sway's IPC), GnomeShellForegroundSource
+// (the suite's GNOME Shell extension), KWinForegroundSource (a KWin script) and
+// FakeForegroundSource; SessionDesktop chooses one for the session.
 
 #include <sys/types.h>
 
@@ -19,7 +25,9 @@ struct ForegroundApplication {
   pid_t pid = 0;
   std::string path;              // the executable
   std::string name;              // the window's class name, else the executable's name
-  std::string bundleIdentifier;  // the window's class (WM_CLASS), empty when it has none
+  std::string bundleIdentifier;  // the application's Desktop Entry id, empty when none is known
+  std::string windowClass;       // WM_CLASS's class, else the Wayland application id
+  std::string applicationId;     // the Wayland application id, empty for an X11 window
 
   bool operator==(const ForegroundApplication&) const = default;
 };

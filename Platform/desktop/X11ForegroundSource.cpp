@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "Platform/desktop/X11Display.h"
 
@@ -48,7 +47,8 @@ namespace {
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 }  // namespace
 
-X11ForegroundSource::X11ForegroundSource(std::string display) : displayName_(std::move(display)) {}
+X11ForegroundSource::X11ForegroundSource(std::string display, ApplicationIdentity& identity)
+    : displayName_(std::move(display)), identity_(identity) {}
 X11ForegroundSource::~X11ForegroundSource() = default;
 
 bool X11ForegroundSource::start(runloop::RunLoop& loop, std::function<void()> switched) {
@@ -91,19 +91,14 @@ std::optional<ForegroundApplication> X11ForegroundSource::activeApplication() {
   if (!window || *window == 0) return std::nullopt;
   auto pid = c.property32(Window(*window), c.wmPid, XA_CARDINAL);
   if (!pid || *pid == 0 || *pid > unsigned(INT_MAX)) return std::nullopt;
-  ForegroundApplication app;
-  app.pid = pid_t(*pid);
-  std::error_code error;
-  app.path = std::filesystem::read_symlink("/proc/" + std::to_string(app.pid) + "/exe", error).string();
-  if (error) app.path.clear();
+  std::string windowClass;
   XClassHint hint{};
   if (XGetClassHint(c.display, Window(*window), &hint)) {
-    if (hint.res_class) app.bundleIdentifier = hint.res_class;
-    if (hint.res_class) app.name = hint.res_class;
+    if (hint.res_class) windowClass = hint.res_class;
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
   }
-  if (app.name.empty()) app.name = std::filesystem::path(app.path).filename().string();
+  ForegroundApplication app = identity_.application(pid_t(*pid), {}, windowClass);
   return app;
 }
 

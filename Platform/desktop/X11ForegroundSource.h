@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Platform/desktop/ApplicationIdentity.h"
 #include "Platform/desktop/ForegroundSource.h"
 
 namespace desktop {
@@ -13,7 +14,7 @@ namespace desktop {
 class X11ForegroundSource : public ForegroundSource {
  public:
   // `display` empty: $DISPLAY.
-  explicit X11ForegroundSource(std::string display = {});
+  explicit X11ForegroundSource(std::string display = {}, ApplicationIdentity& identity = sharedApplicationIdentity());
   ~X11ForegroundSource() override;
 
   bool start(runloop::RunLoop& loop, std::function<void()> switched) override;
@@ -23,6 +24,7 @@ class X11ForegroundSource : public ForegroundSource {
  private:
   struct Connection;
   std::string displayName_;
+  ApplicationIdentity& identity_;
   std::unique_ptr<Connection> connection_;
 };
 

@@ -176,6 +176,11 @@ OutputQueue::~OutputQueue() {
 
 bool OutputQueue::available() const { return core_->available; }
 
+ModifierSet OutputQueue::heldModifiers() const {
+  std::lock_guard lock(core_->inputMutex);
+  return core_->input.modifiersDown();
+}
+
 bool OutputQueue::key(VirtualDevice device, uint16_t code, KeyAction action, ModifierSet chord) {
   return core_->enqueue(KeyCommand{device, code, action, chord});
 }

@@ -48,6 +48,8 @@ class OutputQueue {
   // Releases every key and button held, in order with the calls before it. The agent
   // calls it when a device disconnects, when the session locks and when it stops.
   bool releaseAll();
+  // The modifier keys the virtual keyboard holds down now (the commands applied so far).
+  ModifierSet heldModifiers() const;
 
   // The layout that key codes are corrected for; none: codes stay as given.
   void setKeyboardLayout(std::shared_ptr<KeyboardLayout> layout);

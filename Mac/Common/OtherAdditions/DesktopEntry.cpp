@@ -1,7 +1,9 @@
 #include "Mac/Common/OtherAdditions/DesktopEntry.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "Mac/Common/FoundationAdditions/PathAdditions.h"
@@ -111,6 +113,39 @@ DesktopEntryDirectories DesktopEntryDirectories::fromEnvironment() {
   if (system.empty()) system = {"/usr/local/share", "/usr/share"};
   out.dataDirectories.insert(out.dataDirectories.end(), system.begin(), system.end());
   return out;
+}
+
+namespace {
+
+constexpr int kMaxEntryDepth = 8;
+
+// The desktop files under one applications folder, in file-name order, with their ids.
+std::vector<std::pair<std::string, fs::path>> entriesUnder(const fs::path& folder) {
+  std::vector<std::pair<std::string, fs::path>> found;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (it.depth() >= kMaxEntryDepth) it.disable_recursion_pending();
+    const fs::path& path = it->path();
+    const std::string name = path.filename().string();
+    if (name.size() <= 8 || name.compare(name.size() - 8, 8, ".desktop") != 0 || !it->is_regular_file(ec)) continue;
+    std::string id = path.lexically_relative(folder).string();
+    std::replace(id.begin(), id.end(), '/', '-');
+    found.emplace_back(id, path);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, fs::path>> DesktopEntryDirectories::entries() const {
+  std::vector<std::pair<std::string, fs::path>> all;
+  std::set<std::string> seen;
+  for (const fs::path& data : dataDirectories)
+    for (auto& [id, file] : entriesUnder(data / "applications"))
+      if (seen.insert(id).second) all.emplace_back(std::move(id), std::move(file));
+  return all;
 }
 
 std::optional<DesktopEntry> DesktopEntry::find(const std::string& desktopFileId, const DesktopEntryDirectories& directories) {

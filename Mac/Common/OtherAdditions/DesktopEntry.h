@@ -19,6 +19,11 @@ struct DesktopEntryDirectories {
   std::vector<std::filesystem::path> dataDirectories;
 
   static DesktopEntryDirectories fromEnvironment();
+
+  // Every desktop file with its desktop file id ("org.example.Tool.desktop"), folders in
+  // order of importance and file names in order within one; an id found in a more
+  // important folder hides the same id further on.
+  std::vector<std::pair<std::string, std::filesystem::path>> entries() const;
 };
 
 class DesktopEntry {

@@ -8,7 +8,7 @@
 #include "Platform/desktop/Login1SessionLock.h"
 #include "Platform/desktop/NotificationsDoNotDisturb.h"
 #include "Platform/desktop/SpawnLauncher.h"
-#include "Platform/desktop/X11Workspace.h"
+#include "Platform/desktop/SessionDesktop.h"
 #include "Platform/desktop/IBusInputSources.h"
 #include "Platform/desktop/XkbInputSources.h"
 
@@ -26,7 +26,7 @@ ActionPlatform& installed() {
 
 const ActionPlatform& systemPlatform() {
   static const ActionPlatform platform{std::make_shared<desktop::SpawnLauncher>(),
-                                       std::make_shared<desktop::X11Workspace>(),
+                                       desktop::makeWorkspace(desktop::SessionEnvironment::fromEnvironment()),
                                        std::make_shared<desktop::Login1SessionLock>(),
                                        std::make_shared<desktop::PreferredInputSources>(
                                            std::make_shared<desktop::IBusInputSources>(),

@@ -10,8 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxDepth = 8;
-
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -26,34 +24,13 @@ bool isLaunchable(const corv::DesktopEntry& entry) {
   return entry.value("Type").value_or("") == "Application" && entry.value("Hidden").value_or("") != "true";
 }
 
-// The desktop files under one applications folder, in file-name order, with their ids.
-std::vector<std::pair<std::string, fs::path>> entriesUnder(const fs::path& folder) {
-  std::vector<std::pair<std::string, fs::path>> found;
-  std::error_code ec;
-  fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
-  for (; !ec && it != end; it.increment(ec)) {
-    if (it.depth() >= kMaxDepth) it.disable_recursion_pending();
-    const fs::path& path = it->path();
-    if (!endsWith(path.filename().string(), ".desktop") || !it->is_regular_file(ec)) continue;
-    std::string id = path.lexically_relative(folder).string();
-    std::replace(id.begin(), id.end(), '/', '-');
-    found.emplace_back(id, path);
-  }
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 }  // namespace
 
 template <class Match>
 std::optional<corv::DesktopEntry> ApplicationLookup::firstMatching(Match match) const {
-  std::set<std::string> seen;  // an id found in a more important folder hides the others
-  for (const fs::path& data : directories_.dataDirectories) {
-    for (const auto& [id, file] : entriesUnder(data / "applications")) {
-      if (!seen.insert(id).second) continue;
-      auto entry = corv::DesktopEntry::load(file);
-      if (entry && isLaunchable(*entry) && match(id, *entry)) return entry;
-    }
+  for (const auto& [id, file] : directories_.entries()) {
+    auto entry = corv::DesktopEntry::load(file);
+    if (entry && isLaunchable(*entry) && match(id, *entry)) return entry;
   }
   return std::nullopt;
 }

@@ -25,9 +25,11 @@ bool LinuxDesktopCommands::perform(input::DesktopCommand command) {
       recordNoOp(kTag, "ShowDesktop");
       return true;
     case input::DesktopCommand::MoveToLeftSpace:
-      return ActionPlatform::current().workspace->switchDesktopBy(-1);
+      if (!ActionPlatform::current().workspace->switchDesktopBy(-1)) recordNoOp(kTag, "MoveToLeftSpace");
+      return true;
     case input::DesktopCommand::MoveToRightSpace:
-      return ActionPlatform::current().workspace->switchDesktopBy(+1);
+      if (!ActionPlatform::current().workspace->switchDesktopBy(+1)) recordNoOp(kTag, "MoveToRightSpace");
+      return true;
     case input::DesktopCommand::MissionControl:
       postChordOrRecordNoOp(150, kTag, "MissionControl");
       return true;

@@ -2,13 +2,14 @@
 // How the injector's desktop commands are carried out on a Linux desktop (installed when
 // the actions are loaded):
 //   show desktop          the window manager's show-desktop state, toggled (EWMH);
-//   left / right space    the previous / next virtual desktop (EWMH);
+//   left / right space    the previous / next virtual desktop (the session's workspace
+//                         commands), else a recorded no-op: Control+Arrow would move the
+//                         caret of a text field instead;
 //   overview, windows of the application, launcher, notification list
 //                         the running desktop's chord (LinuxChords, ids 150, 158, 110,
 //                         613), else a recorded no-op;
 //   dashboard             a recorded no-op (no such view).
-// A command the desktop could not take answers false, so the injector falls back (to the
-// Control+Arrow chords for spaces).
+// Switching applications answers false, so the injector posts its own chord.
 
 #include "Platform/input/DesktopCommands.h"
 

@@ -69,7 +69,7 @@
 #include "Platform/plist/File.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/StatusNotifierItems.h"
-#include "Platform/desktop/X11ForegroundSource.h"
+#include "Platform/desktop/SessionDesktop.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DarwinNotifyCenter.h"
@@ -477,9 +477,14 @@ int runAgent() {
   fileVaultEnvironment.supportHost = userDefaults.stringForKey("SupportHost").value_or(fileVaultEnvironment.supportHost);
   QBDeviceFileVaultManager::sharedManager().init(std::move(fileVaultEnvironment));
 
-  // The application in front, for the device objects' application profiles.
-  QBForegroundApplicationDetector::shared().setSource(std::make_shared<DesktopForegroundApplicationSource>(
-      std::make_unique<desktop::X11ForegroundSource>(), loop));
+  // The application in front, for the device objects' application profiles, through the
+  // session's own mechanism.
+  std::string foregroundDescription;
+  auto foregroundSource =
+      desktop::makeForegroundSource(desktop::SessionEnvironment::fromEnvironment(), &foregroundDescription);
+  APP_LOG(2, "the application in front: %s", foregroundDescription.c_str());
+  QBForegroundApplicationDetector::shared().setSource(
+      std::make_shared<DesktopForegroundApplicationSource>(std::move(foregroundSource), loop));
 
   YMApplicationDelegate::Context delegateContext;
   delegateContext.loop = &loop;

@@ -6,6 +6,7 @@
 #include "Mac/Common/AppKitAdditions/NSWindow+PhotoshopAdditions.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
+#include "Platform/input/ModifierState.h"
 #include "Platform/desktop/ComputerName.h"
 #include "Platform/desktop/IdleTime.h"
 #include "Platform/desktop/SpawnLauncher.h"
@@ -121,8 +122,13 @@ void QBFeatureServices::requestAccessibilityIfNeededForDevice(std::uint32_t mode
 
 bool QBFeatureServices::optionKeyHeld() {
   // One connection for the questions, made at the first one (main thread only).
-  static QBX11ModifierMonitor* keyboard = new QBX11ModifierMonitor(nullptr);
-  return keyboard->optionHeld();
+  if (!input::waylandSession()) {
+    static QBX11ModifierMonitor* keyboard = new QBX11ModifierMonitor(nullptr);
+    if (keyboard->connected()) return keyboard->optionHeld();
+  }
+  // No X server, or a Wayland session: the keyboards' own state, else the agent's held modifiers.
+  static const std::unique_ptr<input::ModifierState> withoutX = input::makeModifierStateWithoutX();
+  return withoutX->altHeld();
 }
 
 QBFeatureServices::Observer QBFeatureServices::observeModifierFlags(std::function<void()> changed) {

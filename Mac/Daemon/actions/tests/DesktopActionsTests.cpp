@@ -100,6 +100,16 @@ TEST_F(DesktopActions, WithoutAWindowManagerShowDesktopIsARecordedNoOp) {
   EXPECT_EQ(recordedNoOps(), Lines{"ShowDesktop"});
 }
 
+// A session without workspace commands: Control+Arrow would move the caret of a text field,
+// so nothing is typed.
+TEST_F(DesktopActions, WithoutWorkspaceCommandsSpacesAreRecordedNoOpsAndNothingIsTyped) {
+  workspace->present = false;
+  pressAndRelease(602);
+  pressAndRelease(603);
+  EXPECT_EQ(recordedNoOps(), (Lines{"MoveToLeftSpace", "MoveToRightSpace"}));
+  EXPECT_TRUE(injector.lines.empty());
+}
+
 // A running agent records a no-op at every press of an unavailable task: the record keeps
 // the latest only.
 TEST_F(DesktopActions, TheRecordOfNoOpsKeepsTheLatestOnly) {

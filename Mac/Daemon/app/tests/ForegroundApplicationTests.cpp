@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "CrossPlatform/plugin_manager/src/IVaridivo.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 #include "CrossPlatform/plugin_manager/src/RecordingOverlayVaridivo.h"
 #include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 #include "Mac/Daemon/app/EmptyAgentDeviceManager.h"
@@ -115,15 +117,24 @@ TEST(X11ForegroundSource, FindsTheProcessOfTheActiveWindowAndFollowsSwitches) {
   };
   activate(window);
 
+  // The window's class names an installed application through its StartupWMClass.
+  corv::testing::TempDir data;
+  std::filesystem::create_directories(data.path() / "applications");
+  std::ofstream(data.path() / "applications/org.example.CorvTest.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Corv Test\nExec=corvtest\nStartupWMClass=CorvTest\n";
+  desktop::ApplicationIdentity identity(corv::DesktopEntryDirectories{{data.path()}});
+
   runloop::ManualRunLoop loop;
-  desktop::X11ForegroundSource source(server.name());
+  desktop::X11ForegroundSource source(server.name(), identity);
   int switches = 0;
   ASSERT_TRUE(source.start(loop, [&] { ++switches; }));
   auto front = source.activeApplication();
   ASSERT_TRUE(front);
   EXPECT_EQ(front->pid, getpid());
   EXPECT_EQ(front->path, std::filesystem::read_symlink("/proc/self/exe").string());
-  EXPECT_EQ(front->bundleIdentifier, "CorvTest");
+  EXPECT_EQ(front->bundleIdentifier, "org.example.CorvTest");
+  EXPECT_EQ(front->windowClass, "CorvTest");
+  EXPECT_EQ(front->applicationId, "");
 
   activate(0);
   for (int i = 0; i < 3000 && switches == 0; ++i) loop.runOnce();  // the event is on its way over the socket

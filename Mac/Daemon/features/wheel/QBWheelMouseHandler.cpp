@@ -7,6 +7,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/features/wheel/QBWheelClock.h"
 #include "Mac/Daemon/features/wheel/QBX11ShiftState.h"
+#include "Platform/input/ModifierState.h"
 
 namespace {
 constexpr const char* kTag = "QBWheelMouseHandler";
@@ -25,11 +26,16 @@ QBWheelMouseHandler::ShiftSource& shiftSource() {
   static QBWheelMouseHandler::ShiftSource source;
   return source;
 }
-// Without an installed source: the X server's keyboard, asked on the first post.
+// Without an installed source: the X server's keyboard, asked on the first post; without an
+// X server or in a Wayland session, the keyboards' own state or the agent's held modifiers.
 bool shiftHeld() {
   if (shiftSource()) return shiftSource()();
-  static QBX11ShiftState keyboard;
-  return keyboard.shiftHeld();
+  if (!input::waylandSession()) {
+    static QBX11ShiftState keyboard;
+    if (keyboard.connected()) return keyboard.shiftHeld();
+  }
+  static const std::unique_ptr<input::ModifierState> withoutX = input::makeModifierStateWithoutX();
+  return withoutX->shiftHeld();
 }
 }  // namespace
 

@@ -1,0 +1,142 @@
+// The running agent in a Wayland session: a private headless sway with foot windows of known
+// application ids, the agent told of the session as a login would (XDG_SESSION_TYPE,
+// XDG_CURRENT_DESKTOP, SWAYSOCK). The window in front chooses the mouse's application
+// profile (the simulated mouse's reporting bytes show it), the workspace tasks switch sway's
+// workspaces, and a Wayland session without workspace commands types nothing for them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/desktop/tests/HeadlessSway.h"
+
+namespace agent::testing {
+namespace {
+
+using desktop::SwayIpc;
+using desktop::testing::HeadlessSway;
+using desktop::testing::waitFor;
+
+plist::Dictionary assigned(int task, const char* name) {
+  return plist::Dictionary{{"currentAssignment", task}, {"name", name}};
+}
+
+class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
+ protected:
+  void SetUp() override {
+    SimulatedMouseAgentTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ::setenv("XDG_SESSION_TYPE", "wayland", 1);
+  }
+  void TearDown() override {
+    for (const char* name : {"XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "SWAYSOCK"}) ::unsetenv(name);
+    SimulatedMouseAgentTest::TearDown();
+  }
+  // sway for the agent: the test is skipped where it cannot run, and fails where it does not start.
+  void startSway() {
+    if (const std::string why = HeadlessSway::unavailable(); !why.empty()) GTEST_SKIP() << why;
+    sway = std::make_unique<HeadlessSway>();
+    ASSERT_TRUE(sway->ready()) << "sway did not start: " << sway->logText();
+    ipc = SwayIpc::connect(sway->socket());
+    ASSERT_TRUE(ipc);
+    ::setenv("XDG_CURRENT_DESKTOP", "sway", 1);
+    ::setenv("SWAYSOCK", sway->socket().c_str(), 1);
+  }
+  std::string focusedAppId() { return desktop::testing::focusedAppId(*ipc); }
+  int focusedWorkspace() { return desktop::testing::focusedWorkspace(*ipc); }
+  void startAgent() {
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    receiver = std::make_unique<ControlledReceiver>(folder);
+    ASSERT_TRUE(receiver->ready());
+    agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
+  }
+
+  std::unique_ptr<HeadlessSway> sway;
+  std::unique_ptr<SwayIpc> ipc;
+  std::unique_ptr<ControlledReceiver> receiver;
+  std::unique_ptr<AgentProcess> agent;
+};
+
+TEST_F(WaylandSessionProcessTest, TheWindowInFrontChoosesTheProfileOfItsDesktopEntry) {
+  ASSERT_NO_FATAL_FAILURE(startSway());
+  if (IsSkipped()) return;
+  // The application "Notes" is foot under the window class "notes"; its profile was made
+  // for its desktop entry (before it ever ran here) and diverts Back to copy.
+  const auto applications = home / ".local/share/applications";
+  std::filesystem::create_directories(applications);
+  const auto entry = applications / "org.example.Notes.desktop";
+  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Notes\nExec=" << desktop::testing::kFoot
+                       << " --app-id notes\nStartupWMClass=notes\n";
+  const plist::Dictionary profile{
+      {"name", "Notes"},
+      {"bundleId", "org.example.Notes"},
+      {"settings", plist::Dictionary{{"controlIDPreferences",
+                                      plist::Dictionary{{"0x53", assigned(801, "Back")}}}}}};
+  char file[64];
+  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
+  ASSERT_TRUE(plist::writePropertyListFile(
+                  home.path() / file,
+                  plist::Dictionary{{"profilesEnabled", true},
+                                    {"controlIDPreferences", plist::Dictionary{{"0x56", assigned(801, "Forward")}}},
+                                    {"profiles", plist::Dictionary{{"profileData",
+                                                                    plist::Dictionary{{entry.string(), profile}}}}}})
+                  .ok());
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x56)) << agent->log();
+  EXPECT_EQ(receiver->reporting(0x53) & 0x01, 0) << "Back is the device's own before Notes is in front";
+
+  auto notes = sway->openWindow("notes");
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
+  EXPECT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
+  EXPECT_NE(agent->log().find("org.example.Notes"), std::string::npos) << agent->log();
+}
+
+TEST_F(WaylandSessionProcessTest, WorkspaceTasksSwitchSwaysWorkspacesAndTypeNothing) {
+  ASSERT_NO_FATAL_FAILURE(startSway());
+  if (IsSkipped()) return;
+  const auto windows = desktop::testing::twoWorkspaces(*sway, *ipc);
+  ASSERT_EQ(windows.size(), 2u) << sway->logText();
+
+  ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", assigned(602, "Back")},
+                                                                {"0x56", assigned(603, "Forward")}}));
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x56)) << agent->log();
+
+  ASSERT_TRUE(receiver->command("press 0 56"));
+  ASSERT_TRUE(receiver->command("release 0 56"));
+  EXPECT_TRUE(waitFor([&] { return focusedWorkspace() == 1; })) << agent->log();
+  ASSERT_TRUE(receiver->command("press 0 53"));
+  ASSERT_TRUE(receiver->command("release 0 53"));
+  EXPECT_TRUE(waitFor([&] { return focusedWorkspace() == 0; })) << agent->log();
+  EXPECT_TRUE(readLines(injectLog).empty()) << ::testing::PrintToString(readLines(injectLog));
+}
+
+TEST_F(WaylandSessionProcessTest, WithoutWorkspaceCommandsTheTasksTypeNothing) {
+  // A Wayland compositor the agent has no mechanism for; Forward copies, so its chord marks
+  // the point by which Back's press was handled.
+  ::setenv("XDG_CURRENT_DESKTOP", "MadeUpCompositor", 1);
+  ::unsetenv("SWAYSOCK");
+  ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", assigned(602, "Back")},
+                                                                {"0x56", assigned(801, "Forward")}}));
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x56)) << agent->log();
+  ASSERT_TRUE(receiver->command("press 0 53"));
+  ASSERT_TRUE(receiver->command("release 0 53"));
+  ASSERT_TRUE(receiver->command("press 0 56"));
+  ASSERT_TRUE(receiver->command("release 0 56"));
+  const std::vector<std::string> copy{keyLine(1, 1, "KEY_LEFTCTRL", 1), keyLine(2, 2, "KEY_C", 1),
+                                      keyLine(3, 3, "KEY_C", 0), keyLine(4, 4, "KEY_LEFTCTRL", 0)};
+  EXPECT_EQ(waitForLines(injectLog, copy.size()), copy) << agent->log();
+  EXPECT_NE(agent->log().find("MoveToLeftSpace: not available on this desktop"), std::string::npos) << agent->log();
+  EXPECT_NE(agent->log().find("has no source of the window in front"), std::string::npos) << agent->log();
+}
+
+}  // namespace
+}  // namespace agent::testing

@@ -1,0 +1,62 @@
+#pragma once
+// Which desktop the user's session runs, from the session's environment, and the
+// foreground source and workspace commands that fit it:
+//   XDG_SESSION_TYPE=x11 (or no Wayland display but an X one)   X11 (EWMH)
+//   a Wayland session with SWAYSOCK, or XDG_CURRENT_DESKTOP sway sway's IPC
+//   a Wayland session of GNOME or KDE (XDG_CURRENT_DESKTOP)      their own mechanism
+//   any other Wayland session                                    none: the log says so
+// An X11 source is never used on a Wayland session: the X server there only knows the
+// windows of X clients, so it would report a stale or wrong application in front.
+
+#include <memory>
+#include <string>
+
+#include "Platform/desktop/ForegroundSource.h"
+#include "Platform/desktop/Workspace.h"
+
+namespace desktop {
+
+enum class SessionKind { X11, Sway, GnomeWayland, KdeWayland, OtherWayland, Unknown };
+
+const char* sessionKindName(SessionKind kind);
+
+struct SessionEnvironment {
+  std::string sessionType;     // XDG_SESSION_TYPE
+  std::string currentDesktop;  // XDG_CURRENT_DESKTOP ("ubuntu:GNOME")
+  std::string swaySocket;      // SWAYSOCK
+  std::string waylandDisplay;  // WAYLAND_DISPLAY
+  std::string display;         // DISPLAY
+
+  static SessionEnvironment fromEnvironment();
+  SessionKind kind() const;
+};
+
+// A source for a session that has no way to tell the window in front: start() fails and
+// reason() says why.
+class UnavailableForegroundSource : public ForegroundSource {
+ public:
+  explicit UnavailableForegroundSource(std::string reason) : reason_(std::move(reason)) {}
+  bool start(runloop::RunLoop&, std::function<void()>) override { return false; }
+  void stop() override {}
+  std::optional<ForegroundApplication> activeApplication() override { return std::nullopt; }
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
+};
+
+// The session's foreground source; `description` (when given) tells which, for the log.
+std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment& session,
+                                                       std::string* description = nullptr);
+// The session's workspace commands; a session without any has a workspace that answers
+// false to every request.
+std::shared_ptr<Workspace> makeWorkspace(const SessionEnvironment& session);
+
+// A desktop without workspace requests.
+class NoWorkspace : public Workspace {
+ public:
+  bool toggleShowingDesktop() override { return false; }
+  bool switchDesktopBy(int) override { return false; }
+};
+
+}  // namespace desktop
