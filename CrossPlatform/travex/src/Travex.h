@@ -5,9 +5,11 @@
 // from another computer, and follows this computer's session and displays.
 
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 
+#include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/core_cpp/Producer.h"
 #include "CrossPlatform/travex/lib/core_cpp/Subscriber.h"
 #include "CrossPlatform/travex/src/DisplayChangeCallbackManager.h"
@@ -19,13 +21,19 @@ namespace corvane::travex {
 
 class TravexDevicePeer;
 
-class Travex : public ITravex,
+class Travex : public std::enable_shared_from_this<Travex>,
+               public ITravex,
                public Producer<ITravex::Events>,
                public Subscriber<ITravexDevicePeerEvents>,
                public Subscriber<DisplayChangeEvents> {
  public:
   explicit Travex(bool sessionActive = true);
   ~Travex() override;
+
+  // Once the facade is shared, in its computer's container context: the mouse monitor's
+  // moves come to the facade on the main thread, and the peer layer's global packets to
+  // the clipboard. Both routes hold the facade weakly: once it is gone they do nothing.
+  void Start();
 
   void SetHostId(const std::string& hostId) { m_hostId = hostId; }
   bool IsHostIdInitialized() const { return !m_hostId.empty(); }
@@ -38,7 +46,7 @@ class Travex : public ITravex,
   void ProduceHostConnectedEvent(const DeviceInfo& device, const std::string& hostId, std::uint32_t hostIndex,
                                  bool connected) override;
   void RepositionCursor(const TravexHostSwitchMessage& message) override;
-  void ResetVelocityFilters() override {}
+  void ResetVelocityFilters() override;
   void AttemptHostSwitch(ITravexDevice* device, const std::string& targetHostId, const Point& point, bool hotCorner,
                          const std::string& edge) override;
 
@@ -67,6 +75,11 @@ class Travex : public ITravex,
 
   // The mouse monitor's report, on the main thread.
   void OnPointerMovement(int x, int y, double vx, double vy);
+  // The mouse monitor's last move to every mouse and its peer, once per move.
+  void MouseEventCallback();
+  // A global packet from `hostId` (a thread of the peer layer): its clipboard message goes
+  // to the main thread.
+  void HandlePacket(const std::string& hostId, std::span<const std::uint8_t> packet);
 
   // Relayed from the peers and the display watcher.
   void OnAutoDiscoveryStarted(const DeviceInfo& device) override;
@@ -81,6 +94,8 @@ class Travex : public ITravex,
 
   std::string m_hostId;
   bool m_sessionActive;
+  // The container context of this computer, where main-thread work of the facade runs.
+  ::corvane::IoC::Context* m_context;
   std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<TravexDevicePeer>> m_peers;
 };
 

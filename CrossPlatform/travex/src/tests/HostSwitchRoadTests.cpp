@@ -1,0 +1,129 @@
+// The whole road of a host switch between two computers of one mouse, each with its own
+// peer layer host, container, facade and mouse monitor: scripted pointer moves on A run
+// into A's right-hand switch zone fast enough, A sends the host-switch message and
+// changes the shared mouse's host, and B places its pointer at the mapped point of its
+// facing edge; the clipboard hint goes to B.
+
+#include <gtest/gtest.h>
+
+#include "CrossPlatform/travex/src/MouseMonitorThread.h"
+#include "CrossPlatform/travex/src/tests/PeerComputer.h"
+#include "Platform/runloop/SerialQueue.h"
+#include "Simulator/HostSharedDevice.h"
+
+namespace corvane::travex {
+namespace {
+
+using testing::MakeBridge;
+using testing::PeerComputer;
+using testing::TraceRecorder;
+
+constexpr std::uint64_t kMs = 1'000'000;
+
+class HostSwitchRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gMapDeviceInfoToPairedHostIndex.clear();
+    hosts->change([](sim::HostSlots& h) {
+      h.slots.resize(3);
+      h.current = 0;
+    });
+    // B's one screen lies lower and to the right in its own desktop.
+    b.systemInfo->monitors = {MonitorInfo(true, Rect(Point(1920, 200), 1280, 800))};
+    for (PeerComputer* computer : {&a, &b}) {
+      computer->RefreshOwnEntry();
+      computer->StartListening();
+    }
+    auto& config = a.mouse.configuration;
+    config.global_settings.enabled = 1;
+    config.global_settings.clipboard_sync = true;
+    config.global_settings.global_revision = 1;
+    config.hostsinfos[0].bridges.insert(MakeBridge(1, "right"));
+    config.hostsinfos[0].revision += 1;
+    config.hostsinfos[1].bridges.insert(MakeBridge(0, "left"));
+    a.mouse.onSwitch = [this](std::uint32_t index) { mouse.switchTo(static_cast<std::uint8_t>(index)); };
+    b.mouse.warp = &b.pointer;
+    for (PeerComputer* computer : {&a, &b}) {
+      computer->In([&] {
+        computer->travexFacade->Start();
+        computer->travexFacade->DeviceConnect(&computer->mouse);
+      });
+      ASSERT_TRUE(Peer(*computer)->IsStarted());
+    }
+  }
+  void TearDown() override {
+    a.Quiesce();
+    b.Quiesce();
+    gMapDeviceInfoToPairedHostIndex.clear();
+  }
+
+  static TravexDevicePeer* Peer(PeerComputer& computer) { return computer.travexFacade->Peer(computer.mouse.info); }
+
+  void DiscoverAndSettle() {
+    a.discoveryMayEnd = false;
+    a.In([&] { Peer(a)->StartDiscovery(true); });
+    ASSERT_TRUE(main.RunUntil([&] {
+      return !Peer(a)->SwitchZones().empty() && a.In([&] { return Peer(a)->IsConnectedToHost("host-b"); }) &&
+             b.In([&] { return Peer(b)->IsConnectedToHost("host-a"); }) && !b.mouse.configuration.hostsinfos[0].monitors.empty();
+    }));
+    a.discoveryMayEnd = true;
+    ASSERT_TRUE(main.RunUntil([&] { return a.In([&] { return !Peer(a)->IsDiscovering(); }); }));
+  }
+
+  TraceRecorder trace;
+  testing::MainLoop main;
+  std::shared_ptr<net::MemoryDatagramBus> bus = std::make_shared<net::MemoryDatagramBus>();
+  PeerComputer a{"host-a", "127.0.0.2", 0, bus, true};
+  PeerComputer b{"host-b", "127.0.0.3", 1, bus, true};
+  // The mouse both computers share, with its host slots.
+  std::shared_ptr<sim::Guarded<sim::HostSlots>> hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();
+  runloop::SerialQueue simulator{"shared-mouse"};
+  sim::HostSharedDevice mouse{simulator.loop(), hosts};
+};
+
+TEST_F(HostSwitchRoad, MovesIntoTheRightZoneHandTheMouseAndThePointerToB) {
+  ASSERT_NO_FATAL_FAILURE(DiscoverAndSettle());
+  ASSERT_EQ(Peer(a)->SwitchZones().size(), 1u);
+  ASSERT_TRUE(main.RunUntil([&] { return a.motion->watching(); }));
+
+  // 3 points every 20 ms (150 points per second) along y = 540, into the zone at x >= 1915.
+  std::uint64_t at = 1000 * kMs;
+  for (double x = 1891; x <= 1918; x += 3, at += 20 * kMs) ASSERT_TRUE(a.motion->move(x, 540, at));
+  ASSERT_TRUE(main.RunUntil([&] { return !a.mouse.switches.empty(); }));
+  EXPECT_EQ(a.mouse.switches, std::vector<std::uint32_t>{1});
+  EXPECT_EQ(mouse.currentHost(), 1) << "the shared mouse moved to B's channel";
+  EXPECT_EQ(a.clipboardHints, std::vector<std::string>{"host-b"});
+
+  ASSERT_TRUE(main.RunUntil([&] { return !b.pointer.Warps().empty(); }));
+  // Edge "right" of A: B's pointer enters at the left side of its screen, 540/1080 down it.
+  EXPECT_EQ(b.pointer.Warps(), (std::vector<pointing::Position>{{1920, 600}}));
+  // B's monitor measures the next move from the placed point with empty filters.
+  b.In([&] {
+    auto monitor = MouseMonitorThread::sharedInstance();
+    ASSERT_TRUE(monitor);
+    bool consumed = true;
+    const auto placed = monitor->LastMouseEvent(consumed);
+    EXPECT_EQ(placed.x, 1920);
+    EXPECT_EQ(placed.y, 600);
+    EXPECT_EQ(placed.xVelocity, 0);
+    EXPECT_EQ(placed.yVelocity, 0);
+  });
+  EXPECT_EQ(trace.count("MouseMonitorThread::SetPreviousPoint(1920.000000, 600.000000)"), 1);
+  EXPECT_TRUE(a.pointer.Warps().empty());
+}
+
+TEST_F(HostSwitchRoad, AfterTheFacadeIsGoneMovesDoNothing) {
+  ASSERT_TRUE(main.RunUntil([&] { return a.motion->watching(); }));
+  a.In([&] {
+    a.travexFacade->DropDevices();
+    a.travexFacade.reset();
+  });
+  ASSERT_TRUE(a.motion->move(1900, 540, 1000 * kMs));
+  ASSERT_TRUE(a.motion->move(1918, 540, 1020 * kMs));
+  ASSERT_TRUE(main.RunUntil([&] { return trace.count("objectEventHandler(1918.000000, 540.000000)") == 1; }));
+  main.RunPending();
+  EXPECT_TRUE(a.mouse.switches.empty());
+}
+
+}  // namespace
+}  // namespace corvane::travex
