@@ -14,6 +14,7 @@
 namespace corvane::travex {
 namespace {
 
+using testing::Eventually;
 using testing::TestComputer;
 using testing::TraceRecorder;
 
@@ -137,15 +138,6 @@ class CallbackCounter {
   std::condition_variable changed_;
   int count_ = 0;
 };
-
-bool Eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
 
 TEST_F(MouseMonitor, WatchedMovesReachTheCallbackOnTheMonitorsThread) {
   CallbackCounter counter;

@@ -20,6 +20,8 @@
 namespace corvane::travex {
 namespace {
 
+using testing::Eventually;
+
 // The moves the monitor reported, fetched in its callback as they come.
 class Reports {
  public:
@@ -51,15 +53,6 @@ class Reports {
   std::condition_variable changed_;
   std::vector<MouseMonitorThread::MouseEvent> events_;
 };
-
-bool Eventually(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::yield();
-  }
-  return true;
-}
 
 TEST(MouseMonitorOnX11, XTestMotionIsReportedWithVelocitiesAndHeldButtonsAreNot) {
   if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
