@@ -19,6 +19,7 @@
 #include "CrossPlatform/travex/src/TravexDevicePeer.h"
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexHostSwitchMessage.h"
+#include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
 #include "Platform/defaults/UserDefaults.h"
 
@@ -324,6 +325,22 @@ void Travex::OnAutoDiscoveryStopped(const DeviceInfo& device, int completed, int
 
 void Travex::OnAutoDiscoveryUpdate(const DeviceInfo& device, const std::string&, int completed, int total) {
   Producer<ITravex::Events>::Produce([&](ITravex::Events* events) { events->OnAutoDiscoveryUpdate(device, completed, total); });
+}
+
+void Travex::OnHostSwitchMagnetChange(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t originChannel,
+                                      std::int32_t desiredChannel, bool enable) {
+  TravexDevicePeer* peer = Peer(DeviceInfo(deviceId, unitId, "", ""));
+  if (!peer) {
+    TRAVEX_TRACE(kTravexTag, kTraceError,
+                 "[Travex] Travex::OnHostSwitchMagnetChange could not find device PID = 0x%08x, unitID = 0x%08x", deviceId,
+                 unitId);
+    return;
+  }
+  peer->OnHostSwitchMagnetChange(deviceId, unitId, originChannel, desiredChannel, enable);
+}
+
+bool Travex::SubscribeToKeyboardLink(const std::shared_ptr<TravexKeyboardLink>& link) {
+  return Subscriber<ITravexKeyboardLink::HostSwitchMagnetEvents>::Subscribe(link);
 }
 
 void Travex::OnDisplayDidChange() {

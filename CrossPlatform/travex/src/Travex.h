@@ -16,16 +16,19 @@
 #include "CrossPlatform/travex/src/IAutoDiscoveryEvents.h"
 #include "CrossPlatform/travex/src/ITravex.h"
 #include "CrossPlatform/travex/src/ITravexDevice.h"
+#include "CrossPlatform/travex/src/ITravexKeyboardLink.h"
 
 namespace corvane::travex {
 
 class TravexDevicePeer;
+class TravexKeyboardLink;
 
 class Travex : public std::enable_shared_from_this<Travex>,
                public ITravex,
                public Producer<ITravex::Events>,
                public Subscriber<ITravexDevicePeerEvents>,
-               public Subscriber<DisplayChangeEvents> {
+               public Subscriber<DisplayChangeEvents>,
+               public Subscriber<ITravexKeyboardLink::HostSwitchMagnetEvents> {
  public:
   explicit Travex(bool sessionActive = true);
   ~Travex() override;
@@ -86,6 +89,11 @@ class Travex : public std::enable_shared_from_this<Travex>,
   void OnAutoDiscoveryStopped(const DeviceInfo& device, int completed, int total) override;
   void OnAutoDiscoveryUpdate(const DeviceInfo& device, const std::string& hostId, int completed, int total) override;
   void OnDisplayDidChange() override;
+  // A mouse's keyboard magnet changed here: its peer tells the other computers.
+  void OnHostSwitchMagnetChange(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t originChannel,
+                                std::int32_t desiredChannel, bool enable) override;
+  // The magnet changes of a mouse's keyboard link come to the facade.
+  bool SubscribeToKeyboardLink(const std::shared_ptr<TravexKeyboardLink>& link);
 
   TravexDevicePeer* Peer(const DeviceInfo& device);
 

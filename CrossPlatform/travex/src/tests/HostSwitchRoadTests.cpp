@@ -2,11 +2,14 @@
 // peer layer host, container, facade and mouse monitor: scripted pointer moves on A run
 // into A's right-hand switch zone fast enough, A sends the host-switch message and
 // changes the shared mouse's host, and B places its pointer at the mapped point of its
-// facing edge; the clipboard hint goes to B.
+// facing edge; the clipboard hint goes to B; the keyboard linked to the mouse follows it,
+// and one that cannot leaves a magnet that B hears of.
 
 #include <gtest/gtest.h>
 
+#include "CrossPlatform/travex/lib/core_cpp/Subscriber.h"
 #include "CrossPlatform/travex/src/MouseMonitorThread.h"
+#include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
 #include "Platform/runloop/SerialQueue.h"
 #include "Simulator/HostSharedDevice.h"
@@ -19,6 +22,19 @@ using testing::PeerComputer;
 using testing::TraceRecorder;
 
 constexpr std::uint64_t kMs = 1'000'000;
+constexpr std::uint32_t kKeyboard = 0xB3650, kKeyboardUnit = 0x11223344;
+
+// The agent's side of the keyboard: switches it as asked and answers as told.
+class KeyboardSwitcher : public Subscriber<ITravexKeyboardLink::HostSwitchEvents> {
+ public:
+  void OnKeyboardHostSwitch(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t channel,
+                            std::shared_ptr<bool> result) override {
+    if (deviceId == kKeyboard && unitId == kKeyboardUnit) channels.push_back(channel);
+    if (result) *result = answer;
+  }
+  std::vector<std::int32_t> channels;
+  bool answer = true;
+};
 
 class HostSwitchRoad : public ::testing::Test {
  protected:
@@ -41,7 +57,11 @@ class HostSwitchRoad : public ::testing::Test {
     config.hostsinfos[0].bridges.insert(MakeBridge(1, "right"));
     config.hostsinfos[0].revision += 1;
     config.hostsinfos[1].bridges.insert(MakeBridge(0, "left"));
-    a.mouse.onSwitch = [this](std::uint32_t index) { mouse.switchTo(static_cast<std::uint8_t>(index)); };
+    // As the agent's adapter does: the mouse changes host, the linked keyboard follows.
+    a.mouse.onSwitch = [this](std::uint32_t index) {
+      mouse.switchTo(static_cast<std::uint8_t>(index));
+      if (keyboardLink) keyboardLink->OnHostSwitch(index);
+    };
     b.mouse.warp = &b.pointer;
     for (PeerComputer* computer : {&a, &b}) {
       computer->In([&] {
@@ -55,6 +75,30 @@ class HostSwitchRoad : public ::testing::Test {
     a.Quiesce();
     b.Quiesce();
     gMapDeviceInfoToPairedHostIndex.clear();
+  }
+
+  // A's link of the keyboard that reaches B on its channel 2.
+  void LinkKeyboard(bool keyboardAnswers) {
+    TravexDeviceConfiguration configuration = a.mouse.configuration;
+    configuration.global_settings.linked_keyboard_device_id = kKeyboard;
+    configuration.global_settings.linked_keyboard_unit_id = kKeyboardUnit;
+    configuration.hostsinfos[0].keyboards_device_info = {KeyboardInfo(kKeyboard, kKeyboardUnit, 0)};
+    configuration.hostsinfos[1].keyboards_device_info = {KeyboardInfo(kKeyboard, kKeyboardUnit, 2)};
+    a.In([&] {
+      keyboardLink = std::make_shared<TravexKeyboardLink>(configuration, a.mouse.info.deviceId, a.mouse.info.unitId, 0);
+      keyboardLink->SetPause([](std::chrono::microseconds) {});
+      ASSERT_TRUE(keyboard.Subscribe(keyboardLink));
+      ASSERT_TRUE(a.travexFacade->SubscribeToKeyboardLink(keyboardLink));
+    });
+    keyboard.answer = keyboardAnswers;
+  }
+
+  // Moves on A at 150 points per second along y = 540 into the zone at x >= 1915.
+  void PushIntoTheRightZone() {
+    ASSERT_TRUE(main.RunUntil([&] { return a.motion->watching(); }));
+    std::uint64_t at = 1000 * kMs;
+    for (double x = 1891; x <= 1918; x += 3, at += 20 * kMs) ASSERT_TRUE(a.motion->move(x, 540, at));
+    ASSERT_TRUE(main.RunUntil([&] { return !a.mouse.switches.empty(); }));
   }
 
   static TravexDevicePeer* Peer(PeerComputer& computer) { return computer.travexFacade->Peer(computer.mouse.info); }
@@ -79,17 +123,17 @@ class HostSwitchRoad : public ::testing::Test {
   std::shared_ptr<sim::Guarded<sim::HostSlots>> hosts = std::make_shared<sim::Guarded<sim::HostSlots>>();
   runloop::SerialQueue simulator{"shared-mouse"};
   sim::HostSharedDevice mouse{simulator.loop(), hosts};
+  KeyboardSwitcher keyboard;
+  std::shared_ptr<TravexKeyboardLink> keyboardLink;
 };
 
 TEST_F(HostSwitchRoad, MovesIntoTheRightZoneHandTheMouseAndThePointerToB) {
   ASSERT_NO_FATAL_FAILURE(DiscoverAndSettle());
   ASSERT_EQ(Peer(a)->SwitchZones().size(), 1u);
-  ASSERT_TRUE(main.RunUntil([&] { return a.motion->watching(); }));
-
-  // 3 points every 20 ms (150 points per second) along y = 540, into the zone at x >= 1915.
-  std::uint64_t at = 1000 * kMs;
-  for (double x = 1891; x <= 1918; x += 3, at += 20 * kMs) ASSERT_TRUE(a.motion->move(x, 540, at));
-  ASSERT_TRUE(main.RunUntil([&] { return !a.mouse.switches.empty(); }));
+  ASSERT_NO_FATAL_FAILURE(LinkKeyboard(true));
+  ASSERT_NO_FATAL_FAILURE(PushIntoTheRightZone());
+  EXPECT_EQ(keyboard.channels, std::vector<std::int32_t>{2}) << "the keyboard follows to its channel of B";
+  EXPECT_TRUE(keyboardLink->Magnet().IsOff());
   EXPECT_EQ(a.mouse.switches, std::vector<std::uint32_t>{1});
   EXPECT_EQ(mouse.currentHost(), 1) << "the shared mouse moved to B's channel";
   EXPECT_EQ(a.clipboardHints, std::vector<std::string>{"host-b"});
@@ -110,6 +154,25 @@ TEST_F(HostSwitchRoad, MovesIntoTheRightZoneHandTheMouseAndThePointerToB) {
   });
   EXPECT_EQ(trace.count("MouseMonitorThread::SetPreviousPoint(1920.000000, 600.000000)"), 1);
   EXPECT_TRUE(a.pointer.Warps().empty());
+}
+
+TEST_F(HostSwitchRoad, AKeyboardThatCannotFollowLeavesAMagnetThatBHears) {
+  ASSERT_NO_FATAL_FAILURE(DiscoverAndSettle());
+  ASSERT_NO_FATAL_FAILURE(LinkKeyboard(false));
+  ASSERT_NO_FATAL_FAILURE(PushIntoTheRightZone());
+  EXPECT_EQ(keyboard.channels, std::vector<std::int32_t>{2});
+  EXPECT_EQ(keyboardLink->Magnet(), (TravexHostSwitchMagnet{0, 1}));
+  // A's magnet reaches B (the desired computer); A itself is not sent to.
+  ASSERT_TRUE(main.RunUntil([&] { return !b.mouse.magnets.empty(); }));
+  EXPECT_EQ(b.mouse.magnets, (std::vector<std::vector<int>>{{0, 1, 1}}));
+  EXPECT_TRUE(a.mouse.magnets.empty());
+
+  // The keyboard turns up on A: the magnet draws it to B, and B hears the magnet is off.
+  keyboard.answer = true;
+  a.In([&] { EXPECT_TRUE(keyboardLink->OnKeyboardConnect(kKeyboard, kKeyboardUnit, 0)); });
+  EXPECT_EQ(keyboard.channels, (std::vector<std::int32_t>{2, 2}));
+  ASSERT_TRUE(main.RunUntil([&] { return b.mouse.magnets.size() == 2; }));
+  EXPECT_EQ(b.mouse.magnets.back(), (std::vector<int>{0, 1, 0}));
 }
 
 TEST_F(HostSwitchRoad, AfterTheFacadeIsGoneMovesDoNothing) {
