@@ -11,10 +11,15 @@
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
+#include "CrossPlatform/travex/lib/core_cpp/ThreadHelper.h"
+#include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
+#include "CrossPlatform/travex/src/GlobalPacketEnvelope.h"
+#include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/TravexClock.h"
 #include "CrossPlatform/travex/src/TravexDevicePeer.h"
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexHostSwitchMessage.h"
+#include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
 #include "Platform/defaults/UserDefaults.h"
 
@@ -26,16 +31,22 @@ constexpr std::uint32_t kCloudDiscoveryTries = 10;
 
 std::pair<std::uint32_t, std::uint32_t> Key(const DeviceInfo& device) { return {device.deviceId, device.unitId}; }
 
-// Where along an edge of `box` the relative position `offset` of `range` lies.
-std::int64_t Along(std::int64_t start, std::uint32_t length, std::int64_t offset, std::uint32_t range) {
-  if (range == 0 || length == 0) return start;
-  const std::int64_t at = start + offset * std::int64_t(length) / std::int64_t(range);
-  return std::clamp<std::int64_t>(at, start, start + std::int64_t(length) - 1);
-}
+
+// The peer layer's global packets to the facade, while it lives.
+class PacketRoute : public orsolo::GlobalInfo::EventHandler {
+ public:
+  explicit PacketRoute(std::weak_ptr<Travex> facade) : facade_(std::move(facade)) {}
+  void HandlePacket(const std::string& hostId, const net::Buffer& buffer) override {
+    if (auto facade = facade_.lock()) facade->HandlePacket(hostId, buffer.Readable());
+  }
+
+ private:
+  std::weak_ptr<Travex> facade_;
+};
 
 }  // namespace
 
-Travex::Travex(bool sessionActive) : m_sessionActive(sessionActive) {}
+Travex::Travex(bool sessionActive) : m_sessionActive(sessionActive), m_context(&::corvane::IoC::CurrentContext()) {}
 
 Travex::~Travex() { DropDevices(); }
 
@@ -164,41 +175,76 @@ void Travex::RepositionCursor(const TravexHostSwitchMessage& message) {
   const DeviceInfo info(message.device_id, message.unit_id, "", "");
   ITravexDevice* device = GetDevice(info);
   if (!device) {
-    TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] Travex::RepositionCursor - no device (0x%08x, 0x%08x).",
+    TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] RepositionCursor - could not find device PID: 0x%08x unitID: 0x%08x",
                  message.device_id, message.unit_id);
     return;
   }
-  if (message.source_host > 2 || message.target_host > 2 || message.target_host != device->CurrentPairedHostIndex()) {
-    TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] Travex::RepositionCursor - host indexes %u to %u are not ours.",
-                 message.source_host, message.target_host);
+  const TravexDeviceConfiguration configuration = device->Configuration();
+  const std::size_t hosts = configuration.hostsinfos.size();
+  if (message.target_host >= hosts)
+    TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] RepositionCursor - target host %d is out of range",
+                 int(message.target_host));
+  if (message.source_host >= hosts)
+    TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] RepositionCursor - source host %d is out of range",
+                 int(message.source_host));
+  if (message.source_host >= 3) {
+    TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] RepositionCursor - invalid source host index: %u",
+                 message.source_host);
     return;
   }
-  std::vector<MonitorInfo> monitors = ::corvane::IoC::Resolve<std::shared_ptr<ISystemInfo>>()->GetMonitors();
-  if (monitors.empty()) {
-    TRAVEX_TRACE(kTravexTag, kTraceError, "[Travex] Travex::RepositionCursor - no monitors.");
-    return;
-  }
-  // The pointer enters at the edge opposite the one it left by, on the outermost monitor
-  // there that spans the entry position.
-  const bool horizontal = message.edge == "left" || message.edge == "right";
-  auto outer = [&](const MonitorInfo& m) -> std::int64_t {
-    if (message.edge == "right") return -m.frame.origin.x;
-    if (message.edge == "left") return m.frame.origin.x + m.frame.width;
-    if (message.edge == "bottom") return -m.frame.origin.y;
-    return m.frame.origin.y + m.frame.height;
+  auto monitorsOf = [&](std::uint32_t index) {
+    auto found = configuration.hostsinfos.find(index);
+    return found == configuration.hostsinfos.end() ? std::vector<TravexMonitorInfo>{} : found->second.monitors;
   };
-  const MonitorInfo& entry = *std::max_element(monitors.begin(), monitors.end(),
-                                               [&](const MonitorInfo& a, const MonitorInfo& b) { return outer(a) < outer(b); });
-  const Rect& f = entry.frame;
-  std::int64_t x = 0, y = 0;
-  if (horizontal) {
-    x = message.edge == "right" ? f.origin.x : f.origin.x + f.width - 1;
-    y = Along(f.origin.y, f.height, message.y_pointer, message.res_y_pointer);
-  } else {
-    y = message.edge == "bottom" ? f.origin.y : f.origin.y + f.height - 1;
-    x = Along(f.origin.x, f.width, message.x_pointer, message.res_x_pointer);
+  if (monitorsOf(message.source_host).empty()) {
+    TRAVEX_TRACE(kTravexTag, kTraceError,
+                 "[Travex] RepositionCursor - no monitor info available for host: %d. Unable to reposition mouse pointer!",
+                 int(message.source_host));
+    return;
   }
-  device->SetMousePointer(static_cast<float>(x), static_cast<float>(y));
+  const std::vector<TravexMonitorInfo> targets = monitorsOf(message.target_host);
+  if (targets.empty()) return;
+  const std::string& edge = message.edge;
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < targets.size(); ++i) {
+    const Rect& c = targets[i].frame;
+    const Rect& b = targets[best].frame;
+    TRAVEX_TRACE(kTravexTag, kTraceInfo, "[Travex] For edge '%s' determining if monitor (%d,%d,%d,%d) is better than (%d,%d,%d,%d)",
+                 edge.c_str(), int(c.origin.x), int(c.origin.y), int(c.width), int(c.height), int(b.origin.x), int(b.origin.y), int(b.width),
+                 int(b.height));
+    bool better = false;
+    if (edge == "left") better = c.origin.x + std::int64_t(c.width) > b.origin.x + std::int64_t(b.width);
+    else if (edge == "right") better = c.origin.x < b.origin.x;
+    else if (edge == "top") better = c.origin.y + std::int64_t(c.height) > b.origin.y + std::int64_t(b.height);
+    else if (edge == "bottom") better = c.origin.y < b.origin.y;
+    if (better) best = i;
+    TRAVEX_TRACE(kTravexTag, kTraceDebug, better ? "[Travex] Using new monitor" : "[Travex] Using original monitor");
+  }
+  const Rect& monitor = targets[best].frame;
+  const auto resX = static_cast<std::uint32_t>(message.res_x_pointer);
+  const auto resY = static_cast<std::uint32_t>(message.res_y_pointer);
+  if (resX == 0 || resY == 0 || monitor.width == 0 || monitor.height == 0) return;
+  // Along the crossed edge the position is measured from the chosen monitor's own start.
+  auto along = [](std::int64_t start, std::uint32_t size, std::uint32_t pointer, std::uint32_t resolution) {
+    const float fraction = static_cast<float>(double(pointer) / double(resolution));
+    return static_cast<float>(double(start) + static_cast<float>(double(size) * double(fraction)));
+  };
+  float x = 0, y = 0;
+  if (edge == "left" || edge == "right") {
+    x = static_cast<float>(edge == "left" ? monitor.origin.x + std::int64_t(monitor.width) : monitor.origin.x);
+    y = along(monitor.origin.y, monitor.height, static_cast<std::uint32_t>(message.y_pointer), resY);
+  } else if (edge == "top" || edge == "bottom") {
+    y = static_cast<float>(edge == "top" ? monitor.origin.y + std::int64_t(monitor.height) : monitor.origin.y);
+    x = along(monitor.origin.x, monitor.width, static_cast<std::uint32_t>(message.x_pointer), resX);
+  }
+  if (auto monitorThread = MouseMonitorThread::sharedInstance()) {
+    monitorThread->ClearVelocityFilter();
+    monitorThread->SetPreviousPoint(x, y);
+  } else {
+    TRAVEX_TRACE(kTravexTag, kTraceInfo, "MouseMonitorThread already unloaded");
+  }
+  TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] RepositionCursor Setting cursor to (%f,%f)", x, y);
+  device->SetMousePointer(x, y);
 }
 
 void Travex::AttemptHostSwitch(ITravexDevice* device, const std::string& targetHostId, const Point& point,
@@ -208,7 +254,64 @@ void Travex::AttemptHostSwitch(ITravexDevice* device, const std::string& targetH
 }
 
 void Travex::OnPointerMovement(int x, int y, double vx, double vy) {
-  for (auto& [key, peer] : m_peers) peer->OnPointerMovement(x, y, vx, vy);
+  // A peer may be removed by what its zones start: each one is held while it is told.
+  std::vector<std::shared_ptr<TravexDevicePeer>> peers;
+  for (auto& [key, peer] : m_peers) peers.push_back(peer);
+  for (const auto& peer : peers) {
+    if (ITravexDevice* device = peer->Device()) device->OnPointerMovement(x, y);
+    peer->OnPointerMovement(x, y, vx, vy);
+  }
+}
+
+void Travex::MouseEventCallback() {
+  auto monitor = MouseMonitorThread::sharedInstance();
+  if (!monitor) {
+    TRAVEX_TRACE(kTravexTag, kTraceInfo, "MouseMonitorThread already unloaded");
+    return;
+  }
+  bool consumed = false;
+  const MouseMonitorThread::MouseEvent event = monitor->LastMouseEvent(consumed);
+  if (consumed) return;
+  OnPointerMovement(event.x, event.y, event.xVelocity, event.yVelocity);
+}
+
+void Travex::ResetVelocityFilters() {
+  if (auto monitor = MouseMonitorThread::sharedInstance()) monitor->ClearVelocityFilter();
+  else TRAVEX_TRACE(kTravexTag, kTraceInfo, "MouseMonitorThread already unloaded");
+}
+
+void Travex::Start() {
+  ::corvane::IoC::Context* context = m_context = &::corvane::IoC::CurrentContext();
+  std::weak_ptr<Travex> weak = weak_from_this();
+  if (auto monitor = MouseMonitorThread::sharedInstance()) {
+    monitor->SetMouseEventCallback([weak, context] {
+      ThreadHelper::ExecuteOnMainThread([weak, context] {
+        auto facade = weak.lock();
+        if (!facade) return;
+        ::corvane::IoC::ContextScope scope(*context);
+        facade->MouseEventCallback();
+      });
+    });
+  }
+  CurrentHostEnvironment()->layer->GetGlobalInfo().SetEventHandler(std::make_shared<PacketRoute>(weak));
+}
+
+void Travex::HandlePacket(const std::string& hostId, std::span<const std::uint8_t> packet) {
+  std::optional<GlobalPacketEnvelope> envelope = GlobalPacketEnvelope::Parse(packet);
+  if (!envelope) return;
+  std::weak_ptr<Travex> weak = weak_from_this();
+  ThreadHelper::ExecuteOnMainThread([weak, context = m_context, hostId, envelope = std::move(*envelope)] {
+    auto facade = weak.lock();
+    if (!facade || !context) return;
+    ::corvane::IoC::ContextScope scope(*context);
+    auto environment = CurrentHostEnvironment();
+    if (!environment->handleClipboardMessage) {
+      TRAVEX_TRACE(kTravexTag, kTraceInfo, "[Travex] Travex::HandlePacket - no clipboard here for the message from %s.",
+                   hostId.c_str());
+      return;
+    }
+    environment->handleClipboardMessage(envelope.json, envelope.binary, hostId);
+  });
 }
 
 void Travex::OnAutoDiscoveryStarted(const DeviceInfo& device) {
@@ -222,6 +325,22 @@ void Travex::OnAutoDiscoveryStopped(const DeviceInfo& device, int completed, int
 
 void Travex::OnAutoDiscoveryUpdate(const DeviceInfo& device, const std::string&, int completed, int total) {
   Producer<ITravex::Events>::Produce([&](ITravex::Events* events) { events->OnAutoDiscoveryUpdate(device, completed, total); });
+}
+
+void Travex::OnHostSwitchMagnetChange(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t originChannel,
+                                      std::int32_t desiredChannel, bool enable) {
+  TravexDevicePeer* peer = Peer(DeviceInfo(deviceId, unitId, "", ""));
+  if (!peer) {
+    TRAVEX_TRACE(kTravexTag, kTraceError,
+                 "[Travex] Travex::OnHostSwitchMagnetChange could not find device PID = 0x%08x, unitID = 0x%08x", deviceId,
+                 unitId);
+    return;
+  }
+  peer->OnHostSwitchMagnetChange(deviceId, unitId, originChannel, desiredChannel, enable);
+}
+
+bool Travex::SubscribeToKeyboardLink(const std::shared_ptr<TravexKeyboardLink>& link) {
+  return Subscriber<ITravexKeyboardLink::HostSwitchMagnetEvents>::Subscribe(link);
 }
 
 void Travex::OnDisplayDidChange() {

@@ -4,9 +4,11 @@
 // computers of the system share. One per container context, registered by the program
 // (the agent, or a test's computer) before the first device peer is made.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace corvane::orsolo {
 class HostContext;
@@ -19,6 +21,7 @@ class SecretStore;
 }
 namespace pointing {
 class PointerControl;
+class PointerMotion;
 }
 
 namespace corvane::travex {
@@ -33,8 +36,14 @@ struct TravexHostEnvironment {
   secrets::SecretStore* secretStore = nullptr;
   // Held keys and pointer warps; nullptr without a desktop.
   pointing::PointerControl* pointer = nullptr;
+  // The pointer's moves the mouse monitor watches; nullptr: nothing to watch.
+  std::shared_ptr<pointing::PointerMotion> pointerMotion;
   // The clipboard hint for a host the pointer moves to; empty: none.
   std::function<void(const std::string& hostId)> sendClipboardHint;
+  // A clipboard message another computer sent (JSON part, binary part, its host id), on
+  // the main thread; empty: no clipboard here.
+  std::function<void(const std::string& json, const std::vector<std::uint8_t>& binary, const std::string& hostId)>
+      handleClipboardMessage;
 
   // The setting's text, else the built-in value.
   std::string Password() const;

@@ -1,6 +1,6 @@
 #pragma once
 // A keyboard's host-switch magnet: the channel it came from and the channel it is drawn to
-// (signed host indexes), and its text form in log lines.
+// (signed host indexes; both -1 while it is off), and its text form in log lines.
 
 #include <cstdint>
 #include <string>
@@ -8,8 +8,11 @@
 namespace corvane::travex {
 
 struct TravexHostSwitchMagnet {
-  std::int32_t originChannel = 0;
-  std::int32_t desiredChannel = 0;
+  std::int32_t originChannel = -1;
+  std::int32_t desiredChannel = -1;
+
+  bool IsOff() const { return desiredChannel == -1; }
+  bool operator==(const TravexHostSwitchMagnet&) const = default;
 };
 
 inline std::string ToString(const TravexHostSwitchMagnet& magnet) {

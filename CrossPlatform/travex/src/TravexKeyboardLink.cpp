@@ -1,5 +1,6 @@
 #include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 
+#include <thread>
 #include <utility>
 
 #include "CrossPlatform/travex/src/TravexLog.h"
@@ -7,67 +8,163 @@
 namespace corvane::travex {
 
 TravexKeyboardLink::TravexKeyboardLink(TravexDeviceConfiguration configuration, std::uint32_t deviceId,
-                                       std::uint32_t unitId, std::uint32_t currentHostIndex)
-    : m_configuration(std::move(configuration)),
-      m_deviceId(deviceId),
+                                       std::uint32_t unitId, std::uint32_t channel)
+    : m_deviceId(deviceId),
       m_unitId(unitId),
-      m_currentHostIndex(currentHostIndex) {
-  TRAVEX_TRACE(kTravexTag, kTraceDebug,
-               "[Travex] TravexKeyboardLink::TravexKeyboardLink() - mouse PID = 0x%08x, unitID = 0x%08x, current host = %d",
-               m_deviceId, m_unitId, static_cast<int>(m_currentHostIndex));
+      m_channel(static_cast<std::int32_t>(channel)),
+      m_pause([](std::chrono::microseconds pause) { std::this_thread::sleep_for(pause); }) {
+  OnTravexConfigurationChange(configuration);
 }
 
 void TravexKeyboardLink::OnTravexConfigurationChange(const TravexDeviceConfiguration& configuration) {
-  m_configuration = configuration;
+  TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug, "Updating keyboard link info");
+  std::optional<LinkData> old = std::exchange(m_link, std::nullopt);
+  LinkData link;
+  link.keyboardDeviceId = configuration.global_settings.linked_keyboard_device_id;
+  link.keyboardUnitId = configuration.global_settings.linked_keyboard_unit_id;
+  link.controlKey = configuration.global_settings.ctrl_key_enabled != 0;
+  for (const auto& [index, host] : configuration.hostsinfos)
+    for (const KeyboardInfo& keyboard : host.keyboards_device_info)
+      link.keyboards[static_cast<std::int32_t>(host.host_index)].push_back(
+          {static_cast<std::int32_t>(keyboard.host_index), keyboard.device_id, keyboard.unit_id});
+  m_link = std::move(link);
+  if (old && old->keyboardDeviceId == m_link->keyboardDeviceId && old->keyboardUnitId == m_link->keyboardUnitId)
+    return;
+  EnableHostSwitchMagnet(m_channel, false, true);
 }
 
-std::optional<KeyboardInfo> TravexKeyboardLink::LinkedKeyboardOn(std::uint32_t hostIndex) const {
-  const TravexGlobalSettings& global = m_configuration.global_settings;
-  if (global.linked_keyboard_device_id == 0) return std::nullopt;
-  const auto host = m_configuration.hostsinfos.find(hostIndex);
-  if (host == m_configuration.hostsinfos.end()) return std::nullopt;
-  for (const KeyboardInfo& keyboard : host->second.keyboards_device_info)
-    if (keyboard.device_id == global.linked_keyboard_device_id && keyboard.unit_id == global.linked_keyboard_unit_id)
-      return keyboard;
+std::optional<TravexKeyboardLink::LinkedKeyboard> TravexKeyboardLink::KeyboardBehind(std::int32_t mouseChannel,
+                                                                                   std::uint32_t deviceId,
+                                                                                   std::uint32_t unitId) const {
+  if (!m_link) return std::nullopt;
+  auto entry = m_link->keyboards.find(mouseChannel);
+  if (entry == m_link->keyboards.end()) return std::nullopt;
+  for (const LinkedKeyboard& keyboard : entry->second)
+    if (keyboard.deviceId == deviceId && keyboard.unitId == unitId) return keyboard;
   return std::nullopt;
 }
 
-bool TravexKeyboardLink::OnHostSwitch(std::uint32_t mouseHostIndex) {
-  const std::optional<KeyboardInfo> keyboard = LinkedKeyboardOn(mouseHostIndex);
-  if (!keyboard) {
-    TRAVEX_TRACE(kTravexTag, kTraceDebug,
-                 "[Travex] TravexKeyboardLink::OnHostSwitch(%d) - no keyboard linked to mouse PID = 0x%08x for that host",
-                 static_cast<int>(mouseHostIndex), m_deviceId);
-    return false;
+void TravexKeyboardLink::EnableHostSwitchMagnet(std::int32_t mouseChannel, bool enable, bool informHosts) {
+  TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug, "mouseChannel = %d, enable = %d, informHosts = %d", mouseChannel,
+               enable ? 1 : 0, informHosts ? 1 : 0);
+  if (enable) {
+    if (!HasLinkedKeyboard()) {
+      enable = false;
+    } else {
+      const auto entry = m_link->keyboards.find(mouseChannel);
+      if (entry != m_link->keyboards.end()) {
+        for (const LinkedKeyboard& keyboard : entry->second) {
+          if (keyboard.deviceId != m_link->keyboardDeviceId || keyboard.unitId != m_link->keyboardUnitId ||
+              keyboard.channel == -1)
+            continue;
+          if (m_magnet.originChannel == -1) m_magnet.originChannel = m_channel;
+          m_magnet.desiredChannel = mouseChannel;
+          TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug, "m_hostSwitchMagnet = %s", ToString(m_magnet).c_str());
+          break;
+        }
+      }
+    }
   }
-  TRAVEX_TRACE(kTravexTag, kTraceDebug,
-               "[Travex] TravexKeyboardLink::OnHostSwitch(%d) - switching keyboard PID = 0x%08x, unitID = 0x%08x to its "
-               "host %d",
-               static_cast<int>(mouseHostIndex), keyboard->device_id, keyboard->unit_id, keyboard->host_index);
-  auto switched = std::make_shared<bool>(false);
-  Produce([&](HostSwitchEvents* events) {
-    events->OnKeyboardHostSwitch(keyboard->device_id, keyboard->unit_id, keyboard->host_index, switched);
-  });
-  return *switched;
+  if (informHosts) {
+    const TravexHostSwitchMagnet magnet = m_magnet;
+    Producer<HostSwitchMagnetEvents>::Produce([&](HostSwitchMagnetEvents* events) {
+      events->OnHostSwitchMagnetChange(m_deviceId, m_unitId, magnet.originChannel, magnet.desiredChannel, enable);
+    });
+  }
+  if (!enable) {
+    m_magnet = {};
+    TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug, "Travex Host Switch Magnet has been disabled");
+  }
 }
 
-void TravexKeyboardLink::OnKeyboardConnect(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t hostIndex) {
-  TRAVEX_TRACE(kTravexTag, kTraceDebug,
-               "[Travex] TravexKeyboardLink::OnKeyboardConnect() - keyboard PID = 0x%08x, unitID = 0x%08x on its host %d%s",
-               deviceId, unitId, hostIndex,
-               deviceId == m_configuration.global_settings.linked_keyboard_device_id &&
-                       unitId == m_configuration.global_settings.linked_keyboard_unit_id
-                   ? " (the linked keyboard)"
-                   : "");
+bool TravexKeyboardLink::OnHostSwitch(std::uint32_t mouseHostIndex) {
+  const auto target = static_cast<std::int32_t>(mouseHostIndex);
+  if (target == m_channel) {
+    TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug, "No Keyboard host switch will be performed. m_channel == toMouseChannel");
+    return false;
+  }
+  if (!HasLinkedKeyboard()) {
+    TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug,
+                 "Could not find any linked keyboards... skipping hostswitch on keyboard...");
+    return false;
+  }
+  const std::optional<LinkedKeyboard> keyboard = KeyboardBehind(target, m_link->keyboardDeviceId, m_link->keyboardUnitId);
+  if (!keyboard || keyboard->channel == -1) return false;
+  TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug,
+               "Keyboard host switch toMouseChannel = %d, keyboardId = 0x%x, keyboardUnitId = 0x%x, keyboardChannel = %d",
+               target, keyboard->deviceId, keyboard->unitId, keyboard->channel);
+  EnableHostSwitchMagnet(target, true, true);
+  m_pause(kSwitchPause);
+  if (!SetKeyboardHost(keyboard->deviceId, keyboard->unitId, keyboard->channel)) {
+    TRAVEX_TRACE(kKeyboardLinkTag, kTraceError,
+                 "Keyboard host switch failed, keyboardId = 0x%x, keyboardUnitId = 0x%x, keyboardChannel = %d",
+                 keyboard->deviceId, keyboard->unitId, keyboard->channel);
+    return false;
+  }
+  TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug,
+               "Keyboard host switch succeeded, keyboardId = 0x%x, keyboardUnitId = 0x%x, keyboardChannel = %d",
+               keyboard->deviceId, keyboard->unitId, keyboard->channel);
+  EnableHostSwitchMagnet(target, false, true);
+  return true;
+}
+
+bool TravexKeyboardLink::OnKeyboardConnect(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t hostIndex) {
+  TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug,
+               "KeyboardId = 0x%x, keyboardUnitId = 0x%x, keyboardChannel = %d, m_hostSwitchMagnet = %s", deviceId, unitId,
+               hostIndex, ToString(m_magnet).c_str());
+  if (m_magnet.desiredChannel == -1 || !HasLinkedKeyboard() || deviceId == 0 || deviceId != m_link->keyboardDeviceId)
+    return false;
+  if (!KeyboardBehind(m_channel, deviceId, unitId)) return false;
+  const std::int32_t desired = m_magnet.desiredChannel;
+  const std::optional<LinkedKeyboard> target = KeyboardBehind(desired, deviceId, unitId);
+  if (!target) return false;
+  TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug,
+               "Keyboard host switch toMouseChannel = %d, keyboardId = 0x%x, keyboardUnitId = 0x%x, keyboardChannel = "
+               "%d, targetKeyboardChannel = %d",
+               desired, deviceId, unitId, hostIndex, target->channel);
+  if (!SetKeyboardHost(deviceId, unitId, target->channel)) {
+    TRAVEX_TRACE(kKeyboardLinkTag, kTraceError,
+                 "Keyboard host switch failed, keyboardId = 0x%x, keyboardUnitId = 0x%x, keyboardChannel = %d", deviceId,
+                 unitId, hostIndex);
+    return false;
+  }
+  TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug,
+               "Keyboard host switch succeeded, keyboardId = 0x%x, keyboardUnitId = 0x%x, keyboardChannel = %d", deviceId,
+               unitId, hostIndex);
+  EnableHostSwitchMagnet(desired, false, true);
+  return true;
 }
 
 void TravexKeyboardLink::OnHostSwitchMagnetChange(int origin, int destination, bool enable) {
-  if (enable)
-    m_magnet = TravexHostSwitchMagnet{origin, destination};
-  else
-    m_magnet.reset();
-  TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] TravexKeyboardLink::OnHostSwitchMagnetChange() - magnet %s %s",
-               ToString(TravexHostSwitchMagnet{origin, destination}).c_str(), enable ? "enabled" : "disabled");
+  TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug, "m_deviceId = 0x%x, m_unitId = 0x%x, m_channel = %d, origin = %d, enable = %d",
+               m_deviceId, m_unitId, m_channel, origin, enable ? 1 : 0);
+  if (!enable) {
+    m_magnet = {};
+    TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug, "Travex Host Switch Magnet has been disabled");
+    return;
+  }
+  if (!HasLinkedKeyboard() || !KeyboardBehind(origin, m_link->keyboardDeviceId, m_link->keyboardUnitId) ||
+      !KeyboardBehind(destination, m_link->keyboardDeviceId, m_link->keyboardUnitId))
+    return;
+  m_magnet = {origin, destination};
+  TRAVEX_TRACE(kKeyboardLinkTag, kTraceDebug, "m_hostSwitchMagnet = %s", ToString(m_magnet).c_str());
 }
+
+bool TravexKeyboardLink::SetKeyboardHost(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t channel) {
+  if (deviceId == 0) return false;
+  auto switched = std::make_shared<bool>(false);
+  Producer<HostSwitchEvents>::Produce(
+      [&](HostSwitchEvents* events) { events->OnKeyboardHostSwitch(deviceId, unitId, channel, switched); });
+  return *switched;
+}
+
+bool TravexKeyboardLink::IsKeyboardLinked(std::uint32_t& deviceId, std::uint32_t* unitId) const {
+  if (!HasLinkedKeyboard()) return false;
+  deviceId = m_link->keyboardDeviceId;
+  if (unitId) *unitId = m_link->keyboardUnitId;
+  return true;
+}
+
+bool TravexKeyboardLink::IsHotKeyEnabledForTravex() const { return m_link && m_link->controlKey; }
 
 }  // namespace corvane::travex

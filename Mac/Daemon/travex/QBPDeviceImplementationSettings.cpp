@@ -347,6 +347,9 @@ void QBPDeviceImplementation::createTravexKeyboardLink() {
       currentTravexSettings_ ? configurationFromDictionary(*currentTravexSettings_) : TravexDeviceConfiguration(),
       device().modelId(), device().unitId(), current < 0 ? NO_CURRENT_HOST : static_cast<std::uint32_t>(current));
   if (travexDevice_) travexDevice_->SubscribeToKeyboardLink(travexKeyboardLink_);
+  // The magnet's changes go to the other computers through the facade; nothing takes the
+  // facade off again (the link goes with the mouse's connection).
+  if (travex_) travex_->SubscribeToKeyboardLink(travexKeyboardLink_);
 }
 
 void QBPDeviceImplementation::onDravikDeviceRemoved(QBDravikDevice*, const plist::Dictionary& userInfo) {

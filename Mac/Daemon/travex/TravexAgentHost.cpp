@@ -6,6 +6,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Initializer.h"
 #include "CrossPlatform/travex/src/ITravex.h"
+#include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexIoC.h"
@@ -14,6 +15,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/net/SystemAdapters.h"
 #include "Platform/pointer/X11PointerControl.h"
+#include "Platform/pointer/X11PointerMotion.h"
 #include "Platform/runloop/SerialQueue.h"
 #include "Platform/secrets/DefaultSecretStore.h"
 
@@ -52,6 +54,7 @@ TravexAgentHost::TravexAgentHost(Options options)
   environment_->userDefaults = userDefaults_.get();
   environment_->secretStore = secretStore_.get();
   environment_->pointer = pointer_.get();
+  environment_->pointerMotion = std::make_shared<pointing::X11PointerMotion>();
 
   // Broadcast discovery now; the peer-address store once a mouse turns the feature on.
   const bool discoveries[2] = {true, false};
@@ -69,6 +72,7 @@ TravexAgentHost::TravexAgentHost(Options options)
   ::corvane::IoC::Register<std::shared_ptr<corvane::travex::TravexHostEnvironment>>([environment] { return environment; },
                                                                                    ::corvane::IoC::SingleInstance);
   corvane::travex::IoC::EnsurePlatformRegistered();
+  facade_->Start();
 
   context_->GetDiscoveryMgr().Flush();
   corv::trace(kTag, 2, "cross-computer control listens on port %u",
@@ -79,6 +83,8 @@ TravexAgentHost::~TravexAgentHost() {
   if (showHideObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(showHideObserver_);
   // A mouse's implementation may still hold the facade: its peers end while the layer lives.
   facade_->DropDevices();
+  context_->GetGlobalInfo().SetEventHandler(nullptr);
+  corvane::travex::MouseMonitorThread::UnLoad();
   facade_.reset();
   ::corvane::IoC::Close();
   initializer_.reset();
@@ -99,6 +105,8 @@ void TravexAgentHost::setShowStatusItem(std::function<void(bool)> show) {
 }
 
 bool TravexAgentHost::isHostIdInitialized() { return facade_ && facade_->IsHostIdInitialized(); }
+
+void TravexAgentHost::unloadMouseMonitor() { corvane::travex::MouseMonitorThread::UnLoad(); }
 
 void TravexAgentHost::sessionDidResignActive() {
   if (facade_) facade_->SessionDidResignActive();

@@ -62,6 +62,8 @@ class TravexAgentHost final : public agent::CrossComputer {
   bool isHostIdInitialized() override;
   void sessionDidResignActive() override;
   void sessionDidBecomeActive() override;
+  // The agent's termination: the pointer is no longer watched.
+  void unloadMouseMonitor() override;
 
   corvane::orsolo::HostContext& layer() { return *context_; }
   const std::shared_ptr<corvane::travex::Travex>& facade() const { return facade_; }

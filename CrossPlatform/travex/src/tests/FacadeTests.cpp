@@ -1,8 +1,10 @@
-// The facade's own work: the pointer of an arriving mouse placed at the entry edge, the
-// peers' discovery events relayed to the adapters, and a mouse's default configuration.
+// The facade's own work: the pointer of an arriving mouse placed at the facing edge, the
+// global packets' envelope, the peers' discovery events relayed to the adapters, and a
+// mouse's default configuration.
 
 #include <gtest/gtest.h>
 
+#include "CrossPlatform/travex/src/GlobalPacketEnvelope.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexHostSwitchMessage.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
@@ -17,38 +19,124 @@ class Facade : public ::testing::Test {
   void SetUp() override {
     a.systemInfo->monitors = {MonitorInfo(true, Rect(Point(0, 0), 1920, 1080)),
                               MonitorInfo(false, Rect(Point(1920, 0), 1280, 1024))};
-    a.In([&] { travex->DeviceConnect(&a.mouse); });
+    a.In([&] {
+      travex = std::make_shared<Travex>();
+      travex->DeviceConnect(&a.mouse);
+    });
   }
   void TearDown() override {
     a.In([&] { travex.reset(); });
   }
 
+  testing::TraceRecorder trace;
   testing::MainLoop main;
   PeerComputer a{"host-a", "127.0.0.2", 1};
-  std::shared_ptr<Travex> travex = std::make_shared<Travex>();
+  std::shared_ptr<Travex> travex;
 };
 
-TEST_F(Facade, ArrivingPointerEntersAtTheOppositeEdge) {
+TEST_F(Facade, ArrivingPointerIsPlacedOnTheFacingEdgeOfTheChosenMonitor) {
+  using Monitors = std::vector<TravexMonitorInfo>;
+  auto monitor = [](std::int64_t x, std::int64_t y, std::uint32_t w, std::uint32_t h) {
+    return TravexMonitorInfo(MonitorInfo(false, Rect(Point(x, y), w, h)));
+  };
+  const Monitors one{monitor(0, 0, 1920, 1080)};
   struct Case {
     const char* name;
+    Monitors target;
     TravexHostSwitchMessage message;
     std::vector<std::pair<float, float>> placed;
+    const char* line;
   };
   const DeviceInfo mouse = a.mouse.info;
   const Case cases[] = {
-      {"left another computer by its right edge", {mouse, 0, 1, 3, 540, 1920, 1080, "right"}, {{0, 540}}},
-      {"left by its left edge", {mouse, 2, 1, 0, 540, 2560, 1080, "left"}, {{3199, 512}}},
-      {"left by its bottom edge", {mouse, 0, 1, 1280, 4, 2560, 1440, "bottom"}, {{960, 0}}},
-      {"beyond the edge's end", {mouse, 0, 1, 3, 5000, 1920, 1080, "right"}, {{0, 1079}}},
-      {"for another host slot", {mouse, 0, 2, 3, 540, 1920, 1080, "right"}, {}},
-      {"for another mouse", {DeviceInfo(0xB0999, 7, "", ""), 0, 1, 3, 540, 1920, 1080, "right"}, {}},
+      {"left the other computer by its right edge", one, {mouse, 0, 1, 3, 540, 1920, 1080, "right"}, {{0, 540}}, ""},
+      {"by its left edge", one, {mouse, 0, 1, 3, 540, 1920, 1080, "left"}, {{1920, 540}}, ""},
+      {"by its bottom edge", one, {mouse, 0, 1, 1280, 4, 2560, 1440, "bottom"}, {{960, 0}}, ""},
+      {"by its top edge", one, {mouse, 0, 1, 640, 4, 2560, 1440, "top"}, {{480, 1080}}, ""},
+      {"left edge: the monitor reaching farthest right",
+       {monitor(0, 0, 1920, 1080), monitor(1920, 0, 1280, 800)},
+       {mouse, 0, 1, 3, 540, 1920, 1080, "left"},
+       {{3200, 400}},
+       "[Travex] Using new monitor"},
+      {"right edge: the leftmost monitor stays first",
+       {monitor(0, 0, 1920, 1080), monitor(1920, 0, 1280, 800)},
+       {mouse, 0, 1, 3, 540, 1920, 1080, "right"},
+       {{0, 540}},
+       "[Travex] Using original monitor"},
+      {"along the edge from the monitor's own start",
+       {monitor(1920, 200, 1280, 800)},
+       {mouse, 0, 1, 3, 540, 1920, 1080, "right"},
+       {{1920, 600}},
+       ""},
+      {"an edge of no name", one, {mouse, 0, 1, 3, 540, 1920, 1080, "middle"}, {{0, 0}}, ""},
+      {"no y resolution", one, {mouse, 0, 1, 3, 540, 1920, 0, "right"}, {}, ""},
+      {"a target without monitors", {}, {mouse, 0, 1, 3, 540, 1920, 1080, "right"}, {}, ""},
+      {"a source index beyond three", one, {mouse, 3, 1, 3, 540, 1920, 1080, "right"}, {},
+       "[Travex] RepositionCursor - invalid source host index: 3"},
+      {"a source without monitors", one, {mouse, 2, 1, 3, 540, 1920, 1080, "right"}, {},
+       "[Travex] RepositionCursor - no monitor info available for host: 2."},
+      {"for another mouse", one, {DeviceInfo(0xB0999, 7, "", ""), 0, 1, 3, 540, 1920, 1080, "right"}, {},
+       "[Travex] RepositionCursor - could not find device PID: 0x000b0999 unitID: 0x00000007"},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
+    a.mouse.configuration = testing::ThreeHosts();
+    a.mouse.configuration.hostsinfos[0].monitors = one;
+    a.mouse.configuration.hostsinfos[1].monitors = test.target;
     a.mouse.pointers.clear();
+    trace.clear();
     a.In([&] { travex->RepositionCursor(test.message); });
     EXPECT_EQ(a.mouse.pointers, test.placed);
+    if (*test.line) EXPECT_EQ(trace.count(test.line), 1);
   }
+}
+
+TEST_F(Facade, GlobalPacketsReachTheClipboardOnlyWhenWellFormed) {
+  struct Received {
+    std::string json;
+    std::vector<std::uint8_t> binary;
+    std::string host;
+  };
+  std::vector<Received> received;
+  a.environment->handleClipboardMessage = [&](const std::string& json, const std::vector<std::uint8_t>& binary,
+                                              const std::string& host) { received.push_back({json, binary, host}); };
+  auto bytes = [](std::initializer_list<int> values) {
+    std::vector<std::uint8_t> out;
+    for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::uint8_t> packet;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"seven bytes", bytes({0, 0, 0, 0, 0, 0, 0}), "received short buffer (length == 7 bytes)"},
+      {"J too big", bytes({5, 0, 0, 0, '{', '}', 0, 0, 0, 0}), "json length is too big (5 bytes) for buffer of 10"},
+      {"J + B too big", bytes({2, 0, 0, 0, '{', '}', 3, 0, 0, 0, 1, 2}),
+       "buffer too small (12 bytes) for given json 2 and binary 3 lengths"},
+      {"a length in the wrong byte order", bytes({0, 0, 0, 2, '{', '}', 0, 0, 0, 0}), "json length is too big"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    trace.clear();
+    a.In([&] { travex->HandlePacket("host-b", test.packet); });
+    main.RunPending();
+    EXPECT_EQ(trace.count(test.refusal, 0), 1);
+  }
+  EXPECT_TRUE(received.empty());
+
+  a.In([&] { travex->HandlePacket("host-b", bytes({0, 0, 0, 0, 0, 0, 0, 0})); });
+  GlobalPacketEnvelope full{R"({"type":1})", {9, 8, 7}};
+  a.In([&] { travex->HandlePacket("host-c", full.Serialize()); });
+  main.RunPending();
+  ASSERT_EQ(received.size(), 2u);
+  EXPECT_EQ(received[0].json, "");
+  EXPECT_TRUE(received[0].binary.empty());
+  EXPECT_EQ(received[0].host, "host-b");
+  EXPECT_EQ(received[1].json, full.json);
+  EXPECT_EQ(received[1].binary, full.binary);
+  EXPECT_EQ(received[1].host, "host-c");
 }
 
 class Adapter : public Subscriber<ITravex::Events> {

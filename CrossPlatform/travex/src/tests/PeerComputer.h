@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <chrono>
@@ -25,12 +26,14 @@
 #include "CrossPlatform/travex/lib/orsolo/tests/LoopbackHosts.h"
 #include "CrossPlatform/travex/src/ITravex.h"
 #include "CrossPlatform/travex/src/ITravexDevice.h"
+#include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexDevicePeer.h"
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexHostSwitchMessage.h"
 #include "CrossPlatform/travex/src/tests/TravexTestRig.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/pointer/PointerControl.h"
+#include "Platform/pointer/PointerMotion.h"
 #include "Platform/runloop/FakeClock.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/secrets/SecretStore.h"
@@ -54,9 +57,13 @@ class FakeMouse : public ITravexDevice {
   }
   bool SwitchToHost(std::uint32_t hostIndex) override {
     switches.push_back(hostIndex);
+    if (switchAnswer && onSwitch) onSwitch(hostIndex);
     return switchAnswer;
   }
-  void SetMousePointer(float x, float y) override { pointers.emplace_back(x, y); }
+  void SetMousePointer(float x, float y) override {
+    pointers.emplace_back(x, y);
+    if (warp) warp->Warp({std::llround(x), std::llround(y)});
+  }
   std::uint32_t CurrentHostIndex() override { return pairedIndex; }
   std::uint32_t CurrentPairedHostIndex() override { return pairedIndex; }
   std::string ReadCryptoIdentifier() override { return identifier; }
@@ -77,6 +84,9 @@ class FakeMouse : public ITravexDevice {
   std::vector<std::uint32_t> switches;
   std::vector<std::pair<float, float>> pointers;
   std::vector<std::vector<int>> magnets;
+  // As the agent's adapter: the change host carried out, the system pointer moved.
+  std::function<void(std::uint32_t)> onSwitch;
+  pointing::PointerControl* warp = nullptr;
   PairedHostConfiguredStateEnum state = PairedHostConfiguredStateNotDetermined;
 };
 
@@ -143,8 +153,10 @@ class PeerComputer {
     return work();
   }
 
+  // With `realFacade` the feature's own facade stands in the container (made with
+  // the test starts it) and the mouse monitor watches `motion`'s scripted moves.
   PeerComputer(const std::string& hostId, const std::string& address, std::uint32_t channel,
-               std::shared_ptr<net::MemoryDatagramBus> bus = {})
+               std::shared_ptr<net::MemoryDatagramBus> bus = {}, bool realFacade = false)
       : host(hostId, address, std::move(bus)),
         folder(MakeFolder()),
         userDefaults(std::make_unique<defaults::UserDefaults>("com.corvane.tarsel", folder)),
@@ -167,12 +179,17 @@ class PeerComputer {
     mouse.pairedIndex = channel;
     In([&] {
       auto info = systemInfo;
-      auto facade = feature;
+      std::shared_ptr<ITravex> facade = feature;
+      if (realFacade) {
+        travexFacade = std::make_shared<Travex>();
+        travexFacade->SetHostId(hostId);
+        facade = travexFacade;
+        environment->pointerMotion = motion;
+      }
       auto env = environment;
       ::corvane::IoC::Register<std::shared_ptr<ISystemInfo>>([info] { return std::static_pointer_cast<ISystemInfo>(info); },
                                                             ::corvane::IoC::SingleInstance);
-      ::corvane::IoC::Register<std::shared_ptr<ITravex>>([facade] { return std::static_pointer_cast<ITravex>(facade); },
-                                                        ::corvane::IoC::SingleInstance);
+      ::corvane::IoC::Register<std::shared_ptr<ITravex>>([facade] { return facade; }, ::corvane::IoC::SingleInstance);
       ::corvane::IoC::Register<std::shared_ptr<TravexHostEnvironment>>([env] { return env; },
                                                                       ::corvane::IoC::SingleInstance);
     });
@@ -184,6 +201,8 @@ class PeerComputer {
     auto record = Record();
     In([&] {
       peer.reset();
+      if (travexFacade) travexFacade->DropDevices();
+      travexFacade.reset();
       ::corvane::IoC::Close();
     });
     if (record) {
@@ -249,6 +268,9 @@ class PeerComputer {
   FakeMouse mouse;
   std::unique_ptr<TravexDevicePeer> peer;
   std::vector<std::string> clipboardHints;
+  std::shared_ptr<pointing::ScriptedPointerMotion> motion = std::make_shared<pointing::ScriptedPointerMotion>(
+      std::vector<pointing::Monitor>{{true, 0, 0, 1920, 1080}});
+  std::shared_ptr<Travex> travexFacade;
 };
 
 }  // namespace corvane::travex::testing

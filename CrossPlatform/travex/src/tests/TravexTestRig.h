@@ -3,9 +3,12 @@
 // information scripted), the trace lines the feature wrote, a fixed clock, and a
 // configuration with three host entries.
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CrossPlatform/travex/lib/core_cpp/ISystemInfo.h"
@@ -95,6 +98,17 @@ class TestComputer {
   std::shared_ptr<ScriptedSystemInfo> systemInfo;
   std::int64_t now = 1'700'000'000'000;
 };
+
+// Waits until `done` holds (another thread makes it so); false after a deadline far beyond
+// any wait of the tests, so that a hang fails instead of stalling.
+inline bool Eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 inline HostInfo MakeHost(std::uint32_t index, const std::string& id, std::uint32_t status = 1,
                          std::uint32_t revision = 1) {

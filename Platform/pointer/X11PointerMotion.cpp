@@ -1,0 +1,120 @@
+#include "Platform/pointer/X11PointerMotion.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/Xrandr.h>
+#include <time.h>
+
+#include "Platform/pointer/X11Screens.h"
+
+namespace pointing {
+namespace {
+
+std::uint64_t monotonicNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::uint64_t(now.tv_sec) * 1'000'000'000u + std::uint64_t(now.tv_nsec);
+}
+
+bool anyButtonHeld(const XIButtonState& buttons) {
+  for (int i = 0; i < buttons.mask_len; ++i)
+    if (buttons.mask[i] != 0) return true;
+  return false;
+}
+
+}  // namespace
+
+X11PointerMotion::X11PointerMotion(std::string display) : displayName_(std::move(display)) {}
+
+X11PointerMotion::~X11PointerMotion() { unwatch(); }
+
+bool X11PointerMotion::watch(runloop::RunLoop& loop, MoveHandler onMove, LostHandler onLost, std::string& why) {
+  unwatch();
+  display_ = desktop::X11Display::open(displayName_, "the mouse monitor");
+  if (!display_) {
+    why = "no X display to watch";
+    return false;
+  }
+  ::Display* x = display_->get();
+  int event = 0, error = 0;
+  if (!XQueryExtension(x, "XInputExtension", &opcode_, &event, &error)) {
+    why = "the X server has no XInput extension";
+    display_.reset();
+    return false;
+  }
+  int major = 2, minor = 0;
+  if (XIQueryVersion(x, &major, &minor) != Success) {
+    why = "the X server has no XInput 2";
+    display_.reset();
+    return false;
+  }
+  const Window root = DefaultRootWindow(x);
+  unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+  XISetMask(bits, XI_RawMotion);
+  XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+  XISelectEvents(x, root, &mask, 1);
+  if (!XIGetClientPointer(x, None, &pointerDevice_)) pointerDevice_ = 2;  // the virtual core pointer
+  int randrError = 0;
+  if (XRRQueryExtension(x, &randrEvent_, &randrError)) XRRSelectInput(x, root, RRScreenChangeNotifyMask);
+  else randrEvent_ = -1;
+  monitors_ = readX11Monitors(x);
+  XSync(x, False);
+  onMove_ = std::move(onMove);
+  onLost_ = std::move(onLost);
+  source_ = loop.addFd(ConnectionNumber(x), runloop::kReadable, [this](unsigned revents) {
+    if (revents & runloop::kHangup) return End("the X server closed the connection");
+    Drain();
+  });
+  return true;
+}
+
+void X11PointerMotion::unwatch() {
+  if (source_) source_->cancel();
+  source_.reset();
+  onMove_ = nullptr;
+  onLost_ = nullptr;
+  display_.reset();
+}
+
+void X11PointerMotion::End(const std::string& why) {
+  LostHandler lost = std::move(onLost_);
+  if (source_) source_->cancel();
+  source_.reset();
+  onMove_ = nullptr;
+  onLost_ = nullptr;
+  if (lost) lost(why);
+}
+
+void X11PointerMotion::Drain() {
+  ::Display* x = display_->get();
+  // Events Xlib has already read do not show on the socket: empty its queue.
+  while (!display_->lost() && XPending(x) > 0) {
+    XEvent event;
+    XNextEvent(x, &event);
+    if (randrEvent_ >= 0 && event.type == randrEvent_ + RRScreenChangeNotify) {
+      XRRUpdateConfiguration(&event);
+      monitors_ = readX11Monitors(x);
+      continue;
+    }
+    XGenericEventCookie* cookie = &event.xcookie;
+    if (cookie->type != GenericEvent || cookie->extension != opcode_ || !XGetEventData(x, cookie)) continue;
+    const bool motion = cookie->evtype == XI_RawMotion;
+    XFreeEventData(x, cookie);
+    if (!motion) continue;
+    const std::uint64_t at = monotonicNanoseconds();
+    Window root = 0, child = 0;
+    double rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+    XIButtonState buttons{};
+    XIModifierState modifiers{};
+    XIGroupState group{};
+    const bool found = XIQueryPointer(x, pointerDevice_, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &windowX,
+                                      &windowY, &buttons, &modifiers, &group);
+    const bool held = found && anyButtonHeld(buttons);
+    if (buttons.mask) XFree(buttons.mask);
+    if (!found || held) continue;
+    if (onMove_) onMove_(PointerMove{rootX, rootY, at, monitorAt(monitors_, rootX, rootY)});
+  }
+  if (display_->lost()) End("the X server went away");
+}
+
+}  // namespace pointing
