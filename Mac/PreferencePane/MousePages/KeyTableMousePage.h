@@ -26,6 +26,7 @@
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/MousePages/SettingsMerge.h"
 #include "Mac/PreferencePane/MousePages/VirtualHorizontalScrollWarning.h"
+#include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
@@ -262,6 +263,64 @@ class KeyTableMousePage : public MousePage<Base> {
     return true;
   }
 
+  // The default and Fn group buttons of the linked pair, as the catalogue row says.
+  static constexpr bool kOnColvetBase = std::is_base_of_v<PMouseSharedBaseControllerWithColvet, Base>;
+  GroupButtons groupButtons() const { return kOnColvetBase ? this->catalogueRow().groupButtons : GroupButtons::Base; }
+
+  // Arriving from a linked keyboard's page opens the Fn group; any other arrival the
+  // default group.
+  void viewWillSlideOnScreenFromController(DeviceViewController* previous) override {
+    MousePage<Base>::viewWillSlideOnScreenFromController(previous);
+    if constexpr (kOnColvetBase) {
+      if (groupButtons() == GroupButtons::Base) return;
+      if (groupButtons() == GroupButtons::LinkedPair && previous && isColvetKeyboard(previous->modelId())) {
+        this->fnGroupButtonClicked();
+        this->didComeFromKeyboard = true;
+        return;
+      }
+      this->selectDefaultGroup();
+    }
+  }
+  // Back on the mouse tab the default group, except the first time after an arrival from
+  // a linked keyboard's page.
+  void currentTabViewDidFadeOutGoingToIndex(std::int64_t index) override {
+    MousePage<Base>::currentTabViewDidFadeOutGoingToIndex(index);
+    if constexpr (kOnColvetBase) {
+      if (groupButtons() == GroupButtons::Base) return;
+      if (index == 0 && !this->didComeFromKeyboard) {
+        paneLog(this->className(), 3, "Going back to Mouse tab. Selecting \"Default\" group.");
+        this->selectDefaultGroup();
+      }
+      this->didComeFromKeyboard = false;
+    }
+  }
+  // A page that never shows the group buttons fades them out at every tab change (the
+  // framework's own bookkeeping of the change still runs).
+  void tabTransitionWillBegin(std::int64_t index) override {
+    if constexpr (kOnColvetBase) {
+      if (groupButtons() == GroupButtons::DefaultOnly) {
+        this->PMouseSharedBaseController::tabTransitionWillBegin(index);
+        this->fadeInOutColvetButtons(false);
+        return;
+      }
+    }
+    MousePage<Base>::tabTransitionWillBegin(index);
+  }
+  // A linked keyboard arriving shows the group buttons; on a page that never shows them,
+  // any arrival hides them.
+  void deviceAdded(const PrefDeviceModel& device) override {
+    if constexpr (kOnColvetBase) {
+      if (groupButtons() != GroupButtons::Base) {
+        paneLog(this->className(), 3, "[deviceAdded: %s]", device.name.c_str());
+        const bool show = groupButtons() == GroupButtons::LinkedPair && isColvetKeyboard(device.modelId);
+        if (show) paneLog(this->className(), 3, "-- a linked keyboard was added: showing the Default/Fn buttons");
+        if (this->defaultFnButtons) this->defaultFnButtons->setHidden(!show);
+        return;
+      }
+    }
+    MousePage<Base>::deviceAdded(device);
+  }
+
   // The manual wheel-mode shift task and the buttons checked for it, in order.
   static constexpr std::int64_t kManualShiftTask = 157;
   static constexpr const char* kManualShiftControls[] = {"0xc4", "0x52", "0xc3", "0x53", "0x56"};
@@ -460,6 +519,8 @@ class KeyTableMousePage : public MousePage<Base> {
 
   void awakeFromNib() override {
     MousePage<Base>::awakeFromNib();
+    if constexpr (kOnColvetBase)
+      if (groupButtons() == GroupButtons::DefaultOnly && this->colvetButtonCluster) this->colvetButtonCluster->hide();
     const MousePageOutlets& o = this->outlets;
     if (QBUIThumbSwitch* lockSwitch = o.enableAppSpecificPointScrollSettingsButton)
       lockSwitch->setAction([this](QBUIThumbSwitch* sender) { enableAppSpecificSettingsPointScrollSettingsButtonChanged(sender); });
