@@ -109,6 +109,7 @@ PairedDeviceModel pairedSupportedModel(unsigned slot, const SupportedModel& supp
   made.firmware->swap(identity);
   PairedDeviceModel model;
   model.keys = made.keys;
+  model.firmware = made.firmware;
   made.device->addFeature(wirelessStatusFeature());
   if (supported.deviceType == kDeviceTypeKeyboard) {
     model.fnInversion = std::make_shared<Guarded<FnInversionState>>();

@@ -62,6 +62,8 @@ struct PairedDeviceModel {
   std::shared_ptr<BusyAnswers> busy;
   // A device on several computers' receivers (corv-sim-receiver --hosts): its host slots.
   std::shared_ptr<HostSharedDevice> hostShared;
+  // The firmware information of a supported model (its variant, the extended model id).
+  std::shared_ptr<FirmwareInfoState> firmware;
 };
 
 // The unit id a device of this product in this slot reports.

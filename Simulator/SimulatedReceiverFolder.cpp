@@ -60,41 +60,61 @@ std::unique_ptr<SimulatedReceiverFolder> SimulatedReceiverFolder::serve(runloop:
                                                                         const std::string& name, hid::DeviceInfo info,
                                                                         std::shared_ptr<SimulatedReceiver> receiver,
                                                                         std::string* error) {
+  std::unique_ptr<SimulatedReceiverFolder> server(new SimulatedReceiverFolder(loop, std::move(receiver)));
+  if (!listen(*server, folder, name, info, error)) return nullptr;
+  return server;
+}
+
+std::unique_ptr<SimulatedReceiverFolder> SimulatedReceiverFolder::serveCorded(runloop::RunLoop& loop,
+                                                                              const std::string& folder,
+                                                                              const std::string& name,
+                                                                              hid::DeviceInfo info,
+                                                                              std::shared_ptr<VextorDevice> model,
+                                                                              std::string* error) {
+  std::unique_ptr<SimulatedReceiverFolder> server(new SimulatedReceiverFolder(loop, nullptr));
+  server->corded_ = std::move(model);
+  if (!listen(*server, folder, name, info, error)) return nullptr;
+  return server;
+}
+
+bool SimulatedReceiverFolder::listen(SimulatedReceiverFolder& server, const std::string& folder,
+                                     const std::string& name, const hid::DeviceInfo& info, std::string* error) {
   if (name.empty() || name.find('/') != std::string::npos) {
     if (error) *error = "the device name must be a plain file name";
-    return nullptr;
+    return false;
   }
-  std::unique_ptr<SimulatedReceiverFolder> server(new SimulatedReceiverFolder(loop, std::move(receiver)));
-  server->descriptorPath_ = folder + "/" + name + ".json";
-  server->socketPath_ = folder + "/" + name + ".sock";
+  server.descriptorPath_ = folder + "/" + name + ".json";
+  server.socketPath_ = folder + "/" + name + ".sock";
 
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (server->socketPath_.size() >= sizeof(address.sun_path)) {
-    if (error) *error = "socket path too long: " + server->socketPath_;
-    return nullptr;
+  if (server.socketPath_.size() >= sizeof(address.sun_path)) {
+    if (error) *error = "socket path too long: " + server.socketPath_;
+    return false;
   }
-  std::memcpy(address.sun_path, server->socketPath_.c_str(), server->socketPath_.size() + 1);
+  std::memcpy(address.sun_path, server.socketPath_.c_str(), server.socketPath_.size() + 1);
 
   // The descriptor first, the socket last: the reader takes the device once both exist.
-  if (!writeFileAtomically(server->descriptorPath_, descriptorJson(info, name), error)) return nullptr;
+  if (!writeFileAtomically(server.descriptorPath_, descriptorJson(info, name), error)) return false;
   hid::UniqueFd listener(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  ::unlink(server->socketPath_.c_str());
+  ::unlink(server.socketPath_.c_str());
   if (!listener || ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener.get(), 4) != 0) {
-    fail(error, "cannot listen on " + server->socketPath_);
-    ::unlink(server->descriptorPath_.c_str());
-    return nullptr;
+    fail(error, "cannot listen on " + server.socketPath_);
+    ::unlink(server.descriptorPath_.c_str());
+    return false;
   }
-  server->listener_ = std::move(listener);
-  SimulatedReceiverFolder* raw = server.get();
-  server->acceptSource_ = loop.addFd(raw->listener_.get(), runloop::kReadable, [raw](unsigned) { raw->onAcceptable(); });
-  return server;
+  server.listener_ = std::move(listener);
+  SimulatedReceiverFolder* raw = &server;
+  server.acceptSource_ =
+      server.loop_.addFd(raw->listener_.get(), runloop::kReadable, [raw](unsigned) { raw->onAcceptable(); });
+  return true;
 }
 
 SimulatedReceiverFolder::~SimulatedReceiverFolder() {
   if (acceptSource_) acceptSource_->cancel();
   links_.clear();
+  cordedLinks_.clear();
   ::unlink(socketPath_.c_str());
   ::unlink(descriptorPath_.c_str());
 }
@@ -103,6 +123,11 @@ void SimulatedReceiverFolder::onAcceptable() {
   while (true) {
     hid::UniqueFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
     if (!connection) return;
+    if (corded_) {
+      std::erase_if(cordedLinks_, [](const std::unique_ptr<SimulatedDevice>& d) { return !d->connected(); });
+      cordedLinks_.push_back(std::make_unique<SimulatedDevice>(loop_, std::move(connection), corded_));
+      continue;
+    }
     std::erase_if(links_, [](const std::unique_ptr<SimulatedReceiverLink>& l) { return !l->connected(); });
     auto link = std::make_unique<SimulatedReceiverLink>(loop_, std::move(connection), receiver_);
     SimulatedReceiverLink* origin = link.get();

@@ -3,7 +3,8 @@
 // CORV_SIM_HID_DIR (README.md, "Devices served by another process"): writes the
 // descriptor "<name>.json" (to a temporary name, then renamed), binds the listening
 // SOCK_SEQPACKET socket "<name>.sock" last, and serves every accepted connection with a
-// SimulatedReceiverLink. Removing the server removes both files.
+// SimulatedReceiverLink. Removing the server removes both files. A device on its own cable
+// is served the same way, each connection by a SimulatedDevice over its model.
 //
 // Lives on one run loop (the caller runs it).
 
@@ -15,6 +16,7 @@
 #include "Platform/hid/DeviceInfo.h"
 #include "Platform/hid/UniqueFd.h"
 #include "Platform/runloop/RunLoop.h"
+#include "Simulator/SimulatedDevice.h"
 #include "Simulator/SimulatedReceiverLink.h"
 
 namespace sim {
@@ -26,6 +28,11 @@ class SimulatedReceiverFolder {
                                                         const std::string& name, hid::DeviceInfo info,
                                                         std::shared_ptr<SimulatedReceiver> receiver,
                                                         std::string* error = nullptr);
+  // A corded device (`info` as sim::usbDevice gives it) answering through `model`.
+  static std::unique_ptr<SimulatedReceiverFolder> serveCorded(runloop::RunLoop& loop, const std::string& folder,
+                                                              const std::string& name, hid::DeviceInfo info,
+                                                              std::shared_ptr<VextorDevice> model,
+                                                              std::string* error = nullptr);
   ~SimulatedReceiverFolder();
   SimulatedReceiverFolder(const SimulatedReceiverFolder&) = delete;
   SimulatedReceiverFolder& operator=(const SimulatedReceiverFolder&) = delete;
@@ -42,6 +49,9 @@ class SimulatedReceiverFolder {
 
  private:
   SimulatedReceiverFolder(runloop::RunLoop& loop, std::shared_ptr<SimulatedReceiver> receiver);
+  // Writes the descriptor and listens on the socket; false, with *error, when it cannot.
+  static bool listen(SimulatedReceiverFolder& server, const std::string& folder, const std::string& name,
+                     const hid::DeviceInfo& info, std::string* error);
   void onAcceptable();
 
   runloop::RunLoop& loop_;
@@ -51,6 +61,8 @@ class SimulatedReceiverFolder {
   hid::UniqueFd listener_;
   runloop::SourceRef acceptSource_;
   std::vector<std::unique_ptr<SimulatedReceiverLink>> links_;
+  std::shared_ptr<VextorDevice> corded_;
+  std::vector<std::unique_ptr<SimulatedDevice>> cordedLinks_;
 };
 
 }  // namespace sim

@@ -4,7 +4,7 @@
 //
 //   corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]
 //                     [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...
-//                     [--hosts SLOT]... [--host-dir DIR]...
+//                     [--hosts SLOT]... [--host-dir DIR]... [--variant SLOT:N]... [--cable PID:MODEL[:NAME]]...
 //
 // --dir defaults to $CORV_SIM_HID_DIR, --name to "receiver", --pid to 0xC52B, --slots to
 // 6. Each --device pairs a device (Simulator/PairedDeviceModel.h: a mouse, a keyboard with
@@ -19,6 +19,10 @@
 // 2) in that folder, under the same name and product id, with every --hosts device paired
 // in the same slot: such a device is on one receiver at a time, its current host's, and a
 // change of host moves it (Simulator/HostSharedDevice.h).
+// --variant gives the supported model in a slot the extended model id N (0 to 255: the
+// device's colour or edition), as its firmware information reports it. Each --cable serves
+// a supported model as a device on its own USB cable, product id PID, in the same folder
+// under "<name>-cable-<MODEL in hexadecimal>" (not with --uhid).
 // Presses and releases of the devices' controls, link changes and queries come on standard
 // input, one per line (Simulator/ControlCommand.h); a line that is not one is answered on
 // standard error.
@@ -42,6 +46,7 @@
 #include "Platform/hid/UniqueFd.h"
 #include "Platform/runloop/AsioRunLoop.h"
 #include "Simulator/ControlCommand.h"
+#include "Simulator/DeviceProfiles.h"
 #include "Simulator/PairedDeviceModel.h"
 #include "Simulator/SimulatedReceiverFolder.h"
 #include "Simulator/UhidReceiver.h"
@@ -52,7 +57,8 @@ int usage(const std::string& why) {
   std::cerr << "corv-sim-receiver: " << why << "\n"
             << "usage: corv-sim-receiver [--dir DIR | --uhid] [--name NAME] [--pid HEX] [--slots N] [--bletorv]\n"
             << "                         [--device SLOT:PID[:NAME][:keyboard|:touchpad][:down]]... [--model SLOT:MODEL[:NAME][:down]]...\n"
-            << "                         [--hosts SLOT]... [--host-dir DIR]...\n";
+            << "                         [--hosts SLOT]... [--host-dir DIR]... [--variant SLOT:N]...\n"
+            << "                         [--cable PID:MODEL[:NAME]]...\n";
   return 2;
 }
 
@@ -117,6 +123,40 @@ bool parseModel(const std::string& text, DeviceArgument& out) {
   if (parts.size() == 4 && linkUp) return false;
   out.slot = static_cast<unsigned>(slot);
   out.model = sim::pairedSupportedModel(out.slot, *model, parts.size() > 2 ? parts[2] : std::string(), linkUp);
+  return true;
+}
+
+// SLOT:N, an extended model id.
+bool parseVariant(const std::string& text, unsigned& slot, uint8_t& variant) {
+  const std::vector<std::string> parts = fieldsOf(text);
+  unsigned long s = 0, v = 0;
+  if (parts.size() != 2 || !parseNumber(parts[0], 14, s) || !parseNumber(parts[1], 0xFF, v)) return false;
+  slot = static_cast<unsigned>(s);
+  variant = static_cast<uint8_t>(v);
+  return true;
+}
+
+// A supported model on its own cable.
+struct CordedArgument {
+  uint16_t productId = 0;
+  uint32_t modelId = 0;
+  sim::ModelDevice made;
+};
+
+// PID:MODEL[:NAME], the model one of the supported ones.
+bool parseCable(const std::string& text, CordedArgument& out) {
+  const std::vector<std::string> parts = fieldsOf(text);
+  unsigned long pid = 0, modelId = 0;
+  if (parts.size() < 2 || parts.size() > 3 || !parseNumber(parts[0], 0xFFFF, pid) || pid == 0 ||
+      !parseNumber(parts[1], 0xFFFFFFFF, modelId))
+    return false;
+  const sim::SupportedModel* model = sim::supportedModel(static_cast<uint32_t>(modelId));
+  if (!model) return false;
+  sim::ModelDeviceOptions options;
+  options.name = parts.size() > 2 ? parts[2] : std::string();
+  out.productId = static_cast<uint16_t>(pid);
+  out.modelId = model->modelId;
+  out.made = sim::modelDevice(*model, options);
   return true;
 }
 
@@ -194,6 +234,8 @@ int main(int argc, char** argv) {
   std::vector<DeviceArgument> devices;
   std::vector<unsigned> multiHostSlots;
   std::vector<std::string> hostDirs;
+  std::vector<std::pair<unsigned, uint8_t>> variants;
+  std::vector<CordedArgument> corded;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&](std::string& value) {
@@ -227,6 +269,16 @@ int main(int argc, char** argv) {
       unsigned long slot = 0;
       if (!next(value) || !parseNumber(value, 14, slot)) return usage("--hosts needs a slot");
       multiHostSlots.push_back(static_cast<unsigned>(slot));
+    } else if (arg == "--variant") {
+      unsigned slot = 0;
+      uint8_t variant = 0;
+      if (!next(value) || !parseVariant(value, slot, variant)) return usage("--variant needs SLOT:N, N from 0 to 255");
+      variants.emplace_back(slot, variant);
+    } else if (arg == "--cable") {
+      CordedArgument c;
+      if (!next(value) || !parseCable(value, c))
+        return usage("--cable needs PID:MODEL[:NAME] with a product id and a supported model id");
+      corded.push_back(std::move(c));
     } else if (arg == "--host-dir") {
       if (!next(value) || value.empty()) return usage("--host-dir needs a folder");
       hostDirs.push_back(value);
@@ -243,6 +295,14 @@ int main(int argc, char** argv) {
     receiver->pair(d.slot, d.model.paired);
     models[d.slot] = std::move(d.model);
   }
+  for (const auto& [slot, variant] : variants) {
+    const auto found = models.find(slot);
+    if (found == models.end() || !found->second.firmware) return usage("--variant names a slot without a supported model");
+    sim::FirmwareIdentity identity = found->second.firmware->identity();
+    identity.extendedModelId = variant;
+    found->second.firmware->swap(identity);
+  }
+  if (!corded.empty() && uhid) return usage("--cable serves through folders only");
   if (hostDirs.size() > 2) return usage("--host-dir names the computers of host slots 1 and 2 only");
   if (!hostDirs.empty() && uhid) return usage("--host-dir serves through folders only");
   // The receivers of the other computers, each with the shared devices in their slots.
@@ -299,6 +359,18 @@ int main(int argc, char** argv) {
   if (!server && !kernelDevice) {
     std::cerr << "corv-sim-receiver: " << error << "\n";
     return 1;
+  }
+  std::vector<std::unique_ptr<sim::SimulatedReceiverFolder>> cordedServers;
+  for (const CordedArgument& c : corded) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, "-cable-%x", static_cast<unsigned>(c.modelId));
+    const std::string cordedName = name + suffix;
+    cordedServers.push_back(sim::SimulatedReceiverFolder::serveCorded(
+        loop, dir, cordedName, sim::usbDevice("sim:" + cordedName, c.productId), c.made.device, &error));
+    if (!cordedServers.back()) {
+      std::cerr << "corv-sim-receiver: " << error << "\n";
+      return 1;
+    }
   }
   std::vector<std::unique_ptr<sim::SimulatedReceiverFolder>> hostServers;
   for (size_t i = 0; i < hostDirs.size(); ++i) {

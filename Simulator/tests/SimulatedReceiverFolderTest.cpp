@@ -1,7 +1,8 @@
 // The simulated receiver served to another process through the device folder: the
 // folder's reader (ExternalDeviceFolder) finds it, and register commands and
 // notifications travel over its report socket, from a server in this process and from
-// the corv-sim-receiver program.
+// the corv-sim-receiver program; the program's variants of its models and its devices on
+// their own cables.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -248,6 +249,88 @@ TEST_F(ReceiverFolderTest, ServerProgramPairsOnlySupportedModels) {
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), row.status < 0 ? 0 : row.status);
+  }
+}
+
+// The first answer to `request` on the channel (same device index, feature index and
+// function), skipping other reports.
+Bytes answerTo(hid::ReportChannel& channel, const Bytes& request) {
+  if (channel.writeReport(request) != hid::IoResult::Success) return {};
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{channel.fd(), POLLIN, 0};
+    if (::poll(&p, 1, 100) != 1) continue;
+    Bytes found;
+    channel.readPending([&](std::span<const uint8_t> r) {
+      if (found.empty() && r.size() > 3 && r[1] == request[1] && r[2] == request[2] && r[3] == request[3])
+        found.assign(r.begin(), r.end());
+    });
+    if (!found.empty()) return found;
+  }
+  return {};
+}
+
+// The firmware information the device at `index` reports: its model id (transport and
+// first product id) and extended model id; -1 for each without an answer.
+std::pair<long, int> modelAndVariantAt(hid::ReportChannel& channel, uint8_t index) {
+  const Bytes feature = answerTo(channel, Bytes{0x10, index, 0x00, 0x01, 0x00, 0x03, 0x00});
+  if (feature.size() < 5 || feature[4] == 0) return {-1, -1};
+  const Bytes info = answerTo(channel, Bytes{0x10, index, feature[4], 0x01, 0x00, 0x00, 0x00});
+  if (info.size() < 18) return {-1, -1};
+  return {(long{info[9]} << 24) | (long{info[10]} << 16) | (long{info[11]} << 8) | info[12], info[17]};
+}
+
+// A slot's model takes the variant given; a model on its own cable is a USB device of its
+// own in the folder, answering at its cable's index.
+TEST_F(ReceiverFolderTest, ServerProgramServesAVariantAndAModelOnItsCable) {
+  std::string line;
+  const pid_t pid = startServerProgram({"--dir", dir, "--slots", "2", "--model", "0:0x2B030:Emoji Mouse", "--variant",
+                                        "0:7", "--cable", "0x407B:0xEB020:Cable Mouse"},
+                                       line);
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(line, "ready " + dir + "/receiver.sock");
+  {
+    hid::SimulatedBackend backend;
+    hid::ExternalDeviceFolder folder(backend, dir);
+    ASSERT_TRUE(folder.start());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (backend.enumerate().size() < 2 && std::chrono::steady_clock::now() < end) {
+      pollfd p{folder.fd(), POLLIN, 0};
+      if (::poll(&p, 1, 100) == 1) folder.dispatch();
+    }
+    std::optional<hid::DeviceInfo> receiver, cable;
+    for (const hid::DeviceInfo& device : backend.enumerate()) {
+      if (device.path == "sim:receiver") receiver = device;
+      if (device.path == "sim:receiver-cable-eb020") cable = device;
+    }
+    ASSERT_TRUE(receiver && cable);
+    EXPECT_EQ(cable->productId, 0x407B);
+    EXPECT_EQ(cable->transport, std::string(hid::kTransportUsb));
+    auto onReceiver = backend.open(*receiver);
+    auto onCable = backend.open(*cable);
+    ASSERT_TRUE(onReceiver.channel && onCable.channel);
+    EXPECT_EQ(modelAndVariantAt(*onReceiver.channel, 0x01), (std::pair<long, int>{0x2B030, 7}));
+    EXPECT_EQ(modelAndVariantAt(*onCable.channel, 0xFF).first, 0xEB020);
+  }
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(fs::exists(dir + "/receiver-cable-eb020.sock"));
+
+  for (const std::vector<std::string>& bad : {std::vector<std::string>{"--variant", "1:7"},
+                                               {"--model", "0:0x2B030", "--variant", "0:256"},
+                                               {"--cable", "0x407B:0x1234"},
+                                               {"--cable", "0:0xEB020"}}) {
+    SCOPED_TRACE(bad.front() + " " + bad.back());
+    std::vector<std::string> arguments{"--dir", dir, "--slots", "2"};
+    arguments.insert(arguments.end(), bad.begin(), bad.end());
+    std::string refused;
+    const pid_t refusing = startServerProgram(arguments, refused);
+    ASSERT_GT(refusing, 0);
+    EXPECT_TRUE(refused.empty()) << refused;
+    ASSERT_EQ(::waitpid(refusing, &status, 0), refusing);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
   }
 }
 

@@ -19,8 +19,14 @@
 #include "Mac/PreferencePane/MousePages/MousePageConfirmation.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/MousePages/PivexSupportPage.h"
+#include "Mac/PreferencePane/MousePages/ProfilePluginTasks.h"
+#include "Mac/PreferencePane/Assignment/AssignmentOptionsControllerFactory.h"
+#include "Mac/PreferencePane/Assignment/Plugins/PluginAssignmentsReader.h"
+#include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
 #include "Mac/PreferencePane/MousePages/SettingsMerge.h"
 #include "Mac/PreferencePane/MousePages/VirtualHorizontalScrollWarning.h"
+#include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
@@ -179,6 +185,140 @@ class KeyTableMousePage : public MousePage<Base> {
     if (!this->catalogueRow().hasPointAndScrollLock()) return;
     ApplicationProfileDefaults::prepare(defaults, this->currentConfiguredProfilePath,
                                         this->catalogueRow().lockedSettingsKeys, this->dictPreferences, this->className());
+  }
+
+  // The newest pages name the tasks of the plug-in that serves the edited application, and
+  // restore that plug-in's assignments with an application's defaults.
+  bool namesPluginTasks() const { return this->catalogueRow().behaviour == Behaviour::Newest; }
+  const ProfilePluginTasks& pluginTasks() const { return pluginTasks_; }
+
+  void userSelectedAllAplicationsOrSpecificProfile(bool allApplications) override {
+    MousePage<Base>::userSelectedAllAplicationsOrSpecificProfile(allApplications);
+    if (namesPluginTasks())
+      pluginTasks_.profileSelected(this->proxy(), this->modelId(), this->currentConfiguredProfilePath, this->className());
+  }
+  TaskIdMappings taskIdMappings() const override {
+    TaskIdMappings base = MousePage<Base>::taskIdMappings();
+    if (!namesPluginTasks() || this->currentConfiguredProfilePath.empty()) return base;
+    return pluginTasks_.overlaid(std::move(base));
+  }
+  std::map<std::string, std::string> localizedEntries() override {
+    if (!namesPluginTasks() || this->currentConfiguredProfilePath.empty()) return MousePage<Base>::localizedEntries();
+    return pluginTasks_.localizedEntries();
+  }
+  // The tasks the edited application's plug-in offers for the control (none for all
+  // applications or without a plug-in).
+  plist::Array additionalAssignmentsForControlID(std::int32_t controlId) override {
+    if (!namesPluginTasks()) return MousePage<Base>::additionalAssignmentsForControlID(controlId);
+    const PluginAssignmentsReader reader(this->modelId(), static_cast<std::uint32_t>(controlId),
+                                         this->currentConfiguredProfilePath);
+    return reader.arrayAssignments().value_or(plist::Array{});
+  }
+  // A control assigned one of the plug-in's tasks shows the plug-in's text of it, with the
+  // task editor's custom description after " : "; on the emoji mouse the emoji task shows
+  // the emoji's description alone when its editor gives one.
+  std::string getControlIDAssignment(std::int32_t controlId) const override {
+    const auto task = agentvalues::integer(this->controlEntry(controlId), kDaemonKeyCurrentAssignment);
+    const std::optional<std::string> text =
+        namesPluginTasks() && !this->currentConfiguredProfilePath.empty() && task ? pluginTasks_.textOfTask(*task)
+                                                                                  : std::nullopt;
+    if (!text) return MousePage<Base>::getControlIDAssignment(controlId);
+    if (this->catalogueRow().name == kEmojiMouse && *task == kEmojiTask) {
+      const std::optional<std::string> emoji = emojiControlIDTaskDescription(controlId);
+      return emoji && !emoji->empty() ? *emoji : *text;
+    }
+    const auto custom = this->customControlIDTaskDescription(controlId);
+    return custom && !custom->empty() ? *text + " : " + *custom : *text;
+  }
+  // The emoji editor's description of the control's emoji; nullopt when its task's editor
+  // gives none.
+  std::optional<std::string> emojiControlIDTaskDescription(std::int32_t controlId) const {
+    const plist::Dictionary* entry = this->controlEntry(controlId);
+    const std::int64_t task = agentvalues::integer(entry, kDaemonKeyCurrentAssignment).value_or(0);
+    const AssignmentOptionsEditorClass* editor = AssignmentOptionsControllerFactory::sharedInstance().findClassFromTid(task);
+    if (!editor || !editor->emojiTaskDescriptionTextForAssignmentData) return std::nullopt;
+    const plist::Dictionary* data = agentvalues::dict(entry, kDaemonKeyAssignmentData);
+    return editor->emojiTaskDescriptionTextForAssignmentData(data ? data->get(agentvalues::controlKey(task)) : nullptr);
+  }
+  static constexpr const char* kEmojiMouse = "XX_2B030Controller";
+  static constexpr std::int64_t kEmojiTask = 627;
+
+  // After the settings, an application's restore brings back the assignments of the
+  // plug-in serving it, when the agent lists that plug-in for the device's model.
+  void restoreDefaultSettings() override {
+    MousePage<Base>::restoreDefaultSettings();
+    if (namesPluginTasks()) restorePluginAssignmentsOfProfile();
+  }
+  bool restorePluginAssignmentsOfProfile() {
+    const auto agent = this->proxy();
+    const std::string path = this->currentConfiguredProfilePath;
+    if (!agent || path.empty()) return false;
+    const std::optional<plist::Dictionary> info = agent->getPluginInfoForApplicationPath(path);
+    const std::string guid = info ? info->getString("pluginGUID") : std::string();
+    if (guid.empty() || !this->isSupportedPlugin(guid)) return false;
+    paneLog(this->className(), 3, "-- restoring the assignments of plug-in %s for %s", guid.c_str(), path.c_str());
+    agent->restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(this->modelId(), this->unitId(), guid,
+                                                                                path);
+    this->refreshDeviceSettings();
+    return true;
+  }
+
+  // The default and Fn group buttons of the linked pair, as the catalogue row says.
+  static constexpr bool kOnColvetBase = std::is_base_of_v<PMouseSharedBaseControllerWithColvet, Base>;
+  GroupButtons groupButtons() const { return kOnColvetBase ? this->catalogueRow().groupButtons : GroupButtons::Base; }
+
+  // Arriving from a linked keyboard's page opens the Fn group; any other arrival the
+  // default group.
+  void viewWillSlideOnScreenFromController(DeviceViewController* previous) override {
+    MousePage<Base>::viewWillSlideOnScreenFromController(previous);
+    if constexpr (kOnColvetBase) {
+      if (groupButtons() == GroupButtons::Base) return;
+      if (groupButtons() == GroupButtons::LinkedPair && previous && isColvetKeyboard(previous->modelId())) {
+        this->fnGroupButtonClicked();
+        this->didComeFromKeyboard = true;
+        return;
+      }
+      this->selectDefaultGroup();
+    }
+  }
+  // Back on the mouse tab the default group, except the first time after an arrival from
+  // a linked keyboard's page.
+  void currentTabViewDidFadeOutGoingToIndex(std::int64_t index) override {
+    MousePage<Base>::currentTabViewDidFadeOutGoingToIndex(index);
+    if constexpr (kOnColvetBase) {
+      if (groupButtons() == GroupButtons::Base) return;
+      if (index == 0 && !this->didComeFromKeyboard) {
+        paneLog(this->className(), 3, "Going back to Mouse tab. Selecting \"Default\" group.");
+        this->selectDefaultGroup();
+      }
+      this->didComeFromKeyboard = false;
+    }
+  }
+  // A page that never shows the group buttons fades them out at every tab change (the
+  // framework's own bookkeeping of the change still runs).
+  void tabTransitionWillBegin(std::int64_t index) override {
+    if constexpr (kOnColvetBase) {
+      if (groupButtons() == GroupButtons::DefaultOnly) {
+        this->PMouseSharedBaseController::tabTransitionWillBegin(index);
+        this->fadeInOutColvetButtons(false);
+        return;
+      }
+    }
+    MousePage<Base>::tabTransitionWillBegin(index);
+  }
+  // A linked keyboard arriving shows the group buttons; on a page that never shows them,
+  // any arrival hides them.
+  void deviceAdded(const PrefDeviceModel& device) override {
+    if constexpr (kOnColvetBase) {
+      if (groupButtons() != GroupButtons::Base) {
+        paneLog(this->className(), 3, "[deviceAdded: %s]", device.name.c_str());
+        const bool show = groupButtons() == GroupButtons::LinkedPair && isColvetKeyboard(device.modelId);
+        if (show) paneLog(this->className(), 3, "-- a linked keyboard was added: showing the Default/Fn buttons");
+        if (this->defaultFnButtons) this->defaultFnButtons->setHidden(!show);
+        return;
+      }
+    }
+    MousePage<Base>::deviceAdded(device);
   }
 
   // The manual wheel-mode shift task and the buttons checked for it, in order.
@@ -379,6 +519,8 @@ class KeyTableMousePage : public MousePage<Base> {
 
   void awakeFromNib() override {
     MousePage<Base>::awakeFromNib();
+    if constexpr (kOnColvetBase)
+      if (groupButtons() == GroupButtons::DefaultOnly && this->colvetButtonCluster) this->colvetButtonCluster->hide();
     const MousePageOutlets& o = this->outlets;
     if (QBUIThumbSwitch* lockSwitch = o.enableAppSpecificPointScrollSettingsButton)
       lockSwitch->setAction([this](QBUIThumbSwitch* sender) { enableAppSpecificSettingsPointScrollSettingsButtonChanged(sender); });
@@ -500,6 +642,7 @@ class KeyTableMousePage : public MousePage<Base> {
 
  private:
   bool locked_ = false;
+  ProfilePluginTasks pluginTasks_;
 };
 
 inline std::vector<const char*> switchKeys() {

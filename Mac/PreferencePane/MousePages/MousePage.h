@@ -277,14 +277,10 @@ class MousePage : public TravexAnswer<Base> {
       QObject::connect(b, &QAbstractButton::clicked, anchor, [this] { appSpecificSettingsButtonClicked(); });
   }
 
+  // Opens the window's application-specific settings popup.
   void appSpecificSettingsButtonClicked() {
-    PrefsPane* pane = PrefsPane::sharedInstance();
-    if (!pane || !pane->aspc()) {
-      paneLog(className(), 3, "[%s appSpecificSettingsButtonClicked:] the window has no application-specific settings",
-              className());
-      return;
-    }
-    pane->aspc()->updateBadge();
+    if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->showAppSpecificSettingsPopup();
+    else paneLog(className(), 3, "[%s appSpecificSettingsButtonClicked:] no settings window", className());
   }
 
   static void showImage(QLabel* view, const std::string& name) {

@@ -438,6 +438,10 @@ std::vector<MousePageRow> table() {
     row.lockedSettingsKeys = keys;
     return row;
   };
+  const auto linkedPair = [](MousePageRow row) {
+    row.groupButtons = GroupButtons::LinkedPair;
+    return row;
+  };
   constexpr const char* kNibB = "6B025_DeviceMoreSettings";
   constexpr const char* kNibC = "eb020_DeviceMoreSettings";
   constexpr const char* kNibD = "6B012_DeviceMoreSettings";
@@ -459,13 +463,13 @@ std::vector<MousePageRow> table() {
     row.fnPopupClassOnly = true;
     add(row);
   }
-  add(locked(shared("XX_6b01dCTRL", PageBase::PMouseSharedWithColvet, Behaviour::Newest, 0x6B01D, DeviceTypes::Trackball, kNibC,
+  add(linkedPair(locked(shared("XX_6b01dCTRL", PageBase::PMouseSharedWithColvet, Behaviour::Newest, 0x6B01D, DeviceTypes::Trackball, kNibC,
              true, {0, 494, 665},
              oneVariant("XX_6b01d", "XX_6b01d_top", "XX_6b01d_side", "XX_6b01d_top", 0.9, modelSupport("6b01d")),
              {{1, 0x5B}, {2, 0x5D}, {3, 0x56}, {4, 0x53}, {5, 0x52}, {6, 0xED}},
              gestures(kGenericHelp, "6b01d_diagram",
                       {{20200, 13, 20}, {20100, 14, 35}, {20300, 30, 30}, {20301, 50, 33}, {10082, 40, 20}, {20304, 17, 70}}),
-             {6}, 7), kLockedTrackball));
+             {6}, 7), kLockedTrackball)));
 
   // Linked-pair pages.
   {
@@ -480,26 +484,27 @@ std::vector<MousePageRow> table() {
     row.fnLimit.reset();
     add(row);
   }
-  add(shared("XX_6B01AController", PageBase::PMouseSharedWithColvet, Behaviour::LinkedPair, 0x6B01A, DeviceTypes::Mouse,
-             kNibB, true, {0, 494, 665},
-             variants("XX_6B01A", image("6B01A", "top"), image("6B01A", "side"), image("6B01A", "top"), 4, 0.825,
-                      modelSupport("6B01A")),
-             kTiltFirst, gestures(kGenericHelp, kDiagramB, k6B013Indicators), {4, 5}, 7));
+  add(linkedPair(shared("XX_6B01AController", PageBase::PMouseSharedWithColvet, Behaviour::LinkedPair, 0x6B01A,
+                        DeviceTypes::Mouse, kNibB, true, {0, 494, 665},
+                        variants("XX_6B01A", image("6B01A", "top"), image("6B01A", "side"), image("6B01A", "top"), 4,
+                                 0.825, modelSupport("6B01A")),
+                        kTiltFirst, gestures(kGenericHelp, kDiagramB, k6B013Indicators), {4, 5}, 7)));
   {
     Map map = kTiltFirst;
     map[6] = 0xD0;
-    add(shared("XX_6B015Controller", PageBase::PMouseSharedWithColvet, Behaviour::LinkedPair, 0x6B015,
-               DeviceTypes::Mouse, kNibB, true, {0, 441, 597},
-               oneVariant("XX_6B015", image("6B015", "top"), image("6B015", "side"), "XX_deviceSelector_6B015", 0.9,
-                          modelSupport("6B015")),
-               map,
-               gestures(kGenericHelp, "XX_device_6B015_diagram",
-                        {{10082, 38, 40}, {20100, 5, 95}, {20200, 5, 72}, {20300, 30, 10}, {20301, 51, 10}, {20302, 0, 60}}),
-               {4, 5}, 7));
+    add(linkedPair(shared("XX_6B015Controller", PageBase::PMouseSharedWithColvet, Behaviour::LinkedPair, 0x6B015,
+                          DeviceTypes::Mouse, kNibB, true, {0, 441, 597},
+                          oneVariant("XX_6B015", image("6B015", "top"), image("6B015", "side"),
+                                     "XX_deviceSelector_6B015", 0.9, modelSupport("6B015")),
+                          map,
+                          gestures(kGenericHelp, "XX_device_6B015_diagram",
+                                   {{10082, 38, 40}, {20100, 5, 95}, {20200, 5, 72}, {20300, 30, 10}, {20301, 51, 10},
+                                    {20302, 0, 60}}),
+                          {4, 5}, 7)));
   }
-  add(shared("XX_6B01BController", PageBase::PMouseSharedWithColvet, Behaviour::LinkedPair, 0x6B01B, DeviceTypes::Mouse,
-             kGenericMoreSettings, true, {0, 492, 670}, withSiblingVariants(), kTiltFirst,
-             gestures(kGenericHelp, kGenericDiagram, k6B013Indicators), {4, 5}, 7));
+  add(linkedPair(shared("XX_6B01BController", PageBase::PMouseSharedWithColvet, Behaviour::LinkedPair, 0x6B01B,
+                        DeviceTypes::Mouse, kGenericMoreSettings, true, {0, 492, 670}, withSiblingVariants(), kTiltFirst,
+                        gestures(kGenericHelp, kGenericDiagram, k6B013Indicators), {4, 5}, 7)));
   {
     CreationPropertiesRow c =
         oneVariant("XX_eb020", "XX_eb020_top", "XX_eb020_side", "XX_eb020_top", 1.1, modelSupport("eb020"));
@@ -510,7 +515,7 @@ std::vector<MousePageRow> table() {
                                        {{10082, 40, 35}, {20100, 27, 68}, {20200, 22, 58}, {20304, 35, 86}}),
                               {3, 4}, 7);
     row.packedNib = true;
-    add(row);
+    add(linkedPair(row));
   }
 
   // The flagship family.
@@ -535,7 +540,7 @@ std::vector<MousePageRow> table() {
     row.creation = c;
     row.hotspotOrder = upTo(6);
     row.ui = gestures(kWeb6B019, kFamilyDiagram, sixB017Indicators());
-    add(row);
+    add(linkedPair(row));
   }
   {
     MousePageRow row = childRow("XX_6B017Controller", "XX_6B012Controller", 0x6B017);
@@ -559,6 +564,8 @@ std::vector<MousePageRow> table() {
     row.hotspotOrder = upTo(6);
     row.ui = gestures(kWeb6B023, "XX_device_0x0006b023_mouse_diagram", sixB017Indicators());
     row.lockedSettingsKeys = kLockedThumbWheelPages;
+    // The business edition never shows the linked pair's group buttons.
+    row.groupButtons = pid == 0x2B028u ? GroupButtons::DefaultOnly : GroupButtons::LinkedPair;
     add(row);
   }
   return rows;
@@ -713,6 +720,7 @@ ResolvedMousePage MousePageCatalogue::resolve(const MousePageRow& own) const {
     page.suppressSendWhileFilling = *r->suppressSendWhileFilling;
   if (auto r = first([](const MousePageRow& r) { return r.onboardingOpenedAtStart.has_value(); }))
     page.onboardingOpenedAtStart = *r->onboardingOpenedAtStart;
+  if (auto r = first([](const MousePageRow& r) { return r.groupButtons.has_value(); })) page.groupButtons = *r->groupButtons;
   return page;
 }
 

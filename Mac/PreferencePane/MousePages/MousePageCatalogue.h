@@ -23,6 +23,13 @@ enum class PageBase { MouseWithHotspots, PMouseShared, PMouseSharedWithColvet };
 // The behaviour class that makes a row's pages.
 enum class Behaviour { Basic, AppButton, DpiSwitch, ButtonAction, LinkedPair, Flagship, Newest };
 
+// How a page of the linked mouse-and-keyboard pair handles its default and Fn group buttons:
+// as its framework base does; the linked pair's way (arriving from a linked keyboard's page
+// opens the Fn group, the first return to the mouse tab after that keeps it, a linked
+// keyboard arriving shows the buttons); or never showing them (the default group at every
+// arrival, the buttons hidden at load, on tab changes and when a keyboard arrives).
+enum class GroupButtons { Base, LinkedPair, DefaultOnly };
+
 // Which device types a class serves.
 enum class DeviceTypes { Mouse, Trackball, MouseOrKeyboard, Any };
 
@@ -119,6 +126,7 @@ struct MousePageRow {
   std::optional<bool> suppressSendWhileFilling;
   // Marks the page's onboarding as opened when it is made.
   std::optional<bool> onboardingOpenedAtStart;
+  std::optional<GroupButtons> groupButtons;
 };
 
 // A row with every field filled from its chain; `chain` names the row and its parents,
@@ -150,6 +158,7 @@ struct ResolvedMousePage {
   bool packedNib = false;
   bool suppressSendWhileFilling = false;
   bool onboardingOpenedAtStart = false;
+  GroupButtons groupButtons = GroupButtons::Base;
 
   bool supportsPid(std::uint32_t pid) const { return acceptsRule ? acceptsRule(pid) : acceptedIds.count(pid) > 0; }
   bool supportsType(std::int32_t type) const;

@@ -108,7 +108,7 @@ class MouseWithHotspotsBaseController : public SlidingTabBaseViewController,
   }
 
   void setBackgroundUIElementsEnabled(bool enabled) override;
-  void userSelectedAllAplicationsOrSpecificProfile(bool allApplications);
+  virtual void userSelectedAllAplicationsOrSpecificProfile(bool allApplications);
 
   // Control actions.
   void pointerSpeedChanged(QSlider* slider);

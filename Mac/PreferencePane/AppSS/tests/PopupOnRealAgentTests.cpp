@@ -1,12 +1,16 @@
 // The popup through CorvMgrDaemon as a process: the agent on private buses with a simulated
 // mouse that has application profiles, the window's link to it, a made-up desktop (GIMP and
 // Firefox installed system-wide, another Firefox for the user only, the window's own entry)
-// and a made-up /proc in which GIMP and a helper without a desktop entry run.
+// and a made-up /proc in which GIMP and a helper without a desktop entry run; a plug-in
+// package being developed for the mouse, which the agent offers in its developer mode.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QFileSystemModel>
+
+#include <cstdlib>
+#include <fstream>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
@@ -62,7 +66,39 @@ int rowOf(const std::optional<AppSSList>& list, const std::string& name) {
   return it == all.end() ? -1 : static_cast<int>(it - all.begin());
 }
 
-class PopupOnRealAgentTest : public SimulatedMouseAgentTest {};
+constexpr const char* kSketcherPlugin = "7b1e5d2c-4a3f-4e8b-9c0d-1e2f3a4b5c6d";
+
+// An environment variable taken away for the life of the object (the agent inherits the
+// test's environment).
+class UnsetDuringTest {
+ public:
+  explicit UnsetDuringTest(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) before_ = value;
+    ::unsetenv(name);
+  }
+  ~UnsetDuringTest() {
+    if (before_) ::setenv(name_, before_->c_str(), 1);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> before_;
+};
+
+class PopupOnRealAgentTest : public SimulatedMouseAgentTest {
+ protected:
+  // A plug-in package in the user's development folder of plug-ins, for the simulated mouse,
+  // naming one program.
+  void installDevelopedPlugin(const std::string& guid, const std::string& name, const std::string& program) {
+    const auto manifests = home / ".local/share/corvane/Plugins" / guid / "Manifest";
+    std::filesystem::create_directories(manifests);
+    std::ofstream(manifests / "info.json") << R"({"GUID": ")" << guid << R"(", "info": {"name": ")" << name
+                                           << R"(", "api_version": "2.0", "mac_paths": [{"path": ")" << program
+                                           << R"("}]}})";
+    std::ofstream(manifests / "defaults_2b030.json") << "{}";
+    std::ofstream(manifests / "tools_2b030.json") << R"({"tools": [], "tasks": []})";
+  }
+};
 
 TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   FixtureDesktop desktop;
@@ -80,6 +116,13 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.manager.setting.0002b030.plist",
                                            plist::Dictionary{{"profiles", plist::Dictionary{{"profileData",
                                                                                              plist::Dictionary{}}}}}));
+  // A plug-in package being developed for the mouse, serving a program without a desktop
+  // entry, and the agent's developer mode, under which unsigned packages are offered.
+  const std::string sketcher = desktop.program("sketcher");
+  installDevelopedPlugin(kSketcherPlugin, "Sketcher", sketcher);
+  ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.manager.setting.ffff.plist",
+                                           plist::Dictionary{{"DeveloperModeOn", true}}));
+  const UnsetDuringTest ownDataHome("XDG_DATA_HOME");
   const auto folder = home / "devices";
   std::filesystem::create_directories(folder);
   ControlledReceiver receiver(folder, {"--model", "0:0x2B030:Sim Profiles Mouse"});
@@ -153,7 +196,12 @@ TEST_F(PopupOnRealAgentTest, ProfilesAreAddedEditedAndRemovedInTheAgent) {
   ASSERT_TRUE(settle());
   popup.appListTableView()->chooseRow(rowOf(popup.deviceProfilesList(), "103"));
   EXPECT_EQ(rows(popup.finalListOfApplications()),
-            (std::vector<std::string>{"101", "GIMP", "107", "Firefox", "108", "109", "110"}));
+            (std::vector<std::string>{"101", "104", "Sketcher", "105", "106", "GIMP", "107", "Firefox", "108", "109",
+                                      "110"}))
+      << agent.log();
+  ASSERT_TRUE(popup.mirellePotentials());
+  ASSERT_EQ(popup.mirellePotentials()->size(), 1u);
+  EXPECT_EQ(std::get<AppSSApplication>(popup.mirellePotentials()->front()).path, sketcher);
   EXPECT_EQ(popup.shownPanel(), 2u);
 
   // Picking GIMP: the agent keeps a profile for its program, which the page edits.

@@ -1,7 +1,8 @@
 // The newcomer check, second half: beside scripts/run, CorvMgrDaemon runs as a process on
-// private buses with the simulated receiver and the devices scripts/run pairs, and the
-// window (offscreen, with the window's own page classes) shows a tile for each of them,
-// each opening its page. On the mouse's page, Copy chosen in the middle button's popup is
+// private buses with the simulated receiver, the devices scripts/run pairs (its mouse in
+// variant 7) and the mouse it puts on its own cable, and the window (offscreen, with the
+// window's own page classes) shows a tile for each of them, each opening its page; the
+// paired mouse's page shows its variant's picture. On the mouse's page, Copy chosen in the middle button's popup is
 // stored by the agent, and a press and release of that button on the simulator types
 // Ctrl+C into the agent's injection log. The mouse page is grabbed for a person to look at.
 
@@ -37,6 +38,10 @@ const Paired kScriptsRunPairs[] = {{0x2B030, "Simulated Mouse"},
                                    {0x6B35B, "Simulated Keyboard"},
                                    {0x6B350, "Simulated Dial Keyboard"},
                                    {0x6B353, "Simulated Touch Keyboard"}};
+// The paired mouse's variant, and the mouse on its own cable (its USB product id).
+constexpr int kMouseVariant = 7;
+constexpr Paired kCabledMouse = {0xEB020, "Simulated Cable Mouse"};
+constexpr unsigned kCabledMouseProductId = 0x407B;
 constexpr std::int64_t kCopyTask = 801;
 
 std::vector<std::string> receiverArguments() {
@@ -47,8 +52,13 @@ std::vector<std::string> receiverArguments() {
     std::snprintf(model, sizeof model, "%d:0x%X:%s", slot++, static_cast<unsigned>(p.pid), p.name);
     arguments.insert(arguments.end(), {"--model", model});
   }
+  char cable[96];
+  std::snprintf(cable, sizeof cable, "0x%X:0x%X:%s", kCabledMouseProductId, static_cast<unsigned>(kCabledMouse.pid),
+                kCabledMouse.name);
+  arguments.insert(arguments.end(), {"--variant", "0:" + std::to_string(kMouseVariant), "--cable", cable});
   return arguments;
 }
+constexpr std::size_t kDevices = std::size(kScriptsRunPairs) + 1;
 
 std::int64_t middleButtonTask(const plist::Dictionary& settings) {
   const plist::Dictionary* controls = settings.getDict("controlIDPreferences");
@@ -67,7 +77,7 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
   agent::testing::AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string());
   ASSERT_TRUE(notes.waitFor(agent::kNotificationDaemonLaunched)) << agent.log();
   ipc::DaemonAccessClient client(session->address());
-  ASSERT_TRUE(agentListsDevices(client, std::size(kScriptsRunPairs), agent::testing::kGuard)) << agent.log();
+  ASSERT_TRUE(agentListsDevices(client, kDevices, agent::testing::kGuard)) << agent.log();
 
   struct SharedResources {
     PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
@@ -103,8 +113,10 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
   ASSERT_TRUE(turnUntil(loop, [&] { return pane->currentPageId() == kDeviceSelectorViewPid; })) << agent.log();
   auto* selector = dynamic_cast<DeviceSelectorController*>(pane->currentViewController());
   ASSERT_NE(selector, nullptr);
-  ASSERT_TRUE(turnUntil(loop, [&] { return selector->deviceCollectionView()->tiles().size() == std::size(kScriptsRunPairs); }));
-  for (const Paired& p : kScriptsRunPairs) {
+  ASSERT_TRUE(turnUntil(loop, [&] { return selector->deviceCollectionView()->tiles().size() == kDevices; }));
+  std::vector<Paired> shown(std::begin(kScriptsRunPairs), std::end(kScriptsRunPairs));
+  shown.push_back(kCabledMouse);
+  for (const Paired& p : shown) {
     SCOPED_TRACE(p.name);
     bool tiled = false;
     for (DeviceSelectorItemView* tile : selector->deviceCollectionView()->tiles())
@@ -121,6 +133,10 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
   auto* mouse = dynamic_cast<MouseWithHotspotsBaseController*>(pane->currentViewController());
   ASSERT_NE(mouse, nullptr);
   EXPECT_STREQ(mouse->pageClass().name(), "XX_2B030Controller");
+  ASSERT_NE(mouse->model(), nullptr);
+  EXPECT_EQ(mouse->model()->extendedModelId, static_cast<std::uint32_t>(kMouseVariant));
+  // Variant N shows the model's picture N mod 3.
+  EXPECT_EQ(mouse->deviceImage->property("imageName").toString().toStdString(), "XX_device_2B030_top_0x0001");
   mouse->view()->resize(mousepages::MousePageView::kWidth, mousepages::MousePageView::kHeight);
   mouse->view()->show();
   driver.settle();
@@ -171,8 +187,8 @@ TEST_F(MouseNewcomerCheck, TheWindowShowsThePairedDevicesAndCopyOnTheMiddleButto
                                              keyLine(3, 3, "KEY_C", 0), keyLine(4, 4, "KEY_LEFTCTRL", 0)}))
       << agent.log();
 
-  // Each keyboard opens its own page too.
-  for (const Paired& p : kScriptsRunPairs) {
+  // Each keyboard and the mouse on its cable open their own pages too.
+  for (const Paired& p : shown) {
     if (p.pid == kScriptsRunPairs[0].pid) continue;
     SCOPED_TRACE(p.name);
     pane->changeViewController(p.pid);

@@ -1,0 +1,63 @@
+#include "Mac/PreferencePane/MousePages/ProfilePluginTasks.h"
+
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/Assignment/PluginLocalizedStringReader.h"
+#include "Mac/PreferencePane/KeyboardPages/PluginMetadataReader.h"
+#include "Mac/PreferencePane/Pages/AgentValues.h"
+#include "Mac/PreferencePane/PaneLog.h"
+
+namespace prefpane::mousepages {
+
+namespace {
+
+// The plug-in's texts of the references in `references` (reference -> text).
+std::optional<plist::Dictionary> textsOf(const plist::Dictionary& references) {
+  return PluginLocalizedStringReader::instance().readLocalizedTextsFromTaskMappings(references);
+}
+
+}  // namespace
+
+void ProfilePluginTasks::profileSelected(const std::shared_ptr<QBDaemonProxy>& agent, std::uint32_t modelId,
+                                         const std::string& path, const char* logTag) {
+  if (path == currentProfile_) return;
+  currentProfile_ = path;
+  if (path.empty()) {
+    paneLog(logTag, 3, "User switched to all applications.");
+    return;
+  }
+  paneLog(logTag, 3, "User switched to profile: %s", path.c_str());
+  const std::optional<plist::Dictionary> info = agent ? agent->getPluginInfoForApplicationPath(path) : std::nullopt;
+  if (!info) {
+    paneLog(logTag, 3, "There is no plugin for: %s", path.c_str());
+    mappings_.reset();
+    return;
+  }
+  mappings_ = keyboardpages::PluginMetadataReader(modelId, info->getString("pluginGUID")).taskIdMappings();
+}
+
+TaskIdMappings ProfilePluginTasks::overlaid(TaskIdMappings base) const {
+  if (mappings_)
+    for (const auto& [task, name] : *mappings_) base.addMappingFromTaskIdToTaskName(task, name);
+  return base;
+}
+
+std::map<std::string, std::string> ProfilePluginTasks::localizedEntries() const {
+  std::map<std::string, std::string> entries;
+  if (!mappings_) return entries;
+  plist::Dictionary references;
+  for (const auto& [task, name] : *mappings_) references.set(agentvalues::controlKey(task), name);
+  if (const auto texts = textsOf(references))
+    for (const auto& [reference, text] : *texts)
+      if (const std::string* value = text.asString()) entries[reference] = *value;
+  return entries;
+}
+
+std::optional<std::string> ProfilePluginTasks::textOfTask(std::int64_t task) const {
+  if (!mappings_) return std::nullopt;
+  const auto plugin = mappings_->find(task);
+  if (plugin == mappings_->end()) return std::nullopt;
+  const auto texts = textsOf(plist::Dictionary{{agentvalues::controlKey(task), plugin->second}});
+  return texts ? texts->getString(plugin->second, "Unknown") : std::string("Unknown");
+}
+
+}  // namespace prefpane::mousepages

@@ -1,0 +1,43 @@
+#pragma once
+// The tasks of the plug-in that serves the application whose profile a page edits: read
+// from the plug-in's tools manifest whenever the user picks another application, kept when
+// the user goes back to all applications (they are consulted only while an application is
+// edited). They name the plug-in's tasks in the assignment popup's vocabulary, and give a
+// control assigned one of them the plug-in's text of it. Main thread.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Mac/PreferencePane/TaskIdMappings.h"
+
+namespace prefpane {
+class QBDaemonProxy;
+}
+
+namespace prefpane::mousepages {
+
+class ProfilePluginTasks {
+ public:
+  // The edited profile is now `path` (empty: all applications). The same path again
+  // changes nothing; another application's plug-in (or none) is asked of the agent.
+  void profileSelected(const std::shared_ptr<QBDaemonProxy>& agent, std::uint32_t modelId, const std::string& path,
+                       const char* logTag);
+
+  // Task id -> "<plug-in GUID>:<task name>"; nullopt when no plug-in serves the application.
+  const std::optional<std::map<std::int64_t, std::string>>& mappings() const { return mappings_; }
+  // `base` with the plug-in's tasks laid over it (a task id in both takes the plug-in's name).
+  TaskIdMappings overlaid(TaskIdMappings base) const;
+  // Each plug-in task's reference -> its text in the user's language.
+  std::map<std::string, std::string> localizedEntries() const;
+  // The text of `task` when it is one of the plug-in's, else nullopt.
+  std::optional<std::string> textOfTask(std::int64_t task) const;
+
+ private:
+  std::string currentProfile_;
+  std::optional<std::map<std::int64_t, std::string>> mappings_;
+};
+
+}  // namespace prefpane::mousepages
