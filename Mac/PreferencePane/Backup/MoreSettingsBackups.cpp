@@ -1,7 +1,5 @@
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
 
-#include <chrono>
-
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Backup/BackupPages.h"
@@ -15,7 +13,6 @@ namespace prefpane {
 
 namespace {
 constexpr const char* kTag = "MoreSettingsBackups";
-constexpr auto kValidationHandlingDelay = std::chrono::milliseconds(1);
 
 bool timedOut(const plist::Dictionary& info) { return info.getInteger("error_code") == QBSSO::kTimedOutCode; }
 }  // namespace
@@ -76,7 +73,8 @@ void MoreSettingsBackups::viewWillAppear() {
   sso_->validateLoggedInSession([this, alive = alive()](bool success, const plist::Dictionary& info, const std::string&) {
     if (!alive.lock()) return;
     spinner_->stop();
-    BackupPages::loop().addTimer(kValidationHandlingDelay, [this, alive, success, info] {
+    // Handled on a later turn, once the reply's own call has returned.
+    BackupPages::loop().perform([this, alive, success, info] {
       if (alive.lock()) validationReplied(success, info);
     });
   });
