@@ -276,6 +276,8 @@ class PrefsPane final : public brivel::PreferencePane,
   // The window's loop, the host application's defaults and the user's distributed
   // notifications (none: not observed), for the pages.
   runloop::RunLoop* loop() const { return context_.loop; }
+  // The window's link to the agent (its account messages reach the pages through it).
+  QBUIDaemonInterface* agentLink() const { return context_.link; }
   // The page registry the window makes its pages from.
   const ControllerClassesFactory& pageRegistry() const { return *context_.pages; }
   defaults::UserDefaults* hostDefaults() const { return context_.hostDefaults; }

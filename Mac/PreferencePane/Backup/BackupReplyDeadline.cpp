@@ -1,0 +1,36 @@
+#include "Mac/PreferencePane/Backup/BackupReplyDeadline.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/Backup/BackupPages.h"
+
+namespace prefpane {
+
+void BackupReplyDeadline::arm(std::function<void()> expired) {
+  cancel();
+  QBSSO* controller = BackupPages::sso();
+  const double seconds = controller ? controller->dynamicTimeoutValue() : QBSSO::kDefaultTimeoutSeconds;
+  const auto delay =
+      std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(std::max(0.0, seconds)));
+  timer_ = BackupPages::loop().addTimer(delay, [this, expired = std::move(expired)] {
+    const std::function<void()> block = expired;
+    timer_.reset();
+    if (block) block();
+  });
+}
+
+bool BackupReplyDeadline::settle() {
+  if (!timer_) return false;
+  cancel();
+  return true;
+}
+
+void BackupReplyDeadline::cancel() {
+  if (!timer_) return;
+  timer_->cancel();
+  timer_.reset();
+}
+
+}  // namespace prefpane

@@ -1,0 +1,85 @@
+#include "Mac/PreferencePane/Backup/MoreSettingsBackupsSignedOut.h"
+
+#include <QObject>
+
+#include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/Backup/BackupPages.h"
+#include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/PrefsPane.h"
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kTag = "MoreSettingsBackupsSignedOut";
+constexpr int kOriginationBackupPage = 2;
+
+QWidget* currentPageWindow() {
+  DeviceViewController* page = BackupPages::currentPage();
+  QWidget* view = page ? page->view() : nullptr;
+  return view ? view->window() : nullptr;
+}
+}  // namespace
+
+// The creation text's link delegate (the text field takes a QObject).
+class MoreSettingsBackupsSignedOut::LinkDelegate final : public QObject, public CorvaneWebKitTextFieldLinkDelegate {
+ public:
+  explicit LinkDelegate(MoreSettingsBackupsSignedOut& page) : page_(page) {}
+  void linkClicked(const QUrl& url) override { page_.linkClicked(url); }
+
+ private:
+  MoreSettingsBackupsSignedOut& page_;
+};
+
+MoreSettingsBackupsSignedOut::MoreSettingsBackupsSignedOut() = default;
+
+MoreSettingsBackupsSignedOut::~MoreSettingsBackupsSignedOut() {
+  if (createIdLinkTxt_) createIdLinkTxt_->setDelegate(nullptr);
+}
+
+void MoreSettingsBackupsSignedOut::loadView(QWidget* view, QVBoxLayout* layout) {
+  msgTextOutlet_ = new CorvaneTextFieldView(view);
+  msgTextOutlet_->setObjectName("msgTextOutlet");
+  msgTextOutlet_->setStringValue(paneLocalizedString("BACKUPS_SIGN_IN_TEXT"));
+  layout->addWidget(msgTextOutlet_);
+  loginButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
+  loginButton_->setObjectName("loginButton");
+  loginButton_->setTitle(paneLocalizedString("LOG_IN"));
+  QObject::connect(loginButton_, &QAbstractButton::clicked, view, [this] { loginFromBackups(); });
+  layout->addWidget(loginButton_, 0, Qt::AlignLeft);
+  createIdLinkTxt_ = new CorvaneWebKitTextField(view);
+  createIdLinkTxt_->setObjectName("createIdLinkTxt");
+  createIdLinkTxt_->setText(paneLocalizedString("BACKUPS_CREATE_ACCOUNT_TEXT"));
+  layout->addWidget(createIdLinkTxt_);
+  // awakeFromNib: the page takes the text's links.
+  linkDelegate_ = std::make_unique<LinkDelegate>(*this);
+  createIdLinkTxt_->setDelegate(linkDelegate_.get());
+}
+
+void MoreSettingsBackupsSignedOut::loginFromBackups() {
+  PrefsPane* pane = BackupPages::pane();
+  if (!pane) return;
+  pane->modalQueue().dismissModal();
+  QBSSO* sso = BackupPages::sso();
+  if (!sso) return;
+  if (auto* analytics = BackupPages::analytics()) analytics->SSOLoginOrigination(kOriginationBackupPage);
+  if (!sso->openInParentWindowCompletionBlock(currentPageWindow(), {}))
+    paneLog(kTag, 1, "-- the account sheet did not open");
+}
+
+void MoreSettingsBackupsSignedOut::linkClicked(const QUrl& url) {
+  if (!url.hasFragment()) return;
+  PrefsPane* pane = BackupPages::pane();
+  if (!pane) return;
+  pane->modalQueue().dismissModal();
+  QBSSO* sso = BackupPages::sso();
+  if (!sso) return;
+  QWidget* creation = sso->creationView();
+  if (!creation && !sso->window()) return;
+  if (!sso->openInParentWindowWithViewCompletionBlock(currentPageWindow(), sso->creationView(), {}))
+    paneLog(kTag, 1, "-- the account creation did not open");
+}
+
+}  // namespace prefpane

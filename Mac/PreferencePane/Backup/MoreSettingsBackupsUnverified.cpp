@@ -1,0 +1,135 @@
+#include "Mac/PreferencePane/Backup/MoreSettingsBackupsUnverified.h"
+
+#include <QHBoxLayout>
+
+#include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/Account/SubscriptionCache.h"
+#include "Mac/PreferencePane/Backup/BackupPages.h"
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneStrings.h"
+
+namespace prefpane {
+
+namespace {
+constexpr const char* kTag = "MoreSettingsBackupsUnverified";
+constexpr int kOriginationBackupPage = 1;
+
+std::string userInfoText(const plist::Dictionary& info, const char* key) {
+  const plist::Dictionary* user = info.getDict("userinfo");
+  return user ? user->getString(key) : std::string();
+}
+}  // namespace
+
+MoreSettingsBackupsUnverified::MoreSettingsBackupsUnverified(plist::Dictionary info)
+    : viewModelInfo_(std::move(info)) {}
+
+MoreSettingsBackupsUnverified::~MoreSettingsBackupsUnverified() {
+  // A resend still waiting leaves no shade behind.
+  if (resendDeadline_.pending() && resendOutlet_) BackupPages::shade(resendOutlet_, false);
+}
+
+std::string MoreSettingsBackupsUnverified::email() const { return userInfoText(viewModelInfo_, "email"); }
+
+void MoreSettingsBackupsUnverified::loadView(QWidget* view, QVBoxLayout* layout) {
+  avatarOutlet_ = new QLabel(view);
+  avatarOutlet_->setObjectName("avatarOutlet");
+  layout->addWidget(avatarOutlet_, 0, Qt::AlignHCenter);
+  userNameOutlet_ = new CorvaneTextFieldView(view);
+  userNameOutlet_->setObjectName("userNameOutlet");
+  layout->addWidget(userNameOutlet_);
+  userEmailOutlet_ = new CorvaneTextFieldView(view);
+  userEmailOutlet_->setObjectName("userEmailOutlet");
+  layout->addWidget(userEmailOutlet_);
+  textualInstructionOutlet_ = new CorvaneTextFieldView(view);
+  textualInstructionOutlet_->setStringValue(paneLocalizedString("SSO_VERIFY_INSTRUCTIONS"));
+  layout->addWidget(textualInstructionOutlet_);
+  subscriptionOutlet_ = new CorvaneCheckboxView(view);
+  subscriptionOutlet_->setObjectName("subscriptionOutlet");
+  subscriptionOutlet_->setTitle(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
+  QObject::connect(subscriptionOutlet_, &QAbstractButton::clicked, view, [this] { subscribe(); });
+  layout->addWidget(subscriptionOutlet_);
+  resendOutlet_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
+  resendOutlet_->setObjectName("resendOutlet");
+  resendOutlet_->setTitle(paneLocalizedString("RESEND"));
+  QObject::connect(resendOutlet_, &QAbstractButton::clicked, view, [this] { resend(); });
+  layout->addWidget(resendOutlet_, 0, Qt::AlignLeft);
+  resendErrMsgTxt_ = new CorvaneTextFieldView(view);
+  resendErrMsgTxt_->setObjectName("resendErrMsgTxt");
+  resendErrMsgTxt_->hide();
+  layout->addWidget(resendErrMsgTxt_);
+  // awakeFromNib: the user's name and address.
+  userNameOutlet_->setStringValue(QString::fromStdString(userInfoText(viewModelInfo_, "firstname") + " " +
+                                                         userInfoText(viewModelInfo_, "lastname")));
+  userEmailOutlet_->setStringValue(QString::fromStdString(email()));
+}
+
+void MoreSettingsBackupsUnverified::viewWillAppear() {
+  resendErrMsgTxt_->hide();
+  subscriptionOutlet_->setTitleHonoringStyleSettings(subscriptionOutlet_->attributedTitle().string());
+  if (auto agent = BackupPages::agent())
+    subscriptionOutlet_->setState(SubscriptionCache::read(*agent, email()) ? CorvaneCheckboxView::On
+                                                                            : CorvaneCheckboxView::Off);
+}
+
+void MoreSettingsBackupsUnverified::subscribe() { subscribeOrOptOut(subscriptionOutlet_->state() == CorvaneCheckboxView::On); }
+
+void MoreSettingsBackupsUnverified::subscribeOrOptOut(bool subscribe) {
+  QBSSO* sso = BackupPages::sso();
+  if (!sso) return;
+  subscriptionOutlet_->setEnabled(false);
+  subscriptionDeadline_.arm([this, alive = alive()] {
+    if (!alive.lock()) return;
+    paneLog(kTag, 1, "-- the subscription request got no answer in time");
+    subscriptionOutlet_->setEnabled(true);
+  });
+  sso->subscribeToEmailNotificationsWithResponse(
+      subscribe, [this, alive = alive(), subscribe](bool success, const plist::Dictionary&, const std::string&) {
+        BackupPages::loop().perform([this, alive, success, subscribe] {
+          if (alive.lock() && subscriptionDeadline_.settle()) subscriptionReplied(success, subscribe);
+        });
+      });
+}
+
+void MoreSettingsBackupsUnverified::subscriptionReplied(bool success, bool subscribed) {
+  subscriptionOutlet_->setEnabled(true);
+  if (!success) {
+    resendErrMsgTxt_->setStringValue(paneLocalizedString("SOMETHING_WENT_WRONG"));
+    resendErrMsgTxt_->show();
+    return;
+  }
+  resendErrMsgTxt_->hide();
+  const std::string address = email();
+  auto agent = BackupPages::agent();
+  if (agent && !address.empty()) SubscriptionCache::write(*agent, address, subscribed);
+}
+
+void MoreSettingsBackupsUnverified::resend() {
+  if (auto* analytics = BackupPages::analytics()) analytics->SSOVerification(kOriginationBackupPage);
+  resendErrMsgTxt_->hide();
+  BackupPages::shade(resendOutlet_, true);
+  resendOutlet_->setEnabled(false);
+  resendOutlet_->startSpinning();
+  resendDeadline_.arm([this, alive = alive()] {
+    if (!alive.lock()) return;
+    paneLog(kTag, 1, "-- the verification e-mail request got no answer in time");
+    resendReplied(false);
+  });
+  QBSSO* sso = BackupPages::sso();
+  if (!sso) return;  // ends at the deadline
+  sso->resend([this, alive = alive()](bool success, const plist::Dictionary&, const std::string&) {
+    BackupPages::loop().perform([this, alive, success] {
+      if (alive.lock() && resendDeadline_.settle()) resendReplied(success);
+    });
+  });
+}
+
+void MoreSettingsBackupsUnverified::resendReplied(bool success) {
+  resendOutlet_->stopSpinning();
+  resendOutlet_->setEnabled(true);
+  resendErrMsgTxt_->setStringValue(paneLocalizedString(success ? "CONFIRMATION_EMAIL_SENT" : "SOMETHING_WENT_WRONG"));
+  resendErrMsgTxt_->show();
+  BackupPages::shade(resendOutlet_, false);
+}
+
+}  // namespace prefpane
