@@ -3,6 +3,8 @@
 
 #include "Mac/Daemon/devices/PluginProfileLists.h"
 
+#include <strings.h>
+
 #include <algorithm>
 
 namespace plugin_profile_lists {
@@ -58,6 +60,22 @@ bool modelHasPluginSupport(std::uint32_t modelId) {
   static constexpr std::uint32_t kModels[] = {0x6B350, 0x6B023, 0x2B028, 0x6B025,
                                               0x6B01D, 0x2B02D, 0x2B365, 0x2B030};
   return std::find(std::begin(kModels), std::end(kModels), modelId) != std::end(kModels);
+}
+
+const std::vector<BrowserIdentifier>& browserIdentifiers() {
+  static const std::vector<BrowserIdentifier> list = {
+      {"com.google.Chrome", Browser::kChrome},       {"com.apple.Safari", Browser::kSafari},
+      {"org.mozilla.firefox", Browser::kFirefox},    {"google-chrome", Browser::kChrome},
+      {"firefox", Browser::kFirefox},                {"firefox-esr", Browser::kFirefox},
+      {"chromium", Browser::kChrome},                {"org.chromium.Chromium", Browser::kChrome},
+  };
+  return list;
+}
+
+bool isBrowserIdentifier(const std::string& identifier) {
+  return std::any_of(browserIdentifiers().begin(), browserIdentifiers().end(), [&](const BrowserIdentifier& row) {
+    return strcasecmp(row.identifier, identifier.c_str()) == 0;
+  });
 }
 
 bool systemRelocatedApplications() { return false; }

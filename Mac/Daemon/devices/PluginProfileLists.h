@@ -22,6 +22,16 @@ const std::vector<NativePluginApplication>& nativePluginApplications();
 
 bool modelHasPluginSupport(std::uint32_t modelId);
 
+// Browsers, by their bundle identifiers (window classes) and their desktop file ids;
+// compared without regard to case.
+enum class Browser { kChrome, kSafari, kFirefox };
+struct BrowserIdentifier {
+  const char* identifier;
+  Browser browser;
+};
+const std::vector<BrowserIdentifier>& browserIdentifiers();
+bool isBrowserIdentifier(const std::string& identifier);
+
 // Whether the running system is the release that relocated system applications.
 bool systemRelocatedApplications();
 

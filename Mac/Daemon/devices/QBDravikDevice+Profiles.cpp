@@ -25,10 +25,6 @@ namespace {
 constexpr const char* kTag = "QBDravikDevice";
 constexpr std::uint32_t kDialKeyboardModelId = 0x6B350;
 constexpr int kDialFeature = 0x4600;
-// Browsers, by their bundle identifiers and their desktop file ids.
-const char* const kBrowserIdentifiers[] = {"com.google.Chrome", "com.apple.Safari", "org.mozilla.firefox",
-                                           "google-chrome", "firefox", "firefox-esr", "chromium",
-                                           "org.chromium.Chromium"};
 
 bool exists(const std::string& path) {
   std::error_code error;
@@ -267,8 +263,7 @@ bool QBDravikDevice::silentProfileCopyUpgradeWithStoredSettings(const std::strin
     return false;
   }
   if (modelId() == kDialKeyboardModelId) {
-    const bool browser =
-        std::find(std::begin(kBrowserIdentifiers), std::end(kBrowserIdentifiers), bundleId) != std::end(kBrowserIdentifiers);
+    const bool browser = plugin_profile_lists::isBrowserIdentifier(bundleId);
     if ((path.empty() || bundleId.empty() || browser) && !CorvaneAdditions::isLocalOrSystemApplication(path)) {
       *profileFound = true;
       return false;

@@ -9,6 +9,8 @@
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/PluginGUIDText.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/plugins/BrowserPlugin.h"
+#include "Mac/Daemon/plugins/NativeInjectionPlugin.h"
 #include "Mac/Daemon/plugins/NativePluginStandIn.h"
 #include "Mac/Daemon/plugins/PluginFolderMonitor.h"
 #include "Mac/Daemon/plugins/PluginHostTables.h"
@@ -55,8 +57,19 @@ AgentPluginHost::AgentPluginHost(Context context)
     context_.writeGlobalSettings = [](const plist::Dictionary& entries) {
       QBSettingsManager::instance().updateGlobalSettings(entries);
     };
+  if (!context_.nativePluginServices.loop)
+    context_.nativePluginServices = BrowserPluginServices::system(*context_.loop);
   if (!context_.makeNativePlugin)
-    context_.makeNativePlugin = [](NativePluginKind kind, const GUID&) {
+    context_.makeNativePlugin = [services = context_.nativePluginServices](
+                                    NativePluginKind kind, const GUID& guid) -> std::unique_ptr<PluginManager::INativePlugin> {
+      switch (kind) {
+        case NativePluginKind::kBrowser:
+          return std::make_unique<BrowserPlugin>(guid, services);
+        case NativePluginKind::kInjection:
+          return std::make_unique<NativeInjectionPlugin>(guid);
+        case NativePluginKind::kLightroom:
+          break;
+      }
       return std::make_unique<NativePluginStandIn>(kindName(kind));
     };
 }

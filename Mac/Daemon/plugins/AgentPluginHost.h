@@ -27,6 +27,7 @@
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/PluginManagerServerQueries.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
+#include "Mac/Daemon/plugins/BrowserPluginServices.h"
 #include "Mac/Daemon/plugins/PluginManagerEventHandlerProxy.h"
 #include "Mac/Daemon/plugins/PlugsetterBridge.h"
 #include "Platform/ipc/NotificationCenter.h"
@@ -62,7 +63,10 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
     std::function<bool(const std::vector<std::string>& arguments)> launchSettingsWindow;
     // The bundle identifier (desktop file id) of the application at an executable path.
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierOf;
-    // The plug-in object inside the agent for a native application.
+    // What the browser plug-ins inside the agent use of the desktop (the system's when
+    // its loop is unset), and the plug-in object inside the agent for a native application
+    // (the agent's own plug-ins when unset).
+    BrowserPluginServices nativePluginServices;
     std::function<std::unique_ptr<PluginManager::INativePlugin>(NativePluginKind, const GUID&)> makeNativePlugin;
     // Delays: the stand-in result of an installation that needs no installer, the release
     // of a stateful dial press, the coalescing of folder changes.

@@ -23,6 +23,8 @@
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
+#include "Mac/Daemon/plugins/FrontWindowTitleSource.h"
+#include "Platform/desktop/Clipboard.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
@@ -126,6 +128,10 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
       windowLaunches.push_back(arguments);
       return true;
     };
+    context.nativePluginServices.loop = &mainLoop;
+    context.nativePluginServices.titles = titles;
+    context.nativePluginServices.clipboard = [clipboard = clipboard] { return clipboard; };
+    context.nativePluginServices.secondsIdle = [] { return 7.0; };
     context.bundleIdentifierOf = [](const std::string& path) {
       return std::optional<std::string>("org.example." + std::filesystem::path(path).stem().string());
     };
@@ -223,6 +229,9 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<PluginManager> manager_ = std::make_shared<PluginManager>();
   ipc::InProcessNotificationCenter bus;
   std::shared_ptr<agent::AgentPluginHost> host;
+  // What the browser plug-ins inside the agent see of the desktop.
+  std::shared_ptr<agent::FakeFrontWindowTitleSource> titles = std::make_shared<agent::FakeFrontWindowTitleSource>();
+  std::shared_ptr<desktop::RecordingClipboard> clipboard = std::make_shared<desktop::RecordingClipboard>();
   input::RecordingSink* keys = nullptr;
   bool settingsWindowRuns = false;
   std::vector<std::vector<std::string>> windowLaunches;

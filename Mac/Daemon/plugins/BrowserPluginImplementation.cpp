@@ -1,0 +1,274 @@
+#include "Mac/Daemon/plugins/BrowserPluginImplementation.h"
+
+#include <strings.h>
+
+#include <chrono>
+
+#include "Mac/Common/FoundationAdditions/Utf8.h"
+#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/devices/PluginProfileLists.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"
+#include "Mac/Daemon/plugins/GoogleDocumentTitles.h"
+#include "Platform/input/KeyTables.h"
+#include "Platform/input/QBInjector.h"
+
+#define BROWSER_LOG(level, ...) ::agent::agentLog("Untagged", level, __VA_ARGS__)
+
+namespace agent {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::uint16_t kKeyC = 8;
+constexpr std::uint16_t kKeyComma = 43;
+constexpr std::uint16_t kKeyPeriod = 47;
+constexpr std::uint16_t kKeyJ = 38;
+constexpr std::uint16_t kKeyK = 40;
+// The shortcuts' Command is Control on this desktop, their Control is Alt.
+constexpr std::uint64_t kCommand = input::kFlagControl;
+constexpr std::uint64_t kControl = input::kFlagOption;
+
+constexpr runloop::Duration kKeyPause = 50ms;
+constexpr runloop::Duration kCopyDelay = 300ms;
+
+constexpr std::uint32_t kSwitchTabsTask = 302;
+constexpr int kPressAndRotateEvent = 4;
+constexpr int kDialFeature = 0x4600;
+
+constexpr const char* kDrawingMarker = "application/x-vnd.google-docs-drawings-page+wrapped";
+constexpr const char* kImageClipMarker = "application/x-vnd.google-docs-image-clip+wrapped";
+
+// The clipboard types that carry the plain text of a selection, the preferred first.
+constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING", "TEXT"};
+
+std::string plainText(const desktop::Clipboard::Contents& contents) {
+  for (const char* type : kTextTypes)
+    for (const auto& [name, data] : contents)
+      if (name == type) return data;
+  return {};
+}
+
+std::string decodedUtf16LittleEndian(const std::string& data) {
+  std::u16string units;
+  units.reserve(data.size() / 2);
+  for (std::size_t i = 0; i + 1 < data.size(); i += 2)
+    units.push_back(static_cast<char16_t>(static_cast<unsigned char>(data[i]) |
+                                          (static_cast<unsigned char>(data[i + 1]) << 8)));
+  return corv::utf8::fromUtf16(units);
+}
+
+const char* toolNameOf(int selection) {
+  switch (selection) {
+    case BrowserPluginImplementation::kText:
+      return "text";
+    case BrowserPluginImplementation::kImage:
+      return "image";
+    default:
+      return "nothing";
+  }
+}
+
+}  // namespace
+
+BrowserPluginImplementation::BrowserPluginImplementation(BrowserPluginServices services)
+    : services_(std::move(services)) {}
+
+BrowserPluginImplementation::~BrowserPluginImplementation() {
+  if (pause_) pause_->cancel();
+  // A check cut short still gives the user's clipboard back.
+  if (pasteboard_ && !currentPasteboard_.empty()) pasteboard_->restore(currentPasteboard_);
+}
+
+bool BrowserPluginImplementation::considerActiveAppWithBundleAndProcess(const FrontWindow&) { return false; }
+
+bool BrowserPluginImplementation::considerSelection(const FrontWindow&) { return false; }
+
+bool BrowserPluginImplementation::frontIsBrowser(const FrontWindow& front, int browser) const {
+  std::optional<std::string> desktopId;
+  if (services_.desktopIdOfProcess && front.pid > 0) desktopId = services_.desktopIdOfProcess(front.pid);
+  for (const auto& row : plugin_profile_lists::browserIdentifiers()) {
+    if (static_cast<int>(row.browser) != browser) continue;
+    for (const std::string* name : {&front.windowClass, &front.instanceName})
+      if (!name->empty() && strcasecmp(row.identifier, name->c_str()) == 0) return true;
+    if (desktopId && strcasecmp(row.identifier, desktopId->c_str()) == 0) return true;
+  }
+  return false;
+}
+
+bool BrowserPluginImplementation::isGoogleDocumentTitle(const std::string& title) {
+  const bool found =
+      google_document_titles::isGoogleDocsTitle(title) || google_document_titles::isGoogleSlidesTitle(title);
+  if (found)
+    BROWSER_LOG(3, "-- We found one or more Google Docs or Slides window(s). We can examine the selection.");
+  else
+    BROWSER_LOG(3, "-- We did NOT find a Google Docs or Slides window.");
+  return found;
+}
+
+void BrowserPluginImplementation::toolChanged(const std::string& toolId) {
+  if (events_) events_->ToolChanged(GUID::FromString(pluginGUIDString()), toolId);
+}
+
+// ---- touches -----------------------------------------------------------------------
+
+void BrowserPluginImplementation::touchEventForModelIdUnitIdStartToolIdToolOption(std::uint32_t, std::uint32_t,
+                                                                                  bool start, const std::string&,
+                                                                                  const std::string&) {
+  if (!start) {
+    selectionDetected_ = kUnknown;
+    return;
+  }
+  toolChanged("");
+  // A detection lasts until the clipboard is back; a touch meanwhile would save the
+  // cleared clipboard as the user's.
+  if (selectionDetectionInProgress_) {
+    BROWSER_LOG(2, "Handling of touch start called recursively... skipping detection");
+    return;
+  }
+  selectionDetected_ = kUnknown;
+  selectionDetectionInProgress_ = true;
+  checkActiveAppAndSelection();
+  if (!pause_) selectionDetectionInProgress_ = false;
+}
+
+void BrowserPluginImplementation::checkActiveAppAndSelection() {
+  if (selectionDetected_ == kDetecting) return;
+  selectionDetected_ = kDetecting;
+  const std::optional<FrontWindow> front = services_.titles ? services_.titles->frontWindow() : std::nullopt;
+  if (!front || !considerActiveAppWithBundleAndProcess(*front)) {
+    selectionDetected_ = kUnknown;
+    return;
+  }
+  checkSelection(*front);
+}
+
+void BrowserPluginImplementation::checkSelection(const FrontWindow& front) {
+  BROWSER_LOG(3, "Starting checking browser selection...");
+  if (!considerSelection(front)) {
+    selectionDetected_ = kNothing;
+    toolChanged("nothing");
+    return;
+  }
+  pasteboard_ = services_.clipboard ? services_.clipboard() : nullptr;
+  if (!pasteboard_ || !services_.loop) {
+    BROWSER_LOG(1, "-- no clipboard to check the selection with");
+    pasteboard_.reset();
+    selectionDetected_ = kNothing;
+    toolChanged("nothing");
+    return;
+  }
+  currentPasteboard_ = pasteboard_->save();
+  pasteboard_->setText("");
+  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(kKeyC, kCommand, true);
+  pause_ = services_.loop->addTimer(kKeyPause, [this] {
+    input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(kKeyC, kCommand, false);
+    pause_ = services_.loop->addTimer(kKeyPause + kCopyDelay, [this] { finishSelectionCheck(); });
+  });
+}
+
+void BrowserPluginImplementation::finishSelectionCheck() {
+  pause_.reset();
+  BROWSER_LOG(3, "-- Checking the pasteboard now.");
+  checkPasteBoard();
+  BROWSER_LOG(3, "-- Restoring the pasteboard.");
+  pasteboard_->restore(currentPasteboard_);
+  currentPasteboard_.clear();
+  pasteboard_.reset();
+  BROWSER_LOG(3, "...done checking browser selection.");
+  selectionDetectionInProgress_ = false;
+}
+
+void BrowserPluginImplementation::checkPasteBoard() {
+  if (services_.secondsIdle)
+    BROWSER_LOG(3, "We have been idle for %ld seconds", static_cast<long>(services_.secondsIdle()));
+  const runloop::TimePoint now = services_.loop->now();
+  if (checkedBefore_)
+    BROWSER_LOG(3, "We have checked the pasteboard %f seconds ago",
+                std::chrono::duration<double>(now - timeWhenLastSelectionWasChecked_).count());
+  timeWhenLastSelectionWasChecked_ = now;
+  checkedBefore_ = true;
+  const desktop::Clipboard::Contents contents = pasteboard_->save();
+  selectionDetected_ = contents.empty() ? kNothing : textDetected(contents, customClipboardTypeForBrowser());
+  toolChanged(toolNameOf(selectionDetected_));
+}
+
+int BrowserPluginImplementation::textDetected(const desktop::Clipboard::Contents& contents,
+                                              const std::string& customType) {
+  if (contents.empty()) return kNothing;
+  // The clipboard of this desktop holds one item, offered as several types.
+  if (!customType.empty()) {
+    for (const auto& [type, data] : contents) {
+      if (type != customType || data.empty()) continue;
+      const std::string custom = decodedUtf16LittleEndian(data);
+      if (custom.find(kDrawingMarker) != std::string::npos) return kNothing;
+      if (custom.find(kImageClipMarker) != std::string::npos) return kImage;
+    }
+  }
+  const std::string text = plainText(contents);
+  if (text.empty()) return kNothing;
+  if (text == " ") {
+    BROWSER_LOG(1,
+                "Detected a single space text item in the clipboard. This can happen when we copy other non text "
+                "items from Google Docs/Slides.");
+    BROWSER_LOG(1, "Considering the selection is not a text.");
+    return kNothing;
+  }
+  return kText;
+}
+
+// ---- turns -------------------------------------------------------------------------
+
+void BrowserPluginImplementation::turnEventForModelIdUnitIdSlotRatchet(std::uint32_t modelId, std::uint32_t unitId,
+                                                                       std::int32_t slot, std::int32_t ratchet) {
+  switch (selectionDetected_) {
+    case kNothing:
+      switchTab(modelId, unitId, slot, ratchet);
+      break;
+    case kImage:
+      changeImageSize(slot);
+      break;
+    case kText:
+      changeTextSize(slot);
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+void tapKey(std::uint16_t key, std::uint64_t flags) {
+  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(key, flags, true);
+  input::QBInjector::PostKeyboardEventVirtualKeyFlagsKeyDown(key, flags, false);
+}
+}  // namespace
+
+void BrowserPluginImplementation::changeTextSize(std::int32_t slot) {
+  if (slot == 0) return;
+  tapKey(slot < 0 ? kKeyComma : kKeyPeriod, kCommand | input::kFlagShift);
+}
+
+void BrowserPluginImplementation::changeImageSize(std::int32_t slot) {
+  if (slot == 0) return;
+  tapKey(slot < 0 ? kKeyJ : kKeyK, kCommand | kControl);
+}
+
+void BrowserPluginImplementation::switchTab(std::uint32_t modelId, std::uint32_t unitId, std::int32_t slot,
+                                            std::int32_t ratchet) {
+  if (ratchet == 0) return;
+  const auto device = QBDravikDevice::dravikDeviceFromModelIdUnitId(modelId, unitId);
+  auto* dial = device ? dynamic_cast<QB4600FeatureImplementation*>(
+                            device->getFeatureImplementationForFeatureID(kDialFeature))
+                      : nullptr;
+  if (!dial) {
+    BROWSER_LOG(0, "Could not find QBDravikDevice object for modelId: 0x%08x unitId: 0x%08x", modelId, unitId);
+    return;
+  }
+  dial->ExecuteTaskForTaskIdVantorEventGestureStateSlotRatchet(kSwitchTabsTask, kPressAndRotateEvent, 1, slot,
+                                                               ratchet);
+  dial->ExecuteTaskForTaskIdVantorEventGestureStateSlotRatchet(kSwitchTabsTask, kPressAndRotateEvent, 2, 0, 0);
+  dial->ExecuteTaskForTaskIdVantorEventGestureStateSlotRatchet(kSwitchTabsTask, kPressAndRotateEvent, 3, 0, 0);
+}
+
+}  // namespace agent

@@ -1,0 +1,29 @@
+#include "Mac/Daemon/plugins/BrowserPluginServices.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "Mac/Common/OtherAdditions/DesktopEntryExecutables.h"
+#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/features/QBFeatureServices.h"
+#include "Mac/Daemon/plugins/X11FrontWindowTitleSource.h"
+
+namespace agent {
+
+BrowserPluginServices BrowserPluginServices::system(runloop::RunLoop& loop) {
+  BrowserPluginServices services;
+  services.loop = &loop;
+  services.titles = std::make_shared<X11FrontWindowTitleSource>();
+  auto executables = std::make_shared<corv::DesktopEntryExecutables>();
+  services.desktopIdOfProcess = [executables](pid_t pid) -> std::optional<std::string> {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error);
+    if (error) return std::nullopt;
+    return executables->applicationId(program);
+  };
+  services.clipboard = [] { return ActionPlatform::current().clipboard; };
+  services.secondsIdle = [] { return QBFeatureServices::shared().secondsIdle(); };
+  return services;
+}
+
+}  // namespace agent

@@ -1,0 +1,33 @@
+#pragma once
+// What the browser and injection plug-ins inside the agent use of the desktop: the main
+// loop (for the pauses of the copy shortcut and the clipboard check), the front window's
+// title, the Desktop Entry id of a process, the clipboard and the user's idle time. Keys
+// go through QBInjector, the dial's tasks through the device objects.
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Mac/Daemon/plugins/FrontWindowTitleSource.h"
+#include "Platform/desktop/Clipboard.h"
+#include "Platform/runloop/RunLoop.h"
+
+namespace agent {
+
+struct BrowserPluginServices {
+  runloop::RunLoop* loop = nullptr;
+  std::shared_ptr<FrontWindowTitleSource> titles;
+  // The Desktop Entry id (without ".desktop") of the program a process runs.
+  std::function<std::optional<std::string>(pid_t pid)> desktopIdOfProcess;
+  std::function<std::shared_ptr<desktop::Clipboard>()> clipboard;
+  std::function<double()> secondsIdle;
+
+  // The agent's: the main loop, the X11 title source, the installed Desktop Entries, the
+  // actions' clipboard and the feature services' idle time.
+  static BrowserPluginServices system(runloop::RunLoop& loop);
+};
+
+}  // namespace agent

@@ -1,0 +1,20 @@
+#include "Mac/Daemon/plugins/ChromePluginImplementation.h"
+
+#include "Mac/Daemon/devices/PluginProfileLists.h"
+
+namespace agent {
+
+const RegisterBrowserPluginImplementation ChromePluginImplementation::registration(
+    "ChromePluginImplementation",
+    [](BrowserPluginServices services) { return std::make_unique<ChromePluginImplementation>(std::move(services)); },
+    kPluginGUIDString);
+
+bool ChromePluginImplementation::considerActiveAppWithBundleAndProcess(const FrontWindow& front) {
+  return frontIsBrowser(front, static_cast<int>(plugin_profile_lists::Browser::kChrome));
+}
+
+bool ChromePluginImplementation::considerSelection(const FrontWindow& front) {
+  return isGoogleDocumentTitle(front.title);
+}
+
+}  // namespace agent

@@ -1,0 +1,20 @@
+#include "Mac/Daemon/plugins/FirefoxPluginImplementation.h"
+
+#include "Mac/Daemon/devices/PluginProfileLists.h"
+
+namespace agent {
+
+const RegisterBrowserPluginImplementation FirefoxPluginImplementation::registration(
+    "FirefoxPluginImplementation",
+    [](BrowserPluginServices services) { return std::make_unique<FirefoxPluginImplementation>(std::move(services)); },
+    kPluginGUIDString);
+
+bool FirefoxPluginImplementation::considerActiveAppWithBundleAndProcess(const FrontWindow& front) {
+  return frontIsBrowser(front, static_cast<int>(plugin_profile_lists::Browser::kFirefox));
+}
+
+bool FirefoxPluginImplementation::considerSelection(const FrontWindow& front) {
+  return isGoogleDocumentTitle(front.title);
+}
+
+}  // namespace agent

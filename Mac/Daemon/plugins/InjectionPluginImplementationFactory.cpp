@@ -1,0 +1,25 @@
+#include "Mac/Daemon/plugins/InjectionPluginImplementationFactory.h"
+
+#include "Mac/Daemon/app/AgentLog.h"
+
+namespace agent {
+
+InjectionPluginImplementationFactory& InjectionPluginImplementationFactory::sharedInstance() {
+  static InjectionPluginImplementationFactory* instance = new InjectionPluginImplementationFactory();
+  return *instance;
+}
+
+void InjectionPluginImplementationFactory::registerInjectionPluginImplementationClassForInjectionPlugin(
+    const std::string& className, const std::string& guid) {
+  agentLog("Application", 2, "QBInjectionPluginImplementationFactory - adding class %s for InjectionPlugin %s",
+           className.c_str(), guid.c_str());
+  std::lock_guard lock(mutex_);
+  classes_[guid] = className;
+}
+
+std::unique_ptr<InjectionPluginImplementation> InjectionPluginImplementationFactory::newInjectionPluginImplementation(
+    const std::string& guid) const {
+  return std::make_unique<InjectionPluginImplementation>(guid);
+}
+
+}  // namespace agent

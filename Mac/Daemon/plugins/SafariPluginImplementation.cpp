@@ -1,0 +1,16 @@
+#include "Mac/Daemon/plugins/SafariPluginImplementation.h"
+
+namespace agent {
+
+const RegisterBrowserPluginImplementation SafariPluginImplementation::registration(
+    "SafariPluginImplementation",
+    [](BrowserPluginServices services) { return std::make_unique<SafariPluginImplementation>(std::move(services)); },
+    kPluginGUIDString);
+
+bool SafariPluginImplementation::considerActiveAppWithBundleAndProcess(const FrontWindow&) { return false; }
+
+bool SafariPluginImplementation::considerSelection(const FrontWindow& front) {
+  return isGoogleDocumentTitle(front.title);
+}
+
+}  // namespace agent
