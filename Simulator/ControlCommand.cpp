@@ -31,6 +31,7 @@ constexpr Verb kVerbs[] = {
     {"move", Action::kMove, Argument::kMovement},          {"busy", Action::kBusy, Argument::kCount},
     {"busyleft", Action::kBusyLeft, Argument::kNone},      {"busyall", Action::kBusyAll, Argument::kCount},
     {"host", Action::kHost, Argument::kCount},             {"currenthost", Action::kCurrentHost, Argument::kNone},
+    {"activity", Action::kActivity, Argument::kCount},    {"hold", Action::kHold, Argument::kCount},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -66,7 +67,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host or currenthost)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity or hold)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -130,6 +131,12 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
     case Action::kHost:
       // The device tells every receiver itself.
       if (model.hostShared && command.count <= 0xFF) model.hostShared->switchTo(static_cast<uint8_t>(command.count));
+      return {};
+    case Action::kHold:
+      if (model.hostShared) model.hostShared->holdArrivals(command.count != 0);
+      return {};
+    case Action::kActivity:
+      receiver.setActivityCounter(command.slot, static_cast<uint8_t>(command.count));
       return {};
     case Action::kReporting:
     case Action::kWrites:

@@ -28,6 +28,11 @@
 //                        the receiver of the host it was on (a device of one host ignores it)
 //   currenthost SLOT     answers "currenthost SLOT N" on standard output, N the device's
 //                        current host slot (0 for a device of one host)
+//   hold SLOT N          N = 1: the device, sent to another host, leaves this one at once but
+//                        reaches the next only after "hold SLOT 0" (a slow reconnection)
+//   activity SLOT N      the receiver's activity counter of the slot reads N from now on, as
+//                        after N reports of the device (a host that polls it sees the
+//                        device in use while N changes)
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -45,13 +50,13 @@ namespace sim {
 struct ControlCommand {
   enum class Action {
     kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
-    kBusyAll, kHost, kCurrentHost
+    kBusyAll, kHost, kCurrentHost, kActivity, kHold
   };
   Action action = Action::kPress;
   unsigned slot = 0;
   uint16_t control = 0;    // 0 for the commands that name no control
   int16_t dx = 0, dy = 0;  // a move's counts
-  uint16_t count = 0;      // busy's and busyall's number of answers, host's slot
+  uint16_t count = 0;      // busy's and busyall's number of answers, host's slot, activity's counter
   bool operator==(const ControlCommand&) const = default;
 };
 

@@ -18,15 +18,17 @@ struct HostSharedDevice::State {
   void follow() {
     const uint8_t current = hosts->get().current;
     std::vector<Channel> all;
+    bool holding = false;
     {
       std::lock_guard lock(mutex);
       all = channels;
+      holding = holdArrivals;
     }
     // The receiver left goes first, as the device drops one link before it takes the next.
     for (bool arriving : {false, true}) {
       for (const Channel& c : all) {
         const bool up = c.host == current;
-        if (up != arriving) continue;
+        if (up != arriving || (arriving && holding)) continue;
         const auto paired = c.receiver->slot(c.slot);
         if (!paired || paired->linkUp == up) continue;
         c.receiver->setLinkUp(c.slot, up);
@@ -45,8 +47,9 @@ struct HostSharedDevice::State {
 
   runloop::RunLoop& loop;
   std::shared_ptr<Guarded<HostSlots>> hosts;
-  std::mutex mutex;  // guards channels
+  std::mutex mutex;  // guards channels and holdArrivals
   std::vector<Channel> channels;
+  bool holdArrivals = false;
 };
 
 HostSharedDevice::HostSharedDevice(runloop::RunLoop& loop, std::shared_ptr<Guarded<HostSlots>> hosts)
@@ -79,6 +82,14 @@ bool HostSharedDevice::switchTo(uint8_t host) {
   });
   if (known) State::post(state_);
   return known;
+}
+
+void HostSharedDevice::holdArrivals(bool hold) {
+  {
+    std::lock_guard lock(state_->mutex);
+    state_->holdArrivals = hold;
+  }
+  if (!hold) State::post(state_);
 }
 
 uint8_t HostSharedDevice::currentHost() const { return state_->hosts->get().current; }

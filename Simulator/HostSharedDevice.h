@@ -42,6 +42,9 @@ class HostSharedDevice {
   // false for a host beyond its slots.
   bool switchTo(uint8_t host);
   uint8_t currentHost() const;
+  // While held, the device leaves a host at once but reaches the next one only once the
+  // hold ends, as a device slow to connect does.
+  void holdArrivals(bool hold);
 
   struct State;
 

@@ -48,6 +48,13 @@ class HostSharedDeviceTest : public ::testing::Test {
     return receivers[host]->handle(r);
   }
   bool linkUp(uint8_t host) { return receivers[host]->slot(kSlot)->linkUp; }
+  // A command line as corv-sim-receiver plays it on computer 0's receiver, then the loop's work.
+  void play(const std::string& line) {
+    auto command = parseControlCommand(line);
+    ASSERT_TRUE(command) << line;
+    EXPECT_TRUE(playControlCommand(*command, *receivers[0], mouse).empty());
+    loop.runUntilIdle();
+  }
   // The link-down bit of each connection notification a receiver sent its host.
   std::vector<bool> connectionsTold(uint8_t host) {
     std::vector<bool> downs;
@@ -101,12 +108,6 @@ TEST_F(HostSharedDeviceTest, AChangeHostRequestMovesTheDeviceAfterItsAnswer) {
 }
 
 TEST_F(HostSharedDeviceTest, TheChannelButtonMovesItAndBackAndIgnoresAHostBeyondItsSlots) {
-  const auto play = [&](const std::string& line) {
-    auto command = parseControlCommand(line);
-    ASSERT_TRUE(command) << line;
-    EXPECT_TRUE(playControlCommand(*command, *receivers[0], mouse).empty());
-    loop.runUntilIdle();
-  };
   play("host 2 1");
   EXPECT_FALSE(linkUp(0));
   EXPECT_TRUE(linkUp(1));
@@ -128,6 +129,18 @@ TEST_F(HostSharedDeviceTest, TheChannelButtonMovesItAndBackAndIgnoresAHostBeyond
   const auto before = told;
   play("host 2 2");
   EXPECT_EQ(told, before);
+}
+
+TEST_F(HostSharedDeviceTest, AHeldArrivalLeavesTheOldHostAtOnceAndReachesTheNewOneOnRelease) {
+  play("hold 2 1");
+  play("host 2 1");
+  EXPECT_FALSE(linkUp(0));
+  EXPECT_FALSE(linkUp(1)) << "still on its way";
+  EXPECT_EQ(connectionsTold(0), std::vector<bool>{true}) << "link down told";
+  EXPECT_TRUE(told[1].empty());
+  play("hold 2 0");
+  EXPECT_TRUE(linkUp(1));
+  EXPECT_EQ(connectionsTold(1), std::vector<bool>{false}) << "link up told";
 }
 
 TEST_F(HostSharedDeviceTest, ASwitchAfterTheDeviceWentIsDropped) {

@@ -209,6 +209,22 @@ TEST_F(PairedDeviceModelTest, LinkCommandsChangeTheSlotAndTellTheHost) {
   EXPECT_TRUE(receiver.slot(1)->linkUp);
 }
 
+TEST_F(PairedDeviceModelTest, TheActivityCommandSetsTheCounterTheHostReads) {
+  Bytes read(20, 0);
+  read[0] = 0x11;
+  read[1] = 0xFF;
+  read[2] = 0x83;  // read long register
+  read[3] = 0xB3;  // activity counters
+  auto before = receiver.handle(read);
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(before[0][4], 1) << "a slot whose link is up counts 1";
+  EXPECT_TRUE(playControlCommand(*parseControlCommand("activity 0 2A"), receiver, mouse).empty());
+  auto after = receiver.handle(read);
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0][4], 0x2A);
+  EXPECT_EQ(after[0][5], before[0][5]) << "other slots keep their counters";
+}
+
 // Supported models paired as corv-sim-receiver's --model pairs them.
 class PairedSupportedModelTest : public PairedDeviceModelTest {
  protected:
@@ -291,6 +307,9 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"busy 0 C8", ControlCommand{.action = A::kBusy, .slot = 0, .count = 200}},
       {"busyleft 1", ControlCommand{A::kBusyLeft, 1, 0}},
       {"busyall 0 6", ControlCommand{.action = A::kBusyAll, .slot = 0, .count = 6}},
+      {"activity 1 2A", ControlCommand{.action = A::kActivity, .slot = 1, .count = 0x2A}},
+      {"activity 1", std::nullopt},
+      {"hold 0 1", ControlCommand{.action = A::kHold, .slot = 0, .count = 1}},
       {"busy 0", std::nullopt},
       {"busy 0 10000", std::nullopt},
       {"busyleft 0 1", std::nullopt},

@@ -1,6 +1,8 @@
 // Costs of cross-computer control on the main thread: merging another computer's full
-// configuration, rebuilding the switch zones over three monitors, and a host-switch
-// message from one computer's peer to the other's over their tunnel.
+// configuration, rebuilding the switch zones over three monitors, a host-switch message
+// from one computer's peer to the other's over their tunnel, a pointer move from the mouse
+// monitor's thread to the switch zones' decision on the main loop, and placing an arriving
+// pointer.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "CrossPlatform/travex/src/AutoDiscoveryJob.h"
+#include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexHostSwitchMessage.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
 
@@ -69,6 +72,14 @@ void UpdateSwitchZonesWithThreeMonitors(benchmark::State& state) {
 }
 BENCHMARK(UpdateSwitchZonesWithThreeMonitors);
 
+// The median and the 99th percentile of `microseconds` as the run's counters.
+void ReportPercentiles(benchmark::State& state, std::vector<double> microseconds) {
+  std::sort(microseconds.begin(), microseconds.end());
+  if (microseconds.empty()) return;
+  state.counters["p50_us"] = microseconds[microseconds.size() / 2];
+  state.counters["p99_us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
+}
+
 // From A's peer writing the message to B's facade receiving it; p50 and p99 over the runs.
 void HostSwitchMessageBetweenTwoComputers(benchmark::State& state) {
   testing::MainLoop main;
@@ -95,13 +106,67 @@ void HostSwitchMessageBetweenTwoComputers(benchmark::State& state) {
     main.RunUntil([&] { return b.feature->arrivals.size() > before; });
     microseconds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
   }
-  std::sort(microseconds.begin(), microseconds.end());
-  if (!microseconds.empty()) {
-    state.counters["p50_us"] = microseconds[microseconds.size() / 2];
-    state.counters["p99_us"] = microseconds[std::min(microseconds.size() - 1, microseconds.size() * 99 / 100)];
-  }
+  ReportPercentiles(state, std::move(microseconds));
 }
 BENCHMARK(HostSwitchMessageBetweenTwoComputers)->Iterations(200)->UseRealTime();
+
+// A configuration of this computer (host 0, one 1920 x 1080 screen) with host 1 to its right.
+TravexDeviceConfiguration BridgedToTheRight(const DeviceInfo& mouse) {
+  TravexDeviceConfiguration config = testing::ThreeHosts();
+  config.device = mouse;
+  config.global_settings.enabled = 1;
+  config.hostsinfos[0].monitors = {TravexMonitorInfo(MonitorInfo(true, Rect(Point(0, 0), 1920, 1080)))};
+  config.hostsinfos[1].monitors = {TravexMonitorInfo(MonitorInfo(true, Rect(Point(0, 0), 2560, 1440))),
+                                   TravexMonitorInfo(MonitorInfo(false, Rect(Point(2560, 0), 1920, 1080)))};
+  config.hostsinfos[0].right_edge_threshold = 5;
+  config.hostsinfos[0].bridges.insert(MakeBridge(1, "right"));
+  return config;
+}
+
+// From a move the mouse monitor's thread sees to the switch zones' decision on the main
+// loop (a move that stays short of the zone: the zones are tested, nothing switches).
+void PointerEventToSwitchZoneDecision(benchmark::State& state) {
+  testing::MainLoop main;
+  testing::PeerComputer a{"host-a", "127.0.0.2", 0, {}, true};
+  a.mouse.configuration = BridgedToTheRight(a.mouse.info);
+  a.In([&] {
+    a.travexFacade->Start();
+    a.travexFacade->DeviceConnect(&a.mouse);
+    TravexDeviceConfiguration copy = a.mouse.configuration;
+    a.travexFacade->UpdateSwitchZones(&a.mouse, copy);
+  });
+  if (!main.RunUntil([&] { return a.motion->watching(); })) {
+    state.SkipWithError("the mouse monitor did not start");
+    return;
+  }
+  std::vector<double> microseconds;
+  std::uint64_t at = 1'000'000'000;
+  for (auto _ : state) {
+    const int before = a.mouse.pointerMoves;
+    at += 10'000'000;
+    const auto start = std::chrono::steady_clock::now();
+    a.motion->move(1000 + double(before % 2), 540, at);
+    main.RunUntil([&] { return a.mouse.pointerMoves > before; });
+    microseconds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  }
+  ReportPercentiles(state, std::move(microseconds));
+}
+BENCHMARK(PointerEventToSwitchZoneDecision)->Iterations(2000)->UseRealTime();
+
+void RepositionCursor(benchmark::State& state) {
+  testing::MainLoop main;
+  testing::PeerComputer b{"host-b", "127.0.0.3", 1, {}, true};
+  b.mouse.configuration = BridgedToTheRight(b.mouse.info);
+  const TravexHostSwitchMessage message(b.mouse.info, 0, 1, 1915, 540, 1920, 1080, "right");
+  b.In([&] {
+    b.travexFacade->DeviceConnect(&b.mouse);
+    for (auto _ : state) {
+      b.travexFacade->RepositionCursor(message);
+      if (b.mouse.pointers.size() > 1000) b.mouse.pointers.clear();
+    }
+  });
+}
+BENCHMARK(RepositionCursor);
 
 }  // namespace
 }  // namespace corvane::travex

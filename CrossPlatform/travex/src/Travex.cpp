@@ -21,6 +21,7 @@
 #include "CrossPlatform/travex/src/TravexHostSwitchMessage.h"
 #include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 #include "CrossPlatform/travex/src/TravexLog.h"
+#include "CrossPlatform/travex/src/TravexStartSettings.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace corvane::travex {
@@ -28,20 +29,36 @@ namespace {
 
 constexpr std::uint32_t kNodeStoreMethod = 1;
 constexpr std::uint32_t kCloudDiscoveryTries = 10;
+constexpr std::uint32_t kServerStartTries = 10;
 
 std::pair<std::uint32_t, std::uint32_t> Key(const DeviceInfo& device) { return {device.deviceId, device.unitId}; }
 
 
-// The peer layer's global packets to the facade, while it lives.
-class PacketRoute : public orsolo::GlobalInfo::EventHandler {
+// What the peer layer reports of this computer: its global packets go to the facade while
+// it lives; a port it had to change is stored for the next start (from the layer's threads:
+// only the user's defaults are written).
+class LayerEvents : public orsolo::GlobalInfo::EventHandler {
  public:
-  explicit PacketRoute(std::weak_ptr<Travex> facade) : facade_(std::move(facade)) {}
+  LayerEvents(std::weak_ptr<Travex> facade, std::shared_ptr<TravexHostEnvironment> environment)
+      : facade_(std::move(facade)), environment_(std::move(environment)) {}
   void HandlePacket(const std::string& hostId, const net::Buffer& buffer) override {
     if (auto facade = facade_.lock()) facade->HandlePacket(hostId, buffer.Readable());
   }
+  void HandleDiscoveryMgrPortChange(std::uint16_t port) override {
+    StorePort(TravexStartSettings::kConnectionPortKey, port);
+  }
+  void HandleNodeStoreDiscoveryPortChange(std::uint16_t port) override {
+    StorePort(TravexStartSettings::kNodeStorePortKey, port);
+  }
 
  private:
+  void StorePort(const char* key, std::uint16_t port) {
+    TRAVEX_TRACE(kTravexTag, kTraceInfo, "[Travex] the peer layer uses port %u now: stored as %s", unsigned(port), key);
+    if (environment_->userDefaults) environment_->userDefaults->set(key, std::int64_t{port});
+  }
+
   std::weak_ptr<Travex> facade_;
+  std::shared_ptr<TravexHostEnvironment> environment_;
 };
 
 }  // namespace
@@ -131,16 +148,24 @@ void Travex::SynchronizeSettingsWhenConnected(ITravexDevice* device, bool synchr
 }
 
 void Travex::SessionDidBecomeActive() {
+  TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- enter");
   m_sessionActive = true;
+  CurrentHostEnvironment()->layer->GetDiscoveryMgr().Start(kServerStartTries, std::chrono::seconds(2));
+  TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] -- orsolo Server restarted");
   for (auto& [key, peer] : m_peers) peer->SessionDidBecomeActive();
+  TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- exit");
 }
 
 void Travex::SessionDidResignActive() {
+  TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- enter");
   m_sessionActive = false;
   for (auto& [key, peer] : m_peers) peer->SessionDidResignActive();
   orsolo::HostContext* layer = CurrentHostEnvironment()->layer;
   layer->GetDeviceMgr().DeleteDevices();
+  layer->GetConnectionMgr().ShutdownConnections();
   layer->GetDiscoveryMgr().Stop();
+  TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] -- orsolo Server was stopped.");
+  TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- exit");
 }
 
 std::string Travex::currentHostOnly() const {
@@ -152,9 +177,7 @@ std::string Travex::currentHostOnly() const {
 
 void Travex::EnableCloudDiscovery() {
   auto environment = CurrentHostEnvironment();
-  if (environment->userDefaults && environment->userDefaults->contains("NodeStoreDiscovery") &&
-      environment->userDefaults->integerForKey("NodeStoreDiscovery", 1) == 0)
-    return;
+  if (environment->userDefaults && !TravexStartSettings::CloudDiscoveryAllowed(*environment->userDefaults)) return;
   environment->layer->GetDiscoveryMgr().EnableDiscovery(kNodeStoreMethod, true, kCloudDiscoveryTries,
                                                          std::chrono::seconds(2));
 }
@@ -293,7 +316,8 @@ void Travex::Start() {
       });
     });
   }
-  CurrentHostEnvironment()->layer->GetGlobalInfo().SetEventHandler(std::make_shared<PacketRoute>(weak));
+  auto environment = CurrentHostEnvironment();
+  environment->layer->GetGlobalInfo().SetEventHandler(std::make_shared<LayerEvents>(weak, environment));
 }
 
 void Travex::HandlePacket(const std::string& hostId, std::span<const std::uint8_t> packet) {

@@ -269,6 +269,12 @@ void TravexDevicePeer::HandleHostSwitchMessage(std::uint32_t senderHostIndex, co
                static_cast<int>(senderHostIndex));
   LongDebug(prettyFormat(text));
   TRAVEX_TRACE(kTravexTag, kTraceDebug, "<<<");
+  if (!TravexHostSwitchMessage::IsObject(text)) {
+    TRAVEX_TRACE(kTravexTag, kTraceError,
+                 "[Travex] TravexDevicePeer::HandleHostSwitchMessage - the message from host %d is no JSON object: dropped.",
+                 static_cast<int>(senderHostIndex));
+    return;
+  }
   Feature()->RepositionCursor(TravexHostSwitchMessage::Parse(text));
 }
 

@@ -40,6 +40,12 @@ std::string TravexHostSwitchMessage::Serialize() const {
   return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+bool TravexHostSwitchMessage::IsObject(const std::string& text) {
+  rapidjson::Document document;
+  document.Parse(text.c_str(), text.size());
+  return !document.HasParseError() && document.IsObject();
+}
+
 TravexHostSwitchMessage TravexHostSwitchMessage::Parse(const std::string& text) {
   TravexHostSwitchMessage message;
   rapidjson::Document document;

@@ -17,7 +17,10 @@ struct TravexHostSwitchMessage {
                           std::string edge);
 
   std::string Serialize() const;
+  // Missing members read 0 (or empty); a text that is no JSON object gives all zeros.
   static TravexHostSwitchMessage Parse(const std::string& text);
+  // Whether `text` is a JSON object, as a message must be to be acted on.
+  static bool IsObject(const std::string& text);
 
   std::uint32_t device_id = 0;
   std::uint32_t unit_id = 0;

@@ -10,6 +10,7 @@
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexIoC.h"
+#include "CrossPlatform/travex/src/TravexStartSettings.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/travex/TravexAgentKeys.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -22,12 +23,10 @@
 namespace {
 
 constexpr const char* kTag = "TravexAgentHost";
+// The secure memory asked of the peer layer; the layer sizes its own secure heap and takes
+// this as given.
+constexpr unsigned long long kSecureMemory = 512ull * 1024 * 1024;
 
-// A stored port, or the built-in one when its low 16 bits are 0.
-std::uint16_t portSetting(const defaults::UserDefaults& userDefaults, const char* key, std::uint16_t builtIn) {
-  const auto stored = static_cast<std::uint16_t>(userDefaults.integerForKey(key, 0) & 0xFFFF);
-  return stored == 0 ? builtIn : stored;
-}
 
 }  // namespace
 
@@ -56,12 +55,12 @@ TravexAgentHost::TravexAgentHost(Options options)
   environment_->pointer = pointer_.get();
   environment_->pointerMotion = std::make_shared<pointing::X11PointerMotion>();
 
-  // Broadcast discovery now; the peer-address store once a mouse turns the feature on.
-  const bool discoveries[2] = {true, false};
-  initializer_ = std::make_unique<corvane::orsolo::Initializer>(
-      *context_, portSetting(*userDefaults_, "TravexConnectionPort", corvane::orsolo::GlobalInfo::kDefaultDiscoveryMgrPort),
-      portSetting(*userDefaults_, "NodeStorePort", corvane::orsolo::GlobalInfo::kDefaultNodeStoreDiscoveryPort),
-      options.hostId, corvane::orsolo::Initializer::kSecureHeapSize, discoveries);
+  // Broadcast discovery now unless switched off; the peer-address store once a mouse turns
+  // the feature on, or from the start when the defaults say so.
+  const auto start = corvane::travex::TravexStartSettings::Read(*userDefaults_);
+  const bool discoveries[2] = {start.discoveries[0], start.discoveries[1]};
+  initializer_ = std::make_unique<corvane::orsolo::Initializer>(*context_, start.connectionPort, start.nodeStorePort,
+                                                                options.hostId, kSecureMemory, discoveries);
 
   facade_ = std::make_shared<corvane::travex::Travex>();
   facade_->SetHostId(options.hostId);

@@ -269,13 +269,23 @@ TEST_F(ConfigurationMerge, VoidBridgesLookupsAndTheUpdate) {
   EXPECT_EQ(c.FindBridge(3, 1), nullptr);
   EXPECT_EQ(c.IncomingBridgesOriginatingIndexes(0), std::vector<std::uint32_t>{1});
 
+  // The third host has no bridge: the arrangement puts it right of host 1.
+  EXPECT_TRUE(c.UpdateBridges(0));
+  ASSERT_NE(c.FindBridge(2, 1), nullptr);
+  EXPECT_EQ(c.FindBridge(2, 1)->edge, "left");
+  ASSERT_NE(c.FindBridge(1, 2), nullptr);
+  EXPECT_EQ(c.FindBridge(1, 2)->edge, "right");
   EXPECT_FALSE(c.UpdateBridges(0));
   EXPECT_EQ(trace.count("[Travex] -- no bridges added or modified."), 1);
   c.hostsinfos[2].bridges.insert(MakeBridge(1, ""));
   EXPECT_FALSE(c.UpdateBridges(2)) << "a void bridge's removal alone changes no time";
-  EXPECT_TRUE(c.hostsinfos[2].bridges.empty());
+  EXPECT_EQ(c.hostsinfos[2].bridges.size(), 1u);
+  // Host 2 with nothing but a bridge from its top to host 0, which has none back.
+  c.hostsinfos[2].bridges.clear();
+  c.hostsinfos[1].bridges.erase(*c.FindBridge(1, 2));
   c.hostsinfos[2].bridges.insert(MakeBridge(0, "top"));
   EXPECT_TRUE(c.UpdateBridges(2)) << "a lonely bridge goes";
+  EXPECT_EQ(c.FindBridge(2, 0), nullptr);
   EXPECT_EQ(c.updated, computer.now);
 
   TravexDeviceConfiguration gap;

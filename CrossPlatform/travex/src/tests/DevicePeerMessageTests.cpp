@@ -124,6 +124,16 @@ TEST_F(DevicePeerMessages, HostSwitchAndMagnetMessagesReachTheFacadeAndTheMouse)
   ASSERT_EQ(a.feature->arrivals.size(), 1u);
   EXPECT_EQ(a.feature->arrivals[0].y_pointer, 340);
   EXPECT_EQ(a.feature->arrivals[0].edge, "left");
+  // A text that is no JSON object is dropped with one line; an object's missing members read 0.
+  Deliver(1, Envelope(2, 1, 1, "not json"));
+  Deliver(1, Envelope(2, 1, 1, "[1, 2]"));
+  EXPECT_EQ(a.feature->arrivals.size(), 1u);
+  EXPECT_EQ(trace.count("is no JSON object: dropped.", kTraceError), 2);
+  Deliver(1, Envelope(2, 1, 1, R"({"edge":"right"})"));
+  ASSERT_EQ(a.feature->arrivals.size(), 2u);
+  EXPECT_EQ(a.feature->arrivals[1].device_id, 0u);
+  EXPECT_EQ(a.feature->arrivals[1].y_pointer, 0);
+  EXPECT_EQ(a.feature->arrivals[1].edge, "right");
 
   TravexHostSwitchMagnetChangeMessage magnet(a.mouse.info, 2, 1, true);
   Deliver(1, Envelope(2, 8, 1, magnet.Serialize()));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "CrossPlatform/travex/lib/core_cpp/Subscriber.h"
+#include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/TravexKeyboardLink.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
@@ -173,6 +174,19 @@ TEST_F(HostSwitchRoad, AKeyboardThatCannotFollowLeavesAMagnetThatBHears) {
   EXPECT_EQ(keyboard.channels, (std::vector<std::int32_t>{2, 2}));
   ASSERT_TRUE(main.RunUntil([&] { return b.mouse.magnets.size() == 2; }));
   EXPECT_EQ(b.mouse.magnets.back(), (std::vector<int>{0, 1, 0}));
+}
+
+TEST_F(HostSwitchRoad, ResigningOnADropsItsConnectionToBAndBecomingActiveFindsItAgain) {
+  ASSERT_NO_FATAL_FAILURE(DiscoverAndSettle());
+  ASSERT_TRUE(a.host.context->GetConnectionMgr().CheckConnection("host-b"));
+  a.In([&] { a.travexFacade->SessionDidResignActive(); });
+  EXPECT_FALSE(a.host.context->GetConnectionMgr().CheckConnection("host-b"));
+  ASSERT_TRUE(main.RunUntil([&] { return b.In([&] { return !Peer(b)->IsConnectedToHost("host-a"); }); }));
+  a.In([&] { a.travexFacade->SessionDidBecomeActive(); });
+  a.discoveryMayEnd = false;
+  a.In([&] { Peer(a)->StartDiscovery(true); });
+  EXPECT_TRUE(main.RunUntil([&] { return a.In([&] { return Peer(a)->IsConnectedToHost("host-b"); }); }));
+  a.discoveryMayEnd = true;
 }
 
 TEST_F(HostSwitchRoad, AfterTheFacadeIsGoneMovesDoNothing) {

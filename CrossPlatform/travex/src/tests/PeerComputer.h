@@ -69,7 +69,7 @@ class FakeMouse : public ITravexDevice {
   std::string ReadCryptoIdentifier() override { return identifier; }
   PairedHostConfiguredStateEnum PairedHostConfiguredState() override { return state; }
   void SetPairedHostConfiguredState(PairedHostConfiguredStateEnum value) override { state = value; }
-  void OnPointerMovement(int, int) override {}
+  void OnPointerMovement(int, int) override { ++pointerMoves; }
   void HandleHostSwitchMagnetChange(int origin, int destination, bool enable) override {
     magnets.push_back({origin, destination, enable ? 1 : 0});
   }
@@ -84,6 +84,7 @@ class FakeMouse : public ITravexDevice {
   std::vector<std::uint32_t> switches;
   std::vector<std::pair<float, float>> pointers;
   std::vector<std::vector<int>> magnets;
+  int pointerMoves = 0;
   // As the agent's adapter: the change host carried out, the system pointer moved.
   std::function<void(std::uint32_t)> onSwitch;
   pointing::PointerControl* warp = nullptr;

@@ -8,6 +8,10 @@
 // screen), and the mouse, sent to B by a change host on A's receiver, leaves A's device list
 // connected to B's.
 //
+// With the feature on and B to the right of A, XTest motion on A's display run fast into A's
+// right-hand edge hands the mouse to B, and B's pointer stands at the matching point of
+// its facing edge; when A's display goes away, A's agent goes on.
+//
 // Needs root for the namespaces, Xvfb and python3-dbusmock for logind (skipped without). The
 // buses and displays are reached by their socket files: abstract sockets are per network
 // namespace.
@@ -35,6 +39,9 @@
 #include "Platform/plist/File.h"
 #include "Simulator/PairedDeviceModel.h"
 #include "testing/netns/NamespaceRig.h"
+// Xlib's macros (None, Bool) after every header that uses the names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 
 namespace agent::testing {
 namespace {
@@ -205,6 +212,54 @@ std::string screenOf(const plist::Dictionary& settings, const std::string& hostI
   return {};
 }
 
+// The stored configuration with the feature on and a bridge from the right edge of the host
+// `fromId` to the host `toId` (and back from its left edge), each entry's revision and the
+// global one raised so that both computers take it.
+plist::Dictionary withBridge(const plist::Dictionary& settings, const std::string& fromId, const std::string& toId) {
+  plist::Dictionary configuration = settings.getDict("travexSettings") ? *settings.getDict("travexSettings")
+                                                                       : plist::Dictionary{};
+  plist::Value* hosts = configuration.get("hostsinfos");
+  std::int64_t fromIndex = -1, toIndex = -1;
+  if (hosts && hosts->asArray())
+    for (const auto& host : *hosts->asArray())
+      if (const plist::Dictionary* entry = host.asDict()) {
+        if (entry->getString("host_id") == fromId) fromIndex = entry->getInteger("host_index");
+        if (entry->getString("host_id") == toId) toIndex = entry->getInteger("host_index");
+      }
+  auto bridge = [](std::int64_t target, const char* edge) {
+    return plist::Value(plist::Dictionary{{"target_host_index", target}, {"edge", edge}, {"offset_start", 0},
+                                          {"offset_end", 0}, {"offset_start_percent", 0}, {"offset_end_percent", 0},
+                                          {"interpolated", 0}});
+  };
+  if (hosts && hosts->asArray())
+    for (auto& host : *hosts->asArray())
+      if (plist::Dictionary* entry = host.asDict()) {
+        const std::string id = entry->getString("host_id");
+        if (id != fromId && id != toId) continue;
+        entry->set("bridges", plist::Array{id == fromId ? bridge(toIndex, "right") : bridge(fromIndex, "left")});
+        entry->set("revision", entry->getInteger("revision") + 10);
+      }
+  plist::Dictionary global = configuration.getDict("global_settings") ? *configuration.getDict("global_settings")
+                                                                      : plist::Dictionary{};
+  global.set("enabled", 1);
+  global.set("global_revision", global.getInteger("global_revision") + 10);
+  configuration.set("global_settings", global);
+  return plist::Dictionary{{"travexSettings", configuration}};
+}
+
+// Where the pointer of `display` is, or (-1, -1).
+std::pair<int, int> pointerOn(const std::string& display) {
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return {-1, -1};
+  Window root = 0, child = 0;
+  int rootX = -1, rootY = -1, windowX = 0, windowY = 0;
+  unsigned mask = 0;
+  if (!XQueryPointer(x, DefaultRootWindow(x), &root, &child, &rootX, &rootY, &windowX, &windowY, &mask))
+    rootX = rootY = -1;
+  XCloseDisplay(x);
+  return {rootX, rootY};
+}
+
 class TravexTwoAgentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -240,28 +295,33 @@ class TravexTwoAgentsTest : public ::testing::Test {
     return eventually([&] { return to.connectionState(unitId) == 1 && from.connectionState(unitId) != 1; });
   }
 
+  // Each computer meets the mouse and stores its own configuration of it; then A's settings
+  // window starts discovery.
+  void meetTheMouseAndDiscover() {
+    ASSERT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)).size() == 1; })) << a->log();
+    ASSERT_TRUE(sendMouseTo(1)) << a->log() << b->log();
+    ASSERT_TRUE(eventually([&] { return configuredHosts(b->settings(unitId)).size() == 1; })) << b->log();
+    ASSERT_TRUE(sendMouseTo(0)) << a->log() << b->log();
+    idOfA = *configuredHosts(a->settings(unitId)).begin();
+    idOfB = *configuredHosts(b->settings(unitId)).begin();
+    ASSERT_NE(idOfA, idOfB);
+    both = {idOfA, idOfB};
+    a->store(unitId, plist::Dictionary{{"travexCommand", 1},
+                                       {"travexCommandParameters",
+                                        plist::Dictionary{{"travexCommandParameterForce", true}}}});
+  }
+
   const std::uint32_t unitId = sim::pairedDeviceUnitId(0, 0xB028);
+  std::string idOfA, idOfB;
+  std::set<std::string> both;
   std::unique_ptr<NamespaceRig> rig;
   std::unique_ptr<Computer> a, b;
   std::unique_ptr<ControlledReceiver> receiver;
 };
 
 TEST_F(TravexTwoAgentsTest, DiscoveryStartedOnOneComputerGivesBothOneConfigurationAndTheMouseMovesToTheOther) {
-  // Each computer meets the mouse and stores its own configuration of it.
-  ASSERT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)).size() == 1; })) << a->log();
-  ASSERT_TRUE(sendMouseTo(1)) << a->log() << b->log();
-  ASSERT_TRUE(eventually([&] { return configuredHosts(b->settings(unitId)).size() == 1; })) << b->log();
-  ASSERT_TRUE(sendMouseTo(0)) << a->log() << b->log();
-  const std::string idOfA = *configuredHosts(a->settings(unitId)).begin();
-  const std::string idOfB = *configuredHosts(b->settings(unitId)).begin();
-  ASSERT_NE(idOfA, idOfB);
-
-  // A's settings window starts discovery: both computers then hold one configuration of the
-  // two, and both settings windows are told.
-  a->store(unitId, plist::Dictionary{{"travexCommand", 1},
-                                     {"travexCommandParameters",
-                                      plist::Dictionary{{"travexCommandParameterForce", true}}}});
-  const std::set<std::string> both{idOfA, idOfB};
+  ASSERT_NO_FATAL_FAILURE(meetTheMouseAndDiscover());
+  // Both computers then hold one configuration of the two, and both settings windows are told.
   EXPECT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)) == both; })) << a->log() << b->log();
   EXPECT_TRUE(eventually([&] { return configuredHosts(b->settings(unitId)) == both; })) << a->log() << b->log();
   // Each computer's entry, on both, holds its own screen.
@@ -284,6 +344,58 @@ TEST_F(TravexTwoAgentsTest, DiscoveryStartedOnOneComputerGivesBothOneConfigurati
   ASSERT_TRUE(changeHostOnReceiverOf(*a, 1));
   EXPECT_TRUE(eventually([&] { return b->connectionState(unitId) == 1 && a->connectionState(unitId) != 1; }))
       << a->log() << b->log();
+}
+
+TEST_F(TravexTwoAgentsTest, PointerPushedIntoTheRightEdgeOfAHandsMouseAndPointerToB) {
+  ASSERT_NO_FATAL_FAILURE(meetTheMouseAndDiscover());
+  ASSERT_TRUE(eventually([&] { return configuredHosts(b->settings(unitId)) == both; })) << a->log() << b->log();
+  ASSERT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)) == both; })) << a->log() << b->log();
+
+  // A's settings window puts B to the right of A and turns the feature on.
+  a->store(unitId, withBridge(a->settings(unitId), idOfA, idOfB));
+  ASSERT_TRUE(eventually([&] { return a->log().find("-- adding a switch zone (edge: right)") != std::string::npos; }))
+      << a->log();
+
+  // The user moves the mouse on A fast into the right edge (1280 wide) at half its height;
+  // the receiver's activity counter shows the mouse in use meanwhile. The mouse takes its
+  // time to reach B (as a real one does), so B has the hand-over first.
+  ASSERT_TRUE(receiver->command("hold 0 1"));
+  Display* input = XOpenDisplay(a->display.name().c_str());
+  ASSERT_NE(input, nullptr);
+  int event = 0, error = 0, major = 0, minor = 0;
+  ASSERT_TRUE(XTestQueryExtension(input, &event, &error, &major, &minor)) << "Xvfb without XTest";
+  int push = 0;
+  const bool handedOver = eventually([&] {
+    ++push;
+    receiver->command("activity 0 " + std::to_string(2 + push % 200));
+    XTestFakeMotionEvent(input, 0, 600, 400, CurrentTime);
+    XFlush(input);
+    // The velocity is measured between moves at least 1 ms apart.
+    const auto earliest = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    while (std::chrono::steady_clock::now() < earliest) std::this_thread::yield();
+    XTestFakeMotionEvent(input, 0, 1279, 400, CurrentTime);
+    XFlush(input);
+    return b->log().find("RepositionCursor Setting cursor to") != std::string::npos;
+  });
+  XCloseDisplay(input);
+  ASSERT_TRUE(handedOver) << a->log() << b->log();
+  // Edge "right" of A: B's pointer enters at the left of its 1600 x 900 screen, half way down.
+  EXPECT_TRUE(eventually([&] { return pointerOn(b->display.name()) == std::make_pair(0, 450); }))
+      << pointerOn(b->display.name()).first << "," << pointerOn(b->display.name()).second << "\n"
+      << a->log() << b->log();
+  // The mouse arrives: B lists it connected, A no longer.
+  ASSERT_TRUE(receiver->command("hold 0 0"));
+  EXPECT_TRUE(eventually([&] { return b->connectionState(unitId) == 1 && a->connectionState(unitId) != 1; }))
+      << a->log() << b->log();
+
+  // A's display goes away: A's agent goes on, and says once that the pointer is no longer watched.
+  a->display.kill();
+  EXPECT_TRUE(eventually([&] { return a->log().find("the pointer can no longer be watched") != std::string::npos; }))
+      << a->log();
+  EXPECT_TRUE(eventually([&] { return a->connectionState(unitId) != -1; })) << "A still answers: " << a->log();
+  const std::string log = a->log();
+  const auto first = log.find("the pointer can no longer be watched");
+  EXPECT_EQ(log.find("the pointer can no longer be watched", first + 1), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,0 +1,123 @@
+// The facade on a computer with fresh defaults: the ports and discovery switches the peer
+// layer starts with, the peer-address store switched on later, the session resigning and
+// coming back, and a port the layer had to change kept for the next start.
+
+#include <gtest/gtest.h>
+
+#include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
+#include "CrossPlatform/travex/src/TravexStartSettings.h"
+#include "CrossPlatform/travex/src/tests/PeerComputer.h"
+
+namespace corvane::travex {
+namespace {
+
+using testing::PeerComputer;
+
+TEST(FacadeStartSettings, PortsAndDiscoverySwitchesFromTheDefaults) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, std::int64_t>> stored;
+    std::uint16_t connectionPort, nodeStorePort;
+    bool broadcast, nodeStore;
+  };
+  const Case cases[] = {
+      {"fresh defaults", {}, 59866, 59868, true, false},
+      {"65536 counts as 0", {{"TravexConnectionPort", 65536}, {"NodeStorePort", 65536}}, 59866, 59868, true, false},
+      {"only the low 16 bits", {{"TravexConnectionPort", 70000}, {"NodeStorePort", 4000}}, 4464, 4000, true, false},
+      {"broadcast off", {{"BroadcastDiscovery", 0}}, 59866, 59868, false, false},
+      {"broadcast any other value", {{"BroadcastDiscovery", 5}}, 59866, 59868, true, false},
+      {"peer-address store 1", {{"NodeStoreDiscovery", 1}}, 59866, 59868, true, true},
+      {"peer-address store 2", {{"NodeStoreDiscovery", 2}}, 59866, 59868, true, false},
+      {"peer-address store 0", {{"NodeStoreDiscovery", 0}}, 59866, 59868, true, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const auto folder = PeerComputer::MakeFolder();
+    defaults::UserDefaults userDefaults("com.corvane.tarsel", folder);
+    for (const auto& [key, value] : test.stored) ASSERT_TRUE(userDefaults.set(key, value));
+    const TravexStartSettings start = TravexStartSettings::Read(userDefaults);
+    EXPECT_EQ(start.connectionPort, test.connectionPort);
+    EXPECT_EQ(start.nodeStorePort, test.nodeStorePort);
+    EXPECT_EQ(start.discoveries[0], test.broadcast);
+    EXPECT_EQ(start.discoveries[1], test.nodeStore);
+    std::filesystem::remove_all(folder);
+  }
+}
+
+class FacadeStart : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a.StartListening();
+    a.In([&] {
+      a.travexFacade->Start();
+      a.travexFacade->DeviceConnect(&a.mouse);
+    });
+  }
+  void TearDown() override { a.Quiesce(); }
+
+  bool CloudDiscoveryOn() {
+    a.host.context->GetDiscoveryMgr().Flush();
+    return a.host.context->GetDiscoveryMgr().IsDiscoveryEnabled(orsolo::GlobalInfo::kNodeStore);
+  }
+
+  testing::MainLoop main;
+  PeerComputer a{"host-a", "127.0.0.2", 0, {}, true};
+};
+
+TEST_F(FacadeStart, EnableCloudDiscoveryUnlessTheDefaultsSayZero) {
+  struct Case {
+    const char* name;
+    std::optional<std::int64_t> stored;
+    bool on;
+  };
+  const Case cases[] = {{"absent", std::nullopt, true}, {"1", 1, true}, {"2", 2, true}, {"0", 0, false}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    a.host.context->GetDiscoveryMgr().EnableDiscovery(orsolo::GlobalInfo::kNodeStore, false, 1, std::chrono::seconds(1));
+    ASSERT_FALSE(CloudDiscoveryOn());
+    if (test.stored) a.userDefaults->set(TravexStartSettings::kNodeStoreDiscoveryKey, *test.stored);
+    else a.userDefaults->remove(TravexStartSettings::kNodeStoreDiscoveryKey);
+    a.In([&] { a.travexFacade->EnableCloudDiscovery(); });
+    EXPECT_EQ(CloudDiscoveryOn(), test.on);
+  }
+}
+
+TEST_F(FacadeStart, ResigningStopsTheLayerAndBecomingActiveStartsItAgain) {
+  ASSERT_TRUE(a.host.context->GetDiscoveryMgr().IsStarted());
+  TravexDevicePeer* peer = a.travexFacade->Peer(a.mouse.info);
+  ASSERT_TRUE(peer && peer->IsStarted());
+  ASSERT_TRUE(a.Record()) << "the mouse's record in the peer layer";
+
+  a.In([&] { a.travexFacade->SessionDidResignActive(); });
+  a.host.context->GetDiscoveryMgr().Flush();
+  EXPECT_FALSE(a.host.context->GetDiscoveryMgr().IsStarted());
+  std::vector<std::shared_ptr<orsolo::Device>> devices;
+  a.host.context->GetDeviceMgr().GetDevices(devices);
+  EXPECT_TRUE(devices.empty());
+  EXPECT_FALSE(peer->IsStarted());
+
+  a.In([&] { a.travexFacade->SessionDidBecomeActive(); });
+  a.host.context->GetDiscoveryMgr().Flush();
+  EXPECT_TRUE(a.host.context->GetDiscoveryMgr().IsStarted());
+  EXPECT_TRUE(peer->IsStarted());
+  // Again without a resign first: still started, still active.
+  a.In([&] { a.travexFacade->SessionDidBecomeActive(); });
+  a.host.context->GetDiscoveryMgr().Flush();
+  EXPECT_TRUE(a.host.context->GetDiscoveryMgr().IsStarted());
+  EXPECT_TRUE(peer->IsStarted());
+}
+
+TEST_F(FacadeStart, APortTheLayerHadToChangeIsStoredForTheNextStart) {
+  a.host.context->GetGlobalInfo().SetDiscoveryMgrPort(41234);
+  a.host.context->GetGlobalInfo().SetNodeStoreDiscoveryPort(41235);
+  EXPECT_EQ(a.userDefaults->integerForKey(TravexStartSettings::kConnectionPortKey), 41234);
+  EXPECT_EQ(a.userDefaults->integerForKey(TravexStartSettings::kNodeStorePortKey), 41235);
+  // What the next start reads.
+  defaults::UserDefaults again("com.corvane.tarsel", a.folder);
+  EXPECT_EQ(TravexStartSettings::Read(again).connectionPort, 41234);
+  EXPECT_EQ(TravexStartSettings::Read(again).nodeStorePort, 41235);
+}
+
+}  // namespace
+}  // namespace corvane::travex
