@@ -76,6 +76,13 @@ DeviceOnboardingViewController::~DeviceOnboardingViewController() {
   releasePresentation();
 }
 
+void DeviceOnboardingViewController::later(std::function<void()> block) {
+  if (services_.loop)
+    services_.loop->perform(std::move(block));
+  else
+    block();
+}
+
 std::string DeviceOnboardingViewController::text(const char* key) const {
   return services_.localizedString ? services_.localizedString(key) : std::string(key);
 }
@@ -214,7 +221,7 @@ void DeviceOnboardingViewController::activateSheetWithCompletionBlockWithParentW
     setSearchingLine();
     setDevicePicture(retina);
   }
-  onboarderCore_ = services_.makePresentation ? services_.makePresentation() : nullptr;
+  onboarderCore_ = services_.makePresentation ? services_.makePresentation(deviceModelId_, extendedId_) : nullptr;
   if (onboarderCore_) onboarderCore_->setDelegate(this);
 
   auto alive = alive_;
@@ -223,7 +230,7 @@ void DeviceOnboardingViewController::activateSheetWithCompletionBlockWithParentW
     if (!*alive || !pendingActivation_) return;
     pendingActivation_ = nullptr;
     prefpane::OnboardingViewController::activateSheetWithCompletionBlockWithParentWindow(completion, carrier.data());
-    services_.loop->perform([this, alive] {
+    later([this, alive] {
       if (*alive) setupOnboardingTutorial();
     });
   };
@@ -350,7 +357,7 @@ void DeviceOnboardingViewController::showAppScanAppPage() {
   tabView_->setCurrentIndex(kPageScan);
   startSearchingForOptimizedApps();
   auto alive = alive_;
-  services_.loop->perform([this, alive] {
+  later([this, alive] {
     if (!*alive || !spinner_) return;
     if (row_.spinnerLineWidth) spinner_->lineWidthInPixels = *row_.spinnerLineWidth;
     spinner_->awakeFromNib();
@@ -493,7 +500,7 @@ void DeviceOnboardingViewController::releasePresentation() {
     view->hide();
     view->setParent(nullptr);
   }
-  if (services_.loop) services_.loop->perform([presentation] {});
+  later([presentation] {});
 }
 
 }  // namespace onboarder::tours

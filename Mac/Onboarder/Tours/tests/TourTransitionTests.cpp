@@ -40,7 +40,7 @@ class TourTransitions : public ::testing::Test {
   TourServices services() {
     TourServices s;
     s.agent = agent;
-    s.makePresentation = [this]() -> std::unique_ptr<TourPresentation> {
+    s.makePresentation = [this](std::uint32_t, std::uint32_t) -> std::unique_ptr<TourPresentation> {
       if (!coreAvailable) return nullptr;
       return std::make_unique<FakePresentation>(script);
     };
