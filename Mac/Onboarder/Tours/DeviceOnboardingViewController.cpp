@@ -273,6 +273,9 @@ void DeviceOnboardingViewController::setupOnboardingTutorial() {
   const std::optional<plist::Dictionary> settings =
       calls ? std::optional(calls->getDeviceSettingsUnitId(deviceModelId_, deviceUnitId_)) : std::nullopt;
   justHereToWatchTutorials_ = false;
+  const std::uint32_t model = deviceModelId_;
+  const std::uint32_t unit = deviceUnitId_;
+  const char* tag = row_.className;
 
   switch (onboardingState_) {
     case TourStateIntro:
@@ -304,13 +307,13 @@ void DeviceOnboardingViewController::setupOnboardingTutorial() {
       break;
   }
 
-  // Without an agent nothing is written and nothing is claimed.
+  // Without an agent nothing is written and nothing is claimed. The first page may have
+  // closed the tour already (it is here only for the tutorials): what follows uses copies.
   if (!calls || !settings) return;
   const bool alreadyRan = settings->contains(kOnBoardingHasRun);
   if (!alreadyRan) {
-    calls->setDeviceSettingsUnitIdSettings(deviceModelId_, deviceUnitId_,
-                                           plist::Dictionary{{kOnBoardingHasRun, plist::Value(true)}});
-    prefpane::paneLog(row_.className, 3, "Registered start of onboarding session");
+    calls->setDeviceSettingsUnitIdSettings(model, unit, plist::Dictionary{{kOnBoardingHasRun, plist::Value(true)}});
+    prefpane::paneLog(tag, 3, "Registered start of onboarding session");
   }
   if (*alive) firstRun_ = !alreadyRan;
 }
