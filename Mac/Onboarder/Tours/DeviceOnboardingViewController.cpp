@@ -76,6 +76,13 @@ DeviceOnboardingViewController::~DeviceOnboardingViewController() {
   releasePresentation();
 }
 
+void DeviceOnboardingViewController::later(std::function<void()> block) {
+  if (services_.loop)
+    services_.loop->perform(std::move(block));
+  else
+    block();
+}
+
 std::string DeviceOnboardingViewController::text(const char* key) const {
   return services_.localizedString ? services_.localizedString(key) : std::string(key);
 }
@@ -214,7 +221,7 @@ void DeviceOnboardingViewController::activateSheetWithCompletionBlockWithParentW
     setSearchingLine();
     setDevicePicture(retina);
   }
-  onboarderCore_ = services_.makePresentation ? services_.makePresentation() : nullptr;
+  onboarderCore_ = services_.makePresentation ? services_.makePresentation(deviceModelId_, extendedId_) : nullptr;
   if (onboarderCore_) onboarderCore_->setDelegate(this);
 
   auto alive = alive_;
@@ -223,7 +230,7 @@ void DeviceOnboardingViewController::activateSheetWithCompletionBlockWithParentW
     if (!*alive || !pendingActivation_) return;
     pendingActivation_ = nullptr;
     prefpane::OnboardingViewController::activateSheetWithCompletionBlockWithParentWindow(completion, carrier.data());
-    services_.loop->perform([this, alive] {
+    later([this, alive] {
       if (*alive) setupOnboardingTutorial();
     });
   };
@@ -266,6 +273,9 @@ void DeviceOnboardingViewController::setupOnboardingTutorial() {
   const std::optional<plist::Dictionary> settings =
       calls ? std::optional(calls->getDeviceSettingsUnitId(deviceModelId_, deviceUnitId_)) : std::nullopt;
   justHereToWatchTutorials_ = false;
+  const std::uint32_t model = deviceModelId_;
+  const std::uint32_t unit = deviceUnitId_;
+  const char* tag = row_.className;
 
   switch (onboardingState_) {
     case TourStateIntro:
@@ -297,13 +307,13 @@ void DeviceOnboardingViewController::setupOnboardingTutorial() {
       break;
   }
 
-  // Without an agent nothing is written and nothing is claimed.
+  // Without an agent nothing is written and nothing is claimed. The first page may have
+  // closed the tour already (it is here only for the tutorials): what follows uses copies.
   if (!calls || !settings) return;
   const bool alreadyRan = settings->contains(kOnBoardingHasRun);
   if (!alreadyRan) {
-    calls->setDeviceSettingsUnitIdSettings(deviceModelId_, deviceUnitId_,
-                                           plist::Dictionary{{kOnBoardingHasRun, plist::Value(true)}});
-    prefpane::paneLog(row_.className, 3, "Registered start of onboarding session");
+    calls->setDeviceSettingsUnitIdSettings(model, unit, plist::Dictionary{{kOnBoardingHasRun, plist::Value(true)}});
+    prefpane::paneLog(tag, 3, "Registered start of onboarding session");
   }
   if (*alive) firstRun_ = !alreadyRan;
 }
@@ -350,7 +360,7 @@ void DeviceOnboardingViewController::showAppScanAppPage() {
   tabView_->setCurrentIndex(kPageScan);
   startSearchingForOptimizedApps();
   auto alive = alive_;
-  services_.loop->perform([this, alive] {
+  later([this, alive] {
     if (!*alive || !spinner_) return;
     if (row_.spinnerLineWidth) spinner_->lineWidthInPixels = *row_.spinnerLineWidth;
     spinner_->awakeFromNib();
@@ -493,7 +503,7 @@ void DeviceOnboardingViewController::releasePresentation() {
     view->hide();
     view->setParent(nullptr);
   }
-  if (services_.loop) services_.loop->perform([presentation] {});
+  later([presentation] {});
 }
 
 }  // namespace onboarder::tours

@@ -119,6 +119,8 @@ class DeviceOnboardingViewController : public prefpane::OnboardingViewController
   void releasePresentation();
   void loadPluginCatalogue();
   std::string text(const char* key) const;
+  // On the next turn of the window's loop (at once without one).
+  void later(std::function<void()> block);
 
   const DeviceTourRow& row_;
   std::uint32_t deviceModelId_;

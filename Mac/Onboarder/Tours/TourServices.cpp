@@ -4,7 +4,10 @@
 #include <QScreen>
 #include <syslog.h>
 
+#include <filesystem>
+
 #include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPane.h"
@@ -24,9 +27,17 @@ desktop::Launcher& linkLauncher() {
 TourServices TourServices::window() {
   TourServices services;
   services.agent = std::make_shared<DaemonProxyTourAgent>();
-  services.makePresentation = []() -> std::unique_ptr<TourPresentation> {
+  services.makePresentation = [](std::uint32_t model, std::uint32_t extended) -> std::unique_ptr<TourPresentation> {
     const prefpane::PaneResources* resources = prefpane::PaneResources::sharedInstance();
     if (!resources) return nullptr;
+    // No web view for a device whose package is missing in both forms.
+    std::error_code error;
+    const auto exists = [&](std::uint32_t variant) {
+      return std::filesystem::exists(
+          PackageResources::getOnboardingPackagePathForDeviceIdForExtendedModelId(resources->bundle(), model, variant),
+          error);
+    };
+    if (!exists(extended) && !exists(0)) return nullptr;
     QBOnboarderCore::Context context;
     context.mainBundle = resources->bundle();
     context.findDevice = [](std::uint32_t model) -> std::optional<QBOnboarderCore::Device> {
@@ -73,6 +84,8 @@ TourServices TourServices::window() {
   };
   services.systemLog = [](const std::string& line) { ::syslog(LOG_NOTICE, "%s", line.c_str()); };
   services.icons = TourIconSource::window();
+  prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+  services.loop = pane ? &pane->mainLoop() : runloop::RunLoop::main();
   return services;
 }
 

@@ -22,8 +22,9 @@ namespace onboarder::tours {
 
 struct TourServices {
   std::shared_ptr<TourAgent> agent;
-  // A new presentation core; null when none can be made.
-  std::function<std::unique_ptr<TourPresentation>()> makePresentation;
+  // A new presentation core for the device (model id, extended id); null when none can be
+  // made or the device has no presentation package at all.
+  std::function<std::unique_ptr<TourPresentation>(std::uint32_t, std::uint32_t)> makePresentation;
   // The dismissal record (model id, unit id, "dataKey", "statusKey", "deviceName").
   std::function<void(std::uint32_t, std::uint32_t, const plist::Dictionary&)> recordDismissal;
   std::function<void(const std::string& app, const std::optional<std::string>& publisher)> pluginAlreadyInstalled;

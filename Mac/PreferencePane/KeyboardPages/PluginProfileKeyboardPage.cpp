@@ -54,7 +54,7 @@ void PluginProfileKeyboardPage::viewDidSlideOnScreen() {
     else paneLog(kTag, 3, "0x2b365 onboarding controller state: %d", tour ? tour->onboardingState() : 0);
     return;
   }
-  if (pane->modalQueue().isModalNotificationPendingForClass<DeviceTourSheet>()) {
+  if (pane->modalQueue().isModalNotificationPendingForClass<OnboardingViewController>()) {
     paneLog(kTag, 3, "0x2b365 onboarding controller already in penging list");
     return;
   }

@@ -104,6 +104,8 @@ class FakePresentation final : public TourPresentation {
     const std::int32_t hint = command == "close" ? 0 : command == "back" ? 2 : 1;
     if (TourPresentationDelegate* d = delegate()) d->closeOnboarderHint(hint);
   }
+  // The page has said "done" and then another command (its completion stays).
+  void markCompleted() { completed_ = true; }
   void escape() {
     if (TourPresentationDelegate* d = delegate()) d->closeOnboarder();
   }

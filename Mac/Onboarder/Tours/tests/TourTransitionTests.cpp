@@ -40,7 +40,7 @@ class TourTransitions : public ::testing::Test {
   TourServices services() {
     TourServices s;
     s.agent = agent;
-    s.makePresentation = [this]() -> std::unique_ptr<TourPresentation> {
+    s.makePresentation = [this](std::uint32_t, std::uint32_t) -> std::unique_ptr<TourPresentation> {
       if (!coreAvailable) return nullptr;
       return std::make_unique<FakePresentation>(script);
     };
@@ -102,6 +102,8 @@ enum class Event {
   kPageProceed,
   kPageClose,
   kPageBack,
+  kPageCloseAfterDone,
+  kPageBackAfterDone,
   kEscape,
   kOtherSessionProceed,
   kLeftButton,
@@ -133,6 +135,14 @@ TEST_P(TransitionTable, TakesTheTransition) {
     case Event::kPageProceed: page().send("proceed"); break;
     case Event::kPageClose: page().send("close"); break;
     case Event::kPageBack: page().send("back"); break;
+    case Event::kPageCloseAfterDone:
+      page().markCompleted();
+      page().send("close");
+      break;
+    case Event::kPageBackAfterDone:
+      page().markCompleted();
+      page().send("back");
+      break;
     case Event::kEscape: page().escape(); break;
     case Event::kOtherSessionProceed:
       page().setInfo(std::string("6b023_OB_SESSION"));
@@ -171,6 +181,10 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{"CloseCancelsWithARecord", 1, false, Event::kPageClose, 1, 1,
                    "dismiss_app_profiles_introduction_screen", -1},
         Transition{"BackCancelsWithARecord", 1, false, Event::kPageBack, 1, 1,
+                   "dismiss_app_profiles_introduction_screen", -1},
+        Transition{"CloseAfterDoneStillCancelsWithARecord", 1, false, Event::kPageCloseAfterDone, 1, 1,
+                   "dismiss_app_profiles_introduction_screen", -1},
+        Transition{"BackAfterDoneStillCancelsWithARecord", 1, false, Event::kPageBackAfterDone, 1, 1,
                    "dismiss_app_profiles_introduction_screen", -1},
         Transition{"EscapeCancelsWithARecord", 1, false, Event::kEscape, 1, 1,
                    "dismiss_app_profiles_introduction_screen", -1},

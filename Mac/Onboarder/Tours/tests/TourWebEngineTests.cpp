@@ -69,7 +69,7 @@ class TourOnWebEngine : public ::testing::Test {
   TourServices services() {
     TourServices s;
     s.agent = agent;
-    s.makePresentation = [this]() -> std::unique_ptr<TourPresentation> {
+    s.makePresentation = [this](std::uint32_t, std::uint32_t) -> std::unique_ptr<TourPresentation> {
       QBOnboarderCore::Context context;
       context.mainBundle = bundle;
       context.loop = &loop;

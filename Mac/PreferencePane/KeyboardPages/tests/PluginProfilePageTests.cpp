@@ -91,6 +91,37 @@ TEST_F(PluginProfiles, ATourThatRanOrWaitsIsNotQueuedAgain) {
   EXPECT_TRUE(logged("0x2b365 onboarding controller")) << "one tour at a time";
 }
 
+// Where the window installs the families' tours, the page's tour is the family's.
+TEST_F(PluginProfiles, AFamilysTourWaitingKeepsAnotherFromBeingQueued) {
+  struct FamilyTour final : OnboardingViewController {
+    const char* className() const override { return "X_2b365OnboardingViewController"; }
+  };
+  int made = 0;
+  keyboardpages::guidedTourMaker() = [&](std::uint32_t, std::uint32_t, std::uint32_t, int,
+                                         const plist::Array&) -> std::shared_ptr<OnboardingViewController> {
+    ++made;
+    return std::make_shared<FamilyTour>();
+  };
+  struct Uninstall {
+    ~Uninstall() { keyboardpages::guidedTourMaker() = nullptr; }
+  } uninstall;
+  page = openOn<PluginProfileKeyboardPage>({0x2B365}, {{"onboardingOpened", true}, {"onBoardingHasRun", false}});
+  ASSERT_NE(page, nullptr);
+  // A notice is up: the tour the button asks for waits behind it.
+  pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+      std::make_shared<GenericModalNotificationViewController>(), [](QWidget*, std::int64_t, std::optional<bool>) {},
+      pane->mainWindow());
+  page->showOnboardingClicked();
+  ASSERT_EQ(made, 1);
+  ASSERT_TRUE(pane->modalQueue().isModalNotificationPendingForClass<FamilyTour>());
+  const size_t queued = pane->modalQueue().queuedCount();
+  page->onboardingOpened = false;
+  page->viewDidSlideOnScreen();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(pane->modalQueue().queuedCount(), queued);
+  EXPECT_TRUE(logged("0x2b365 onboarding controller already in penging list"));
+}
+
 TEST_F(PluginProfiles, AKeyMovingWithinADocumentIsNotAppliedToAllProfilesAfterOk) {
   openWithF12On(239);
   applyF12ToAllWithOk();
