@@ -61,11 +61,6 @@ plist::Dictionary BasicMousePage::collectSettings(const std::string&) {
   return dictPreferences;
 }
 
-void BasicMousePage::viewDidSlideOnScreen() {
-  MousePage::viewDidSlideOnScreen();
-  showNewSoftwareInappNotification();
-}
-
 void BasicMousePage::requestPopupClose(std::int32_t reason) {
   if (currentlyHoveredHotspot && currentlyHoveredHotspot->hovering() && currentlyHoveredHotspot->HotspotTag)
     showLabelTextFieldForHotspotTagShow(*currentlyHoveredHotspot->HotspotTag, true);

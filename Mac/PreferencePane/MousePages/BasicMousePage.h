@@ -29,7 +29,6 @@ class BasicMousePage : public MousePage<MouseWithHotspotsBaseController> {
   std::optional<HotspotConstraints> constraints() const { return constraints_; }
 
   bool scrollDirectionState() const;
-  void viewDidSlideOnScreen() override;
   void requestPopupClose(std::int32_t reason) override;
 
  protected:

@@ -16,6 +16,7 @@
 
 #include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/CorvUIControls/CorvaneImageHotspotView.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 #include "Mac/PreferencePane/MousePages/MousePageClass.h"
@@ -190,6 +191,24 @@ class MousePage : public TravexAnswer<Base> {
                                   : model->imageName;
     showImage(qobject_cast<QLabel*>(this->deviceImage.data()), model->imageName);
     showImage(qobject_cast<QLabel*>(this->sideDeviceImage.data()), side);
+  }
+
+  // The new-software campaign as the catalogue row says: the notice when the page slides
+  // on, the sheet from the information button, the notice on the agent's notification.
+  void viewDidSlideOnScreen() override {
+    Base::viewDidSlideOnScreen();
+    const SlideOnNotice notice = row_.newSoftwareOnSlideOn;
+    if (notice == SlideOnNotice::Always ||
+        (notice == SlideOnNotice::OwnModelOnly && !row_.registered.empty() && this->modelId() == row_.registered.front()))
+      this->showNewSoftwareInappNotification();
+  }
+  void downloadNewSoftwareInfoButtonAction(QWidget* sender) override {
+    if (!row_.newSoftwareHooks) return Base::downloadNewSoftwareInfoButtonAction(sender);
+    keyboardpages::showNewSoftwareNoticeSheetFor(*this, className());
+  }
+  void newSoftwareInstallNotification(const ipc::Notification& notification) override {
+    if (!row_.newSoftwareHooks) return Base::newSoftwareInstallNotification(notification);
+    this->showNewSoftwareInappNotification();
   }
 
   // The view's own packed nib could not be had: the page shows an error label and sends

@@ -380,7 +380,11 @@ std::vector<MousePageRow> table() {
     row.packedNib = true;
     row.suppressSendWhileFilling = true;
     row.onboardingOpenedAtStart = true;
+    row.newSoftwareOnSlideOn = SlideOnNotice::Always;
+    row.newSoftwareHooks = true;
     add(row);
+    row.newSoftwareOnSlideOn.reset();
+    row.newSoftwareHooks.reset();
     row.name = "XX_2B02FController";
     row.base = PageBase::PMouseShared;
     row.registered = {0x2B02F};
@@ -391,6 +395,8 @@ std::vector<MousePageRow> table() {
   {
     MousePageRow row =
         firstRow("XX_8C093Controller", PageBase::MouseWithHotspots, Behaviour::DpiSwitch, {0x8C093}, DeviceTypes::Mouse);
+    row.newSoftwareOnSlideOn = SlideOnNotice::Always;
+    row.newSoftwareHooks = true;
     row.bluetoothSupported = false;
     row.moreSettingsNibName = kGenericMoreSettings;
     row.sideImage = SideImagePlaces{0, 441, 597};
@@ -449,10 +455,16 @@ std::vector<MousePageRow> table() {
                     true, {0, 494, 665}, sixB025Pictures("XX_6B025", modelSupport("6B025")), kPivexFour,
                     gestures(kGenericHelp, kDiagramB, k6B025Indicators), {3, 4}, 5),
              kLockedPivexPages));
-  add(locked(shared("XX_2B02DController", PageBase::PMouseShared, Behaviour::Newest, 0x2B02D, DeviceTypes::Mouse, kNibB,
-                    true, {0, 494, 665}, sixB025Pictures("XX_6B025", text("support-6B025-business")), kPivexFour,
-                    gestures(kGenericHelp, kDiagramB, k6B025Indicators), {3, 4}, 5),
-             kLockedPivexPages));
+  {
+    // The business edition takes no part in the new-software campaign's button and notice.
+    MousePageRow row = locked(shared("XX_2B02DController", PageBase::PMouseShared, Behaviour::Newest, 0x2B02D,
+                                     DeviceTypes::Mouse, kNibB, true, {0, 494, 665},
+                                     sixB025Pictures("XX_6B025", text("support-6B025-business")), kPivexFour,
+                                     gestures(kGenericHelp, kDiagramB, k6B025Indicators), {3, 4}, 5),
+                              kLockedPivexPages);
+    row.newSoftwareHooks = false;
+    add(row);
+  }
   {
     MousePageRow row = locked(shared("XX_2B030Controller", PageBase::PMouseShared, Behaviour::Newest, 0x2B030,
                                      DeviceTypes::Mouse, "2B030_MoreSettings", true, {0, 415, 695},
@@ -515,6 +527,8 @@ std::vector<MousePageRow> table() {
                                        {{10082, 40, 35}, {20100, 27, 68}, {20200, 22, 58}, {20304, 35, 86}}),
                               {3, 4}, 7);
     row.packedNib = true;
+    // Its guided tour, which decides on the notice as it slides on, is not built yet.
+    row.newSoftwareOnSlideOn = SlideOnNotice::Never;
     add(linkedPair(row));
   }
 
@@ -540,10 +554,12 @@ std::vector<MousePageRow> table() {
     row.creation = c;
     row.hotspotOrder = upTo(6);
     row.ui = gestures(kWeb6B019, kFamilyDiagram, sixB017Indicators());
+    row.newSoftwareOnSlideOn = SlideOnNotice::Always;
     add(linkedPair(row));
   }
   {
     MousePageRow row = childRow("XX_6B017Controller", "XX_6B012Controller", 0x6B017);
+    row.newSoftwareOnSlideOn = SlideOnNotice::Always;
     row.travexSupported = false;
     row.ui = gestures(kFamilyHelp, kFamilyDiagram, sixB017Indicators());
     add(row);
@@ -569,6 +585,25 @@ std::vector<MousePageRow> table() {
     add(row);
   }
   return rows;
+}
+
+// What each behaviour class does for the new-software campaign unless its row says otherwise.
+struct NewSoftwareDefault {
+  Behaviour behaviour;
+  SlideOnNotice onSlideOn;
+  bool hooks;
+};
+constexpr NewSoftwareDefault kNewSoftwareDefaults[] = {
+    {Behaviour::Basic, SlideOnNotice::Always, true},        {Behaviour::AppButton, SlideOnNotice::Never, false},
+    {Behaviour::DpiSwitch, SlideOnNotice::Never, false},    {Behaviour::ButtonAction, SlideOnNotice::Never, false},
+    {Behaviour::LinkedPair, SlideOnNotice::Always, true},   {Behaviour::Flagship, SlideOnNotice::OwnModelOnly, true},
+    {Behaviour::Newest, SlideOnNotice::ByTour, true},
+};
+
+NewSoftwareDefault newSoftwareDefaultOf(Behaviour behaviour) {
+  for (const NewSoftwareDefault& row : kNewSoftwareDefaults)
+    if (row.behaviour == behaviour) return row;
+  return {behaviour, SlideOnNotice::Never, false};
 }
 
 void setPerVariant(plist::Dictionary& properties, const char* key, const std::vector<std::string>& names) {
@@ -721,6 +756,13 @@ ResolvedMousePage MousePageCatalogue::resolve(const MousePageRow& own) const {
   if (auto r = first([](const MousePageRow& r) { return r.onboardingOpenedAtStart.has_value(); }))
     page.onboardingOpenedAtStart = *r->onboardingOpenedAtStart;
   if (auto r = first([](const MousePageRow& r) { return r.groupButtons.has_value(); })) page.groupButtons = *r->groupButtons;
+  const NewSoftwareDefault byBehaviour = newSoftwareDefaultOf(page.behaviour);
+  page.newSoftwareOnSlideOn = byBehaviour.onSlideOn;
+  page.newSoftwareHooks = byBehaviour.hooks;
+  if (auto r = first([](const MousePageRow& r) { return r.newSoftwareOnSlideOn.has_value(); }))
+    page.newSoftwareOnSlideOn = *r->newSoftwareOnSlideOn;
+  if (auto r = first([](const MousePageRow& r) { return r.newSoftwareHooks.has_value(); }))
+    page.newSoftwareHooks = *r->newSoftwareHooks;
   return page;
 }
 

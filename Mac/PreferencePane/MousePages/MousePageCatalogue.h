@@ -30,6 +30,10 @@ enum class Behaviour { Basic, AppButton, DpiSwitch, ButtonAction, LinkedPair, Fl
 // arrival, the buttons hidden at load, on tab changes and when a keyboard arrives).
 enum class GroupButtons { Base, LinkedPair, DefaultOnly };
 
+// When a page shows the new-software campaign's notice as it slides on: never, always, only
+// for its class's own (first registered) model id, or as its guided tour decides.
+enum class SlideOnNotice { Never, Always, OwnModelOnly, ByTour };
+
 // Which device types a class serves.
 enum class DeviceTypes { Mouse, Trackball, MouseOrKeyboard, Any };
 
@@ -127,6 +131,11 @@ struct MousePageRow {
   // Marks the page's onboarding as opened when it is made.
   std::optional<bool> onboardingOpenedAtStart;
   std::optional<GroupButtons> groupButtons;
+  // The new-software campaign: the notice on sliding on, and whether the page's information
+  // button shows the campaign's sheet and the agent's new-software notification its notice
+  // (without: both do nothing). Unset, the behaviour class's default.
+  std::optional<SlideOnNotice> newSoftwareOnSlideOn;
+  std::optional<bool> newSoftwareHooks;
 };
 
 // A row with every field filled from its chain; `chain` names the row and its parents,
@@ -159,6 +168,8 @@ struct ResolvedMousePage {
   bool suppressSendWhileFilling = false;
   bool onboardingOpenedAtStart = false;
   GroupButtons groupButtons = GroupButtons::Base;
+  SlideOnNotice newSoftwareOnSlideOn = SlideOnNotice::Never;
+  bool newSoftwareHooks = false;
 
   bool supportsPid(std::uint32_t pid) const { return acceptsRule ? acceptsRule(pid) : acceptedIds.count(pid) > 0; }
   bool supportsType(std::int32_t type) const;
