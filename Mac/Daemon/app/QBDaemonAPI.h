@@ -129,8 +129,9 @@ class QBDaemonAPI : public AgentDeviceEvents {
   void maybeShowRestartRequiredNotificationDriverMissing(std::uint32_t pid, bool driverMissing) override;
 
   // -- Device state
-  // Both read the device: `done` gets the answer once one of the device's passes has read it
-  // (at once without the device: -1, and 0), so the loop never waits for the device.
+  // Both read the device: `done` gets the answer once one of the device's passes has read it,
+  // so the loop never waits for the device; without the device (or when it went before its
+  // pass ran) at once: -1 for the host slot, 0 for the speed.
   void getCurrentHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId,
                                        std::function<void(std::int32_t)> done);
   std::int32_t getPairedHostIndexForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
@@ -285,9 +286,9 @@ class QBDaemonAPI : public AgentDeviceEvents {
   // Sends the held notifications, in order, without lock_ held; a caller that finds another
   // sending leaves its own to that one.
   void sendHeldNotifications();
-  int lockDepth_ = 0;                      // under lock_: Locked objects that hold it
+  int lockDepth_ = 0;                                // under lock_: Locked objects holding it
   std::deque<plist::Dictionary> heldNotifications_;  // under lock_
-  bool sendingHeld_ = false;               // under lock_
+  bool sendingHeld_ = false;                         // under lock_
 
   void _updateUI();
   void updateUIOnce();
