@@ -74,6 +74,11 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     window->pages.registerViewControllerForPid(*mousePages, kMouse);
     ASSERT_TRUE(window->open()) << agentProcess->log();
     ASSERT_TRUE(turn([&] { return window->pane->currentPageId() == kMouse; })) << window->pane->currentPageId();
+    // The mouse chosen: the device backups and restores are for.
+    if (!window->pane->activeDevice()) window->pane->setActiveDevice(window->pane->findDeviceByPid(kMouse));
+    ASSERT_TRUE(window->pane->activeDevice());
+    // The mouse has a picture (the restore sheet shows the device only then).
+    window->pane->activeDevice()->imageName = "backup_test_mouse";
     ASSERT_TRUE(window->hostDefaults.set(QBSSO::kTimeoutKey, plist::Value(kTimeoutSeconds)));
     host.resize(720, 480);
     host.show();
