@@ -206,8 +206,15 @@ TEST_F(BackupOverview, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheM
   // Each fetch asked for the newest backup, the one chosen.
   for (const auto& r : server.requests())
     if (r.path == "/fetch") EXPECT_NE(r.query.find("20261103T101500Z"), std::string::npos) << r.query;
-  escape();  // closes the sheet on a result tab
+  escape();  // closes the sheet on a result tab, which is not reported
   EXPECT_FALSE(overview().restoreSheet()->isOpen());
+  std::vector<std::string> restoreEvents;
+  for (const std::string& e : events())
+    if (e.rfind("sso_restore", 0) == 0 || e.rfind("sso_retry", 0) == 0 || e.rfind("sso_dismiss", 0) == 0)
+      restoreEvents.push_back(e);
+  EXPECT_EQ(restoreEvents, (std::vector<std::string>{"sso_restore_settings:fail", "sso_retry_restoration",
+                                                     "sso_restore_settings:partial_success", "sso_restore_settings:success"}));
+  EXPECT_EQ(events().front(), "sso_more_settings_backup");
 }
 
 TEST_F(BackupOverview, EscapeClosesTheSheetOnTheListAndOnTheConfirmation) {

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/PreferencePane/Backup/BackupPages.h"
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
@@ -82,8 +84,31 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     ASSERT_TRUE(window->hostDefaults.set(QBSSO::kTimeoutKey, plist::Value(kTimeoutSeconds)));
     host.resize(720, 480);
     host.show();
+    // The pages' analytics, recorded, the user opted in.
+    corv::CORVAnalytics::Environment environment;
+    environment.settings.groupId = "com.example.backup-pages";
+    environment.settings.applicationId = "com.example.brivel";
+    environment.settings.configHome = home / "analytics/config";
+    environment.settings.dataHome = home / "analytics/data";
+    environment.settings.masterOptInFolder = home / "analytics/etc";
+    environment.mainLoop = &analyticsLoop;
+    environment.notifications = &analyticsCenter;
+    analytics = std::make_unique<corv::testing::RecordingQBAnalytics>(environment);
+    analyticsLoop.runUntilIdle();
+    ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(analytics->settings()), true));
+    BackupPages::setAnalytics(analytics.get());
+  }
+  // The names of the analytics events recorded so far, with their status when they have one.
+  std::vector<std::string> events() const {
+    std::vector<std::string> out;
+    for (const auto& e : analytics->events) {
+      const std::string status = e.getString("evstatus");
+      out.push_back(e.getString("evname") + (status.empty() ? "" : ":" + status));
+    }
+    return out;
   }
   void TearDown() override {
+    BackupPages::setAnalytics(nullptr);
     host.hide();
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -162,6 +187,9 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
   std::unique_ptr<FixedPageClass> mousePages;
   ManualAnimationDriver animations;
   QWidget host;
+  runloop::ManualRunLoop analyticsLoop;
+  ipc::InProcessNotificationCenter analyticsCenter;
+  std::unique_ptr<corv::testing::RecordingQBAnalytics> analytics;
 };
 
 }  // namespace prefpane::testing
