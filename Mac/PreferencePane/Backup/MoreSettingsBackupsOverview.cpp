@@ -120,7 +120,7 @@ void MoreSettingsBackupsOverview::updateBackupsListBasedOnRawJSONSerializedPathL
     paneLog(kTag, 3, "-- backup: %s", entry.asDict() ? entry.asDict()->getString("path").c_str() : "");
   backups_ = std::move(*entries);
   if (backups_.empty()) return;
-  view();
+  view();  // the page's controls exist
   restoreButton_->setEnabled(true);
   BackupList::selectOnly(backups_, 0);
   const plist::Dictionary newest = *backups_.front().asDict();
@@ -138,6 +138,7 @@ void MoreSettingsBackupsOverview::recordManualBackupInAnalytics() {
 }
 
 void MoreSettingsBackupsOverview::createBackupClicked() {
+  view();  // the page's controls exist
   if (!BackupPages::currentPage()) return;
   recordManualBackupInAnalytics();
   QBSSO* sso = BackupPages::sso();
@@ -174,6 +175,7 @@ void MoreSettingsBackupsOverview::backupReplied(bool success, const std::string&
 }
 
 void MoreSettingsBackupsOverview::showRestoreClicked() {
+  view();  // the page's controls exist
   QBSSO* sso = BackupPages::sso();
   if (!sso) {
     paneLog(kTag, 0, "-- no account controller: no restore");
@@ -217,6 +219,7 @@ void MoreSettingsBackupsOverview::showRestoreSheet() {
 }
 
 void MoreSettingsBackupsOverview::autobackupClicked() {
+  view();  // the page's controls exist
   const bool on = autobackupCheckbox_->state() == CorvaneCheckboxView::On;
   if (auto* analytics = BackupPages::analytics()) analytics->SSOAutobackupEnabled(on);
   if (!BackupPages::writeGlobalSettings(plist::Dictionary{{QBSSO::kAutobackupsKey, on}}))

@@ -72,9 +72,12 @@ void MoreSettingsBackupsUnverified::viewWillAppear() {
                                                                             : CorvaneCheckboxView::Off);
 }
 
-void MoreSettingsBackupsUnverified::subscribe() { subscribeOrOptOut(subscriptionOutlet_->state() == CorvaneCheckboxView::On); }
+void MoreSettingsBackupsUnverified::subscribe() {
+  subscribeOrOptOut(subscriptionOutlet()->state() == CorvaneCheckboxView::On);
+}
 
 void MoreSettingsBackupsUnverified::subscribeOrOptOut(bool subscribe) {
+  view();  // the page's controls exist
   QBSSO* sso = BackupPages::sso();
   if (!sso) return;
   subscriptionOutlet_->setEnabled(false);
@@ -105,6 +108,7 @@ void MoreSettingsBackupsUnverified::subscriptionReplied(bool success, bool subsc
 }
 
 void MoreSettingsBackupsUnverified::resend() {
+  view();  // the page's controls exist
   if (auto* analytics = BackupPages::analytics()) analytics->SSOVerification(kOriginationBackupPage);
   resendErrMsgTxt_->hide();
   BackupPages::shade(resendOutlet_, true);

@@ -304,6 +304,7 @@ std::string MoreSettingsRestore::selectedTabIdentifier() const {
 bool MoreSettingsRestore::failureShown() const { return failure_ && !failure_->isHidden(); }
 
 void MoreSettingsRestore::continueClicked() {
+  view();  // the page's controls exist
   if (const plist::Dictionary* entry = BackupList::selectedEntry(data_))
     info_->setStringValue(QStringLiteral("%1\n%2").arg(computerText(*entry, "name"),
                                                        BackupDateFormat::entryText(*entry, paneLocalizedString("at"))));
@@ -311,6 +312,7 @@ void MoreSettingsRestore::continueClicked() {
 }
 
 void MoreSettingsRestore::yesClicked() {
+  view();  // the page's controls exist
   if (failureShown()) recordRetryInAnalytics();
   const plist::Dictionary* entry = BackupList::selectedEntry(data_);
   const std::string path = entry ? entry->getString("path") : std::string();
@@ -332,6 +334,16 @@ void MoreSettingsRestore::yesClicked() {
     paneLog(kTag, 1, "-- the restore got no answer in time");
     restoreReplied(false, plist::Dictionary{{"error_code", QBSSO::kTimedOutCode}});
   });
+  if (!BackupPages::agent()) {
+    // No link to the agent: nothing can be sent, and the window has let go of its devices;
+    // the restore fails on the next turn as a request without a link does.
+    paneLog(kTag, 1, "-- no agent link: the restore is not sent");
+    BackupPages::loop().perform([this, alive = std::weak_ptr<bool>(alive_)] {
+      if (alive.lock() && deadline_.settle())
+        restoreReplied(false, plist::Dictionary{{"error_code", QBSSO::kTimedOutCode}});
+    });
+    return;
+  }
   QBSSO* sso = BackupPages::sso();
   DeviceViewController* page = BackupPages::currentPage();
   if (!sso || !page) {

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
+#include "Mac/PreferencePane/Backup/BackupPages.h"
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
@@ -74,11 +76,39 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     window->pages.registerViewControllerForPid(*mousePages, kMouse);
     ASSERT_TRUE(window->open()) << agentProcess->log();
     ASSERT_TRUE(turn([&] { return window->pane->currentPageId() == kMouse; })) << window->pane->currentPageId();
+    // The mouse chosen: the device backups and restores are for.
+    if (!window->pane->activeDevice()) window->pane->setActiveDevice(window->pane->findDeviceByPid(kMouse));
+    ASSERT_TRUE(window->pane->activeDevice());
+    // The mouse has a picture (the restore sheet shows the device only then).
+    window->pane->activeDevice()->imageName = "backup_test_mouse";
     ASSERT_TRUE(window->hostDefaults.set(QBSSO::kTimeoutKey, plist::Value(kTimeoutSeconds)));
     host.resize(720, 480);
     host.show();
+    // The pages' analytics, recorded, the user opted in.
+    corv::CORVAnalytics::Environment environment;
+    environment.settings.groupId = "com.example.backup-pages";
+    environment.settings.applicationId = "com.example.brivel";
+    environment.settings.configHome = home / "analytics/config";
+    environment.settings.dataHome = home / "analytics/data";
+    environment.settings.masterOptInFolder = home / "analytics/etc";
+    environment.mainLoop = &analyticsLoop;
+    environment.notifications = &analyticsCenter;
+    analytics = std::make_unique<corv::testing::RecordingQBAnalytics>(environment);
+    analyticsLoop.runUntilIdle();
+    ASSERT_TRUE(corv::writeSuiteDefaultsOptIn(*corv::CORVAnalyticsSuiteDefaultsPath(analytics->settings()), true));
+    BackupPages::setAnalytics(analytics.get());
+  }
+  // The names of the analytics events recorded so far, with their status when they have one.
+  std::vector<std::string> events() const {
+    std::vector<std::string> out;
+    for (const auto& e : analytics->events) {
+      const std::string status = e.getString("evstatus");
+      out.push_back(e.getString("evname") + (status.empty() ? "" : ":" + status));
+    }
+    return out;
   }
   void TearDown() override {
+    BackupPages::setAnalytics(nullptr);
     host.hide();
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -157,6 +187,9 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
   std::unique_ptr<FixedPageClass> mousePages;
   ManualAnimationDriver animations;
   QWidget host;
+  runloop::ManualRunLoop analyticsLoop;
+  ipc::InProcessNotificationCenter analyticsCenter;
+  std::unique_ptr<corv::testing::RecordingQBAnalytics> analytics;
 };
 
 }  // namespace prefpane::testing

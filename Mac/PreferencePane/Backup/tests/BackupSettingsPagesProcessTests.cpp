@@ -5,6 +5,9 @@
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceViewController.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 #include "Mac/PreferencePane/Backup/tests/BackupPagesOnRealAgent.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 
@@ -136,6 +139,38 @@ TEST_F(BackupSettingsPages, ASessionCheckThatTimesOutLeavesThePageEmptyWithTheSp
   EXPECT_FALSE(page->spinner()->isAnimating());
   server.releaseHeld();
   grab("idle");
+}
+
+// The More Settings sheet of the mouse's page lists the Backups page; shown, it restyles
+// the sheet's OK button as a secondary button until another page is chosen.
+TEST_F(BackupSettingsPages, TheMoreSettingsSheetShowsTheBackupsPageWithASecondaryOkButton) {
+  window->pane->resizeAnimation();
+  for (int i = 0; i < 4; ++i) animations.advanceBy(300);
+  window->pane->showMoreSettingsWithAdditionalSettings(
+      std::make_shared<MoreSettingsDeviceViewController>(*mousePages, MoreSettingsServices::ofPane(*window->pane)), {});
+  MoreSettingsViewController* sheet = nullptr;
+  ASSERT_TRUE(turn([&] {
+    const auto& shown = window->pane->modalQueue().arrayModalViewControllers();
+    sheet = shown.empty() ? nullptr : dynamic_cast<MoreSettingsViewController*>(shown.front().get());
+    return sheet && sheet->okButton();
+  }));
+  int backups = -1;
+  for (std::size_t i = 0; i < sheet->arraySettingsControllers().size(); ++i)
+    if (dynamic_cast<MoreSettingsBackups*>(sheet->arraySettingsControllers()[i].get())) backups = static_cast<int>(i);
+  ASSERT_GE(backups, 0);
+  const auto style = [&] { return sheet->okButton()->property(QBStyleSheet::kStyleSheetKeyProperty).toString(); };
+  EXPECT_EQ(style(), "mainButtonStyleSheet");
+  sheet->selectControllerAtIndex(backups);
+  auto* shownPage = dynamic_cast<MoreSettingsBackups*>(sheet->currentlySelectedController());
+  ASSERT_NE(shownPage, nullptr);
+  EXPECT_EQ(shownPage->state(), State::SignedOut);
+  EXPECT_EQ(style(), "secondaryButtonStyleSheet");
+  sheet->okButton()->window()->grab().save("backup-pages-more-settings-sheet.png");
+  sheet->selectControllerAtIndex(0);
+  EXPECT_EQ(style(), "mainButtonStyleSheet");
+  ASSERT_NE(shownPage->topView(), nullptr);
+  EXPECT_EQ(shownPage->topView()->parent(), nullptr);
+  sheet->closeSheet();
 }
 
 }  // namespace
