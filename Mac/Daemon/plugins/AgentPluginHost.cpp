@@ -9,9 +9,9 @@
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/PluginGUIDText.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "CrossPlatform/plugin_manager/src/LightroomPlugin.h"
 #include "Mac/Daemon/plugins/BrowserPlugin.h"
 #include "Mac/Daemon/plugins/NativeInjectionPlugin.h"
-#include "Mac/Daemon/plugins/NativePluginStandIn.h"
 #include "Mac/Daemon/plugins/PluginFolderMonitor.h"
 #include "Mac/Daemon/plugins/PluginHostTables.h"
 #include "Platform/ipc/LogText.h"
@@ -29,18 +29,6 @@ constexpr const char* kPluginNotificationPresented = "pluginNotificationPresente
 constexpr const char* kInstallNotificationPresented = "InstallNotificationPresented";
 
 std::string lastComponent(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
-const char* kindName(NativePluginKind kind) {
-  switch (kind) {
-    case NativePluginKind::kBrowser:
-      return "browser";
-    case NativePluginKind::kInjection:
-      return "injection";
-    case NativePluginKind::kLightroom:
-      return "Lightroom";
-  }
-  return "native";
-}
 
 }  // namespace
 
@@ -68,9 +56,9 @@ AgentPluginHost::AgentPluginHost(Context context)
         case NativePluginKind::kInjection:
           return std::make_unique<NativeInjectionPlugin>(guid);
         case NativePluginKind::kLightroom:
-          break;
+          return std::make_unique<LightroomPlugin>();
       }
-      return std::make_unique<NativePluginStandIn>(kindName(kind));
+      return nullptr;
     };
 }
 
