@@ -72,6 +72,16 @@ class ClientProcess {
       return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line)) >= count || ended_;
     }) && static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line)) >= count;
   }
+  // Waits (without stepping any loop) until `count` lines start with the prefix.
+  bool WaitForLines(const std::string& prefix, std::size_t count, std::chrono::seconds guard = std::chrono::seconds(60)) {
+    const auto starting = [&] {
+      return static_cast<std::size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& line) {
+        return line.rfind(prefix, 0) == 0;
+      }));
+    };
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, guard, [&] { return starting() >= count || ended_; }) && starting() >= count;
+  }
   std::vector<std::string> Lines() const {
     std::lock_guard lock(mutex_);
     return lines_;

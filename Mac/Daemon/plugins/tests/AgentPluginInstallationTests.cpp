@@ -100,7 +100,7 @@ TEST_F(AgentPluginInstallationTest, AnInstallerThatCannotStartFailsEachPlugin) {
 // own name, and create their profiles.
 TEST_F(AgentPluginInstallationTest, PluginsThatNeedNoInstallerGetAStandInResultAfterThreeSeconds) {
   ASSERT_TRUE(ConnectKeyboard({}));
-  const std::string chrome = App("Google Chrome.app");
+  const std::string chrome = InstalledApp("google-chrome");
   host->registerNativePluginIfNeeded(chrome);
   manager_->EnablePlugin(GUID::FromString(kChromeGUID), false);
   host->installPluginsWithNotificationName(
