@@ -145,6 +145,8 @@ TEST_F(AgentPluginInstallationTest, LightroomIsAlwaysInstalledByTheInstaller) {
 
 TEST_F(AgentPluginInstallationTest, InstallingAHostedPluginStartsTheServer) {
   ASSERT_TRUE(ConnectKeyboard({}));
+  // The hosted plug-ins are off this build's white list: taken in developer mode.
+  QBSettingsManager::instance().updateGlobalSettings(plist::Dictionary{{"DeveloperModeOn", true}});
   host->installPlugins(plist::Array{Request(kHostedGUID, kKeyboardModel)});
   ASSERT_FALSE(host->pluginManagerInitialized());
   mainLoop.advance(3s);
