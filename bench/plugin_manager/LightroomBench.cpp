@@ -31,7 +31,7 @@ void BM_LightroomLineRoundTrip(benchmark::State& state) {
   plugin_log::setObserver([](const plugin_log::Line&) {});
   const std::uint16_t send = plugin_test::FreeLoopbackPort(), receive = plugin_test::FreeLoopbackPort();
   plugin_test::ClientProcess lightroom(
-      {"python3", CORV_LIGHTROOM_SIDE, std::to_string(send), std::to_string(receive)});
+      {"/usr/bin/python3", CORV_LIGHTROOM_SIDE, std::to_string(send), std::to_string(receive)});
   if (!lightroom.WaitForCount("listening", 1)) {
     state.SkipWithError("the Lightroom side did not start");
     return;

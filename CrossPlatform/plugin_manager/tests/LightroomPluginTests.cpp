@@ -128,7 +128,7 @@ class LightroomPluginTest : public ::testing::Test {
   }
 
   void StartLightroom(bool receiving = true) {
-    std::vector<std::string> argv = {"python3", CORV_LIGHTROOM_SIDE, std::to_string(sendPort_),
+    std::vector<std::string> argv = {"/usr/bin/python3", CORV_LIGHTROOM_SIDE, std::to_string(sendPort_),
                                      std::to_string(receivePort_)};
     if (!receiving) argv.push_back("--no-receive");
     lightroom_ = std::make_unique<plugin_test::ClientProcess>(argv);
@@ -209,7 +209,7 @@ TEST_F(LightroomPluginTest, WithoutLightroomListeningTheProbeRunsFiveTimesQuickl
   options.receivePort = receivePort_;
   options.makeTimer = fresh.maker();
   LightroomPlugin other(std::move(options));
-  plugin_test::ClientProcess silent({"python3", "-c", "import sys; sys.stdin.readline()"});
+  plugin_test::ClientProcess silent({"/usr/bin/python3", "-c", "import sys; sys.stdin.readline()"});
   other.Enable(true);
   other.Activate(true, static_cast<std::uint32_t>(silent.Pid()));
   for (int fired = 0; fired < 6; ++fired) {
@@ -244,6 +244,29 @@ TEST_F(LightroomPluginTest, TheReceiveConnectionIsTriedASecondAfterTheSendOneFiv
   ASSERT_TRUE(timers_.Fire());
   EXPECT_TRUE(WaitUntil([&] { return plugin->connected(); }));
   EXPECT_TRUE(lightroom_->WaitForCount("accepted rx", 1));
+}
+
+// The receive port answered by another process than the activated one: each connection
+// is closed at once and counts as a failed attempt.
+TEST_F(LightroomPluginTest, AReceiveConnectionToAnotherProcessIsClosedAndRetried) {
+  StartLightroom(/*receiving=*/false);
+  plugin_test::ClientProcess other({"/usr/bin/python3", CORV_LIGHTROOM_SIDE,
+                                    std::to_string(plugin_test::FreeLoopbackPort()), std::to_string(receivePort_)});
+  ASSERT_TRUE(other.WaitForCount("listening", 1));
+  auto plugin = MakePlugin();
+  plugin->Enable(true);
+  plugin->Activate(true, static_cast<std::uint32_t>(lightroom_->Pid()));
+  ASSERT_TRUE(lightroom_->WaitForCount("accepted tx", 1));
+  for (std::size_t fired = 0; fired < 3; ++fired) {
+    timers_.WaitForArms(fired + 1);
+    ASSERT_TRUE(timers_.Fire());
+    ASSERT_TRUE(other.WaitForCount("closed rx", fired + 1));
+  }
+  EXPECT_THAT(timers_.WaitForArms(4), ElementsAre(1, 1, 1, 1));
+  EXPECT_EQ(other.Count("accepted rx"), 3u);
+  plugin->WaitForIoThread();
+  EXPECT_FALSE(plugin->connected());
+  other.Send("quit");
 }
 
 TEST_F(LightroomPluginTest, ARegistrationGetsTheAcknowledgementAndTheActivationThenToolMessagesReachTheHost) {
