@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -54,6 +55,32 @@ class ClientProcess {
   // Resumes a client that waits for a line.
   void Continue() {
     if (input_ >= 0) [[maybe_unused]] ssize_t written = ::write(input_, "\n", 1);
+  }
+  // Writes one line (a line feed added) to the program's standard input.
+  void Send(const std::string& line) {
+    const std::string text = line + "\n";
+    for (std::size_t done = 0; input_ >= 0 && done < text.size();) {
+      const ssize_t written = ::write(input_, text.data() + done, text.size() - done);
+      if (written <= 0) break;
+      done += static_cast<std::size_t>(written);
+    }
+  }
+  // Waits (without stepping any loop) until `count` lines equal `line`.
+  bool WaitForCount(const std::string& line, std::size_t count, std::chrono::seconds guard = std::chrono::seconds(60)) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, guard, [&] {
+      return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line)) >= count || ended_;
+    }) && static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line)) >= count;
+  }
+  // Waits (without stepping any loop) until `count` lines start with the prefix.
+  bool WaitForLines(const std::string& prefix, std::size_t count, std::chrono::seconds guard = std::chrono::seconds(60)) {
+    const auto starting = [&] {
+      return static_cast<std::size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& line) {
+        return line.rfind(prefix, 0) == 0;
+      }));
+    };
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, guard, [&] { return starting() >= count || ended_; }) && starting() >= count;
   }
   std::vector<std::string> Lines() const {
     std::lock_guard lock(mutex_);

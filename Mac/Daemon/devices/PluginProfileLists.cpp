@@ -33,25 +33,28 @@ bool requestsInstallationAfterUpgrade(const std::string& guid) {
 }
 
 const std::vector<NativePluginApplication>& nativePluginApplications() {
-  // In this order; the desktop files these applications install.
+  // In this order; the desktop files these applications install, with the plug-in inside
+  // the agent that serves each.
+  using Kind = NativePluginKind;
   static const std::vector<NativePluginApplication> list = {
-      {"google-chrome.desktop", true},
-      {"firefox.desktop", true},
-      {"Microsoft Word.desktop", true},
-      {"Microsoft Excel.desktop", true},
-      {"Microsoft PowerPoint.desktop", true},
-      {"spotify.desktop", true},
-      {"Safari.desktop", true},
-      {"Adobe Lightroom Classic CC.desktop", true},
-      {"Adobe Acrobat.desktop", true},
-      {"Adobe Acrobat Reader DC.desktop", true},
-      {"com.apple.Preview", false},
-      {"com.apple.QuickTimePlayerX", false},
-      {"Final Cut Pro.desktop", true},
-      {"Zoom.desktop", true},
-      {"teams.desktop", true},
-      {"wechat.desktop", true},
-      {"Adobe Acrobat Reader.desktop", true},
+      {"google-chrome.desktop", true, Kind::kBrowser, "26f0bda7-7562-4c58-8a25-ddb00e9ebabd"},
+      {"firefox.desktop", true, Kind::kBrowser, "26f0bda7-f03f-4e6e-a862-fe90c126ed84"},
+      {"Microsoft Word.desktop", true, Kind::kInjection, "e6cf1ca9-9410-41cb-b6b6-ec1314deaa45"},
+      {"Microsoft Excel.desktop", true, Kind::kInjection, "a25c7181-e5c1-4733-ad11-06201099f2d2"},
+      {"Microsoft PowerPoint.desktop", true, Kind::kInjection, "7054e844-537a-4c73-baed-430cc50d0eb1"},
+      {"spotify.desktop", true, Kind::kInjection, "5bca6be6-fed8-4423-b509-82de912402ee"},
+      {"Safari.desktop", true, Kind::kBrowser, "26f0bda7-a891-4843-aaad-6fbe1d145f0c"},
+      {"Adobe Lightroom Classic CC.desktop", true, Kind::kLightroom, "e9710460-cf66-49a2-80ed-5ee8a1b267e5"},
+      {"Adobe Lightroom Classic.desktop", true, Kind::kLightroom, "e9710460-cf66-49a2-80ed-5ee8a1b267e5"},
+      {"Adobe Acrobat.desktop", true, Kind::kInjection, "171d75ca-a79f-4788-9cb6-3b38c94ec13b"},
+      {"Adobe Acrobat Reader DC.desktop", true, Kind::kInjection, "131719d1-666b-4075-adab-7ab6b5255713"},
+      {"com.apple.Preview", false, Kind::kInjection, "dbedfed8-b13f-4ec5-b255-ff8c55316a64"},
+      {"com.apple.QuickTimePlayerX", false, Kind::kInjection, "a9a1b6f7-7678-4778-ba30-1f4433c63eb5"},
+      {"Final Cut Pro.desktop", true, Kind::kInjection, "383fe03e-0358-eea5-d19d-cb7a6a995efc"},
+      {"Zoom.desktop", true, Kind::kInjection, "3a1386c9-926f-4e5a-97b9-7d500db06f51"},
+      {"teams.desktop", true, Kind::kInjection, "190ff3c4-36ad-41e6-a0b7-47c25f182ece"},
+      {"wechat.desktop", true, Kind::kNone, "c2bc3dda-9b95-4c59-a3e7-3c3c82c4e372"},
+      {"Adobe Acrobat Reader.desktop", true, Kind::kInjection, "59e03b2b-7628-40a5-ad44-c08afa27b1cc"},
   };
   return list;
 }

@@ -14,9 +14,13 @@ namespace plugin_profile_lists {
 const std::vector<std::string>& pluginWhiteList();
 bool requestsInstallationAfterUpgrade(const std::string& guid);
 
+// The plug-in inside the agent that serves an application (none: known, not served).
+enum class NativePluginKind { kNone, kBrowser, kInjection, kLightroom };
 struct NativePluginApplication {
   std::string name;          // a desktop file name, or a desktop file id
   bool inLocalApplications;  // true: the name of a file in the local applications folder
+  NativePluginKind kind = NativePluginKind::kNone;
+  const char* guid = "";     // the native plug-in's GUID (dashed lower-case text)
 };
 const std::vector<NativePluginApplication>& nativePluginApplications();
 

@@ -84,8 +84,15 @@ void AgentPluginHost::installPluginsWithNotificationName(const plist::Array& plu
 }
 
 void AgentPluginHost::fakePluginInstall(const plist::Dictionary& plugin) {
-  GLUE_LOG(2, "guid: %s", ipc::quotedForLog(plugin.getString("pluginGUID")).c_str());
-  plist::Dictionary result{{"PlugInGuid", plugin.getString("pluginGUID")}, {"PlugsetterResult", 0}};
+  const std::string guid = plugin.getString("pluginGUID");
+  GLUE_LOG(2, "guid: %s", ipc::quotedForLog(guid).c_str());
+  // A plug-in off the agent's list is taken only in developer mode (its profile goes when
+  // developer mode goes); otherwise its installation fails.
+  const bool accepted = isAgentWhiteListed(guid) || developerModeSetting();
+  if (!accepted)
+    GLUE_LOG(1, "-- %s is not white-listed and developer mode is off: not installed",
+             ipc::quotedForLog(guid).c_str());
+  plist::Dictionary result{{"PlugInGuid", guid}, {"PlugsetterResult", accepted ? 0 : -1}};
   if (const plist::Value* model = plugin.get("modelId")) result.set("modelId", *model);
   // Always under the installation's own name, whatever name the caller asked for.
   pendingTimers_.push_back(

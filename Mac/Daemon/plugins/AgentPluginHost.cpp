@@ -9,9 +9,9 @@
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/app/PluginGUIDText.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "CrossPlatform/plugin_manager/src/LightroomPlugin.h"
 #include "Mac/Daemon/plugins/BrowserPlugin.h"
 #include "Mac/Daemon/plugins/NativeInjectionPlugin.h"
-#include "Mac/Daemon/plugins/NativePluginStandIn.h"
 #include "Mac/Daemon/plugins/PluginFolderMonitor.h"
 #include "Mac/Daemon/plugins/PluginHostTables.h"
 #include "Platform/ipc/LogText.h"
@@ -27,20 +27,6 @@ using namespace plugin_host_tables;
 constexpr const char* kDeveloperModeOn = "DeveloperModeOn";
 constexpr const char* kPluginNotificationPresented = "pluginNotificationPresented";
 constexpr const char* kInstallNotificationPresented = "InstallNotificationPresented";
-
-std::string lastComponent(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
-const char* kindName(NativePluginKind kind) {
-  switch (kind) {
-    case NativePluginKind::kBrowser:
-      return "browser";
-    case NativePluginKind::kInjection:
-      return "injection";
-    case NativePluginKind::kLightroom:
-      return "Lightroom";
-  }
-  return "native";
-}
 
 }  // namespace
 
@@ -68,9 +54,11 @@ AgentPluginHost::AgentPluginHost(Context context)
         case NativePluginKind::kInjection:
           return std::make_unique<NativeInjectionPlugin>(guid);
         case NativePluginKind::kLightroom:
+          return std::make_unique<LightroomPlugin>();
+        case NativePluginKind::kNone:
           break;
       }
-      return std::make_unique<NativePluginStandIn>(kindName(kind));
+      return nullptr;
     };
 }
 
@@ -230,28 +218,28 @@ void AgentPluginHost::toolOptionsChanged(const ipc::Notification& notification) 
 
 // ---- plug-ins inside the agent -------------------------------------------------------
 
+const plugin_profile_lists::NativePluginApplication* AgentPluginHost::nativePluginApplicationOf(
+    const std::string& applicationPath) const {
+  const std::optional<std::string> id =
+      context_.bundleIdentifierOf ? context_.bundleIdentifierOf(applicationPath) : std::nullopt;
+  const auto* application = id ? nativePluginApplicationForDesktopId(*id) : nullptr;
+  return application && application->kind != NativePluginKind::kNone ? application : nullptr;
+}
+
 void AgentPluginHost::registerNativePluginIfNeeded(const std::string& applicationPath) {
-  const std::string bundle = lastComponent(applicationPath);
-  const bool browser = isBrowserPluginForExecutableName(bundle);
-  const bool injection = isInjectionPluginForExecutableName(bundle);
-  const bool lightroom = isLightroomExecutableName(bundle);
-  if (!browser && !injection && !lightroom) return;
+  const auto* application = nativePluginApplicationOf(applicationPath);
+  if (!application) return;
   if (manager_.HasRegisteredPluginWithExecutablePath(applicationPath)) {
     GLUE_LOG(3, "Native plugin: %s is ALREADY registered.", applicationPath.c_str());
     // The current tool option stays within the options the user selected.
-    if (lightroom) manager_.ToolOptionsChanged(applicationPath);
+    if (application->kind == NativePluginKind::kLightroom) manager_.ToolOptionsChanged(applicationPath);
     return;
   }
-  const GUID guid = nativePluginGUID(bundle);
-  auto registerAs = [&](NativePluginKind kind) {
-    std::unique_ptr<PluginManager::INativePlugin> plugin = context_.makeNativePlugin(kind, guid);
-    if (!plugin) return;
-    // The host takes the object when it answers true.
-    if (manager_.RegisterNativePlugin(guid, applicationPath, plugin.get())) plugin.release();
-  };
-  if (browser) registerAs(NativePluginKind::kBrowser);
-  if (injection) registerAs(NativePluginKind::kInjection);
-  if (lightroom) registerAs(NativePluginKind::kLightroom);
+  const GUID guid = GUID::FromString(application->guid);
+  std::unique_ptr<PluginManager::INativePlugin> plugin = context_.makeNativePlugin(application->kind, guid);
+  if (!plugin) return;
+  // The host takes the object when it answers true.
+  if (manager_.RegisterNativePlugin(guid, applicationPath, plugin.get())) plugin.release();
 }
 
 void AgentPluginHost::unregisterPluginIfNeeded(const std::string& applicationPath) {
@@ -259,9 +247,9 @@ void AgentPluginHost::unregisterPluginIfNeeded(const std::string& applicationPat
     GLUE_LOG(3, "plugin: %s is ALREADY unregistered.", applicationPath.c_str());
     return;
   }
-  const std::string bundle = lastComponent(applicationPath);
-  if (isBrowserPluginForExecutableName(bundle))
-    manager_.UnregisterNativePlugin(nativePluginGUID(bundle));
+  const auto* application = nativePluginApplicationOf(applicationPath);
+  if (application && application->kind == NativePluginKind::kBrowser)
+    manager_.UnregisterNativePlugin(GUID::FromString(application->guid));
   else
     manager_.EnablePlugin(nonNativePluginGUID(applicationPath), false);
 }

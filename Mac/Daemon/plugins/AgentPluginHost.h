@@ -26,6 +26,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/PluginManagerServerQueries.h"
+#include "Mac/Daemon/devices/PluginProfileLists.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/plugins/BrowserPluginServices.h"
 #include "Mac/Daemon/plugins/PluginManagerEventHandlerProxy.h"
@@ -44,7 +45,7 @@ inline constexpr const char* kPluginRequestInstallNotification = "com.corvane.pl
 inline constexpr const char* kUpdateBadgeOnUINotification = "updateBadgeOnUI";
 inline constexpr const char* kSettingsWindowBundleId = "com.corvane.Corv-Brivel";
 
-enum class NativePluginKind { kBrowser, kInjection, kLightroom };
+using NativePluginKind = plugin_profile_lists::NativePluginKind;
 
 class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerDelegate {
  public:
@@ -93,6 +94,10 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
   void registerNativePluginIfNeeded(const std::string& applicationPath);
   void unregisterPluginIfNeeded(const std::string& applicationPath);
   GUID nonNativePluginGUID(const std::string& applicationPath);
+  // The served application whose Desktop Entry the executable is; none when no plug-in
+  // inside the agent serves it.
+  const plugin_profile_lists::NativePluginApplication* nativePluginApplicationOf(
+      const std::string& applicationPath) const;
 
   // ---- records of plug-in notices in the global settings ----
   void rememberPluginNotificationAlreadyPresentedFor(const std::string& subject, const std::string& key,

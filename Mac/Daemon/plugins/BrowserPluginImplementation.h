@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
+#include "Mac/Daemon/plugins/BrowserClipboardSelection.h"
 #include "Mac/Daemon/plugins/BrowserPluginServices.h"
 
 namespace agent {
@@ -19,7 +20,9 @@ namespace agent {
 class BrowserPluginImplementation {
  public:
   // selectionDetected's values.
-  enum Selection : int { kUnknown = 0, kText = 1, kImage = 2, kNothing = 3, kDetecting = 4 };
+  using Selection = browser_clipboard_selection::Selection;
+  static constexpr int kUnknown = Selection::kUnknown, kText = Selection::kText, kImage = Selection::kImage,
+                       kNothing = Selection::kNothing, kDetecting = Selection::kDetecting;
 
   explicit BrowserPluginImplementation(BrowserPluginServices services);
   virtual ~BrowserPluginImplementation();

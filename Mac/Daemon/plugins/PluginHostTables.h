@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CrossPlatform/plugin_manager/src/GUID.h"
+#include "Mac/Daemon/devices/PluginProfileLists.h"
 
 namespace plugin_host_tables {
 
@@ -22,13 +23,10 @@ inline constexpr const char* kBrushUpdateMessageName = "brush_update";
 const std::vector<std::string>& hostedPluginList();
 bool isHostedProfile(const GUID& guid);
 
-// The application bundle names of the injection plug-in.
-bool isInjectionPluginForExecutableName(std::string_view bundleName);
-bool isBrowserPluginForExecutableName(std::string_view bundleName);
-bool isLightroomExecutableName(std::string_view bundleName);
-// The GUID of the native plug-in of an application bundle name (exact match); the null
-// GUID (16 zero bytes) for any other name.
-GUID nativePluginGUID(std::string_view bundleName);
+// The application served by a plug-in inside the agent whose Desktop Entry id (the desktop
+// file's name without ".desktop", compared without regard to case) is `desktopId`; none
+// for any other.
+const plugin_profile_lists::NativePluginApplication* nativePluginApplicationForDesktopId(std::string_view desktopId);
 // Whether the GUID text (any case) is a native plug-in that needs no installer.
 bool isNativeNoInstallNeededPlugin(const std::string& guid);
 

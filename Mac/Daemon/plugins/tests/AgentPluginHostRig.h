@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <mutex>
 
@@ -73,7 +74,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     WritePackage(root_ + "/Plugins", kHostedGUID, "Retoucher", {App("Retoucher")});
     WritePackage(root_ + "/Plugins", kListedGUID, "Painter",
                  {App("Painter 2024"), App("Painter 2025"), root_ + "/apps/Painter 2026"});
-    WritePackage(root_ + "/Plugins", kChromeGUID, "Chrome", {App("Google Chrome.app")});
+    WritePackage(root_ + "/Plugins", kChromeGUID, "Chrome", {InstalledApp("google-chrome")});
     WritePackage(root_ + "/SDK", kSdkGUID, "Sketcher", {App("Sketcher")});
 
     agent::setAgentLogSink([this](const std::string&, int level, const std::string& line) {
@@ -132,7 +133,9 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     context.nativePluginServices.titles = titles;
     context.nativePluginServices.clipboard = [clipboard = clipboard] { return clipboard; };
     context.nativePluginServices.secondsIdle = [] { return 7.0; };
-    context.bundleIdentifierOf = [](const std::string& path) {
+    context.bundleIdentifierOf = [this](const std::string& path) {
+      const auto installed = desktopIds.find(path);
+      if (installed != desktopIds.end()) return std::optional<std::string>(installed->second);
       return std::optional<std::string>("org.example." + std::filesystem::path(path).stem().string());
     };
     return context;
@@ -143,6 +146,14 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     const std::string path = root_ + "/apps/" + name;
     if (!std::filesystem::exists(path)) std::ofstream(path) << "#!/bin/sh\n";
     return std::filesystem::canonical(path).string();
+  }
+
+  // An application installed with a Desktop Entry of that id (as the native plug-ins'
+  // applications are known).
+  std::string InstalledApp(const std::string& desktopId) {
+    const std::string path = App(desktopId);
+    desktopIds[path] = desktopId;
+    return path;
   }
 
   // A version-2 package serving the applications, signed when it is in the plug-ins folder.
@@ -234,6 +245,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<desktop::RecordingClipboard> clipboard = std::make_shared<desktop::RecordingClipboard>();
   input::RecordingSink* keys = nullptr;
   bool settingsWindowRuns = false;
+  std::map<std::string, std::string> desktopIds;  // executable -> Desktop Entry id
   std::vector<std::vector<std::string>> windowLaunches;
   std::shared_ptr<sim::Guarded<sim::DialState>> dialState = std::make_shared<sim::Guarded<sim::DialState>>();
   std::string root_;

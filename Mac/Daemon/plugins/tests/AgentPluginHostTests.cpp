@@ -295,19 +295,26 @@ TEST_F(AgentPluginHostTest, PluginFlagsComeFromTheFlagsFileAndDeveloperMode) {
 // ---- plug-ins inside the agent -----------------------------------------------------
 
 TEST_F(AgentPluginHostTest, NativePluginsAreRegisteredForTheirApplicationsOnce) {
-  const std::string chrome = App("Google Chrome.app");
+  const std::string chrome = InstalledApp("google-chrome");
   host->registerNativePluginIfNeeded(chrome);
   EXPECT_TRUE(manager_->HasRegisteredPluginWithExecutablePath(chrome));
   host->registerNativePluginIfNeeded(chrome);
   EXPECT_EQ(Logged("Native plugin: " + chrome + " is ALREADY registered."), 1u);
 
-  const std::string lightroom = App("Adobe Lightroom Classic.app");
+  const std::string lightroom = InstalledApp("Adobe Lightroom Classic");
   host->registerNativePluginIfNeeded(lightroom);
   EXPECT_TRUE(manager_->HasRegisteredPluginWithExecutablePath(lightroom));
   // An application of none of the native groups gets nothing.
-  const std::string wechat = App("WeChat.app");
+  const std::string wechat = InstalledApp("wechat");
   host->registerNativePluginIfNeeded(wechat);
   EXPECT_FALSE(manager_->HasRegisteredPluginWithExecutablePath(wechat));
+  // Known by the Desktop Entry id, without regard to case; a program's name alone is not enough.
+  const std::string firefox = InstalledApp("FireFox");
+  host->registerNativePluginIfNeeded(firefox);
+  EXPECT_TRUE(manager_->HasRegisteredPluginWithExecutablePath(firefox));
+  const std::string unlisted = App("spotify");
+  host->registerNativePluginIfNeeded(unlisted);
+  EXPECT_FALSE(manager_->HasRegisteredPluginWithExecutablePath(unlisted));
 
   // A browser's plug-in goes when its profile goes; others stay registered.
   host->unregisterPluginIfNeeded(chrome);

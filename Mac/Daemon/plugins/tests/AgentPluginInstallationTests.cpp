@@ -97,32 +97,43 @@ TEST_F(AgentPluginInstallationTest, AnInstallerThatCannotStartFailsEachPlugin) {
 
 // Plug-ins served inside the agent, and plug-ins off the agent's list (whatever the request
 // says), need no installer: their results come 3 s later, always under the installation's
-// own name, and create their profiles.
+// own name. A plug-in off the list succeeds only in developer mode (its profile marked not
+// white-listed); outside it, it fails and gets no profile.
 TEST_F(AgentPluginInstallationTest, PluginsThatNeedNoInstallerGetAStandInResultAfterThreeSeconds) {
   ASSERT_TRUE(ConnectKeyboard({}));
-  const std::string chrome = App("Google Chrome.app");
-  host->registerNativePluginIfNeeded(chrome);
-  manager_->EnablePlugin(GUID::FromString(kChromeGUID), false);
-  host->installPluginsWithNotificationName(
-      plist::Array{Request(kChromeGUID, kKeyboardModel), Request(kSdkGUID, kKeyboardModel, true)}, kRestoreName);
-  mainLoop.advance(2999ms);
-  EXPECT_THAT(bus.posted(), IsEmpty());
-  mainLoop.advance(1ms);
-  const auto results = Posted(agent::kNotificationPluginInstall);
-  ASSERT_EQ(results.size(), 2u);
-  EXPECT_EQ(results[0].userInfo,
-            (plist::Dictionary{{"PlugInGuid", kChromeGUID}, {"PlugsetterResult", 0}, {"modelId", kKeyboardModel}}));
-  EXPECT_EQ(results[1].userInfo.getString("PlugInGuid"), kSdkGUID);
-  EXPECT_THAT(Posted(kRestoreName), IsEmpty());
-  EXPECT_FALSE(std::filesystem::exists(root_ + "/elevation-args"));  // no installer ran
+  const std::string chrome = InstalledApp("google-chrome");
+  for (const bool developerMode : {false, true}) {
+    SCOPED_TRACE(developerMode ? "in developer mode" : "outside developer mode");
+    QBSettingsManager::instance().updateGlobalSettings(plist::Dictionary{{"DeveloperModeOn", developerMode}});
+    bus.clearPosted();
+    host->registerNativePluginIfNeeded(chrome);
+    manager_->EnablePlugin(GUID::FromString(kChromeGUID), false);
+    host->installPluginsWithNotificationName(
+        plist::Array{Request(kChromeGUID, kKeyboardModel), Request(kSdkGUID, kKeyboardModel, true)}, kRestoreName);
+    mainLoop.advance(2999ms);
+    EXPECT_THAT(bus.posted(), IsEmpty());
+    mainLoop.advance(1ms);
+    const auto results = Posted(agent::kNotificationPluginInstall);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0].userInfo,
+              (plist::Dictionary{{"PlugInGuid", kChromeGUID}, {"PlugsetterResult", 0}, {"modelId", kKeyboardModel}}));
+    EXPECT_EQ(results[1].userInfo, (plist::Dictionary{{"PlugInGuid", kSdkGUID},
+                                                      {"PlugsetterResult", developerMode ? 0 : -1},
+                                                      {"modelId", kKeyboardModel}}));
+    EXPECT_THAT(Posted(kRestoreName), IsEmpty());
+    EXPECT_FALSE(std::filesystem::exists(root_ + "/elevation-args"));  // no installer ran
 
-  ASSERT_TRUE(StoredProfile(chrome));
-  EXPECT_TRUE(StoredProfile(chrome)->getBool("whitelisted"));
-  ASSERT_TRUE(StoredProfile(App("Sketcher")));
-  EXPECT_FALSE(StoredProfile(App("Sketcher"))->getBool("whitelisted", true));
-  const auto registered = manager_->impl().RegisteredPlugins().FindByPluginGUID(GUID::FromString(kChromeGUID));
-  ASSERT_TRUE(registered);
-  EXPECT_TRUE(registered->isEnabled());
+    ASSERT_TRUE(StoredProfile(chrome));
+    EXPECT_TRUE(StoredProfile(chrome)->getBool("whitelisted"));
+    EXPECT_EQ(StoredProfile(App("Sketcher")) != nullptr, developerMode);
+    if (developerMode) {
+      EXPECT_FALSE(StoredProfile(App("Sketcher"))->getBool("whitelisted", true));
+    }
+    const auto registered = manager_->impl().RegisteredPlugins().FindByPluginGUID(GUID::FromString(kChromeGUID));
+    ASSERT_TRUE(registered);
+    EXPECT_TRUE(registered->isEnabled());
+  }
+  EXPECT_EQ(LoggedAt(1, std::string("-- \"") + kSdkGUID + "\" is not white-listed"), 1u);
 }
 
 TEST_F(AgentPluginInstallationTest, LightroomIsAlwaysInstalledByTheInstaller) {
@@ -134,6 +145,8 @@ TEST_F(AgentPluginInstallationTest, LightroomIsAlwaysInstalledByTheInstaller) {
 
 TEST_F(AgentPluginInstallationTest, InstallingAHostedPluginStartsTheServer) {
   ASSERT_TRUE(ConnectKeyboard({}));
+  // The hosted plug-ins are off this build's white list: taken in developer mode.
+  QBSettingsManager::instance().updateGlobalSettings(plist::Dictionary{{"DeveloperModeOn", true}});
   host->installPlugins(plist::Array{Request(kHostedGUID, kKeyboardModel)});
   ASSERT_FALSE(host->pluginManagerInitialized());
   mainLoop.advance(3s);

@@ -49,7 +49,7 @@ class BrowserPluginTest : public AgentPluginHostRig {
   }
 
   std::shared_ptr<RegisteredNativePlugin> Register(const std::string& application, const char* guid) {
-    const std::string path = App(application);
+    const std::string path = InstalledApp(application);
     host->registerNativePluginIfNeeded(path);
     return std::dynamic_pointer_cast<RegisteredNativePlugin>(
         manager_->impl().RegisteredPlugins().FindByPluginGUID(GUID::FromString(guid)));
@@ -118,27 +118,27 @@ TEST_F(BrowserPluginTest, ATouchReportsTheSelectionOfAGoogleDocumentAndTurnsPost
   const auto textSmaller = chord("LEFTSHIFT", "COMMA"), textLarger = chord("LEFTSHIFT", "DOT");
   const auto imageSmaller = chord("LEFTALT", "J"), imageLarger = chord("LEFTALT", "K");
   const std::vector<Row> rows = {
-      {"text in a Docs tab", "Google Chrome.app", kChromeGUID, Chrome("Plan - Google Docs"), textSelection("quarterly"), "text",
+      {"text in a Docs tab", "google-chrome", kChromeGUID, Chrome("Plan - Google Docs"), textSelection("quarterly"), "text",
        textSmaller,
        textLarger},
-      {"an image clip", "Google Chrome.app", kChromeGUID, Chrome("Plan - Google Docs"),
+      {"an image clip", "google-chrome", kChromeGUID, Chrome("Plan - Google Docs"),
        customSelection(kChromeCustomType, "application/x-vnd.google-docs-image-clip+wrapped"), "image",
        imageSmaller,
        imageLarger},
-      {"a drawing", "Google Chrome.app", kChromeGUID, Chrome("Plan - Google Docs"),
+      {"a drawing", "google-chrome", kChromeGUID, Chrome("Plan - Google Docs"),
        customSelection(kChromeCustomType, "application/x-vnd.google-docs-drawings-page+wrapped"), "nothing", none,
        none},
-      {"a single space", "Google Chrome.app", kChromeGUID, Chrome("Plan - Google Docs"), textSelection(" "), "nothing", none, none},
-      {"nothing copied", "Google Chrome.app", kChromeGUID, Chrome("Plan - Google Docs"), std::nullopt, "nothing", none, none},
-      {"Firefox, text in Slides", "Firefox.app", kFirefoxGUID, firefoxSlides, textSelection("Roadmap"), "text",
+      {"a single space", "google-chrome", kChromeGUID, Chrome("Plan - Google Docs"), textSelection(" "), "nothing", none, none},
+      {"nothing copied", "google-chrome", kChromeGUID, Chrome("Plan - Google Docs"), std::nullopt, "nothing", none, none},
+      {"Firefox, text in Slides", "Firefox", kFirefoxGUID, firefoxSlides, textSelection("Roadmap"), "text",
        textSmaller,
        textLarger},
-      {"Firefox, an image clip in Slides", "Firefox.app", kFirefoxGUID, firefoxSlides,
+      {"Firefox, an image clip in Slides", "Firefox", kFirefoxGUID, firefoxSlides,
        customSelection(kFirefoxCustomType, "application/x-vnd.google-docs-image-clip+wrapped"), "image",
        imageSmaller,
        imageLarger},
       // Chrome's custom type means nothing to Firefox: the plain text decides.
-      {"Firefox, Chrome's custom data", "Firefox.app", kFirefoxGUID, firefoxSlides,
+      {"Firefox, Chrome's custom data", "Firefox", kFirefoxGUID, firefoxSlides,
        customSelection(kChromeCustomType, "application/x-vnd.google-docs-image-clip+wrapped"), "text",
        textSmaller,
        textLarger},
@@ -162,7 +162,7 @@ TEST_F(BrowserPluginTest, ATouchReportsTheSelectionOfAGoogleDocumentAndTurnsPost
 }
 
 TEST_F(BrowserPluginTest, TheCopyShortcutIsControlCWithItsPauses) {
-  auto plugin = Register("Google Chrome.app", kChromeGUID);
+  auto plugin = Register("google-chrome", kChromeGUID);
   titles->front = Chrome("Plan - Google Docs");
   plugin->TouchEvent(true, kKeyboardModel, kKeyboardUnit, RegisteredNativePlugin::kChangeToolValueTask);
   EXPECT_THAT(Presses(), ElementsAre("kbd KEY_LEFTCTRL 1", "kbd KEY_C 1"));
@@ -184,7 +184,7 @@ TEST_F(BrowserPluginTest, TheCopyShortcutIsControlCWithItsPauses) {
 }
 
 TEST_F(BrowserPluginTest, InTheNothingStateARatchetStepSwitchesTabsThroughTheDialsTask) {
-  auto plugin = Register("Google Chrome.app", kChromeGUID);
+  auto plugin = Register("google-chrome", kChromeGUID);
   titles->front = Chrome("Inbox");  // no Google document: nothing, without copying
   EXPECT_EQ(Touch(*plugin, std::nullopt), "nothing");
   EXPECT_FALSE(CopyShortcutPosted());
@@ -201,8 +201,8 @@ TEST_F(BrowserPluginTest, InTheNothingStateARatchetStepSwitchesTabsThroughTheDia
 }
 
 TEST_F(BrowserPluginTest, AnotherApplicationInFrontGetsNoDetection) {
-  auto chrome = Register("Google Chrome.app", kChromeGUID);
-  auto safari = Register("Safari.app", "26f0bda7-a891-4843-aaad-6fbe1d145f0c");
+  auto chrome = Register("google-chrome", kChromeGUID);
+  auto safari = Register("Safari", "26f0bda7-a891-4843-aaad-6fbe1d145f0c");
   ASSERT_TRUE(chrome && safari);
   for (const agent::FrontWindow& front :
        {agent::FrontWindow{77, "Gedit", "gedit", "Plan - Google Docs"},
@@ -221,7 +221,7 @@ TEST_F(BrowserPluginTest, AnotherApplicationInFrontGetsNoDetection) {
 }
 
 TEST_F(BrowserPluginTest, ASecondTouchDuringADetectionIsSkippedAndTheClipboardStillComesBack) {
-  auto plugin = Register("Google Chrome.app", kChromeGUID);
+  auto plugin = Register("google-chrome", kChromeGUID);
   titles->front = Chrome("Plan - Google Docs");
   plugin->TouchEvent(true, kKeyboardModel, kKeyboardUnit, RegisteredNativePlugin::kChangeToolValueTask);
   mainLoop.advance(std::chrono::milliseconds(100));
@@ -287,7 +287,7 @@ class RecordingEvents : public PluginManager::INativePlugin::Events {
 };
 
 TEST_F(BrowserPluginTest, TheInjectionPluginReportsNothingAndOneToolOptionUpdatePerTurn) {
-  auto registered = Register("Spotify.app", "5bca6be6-fed8-4423-b509-82de912402ee");
+  auto registered = Register("spotify", "5bca6be6-fed8-4423-b509-82de912402ee");
   ASSERT_TRUE(registered);
   auto* injection = dynamic_cast<agent::NativeInjectionPlugin*>(registered->NativePlugin());
   ASSERT_NE(injection, nullptr);

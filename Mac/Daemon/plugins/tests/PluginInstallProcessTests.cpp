@@ -122,9 +122,12 @@ TEST_F(PluginInstallProcessTest, AnInstallationNotificationOfAnotherClientCreate
   ASSERT_TRUE(agent.waitForLog("-- an installation notification on the bus")) << agent.log();
   EXPECT_THAT(agent.log(), Not(HasSubstr("Creating profile for GUID: " + std::string(kSketcher))));
 
-  // The agent's own result for it (it needs no installer) does create the profile.
+  // The agent's own result for it (it needs no installer, and is off the agent's list):
+  // outside developer mode a failure, and still no profile.
   install(plist::Array{request(kSketcher)});
-  EXPECT_TRUE(agent.waitForLog("Successfully added profile: " + application.string())) << agent.log();
+  EXPECT_TRUE(agent.waitForLog("is not white-listed and developer mode is off: not installed")) << agent.log();
+  EXPECT_TRUE(agent.waitForLog("pluginInstallerNotification:")) << agent.log();
+  EXPECT_THAT(agent.log(), Not(HasSubstr("Creating profile for GUID: " + std::string(kSketcher))));
 }
 
 // The real Plugsetter behind the fake elevation, on the shipped table's layout below a test
