@@ -92,6 +92,9 @@ namespace agent {
 namespace {
 
 constexpr const char* kBundleVersion = "10.26.0";
+// The user's answer to enabling the GNOME Shell extension that tells the window in front
+// (asked at the settings window's first run); until it is true the extension stays off.
+constexpr const char* kForegroundExtensionAgreedKey = "ForegroundWindowExtensionAgreed";
 
 std::filesystem::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -479,9 +482,14 @@ int runAgent() {
 
   // The application in front, for the device objects' application profiles, through the
   // session's own mechanism.
+  // On GNOME Shell the suite's extension tells it, enabled only once the user agreed.
   std::string foregroundDescription;
-  auto foregroundSource =
-      desktop::makeForegroundSource(desktop::SessionEnvironment::fromEnvironment(), &foregroundDescription);
+  const desktop::SessionBus foregroundBus{
+      *connection, [&driver] { driver.rearm(); },
+      userDefaults.boolForKey(kForegroundExtensionAgreedKey, false),
+      [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); }};
+  auto foregroundSource = desktop::makeForegroundSource(desktop::SessionEnvironment::fromEnvironment(),
+                                                        &foregroundDescription, &foregroundBus);
   APP_LOG(2, "the application in front: %s", foregroundDescription.c_str());
   QBForegroundApplicationDetector::shared().setSource(
       std::make_shared<DesktopForegroundApplicationSource>(std::move(foregroundSource), loop));
