@@ -1,7 +1,6 @@
 #include "Platform/desktop/GnomeShellForegroundSource.h"
 
 #include <sdbus-c++/sdbus-c++.h>
-#include <unistd.h>
 
 #include "Platform/ipc/SenderCheck.h"
 
@@ -20,30 +19,26 @@ constexpr std::chrono::seconds kCallTimeout{10};
 GnomeShellForegroundSource::GnomeShellForegroundSource(sdbus::IConnection& connection,
                                                        std::unique_ptr<ipc::SenderCheck> check, Options options,
                                                        ApplicationIdentity& identity)
-    : connection_(connection), check_(std::move(check)), options_(std::move(options)), identity_(identity) {}
+    : BusForegroundSource(connection, std::move(check), std::move(options.afterCall), std::move(options.log), identity),
+      enableExtension_(options.enableExtension) {}
 
 GnomeShellForegroundSource::~GnomeShellForegroundSource() { stop(); }
 
-void GnomeShellForegroundSource::tell(const std::string& line) const {
-  if (options_.log) options_.log(line);
-}
-
 bool GnomeShellForegroundSource::start(runloop::RunLoop&, std::function<void()> switched) {
   stop();
-  alive_ = std::make_shared<bool>(true);
-  switched_ = std::move(switched);
+  begin(std::move(switched));
+  std::weak_ptr<bool> alive = round();
   try {
     window_ = sdbus::createProxy(connection_, kShellName, kWindowPath);
-    std::weak_ptr<bool> alive = alive_;
     window_->uponSignal("FocusChanged")
         .onInterface(kWindowInterface)
         .call([this, alive](const std::string& applicationId, const std::string& windowClass, std::uint32_t pid) {
           if (alive.expired()) return;
-          const sdbus::Message* message = window_->getCurrentlyProcessedMessage();
-          if (message) take(message->getSender(), Record{applicationId, windowClass, pid});
+          if (const sdbus::Message* message = window_->getCurrentlyProcessedMessage())
+            report(message->getSender(), applicationId, windowClass, pid);
         });
     window_->finishRegistration();
-    if (options_.enableExtension) {
+    if (enableExtension_) {
       extensions_ = sdbus::createProxy(connection_, kShellName, kShellPath);
       extensions_->callMethodAsync("EnableExtension")
           .onInterface(kExtensionsInterface)
@@ -66,12 +61,12 @@ bool GnomeShellForegroundSource::start(runloop::RunLoop&, std::function<void()> 
     stop();
     return false;
   }
-  if (options_.afterCall) options_.afterCall();
+  afterCall();
   return true;
 }
 
 void GnomeShellForegroundSource::askFocused() {
-  std::weak_ptr<bool> alive = alive_;
+  std::weak_ptr<bool> alive = round();
   window_->callMethodAsync("GetFocused")
       .onInterface(kWindowInterface)
       .withTimeout(kCallTimeout)
@@ -83,37 +78,16 @@ void GnomeShellForegroundSource::askFocused() {
                "): the application in front is not known until it is enabled");
           return;
         }
-        const sdbus::Message* message = window_->getCurrentlyProcessedMessage();
-        if (message) take(message->getSender(), Record{applicationId, windowClass, pid});
+        if (const sdbus::Message* message = window_->getCurrentlyProcessedMessage())
+          report(message->getSender(), applicationId, windowClass, pid);
       });
-  if (options_.afterCall) options_.afterCall();
-}
-
-void GnomeShellForegroundSource::take(const std::string& sender, Record record) {
-  std::weak_ptr<bool> alive = alive_;
-  check_->lookUp(sender, [this, alive, sender, record = std::move(record)](std::optional<ipc::SenderCredentials> who) {
-    if (alive.expired()) return;
-    if (!who || who->uid != ::geteuid()) {
-      tell("a foreground window record from " + sender + " of another user was ignored");
-      return;
-    }
-    if (record.applicationId.empty() && record.windowClass.empty())
-      front_.reset();  // no window has the focus
-    else
-      front_ = identity_.application(pid_t(record.pid), record.applicationId, record.windowClass);
-    if (switched_) switched_();
-  });
-  if (options_.afterCall) options_.afterCall();
+  afterCall();
 }
 
 void GnomeShellForegroundSource::stop() {
-  alive_.reset();
+  end();
   window_.reset();
   extensions_.reset();
-  switched_ = {};
-  front_.reset();
 }
-
-std::optional<ForegroundApplication> GnomeShellForegroundSource::activeApplication() { return front_; }
 
 }  // namespace desktop

@@ -15,20 +15,15 @@
 #include <optional>
 #include <string>
 
-#include "Platform/desktop/ApplicationIdentity.h"
-#include "Platform/desktop/ForegroundSource.h"
+#include "Platform/desktop/BusForegroundSource.h"
 
 namespace sdbus {
-class IConnection;
 class IProxy;
-}  // namespace sdbus
-namespace ipc {
-class SenderCheck;
 }
 
 namespace desktop {
 
-class GnomeShellForegroundSource : public ForegroundSource {
+class GnomeShellForegroundSource : public BusForegroundSource {
  public:
   static constexpr const char* kExtensionUuid = "foreground-window@corvane.com";
 
@@ -44,26 +39,13 @@ class GnomeShellForegroundSource : public ForegroundSource {
 
   bool start(runloop::RunLoop& loop, std::function<void()> switched) override;
   void stop() override;
-  std::optional<ForegroundApplication> activeApplication() override;
 
  private:
-  struct Record {
-    std::string applicationId, windowClass;
-    std::uint32_t pid = 0;
-  };
   void askFocused();
-  void take(const std::string& sender, Record record);
-  void tell(const std::string& line) const;
 
-  sdbus::IConnection& connection_;
-  std::unique_ptr<ipc::SenderCheck> check_;
-  Options options_;
-  ApplicationIdentity& identity_;
+  bool enableExtension_;
   std::unique_ptr<sdbus::IProxy> window_;
   std::unique_ptr<sdbus::IProxy> extensions_;
-  std::function<void()> switched_;
-  std::optional<ForegroundApplication> front_;
-  std::shared_ptr<bool> alive_;
 };
 
 }  // namespace desktop

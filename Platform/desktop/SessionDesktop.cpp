@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Platform/desktop/GnomeShellForegroundSource.h"
+#include "Platform/desktop/KWinForegroundSource.h"
 #include "Platform/desktop/SwayForegroundSource.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/desktop/SwayWorkspace.h"
@@ -88,6 +89,11 @@ std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment&
           bus->connection, std::make_unique<ipc::BusSenderCheck>(bus->connection, bus->afterCall),
           GnomeShellForegroundSource::Options{bus->gnomeExtensionAgreed, bus->afterCall, bus->log});
     case SessionKind::KdeWayland:
+      if (!bus) break;
+      describe("KWin's active window, through a KWin script calling " + bus->agentBusName);
+      return std::make_unique<KWinForegroundSource>(
+          bus->connection, std::make_unique<ipc::BusSenderCheck>(bus->connection, bus->afterCall),
+          KWinForegroundSource::Options{bus->agentBusName, bus->scriptFolder, bus->afterCall, bus->log});
     case SessionKind::OtherWayland:
     case SessionKind::Unknown:
       break;

@@ -69,6 +69,7 @@
 #include "Platform/plist/File.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/StatusNotifierItems.h"
+#include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
 #include "Platform/desktop/SessionDesktop.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -482,12 +483,14 @@ int runAgent() {
 
   // The application in front, for the device objects' application profiles, through the
   // session's own mechanism.
-  // On GNOME Shell the suite's extension tells it, enabled only once the user agreed.
+  // On GNOME Shell the suite's extension tells it, enabled only once the user agreed; on KDE
+  // Plasma a KWin script the agent loads calls back on its bus name.
   std::string foregroundDescription;
   const desktop::SessionBus foregroundBus{
       *connection, [&driver] { driver.rearm(); },
       userDefaults.boolForKey(kForegroundExtensionAgreedKey, false),
-      [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); }};
+      [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); }, kDaemonBusName,
+      std::filesystem::path(CorvaneAdditions::userApplicationSupportPathFor("corvane").value_or(std::string()))};
   auto foregroundSource = desktop::makeForegroundSource(desktop::SessionEnvironment::fromEnvironment(),
                                                         &foregroundDescription, &foregroundBus);
   APP_LOG(2, "the application in front: %s", foregroundDescription.c_str());

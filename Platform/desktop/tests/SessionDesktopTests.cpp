@@ -9,6 +9,7 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/desktop/ApplicationIdentity.h"
 #include "Platform/desktop/GnomeShellForegroundSource.h"
+#include "Platform/desktop/KWinForegroundSource.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/desktop/SessionDesktop.h"
 #include "Platform/desktop/SwayForegroundSource.h"
@@ -55,10 +56,12 @@ TEST(SessionDesktop, EachSessionGetsItsOwnSourceAndWorkspaceAndNoneFallsBackToX)
   if (ipc::testing::PrivateBus::unavailableReason().empty()) {
     ipc::testing::PrivateBus bus;
     auto connection = sdbus::createSessionBusConnectionWithAddress(bus.address());
-    const SessionBus access{*connection, [] {}, false, {}};
+    const SessionBus access{*connection, [] {}, false, {}, "com.corvane.manager.Daemon", "/tmp/corv-made-up"};
     EXPECT_NE(dynamic_cast<GnomeShellForegroundSource*>(makeForegroundSource(gnome, &description, &access).get()),
               nullptr);
     EXPECT_NE(description.find("the user has not agreed"), std::string::npos) << description;
+    const SessionEnvironment kde{"wayland", "KDE", "", "wayland-0", ":1"};
+    EXPECT_NE(dynamic_cast<KWinForegroundSource*>(makeForegroundSource(kde, &description, &access).get()), nullptr);
   }
 
   // A Wayland session with an X server for X clients: the X server's idea of the front is
