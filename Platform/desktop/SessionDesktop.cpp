@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "Platform/desktop/GnomeShellForegroundSource.h"
+#include "Platform/desktop/KWinForegroundSource.h"
 #include "Platform/desktop/SwayForegroundSource.h"
+#include "Platform/ipc/SenderCheck.h"
 #include "Platform/desktop/SwayWorkspace.h"
 #include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/desktop/X11Workspace.h"
@@ -65,7 +68,8 @@ SessionKind SessionEnvironment::kind() const {
   return SessionKind::OtherWayland;
 }
 
-std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment& session, std::string* description) {
+std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment& session, std::string* description,
+                                                       const SessionBus* bus) {
   const SessionKind kind = session.kind();
   auto describe = [&](std::string text) {
     if (description) *description = std::move(text);
@@ -78,7 +82,18 @@ std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment&
       describe("sway's IPC (" + (session.swaySocket.empty() ? std::string("no SWAYSOCK") : session.swaySocket) + ")");
       return std::make_unique<SwayForegroundSource>(session.swaySocket);
     case SessionKind::GnomeWayland:
+      if (!bus) break;
+      describe(std::string("GNOME Shell's foreground window extension (") +
+               (bus->gnomeExtensionAgreed ? "enabled at the user's word" : "not enabled: the user has not agreed") + ")");
+      return std::make_unique<GnomeShellForegroundSource>(
+          bus->connection, std::make_unique<ipc::BusSenderCheck>(bus->connection, bus->afterCall),
+          GnomeShellForegroundSource::Options{bus->gnomeExtensionAgreed, bus->afterCall, bus->log});
     case SessionKind::KdeWayland:
+      if (!bus) break;
+      describe("KWin's active window, through a KWin script calling " + bus->agentBusName);
+      return std::make_unique<KWinForegroundSource>(
+          bus->connection, std::make_unique<ipc::BusSenderCheck>(bus->connection, bus->afterCall),
+          KWinForegroundSource::Options{bus->agentBusName, bus->scriptFolder, bus->afterCall, bus->log});
     case SessionKind::OtherWayland:
     case SessionKind::Unknown:
       break;

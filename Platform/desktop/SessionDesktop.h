@@ -3,16 +3,23 @@
 // foreground source and workspace commands that fit it:
 //   XDG_SESSION_TYPE=x11 (or no Wayland display but an X one)   X11 (EWMH)
 //   a Wayland session with SWAYSOCK, or XDG_CURRENT_DESKTOP sway sway's IPC
-//   a Wayland session of GNOME or KDE (XDG_CURRENT_DESKTOP)      their own mechanism
+//   a Wayland session of GNOME (XDG_CURRENT_DESKTOP)             the suite's GNOME Shell extension
+//   a Wayland session of KDE Plasma                              a KWin script
 //   any other Wayland session                                    none: the log says so
 // An X11 source is never used on a Wayland session: the X server there only knows the
 // windows of X clients, so it would report a stale or wrong application in front.
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "Platform/desktop/ForegroundSource.h"
 #include "Platform/desktop/Workspace.h"
+
+namespace sdbus {
+class IConnection;
+}
 
 namespace desktop {
 
@@ -45,9 +52,23 @@ class UnavailableForegroundSource : public ForegroundSource {
   std::string reason_;
 };
 
+// What a source that speaks to the session's desktop over the bus needs: the agent's
+// connection to the session bus (driven on the loop its sources start on) and whether the
+// user agreed to the suite's GNOME Shell extension being enabled.
+struct SessionBus {
+  sdbus::IConnection& connection;
+  std::function<void()> afterCall;                    // the connection driver's refresh
+  bool gnomeExtensionAgreed = false;
+  std::function<void(const std::string&)> log;        // the sources' lines
+  std::string agentBusName;                           // where KWin's script calls back
+  std::filesystem::path scriptFolder;                 // where that script is written
+};
+
 // The session's foreground source; `description` (when given) tells which, for the log.
+// Without `bus`, the desktops that are reached over the bus have none.
 std::unique_ptr<ForegroundSource> makeForegroundSource(const SessionEnvironment& session,
-                                                       std::string* description = nullptr);
+                                                       std::string* description = nullptr,
+                                                       const SessionBus* bus = nullptr);
 // The session's workspace commands; a session without any has a workspace that answers
 // false to every request.
 std::shared_ptr<Workspace> makeWorkspace(const SessionEnvironment& session);

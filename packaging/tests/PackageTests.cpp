@@ -146,6 +146,8 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/share/corvane/CorvBrivel/en.lproj/XX_Loc.rtsx",
       "./usr/share/corvane/CorvBrivel/ja.lproj/XX_Loc.rtsx",
       "./etc/corvane/resource.key",
+      "./usr/share/gnome-shell/extensions/foreground-window@corvane.com/metadata.json",
+      "./usr/share/gnome-shell/extensions/foreground-window@corvane.com/extension.js",
   };
   for (const char* file : files) EXPECT_THAT(listing.output, HasSubstr(std::string(file) + "\n")) << file;
 }

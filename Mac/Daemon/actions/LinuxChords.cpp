@@ -87,13 +87,17 @@ plist::Value makeBuiltInTable() {
   });
   plist::Value desktops = plist::Value::dict({
       // Desktop views: 150 the overview of windows, 158 the windows of the application in
-      // front, 110 the application launcher, 613 the notification list, 2001 file search.
+      // front, 110 the application launcher, 613 the notification list, 2001 file search;
+      // 602 and 603 the desktop's own shortcuts to the previous and next workspace, for a
+      // session whose workspaces cannot be asked for otherwise (GNOME and KDE on Wayland).
       {"GNOME", plist::Value::dict({{"45", "Super"}, {"177", "Super"}, {"2001", "Super"}, {"611", "Super+H"},
                                     {"612", "F11"}, {"625", "Super+Up"}, {"150", "Super"},
-                                    {"110", "Super+A"}, {"613", "Super+V"}, {"221", "Super+."}})},
+                                    {"110", "Super+A"}, {"613", "Super+V"}, {"221", "Super+."},
+                                    {"602", "Super+PageUp"}, {"603", "Super+PageDown"}})},
       {"KDE", plist::Value::dict({{"45", "Alt+Space"}, {"177", "Alt+Space"}, {"2001", "Alt+Space"},
                                   {"611", "Super+PageDown"}, {"612", "F11"}, {"625", "Super+PageUp"},
-                                  {"150", "Super+W"}, {"158", "Ctrl+F7"}, {"110", "Alt+F1"}, {"221", "Super+."}})},
+                                  {"150", "Super+W"}, {"158", "Ctrl+F7"}, {"110", "Alt+F1"}, {"221", "Super+."},
+                                  {"602", "Ctrl+Super+Left"}, {"603", "Ctrl+Super+Right"}})},
       {"XFCE", plist::Value::dict({{"45", "Alt+F3"}, {"177", "Alt+F3"}, {"2001", "Alt+F3"}, {"611", "Alt+F9"},
                                    {"612", "F11"}, {"625", "Alt+F10"}, {"110", "Alt+F1"}})},
   });

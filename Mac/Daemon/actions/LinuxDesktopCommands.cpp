@@ -25,10 +25,10 @@ bool LinuxDesktopCommands::perform(input::DesktopCommand command) {
       recordNoOp(kTag, "ShowDesktop");
       return true;
     case input::DesktopCommand::MoveToLeftSpace:
-      if (!ActionPlatform::current().workspace->switchDesktopBy(-1)) recordNoOp(kTag, "MoveToLeftSpace");
+      if (!ActionPlatform::current().workspace->switchDesktopBy(-1)) postChordOrRecordNoOp(602, kTag, "MoveToLeftSpace");
       return true;
     case input::DesktopCommand::MoveToRightSpace:
-      if (!ActionPlatform::current().workspace->switchDesktopBy(+1)) recordNoOp(kTag, "MoveToRightSpace");
+      if (!ActionPlatform::current().workspace->switchDesktopBy(+1)) postChordOrRecordNoOp(603, kTag, "MoveToRightSpace");
       return true;
     case input::DesktopCommand::MissionControl:
       postChordOrRecordNoOp(150, kTag, "MissionControl");

@@ -3,8 +3,9 @@
 // the actions are loaded):
 //   show desktop          the window manager's show-desktop state, toggled (EWMH);
 //   left / right space    the previous / next virtual desktop (the session's workspace
-//                         commands), else a recorded no-op: Control+Arrow would move the
-//                         caret of a text field instead;
+//                         commands), else the desktop's own workspace shortcut (LinuxChords,
+//                         ids 602, 603, in a desktop's section only), else a recorded no-op:
+//                         Control+Arrow would move the caret of a text field instead;
 //   overview, windows of the application, launcher, notification list
 //                         the running desktop's chord (LinuxChords, ids 150, 158, 110,
 //                         613), else a recorded no-op;

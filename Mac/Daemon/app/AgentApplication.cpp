@@ -69,6 +69,7 @@
 #include "Platform/plist/File.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/StatusNotifierItems.h"
+#include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
 #include "Platform/desktop/SessionDesktop.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -92,6 +93,9 @@ namespace agent {
 namespace {
 
 constexpr const char* kBundleVersion = "10.26.0";
+// The user's answer to enabling the GNOME Shell extension that tells the window in front
+// (asked at the settings window's first run); until it is true the extension stays off.
+constexpr const char* kForegroundExtensionAgreedKey = "ForegroundWindowExtensionAgreed";
 
 std::filesystem::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -479,9 +483,16 @@ int runAgent() {
 
   // The application in front, for the device objects' application profiles, through the
   // session's own mechanism.
+  // On GNOME Shell the suite's extension tells it, enabled only once the user agreed; on KDE
+  // Plasma a KWin script the agent loads calls back on its bus name.
   std::string foregroundDescription;
-  auto foregroundSource =
-      desktop::makeForegroundSource(desktop::SessionEnvironment::fromEnvironment(), &foregroundDescription);
+  const desktop::SessionBus foregroundBus{
+      *connection, [&driver] { driver.rearm(); },
+      userDefaults.boolForKey(kForegroundExtensionAgreedKey, false),
+      [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); }, kDaemonBusName,
+      std::filesystem::path(CorvaneAdditions::userApplicationSupportPathFor("corvane").value_or(std::string()))};
+  auto foregroundSource = desktop::makeForegroundSource(desktop::SessionEnvironment::fromEnvironment(),
+                                                        &foregroundDescription, &foregroundBus);
   APP_LOG(2, "the application in front: %s", foregroundDescription.c_str());
   QBForegroundApplicationDetector::shared().setSource(
       std::make_shared<DesktopForegroundApplicationSource>(std::move(foregroundSource), loop));

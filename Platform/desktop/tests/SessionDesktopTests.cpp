@@ -1,11 +1,16 @@
-// The session's desktop from its environment, and the Desktop Entry id of a window.
+// The session's desktop from its environment, the source and workspace chosen for it, and
+// the Desktop Entry id of a window.
 
 #include <gtest/gtest.h>
+#include <sdbus-c++/sdbus-c++.h>
 
 #include <fstream>
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/desktop/ApplicationIdentity.h"
+#include "Platform/desktop/GnomeShellForegroundSource.h"
+#include "Platform/desktop/KWinForegroundSource.h"
+#include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/desktop/SessionDesktop.h"
 #include "Platform/desktop/SwayForegroundSource.h"
 #include "Platform/desktop/SwayWorkspace.h"
@@ -44,6 +49,20 @@ TEST(SessionDesktop, EachSessionGetsItsOwnSourceAndWorkspaceAndNoneFallsBackToX)
   const SessionEnvironment sway{"wayland", "sway", "/tmp/made-up.sock", "wayland-1", ":0"};
   EXPECT_NE(dynamic_cast<SwayForegroundSource*>(makeForegroundSource(sway).get()), nullptr);
   EXPECT_NE(dynamic_cast<SwayWorkspace*>(makeWorkspace(sway).get()), nullptr);
+
+  // GNOME on Wayland is reached over the session bus, through the suite's extension.
+  const SessionEnvironment gnome{"wayland", "ubuntu:GNOME", "", "wayland-0", ":0"};
+  EXPECT_NE(dynamic_cast<UnavailableForegroundSource*>(makeForegroundSource(gnome).get()), nullptr);
+  if (ipc::testing::PrivateBus::unavailableReason().empty()) {
+    ipc::testing::PrivateBus bus;
+    auto connection = sdbus::createSessionBusConnectionWithAddress(bus.address());
+    const SessionBus access{*connection, [] {}, false, {}, "com.corvane.manager.Daemon", "/tmp/corv-made-up"};
+    EXPECT_NE(dynamic_cast<GnomeShellForegroundSource*>(makeForegroundSource(gnome, &description, &access).get()),
+              nullptr);
+    EXPECT_NE(description.find("the user has not agreed"), std::string::npos) << description;
+    const SessionEnvironment kde{"wayland", "KDE", "", "wayland-0", ":1"};
+    EXPECT_NE(dynamic_cast<KWinForegroundSource*>(makeForegroundSource(kde, &description, &access).get()), nullptr);
+  }
 
   // A Wayland session with an X server for X clients: the X server's idea of the front is
   // not the session's.

@@ -100,14 +100,31 @@ TEST_F(DesktopActions, WithoutAWindowManagerShowDesktopIsARecordedNoOp) {
   EXPECT_EQ(recordedNoOps(), Lines{"ShowDesktop"});
 }
 
-// A session without workspace commands: Control+Arrow would move the caret of a text field,
-// so nothing is typed.
-TEST_F(DesktopActions, WithoutWorkspaceCommandsSpacesAreRecordedNoOpsAndNothingIsTyped) {
+// A session whose workspaces cannot be asked for: the desktop's own workspace shortcut where
+// its section has one, else nothing (Control+Arrow would move the caret of a text field).
+TEST_F(DesktopActions, WithoutWorkspaceCommandsSpacesUseTheDesktopsShortcutOrNothing) {
   workspace->present = false;
-  pressAndRelease(602);
-  pressAndRelease(603);
-  EXPECT_EQ(recordedNoOps(), (Lines{"MoveToLeftSpace", "MoveToRightSpace"}));
-  EXPECT_TRUE(injector.lines.empty());
+  struct Row {
+    const char* desktop;
+    Lines typed;
+    Lines noOps;
+  } rows[] = {
+      {"GNOME", {"key 116 flags 0x100000 down", "key 116 flags 0x100000 up", "key 121 flags 0x100000 down",
+                 "key 121 flags 0x100000 up"}, {}},
+      {"KDE", {"key 123 flags 0x140000 down", "key 123 flags 0x140000 up", "key 124 flags 0x140000 down",
+               "key 124 flags 0x140000 up"}, {}},
+      {"MadeUpCompositor", {}, {"MoveToLeftSpace", "MoveToRightSpace"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.desktop);
+    useDesktop(row.desktop);
+    injector.lines.clear();
+    clearRecordedNoOps();
+    pressAndRelease(602);
+    pressAndRelease(603);
+    EXPECT_EQ(injector.lines, row.typed);
+    EXPECT_EQ(recordedNoOps(), row.noOps);
+  }
 }
 
 // A running agent records a no-op at every press of an unavailable task: the record keeps
