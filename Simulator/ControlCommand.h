@@ -28,6 +28,8 @@
 //                        the receiver of the host it was on (a device of one host ignores it)
 //   currenthost SLOT     answers "currenthost SLOT N" on standard output, N the device's
 //                        current host slot (0 for a device of one host)
+//   capslock SLOT        the keyboard's Caps Lock key: its caps lock turns over and it
+//                        tells the host its lock states (0x4220)
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -45,7 +47,7 @@ namespace sim {
 struct ControlCommand {
   enum class Action {
     kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
-    kBusyAll, kHost, kCurrentHost
+    kBusyAll, kHost, kCurrentHost, kCapsLock
   };
   Action action = Action::kPress;
   unsigned slot = 0;
