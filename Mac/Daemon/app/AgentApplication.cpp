@@ -375,6 +375,7 @@ int runAgent() {
   noticeEnvironment.mainLoop = &loop;
   noticeEnvironment.windows = &noticeWindows;
   noticeEnvironment.desktopIsUp = [&desktopSession] { return desktopSession.desktopIsUp(); };
+  noticeEnvironment.log = [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); };
   YMNotificationCenter noticeCenter(std::move(noticeEnvironment));
   YMNotificationCenter::installInstance(&noticeCenter);
   // The user's own history of update notices and firmware requests, for the delegate and

@@ -165,6 +165,7 @@ void YMNotificationCenter::showNotification(const YMNotification& original) {
     entry.controller->close();
     removeEntry(it);
   }
+  if (environment_.log) environment_.log("notice window for " + notice.kind + " \"" + notice.title + "\"");
   Entry entry;
   entry.id = nextEntryId_++;
   entry.notification = notice;

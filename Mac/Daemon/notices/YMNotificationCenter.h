@@ -30,6 +30,8 @@ class YMNotificationCenter : public OnScreenNotices, private NoticeWindowReports
     // True once the user's desktop is seen to be up.
     std::function<bool()> desktopIsUp;
     bool debugEnabled = false;
+    // Where the centre tells what it shows (none: nowhere).
+    std::function<void(const std::string&)> log;
   };
   // Operations a notice's context may name under "selector": a table fixed in code, never
   // a lookup by name of anything else. Empty today.
