@@ -10,8 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "Mac/Common/tests/PrivateXServer.h"
-#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Mac/Daemon/app/tests/SimulatedMouseAgentOnXServer.h"
 
 // Last: Xlib's macros clash with names above.
 #include <X11/Xlib.h>
@@ -58,22 +57,10 @@ bool eventually(Condition condition) {
   return false;
 }
 
-// The agent on a private X server of a laptop's size (its display in DISPLAY).
-class CapsLockNoticeProcessTest : public SimulatedMouseAgentTest {
+// The agent on a private X server of a laptop's size.
+class CapsLockNoticeProcessTest : public SimulatedMouseAgentOnXServerTest {
  protected:
-  void SetUp() override {
-    SimulatedMouseAgentTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    server = std::make_unique<corv::testing::PrivateXServer>("1280x800x24");
-    ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
-    ::setenv("DISPLAY", server->name().c_str(), 1);
-  }
-  void TearDown() override {
-    ::unsetenv("DISPLAY");
-    SimulatedMouseAgentTest::TearDown();
-  }
-  std::unique_ptr<corv::testing::PrivateXServer> server;
+  std::string screen() const override { return "1280x800x24"; }
 };
 
 TEST_F(CapsLockNoticeProcessTest, CapsLockShowsOneNoticeWindowWithItsPictureThatGoesAgain) {
