@@ -83,6 +83,7 @@
 #include "Mac/Daemon/app/AgentFeatureServices.h"
 #include "Platform/desktop/PortalScreenshots.h"
 #include "Mac/Daemon/app/AgentNoticeServices.h"
+#include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/notices/QtNoticeWindows.h"
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Platform/desktop/DesktopSessionServices.h"
@@ -378,6 +379,18 @@ int runAgent() {
   noticeEnvironment.log = [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); };
   YMNotificationCenter noticeCenter(std::move(noticeEnvironment));
   YMNotificationCenter::installInstance(&noticeCenter);
+  // The accessibility requests of the device units, recorded in their settings.
+  QBAccessibilityPermission::Services accessibilityServices;
+  accessibilityServices.requestShown = [&settings](std::uint32_t pid, std::uint32_t unitId) -> std::optional<bool> {
+    const auto unit = settings.accessSettingsByDevicePidUnitId(pid, unitId);
+    if (!unit || !unit->contains(QBAccessibilityPermission::kDaemonKeyAccessibilityRequestShown)) return std::nullopt;
+    return unit->getBool(QBAccessibilityPermission::kDaemonKeyAccessibilityRequestShown);
+  };
+  accessibilityServices.recordRequestShown = [&settings](std::uint32_t pid, std::uint32_t unitId) {
+    settings.updateSettingsByDevicePidUnitIdPreferences(
+        pid, unitId, plist::Dictionary{{QBAccessibilityPermission::kDaemonKeyAccessibilityRequestShown, true}});
+  };
+  QBAccessibilityPermission::shared().setServices(std::move(accessibilityServices));
   // The user's own history of update notices and firmware requests, for the delegate and
   // the update client.
   FileNotificationHistory notificationHistory;
@@ -613,6 +626,7 @@ int runAgent() {
   apiForLegacy = nullptr;
   theatreForLegacy = nullptr;
   YMNotificationCenter::installInstance(nullptr);
+  QBAccessibilityPermission::shared().setServices({});  // they refer to the settings of this scope
   return 0;
 }
 

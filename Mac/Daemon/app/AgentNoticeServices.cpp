@@ -1,5 +1,6 @@
 #include "Mac/Daemon/app/AgentNoticeServices.h"
 
+#include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Mac/Daemon/updates/QBNotificationHistory.h"
 
@@ -19,5 +20,7 @@ void AgentNoticeServices::capsLockMenuOff() {
 bool AgentNoticeServices::hasFirmwareNoticeFor(const std::string& key) {
   return history_.getLastUpdateNotification(key).has_value();
 }
+
+void AgentNoticeServices::accessibilityCheck() { QBAccessibilityPermission::shared().accessibilityCheck(); }
 
 }  // namespace agent

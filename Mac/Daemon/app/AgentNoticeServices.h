@@ -24,6 +24,8 @@ class AgentNoticeServices : public NoticeServices {
   void capsLockMenuOff() override;
   // A firmware request is recorded in the history under the key.
   bool hasFirmwareNoticeFor(const std::string& key) override;
+  // The settings window asks: callers waiting for the accessibility grant go on once it is there.
+  void accessibilityCheck() override;
 
  private:
   YMNotificationCenter& center_;
