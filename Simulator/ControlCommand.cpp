@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "Simulator/LockKeyFeature.h"
 #include "Simulator/VextorLayout.h"
 
 namespace sim {
@@ -32,6 +33,7 @@ constexpr Verb kVerbs[] = {
     {"busyleft", Action::kBusyLeft, Argument::kNone},      {"busyall", Action::kBusyAll, Argument::kCount},
     {"host", Action::kHost, Argument::kCount},             {"currenthost", Action::kCurrentHost, Argument::kNone},
     {"activity", Action::kActivity, Argument::kCount},    {"hold", Action::kHold, Argument::kCount},
+    {"capslock", Action::kCapsLock, Argument::kNone},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -67,7 +69,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity or hold)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold or capslock)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -123,6 +125,14 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
       if (!event) return {};
       (*event)[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
       return {std::move(*event)};
+    }
+    case Action::kCapsLock: {
+      if (!model.locks) return {};
+      const uint8_t states = model.locks->change([](uint8_t& locks) { return locks ^= kCapsLockState; });
+      const uint8_t payload[] = {states};
+      Bytes event = model.paired.device->makeReport(model.paired.device->indexOf(kFeatureLockKeyState), 0x00, payload);
+      event[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
+      return {std::move(event)};
     }
     case Action::kBusy:
     case Action::kBusyAll:

@@ -33,6 +33,8 @@
 //   activity SLOT N      the receiver's activity counter of the slot reads N from now on, as
 //                        after N reports of the device (a host that polls it sees the
 //                        device in use while N changes)
+//   capslock SLOT        the keyboard's Caps Lock key: its caps lock turns over and it
+//                        tells the host its lock states (0x4220)
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -50,7 +52,7 @@ namespace sim {
 struct ControlCommand {
   enum class Action {
     kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
-    kBusyAll, kHost, kCurrentHost, kActivity, kHold
+    kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock
   };
   Action action = Action::kPress;
   unsigned slot = 0;

@@ -13,6 +13,7 @@
 namespace sim {
 
 inline constexpr uint16_t kFeatureLockKeyState = 0x4220;
+inline constexpr uint8_t kCapsLockState = 0x02;
 
 VextorFeature lockKeyStateFeature(std::shared_ptr<Guarded<uint8_t>> locks);
 

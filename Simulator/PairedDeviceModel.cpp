@@ -5,6 +5,7 @@
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/GesturesFeature.h"
 #include "Simulator/IdentityFeatures.h"
+#include "Simulator/LockKeyFeature.h"
 #include "Simulator/WirelessStatusFeature.h"
 
 namespace sim {
@@ -77,6 +78,10 @@ PairedDeviceModel pairedDeviceModel(unsigned slot, uint16_t productId, std::stri
   device->addFeature(wirelessStatusFeature());
   if (kind == PairedDeviceKind::kTouchpad)
     device->addFeature(gesturesFeature(std::make_shared<Guarded<GesturesState>>(touchSurfaceGestures())));
+  if (kind == PairedDeviceKind::kKeyboard) {
+    model.locks = std::make_shared<Guarded<uint8_t>>(0);
+    device->addFeature(lockKeyStateFeature(model.locks));
+  }
   model.busy = std::make_shared<BusyAnswers>();
   VextorDevice* answering = device.get();
   const uint8_t specialKeys = device->indexOf(kFeatureSpecialKeys);
@@ -114,6 +119,8 @@ PairedDeviceModel pairedSupportedModel(unsigned slot, const SupportedModel& supp
   if (supported.deviceType == kDeviceTypeKeyboard) {
     model.fnInversion = std::make_shared<Guarded<FnInversionState>>();
     made.device->addFeature(fnInversionHostsFeature(model.fnInversion));
+    model.locks = std::make_shared<Guarded<uint8_t>>(0);
+    made.device->addFeature(lockKeyStateFeature(model.locks));
   }
   model.paired.productId = productId;
   model.paired.deviceType = receiverDeviceType(supported.deviceType);

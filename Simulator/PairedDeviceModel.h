@@ -59,6 +59,7 @@ struct PairedDeviceModel {
   SimulatedReceiver::PairedDevice paired;  // paired.device is the Vextor 2.0 device
   std::shared_ptr<SpecialKeysState> keys;
   std::shared_ptr<Guarded<FnInversionState>> fnInversion;  // keyboards of the supported models
+  std::shared_ptr<Guarded<uint8_t>> locks;  // keyboards: the lock keys' states (0x4220; 0x02 caps lock)
   std::shared_ptr<BusyAnswers> busy;
   // A device on several computers' receivers (corv-sim-receiver --hosts): its host slots.
   std::shared_ptr<HostSharedDevice> hostShared;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Mac/CorvBrivel Main Installer/QtMainLoop.h"
+#include "Mac/Daemon/notices/QBDevicePowerCycleRequiredWindowController.h"
 #include "Mac/Uninstaller/QtUninstallerWindows.h"
 #include "Mac/Uninstaller/UninstallerApp.h"
 #include "Mac/Uninstaller/UninstallerApplicationDelegate.h"
@@ -24,9 +25,10 @@ int main(int argc, char** argv) {
   }
   setup::QtUninstallerAlerts alerts;
   setup::SpawningCommandRunner commands;
-  setup::QtPowerCycleWindow powerCycle;
+  // The agent's power-cycle window, in its uninstall mode.
+  auto powerCycle = agent::QBDevicePowerCycleRequiredWindowController::initForUninstall();
   setup::UninstallerApplicationDelegate delegate(loop, *notifications, setup::UninstallerSettings::forCurrentUser(),
-                                                 alerts, commands, &powerCycle, [&loop] { loop.stop(); });
+                                                 alerts, commands, powerCycle.get(), [&loop] { loop.stop(); });
   loop.perform([&delegate] { delegate.applicationDidFinishLaunching(); });
   loop.run();
   return 0;

@@ -30,6 +30,7 @@
 #include "Mac/Daemon/analytics/BluetoothEnvironment.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/app/AgentWindowApplication.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/DeviceNotificationPoster.h"
@@ -48,6 +49,7 @@
 #include "Mac/Daemon/app/UnavailableUpdateClient.h"
 #include "Mac/Daemon/app/AgentUpdateClient.h"
 #include "Mac/Daemon/app/AdobeIllustratorGarbageCollector.h"
+#include "Mac/Daemon/updates/FileNotificationHistory.h"
 #include "Mac/Daemon/updates/KPurvekSession.h"
 #include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
@@ -77,11 +79,15 @@
 #include "Platform/input/SystemOutput.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/power/LogindSessionEvents.h"
-#include "Platform/runloop/AsioRunLoop.h"
+#include "Platform/runloop/QtMainLoop.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
 #include "Platform/desktop/PortalScreenshots.h"
-#include "Mac/Daemon/app/DesktopOnScreenNotices.h"
+#include "Mac/Daemon/app/AgentNoticeServices.h"
+#include "Mac/Daemon/features/QBAccessibilityPermission.h"
+#include "Mac/Daemon/notices/QtNoticeWindows.h"
+#include "Mac/Daemon/notices/YMNotificationCenter.h"
+#include "Platform/desktop/DesktopSessionServices.h"
 #include "Mac/Daemon/devices/DeviceStrings.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureSync2.h"
@@ -152,7 +158,6 @@ std::unique_ptr<AgentDeviceManagerAccess> makeAgentDeviceManager() {
   return std::make_unique<AgentDeviceManager>();
 }
 
-// The notice services this build has: the lock-key panel items.
 // The microphone mute of the actions (restored at launch and termination, its notice
 // switched by the settings window) and the registry's default data.
 class AgentActionServices : public ActionServices {
@@ -170,25 +175,22 @@ class AgentActionServices : public ActionServices {
   }
 };
 
-class PanelNoticeServices : public NoticeServices {
- public:
-  explicit PanelNoticeServices(YMKeysLockStatusMenu& menu) : menu_(menu) {}
-  void capsLockMenuOff() override { menu_.setCapsLock(false); }
-
- private:
-  YMKeysLockStatusMenu& menu_;
-};
-
 // The legacy HID path over udev and the driver host's sockets. `api` is the interface
 // object once it exists (the path is made before it, as one of its neighbours).
 std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
                                                       QBSettingsManager& settings, LegacyInjections& injections,
                                                       QBDaemonAPI* const& api, YMTheatre* const& theatre,
+                                                      YMNotificationCenter& noticeCenter,
                                                       const std::filesystem::path& resources, std::uint32_t vendorId) {
   LegacyContext context;
   // The devices' on-screen notices (caps lock, battery, backlight) go to the display dispatcher.
   context.postEvent = [&theatre](YMEvent& event) {
     if (theatre) theatre->postEvent(event);
+  };
+  // The observer holds notices back for a while when it starts, and drops what it held.
+  context.suspendNoticesFor = [&noticeCenter, &loop](double seconds) {
+    noticeCenter.suspendUntilDateFlush(
+        loop.now() + std::chrono::duration_cast<runloop::Duration>(std::chrono::duration<double>(seconds)), true);
   };
   context.loop = &loop;
   context.notifications = &notifications;
@@ -271,7 +273,8 @@ int runAgent() {
   sigprocmask(SIG_BLOCK, &signals, nullptr);
   const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
 
-  runloop::AsioRunLoop loop(runloop::AsioRunLoop::WhenIdle::kKeepRunning);
+  // The main loop is Qt's, so the agent's windows live on it.
+  runloop::QtMainLoop loop;
   runloop::RunLoop::setMain(&loop);
 
   // Synthetic input: one ordered output queue for every action, and the desktop's key
@@ -368,8 +371,36 @@ int runAgent() {
   YMTheatre* theatreForLegacy = nullptr;
   AgentAccount account({&loop, &settings, &userDefaults, &apiNotifications, kBundleVersion,
                         QBSSOSettingsInterface::defaultSnapshotFolder()});
+  // The on-screen notices: the centre on the main loop, its windows on Qt's screens,
+  // shown once the desktop's session services are on the bus.
+  desktop::DesktopSessionServices desktopSession(*connection, [&driver] { driver.rearm(); });
+  QtNoticeScreens noticeScreens;
+  QtNoticeWindows noticeWindows(PathUtils::GetResourcesFolder() / "Notices", noticeScreens);
+  YMNotificationCenter::Environment noticeEnvironment;
+  noticeEnvironment.mainLoop = &loop;
+  noticeEnvironment.windows = &noticeWindows;
+  noticeEnvironment.desktopIsUp = [&desktopSession] { return desktopSession.desktopIsUp(); };
+  noticeEnvironment.log = [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); };
+  YMNotificationCenter noticeCenter(std::move(noticeEnvironment));
+  YMNotificationCenter::installInstance(&noticeCenter);
+  // The accessibility requests of the device units, recorded in their settings.
+  QBAccessibilityPermission::Services accessibilityServices;
+  accessibilityServices.requestShown = [&settings](std::uint32_t pid, std::uint32_t unitId) -> std::optional<bool> {
+    const auto unit = settings.accessSettingsByDevicePidUnitId(pid, unitId);
+    if (!unit || !unit->contains(QBAccessibilityPermission::kDaemonKeyAccessibilityRequestShown)) return std::nullopt;
+    return unit->getBool(QBAccessibilityPermission::kDaemonKeyAccessibilityRequestShown);
+  };
+  accessibilityServices.recordRequestShown = [&settings](std::uint32_t pid, std::uint32_t unitId) {
+    settings.updateSettingsByDevicePidUnitIdPreferences(
+        pid, unitId, plist::Dictionary{{QBAccessibilityPermission::kDaemonKeyAccessibilityRequestShown, true}});
+  };
+  QBAccessibilityPermission::shared().setServices(std::move(accessibilityServices));
+  // The user's own history of update notices and firmware requests, for the delegate and
+  // the update client.
+  FileNotificationHistory notificationHistory;
   Neighbours neighbours;
-  neighbours.notices = std::make_shared<PanelNoticeServices>(keysLockStatusMenu);
+  neighbours.notices = std::make_shared<AgentNoticeServices>(
+      noticeCenter, notificationHistory, [&keysLockStatusMenu] { keysLockStatusMenu.setCapsLock(false); });
   neighbours.crossComputer = std::shared_ptr<agent::CrossComputer>(&travexHost, [](agent::CrossComputer*) {});
   travexHost.setShowStatusItem([notices = neighbours.notices](bool show) { notices->setShowTravexStatusItem(show); });
   neighbours.actions = std::make_shared<AgentActionServices>();
@@ -382,6 +413,7 @@ int runAgent() {
     updateServices.loop = &loop;
     updateServices.notifications = &notifications;
     updateServices.updaterPath = updaterPath;
+    updateServices.notificationHistory = &notificationHistory;
     neighbours.updates = std::make_shared<AgentUpdateClient>(
         updateServices, [](const std::string& key) { return device_strings::localized(key); });
   } else {
@@ -418,7 +450,7 @@ int runAgent() {
       return makeAgentBluetoothReport(loop, settings, pairedBluetooth, kMakerVendorId, kBundleVersion, a);
     });
   const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, legacyInjections, apiForLegacy,
-                                               theatreForLegacy, resourcesFolder, kMakerVendorId);
+                                               theatreForLegacy, noticeCenter, resourcesFolder, kMakerVendorId);
   neighbours.legacyHid = legacyHidPath;
 
   QBDaemonAPI::Context apiContext;
@@ -540,10 +572,9 @@ int runAgent() {
     ~AccountDetach() { account.detach(); }
   } accountDetach{account};
 
-  // The on-screen display dispatcher, its notices shown by the desktop; the feature
+  // The on-screen display dispatcher, its notices shown by the notice centre; the feature
   // implementations' and the microphone's notices and on-screen states go through it.
-  DesktopOnScreenNotices onScreenNotices(userNotifications, loop);
-  YMTheatre theatre(onScreenNotices, keysLockStatusMenu, [](const std::string& key) {
+  YMTheatre theatre(noticeCenter, keysLockStatusMenu, [](const std::string& key) {
     return device_strings::localized(key);
   });
   auto featureServices = std::make_shared<AgentFeatureServices>(
@@ -610,12 +641,22 @@ int runAgent() {
   apiForStore = nullptr;
   apiForLegacy = nullptr;
   theatreForLegacy = nullptr;
+  YMNotificationCenter::installInstance(nullptr);
+  QBAccessibilityPermission::shared().setServices({});  // they refer to the settings of this scope
   return 0;
 }
 
 }  // namespace
 
-int runAgentApplication(int, char**) {
+int runAgentApplication(int argc, char** argv) {
+  // The termination signals are blocked before Qt starts threads of its own (the X
+  // connection's reader), which would otherwise take them and end the agent unasked.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  AgentWindowApplication windows(argc, argv);
   try {
     return runAgent();
   } catch (const sdbus::Error& e) {

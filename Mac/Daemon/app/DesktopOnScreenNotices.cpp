@@ -61,7 +61,7 @@ desktop::UserNotice DesktopOnScreenNotices::userNoticeFor(const YMNotification& 
 }
 
 void DesktopOnScreenNotices::postNotificationBypassSuspension(const YMNotification& notice) {
-  const Key key{notice.kind, notice.identifier};
+  const Key key{notice.kind, notice.identifier.value_or("")};
   withdraw(key);
   Shown shown;
   shown.title = notice.title;
@@ -73,7 +73,7 @@ void DesktopOnScreenNotices::postNotificationBypassSuspension(const YMNotificati
 }
 
 void DesktopOnScreenNotices::removeIdenticalNotification(const YMNotification& notice) {
-  const Key key{notice.kind, notice.identifier};
+  const Key key{notice.kind, notice.identifier.value_or("")};
   auto it = shown_.find(key);
   if (it != shown_.end() && it->second.title == notice.title) withdraw(key);
 }

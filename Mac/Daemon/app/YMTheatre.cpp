@@ -5,7 +5,7 @@
 namespace agent {
 
 namespace {
-constexpr const char* kFast = "CommonFastNotification";
+constexpr const char* kFast = kDaemonOsdCommonIdentifier;
 
 YMNotification square(std::string name, std::string style, std::string title,
                       std::optional<std::string> information = std::nullopt) {

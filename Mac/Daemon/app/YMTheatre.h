@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+#include "Mac/Daemon/notices/NoticeTitles.h"
+#include "Mac/Daemon/notices/YMNotification.h"
+
 namespace agent {
 
 class YMKeysLockStatusMenu;
@@ -31,14 +34,6 @@ struct YMEvent {
   // The filtered name of the raising device's type feature, when it has one.
   std::optional<std::string> hardwareElementName;
   bool handled = false;
-};
-
-// A notice of the on-screen notice centre.
-struct YMNotification {
-  std::string name, kind, style, identifier, title;
-  std::optional<std::string> information;
-  double duration = 3;  // seconds
-  bool operator==(const YMNotification&) const = default;
 };
 
 class OnScreenNotices {

@@ -17,7 +17,7 @@ constexpr std::size_t kMaxHistorySize = 1024 * 1024;
 FileNotificationHistory::FileNotificationHistory()
     : file_(PathUtils::GetApplicationSupportFolder().empty()
                 ? std::filesystem::path()
-                : PathUtils::GetApplicationSupportFolder() / "NotificationHistory.plist") {}
+                : PathUtils::GetApplicationSupportFolder() / kFileName) {}
 
 plist::Dictionary& FileNotificationHistory::history() {
   if (history_) return *history_;
@@ -55,6 +55,20 @@ void FileNotificationHistory::saveUpdateNotificationTime(const std::string& key)
   const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
   section.set(key, plist::Date::fromUnixTime(now));
   all.set(kSection, std::move(section));
+  saveCache();
+}
+
+void FileNotificationHistory::removeUpdateNotification(const std::string& key) {
+  plist::Dictionary& all = history();
+  const plist::Dictionary* found = all.getDict(kSection);
+  if (!found) return;
+  plist::Dictionary section = *found;
+  section.remove(key);
+  all.set(kSection, std::move(section));
+}
+
+void FileNotificationHistory::saveCache() {
+  plist::Dictionary& all = history();
   if (file_.empty()) return;
   const auto bytes = plist::write(plist::Value(all), plist::Format::Xml);
   if (!bytes) {

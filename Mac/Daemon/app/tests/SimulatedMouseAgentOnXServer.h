@@ -19,7 +19,7 @@ class SimulatedMouseAgentOnXServerTest : public SimulatedMouseAgentTest {
     SimulatedMouseAgentTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    server = std::make_unique<corv::testing::PrivateXServer>();
+    server = std::make_unique<corv::testing::PrivateXServer>(screen());
     ASSERT_FALSE(server->name().empty()) << "Xvfb did not start";
     ::setenv("DISPLAY", server->name().c_str(), 1);
   }
@@ -27,6 +27,8 @@ class SimulatedMouseAgentOnXServerTest : public SimulatedMouseAgentTest {
     ::unsetenv("DISPLAY");
     SimulatedMouseAgentTest::TearDown();
   }
+  // The server's screen (Xvfb's -screen argument).
+  virtual std::string screen() const { return "320x240x24"; }
   std::unique_ptr<corv::testing::PrivateXServer> server;
 };
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -65,6 +68,68 @@ TEST_F(MainLoopTest, AccessIsCheckedAgainUntilTheDeviceIsWritable) {
   loop.advance(10s);
   std::filesystem::remove(device);
   EXPECT_EQ(granted, 2);
+}
+
+TEST_F(MainLoopTest, ResponsesRunOnceInOrderAndACheckRunsThemAtOnce) {
+  const auto device = std::filesystem::temp_directory_path() / ("corv-uinput-check-" + std::to_string(::getpid()));
+  std::filesystem::remove(device);
+  std::vector<int> ran;
+  QBAccessibilityPermission permission(device.string());
+  permission.registerForAccessibilityResponse(nullptr);  // marks the wait only
+  EXPECT_TRUE(permission.accessibilityBlocked());
+  EXPECT_EQ(loop.activeTimers(), 0u);
+  permission.registerForAccessibilityResponse([&] { ran.push_back(1); });
+  permission.registerForAccessibilityResponse([&] { ran.push_back(2); });
+  EXPECT_EQ(loop.activeTimers(), 1u);
+  permission.accessibilityCheck();  // no access yet
+  EXPECT_TRUE(ran.empty());
+  std::ofstream(device).put('\n');
+  permission.accessibilityCheck();
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(permission.accessibilityBlocked());
+  permission.accessibilityCheck();
+  loop.advance(10s);
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_EQ(loop.activeTimers(), 0u);  // the check stopped at its next tick
+  std::filesystem::remove(device);
+}
+
+TEST_F(MainLoopTest, EachDeviceUnitIsAskedOnceAndTheRecordOutlivesTheAgent) {
+  const auto device = std::filesystem::temp_directory_path() / ("corv-uinput-ask-" + std::to_string(::getpid()));
+  std::filesystem::remove(device);
+  // The device units' settings, as the settings store keeps them across agent runs.
+  std::map<std::pair<std::uint32_t, std::uint32_t>, bool> stored{{{0x24082, 0x5c408201}, true}};
+  int prompts = 0;
+  auto services = [&] {
+    QBAccessibilityPermission::Services s;
+    s.requestShown = [&](std::uint32_t pid, std::uint32_t unit) -> std::optional<bool> {
+      auto it = stored.find({pid, unit});
+      if (it == stored.end()) return std::nullopt;
+      return it->second;
+    };
+    s.recordRequestShown = [&](std::uint32_t pid, std::uint32_t unit) { stored[{pid, unit}] = true; };
+    s.requestAccessibilityIfNeeded = [&] { ++prompts; };
+    return s;
+  };
+  {
+    QBAccessibilityPermission permission(device.string());
+    permission.setServices(services());
+    permission.requestAccessibilityIfNeededForDeviceUnitId(0x24082, 0x5c408200);  // no settings yet
+    permission.requestAccessibilityIfNeededForDeviceUnitId(0x24082, 0x5c408200);
+    permission.requestAccessibilityIfNeededForDeviceUnitId(0x24082, 0x5c408201);  // asked in an earlier run
+    EXPECT_EQ(prompts, 1);
+    EXPECT_TRUE(stored.at({0x24082, 0x5c408200}));
+  }
+  QBAccessibilityPermission restarted(device.string());
+  restarted.setServices(services());
+  restarted.requestAccessibilityIfNeededForDeviceUnitId(0x24082, 0x5c408200);
+  EXPECT_EQ(prompts, 1);
+  // With access there, nothing is asked or recorded.
+  std::ofstream(device).put('\n');
+  restarted.requestAccessibilityIfNeededForDeviceUnitId(0xB013, 0x1234);
+  EXPECT_EQ(prompts, 1);
+  EXPECT_EQ(stored.count({0xB013, 0x1234}), 0u);
+  std::filesystem::remove(device);
 }
 
 TEST_F(MainLoopTest, ModifierChangesReachTheHandler) {

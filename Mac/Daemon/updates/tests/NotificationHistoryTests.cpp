@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Mac/Daemon/updates/FileNotificationHistory.h"
+#include "Platform/plist/File.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class NoticeHistoryFile : public ::testing::Test {
     std::string pattern = (std::filesystem::temp_directory_path() / "corv-notice-history-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = pattern;
-    file = folder / "corvane" / "NotificationHistory.plist";
+    file = folder / "corvane" / FileNotificationHistory::kFileName;
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -60,6 +61,30 @@ TEST_F(NoticeHistoryFile, AnUnreadableFileCountsAsEmptyAndIsReplaced) {
     history.saveUpdateNotificationTime("k");
     EXPECT_TRUE(FileNotificationHistory(file).getLastUpdateNotification("k")) << text;
   }
+}
+
+TEST_F(NoticeHistoryFile, RemovalAloneIsNotSavedAndOtherRootKeysSurviveASave) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "<plist version=\"1.0\"><dict><key>Made-up Section</key><string>kept</string>"
+                         "<key>Firmware Update Requests</key><dict><key>4082_fw_bt_2</key>"
+                         "<date>2026-01-02T03:04:05Z</date></dict></dict></plist>";
+  {
+    FileNotificationHistory history(file);
+    ASSERT_TRUE(history.getLastUpdateNotification("4082_fw_bt_2"));
+    history.removeUpdateNotification("4082_fw_bt_2");
+    EXPECT_FALSE(history.getLastUpdateNotification("4082_fw_bt_2"));
+  }
+  // The next run finds the key again; a save writes the removal, and keeps the other section.
+  FileNotificationHistory next(file);
+  EXPECT_TRUE(next.getLastUpdateNotification("4082_fw_bt_2"));
+  next.removeUpdateNotification("4082_fw_bt_2");
+  next.saveUpdateNotificationTime("b013_fw_bt_5");
+  FileNotificationHistory third(file);
+  EXPECT_FALSE(third.getLastUpdateNotification("4082_fw_bt_2"));
+  EXPECT_TRUE(third.getLastUpdateNotification("b013_fw_bt_5"));
+  const auto text = plist::readPropertyListFile(file);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text.value().asDict()->getString("Made-up Section"), "kept");
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
-#include "Mac/CorvBrivel Main Installer/QtMainLoop.h"
+#include "Platform/runloop/QtMainLoop.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
-namespace setup {
+namespace runloop {
 namespace {
 
 using namespace std::chrono_literals;
@@ -44,7 +46,7 @@ TEST(QtMainLoop, PerformsTimersAndStop) {
 TEST(QtMainLoop, RepeatingTimerUntilCancelled) {
   QtMainLoop loop;
   int fired = 0;
-  runloop::SourceRef timer;
+  SourceRef timer;
   timer = loop.addTimer(0ms, [&] {
     if (++fired == 3) {
       timer->cancel();
@@ -61,8 +63,8 @@ TEST(QtMainLoop, ReadableDescriptor) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   std::string read;
-  runloop::SourceRef source = loop.addFd(fds[0], runloop::kReadable, [&](unsigned events) {
-    EXPECT_TRUE(events & runloop::kReadable);
+  SourceRef source = loop.addFd(fds[0], kReadable, [&](unsigned events) {
+    EXPECT_TRUE(events & kReadable);
     char buffer[16];
     ssize_t n = ::read(fds[0], buffer, sizeof buffer);
     read.append(buffer, static_cast<size_t>(std::max<ssize_t>(n, 0)));
@@ -86,5 +88,63 @@ TEST(QtMainLoop, AStopBeforeRunReturnsAtOnce) {
   EXPECT_FALSE(ran);
 }
 
+TEST(QtMainLoop, SourcesAddedAndCancelledFromAnotherThread) {
+  QtMainLoop loop;
+  std::atomic<bool> cancelledFired{false};
+  bool firedOnLoop = false;
+  std::thread other([&] {
+    // Cancelled before it could fire: it never runs.
+    SourceRef cancelled = loop.addTimer(std::chrono::hours(1), [&] { cancelledFired = true; });
+    cancelled->cancel();
+    EXPECT_FALSE(cancelled->active());
+    loop.addTimer(0ms, [&] {
+      firedOnLoop = loop.isCurrent();
+      loop.stop();
+    });
+  });
+  loop.run();
+  other.join();
+  EXPECT_TRUE(firedOnLoop);
+  EXPECT_FALSE(cancelledFired);
+}
+
+TEST(QtMainLoop, StopFromAnotherThreadEndsTheRun) {
+  QtMainLoop loop;
+  std::thread other;
+  loop.perform([&] { other = std::thread([&] { loop.stop(); }); });
+  loop.run();  // returns only through the other thread's stop
+  other.join();
+  EXPECT_FALSE(loop.isCurrent());
+}
+
+TEST(QtMainLoop, HangupOfThePeerIsReported) {
+  QtMainLoop loop;
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  ::close(fds[1]);
+  unsigned seen = 0;
+  SourceRef source = loop.addFd(fds[0], kReadable, [&](unsigned events) {
+    seen = events;
+    source->cancel();
+    loop.stop();
+  });
+  loop.run();
+  EXPECT_TRUE(seen & kHangup);
+  ::close(fds[0]);
+}
+
+TEST(QtMainLoop, IsCurrentOnlyInsideRun) {
+  QtMainLoop loop;
+  EXPECT_FALSE(loop.isCurrent());
+  EXPECT_EQ(RunLoop::current(), nullptr);
+  bool inside = false;
+  loop.perform([&] {
+    inside = loop.isCurrent() && RunLoop::current() == &loop;
+    loop.stop();
+  });
+  loop.run();
+  EXPECT_TRUE(inside);
+}
+
 }  // namespace
-}  // namespace setup
+}  // namespace runloop

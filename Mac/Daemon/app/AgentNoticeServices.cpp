@@ -1,0 +1,26 @@
+#include "Mac/Daemon/app/AgentNoticeServices.h"
+
+#include "Mac/Daemon/features/QBAccessibilityPermission.h"
+#include "Mac/Daemon/notices/YMNotificationCenter.h"
+#include "Mac/Daemon/updates/QBNotificationHistory.h"
+
+namespace agent {
+
+AgentNoticeServices::AgentNoticeServices(YMNotificationCenter& center, QBNotificationHistory& history,
+                                         std::function<void()> capsLockMenuOff)
+    : center_(center), history_(history), capsLockMenuOff_(std::move(capsLockMenuOff)) {}
+
+void AgentNoticeServices::suspend() { center_.suspend(); }
+void AgentNoticeServices::resume() { center_.resume(); }
+void AgentNoticeServices::flushNotifications() { center_.flushNotifications(); }
+void AgentNoticeServices::capsLockMenuOff() {
+  if (capsLockMenuOff_) capsLockMenuOff_();
+}
+
+bool AgentNoticeServices::hasFirmwareNoticeFor(const std::string& key) {
+  return history_.getLastUpdateNotification(key).has_value();
+}
+
+void AgentNoticeServices::accessibilityCheck() { QBAccessibilityPermission::shared().accessibilityCheck(); }
+
+}  // namespace agent

@@ -1,0 +1,36 @@
+#pragma once
+// The notice services of the agent: the notice centre's suspension and flushing for the
+// application delegate, the firmware requests of the notice history, and the lock-key
+// panel items.
+
+#include <functional>
+
+#include "Mac/Daemon/app/Neighbours.h"
+
+class QBNotificationHistory;
+
+namespace agent {
+
+class YMNotificationCenter;
+
+class AgentNoticeServices : public NoticeServices {
+ public:
+  AgentNoticeServices(YMNotificationCenter& center, QBNotificationHistory& history,
+                      std::function<void()> capsLockMenuOff);
+
+  void suspend() override;
+  void resume() override;
+  void flushNotifications() override;
+  void capsLockMenuOff() override;
+  // A firmware request is recorded in the history under the key.
+  bool hasFirmwareNoticeFor(const std::string& key) override;
+  // The settings window asks: callers waiting for the accessibility grant go on once it is there.
+  void accessibilityCheck() override;
+
+ private:
+  YMNotificationCenter& center_;
+  QBNotificationHistory& history_;
+  std::function<void()> capsLockMenuOff_;
+};
+
+}  // namespace agent

@@ -1,0 +1,216 @@
+#include "Platform/runloop/QtMainLoop.h"
+
+#include <poll.h>
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QObject>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <chrono>
+#include <climits>
+#include <mutex>
+#include <vector>
+
+namespace runloop {
+namespace {
+
+// Qt's timers count whole milliseconds in an int: a delay is rounded up (a timer never
+// fires before its time) and capped at the longest one Qt takes.
+int qtMilliseconds(Duration d) {
+  const auto ms = std::chrono::ceil<std::chrono::milliseconds>(d).count();
+  if (ms <= 0) return 0;
+  return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+// What a source shares between the caller's threads and the loop's: the Qt objects are
+// made, used and deleted on the loop's thread only; `active` may be read anywhere.
+class QtSource : public Source, public std::enable_shared_from_this<QtSource> {
+ public:
+  QtSource(QtMainLoop& loop, QObject* context) : loop_(loop), context_(context) {}
+
+  void cancel() final {
+    active_ = false;
+    if (loop_.onOwnThread()) {
+      release();
+    } else {
+      loop_.perform([self = shared_from_this()] { self->release(); });
+    }
+  }
+  bool active() const final { return active_; }
+
+  // Makes the Qt objects on the loop's thread (at once when called there).
+  void start() {
+    if (loop_.onOwnThread()) {
+      attach();
+    } else {
+      loop_.perform([self = shared_from_this()] { self->attach(); });
+    }
+  }
+
+ protected:
+  // On the loop's thread, while the source is active.
+  virtual void make(QObject* context) = 0;
+  // On the loop's thread: stops and deletes what make() made.
+  virtual void release() = 0;
+
+  std::atomic<bool> active_{true};
+
+ private:
+  void attach() {
+    if (active_ && context_) make(context_);
+  }
+  QtMainLoop& loop_;
+  QPointer<QObject> context_;
+};
+
+class TimerSource final : public QtSource {
+ public:
+  TimerSource(QtMainLoop& loop, QObject* context, Duration delay, std::function<void()> callback, Duration repeat)
+      : QtSource(loop, context), delay_(delay), repeat_(repeat), callback_(std::move(callback)) {}
+
+ private:
+  void make(QObject* context) override {
+    timer_ = new QTimer(context);
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    // The timer holds the source, so it runs on when the caller drops its reference.
+    QObject::connect(timer_, &QTimer::timeout, timer_, [self = std::static_pointer_cast<TimerSource>(shared_from_this())] {
+      self->fire();
+    });
+    timer_->start(qtMilliseconds(delay_));
+  }
+  void fire() {
+    if (!active_) return;
+    if (repeat_ > Duration::zero()) {
+      timer_->start(qtMilliseconds(repeat_));
+    } else {
+      active_ = false;
+    }
+    // The callback may cancel the source, which releases the timer: keep it for the call.
+    std::function<void()> callback = callback_;
+    callback();
+    if (!active_) release();
+  }
+  void release() override {
+    if (!timer_) return;
+    timer_->stop();
+    timer_->disconnect();
+    timer_->deleteLater();
+    timer_.clear();
+    callback_ = nullptr;
+  }
+
+  Duration delay_, repeat_;
+  std::function<void()> callback_;
+  QPointer<QTimer> timer_;
+};
+
+class FdSource final : public QtSource {
+ public:
+  FdSource(QtMainLoop& loop, QObject* context, int fd, unsigned events, std::function<void(unsigned)> callback)
+      : QtSource(loop, context), fd_(fd), events_(events), callback_(std::move(callback)) {}
+
+ private:
+  void make(QObject* context) override {
+    // A hang-up or an error makes the descriptor readable to Qt: the read notifier is
+    // there whatever was asked, and the events are read back with poll().
+    add(context, QSocketNotifier::Read);
+    if (events_ & kWritable) add(context, QSocketNotifier::Write);
+  }
+  void add(QObject* context, QSocketNotifier::Type type) {
+    auto* notifier = new QSocketNotifier(fd_, type, context);
+    auto self = std::static_pointer_cast<FdSource>(shared_from_this());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [self] { self->ready(); });
+    notifiers_.push_back(notifier);
+  }
+  void ready() {
+    if (!active_) return;
+    pollfd entry{fd_, 0, 0};
+    if (events_ & kReadable) entry.events |= POLLIN | POLLPRI;
+    if (events_ & kWritable) entry.events |= POLLOUT;
+    if (::poll(&entry, 1, 0) <= 0) return;
+    unsigned revents = 0;
+    if ((events_ & kReadable) && (entry.revents & (POLLIN | POLLPRI))) revents |= kReadable;
+    if ((events_ & kWritable) && (entry.revents & POLLOUT)) revents |= kWritable;
+    if (entry.revents & (POLLHUP | POLLERR | POLLNVAL)) revents |= kHangup;
+    if (revents == 0) return;
+    std::function<void(unsigned)> callback = callback_;
+    callback(revents);
+  }
+  void release() override {
+    for (QPointer<QSocketNotifier>& n : notifiers_) {
+      if (!n) continue;
+      n->setEnabled(false);
+      n->disconnect();
+      n->deleteLater();
+    }
+    notifiers_.clear();
+    callback_ = nullptr;
+  }
+
+  int fd_;
+  unsigned events_;
+  std::function<void(unsigned)> callback_;
+  std::vector<QPointer<QSocketNotifier>> notifiers_;
+};
+
+}  // namespace
+
+QtMainLoop::QtMainLoop() : context_(std::make_unique<QObject>()), owner_(std::this_thread::get_id()) {
+  if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context_.get(), [this] {
+      if (beforeWaiting_) beforeWaiting_();
+    });
+  }
+}
+
+QtMainLoop::~QtMainLoop() = default;
+
+SourceRef QtMainLoop::addFd(int fd, unsigned events, std::function<void(unsigned)> callback) {
+  auto source = std::make_shared<FdSource>(*this, context_.get(), fd, events, std::move(callback));
+  source->start();
+  return source;
+}
+
+SourceRef QtMainLoop::addTimer(Duration delay, std::function<void()> callback, Duration repeat) {
+  auto source = std::make_shared<TimerSource>(*this, context_.get(), delay, std::move(callback), repeat);
+  source->start();
+  return source;
+}
+
+void QtMainLoop::perform(std::function<void()> block) {
+  QMetaObject::invokeMethod(context_.get(), std::move(block), Qt::QueuedConnection);
+}
+
+void QtMainLoop::setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }
+
+void QtMainLoop::run() {
+  if (stopped_.exchange(false)) return;
+  CurrentScope scope(this);
+  running_ = true;
+  QCoreApplication::exec();
+  running_ = false;
+  stopped_ = false;
+}
+
+void QtMainLoop::stop() {
+  stopped_ = true;
+  if (isCurrent()) {
+    QCoreApplication::exit(0);
+    return;
+  }
+  // From another thread the exit is handed to the loop, so it cannot fall between run()'s
+  // look at the stop and Qt's loop starting; a stop that run() took already does nothing.
+  perform([this] {
+    if (stopped_) QCoreApplication::exit(0);
+  });
+}
+
+bool QtMainLoop::isCurrent() const { return running_ && onOwnThread(); }
+
+TimePoint QtMainLoop::now() const { return Clock::now(); }
+
+}  // namespace runloop
