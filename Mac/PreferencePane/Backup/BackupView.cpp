@@ -7,11 +7,14 @@ namespace prefpane {
 
 BackupView::BackupView(QWidget* parent) : ColorView(parent) {
   setObjectName(kIdentifier);
-  setFixedHeight(56);
+  setFixedHeight(64);
   auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(10, 6, 10, 6);
+  layout->setVerticalSpacing(2);
   name_ = new CorvaneRadioboxView(this);
   name_->setObjectName("name");
   name_->setMinimumWidth(260);
+  name_->setFixedHeight(24);  // the radio box has no size of its own
   layout->addWidget(name_, 0, 0);
   iron_ = new CorvaneTextFieldView(this);
   iron_->setObjectName("iron");

@@ -136,8 +136,10 @@ QWidget* MoreSettingsRestore::makeListTab() {
   auto* scroll = new QScrollArea(tab);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  scroll->viewport()->setAutoFillBackground(false);
   table_ = new QWidget;
   table_->setObjectName("table");
+  table_->setAutoFillBackground(false);
   auto* rows = new QVBoxLayout(table_);
   rows->setAlignment(Qt::AlignTop);
   rows->setSpacing(0);
@@ -168,6 +170,7 @@ QWidget* MoreSettingsRestore::makePrimaryTab() {
   device->addWidget(image_);
   failure_ = new QLabel(QStringLiteral("!"), tab);
   failure_->setObjectName("failure");
+  failure_->setStyleSheet("color: #E3342F; font-size: 28px; font-weight: bold;");
   failure_->hide();
   device->addWidget(failure_);
   spinner_ = new QBSpinner(QRect(0, 0, 24, 24), 3.0, tab);
@@ -187,6 +190,7 @@ QWidget* MoreSettingsRestore::makePrimaryTab() {
   buttons->addStretch(1);
   cancel_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", tab);
   cancel_->setObjectName("cancel");
+  cancel_->setMinimumWidth(230);
   cancel_->setTitle(paneLocalizedString("KEEP CURRENT SETTINGS"));
   QObject::connect(cancel_, &QAbstractButton::clicked, tab, [this] { keepSettingsClicked(); });
   buttons->addWidget(cancel_);
