@@ -95,7 +95,8 @@ class HeadlessSway {
     // Two outputs would make the workspaces' row per output ambiguous: one output.
     std::ofstream(dir_.path() / "config") << "output HEADLESS-1 resolution 640x480\n"
                                              "default_border none\n"
-                                             "focus_follows_mouse no\n";
+                                             "focus_follows_mouse no\n"
+                                             "xwayland disable\n";
     std::vector<std::string> arguments;
     if (::geteuid() == 0) arguments = {kUnshare, "--user", "--map-user=1000", "--map-group=1000"};
     arguments.insert(arguments.end(), {kSway, "-c", (dir_.path() / "config").string()});
@@ -103,7 +104,7 @@ class HeadlessSway {
         arguments,
         std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + dir_.path().string(),
                                  "XDG_RUNTIME_DIR=" + runtime_.string(), "WLR_BACKENDS=headless",
-                                 "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "WLR_XWAYLAND="},
+                                 "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
         log());
     waitFor([&] {
       if (!sway_->running()) return true;
