@@ -106,11 +106,17 @@ class HeadlessSway {
                                  "XDG_RUNTIME_DIR=" + runtime_.string(), "WLR_BACKENDS=headless",
                                  "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
         log());
+    // Ready once it answers on its IPC socket (the file is there a moment before it listens)
+    // and its Wayland display is there.
     waitFor([&] {
       if (!sway_->running()) return true;
       socket_ = findInRuntime("sway-ipc.");
       display_ = findInRuntime("wayland-");
-      return !socket_.empty() && !display_.empty();
+      if (socket_.empty() || display_.empty()) return false;
+      auto ipc = SwayIpc::connect(socket_);
+      if (ipc && ipc->request(SwayIpc::kGetOutputs)) return true;
+      socket_.clear();
+      return false;
     });
     if (!sway_->running()) socket_.clear();
   }
