@@ -35,6 +35,18 @@ bool writePrivateFile(const std::filesystem::path& file, const std::string& text
   return true;
 }
 
+// The script's process id, passed as text (a script's numbers reach the bus as whatever
+// type the script engine picks); 0 for anything but a plain decimal that fits.
+std::uint32_t processId(const std::string& text) {
+  if (text.empty() || text.size() > 10) return 0;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    value = value * 10 + std::uint64_t(c - '0');
+  }
+  return value <= 0x7fffffff ? std::uint32_t(value) : 0;
+}
+
 }  // namespace
 
 std::string KWinForegroundSource::script(const std::string& busName) {
@@ -46,7 +58,7 @@ std::string KWinForegroundSource::script(const std::string& busName) {
          busName + "\", \"" + kObjectPath + "\", \"" + kInterface +
          "\", \"Activated\",\n"
          "             String(client.resourceClass || \"\"), String(client.desktopFileName || \"\"),\n"
-         "             client.pid > 0 ? client.pid : 0);\n"
+         "             String(client.pid > 0 ? client.pid : 0));\n"
          "}\n"
          "workspace.clientActivated.connect(tell);\n"
          "tell(workspace.activeClient);\n";
@@ -84,11 +96,11 @@ bool KWinForegroundSource::start(runloop::RunLoop&, std::function<void()> switch
     object_->registerMethod("Activated")
         .onInterface(kInterface)
         .implementedAs([this, alive](sdbus::Result<>&& result, std::string resourceClass, std::string desktopFileName,
-                                     std::uint32_t pid) {
+                                     std::string pid) {
           result.returnResults();
           if (alive.expired()) return;
           const sdbus::Message* message = object_->getCurrentlyProcessedMessage();
-          if (message) take(message->getSender(), std::move(resourceClass), std::move(desktopFileName), pid);
+          if (message) take(message->getSender(), std::move(resourceClass), std::move(desktopFileName), processId(pid));
         });
     object_->finishRegistration();
     bus_ = sdbus::createProxy(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");

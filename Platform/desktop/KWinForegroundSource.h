@@ -3,7 +3,7 @@
 // scripting interface (org.kde.KWin /Scripting loadScript, then the script's run), calls
 // back on the agent's own connection at each activated window:
 //   /com/corvane/manager/ActiveWindow  com.corvane.manager.ActiveWindow.Activated(
-//       s resourceClass, s desktopFileName, u pid)
+//       s resourceClass, s desktopFileName, s pid)   (the pid as decimal text)
 // A call counts only from the current owner of org.kde.KWin, and only when that connection
 // is the user's own (its uid). The script is written to a file of the user's own (0600) and
 // passes only what KWin knows of the window's identity.

@@ -29,8 +29,10 @@ class HeadlessGnomeShell {
 
   // `extension`: the extension's source folder, copied into the shell's HOME;
   // `applications`: desktop files (name, text) installed for the user before the shell starts.
+  // `sessionBus`, `systemBus`: the buses to run on; empty: buses of its own.
   HeadlessGnomeShell(const std::filesystem::path& extension,
-                     const std::vector<std::pair<std::string, std::string>>& applications) {
+                     const std::vector<std::pair<std::string, std::string>>& applications,
+                     std::string sessionBus = {}, std::string systemBus = {}) {
     if (dir_.path().empty()) return;
     std::filesystem::create_directories(home() / ".local/share/applications");
     for (const auto& [name, text] : applications) std::ofstream(home() / ".local/share/applications" / name) << text;
@@ -40,19 +42,26 @@ class HeadlessGnomeShell {
     const auto userExtensions = home() / ".local/share/gnome-shell/extensions";
     std::filesystem::create_directories(userExtensions);
     std::filesystem::copy(extension, userExtensions / extension.filename(), std::filesystem::copy_options::recursive);
-    session_ = std::make_unique<ipc::testing::PrivateBus>();
-    system_ = std::make_unique<ipc::testing::PrivateBus>();
+    if (sessionBus.empty()) {
+      session_ = std::make_unique<ipc::testing::PrivateBus>();
+      sessionBus = session_->address();
+    }
+    if (systemBus.empty()) {
+      system_ = std::make_unique<ipc::testing::PrivateBus>();
+      systemBus = system_->address();
+    }
+    sessionBus_ = sessionBus;
     shell_ = std::make_unique<SpawnedProcess>(
         std::vector<std::string>{kGnomeShell, "--headless", "--wayland", "--no-x11", "--virtual-monitor", "640x480",
                                  "--wayland-display", "wayland-corv"},
         std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + home().string(), "XDG_RUNTIME_DIR=" + runtime_.string(),
-                                 "DBUS_SESSION_BUS_ADDRESS=" + session_->address(),
-                                 "DBUS_SYSTEM_BUS_ADDRESS=" + system_->address(), "GSETTINGS_BACKEND=memory",
+                                 "DBUS_SESSION_BUS_ADDRESS=" + sessionBus,
+                                 "DBUS_SYSTEM_BUS_ADDRESS=" + systemBus, "GSETTINGS_BACKEND=memory",
                                  "NO_AT_BRIDGE=1"},
         log());
     // Up once its extension system answers and its startup is over (the bus name comes
     // earlier than both).
-    auto probe = sdbus::createSessionBusConnectionWithAddress(session_->address());
+    auto probe = sdbus::createSessionBusConnectionWithAddress(sessionBus);
     auto extensions = sdbus::createProxy(*probe, "org.gnome.Shell", "/org/gnome/Shell");
     ready_ = waitFor([&] {
       if (!shell_->running()) return true;
@@ -75,7 +84,7 @@ class HeadlessGnomeShell {
   }
 
   bool ready() const { return ready_; }
-  const std::string& sessionBus() const { return session_->address(); }
+  const std::string& sessionBus() const { return sessionBus_; }
   std::filesystem::path home() const { return dir_.path() / "home"; }
   std::filesystem::path log() const { return dir_.path() / "shell.log"; }
   std::string logText() const {
@@ -98,6 +107,7 @@ class HeadlessGnomeShell {
   corv::testing::TempDir dir_;
   std::filesystem::path runtime_;
   std::unique_ptr<ipc::testing::PrivateBus> session_, system_;
+  std::string sessionBus_;
   std::unique_ptr<SpawnedProcess> shell_;
   bool ready_ = false;
 };

@@ -95,7 +95,8 @@ class HeadlessSway {
     // Two outputs would make the workspaces' row per output ambiguous: one output.
     std::ofstream(dir_.path() / "config") << "output HEADLESS-1 resolution 640x480\n"
                                              "default_border none\n"
-                                             "focus_follows_mouse no\n";
+                                             "focus_follows_mouse no\n"
+                                             "xwayland disable\n";
     std::vector<std::string> arguments;
     if (::geteuid() == 0) arguments = {kUnshare, "--user", "--map-user=1000", "--map-group=1000"};
     arguments.insert(arguments.end(), {kSway, "-c", (dir_.path() / "config").string()});
@@ -103,13 +104,19 @@ class HeadlessSway {
         arguments,
         std::vector<std::string>{"PATH=/usr/bin:/bin", "HOME=" + dir_.path().string(),
                                  "XDG_RUNTIME_DIR=" + runtime_.string(), "WLR_BACKENDS=headless",
-                                 "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman", "WLR_XWAYLAND="},
+                                 "WLR_LIBINPUT_NO_DEVICES=1", "WLR_RENDERER=pixman"},
         log());
+    // Ready once it answers on its IPC socket (the file is there a moment before it listens)
+    // and its Wayland display is there.
     waitFor([&] {
       if (!sway_->running()) return true;
       socket_ = findInRuntime("sway-ipc.");
       display_ = findInRuntime("wayland-");
-      return !socket_.empty() && !display_.empty();
+      if (socket_.empty() || display_.empty()) return false;
+      auto ipc = SwayIpc::connect(socket_);
+      if (ipc && ipc->request(SwayIpc::kGetOutputs)) return true;
+      socket_.clear();
+      return false;
     });
     if (!sway_->running()) socket_.clear();
   }

@@ -60,7 +60,7 @@ struct FakeKWin {
     });
   }
   // What the script does at an activated window.
-  void activate(const std::string& resourceClass, const std::string& desktopFileName, std::uint32_t pid) {
+  void activate(const std::string& resourceClass, const std::string& desktopFileName, const std::string& pid) {
     bus.onLoop([&] {
       auto agent = sdbus::createProxy(*bus.connection, kAgentName, KWinForegroundSource::kObjectPath);
       agent->callMethodAsync("Activated")
@@ -166,7 +166,7 @@ TEST_F(KWinSession, TheScriptIsLoadedAndRunAndItsCallsFromKWinTellTheWindowInFro
   EXPECT_EQ(text, KWinForegroundSource::script(kAgentName));
   EXPECT_NE(text.find("callDBus(\"com.corvane.manager.Daemon\""), std::string::npos) << text;
 
-  kwin.activate("notes", "org.example.Notes", std::uint32_t(::getpid()));
+  kwin.activate("notes", "org.example.Notes", std::to_string(::getpid()));
   ASSERT_TRUE(waitFor([&] { return switchCount() == 1; }));
   auto app = front();
   ASSERT_TRUE(app);
@@ -175,11 +175,16 @@ TEST_F(KWinSession, TheScriptIsLoadedAndRunAndItsCallsFromKWinTellTheWindowInFro
   EXPECT_EQ(app->pid, ::getpid());
   EXPECT_EQ(app->path, std::filesystem::read_symlink("/proc/self/exe").string());
 
-  // A window KWin knows no desktop file of: its class names it.
-  kwin.activate("Made-Up-Tool", "", 0);
-  ASSERT_TRUE(waitFor([&] { return switchCount() == 2; }));
-  EXPECT_EQ(front()->bundleIdentifier, "");
-  EXPECT_EQ(front()->windowClass, "Made-Up-Tool");
+  // A window KWin knows no desktop file of (its class names it), and a pid that is no
+  // process id.
+  for (const char* pid : {"0", "-1", "4294967297", "12ab", ""}) {
+    const int before = switchCount();
+    kwin.activate("Made-Up-Tool", "", pid);
+    ASSERT_TRUE(waitFor([&] { return switchCount() == before + 1; })) << pid;
+    EXPECT_EQ(front()->bundleIdentifier, "") << pid;
+    EXPECT_EQ(front()->windowClass, "Made-Up-Tool") << pid;
+    EXPECT_EQ(front()->pid, 0) << pid;
+  }
 }
 
 TEST_F(KWinSession, CallsFromAnyoneButKWinOfTheSameUserAreIgnored) {
@@ -187,7 +192,7 @@ TEST_F(KWinSession, CallsFromAnyoneButKWinOfTheSameUserAreIgnored) {
   FakeKWin kwin(kwinSide);
   startSource(true);  // KWin's connection counts as another user's
   ASSERT_TRUE(waitFor([&] { return kwin.seen().size() == 3; }));
-  kwin.activate("notes", "org.example.Notes", 1);
+  kwin.activate("notes", "org.example.Notes", "1");
   ASSERT_TRUE(waitFor([&] { return timesLogged("of another user was ignored") == 1; }));
 
   // A process that is not KWin calls as the script would.
@@ -196,7 +201,7 @@ TEST_F(KWinSession, CallsFromAnyoneButKWinOfTheSameUserAreIgnored) {
     auto target = sdbus::createProxy(*impostorSide.connection, kAgentName, KWinForegroundSource::kObjectPath);
     target->callMethodAsync("Activated")
         .onInterface(KWinForegroundSource::kInterface)
-        .withArguments(std::string("notes"), std::string("org.example.Notes"), std::uint32_t(1))
+        .withArguments(std::string("notes"), std::string("org.example.Notes"), std::string("1"))
         .uponReplyInvoke([](const sdbus::Error*) {});
     impostorSide.driver->rearm();
   });

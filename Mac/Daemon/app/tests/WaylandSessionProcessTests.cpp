@@ -2,16 +2,19 @@
 // application ids, the agent told of the session as a login would (XDG_SESSION_TYPE,
 // XDG_CURRENT_DESKTOP, SWAYSOCK). The window in front chooses the mouse's application
 // profile (the simulated mouse's reporting bytes show it), the workspace tasks switch sway's
-// workspaces, and a Wayland session without workspace commands types nothing for them.
+// workspaces, and a Wayland session without workspace commands types nothing for them;
+// under a private headless GNOME Shell the suite's extension tells the window in front.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/desktop/tests/HeadlessGnomeShell.h"
 #include "Platform/desktop/tests/HeadlessSway.h"
 
 namespace agent::testing {
@@ -48,6 +51,41 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
   }
   std::string focusedAppId() { return desktop::testing::focusedAppId(*ipc); }
   int focusedWorkspace() { return desktop::testing::focusedWorkspace(*ipc); }
+  // The application "Notes" is foot under the window class "notes"; its profile was made
+  // for its desktop entry (before it ever ran here) and diverts Back to copy; Forward copies
+  // everywhere. Returns the entry's text.
+  std::string storeNotesWithItsProfile() {
+    const auto applications = home / ".local/share/applications";
+    std::filesystem::create_directories(applications);
+    const auto entry = applications / "org.example.Notes.desktop";
+    const std::string text = std::string("[Desktop Entry]\nType=Application\nName=Notes\nExec=") +
+                             desktop::testing::kFoot + " --app-id notes\nStartupWMClass=notes\n";
+    std::ofstream(entry) << text;
+    const plist::Dictionary profile{
+        {"name", "Notes"},
+        {"bundleId", "org.example.Notes"},
+        {"settings", plist::Dictionary{{"controlIDPreferences",
+                                        plist::Dictionary{{"0x53", assigned(801, "Back")}}}}}};
+    char file[64];
+    std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
+    EXPECT_TRUE(plist::writePropertyListFile(
+                    home.path() / file,
+                    plist::Dictionary{{"profilesEnabled", true},
+                                      {"controlIDPreferences", plist::Dictionary{{"0x56", assigned(801, "Forward")}}},
+                                      {"profiles", plist::Dictionary{{"profileData",
+                                                                      plist::Dictionary{{entry.string(), profile}}}}}})
+                    .ok());
+    return text;
+  }
+  // The agent diverts Back only once Notes is in front.
+  void expectNotesProfileFollowsTheFocus(const std::function<void()>& openNotes) {
+    ASSERT_NO_FATAL_FAILURE(startAgent());
+    ASSERT_TRUE(receiver->waitUntilDiverted(0x56)) << agent->log();
+    EXPECT_EQ(receiver->reporting(0x53) & 0x01, 0) << "Back is the device's own before Notes is in front";
+    openNotes();
+    EXPECT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
+    EXPECT_NE(agent->log().find("org.example.Notes"), std::string::npos) << agent->log();
+  }
   void startAgent() {
     const auto folder = home / "devices";
     std::filesystem::create_directories(folder);
@@ -65,35 +103,28 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
 TEST_F(WaylandSessionProcessTest, TheWindowInFrontChoosesTheProfileOfItsDesktopEntry) {
   ASSERT_NO_FATAL_FAILURE(startSway());
   if (IsSkipped()) return;
-  // The application "Notes" is foot under the window class "notes"; its profile was made
-  // for its desktop entry (before it ever ran here) and diverts Back to copy.
-  const auto applications = home / ".local/share/applications";
-  std::filesystem::create_directories(applications);
-  const auto entry = applications / "org.example.Notes.desktop";
-  std::ofstream(entry) << "[Desktop Entry]\nType=Application\nName=Notes\nExec=" << desktop::testing::kFoot
-                       << " --app-id notes\nStartupWMClass=notes\n";
-  const plist::Dictionary profile{
-      {"name", "Notes"},
-      {"bundleId", "org.example.Notes"},
-      {"settings", plist::Dictionary{{"controlIDPreferences",
-                                      plist::Dictionary{{"0x53", assigned(801, "Back")}}}}}};
-  char file[64];
-  std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
-  ASSERT_TRUE(plist::writePropertyListFile(
-                  home.path() / file,
-                  plist::Dictionary{{"profilesEnabled", true},
-                                    {"controlIDPreferences", plist::Dictionary{{"0x56", assigned(801, "Forward")}}},
-                                    {"profiles", plist::Dictionary{{"profileData",
-                                                                    plist::Dictionary{{entry.string(), profile}}}}}})
-                  .ok());
-  ASSERT_NO_FATAL_FAILURE(startAgent());
-  ASSERT_TRUE(receiver->waitUntilDiverted(0x56)) << agent->log();
-  EXPECT_EQ(receiver->reporting(0x53) & 0x01, 0) << "Back is the device's own before Notes is in front";
+  storeNotesWithItsProfile();
+  std::unique_ptr<desktop::testing::SpawnedProcess> notes;
+  expectNotesProfileFollowsTheFocus([&] {
+    notes = sway->openWindow("notes");
+    ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
+  });
+}
 
-  auto notes = sway->openWindow("notes");
-  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
-  EXPECT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
-  EXPECT_NE(agent->log().find("org.example.Notes"), std::string::npos) << agent->log();
+// GNOME Shell on the agent's own buses, with the suite's extension, which the user agreed to.
+TEST_F(WaylandSessionProcessTest, UnderGnomeShellTheWindowInFrontChoosesTheProfileOfItsDesktopEntry) {
+  if (const std::string why = desktop::testing::HeadlessGnomeShell::unavailable(); !why.empty()) GTEST_SKIP() << why;
+  const std::string entry = storeNotesWithItsProfile();
+  desktop::testing::HeadlessGnomeShell shell(
+      std::filesystem::path(CORV_SOURCE_DIR) / "Platform/desktop/gnome-shell/foreground-window@corvane.com",
+      {{"org.example.Notes.desktop", entry}}, session->address(), system->address());
+  ASSERT_TRUE(shell.ready()) << "gnome-shell did not start: " << shell.logText();
+  ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+  ASSERT_TRUE(plist::writePropertyListFile(home.path() / ".config/corvane/com.corvane.tarsel.plist",
+                                           plist::Dictionary{{"ForegroundWindowExtensionAgreed", true}})
+                  .ok());
+  std::unique_ptr<desktop::testing::SpawnedProcess> notes;
+  expectNotesProfileFollowsTheFocus([&] { notes = shell.openWindow("notes"); });
 }
 
 TEST_F(WaylandSessionProcessTest, WorkspaceTasksSwitchSwaysWorkspacesAndTypeNothing) {
