@@ -229,7 +229,10 @@ PrefsPane::DeviceRef PrefsPane::activeDevice() const {
 }
 
 void PrefsPane::setActiveDevice(const DeviceRef& device) {
-  if (!device) return;
+  if (!device) {
+    selection_.reset();  // no device is active
+    return;
+  }
   const auto at = std::find(devices_.begin(), devices_.end(), device);
   if (at != devices_.end()) selection_ = static_cast<size_t>(at - devices_.begin());
 }

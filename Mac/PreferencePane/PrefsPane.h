@@ -141,7 +141,7 @@ class PrefsPane final : public brivel::PreferencePane,
   DeviceRef findDeviceByPid(std::uint32_t pid) const;
   DeviceRef findDeviceByPidUnitId(std::uint32_t pid, std::uint32_t unitId) const;
   DeviceRef activeDevice() const;
-  void setActiveDevice(const DeviceRef& device);
+  void setActiveDevice(const DeviceRef& device);  // null: none is active
   const std::vector<DeviceRef>& devices() const { return devices_; }
   const std::vector<PendingArrival>& coalescedListOfDevicesToAdd() const { return coalescedListOfDevicesToAdd_; }
   // Each addDevicesWithPIDs call with its arrivals, for the window's tests and log.

@@ -349,12 +349,20 @@ TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowI
     EXPECT_GT(fast, 40) << d.name << agent.log();
   }
 
-  // Caps lock pressed on the keyboard: the system's light comes on, the agent shows it.
+  // Caps lock pressed on the keyboard: the system's light comes on, the agent shows it in a
+  // notice window of its own.
   client.setDeviceSettingsUnitIdSettings(sim::legacy::infoOf(keyboard.model).productId, 0,
                                          plist::Dictionary{{"enableCapsLockOsd", true}});
   devices->send(keyboard.name, sim::legacy::keyboardReport(0, {0x39}));
   devices->send(keyboard.name, sim::legacy::keyboardReport(0, {}));
-  EXPECT_TRUE(eventually([&] { return noticesOf("Caps Lock on") == 1; }))
+  const auto capsLockWindows = [&] {
+    const std::string log = agent.log();
+    const std::string line = "notice window for Square \"Square_CapsLockOn\"";
+    size_t n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_TRUE(eventually([&] { return capsLockWindows() == 1; }))
       << readFile(folder / "driver" / ("input-" + keyboard.hidId + ".jsonl")) << agent.log();
 
   // The host is killed: the devices leave and the user is told once that it is not running.

@@ -157,7 +157,8 @@ TEST(NotificationCenter, MuteNoticeStaysUntilRemoved) {
   rig.center->removeIdenticalNotification(mute());
   rig.settle();
   EXPECT_TRUE(rig.windows.alive.empty());
-  EXPECT_EQ(rig.windows.made[0]->calls.back(), "tryClose");
+  ASSERT_EQ(rig.windows.callsOfDeleted.size(), 1u);
+  EXPECT_EQ(rig.windows.callsOfDeleted[0].back(), "tryClose");
 }
 
 TEST(NotificationCenter, HeldNoticesAreNeverShownAndAFlushingSuspensionDropsThem) {

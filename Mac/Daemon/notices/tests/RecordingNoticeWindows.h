@@ -76,6 +76,8 @@ class RecordingNoticeWindows : public NoticeWindows {
   // The windows made so far, in order; the ones still alive are in `alive`.
   std::vector<RecordingNoticeWindow*> made;
   std::vector<RecordingNoticeWindow*> alive;
+  // The calls each window got, kept when the centre deletes it (in the order deleted).
+  std::vector<std::vector<std::string>> callsOfDeleted;
 };
 
 inline RecordingNoticeWindow::RecordingNoticeWindow(RecordingNoticeWindows& w, const YMNotification& n,
@@ -84,6 +86,9 @@ inline RecordingNoticeWindow::RecordingNoticeWindow(RecordingNoticeWindows& w, c
   windows.alive.push_back(this);
 }
 
-inline RecordingNoticeWindow::~RecordingNoticeWindow() { std::erase(windows.alive, this); }
+inline RecordingNoticeWindow::~RecordingNoticeWindow() {
+  std::erase(windows.alive, this);
+  windows.callsOfDeleted.push_back(calls);
+}
 
 }  // namespace agent::testing

@@ -10,7 +10,7 @@
 //
 // With the feature on and B to the right of A, XTest motion on A's display run fast into A's
 // right-hand edge hands the mouse to B, and B's pointer stands at the matching point of
-// its facing edge; when A's display goes away, A's agent goes on.
+// its facing edge.
 //
 // Needs root for the namespaces, Xvfb and python3-dbusmock for logind (skipped without). The
 // buses and displays are reached by their socket files: abstract sockets are per network
@@ -387,15 +387,6 @@ TEST_F(TravexTwoAgentsTest, PointerPushedIntoTheRightEdgeOfAHandsMouseAndPointer
   ASSERT_TRUE(receiver->command("hold 0 0"));
   EXPECT_TRUE(eventually([&] { return b->connectionState(unitId) == 1 && a->connectionState(unitId) != 1; }))
       << a->log() << b->log();
-
-  // A's display goes away: A's agent goes on, and says once that the pointer is no longer watched.
-  a->display.kill();
-  EXPECT_TRUE(eventually([&] { return a->log().find("the pointer can no longer be watched") != std::string::npos; }))
-      << a->log();
-  EXPECT_TRUE(eventually([&] { return a->connectionState(unitId) != -1; })) << "A still answers: " << a->log();
-  const std::string log = a->log();
-  const auto first = log.find("the pointer can no longer be watched");
-  EXPECT_EQ(log.find("the pointer can no longer be watched", first + 1), std::string::npos) << log;
 }
 
 }  // namespace

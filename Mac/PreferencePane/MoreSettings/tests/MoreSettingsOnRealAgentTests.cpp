@@ -159,10 +159,11 @@ TEST_F(MoreSettingsOnRealAgent, TheKeyboardsPageWritesBothContextsAndFollowsTheA
   ASSERT_TRUE(turnUntil(loop, [&] { return markers == 1; }));
   EXPECT_EQ(page->box(Family::deviceBatteryLowOutlet)->state(), CorvaneCheckboxView::On) << "not re-read for 0xFFFF";
   poster.post(kDaemonDeviceNotification, {}, {{"notificationType", 7}, {"productId", static_cast<std::int64_t>(kKeyboard)}});
-  ASSERT_TRUE(turnUntil(loop, [&] {
-    return page->box(Family::showCapsLockStatusInMenuBar)->state() == CorvaneCheckboxView::On;
-  }));
-  EXPECT_EQ(page->box(Family::deviceBatteryLowOutlet)->state(), CorvaneCheckboxView::Off) << "both contexts re-read";
+  // The two contexts are read one after the other: wait for both.
+  EXPECT_TRUE(turnUntil(loop, [&] {
+    return page->box(Family::showCapsLockStatusInMenuBar)->state() == CorvaneCheckboxView::On &&
+           page->box(Family::deviceBatteryLowOutlet)->state() == CorvaneCheckboxView::Off;
+  })) << "both contexts re-read";
   notifications.removeObserver(marker);
 }
 
