@@ -1,6 +1,8 @@
 #include "Platform/runloop/QtMainLoop.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdio>
 #include <climits>
 #include <mutex>
 #include <vector>
@@ -29,24 +32,24 @@ int qtMilliseconds(Duration d) {
 // made, used and deleted on the loop's thread only; `active` may be read anywhere.
 class QtSource : public Source, public std::enable_shared_from_this<QtSource> {
  public:
-  QtSource(QtMainLoop& loop, QObject* context) : loop_(loop), context_(context) {}
+  QtSource(QtMainLoop& loop, QObject* context) : loop_(loop.performed()), context_(context) {}
 
   void cancel() final {
     active_ = false;
-    if (loop_.onOwnThread()) {
+    if (loop_->onOwnThread()) {
       release();
     } else {
-      loop_.perform([self = shared_from_this()] { self->release(); });
+      loop_->perform([self = shared_from_this()] { self->release(); });
     }
   }
   bool active() const final { return active_; }
 
   // Makes the Qt objects on the loop's thread (at once when called there).
   void start() {
-    if (loop_.onOwnThread()) {
+    if (loop_->onOwnThread()) {
       attach();
     } else {
-      loop_.perform([self = shared_from_this()] { self->attach(); });
+      loop_->perform([self = shared_from_this()] { self->attach(); });
     }
   }
 
@@ -62,7 +65,7 @@ class QtSource : public Source, public std::enable_shared_from_this<QtSource> {
   void attach() {
     if (active_ && context_) make(context_);
   }
-  QtMainLoop& loop_;
+  std::shared_ptr<QtMainLoop::Performed> loop_;
   QPointer<QObject> context_;
 };
 
@@ -159,7 +162,18 @@ class FdSource final : public QtSource {
 
 }  // namespace
 
-QtMainLoop::QtMainLoop() : context_(std::make_unique<QObject>()), owner_(std::this_thread::get_id()) {
+QtMainLoop::QtMainLoop()
+    : performed_(std::make_shared<Performed>()),
+      context_(std::make_unique<QObject>()),
+      owner_(std::this_thread::get_id()) {
+  performed_->owner = owner_;
+  performed_->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (performed_->wakeFd >= 0) {
+    auto* wake = new QSocketNotifier(performed_->wakeFd, QSocketNotifier::Read, context_.get());
+    QObject::connect(wake, &QSocketNotifier::activated, context_.get(), [this] { runPerformed(); });
+  } else {
+    std::perror("QtMainLoop: no eventfd for performed blocks");
+  }
   if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
     QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, context_.get(), [this] {
       if (beforeWaiting_) beforeWaiting_();
@@ -167,7 +181,17 @@ QtMainLoop::QtMainLoop() : context_(std::make_unique<QObject>()), owner_(std::th
   }
 }
 
-QtMainLoop::~QtMainLoop() = default;
+QtMainLoop::~QtMainLoop() {
+  context_.reset();  // the wake-up notifier goes before its descriptor
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(performed_->mutex);
+    performed_->open = false;
+    dropped.swap(performed_->blocks);
+    if (performed_->wakeFd >= 0) ::close(performed_->wakeFd);
+    performed_->wakeFd = -1;
+  }
+}
 
 SourceRef QtMainLoop::addFd(int fd, unsigned events, std::function<void(unsigned)> callback) {
   auto source = std::make_shared<FdSource>(*this, context_.get(), fd, events, std::move(callback));
@@ -181,8 +205,41 @@ SourceRef QtMainLoop::addTimer(Duration delay, std::function<void()> callback, D
   return source;
 }
 
-void QtMainLoop::perform(std::function<void()> block) {
-  QMetaObject::invokeMethod(context_.get(), std::move(block), Qt::QueuedConnection);
+void QtMainLoop::perform(std::function<void()> block) { performed_->perform(std::move(block)); }
+
+void QtMainLoop::Performed::perform(std::function<void()> block) {
+  bool wake;
+  {
+    std::lock_guard lock(mutex);
+    if (!open) return;  // the loop is gone: the block is dropped (outside the lock)
+    if (wakeFd < 0) {  // no eventfd: nothing would wake the loop
+      std::fprintf(stderr, "QtMainLoop: a block was dropped: no eventfd to wake the loop\n");
+      return;
+    }
+    wake = blocks.empty();
+    blocks.push_back(std::move(block));
+    if (wake) {
+      const uint64_t one = 1;
+      // A full counter (never reached) still leaves the descriptor readable.
+      [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof one);
+    }
+  }
+}
+
+// On the loop's thread: the blocks performed until now, in order; blocks they perform
+// wait for the next wake-up.
+void QtMainLoop::runPerformed() {
+  std::deque<std::function<void()>> blocks;
+  {
+    std::lock_guard lock(performed_->mutex);
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(performed_->wakeFd, &count, sizeof count);
+    blocks.swap(performed_->blocks);
+  }
+  for (auto& block : blocks) {
+    block();
+    block = nullptr;  // what it holds goes now, on this thread
+  }
 }
 
 void QtMainLoop::setBeforeWaiting(std::function<void()> hook) { beforeWaiting_ = std::move(hook); }

@@ -1,7 +1,9 @@
 #pragma once
 // The run-loop interface on Qt's event loop, for the main thread of a process that shows
 // windows (the agent, the settings window, the setup tools): timers are QTimers,
-// descriptors QSocketNotifiers, performs queued calls; run() and stop() are the
+// descriptors QSocketNotifiers; performed blocks wait in a queue of the loop's own, which an
+// eventfd wakes (no Qt object ever crosses a thread, and the queue's lock orders a block's
+// making before its running for the thread checker); run() and stop() are the
 // application's exec() and exit().
 //
 // Like AsioRunLoop, any thread may add sources, perform blocks, cancel and stop: what a
@@ -9,7 +11,10 @@
 // cancelled source never fires again once cancel() has returned on the loop's thread.
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "Platform/runloop/RunLoop.h"
@@ -37,7 +42,24 @@ class QtMainLoop final : public RunLoop {
   // True on the thread the loop belongs to, inside run() or not.
   bool onOwnThread() const { return std::this_thread::get_id() == owner_; }
 
+  // What outlives the loop for the sources still held when it goes (as at the process's
+  // exit): the performed blocks' queue and its wake-up. Blocks performed once the loop is
+  // gone are dropped.
+  struct Performed {
+    int wakeFd = -1;  // eventfd: readable while blocks wait
+    std::thread::id owner;
+    std::mutex mutex;
+    std::deque<std::function<void()>> blocks;
+    bool open = true;
+    void perform(std::function<void()> block);
+    bool onOwnThread() const { return std::this_thread::get_id() == owner; }
+  };
+  const std::shared_ptr<Performed>& performed() const { return performed_; }
+
  private:
+  void runPerformed();
+
+  std::shared_ptr<Performed> performed_;
   std::unique_ptr<QObject> context_;
   std::thread::id owner_;
   std::function<void()> beforeWaiting_;
