@@ -108,6 +108,40 @@ TEST(QtMainLoop, SourcesAddedAndCancelledFromAnotherThread) {
   EXPECT_FALSE(cancelledFired);
 }
 
+TEST(QtMainLoop, BlocksPerformedFromManyThreadsRunInEachThreadsOrder) {
+  QtMainLoop loop;
+  constexpr int kThreads = 4, kBlocks = 200;
+  std::vector<std::vector<int>> seen(kThreads);
+  std::atomic<int> done{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kBlocks; ++i)
+        loop.perform([&, t, i] {
+          seen[t].push_back(i);
+          if (++done == kThreads * kBlocks) loop.stop();
+        });
+    });
+  loop.run();
+  for (auto& thread : threads) thread.join();
+  for (const auto& order : seen) {
+    ASSERT_EQ(order.size(), static_cast<size_t>(kBlocks));
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  }
+}
+
+TEST(QtMainLoop, ASourceCancelledFromAnotherThreadAfterTheLoopWentDoesNothing) {
+  SourceRef timer;
+  {
+    QtMainLoop loop;
+    timer = loop.addTimer(std::chrono::hours(1), [] { FAIL() << "fired"; });
+  }
+  // As at the process's exit: the object holding the timer goes after the loop.
+  std::thread([&] { timer->cancel(); }).join();
+  EXPECT_FALSE(timer->active());
+  timer.reset();
+}
+
 TEST(QtMainLoop, StopFromAnotherThreadEndsTheRun) {
   QtMainLoop loop;
   std::thread other;
