@@ -202,6 +202,28 @@ void closeSocket(tcp::socket& socket) {
   socket.shutdown(tcp::socket::shutdown_both, ignored);
   socket.close(ignored);
 }
+
+// Connects `socket` to `target` and keeps the connection only when its far end belongs to
+// the process `pid` names when the connection completes; else `failed` runs (the socket
+// closed when the peer was another's), and `connected` when it is Lightroom's.
+void connectToProcess(tcp::socket& socket, const tcp::endpoint& target, const std::uint32_t& pid,
+                      const char* direction, std::function<void()> failed, std::function<void()> connected) {
+  socket.async_connect(target, [&socket, port = target.port(), &pid, direction, failed = std::move(failed),
+                                connected = std::move(connected)](const boost::system::error_code& error) {
+    PLUGIN_LOG(kTag, 2, "async_connect %d completed, ec=%s", port, error.message().c_str());
+    if (error) {
+      failed();
+      return;
+    }
+    if (!peerIsProcess(socket, pid)) {
+      PLUGIN_LOG(kTag, 1, "The %s connection's far end is not Lightroom's (pid %u): closing it", direction, pid);
+      closeSocket(socket);
+      failed();
+      return;
+    }
+    connected();
+  });
+}
 }  // namespace
 
 void LightroomPlugin::DoConnectAttempt() {
@@ -222,19 +244,8 @@ void LightroomPlugin::DoConnectAttempt() {
       return;
     }
     d_->sendSocket = tcp::socket(d_->io);
-    const tcp::endpoint target(loopback.address(), d_->options.sendPort);
-    d_->sendSocket.async_connect(target, [this](const boost::system::error_code& error) {
-      PLUGIN_LOG(kTag, 2, "async_connect %d completed, ec=%s", d_->options.sendPort, error.message().c_str());
-      if (error) {
-        ScheduleSendRetry();
-        return;
-      }
-      if (!peerIsProcess(d_->sendSocket, d_->pid)) {
-        PLUGIN_LOG(kTag, 1, "The tx connection's far end is not Lightroom's (pid %u): closing it", d_->pid);
-        closeSocket(d_->sendSocket);
-        ScheduleSendRetry();
-        return;
-      }
+    connectToProcess(d_->sendSocket, tcp::endpoint(loopback.address(), d_->options.sendPort), d_->pid, "tx",
+                     [this] { ScheduleSendRetry(); }, [this] {
       PLUGIN_LOG(kTag, 2, "Successful tx connect, will attempt rx connect in %d seconds", kReceiveDelaySeconds);
       d_->sendPhase = true;
       d_->receiveRetriesLeft = kReceiveRetries;
@@ -244,19 +255,8 @@ void LightroomPlugin::DoConnectAttempt() {
   }
   PLUGIN_LOG(kTag, 2, "Attempting rx connect");
   d_->receiveSocket = tcp::socket(d_->io);
-  const tcp::endpoint target(loopback.address(), d_->options.receivePort);
-  d_->receiveSocket.async_connect(target, [this](const boost::system::error_code& error) {
-    PLUGIN_LOG(kTag, 2, "async_connect %d completed, ec=%s", d_->options.receivePort, error.message().c_str());
-    if (error) {
-      ScheduleReceiveRetry();
-      return;
-    }
-    if (!peerIsProcess(d_->receiveSocket, d_->pid)) {
-      PLUGIN_LOG(kTag, 1, "The rx connection's far end is not Lightroom's (pid %u): closing it", d_->pid);
-      closeSocket(d_->receiveSocket);
-      ScheduleReceiveRetry();
-      return;
-    }
+  connectToProcess(d_->receiveSocket, tcp::endpoint(loopback.address(), d_->options.receivePort), d_->pid, "rx",
+                   [this] { ScheduleReceiveRetry(); }, [this] {
     PLUGIN_LOG(kTag, 2, "Successful rx connect");
     d_->sendPhase = false;
     d_->connecting = false;
