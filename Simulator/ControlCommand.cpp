@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "Simulator/DialFeature.h"
 #include "Simulator/LockKeyFeature.h"
 #include "Simulator/VextorLayout.h"
 
@@ -33,7 +34,7 @@ constexpr Verb kVerbs[] = {
     {"busyleft", Action::kBusyLeft, Argument::kNone},      {"busyall", Action::kBusyAll, Argument::kCount},
     {"host", Action::kHost, Argument::kCount},             {"currenthost", Action::kCurrentHost, Argument::kNone},
     {"activity", Action::kActivity, Argument::kCount},    {"hold", Action::kHold, Argument::kCount},
-    {"capslock", Action::kCapsLock, Argument::kNone},
+    {"capslock", Action::kCapsLock, Argument::kNone},      {"touch", Action::kTouch, Argument::kCount},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -131,6 +132,16 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
       const uint8_t states = model.locks->change([](uint8_t& locks) { return locks ^= kCapsLockState; });
       const uint8_t payload[] = {states};
       Bytes event = model.paired.device->makeReport(model.paired.device->indexOf(kFeatureLockKeyState), 0x00, payload);
+      event[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
+      return {std::move(event)};
+    }
+    case Action::kTouch: {
+      const uint8_t dial = model.paired.device->indexOf(kFeatureDial);
+      if (dial == 0 || command.count > 0xFF) return {};
+      // The dial's report: rotation, slot, ratchet, proximity, touch, tap, press, ..., speed.
+      uint8_t payload[16] = {};
+      payload[4] = static_cast<uint8_t>(command.count);
+      Bytes event = model.paired.device->makeReport(dial, 0x00, payload);
       event[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
       return {std::move(event)};
     }

@@ -35,6 +35,9 @@
 //                        device in use while N changes)
 //   capslock SLOT        the keyboard's Caps Lock key: its caps lock turns over and it
 //                        tells the host its lock states (0x4220)
+//   touch SLOT N         the keyboard's dial is touched (N = 1) or let go (N = 3): one dial
+//                        report (0x4600) with that touch state and nothing else moving (a
+//                        device without a dial does nothing)
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -52,7 +55,7 @@ namespace sim {
 struct ControlCommand {
   enum class Action {
     kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
-    kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock
+    kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock, kTouch
   };
   Action action = Action::kPress;
   unsigned slot = 0;

@@ -105,7 +105,7 @@ const std::vector<SupportedModel>& supportedModels() {
       // Keyboards with function-key rows and named key lists.
       {0x2B36A, kDeviceTypeKeyboard, {0x34, 0xE2, 0xE3, 0xE5, 0x103, 0x11D}},
       {0x6B361, kDeviceTypeKeyboard, {0x0A, 0x0D, 0x34, 0xC7, 0xC8, 0xE2, 0xE3}},
-      {0x6B350, kDeviceTypeKeyboard, {0x34, 0xC7, 0xE1, 0xE2, 0xE3, 0xFF}},
+      {0x6B350, kDeviceTypeKeyboard, {0x34, 0xC7, 0xE1, 0xE2, 0xE3, 0xFF}, kModelDial},
       {0x2B364, kDeviceTypeKeyboard, {0x34, 0xC7, 0xC8, 0x109}},
       {0xB330, kDeviceTypeKeyboard, {0x34, 0xC7, 0xC8}},
       {0xB33C, kDeviceTypeKeyboard, {0x34, 0xC7, 0xC8}},
@@ -202,6 +202,10 @@ ModelDevice modelDevice(const SupportedModel& model, const ModelDeviceOptions& o
     made.gestures = std::make_shared<Guarded<GesturesState>>(
         model.modelId == 0x6B353 ? touchSurfaceGestures() : GesturesState{});
     made.device->addFeature(gesturesFeature(made.gestures));
+  }
+  if (model.features & kModelDial) {
+    made.dial = std::make_shared<Guarded<DialState>>();
+    made.device->addFeature(dialFeature(made.dial));
   }
   addModelBattery(model.modelId, made);
   return made;

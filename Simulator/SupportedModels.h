@@ -1,7 +1,7 @@
 #pragma once
 // The maker's supported device models as simulated devices: one row per model id with its
 // device type (0x0005), its special-keys controls (0x1B04) and the further features the
-// agent serves it by (thumbwheel 0x2150, LED control 0x1300, gestures 0x6501), and a
+// agent serves it by (thumbwheel 0x2150, LED control 0x1300, gestures 0x6501, dial 0x4600), and a
 // builder that makes the model's VextorDevice with its firmware information reporting the
 // model id (transport in the high 16 bits, first product id in the low).
 //
@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "Simulator/DialFeature.h"
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/GesturesFeature.h"
 #include "Simulator/Guarded.h"
@@ -50,6 +51,7 @@ inline constexpr uint8_t kDeviceTypeTrackball = 5;
 inline constexpr unsigned kModelThumbwheel = 0x01;
 inline constexpr unsigned kModelLeds = 0x02;
 inline constexpr unsigned kModelGestures = 0x04;
+inline constexpr unsigned kModelDial = 0x08;
 
 struct SupportedModel {
   uint32_t modelId = 0;
@@ -73,6 +75,7 @@ struct ModelDevice {
   std::shared_ptr<Guarded<ThumbwheelState>> thumbwheel;
   std::shared_ptr<Guarded<Leds>> leds;
   std::shared_ptr<Guarded<GesturesState>> gestures;
+  std::shared_ptr<Guarded<DialState>> dial;
 };
 
 struct ModelDeviceOptions {

@@ -232,10 +232,12 @@ class PairedSupportedModelTest : public PairedDeviceModelTest {
     receiver.pair(2, colvetMouse.paired);
     receiver.pair(3, colvetKeyboard.paired);
     receiver.pair(4, trackball.paired);
+    receiver.pair(5, dialKeyboard.paired);
   }
   PairedDeviceModel colvetMouse = pairedSupportedModel(2, *supportedModel(0x6B015), "");
   PairedDeviceModel colvetKeyboard = pairedSupportedModel(3, *supportedModel(0x6B33B), "Colvet Keyboard");
   PairedDeviceModel trackball = pairedSupportedModel(4, *supportedModel(0x6B01D), "");
+  PairedDeviceModel dialKeyboard = pairedSupportedModel(5, *supportedModel(0x6B350), "");
 };
 
 TEST_F(PairedSupportedModelTest, ModelsAnswerTheirModelIdTypeNameAndControls) {
@@ -279,6 +281,24 @@ TEST_F(PairedSupportedModelTest, TheFnLockKeyFlipsTheInversionAndTellsTheHost) {
       << "a mouse has no Fn lock";
 }
 
+TEST_F(PairedSupportedModelTest, ATouchOfTheDialIsOneDialReportWithTheTouchStateUnderTheSlotsIndex) {
+  const uint8_t index = indexOf(5, kFeatureDial);
+  ASSERT_NE(index, 0) << "the dial keyboard has its dial";
+  for (uint16_t state : {1, 3}) {
+    const auto reports = playControlCommand(*parseControlCommand("touch 5 " + std::to_string(state)), receiver,
+                                            dialKeyboard);
+    ASSERT_EQ(reports.size(), 1u);
+    Bytes expected(20, 0);
+    expected[0] = 0x11;
+    expected[1] = 0x06;
+    expected[2] = index;
+    expected[8] = static_cast<uint8_t>(state);
+    EXPECT_EQ(reports[0], expected);
+  }
+  EXPECT_TRUE(playControlCommand(*parseControlCommand("touch 3 1"), receiver, colvetKeyboard).empty())
+      << "a keyboard without a dial";
+}
+
 TEST(ControlCommandTest, LinesAreParsedOrRefused) {
   using A = ControlCommand::Action;
   struct Row {
@@ -310,6 +330,8 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"activity 1 2A", ControlCommand{.action = A::kActivity, .slot = 1, .count = 0x2A}},
       {"activity 1", std::nullopt},
       {"hold 0 1", ControlCommand{.action = A::kHold, .slot = 0, .count = 1}},
+      {"touch 2 3", ControlCommand{.action = A::kTouch, .slot = 2, .count = 3}},
+      {"touch 2", std::nullopt},
       {"busy 0", std::nullopt},
       {"busy 0 10000", std::nullopt},
       {"busyleft 0 1", std::nullopt},

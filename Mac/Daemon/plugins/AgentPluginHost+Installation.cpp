@@ -223,6 +223,8 @@ void AgentPluginHost::removeNonWhiteListedMirellePlugins() {
 
 void AgentPluginHost::requestInstallPlugins() {
   if (context_.settingsWindowRunning && context_.settingsWindowRunning()) {
+    if (!context_.activateSettingsWindow || !context_.activateSettingsWindow())
+      GLUE_LOG(1, "-- the running settings window could not be brought forward");
     if (context_.notifications) context_.notifications->post(kPluginRequestInstallNotification, "", {});
     GLUE_LOG(2, "Posted pluginInstallNotification to already running UI");
     return;

@@ -59,8 +59,10 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
     // interface, which re-applies them to the devices).
     std::function<plist::Dictionary()> globalSettings;
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings;
-    // Whether the settings window runs, and its launch with arguments.
+    // Whether the settings window runs, bringing the running one forward with its windows,
+    // and its launch with arguments.
     std::function<bool()> settingsWindowRunning;
+    std::function<bool()> activateSettingsWindow;
     std::function<bool(const std::vector<std::string>& arguments)> launchSettingsWindow;
     // The bundle identifier (desktop file id) of the application at an executable path.
     std::function<std::optional<std::string>(const std::string& path)> bundleIdentifierOf;

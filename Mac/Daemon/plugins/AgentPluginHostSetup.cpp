@@ -2,18 +2,24 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <chrono>
+
 #include "Mac/Common/OtherAdditions/DesktopEntryExecutables.h"
 #include "Mac/Common/OtherAdditions/NSRunningApplication+Launch.h"
 #include "Mac/Common/OtherAdditions/NSWorkspace+LaunchArgs.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/ipc/UserInfoCodec.h"
 
 namespace agent {
 
 namespace {
 
-// The bus name the settings window's host holds while it runs.
+// The bus name the settings window's host holds while it runs (also its interface), and
+// its object.
 constexpr const char* kSettingsWindowBusName = "com.corvane.brivel.Host";
+constexpr const char* kSettingsWindowObjectPath = "/com/corvane/brivel/Host";
+constexpr auto kSettingsWindowCallTimeout = std::chrono::seconds(5);
 
 bool settingsWindowRunning() {
   try {
@@ -29,6 +35,21 @@ bool settingsWindowRunning() {
 
 }  // namespace
 
+bool activateSettingsWindow(const std::string& address) {
+  try {
+    auto connection =
+        address.empty() ? sdbus::createSessionBusConnection() : sdbus::createSessionBusConnectionWithAddress(address);
+    auto proxy = sdbus::createProxy(*connection, kSettingsWindowBusName, kSettingsWindowObjectPath);
+    auto call = proxy->createMethodCall(kSettingsWindowBusName, "HandOver");
+    ipc::UserInfoCodec::writeVariant(call, plist::Value(plist::Array{}));
+    proxy->callMethod(call, std::chrono::duration_cast<std::chrono::microseconds>(kSettingsWindowCallTimeout).count());
+    return true;
+  } catch (const sdbus::Error& e) {
+    agentLog(kPluginHostLogTag, 1, "-- the settings window was not brought forward: %s", e.what());
+    return false;
+  }
+}
+
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     runloop::RunLoop& loop, ipc::NotificationCenter& notifications, defaults::UserDefaults& userDefaults,
     std::function<void(const plist::Dictionary& entries)> writeGlobalSettings) {
@@ -36,11 +57,13 @@ std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
   context.loop = &loop;
   context.notifications = &notifications;
   context.manager = &PluginManager::sharedInstance();
+  context.folders.plugins = userDefaults.stringForKey("InstalledPluginsFolder").value_or(context.folders.plugins);
   context.installer.plugsetter = userDefaults.stringForKey("PlugsetterPath").value_or(context.installer.plugsetter);
   context.installer.elevation =
       userDefaults.stringForKey("PluginInstallerElevation").value_or(context.installer.elevation);
   context.writeGlobalSettings = std::move(writeGlobalSettings);
   context.settingsWindowRunning = settingsWindowRunning;
+  context.activateSettingsWindow = [] { return activateSettingsWindow(); };
   context.launchSettingsWindow = [](const std::vector<std::string>& arguments) {
     return LaunchArgs::launchApplicationWithBundleIDLaunchArgs(kSettingsWindowBundleId, arguments);
   };

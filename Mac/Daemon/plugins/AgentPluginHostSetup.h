@@ -1,12 +1,14 @@
 #pragma once
 // The agent's plug-in host as the running agent has it: the process's host facade, the
-// installed plug-in folders, the installer and its elevation from the user defaults
-// ("PlugsetterPath", "PluginInstallerElevation"; the installed Plugsetter and pkexec when
-// unset), the settings window found on the session bus and launched by its desktop entry,
+// installed plug-in folders (the root-owned one from the user default
+// "InstalledPluginsFolder" where set: its key must still be root's), the installer and its
+// elevation from the user defaults ("PlugsetterPath", "PluginInstallerElevation"; the
+// installed Plugsetter and pkexec when unset), the settings window found on the session bus and launched by its desktop entry,
 // applications known by the desktop entries that start them.
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 
@@ -15,6 +17,11 @@ class UserDefaults;
 }
 
 namespace agent {
+
+// Brings the running settings window forward with its windows, as a second start of it
+// does: its host's HandOver with no arguments, on the session bus (`address` empty) or
+// the bus at `address`. False, logged, when no window took it.
+bool activateSettingsWindow(const std::string& address = {});
 
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(
     runloop::RunLoop& loop, ipc::NotificationCenter& notifications, defaults::UserDefaults& userDefaults,

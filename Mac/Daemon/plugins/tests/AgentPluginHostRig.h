@@ -125,6 +125,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     const std::string scripts = CORV_SOURCE_DIR "/Mac/Daemon/plugins/tests/";
     context.installer = {scripts + "fake_elevation.sh", scripts + "fake_plugsetter.sh"};
     context.settingsWindowRunning = [this] { return settingsWindowRuns; };
+    context.activateSettingsWindow = [this] { return ++windowActivations, true; };
     context.launchSettingsWindow = [this](const std::vector<std::string>& arguments) {
       windowLaunches.push_back(arguments);
       return true;
@@ -245,6 +246,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<desktop::RecordingClipboard> clipboard = std::make_shared<desktop::RecordingClipboard>();
   input::RecordingSink* keys = nullptr;
   bool settingsWindowRuns = false;
+  int windowActivations = 0;
   std::map<std::string, std::string> desktopIds;  // executable -> Desktop Entry id
   std::vector<std::vector<std::string>> windowLaunches;
   std::shared_ptr<sim::Guarded<sim::DialState>> dialState = std::make_shared<sim::Guarded<sim::DialState>>();

@@ -158,9 +158,11 @@ TEST_F(AgentPluginInstallationTest, TheRunningSettingsWindowIsAskedToInstallElse
   host->requestInstallPlugins();
   EXPECT_THAT(windowLaunches, ElementsAre(ElementsAre("--pluginInstall")));
   EXPECT_THAT(Posted(agent::kPluginRequestInstallNotification), IsEmpty());
+  EXPECT_EQ(windowActivations, 0);
   settingsWindowRuns = true;
   host->requestInstallPlugins();
   EXPECT_EQ(windowLaunches.size(), 1u);
+  EXPECT_EQ(windowActivations, 1) << "the running window is brought forward";
   EXPECT_EQ(Posted(agent::kPluginRequestInstallNotification).size(), 1u);
 }
 

@@ -1,0 +1,235 @@
+// The plug-in host of the running agent, from the dial keyboard corv-sim-receiver serves to a
+// Python plug-in over the agent's WebSocket server: the keyboard's profile of a hosted
+// plug-in (its package signed at test time in a root-owned folder the agent is pointed at)
+// starts the server, the plug-in registers, its window in front on the test's X server makes
+// it the active plug-in, a touch of the simulated dial reaches it, and removing the profile
+// over the bus stops the server, which closes the plug-in's connection.
+//
+// The agent and the plug-in run in a network namespace of their own, so that the server's
+// fixed port is free whatever else runs beside the test.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
+#include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/plist/File.h"
+#include "Simulator/PairedDeviceModel.h"
+#include "testing/netns/NamespaceRig.h"
+
+// Last: Xlib's macros clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace agent::testing {
+namespace {
+
+using corv::testing::NamespaceRig;
+using corv::testing::RigProcess;
+
+constexpr const char* kHostedGUID = "b230b36c-c624-40e3-a120-5486fdf4df0e";  // on the agent's hosted list
+constexpr std::uint32_t kDialKeyboard = 0x6B350;
+constexpr std::uint16_t kPluginPort = 10134;
+
+// A window of the plug-in's process made the active one, as a window manager would.
+class ActiveWindow {
+ public:
+  ActiveWindow(const std::string& display, pid_t pid) : display_(XOpenDisplay(display.c_str())) {
+    if (!display_) return;
+    const Window root = DefaultRootWindow(display_);
+    window_ = XCreateSimpleWindow(display_, root, 0, 0, 10, 10, 0, 0, 0);
+    unsigned long value = static_cast<unsigned long>(pid);
+    XChangeProperty(display_, window_, XInternAtom(display_, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&value), 1);
+    value = window_;
+    XChangeProperty(display_, root, XInternAtom(display_, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
+    XSync(display_, False);
+  }
+  ~ActiveWindow() {
+    if (display_) XCloseDisplay(display_);
+  }
+  bool made() const { return display_ && window_; }
+
+ private:
+  Display* display_;
+  Window window_ = 0;
+};
+
+class PluginHostProcessTest : public SimulatedMouseAgentTest {
+ protected:
+  void SetUp() override {
+    SimulatedMouseAgentTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (::geteuid() != 0) GTEST_SKIP() << "the installed plug-ins' key must be root's: the test runs as root";
+    if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    std::string whyNot;
+    rig = NamespaceRig::Create(1, whyNot);
+    if (!rig) GTEST_SKIP() << "no network namespaces here: " << whyNot;
+    display = std::make_unique<corv::testing::PrivateXServer>();
+    ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
+
+    interpreter = std::filesystem::canonical("/usr/bin/python3").string();
+    std::string pattern = std::string(CORV_TRUSTED_TEST_FOLDER) + "/plugin-host-process-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    trusted = pattern;
+    for (const char* folder : {"", "Plugins", "keys"}) {
+      std::filesystem::create_directories(trusted / folder);
+      ::chmod((trusted / folder).c_str(), 0755);
+    }
+    keys = std::make_unique<plugin_test::TestKeyPair>((trusted / "keys").string());
+    std::filesystem::copy_file(keys->publicKey, trusted / "Plugins/public.pem");
+    ::chmod((trusted / "Plugins/public.pem").c_str(), 0644);
+    writeHostedPackage();
+    ::chmod((trusted / "Plugins" / kHostedGUID).c_str(), 0755);
+
+    ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.tarsel.plist",
+                                             plist::Dictionary{{"InstalledPluginsFolder",
+                                                                (trusted / "Plugins").string()}})
+                    .ok());
+    // The keyboard's settings: a profile of the hosted plug-in for the interpreter the
+    // plug-in runs in, the dial's turn on its tool value.
+    const plist::Dictionary dial{
+        {"events", plist::Dictionary{{"rotate", plist::Dictionary{{"currentAssignment", 2}}}}},
+        {"taskMappings", plist::Dictionary{{"0x02", std::string(kHostedGUID) + ":changetoolvalue"}}}};
+    const plist::Dictionary profile{{"name", "Profile"}, {"pluginGUID", kHostedGUID}, {"whitelisted", true}};
+    char settings[64];
+    std::snprintf(settings, sizeof settings, ".config/corvane/com.corvane.manager.setting.%08x.plist", kDialKeyboard);
+    ASSERT_TRUE(plist::writePropertyListFile(
+                    home / settings,
+                    plist::Dictionary{{"0x4600", dial},
+                                      {"profilesEnabled", true},
+                                      {"profiles", plist::Dictionary{{"profileData",
+                                                                      plist::Dictionary{{interpreter, profile}}}}}})
+                    .ok());
+  }
+  void TearDown() override {
+    plugin.reset();
+    agent.reset();
+    rig.reset();
+    std::error_code ignored;
+    if (!trusted.empty()) std::filesystem::remove_all(trusted, ignored);
+    SimulatedMouseAgentTest::TearDown();
+  }
+
+  void writeHostedPackage() const {
+    const nlohmann::json info = {{"GUID", kHostedGUID},
+                                 {"info",
+                                  {{"name", "Retoucher"},
+                                   {"api_version", "2.0"},
+                                   {"publisher", "Made-up Tools"},
+                                   {"version", "1.0.0"},
+                                   {"mac_bundle", interpreter},
+                                   {"mac_paths", {{{"path", interpreter}}}}}}};
+    const auto package = trusted / "Plugins" / kHostedGUID;
+    std::filesystem::create_directories(package / "Manifest");
+    ::chmod((package / "Manifest").c_str(), 0755);
+    std::ofstream(package / "Manifest/info.json") << info.dump();
+    std::ofstream(package / "Manifest/defaults_6b350.json") << R"({"control_ids": []})";
+    std::ofstream(package / "Manifest/tools_6b350.json")
+        << R"({"tools": [{"name": "Brush", "tool_options": [{"name": "Size", "enabled": true}]}],)"
+        << R"( "tasks": [{"name": "changetoolvalue", "mac_id": 1, "ratchet_enabled": false}]})";
+    plugin_test::SignPackageFolder(*keys, package.string());
+  }
+
+  // The agent in the rig's namespace, both outputs in its log.
+  void startAgent(const std::filesystem::path& devices) {
+    agent = rig->Start(1, {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + display->name(),
+                           "HOME=" + home.path().string(), "DBUS_SESSION_BUS_ADDRESS=" + session->address(),
+                           "DBUS_SYSTEM_BUS_ADDRESS=" + system->address(), "XDG_SESSION_ID=c1", "CORV_LOG_LEVEL=3",
+                           "CORV_SIM_HID_DIR=" + devices.string(), "/bin/sh", "-c", "exec \"$0\" >>\"$1\" 2>&1",
+                           CORV_AGENT_BINARY, logFile().string()});
+  }
+  // The plug-in, started once the agent's server takes connections; it says its process
+  // id first (the shell's, which the interpreter keeps).
+  void startPlugin() {
+    const std::string script = CORV_SOURCE_DIR "/CrossPlatform/plugin_manager/tests/registering_plugin.py";
+    plugin = rig->Start(
+        1, {"/bin/sh", "-c",
+            "until /usr/bin/python3 -c 'import socket,sys; socket.create_connection((\"127.0.0.1\", int(sys.argv[1])))' \"$1\" "
+            "2>/dev/null; do sleep 0.1; done; echo \"pid $$\"; exec /usr/bin/python3 \"$0\" --port \"$1\" --guid \"$2\" --tool Brush",
+            script, std::to_string(kPluginPort), kHostedGUID});
+  }
+  std::filesystem::path logFile() const { return home / "agent.log"; }
+  std::string log() const {
+    std::ifstream in(logFile());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The plug-in's next received frame of this type (frames of other types before it are
+  // passed over); nothing if none came in time.
+  std::optional<nlohmann::json> frame(const std::string& type) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      const auto line = plugin->ReadLine();
+      if (!line) return std::nullopt;
+      if (line->rfind("received ", 0) != 0) continue;
+      auto json = nlohmann::json::parse(line->substr(9), nullptr, false);
+      if (json.is_object() && json.value("message_type", "") == type) return json;
+    }
+    return std::nullopt;
+  }
+
+  std::unique_ptr<NamespaceRig> rig;
+  std::unique_ptr<corv::testing::PrivateXServer> display;
+  std::filesystem::path trusted;
+  std::unique_ptr<plugin_test::TestKeyPair> keys;
+  std::string interpreter;
+  std::unique_ptr<RigProcess> agent;
+  std::unique_ptr<RigProcess> plugin;
+};
+
+TEST_F(PluginHostProcessTest, TheHostedPluginOfTheDialKeyboardsProfileGetsTheTouchAndItsRemovalStopsTheServer) {
+  const auto devices = home / "devices";
+  std::filesystem::create_directories(devices);
+  ControlledReceiver receiver(devices, {"--model", "0:0x6B350:Dial Keyboard"});
+  ASSERT_TRUE(receiver.ready());
+  startAgent(devices);
+  ASSERT_TRUE(agent);
+
+  startPlugin();
+  ASSERT_TRUE(plugin);
+  const auto said = plugin->WaitForLine("pid ");
+  ASSERT_TRUE(said) << "the agent's server never took connections\n" << log();
+  const pid_t pid = static_cast<pid_t>(std::stol(said->substr(said->find(' ') + 1)));
+  const auto ack = frame("register_ack");
+  ASSERT_TRUE(ack) << log();
+
+  // The plug-in's window in front: it is the active plug-in.
+  ActiveWindow front(display->name(), pid);
+  ASSERT_TRUE(front.made());
+  const auto active = frame("activate_plugin");
+  ASSERT_TRUE(active) << log();
+
+  ASSERT_TRUE(receiver.command("touch 0 1"));
+  const auto touch = frame("vantor_touch_event");
+  ASSERT_TRUE(touch) << log();
+  EXPECT_EQ((*touch)["touch_state"], 1);
+
+  // The last hosted profile goes: the server stops and the plug-in's connection closes.
+  bool removed = false;
+  ipc::DaemonAccessClient(session->address())
+      .call(
+          agent::kDaemonAccessInterface, "removeProfileForPidUnitIdWithAppPath",
+          [&](sdbus::Message& m) {
+            m << kDialKeyboard << sim::pairedDeviceUnitId(0, static_cast<std::uint16_t>(kDialKeyboard)) << interpreter;
+          },
+          [&](sdbus::Message& m) { m >> removed; });
+  EXPECT_TRUE(removed);
+  EXPECT_TRUE(plugin->WaitForLine("closed ")) << log();
+}
+
+}  // namespace
+}  // namespace agent::testing
