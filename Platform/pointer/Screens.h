@@ -3,7 +3,8 @@
 // make up the desktop, in the desktop's pixels (origin at the top left of the whole
 // desktop, y growing downwards). Every answer is asked anew.
 //
-// Implementations: X11Screens (XQueryPointer, RandR monitors) and FakeScreens.
+// Implementations: X11Screens (XQueryPointer, RandR monitors), QtScreens (the Qt
+// platform's screens, for Wayland) and FakeScreens.
 
 #include <cstdint>
 #include <optional>

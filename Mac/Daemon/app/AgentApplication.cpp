@@ -78,6 +78,7 @@
 #include "Platform/ipc/DarwinNotifyCenter.h"
 #include "Platform/input/SystemOutput.h"
 #include "Platform/ipc/SenderCheck.h"
+#include "Platform/pointer/QtScreens.h"
 #include "Platform/power/LogindSessionEvents.h"
 #include "Platform/runloop/QtMainLoop.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
@@ -587,6 +588,8 @@ int runAgent() {
   });
   theatreForLegacy = &theatre;
   featureServices->setPluginHost(neighbours.plugins);
+  // The screens from the X server, or on Wayland from the compositor's outputs through Qt.
+  featureServices->setScreens(pointing::sessionScreens());
   QBFeatureServices::install(featureServices);
   // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
   CAdobeIllustratorGarbageCollector::install(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
