@@ -49,6 +49,9 @@ constexpr NamedModifier kModifiers[] = {
     {"Super", ActionInjector::kCommand},
 };
 
+// An entry's text for a task that has no chord on that desktop.
+constexpr std::string_view kNoChord = "None";
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -100,6 +103,12 @@ plist::Value makeBuiltInTable() {
                                   {"602", "Ctrl+Super+Left"}, {"603", "Ctrl+Super+Right"}})},
       {"XFCE", plist::Value::dict({{"45", "Alt+F3"}, {"177", "Alt+F3"}, {"2001", "Alt+F3"}, {"611", "Alt+F9"},
                                    {"612", "F11"}, {"625", "Alt+F10"}, {"110", "Alt+F1"}})},
+      // sway's own configuration: its launcher searches applications, a hidden window goes
+      // to the scratchpad; it has no file search, window overview, notification list,
+      // emoji picker or maximizing, and its Super+Up moves the focus, so those do nothing.
+      {"sway", plist::Value::dict({{"45", "Super+D"}, {"177", "Super+D"}, {"110", "Super+D"},
+                                   {"611", "Super+Shift+-"}, {"2001", "None"}, {"150", "None"},
+                                   {"158", "None"}, {"613", "None"}, {"221", "None"}, {"625", "None"}})},
   });
   return plist::Value::dict({{"default", defaults}, {"desktops", desktops}});
 }
@@ -188,9 +197,14 @@ void LinuxChords::addSection(const plist::Value* section) {
   for (const auto& entry : *section->asDict()) {
     std::int32_t id = 0;
     auto [end, error] = std::from_chars(entry.key.data(), entry.key.data() + entry.key.size(), id);
+    const bool isId = error == std::errc() && end == entry.key.data() + entry.key.size();
     const std::string* text = entry.value.asString();
+    if (isId && text && equalsIgnoringCase(*text, kNoChord)) {
+      chords_.erase(id);
+      continue;
+    }
     std::optional<KeyChord> chord = text ? parse(*text) : std::nullopt;
-    if (error != std::errc() || end != entry.key.data() + entry.key.size() || !chord) {
+    if (!isId || !chord) {
       corv::trace(kTag, 0, "-- ignoring chord entry \"%s\": not an id and a chord", entry.key.c_str());
       continue;
     }

@@ -13,9 +13,11 @@
 // Shift, Alt, Super; a key is a character of the US layout ("C", "5", "[") or a name
 // (Tab, Space, Return, Escape, BackSpace, Delete, Home, End, PageUp, PageDown, Left,
 // Right, Up, Down, F1-F12). The key of a chord is the key carrying that character on the
-// user's layout (the injector corrects it). The desktop is the first of
-// $XDG_CURRENT_DESKTOP's names that has a section; a desktop section's entry wins over
-// "default".
+// user's layout (the injector corrects it). "None" says the task has no chord there: it
+// does nothing (and says so in the log) rather than typing the default's chord, which may
+// mean something else on that desktop. The desktop is the first of $XDG_CURRENT_DESKTOP's
+// names that has a section ("GNOME", "KDE", "XFCE", "sway"); a desktop section's entry wins
+// over "default".
 
 #include <cstdint>
 #include <map>

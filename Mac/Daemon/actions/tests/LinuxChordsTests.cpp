@@ -56,7 +56,8 @@ TEST(LinuxChords, ApplicationShortcutsUseCtrlWhereTheMacUsesCommand) {
 TEST(LinuxChords, DesktopSectionsAndTheUsersSettingReplaceBuiltInEntries) {
   const plist::Value setting = plist::Value::dict(
       {{"default", plist::Value::dict({{"801", "Ctrl+Insert"}, {"bogus", "Ctrl+C"}, {"802", "Ctrl+Nope"}})},
-       {"desktops", plist::Value::dict({{"kde", plist::Value::dict({{"45", "Alt+F2"}})}})}});
+       {"desktops", plist::Value::dict({{"kde", plist::Value::dict({{"45", "Alt+F2"}})},
+                                        {"GNOME", plist::Value::dict({{"158", "none"}, {"613", "Super+V"}})}})}});
   struct Row {
     const char* desktop;
     std::int32_t id;
@@ -69,6 +70,12 @@ TEST(LinuxChords, DesktopSectionsAndTheUsersSettingReplaceBuiltInEntries) {
       {"GNOME", 625, KeyChord{0x7e, kSuper}},
       {"KDE", 625, KeyChord{0x74, kSuper}},
       {"", 802, KeyChord{0x07, kCtrl}},           // an unreadable entry leaves the built-in one
+      {"sway", 45, KeyChord{0x02, kSuper}},       // sway's launcher
+      {"sway", 611, KeyChord{0x1b, kSuper | kShift}},  // to the scratchpad
+      {"sway", 625, std::nullopt},                // no maximizing: not the default's Super+Up
+      {"sway", 801, KeyChord{0x08, kCtrl}},       // application shortcuts stay
+      {"GNOME", 613, KeyChord{0x09, kSuper}},
+      {"GNOME", 158, std::nullopt},               // the user's "None"
   };
   for (const Row& row : rows) {
     LinuxChords chords(setting, row.desktop);
