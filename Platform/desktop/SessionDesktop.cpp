@@ -9,6 +9,7 @@
 #include "Platform/desktop/KWinForegroundSource.h"
 #include "Platform/desktop/SwayForegroundSource.h"
 #include "Platform/ipc/SenderCheck.h"
+#include "Platform/desktop/KWinWorkspace.h"
 #include "Platform/desktop/SwayWorkspace.h"
 #include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/desktop/X11Workspace.h"
@@ -109,8 +110,8 @@ std::shared_ptr<Workspace> makeWorkspace(const SessionEnvironment& session) {
   switch (session.kind()) {
     case SessionKind::X11: return std::make_shared<X11Workspace>(session.display);
     case SessionKind::Sway: return std::make_shared<SwayWorkspace>(session.swaySocket);
+    case SessionKind::KdeWayland: return std::make_shared<KWinWorkspace>();
     case SessionKind::GnomeWayland:
-    case SessionKind::KdeWayland:
     case SessionKind::OtherWayland:
     case SessionKind::Unknown: break;
   }
