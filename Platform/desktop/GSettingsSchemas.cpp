@@ -11,3 +11,14 @@ bool gsettingsSchemaHasKey(const std::string& schemaId, const std::string& key) 
   g_settings_schema_unref(schema);
   return has;
 }
+
+std::optional<std::vector<std::string>> gsettingsStrings(const std::string& schema, const std::string& key) {
+  if (!gsettingsSchemaHasKey(schema, key)) return std::nullopt;
+  GSettings* settings = g_settings_new(schema.c_str());
+  gchar** values = g_settings_get_strv(settings, key.c_str());
+  std::vector<std::string> texts;
+  for (gchar** value = values; value && *value; ++value) texts.emplace_back(*value);
+  g_strfreev(values);
+  g_object_unref(settings);
+  return texts;
+}

@@ -1,5 +1,7 @@
 #include "Platform/desktop/IBusInputSources.h"
 
+#include "Platform/desktop/GSettingsSchemas.h"
+
 #include <gio/gio.h>
 #include <systemd/sd-bus.h>
 
@@ -173,20 +175,7 @@ bool IBusInputSources::selectNext() {
 }
 
 std::vector<std::string> IBusInputSources::preloadEngines() {
-  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-  if (!source) return {};
-  GSettingsSchema* schema = g_settings_schema_source_lookup(source, kSettingsSchema, TRUE);
-  if (!schema) return {};
-  const bool hasKey = g_settings_schema_has_key(schema, kPreloadEngines);
-  g_settings_schema_unref(schema);
-  if (!hasKey) return {};
-  GSettings* settings = g_settings_new(kSettingsSchema);
-  gchar** names = g_settings_get_strv(settings, kPreloadEngines);
-  std::vector<std::string> engines;
-  for (gchar** name = names; name && *name; ++name) engines.emplace_back(*name);
-  g_strfreev(names);
-  g_object_unref(settings);
-  return engines;
+  return gsettingsStrings(kSettingsSchema, kPreloadEngines).value_or(std::vector<std::string>{});
 }
 
 }  // namespace desktop

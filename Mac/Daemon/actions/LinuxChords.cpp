@@ -10,6 +10,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/desktop/GnomeWorkspaceShortcuts.h"
 
 namespace {
 
@@ -136,6 +137,28 @@ const plist::Value* desktopSection(const plist::Value& table, const std::vector<
   return nullptr;
 }
 
+// What the desktop's own configuration says: under GNOME the workspace keys the user gave
+// its window manager ("None" where the user took a binding away).
+plist::Value configuredChords(std::string_view currentDesktop) {
+  const std::vector<std::string> desktops = splitDesktops(currentDesktop);
+  const bool gnome = std::any_of(desktops.begin(), desktops.end(),
+                                 [](const std::string& name) { return equalsIgnoringCase(name, "GNOME"); });
+  if (!gnome) return plist::Value::dict({});
+  const auto shortcuts = desktop::gnomeWorkspaceShortcuts();
+  if (!shortcuts) return plist::Value::dict({});
+  auto chordText = [](const std::string& accelerator) -> plist::Value {
+    if (accelerator.empty()) return plist::Value(std::string(kNoChord));
+    if (const auto text = LinuxChords::acceleratorText(accelerator)) return plist::Value(*text);
+    corv::trace(kTag, 1, "-- GNOME's workspace key \"%s\" has no chord here: the built-in one stays",
+                accelerator.c_str());
+    return plist::Value();
+  };
+  plist::Dictionary configured;
+  for (const auto& [id, accelerator] : {std::pair{"602", shortcuts->previous}, std::pair{"603", shortcuts->next}})
+    if (plist::Value text = chordText(accelerator); text.isString()) configured.set(id, text);
+  return plist::Value(configured);
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> KeyChord::modifierUsages() const {
@@ -183,13 +206,42 @@ std::optional<KeyChord> LinuxChords::parse(std::string_view text) {
 
 plist::Value LinuxChords::builtInTable() { return makeBuiltInTable(); }
 
-LinuxChords::LinuxChords(const plist::Value& setting, std::string_view currentDesktop) {
+LinuxChords::LinuxChords(const plist::Value& setting, std::string_view currentDesktop,
+                         const plist::Value& configured) {
   const plist::Value builtIn = makeBuiltInTable();
   const std::vector<std::string> desktops = splitDesktops(currentDesktop);
   addSection(builtIn.get("default"));
   if (setting.isDict()) addSection(setting.get("default"));
   addSection(desktopSection(builtIn, desktops));
+  addSection(&configured);
   if (setting.isDict()) addSection(desktopSection(setting, desktops));
+}
+
+std::optional<std::string> LinuxChords::acceleratorText(std::string_view accelerator) {
+  // GTK's modifier names, and its key names where the table's differ.
+  static constexpr std::pair<std::string_view, std::string_view> kModifierNames[] = {
+      {"Super", "Super"}, {"Control", "Ctrl"}, {"Ctrl", "Ctrl"}, {"Primary", "Ctrl"},
+      {"Shift", "Shift"}, {"Alt", "Alt"},      {"Mod1", "Alt"}};
+  static constexpr std::pair<std::string_view, std::string_view> kKeyNames[] = {
+      {"Page_Up", "PageUp"}, {"Page_Down", "PageDown"}, {"space", "Space"}, {"minus", "-"},
+      {"equal", "="},        {"period", "."},           {"comma", ","},     {"slash", "/"}};
+  std::string text;
+  while (!accelerator.empty() && accelerator.front() == '<') {
+    const auto close = accelerator.find('>');
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view name = accelerator.substr(1, close - 1);
+    const auto* found = std::find_if(std::begin(kModifierNames), std::end(kModifierNames),
+                                     [&](const auto& entry) { return equalsIgnoringCase(entry.first, name); });
+    if (found == std::end(kModifierNames)) return std::nullopt;
+    text += std::string(found->second) + "+";
+    accelerator.remove_prefix(close + 1);
+  }
+  if (accelerator.empty()) return std::nullopt;
+  const auto* renamed = std::find_if(std::begin(kKeyNames), std::end(kKeyNames),
+                                     [&](const auto& entry) { return entry.first == accelerator; });
+  text += renamed != std::end(kKeyNames) ? std::string(renamed->second) : std::string(accelerator);
+  if (!parse(text)) return std::nullopt;
+  return text;
 }
 
 void LinuxChords::addSection(const plist::Value* section) {
@@ -238,7 +290,7 @@ const LinuxChords& LinuxChords::shared() {
   if (!table) {
     const plist::Value setting = defaults::UserDefaults::standard().object(kSettingKey).value_or(plist::Value());
     const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
-    table = std::make_unique<LinuxChords>(setting, desktop ? desktop : "");
+    table = std::make_unique<LinuxChords>(setting, desktop ? desktop : "", configuredChords(desktop ? desktop : ""));
   }
   return *table;
 }

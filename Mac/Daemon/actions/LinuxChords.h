@@ -17,7 +17,8 @@
 // does nothing (and says so in the log) rather than typing the default's chord, which may
 // mean something else on that desktop. The desktop is the first of $XDG_CURRENT_DESKTOP's
 // names that has a section ("GNOME", "KDE", "XFCE", "sway"); a desktop section's entry wins
-// over "default".
+// over "default". Under GNOME the previous and next workspace (602, 603) are the keys the
+// user gave GNOME's window manager for them.
 
 #include <cstdint>
 #include <map>
@@ -43,8 +44,10 @@ class LinuxChords {
   static constexpr const char* kSettingKey = "com.corvane.tarsel.LinuxChords";
 
   // The built-in table with `setting` (Null for none) over it, for the desktops named in
-  // `currentDesktop` (the $XDG_CURRENT_DESKTOP form, "ubuntu:GNOME").
-  LinuxChords(const plist::Value& setting, std::string_view currentDesktop);
+  // `currentDesktop` (the $XDG_CURRENT_DESKTOP form, "ubuntu:GNOME"). `configured` (id ->
+  // chord text) holds what the desktop's own configuration says, over the built-in
+  // desktop section and under the user's setting.
+  LinuxChords(const plist::Value& setting, std::string_view currentDesktop, const plist::Value& configured = {});
 
   // The agent's table: the user's defaults and $XDG_CURRENT_DESKTOP, read on first use
   // and again after reload().
@@ -56,6 +59,9 @@ class LinuxChords {
 
   // "Ctrl+Shift+T" -> chord; nullopt for text that is not a chord.
   static std::optional<KeyChord> parse(std::string_view text);
+  // A GTK accelerator ("<Super>Page_Up", "<Control><Alt>Left") as chord text
+  // ("Super+PageUp"); nullopt where it names a key the table has no name for.
+  static std::optional<std::string> acceleratorText(std::string_view accelerator);
   static plist::Value builtInTable();
 
  private:

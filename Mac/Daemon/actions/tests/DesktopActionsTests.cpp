@@ -45,7 +45,8 @@ TEST_F(DesktopActions, EachTaskReachesTheDesktopByTheTable) {
       {"KDE", 158, 0x53, {"key 98 flags 0x40000 down", "key 98 flags 0x40000 up"}, false, 1, 0, {}},
       {"GNOME", 110, 0x53, {"key 0 flags 0x100000 down", "key 0 flags 0x100000 up"}, false, 1, 0, {}},
       {"KDE", 151, 0x53, {"key 122 flags 0x80000 down", "key 122 flags 0x80000 up"}, false, 1, 0, {}},
-      {"Sway", 179, 0x53, {}, false, 1, 0, {"Launchpad"}},
+      {"sway", 179, 0x53, {"key 2 flags 0x100000 down", "key 2 flags 0x100000 up"}, false, 1, 0, {}},  // its launcher
+      {"LXQt", 179, 0x53, {}, false, 1, 0, {"Launchpad"}},  // a desktop without a section
       {"GNOME", 613, 0x53, {"key 9 flags 0x100000 down", "key 9 flags 0x100000 up"}, false, 1, 0, {}},
       {"XFCE", 613, 0x53, {}, false, 1, 0, {"NotificationCenterToggle"}},
       {"GNOME", -100, 0x53, {}, false, 1, 0, {"Dashboard"}},

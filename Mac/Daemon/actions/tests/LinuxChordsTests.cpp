@@ -1,6 +1,10 @@
-// The chord table: text form, built-in entries, the user's setting, desktop sections.
+// The chord table: text form, built-in entries, the user's setting, desktop sections, and
+// under GNOME the workspace keys of its window manager's settings.
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
@@ -83,6 +87,57 @@ TEST(LinuxChords, DesktopSectionsAndTheUsersSettingReplaceBuiltInEntries) {
   }
   // "Insert" is no key name here, so the user's 801 is ignored too.
   EXPECT_EQ(LinuxChords(setting, "").chordForId(801), (KeyChord{0x08, kCtrl}));
+}
+
+TEST(LinuxChords, GtkAcceleratorsAreReadAsChordTextOrRefused) {
+  const std::pair<const char*, std::optional<std::string>> rows[] = {
+      {"<Super>Page_Up", "Super+PageUp"},
+      {"<Control><Alt>Left", "Ctrl+Alt+Left"},
+      {"<Primary><Shift>space", "Ctrl+Shift+Space"},
+      {"<Mod1>F2", "Alt+F2"},
+      {"<Super>minus", "Super+-"},
+      {"<Super>a", "Super+a"},
+      {"<Hyper>Left", std::nullopt},   // a modifier the table has no name for
+      {"<Super>KP_End", std::nullopt},  // nor a key
+      {"<Super>", std::nullopt},
+      {"<Super", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [accelerator, text] : rows) EXPECT_EQ(LinuxChords::acceleratorText(accelerator), text) << accelerator;
+}
+
+TEST(LinuxChords, TheDesktopsConfiguredKeysComeOverTheBuiltInSectionAndUnderTheUsersSetting) {
+  const plist::Value configured = plist::Value::dict({{"602", "Ctrl+Alt+Left"}, {"603", "None"}});
+  const plist::Value setting = plist::Value::dict(
+      {{"desktops", plist::Value::dict({{"GNOME", plist::Value::dict({{"603", "Super+End"}})}})}});
+  EXPECT_EQ(LinuxChords(plist::Value(), "GNOME", configured).chordForId(602), (KeyChord{0x7b, kCtrl | kAlt}));
+  EXPECT_EQ(LinuxChords(plist::Value(), "GNOME", configured).chordForId(603), std::nullopt);
+  EXPECT_EQ(LinuxChords(setting, "GNOME", configured).chordForId(603), (KeyChord{0x77, kSuper}));
+}
+
+// The agent's table under GNOME reads its window manager's bindings (GSettings' memory
+// backend, written here as the user's settings would be).
+TEST(LinuxChords, UnderGnomeTheWorkspaceKeysAreTheUsersBindings) {
+  GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+  GSettingsSchema* schema = source ? g_settings_schema_source_lookup(source, "org.gnome.desktop.wm.keybindings", TRUE)
+                                   : nullptr;
+  if (!schema) GTEST_SKIP() << "GNOME's window manager settings (gsettings-desktop-schemas) are not installed";
+  g_settings_schema_unref(schema);
+  ::setenv("GSETTINGS_BACKEND", "memory", 1);
+  GSettings* settings = g_settings_new("org.gnome.desktop.wm.keybindings");
+  const char* previous[] = {"<Control><Alt>Up", "<Super>Page_Up", nullptr};
+  const char* none[] = {nullptr};
+  g_settings_set_strv(settings, "switch-to-workspace-left", previous);
+  g_settings_set_strv(settings, "switch-to-workspace-right", none);
+  ::setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
+  LinuxChords::reload();
+  EXPECT_EQ(LinuxChords::shared().chordForId(602), (KeyChord{0x7e, kCtrl | kAlt}));
+  EXPECT_EQ(LinuxChords::shared().chordForId(603), std::nullopt) << "the user took the binding away";
+  g_settings_reset(settings, "switch-to-workspace-left");
+  g_settings_reset(settings, "switch-to-workspace-right");
+  g_object_unref(settings);
+  ::unsetenv("XDG_CURRENT_DESKTOP");
+  LinuxChords::reload();
 }
 
 TEST(LinuxChords, ModifierUsagesOfAChord) {
