@@ -31,6 +31,8 @@ struct TravexHostEnvironment {
   static constexpr const char* kPasswordSettingKey = "TravexPeerPassword";
   static constexpr const char* kDefaultPassword = "c0rvan3t";
 
+  // This computer's host id; empty until the agent knows it.
+  std::string hostId;
   orsolo::HostContext* layer = nullptr;
   defaults::UserDefaults* userDefaults = nullptr;
   secrets::SecretStore* secretStore = nullptr;

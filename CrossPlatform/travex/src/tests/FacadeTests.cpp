@@ -166,7 +166,13 @@ TEST_F(Facade, DiscoveryEndsAndHostEventsReachTheAdapters) {
 TEST_F(Facade, DefaultConfigurationHoldsThisComputersEntry) {
   TravexDeviceConfiguration config = a.In(
       [&] { return travex->DefaultDeviceConfiguration(a.mouse.info, "receiver", 3, 1, "host-a"); });
-  EXPECT_EQ(config.hostsinfos.size(), 3u);
+  ASSERT_EQ(config.hostsinfos.size(), 3u);
+  for (std::uint32_t index = 0; index < 3; ++index) EXPECT_EQ(config.hostsinfos.at(index).host_index, index);
+  EXPECT_EQ(config.version, "1.0");
+  EXPECT_TRUE(config.global_settings.clipboard_sync);
+  EXPECT_EQ(config.created, config.updated);
+  EXPECT_TRUE(config.device.Equals(a.mouse.info));
+  EXPECT_EQ(config.device.name, a.mouse.info.name);
   EXPECT_EQ(config.current_host, 1u);
   EXPECT_EQ(config.hostsinfos.at(1).host_id, "host-a");
   EXPECT_EQ(config.hostsinfos.at(1).status, 1u);
