@@ -138,6 +138,8 @@ Travex::Travex(bool sessionActive, std::shared_ptr<ISystemInfo> systemInfo)
 
 Travex::~Travex() {
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- enter");
+  // Its watcher's thread ends here: no display change comes after.
+  m_displayChanges.reset();
   if (m_layerWatch && m_environment && m_environment->layer) {
     m_environment->layer->GetConnectionMgr().UnregisterEventHandler(m_layerWatch);
     m_environment->layer->GetAdapters().RemoveObserver(m_layerWatch);
@@ -294,6 +296,8 @@ TravexDeviceConfiguration Travex::DefaultDeviceConfiguration(const DeviceInfo& d
   if (configuration.hostsinfos.empty())
     for (std::uint32_t i = 0; i < 3; ++i) configuration.hostsinfos[i].host_index = i;
   configuration.UpdateHostInfos(busType, numberOfHosts, currentHost, hostId, currentHostOnly());
+  // Made in one go: the host update's own stamp is the creation's.
+  configuration.updated = configuration.created;
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- exit");
   return configuration;
 }
@@ -661,6 +665,10 @@ void Travex::Start() {
   auto environment = CurrentHostEnvironment();
   environment->layer->GetGlobalInfo().SetEventHandler(std::make_shared<LayerEvents>(weak, environment));
   m_networkAvailable = NetworkConnectivityAvailable();
+  if (!m_displayChanges && environment->makeScreenWatcher) {
+    m_displayChanges = std::make_shared<DisplayChangeCallbackManager>(environment->makeScreenWatcher);
+    Subscriber<DisplayChangeEvents>::Subscribe(m_displayChanges);
+  }
   if (!m_layerWatch) {
     m_environment = environment;
     m_layerWatch = std::make_shared<LayerWatch>(this, JobTargetSerial());
@@ -729,6 +737,16 @@ bool Travex::SubscribeToKeyboardLink(const std::shared_ptr<TravexKeyboardLink>& 
 }
 
 void Travex::OnDisplayDidChange() {
+  std::weak_ptr<Travex> weak = weak_from_this();
+  ThreadHelper::ExecuteOnMainThread([weak, context = m_context] {
+    auto facade = weak.lock();
+    if (!facade || !context) return;
+    ::corvane::IoC::ContextScope scope(*context);
+    facade->RefreshForDisplays();
+  });
+}
+
+void Travex::RefreshForDisplays() {
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexsys- enter");
   TRAVEX_TRACE(kTravexTag, kTraceDebug,
                "[Travex] Travex::OnDisplayDidChange Display setup has changed updating host configuration for devices");

@@ -130,6 +130,8 @@ class Travex : public std::enable_shared_from_this<Travex>,
   void OnAutoDiscoveryStarted(const DeviceInfo& device) override;
   void OnAutoDiscoveryStopped(const DeviceInfo& device, int completed, int total) override;
   void OnAutoDiscoveryUpdate(const DeviceInfo& device, const std::string& hostId, int completed, int total) override;
+  // From the display watcher's thread, or the main thread: the mice's zones are refreshed
+  // on the main thread.
   void OnDisplayDidChange() override;
   // A mouse's keyboard magnet changed here: its peer tells the other computers.
   void OnHostSwitchMagnetChange(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t originChannel,
@@ -144,6 +146,8 @@ class Travex : public std::enable_shared_from_this<Travex>,
   // The device's peer, or nullptr after a level-0 line naming `operation`.
   TravexDevicePeer* PeerOrLog(ITravexDevice* device, const char* operation);
   std::vector<std::shared_ptr<TravexDevicePeer>> PeersNow() const;
+  // Each mouse with a current host gets its monitors and zones anew.
+  void RefreshForDisplays();
   // The jobs of the layer's reports, on the main thread.
   void ConnectionTerminatedJob(const std::string& hostId);
   void AdapterJob(const char* title, const std::function<void()>& logAddresses);
@@ -154,6 +158,8 @@ class Travex : public std::enable_shared_from_this<Travex>,
   std::shared_ptr<ISystemInfo> m_systemInfo;
   // The peer layer the facade started (made by the container), else none.
   std::unique_ptr<orsolo::Initializer> m_initializer;
+  // This computer's displays, watched from Start on.
+  std::shared_ptr<DisplayChangeCallbackManager> m_displayChanges;
   // The environment the layer watch was registered in.
   std::shared_ptr<TravexHostEnvironment> m_environment;
   // Posts the layer's and the adapters' reports as jobs of the facade; registered by Start.

@@ -15,6 +15,7 @@
 #include "Platform/net/SystemAdapters.h"
 #include "Platform/pointer/X11PointerControl.h"
 #include "Platform/pointer/X11PointerMotion.h"
+#include "Platform/pointer/X11ScreenChanges.h"
 #include "Platform/runloop/SerialQueue.h"
 #include "Platform/secrets/DefaultSecretStore.h"
 
@@ -48,6 +49,9 @@ TravexAgentHost::TravexAgentHost(Options options)
   environment_->secretStore = secretStore_.get();
   environment_->pointer = pointer_.get();
   environment_->pointerMotion = std::make_shared<pointing::X11PointerMotion>();
+  environment_->makeScreenWatcher = [](std::function<void()> changed) -> std::unique_ptr<pointing::ScreenChanges> {
+    return std::make_unique<pointing::X11ScreenChanges>("", std::move(changed));
+  };
   auto environment = environment_;
   ::corvane::IoC::Register<std::shared_ptr<corvane::travex::TravexHostEnvironment>>([environment] { return environment; },
                                                                                    ::corvane::IoC::SingleInstance);

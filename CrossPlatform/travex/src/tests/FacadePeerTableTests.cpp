@@ -1,14 +1,18 @@
 // The facade's table of device peers: a subscribed device gets its peer, one per device
 // and unit id; operations on a device without a peer say so and change nothing; a changed
 // configuration brought in line with the device; this computer's short host name; a
-// display change that refreshes the zones of each mouse with a current host.
+// display change that refreshes the zones of each mouse with a current host, also when the
+// display watcher reports it from its thread.
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
+#include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
+#include "Platform/pointer/ScreenChanges.h"
 #include "testing/netns/ThreadNamespace.h"
 
 namespace corvane::travex {
@@ -176,11 +180,36 @@ TEST_F(FacadePeers, ADisplayChangeRefreshesTheZonesOfMiceWithACurrentHostOnly) {
   ASSERT_TRUE(travex->Peer(a.mouse.info)->SwitchZones().empty());
 
   a.In([&] { travex->OnDisplayDidChange(); });
+  main.RunPending();
   EXPECT_FALSE(travex->Peer(a.mouse.info)->SwitchZones().empty()) << "zones along this computer's left edge";
   EXPECT_TRUE(travex->Peer(away.info)->SwitchZones().empty());
   EXPECT_EQ(trace.count("Skipping monitor and switch zone update due to currentHostIndex == NO_CURRENT_HOST"), 1);
   EXPECT_EQ(a.mouse.stores + away.stores, 0) << "the refreshed copy is not stored";
   a.In([&] { away.Unsubscribe(travex); });
+}
+
+TEST_F(FacadePeers, TheDisplayWatchersNoticeRefreshesTheZonesOnTheMainThread) {
+  struct QuietWatcher : pointing::ScreenChanges {};
+  std::function<void()> changed;
+  a.environment->makeScreenWatcher = [&](std::function<void()> callback) -> std::unique_ptr<pointing::ScreenChanges> {
+    changed = std::move(callback);
+    return std::make_unique<QuietWatcher>();
+  };
+  a.mouse.configuration = testing::ThreeHosts();
+  a.mouse.configuration.global_settings.enabled = 1;
+  a.mouse.configuration.hostsinfos[1].bridges.insert(testing::MakeBridge(0, "left"));
+  a.In([&] { travex->Start(); });
+  ASSERT_TRUE(changed) << "the facade watches the displays once started";
+
+  std::thread([&] { changed(); }).join();
+  EXPECT_TRUE(travex->Peer(a.mouse.info)->SwitchZones().empty()) << "nothing done on the watcher's thread";
+  main.RunPending();
+  EXPECT_FALSE(travex->Peer(a.mouse.info)->SwitchZones().empty());
+  EXPECT_EQ(trace.count("-travexsys- enter"), 1);
+  a.In([&] {
+    travex.reset();
+    MouseMonitorThread::UnLoad();
+  });
 }
 
 }  // namespace
