@@ -13,6 +13,7 @@
 #include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexIoC.h"
+#include "CrossPlatform/travex/src/TravexStartSettings.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
 #include "Platform/net/SystemAdapters.h"
 #include "Platform/runloop/SerialQueue.h"
@@ -164,6 +165,8 @@ TEST(FacadeSystemAdapters, TheContainersFacadeHearsTheKernelsAdapterChanges) {
         environment->hostId = "0a0b0c0d_desk-n";
         environment->layer = layer.get();
         environment->userDefaults = &userDefaults;
+        // Only the low 16 bits of the stored port count.
+        ASSERT_TRUE(userDefaults.set(TravexStartSettings::kConnectionPortKey, std::int64_t{70000}));
         ::corvane::IoC::Context context;
         std::shared_ptr<ITravex> facade;
         {
@@ -175,6 +178,8 @@ TEST(FacadeSystemAdapters, TheContainersFacadeHearsTheKernelsAdapterChanges) {
           EXPECT_EQ(::corvane::IoC::Resolve<std::shared_ptr<ITravex>>(), facade) << "one facade per context";
         }
         ASSERT_TRUE(std::dynamic_pointer_cast<Travex>(facade));
+        layer->GetDiscoveryMgr().Flush();
+        EXPECT_EQ(layer->GetDiscoveryMgr().GetListenAddress().GetPort(), 4464) << "the layer the facade started";
         EXPECT_EQ(facade->HostId(), "0a0b0c0d_desk-n");
         EXPECT_EQ(trace.count("[Travex] ==> We ARE NOT connected to (a) network(s)"), 1) << "lo is down";
 
