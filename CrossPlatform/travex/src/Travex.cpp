@@ -156,9 +156,10 @@ std::shared_ptr<Travex> Travex::Create() {
     TravexStartSettings start;
     if (environment->userDefaults) start = TravexStartSettings::Read(*environment->userDefaults);
     const bool discoveries[2] = {start.discoveries[0], start.discoveries[1]};
-    facade->m_initializer = std::make_unique<orsolo::Initializer>(
-        *environment->layer, start.connectionPort, start.nodeStorePort, environment->hostId.empty() ? std::string(kUnknownHostId) : environment->hostId, kSecureMemory, discoveries, nullptr,
-        CreateLoggerList());
+    const std::string hostId = environment->hostId.empty() ? kUnknownHostId : environment->hostId;
+    facade->m_initializer =
+        std::make_unique<orsolo::Initializer>(*environment->layer, start.connectionPort, start.nodeStorePort, hostId,
+                                              kSecureMemory, discoveries, nullptr, CreateLoggerList());
   }
   TRAVEX_TRACE(kTravexTag, kTraceInfo, "-travexapi- enter");
   if (environment->hostId.empty())
@@ -205,9 +206,7 @@ void Travex::OnUnsubscribe(ITravex::Events* subscriber) {
       if (entry->second.peer->Device() != device) continue;
       TRAVEX_TRACE(kTravexTag, kTraceDebug, "[Travex] RemoveDevicePeer(travexDevice = %s)",
                    entry->second.device.name.c_str());
-      auto peer = entry->second.peer;
-      m_peers.erase(entry);
-      Subscriber<ITravexDevicePeerEvents>::Unsubscribe(std::static_pointer_cast<Producer<ITravexDevicePeerEvents>>(peer));
+      ErasePeer(entry);
       break;
     }
   }
@@ -240,8 +239,13 @@ void Travex::RemoveDevicePeer(ITravexDevice* device) {
                  info.name.c_str());
     return;
   }
-  auto peer = found->second.peer;
-  m_peers.erase(found);
+  ErasePeer(found);
+}
+
+void Travex::ErasePeer(PeerTable::iterator entry) {
+  // Held until it has left the table and the facade has left its events.
+  auto peer = entry->second.peer;
+  m_peers.erase(entry);
   Subscriber<ITravexDevicePeerEvents>::Unsubscribe(std::static_pointer_cast<Producer<ITravexDevicePeerEvents>>(peer));
 }
 

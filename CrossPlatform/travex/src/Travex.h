@@ -174,7 +174,9 @@ class Travex : public std::enable_shared_from_this<Travex>,
     DeviceInfo device;
     std::shared_ptr<TravexDevicePeer> peer;
   };
-  std::map<std::pair<std::uint32_t, std::uint32_t>, PeerEntry> m_peers;
+  using PeerTable = std::map<std::pair<std::uint32_t, std::uint32_t>, PeerEntry>;
+  void ErasePeer(PeerTable::iterator entry);
+  PeerTable m_peers;
 };
 
 }  // namespace corvane::travex
