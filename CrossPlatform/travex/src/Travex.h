@@ -4,11 +4,14 @@
 // and the host events to the agent's adapters, places the pointer of a mouse that arrives
 // from another computer, and follows this computer's session and displays.
 
+#include <functional>
 #include <map>
 #include <span>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "CrossPlatform/travex/lib/core_cpp/ISystemInfo.h"
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/lib/core_cpp/Producer.h"
 #include "CrossPlatform/travex/lib/core_cpp/Subscriber.h"
@@ -17,25 +20,42 @@
 #include "CrossPlatform/travex/src/ITravex.h"
 #include "CrossPlatform/travex/src/ITravexDevice.h"
 #include "CrossPlatform/travex/src/ITravexKeyboardLink.h"
+#include "CrossPlatform/travex/src/JobTargetManager.h"
+#include "Platform/net/AdapterAddresses.h"
+#include "Platform/net/SocketAddress.h"
+
+namespace corvane::orsolo {
+class Initializer;
+}
 
 namespace corvane::travex {
 
 class TravexDevicePeer;
 class TravexKeyboardLink;
+struct TravexHostEnvironment;
 
 class Travex : public std::enable_shared_from_this<Travex>,
                public ITravex,
                public Producer<ITravex::Events>,
                public Subscriber<ITravexDevicePeerEvents>,
                public Subscriber<DisplayChangeEvents>,
-               public Subscriber<ITravexKeyboardLink::HostSwitchMagnetEvents> {
+               public Subscriber<ITravexKeyboardLink::HostSwitchMagnetEvents>,
+               public JobTarget<Travex> {
  public:
-  explicit Travex(bool sessionActive = true);
+  // Without `systemInfo` the container's is taken when first asked for.
+  explicit Travex(bool sessionActive = true, std::shared_ptr<ISystemInfo> systemInfo = {});
   ~Travex() override;
 
+  // The facade as the container makes it, in the current context: the peer layer of the
+  // context's environment started from the user's defaults (ports, discovery switches)
+  // with the facade's loggers, then Start().
+  static std::shared_ptr<Travex> Create();
+
   // Once the facade is shared, in its computer's container context: the mouse monitor's
-  // moves come to the facade on the main thread, and the peer layer's global packets to
-  // the clipboard. Both routes hold the facade weakly: once it is gone they do nothing.
+  // moves come to the facade on the main thread, the peer layer's global packets to the
+  // clipboard, and the network adapters' and ended connections' reports to the facade's
+  // jobs. Every route holds the facade weakly or by its job serial: once it is gone they
+  // do nothing.
   void Start();
 
   void SetHostId(const std::string& hostId) { m_hostId = hostId; }
@@ -53,21 +73,30 @@ class Travex : public std::enable_shared_from_this<Travex>,
   void AttemptHostSwitch(ITravexDevice* device, const std::string& targetHostId, const Point& point, bool hotCorner,
                          const std::string& edge) override;
 
+  // The device-peer table: a subscribed device has its peer (one per device and unit id).
+  void OnSubscriptionAdded(ITravex::Events* subscriber) override;
+  void OnUnsubscribe(ITravex::Events* subscriber) override;
+  std::shared_ptr<TravexDevicePeer> AddDevicePeer(ITravexDevice* device);
+  void RemoveDevicePeer(ITravexDevice* device);
+  std::vector<DeviceInfo> Devices();
+
   // The agent's calls for one mouse.
   void DeviceConnect(ITravexDevice* device);
-  void DeviceRemoved(ITravexDevice* device);
   // Ends every mouse's peer: the program's end, before its host of the peer layer goes.
   void DropDevices();
   TravexDeviceConfiguration DefaultDeviceConfiguration(const DeviceInfo& device, const std::string& busType,
                                                        std::int32_t numberOfHosts, std::uint32_t currentHost,
                                                        const std::string& hostId);
   bool SetPairedHostIndex(ITravexDevice* device, std::uint32_t hostIndex);
+  // The device's own configuration with a fresh "updated", its paired host's configured
+  // state brought in line with the record.
+  void OnDeviceConfigurationChanged(ITravexDevice* device, TravexDeviceConfiguration& configuration);
   bool UpdateSwitchZones(ITravexDevice* device, TravexDeviceConfiguration& configuration);
   void StartDiscovery(ITravexDevice* device, int unused, bool force);
   void StopDiscovery(ITravexDevice* device);
   bool IsConnectedToHost(ITravexDevice* device, const std::string& hostId);
   void AttemptSendConfigToAllHosts(ITravexDevice* device);
-  // Ends the device's place among its computers: its peer stops and its record goes.
+  // Ends the device's place among its computers: its peer goes and a fresh one starts.
   void DisconnectFromAllHosts(ITravexDevice* device);
   void FireHostConnectedStateEvents(ITravexDevice* device);
   void SynchronizeSettingsWhenConnected(ITravexDevice* device, bool synchronize);
@@ -75,6 +104,19 @@ class Travex : public std::enable_shared_from_this<Travex>,
   void SessionDidResignActive();
   // This computer's host name up to the first dot.
   std::string currentHostOnly() const;
+  std::shared_ptr<ISystemInfo> SystemInfo();
+
+  // Whether an adapter of this computer holds an IPv4 address.
+  static bool NetworkConnectivityAvailable();
+  // Reports of other threads, each handed to a job of the facade on the main thread: a
+  // connection to a host ended, an adapter came, went or changed.
+  void HandleConnectionTerminated(const std::string& hostId, const net::SocketAddress& address);
+  void HandleAdapterAdded(const net::AdapterAddresses& adapter);
+  void HandleAdapterDeleted(const net::AdapterAddresses& adapter);
+  void HandleAdapterChanged(const net::AdapterAddresses& oldAdapter, const net::AdapterAddresses& newAdapter);
+  // The network's reachability now: when it came back, every device sends its
+  // configuration to its hosts.
+  void HandleNetworkChange(bool connected);
 
   // The mouse monitor's report, on the main thread.
   void OnPointerMovement(int x, int y, double vx, double vy);
@@ -88,6 +130,8 @@ class Travex : public std::enable_shared_from_this<Travex>,
   void OnAutoDiscoveryStarted(const DeviceInfo& device) override;
   void OnAutoDiscoveryStopped(const DeviceInfo& device, int completed, int total) override;
   void OnAutoDiscoveryUpdate(const DeviceInfo& device, const std::string& hostId, int completed, int total) override;
+  // From the display watcher's thread, or the main thread: the mice's zones are refreshed
+  // on the main thread.
   void OnDisplayDidChange() override;
   // A mouse's keyboard magnet changed here: its peer tells the other computers.
   void OnHostSwitchMagnetChange(std::uint32_t deviceId, std::uint32_t unitId, std::int32_t originChannel,
@@ -98,13 +142,41 @@ class Travex : public std::enable_shared_from_this<Travex>,
   TravexDevicePeer* Peer(const DeviceInfo& device);
 
  private:
-  TravexDevicePeer& PeerFor(ITravexDevice* device);
+  class LayerWatch;
+  // The device's peer, or nullptr after a level-0 line naming `operation`.
+  TravexDevicePeer* PeerOrLog(ITravexDevice* device, const char* operation);
+  std::vector<std::shared_ptr<TravexDevicePeer>> PeersNow() const;
+  // Each mouse with a current host gets its monitors and zones anew.
+  void RefreshForDisplays();
+  // The jobs of the layer's reports, on the main thread.
+  void ConnectionTerminatedJob(const std::string& hostId);
+  void AdapterJob(const char* title, const std::function<void()>& logAddresses);
 
   std::string m_hostId;
   bool m_sessionActive;
+  bool m_networkAvailable = false;
+  std::shared_ptr<ISystemInfo> m_systemInfo;
+  // The peer layer the facade started (made by the container), else none.
+  std::unique_ptr<orsolo::Initializer> m_initializer;
+  // This computer's displays, watched from Start on.
+  std::shared_ptr<DisplayChangeCallbackManager> m_displayChanges;
+  // The environment the layer watch was registered in.
+  std::shared_ptr<TravexHostEnvironment> m_environment;
+  // Posts the layer's and the adapters' reports as jobs of the facade; registered by Start.
+  std::shared_ptr<LayerWatch> m_layerWatch;
+  // The devices subscribed, by their subscriber part.
+  std::map<ITravex::Events*, ITravexDevice*> m_subscribers;
   // The container context of this computer, where main-thread work of the facade runs.
   ::corvane::IoC::Context* m_context;
-  std::map<std::pair<std::uint32_t, std::uint32_t>, std::shared_ptr<TravexDevicePeer>> m_peers;
+  // The device-peer table, by device and unit id, each peer with the identity its device
+  // reported when the peer was added.
+  struct PeerEntry {
+    DeviceInfo device;
+    std::shared_ptr<TravexDevicePeer> peer;
+  };
+  using PeerTable = std::map<std::pair<std::uint32_t, std::uint32_t>, PeerEntry>;
+  void ErasePeer(PeerTable::iterator entry);
+  PeerTable m_peers;
 };
 
 }  // namespace corvane::travex

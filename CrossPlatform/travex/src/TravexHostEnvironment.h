@@ -22,6 +22,7 @@ class SecretStore;
 namespace pointing {
 class PointerControl;
 class PointerMotion;
+class ScreenChanges;
 }
 
 namespace corvane::travex {
@@ -31,6 +32,8 @@ struct TravexHostEnvironment {
   static constexpr const char* kPasswordSettingKey = "TravexPeerPassword";
   static constexpr const char* kDefaultPassword = "c0rvan3t";
 
+  // This computer's host id; empty until the agent knows it.
+  std::string hostId;
   orsolo::HostContext* layer = nullptr;
   defaults::UserDefaults* userDefaults = nullptr;
   secrets::SecretStore* secretStore = nullptr;
@@ -38,6 +41,9 @@ struct TravexHostEnvironment {
   pointing::PointerControl* pointer = nullptr;
   // The pointer's moves the mouse monitor watches; nullptr: nothing to watch.
   std::shared_ptr<pointing::PointerMotion> pointerMotion;
+  // Makes the watcher of this computer's displays, which calls its argument (on a thread of
+  // its own) after each completed change; empty: no displays to watch.
+  std::function<std::unique_ptr<pointing::ScreenChanges>(std::function<void()> changed)> makeScreenWatcher;
   // The clipboard hint for a host the pointer moves to; empty: none.
   std::function<void(const std::string& hostId)> sendClipboardHint;
   // A clipboard message another computer sent (JSON part, binary part, its host id), on

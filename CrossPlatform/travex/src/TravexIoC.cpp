@@ -6,6 +6,7 @@
 #include "CrossPlatform/travex/lib/core_cpp/IoC.h"
 #include "CrossPlatform/travex/src/AsyncJobManager.h"
 #include "CrossPlatform/travex/src/ITravex.h"
+#include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexSwitchZone.h"
 
 namespace corvane::travex::IoC {
@@ -13,6 +14,9 @@ namespace corvane::travex::IoC {
 void EnsurePlatformRegistered() {
   static std::recursive_mutex mutex;
   std::lock_guard lock(mutex);
+  // The facade: made at the first request, with the peer layer of the context's environment.
+  ::corvane::IoC::Register<std::shared_ptr<ITravex>>([] { return std::static_pointer_cast<ITravex>(Travex::Create()); },
+                                                     ::corvane::IoC::SingleInstance);
   // The container keeps the first registration of a type: registering again is harmless,
   // and each context gets its own.
   ::corvane::IoC::Register<std::shared_ptr<AsyncJobManager>>([] { return std::make_shared<AsyncJobManager>(); },

@@ -1,6 +1,7 @@
 #pragma once
-// The feature's services in the container: the job manager, one per container context
-// (so two computers in one process, as tests run them, each have their own).
+// The feature's services in the container: the facade and the job manager, one each per
+// container context (so two computers in one process, as tests run them, each have their
+// own), and a new switch zone per request.
 
 namespace corvane::travex::IoC {
 

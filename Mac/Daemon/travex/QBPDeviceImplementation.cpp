@@ -110,12 +110,9 @@ QBPDeviceImplementation::~QBPDeviceImplementation() {
   killSwitchDeviceTimer();
   for (auto id : observers_) DeviceNotificationCenter::defaultCenter().removeObserver(id);
   daemonNotificationObserver_.reset();
-  if (travexDevice_ && travex_) {
-    travexDevice_->Unsubscribe(travex_);
-    // The device object is being taken apart around this implementation: its identity is
-    // the one kept when it was announced, never read from the device now.
-    if (travexDevice_->HasKeptDeviceInfo()) travex_->DeviceRemoved(travexDevice_.get());
-  }
+  // The device object is being taken apart around this implementation: the facade drops
+  // its peer by the device, without asking it for its identity.
+  if (travexDevice_ && travex_) travexDevice_->Unsubscribe(travex_);
   deInit();
   corv::trace(kTag, 3, "There are %d instances of QBPDeviceImplementation.", --instanceCount());
   travexKeyboardLink_.reset();

@@ -4,30 +4,24 @@
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
-#include "CrossPlatform/travex/lib/orsolo/src/Initializer.h"
 #include "CrossPlatform/travex/src/ITravex.h"
 #include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexIoC.h"
-#include "CrossPlatform/travex/src/TravexStartSettings.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/travex/TravexAgentKeys.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/net/SystemAdapters.h"
 #include "Platform/pointer/X11PointerControl.h"
 #include "Platform/pointer/X11PointerMotion.h"
+#include "Platform/pointer/X11ScreenChanges.h"
 #include "Platform/runloop/SerialQueue.h"
 #include "Platform/secrets/DefaultSecretStore.h"
 
 namespace {
 
 constexpr const char* kTag = "TravexAgentHost";
-// The secure memory asked of the peer layer; the layer sizes its own secure heap and takes
-// this as given.
-constexpr unsigned long long kSecureMemory = 512ull * 1024 * 1024;
-
-
 }  // namespace
 
 TravexAgentHost::TravexAgentHost(Options options)
@@ -49,29 +43,26 @@ TravexAgentHost::TravexAgentHost(Options options)
   pointer_ = std::make_unique<pointing::X11PointerControl>();
 
   environment_ = std::make_shared<corvane::travex::TravexHostEnvironment>();
+  environment_->hostId = options.hostId;
   environment_->layer = context_.get();
   environment_->userDefaults = userDefaults_.get();
   environment_->secretStore = secretStore_.get();
   environment_->pointer = pointer_.get();
   environment_->pointerMotion = std::make_shared<pointing::X11PointerMotion>();
-
-  // Broadcast discovery now unless switched off; the peer-address store once a mouse turns
-  // the feature on, or from the start when the defaults say so.
-  const auto start = corvane::travex::TravexStartSettings::Read(*userDefaults_);
-  const bool discoveries[2] = {start.discoveries[0], start.discoveries[1]};
-  initializer_ = std::make_unique<corvane::orsolo::Initializer>(*context_, start.connectionPort, start.nodeStorePort,
-                                                                options.hostId, kSecureMemory, discoveries);
-
-  facade_ = std::make_shared<corvane::travex::Travex>();
-  facade_->SetHostId(options.hostId);
-  auto facade = facade_;
+  environment_->makeScreenWatcher = [](std::function<void()> changed) -> std::unique_ptr<pointing::ScreenChanges> {
+    return std::make_unique<pointing::X11ScreenChanges>("", std::move(changed));
+  };
   auto environment = environment_;
-  ::corvane::IoC::Register<std::shared_ptr<corvane::travex::ITravex>>(
-      [facade] { return std::static_pointer_cast<corvane::travex::ITravex>(facade); }, ::corvane::IoC::SingleInstance);
   ::corvane::IoC::Register<std::shared_ptr<corvane::travex::TravexHostEnvironment>>([environment] { return environment; },
                                                                                    ::corvane::IoC::SingleInstance);
+
+  // The facade as every mouse's implementation finds it: made by the container, it starts
+  // the peer layer (broadcast discovery now unless switched off; the peer-address store
+  // once a mouse turns the feature on, or from the start when the defaults say so).
   corvane::travex::IoC::EnsurePlatformRegistered();
-  facade_->Start();
+  facade_ = std::dynamic_pointer_cast<corvane::travex::Travex>(
+      ::corvane::IoC::Resolve<std::shared_ptr<corvane::travex::ITravex>>());
+  if (facade_) facade_->SetHostId(options.hostId);
 
   context_->GetDiscoveryMgr().Flush();
   corv::trace(kTag, 2, "cross-computer control listens on port %u",
@@ -81,12 +72,12 @@ TravexAgentHost::TravexAgentHost(Options options)
 TravexAgentHost::~TravexAgentHost() {
   if (showHideObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(showHideObserver_);
   // A mouse's implementation may still hold the facade: its peers end while the layer lives.
-  facade_->DropDevices();
+  if (facade_) facade_->DropDevices();
   context_->GetGlobalInfo().SetEventHandler(nullptr);
   corvane::travex::MouseMonitorThread::UnLoad();
   facade_.reset();
+  // The container's facade goes with it, and the peer layer the facade started.
   ::corvane::IoC::Close();
-  initializer_.reset();
   context_->GetDiscoveryMgr().Flush();
   context_.reset();
   adapterQueue_->sync([&] { adapters_.reset(); });

@@ -16,7 +16,6 @@
 
 namespace corvane::orsolo {
 class HostContext;
-class Initializer;
 }  // namespace corvane::orsolo
 namespace corvane::travex {
 class Travex;
@@ -72,7 +71,6 @@ class TravexAgentHost final : public agent::CrossComputer {
   std::unique_ptr<runloop::SerialQueue> adapterQueue_;
   std::shared_ptr<net::Adapters> adapters_;
   std::unique_ptr<corvane::orsolo::HostContext> context_;
-  std::unique_ptr<corvane::orsolo::Initializer> initializer_;
   std::unique_ptr<defaults::UserDefaults> userDefaults_;
   std::unique_ptr<secrets::SecretStore> secretStore_;
   std::unique_ptr<pointing::PointerControl> pointer_;

@@ -19,6 +19,7 @@
 #include "Platform/net/Adapters.h"
 #include "Platform/net/SystemAdapters.h"
 #include "Platform/runloop/SerialQueue.h"
+#include "testing/netns/ThreadNamespace.h"
 
 namespace net {
 namespace {
@@ -82,34 +83,8 @@ TEST(AdaptersTest, ObserversHearDeletionsChangesAndAdditionsInThatOrder) {
   EXPECT_EQ(observer->Events().size(), 3u);
 }
 
-// Runs `body` on a thread of its own in a new, empty network namespace (only a loopback
-// adapter, down); threads it starts are in that namespace too. False when the machine
-// lets no namespace be made.
-bool RunInNewNetworkNamespace(const std::function<void()>& body, std::string& whyNot) {
-  bool made = false;
-  std::thread thread([&] {
-    if (::unshare(CLONE_NEWNET) != 0) {
-      whyNot = std::string("no network namespace can be made here (unshare: ") + std::strerror(errno) +
-               "); it needs root or CAP_SYS_ADMIN";
-      return;
-    }
-    made = true;
-    body();
-  });
-  thread.join();
-  return made;
-}
-
-void SetLoopbackUp(bool up) {
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  ASSERT_GE(fd, 0);
-  ifreq request{};
-  std::strcpy(request.ifr_name, "lo");
-  ASSERT_EQ(::ioctl(fd, SIOCGIFFLAGS, &request), 0);
-  request.ifr_flags = static_cast<short>(up ? (request.ifr_flags | IFF_UP) : (request.ifr_flags & ~IFF_UP));
-  ASSERT_EQ(::ioctl(fd, SIOCSIFFLAGS, &request), 0);
-  ::close(fd);
-}
+using corv::testing::RunInNewNetworkNamespace;
+using corv::testing::SetLoopbackUp;
 
 TEST(SystemAdaptersTest, RtnetlinkReportsAdaptersComingChangingAndGoing) {
   std::string whyNot;

@@ -1,12 +1,16 @@
 // The facade on a computer with fresh defaults: the ports and discovery switches the peer
 // layer starts with, the peer-address store switched on later, the session resigning and
-// coming back, and a port the layer had to change kept for the next start.
+// coming back, and a port the layer had to change kept for the next start; the feature's
+// registrations in the container.
 
 #include <gtest/gtest.h>
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
+#include "CrossPlatform/travex/src/AsyncJobManager.h"
+#include "CrossPlatform/travex/src/TravexIoC.h"
 #include "CrossPlatform/travex/src/TravexStartSettings.h"
+#include "CrossPlatform/travex/src/TravexSwitchZone.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
 
 namespace corvane::travex {
@@ -117,6 +121,31 @@ TEST_F(FacadeStart, APortTheLayerHadToChangeIsStoredForTheNextStart) {
   defaults::UserDefaults again("com.corvane.tarsel", a.folder);
   EXPECT_EQ(TravexStartSettings::Read(again).connectionPort, 41234);
   EXPECT_EQ(TravexStartSettings::Read(again).nodeStorePort, 41235);
+}
+
+TEST(FacadeRegistrations, EarlierFactoriesStayAndEveryZoneIsNew) {
+  testing::MainLoop main;
+  // This computer registered its own facade before the feature's registrations.
+  PeerComputer a{"host-a", "127.0.0.2", 0};
+  a.In([&] {
+    IoC::EnsurePlatformRegistered();
+    IoC::EnsurePlatformRegistered();
+    auto facade = ::corvane::IoC::Resolve<std::shared_ptr<ITravex>>();
+    EXPECT_EQ(facade, std::static_pointer_cast<ITravex>(a.feature));
+    EXPECT_EQ(::corvane::IoC::Resolve<std::shared_ptr<AsyncJobManager>>(),
+              ::corvane::IoC::Resolve<std::shared_ptr<AsyncJobManager>>());
+    auto zone = [&] {
+      return ::corvane::IoC::Resolve<std::shared_ptr<TravexSwitchZone>, std::shared_ptr<ITravex>, ITravexDevice*,
+                                     std::string, Rect, double, double, std::vector<Rect>, std::string>(
+          facade, &a.mouse, "host-b", Rect(Point(1915, 0), 5, 1080), 100.0, 0.0, std::vector<Rect>{}, "right");
+    };
+    auto first = zone(), second = zone();
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->TargetHostId(), "host-b");
+    EXPECT_EQ(second->Edge(), "right");
+    EXPECT_EQ(second->Device(), &a.mouse);
+  });
 }
 
 }  // namespace

@@ -141,13 +141,15 @@ TEST_F(Facade, GlobalPacketsReachTheClipboardOnlyWhenWellFormed) {
 
 class Adapter : public Subscriber<ITravex::Events> {
  public:
+  void OnAutoDiscoveryStarted(const DeviceInfo&) override { discovery.push_back({-1}); }
+  void OnAutoDiscoveryUpdate(const DeviceInfo&, int found, int total) override { discovery.push_back({-2, found, total}); }
   void OnAutoDiscoveryStopped(const DeviceInfo&, bool timedOut, int found, int total) override {
-    stops.push_back({timedOut ? 1 : 0, found, total});
+    discovery.push_back({timedOut ? 1 : 0, found, total});
   }
   void OnHostConnected(const DeviceInfo&, const std::string& hostId, std::uint32_t index) override {
     hosts.push_back(hostId + " on " + std::to_string(index));
   }
-  std::vector<std::vector<int>> stops;
+  std::vector<std::vector<int>> discovery;
   std::vector<std::string> hosts;
 };
 
@@ -155,18 +157,28 @@ TEST_F(Facade, DiscoveryEndsAndHostEventsReachTheAdapters) {
   Adapter adapter;
   adapter.Subscribe(std::static_pointer_cast<Producer<ITravex::Events>>(travex));
   a.In([&] {
+    travex->OnAutoDiscoveryStarted(a.mouse.info);
+    travex->OnAutoDiscoveryUpdate(a.mouse.info, "not passed on", 1, 2);
     travex->OnAutoDiscoveryStopped(a.mouse.info, 0, 2);
     travex->OnAutoDiscoveryStopped(a.mouse.info, 2, 2);
     travex->ProduceHostConnectedEvent(a.mouse.info, "host-b", 0, true);
   });
-  EXPECT_EQ(adapter.stops, (std::vector<std::vector<int>>{{1, 0, 2}, {0, 2, 2}})) << "nothing found: timed out";
+  EXPECT_EQ(adapter.discovery, (std::vector<std::vector<int>>{{-1}, {-2, 1, 2}, {1, 0, 2}, {0, 2, 2}}))
+      << "started, one of two found, then nothing found: timed out, both found: completed";
+  EXPECT_EQ(trace.count("[Travex] OnAutoDiscoveryStopped - timed out!; 0 hosts were discovered."), 1);
   EXPECT_EQ(adapter.hosts, std::vector<std::string>{"host-b on 0"});
 }
 
 TEST_F(Facade, DefaultConfigurationHoldsThisComputersEntry) {
   TravexDeviceConfiguration config = a.In(
       [&] { return travex->DefaultDeviceConfiguration(a.mouse.info, "receiver", 3, 1, "host-a"); });
-  EXPECT_EQ(config.hostsinfos.size(), 3u);
+  ASSERT_EQ(config.hostsinfos.size(), 3u);
+  for (std::uint32_t index = 0; index < 3; ++index) EXPECT_EQ(config.hostsinfos.at(index).host_index, index);
+  EXPECT_EQ(config.version, "1.0");
+  EXPECT_TRUE(config.global_settings.clipboard_sync);
+  EXPECT_EQ(config.created, config.updated);
+  EXPECT_TRUE(config.device.Equals(a.mouse.info));
+  EXPECT_EQ(config.device.name, a.mouse.info.name);
   EXPECT_EQ(config.current_host, 1u);
   EXPECT_EQ(config.hostsinfos.at(1).host_id, "host-a");
   EXPECT_EQ(config.hostsinfos.at(1).status, 1u);

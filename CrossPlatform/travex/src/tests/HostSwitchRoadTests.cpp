@@ -182,6 +182,12 @@ TEST_F(HostSwitchRoad, ResigningOnADropsItsConnectionToBAndBecomingActiveFindsIt
   a.In([&] { a.travexFacade->SessionDidResignActive(); });
   EXPECT_FALSE(a.host.context->GetConnectionMgr().CheckConnection("host-b"));
   ASSERT_TRUE(main.RunUntil([&] { return b.In([&] { return !Peer(b)->IsConnectedToHost("host-a"); }); }));
+  // B's connection manager reports the ended connection; B's facade tells its mouse, which
+  // knows A on channel 0.
+  EXPECT_TRUE(main.RunUntil([&] {
+    return trace.count("[Travex] -- device PID = 0x000b0340 unitID = 0x5a6b7c8d: host host-a on host index: 0 has "
+                       "been disconnected") >= 1;
+  }));
   a.In([&] { a.travexFacade->SessionDidBecomeActive(); });
   a.discoveryMayEnd = false;
   a.In([&] { Peer(a)->StartDiscovery(true); });

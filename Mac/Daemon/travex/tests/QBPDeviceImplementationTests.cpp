@@ -462,13 +462,14 @@ TEST_F(TravexImplementationScenario, ArrivingPointerMovesOnlyWhenTheMouseIsAway)
   QBPDeviceImplementation awayImplementation(*away);
   awayImplementation.postInit();
   ASSERT_TRUE(awayImplementation.travexDevice());
-  // Host events compare with the adapter's record of its mouse, filled by its first
-  // identity question: before it, even this mouse's event is dropped.
+  // Host events compare with the adapter's record of its mouse, which the facade's
+  // subscription filled by asking the adapter's identity.
   const corvane::travex::DeviceInfo mouse = awayImplementation.deviceInfo();
   const std::size_t connections = deviceNotifications(kDeviceNotificationHostConnection).size();
-  awayImplementation.travexDevice()->OnHostConnected(mouse, "0f0e0d0c_desk-b", 0);
-  EXPECT_EQ(deviceNotifications(kDeviceNotificationHostConnection).size(), connections);
-  EXPECT_TRUE(awayImplementation.travexDevice()->DeviceInfo().Equals(mouse));
+  EXPECT_TRUE(awayImplementation.travexDevice()->HasKeptDeviceInfo());
+  awayImplementation.travexDevice()->OnHostConnected(corvane::travex::DeviceInfo(mouse.deviceId, mouse.unitId + 1, "", ""),
+                                                     "0f0e0d0c_desk-b", 0);
+  EXPECT_EQ(deviceNotifications(kDeviceNotificationHostConnection).size(), connections) << "another mouse's event";
   awayImplementation.travexDevice()->OnHostConnected(mouse, "0f0e0d0c_desk-b", 0);
   EXPECT_EQ(deviceNotifications(kDeviceNotificationHostConnection).size(), connections + 1);
   awayImplementation.travexDevice()->SetMousePointer(640, 360);
