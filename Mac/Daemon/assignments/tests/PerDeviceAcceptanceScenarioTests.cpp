@@ -156,8 +156,8 @@ TEST_F(PerDeviceAcceptanceScenario, ListMouseDivertsItsMiddleAndPivexTasksAndAdd
 using Scenario = PerDeviceAcceptanceScenario;
 
 // Each supported model's simulated device gets exactly the classes registered for its
-// model id (every feature they need is on the device), and a pointing device the generic
-// mouse class as well.
+// model id (every feature they need is on the device), a pointing device the generic
+// mouse class as well, and the dial keyboard its dial's settings class.
 TEST_F(Scenario, EverySupportedModelGetsItsClassesOnItsSimulatedDevice) {
   startAsTheAgentDoes();
   for (const auto& model : sim::supportedModels()) {
@@ -169,6 +169,7 @@ TEST_F(Scenario, EverySupportedModelGetsItsClassesOnItsSimulatedDevice) {
       if (row->acceptsModel(model.modelId)) expected.push_back(row->pseudoId);
     if (model.deviceType == sim::kDeviceTypeMouse) expected.push_back(0x6502);
     if (model.deviceType == sim::kDeviceTypeTrackball) expected.push_back(0x6503);
+    if (model.features & sim::kModelDial) expected.push_back(0x651E);  // the dial's settings, by its dial
     std::sort(expected.begin(), expected.end());
     ASSERT_FALSE(expected.empty());
 
