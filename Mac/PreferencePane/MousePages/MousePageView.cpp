@@ -187,7 +187,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     outlets.pivexIndexOutlet = popup(pointer, "pivex", 280, "Off", "On");
     outlets.defaultWheelModeOutlet = popup(pointer, "defaultWheelMode", 310, "Ratchet", "Free spin");
     outlets.defaultWheelModeExplanation = label(pointer, "defaultWheelModeExplanation", QRect(290, 310, 200, 24));
-    if (row.fnLimit == std::int64_t{5})
+    if (row.fnLimit == std::int64_t{5} || row.isKindOf("XX_6B012Controller"))
       outlets.learnMoreAboutPivexButton = button(pointer, "learnMoreAboutPivex", "LEARN MORE", QRect(290, 280, 160, 24));
     outlets.pivexThresholdOutlet = slider(pointer, "pivexThreshold", 340);
     outlets.thumbWheelDirectionIndexOutlet = popup(pointer, "thumbWheelDirection", 370, "Natural", "Inverted");
