@@ -308,17 +308,13 @@ class MousePage : public TravexAnswer<Base> {
   static void showImage(QLabel* view, const std::string& name) {
     if (!view) return;
     view->setProperty("imageName", QString::fromStdString(name));
-    if (const auto image = corv::ui::imageNamed(QString::fromStdString(name))) {
-      view->setPixmap(*image);
-      return;
-    }
-    const QPixmap own = assignmentPicture(name, view->devicePixelRatioF() > 1.0);
-    if (own.isNull()) {
+    const auto picture = windowPictureNamed(name, view->devicePixelRatioF() > 1.0);
+    if (!picture) {
       paneLog("MousePage", 1, "no picture %s", name.c_str());
       view->clear();
       return;
     }
-    view->setPixmap(own);
+    view->setPixmap(*picture);
   }
 
   const ResolvedMousePage& row_;

@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/MousePages/pictures/MousePageLayouts.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+#include "Mac/PreferencePane/Selector/DeviceSelectorItemView.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
 namespace prefpane::mousepages::testing {
@@ -53,12 +54,31 @@ TEST(MousePageLayouts, EveryClassHasALayoutWithAButtonUnderEachHotspot) {
       EXPECT_FALSE(frame.intersects(picture));
       EXPECT_GE(frame.width(), 90);
     }
+    // As the build writes it and the page reads it.
+    const auto read = DevicePictureGeometry::fromJson(record->json(), &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->hotspots, record->hotspots);
+    EXPECT_EQ(read->frames, record->frames);
     // The top label level with the highest hotspot it names.
     std::optional<int> highest;
     for (const auto& [tag, rect] : record->hotspots)
       if (!page.labels.isSide(tag)) highest = std::min(highest.value_or(rect.top()), rect.top());
     if (highest) EXPECT_EQ(record->frames.at(kTopLabelFrame).top(), *highest);
   }
+}
+
+TEST(MousePageLayouts, RecordsWithFramesItRefuses) {
+  const char* records[] = {
+      R"({"width": 10, "height": 10, "hotspots": [], "frames": []})",
+      R"({"width": 10, "height": 10, "hotspots": [], "frames": {"": {"x": 0, "y": 0, "width": 2, "height": 2}}})",
+      R"({"width": 10, "height": 10, "hotspots": [], "frames": {"a": {"x": 0, "y": 0, "width": 0, "height": 2}}})",
+      R"({"width": 10, "height": 10, "hotspots": [], "frames": {"a": {"x": 0.5, "y": 0, "width": 2, "height": 2}}})",
+      R"({"width": 10, "height": 10, "hotspots": [], "frames": {"a": 3}})"};
+  for (const char* record : records) EXPECT_FALSE(DevicePictureGeometry::fromJson(record)) << record;
+  const auto negative = DevicePictureGeometry::fromJson(
+      R"({"width": 10, "height": 10, "hotspots": [], "frames": {"a": {"x": -300, "y": 4, "width": 2, "height": 2}}})");
+  ASSERT_TRUE(negative) << "a frame beside the picture";
+  EXPECT_EQ(negative->frames.at("a"), QRect(-300, 4, 2, 2));
 }
 
 TEST(MousePageLayouts, ClassesSharingALayoutShareItsShape) {
@@ -136,6 +156,26 @@ TEST(MousePageLayouts, EachIndicatorOfTheGestureEditorLandsOnAControlOfItsDiagra
     EXPECT_NE(diagram.pixelColor(diagram.width() - 12, diagram.height() / 2).name(), QColor(kAccentColour).name());
   }
   EXPECT_GT(probed, 60u);
+}
+
+// The device selector's tile shows the selector picture the build drew for the model.
+TEST(MousePageLayouts, TheSelectorTileShowsTheModelsPicture) {
+  auto bodyPoints = [](const std::string& name) {
+    auto device = std::make_shared<PrefDeviceModel>();
+    device->selectorImageName = name;
+    DeviceSelectorItemView tile;
+    tile.resize(220, 260);
+    tile.setDevice(device);
+    const QImage drawn = tile.grab().toImage();
+    std::size_t body = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) body += drawn.pixelColor(x, y).name() == QColor(kBodyColour).name();
+    return body;
+  };
+  EXPECT_EQ(bodyPoints("XX_device_6B013_top"), 0u) << "no resources, no picture";
+  prefpane::testing::BuildWindowTexts resources;
+  EXPECT_GT(bodyPoints("XX_device_6B013_top"), 1000u);
+  EXPECT_EQ(bodyPoints("XX_device_no_such_model"), 0u);
 }
 
 class MousePageLayoutOnFakeAgent : public MousePageOnFakeAgent {
