@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/PreferencePane/PaneResources.h"
 
 namespace prefpane {
@@ -13,6 +14,13 @@ QPixmap assignmentPicture(const std::string& name, bool retina) {
   QPixmap picture = QPixmap::fromImage(image->representations.front().bitmap);
   picture.setDevicePixelRatio(static_cast<double>(picture.width()) / std::max(1, image->size().width()));
   return picture;
+}
+
+std::optional<QPixmap> windowPictureNamed(const std::string& name, bool retina) {
+  if (auto library = corv::ui::imageNamed(QString::fromStdString(name))) return library;
+  QPixmap own = assignmentPicture(name, retina);
+  if (own.isNull()) return std::nullopt;
+  return own;
 }
 
 }  // namespace prefpane

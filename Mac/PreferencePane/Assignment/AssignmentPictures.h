@@ -4,10 +4,15 @@
 
 #include <QPixmap>
 
+#include <optional>
 #include <string>
 
 namespace prefpane {
 
 QPixmap assignmentPicture(const std::string& name, bool retina);
+
+// A picture the controls library carries, else the window's own of that name (the device
+// pictures the build draws); nullopt when neither has it.
+std::optional<QPixmap> windowPictureNamed(const std::string& name, bool retina);
 
 }  // namespace prefpane

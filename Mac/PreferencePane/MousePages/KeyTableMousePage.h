@@ -125,15 +125,27 @@ class KeyTableMousePage : public MousePage<Base> {
 
   // The device's support page on the maker's site (its Japanese-brand domain in the JP
   // region); domains and page path are host settings with no built-in value.
+  // The flagship family's pages open their family's link (a model's web page or the local
+  // help page).
   void learnMoreAboutPivexClicked() {
     paneLog(this->className(), 3, "learnMoreAboutPivexClicked");
     WindowAnalytics::recordEvent("pivex_learn_more_button_clicked");
-    const auto address = PivexSupportPage::address(this->modelId());
-    if (!address || !corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*address)))) return;
+    std::string opened;
+    if (this->catalogueRow().isKindOf("XX_6B012Controller")) {
+      const PivexSupportPage::FamilyLink link = PivexSupportPage::familyLink(this->modelId());
+      if (link.address && corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*link.address))))
+        opened = *link.address;
+      else if (!link.localPage.empty() && corv::ui::openResourcePageWithSystem(link.localPage))
+        opened = link.localPage.string();
+    } else if (const auto address = PivexSupportPage::address(this->modelId());
+               address && corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*address)))) {
+      opened = *address;
+    }
+    if (opened.empty()) return;
     char ids[64];
     std::snprintf(ids, sizeof ids, " product 0x%x extended 0x%x", static_cast<unsigned>(this->modelId()),
                   static_cast<unsigned>(this->extendedModelId()));
-    WindowAnalytics::recordEvent(("external_link_opened " + *address + ids).c_str());
+    WindowAnalytics::recordEvent(("external_link_opened " + opened + ids).c_str());
   }
 
   // Automatic wheel-mode switching is on: in a locked application profile with values put

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "Mac/CorvUIControls/NamedImages.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/CorvUIControls/CorvaneImageHotspotView.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/MousePages/FnGesturePopupAdapter.h"
@@ -302,10 +303,18 @@ class MousePage : public TravexAnswer<Base> {
     else paneLog(className(), 3, "[%s appSpecificSettingsButtonClicked:] no settings window", className());
   }
 
+  // The controls library's picture of that name, else the window's own (the pictures the
+  // build draws for the pages).
   static void showImage(QLabel* view, const std::string& name) {
     if (!view) return;
     view->setProperty("imageName", QString::fromStdString(name));
-    if (const auto image = corv::ui::imageNamed(QString::fromStdString(name))) view->setPixmap(*image);
+    const auto picture = windowPictureNamed(name, view->devicePixelRatioF() > 1.0);
+    if (!picture) {
+      paneLog("MousePage", 1, "no picture %s", name.c_str());
+      view->clear();
+      return;
+    }
+    view->setPixmap(*picture);
   }
 
   const ResolvedMousePage& row_;

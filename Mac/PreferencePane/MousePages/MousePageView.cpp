@@ -9,6 +9,7 @@
 #include "Mac/CorvUIControls/CorvaneImageHotspotView.h"
 #include "Mac/CorvUIControls/CorvaneRoundHotspotView.h"
 #include "Mac/CorvUIControls/RMSkinnedView.h"
+#include "Mac/PreferencePane/MousePages/MousePageLayoutRecord.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/PaneResources.h"
 
@@ -37,7 +38,7 @@ QSlider* slider(QWidget* parent, const char* name, int y) {
   auto* s = new QSlider(Qt::Horizontal, parent);
   s->setObjectName(name);
   s->setRange(0, 100);
-  s->setGeometry(320, y, 400, 24);
+  s->setGeometry(40, y, 400, 24);
   return s;
 }
 
@@ -46,13 +47,14 @@ CorvanePopupButtonView* popup(QWidget* parent, const char* name, int y, const ch
   p->setObjectName(name);
   p->addItemWithTitle(text(first));
   p->addItemWithTitle(text(second));
-  p->setGeometry(320, y, 240, 24);
+  p->setGeometry(40, y, 240, 24);
   return p;
 }
 
 // The group buttons (default and Fn) in their cluster, the information button and the
 // four arrows of the Fn gestures around the picture.
-void addLinkedPairControls(PMouseSharedBaseControllerWithColvet& page, QWidget* buttons) {
+void addLinkedPairControls(PMouseSharedBaseControllerWithColvet& page, QWidget* buttons,
+                           const DevicePictureGeometry* record, QRect picture) {
   auto* cluster = new RMSkinnedView(buttons);
   cluster->setObjectName("defaultFnButtons");
   cluster->setGeometry(20, 20, 260, 40);
@@ -64,19 +66,19 @@ void addLinkedPairControls(PMouseSharedBaseControllerWithColvet& page, QWidget* 
   struct Arrow {
     QPointer<CorvaneImageHotspotView> PMouseSharedBaseControllerWithColvet::*outlet;
     const char* name;
-    QRect frame;
+    QRect builtIn;  // over the picture
   } const arrows[] = {
-      {&PMouseSharedBaseControllerWithColvet::upArrowButtonOutlet, "upArrow", QRect(432, 24, 36, 24)},
-      {&PMouseSharedBaseControllerWithColvet::downArrowButtonOutlet, "downArrow", QRect(432, 392, 36, 24)},
-      {&PMouseSharedBaseControllerWithColvet::leftArrowButtonOutlet, "leftArrow", QRect(276, 208, 24, 36)},
-      {&PMouseSharedBaseControllerWithColvet::rightArrowButtonOutlet, "rightArrow", QRect(600, 208, 24, 36)},
+      {&PMouseSharedBaseControllerWithColvet::upArrowButtonOutlet, kUpArrowFrame, QRect(132, 4, 36, 24)},
+      {&PMouseSharedBaseControllerWithColvet::downArrowButtonOutlet, kDownArrowFrame, QRect(132, 372, 36, 24)},
+      {&PMouseSharedBaseControllerWithColvet::leftArrowButtonOutlet, kLeftArrowFrame, QRect(0, 182, 24, 36)},
+      {&PMouseSharedBaseControllerWithColvet::rightArrowButtonOutlet, kRightArrowFrame, QRect(276, 182, 24, 36)},
   };
   std::int64_t tag = MousePageView::kFirstArrowTag;
   for (const Arrow& a : arrows) {
     auto* arrow = new CorvaneImageHotspotView(std::nullopt, buttons);
     arrow->setObjectName(a.name);
     arrow->HotspotTag = tag++;
-    arrow->setGeometry(a.frame);
+    arrow->setGeometry(MousePageView::frameFromRecord(record, picture, a.name, a.builtIn.translated(picture.topLeft())));
     arrow->awakeFromNib();  // its tracking area, over its frame
     page.*a.outlet = arrow;
   }
@@ -84,14 +86,34 @@ void addLinkedPairControls(PMouseSharedBaseControllerWithColvet& page, QWidget* 
 
 }  // namespace
 
+QRect MousePageView::pictureFrame(const ResolvedMousePage& row) {
+  return QRect(QPoint(static_cast<int>(row.sideImage.forTab(0)), kPictureTop), kPictureSize);
+}
+
 QRect MousePageView::hotspotRect(std::size_t index) {
   const int column = static_cast<int>(index % 5);
   const int row = static_cast<int>(index / 5);
-  return QRect(kPicture.x() + 20 + 52 * column, kPicture.y() + 40 + 70 * row, kHotspotSize, kHotspotSize);
+  return QRect(20 + 52 * column, 40 + 70 * row, kHotspotSize, kHotspotSize);
+}
+
+QRect MousePageView::frameFromRecord(const DevicePictureGeometry* record, QRect picture, const char* name,
+                                     QRect builtIn) {
+  if (!record) return builtIn;
+  const auto it = record->frames.find(name);
+  return it == record->frames.end() ? builtIn : it->second.translated(picture.topLeft());
+}
+
+QRect MousePageView::hotspotFromRecord(const DevicePictureGeometry* record, QRect picture, std::int64_t tag) {
+  if (record)
+    if (const auto it = record->hotspots.find(tag); it != record->hotspots.end())
+      return it->second.translated(picture.topLeft());
+  return hotspotRect(static_cast<std::size_t>(tag - 1)).translated(picture.topLeft());
 }
 
 QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseSharedBaseController* shared,
                               const ResolvedMousePage& row, MousePageOutlets& outlets) {
+  // The layout the build drew with the page's pictures, else the built-in places.
+  const DevicePictureGeometry* record = MousePageLayoutRecord::forNib(row.creation.nib);
   const int tabs = shared ? 3 : 2;
   auto* view = new QWidget;
   view->setObjectName(QString::fromStdString(row.creation.nib));
@@ -117,11 +139,18 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   }
   page.buttonRowViewOutlet = tabRow;
   page.tabViewOutlet = tabView;
-  page.sideDeviceImage = label(view, "sideDeviceImage", QRect(0, 60, 240, 300));
+  const QRect picture = pictureFrame(row);
+  // Under the tabs: the buttons tab's picture covers it there.
+  auto* side = label(view, "sideDeviceImage", QRect(picture.topLeft() + tabView->pos(), kSidePictureSize));
+  side->setScaledContents(true);
+  side->lower();
+  page.sideDeviceImage = side;
 
   QWidget* buttons = tabView->widget(0);
-  page.deviceImage = label(buttons, "deviceImage", kPicture);
-  auto* swapped = label(buttons, "buttonSwappedImage", kPicture);
+  page.deviceImage = label(buttons, "deviceImage", picture);
+  // Opaque, so the side picture under it does not show through around the device.
+  page.deviceImage->setAutoFillBackground(true);
+  auto* swapped = label(buttons, "buttonSwappedImage", picture);
   page.buttonSwappedImage = swapped;
   for (std::size_t i = 0; i < row.hotspotOrder.size(); ++i) {
     const std::int64_t tag = row.hotspotOrder[i];
@@ -130,19 +159,22 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     spot->HotspotTag = tag;
     spot->clickable = true;
     // By tag, so a page's hotspot keeps its place whatever its fade order.
-    spot->setGeometry(hotspotRect(static_cast<std::size_t>(tag - 1)));
+    spot->setGeometry(hotspotFromRecord(record, picture, tag));
   }
-  outlets.labelAssignmentTopViewOutlet = label(buttons, "labelAssignmentTop", QRect(640, 40, 240, 20));
+  outlets.labelAssignmentTopViewOutlet =
+      label(buttons, "labelAssignmentTop", frameFromRecord(record, picture, kTopLabelFrame, QRect(20, 40, 240, 20)));
   if (row.labels.sideFrom || !row.labels.sideTags.empty())
-    outlets.labelAssignmentSideViewOutlet = label(buttons, "labelAssignmentSide", QRect(20, 340, 240, 20));
+    outlets.labelAssignmentSideViewOutlet =
+        label(buttons, "labelAssignmentSide", frameFromRecord(record, picture, kSideLabelFrame, QRect(20, 340, 240, 20)));
   auto* swap = new CorvaneCheckboxView(buttons);
   swap->setObjectName("swapButtons");
   swap->setTitle(text("Swap left and right buttons"));
-  swap->setGeometry(20, 430, 260, 24);
+  swap->setGeometry(frameFromRecord(record, picture, kSwapButtonsFrame, QRect(20, 430, 260, 24)));
   page.swapButtonsOutlet = swap;
   if (row.behaviour != Behaviour::Basic || row.packedNib)
     outlets.appSpecificSettingsButtonOutlet =
-        button(buttons, "appSpecificSettingsButton", "Application-specific settings", QRect(640, 380, 240, 30));
+        button(buttons, "appSpecificSettingsButton", "Application-specific settings",
+               frameFromRecord(record, picture, kAppSpecificSettingsFrame, QRect(20, 380, 240, 30)));
 
   QWidget* pointer = tabView->widget(1);
   page.trackingSpeedOutlet = slider(pointer, "trackingSpeed", 40);
@@ -154,9 +186,9 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   if (wheelControls) {
     outlets.pivexIndexOutlet = popup(pointer, "pivex", 280, "Off", "On");
     outlets.defaultWheelModeOutlet = popup(pointer, "defaultWheelMode", 310, "Ratchet", "Free spin");
-    outlets.defaultWheelModeExplanation = label(pointer, "defaultWheelModeExplanation", QRect(570, 310, 320, 24));
-    if (row.fnLimit == std::int64_t{5})
-      outlets.learnMoreAboutPivexButton = button(pointer, "learnMoreAboutPivex", "LEARN MORE", QRect(570, 280, 160, 24));
+    outlets.defaultWheelModeExplanation = label(pointer, "defaultWheelModeExplanation", QRect(290, 310, 200, 24));
+    if (row.fnLimit == std::int64_t{5} || row.isKindOf("XX_6B012Controller"))
+      outlets.learnMoreAboutPivexButton = button(pointer, "learnMoreAboutPivex", "LEARN MORE", QRect(290, 280, 160, 24));
     outlets.pivexThresholdOutlet = slider(pointer, "pivexThreshold", 340);
     outlets.thumbWheelDirectionIndexOutlet = popup(pointer, "thumbWheelDirection", 370, "Natural", "Inverted");
     outlets.thumbwheelSensitivityOutlet = slider(pointer, "thumbwheelSensitivity", 400);
@@ -166,10 +198,10 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
   if (row.hasPointAndScrollLock()) {
     auto* lockSwitch = new QBUIThumbSwitch(pointer);
     lockSwitch->setObjectName("enableAppSpecificPointScrollSettingsButton");
-    lockSwitch->setGeometry(320, 8, 48, 21);
+    lockSwitch->setGeometry(40, 8, 48, 21);
     outlets.enableAppSpecificPointScrollSettingsButton = lockSwitch;
     outlets.enableAppSpecificPointScrollSettingsLabel =
-        label(pointer, "enableAppSpecificPointScrollSettingsLabel", QRect(380, 8, 400, 21));
+        label(pointer, "enableAppSpecificPointScrollSettingsLabel", QRect(100, 8, 380, 21));
     outlets.enableAppSpecificPointScrollSettingsLabel->setText(
         text("Use application-specific point & scroll settings"));
   }
@@ -184,7 +216,7 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     shared->moreSettingsButtonOutlet = button(view, "moreSettings", "MORE", QRect(470, 484, 160, 30));
     shared->learnMoreButton = button(view, "learnMore", "LEARN MORE", QRect(640, 484, 160, 30));
   }
-  if (auto* linked = dynamic_cast<PMouseSharedBaseControllerWithColvet*>(shared)) addLinkedPairControls(*linked, buttons);
+  if (auto* linked = dynamic_cast<PMouseSharedBaseControllerWithColvet*>(shared)) addLinkedPairControls(*linked, buttons, record, picture);
   return view;
 }
 

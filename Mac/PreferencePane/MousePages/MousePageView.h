@@ -15,6 +15,7 @@
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/MousePages/MousePageCatalogue.h"
+#include "Mac/PreferencePane/Pages/DevicePictureGeometry.h"
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
 
 namespace prefpane {
@@ -50,11 +51,21 @@ class MousePageView {
   static constexpr int kWidth = 900;
   static constexpr int kHeight = 520;
   static constexpr int kHotspotSize = 36;
-  // Where the device picture lies on the buttons tab.
-  static constexpr QRect kPicture{300, 20, 300, 400};
+  // Where the device picture lies on the buttons tab: at the side picture's place for
+  // tab 0, which it covers there (it fades out on the other tabs, where the side picture
+  // moves on).
+  static QRect pictureFrame(const ResolvedMousePage& row);
+  static constexpr QSize kPictureSize{300, 400};
+  static constexpr int kPictureTop = 20;
+  static constexpr QSize kSidePictureSize{225, 300};
 
-  // The hotspot rectangle of the n-th tag (0-based) of a page, over the picture.
+  // The built-in hotspot rectangle of the n-th tag (0-based) of a page, over the picture,
+  // for a page whose layout record is missing.
   static QRect hotspotRect(std::size_t index);
+  // The hotspot of a tag and a named frame, from the record where it has them (moved
+  // from the picture's points into the buttons tab), else the built-in place.
+  static QRect hotspotFromRecord(const DevicePictureGeometry* record, QRect picture, std::int64_t tag);
+  static QRect frameFromRecord(const DevicePictureGeometry* record, QRect picture, const char* name, QRect builtIn);
 
   // The tags of the Fn-gesture arrows (up, down, left, right) of the linked-pair pages.
   static constexpr std::int64_t kFirstArrowTag = 7;

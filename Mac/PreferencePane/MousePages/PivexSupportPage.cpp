@@ -3,8 +3,10 @@
 #include <QLocale>
 #include <QUrl>
 
+#include "Mac/Common/FoundationAdditions/NSLocale+CorvaneAdditions.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
 
 namespace prefpane::mousepages {
 
@@ -21,6 +23,25 @@ std::optional<std::string> PivexSupportPage::address(std::uint32_t modelId) {
   const QUrl url(QString::fromStdString(text), QUrl::StrictMode);
   if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
   return text;
+}
+
+PivexSupportPage::FamilyLink PivexSupportPage::familyLink(std::uint32_t modelId) {
+  const QString region = QLocale::territoryToCode(QLocale().territory());
+  if (region.isEmpty()) return {};
+  const bool japan = region == "JP";
+  const auto web = [japan](const char* setting, const char* japanSetting) -> FamilyLink {
+    auto text = MousePageAddresses::address(japan ? japanSetting : setting);
+    if (!text) return {};
+    const QUrl url(QString::fromStdString(*text), QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != "https" && url.scheme() != "http") || url.host().isEmpty()) return {};
+    return {std::move(text), {}};
+  };
+  if (modelId == 0x6B019) return web(kGettingStarted6B019Setting, kGettingStarted6B019JapanSetting);
+  if (modelId == 0x6B023 || modelId == 0x2B028) return web(kFamilySupport6B023Setting, kFamilySupport6B023JapanSetting);
+  const PaneResources* resources = PaneResources::sharedInstance();
+  if (!resources) return {};
+  const std::string language = CorvaneAdditions::macLanguage(corv::Locale(QLocale().name().toStdString()));
+  return {std::nullopt, resources->bundle().pathForResource(std::string(kLocalHelpPage) + "-" + language, "html")};
 }
 
 }  // namespace prefpane::mousepages

@@ -37,8 +37,15 @@ QByteArray DevicePictureGeometry::json() const {
                              {"y", rect.y()},
                              {"width", rect.width()},
                              {"height", rect.height()}});
-  return QJsonDocument(QJsonObject{{"width", size.width()}, {"height", size.height()}, {"hotspots", spots}})
-      .toJson(QJsonDocument::Indented);
+  QJsonObject top{{"width", size.width()}, {"height", size.height()}, {"hotspots", spots}};
+  if (!frames.empty()) {
+    QJsonObject named;
+    for (const auto& [name, rect] : frames)
+      named.insert(QString::fromStdString(name),
+                   QJsonObject{{"x", rect.x()}, {"y", rect.y()}, {"width", rect.width()}, {"height", rect.height()}});
+    top.insert("frames", named);
+  }
+  return QJsonDocument(top).toJson(QJsonDocument::Indented);
 }
 
 std::optional<DevicePictureGeometry> DevicePictureGeometry::fromJson(const QByteArray& json, std::string* error) {
@@ -59,6 +66,17 @@ std::optional<DevicePictureGeometry> DevicePictureGeometry::fromJson(const QByte
     if (!tag || !x || !y || !w || !h || *w <= 0 || *h <= 0) return fail(error, "a hotspot without tag or rectangle");
     if (!record.hotspots.emplace(*tag, QRect(*x, *y, *w, *h)).second)
       return fail(error, "hotspot tag " + std::to_string(*tag) + " twice");
+  }
+  if (top.contains("frames")) {
+    if (!top["frames"].isObject()) return fail(error, "frames that are no object");
+    const QJsonObject named = top["frames"].toObject();
+    for (auto it = named.begin(); it != named.end(); ++it) {
+      const QJsonObject frame = it.value().toObject();
+      const auto x = points(frame["x"]), y = points(frame["y"]), w = points(frame["width"]), h = points(frame["height"]);
+      if (it.key().isEmpty() || !x || !y || !w || !h || *w <= 0 || *h <= 0)
+        return fail(error, "a frame without name or rectangle");
+      record.frames.emplace(it.key().toStdString(), QRect(*x, *y, *w, *h));
+    }
   }
   return record;
 }

@@ -5,7 +5,9 @@
 // and picture cannot drift apart.
 //
 // The record is JSON: {"width": W, "height": H, "hotspots": [{"tag": T, "x": X, "y": Y,
-// "width": W, "height": H}, ...]}, points from the picture's top-left corner.
+// "width": W, "height": H}, ...], "frames": {"<name>": {"x": X, "y": Y, "width": W,
+// "height": H}, ...}}, points from the picture's top-left corner; "frames" (the places of
+// a page's labels and controls around its picture, by the control's name) may be absent.
 
 #include <QByteArray>
 #include <QRect>
@@ -26,6 +28,7 @@ namespace prefpane {
 struct DevicePictureGeometry {
   QSize size;
   std::map<std::int64_t, QRect> hotspots;
+  std::map<std::string, QRect> frames;
 
   QByteArray json() const;
   // A record, or nullopt with *error for a file or text that is none.

@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
+
 #include <QEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -105,8 +107,7 @@ void DeviceSelectorController::deviceChanged(const PrefDeviceModel* device) {
 }
 
 void DeviceSelectorController::updateDeviceSelectorImageForModel(const PrefDeviceModel& device) {
-  if (grid_) grid_->updateSelectorImageForPid(corv::ui::imageNamed(QString::fromStdString(device.selectorImageName)),
-                                              device.modelId);
+  if (grid_) grid_->updateSelectorImageForPid(windowPictureNamed(device.selectorImageName, false), device.modelId);
 }
 
 void DeviceSelectorController::showDeviceStatus(const std::shared_ptr<PrefDeviceModel>& device) {

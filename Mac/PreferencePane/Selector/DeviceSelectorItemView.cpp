@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/Selector/DeviceSelectorItemView.h"
 
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -49,7 +51,7 @@ void DeviceSelectorItemView::setDevice(std::shared_ptr<PrefDeviceModel> device) 
   if (device_) {
     paneLog(kTag, 3, "-- tile for %s: scaling %.2f, selector scaling %.2f", device_->name.c_str(),
             device_->imageScalingFactor, device_->selectorImageScalingFactor);
-    picture_ = corv::ui::imageNamed(QString::fromStdString(device_->selectorImageName));
+    picture_ = windowPictureNamed(device_->selectorImageName, devicePixelRatioF() > 1.0);
   }
   imageRect_ = {};
   update();

@@ -1,11 +1,15 @@
 // Pictures of mouse pages as the window draws them, written to the build's screenshots
 // folder for a person to look at: the basic page, the flagship page with its thumb wheel's
 // popup open, a newest page on a locked application profile, the linked-pair page and the
-// legacy-path page. Each grab must show its hotspots drawn over the page.
+// legacy-path page. Each grab must show its hotspots drawn over the page, and, the
+// hotspots hidden, the page's picture as the build drew it where the page lays it out
+// (compared within a tolerance: the page's own controls may lie over a few of its points).
 
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseControllerWithColvet.h"
 #include "Mac/PreferencePane/Pages/PageSettingsKeys.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/PageGrabs.h"
 
 namespace prefpane::mousepages::testing {
@@ -13,6 +17,9 @@ namespace {
 
 class MousePageGrab : public MousePageOnFakeAgent {
  protected:
+  // The pictures and layouts the build drew.
+  prefpane::testing::BuildWindowTexts resources;
+
   // The page's view grabbed and saved; every hotspot's rectangle holds some colour other
   // than the page's own background there before the hotspots were drawn.
   void grabAndProbe(const char* name) {
@@ -35,7 +42,34 @@ class MousePageGrab : public MousePageOnFakeAgent {
                     bare.pixel(x * bare.width() / view->width(), y * bare.height() / view->height());
       EXPECT_TRUE(differs) << name << ": a hotspot at " << r.x() << "," << r.y() << " is drawn";
     }
+    if (comparePicture) expectPictureIn(bare, name);
   }
+
+  // The picture the page names, drawn on the page's background, against the grab's points
+  // where the page's picture lies: nearly all alike.
+  void expectPictureIn(const QImage& grab, const char* name) {
+    QWidget* view = page->view();
+    QWidget* picture = mousePage()->deviceImage;
+    ASSERT_TRUE(picture && picture->isVisibleTo(view)) << name;
+    const QImage drawn = assignmentPicture(picture->property("imageName").toString().toStdString(), false).toImage();
+    ASSERT_FALSE(drawn.isNull()) << name << ": the page's picture was drawn by the build";
+    const QPoint origin = picture->mapTo(view, QPoint(0, 0));
+    const double scale = static_cast<double>(grab.width()) / view->width();
+    std::size_t alike = 0, opaque = 0;
+    for (int y = 0; y < drawn.height(); y += 2)
+      for (int x = 0; x < drawn.width(); x += 2) {
+        const QColor want = drawn.pixelColor(x, y);
+        if (want.alpha() < 255) continue;  // the page's background shows through there
+        ++opaque;
+        const QColor got = grab.pixelColor(static_cast<int>((origin.x() + x) * scale), static_cast<int>((origin.y() + y) * scale));
+        if (std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) + std::abs(got.blue() - want.blue()) <= 12)
+          ++alike;
+      }
+    ASSERT_GT(opaque, 1000u) << name;
+    EXPECT_GT(static_cast<double>(alike) / static_cast<double>(opaque), 0.95) << name << ": the grab shows the picture";
+  }
+  // The thumb wheel's popup lies over the picture.
+  bool comparePicture = true;
 };
 
 TEST_F(MousePageGrab, TheBasicPage) {
@@ -46,6 +80,7 @@ TEST_F(MousePageGrab, TheBasicPage) {
 TEST_F(MousePageGrab, TheFlagshipPageWithItsThumbWheelPopup) {
   ASSERT_TRUE(open(0x6B012, 3, {{"controlIDPreferences", plist::Value::dict({{"0xff01", plist::Value::dict({{"currentAssignment", 0}})}})}}));
   MousePagePopupClass::install({});  // the window's own popup
+  comparePicture = false;
   click(hotspot(4));
   ASSERT_NE(mousePage()->assignmentPopupViewController(), nullptr);
   driver.settle();

@@ -8,6 +8,7 @@
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePageAddresses.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Platform/plist/File.h"
 #include "Platform/plist/PropertyList.h"
@@ -55,7 +56,11 @@ plist::Dictionary everyControlOn58(const ResolvedMousePage& row) {
   return plist::Dictionary{{"controlIDPreferences", plist::Value(std::move(controls))}, {"trackingSpeed", 30}};
 }
 
-class EveryListedMouse : public MousePageOnFakeAgent, public ::testing::WithParamInterface<Listed> {};
+class EveryListedMouse : public MousePageOnFakeAgent, public ::testing::WithParamInterface<Listed> {
+ protected:
+  // The window's resources, with the pictures the build drew for the pages.
+  prefpane::testing::BuildWindowTexts resources;
+};
 
 TEST_P(EveryListedMouse, OpensItsPageWithItsPicturesAndAPopupPerHotspot) {
   const Listed& listed = GetParam();
@@ -71,6 +76,9 @@ TEST_P(EveryListedMouse, OpensItsPageWithItsPicturesAndAPopupPerHotspot) {
                                    ->getString("0");
   EXPECT_EQ(page->model() ? page->model()->imageName : "", variant0);
   EXPECT_EQ(mousePage()->deviceImage->property("imageName").toString().toStdString(), variant0);
+  const auto* picture = qobject_cast<QLabel*>(mousePage()->deviceImage.data());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_FALSE(picture->pixmap().isNull()) << "its variant-0 picture is shown";
 
   const ResolvedMousePage& r = row();
   for (std::int64_t tag : r.hotspotOrder) {

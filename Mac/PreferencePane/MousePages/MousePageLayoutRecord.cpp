@@ -1,0 +1,28 @@
+#include "Mac/PreferencePane/MousePages/MousePageLayoutRecord.h"
+
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
+
+namespace prefpane::mousepages {
+
+const DevicePictureGeometry* MousePageLayoutRecord::forNib(const std::string& nib) {
+  static std::map<std::pair<std::string, std::string>, std::optional<DevicePictureGeometry>> records;
+  const PaneResources* resources = PaneResources::sharedInstance();
+  const std::string folder = resources ? resources->bundle().resourcesPath.string() : std::string();
+  auto [entry, fresh] = records.try_emplace({folder, nib});
+  if (fresh) {
+    const auto file = resources ? resources->bundle().pathForResource(nib, kExtension) : std::filesystem::path();
+    std::string error = "no such record";
+    if (!file.empty()) entry->second = DevicePictureGeometry::read(file, &error);
+    if (!entry->second)
+      paneLog("MousePageLayoutRecord", 0, "ERROR: no layout record for %s in \"%s\" (%s): the built-in places are used",
+              nib.c_str(), folder.c_str(), error.c_str());
+  }
+  return entry->second ? &*entry->second : nullptr;
+}
+
+}  // namespace prefpane::mousepages
