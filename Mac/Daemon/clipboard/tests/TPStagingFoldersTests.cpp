@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Mac/Daemon/clipboard/TPStagingFolders.h"
+#include "Mac/Daemon/clipboard/tests/TemporaryFolder.h"
 
 namespace tp {
 namespace {
@@ -37,16 +38,7 @@ pid_t endedProcess() {
   return child;
 }
 
-class TPStagingFoldersTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/corv-staging-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+class TPStagingFoldersTest : public testing::TemporaryFolderTest {};
 
 TEST_F(TPStagingFoldersTest, OnlyAUuidIdIsStagedInsideTheProcessFolder) {
   const std::string base = (dir / "corvane/clipboard").string();

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "Mac/Daemon/clipboard/TPUtils.h"
+#include "Mac/Daemon/clipboard/tests/TemporaryFolder.h"
 
 namespace tp {
 namespace {
@@ -37,16 +38,7 @@ std::string pattern(std::size_t size, int seed) {
   return bytes;
 }
 
-class TPUtilsFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char name[] = "/tmp/corv-tputils-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+class TPUtilsFiles : public testing::TemporaryFolderTest {};
 
 // The time zone for one test, in POSIX form (no zone files needed).
 class TimeZone {

@@ -1,0 +1,257 @@
+#include "Mac/Daemon/clipboard/TPSource.h"
+
+#include <algorithm>
+
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/clipboard/TPMessageKeys.h"
+#include "Mac/Daemon/clipboard/TPSourceDelegate.h"
+#include "Mac/Daemon/clipboard/TPStagingFolders.h"
+#include "Mac/Daemon/clipboard/TPUtils.h"
+#include "Platform/clipboard/MimeTypes.h"
+
+namespace tp {
+namespace {
+constexpr const char* kTag = "Pasteboard";
+constexpr const char* kFile = "file";
+}  // namespace
+
+std::shared_ptr<TPSource> TPSource::sourceWithDelegate(TPSourceDelegate& delegate,
+                                                       std::shared_ptr<clipboard::Clipboard> board,
+                                                       runloop::RunLoop& loop, TPStagingFolders* staging) {
+  return std::shared_ptr<TPSource>(new TPSource(delegate, std::move(board), loop, staging));
+}
+
+TPSource::TPSource(TPSourceDelegate& delegate, std::shared_ptr<clipboard::Clipboard> board, runloop::RunLoop& loop,
+                   TPStagingFolders* staging)
+    : delegate_(delegate), board_(std::move(board)), loop_(loop), staging_(staging) {
+  // What the clipboard holds at start was not copied while the agent watched.
+  clipboardChangeCounter_ = board_->changeCount();
+}
+
+void TPSource::run() {
+  const std::uint64_t count = board_->changeCount();
+  if (count != clipboardChangeCounter_) {
+    if (board_->offering()) {
+      // This agent's own offer put back (after a paste of typed text): not a copy, and
+      // what it offers is again what this computer knows.
+      clipboardChangeCounter_ = count;
+      if (offered_ && pasteboardId_ != offered_->pasteboardId) {
+        capturedItems_.clear();
+        pasteboardId_ = offered_->pasteboardId;
+        lastReceivedHint_ = offered_->hint;
+      }
+    } else {
+      lastReceivedHint_.reset();
+      captureLocalPasteboard();
+    }
+  }
+  const auto transfers = transfers_;
+  for (const auto& transfer : transfers) transfer->periodicWatchdogCheck();
+}
+
+void TPSource::captureLocalPasteboard() {
+  capturedItems_.clear();
+  // Read the count before the types: a copy in between is seen at the next tick.
+  const std::uint64_t count = board_->changeCount();
+  std::vector<TPCapturedFormat> formats;
+  for (const std::string& target : board_->types()) {
+    const auto mimeType = clipboard::mimeTypeForTarget(target);
+    if (!mimeType) {
+      corv::trace(kTag, 3, "I don't understand type %s", target.c_str());
+      continue;
+    }
+    if (*mimeType == kFile) {
+      corv::trace(kTag, 2, "Files on the clipboard are not offered to other computers");
+      continue;
+    }
+    if (std::any_of(formats.begin(), formats.end(), [&](const TPCapturedFormat& f) { return f.mimeType == *mimeType; }))
+      continue;
+    formats.push_back({*mimeType, target, std::nullopt});
+  }
+  if (!formats.empty()) capturedItems_.emplace_back(0, std::move(formats));
+  clipboardChangeCounter_ = count;
+  pasteboardId_ = TPUtils::newPasteboardId();
+  if (auto hint = hintToSend()) corv::trace(kTag, 2, "Captured the following: %s", hint->dump().c_str());
+}
+
+std::optional<Json> TPSource::hintToSend() const {
+  if (capturedItems_.empty()) return std::nullopt;
+  Json items = Json::array();
+  for (const TPCapturedItem& item : capturedItems_) items.push_back(item.hintEntry());
+  return Json{{kTPWhatIsThis, kTPPasteboardHint}, {kTPCommonPasteboardId, pasteboardId_}, {kTPHintItems, std::move(items)}};
+}
+
+void TPSource::receivedHint(const TPMessage& hint) {
+  const std::string id = hint.text(kTPCommonPasteboardId);
+  if (id == pasteboardId_) {
+    corv::trace(kTag, 2, "We already have pasteboardId >%s< on this machine... ignoring hint.", id.c_str());
+    return;
+  }
+  items_.clear();
+  capturedItems_.clear();
+  lastReceivedHint_ = hint.json();
+  pasteboardId_ = id;
+  if (staging_) staging_->folderForPasteboardId(id);
+  const Json& entries = hint.json().contains(kTPHintItems) ? hint.json().at(kTPHintItems) : Json();
+  if (entries.is_array())
+    for (const Json& entry : entries) {
+      if (!entry.is_object() || !entry.contains(kTPHintTypes) || !entry.at(kTPHintTypes).is_array()) continue;
+      const std::uint64_t index = numberOf(entry, kTPHintItemIndex);
+      for (const Json& type : entry.at(kTPHintTypes)) {
+        const std::string mimeType = textOf(type, kTPHintMimeType);
+        if (mimeType == kFile || clipboard::targetsForMimeType(mimeType).empty()) continue;
+        items_.push_back(std::make_shared<TPDataItem>(index, mimeType));
+      }
+    }
+  depositHint();
+}
+
+void TPSource::depositHint() {
+  if (prohibitAnyPasteOperations_ || items_.empty()) return;
+  auto offered = std::make_shared<OfferedPasteboard>();
+  offered->pasteboardId = pasteboardId_;
+  offered->items = items_;
+  offered->hint = lastReceivedHint_;
+  // A further paste of the same content joins its transfer.
+  offered->transfer = transferWithPasteboardId(pasteboardId_);
+  if (offered->transfer) {
+    corv::trace(kTag, 3, "depositHint: found an existing transfer for pasteboard Id %s", pasteboardId_.c_str());
+  } else {
+    const Json& hint = lastReceivedHint_ ? *lastReceivedHint_ : Json::object();
+    offered->transfer = std::make_shared<TPTransferTransaction>(delegate_, loop_, pasteboardId_,
+                                                                textOf(hint, kTPCommonSourceHostId),
+                                                                textOf(hint, kTPCommonSourceHostName), items_);
+    corv::trace(kTag, 3, "depositHint: setting up a transfer for pasteboard Id %s", pasteboardId_.c_str());
+  }
+  auto offer = std::make_shared<clipboard::Offer>();
+  for (const auto& item : items_)
+    for (const std::string& target : clipboard::targetsForMimeType(item->mimeType()))
+      if (std::find(offer->types.begin(), offer->types.end(), target) == offer->types.end()) offer->types.push_back(target);
+  // Asked on the clipboard's thread: the answer is made on the main loop.
+  std::weak_ptr<TPSource> weak = weak_from_this();
+  runloop::RunLoop* loop = &loop_;
+  offer->provide = [weak, loop, offered](const std::string& target, clipboard::Reply reply) {
+    loop->perform([weak, offered, target, reply = std::move(reply)]() mutable {
+      if (auto self = weak.lock()) self->provide(offered, target, std::move(reply));
+      else reply(std::nullopt);
+    });
+  };
+  offered_ = offered;
+  if (!board_->offer(offer)) corv::trace(kTag, 0, "depositHint: the clipboard cannot be reached");
+  clipboardChangeCounter_ = board_->changeCount();
+}
+
+void TPSource::provide(const std::shared_ptr<OfferedPasteboard>& offered, const std::string& target,
+                       clipboard::Reply reply) {
+  const auto mimeType = clipboard::mimeTypeForTarget(target);
+  auto item = std::find_if(offered->items.begin(), offered->items.end(),
+                           [&](const auto& i) { return mimeType && i->mimeType() == *mimeType; });
+  if (item == offered->items.end()) {
+    reply(std::nullopt);
+    return;
+  }
+  auto keep = *item;
+  keep->waitForData(std::move(reply));  // answered at once when the data is here
+  if (!keep->data()) start(offered->transfer);
+}
+
+void TPSource::startTransfer() {
+  if (!offered_) {
+    corv::trace(kTag, 0, "We don't have a transfer object on standby.. can't start!");
+    return;
+  }
+  start(offered_->transfer);
+}
+
+void TPSource::start(const std::shared_ptr<TPTransferTransaction>& transfer) {
+  // A running transfer goes on; one aborted starts again from the first byte.
+  if (transfer->state() != TPTransferTransaction::kNotRunning) return;
+  if (std::find(transfers_.begin(), transfers_.end(), transfer) == transfers_.end()) transfers_.push_back(transfer);
+  transfer->sendRequestHeaderMessage();
+}
+
+std::shared_ptr<TPTransferTransaction> TPSource::transferWithPasteboardId(const std::string& id) const {
+  for (const auto& transfer : transfers_)
+    if (transfer->transferPasteboardId() == id) return transfer;
+  if (offered_ && offered_->pasteboardId == id) return offered_->transfer;
+  return nullptr;
+}
+
+TPDataFreezer* TPSource::freezerForPasteboardId(const std::string& id) {
+  for (const auto& freezer : freezers_)
+    if (freezer->pasteboardId() == id) return freezer.get();
+  return nullptr;
+}
+
+void TPSource::answerNoSource(const TPMessage& request) {
+  delegate_.sendMessage(TPUtils::messageForProblem(delegate_.localizedText("PasteFailed_NoSource"), &request),
+                        request.text(kTPCommonTargetHostId));
+}
+
+void TPSource::receivedRequestHeader(const TPMessage& request) {
+  const std::string id = request.text(kTPCommonPasteboardId);
+  TPDataFreezer* freezer = freezerForPasteboardId(id);
+  if (!freezer && id == pasteboardId_ && isOwnerOfClipboard()) {
+    freezers_.push_back(
+        std::make_unique<TPDataFreezer>(delegate_, *board_, id, capturedItems_, clipboardChangeCounter_));
+    freezer = freezers_.back().get();
+  }
+  if (!freezer) {
+    answerNoSource(request);
+    return;
+  }
+  freezer->receivedRequestHeader(request);
+}
+
+void TPSource::receivedRequestData(const TPMessage& request) {
+  TPDataFreezer* freezer = freezerForPasteboardId(request.text(kTPCommonPasteboardId));
+  if (!freezer) {
+    answerNoSource(request);
+    return;
+  }
+  freezer->receivedRequestData(request);
+}
+
+std::shared_ptr<TPTransferTransaction> TPSource::answeredTransfer(const TPMessage& message, const std::string& fromHost,
+                                                                  const char* what) const {
+  const std::string id = message.text(kTPCommonPasteboardId);
+  auto transfer = transferWithPasteboardId(id);
+  if (!transfer) {
+    corv::trace(kTag, 0, "Received %s for pasteboardId %s, which I don't know about...", what, id.c_str());
+    return nullptr;
+  }
+  if (transfer->transferSourceHostId() != fromHost) {
+    corv::trace(kTag, 0, "Received %s for pasteboardId %s from %s, which does not own it: ignoring it", what, id.c_str(),
+                fromHost.c_str());
+    return nullptr;
+  }
+  return transfer;
+}
+
+void TPSource::receivedHeader(const TPMessage& header, const std::string& fromHost) {
+  if (auto transfer = answeredTransfer(header, fromHost, "header")) transfer->receivedHeader(header);
+}
+
+void TPSource::receivedHeaderProgress(const TPMessage& progress, const std::string& fromHost) {
+  if (auto transfer = answeredTransfer(progress, fromHost, "header progress")) transfer->receivedHeaderProgress();
+}
+
+void TPSource::receivedData(const TPMessage& data, const std::string& fromHost) {
+  if (auto transfer = answeredTransfer(data, fromHost, "data")) transfer->receivedData(data);
+}
+
+void TPSource::terminatePasteOperations() {
+  corv::trace(kTag, 2, "Terminating current paste operations");
+  // The offered items could no longer be served.
+  if (offered_) clearOffered();
+  offered_.reset();
+  for (const auto& transfer : transfers_)
+    if (transfer->state() != TPTransferTransaction::kEnded) transfer->abort();
+}
+
+void TPSource::clearOffered() {
+  if (board_->offering()) board_->clear();
+  clipboardChangeCounter_ = board_->changeCount();
+}
+
+}  // namespace tp
