@@ -5,6 +5,7 @@
 #include "Mac/Daemon/clipboard/TPMessageKeys.h"
 #include "Mac/Daemon/clipboard/TPUtils.h"
 #include "Platform/desktop/UserNotifications.h"
+#include "Platform/power/SystemPower.h"
 
 namespace tp {
 namespace {
@@ -40,11 +41,27 @@ TravexPasteboardSessionManager::TravexPasteboardSessionManager(Services services
         if (alive.lock()) source_->run();
       },
       kTick);
+  if (services_.power) {
+    power::SystemPower* systemPower = services_.power;
+    runloop::RunLoop* loop = services_.loop;
+    // Messages come on the power service's thread; sleep waits until the offer is gone.
+    const bool followed = systemPower->registerForSystemPower(
+        [this, alive, systemPower, loop](power::Message message, std::uint64_t argument) {
+          if (message == power::Message::HasPoweredOn) return;
+          loop->perform([this, alive, systemPower, message, argument] {
+            if (!alive.lock()) return;
+            if (message == power::Message::WillSleep) systemWillSleep();
+            systemPower->allowPowerChange(argument);
+          });
+        });
+    if (!followed) corv::trace(kTag, 0, "The system's sleep cannot be followed: offers stay on the clipboard");
+  }
 }
 
 TravexPasteboardSessionManager::~TravexPasteboardSessionManager() {
   alive_.reset();
   if (tick_) tick_->cancel();
+  if (services_.power) services_.power->deregisterForSystemPower();
 }
 
 TravexPasteboardSessionManager& TravexPasteboardSessionManager::defaultManager(Services services) {

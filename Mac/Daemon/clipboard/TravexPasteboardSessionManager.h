@@ -25,6 +25,9 @@
 namespace desktop {
 class UserNotifications;
 }
+namespace power {
+class SystemPower;
+}
 
 namespace tp {
 
@@ -47,6 +50,9 @@ struct TravexPasteboardServices {
   std::function<std::string(const std::string& key)> localized;
   // Where received data is staged; empty: the folder of this process.
   std::string stagingBase;
+  // The system's sleep, before which another computer's offer leaves the clipboard;
+  // nullptr: not followed.
+  power::SystemPower* power = nullptr;
 };
 
 class TravexPasteboardSessionManager : public TPSourceDelegate {
