@@ -1,5 +1,7 @@
 #include "Mac/Daemon/clipboard/TravexPasteboardSessionManager.h"
 
+#include <atomic>
+
 #include "CrossPlatform/travex/src/GlobalPacketEnvelope.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/clipboard/TPMessageKeys.h"
@@ -24,10 +26,7 @@ constexpr Text kTexts[] = {
     {"PasteFailed_NoSource", "What was copied on the other computer is no longer there to paste."},
 };
 
-std::unique_ptr<TravexPasteboardSessionManager>& defaultInstance() {
-  static std::unique_ptr<TravexPasteboardSessionManager> instance;
-  return instance;
-}
+std::atomic<TravexPasteboardSessionManager*> defaultInstance{nullptr};
 
 }  // namespace
 
@@ -59,19 +58,17 @@ TravexPasteboardSessionManager::TravexPasteboardSessionManager(Services services
 }
 
 TravexPasteboardSessionManager::~TravexPasteboardSessionManager() {
+  TravexPasteboardSessionManager* self = this;
+  defaultInstance.compare_exchange_strong(self, nullptr);
   alive_.reset();
   if (tick_) tick_->cancel();
   if (services_.power) services_.power->deregisterForSystemPower();
 }
 
-TravexPasteboardSessionManager& TravexPasteboardSessionManager::defaultManager(Services services) {
-  auto& instance = defaultInstance();
-  if (!instance) instance = std::make_unique<TravexPasteboardSessionManager>(std::move(services));
-  return *instance;
-}
+TravexPasteboardSessionManager* TravexPasteboardSessionManager::defaultManager() { return defaultInstance.load(); }
 
-TravexPasteboardSessionManager* TravexPasteboardSessionManager::defaultManagerIfMade() {
-  return defaultInstance().get();
+void TravexPasteboardSessionManager::installDefaultManager(TravexPasteboardSessionManager* manager) {
+  defaultInstance.store(manager);
 }
 
 std::string TravexPasteboardSessionManager::localizedText(const std::string& key) {

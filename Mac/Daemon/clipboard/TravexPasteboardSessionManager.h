@@ -5,8 +5,8 @@
 // pointer moves to (or passes on the hint it holds from another), drives the source with
 // a 100 ms tick and takes another computer's offer off the clipboard before sleep.
 //
-// One per host context: the agent has one (defaultManager()); a test makes one per
-// computer it plays. Everything runs on the given main loop.
+// One per host context: the agent installs its own (defaultManager()); a test makes one
+// per computer it plays. Everything runs on the given main loop.
 
 #include <cstdint>
 #include <functional>
@@ -64,9 +64,9 @@ class TravexPasteboardSessionManager : public TPSourceDelegate {
   explicit TravexPasteboardSessionManager(Services services);
   ~TravexPasteboardSessionManager() override;
 
-  // The agent's manager, made at the first call with `services` (ignored afterwards).
-  static TravexPasteboardSessionManager& defaultManager(Services services = {});
-  static TravexPasteboardSessionManager* defaultManagerIfMade();
+  // The agent's manager (nullptr before the agent installed it, and after).
+  static TravexPasteboardSessionManager* defaultManager();
+  static void installDefaultManager(TravexPasteboardSessionManager* manager);
 
   void setHostId(std::string hostId) { hostId_ = std::move(hostId); }
   void setHostName(std::string hostName) { hostName_ = std::move(hostName); }

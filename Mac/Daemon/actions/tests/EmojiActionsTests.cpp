@@ -132,6 +132,26 @@ TEST_F(EmojiActions, ACopyBetweenPastesIsWhatComesBack) {
   EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain", "copied in between"}}));
 }
 
+// Another computer's content offered on the clipboard (its data made only when pasted):
+// the emoji is typed, and the offer comes back as an offer, its data never asked for.
+TEST_F(EmojiActions, AnOfferOnTheClipboardComesBackWithoutItsData) {
+  int asked = 0;
+  auto offer = std::make_shared<clipboard::Offer>();
+  offer->types = {"UTF8_STRING", "image/png"};
+  offer->provide = [&](const std::string&, clipboard::Reply reply) {
+    ++asked;
+    reply(std::string("from afar"));
+  };
+  ASSERT_TRUE(clipboard->offer(offer));
+  pressAndRelease(219, plist::Value::dict({{"emojidata", "😄"}}));
+  EXPECT_EQ(clipboard->texts, Lines{"😄"});
+  EXPECT_FALSE(clipboard->offering());
+  loop.advance(500ms);
+  EXPECT_TRUE(clipboard->offering());
+  EXPECT_EQ(clipboard->save().offer, offer);
+  EXPECT_EQ(asked, 0);
+}
+
 // A desktop whose clipboard cannot take the text: no Ctrl+V (it would paste what the
 // clipboard held), the user's content untouched, and the no-op recorded.
 TEST_F(EmojiActions, UnreachableClipboardPostsNoPaste) {

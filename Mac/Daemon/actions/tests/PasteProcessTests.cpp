@@ -76,8 +76,8 @@ TEST_F(PasteProcessTest, APressPutsTheEmojiOnTheClipboardAndTheUsersContentBack)
   lines = waitForLines(injectLog, 8);
   ASSERT_EQ(lines.size(), 8u) << agent.log();
   EXPECT_TRUE(pastes({lines.begin() + 4, lines.end()})) << ::testing::PrintToString(lines);
-  EXPECT_TRUE(desktop::testing::eventually([&] { return user.lost(); })) << agent.log();
-  EXPECT_TRUE(desktop::testing::eventually([&] {
+  EXPECT_TRUE(clipboard::testing::eventually([&] { return user.lost(); })) << agent.log();
+  EXPECT_TRUE(clipboard::testing::eventually([&] {
     auto answer = reader.read("text/html");
     return answer && answer->bytes == "<i>copied</i>";
   })) << agent.log();
