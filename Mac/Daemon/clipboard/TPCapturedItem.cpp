@@ -8,7 +8,8 @@
 
 namespace tp {
 
-bool TPCapturedItem::freeze(clipboard::Clipboard& board) {
+bool TPCapturedItem::freeze(clipboard::Clipboard& board, TPStagingFolders& staging) {
+  if (file_) return file_->freeze(staging);
   for (TPCapturedFormat& format : formats_) {
     if (format.data) continue;
     format.data = board.read(format.target);
@@ -23,12 +24,22 @@ bool TPCapturedItem::freeze(clipboard::Clipboard& board) {
 
 Json TPCapturedItem::hintEntry() const {
   Json types = Json::array();
+  if (file_) {
+    Json type{{kTPHintMimeType, "file"}};
+    file_->addHintFields(type);
+    types.push_back(std::move(type));
+  }
   for (const TPCapturedFormat& format : formats_) types.push_back(Json{{kTPHintMimeType, format.mimeType}});
   return Json{{kTPHintItemIndex, index_}, {kTPHintTypes, std::move(types)}};
 }
 
 Json TPCapturedItem::headerEntry() const {
   Json types = Json::array();
+  if (file_) {
+    Json type{{kTPHeaderMimeType, "file"}, {kTPHeaderSize, file_->sizeInBytes()}};
+    file_->addHeaderFields(type);
+    types.push_back(std::move(type));
+  }
   for (const TPCapturedFormat& format : formats_)
     types.push_back(Json{{kTPHeaderMimeType, format.mimeType}, {kTPHeaderSize, format.sizeInBytes()}});
   return Json{{kTPHeaderItemIndex, index_}, {kTPHeaderTypes, std::move(types)}};
@@ -36,6 +47,7 @@ Json TPCapturedItem::headerEntry() const {
 
 std::shared_ptr<TPMessage> TPCapturedItem::pasteboardDataForRequest(const TPMessage& request) const {
   const std::string mimeType = request.text(kTPDataMimeType);
+  if (file_ && mimeType == "file") return file_->dataForRequest(request);
   auto format = std::find_if(formats_.begin(), formats_.end(),
                              [&](const TPCapturedFormat& f) { return f.mimeType == mimeType && f.data; });
   if (format == formats_.end()) {

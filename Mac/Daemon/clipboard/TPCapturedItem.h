@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/clipboard/TPCapturedFile.h"
 #include "Mac/Daemon/clipboard/TPMessage.h"
 
 namespace clipboard {
@@ -15,6 +16,8 @@ class Clipboard;
 }
 
 namespace tp {
+
+class TPStagingFolders;
 
 struct TPCapturedFormat {
   std::string mimeType;
@@ -27,13 +30,17 @@ class TPCapturedItem {
  public:
   TPCapturedItem(std::uint64_t index, std::vector<TPCapturedFormat> formats)
       : index_(index), formats_(std::move(formats)) {}
+  // A file or folder: carried as "file" only.
+  TPCapturedItem(std::uint64_t index, TPCapturedFile file) : index_(index), file_(std::move(file)) {}
 
   std::uint64_t index() const { return index_; }
   const std::vector<TPCapturedFormat>& formats() const { return formats_; }
-  bool empty() const { return formats_.empty(); }
+  bool empty() const { return formats_.empty() && !file_; }
+  bool isFile() const { return file_.has_value(); }
 
-  // Reads every format from the clipboard; false when one cannot be read.
-  bool freeze(clipboard::Clipboard& board);
+  // Reads every format from the clipboard, or copies the file; false when one cannot be
+  // read.
+  bool freeze(clipboard::Clipboard& board, TPStagingFolders& staging);
   // The hint's entry: "item_index" and the MIME types.
   Json hintEntry() const;
   // The header's entry: "item_index" and each type with its "size".
@@ -45,6 +52,7 @@ class TPCapturedItem {
  private:
   std::uint64_t index_;
   std::vector<TPCapturedFormat> formats_;
+  std::optional<TPCapturedFile> file_;
 };
 
 }  // namespace tp

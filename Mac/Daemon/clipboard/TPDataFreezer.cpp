@@ -11,10 +11,12 @@ namespace {
 constexpr const char* kTag = "Pasteboard";
 }
 
-TPDataFreezer::TPDataFreezer(TPSourceDelegate& delegate, clipboard::Clipboard& board, std::string pasteboardId,
-                             std::vector<TPCapturedItem> capturedItems, std::uint64_t changeCount)
+TPDataFreezer::TPDataFreezer(TPSourceDelegate& delegate, clipboard::Clipboard& board, TPStagingFolders& staging,
+                             std::string pasteboardId, std::vector<TPCapturedItem> capturedItems,
+                             std::uint64_t changeCount)
     : delegate_(delegate),
       board_(board),
+      staging_(staging),
       pasteboardId_(std::move(pasteboardId)),
       capturedItems_(std::move(capturedItems)),
       changeCount_(changeCount) {}
@@ -22,14 +24,16 @@ TPDataFreezer::TPDataFreezer(TPSourceDelegate& delegate, clipboard::Clipboard& b
 bool TPDataFreezer::captureDataInPasteboard() {
   if (frozen_) return true;
   corv::trace(kTag, 2, "Entering captureDataInPasteboard: %s", pasteboardId_.c_str());
-  // The clipboard holds what was captured only while nobody copied since.
-  if (board_.changeCount() != changeCount_) {
-    corv::trace(kTag, 0, "The clipboard changed since pasteboard %s was captured: nothing to freeze",
-                pasteboardId_.c_str());
-    return false;
+  // The clipboard holds captured data only while nobody copied since; files stay on disk.
+  const bool copiedSince = board_.changeCount() != changeCount_;
+  for (TPCapturedItem& item : capturedItems_) {
+    if (copiedSince && !item.isFile()) {
+      corv::trace(kTag, 0, "The clipboard changed since pasteboard %s was captured: nothing to freeze",
+                  pasteboardId_.c_str());
+      return false;
+    }
+    if (!item.freeze(board_, staging_)) return false;
   }
-  for (TPCapturedItem& item : capturedItems_)
-    if (!item.freeze(board_)) return false;
   frozen_ = true;
   corv::trace(kTag, 2, "Exiting captureDataInPasteboard: %s", pasteboardId_.c_str());
   return true;

@@ -1,7 +1,8 @@
 #pragma once
-// The owner's side of one pasteboard id: the items captured at that copy, frozen (read
-// from the clipboard) at the first header request, then served chunk by chunk. A copy
-// made since the capture leaves nothing to freeze: the requester gets a "problem".
+// The owner's side of one pasteboard id: the items captured at that copy, frozen (data read
+// from the clipboard, files copied into a staging folder) at the first header request,
+// then served chunk by chunk. A copy made since the capture leaves no data to freeze: the
+// requester gets a "problem".
 
 #include <cstdint>
 #include <memory>
@@ -17,11 +18,12 @@ class Clipboard;
 namespace tp {
 
 class TPSourceDelegate;
+class TPStagingFolders;
 
 class TPDataFreezer {
  public:
-  TPDataFreezer(TPSourceDelegate& delegate, clipboard::Clipboard& board, std::string pasteboardId,
-                std::vector<TPCapturedItem> capturedItems, std::uint64_t changeCount);
+  TPDataFreezer(TPSourceDelegate& delegate, clipboard::Clipboard& board, TPStagingFolders& staging,
+                std::string pasteboardId, std::vector<TPCapturedItem> capturedItems, std::uint64_t changeCount);
 
   const std::string& pasteboardId() const { return pasteboardId_; }
 
@@ -35,6 +37,7 @@ class TPDataFreezer {
 
   TPSourceDelegate& delegate_;
   clipboard::Clipboard& board_;
+  TPStagingFolders& staging_;
   std::string pasteboardId_;
   std::vector<TPCapturedItem> capturedItems_;
   std::uint64_t changeCount_;

@@ -5,9 +5,6 @@
 
 namespace tp {
 
-TPDataItem::TPDataItem(std::uint64_t itemIndex, std::string mimeType)
-    : itemIndex_(itemIndex), mimeType_(std::move(mimeType)) {}
-
 void TPDataItem::receivedHeader(const Json& typeEntry) {
   sizeInBytes_ = numberOf(typeEntry, kTPHeaderSize);
   accumulator_.clear();
@@ -26,7 +23,7 @@ bool TPDataItem::receivedData(const TPMessage& message) {
   accumulator_ += chunk;
   if (accumulator_.size() == sizeInBytes_) {
     data_ = accumulator_;
-    answerWaiting();
+    answerPastes();
   }
   return true;
 }
@@ -34,21 +31,21 @@ bool TPDataItem::receivedData(const TPMessage& message) {
 std::shared_ptr<TPMessage> TPDataItem::nextRequestDataMessage() const {
   if (data_ || accumulator_.size() >= sizeInBytes_) return nullptr;
   return TPMessage::messageWithJson(Json{{kTPWhatIsThis, kTPPasteboardRequestData},
-                                         {kTPDataItemIndex, itemIndex_},
-                                         {kTPDataMimeType, mimeType_},
+                                         {kTPDataItemIndex, itemIndex()},
+                                         {kTPDataMimeType, mimeType()},
                                          {kTPDataOffset, accumulator_.size()}});
 }
 
 void TPDataItem::end() {
   // An item of size 0 is complete without any chunk.
   if (!data_ && sizeInBytes_ == 0) data_ = std::string();
-  answerWaiting();
+  answerPastes();
 }
 
 void TPDataItem::abort() {
   // What came so far is dropped; a later paste starts again from the first byte.
   if (!data_) accumulator_.clear();
-  answerWaiting();
+  answerPastes();
 }
 
 void TPDataItem::waitForData(clipboard::Reply reply) {
@@ -56,16 +53,12 @@ void TPDataItem::waitForData(clipboard::Reply reply) {
     reply(*data_);
     return;
   }
-  waiting_.push_back(std::move(reply));
+  addWaiting(std::move(reply));
 }
 
-void TPDataItem::answerWaiting() {
-  auto waiting = std::move(waiting_);
-  waiting_.clear();
-  for (auto& reply : waiting) {
-    if (data_ && !data_->empty()) reply(*data_);
-    else reply(std::nullopt);
-  }
+void TPDataItem::answerPastes() {
+  // Empty data is nothing to paste.
+  TPGenericItem::answerWaiting(data_ && !data_->empty() ? data_ : std::nullopt);
 }
 
 }  // namespace tp

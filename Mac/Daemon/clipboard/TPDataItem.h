@@ -10,44 +10,37 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/clipboard/TPMessage.h"
-#include "Platform/clipboard/Clipboard.h"
+#include "Mac/Daemon/clipboard/TPGenericItem.h"
 
 namespace tp {
 
-class TPDataItem {
+class TPDataItem : public TPGenericItem {
  public:
-  TPDataItem(std::uint64_t itemIndex, std::string mimeType);
-
-  std::uint64_t itemIndex() const { return itemIndex_; }
-  const std::string& mimeType() const { return mimeType_; }
+  using TPGenericItem::TPGenericItem;
 
   // The header's type entry for this item: its size.
-  void receivedHeader(const Json& typeEntry);
+  void receivedHeader(const Json& typeEntry) override;
   // Appends a chunk; false when its offset is not the count received so far or it would
   // pass the announced size (the transfer then aborts).
-  bool receivedData(const TPMessage& data);
-  // The next "pasteboard_request_data" (without the common keys), or nullptr when no
-  // bytes are missing.
-  std::shared_ptr<TPMessage> nextRequestDataMessage() const;
-  std::uint64_t totalSize() const { return sizeInBytes_; }
-  std::uint64_t copied() const { return accumulator_.size(); }
-  void end();
-  void abort();
+  bool receivedData(const TPMessage& data) override;
+  // nullptr when no bytes are missing.
+  std::shared_ptr<TPMessage> nextRequestDataMessage() const override;
+  std::uint64_t totalSize() const override { return sizeInBytes_; }
+  std::uint64_t copied() const override { return accumulator_.size(); }
+  void end() override;
+  void abort() override;
 
-  // A paste that waits for the bytes; answered at once when they are here.
-  void waitForData(clipboard::Reply reply);
+  // Answered at once when the bytes are here.
+  void waitForData(clipboard::Reply reply) override;
+  bool complete() const override { return data_.has_value(); }
   const std::optional<std::string>& data() const { return data_; }
 
  private:
-  void answerWaiting();
+  void answerPastes();
 
-  std::uint64_t itemIndex_;
-  std::string mimeType_;
   std::uint64_t sizeInBytes_ = 0;
   std::string accumulator_;
   std::optional<std::string> data_;
-  std::vector<clipboard::Reply> waiting_;
 };
 
 }  // namespace tp

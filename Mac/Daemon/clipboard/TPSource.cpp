@@ -7,6 +7,9 @@
 #include "Mac/Daemon/clipboard/TPSourceDelegate.h"
 #include "Mac/Daemon/clipboard/TPStagingFolders.h"
 #include "Mac/Daemon/clipboard/TPUtils.h"
+#include "Mac/Daemon/clipboard/TPDataItem.h"
+#include "Mac/Daemon/clipboard/TPSourceItem.h"
+#include "Platform/clipboard/FileUriList.h"
 #include "Platform/clipboard/MimeTypes.h"
 
 namespace tp {
@@ -54,16 +57,23 @@ void TPSource::captureLocalPasteboard() {
   // Read the count before the types: a copy in between is seen at the next tick.
   const std::uint64_t count = board_->changeCount();
   std::vector<TPCapturedFormat> formats;
-  for (const std::string& target : board_->types()) {
+  const std::vector<std::string> targets = board_->types();
+  const auto files = std::find(targets.begin(), targets.end(), clipboard::targetsForMimeType(kFile).front());
+  if (files != targets.end()) {
+    // Files and folders are carried as files only, one item each.
+    std::uint64_t index = 0;
+    for (const std::string& path : clipboard::pathsFromUriList(board_->read(*files).value_or(std::string()))) {
+      if (auto file = TPCapturedFile::capture(path)) capturedItems_.emplace_back(index, std::move(*file));
+      ++index;
+    }
+  }
+  for (const std::string& target : files != targets.end() ? std::vector<std::string>() : targets) {
     const auto mimeType = clipboard::mimeTypeForTarget(target);
     if (!mimeType) {
       corv::trace(kTag, 3, "I don't understand type %s", target.c_str());
       continue;
     }
-    if (*mimeType == kFile) {
-      corv::trace(kTag, 2, "Files on the clipboard are not offered to other computers");
-      continue;
-    }
+    if (*mimeType == kFile) continue;
     if (std::any_of(formats.begin(), formats.end(), [&](const TPCapturedFormat& f) { return f.mimeType == *mimeType; }))
       continue;
     formats.push_back({*mimeType, target, std::nullopt});
@@ -91,7 +101,7 @@ void TPSource::receivedHint(const TPMessage& hint) {
   capturedItems_.clear();
   lastReceivedHint_ = hint.json();
   pasteboardId_ = id;
-  if (staging_) staging_->folderForPasteboardId(id);
+  const auto stagingFolder = staging_ ? staging_->folderForPasteboardId(id) : std::nullopt;
   const Json& entries = hint.json().contains(kTPHintItems) ? hint.json().at(kTPHintItems) : Json();
   if (entries.is_array())
     for (const Json& entry : entries) {
@@ -99,8 +109,19 @@ void TPSource::receivedHint(const TPMessage& hint) {
       const std::uint64_t index = numberOf(entry, kTPHintItemIndex);
       for (const Json& type : entry.at(kTPHintTypes)) {
         const std::string mimeType = textOf(type, kTPHintMimeType);
-        if (mimeType == kFile || clipboard::targetsForMimeType(mimeType).empty()) continue;
-        items_.push_back(std::make_shared<TPDataItem>(index, mimeType));
+        if (clipboard::targetsForMimeType(mimeType).empty()) continue;
+        if (mimeType != kFile) {
+          items_.push_back(std::make_shared<TPDataItem>(index, mimeType));
+          continue;
+        }
+        const std::string name = textOf(type, kTPHintName);
+        if (!stagingFolder || !TPSourceItem::isSafeRootName(name)) {
+          corv::trace(kTag, 0, "The file >%s< is not offered: its name does not stay in the staging folder", name.c_str());
+          continue;
+        }
+        const bool folder = type.contains(kTPHintIsFolder) && type.at(kTPHintIsFolder).is_boolean() &&
+                            type.at(kTPHintIsFolder).get<bool>();
+        items_.push_back(std::make_shared<TPSourceItem>(index, name, folder, *stagingFolder));
       }
     }
   depositHint();
@@ -150,9 +171,47 @@ void TPSource::provide(const std::shared_ptr<OfferedPasteboard>& offered, const 
     reply(std::nullopt);
     return;
   }
+  if (*mimeType == kFile) {
+    provideFiles(offered, target, std::move(reply));
+    return;
+  }
   auto keep = *item;
   keep->waitForData(std::move(reply));  // answered at once when the data is here
-  if (!keep->data()) start(offered->transfer);
+  if (!keep->complete()) start(offered->transfer);
+}
+
+void TPSource::provideFiles(const std::shared_ptr<OfferedPasteboard>& offered, const std::string& target,
+                            clipboard::Reply reply) {
+  // The list answers once every file is staged; nothing when one of them is not.
+  struct Gathering {
+    std::vector<std::string> paths;
+    std::size_t left = 0;
+    bool failed = false;
+    clipboard::Reply reply;
+    std::string target;
+  };
+  auto gathering = std::make_shared<Gathering>();
+  gathering->reply = std::move(reply);
+  gathering->target = target;
+  std::vector<std::shared_ptr<TPGenericItem>> files;
+  for (const auto& item : offered->items)
+    if (item->mimeType() == kFile) files.push_back(item);
+  gathering->paths.resize(files.size());
+  gathering->left = files.size();
+  bool allStaged = true;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    allStaged = allStaged && files[i]->complete();
+    files[i]->waitForData([gathering, i](std::optional<std::string> path) {
+      if (path) gathering->paths[i] = *path;
+      else gathering->failed = true;
+      if (--gathering->left > 0) return;
+      if (gathering->failed) gathering->reply(std::nullopt);
+      else if (gathering->target == "x-special/gnome-copied-files")
+        gathering->reply(clipboard::gnomeCopiedFilesFromPaths(gathering->paths));
+      else gathering->reply(clipboard::uriListFromPaths(gathering->paths));
+    });
+  }
+  if (!allStaged) start(offered->transfer);
 }
 
 void TPSource::startTransfer() {
@@ -191,9 +250,9 @@ void TPSource::answerNoSource(const TPMessage& request) {
 void TPSource::receivedRequestHeader(const TPMessage& request) {
   const std::string id = request.text(kTPCommonPasteboardId);
   TPDataFreezer* freezer = freezerForPasteboardId(id);
-  if (!freezer && id == pasteboardId_ && isOwnerOfClipboard()) {
+  if (!freezer && id == pasteboardId_ && isOwnerOfClipboard() && staging_) {
     freezers_.push_back(
-        std::make_unique<TPDataFreezer>(delegate_, *board_, id, capturedItems_, clipboardChangeCounter_));
+        std::make_unique<TPDataFreezer>(delegate_, *board_, *staging_, id, capturedItems_, clipboardChangeCounter_));
     freezer = freezers_.back().get();
   }
   if (!freezer) {

@@ -15,7 +15,7 @@
 
 #include "Mac/Daemon/clipboard/TPCapturedItem.h"
 #include "Mac/Daemon/clipboard/TPDataFreezer.h"
-#include "Mac/Daemon/clipboard/TPDataItem.h"
+#include "Mac/Daemon/clipboard/TPGenericItem.h"
 #include "Mac/Daemon/clipboard/TPTransferTransaction.h"
 #include "Platform/clipboard/Clipboard.h"
 #include "Platform/runloop/RunLoop.h"
@@ -62,7 +62,7 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   // after the agent's own typed text still answers with the same items.
   struct OfferedPasteboard {
     std::string pasteboardId;
-    std::vector<std::shared_ptr<TPDataItem>> items;
+    std::vector<std::shared_ptr<TPGenericItem>> items;
     std::shared_ptr<TPTransferTransaction> transfer;
     std::optional<Json> hint;
   };
@@ -72,6 +72,8 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   void captureLocalPasteboard();
   void depositHint();
   void provide(const std::shared_ptr<OfferedPasteboard>& offered, const std::string& target, clipboard::Reply reply);
+  void provideFiles(const std::shared_ptr<OfferedPasteboard>& offered, const std::string& target,
+                    clipboard::Reply reply);
   void start(const std::shared_ptr<TPTransferTransaction>& transfer);
   void answerNoSource(const TPMessage& request);
   std::shared_ptr<TPTransferTransaction> transferWithPasteboardId(const std::string& id) const;
@@ -89,7 +91,7 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::vector<TPCapturedItem> capturedItems_;
   std::vector<std::unique_ptr<TPDataFreezer>> freezers_;
   std::optional<Json> lastReceivedHint_;
-  std::vector<std::shared_ptr<TPDataItem>> items_;
+  std::vector<std::shared_ptr<TPGenericItem>> items_;
   std::shared_ptr<OfferedPasteboard> offered_;
   std::vector<std::shared_ptr<TPTransferTransaction>> transfers_;
 };

@@ -12,7 +12,7 @@ constexpr const char* kTag = "Pasteboard/Transfer";
 
 TPTransferTransaction::TPTransferTransaction(TPSourceDelegate& delegate, runloop::RunLoop& loop, std::string pasteboardId,
                                              std::string sourceHostId, std::string sourceHostName,
-                                             std::vector<std::shared_ptr<TPDataItem>> items)
+                                             std::vector<std::shared_ptr<TPGenericItem>> items)
     : delegate_(delegate),
       loop_(loop),
       transferId_(TPUtils::newPasteboardId()),
@@ -117,7 +117,7 @@ std::uint64_t TPTransferTransaction::copied() const {
   return total;
 }
 
-std::shared_ptr<TPDataItem> TPTransferTransaction::itemFor(std::uint64_t index, const std::string& mimeType) const {
+std::shared_ptr<TPGenericItem> TPTransferTransaction::itemFor(std::uint64_t index, const std::string& mimeType) const {
   for (const auto& item : items_)
     if (item->itemIndex() == index && item->mimeType() == mimeType) return item;
   return nullptr;

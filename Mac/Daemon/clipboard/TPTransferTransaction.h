@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/clipboard/TPDataItem.h"
+#include "Mac/Daemon/clipboard/TPGenericItem.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace tp {
@@ -25,13 +25,13 @@ class TPTransferTransaction {
 
   TPTransferTransaction(TPSourceDelegate& delegate, runloop::RunLoop& loop, std::string pasteboardId,
                         std::string sourceHostId, std::string sourceHostName,
-                        std::vector<std::shared_ptr<TPDataItem>> items);
+                        std::vector<std::shared_ptr<TPGenericItem>> items);
 
   int state() const { return state_; }
   const std::string& transferId() const { return transferId_; }
   const std::string& transferPasteboardId() const { return pasteboardId_; }
   const std::string& transferSourceHostId() const { return sourceHostId_; }
-  const std::vector<std::shared_ptr<TPDataItem>>& items() const { return items_; }
+  const std::vector<std::shared_ptr<TPGenericItem>>& items() const { return items_; }
 
   void sendRequestHeaderMessage();
   void receivedHeaderProgress();
@@ -47,7 +47,7 @@ class TPTransferTransaction {
   void sendRequestDataMessage();
   void send(std::shared_ptr<TPMessage> message);
   void end();
-  std::shared_ptr<TPDataItem> itemFor(std::uint64_t index, const std::string& mimeType) const;
+  std::shared_ptr<TPGenericItem> itemFor(std::uint64_t index, const std::string& mimeType) const;
 
   TPSourceDelegate& delegate_;
   runloop::RunLoop& loop_;
@@ -57,7 +57,7 @@ class TPTransferTransaction {
   std::string pasteboardId_;
   std::string sourceHostId_;
   std::string sourceHostName_;
-  std::vector<std::shared_ptr<TPDataItem>> items_;
+  std::vector<std::shared_ptr<TPGenericItem>> items_;
   std::optional<runloop::TimePoint> dataRequestWatchdog_;
 };
 
