@@ -68,6 +68,7 @@ bool TPCapturedFile::freeze(TPStagingFolders& staging) {
   if (frozen_) return true;
   const auto folder = staging.freshFolder();
   if (!folder) return false;
+  frozenFolder_ = *folder;
   const fs::path copy = fs::path(*folder) / root_.itemName;
   auto now = describe(filePath_, root_.itemName);
   if (!now) {

@@ -38,6 +38,8 @@ class TPCapturedFile {
   const TPCapturedSubItem& root() const { return root_; }
   // Bytes of the frozen regular files.
   std::uint64_t sizeInBytes() const { return sizeInBytes_; }
+  // The staging folder of the frozen copy; empty before the freeze.
+  const std::string& frozenFolder() const { return frozenFolder_; }
 
   // Copies the file or the folder's files; false when the root is gone or no copy can be
   // made.
@@ -55,6 +57,7 @@ class TPCapturedFile {
   TPCapturedSubItem root_;
   std::map<std::string, TPCapturedSubItem> subItems_;
   std::uint64_t sizeInBytes_ = 0;
+  std::string frozenFolder_;
   bool frozen_ = false;
 };
 

@@ -37,6 +37,8 @@ class TPCapturedItem {
   const std::vector<TPCapturedFormat>& formats() const { return formats_; }
   bool empty() const { return formats_.empty() && !file_; }
   bool isFile() const { return file_.has_value(); }
+  // Where the file's frozen copy lies; empty for data or before the freeze.
+  std::string frozenFolder() const { return file_ ? file_->frozenFolder() : std::string(); }
 
   // Reads every format from the clipboard, or copies the file; false when one cannot be
   // read.

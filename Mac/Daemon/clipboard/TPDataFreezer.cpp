@@ -3,6 +3,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/clipboard/TPMessageKeys.h"
 #include "Mac/Daemon/clipboard/TPSourceDelegate.h"
+#include "Mac/Daemon/clipboard/TPStagingFolders.h"
 #include "Mac/Daemon/clipboard/TPUtils.h"
 #include "Platform/clipboard/Clipboard.h"
 
@@ -20,6 +21,11 @@ TPDataFreezer::TPDataFreezer(TPSourceDelegate& delegate, clipboard::Clipboard& b
       pasteboardId_(std::move(pasteboardId)),
       capturedItems_(std::move(capturedItems)),
       changeCount_(changeCount) {}
+
+TPDataFreezer::~TPDataFreezer() {
+  for (const TPCapturedItem& item : capturedItems_)
+    if (std::string folder = item.frozenFolder(); !folder.empty()) staging_.remove(folder);
+}
 
 bool TPDataFreezer::captureDataInPasteboard() {
   if (frozen_) return true;

@@ -25,6 +25,11 @@ class TPDataFreezer {
   TPDataFreezer(TPSourceDelegate& delegate, clipboard::Clipboard& board, TPStagingFolders& staging,
                 std::string pasteboardId, std::vector<TPCapturedItem> capturedItems, std::uint64_t changeCount);
 
+  // Its frozen copies go with it.
+  ~TPDataFreezer();
+  TPDataFreezer(const TPDataFreezer&) = delete;
+  TPDataFreezer& operator=(const TPDataFreezer&) = delete;
+
   const std::string& pasteboardId() const { return pasteboardId_; }
 
   void receivedRequestHeader(const TPMessage& request);

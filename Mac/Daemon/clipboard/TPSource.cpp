@@ -50,6 +50,28 @@ void TPSource::run() {
   }
   const auto transfers = transfers_;
   for (const auto& transfer : transfers) transfer->periodicWatchdogCheck();
+  removeUnusedStaging();
+}
+
+void TPSource::removeUnusedStaging() {
+  for (auto it = stagingFolders_.begin(); it != stagingFolders_.end();) {
+    auto transfer = transferWithPasteboardId(it->first);
+    const bool running = transfer && transfer->state() == TPTransferTransaction::kRunning;
+    if (it->first == pasteboardId_ || running) {
+      ++it;
+      continue;
+    }
+    corv::trace(kTag, 2, "Removing the staging folder of pasteboard %s", it->first.c_str());
+    if (staging_) staging_->remove(it->second);
+    it = stagingFolders_.erase(it);
+  }
+  const auto now = loop_.now();
+  freezers_.erase(std::remove_if(freezers_.begin(), freezers_.end(),
+                                 [&](const KeptFreezer& kept) {
+                                   return kept.freezer->pasteboardId() != pasteboardId_ &&
+                                          now - kept.lastAsked > kFreezerUnaskedLimit;
+                                 }),
+                  freezers_.end());
 }
 
 void TPSource::captureLocalPasteboard() {
@@ -102,6 +124,7 @@ void TPSource::receivedHint(const TPMessage& hint) {
   lastReceivedHint_ = hint.json();
   pasteboardId_ = id;
   const auto stagingFolder = staging_ ? staging_->folderForPasteboardId(id) : std::nullopt;
+  if (stagingFolder) stagingFolders_[id] = *stagingFolder;
   const Json& entries = hint.json().contains(kTPHintItems) ? hint.json().at(kTPHintItems) : Json();
   if (entries.is_array())
     for (const Json& entry : entries) {
@@ -237,8 +260,11 @@ std::shared_ptr<TPTransferTransaction> TPSource::transferWithPasteboardId(const 
 }
 
 TPDataFreezer* TPSource::freezerForPasteboardId(const std::string& id) {
-  for (const auto& freezer : freezers_)
-    if (freezer->pasteboardId() == id) return freezer.get();
+  for (KeptFreezer& kept : freezers_)
+    if (kept.freezer->pasteboardId() == id) {
+      kept.lastAsked = loop_.now();
+      return kept.freezer.get();
+    }
   return nullptr;
 }
 
@@ -251,9 +277,10 @@ void TPSource::receivedRequestHeader(const TPMessage& request) {
   const std::string id = request.text(kTPCommonPasteboardId);
   TPDataFreezer* freezer = freezerForPasteboardId(id);
   if (!freezer && id == pasteboardId_ && isOwnerOfClipboard() && staging_) {
-    freezers_.push_back(
-        std::make_unique<TPDataFreezer>(delegate_, *board_, *staging_, id, capturedItems_, clipboardChangeCounter_));
-    freezer = freezers_.back().get();
+    freezers_.push_back({std::make_unique<TPDataFreezer>(delegate_, *board_, *staging_, id, capturedItems_,
+                                                         clipboardChangeCounter_),
+                         loop_.now()});
+    freezer = freezers_.back().freezer.get();
   }
   if (!freezer) {
     answerNoSource(request);

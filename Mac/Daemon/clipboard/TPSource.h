@@ -7,7 +7,9 @@
 // data made only when an application pastes, and runs the transfer that fetches it.
 // Everything runs on the main loop.
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +83,12 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
                                                           const char* what) const;
   TPDataFreezer* freezerForPasteboardId(const std::string& id);
 
+  // A freezer whose pasteboard id is no longer current goes, with its copies, once nobody
+  // asked it for this long.
+  static constexpr std::chrono::minutes kFreezerUnaskedLimit{10};
+
+  void removeUnusedStaging();
+
   TPSourceDelegate& delegate_;
   std::shared_ptr<clipboard::Clipboard> board_;
   runloop::RunLoop& loop_;
@@ -89,7 +97,13 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::string pasteboardId_;
   std::uint64_t clipboardChangeCounter_ = 0;
   std::vector<TPCapturedItem> capturedItems_;
-  std::vector<std::unique_ptr<TPDataFreezer>> freezers_;
+  struct KeptFreezer {
+    std::unique_ptr<TPDataFreezer> freezer;
+    runloop::TimePoint lastAsked;
+  };
+  std::vector<KeptFreezer> freezers_;
+  // Staging folders of received pasteboards, by pasteboard id.
+  std::map<std::string, std::string> stagingFolders_;
   std::optional<Json> lastReceivedHint_;
   std::vector<std::shared_ptr<TPGenericItem>> items_;
   std::shared_ptr<OfferedPasteboard> offered_;

@@ -1,7 +1,8 @@
 // Files and folders copied on one computer and pasted on another, both in one process: a
 // folder with nested files, an empty file and a link is staged as an equal tree (bytes,
-// permission bits masked with 0777, dates; the link stays a link), and entries whose names
-// would leave the copied folder are neither made nor asked for.
+// permission bits masked with 0777, dates; the link stays a link) that goes when another
+// copy replaces it, the owner's frozen copy 10 minutes after it was last asked for; and
+// entries whose names would leave the copied folder are neither made nor asked for.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Packet;
 using testing::TwoComputers;
+using namespace std::chrono_literals;
 
 struct Node {
   std::string kind;  // "file", "folder" or "link"
@@ -114,6 +116,22 @@ TEST_F(TwoComputers, AFolderWithNestedFilesAnEmptyFileAndALinkIsStagedAsAnEqualT
     if (m->text("name") == "sub/big.bin") offsets.push_back(m->number("offset"));
   }
   EXPECT_EQ(offsets, (std::vector<std::uint64_t>{0, 1048576}));
+
+  // A copies something else and B is told: B's staging of the old pasteboard goes; A keeps
+  // its frozen copy for other requesters until nobody asked for it for 10 minutes.
+  const fs::path frozenOnA = a->manager->staging().processFolder();
+  ASSERT_EQ(std::distance(fs::directory_iterator(frozenOnA), fs::directory_iterator()), 1);
+  a->board->copy({{"UTF8_STRING", "something else"}});
+  loop.advance(100ms);
+  a->manager->sendClipboardHint("host-b");
+  loop.runUntilIdle();
+  loop.advance(100ms);
+  EXPECT_FALSE(fs::exists(staged));
+  EXPECT_FALSE(fs::exists(staged.parent_path()));
+  loop.advance(std::chrono::minutes(10) - 1s);
+  EXPECT_EQ(std::distance(fs::directory_iterator(frozenOnA), fs::directory_iterator()), 1);
+  loop.advance(2s);
+  EXPECT_EQ(std::distance(fs::directory_iterator(frozenOnA), fs::directory_iterator()), 0);
 }
 
 TEST_F(TwoComputers, NamesThatLeaveTheCopiedFolderAreNeitherMadeNorAskedFor) {
