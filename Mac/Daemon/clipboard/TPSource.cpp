@@ -1,6 +1,7 @@
 #include "Mac/Daemon/clipboard/TPSource.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/clipboard/TPMessageKeys.h"
@@ -8,12 +9,15 @@
 #include "Mac/Daemon/clipboard/TPStagingFolders.h"
 #include "Mac/Daemon/clipboard/TPUtils.h"
 #include "Mac/Daemon/clipboard/TPDataItem.h"
+#include "Mac/Daemon/clipboard/TPPasteCoordinator.h"
+#include "Mac/Daemon/clipboard/TPPasteLocation.h"
 #include "Mac/Daemon/clipboard/TPSourceItem.h"
 #include "Platform/clipboard/FileUriList.h"
 #include "Platform/clipboard/MimeTypes.h"
 
 namespace tp {
 namespace {
+namespace fs = std::filesystem;
 constexpr const char* kTag = "Pasteboard";
 constexpr const char* kFile = "file";
 }  // namespace
@@ -50,7 +54,66 @@ void TPSource::run() {
   }
   const auto transfers = transfers_;
   for (const auto& transfer : transfers) transfer->periodicWatchdogCheck();
+  runCoordinators();
   removeUnusedStaging();
+}
+
+void TPSource::setPasteLocation(TPPasteLocation* location,
+                                std::function<void(std::shared_ptr<TPConflictInfo>)> conflicts) {
+  pasteLocation_ = location;
+  conflicts_ = std::move(conflicts);
+}
+
+void TPSource::runCoordinators() {
+  if (!pasteLocation_) return;
+  // A new paste location hands the standby coordinator over; the next paste gets another.
+  const auto location = pasteLocation_->currentPasteLocation();
+  if (location && location != lastPasteLocation_ && offered_ && offered_->standbyCoordinator &&
+      offered_->standbyCoordinator->pendingItemCount() > 0) {
+    lastPasteLocation_ = location;
+    corv::trace(kTag, 3, "Source: the file manager pasted into %s", location->c_str());
+    offered_->standbyCoordinator->setPastePath(*location);
+    coordinators_.push_back(offered_->standbyCoordinator);
+    offered_->standbyCoordinator = std::make_shared<TPPasteCoordinator>(offered_->pasteboardId);
+  }
+  for (const auto& coordinator : std::vector(coordinators_)) {
+    auto transfer = transferWithPasteboardId(coordinator->pasteboardId());
+    if (transfer && transfer->state() == TPTransferTransaction::kNotRunning && !coordinator->isFinished()) {
+      // The transfer was aborted: what the coordinator placed goes.
+      bool staged = true;
+      for (const auto& item : transfer->items()) staged = staged && (item->mimeType() != kFile || item->complete());
+      if (!staged) coordinator->abort();
+    }
+    coordinator->processPending();
+    if (auto conflict = coordinator->checkForUserIntervention()) {
+      if (conflicts_) conflicts_(conflict);
+    } else if (coordinator->isFinished()) {
+      coordinators_.erase(std::find(coordinators_.begin(), coordinators_.end(), coordinator));
+    }
+  }
+}
+
+bool TPSource::placeholdersFor(const std::shared_ptr<OfferedPasteboard>& offered, const std::string& target,
+                               const clipboard::Reply& reply) {
+  if (!pasteLocation_ || offered->stagingFolder.empty()) return false;
+  if (!offered->standbyCoordinator) offered->standbyCoordinator = std::make_shared<TPPasteCoordinator>(offered->pasteboardId);
+  auto& coordinator = *offered->standbyCoordinator;
+  const std::string folder = offered->stagingFolder + "/.placeholders-" + coordinator.uniqueId();
+  if (!makePrivateFolder(folder)) return false;
+  std::vector<std::string> paths;
+  for (const auto& item : offered->items) {
+    auto file = std::dynamic_pointer_cast<TPSourceItem>(item);
+    if (!file) continue;
+    const std::string path = folder + "/" + coordinator.funkyNameFor(fs::path(file->stagedPath()).filename().string());
+    if (file->isFolder()) makePrivateFolder(path);
+    else TPUtils::ensureFileExists(path);
+    paths.push_back(path);
+    coordinator.addSourceItem(file);
+  }
+  if (target == "x-special/gnome-copied-files") reply(clipboard::gnomeCopiedFilesFromPaths(paths));
+  else reply(clipboard::uriListFromPaths(paths));
+  start(offered->transfer);
+  return true;
 }
 
 void TPSource::removeUnusedStaging() {
@@ -156,6 +219,8 @@ void TPSource::depositHint() {
   offered->pasteboardId = pasteboardId_;
   offered->items = items_;
   offered->hint = lastReceivedHint_;
+  if (auto folder = stagingFolders_.find(pasteboardId_); folder != stagingFolders_.end())
+    offered->stagingFolder = folder->second;
   // A further paste of the same content joins its transfer.
   offered->transfer = transferWithPasteboardId(pasteboardId_);
   if (offered->transfer) {
@@ -205,6 +270,7 @@ void TPSource::provide(const std::shared_ptr<OfferedPasteboard>& offered, const 
 
 void TPSource::provideFiles(const std::shared_ptr<OfferedPasteboard>& offered, const std::string& target,
                             clipboard::Reply reply) {
+  if (placeholdersFor(offered, target, reply)) return;
   // The list answers once every file is staged; nothing when one of them is not.
   struct Gathering {
     std::vector<std::string> paths;

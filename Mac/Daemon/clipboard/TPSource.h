@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,9 @@ namespace tp {
 
 class TPSourceDelegate;
 class TPStagingFolders;
+class TPPasteLocation;
+class TPPasteCoordinator;
+class TPConflictInfo;
 
 class TPSource : public std::enable_shared_from_this<TPSource> {
  public:
@@ -57,6 +61,9 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   void clearOffered();
   // Starts the transfer of the offered pasteboard (an application pastes).
   void startTransfer();
+  // Where pastes of files go, when something tells it: they then get placeholders at once
+  // and are followed by a paste coordinator. `conflicts` receives the names taken already.
+  void setPasteLocation(TPPasteLocation* location, std::function<void(std::shared_ptr<TPConflictInfo>)> conflicts);
 
  private:
   // Another computer's pasteboard as offered on this clipboard: its id, its items and
@@ -67,6 +74,9 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
     std::vector<std::shared_ptr<TPGenericItem>> items;
     std::shared_ptr<TPTransferTransaction> transfer;
     std::optional<Json> hint;
+    std::string stagingFolder;
+    // The coordinator of the next paste of files into a folder the paste location names.
+    std::shared_ptr<TPPasteCoordinator> standbyCoordinator;
   };
 
   TPSource(TPSourceDelegate& delegate, std::shared_ptr<clipboard::Clipboard> board, runloop::RunLoop& loop,
@@ -88,6 +98,9 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   static constexpr std::chrono::minutes kFreezerUnaskedLimit{10};
 
   void removeUnusedStaging();
+  void runCoordinators();
+  bool placeholdersFor(const std::shared_ptr<OfferedPasteboard>& offered, const std::string& target,
+                       const clipboard::Reply& reply);
 
   TPSourceDelegate& delegate_;
   std::shared_ptr<clipboard::Clipboard> board_;
@@ -104,6 +117,10 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::vector<KeptFreezer> freezers_;
   // Staging folders of received pasteboards, by pasteboard id.
   std::map<std::string, std::string> stagingFolders_;
+  TPPasteLocation* pasteLocation_ = nullptr;
+  std::optional<std::string> lastPasteLocation_;
+  std::function<void(std::shared_ptr<TPConflictInfo>)> conflicts_;
+  std::vector<std::shared_ptr<TPPasteCoordinator>> coordinators_;
   std::optional<Json> lastReceivedHint_;
   std::vector<std::shared_ptr<TPGenericItem>> items_;
   std::shared_ptr<OfferedPasteboard> offered_;

@@ -31,6 +31,7 @@ class TPSourceItem : public TPGenericItem {
   static bool isSafeRootName(const std::string& name);
 
   const std::string& stagedPath() const { return stagedPath_; }
+  bool isFolder() const { return isFolder_; }
 
   void receivedHeader(const Json& typeEntry) override;
   bool receivedData(const TPMessage& data) override;

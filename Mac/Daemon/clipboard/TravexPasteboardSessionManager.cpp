@@ -1,5 +1,6 @@
 #include "Mac/Daemon/clipboard/TravexPasteboardSessionManager.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "CrossPlatform/travex/src/GlobalPacketEnvelope.h"
@@ -33,6 +34,9 @@ std::atomic<TravexPasteboardSessionManager*> defaultInstance{nullptr};
 TravexPasteboardSessionManager::TravexPasteboardSessionManager(Services services)
     : services_(std::move(services)), staging_(services_.stagingBase) {
   source_ = TPSource::sourceWithDelegate(*this, services_.clipboard, *services_.loop, &staging_);
+  if (services_.pasteLocation)
+    source_->setPasteLocation(services_.pasteLocation,
+                              [this](std::shared_ptr<TPConflictInfo> conflict) { handleConflict(std::move(conflict)); });
   std::weak_ptr<bool> alive = alive_;
   tick_ = services_.loop->addTimer(
       kTick,
@@ -211,6 +215,18 @@ void TravexPasteboardSessionManager::sendMessage(std::shared_ptr<TPMessage> mess
 void TravexPasteboardSessionManager::setProgress(std::uint64_t copied, std::uint64_t total) {
   corv::trace(kTag, 2, "PasteboardSessionManager:SetProgress(%llu of %llu)", static_cast<unsigned long long>(copied),
               static_cast<unsigned long long>(total));
+}
+
+void TravexPasteboardSessionManager::handleConflict(std::shared_ptr<TPConflictInfo> conflict) {
+  if (std::find(conflictQueue_.begin(), conflictQueue_.end(), conflict) != conflictQueue_.end()) return;
+  conflictQueue_.push_back(std::move(conflict));
+  if (services_.conflictQueueChanged) services_.conflictQueueChanged();
+}
+
+void TravexPasteboardSessionManager::removeFirstConflict() {
+  if (conflictQueue_.empty()) return;
+  conflictQueue_.pop_front();
+  if (services_.conflictQueueChanged) services_.conflictQueueChanged();
 }
 
 void TravexPasteboardSessionManager::prohibitPasteOperations() { source_->setProhibitAnyPasteOperations(true); }

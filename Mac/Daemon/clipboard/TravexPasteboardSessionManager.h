@@ -9,6 +9,7 @@
 // per computer it plays. Everything runs on the given main loop.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "Mac/Daemon/clipboard/TPMessage.h"
+#include "Mac/Daemon/clipboard/TPPasteCoordinator.h"
+#include "Mac/Daemon/clipboard/TPPasteLocation.h"
 #include "Mac/Daemon/clipboard/TPSource.h"
 #include "Mac/Daemon/clipboard/TPSourceDelegate.h"
 #include "Mac/Daemon/clipboard/TPStagingFolders.h"
@@ -53,6 +56,11 @@ struct TravexPasteboardServices {
   // The system's sleep, before which another computer's offer leaves the clipboard;
   // nullptr: not followed.
   power::SystemPower* power = nullptr;
+  // Where the file manager pastes files; nullptr: no such report (a paste of files then
+  // gets the staged copies once complete).
+  TPPasteLocation* pasteLocation = nullptr;
+  // Told after every change of the conflict queue (the file-replace window).
+  std::function<void()> conflictQueueChanged;
 };
 
 class TravexPasteboardSessionManager : public TPSourceDelegate {
@@ -84,6 +92,12 @@ class TravexPasteboardSessionManager : public TPSourceDelegate {
   std::shared_ptr<TPMessage> messageForPasteboardHint() const;
   const std::optional<TravexPasteboardHint>& cachedHint() const { return cachedHint_; }
   TPSource& source() { return *source_; }
+
+  // Names taken already at a paste location, oldest first, until the file-replace window
+  // resolved the first (keepBoth, stop or replace) and removed it.
+  const std::deque<std::shared_ptr<TPConflictInfo>>& conflictQueue() const { return conflictQueue_; }
+  void handleConflict(std::shared_ptr<TPConflictInfo> conflict);
+  void removeFirstConflict();
   TPStagingFolders& staging() { return staging_; }
 
   // TPSourceDelegate
@@ -104,6 +118,7 @@ class TravexPasteboardSessionManager : public TPSourceDelegate {
   TPStagingFolders staging_;
   std::shared_ptr<TPSource> source_;
   std::optional<TravexPasteboardHint> cachedHint_;
+  std::deque<std::shared_ptr<TPConflictInfo>> conflictQueue_;
   runloop::SourceRef tick_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,12 +1,23 @@
 #pragma once
-// A fixture with a folder of its own under /tmp, removed after the test.
+// A fixture with a folder of its own under /tmp, removed after the test, and the bytes of
+// a file in it.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace tp::testing {
+
+inline std::string contentsOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
 
 class TemporaryFolderTest : public ::testing::Test {
  protected:

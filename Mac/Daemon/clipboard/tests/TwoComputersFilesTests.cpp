@@ -2,7 +2,9 @@
 // folder with nested files, an empty file and a link is staged as an equal tree (bytes,
 // permission bits masked with 0777, dates; the link stays a link) that goes when another
 // copy replaces it, the owner's frozen copy 10 minutes after it was last asked for; and
-// entries whose names would leave the copied folder are neither made nor asked for.
+// entries whose names would leave the copied folder are neither made nor asked for. Where
+// the file manager tells where it pasted, a paste gets a placeholder at once that is renamed
+// and filled, or asked about when its name is taken.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include "Mac/Daemon/clipboard/TPMessageKeys.h"
 #include "Mac/Daemon/clipboard/TPUtils.h"
 #include "Mac/Daemon/clipboard/tests/TwoComputersRig.h"
+#include "Mac/Daemon/clipboard/TPPasteLocation.h"
 #include "Platform/clipboard/FileUriList.h"
 
 namespace tp {
@@ -25,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::Packet;
 using testing::TwoComputers;
+using testing::contentsOf;
 using namespace std::chrono_literals;
 
 struct Node {
@@ -52,10 +56,7 @@ std::map<std::string, Node> treeOf(const fs::path& root) {
       node.kind = "folder";
     } else {
       node.kind = "file";
-      std::ifstream in(path, std::ios::binary);
-      std::ostringstream bytes;
-      bytes << in.rdbuf();
-      node.content = bytes.str();
+      node.content = contentsOf(path);
     }
     tree[name] = node;
   };
@@ -64,6 +65,7 @@ std::map<std::string, Node> treeOf(const fs::path& root) {
     add(entry.path(), fs::relative(entry.path(), root).string());
   return tree;
 }
+
 
 void stamp(const fs::path& path, unsigned mode, long long modified);
 
@@ -132,6 +134,57 @@ TEST_F(TwoComputers, AFolderWithNestedFilesAnEmptyFileAndALinkIsStagedAsAnEqualT
   EXPECT_EQ(std::distance(fs::directory_iterator(frozenOnA), fs::directory_iterator()), 1);
   loop.advance(2s);
   EXPECT_EQ(std::distance(fs::directory_iterator(frozenOnA), fs::directory_iterator()), 0);
+}
+
+// A file manager that tells where it pasted.
+class FakePasteLocation : public TPPasteLocation {
+ public:
+  std::optional<std::string> currentPasteLocation() override { return location; }
+  std::optional<std::string> location;
+};
+
+TEST_F(TwoComputers, APasteIntoAReportedFolderRenamesItsPlaceholderAndAsksAboutATakenName) {
+  FakePasteLocation fileManager;
+  testing::Computer c(network, "host-c", loop, dir, &fileManager);
+  const fs::path onA = dir / "on-a";
+  fs::create_directories(onA);
+  std::ofstream(onA / "Report.pdf") << "the new report";
+  a->board->copy({{"text/uri-list", clipboard::uriListFromPaths({(onA / "Report.pdf").string()})}});
+  loop.advance(100ms);
+  a->manager->sendClipboardHint("host-c");
+  loop.runUntilIdle();
+
+  // The file manager copies the placeholder it got into the folder it pastes into, and
+  // tells where that was.
+  auto pasteInto = [&](const fs::path& folder) {
+    auto pasted = paste(c, "text/uri-list");
+    loop.runUntilIdle();
+    ASSERT_TRUE(pasted->data);
+    const auto placeholders = clipboard::pathsFromUriList(*pasted->data);
+    ASSERT_EQ(placeholders.size(), 1u);
+    EXPECT_NE(fs::path(placeholders[0]).filename(), "Report.pdf");
+    fs::copy(placeholders[0], folder / fs::path(placeholders[0]).filename());
+    fileManager.location = folder.string();
+    loop.advance(200ms);
+  };
+  const fs::path first = dir / "first", second = dir / "second";
+  fs::create_directories(first);
+  fs::create_directories(second);
+  std::ofstream(second / "Report.pdf") << "the old report";
+
+  ASSERT_NO_FATAL_FAILURE(pasteInto(first));
+  EXPECT_EQ(contentsOf(first / "Report.pdf"), "the new report");
+  EXPECT_EQ(std::distance(fs::directory_iterator(first), fs::directory_iterator()), 1);
+  EXPECT_TRUE(c.manager->conflictQueue().empty());
+
+  ASSERT_NO_FATAL_FAILURE(pasteInto(second));
+  ASSERT_EQ(c.manager->conflictQueue().size(), 1u);
+  EXPECT_EQ(c.manager->conflictQueue().front()->conflictName, "Report.pdf");
+  c.manager->conflictQueue().front()->keepBoth();
+  c.manager->removeFirstConflict();
+  EXPECT_EQ(contentsOf(second / "Report.pdf"), "the old report");
+  EXPECT_EQ(contentsOf(second / "Report 2.pdf"), "the new report");
+  EXPECT_EQ(std::distance(fs::directory_iterator(second), fs::directory_iterator()), 2);
 }
 
 TEST_F(TwoComputers, NamesThatLeaveTheCopiedFolderAreNeitherMadeNorAskedFor) {

@@ -38,7 +38,9 @@ class Network;
 
 // One computer: its clipboard, notices and session manager.
 struct Computer {
-  Computer(Network& network, std::string id, runloop::RunLoop& loop, const fs::path& staging);
+  // `pasteLocation`: where its file manager reports pastes of files; nullptr: none.
+  Computer(Network& network, std::string id, runloop::RunLoop& loop, const fs::path& staging,
+           TPPasteLocation* pasteLocation = nullptr);
   std::string id;
   std::shared_ptr<clipboard::MemoryClipboard> board = std::make_shared<clipboard::MemoryClipboard>();
   desktop::RecordingNotifications notices;
@@ -82,13 +84,15 @@ class Network {
   std::map<std::string, Computer*> computers_;
 };
 
-inline Computer::Computer(Network& network, std::string name, runloop::RunLoop& loop, const fs::path& staging)
+inline Computer::Computer(Network& network, std::string name, runloop::RunLoop& loop, const fs::path& staging,
+                          TPPasteLocation* pasteLocation)
     : id(std::move(name)) {
   TravexPasteboardSessionManager::Services services;
   services.clipboard = board;
   services.loop = &loop;
   services.notifications = &notices;
   services.stagingBase = (staging / id).string();
+  services.pasteLocation = pasteLocation;
   services.sendPacket = [&network, from = id](const std::string& to, std::vector<std::uint8_t> bytes) {
     return network.send(from, to, bytes);
   };
