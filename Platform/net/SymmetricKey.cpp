@@ -52,9 +52,9 @@ std::vector<uint8_t> SymmetricKey::Encrypt(std::span<const uint8_t> plaintext) c
   return out;
 }
 
-SecureBytes SymmetricKey::Decrypt(std::span<const uint8_t> ciphertext) const {
+std::vector<uint8_t> SymmetricKey::Decrypt(std::span<const uint8_t> ciphertext) const {
   CipherContext ctx = NewContext();
-  SecureBytes out(ciphertext.size() + kIvSize);
+  std::vector<uint8_t> out(ciphertext.size() + kIvSize);
   int written = 0;
   int last = 0;
   if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key_.data(), iv_.data()) != 1 ||

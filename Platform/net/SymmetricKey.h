@@ -26,8 +26,10 @@ class SymmetricKey {
 
   std::vector<uint8_t> Encrypt(std::span<const uint8_t> plaintext) const;
   // Raises the kit's exception, its message beginning with kDecryptFailed, when the
-  // ciphertext does not decrypt (its length or its padding is wrong).
-  SecureBytes Decrypt(std::span<const uint8_t> ciphertext) const;
+  // ciphertext does not decrypt (its length or its padding is wrong). The plaintext is a
+  // packet's content, in ordinary memory: the secure heap holds keys only and is far
+  // smaller than the packets a tunnel carries.
+  std::vector<uint8_t> Decrypt(std::span<const uint8_t> ciphertext) const;
 
   const SecureBytes& GetKey() const { return key_; }
   const SecureBytes& GetIv() const { return iv_; }

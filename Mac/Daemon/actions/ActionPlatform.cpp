@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Platform/desktop/X11Clipboard.h"
+#include "Platform/clipboard/X11Clipboard.h"
 #include "Platform/desktop/Login1SessionLock.h"
 #include "Platform/desktop/NotificationsDoNotDisturb.h"
 #include "Platform/desktop/SpawnLauncher.h"
@@ -32,7 +32,7 @@ const ActionPlatform& systemPlatform() {
                                            std::make_shared<desktop::IBusInputSources>(),
                                            std::make_shared<desktop::XkbInputSources>()),
                                        std::make_shared<desktop::NotificationsDoNotDisturb>(),
-                                       std::make_shared<desktop::X11Clipboard>(),
+                                       std::make_shared<clipboard::X11Clipboard>(),
                                        nullptr};
   return platform;
 }

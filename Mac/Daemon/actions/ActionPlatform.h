@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/desktop/Clipboard.h"
+#include "Platform/clipboard/Clipboard.h"
 #include "Platform/desktop/DoNotDisturb.h"
 #include "Platform/desktop/InputSources.h"
 #include "Platform/desktop/Launcher.h"
@@ -26,7 +26,7 @@ struct ActionPlatform {
   std::shared_ptr<desktop::SessionLock> sessionLock;
   std::shared_ptr<desktop::InputSources> inputSources;
   std::shared_ptr<desktop::DoNotDisturb> doNotDisturb;
-  std::shared_ptr<desktop::Clipboard> clipboard;
+  std::shared_ptr<clipboard::Clipboard> clipboard;
   // None until the agent installs the screenshot portal on its session bus.
   std::shared_ptr<desktop::Screenshots> screenshots;
 

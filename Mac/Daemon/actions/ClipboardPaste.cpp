@@ -12,9 +12,9 @@ constexpr const char* kTag = "QBEmojiDaemonAction";
 constexpr std::int32_t kPasteChord = 803;
 
 // True when the clipboard holds `text` as the pasted text's UTF-8 type.
-bool holdsText(const desktop::Clipboard::Contents& contents, const std::string& text) {
+bool holdsText(const clipboard::Contents& contents, const std::string& text) {
   return std::find(contents.begin(), contents.end(),
-                   std::pair<std::string, std::string>{desktop::Clipboard::kPastedTextType, text}) != contents.end();
+                   std::pair<std::string, std::string>{clipboard::Clipboard::kPastedTextType, text}) != contents.end();
 }
 
 }  // namespace
@@ -24,19 +24,19 @@ ClipboardPaste& ClipboardPaste::shared() {
   return paste;
 }
 
-bool ClipboardPaste::pendingFor(const std::shared_ptr<desktop::Clipboard>& clipboard, runloop::RunLoop* loop) const {
+bool ClipboardPaste::pendingFor(const std::shared_ptr<clipboard::Clipboard>& clipboard, runloop::RunLoop* loop) const {
   return pending_ && pending_->clipboard == clipboard && pending_->loop == loop && pending_->timer &&
          pending_->timer->active();
 }
 
-bool ClipboardPaste::paste(const std::string& text, const std::shared_ptr<desktop::Clipboard>& clipboard,
+bool ClipboardPaste::paste(const std::string& text, const std::shared_ptr<clipboard::Clipboard>& clipboard,
                            runloop::RunLoop* loop) {
   if (text.empty() || !clipboard) return false;
   const bool earlierDue = pendingFor(clipboard, loop);
-  desktop::Clipboard::Contents now = clipboard->save();
+  clipboard::Saved now = clipboard->save();
   // While the earlier paste's text is on the clipboard, the user's content is already
   // kept; anything else there was copied since, and is the user's content now.
-  const bool overlapping = earlierDue && holdsText(now, pending_->text);
+  const bool overlapping = earlierDue && holdsText(now.contents, pending_->text);
   if (!clipboard->setText(text)) {
     // The earlier putting back would cover what the user copied since.
     if (earlierDue && !overlapping) {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "Platform/desktop/Clipboard.h"
+#include "Platform/clipboard/Clipboard.h"
 #include "Platform/runloop/RunLoop.h"
 
 class ClipboardPaste {
@@ -27,19 +27,19 @@ class ClipboardPaste {
   // above); without a loop the content is not put back, which is logged. False when
   // there is nothing to type, or when the clipboard cannot take the text (a recorded
   // no-op: no Ctrl+V is posted).
-  bool paste(const std::string& text, const std::shared_ptr<desktop::Clipboard>& clipboard, runloop::RunLoop* loop);
+  bool paste(const std::string& text, const std::shared_ptr<clipboard::Clipboard>& clipboard, runloop::RunLoop* loop);
 
  private:
   // The user's content while a putting back is due, and the timer that does it.
   struct Pending {
-    std::shared_ptr<desktop::Clipboard> clipboard;
+    std::shared_ptr<clipboard::Clipboard> clipboard;
     runloop::RunLoop* loop = nullptr;
-    desktop::Clipboard::Contents kept;
+    clipboard::Saved kept;
     // The text the clipboard holds since the latest paste.
     std::string text;
     runloop::SourceRef timer;
   };
-  bool pendingFor(const std::shared_ptr<desktop::Clipboard>& clipboard, runloop::RunLoop* loop) const;
+  bool pendingFor(const std::shared_ptr<clipboard::Clipboard>& clipboard, runloop::RunLoop* loop) const;
   void restore();
 
   std::shared_ptr<Pending> pending_;

@@ -156,7 +156,7 @@ void placePicture(int source, int target, const std::string& file) {
   bool placed = false;
   if (target == kClipboard) {
     if (auto clipboard = ActionPlatform::current().clipboard) {
-      clipboard->restore({{"image/png", *bytes}});
+      clipboard->restore({{{"image/png", *bytes}}, nullptr});
       placed = true;
     }
   } else {

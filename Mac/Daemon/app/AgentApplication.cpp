@@ -80,6 +80,7 @@
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/pointer/QtScreens.h"
 #include "Platform/power/LogindSessionEvents.h"
+#include "Platform/power/LogindSystemPower.h"
 #include "Platform/runloop/QtMainLoop.h"
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
@@ -90,10 +91,12 @@
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Platform/desktop/DesktopSessionServices.h"
 #include "Mac/Daemon/devices/DeviceStrings.h"
+#include "Platform/desktop/ComputerName.h"
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureSync2.h"
 #include "Mac/Daemon/travex/QBPDeviceServices.h"
 #include "Mac/Daemon/travex/TravexAgentHost.h"
+#include "Mac/Daemon/clipboard/TravexPasteboardSessionManager.h"
 
 namespace agent {
 
@@ -353,6 +356,7 @@ int runAgent() {
   TravexAgentHost::Options travexOptions;
   travexOptions.hostId = settings.accessGlobalSettings().getString(kDaemonGlobalKeyHostId);
   travexOptions.secretsFile = PathUtils::GetApplicationSupportFolder() / "TravexCredentials";
+  const std::string travexOptionsHostId = travexOptions.hostId;
   TravexAgentHost travexHost(std::move(travexOptions));
   QBPDeviceServices::install(std::make_shared<QBPDeviceServices>(&notifications));
 
@@ -502,6 +506,27 @@ int runAgent() {
   ActionPlatform actionPlatform;
   actionPlatform.screenshots = std::make_shared<desktop::PortalScreenshots>(*connection, [&driver] { driver.rearm(); });
   ActionPlatform::install(actionPlatform);
+  // The cross-computer clipboard on the agent's one clipboard: another computer's copy is
+  // offered there, this computer's copy announced to the computer the pointer moves to.
+  power::LogindSystemPower clipboardPower;
+  tp::TravexPasteboardSessionManager::Services clipboardServices;
+  clipboardServices.clipboard = ActionPlatform::current().clipboard;
+  clipboardServices.loop = &loop;
+  clipboardServices.sendPacket = [&travexHost](const std::string& hostId, std::vector<std::uint8_t> packet) {
+    return travexHost.sendGlobalPacket(hostId, packet);
+  };
+  clipboardServices.notifications = &userNotifications;
+  clipboardServices.localized = [](const std::string& key) { return device_strings::localized(key); };
+  clipboardServices.power = &clipboardPower;
+  tp::TravexPasteboardSessionManager pasteboardManager(std::move(clipboardServices));
+  pasteboardManager.setHostId(travexOptionsHostId);
+  pasteboardManager.setHostName(desktop::computerName());
+  tp::TravexPasteboardSessionManager::installDefaultManager(&pasteboardManager);
+  struct ClipboardOfTravex {
+    TravexAgentHost& host;
+    ~ClipboardOfTravex() { host.setClipboard(nullptr); }
+  } clipboardOfTravex{travexHost};
+  travexHost.setClipboard(&pasteboardManager);
 
   QBDeviceFileVaultManager::Environment fileVaultEnvironment;
   fileVaultEnvironment.notifications = &userNotifications;

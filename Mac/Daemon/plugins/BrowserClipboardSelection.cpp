@@ -13,7 +13,7 @@ constexpr const char* kImageClipMarker = "application/x-vnd.google-docs-image-cl
 // The clipboard types that carry the plain text of a selection, the preferred first.
 constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "text/plain", "STRING", "TEXT"};
 
-std::string plainText(const desktop::Clipboard::Contents& contents) {
+std::string plainText(const clipboard::Contents& contents) {
   for (const char* type : kTextTypes)
     for (const auto& [name, data] : contents)
       if (name == type) return data;
@@ -31,7 +31,7 @@ std::string decodedUtf16LittleEndian(const std::string& data) {
 
 }  // namespace
 
-int textDetected(const desktop::Clipboard::Contents& contents, const std::string& customType) {
+int textDetected(const clipboard::Contents& contents, const std::string& customType) {
   if (contents.empty()) return kNothing;
   // The clipboard of this desktop holds one item, offered as several types.
   if (!customType.empty()) {

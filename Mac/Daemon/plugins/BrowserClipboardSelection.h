@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "Platform/desktop/Clipboard.h"
+#include "Platform/clipboard/Clipboard.h"
 
 namespace browser_clipboard_selection {
 
 enum Selection : int { kUnknown = 0, kText = 1, kImage = 2, kNothing = 3, kDetecting = 4 };
 
-int textDetected(const desktop::Clipboard::Contents& contents, const std::string& customType);
+int textDetected(const clipboard::Contents& contents, const std::string& customType);
 
 }  // namespace browser_clipboard_selection

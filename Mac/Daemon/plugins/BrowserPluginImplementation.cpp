@@ -152,7 +152,7 @@ void BrowserPluginImplementation::finishSelectionCheck() {
   checkPasteBoard();
   BROWSER_LOG(3, "-- Restoring the pasteboard.");
   pasteboard_->restore(currentPasteboard_);
-  currentPasteboard_.clear();
+  currentPasteboard_ = {};
   pasteboard_.reset();
   BROWSER_LOG(3, "...done checking browser selection.");
   selectionDetectionInProgress_ = false;
@@ -167,12 +167,12 @@ void BrowserPluginImplementation::checkPasteBoard() {
                 std::chrono::duration<double>(now - timeWhenLastSelectionWasChecked_).count());
   timeWhenLastSelectionWasChecked_ = now;
   checkedBefore_ = true;
-  const desktop::Clipboard::Contents contents = pasteboard_->save();
+  const clipboard::Contents contents = pasteboard_->save().contents;
   selectionDetected_ = contents.empty() ? kNothing : textDetected(contents, customClipboardTypeForBrowser());
   toolChanged(toolNameOf(selectionDetected_));
 }
 
-int BrowserPluginImplementation::textDetected(const desktop::Clipboard::Contents& contents,
+int BrowserPluginImplementation::textDetected(const clipboard::Contents& contents,
                                               const std::string& customType) {
   return browser_clipboard_selection::textDetected(contents, customType);
 }

@@ -47,7 +47,7 @@ class BrowserPluginImplementation {
   bool selectionDetectionInProgress() const { return selectionDetectionInProgress_; }
 
   // What the clipboard's content says was selected: kText, kImage or kNothing.
-  static int textDetected(const desktop::Clipboard::Contents& contents, const std::string& customType);
+  static int textDetected(const clipboard::Contents& contents, const std::string& customType);
 
  protected:
   // Whether the browser's identifiers (window class, instance name, Desktop Entry id)
@@ -68,8 +68,8 @@ class BrowserPluginImplementation {
 
   BrowserPluginServices services_;
   PluginManager::INativePlugin::Events* events_ = nullptr;
-  std::shared_ptr<desktop::Clipboard> pasteboard_;
-  desktop::Clipboard::Contents currentPasteboard_;
+  std::shared_ptr<clipboard::Clipboard> pasteboard_;
+  clipboard::Saved currentPasteboard_;
   int selectionDetected_ = kUnknown;
   bool selectionDetectionInProgress_ = false;
   runloop::TimePoint timeWhenLastSelectionWasChecked_{};

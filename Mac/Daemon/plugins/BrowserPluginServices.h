@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Mac/Daemon/plugins/FrontWindowTitleSource.h"
-#include "Platform/desktop/Clipboard.h"
+#include "Platform/clipboard/Clipboard.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace agent {
@@ -22,7 +22,7 @@ struct BrowserPluginServices {
   std::shared_ptr<FrontWindowTitleSource> titles;
   // The Desktop Entry id (without ".desktop") of the program a process runs.
   std::function<std::optional<std::string>(pid_t pid)> desktopIdOfProcess;
-  std::function<std::shared_ptr<desktop::Clipboard>()> clipboard;
+  std::function<std::shared_ptr<clipboard::Clipboard>()> clipboard;
   std::function<double()> secondsIdle;
 
   // The agent's: the main loop, the X11 title source, the installed Desktop Entries, the

@@ -4,12 +4,15 @@
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
+#include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "CrossPlatform/travex/src/ITravex.h"
 #include "CrossPlatform/travex/src/MouseMonitorThread.h"
 #include "CrossPlatform/travex/src/Travex.h"
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "CrossPlatform/travex/src/TravexIoC.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/clipboard/TravexPasteboardSessionManager.h"
 #include "Mac/Daemon/travex/TravexAgentKeys.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/net/SystemAdapters.h"
@@ -97,6 +100,42 @@ void TravexAgentHost::setShowStatusItem(std::function<void(bool)> show) {
 bool TravexAgentHost::isHostIdInitialized() { return facade_ && facade_->IsHostIdInitialized(); }
 
 void TravexAgentHost::unloadMouseMonitor() { corvane::travex::MouseMonitorThread::UnLoad(); }
+
+void TravexAgentHost::prohibitPasteOperations() {
+  if (clipboard_) clipboard_->prohibitPasteOperations();
+}
+
+void TravexAgentHost::terminateAllCurrentPasteOperations() {
+  if (clipboard_) clipboard_->terminateAllCurrentPasteOperations();
+}
+
+void TravexAgentHost::setClipboard(tp::TravexPasteboardSessionManager* clipboard) {
+  clipboard_ = clipboard;
+  if (!clipboard) {
+    environment_->sendClipboardHint = nullptr;
+    environment_->handleClipboardMessage = nullptr;
+    return;
+  }
+  environment_->sendClipboardHint = [clipboard](const std::string& hostId) { clipboard->sendClipboardHint(hostId); };
+  environment_->handleClipboardMessage = [clipboard](const std::string& json, const std::vector<std::uint8_t>& binary,
+                                                     const std::string& hostId) {
+    std::optional<std::string> data;
+    if (!binary.empty()) data = std::string(binary.begin(), binary.end());
+    clipboard->handleClipboardMessage(json, data, hostId);
+  };
+}
+
+bool TravexAgentHost::sendGlobalPacket(const std::string& hostId, const std::vector<std::uint8_t>& packet) {
+  auto tunnel = context_->GetConnectionMgr().GetConnection(hostId);
+  if (!tunnel) return false;
+  try {
+    tunnel->SendGlobalPacket(net::Buffer::FromBytes(packet));
+    return true;
+  } catch (const net::Exception& e) {
+    corv::trace(kTag, 0, "the clipboard's packet to %s was not sent: %s", hostId.c_str(), e.GetMessage().c_str());
+    return false;
+  }
+}
 
 void TravexAgentHost::sessionDidResignActive() {
   if (facade_) facade_->SessionDidResignActive();

@@ -6,10 +6,12 @@
 // objects and lets it go after them. It is also the agent's cross-computer neighbour
 // (session changes).
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
@@ -35,6 +37,9 @@ class SerialQueue;
 }
 namespace secrets {
 class SecretStore;
+}
+namespace tp {
+class TravexPasteboardSessionManager;
 }
 
 class TravexAgentHost final : public agent::CrossComputer {
@@ -63,6 +68,16 @@ class TravexAgentHost final : public agent::CrossComputer {
   void sessionDidBecomeActive() override;
   // The agent's termination: the pointer is no longer watched.
   void unloadMouseMonitor() override;
+  // The agent's termination: no paste of another computer's content is started, and those
+  // under way end.
+  void prohibitPasteOperations() override;
+  void terminateAllCurrentPasteOperations() override;
+
+  // The cross-computer clipboard: it receives the other computers' clipboard messages and
+  // sends the hint to the computer the pointer moves to; nullptr: no clipboard.
+  void setClipboard(tp::TravexPasteboardSessionManager* clipboard);
+  // Sends a global packet on the tunnel to `hostId`; false when there is none.
+  bool sendGlobalPacket(const std::string& hostId, const std::vector<std::uint8_t>& packet);
 
   corvane::orsolo::HostContext& layer() { return *context_; }
   const std::shared_ptr<corvane::travex::Travex>& facade() const { return facade_; }
@@ -77,4 +92,5 @@ class TravexAgentHost final : public agent::CrossComputer {
   std::shared_ptr<corvane::travex::TravexHostEnvironment> environment_;
   std::shared_ptr<corvane::travex::Travex> facade_;
   DeviceNotificationCenter::ObserverId showHideObserver_ = 0;
+  tp::TravexPasteboardSessionManager* clipboard_ = nullptr;
 };

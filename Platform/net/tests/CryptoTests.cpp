@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <openssl/crypto.h>
 
 #include <cstring>
 
@@ -37,8 +38,18 @@ TEST(SymmetricKeyTest, MatchesTheAes256CbcVectorsOfSp800_38a) {
   EXPECT_EQ(ToHex(std::span(ciphertext).first(64)),
             "f58c4c04d6e5f1ba779eabfb5f7bfbd69cfc4e967edb808d679f777bc6702c7d"
             "39f23369a9d9bacfa530e26304231461b2eb05e2c39be9fcda6c19078c6a9d1b");
-  SecureBytes back = cipher.Decrypt(ciphertext);
+  auto back = cipher.Decrypt(ciphertext);
   EXPECT_EQ(ToHex(back), ToHex(plaintext));
+}
+
+TEST(SymmetricKeyTest, APacketLargerThanTheSecureHeapDecrypts) {
+  // The peer layer's secure heap is 64 KiB; a tunnel carries packets of a MiB and more.
+  ASSERT_NE(CRYPTO_secure_malloc_init(65536, 32), 0);
+  SymmetricKey cipher = SymmetricKey::FromSecret(Bytes("shared"));
+  std::vector<uint8_t> large((1u << 20) + 333);
+  for (size_t i = 0; i < large.size(); ++i) large[i] = static_cast<uint8_t>(i * 7 % 251);
+  auto back = cipher.Decrypt(cipher.Encrypt(large));
+  EXPECT_TRUE(std::equal(back.begin(), back.end(), large.begin(), large.end()));
 }
 
 TEST(SymmetricKeyTest, ABadPaddingOrLengthIsADecryptFailure) {
@@ -141,7 +152,7 @@ TEST(KeySetTest, TwoDiffieHellmanKeySetsAgreeOnAllKeys) {
   EXPECT_EQ(a.GetSymmetricKey().GetIv(), b.GetSymmetricKey().GetIv());
   EXPECT_EQ(a.GetMacKey().Sign({Bytes("x")}), b.GetMacKey().Sign({Bytes("x")}));
   std::vector<uint8_t> sealed = a.GetSymmetricKey().Encrypt(Bytes("hello peer"));
-  SecureBytes opened = b.GetSymmetricKey().Decrypt(sealed);
+  auto opened = b.GetSymmetricKey().Decrypt(sealed);
   EXPECT_EQ(std::string(opened.begin(), opened.end()), "hello peer");
 }
 

@@ -16,6 +16,7 @@
 #include "Mac/Daemon/actions/ActionPlatform.h"
 #include "Mac/Daemon/actions/LinuxChords.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
+#include "Platform/clipboard/MemoryClipboard.h"
 
 namespace actions_testing {
 
@@ -63,7 +64,7 @@ class ActionRig : public ::testing::Test {
   std::shared_ptr<desktop::RecordingSessionLock> sessionLock = std::make_shared<desktop::RecordingSessionLock>();
   std::shared_ptr<desktop::FakeInputSources> inputSources = std::make_shared<desktop::FakeInputSources>();
   std::shared_ptr<desktop::RecordingDoNotDisturb> doNotDisturb = std::make_shared<desktop::RecordingDoNotDisturb>();
-  std::shared_ptr<desktop::RecordingClipboard> clipboard = std::make_shared<desktop::RecordingClipboard>();
+  std::shared_ptr<clipboard::MemoryClipboard> clipboard = std::make_shared<clipboard::MemoryClipboard>();
 };
 
 }  // namespace actions_testing

@@ -103,17 +103,17 @@ TEST_F(EmojiActions, OverlappingPastesPutTheUsersClipboardBackOnce) {
   press("😂");
   loop.advance(300ms);  // past the first paste's half second
   EXPECT_EQ(clipboard->texts, (Lines{"😄", "😂"}));
-  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain;charset=utf-8", "😂"}}));
+  EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain;charset=utf-8", "😂"}}));
   loop.advance(200ms);
   EXPECT_EQ(clipboard->contents, kept);
   clipboard->contents = {{"text/plain", "copied later"}};
   loop.advance(2s);
-  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "copied later"}}));
+  EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain", "copied later"}}));
 
   // Once it is back, the next press keeps the clipboard as it is then.
   press("😀");
   loop.advance(500ms);
-  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "copied later"}}));
+  EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain", "copied later"}}));
 }
 
 // Something copied between two pastes is the user's content from then on: the second
@@ -125,11 +125,31 @@ TEST_F(EmojiActions, ACopyBetweenPastesIsWhatComesBack) {
   clipboard->contents = {{"text/plain", "copied in between"}};
   pressAndRelease(219, plist::Value::dict({{"emojidata", "😂"}}));
   loop.advance(300ms);  // past the first paste's half second
-  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain;charset=utf-8", "😂"}}));
+  EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain;charset=utf-8", "😂"}}));
   loop.advance(200ms);
-  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "copied in between"}}));
+  EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain", "copied in between"}}));
   loop.advance(2s);
-  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "copied in between"}}));
+  EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain", "copied in between"}}));
+}
+
+// Another computer's content offered on the clipboard (its data made only when pasted):
+// the emoji is typed, and the offer comes back as an offer, its data never asked for.
+TEST_F(EmojiActions, AnOfferOnTheClipboardComesBackWithoutItsData) {
+  int asked = 0;
+  auto offer = std::make_shared<clipboard::Offer>();
+  offer->types = {"UTF8_STRING", "image/png"};
+  offer->provide = [&](const std::string&, clipboard::Reply reply) {
+    ++asked;
+    reply(std::string("from afar"));
+  };
+  ASSERT_TRUE(clipboard->offer(offer));
+  pressAndRelease(219, plist::Value::dict({{"emojidata", "😄"}}));
+  EXPECT_EQ(clipboard->texts, Lines{"😄"});
+  EXPECT_FALSE(clipboard->offering());
+  loop.advance(500ms);
+  EXPECT_TRUE(clipboard->offering());
+  EXPECT_EQ(clipboard->save().offer, offer);
+  EXPECT_EQ(asked, 0);
 }
 
 // A desktop whose clipboard cannot take the text: no Ctrl+V (it would paste what the
@@ -141,7 +161,7 @@ TEST_F(EmojiActions, UnreachableClipboardPostsNoPaste) {
   pressAndRelease(219, plist::Value::dict({{"emojidata", "😄"}}));
   loop.advance(1s);
   EXPECT_TRUE(injector.lines.empty());
-  EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"text/plain", "the user's own"}}));
+  EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"text/plain", "the user's own"}}));
   EXPECT_EQ(recordedNoOps(), Lines{"PasteText"});
 }
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgentOnXServer.h"
-#include "Platform/desktop/tests/X11ClipboardPeers.h"
+#include "Platform/clipboard/tests/X11ClipboardPeers.h"
 
 namespace agent::testing {
 namespace {
 
-using desktop::testing::Owner;
-using desktop::testing::Reader;
+using clipboard::testing::Owner;
+using clipboard::testing::Reader;
 
 const std::string kEmoji = "\U0001F600";
 
@@ -68,7 +68,7 @@ TEST_F(PasteProcessTest, APressPutsTheEmojiOnTheClipboardAndTheUsersContentBack)
 
   // Another application copies two types; the next press takes the clipboard from it for
   // the paste and then holds that application's content.
-  const desktop::testing::ClipboardContents theirs{{"text/html", "<i>copied</i>"}, {"UTF8_STRING", "copied"}};
+  const clipboard::testing::ClipboardContents theirs{{"text/html", "<i>copied</i>"}, {"UTF8_STRING", "copied"}};
   Owner user(server->name(), theirs, true);
   ASSERT_TRUE(user.ready());
   ASSERT_TRUE(receiver.command("press 0 53"));
@@ -76,8 +76,8 @@ TEST_F(PasteProcessTest, APressPutsTheEmojiOnTheClipboardAndTheUsersContentBack)
   lines = waitForLines(injectLog, 8);
   ASSERT_EQ(lines.size(), 8u) << agent.log();
   EXPECT_TRUE(pastes({lines.begin() + 4, lines.end()})) << ::testing::PrintToString(lines);
-  EXPECT_TRUE(desktop::testing::eventually([&] { return user.lost(); })) << agent.log();
-  EXPECT_TRUE(desktop::testing::eventually([&] {
+  EXPECT_TRUE(clipboard::testing::eventually([&] { return user.lost(); })) << agent.log();
+  EXPECT_TRUE(clipboard::testing::eventually([&] {
     auto answer = reader.read("text/html");
     return answer && answer->bytes == "<i>copied</i>";
   })) << agent.log();

@@ -17,6 +17,7 @@
 #include "Mac/Daemon/actions/ScreenCaptureActions.h"
 #include "Mac/Daemon/devices/DeviceStrings.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/clipboard/MemoryClipboard.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ class ScreenCapture : public ::testing::Test {
 
   fs::path folder;
   std::shared_ptr<desktop::RecordingLauncher> launcher = std::make_shared<desktop::RecordingLauncher>();
-  std::shared_ptr<desktop::RecordingClipboard> clipboard = std::make_shared<desktop::RecordingClipboard>();
+  std::shared_ptr<clipboard::MemoryClipboard> clipboard = std::make_shared<clipboard::MemoryClipboard>();
   std::shared_ptr<desktop::RecordingScreenshots> screenshots = std::make_shared<desktop::RecordingScreenshots>();
   std::vector<ScreenRect> screens{{0, 0, 4, 2}};
   const std::string stamp = "Screenshot 2026-03-04 at 05.06.07";
@@ -108,7 +109,7 @@ TEST_F(ScreenCapture, SourcesAndTargets) {
     }
     EXPECT_EQ(desktopFiles(), c.files);
     if (c.toClipboard) {
-      EXPECT_EQ(clipboard->contents, (desktop::Clipboard::Contents{{"image/png", kPicture}}));
+      EXPECT_EQ(clipboard->contents, (clipboard::Contents{{"image/png", kPicture}}));
     } else {
       EXPECT_TRUE(clipboard->contents.empty());
     }

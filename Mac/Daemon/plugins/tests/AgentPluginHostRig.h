@@ -25,7 +25,7 @@
 #include "Mac/Daemon/plugins/AgentPluginDeviceHost.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 #include "Mac/Daemon/plugins/FrontWindowTitleSource.h"
-#include "Platform/desktop/Clipboard.h"
+#include "Platform/clipboard/MemoryClipboard.h"
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
@@ -243,7 +243,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<agent::AgentPluginHost> host;
   // What the browser plug-ins inside the agent see of the desktop.
   std::shared_ptr<agent::FakeFrontWindowTitleSource> titles = std::make_shared<agent::FakeFrontWindowTitleSource>();
-  std::shared_ptr<desktop::RecordingClipboard> clipboard = std::make_shared<desktop::RecordingClipboard>();
+  std::shared_ptr<clipboard::MemoryClipboard> clipboard = std::make_shared<clipboard::MemoryClipboard>();
   input::RecordingSink* keys = nullptr;
   bool settingsWindowRuns = false;
   int windowActivations = 0;

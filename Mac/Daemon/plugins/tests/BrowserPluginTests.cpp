@@ -30,11 +30,11 @@ std::string utf16le(const std::string& ascii) {
   return data;
 }
 
-desktop::Clipboard::Contents textSelection(const std::string& text) {
+clipboard::Contents textSelection(const std::string& text) {
   return {{"text/plain;charset=utf-8", text}, {"UTF8_STRING", text}};
 }
 
-desktop::Clipboard::Contents customSelection(const std::string& type, const std::string& marker) {
+clipboard::Contents customSelection(const std::string& type, const std::string& marker) {
   return {{"text/plain;charset=utf-8", "\xEF\xBF\xBC"}, {type, utf16le("{\"" + marker + "\": \"...\"}")}};
 }
 
@@ -60,7 +60,7 @@ class BrowserPluginTest : public AgentPluginHostRig {
   }
 
   // A touch; the browser answers the copy shortcut with `copied` (nothing copied: none).
-  std::string Touch(RegisteredNativePlugin& plugin, std::optional<desktop::Clipboard::Contents> copied) {
+  std::string Touch(RegisteredNativePlugin& plugin, std::optional<clipboard::Contents> copied) {
     plugin.TouchEvent(true, kKeyboardModel, kKeyboardUnit, RegisteredNativePlugin::kChangeToolValueTask);
     mainLoop.runUntilIdle();
     if (copied && CopyShortcutPosted()) clipboard->contents = *copied;
@@ -94,7 +94,7 @@ class BrowserPluginTest : public AgentPluginHostRig {
     return static_cast<agent::BrowserPlugin*>(plugin.NativePlugin())->implementation()->selectionDetected();
   }
 
-  desktop::Clipboard::Contents userClipboard;
+  clipboard::Contents userClipboard;
 };
 
 TEST_F(BrowserPluginTest, ATouchReportsTheSelectionOfAGoogleDocumentAndTurnsPostItsShortcuts) {
@@ -103,7 +103,7 @@ TEST_F(BrowserPluginTest, ATouchReportsTheSelectionOfAGoogleDocumentAndTurnsPost
     const char* application;
     const char* guid;
     agent::FrontWindow front;
-    std::optional<desktop::Clipboard::Contents> copied;
+    std::optional<clipboard::Contents> copied;
     const char* tool;
     std::vector<std::string> turnDown, turnUp;
   };
@@ -242,7 +242,7 @@ TEST(BrowserSelectionTest, TheClipboardsTypesTellTextImageOrNothing) {
   using Impl = agent::BrowserPluginImplementation;
   struct Row {
     const char* what;
-    desktop::Clipboard::Contents contents;
+    clipboard::Contents contents;
     int expected;
   } rows[] = {
       {"empty", {}, Impl::kNothing},

@@ -10,7 +10,8 @@
 //
 // With the feature on and B to the right of A, XTest motion on A's display run fast into A's
 // right-hand edge hands the mouse to B, and B's pointer stands at the matching point of
-// its facing edge.
+// its facing edge; with clipboard sharing on, what an application owns on A's clipboard is
+// then pasted on B.
 //
 // Needs root for the namespaces, Xvfb and python3-dbusmock for logind (skipped without). The
 // buses and displays are reached by their socket files: abstract sockets are per network
@@ -22,6 +23,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +41,8 @@
 #include "Platform/plist/File.h"
 #include "Simulator/PairedDeviceModel.h"
 #include "testing/netns/NamespaceRig.h"
+// The other applications on a computer's clipboard (they use Xlib, as the macros below).
+#include "Platform/clipboard/tests/X11ClipboardPeers.h"
 // Xlib's macros (None, Bool) after every header that uses the names.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -311,6 +315,33 @@ class TravexTwoAgentsTest : public ::testing::Test {
                                         plist::Dictionary{{"travexCommandParameterForce", true}}}});
   }
 
+  // The user moves the mouse on A fast into the right edge (1280 wide) at half its height
+  // until B has taken the pointer over; the receiver's activity counter shows the mouse in
+  // use meanwhile. The mouse takes its time to reach B (as a real one does), so B has the
+  // hand-over first.
+  void pushPointerIntoTheRightEdgeOfA() {
+    ASSERT_TRUE(receiver->command("hold 0 1"));
+    Display* input = XOpenDisplay(a->display.name().c_str());
+    ASSERT_NE(input, nullptr);
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(input, &event, &error, &major, &minor)) << "Xvfb without XTest";
+    int push = 0;
+    const bool handedOver = eventually([&] {
+      ++push;
+      receiver->command("activity 0 " + std::to_string(2 + push % 200));
+      XTestFakeMotionEvent(input, 0, 600, 400, CurrentTime);
+      XFlush(input);
+      // The velocity is measured between moves at least 1 ms apart.
+      const auto earliest = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+      while (std::chrono::steady_clock::now() < earliest) std::this_thread::yield();
+      XTestFakeMotionEvent(input, 0, 1279, 400, CurrentTime);
+      XFlush(input);
+      return b->log().find("RepositionCursor Setting cursor to") != std::string::npos;
+    });
+    XCloseDisplay(input);
+    ASSERT_TRUE(handedOver) << a->log() << b->log();
+  }
+
   const std::uint32_t unitId = sim::pairedDeviceUnitId(0, 0xB028);
   std::string idOfA, idOfB;
   std::set<std::string> both;
@@ -356,29 +387,8 @@ TEST_F(TravexTwoAgentsTest, PointerPushedIntoTheRightEdgeOfAHandsMouseAndPointer
   ASSERT_TRUE(eventually([&] { return a->log().find("-- adding a switch zone (edge: right)") != std::string::npos; }))
       << a->log();
 
-  // The user moves the mouse on A fast into the right edge (1280 wide) at half its height;
-  // the receiver's activity counter shows the mouse in use meanwhile. The mouse takes its
-  // time to reach B (as a real one does), so B has the hand-over first.
-  ASSERT_TRUE(receiver->command("hold 0 1"));
-  Display* input = XOpenDisplay(a->display.name().c_str());
-  ASSERT_NE(input, nullptr);
-  int event = 0, error = 0, major = 0, minor = 0;
-  ASSERT_TRUE(XTestQueryExtension(input, &event, &error, &major, &minor)) << "Xvfb without XTest";
-  int push = 0;
-  const bool handedOver = eventually([&] {
-    ++push;
-    receiver->command("activity 0 " + std::to_string(2 + push % 200));
-    XTestFakeMotionEvent(input, 0, 600, 400, CurrentTime);
-    XFlush(input);
-    // The velocity is measured between moves at least 1 ms apart.
-    const auto earliest = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-    while (std::chrono::steady_clock::now() < earliest) std::this_thread::yield();
-    XTestFakeMotionEvent(input, 0, 1279, 400, CurrentTime);
-    XFlush(input);
-    return b->log().find("RepositionCursor Setting cursor to") != std::string::npos;
-  });
-  XCloseDisplay(input);
-  ASSERT_TRUE(handedOver) << a->log() << b->log();
+  // The user moves the mouse on A fast into the right edge (1280 wide) at half its height.
+  ASSERT_NO_FATAL_FAILURE(pushPointerIntoTheRightEdgeOfA());
   // Edge "right" of A: B's pointer enters at the left of its 1600 x 900 screen, half way down.
   EXPECT_TRUE(eventually([&] { return pointerOn(b->display.name()) == std::make_pair(0, 450); }))
       << pointerOn(b->display.name()).first << "," << pointerOn(b->display.name()).second << "\n"
@@ -387,6 +397,47 @@ TEST_F(TravexTwoAgentsTest, PointerPushedIntoTheRightEdgeOfAHandsMouseAndPointer
   ASSERT_TRUE(receiver->command("hold 0 0"));
   EXPECT_TRUE(eventually([&] { return b->connectionState(unitId) == 1 && a->connectionState(unitId) != 1; }))
       << a->log() << b->log();
+}
+
+// With clipboard sharing on, what an application owns on A's clipboard (text and a 3 MiB
+// picture) is announced to B when the pointer goes there, and an application on B pastes
+// it: B's agent fetches it from A's through their tunnel.
+TEST_F(TravexTwoAgentsTest, WhatIsCopiedOnAIsPastedOnBAfterThePointerMovesThere) {
+  ASSERT_NO_FATAL_FAILURE(meetTheMouseAndDiscover());
+  ASSERT_TRUE(eventually([&] { return configuredHosts(b->settings(unitId)) == both; })) << a->log() << b->log();
+  ASSERT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)) == both; })) << a->log() << b->log();
+  plist::Dictionary sharing = withBridge(a->settings(unitId), idOfA, idOfB);
+  ASSERT_NE(sharing.getDict("travexSettings"), nullptr);
+  plist::Dictionary configuration = *sharing.getDict("travexSettings");
+  plist::Dictionary global = *configuration.getDict("global_settings");
+  global.set("clipboard_sync", 1);
+  configuration.set("global_settings", global);
+  sharing.set("travexSettings", configuration);
+  a->store(unitId, sharing);
+  ASSERT_TRUE(eventually([&] { return a->log().find("-- adding a switch zone (edge: right)") != std::string::npos; }))
+      << a->log();
+
+  std::string picture(3u << 20, '\0');
+  for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<char>((i * 131 + 7) % 251);
+  const std::string text = "copied on A \xE2\x9C\x93";
+  clipboard::testing::Owner application(a->display.name(), {{"UTF8_STRING", text}, {"image/png", picture}}, true);
+  ASSERT_TRUE(application.ready());
+  ASSERT_TRUE(eventually([&] { return a->log().find("Captured the following") != std::string::npos; })) << a->log();
+
+  ASSERT_NO_FATAL_FAILURE(pushPointerIntoTheRightEdgeOfA());
+  clipboard::testing::Reader pasting(b->display.name());
+  ASSERT_TRUE(pasting.ready());
+  ASSERT_TRUE(eventually([&] {
+    const auto targets = pasting.targets();
+    return std::find(targets.begin(), targets.end(), "image/png") != targets.end();
+  })) << a->log() << b->log();
+  const auto pastedText = pasting.read("UTF8_STRING");
+  ASSERT_TRUE(pastedText) << a->log() << b->log();
+  EXPECT_EQ(pastedText->bytes, text);
+  const auto pastedPicture = pasting.read("image/png");
+  ASSERT_TRUE(pastedPicture) << a->log() << b->log();
+  EXPECT_EQ(pastedPicture->bytes.size(), picture.size());
+  EXPECT_TRUE(pastedPicture->bytes == picture);
 }
 
 }  // namespace

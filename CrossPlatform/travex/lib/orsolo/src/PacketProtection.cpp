@@ -31,7 +31,7 @@ std::vector<uint8_t> PacketProtection::Protect(uint32_t packetId, uint64_t seque
 
 PacketProtection::Opened PacketProtection::Unprotect(uint32_t packetId, std::span<const uint8_t> payload,
                                                      const net::KeySet& keySet) {
-  net::SecureBytes blob = keySet.GetSymmetricKey().Decrypt(payload);
+  std::vector<uint8_t> blob = keySet.GetSymmetricKey().Decrypt(payload);
   net::Buffer inner = net::Buffer::FromBytes(blob);
   if (inner.GetDataAvailableForReading() < 4 || inner.ReadU32() != PacketHeader::kMagic) {
     NET_THROW("%s", kInvalidBuffer);

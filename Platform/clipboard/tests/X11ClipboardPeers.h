@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace desktop::testing {
+namespace clipboard::testing {
 
 using namespace std::chrono_literals;
 // Each type of the clipboard's content with its data.
@@ -209,4 +209,4 @@ bool eventually(const std::function<bool()>& condition) {
   return condition();
 }
 
-}  // namespace desktop::testing
+}  // namespace clipboard::testing

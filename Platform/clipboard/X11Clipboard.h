@@ -8,6 +8,10 @@
 // save() asks the current owner for each of its types and waits at most `answerWait` for
 // the answers: an owner that does not answer gives an empty copy, which is logged.
 //
+// XFixes tells the thread of every change of owner, which ticks the change counter. Types
+// offered with their data made on request (offer()) go out when the provider replies: the
+// requestor's SelectionNotify waits for it, while the thread goes on serving others.
+//
 // The thread and the connection start with the first call. Without an X server (no
 // $DISPLAY, or none answering; a Wayland session without Xwayland) every call fails,
 // which is logged once.
@@ -17,9 +21,9 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/desktop/Clipboard.h"
+#include "Platform/clipboard/Clipboard.h"
 
-namespace desktop {
+namespace clipboard {
 
 class X11Clipboard : public Clipboard {
  public:
@@ -31,14 +35,21 @@ class X11Clipboard : public Clipboard {
   X11Clipboard(const X11Clipboard&) = delete;
   X11Clipboard& operator=(const X11Clipboard&) = delete;
 
-  Contents save() override;
+  std::uint64_t changeCount() override;
+  std::vector<std::string> types() override;
+  std::optional<std::string> read(const std::string& type) override;
+  bool offer(std::shared_ptr<const Offer> offer) override;
+  bool offering() override;
+  void clear() override;
+  Saved save() override;
   bool setText(const std::string& utf8) override;
-  void restore(const Contents& contents) override;
+  void restore(const Saved& saved) override;
 
   // True while this clipboard owns the selection.
   bool owner();
 
  private:
+  struct Inbox;
   class Session;
   Session* session();
 
@@ -49,4 +60,4 @@ class X11Clipboard : public Clipboard {
   std::unique_ptr<Session> session_;
 };
 
-}  // namespace desktop
+}  // namespace clipboard

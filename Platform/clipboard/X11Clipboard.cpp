@@ -1,7 +1,8 @@
-#include "Platform/desktop/X11Clipboard.h"
+#include "Platform/clipboard/X11Clipboard.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -21,8 +22,10 @@
 
 #include "Platform/desktop/X11Display.h"
 
-namespace desktop {
+namespace clipboard {
 namespace {
+
+using desktop::X11Display;
 
 constexpr const char* kLog = "clipboard";
 // Where answers to this clipboard's own requests arrive, on its window.
@@ -79,6 +82,28 @@ void logNoDisplay(const std::string& name) {
 
 }  // namespace
 
+// Work for the clipboard's thread: calls of the agent and replies of providers, which may
+// come after the clipboard is gone (they are dropped then).
+struct X11Clipboard::Inbox {
+  Inbox() : wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+  ~Inbox() { close(wake); }
+  // False once the thread has ended.
+  bool post(std::function<void()> job) {
+    {
+      std::lock_guard lock(mutex);
+      if (ended) return false;
+      jobs.push_back(std::move(job));
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wake, &one, sizeof one);
+    return true;
+  }
+  std::mutex mutex;
+  std::deque<std::function<void()>> jobs;
+  bool ended = false;
+  int wake;
+};
+
 // The thread's side: the connection, the window, what it serves and the transfers in
 // flight. Only the thread touches the connection; calls reach it as jobs.
 class X11Clipboard::Session {
@@ -93,7 +118,6 @@ class X11Clipboard::Session {
     stopping_ = true;
     wake();
     thread_.join();
-    close(wake_);
   }
 
   // Runs `job` on the thread and returns its result; `fallback` once the server is gone.
@@ -101,12 +125,7 @@ class X11Clipboard::Session {
   T call(std::function<T()> job, T fallback) {
     auto task = std::make_shared<std::packaged_task<T()>>(std::move(job));
     std::future<T> result = task->get_future();
-    {
-      std::lock_guard lock(jobsMutex_);
-      if (ended_) return fallback;
-      jobs_.push_back([task] { (*task)(); });
-    }
-    wake();
+    if (!inbox_->post([task] { (*task)(); })) return fallback;
     try {
       return result.get();
     } catch (const std::future_error&) {
@@ -114,11 +133,9 @@ class X11Clipboard::Session {
     }
   }
 
-  Contents save() {
-    // The server's word, not the last SelectionClear seen, says who owns it now.
-    const Window owner = XGetSelectionOwner(display_, clipboard_);
-    if (owner == window_ && owned_) return servedContents();
-    if (owner != window_) dropOwnership();
+  Saved save() {
+    const Window owner = currentOwner();
+    if (owner == window_) return {servedContents(), offer_};
     if (owner == None) return {};
     const auto deadline = std::chrono::steady_clock::now() + answerWait_;
     auto targets = convert(targets_, deadline);
@@ -145,8 +162,55 @@ class X11Clipboard::Session {
       keptBytes += data->bytes.size();
       kept.emplace_back(name, std::move(data->bytes));
     }
-    return kept;
+    return {std::move(kept), nullptr};
   }
+
+  std::vector<std::string> types() {
+    const Window owner = currentOwner();
+    if (owner == window_) {
+      std::vector<std::string> names;
+      for (const Served& s : served_) names.push_back(atomName(s.target));
+      if (offer_) names.insert(names.end(), offer_->types.begin(), offer_->types.end());
+      return names;
+    }
+    if (owner == None) return {};
+    auto targets = convert(targets_, std::chrono::steady_clock::now() + answerWait_);
+    if (!targets) return {};
+    return targetNames(*targets);
+  }
+
+  // This agent's own offer is not read back: its data exists only for other applications.
+  std::optional<std::string> read(const std::string& type) {
+    const Window owner = currentOwner();
+    if (owner == None || type.empty() || isMetaTarget(type)) return std::nullopt;
+    const Atom target = XInternAtom(display_, type.c_str(), False);
+    if (owner == window_) {
+      auto served = std::find_if(served_.begin(), served_.end(), [&](const Served& s) { return s.target == target; });
+      if (served == served_.end()) return std::nullopt;
+      return *served->data;
+    }
+    auto data = convert(target, std::chrono::steady_clock::now() + answerWait_);
+    if (!data || data->format != 8) return std::nullopt;
+    return std::move(data->bytes);
+  }
+
+  bool offer(std::shared_ptr<const Offer> offered) {
+    if (!offered || offered->types.empty()) return false;
+    if (!own({})) return false;
+    offer_ = std::move(offered);
+    return true;
+  }
+
+  bool offering() { return currentOwner() == window_ && offer_ != nullptr; }
+
+  void clear() {
+    if (currentOwner() != window_) return;
+    dropOwnership();
+    XSetSelectionOwner(display_, clipboard_, None, serverTime());
+    awaitOwnerChange(None);
+  }
+
+  std::uint64_t changes() const { return changes_.load(); }
 
   bool setText(const std::string& utf8) {
     auto text = std::make_shared<const std::string>(utf8);
@@ -155,9 +219,10 @@ class X11Clipboard::Session {
     return own(std::move(served));
   }
 
-  bool restore(const Contents& contents) {
+  bool restore(const Saved& saved) {
+    if (saved.offer) return offer(saved.offer);
     std::vector<Served> served;
-    for (const auto& [type, data] : contents) {
+    for (const auto& [type, data] : saved.contents) {
       if (type.empty() || isMetaTarget(type)) continue;
       const Atom target = XInternAtom(display_, type.c_str(), False);
       served.push_back({target, target, std::make_shared<const std::string>(data)});
@@ -191,7 +256,7 @@ class X11Clipboard::Session {
   using Deadline = std::chrono::steady_clock::time_point;
 
   Session(std::unique_ptr<X11Display> x, std::chrono::milliseconds answerWait)
-      : x_(std::move(x)), display_(x_->get()), answerWait_(answerWait), wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+      : x_(std::move(x)), display_(x_->get()), answerWait_(answerWait), inbox_(std::make_shared<Inbox>()) {
     XSetErrorHandler(ignoreErrors);
     clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
     targets_ = XInternAtom(display_, "TARGETS", False);
@@ -206,13 +271,22 @@ class X11Clipboard::Session {
                             CopyFromParent, CWEventMask, &attributes);
     // The largest piece one request carries, with room for the request's own fields.
     chunk_ = static_cast<std::size_t>(XMaxRequestSize(display_)) * 4 - 256;
+    int errorBase = 0;
+    if (XFixesQueryExtension(display_, &fixesEventBase_, &errorBase)) {
+      XFixesSelectSelectionInput(display_, window_, clipboard_,
+                                 XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                     XFixesSelectionClientCloseNotifyMask);
+    } else {
+      fixesEventBase_ = -1;
+      std::fprintf(stderr, "%s: the X server has no XFIXES extension: other applications' copies are not seen\n", kLog);
+    }
     XFlush(display_);
     thread_ = std::thread([this] { run(); });
   }
 
   void wake() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = write(wake_, &one, sizeof one);
+    [[maybe_unused]] ssize_t n = write(inbox_->wake, &one, sizeof one);
   }
 
   bool alive() const { return !stopping_ && !x_->lost(); }
@@ -231,9 +305,9 @@ class X11Clipboard::Session {
     }
     std::deque<std::function<void()>> dropped;
     {
-      std::lock_guard lock(jobsMutex_);
-      ended_ = true;
-      dropped.swap(jobs_);  // their callers get the fallback
+      std::lock_guard lock(inbox_->mutex);
+      inbox_->ended = true;
+      dropped.swap(inbox_->jobs);  // their callers get the fallback
     }
     if (x_->lost()) std::fprintf(stderr, "%s: the X server went away: text cannot be typed by pasting\n", kLog);
     if (!x_->lost()) XDestroyWindow(display_, window_);
@@ -243,21 +317,21 @@ class X11Clipboard::Session {
     for (;;) {
       std::function<void()> job;
       {
-        std::lock_guard lock(jobsMutex_);
-        if (jobs_.empty()) return;
-        job = std::move(jobs_.front());
-        jobs_.pop_front();
+        std::lock_guard lock(inbox_->mutex);
+        if (inbox_->jobs.empty()) return;
+        job = std::move(inbox_->jobs.front());
+        inbox_->jobs.pop_front();
       }
       job();
     }
   }
 
   void waitForInput(int timeoutMs) {
-    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {wake_, POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(display_), POLLIN, 0}, {inbox_->wake, POLLIN, 0}};
     poll(fds, 2, timeoutMs);
     if (fds[1].revents & POLLIN) {
       std::uint64_t count;
-      [[maybe_unused]] ssize_t n = read(wake_, &count, sizeof count);
+      [[maybe_unused]] ssize_t n = ::read(inbox_->wake, &count, sizeof count);
     }
   }
 
@@ -278,7 +352,39 @@ class X11Clipboard::Session {
     return std::nullopt;
   }
 
+  bool isOwnerChange(const XEvent& event) const {
+    return fixesEventBase_ >= 0 && event.type == fixesEventBase_ + XFixesSelectionNotify &&
+           reinterpret_cast<const XFixesSelectionNotifyEvent&>(event).selection == clipboard_;
+  }
+
+  // Waits for the server's word that the clipboard went to `owner` (this agent's own
+  // change), so that the change counter has its final value when the call returns.
+  void awaitOwnerChange(Window owner) {
+    if (fixesEventBase_ < 0) {
+      ++changes_;
+      return;
+    }
+    auto event = waitFor(
+        [&](const XEvent& e) {
+          return isOwnerChange(e) && reinterpret_cast<const XFixesSelectionNotifyEvent&>(e).owner == owner;
+        },
+        std::chrono::steady_clock::now() + kServerWait);
+    ++changes_;
+    if (!event) std::fprintf(stderr, "%s: the X server did not report this agent's change of the clipboard\n", kLog);
+  }
+
+  // The server's word, not the last SelectionClear seen, says who owns it now.
+  Window currentOwner() {
+    const Window owner = XGetSelectionOwner(display_, clipboard_);
+    if (owner != window_) dropOwnership();
+    return owned_ ? owner : (owner == window_ ? None : owner);
+  }
+
   void handle(const XEvent& event) {
+    if (isOwnerChange(event)) {
+      ++changes_;
+      return;
+    }
     switch (event.type) {
       case SelectionRequest:
         answer(event.xselectionrequest);
@@ -297,6 +403,7 @@ class X11Clipboard::Session {
   void dropOwnership() {
     owned_ = false;
     served_.clear();
+    offer_.reset();
   }
 
   // The server's time now, through a change of a property of the window.
@@ -318,9 +425,11 @@ class X11Clipboard::Session {
       dropOwnership();
       return false;
     }
+    awaitOwnerChange(window_);
     owned_ = true;
     ownedSince_ = since;
     served_ = std::move(served);
+    offer_.reset();
     return true;
   }
 
@@ -433,6 +542,9 @@ class X11Clipboard::Session {
       if (request.target == targets_) {
         std::vector<long> atoms{static_cast<long>(targets_), static_cast<long>(timestamp_)};
         for (const Served& s : served_) atoms.push_back(static_cast<long>(s.target));
+        if (offer_)
+          for (const std::string& type : offer_->types)
+            atoms.push_back(static_cast<long>(XInternAtom(display_, type.c_str(), False)));
         XChangeProperty(display_, request.requestor, property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
         reply.property = property;
@@ -446,10 +558,38 @@ class X11Clipboard::Session {
         if (served != served_.end()) {
           send(request.requestor, property, *served);
           reply.property = property;
+        } else if (offer_ && askProvider(reply, property)) {
+          return;  // answered when the provider replies
         }
       }
     }
     XSendEvent(display_, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+  }
+
+  // Hands a request for an offered type to the offer's provider; its reply comes back to
+  // this thread as a job, which writes the data and tells the requestor. False when the
+  // offer lacks the type.
+  bool askProvider(const XSelectionEvent& reply, Atom property) {
+    const std::string type = atomName(reply.target);
+    if (std::find(offer_->types.begin(), offer_->types.end(), type) == offer_->types.end()) return false;
+    std::weak_ptr<Inbox> inbox = inbox_;
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    offer_->provide(type, [this, inbox, answered, reply, property](std::optional<std::string> data) {
+      if (answered->exchange(true)) return;
+      auto box = inbox.lock();
+      if (!box) return;  // the clipboard is gone
+      auto bytes = data ? std::make_shared<const std::string>(std::move(*data)) : nullptr;
+      box->post([this, reply, property, bytes] { finishOffered(reply, property, bytes); });
+    });
+    return true;
+  }
+
+  void finishOffered(XSelectionEvent reply, Atom property, const std::shared_ptr<const std::string>& data) {
+    if (data) {
+      send(reply.requestor, property, Served{reply.target, reply.target, data});
+      reply.property = property;
+    }
+    XSendEvent(display_, reply.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
   }
 
   void send(Window requestor, Atom property, const Served& served) {
@@ -492,20 +632,19 @@ class X11Clipboard::Session {
   std::unique_ptr<X11Display> x_;
   ::Display* display_;
   std::chrono::milliseconds answerWait_;
-  int wake_;
+  std::shared_ptr<Inbox> inbox_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
-
-  std::mutex jobsMutex_;
-  std::deque<std::function<void()>> jobs_;
-  bool ended_ = false;
 
   Window window_ = None;
   Atom clipboard_, targets_, timestamp_, incr_, utf8String_, textPlainUtf8_, reply_;
   std::size_t chunk_ = 0;
+  int fixesEventBase_ = -1;
+  std::atomic<std::uint64_t> changes_{0};
   std::atomic<bool> owned_{false};
   Time ownedSince_ = CurrentTime;
   std::vector<Served> served_;
+  std::shared_ptr<const Offer> offer_;
   std::deque<Transfer> transfers_;
 };
 
@@ -524,10 +663,42 @@ X11Clipboard::Session* X11Clipboard::session() {
   return session_.get();
 }
 
-Clipboard::Contents X11Clipboard::save() {
+Saved X11Clipboard::save() {
   Session* s = session();
   if (!s) return {};
-  return s->call<Contents>([s] { return s->save(); }, {});
+  return s->call<Saved>([s] { return s->save(); }, {});
+}
+
+std::uint64_t X11Clipboard::changeCount() {
+  Session* s = session();
+  return s ? s->changes() : 0;
+}
+
+std::vector<std::string> X11Clipboard::types() {
+  Session* s = session();
+  if (!s) return {};
+  return s->call<std::vector<std::string>>([s] { return s->types(); }, {});
+}
+
+std::optional<std::string> X11Clipboard::read(const std::string& type) {
+  Session* s = session();
+  if (!s) return std::nullopt;
+  return s->call<std::optional<std::string>>([s, &type] { return s->read(type); }, std::nullopt);
+}
+
+bool X11Clipboard::offer(std::shared_ptr<const Offer> offer) {
+  Session* s = session();
+  if (!s) return false;
+  return s->call<bool>([s, &offer] { return s->offer(offer); }, false);
+}
+
+bool X11Clipboard::offering() {
+  Session* s = session();
+  return s && s->call<bool>([s] { return s->offering(); }, false);
+}
+
+void X11Clipboard::clear() {
+  if (Session* s = session()) s->call<bool>([s] { s->clear(); return true; }, false);
 }
 
 bool X11Clipboard::setText(const std::string& utf8) {
@@ -536,9 +707,9 @@ bool X11Clipboard::setText(const std::string& utf8) {
   return s->call<bool>([s, &utf8] { return s->setText(utf8); }, false);
 }
 
-void X11Clipboard::restore(const Contents& contents) {
-  if (contents.empty()) return;
-  if (Session* s = session()) s->call<bool>([s, &contents] { return s->restore(contents); }, false);
+void X11Clipboard::restore(const Saved& saved) {
+  if (saved.empty()) return;
+  if (Session* s = session()) s->call<bool>([s, &saved] { return s->restore(saved); }, false);
 }
 
 bool X11Clipboard::owner() {
@@ -546,4 +717,4 @@ bool X11Clipboard::owner() {
   return s && s->owned();
 }
 
-}  // namespace desktop
+}  // namespace clipboard

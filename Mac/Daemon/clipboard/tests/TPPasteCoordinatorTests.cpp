@@ -1,0 +1,130 @@
+// A paste of another computer's files into a folder, where the file manager put the
+// placeholders: renamed to their own names and filled once staged, names taken already
+// resolved by keeping both, replacing or stopping, and an abort that removes the
+// placeholders but keeps what was pasted whole.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Mac/Daemon/clipboard/TPPasteCoordinator.h"
+#include "Mac/Daemon/clipboard/TPUtils.h"
+#include "Mac/Daemon/clipboard/tests/TemporaryFolder.h"
+
+namespace tp {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing::contentsOf;
+
+class PasteCoordinator : public testing::TemporaryFolderTest {
+ protected:
+  void SetUp() override {
+    TemporaryFolderTest::SetUp();
+    fs::create_directories(dir / "staging");
+    fs::create_directories(dir / "pasted-into");
+    into = dir / "pasted-into";
+    coordinator->setPastePath(into.string());
+  }
+
+  // A file of another computer staged whole, its placeholder handed to the file manager,
+  // which copied it into the paste folder.
+  std::shared_ptr<TPSourceItem> pastedFile(const std::string& name, const std::string& bytes) {
+    auto item = std::make_shared<TPSourceItem>(0, name, false, (dir / "staging").string());
+    item->receivedHeader(Json{{"size", bytes.size()}, {"posix_permissions", 0644},
+                              {"last_modified", "2024-05-01T10:20:30+02:00"}});
+    EXPECT_TRUE(item->receivedData(TPMessage(Json{{"offset", 0}}, bytes)));
+    item->end();
+    EXPECT_TRUE(item->complete());
+    coordinator->addSourceItem(item);
+    TPUtils::ensureFileExists((into / coordinator->funkyNameFor(name)).string());
+    return item;
+  }
+  void existing(const std::string& name, const std::string& bytes) { std::ofstream(into / name) << bytes; }
+  std::shared_ptr<TPConflictInfo> check() {
+    coordinator->processPending();
+    return coordinator->checkForUserIntervention();
+  }
+
+  std::shared_ptr<TPPasteCoordinator> coordinator = std::make_shared<TPPasteCoordinator>(TPUtils::newPasteboardId());
+  fs::path into;
+};
+
+TEST_F(PasteCoordinator, APlaceholderIsRenamedAndFilled) {
+  EXPECT_EQ(coordinator->funkyNameFor("Report.pdf"), "Report-" + coordinator->uniqueId() + ".pdf");
+  EXPECT_EQ(coordinator->funkyNameFor("Notes"), "Notes-" + coordinator->uniqueId() + ".");
+  pastedFile("Report.pdf", "the report");
+  EXPECT_EQ(check(), nullptr);
+  EXPECT_EQ(contentsOf(into / "Report.pdf"), "the report");
+  EXPECT_FALSE(fs::exists(into / coordinator->funkyNameFor("Report.pdf")));
+  EXPECT_TRUE(coordinator->isFinished());
+}
+
+TEST_F(PasteCoordinator, KeepingBothTakesTheFirstFreeNumber) {
+  existing("Report.pdf", "old");
+  existing("Report 2.pdf", "older");
+  existing("Notes", "old notes");
+  pastedFile("Report.pdf", "new report");
+  pastedFile("Notes", "new notes");
+  auto conflict = check();
+  ASSERT_NE(conflict, nullptr);
+  EXPECT_EQ(conflict->conflictName, "Report.pdf");
+  // While it is open, nothing else moves.
+  EXPECT_EQ(check(), nullptr);
+  EXPECT_TRUE(fs::exists(into / coordinator->funkyNameFor("Notes")));
+  conflict->keepBoth();
+  EXPECT_EQ(contentsOf(into / "Report 3.pdf"), "new report");
+  EXPECT_EQ(contentsOf(into / "Report.pdf"), "old");
+  EXPECT_EQ(contentsOf(into / "Report 2.pdf"), "older");
+  auto second = check();
+  ASSERT_NE(second, nullptr);
+  second->keepBoth();
+  EXPECT_EQ(contentsOf(into / "Notes 2."), "new notes");
+  EXPECT_TRUE(coordinator->isFinished());
+  conflict->keepBoth();  // resolved already: nothing happens
+  EXPECT_FALSE(fs::exists(into / "Report 4.pdf"));
+}
+
+TEST_F(PasteCoordinator, ReplacingRemovesTheExistingItemAndTheNextCheckRenames) {
+  existing("Report.pdf", "old");
+  pastedFile("Report.pdf", "new report");
+  auto conflict = check();
+  ASSERT_NE(conflict, nullptr);
+  conflict->replace();
+  EXPECT_FALSE(fs::exists(into / "Report.pdf"));
+  EXPECT_EQ(check(), nullptr);
+  EXPECT_EQ(contentsOf(into / "Report.pdf"), "new report");
+}
+
+TEST_F(PasteCoordinator, StoppingRemovesThePlaceholdersAndKeepsWhatWasThere) {
+  existing("Report.pdf", "old");
+  pastedFile("Done.txt", "pasted whole");
+  pastedFile("Report.pdf", "new report");
+  auto conflict = check();
+  ASSERT_NE(conflict, nullptr);
+  pastedFile("Later.txt", "not yet");  // another placeholder, not yet found
+  conflict->stop();
+  EXPECT_EQ(contentsOf(into / "Report.pdf"), "old");
+  EXPECT_EQ(contentsOf(into / "Done.txt"), "pasted whole");
+  EXPECT_FALSE(fs::exists(into / coordinator->funkyNameFor("Report.pdf")));
+  EXPECT_FALSE(fs::exists(into / coordinator->funkyNameFor("Later.txt")));
+  EXPECT_TRUE(coordinator->isFinished());
+}
+
+TEST_F(PasteCoordinator, AbortRemovesPlaceholdersOfItemsNotYetStaged) {
+  auto waiting = std::make_shared<TPSourceItem>(0, "Big.iso", false, (dir / "staging").string());
+  coordinator->addSourceItem(waiting);
+  TPUtils::ensureFileExists((into / coordinator->funkyNameFor("Big.iso")).string());
+  coordinator->processPending();
+  EXPECT_EQ(coordinator->checkForUserIntervention(), nullptr);
+  EXPECT_FALSE(coordinator->isFinished());
+  coordinator->abort();
+  EXPECT_FALSE(fs::exists(into / coordinator->funkyNameFor("Big.iso")));
+  EXPECT_TRUE(coordinator->isFinished());
+}
+
+}  // namespace
+}  // namespace tp
