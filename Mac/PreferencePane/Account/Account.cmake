@@ -10,6 +10,7 @@ target_sources(corv_prefpane_core PRIVATE
   Account/QBSSOSuccessViewController.cpp
   Account/QBSSOFailureViewController.cpp
   Account/QBSSOUserProfile.cpp
+  Account/AccountIdentityViews.cpp
   Account/QBSSOCreateSuccess.cpp
   Account/QBSSOEmailSubscription.cpp
   Account/QBSSOForgotPassword.cpp

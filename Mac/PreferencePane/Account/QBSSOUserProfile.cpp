@@ -1,6 +1,7 @@
 #include "Mac/PreferencePane/Account/QBSSOUserProfile.h"
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/PreferencePane/Account/AccountIdentityViews.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
 #include "Mac/PreferencePane/PaneStrings.h"
@@ -15,15 +16,10 @@ bool gSignOutInProgress = false;
 bool QBSSOUserProfile::signOutInProgress() { return gSignOutInProgress; }
 
 void QBSSOUserProfile::loadView(QWidget* view, QVBoxLayout* layout) {
-  avatarOutlet_ = new QLabel(view);
-  avatarOutlet_->setObjectName("avatarOutlet");
-  layout->addWidget(avatarOutlet_, 0, Qt::AlignHCenter);
-  userNameOutlet_ = new CorvaneTextFieldView(view);
-  userNameOutlet_->setObjectName("userNameOutlet");
-  layout->addWidget(userNameOutlet_);
-  userEmailOutlet_ = new CorvaneTextFieldView(view);
-  userEmailOutlet_->setObjectName("userEmailOutlet");
-  layout->addWidget(userEmailOutlet_);
+  const AccountIdentityViews identity = addAccountIdentityViews(view, layout);
+  avatarOutlet_ = identity.avatar;
+  userNameOutlet_ = identity.userName;
+  userEmailOutlet_ = identity.userEmail;
   editProfileOutlet_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
   editProfileOutlet_->setObjectName("editProfileOutlet");
   editProfileOutlet_->setTitle(paneLocalizedString("EDIT_PROFILE"));

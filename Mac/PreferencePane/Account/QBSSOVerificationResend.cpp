@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/PreferencePane/Account/AccountIdentityViews.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
 #include "Mac/PreferencePane/PaneStrings.h"
@@ -22,20 +23,13 @@ void shade(QWidget* over, bool on) {
 QBSSOVerificationResend::~QBSSOVerificationResend() { *alive_ = false; }
 
 void QBSSOVerificationResend::loadView(QWidget* view, QVBoxLayout* layout) {
-  avatarOutlet_ = new QLabel(view);
-  layout->addWidget(avatarOutlet_, 0, Qt::AlignHCenter);
-  userNameOutlet_ = new CorvaneTextFieldView(view);
-  userNameOutlet_->setObjectName("userNameOutlet");
-  layout->addWidget(userNameOutlet_);
-  userEmailOutlet_ = new CorvaneTextFieldView(view);
-  userEmailOutlet_->setObjectName("userEmailOutlet");
-  layout->addWidget(userEmailOutlet_);
-  textualInstructionOutlet_ = new CorvaneTextFieldView(view);
-  textualInstructionOutlet_->setStringValue(paneLocalizedString("SSO_VERIFY_INSTRUCTIONS"));
-  layout->addWidget(textualInstructionOutlet_);
-  subscriptionOutlet_ = new CorvaneCheckboxView(view);
-  subscriptionOutlet_->setTitle(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
-  layout->addWidget(subscriptionOutlet_);
+  const AccountIdentityViews identity = addAccountIdentityViews(view, layout);
+  avatarOutlet_ = identity.avatar;
+  userNameOutlet_ = identity.userName;
+  userEmailOutlet_ = identity.userEmail;
+  const VerificationViews verification = addVerificationViews(view, layout);
+  textualInstructionOutlet_ = verification.instructions;
+  subscriptionOutlet_ = verification.subscription;
   reSendErrMsgTxt_ = new CorvaneTextFieldView(view);
   reSendErrMsgTxt_->setObjectName("reSendErrMsgTxt");
   reSendErrMsgTxt_->hide();

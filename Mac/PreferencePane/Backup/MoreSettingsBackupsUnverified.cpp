@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
+#include "Mac/PreferencePane/Account/AccountIdentityViews.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Account/SubscriptionCache.h"
 #include "Mac/PreferencePane/Backup/BackupPages.h"
@@ -32,23 +33,14 @@ MoreSettingsBackupsUnverified::~MoreSettingsBackupsUnverified() {
 std::string MoreSettingsBackupsUnverified::email() const { return userInfoText(viewModelInfo_, "email"); }
 
 void MoreSettingsBackupsUnverified::loadView(QWidget* view, QVBoxLayout* layout) {
-  avatarOutlet_ = new QLabel(view);
-  avatarOutlet_->setObjectName("avatarOutlet");
-  layout->addWidget(avatarOutlet_, 0, Qt::AlignHCenter);
-  userNameOutlet_ = new CorvaneTextFieldView(view);
-  userNameOutlet_->setObjectName("userNameOutlet");
-  layout->addWidget(userNameOutlet_);
-  userEmailOutlet_ = new CorvaneTextFieldView(view);
-  userEmailOutlet_->setObjectName("userEmailOutlet");
-  layout->addWidget(userEmailOutlet_);
-  textualInstructionOutlet_ = new CorvaneTextFieldView(view);
-  textualInstructionOutlet_->setStringValue(paneLocalizedString("SSO_VERIFY_INSTRUCTIONS"));
-  layout->addWidget(textualInstructionOutlet_);
-  subscriptionOutlet_ = new CorvaneCheckboxView(view);
-  subscriptionOutlet_->setObjectName("subscriptionOutlet");
-  subscriptionOutlet_->setTitle(paneLocalizedString("SSO_EMAIL_SUBSCRIPTION"));
+  const AccountIdentityViews identity = addAccountIdentityViews(view, layout);
+  avatarOutlet_ = identity.avatar;
+  userNameOutlet_ = identity.userName;
+  userEmailOutlet_ = identity.userEmail;
+  const VerificationViews verification = addVerificationViews(view, layout);
+  textualInstructionOutlet_ = verification.instructions;
+  subscriptionOutlet_ = verification.subscription;
   QObject::connect(subscriptionOutlet_, &QAbstractButton::clicked, view, [this] { subscribe(); });
-  layout->addWidget(subscriptionOutlet_);
   resendOutlet_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", view);
   resendOutlet_->setObjectName("resendOutlet");
   resendOutlet_->setTitle(paneLocalizedString("RESEND"));
