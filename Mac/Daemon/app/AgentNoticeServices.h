@@ -12,6 +12,7 @@ class QBNotificationHistory;
 namespace agent {
 
 class YMNotificationCenter;
+class QBUserPermissionsWindowController;
 
 class AgentNoticeServices : public NoticeServices {
  public:
@@ -26,11 +27,18 @@ class AgentNoticeServices : public NoticeServices {
   bool hasFirmwareNoticeFor(const std::string& key) override;
   // The settings window asks: callers waiting for the accessibility grant go on once it is there.
   void accessibilityCheck() override;
+  // The permissions window's requests of the start-up and the settings window; none set:
+  // they do nothing.
+  void setPermissions(QBUserPermissionsWindowController* permissions) { permissions_ = permissions; }
+  void saveInputMonitoringState() override;
+  void requestApprovalsIfNeeded() override;
+  void showInputMonitoringPrompt() override;
 
  private:
   YMNotificationCenter& center_;
   QBNotificationHistory& history_;
   std::function<void()> capsLockMenuOff_;
+  QBUserPermissionsWindowController* permissions_ = nullptr;
 };
 
 }  // namespace agent
