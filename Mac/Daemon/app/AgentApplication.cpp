@@ -92,6 +92,10 @@
 #include "Mac/Daemon/notices/QtNoticeWindows.h"
 #include "Mac/Daemon/permissions/PermissionChecks.h"
 #include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/travexstatus/AgentTravexStatusItem.h"
+#include "Mac/Daemon/travexstatus/NSWorkspace+TravexHelp.h"
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Platform/desktop/DesktopSessionServices.h"
 #include "Mac/Daemon/devices/DeviceStrings.h"
@@ -636,6 +640,40 @@ int runAgent() {
   QBUserPermissionsWindowController permissions(std::move(permissionsEnvironment));
   QBUserPermissionsWindowController::installInstance(&permissions);
   std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(&permissions);
+  // The cross-computer status item in the panel, with its menu.
+  const TravexHelp::SupportHosts supportHosts{
+      userDefaults.stringForKey("SupportHost").value_or(TravexHelp::SupportHosts{}.host),
+      userDefaults.stringForKey("SupportHostJapan").value_or(TravexHelp::SupportHosts{}.japanHost)};
+  QBUITravexStatusItem::Environment statusItemEnvironment;
+  statusItemEnvironment.statusItems = &panelItems;
+  statusItemEnvironment.localized = [](const std::string& key) {
+    const std::string found = device_strings::localized(key);
+    return found.empty() ? std::string() : Branded::brandedString(found);
+  };
+  statusItemEnvironment.cordedDeviceExists = [](std::uint32_t modelId, std::uint32_t unitId) {
+    return QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, kQBBusUSB, true) !=
+           nullptr;
+  };
+  statusItemEnvironment.travexEnabledFromStatusItem = [analytics](bool enabled, std::uint32_t modelId,
+                                                                  std::uint32_t extendedModelId) {
+    if (analytics) analytics->travexEnabledFromStatusItemForProductExtended(enabled, modelId, extendedModelId);
+  };
+  statusItemEnvironment.postDaemonNotification = [](int type, std::uint32_t modelId, std::uint32_t unitId,
+                                                    std::uint32_t extendedModelId, const plist::Dictionary& data) {
+    QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(type, modelId, unitId,
+                                                                                      extendedModelId, data);
+  };
+  statusItemEnvironment.launchSettingsWindow = [](const std::vector<std::string>& arguments) {
+    launchSettingsWindowWithArguments("QBUITravexStatusItem", arguments);
+  };
+  statusItemEnvironment.openTravexHelp = [&helpPageLauncher, supportHosts](std::uint32_t modelId,
+                                                                          std::uint32_t extendedModelId) {
+    TravexHelp::openTravexHelpForDeviceExtended(helpPageLauncher, modelId, extendedModelId, supportHosts);
+  };
+  statusItemEnvironment.iconThemePath = (PathUtils::GetResourcesFolder() / "StatusItem").string();
+  statusItemEnvironment.log = [](const std::string& line) { APP_LOG(3, "%s", line.c_str()); };
+  AgentTravexStatusItem travexStatusItem(std::move(statusItemEnvironment));
+  std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(&travexStatusItem.item());
   // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
   CAdobeIllustratorGarbageCollector::install(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
       &AdobeIllustratorGarbageCollector::sharedInstance(), [](CAdobeIllustratorGarbageCollector::Collector*) {}));
@@ -691,6 +729,7 @@ int runAgent() {
   theatreForLegacy = nullptr;
   YMNotificationCenter::installInstance(nullptr);
   std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(nullptr);
+  std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(nullptr);
   QBUserPermissionsWindowController::installInstance(nullptr);
   QBAccessibilityPermission::shared().setServices({});  // they refer to the settings of this scope
   return 0;

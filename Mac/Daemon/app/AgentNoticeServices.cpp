@@ -3,6 +3,7 @@
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
+#include "Mac/Daemon/travexstatus/QBUITravexStatusItem.h"
 #include "Mac/Daemon/updates/QBNotificationHistory.h"
 
 namespace agent {
@@ -36,6 +37,10 @@ void AgentNoticeServices::showInputMonitoringPrompt() {
   if (!permissions_) return;
   permissions_->showWindow();
   permissions_->showInputMonitoringPrompt();
+}
+
+void AgentNoticeServices::setShowTravexStatusItem(bool show) {
+  if (travexStatusItem_) travexStatusItem_->setShowStatusBarMenuIcon(show);
 }
 
 }  // namespace agent

@@ -13,6 +13,7 @@ namespace agent {
 
 class YMNotificationCenter;
 class QBUserPermissionsWindowController;
+class QBUITravexStatusItem;
 
 class AgentNoticeServices : public NoticeServices {
  public:
@@ -33,12 +34,16 @@ class AgentNoticeServices : public NoticeServices {
   void saveInputMonitoringState() override;
   void requestApprovalsIfNeeded() override;
   void showInputMonitoringPrompt() override;
+  // The cross-computer status item the user's setting allows; none set: nothing is shown.
+  void setTravexStatusItem(QBUITravexStatusItem* item) { travexStatusItem_ = item; }
+  void setShowTravexStatusItem(bool show) override;
 
  private:
   YMNotificationCenter& center_;
   QBNotificationHistory& history_;
   std::function<void()> capsLockMenuOff_;
   QBUserPermissionsWindowController* permissions_ = nullptr;
+  QBUITravexStatusItem* travexStatusItem_ = nullptr;
 };
 
 }  // namespace agent

@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Platform/desktop/StatusNotifierItems.h"
 #include "Platform/desktop/tests/ConnectionOnLoop.h"
+#include "Platform/desktop/tests/TestStatusNotifierWatcher.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 
 namespace desktop {
@@ -20,52 +19,12 @@ namespace {
 using Properties = std::map<std::string, sdbus::Variant>;
 using LayoutEntry = sdbus::Struct<int32_t, Properties, std::vector<sdbus::Variant>>;
 
-// The panel's watcher: the object paths registered with it, by their sender.
-class TestWatcher {
- public:
-  explicit TestWatcher(testing::ConnectionOnLoop& bus) : bus_(bus) {
-    bus_.onLoop([&] {
-      bus_.connection->requestName("org.kde.StatusNotifierWatcher");
-      object_ = sdbus::createObject(*bus_.connection, "/StatusNotifierWatcher");
-      object_->registerMethod("org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem", "s", "",
-                              [this](sdbus::MethodCall call) {
-                                std::string path;
-                                call >> path;
-                                {
-                                  std::lock_guard lock(mutex_);
-                                  registered_.push_back(call.getSender() + path);
-                                }
-                                changed_.notify_all();
-                                call.createReply().send();
-                              });
-      object_->finishRegistration();
-      bus_.driver->rearm();
-    });
-  }
-  ~TestWatcher() {
-    bus_.onLoop([&] { object_.reset(); });
-  }
-  // Waits (generously) for `count` registrations; what came.
-  std::vector<std::string> registered(size_t count) {
-    std::unique_lock lock(mutex_);
-    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return registered_.size() >= count; });
-    return registered_;
-  }
-
- private:
-  testing::ConnectionOnLoop& bus_;
-  std::unique_ptr<sdbus::IObject> object_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> registered_;
-};
-
 class StatusNotifierItemsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bus = std::make_unique<ipc::testing::PrivateBus>();
     panelSide = std::make_unique<testing::ConnectionOnLoop>(bus->address());
-    watcher = std::make_unique<TestWatcher>(*panelSide);
+    watcher = std::make_unique<testing::TestStatusNotifierWatcher>(*panelSide);
     agentSide = std::make_unique<testing::ConnectionOnLoop>(bus->address());
     runloop::RunLoop::setMain(&agentSide->loop);
     agentSide->onLoop([&] {
@@ -110,7 +69,7 @@ class StatusNotifierItemsTest : public ::testing::Test {
 
   std::unique_ptr<ipc::testing::PrivateBus> bus;
   std::unique_ptr<testing::ConnectionOnLoop> panelSide, agentSide;
-  std::unique_ptr<TestWatcher> watcher;
+  std::unique_ptr<testing::TestStatusNotifierWatcher> watcher;
   std::unique_ptr<StatusNotifierItems> items;
   std::unique_ptr<sdbus::IConnection> panel;
 };
