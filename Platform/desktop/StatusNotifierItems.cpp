@@ -115,9 +115,10 @@ void StatusNotifierItems::registerItem(std::uint32_t id, Shown& shown) {
   shown.object = std::move(object);
 }
 
-void StatusNotifierItems::registerMenu(std::uint32_t id, Shown& shown) {
+void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<Shown>& shown) {
   auto menu = sdbus::createObject(connection_, menuPath(id));
-  Shown* state = &shown;
+  Shown* state = shown.get();
+  const std::weak_ptr<Shown> weak = shown;
   menu->registerMethod("GetLayout")
       .onInterface(kMenuInterface)
       .withInputParamNames("parentId", "recursionDepth", "propertyNames")
@@ -150,12 +151,15 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, Shown& shown) {
         if (properties.empty()) throw sdbus::Error("com.canonical.dbusmenu.Error.UnknownProperty", "no such property");
         return properties.begin()->second;
       });
-  auto event = [state](int32_t id, const std::string& eventId) {
+  auto event = [state, weak](int32_t id, const std::string& eventId) {
     if (eventId != "clicked" || !state->handlers.activated) return;
     const MenuEntry root = state->root();
     const MenuEntry* entry = find(root, id);
     if (!entry || id == 0 || !entry->enabled || !entry->visible || entry->separator) return;
-    onMainLoop([activated = state->handlers.activated, id] { activated(id); });
+    // Told on a later turn, unless the item went in between.
+    onMainLoop([weak, id] {
+      if (auto shown = weak.lock(); shown && shown->object) shown->handlers.activated(id);
+    });
   };
   menu->registerMethod("Event")
       .onInterface(kMenuInterface)
@@ -179,9 +183,11 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, Shown& shown) {
         return unknown;
       });
   // The menu is brought up to date before it opens: the answer says whether it changed.
-  auto aboutToShow = [state] {
+  auto aboutToShow = [this, state] {
     const std::uint32_t before = state->revision;
+    ++inMenuCall_;
     if (state->handlers.aboutToShow) state->handlers.aboutToShow();
+    --inMenuCall_;
     return state->revision != before;
   };
   menu->registerMethod("AboutToShow")
@@ -219,17 +225,18 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, Shown& shown) {
     return std::vector<std::string>{};
   });
   menu->finishRegistration();
-  shown.menu = std::move(menu);
+  shown->menu = std::move(menu);
 }
 
 std::uint32_t StatusNotifierItems::add(const StatusItem& item, StatusItemHandlers handlers) {
+  if (!inMenuCall_) retired_.clear();
   const std::uint32_t id = ++lastId_;
   auto shown = std::make_shared<Shown>();
   shown->item = item;
   shown->handlers = std::move(handlers);
   try {
     registerItem(id, *shown);
-    registerMenu(id, *shown);
+    registerMenu(id, shown);
     shown_[id] = shown;
     if (!watcher_) watcher_ = sdbus::createProxy(connection_, kWatcher, kWatcherPath);
     watcher_->callMethodAsync("RegisterStatusNotifierItem")
@@ -267,13 +274,14 @@ void StatusNotifierItems::update(std::uint32_t id, const StatusItem& item) {
 void StatusNotifierItems::remove(std::uint32_t id) {
   // Dropping the objects takes them off the bus: a panel that asks for the item finds it
   // gone (the protocol has no unregistering; the watcher forgets the agent's items when it
-  // ends). A menu call that removes its own item lets its objects go after the call.
+  // ends). An item removed by its own menu's call goes at the next call from outside.
+  if (!inMenuCall_) retired_.clear();
   const auto it = shown_.find(id);
   if (it == shown_.end()) return;
   std::shared_ptr<Shown> shown = std::move(it->second);
   shown_.erase(it);
   shown->object.reset();
-  onMainLoop([shown] {});
+  if (inMenuCall_) retired_.push_back(std::move(shown));
   if (afterCall_) afterCall_();
 }
 

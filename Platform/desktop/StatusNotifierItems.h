@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/desktop/StatusItems.h"
 
@@ -38,13 +39,16 @@ class StatusNotifierItems : public StatusItems {
  private:
   struct Shown;
   void registerItem(std::uint32_t id, Shown& shown);
-  void registerMenu(std::uint32_t id, Shown& shown);
+  void registerMenu(std::uint32_t id, const std::shared_ptr<Shown>& shown);
 
   sdbus::IConnection& connection_;
   std::string applicationId_;
   std::function<void()> afterCall_;
   std::uint32_t lastId_ = 0;
   std::map<std::uint32_t, std::shared_ptr<Shown>> shown_;
+  // Items removed while a menu call of theirs runs: they go at the next call from outside.
+  int inMenuCall_ = 0;
+  std::vector<std::shared_ptr<Shown>> retired_;
   std::unique_ptr<sdbus::IProxy> watcher_;
 };
 

@@ -199,6 +199,24 @@ TEST_F(StatusNotifierItemsTest, AMenuEntryThatRemovesItsOwnItemIsSafe) {
   settle();
   EXPECT_EQ(activated, 1);
   EXPECT_THROW(layout(id), sdbus::Error);
+  // An item that goes while its menu is brought up to date answers that call, then is gone.
+  std::uint32_t leaving = 0;
+  agentSide->onLoop([&] {
+    StatusItem item;
+    item.menu = {entry(1, "Going")};
+    StatusItemHandlers handlers;
+    handlers.aboutToShow = [&] { items->remove(leaving); };
+    leaving = items->add(item, handlers);
+  });
+  bool needUpdate = true;
+  proxy(StatusNotifierItems::menuPath(leaving))
+      ->callMethod("AboutToShow")
+      .onInterface("com.canonical.dbusmenu")
+      .withArguments(int32_t(0))
+      .storeResultsTo(needUpdate);
+  EXPECT_FALSE(needUpdate);
+  EXPECT_THROW(property<std::string>(StatusNotifierItems::objectPath(leaving), "org.kde.StatusNotifierItem", "IconName"),
+               sdbus::Error);
   // An item without a menu says so.
   std::uint32_t plain = 0;
   agentSide->onLoop([&] { plain = items->add(StatusItem{"A", "made-up-symbolic", "", {}}); });
