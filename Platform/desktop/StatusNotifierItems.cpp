@@ -4,13 +4,78 @@
 
 #include <cstdio>
 
+#include "Platform/runloop/RunLoop.h"
+
 namespace desktop {
 
 namespace {
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcher = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
+
+using Properties = std::map<std::string, sdbus::Variant>;
+// A menu entry of the layout: its id, its properties, its children (each one such entry).
+using LayoutEntry = sdbus::Struct<int32_t, Properties, std::vector<sdbus::Variant>>;
+
+bool wanted(const std::vector<std::string>& names, const char* name) {
+  if (names.empty()) return true;
+  for (const auto& wantedName : names)
+    if (wantedName == name) return true;
+  return false;
+}
+
+Properties propertiesOf(const MenuEntry& entry, const std::vector<std::string>& names) {
+  Properties properties;
+  if (entry.separator) {
+    if (wanted(names, "type")) properties["type"] = sdbus::Variant(std::string("separator"));
+  } else if (wanted(names, "label")) {
+    properties["label"] = sdbus::Variant(entry.label);
+  }
+  if (wanted(names, "enabled")) properties["enabled"] = sdbus::Variant(entry.enabled);
+  if (wanted(names, "visible")) properties["visible"] = sdbus::Variant(entry.visible);
+  if (!entry.children.empty() && wanted(names, "children-display"))
+    properties["children-display"] = sdbus::Variant(std::string("submenu"));
+  return properties;
+}
+
+LayoutEntry layoutOf(const MenuEntry& entry, int depth, const std::vector<std::string>& names) {
+  std::vector<sdbus::Variant> children;
+  if (depth != 0)
+    for (const MenuEntry& child : entry.children) children.emplace_back(layoutOf(child, depth - 1, names));
+  return LayoutEntry(int32_t(entry.id), propertiesOf(entry, names), std::move(children));
+}
+
+const MenuEntry* find(const MenuEntry& root, int id) {
+  if (root.id == id) return &root;
+  for (const MenuEntry& child : root.children)
+    if (const MenuEntry* found = find(child, id)) return found;
+  return nullptr;
+}
+
+// Runs `work` on the main run loop, or at once where there is none.
+void onMainLoop(std::function<void()> work) {
+  if (runloop::RunLoop* loop = runloop::RunLoop::main())
+    loop->perform(std::move(work));
+  else
+    work();
+}
 }  // namespace
+
+struct StatusNotifierItems::Shown {
+  StatusItem item;
+  StatusItemHandlers handlers;
+  std::uint32_t revision = 1;
+  std::unique_ptr<sdbus::IObject> object;
+  std::unique_ptr<sdbus::IObject> menu;
+
+  // The menu's root (id 0) over the item's entries.
+  MenuEntry root() const {
+    MenuEntry root;
+    root.children = item.menu;
+    return root;
+  }
+};
 
 StatusNotifierItems::StatusNotifierItems(sdbus::IConnection& connection, std::string applicationId,
                                          std::function<void()> afterCall)
@@ -19,26 +84,164 @@ StatusNotifierItems::StatusNotifierItems(sdbus::IConnection& connection, std::st
 StatusNotifierItems::~StatusNotifierItems() = default;
 
 std::string StatusNotifierItems::objectPath(std::uint32_t id) { return "/StatusNotifierItem/" + std::to_string(id); }
+std::string StatusNotifierItems::menuPath(std::uint32_t id) { return objectPath(id) + "/Menu"; }
 
-std::uint32_t StatusNotifierItems::add(const StatusItem& item) {
-  const std::uint32_t id = ++lastId_;
-  const std::string path = objectPath(id);
-  try {
-    auto object = sdbus::createObject(connection_, path);
-    const std::string appId = applicationId_;
-    object->registerProperty("Category").onInterface(kItemInterface).withGetter([] {
-      return std::string("ApplicationStatus");
+std::uint32_t StatusNotifierItems::add(const StatusItem& item) { return add(item, {}); }
+
+void StatusNotifierItems::registerItem(std::uint32_t id, Shown& shown) {
+  auto object = sdbus::createObject(connection_, objectPath(id));
+  const std::string appId = applicationId_;
+  Shown* state = &shown;  // the objects go with `shown`
+  object->registerProperty("Category").onInterface(kItemInterface).withGetter([] {
+    return std::string("ApplicationStatus");
+  });
+  object->registerProperty("Id").onInterface(kItemInterface).withGetter([appId] { return appId; });
+  object->registerProperty("Title").onInterface(kItemInterface).withGetter([state] { return state->item.title; });
+  object->registerProperty("Status").onInterface(kItemInterface).withGetter([] { return std::string("Active"); });
+  object->registerProperty("IconName").onInterface(kItemInterface).withGetter([state] { return state->item.iconName; });
+  object->registerProperty("IconThemePath").onInterface(kItemInterface).withGetter([state] {
+    return state->item.iconThemePath;
+  });
+  object->registerProperty("ItemIsMenu").onInterface(kItemInterface).withGetter([state] {
+    return !state->item.menu.empty();
+  });
+  const sdbus::ObjectPath menu(menuPath(id));
+  object->registerProperty("Menu").onInterface(kItemInterface).withGetter([state, menu] {
+    return state->item.menu.empty() ? sdbus::ObjectPath("/") : menu;
+  });
+  object->registerSignal("NewIcon").onInterface(kItemInterface);
+  object->registerSignal("NewTitle").onInterface(kItemInterface);
+  object->finishRegistration();
+  shown.object = std::move(object);
+}
+
+void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<Shown>& shown) {
+  auto menu = sdbus::createObject(connection_, menuPath(id));
+  Shown* state = shown.get();
+  const std::weak_ptr<Shown> weak = shown;
+  menu->registerMethod("GetLayout")
+      .onInterface(kMenuInterface)
+      .withInputParamNames("parentId", "recursionDepth", "propertyNames")
+      .withOutputParamNames("revision", "layout")
+      .implementedAs([state](int32_t parentId, int32_t depth, const std::vector<std::string>& names) {
+        const MenuEntry root = state->root();
+        const MenuEntry* parent = find(root, parentId);
+        if (!parent) throw sdbus::Error("com.canonical.dbusmenu.Error.UnknownId", "no such menu entry");
+        return std::make_tuple(state->revision, layoutOf(*parent, depth, names));
+      });
+  menu->registerMethod("GetGroupProperties")
+      .onInterface(kMenuInterface)
+      .withInputParamNames("ids", "propertyNames")
+      .withOutputParamNames("properties")
+      .implementedAs([state](const std::vector<int32_t>& ids, const std::vector<std::string>& names) {
+        const MenuEntry root = state->root();
+        std::vector<sdbus::Struct<int32_t, Properties>> result;
+        for (int32_t id : ids)
+          if (const MenuEntry* entry = find(root, id)) result.emplace_back(id, propertiesOf(*entry, names));
+        return result;
+      });
+  menu->registerMethod("GetProperty")
+      .onInterface(kMenuInterface)
+      .withInputParamNames("id", "name")
+      .withOutputParamNames("value")
+      .implementedAs([state](int32_t id, const std::string& name) {
+        const MenuEntry root = state->root();
+        const MenuEntry* entry = find(root, id);
+        Properties properties = entry ? propertiesOf(*entry, {name}) : Properties{};
+        if (properties.empty()) throw sdbus::Error("com.canonical.dbusmenu.Error.UnknownProperty", "no such property");
+        return properties.begin()->second;
+      });
+  auto event = [state, weak](int32_t id, const std::string& eventId) {
+    if (eventId != "clicked" || !state->handlers.activated) return;
+    const MenuEntry root = state->root();
+    const MenuEntry* entry = find(root, id);
+    if (!entry || id == 0 || !entry->enabled || !entry->visible || entry->separator) return;
+    // Told on a later turn, unless the item went in between.
+    onMainLoop([weak, id] {
+      if (auto shown = weak.lock(); shown && shown->object) shown->handlers.activated(id);
     });
-    object->registerProperty("Id").onInterface(kItemInterface).withGetter([appId] { return appId; });
-    object->registerProperty("Title").onInterface(kItemInterface).withGetter([item] { return item.title; });
-    object->registerProperty("Status").onInterface(kItemInterface).withGetter([] { return std::string("Active"); });
-    object->registerProperty("IconName").onInterface(kItemInterface).withGetter([item] { return item.iconName; });
-    object->finishRegistration();
-    objects_[id] = std::move(object);
+  };
+  menu->registerMethod("Event")
+      .onInterface(kMenuInterface)
+      .withInputParamNames("id", "eventId", "data", "timestamp")
+      .implementedAs([event](int32_t id, const std::string& eventId, const sdbus::Variant&, uint32_t) {
+        event(id, eventId);
+      });
+  menu->registerMethod("EventGroup")
+      .onInterface(kMenuInterface)
+      .withInputParamNames("events")
+      .withOutputParamNames("idErrors")
+      .implementedAs([state, event](const std::vector<sdbus::Struct<int32_t, std::string, sdbus::Variant, uint32_t>>& events) {
+        const MenuEntry root = state->root();
+        std::vector<int32_t> unknown;
+        for (const auto& one : events) {
+          if (!find(root, one.get<0>()))
+            unknown.push_back(one.get<0>());
+          else
+            event(one.get<0>(), one.get<1>());
+        }
+        return unknown;
+      });
+  // The menu is brought up to date before it opens: the answer says whether it changed.
+  auto aboutToShow = [this, state] {
+    const std::uint32_t before = state->revision;
+    ++inMenuCall_;
+    if (state->handlers.aboutToShow) state->handlers.aboutToShow();
+    --inMenuCall_;
+    return state->revision != before;
+  };
+  menu->registerMethod("AboutToShow")
+      .onInterface(kMenuInterface)
+      .withInputParamNames("id")
+      .withOutputParamNames("needUpdate")
+      .implementedAs([aboutToShow](int32_t id) { return id == 0 ? aboutToShow() : false; });
+  menu->registerMethod("AboutToShowGroup")
+      .onInterface(kMenuInterface)
+      .withInputParamNames("ids")
+      .withOutputParamNames("updatesNeeded", "idErrors")
+      .implementedAs([state, aboutToShow](const std::vector<int32_t>& ids) {
+        std::vector<int32_t> updates, unknown;
+        const MenuEntry root = state->root();
+        for (int32_t id : ids) {
+          if (!find(root, id))
+            unknown.push_back(id);
+          else if (id == 0 && aboutToShow())
+            updates.push_back(id);
+        }
+        return std::make_tuple(updates, unknown);
+      });
+  menu->registerSignal("LayoutUpdated").onInterface(kMenuInterface).withParameters<uint32_t, int32_t>("revision",
+                                                                                                       "parent");
+  menu->registerSignal("ItemsPropertiesUpdated")
+      .onInterface(kMenuInterface)
+      .withParameters<std::vector<sdbus::Struct<int32_t, Properties>>,
+                      std::vector<sdbus::Struct<int32_t, std::vector<std::string>>>>("updatedProps", "removedProps");
+  menu->registerSignal("ItemActivationRequested").onInterface(kMenuInterface).withParameters<int32_t, uint32_t>(
+      "id", "timestamp");
+  menu->registerProperty("Version").onInterface(kMenuInterface).withGetter([] { return uint32_t(3); });
+  menu->registerProperty("TextDirection").onInterface(kMenuInterface).withGetter([] { return std::string("ltr"); });
+  menu->registerProperty("Status").onInterface(kMenuInterface).withGetter([] { return std::string("normal"); });
+  menu->registerProperty("IconThemePath").onInterface(kMenuInterface).withGetter([] {
+    return std::vector<std::string>{};
+  });
+  menu->finishRegistration();
+  shown->menu = std::move(menu);
+}
+
+std::uint32_t StatusNotifierItems::add(const StatusItem& item, StatusItemHandlers handlers) {
+  if (!inMenuCall_) retired_.clear();
+  const std::uint32_t id = ++lastId_;
+  auto shown = std::make_shared<Shown>();
+  shown->item = item;
+  shown->handlers = std::move(handlers);
+  try {
+    registerItem(id, *shown);
+    registerMenu(id, shown);
+    shown_[id] = shown;
     if (!watcher_) watcher_ = sdbus::createProxy(connection_, kWatcher, kWatcherPath);
     watcher_->callMethodAsync("RegisterStatusNotifierItem")
         .onInterface(kWatcher)
-        .withArguments(path)
+        .withArguments(objectPath(id))
         .uponReplyInvoke([](const sdbus::Error* error) {
           if (error) std::fprintf(stderr, "status items: no panel shows them: %s\n", error->getMessage().c_str());
         });
@@ -49,10 +252,36 @@ std::uint32_t StatusNotifierItems::add(const StatusItem& item) {
   return id;
 }
 
+void StatusNotifierItems::update(std::uint32_t id, const StatusItem& item) {
+  const auto it = shown_.find(id);
+  if (it == shown_.end()) return;
+  Shown& shown = *it->second;
+  const StatusItem before = std::exchange(shown.item, item);
+  try {
+    if (before.iconName != item.iconName || before.iconThemePath != item.iconThemePath)
+      shown.object->emitSignal("NewIcon").onInterface(kItemInterface);
+    if (before.title != item.title) shown.object->emitSignal("NewTitle").onInterface(kItemInterface);
+    if (before.menu != item.menu) {
+      ++shown.revision;
+      shown.menu->emitSignal("LayoutUpdated").onInterface(kMenuInterface).withArguments(shown.revision, int32_t(0));
+    }
+  } catch (const sdbus::Error& e) {
+    std::fprintf(stderr, "status items: %s\n", e.what());
+  }
+  if (afterCall_) afterCall_();
+}
+
 void StatusNotifierItems::remove(std::uint32_t id) {
-  // Dropping the object takes it off the bus: a panel that asks for it finds it gone (the
-  // protocol has no unregistering; the watcher forgets the agent's items when it ends).
-  objects_.erase(id);
+  // Dropping the objects takes them off the bus: a panel that asks for the item finds it
+  // gone (the protocol has no unregistering; the watcher forgets the agent's items when it
+  // ends). An item removed by its own menu's call goes at the next call from outside.
+  if (!inMenuCall_) retired_.clear();
+  const auto it = shown_.find(id);
+  if (it == shown_.end()) return;
+  std::shared_ptr<Shown> shown = std::move(it->second);
+  shown_.erase(it);
+  shown->object.reset();
+  if (inMenuCall_) retired_.push_back(std::move(shown));
   if (afterCall_) afterCall_();
 }
 

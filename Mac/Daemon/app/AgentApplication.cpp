@@ -24,6 +24,8 @@
 #include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "CrossPlatform/xlog/src/XLogTagProtocol.h"
 #include "CrossPlatform/xlog/src/xlog.h"
+#include "Mac/Common/FoundationAdditions/Locale.h"
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
 #include "Mac/Common/OtherAdditions/PathUtils.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/analytics/mac_helpers.h"
@@ -66,6 +68,8 @@
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"
 #include "Mac/Driver/DriverHostMessages.h"
 #include "Platform/hid/ExternalDeviceFolder.h"
+#include "Platform/hid/HidrawBackend.h"
+#include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/File.h"
@@ -88,6 +92,12 @@
 #include "Mac/Daemon/app/AgentNoticeServices.h"
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/notices/QtNoticeWindows.h"
+#include "Mac/Daemon/permissions/PermissionChecks.h"
+#include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
+#include "Mac/Daemon/devices/QBDeviceAgentServices.h"
+#include "Mac/Daemon/devices/QBDravikDevice.h"
+#include "Mac/Daemon/travexstatus/AgentTravexStatusItem.h"
+#include "Mac/Daemon/travexstatus/NSWorkspace+TravexHelp.h"
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
 #include "Platform/desktop/DesktopSessionServices.h"
 #include "Mac/Daemon/devices/DeviceStrings.h"
@@ -399,6 +409,11 @@ int runAgent() {
     settings.updateSettingsByDevicePidUnitIdPreferences(
         pid, unitId, plist::Dictionary{{QBAccessibilityPermission::kDaemonKeyAccessibilityRequestShown, true}});
   };
+  // A device unit without access asks through the permissions window.
+  accessibilityServices.requestAccessibilityIfNeeded = [] {
+    if (auto* permissions = QBUserPermissionsWindowController::sharedInstance())
+      permissions->requestAccessibilityIfNeeded();
+  };
   QBAccessibilityPermission::shared().setServices(std::move(accessibilityServices));
   // The user's own history of update notices and firmware requests, for the delegate and
   // the update client.
@@ -616,6 +631,77 @@ int runAgent() {
   // The screens from the X server, or on Wayland from the compositor's outputs through Qt.
   featureServices->setScreens(pointing::sessionScreens());
   QBFeatureServices::install(featureServices);
+  // The permissions window: the grants the agent lacks, explained and walked through.
+  hid::HidrawBackend permissionNodes;
+  desktop::SpawnLauncher helpPageLauncher;
+  QBUserPermissionsWindowController::Environment permissionsEnvironment;
+  permissionsEnvironment.loop = &loop;
+  permissionsEnvironment.isAccessibilityApproved = [] { return QBAccessibilityPermission::shared().isAccessibilityApproved(); };
+  permissionsEnvironment.inputMonitoringState = [&permissionNodes] {
+    return inputMonitoringStateOfDevices(permissionNodes.enumerate(), static_cast<std::uint16_t>(CORV_VENDOR_ID));
+  };
+  permissionsEnvironment.isInstallerRunning = [] { return QBFeatureServices::shared().isInstallerRunning(); };
+  permissionsEnvironment.loginItemsSwitchedOff = [] { return autostartEntrySwitchedOff(userAutostartFolder()); };
+  permissionsEnvironment.accessibilityBlocked = [] { return QBAccessibilityPermission::shared().accessibilityBlocked(); };
+  permissionsEnvironment.handleAccessibilityGrant = [] { QBAccessibilityPermission::shared().handleAccessibilityGrant(); };
+  permissionsEnvironment.userDefaults = &userDefaults;
+  permissionsEnvironment.launcher = &helpPageLauncher;
+  permissionsEnvironment.notifications = &apiNotifications;
+  permissionsEnvironment.observeApplications = [](std::function<void(const std::string&, std::uint32_t)> changed) {
+    QBForegroundApplicationDetector::shared().start();
+    return QBForegroundApplicationDetector::shared().addApplicationObserver(
+        [changed = std::move(changed)](const ForegroundApplication& application) {
+          changed(application.bundleIdentifier, application.processIdentifier);
+        });
+  };
+  permissionsEnvironment.countryCode = [] {
+    const std::string& locale = corv::Locale::current().identifier();
+    const auto underscore = locale.find('_');
+    return underscore == std::string::npos ? std::string() : locale.substr(underscore + 1);
+  };
+  permissionsEnvironment.localized = [](const std::string& english) {
+    const std::string found = device_strings::localized(english);
+    return found.empty() ? std::string() : Branded::brandedString(found);
+  };
+  permissionsEnvironment.picturesFolder = (PathUtils::GetResourcesFolder() / "Permissions").string();
+  permissionsEnvironment.helpPages = QBUserPermissionsWindowController::helpPagesFromUserDefaults(userDefaults);
+  QBUserPermissionsWindowController permissions(std::move(permissionsEnvironment));
+  QBUserPermissionsWindowController::installInstance(&permissions);
+  std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(&permissions);
+  // The cross-computer status item in the panel, with its menu.
+  const TravexHelp::SupportHosts supportHosts{
+      userDefaults.stringForKey("SupportHost").value_or(TravexHelp::SupportHosts{}.host),
+      userDefaults.stringForKey("SupportHostJapan").value_or(TravexHelp::SupportHosts{}.japanHost)};
+  QBUITravexStatusItem::Environment statusItemEnvironment;
+  statusItemEnvironment.statusItems = &panelItems;
+  statusItemEnvironment.localized = [](const std::string& key) {
+    const std::string found = device_strings::localized(key);
+    return found.empty() ? std::string() : Branded::brandedString(found);
+  };
+  statusItemEnvironment.cordedDeviceExists = [](std::uint32_t modelId, std::uint32_t unitId) {
+    return QBDravikDevice::dravikDeviceFromModelIdUnitIdOnBusTypeNoTempObject(modelId, unitId, kQBBusUSB, true) !=
+           nullptr;
+  };
+  statusItemEnvironment.travexEnabledFromStatusItem = [analytics](bool enabled, std::uint32_t modelId,
+                                                                  std::uint32_t extendedModelId) {
+    if (analytics) analytics->travexEnabledFromStatusItemForProductExtended(enabled, modelId, extendedModelId);
+  };
+  statusItemEnvironment.postDaemonNotification = [](int type, std::uint32_t modelId, std::uint32_t unitId,
+                                                    std::uint32_t extendedModelId, const plist::Dictionary& data) {
+    QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(type, modelId, unitId,
+                                                                                      extendedModelId, data);
+  };
+  statusItemEnvironment.launchSettingsWindow = [](const std::vector<std::string>& arguments) {
+    launchSettingsWindowWithArguments("QBUITravexStatusItem", arguments);
+  };
+  statusItemEnvironment.openTravexHelp = [&helpPageLauncher, supportHosts](std::uint32_t modelId,
+                                                                          std::uint32_t extendedModelId) {
+    TravexHelp::openTravexHelpForDeviceExtended(helpPageLauncher, modelId, extendedModelId, supportHosts);
+  };
+  statusItemEnvironment.iconThemePath = (PathUtils::GetResourcesFolder() / "StatusItem").string();
+  statusItemEnvironment.log = [](const std::string& line) { APP_LOG(3, "%s", line.c_str()); };
+  AgentTravexStatusItem travexStatusItem(std::move(statusItemEnvironment));
+  std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(&travexStatusItem.item());
   // Illustrator's cleanup, which the plug-in host asks for while Illustrator's plug-in is in front.
   CAdobeIllustratorGarbageCollector::install(std::shared_ptr<CAdobeIllustratorGarbageCollector::Collector>(
       &AdobeIllustratorGarbageCollector::sharedInstance(), [](CAdobeIllustratorGarbageCollector::Collector*) {}));
@@ -670,6 +756,9 @@ int runAgent() {
   apiForLegacy = nullptr;
   theatreForLegacy = nullptr;
   YMNotificationCenter::installInstance(nullptr);
+  std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setPermissions(nullptr);
+  std::static_pointer_cast<AgentNoticeServices>(neighbours.notices)->setTravexStatusItem(nullptr);
+  QBUserPermissionsWindowController::installInstance(nullptr);
   QBAccessibilityPermission::shared().setServices({});  // they refer to the settings of this scope
   return 0;
 }

@@ -2,6 +2,8 @@
 
 #include "Mac/Daemon/features/QBAccessibilityPermission.h"
 #include "Mac/Daemon/notices/YMNotificationCenter.h"
+#include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
+#include "Mac/Daemon/travexstatus/QBUITravexStatusItem.h"
 #include "Mac/Daemon/updates/QBNotificationHistory.h"
 
 namespace agent {
@@ -22,5 +24,23 @@ bool AgentNoticeServices::hasFirmwareNoticeFor(const std::string& key) {
 }
 
 void AgentNoticeServices::accessibilityCheck() { QBAccessibilityPermission::shared().accessibilityCheck(); }
+
+void AgentNoticeServices::saveInputMonitoringState() {
+  if (permissions_) permissions_->saveInputMonitoringState();
+}
+
+void AgentNoticeServices::requestApprovalsIfNeeded() {
+  if (permissions_) permissions_->requestApprovalsIfNeeded();
+}
+
+void AgentNoticeServices::showInputMonitoringPrompt() {
+  if (!permissions_) return;
+  permissions_->showWindow();
+  permissions_->showInputMonitoringPrompt();
+}
+
+void AgentNoticeServices::setShowTravexStatusItem(bool show) {
+  if (travexStatusItem_) travexStatusItem_->setShowStatusBarMenuIcon(show);
+}
 
 }  // namespace agent

@@ -12,6 +12,8 @@ class QBNotificationHistory;
 namespace agent {
 
 class YMNotificationCenter;
+class QBUserPermissionsWindowController;
+class QBUITravexStatusItem;
 
 class AgentNoticeServices : public NoticeServices {
  public:
@@ -26,11 +28,22 @@ class AgentNoticeServices : public NoticeServices {
   bool hasFirmwareNoticeFor(const std::string& key) override;
   // The settings window asks: callers waiting for the accessibility grant go on once it is there.
   void accessibilityCheck() override;
+  // The permissions window's requests of the start-up and the settings window; none set:
+  // they do nothing.
+  void setPermissions(QBUserPermissionsWindowController* permissions) { permissions_ = permissions; }
+  void saveInputMonitoringState() override;
+  void requestApprovalsIfNeeded() override;
+  void showInputMonitoringPrompt() override;
+  // The cross-computer status item the user's setting allows; none set: nothing is shown.
+  void setTravexStatusItem(QBUITravexStatusItem* item) { travexStatusItem_ = item; }
+  void setShowTravexStatusItem(bool show) override;
 
  private:
   YMNotificationCenter& center_;
   QBNotificationHistory& history_;
   std::function<void()> capsLockMenuOff_;
+  QBUserPermissionsWindowController* permissions_ = nullptr;
+  QBUITravexStatusItem* travexStatusItem_ = nullptr;
 };
 
 }  // namespace agent

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 
@@ -10,18 +11,24 @@ namespace {
 constexpr const char* kTag = "QBAccessibilityPermission";
 }
 
-QBAccessibilityPermission::QBAccessibilityPermission(std::string uinputPath) : path_(std::move(uinputPath)) {}
+QBAccessibilityPermission::QBAccessibilityPermission(std::string uinputPath, bool postsToLog)
+    : path_(std::move(uinputPath)), postsToLog_(postsToLog) {}
 
 QBAccessibilityPermission::~QBAccessibilityPermission() {
   if (timer_) timer_->cancel();
 }
 
 QBAccessibilityPermission& QBAccessibilityPermission::shared() {
-  static QBAccessibilityPermission* permission = new QBAccessibilityPermission();
+  static QBAccessibilityPermission* permission = [] {
+    const char* injectLog = std::getenv("CORV_INJECT_LOG");
+    return new QBAccessibilityPermission("/dev/uinput", injectLog && *injectLog);
+  }();
   return *permission;
 }
 
-bool QBAccessibilityPermission::isAccessibilityApproved() const { return ::access(path_.c_str(), W_OK) == 0; }
+bool QBAccessibilityPermission::isAccessibilityApproved() const {
+  return postsToLog_ || ::access(path_.c_str(), W_OK) == 0;
+}
 
 void QBAccessibilityPermission::registerForAccessibilityResponse(std::function<void()> granted) {
   accessibilityBlocked_ = true;

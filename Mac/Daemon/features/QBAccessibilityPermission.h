@@ -27,12 +27,14 @@ class QBAccessibilityPermission {
     std::function<void()> requestAccessibilityIfNeeded;
   };
 
-  explicit QBAccessibilityPermission(std::string uinputPath = "/dev/uinput");
+  // With `postsToLog` the agent's input events go to the injection log (CORV_INJECT_LOG)
+  // and never to uinput: access is there whatever the device allows.
+  explicit QBAccessibilityPermission(std::string uinputPath = "/dev/uinput", bool postsToLog = false);
   ~QBAccessibilityPermission();
   QBAccessibilityPermission(const QBAccessibilityPermission&) = delete;
   QBAccessibilityPermission& operator=(const QBAccessibilityPermission&) = delete;
 
-  // The agent's instance, over /dev/uinput.
+  // The agent's instance, over /dev/uinput, or the injection log when one is set.
   static QBAccessibilityPermission& shared();
 
   void setServices(Services services) { services_ = std::move(services); }
@@ -55,6 +57,7 @@ class QBAccessibilityPermission {
   void recheck();
 
   std::string path_;
+  bool postsToLog_ = false;
   Services services_;
   bool accessibilityBlocked_ = false;
   std::vector<std::function<void()>> waiters_;

@@ -1,6 +1,7 @@
 #include "Mac/Daemon/notices/YMNotificationWindowView.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QPainter>
 #include <QPainterPath>
@@ -23,7 +24,7 @@ struct Layout {
 };
 const Layout kLayouts[] = {
     {"NotificationPictureOnlyWindow", {200, 200}, {36, 20, 128, 128}, {}, {10, 152, 180, 40}},
-    {"NotificationWindow", {340, 96}, {16, 16, 64, 64}, {96, 12, 232, 28}, {96, 42, 232, 44}},
+    {"NotificationWindow", {340, 96}, {16, 16, 64, 64}, {96, 8, 232, 24}, {96, 34, 232, 56}},
     {"NotificationBatteryWarningWindow", {340, 110}, {}, {16, 12, 308, 28}, {16, 44, 308, 56}},
     {"NotificationWindowSlide", {48, 48}, {4, 4, 40, 40}, {}, {}},
 };
@@ -69,10 +70,13 @@ QLabel* makeField(QWidget* parent, const QRect& where) {
   return label;
 }
 
-// The brand fonts when installed, else the system font at the same size.
+// The brand fonts when installed, else the application's font (the system's unless the
+// process sets another) at the same size.
 QFont brandFont(const char* family, int points, bool bold) {
-  QFont font = QFontDatabase::hasFamily(family) ? QFont(family) : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-  font.setPointSize(points);
+  QFont font = QFontDatabase::hasFamily(family) ? QFont(family) : QGuiApplication::font();
+  // The sizes are the design's points, one to a device-independent pixel (Qt's points are
+  // larger by 96/72, which made the body text overflow its field).
+  font.setPixelSize(points);
   font.setBold(bold);
   return font;
 }

@@ -70,6 +70,19 @@ TEST_F(MainLoopTest, AccessIsCheckedAgainUntilTheDeviceIsWritable) {
   EXPECT_EQ(granted, 2);
 }
 
+TEST_F(MainLoopTest, WithTheInjectionLogAccessIsThereWithoutTheDevice) {
+  const auto device = std::filesystem::temp_directory_path() / ("corv-uinput-log-" + std::to_string(::getpid()));
+  std::filesystem::remove(device);
+  QBAccessibilityPermission permission(device.string(), true);
+  EXPECT_TRUE(permission.isAccessibilityApproved());
+  int asked = 0;
+  QBAccessibilityPermission::Services services;
+  services.requestAccessibilityIfNeeded = [&] { ++asked; };
+  permission.setServices(std::move(services));
+  permission.requestAccessibilityIfNeededForDeviceUnitId(0xB023, 0x0a1b2c3d);
+  EXPECT_EQ(asked, 0);
+}
+
 TEST_F(MainLoopTest, ResponsesRunOnceInOrderAndACheckRunsThemAtOnce) {
   const auto device = std::filesystem::temp_directory_path() / ("corv-uinput-check-" + std::to_string(::getpid()));
   std::filesystem::remove(device);

@@ -48,15 +48,6 @@ int greenLightPixels(const std::string& display, int* outside = nullptr) {
   return count;
 }
 
-template <class Condition>
-bool eventually(Condition condition) {
-  for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return false;
-}
-
 // The agent on a private X server of a laptop's size.
 class CapsLockNoticeProcessTest : public SimulatedMouseAgentOnXServerTest {
  protected:

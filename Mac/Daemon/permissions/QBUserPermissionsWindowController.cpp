@@ -1,0 +1,488 @@
+#include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
+
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <QPixmap>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "Mac/Common/FoundationAdditions/NSString+Branded.h"
+#include "Mac/Common/OtherAdditions/Trace.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/desktop/Launcher.h"
+#include "Platform/ipc/NotificationCenter.h"
+
+namespace agent {
+
+namespace {
+
+constexpr const char* kTag = "QBUserPermissionsWindowController";
+QBUserPermissionsWindowController* sharedController = nullptr;
+
+// The brand palette's cyan, for the title line.
+const QColor kBrandCyan(1, 234, 209);
+const QColor kBackground(0x1c, 0x1c, 0x1e);
+
+const char* inputMonitoringStateName(int state) {
+  switch (state) {
+    case QBUserPermissionsWindowController::kInputMonitoringGranted:
+      return "granted";
+    case QBUserPermissionsWindowController::kInputMonitoringDenied:
+      return "denied";
+    default:
+      return "unknown";
+  }
+}
+
+}  // namespace
+
+// One prompt's content: the title key, the explanation, the picture and OK's title.
+struct QBUserPermissionsWindowController::Content {
+  int prompt;
+  const char* title;
+  const char* explanation;
+  const char* picture;
+  const char* okTitle;
+};
+
+namespace {
+
+using Controller = QBUserPermissionsWindowController;
+// The texts of the current desktop versions of the prompts.
+constexpr const char* kOpenSettings = "OPEN SYSTEM SETTINGS";
+
+}  // namespace
+
+static const Controller::Content kAccessibilityContent{
+    Controller::kPromptAccessibility, "NEED ACCESSIBILITY PERMISSIONS FOR %CorvBrand% BRIVEL",
+    "Please select Corv Brivel Daemon and Corv Brivel under Accessibility section of System Settings for some of your "
+    "device features to work. If some scroll wheel features still don't work, please try turning your device off and "
+    "turning it back on.",
+    "Accessbility-brivel", kOpenSettings};
+static const Controller::Content kInputMonitoringContent{
+    Controller::kPromptInputMonitoring, "NEED INPUT MONITORING PERMISSIONS FOR %CorvBrand% BRIVEL",
+    "Please select Corv Brivel Daemon and Corv Brivel under Input Monitoring section of System Settings for some of "
+    "your device features to work.",
+    "Input-monitoring-brivel", kOpenSettings};
+static const Controller::Content kDriverExtensionContent{
+    Controller::kPromptDriverExtension, "NEED DEXT ACTIVATION FOR %CorvBrand% BRIVEL",
+    "The program Corv Brivel Daemon tried to load new system extension(s). If you want to enable these extensions, "
+    "open System Settings > General",
+    "Dext-Brivel_Sequoia", kOpenSettings};
+static const Controller::Content kLoginItemsContent{
+    Controller::kPromptLoginItems, "NEED LOGIN ITEMS PERMISSION FOR %CorvBrand% BRIVEL",
+    "Please enable Corv Brivel under General section of System Settings for your devices to work.",
+    "Login-Items-Brivel", kOpenSettings};
+
+QBUserPermissionsWindowController::QBUserPermissionsWindowController(Environment environment)
+    : environment_(std::move(environment)) {}
+
+QBUserPermissionsWindowController::~QBUserPermissionsWindowController() {
+  if (timer_) timer_->cancel();
+  if (sharedController == this) sharedController = nullptr;
+}
+
+QBUserPermissionsWindowController* QBUserPermissionsWindowController::sharedInstance() { return sharedController; }
+void QBUserPermissionsWindowController::installInstance(QBUserPermissionsWindowController* controller) {
+  sharedController = controller;
+}
+
+QBUserPermissionsWindowController::HelpPages QBUserPermissionsWindowController::helpPagesFromUserDefaults(
+    const defaults::UserDefaults& userDefaults) {
+  const std::string host = userDefaults.stringForKey("SupportHost").value_or("https://support.corvane.com");
+  const std::string japanHost = userDefaults.stringForKey("SupportHostJapan").value_or("https://support.corvane.co.jp");
+  HelpPages pages;
+  pages.permissionHelp = userDefaults.stringForKey("PermissionHelpURL").value_or(host + "/brivel/permissions");
+  pages.permissionHelpJapan =
+      userDefaults.stringForKey("PermissionHelpURLJapan").value_or(japanHost + "/brivel/permissions");
+  pages.driverExtensionHelp =
+      userDefaults.stringForKey("DriverExtensionHelpURL").value_or(host + "/brivel/driver-extension");
+  pages.supportSite = host;
+  return pages;
+}
+
+// ---- detection ----
+
+bool QBUserPermissionsWindowController::isAccessibilityApproved() { return environment_.isAccessibilityApproved(); }
+
+int QBUserPermissionsWindowController::inputMonitoringState() {
+  const int state = environment_.inputMonitoringState();
+  corv::trace(kTag, 2, "-- Input Monitoring State is %s", inputMonitoringStateName(state));
+  return state;
+}
+
+bool QBUserPermissionsWindowController::requestInputMonitoring() {
+  // Read access to the nodes is given by the system's rules, not asked for.
+  if (inputMonitoringState() == kInputMonitoringGranted) return true;
+  corv::trace(kTag, 0, "IOHIDRequestAccess: not approved yet.");
+  return false;
+}
+
+void QBUserPermissionsWindowController::saveInputMonitoringState() { savedState_ = inputMonitoringState(); }
+
+bool QBUserPermissionsWindowController::isDextActivationRequested() {
+  return environment_.mainBundleIsAgent && environment_.userDefaults &&
+         environment_.userDefaults->boolForKey(kDextApprovalRequestedKey);
+}
+
+bool QBUserPermissionsWindowController::isLoginItemsAddedNotRequested() {
+  if (!environment_.loginItemsSwitchedOff()) return false;
+  return !(environment_.userDefaults && environment_.userDefaults->boolForKey(kLoginItemsShownKey));
+}
+
+// ---- requests ----
+
+bool QBUserPermissionsWindowController::waitForInstaller(const char* name,
+                                                         bool (QBUserPermissionsWindowController::*request)()) {
+  if (!environment_.isInstallerRunning()) return false;
+  corv::trace(kTag, 2, "Our installer IS running. Waiting for 6 seconds before showing the %s prompt and try again.",
+              name);
+  if (timer_) timer_->cancel();
+  timer_ = environment_.loop->addTimer(kInstallerRetry, [this, request] {
+    timer_.reset();
+    (this->*request)();
+  });
+  return true;
+}
+
+bool QBUserPermissionsWindowController::installerWaitPending() const { return timer_ && timer_->active(); }
+
+bool QBUserPermissionsWindowController::shownLately(const Stamp& stamp, const char* what) const {
+  // A prompt put up less than 30 seconds ago is not put up again.
+  if (stamp && environment_.loop->now() - *stamp < kPromptInterval) {
+    if (what)
+      corv::trace(kTag, 2,
+                  "It has been less than 30 seconds since we last showed the Corvane %s prompt. NOT showing it again.",
+                  what);
+    return true;
+  }
+  if (what)
+    corv::trace(kTag, 2,
+                "We haven't shown the Corvane %s prompt yet, or it has been more than 30 seconds since we last showed "
+                "it.",
+                what);
+  else
+    corv::trace(kTag, 2,
+                "We haven't shown the Login Items prompt yet, or it has been more than 30 seconds since we last "
+                "showed it.");
+  return false;
+}
+
+bool QBUserPermissionsWindowController::requestApprovalsIfNeeded() {
+  if (showingWindow_) return false;
+  if (!isAccessibilityApproved()) {
+    corv::trace(kTag, 2, "Accessibility HAS NOT yet been granted.");
+    return requestAccessibilityIfNeeded();
+  }
+  if (inputMonitoringState() != kInputMonitoringGranted) {
+    corv::trace(kTag, 2, "Input Monitoring HAS NOT yet been granted.");
+    promptState_ = kPromptStateInputMonitoring;
+    return requestInputMonitoringIfNeeded();
+  }
+  corv::trace(kTag, 2, "DEXT activation HAS NOT yet been approved.");
+  promptState_ = kPromptStateDriverExtension;
+  return requestDEXTApprovalIfNeeded();
+}
+
+bool QBUserPermissionsWindowController::requestAccessibilityIfNeeded() {
+  if (waitForInstaller("Accessibility", &QBUserPermissionsWindowController::requestAccessibilityIfNeeded)) return false;
+  corv::trace(kTag, 2, "Our installer is NOT running. We can show the Accessibility prompt.");
+  if (isAccessibilityApproved()) {
+    corv::trace(kTag, 2, "Accessibility HAS been approved.");
+    if (environment_.accessibilityBlocked && environment_.accessibilityBlocked() &&
+        environment_.handleAccessibilityGrant)
+      environment_.handleAccessibilityGrant();
+    return true;
+  }
+  corv::trace(kTag, 2, "Accessibility HAS NOT been approved.");
+  if (shownLately(accessibilityTimeStamp_, "accessibility")) return false;
+  promptState_ = kPromptStateAccessibility;
+  showAccessibilityPrompt();
+  showWindow();
+  return false;
+}
+
+bool QBUserPermissionsWindowController::requestInputMonitoringIfNeeded() {
+  if (waitForInstaller("InputMonitoring", &QBUserPermissionsWindowController::requestInputMonitoringIfNeeded))
+    return false;
+  corv::trace(kTag, 2, "Our installer is NOT running. We can show the Input Monitoring prompt.");
+  // Only a denial that was there at the start (or came after an unknown state) is asked
+  // about; one that came later waits for the next start.
+  const int state = inputMonitoringState();
+  if (state != kInputMonitoringDenied ||
+      (savedState_ != kInputMonitoringDenied && savedState_ != kInputMonitoringUnknown))
+    return false;
+  if (shownLately(inputMonitoringTimeStamp_, "input monitoring")) return false;
+  internalShowInputMonitoringPrompt();
+  showWindow();
+  return true;
+}
+
+bool QBUserPermissionsWindowController::requestDEXTApprovalIfNeeded() {
+  if (waitForInstaller("DEXTApproval", &QBUserPermissionsWindowController::requestDEXTApprovalIfNeeded)) return false;
+  if (!isDextActivationRequested()) return false;
+  corv::trace(kTag, 2, "DEXT activation HAS NOT been approved.");
+  if (shownLately(dextApprovalTimeStamp_, "DEXT activation")) return false;
+  promptState_ = kPromptStateDriverExtension;
+  showDEXTActivationPrompt();
+  showWindow();
+  return true;
+}
+
+bool QBUserPermissionsWindowController::requestLoginItemsAddedIfNeeded() {
+  if (waitForInstaller("LoginItemsAdded", &QBUserPermissionsWindowController::requestLoginItemsAddedIfNeeded))
+    return false;
+  if (!isLoginItemsAddedNotRequested()) return false;
+  corv::trace(kTag, 2, "Allow in the Background HAS NOT been inspected.");
+  if (shownLately(loginItemsApprovalTimeStamp_, nullptr)) return false;
+  promptState_ = kPromptStateLoginItems;
+  showLoginItemsPrompt();
+  showWindow();
+  if (environment_.userDefaults) environment_.userDefaults->set(kLoginItemsShownKey, true);
+  return true;
+}
+
+// ---- content ----
+
+std::string QBUserPermissionsWindowController::text(const char* english) const {
+  std::string found = environment_.localized ? environment_.localized(english) : std::string();
+  return found.empty() ? Branded::brandedString(english) : found;
+}
+
+void QBUserPermissionsWindowController::fill(const Content& content, Stamp& stamp) {
+  window();
+  prompt_ = content.prompt;
+  messageText_->setText(QString::fromStdString(text(content.title)).toUpper());
+  informativeText_->setText(QString::fromStdString(text(content.explanation)));
+  QPixmap picture;
+  if (!environment_.picturesFolder.empty()) {
+    const std::filesystem::path file = std::filesystem::path(environment_.picturesFolder) / (std::string(content.picture) + ".png");
+    picture.load(QString::fromStdString(file.string()));
+  }
+  imageView_->setPixmap(picture);
+  imageView_->setVisible(!picture.isNull());
+  okButton_->setText(QString::fromStdString(text(content.okTitle)));
+  const QString help = QString::fromStdString(text("If you have any issues completing this step, please ")).toHtmlEscaped() +
+                       QStringLiteral("<a href=\"%1\">%2</a>")
+                           .arg(QString::fromStdString(environment_.helpPages.supportSite).toHtmlEscaped(),
+                                QString::fromStdString(text("visit our support page")).toHtmlEscaped());
+  linkText_->setText(help);
+  dontAskButton_->setText(QString::fromStdString(text("Don't ask me again")));
+  cancelButton_->setText(QString::fromStdString(text("CANCEL")));
+  window_->setWindowTitle(messageText_->text());
+  stamp = environment_.loop->now();
+}
+
+void QBUserPermissionsWindowController::showAccessibilityPrompt() { fill(kAccessibilityContent, accessibilityTimeStamp_); }
+void QBUserPermissionsWindowController::internalShowInputMonitoringPrompt() {
+  fill(kInputMonitoringContent, inputMonitoringTimeStamp_);
+}
+void QBUserPermissionsWindowController::showDEXTActivationPrompt() {
+  fill(kDriverExtensionContent, dextApprovalTimeStamp_);
+}
+void QBUserPermissionsWindowController::showLoginItemsPrompt() { fill(kLoginItemsContent, loginItemsApprovalTimeStamp_); }
+void QBUserPermissionsWindowController::showInputMonitoringPrompt() {
+  promptState_ = kPromptStateInputMonitoring;
+  internalShowInputMonitoringPrompt();
+}
+
+// ---- window ----
+
+QWidget* QBUserPermissionsWindowController::window() {
+  if (window_) return window_.get();
+  window_ = std::make_unique<QWidget>(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint);
+  window_->setObjectName("QBUserPermissionsWindow");
+  window_->setAutoFillBackground(true);
+  QPalette background = window_->palette();
+  background.setColor(QPalette::Window, kBackground);
+  background.setColor(QPalette::WindowText, Qt::white);
+  window_->setPalette(background);
+  auto* layout = new QVBoxLayout(window_.get());
+  messageText_ = new QLabel(window_.get());
+  messageText_->setObjectName("messageText");
+  QFont title(QStringLiteral("CorvText"), 18, QFont::Bold);
+  messageText_->setFont(title);
+  QPalette cyan = messageText_->palette();
+  cyan.setColor(QPalette::WindowText, kBrandCyan);
+  messageText_->setPalette(cyan);
+  messageText_->setWordWrap(true);
+  informativeText_ = new QLabel(window_.get());
+  informativeText_->setObjectName("informativeText");
+  informativeText_->setFont(QFont(QStringLiteral("CorvText"), 14));
+  informativeText_->setWordWrap(true);
+  imageView_ = new QLabel(window_.get());
+  imageView_->setObjectName("imageView");
+  linkText_ = new QLabel(window_.get());
+  linkText_->setObjectName("linkText");
+  linkText_->setTextFormat(Qt::RichText);
+  linkText_->setOpenExternalLinks(false);
+  linkText_->setWordWrap(true);
+  // A click on the link is the controller's: the address of the link itself is not opened.
+  QObject::connect(linkText_, &QLabel::linkActivated, window_.get(), [this](const QString&) { linkClicked(); });
+  dontAskButton_ = new QCheckBox(window_.get());
+  dontAskButton_->setObjectName("dontAskButton");
+  dontAskButton_->setFont(QFont(QStringLiteral("CorvText"), 16));
+  okButton_ = new QPushButton(window_.get());
+  okButton_->setObjectName("okButton");
+  cancelButton_ = new QPushButton(window_.get());
+  cancelButton_->setObjectName("cancelButton");
+  QObject::connect(okButton_, &QPushButton::clicked, window_.get(), [this] { onOK(); });
+  QObject::connect(cancelButton_, &QPushButton::clicked, window_.get(), [this] { onCancel(); });
+  layout->addWidget(messageText_);
+  layout->addWidget(informativeText_);
+  layout->addWidget(imageView_, 0, Qt::AlignHCenter);
+  layout->addWidget(linkText_);
+  layout->addWidget(dontAskButton_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  buttons->addWidget(cancelButton_);
+  buttons->addWidget(okButton_);
+  layout->addLayout(buttons);
+  return window_.get();
+}
+
+void QBUserPermissionsWindowController::setWindowLevel(int level) {
+  windowLevel_ = level;
+  if (!window_) return;
+  const bool visible = window_->isVisible();
+  // Changing a window's flags hides it: it is shown again where it was visible.
+  window_->setWindowFlag(Qt::WindowStaysOnTopHint, level >= kModalPanelLevel);
+  if (visible) window_->show();
+}
+
+void QBUserPermissionsWindowController::showWindow() {
+  window();
+  setWindowLevel(kModalPanelLevel);
+  showingWindow_ = true;
+  observeApplications();
+  window_->show();
+  window_->raise();
+}
+
+void QBUserPermissionsWindowController::observeApplications() {
+  if (applicationsToken_ || !environment_.observeApplications) return;
+  corv::trace(kTag, 2, "observeApplications called in accessibility");
+  applicationsToken_ = environment_.observeApplications(
+      [this](const std::string& identifier, std::uint32_t pid) { frontmostApplicationChanged(identifier, pid); });
+  if (!applicationsToken_) applicationsToken_ = std::make_shared<int>(0);
+}
+
+void QBUserPermissionsWindowController::unObserveApplications() {
+  if (!applicationsToken_) return;
+  corv::trace(kTag, 2, "unObserveApplications called in accessibility");
+  applicationsToken_.reset();
+}
+
+void QBUserPermissionsWindowController::openAddress(const std::string& address) {
+  if (address.empty()) {
+    corv::trace(kTag, 0, "no help address is set: nothing is opened");
+    return;
+  }
+  if (!environment_.launcher || !environment_.launcher->launch({"xdg-open", address}, false))
+    corv::trace(kTag, 0, "xdg-open could not be started for %s", address.c_str());
+}
+
+void QBUserPermissionsWindowController::onOK() {
+  corv::trace(kTag, 2, "[QBUserPermissionsWindowController] onOK");
+  // No settings page grants these on this system: OK opens the help page of the prompt.
+  openAddress(supportURLString(environment_.countryCode ? environment_.countryCode() : std::string()));
+  switch (promptState_) {
+    case kPromptStateAccessibility:
+      corv::trace(kTag, 2, "-- we are currently showing the custom accessibility prompt.");
+      break;
+    case kPromptStateInputMonitoring:
+      corv::trace(kTag, 2, "-- we are currently showing the custom input monitoring prompt.");
+      break;
+    case kPromptStateDriverExtension:
+      corv::trace(kTag, 2, "-- we are currently showing the custom DEXT approve prompt.");
+      break;
+    case kPromptStateLoginItems:
+      corv::trace(kTag, 2, "-- we are currently showing the Allow Background prompt.");
+      break;
+    default:
+      break;
+  }
+  closePrompt();
+}
+
+void QBUserPermissionsWindowController::onCancel() {
+  corv::trace(kTag, 2, "[QBUserPermissionsWindowController] onCancel");
+  closePrompt();
+}
+
+void QBUserPermissionsWindowController::closePrompt() {
+  unObserveApplications();
+  showingWindow_ = false;
+  switch (promptState_) {
+    case kPromptStateAccessibility:
+      promptState_ = kPromptStateInputMonitoring;
+      if (requestInputMonitoringIfNeeded()) break;
+      corv::trace(kTag, 2,
+                  "-- we don't need (or can't) show the input monitoring prompt. Closing our custom prompt.");
+      [[fallthrough]];
+    case kPromptStateInputMonitoring:
+      promptState_ = kPromptStateDriverExtension;
+      if (requestDEXTApprovalIfNeeded()) break;
+      corv::trace(kTag, 2, "-- we don't need (or can't) show the DEXT activation prompt. Closing our custom prompt.");
+      promptState_ = kPromptStateNone;
+      break;
+    case kPromptStateDriverExtension:
+      promptState_ = kPromptStateNone;
+      corv::trace(kTag, 2, "Closing our custom prompt.");
+      break;
+    case kPromptStateLoginItems:
+      promptState_ = kPromptStateNone;
+      if (environment_.userDefaults) environment_.userDefaults->set(kLoginItemsShownKey, false);
+      corv::trace(kTag, 2, "Closing our custom prompt.");
+      break;
+    default:
+      break;
+  }
+  // A pending installer wait ends with the prompt.
+  if (timer_) timer_->cancel();
+  timer_.reset();
+  if (!showingWindow_ && window_) window_->close();
+}
+
+std::string QBUserPermissionsWindowController::supportURLString(const std::string& countryCode) const {
+  if (prompt_ == kPromptDriverExtension) return environment_.helpPages.driverExtensionHelp;
+  return countryCode == "JP" ? environment_.helpPages.permissionHelpJapan : environment_.helpPages.permissionHelp;
+}
+
+void QBUserPermissionsWindowController::linkClicked() {
+  openAddress(supportURLString(environment_.countryCode ? environment_.countryCode() : std::string()));
+  // The browser comes in front of the prompt.
+  setWindowLevel(kNormalLevel);
+  if (window_) window_->lower();
+}
+
+void QBUserPermissionsWindowController::applicationDidBecomeActive() {
+  if (showingWindow_) setWindowLevel(kModalPanelLevel);
+}
+
+void QBUserPermissionsWindowController::frontmostApplicationChanged(const std::string& identifier, std::uint32_t pid) {
+  corv::trace(kTag, 2, "frontmostApplicationDidChange called in Accessibility: showingWindow: %d",
+              showingWindow_ ? 1 : 0);
+  if (!showingWindow_) return;
+  corv::trace(kTag, 2, "New frontmost app: %s", identifier.c_str());
+  // The agent has no Desktop Entry of its own: its windows are known by its process.
+  const bool ours = identifier == kAgentIdentifier || identifier == kSettingsHostIdentifier ||
+                    pid == static_cast<std::uint32_t>(::getpid());
+  if (ours) {
+    setWindowLevel(kModalPanelLevel);
+    window_->raise();
+    window_->update();
+    return;
+  }
+  setWindowLevel(kNormalLevel);
+  window_->lower();
+  window_->update();
+  if (environment_.notifications) environment_.notifications->post(kLevelChangeNotification, "Lower", {});
+}
+
+}  // namespace agent

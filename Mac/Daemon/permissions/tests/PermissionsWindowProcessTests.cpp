@@ -1,0 +1,93 @@
+// The permissions window of the running agent on a private X server: without access to
+// uinput the agent puts the accessibility prompt up as it starts; with the injection log
+// (access there) nothing is asked at the start, and the settings window's request over the
+// bus puts the input-monitoring prompt up. The prompts are found among the server's
+// top-level windows by their titles.
+
+#include <gtest/gtest.h>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/app/tests/SimulatedMouseAgentOnXServer.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+
+// Last: Xlib's macros clash with names above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace agent::testing {
+namespace {
+
+constexpr const char* kAccessibilityTitle = "NEED ACCESSIBILITY PERMISSIONS FOR CORVANE BRIVEL";
+constexpr const char* kInputMonitoringTitle = "NEED INPUT MONITORING PERMISSIONS FOR CORVANE BRIVEL";
+
+// The titles (_NET_WM_NAME) of the mapped top-level windows of the server.
+std::vector<std::string> mappedTitles(const std::string& display) {
+  std::vector<std::string> titles;
+  Display* x = XOpenDisplay(display.c_str());
+  if (!x) return titles;
+  const Atom netName = XInternAtom(x, "_NET_WM_NAME", False);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) {
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes{};
+      if (!XGetWindowAttributes(x, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+      XTextProperty name{};
+      if (XGetTextProperty(x, children[i], &name, netName) && name.value) {
+        titles.emplace_back(reinterpret_cast<const char*>(name.value), name.nitems);
+        XFree(name.value);
+      }
+    }
+    if (children) XFree(children);
+  }
+  XCloseDisplay(x);
+  return titles;
+}
+
+bool shows(const std::string& display, const std::string& title) {
+  for (const std::string& shown : mappedTitles(display))
+    if (shown == title) return true;
+  return false;
+}
+
+class PermissionsWindowProcessTest : public SimulatedMouseAgentOnXServerTest {
+ protected:
+  std::string screen() const override { return "1280x800x24"; }
+};
+
+TEST_F(PermissionsWindowProcessTest, WithoutUinputTheAgentAsksForAccessibilityAsItStarts) {
+  if (::access("/dev/uinput", W_OK) == 0) GTEST_SKIP() << "this machine lets the test's user write to /dev/uinput";
+  ::unsetenv("CORV_INJECT_LOG");  // the agent's events would go to uinput
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(agent.waitForLog("Accessibility HAS NOT yet been granted.")) << agent.log();
+  EXPECT_TRUE(eventually([&] { return shows(server->name(), kAccessibilityTitle); })) << agent.log();
+  EXPECT_FALSE(shows(server->name(), kInputMonitoringTitle));
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
+TEST_F(PermissionsWindowProcessTest, TheSettingsWindowsRequestPutsTheInputMonitoringPromptUp) {
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  // The start-up's request found accessibility and went on to the next grant.
+  ASSERT_TRUE(eventually([&] {
+    const std::string log = agent.log();
+    return log.find("Input Monitoring HAS NOT yet been granted.") != std::string::npos ||
+           log.find("DEXT activation HAS NOT yet been approved.") != std::string::npos;
+  })) << agent.log();
+  EXPECT_EQ(agent.log().find("Accessibility HAS NOT yet been granted."), std::string::npos);
+  ipc::DaemonAccessClient client(session->address());
+  client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
+  EXPECT_TRUE(eventually([&] { return shows(server->name(), kInputMonitoringTitle); })) << agent.log();
+  EXPECT_FALSE(shows(server->name(), kAccessibilityTitle));
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
+}  // namespace
+}  // namespace agent::testing

@@ -1,0 +1,395 @@
+// The permissions window on the offscreen platform, with made-up grants, installer and
+// foreground applications, on a manual loop and fake clock.
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/permissions/QBUserPermissionsWindowController.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/desktop/Launcher.h"
+#include "Platform/ipc/InProcessNotificationCenter.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace agent {
+namespace {
+
+using Controller = QBUserPermissionsWindowController;
+using namespace std::chrono_literals;
+
+constexpr const char* kHelp = "https://support.corvane.invalid/permissions";
+constexpr const char* kHelpJapan = "https://support.corvane.invalid/ja/permissions";
+constexpr const char* kDriverHelp = "https://support.corvane.invalid/driver";
+
+struct PermissionsRig {
+  PermissionsRig() {
+    folder = std::filesystem::temp_directory_path() /
+             ("corv-permissions-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.manager.daemon", folder);
+  }
+  ~PermissionsRig() {
+    controller.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  Controller& make(bool mainBundleIsAgent = true) {
+    Controller::Environment environment;
+    environment.loop = &loop;
+    environment.isAccessibilityApproved = [this] { return accessibility; };
+    environment.inputMonitoringState = [this] { return inputMonitoring; };
+    environment.isInstallerRunning = [this] { return installerRunning; };
+    environment.loginItemsSwitchedOff = [this] { return autostartOff; };
+    environment.accessibilityBlocked = [this] { return blocked; };
+    environment.handleAccessibilityGrant = [this] {
+      blocked = false;
+      ++grantsHandled;
+    };
+    environment.userDefaults = userDefaults.get();
+    environment.mainBundleIsAgent = mainBundleIsAgent;
+    environment.launcher = &launcher;
+    environment.notifications = &notifications;
+    environment.observeApplications = [this](std::function<void(const std::string&, std::uint32_t)> changed) {
+      activations = std::move(changed);
+      auto token = std::make_shared<int>(0);
+      observation = token;
+      return std::shared_ptr<void>(token);
+    };
+    environment.countryCode = [this] { return country; };
+    environment.helpPages = {kHelp, kHelpJapan, kDriverHelp, "https://support.corvane.invalid"};
+    controller = std::make_unique<Controller>(std::move(environment));
+    return *controller;
+  }
+
+  bool observed() const { return !observation.expired(); }
+  std::vector<std::string> opened() const {
+    std::vector<std::string> addresses;
+    for (const auto& argv : launcher.launches) {
+      EXPECT_EQ(argv.size(), 2u);
+      EXPECT_EQ(argv[0], "xdg-open");
+      addresses.push_back(argv.back());
+    }
+    return addresses;
+  }
+  size_t lowered() const {
+    size_t count = 0;
+    for (const auto& posted : notifications.posted())
+      if (posted.name == Controller::kLevelChangeNotification && posted.object == "Lower") ++count;
+    return count;
+  }
+
+  runloop::ManualRunLoop loop;
+  std::filesystem::path folder;
+  std::unique_ptr<defaults::UserDefaults> userDefaults;
+  desktop::RecordingLauncher launcher;
+  ipc::InProcessNotificationCenter notifications;
+  std::function<void(const std::string&, std::uint32_t)> activations;
+  std::weak_ptr<int> observation;
+  bool accessibility = true;
+  int inputMonitoring = Controller::kInputMonitoringGranted;
+  bool installerRunning = false;
+  bool autostartOff = false;
+  bool blocked = false;
+  int grantsHandled = 0;
+  std::string country = "US";
+  std::unique_ptr<Controller> controller;
+};
+
+struct ChainCase {
+  const char* name;
+  bool accessibility;
+  int inputMonitoringAtStart;
+  int inputMonitoringNow;
+  bool dextRequested;
+  bool agentProcess;
+  bool installerRunning;
+  // What requestApprovalsIfNeeded gives.
+  bool answer;
+  bool shown;
+  int prompt;  // when shown
+  int promptState;
+};
+
+TEST(UserPermissionsWindow, GrantsInstallerAndSavedStateChooseThePromptTheAnswerAndTheState) {
+  constexpr int G = Controller::kInputMonitoringGranted, D = Controller::kInputMonitoringDenied,
+                U = Controller::kInputMonitoringUnknown;
+  const ChainCase cases[] = {
+      {"accessibility missing: its prompt, answer no", false, G, G, false, true, false, false, true,
+       Controller::kPromptAccessibility, Controller::kPromptStateAccessibility},
+      {"accessibility missing, installer running", false, G, G, false, true, true, false, false, 0,
+       Controller::kPromptStateNone},
+      {"input monitoring denied at start and now", true, D, D, false, true, false, true, true,
+       Controller::kPromptInputMonitoring, Controller::kPromptStateInputMonitoring},
+      {"input monitoring unknown at start, denied now", true, U, D, false, true, false, true, true,
+       Controller::kPromptInputMonitoring, Controller::kPromptStateInputMonitoring},
+      {"input monitoring granted at start, denied now", true, G, D, false, true, false, false, false, 0,
+       Controller::kPromptStateInputMonitoring},
+      {"input monitoring unknown now", true, U, U, false, true, false, false, false, 0,
+       Controller::kPromptStateInputMonitoring},
+      {"input monitoring denied, installer running", true, D, D, false, true, true, false, false, 0,
+       Controller::kPromptStateInputMonitoring},
+      {"driver extension waits for approval", true, G, G, true, true, false, true, true,
+       Controller::kPromptDriverExtension, Controller::kPromptStateDriverExtension},
+      {"driver extension outside the agent", true, G, G, true, false, false, false, false, 0,
+       Controller::kPromptStateDriverExtension},
+      {"everything granted", true, G, G, false, true, false, false, false, 0,
+       Controller::kPromptStateDriverExtension},
+  };
+  for (const ChainCase& row : cases) {
+    SCOPED_TRACE(row.name);
+    PermissionsRig rig;
+    rig.accessibility = row.accessibility;
+    rig.inputMonitoring = row.inputMonitoringAtStart;
+    rig.installerRunning = row.installerRunning;
+    rig.userDefaults->set(Controller::kDextApprovalRequestedKey, row.dextRequested);
+    Controller& controller = rig.make(row.agentProcess);
+    controller.saveInputMonitoringState();
+    EXPECT_EQ(controller.savedState(), row.inputMonitoringAtStart);
+    rig.inputMonitoring = row.inputMonitoringNow;
+    EXPECT_EQ(controller.requestApprovalsIfNeeded(), row.answer);
+    EXPECT_EQ(controller.showingWindow(), row.shown);
+    EXPECT_EQ(controller.window()->isVisible(), row.shown);
+    EXPECT_EQ(controller.promptState(), row.promptState);
+    EXPECT_EQ(controller.installerWaitPending(), row.installerRunning);
+    if (row.shown) {
+      EXPECT_EQ(controller.prompt(), row.prompt);
+      EXPECT_EQ(controller.windowLevel(), Controller::kModalPanelLevel);
+      EXPECT_TRUE(controller.window()->windowFlags() & Qt::WindowStaysOnTopHint);
+      EXPECT_TRUE(rig.observed());
+      // A prompt is up: asking again does nothing.
+      EXPECT_FALSE(controller.requestApprovalsIfNeeded());
+    }
+  }
+}
+
+TEST(UserPermissionsWindow, APromptIsPutUpAgainOnlyThirtySecondsAfterItsLastBuild) {
+  PermissionsRig rig;
+  rig.accessibility = false;
+  Controller& controller = rig.make();
+  EXPECT_FALSE(controller.requestAccessibilityIfNeeded());
+  EXPECT_TRUE(controller.showingWindow());
+  controller.onCancel();
+  EXPECT_FALSE(controller.window()->isVisible());
+  rig.loop.advance(29s);
+  EXPECT_FALSE(controller.requestAccessibilityIfNeeded());
+  EXPECT_FALSE(controller.showingWindow());
+  rig.loop.advance(1s);
+  EXPECT_FALSE(controller.requestAccessibilityIfNeeded());
+  EXPECT_TRUE(controller.showingWindow());
+  EXPECT_TRUE(controller.window()->isVisible());
+}
+
+TEST(UserPermissionsWindow, WhileTheInstallerRunsTheRequestIsRetriedEverySixSecondsAndShownOnceItQuits) {
+  PermissionsRig rig;
+  rig.accessibility = false;
+  rig.installerRunning = true;
+  Controller& controller = rig.make();
+  EXPECT_FALSE(controller.requestAccessibilityIfNeeded());
+  EXPECT_FALSE(controller.showingWindow());
+  rig.loop.advance(12s);  // two retries, the installer still running
+  EXPECT_FALSE(controller.showingWindow());
+  EXPECT_TRUE(controller.installerWaitPending());
+  EXPECT_EQ(rig.loop.activeTimers(), 1u);
+  rig.installerRunning = false;
+  rig.loop.advance(5s);
+  EXPECT_FALSE(controller.showingWindow());
+  rig.loop.advance(1s);
+  EXPECT_TRUE(controller.showingWindow());
+  EXPECT_EQ(controller.prompt(), Controller::kPromptAccessibility);
+  EXPECT_FALSE(controller.installerWaitPending());
+}
+
+TEST(UserPermissionsWindow, AGrantFoundByTheAccessibilityRequestRunsTheWaitingFeatures) {
+  PermissionsRig rig;
+  Controller& controller = rig.make();
+  EXPECT_TRUE(controller.requestAccessibilityIfNeeded());
+  EXPECT_EQ(rig.grantsHandled, 0);  // nobody waits
+  rig.blocked = true;
+  EXPECT_TRUE(controller.requestAccessibilityIfNeeded());
+  EXPECT_EQ(rig.grantsHandled, 1);
+  EXPECT_FALSE(controller.showingWindow());
+}
+
+TEST(UserPermissionsWindow, OkWalksFromAccessibilityToInputMonitoringThenCloses) {
+  PermissionsRig rig;
+  rig.accessibility = false;
+  rig.inputMonitoring = Controller::kInputMonitoringDenied;
+  Controller& controller = rig.make();
+  controller.saveInputMonitoringState();
+  EXPECT_FALSE(controller.requestApprovalsIfNeeded());
+  EXPECT_EQ(controller.prompt(), Controller::kPromptAccessibility);
+  const std::string accessibilityTitle = controller.messageText()->text().toStdString();
+  controller.okButton()->click();
+  // The window stays up with the next prompt of the walk.
+  EXPECT_TRUE(controller.showingWindow());
+  EXPECT_TRUE(controller.window()->isVisible());
+  EXPECT_EQ(controller.prompt(), Controller::kPromptInputMonitoring);
+  EXPECT_EQ(controller.promptState(), Controller::kPromptStateInputMonitoring);
+  EXPECT_NE(controller.messageText()->text().toStdString(), accessibilityTitle);
+  EXPECT_TRUE(rig.observed());
+  controller.okButton()->click();
+  EXPECT_FALSE(controller.showingWindow());
+  EXPECT_FALSE(controller.window()->isVisible());
+  EXPECT_EQ(controller.promptState(), Controller::kPromptStateNone);
+  EXPECT_FALSE(rig.observed());
+  EXPECT_EQ(rig.opened(), (std::vector<std::string>{kHelp, kHelp}));
+}
+
+TEST(UserPermissionsWindow, CancelWalksTheSameWayAndOpensNothing) {
+  PermissionsRig rig;
+  rig.accessibility = false;
+  rig.inputMonitoring = Controller::kInputMonitoringUnknown;
+  Controller& controller = rig.make();
+  controller.saveInputMonitoringState();
+  rig.inputMonitoring = Controller::kInputMonitoringDenied;
+  rig.userDefaults->set(Controller::kDextApprovalRequestedKey, true);
+  controller.requestApprovalsIfNeeded();
+  controller.cancelButton()->click();
+  EXPECT_EQ(controller.prompt(), Controller::kPromptInputMonitoring);
+  controller.cancelButton()->click();
+  EXPECT_EQ(controller.prompt(), Controller::kPromptDriverExtension);
+  EXPECT_EQ(controller.promptState(), Controller::kPromptStateDriverExtension);
+  EXPECT_TRUE(controller.window()->isVisible());
+  controller.cancelButton()->click();
+  EXPECT_EQ(controller.promptState(), Controller::kPromptStateNone);
+  EXPECT_FALSE(controller.window()->isVisible());
+  EXPECT_TRUE(rig.launcher.launches.empty());
+}
+
+TEST(UserPermissionsWindow, OkOnTheDriverExtensionPromptOpensItsOwnHelpPage) {
+  PermissionsRig rig;
+  rig.userDefaults->set(Controller::kDextApprovalRequestedKey, true);
+  rig.country = "JP";
+  Controller& controller = rig.make();
+  EXPECT_TRUE(controller.requestApprovalsIfNeeded());
+  controller.okButton()->click();
+  EXPECT_EQ(rig.opened(), std::vector<std::string>{kDriverHelp});
+  EXPECT_EQ(controller.promptState(), Controller::kPromptStateNone);
+  EXPECT_FALSE(controller.window()->isVisible());
+}
+
+TEST(UserPermissionsWindow, OkDuringAnInstallerWaitCancelsTheRetry) {
+  PermissionsRig rig;
+  rig.accessibility = false;
+  rig.inputMonitoring = Controller::kInputMonitoringDenied;
+  Controller& controller = rig.make();
+  controller.saveInputMonitoringState();
+  controller.requestApprovalsIfNeeded();
+  rig.installerRunning = true;
+  controller.okButton()->click();
+  EXPECT_FALSE(controller.installerWaitPending());
+  EXPECT_FALSE(controller.window()->isVisible());
+  rig.installerRunning = false;
+  rig.loop.advance(60s);
+  EXPECT_FALSE(controller.showingWindow());
+}
+
+TEST(UserPermissionsWindow, TheLoginItemsPromptIsShownOnceWhileUpAndOnlyWhenTheAutostartEntryIsOff) {
+  PermissionsRig rig;
+  Controller& controller = rig.make();
+  EXPECT_FALSE(controller.isLoginItemsAddedNotRequested());
+  EXPECT_FALSE(controller.requestLoginItemsAddedIfNeeded());
+  rig.autostartOff = true;
+  EXPECT_TRUE(controller.isLoginItemsAddedNotRequested());
+  EXPECT_TRUE(controller.requestLoginItemsAddedIfNeeded());
+  EXPECT_EQ(controller.prompt(), Controller::kPromptLoginItems);
+  EXPECT_EQ(controller.promptState(), Controller::kPromptStateLoginItems);
+  EXPECT_TRUE(rig.userDefaults->boolForKey(Controller::kLoginItemsShownKey));
+  EXPECT_FALSE(controller.isLoginItemsAddedNotRequested());
+  EXPECT_FALSE(controller.requestLoginItemsAddedIfNeeded());
+  controller.onCancel();
+  EXPECT_FALSE(rig.userDefaults->boolForKey(Controller::kLoginItemsShownKey));
+  EXPECT_EQ(controller.promptState(), Controller::kPromptStateNone);
+  EXPECT_FALSE(controller.window()->isVisible());
+  // Within 30 seconds of its last build it stays down.
+  EXPECT_FALSE(controller.requestLoginItemsAddedIfNeeded());
+  rig.loop.advance(30s);
+  EXPECT_TRUE(controller.requestLoginItemsAddedIfNeeded());
+}
+
+TEST(UserPermissionsWindow, TheHelpLinkOpensThePageOfTheRegionAndLetsTheBrowserInFront) {
+  struct LinkCase {
+    const char* country;
+    bool driverExtension;
+    const char* opened;
+  };
+  const LinkCase cases[] = {
+      {"US", false, kHelp},
+      {"JP", false, kHelpJapan},
+      {"JP", true, kDriverHelp},
+      {"", true, kDriverHelp},
+  };
+  for (const LinkCase& row : cases) {
+    SCOPED_TRACE(std::string(row.country) + (row.driverExtension ? " driver extension" : " accessibility"));
+    PermissionsRig rig;
+    rig.country = row.country;
+    rig.accessibility = row.driverExtension;
+    rig.userDefaults->set(Controller::kDextApprovalRequestedKey, row.driverExtension);
+    Controller& controller = rig.make();
+    controller.requestApprovalsIfNeeded();
+    ASSERT_TRUE(controller.showingWindow());
+    const QString link = controller.linkText()->text();
+    EXPECT_TRUE(link.contains(QStringLiteral("visit our support page")));
+    emit controller.linkText()->linkActivated(QStringLiteral("https://support.corvane.invalid"));
+    EXPECT_EQ(rig.opened(), std::vector<std::string>{row.opened});
+    EXPECT_EQ(controller.windowLevel(), Controller::kNormalLevel);
+    EXPECT_FALSE(controller.window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(controller.window()->isVisible());
+    controller.applicationDidBecomeActive();
+    EXPECT_EQ(controller.windowLevel(), Controller::kModalPanelLevel);
+  }
+}
+
+TEST(UserPermissionsWindow, AnotherApplicationActiveLowersTheWindowAndSaysLowerOnce) {
+  PermissionsRig rig;
+  rig.accessibility = false;
+  Controller& controller = rig.make();
+  controller.requestApprovalsIfNeeded();
+  ASSERT_TRUE(rig.activations);
+  rig.activations("org.gnome.TextEditor", 4242);
+  EXPECT_EQ(controller.windowLevel(), Controller::kNormalLevel);
+  EXPECT_FALSE(controller.window()->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_TRUE(controller.window()->isVisible());
+  EXPECT_EQ(rig.lowered(), 1u);
+  for (const char* ours : {Controller::kSettingsHostIdentifier, Controller::kAgentIdentifier}) {
+    rig.activations(ours, 4243);
+    EXPECT_EQ(controller.windowLevel(), Controller::kModalPanelLevel);
+    EXPECT_TRUE(controller.window()->windowFlags() & Qt::WindowStaysOnTopHint);
+    rig.activations("org.gnome.TextEditor", 4242);
+    EXPECT_EQ(controller.windowLevel(), Controller::kNormalLevel);
+  }
+  EXPECT_EQ(rig.lowered(), 3u);
+  // The agent's own process (no Desktop Entry of its own) raises it too.
+  rig.activations("", static_cast<std::uint32_t>(::getpid()));
+  EXPECT_EQ(controller.windowLevel(), Controller::kModalPanelLevel);
+  EXPECT_EQ(rig.lowered(), 3u);
+  controller.onCancel();
+  EXPECT_FALSE(rig.observed());
+}
+
+TEST(UserPermissionsWindow, PromptTextsAreBrandedUpperCaseTitlesInTheBrandCyan) {
+  PermissionsRig rig;
+  Controller& controller = rig.make();
+  controller.showAccessibilityPrompt();
+  EXPECT_EQ(controller.messageText()->text().toStdString(), "NEED ACCESSIBILITY PERMISSIONS FOR CORVANE BRIVEL");
+  EXPECT_EQ(controller.messageText()->palette().color(QPalette::WindowText), QColor(1, 234, 209));
+  EXPECT_EQ(controller.okButton()->text().toStdString(), "OPEN SYSTEM SETTINGS");
+  EXPECT_EQ(controller.cancelButton()->text().toStdString(), "CANCEL");
+  EXPECT_EQ(controller.dontAskButton()->text().toStdString(), "Don't ask me again");
+  EXPECT_FALSE(controller.window()->isVisible());  // content only
+  controller.showInputMonitoringPrompt();
+  EXPECT_EQ(controller.promptState(), Controller::kPromptStateInputMonitoring);
+  EXPECT_EQ(controller.messageText()->text().toStdString(), "NEED INPUT MONITORING PERMISSIONS FOR CORVANE BRIVEL");
+}
+
+}  // namespace
+}  // namespace agent

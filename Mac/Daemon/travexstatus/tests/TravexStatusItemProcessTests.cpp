@@ -1,0 +1,152 @@
+// The cross-computer status item of the running agent, read as a panel reads it: the test
+// owns the session bus's StatusNotifierWatcher; a mouse of a cross-computer model on the
+// simulated receiver reports its state, the agent registers its item with the watcher, and
+// the item's menu, opened and used over the bus, switches the feature in the mouse's
+// settings (read back as the settings window reads them).
+
+#include <gtest/gtest.h>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/desktop/tests/ConnectionOnLoop.h"
+#include "Platform/desktop/tests/TestStatusNotifierWatcher.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Simulator/PairedDeviceModel.h"
+
+namespace agent::testing {
+namespace {
+
+constexpr std::uint32_t kCrossComputerModel = 0x2B028;
+constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
+using Properties = std::map<std::string, sdbus::Variant>;
+using LayoutEntry = sdbus::Struct<int32_t, Properties, std::vector<sdbus::Variant>>;
+
+class TravexStatusItemProcessTest : public SimulatedMouseAgentTest {
+ protected:
+  void SetUp() override {
+    SimulatedMouseAgentTest::SetUp();
+    if (IsSkipped()) return;
+    panelSide = std::make_unique<desktop::testing::ConnectionOnLoop>(session->address());
+    watcher = std::make_unique<desktop::testing::TestStatusNotifierWatcher>(*panelSide);
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    receiver = std::make_unique<ControlledReceiver>(
+        folder, std::vector<std::string>{"--model", "0:0x2B028:Sim Travel Mouse", "--hosts", "0"});
+    ASSERT_TRUE(receiver->ready());
+    notes = std::make_unique<NotificationLog>(session->address());
+    agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
+    ASSERT_TRUE(notes->waitFor(kDarwinNotificationUpAndRunning)) << agent->log();
+    panel = sdbus::createSessionBusConnectionWithAddress(session->address());
+  }
+  void TearDown() override {
+    agent.reset();
+    watcher.reset();
+    panelSide.reset();
+    SimulatedMouseAgentTest::TearDown();
+  }
+
+  // The global revision of the mouse's feature settings, once `done` holds (bounded).
+  std::optional<plist::Dictionary> globalSettingsWhen(const std::function<bool(const plist::Dictionary&)>& done) {
+    ipc::DaemonAccessClient client(session->address());
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      const plist::Dictionary settings = client.getDeviceSettingsUnitId(kCrossComputerModel, unitId);
+      const plist::Dictionary* travex = settings.getDict("travexSettings");
+      const plist::Dictionary* global = travex ? travex->getDict("global_settings") : nullptr;
+      if (global && done(*global)) return *global;
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+
+  const std::uint32_t unitId = sim::pairedDeviceUnitId(0, 0xB028);
+  std::unique_ptr<desktop::testing::ConnectionOnLoop> panelSide;
+  std::unique_ptr<desktop::testing::TestStatusNotifierWatcher> watcher;
+  std::unique_ptr<ControlledReceiver> receiver;
+  std::unique_ptr<NotificationLog> notes;
+  std::unique_ptr<AgentProcess> agent;
+  std::unique_ptr<sdbus::IConnection> panel;
+};
+
+TEST_F(TravexStatusItemProcessTest, TheMousesStateShowsAnItemWhoseMenuSwitchesTheFeature) {
+  // The mouse has this computer's entry; the window adds a second computer it was paired
+  // with (not taking part now), so the feature has a state to show.
+  ipc::DaemonAccessClient client(session->address());
+  std::optional<plist::Dictionary> configuration;
+  for (auto until = std::chrono::steady_clock::now() + kGuard; !configuration && std::chrono::steady_clock::now() < until;) {
+    const plist::Dictionary settings = client.getDeviceSettingsUnitId(kCrossComputerModel, unitId);
+    const plist::Dictionary* travex = settings.getDict("travexSettings");
+    const plist::Array* hosts = travex ? travex->getArray("hostsinfos") : nullptr;
+    if (hosts && hosts->size() == 3 && (*hosts)[0].asDict() && (*hosts)[0].asDict()->getInteger("status") == 1)
+      configuration = *travex;
+    else
+      std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(configuration) << agent->log();
+  ASSERT_TRUE(watcher->registered(0).empty());  // one computer only: nothing to show
+  plist::Array hosts = *configuration->getArray("hostsinfos");
+  plist::Dictionary other = *hosts[1].asDict();
+  other.set("status", 1);
+  other.set("host_name", "made-up-desk");
+  other.set("host_id", "0f1e2d3c-made-up-desk");
+  other.set("configured", false);
+  other.set("revision", other.getInteger("revision") + 10);
+  hosts[1] = other;
+  configuration->set("hostsinfos", hosts);
+  plist::Dictionary global = configuration->getDict("global_settings") ? *configuration->getDict("global_settings")
+                                                                       : plist::Dictionary{};
+  global.set("enabled", 1);
+  global.set("global_revision", global.getInteger("global_revision") + 10);
+  configuration->set("global_settings", global);
+  client.setDeviceSettingsUnitIdSettings(kCrossComputerModel, unitId, plist::Dictionary{{"travexSettings", *configuration}});
+
+  const auto registered = watcher->registered(1);
+  ASSERT_EQ(registered.size(), 1u) << agent->log();
+  const std::string sender = registered[0].substr(0, registered[0].find('/'));
+  const std::string path = registered[0].substr(registered[0].find('/'));
+  auto item = sdbus::createProxy(*panel, sender, path);
+  const std::string icon = item->getProperty("IconName").onInterface("org.kde.StatusNotifierItem").get<std::string>();
+  EXPECT_EQ(icon.rfind("corvane-travex-", 0), 0u) << icon;
+  const std::string themePath =
+      item->getProperty("IconThemePath").onInterface("org.kde.StatusNotifierItem").get<std::string>();
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(themePath) / "hicolor/scalable/status" / (icon + ".svg")))
+      << themePath;
+  const sdbus::ObjectPath menuPath =
+      item->getProperty("Menu").onInterface("org.kde.StatusNotifierItem").get<sdbus::ObjectPath>();
+  auto menu = sdbus::createProxy(*panel, sender, menuPath);
+
+  const auto before = globalSettingsWhen([](const plist::Dictionary& g) { return g.contains("global_revision"); });
+  ASSERT_TRUE(before) << agent->log();
+  const std::int64_t enabled = before->getInteger("enabled");
+
+  // The menu is brought up to date as it opens: the switch says what it will do.
+  bool needUpdate = false;
+  menu->callMethod("AboutToShow").onInterface(kMenuInterface).withArguments(int32_t(0)).storeResultsTo(needUpdate);
+  uint32_t revision = 0;
+  LayoutEntry root;
+  menu->callMethod("GetLayout")
+      .onInterface(kMenuInterface)
+      .withArguments(int32_t(0), int32_t(-1), std::vector<std::string>{})
+      .storeResultsTo(revision, root);
+  ASSERT_FALSE(root.get<2>().empty());
+  const LayoutEntry toggle = root.get<2>()[0].get<LayoutEntry>();
+  EXPECT_EQ(toggle.get<0>(), 1);
+  EXPECT_EQ(toggle.get<1>().at("label").get<std::string>(), enabled ? "Turn Off Travex" : "Turn On Travex");
+
+  menu->callMethod("Event")
+      .onInterface(kMenuInterface)
+      .withArguments(int32_t(1), std::string("clicked"), sdbus::Variant(int32_t(0)), uint32_t(0));
+  const auto after = globalSettingsWhen([&](const plist::Dictionary& g) {
+    return g.getInteger("global_revision") == before->getInteger("global_revision") + 1;
+  });
+  ASSERT_TRUE(after) << agent->log();
+  EXPECT_EQ(after->getInteger("enabled"), enabled ? 0 : 1);
+}
+
+}  // namespace
+}  // namespace agent::testing

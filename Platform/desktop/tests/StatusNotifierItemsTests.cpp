@@ -1,0 +1,227 @@
+// Status items with their menus on a private bus: the test is the panel, with a
+// StatusNotifierWatcher of its own that records the items registered with it, and reads
+// the items and their menus over the bus as a panel does.
+
+#include <gtest/gtest.h>
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/desktop/StatusNotifierItems.h"
+#include "Platform/desktop/tests/ConnectionOnLoop.h"
+#include "Platform/desktop/tests/TestStatusNotifierWatcher.h"
+#include "Platform/ipc/tests/PrivateBus.h"
+
+namespace desktop {
+namespace {
+
+using Properties = std::map<std::string, sdbus::Variant>;
+using LayoutEntry = sdbus::Struct<int32_t, Properties, std::vector<sdbus::Variant>>;
+
+class StatusNotifierItemsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bus = std::make_unique<ipc::testing::PrivateBus>();
+    panelSide = std::make_unique<testing::ConnectionOnLoop>(bus->address());
+    watcher = std::make_unique<testing::TestStatusNotifierWatcher>(*panelSide);
+    agentSide = std::make_unique<testing::ConnectionOnLoop>(bus->address());
+    runloop::RunLoop::setMain(&agentSide->loop);
+    agentSide->onLoop([&] {
+      items = std::make_unique<StatusNotifierItems>(*agentSide->connection, "CorvMgrDaemon", agentSide->rearm());
+    });
+    panel = sdbus::createSessionBusConnectionWithAddress(bus->address());
+  }
+  void TearDown() override {
+    agentSide->stop([&] { items.reset(); });
+    runloop::RunLoop::setMain(nullptr);
+    watcher.reset();
+    panelSide->stop();
+  }
+
+  std::unique_ptr<sdbus::IProxy> proxy(const std::string& path) {
+    return sdbus::createProxy(*panel, agentSide->connection->getUniqueName(), path);
+  }
+  template <class T>
+  T property(const std::string& path, const char* interface, const char* name) {
+    return proxy(path)->getProperty(name).onInterface(interface).get<T>();
+  }
+  std::pair<uint32_t, LayoutEntry> layout(std::uint32_t id) {
+    uint32_t revision = 0;
+    LayoutEntry root;
+    proxy(StatusNotifierItems::menuPath(id))
+        ->callMethod("GetLayout")
+        .onInterface("com.canonical.dbusmenu")
+        .withArguments(int32_t(0), int32_t(-1), std::vector<std::string>{})
+        .storeResultsTo(revision, root);
+    return {revision, root};
+  }
+  void click(std::uint32_t id, int32_t entry) {
+    proxy(StatusNotifierItems::menuPath(id))
+        ->callMethod("Event")
+        .onInterface("com.canonical.dbusmenu")
+        .withArguments(entry, std::string("clicked"), sdbus::Variant(int32_t(0)), uint32_t(0));
+  }
+  // What the agent's loop has done by now (a round trip through it).
+  void settle() {
+    agentSide->onLoop([] {});
+  }
+
+  std::unique_ptr<ipc::testing::PrivateBus> bus;
+  std::unique_ptr<testing::ConnectionOnLoop> panelSide, agentSide;
+  std::unique_ptr<testing::TestStatusNotifierWatcher> watcher;
+  std::unique_ptr<StatusNotifierItems> items;
+  std::unique_ptr<sdbus::IConnection> panel;
+};
+
+MenuEntry entry(int id, std::string label, bool enabled = true, bool separator = false,
+                std::vector<MenuEntry> children = {}) {
+  MenuEntry made;
+  made.id = id;
+  made.label = std::move(label);
+  made.enabled = enabled;
+  made.separator = separator;
+  made.children = std::move(children);
+  return made;
+}
+
+std::string labelOf(const sdbus::Variant& child, int32_t* id = nullptr, bool* enabled = nullptr,
+                    bool* visible = nullptr) {
+  const LayoutEntry entry = child.get<LayoutEntry>();
+  if (id) *id = entry.get<0>();
+  const Properties& properties = entry.get<1>();
+  if (enabled) *enabled = properties.at("enabled").get<bool>();
+  if (visible) *visible = properties.at("visible").get<bool>();
+  if (auto type = properties.find("type"); type != properties.end()) return "<" + type->second.get<std::string>() + ">";
+  return properties.at("label").get<std::string>();
+}
+
+TEST_F(StatusNotifierItemsTest, AnItemWithAMenuIsRegisteredAndItsMenuReadAndUsedOverTheBus) {
+  StatusItem item;
+  item.iconName = "made-up-active-symbolic";
+  item.iconThemePath = "/usr/share/made-up/icons";
+  item.menu = {entry(1, "Switch off"), entry(2, "Settings"), entry(3, "", true, true),
+               entry(4, "Trouble", true, false, {entry(5, "Help")})};
+  std::vector<int> activated;
+  int aboutToShow = 0;
+  std::uint32_t id = 0;
+  agentSide->onLoop([&] {
+    StatusItemHandlers handlers;
+    handlers.activated = [&](int entry) { activated.push_back(entry); };
+    handlers.aboutToShow = [&] {
+      ++aboutToShow;
+      StatusItem now = item;
+      now.menu[0] = entry(1, "Switch on", false);
+      items->update(id, now);
+    };
+    id = items->add(item, handlers);
+  });
+  const std::string path = StatusNotifierItems::objectPath(id);
+  EXPECT_EQ(watcher->registered(1), std::vector<std::string>{agentSide->connection->getUniqueName() + path});
+
+  constexpr const char* kItem = "org.kde.StatusNotifierItem";
+  EXPECT_EQ(property<std::string>(path, kItem, "IconName"), "made-up-active-symbolic");
+  EXPECT_EQ(property<std::string>(path, kItem, "IconThemePath"), "/usr/share/made-up/icons");
+  EXPECT_TRUE(property<bool>(path, kItem, "ItemIsMenu"));
+  EXPECT_EQ(property<sdbus::ObjectPath>(path, kItem, "Menu"), StatusNotifierItems::menuPath(id));
+  EXPECT_EQ(property<uint32_t>(StatusNotifierItems::menuPath(id), "com.canonical.dbusmenu", "Version"), 3u);
+
+  auto [revision, root] = layout(id);
+  ASSERT_EQ(root.get<2>().size(), 4u);
+  EXPECT_EQ(labelOf(root.get<2>()[0]), "Switch off");
+  EXPECT_EQ(labelOf(root.get<2>()[2]), "<separator>");
+  const LayoutEntry trouble = root.get<2>()[3].get<LayoutEntry>();
+  EXPECT_EQ(trouble.get<1>().at("children-display").get<std::string>(), "submenu");
+  ASSERT_EQ(trouble.get<2>().size(), 1u);
+  int32_t helpId = 0;
+  EXPECT_EQ(labelOf(trouble.get<2>()[0], &helpId), "Help");
+  EXPECT_EQ(helpId, 5);
+
+  // Before it opens the menu is brought up to date, and says so.
+  bool needUpdate = false;
+  proxy(StatusNotifierItems::menuPath(id))
+      ->callMethod("AboutToShow")
+      .onInterface("com.canonical.dbusmenu")
+      .withArguments(int32_t(0))
+      .storeResultsTo(needUpdate);
+  EXPECT_TRUE(needUpdate);
+  EXPECT_EQ(aboutToShow, 1);
+  auto [newRevision, newRoot] = layout(id);
+  EXPECT_EQ(newRevision, revision + 1);
+  bool enabled = true;
+  EXPECT_EQ(labelOf(newRoot.get<2>()[0], nullptr, &enabled), "Switch on");
+  EXPECT_FALSE(enabled);
+
+  // Clicks: a disabled entry and a separator do nothing; the submenu's entry is told.
+  click(id, 1);
+  click(id, 3);
+  click(id, 5);
+  click(id, 2);
+  settle();
+  EXPECT_EQ(activated, (std::vector<int>{5, 2}));
+
+  // An unknown entry is an error the panel sees.
+  EXPECT_THROW(proxy(StatusNotifierItems::menuPath(id))
+                   ->callMethod("GetLayout")
+                   .onInterface("com.canonical.dbusmenu")
+                   .withArguments(int32_t(99), int32_t(-1), std::vector<std::string>{}),
+               sdbus::Error);
+
+  // An icon change is read anew; a removed item is gone from the bus.
+  agentSide->onLoop([&] {
+    StatusItem now = item;
+    now.iconName = "made-up-issues-symbolic";
+    items->update(id, now);
+  });
+  EXPECT_EQ(property<std::string>(path, kItem, "IconName"), "made-up-issues-symbolic");
+  agentSide->onLoop([&] { items->remove(id); });
+  settle();
+  EXPECT_THROW(property<std::string>(path, kItem, "IconName"), sdbus::Error);
+  EXPECT_THROW(layout(id), sdbus::Error);
+}
+
+TEST_F(StatusNotifierItemsTest, AMenuEntryThatRemovesItsOwnItemIsSafe) {
+  std::uint32_t id = 0;
+  int activated = 0;
+  agentSide->onLoop([&] {
+    StatusItem item;
+    item.iconName = "made-up-symbolic";
+    item.menu = {entry(1, "Hide")};
+    StatusItemHandlers handlers;
+    handlers.activated = [&](int) {
+      ++activated;
+      items->remove(id);
+    };
+    id = items->add(item, handlers);
+  });
+  click(id, 1);
+  settle();
+  settle();
+  EXPECT_EQ(activated, 1);
+  EXPECT_THROW(layout(id), sdbus::Error);
+  // An item that goes while its menu is brought up to date answers that call, then is gone.
+  std::uint32_t leaving = 0;
+  agentSide->onLoop([&] {
+    StatusItem item;
+    item.menu = {entry(1, "Going")};
+    StatusItemHandlers handlers;
+    handlers.aboutToShow = [&] { items->remove(leaving); };
+    leaving = items->add(item, handlers);
+  });
+  bool needUpdate = true;
+  proxy(StatusNotifierItems::menuPath(leaving))
+      ->callMethod("AboutToShow")
+      .onInterface("com.canonical.dbusmenu")
+      .withArguments(int32_t(0))
+      .storeResultsTo(needUpdate);
+  EXPECT_FALSE(needUpdate);
+  EXPECT_THROW(property<std::string>(StatusNotifierItems::objectPath(leaving), "org.kde.StatusNotifierItem", "IconName"),
+               sdbus::Error);
+  // An item without a menu says so.
+  std::uint32_t plain = 0;
+  agentSide->onLoop([&] { plain = items->add(StatusItem{"A", "made-up-symbolic", "", {}}); });
+  EXPECT_FALSE(property<bool>(StatusNotifierItems::objectPath(plain), "org.kde.StatusNotifierItem", "ItemIsMenu"));
+}
+
+}  // namespace
+}  // namespace desktop

@@ -1,0 +1,58 @@
+#pragma once
+// A panel's org.kde.StatusNotifierWatcher for tests, served on a connection of the test's
+// own: it records the items registered with it (sender and object path).
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Platform/desktop/tests/ConnectionOnLoop.h"
+
+namespace desktop::testing {
+
+// The panel's watcher: the object paths registered with it, by their sender.
+class TestStatusNotifierWatcher {
+ public:
+  explicit TestStatusNotifierWatcher(ConnectionOnLoop& bus) : bus_(bus) {
+    bus_.onLoop([&] {
+      bus_.connection->requestName("org.kde.StatusNotifierWatcher");
+      object_ = sdbus::createObject(*bus_.connection, "/StatusNotifierWatcher");
+      object_->registerMethod("org.kde.StatusNotifierWatcher", "RegisterStatusNotifierItem", "s", "",
+                              [this](sdbus::MethodCall call) {
+                                std::string path;
+                                call >> path;
+                                {
+                                  std::lock_guard lock(mutex_);
+                                  registered_.push_back(call.getSender() + path);
+                                }
+                                changed_.notify_all();
+                                call.createReply().send();
+                              });
+      object_->finishRegistration();
+      bus_.driver->rearm();
+    });
+  }
+  ~TestStatusNotifierWatcher() {
+    bus_.onLoop([&] { object_.reset(); });
+  }
+  // Waits (generously) for `count` registrations; what came.
+  std::vector<std::string> registered(size_t count) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, std::chrono::seconds(30), [&] { return registered_.size() >= count; });
+    return registered_;
+  }
+
+ private:
+  ConnectionOnLoop& bus_;
+  std::unique_ptr<sdbus::IObject> object_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> registered_;
+};
+
+}  // namespace desktop::testing
