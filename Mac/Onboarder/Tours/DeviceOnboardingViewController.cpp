@@ -60,6 +60,15 @@ DeviceOnboardingViewController::DeviceOnboardingViewController(const DeviceTourR
     : row_(row), deviceModelId_(modelId), deviceUnitId_(unitId), extendedId_(extendedId),
       services_(std::move(services)) {
   if (!services_.loop) services_.loop = runloop::RunLoop::main();
+  if (services_.notifications && services_.loop) {
+    // The results come from any sender of the user's session; the handler reaches the tour
+    // only while it lives.
+    std::weak_ptr<bool> alive = alive_;
+    installObserver_ = services_.notifications->addObserver(
+        kPluginInstallNotification, *services_.loop, [this, alive](const ipc::Notification& notification) {
+          if (const auto live = alive.lock(); live && *live) installResult(notification.userInfo);
+        });
+  }
 }
 
 std::shared_ptr<DeviceOnboardingViewController> DeviceOnboardingViewController::tourWithClassName(
@@ -73,6 +82,9 @@ std::shared_ptr<DeviceOnboardingViewController> DeviceOnboardingViewController::
 DeviceOnboardingViewController::~DeviceOnboardingViewController() {
   prefpane::paneLog(row_.className, 3, "[%s dealloc]", row_.className);
   *alive_ = false;
+  if (services_.notifications && installObserver_ != ipc::kNoObserver)
+    services_.notifications->removeObserver(installObserver_);
+  stopPluginInstallerTimer();
   releasePresentation();
 }
 
@@ -138,7 +150,9 @@ void DeviceOnboardingViewController::buildPages(QWidget* sheet) {
   optimizedAppsTableView_ = new QTableWidget(0, 1, list);
   optimizedAppsTableView_->setObjectName("optimizedAppsTableView");
   optimizedAppsTableView_->horizontalHeader()->hide();
+  optimizedAppsTableView_->horizontalHeader()->setStretchLastSection(true);
   optimizedAppsTableView_->verticalHeader()->hide();
+  optimizedAppsTableView_->setSelectionMode(QAbstractItemView::NoSelection);
   buttonLayout_ = new QStackedWidget(list);
   buttonLayout_->setObjectName("tabViewOneOrTwoButtonLayout");
   auto* one = new QWidget;
@@ -158,7 +172,8 @@ void DeviceOnboardingViewController::buildPages(QWidget* sheet) {
   listLayout->addWidget(buttonLayout_);
   tabView_->addWidget(list);
   QObject::connect(optimizedAppsButton_, &QAbstractButton::clicked, sheet, [this] { onInstallProfilesClicked(); });
-  QObject::connect(rightButton_, &QAbstractButton::clicked, sheet, [this] { onInstallProfilesClicked(); });
+  QObject::connect(rightButton_, &QAbstractButton::clicked, sheet,
+                   [this] { onInstallProfilesClicked(Sender::kRightButton); });
   QObject::connect(leftButton_, &QAbstractButton::clicked, sheet, [this] { onLeftButtonClicked(); });
 
   auto* allSet = new QWidget;
@@ -268,7 +283,7 @@ void DeviceOnboardingViewController::setupOnboardingTutorial() {
         optimizedAppsTableView_->setPalette(palette);
       }
   }
-  searchingCancelRequest_ = false;
+  searchingCancelRequest_->store(false);
   std::shared_ptr<TourAgentCalls> calls = services_.agent ? services_.agent->daemonProxy() : nullptr;
   const std::optional<plist::Dictionary> settings =
       calls ? std::optional(calls->getDeviceSettingsUnitId(deviceModelId_, deviceUnitId_)) : std::nullopt;
@@ -368,8 +383,6 @@ void DeviceOnboardingViewController::showAppScanAppPage() {
   });
 }
 
-void DeviceOnboardingViewController::startSearchingForOptimizedApps() { loadPluginCatalogue(); }
-
 void DeviceOnboardingViewController::loadPluginCatalogue() {
   if (!services_.agent) {
     arrayPlugins_.reset();
@@ -404,9 +417,7 @@ void DeviceOnboardingViewController::onContinueClicked() {
       }
       break;
     case TourStateInstallFailed:
-      setShown(deviceImage_, true);
-      tabView_->setCurrentIndex(kPageAllSet);
-      setOnboardingState(TourStateAllSet);
+      allSetStep();
       break;
     case TourStateAllSet:
       closeSheet();
@@ -424,13 +435,38 @@ void DeviceOnboardingViewController::onLeftButtonClicked() {
   cancelSheetWithSender(Sender::kNone);
 }
 
-void DeviceOnboardingViewController::onTryAgainClicked() {
-  prefpane::paneLog(row_.className, 0, "-- %s: installing plug-ins again is not available in this tour",
-                    tourStateName(onboardingState_));
+void DeviceOnboardingViewController::allSetStep() {
+  setShown(deviceImage_, true);
+  tabView_->setCurrentIndex(kPageAllSet);
+  setOnboardingState(TourStateAllSet);
 }
 
-void DeviceOnboardingViewController::onInstallProfilesClicked() {
-  switch (onboardingState_) {
+void DeviceOnboardingViewController::onInstallProfilesClicked(Sender sender) {
+  const std::int32_t state = onboardingState_;
+  if (state == TourStateInstallFailed && sender == Sender::kRightButton) {
+    onContinueClicked();
+    return;
+  }
+  switch (state) {
+    case TourStateChooseApps:
+    case TourStateInstallFailed:
+      if (wasDuplicateSelected()) {
+        if (services_.showDuplicateNotice) services_.showDuplicateNotice(text("DuplicateProfileInstallMsg"), sheet());
+        return;
+      }
+      if (areAppsSelected()) {
+        prefpane::paneLog(row_.className, 3, "Apps are selected. We can proceed to installation.");
+        proceedToInstallProfiles();
+        return;
+      }
+      prefpane::paneLog(row_.className, 3,
+                        "No apps were selected for plugin installation. Going to 'You are all set' page.");
+      allSetStep();
+      return;
+    case TourStateInstallingProfiles:
+      stopPluginInstallerTimer();
+      cancelSheetWithSender(Sender::kNone);
+      return;
     case TourStateNoAppsFound:
     case TourStateProfilesInstalled:
     case TourStateProfilesAlreadyInstalled:
@@ -439,36 +475,25 @@ void DeviceOnboardingViewController::onInstallProfilesClicked() {
         closeSheet();
         return;
       }
-      setShown(deviceImage_, true);
-      tabView_->setCurrentIndex(kPageAllSet);
-      setOnboardingState(TourStateAllSet);
-      return;
-    case TourStateInstallFailed:
-      onContinueClicked();
+      allSetStep();
       return;
     case TourStateAllSet:
       closeSheet();
       return;
-    case TourStateIntro:
-    case TourStateTutorial:
-    case TourStateScanningApps:
-    case TourStateChooseApps:
-    case TourStateInstallingProfiles:
     default:
-      prefpane::paneLog(row_.className, 0, "-- the list's button in %s is not handled by this tour",
-                        tourStateName(onboardingState_));
       return;
   }
 }
 
 void DeviceOnboardingViewController::closeSheet() {
-  searchingCancelRequest_ = true;
+  searchingCancelRequest_->store(true);
   prefpane::ModalSheetViewController::closeSheet();
 }
 
 void DeviceOnboardingViewController::cancelSheetWithSender(Sender sender) {
   prefpane::paneLog(row_.className, 3, "User requested to cancel onboarding.");
-  searchingCancelRequest_ = true;
+  stopPluginInstallerTimer();
+  searchingCancelRequest_->store(true);
   if (sender != Sender::kNone && services_.recordDismissal) {
     plist::Dictionary record{
         {"dataKey", plist::Value(sender == Sender::kCloseButton ? "dismiss_plugin__install"

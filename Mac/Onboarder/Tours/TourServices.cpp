@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThreadPool>
 #include <syslog.h>
 
 #include <filesystem>
@@ -9,7 +10,10 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Platform/desktop/SpawnLauncher.h"
 
@@ -86,6 +90,49 @@ TourServices TourServices::window() {
   services.icons = TourIconSource::window();
   prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
   services.loop = pane ? &pane->mainLoop() : runloop::RunLoop::main();
+  services.runInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+  services.applicationScanned = [](bool found, const std::string& name, const std::string& publisher, bool init) {
+    corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics();
+    if (!analytics) return;
+    if (found)
+      analytics->vantorApplicationFoundPublisherInit(name, publisher, init);
+    else
+      analytics->vantorApplicationNotFoundPublisherInit(name, publisher, init);
+  };
+  services.pluginInstallOutcome = [](bool succeeded, std::uint32_t model, std::uint32_t unit, const std::string& app,
+                                     const std::string& publisher, bool corv, bool naked, bool developer) {
+    corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics();
+    if (!analytics) return;
+    if (succeeded)
+      analytics->pluginInstalledForDeviceUnitIdAppPublisherCorvNakedDeveloper(model, unit, app, publisher, corv, naked,
+                                                                              developer);
+    else
+      analytics->pluginInstallFailedForDeviceUnitIdAppPublisherCorvNakedDeveloper(model, unit, app, publisher, corv,
+                                                                                  naked, developer);
+  };
+  services.notifications = pane ? pane->notificationCenter() : nullptr;
+  services.showDuplicateNotice = [](const std::string& text, QWidget* sheet) {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    if (!pane) return;
+    auto notice = std::make_shared<prefpane::GenericModalNotificationViewController>(
+        prefpane::GenericModalNotificationViewController::NoCancelButton{});
+    notice->setNotificationText(QString::fromStdString(text));
+    pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+        notice, [](QWidget*, std::int64_t, std::optional<bool>) {}, sheet);
+  };
+  services.settingsChanged = [] {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    if (!pane) return;
+    pane->sso().settingsChanged([](bool success, const plist::Dictionary& result, const std::string& error) {
+      if (success) return;
+      if (result.getInteger("error_code") == 408) prefpane::paneLog("OnboardingViewController", 3, "SSO request timed out.");
+      else prefpane::paneLog("OnboardingViewController", 3, "SSO error : %s", error.c_str());
+    });
+  };
+  services.brandedString = [](const std::string& key) {
+    const prefpane::PaneResources* resources = prefpane::PaneResources::sharedInstance();
+    return resources ? resources->XlocalizedStringForKey(key) : key;
+  };
   return services;
 }
 

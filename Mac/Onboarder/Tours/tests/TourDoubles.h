@@ -47,6 +47,7 @@ class ScriptedTourAgent final : public TourAgent, public TourAgentCalls, public 
     ++developerModeRequests;
     return developerMode;
   }
+  void installPlugins(const plist::Array& requests) override { installs.push_back(requests); }
 
   struct Write {
     std::uint32_t modelId, unitId;
@@ -58,6 +59,7 @@ class ScriptedTourAgent final : public TourAgent, public TourAgentCalls, public 
   std::vector<plist::Dictionary> rows;
   std::map<std::string, std::int32_t> presence;
   std::vector<Write> writes;
+  std::vector<plist::Array> installs;
   std::vector<std::pair<std::int32_t, std::uint32_t>> rowRequests;
   std::vector<std::string> presenceRequests;
   std::vector<bool> matchFlags;
