@@ -40,7 +40,7 @@ plist::Dictionary DeviceOnboardingViewController::fillPluginToInstallWithForInde
 
 void DeviceOnboardingViewController::proceedToInstallProfiles() {
   setListTexts("INSTALLING_PROFILES", "PROFILES_ARE_BEING_INSTALLED", "CANCEL_BUTTON_TITLE");
-  if (buttonLayout_) buttonLayout_->setCurrentIndex(0);
+  if (!dialTour() && buttonLayout_) buttonLayout_->setCurrentIndex(0);
   if (optimizedAppsButton_) optimizedAppsButton_->setStyleSheetKey("secondaryButtonStyleSheet");
   dictPluginsToInstall_.clear();
   grayoutUnselectedApps();
@@ -217,8 +217,10 @@ void DeviceOnboardingViewController::installResult(const plist::Dictionary& user
                     static_cast<int>(selected), static_cast<int>(succeeded), static_cast<int>(attempted));
 
   if (succeeded == selected) {
-    if (leftButton_) leftButton_->setTitle(QString::fromStdString(text("NO THANKS")));
-    if (rightButton_) rightButton_->setTitle(QString::fromStdString(text("INSTALL")));
+    if (!dialTour()) {
+      if (leftButton_) leftButton_->setTitle(QString::fromStdString(text("NO THANKS")));
+      if (rightButton_) rightButton_->setTitle(QString::fromStdString(text("INSTALL")));
+    }
     if (buttonLayout_) buttonLayout_->setCurrentIndex(0);
     setOnboardingState(TourStateProfilesInstalled);
     setListTexts("PROFILES_INSTALLED", "NEED_RESTART_APPS", "CONTINUE_BUTTON_TITLE");
@@ -235,15 +237,19 @@ void DeviceOnboardingViewController::installResult(const plist::Dictionary& user
                                        developer);
       }
     }
-    if (leftButton_) leftButton_->setTitle(QString::fromStdString(text("TRY AGAIN")));
-    if (rightButton_) rightButton_->setTitle(QString::fromStdString(text("CONTINUE_BUTTON_TITLE")));
+    if (!dialTour()) {
+      if (leftButton_) leftButton_->setTitle(QString::fromStdString(text("TRY AGAIN")));
+      if (rightButton_) rightButton_->setTitle(QString::fromStdString(text("CONTINUE_BUTTON_TITLE")));
+    }
     if (buttonLayout_) buttonLayout_->setCurrentIndex(1);
     setOnboardingState(TourStateInstallFailed);
     if (optimizedAppsTitle_)
       optimizedAppsTitle_->setText(QString::fromStdString(text("PROBLEM_INSTALLING_PLUGINS")));
     if (optimizedAppsDescription_) {
-      const std::string trouble = services_.brandedString ? services_.brandedString(row_.troubleshootingKey)
-                                                          : text(row_.troubleshootingKey);
+      // The dial keyboard's text is a plain lookup, the device tours' replace the brand token.
+      const std::string trouble = services_.brandedString && !dialTour()
+                                      ? services_.brandedString(row_.troubleshootingKey)
+                                      : text(row_.troubleshootingKey);
       optimizedAppsDescription_->setText(QString::fromStdString(trouble));
     }
   }

@@ -174,14 +174,16 @@ void DeviceOnboardingViewController::onScanningComplete(std::uint64_t scan,
   arrayPlugins_ = TourPluginCatalogue::sortPlugins(plugins);
   reloadOptimizedApps();
   tabView_->setCurrentIndex(kPageList);
-  if (leftButton_) leftButton_->setTitle(QString::fromStdString(text("NO THANKS")));
-  if (rightButton_) rightButton_->setTitle(QString::fromStdString(text("INSTALL")));
-  if (buttonLayout_) buttonLayout_->setCurrentIndex(1);
+  if (!dialTour()) {
+    if (leftButton_) leftButton_->setTitle(QString::fromStdString(text("NO THANKS")));
+    if (rightButton_) rightButton_->setTitle(QString::fromStdString(text("INSTALL")));
+    if (buttonLayout_) buttonLayout_->setCurrentIndex(1);
+  }
 
   const std::int32_t n = static_cast<std::int32_t>(arrayPlugins_->size());
-  const TourListTexts& texts = kDeviceTourListTexts;
+  const TourListTexts& texts = listTexts();
   if (found < 1) {
-    if (buttonLayout_) buttonLayout_->setCurrentIndex(0);
+    if (!dialTour() && buttonLayout_) buttonLayout_->setCurrentIndex(0);
     if (existing < 1) {
       prefpane::paneLog(row_.className, 3, "No supported apps were found to be installed.");
       setListTexts("NO_OPTIMIZED_APP", texts.noAppsDescription, texts.noAppsButton);
@@ -215,7 +217,7 @@ void DeviceOnboardingViewController::setListTexts(const char* title, const char*
 }
 
 void DeviceOnboardingViewController::updateFoundApps(std::int32_t count) {
-  const TourListTexts& texts = kDeviceTourListTexts;
+  const TourListTexts& texts = listTexts();
   if (count != 1) {
     prefpane::paneLog(row_.className, 3, "%d apps were found.", count);
     if (optimizedAppsTitle_)
@@ -236,7 +238,7 @@ void DeviceOnboardingViewController::updateFoundAppsHowManyExisting(std::int32_t
                     "%d apps were found (plugins not installed), and %d apps have already installed plugins", found,
                     existing);
   if (optimizedAppsTitle_)
-    optimizedAppsTitle_->setText(QString::fromStdString(formatted(text(kDeviceTourListTexts.foundPlural), found)));
+    optimizedAppsTitle_->setText(QString::fromStdString(formatted(text(listTexts().foundPlural), found)));
 }
 
 }  // namespace onboarder::tours

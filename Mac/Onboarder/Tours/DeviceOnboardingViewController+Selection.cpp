@@ -30,6 +30,12 @@ void DeviceOnboardingViewController::checkBoxStateChanged(QBUIAppCheckBoxCellVie
   }
   prefpane::paneLog(row_.className, 3, "checkBoxStateChanged (identifier: %s, state: %d)",
                     cell->identifier().toUtf8().constData(), static_cast<int>(cell->state()));
+  if (dialTour()) {
+    // The dial keyboard's tour names its button only.
+    setListTexts(nullptr, nullptr,
+                 areAppsSelected() ? "INSTALL_PROFILES_BUTTON" : "CONTINUE_WITHOUT_INSTALLING_PROFILES");
+    return;
+  }
   if (areAppsSelected()) {
     if (buttonLayout_) buttonLayout_->setCurrentIndex(1);
     setListTexts(nullptr,
@@ -70,7 +76,9 @@ bool DeviceOnboardingViewController::wasDuplicateSelected() {
   if (!arrayPlugins_ || arrayPlugins_->empty()) return false;
   std::shared_ptr<TourAgentCalls> calls = services_.agent ? services_.agent->daemonProxy() : nullptr;
   if (!calls) {
-    prefpane::paneLog(row_.className, 3, "could not connect to proxy returing YES as error code");
+    prefpane::paneLog(row_.className, 3,
+                      dialTour() ? "couldnt connect to proxy returing YES as error code"
+                                 : "could not connect to proxy returing YES as error code");
     return true;
   }
   if (!calls->isDeveloperMode()) {

@@ -166,10 +166,16 @@ void DeviceOnboardingViewController::buildPages(QWidget* sheet) {
   twoLayout->addWidget(rightButton_);
   buttonLayout_->addWidget(one);
   buttonLayout_->addWidget(two);
+  // The dial keyboard's failure page offers Try again beside its button bar.
+  tryAgainButton_ = newButton("tryAgainButton", list);
+  tryAgainButton_->setTitle(QString::fromStdString(text("TRY AGAIN")));
+  tryAgainButton_->hide();
+  QObject::connect(tryAgainButton_, &QAbstractButton::clicked, sheet, [this] { onTryAgainClicked(); });
   listLayout->addWidget(optimizedAppsTitle_);
   listLayout->addWidget(optimizedAppsDescription_);
   listLayout->addWidget(optimizedAppsTableView_, 1);
   listLayout->addWidget(buttonLayout_);
+  listLayout->addWidget(tryAgainButton_, 0, Qt::AlignCenter);
   tabView_->addWidget(list);
   QObject::connect(optimizedAppsButton_, &QAbstractButton::clicked, sheet, [this] { onInstallProfilesClicked(); });
   QObject::connect(rightButton_, &QAbstractButton::clicked, sheet,
@@ -261,8 +267,14 @@ void DeviceOnboardingViewController::activateSheetWithCompletionBlockWithParentW
   }
 }
 
+void DeviceOnboardingViewController::activateBaseSheet(CompletionBlock completion, QWidget* parent) {
+  prefpane::OnboardingViewController::activateSheetWithCompletionBlockWithParentWindow(std::move(completion), parent);
+}
+
 void DeviceOnboardingViewController::setOnboardingState(std::int32_t state) {
   onboardingState_ = state;
+  if (tryAgainButton_) tryAgainButton_->setVisible(dialTour() && state == TourStateInstallFailed);
+  if (dialTour()) return;
   const bool tutorialOrScan = state == TourStateTutorial || state == TourStateScanningApps;
   const bool listPage = state >= TourStateNoAppsFound && state <= TourStateProfilesAlreadyInstalled;
   setShown(deviceImage_, !tutorialOrScan && !(row_.hidesPictureOnListPage && listPage));
@@ -298,6 +310,12 @@ void DeviceOnboardingViewController::setupOnboardingTutorial() {
       tabView_->setCurrentIndex(kPageIntro);
       break;
     case TourStateTutorial:
+      if (dialTour()) {
+        // The dial keyboard's tour shows its tutorial only from its intro.
+        setShown(deviceImage_, false);
+        showAppScanAppPage();
+        break;
+      }
       preselectedProfiles_.reset();
       if (onboarderCore_) {
         setShown(closeButton_, false);
@@ -394,6 +412,7 @@ void DeviceOnboardingViewController::loadPluginCatalogue() {
   context.deviceUnitId = deviceUnitId_;
   context.icons = services_.icons;
   context.pluginAlreadyInstalled = services_.pluginAlreadyInstalled;
+  context.acrobatReaderRule = dialTour();
   arrayPlugins_ = TourPluginCatalogue(std::move(context)).pluginsToScanFor(*services_.agent);
 }
 
@@ -441,6 +460,21 @@ void DeviceOnboardingViewController::allSetStep() {
   setOnboardingState(TourStateAllSet);
 }
 
+void DeviceOnboardingViewController::installStep() {
+  if (wasDuplicateSelected()) {
+    if (services_.showDuplicateNotice) services_.showDuplicateNotice(text("DuplicateProfileInstallMsg"), sheet());
+    return;
+  }
+  if (areAppsSelected()) {
+    prefpane::paneLog(row_.className, 3, "Apps are selected. We can proceed to installation.");
+    proceedToInstallProfiles();
+    return;
+  }
+  prefpane::paneLog(row_.className, 3,
+                    "No apps were selected for plugin installation. Going to 'You are all set' page.");
+  allSetStep();
+}
+
 void DeviceOnboardingViewController::onInstallProfilesClicked(Sender sender) {
   const std::int32_t state = onboardingState_;
   if (state == TourStateInstallFailed && sender == Sender::kRightButton) {
@@ -450,18 +484,7 @@ void DeviceOnboardingViewController::onInstallProfilesClicked(Sender sender) {
   switch (state) {
     case TourStateChooseApps:
     case TourStateInstallFailed:
-      if (wasDuplicateSelected()) {
-        if (services_.showDuplicateNotice) services_.showDuplicateNotice(text("DuplicateProfileInstallMsg"), sheet());
-        return;
-      }
-      if (areAppsSelected()) {
-        prefpane::paneLog(row_.className, 3, "Apps are selected. We can proceed to installation.");
-        proceedToInstallProfiles();
-        return;
-      }
-      prefpane::paneLog(row_.className, 3,
-                        "No apps were selected for plugin installation. Going to 'You are all set' page.");
-      allSetStep();
+      installStep();
       return;
     case TourStateInstallingProfiles:
       stopPluginInstallerTimer();

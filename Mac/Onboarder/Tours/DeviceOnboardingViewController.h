@@ -78,7 +78,7 @@ class DeviceOnboardingViewController : public prefpane::OnboardingViewController
   std::uint32_t extendedId() const { return extendedId_; }
 
   std::int32_t onboardingState() const { return onboardingState_; }
-  void setOnboardingState(std::int32_t state);
+  virtual void setOnboardingState(std::int32_t state);
   bool firstRun() const { return firstRun_; }
   bool searchingCancelRequest() const { return searchingCancelRequest_->load(); }
   bool justHereToWatchTutorials() const { return justHereToWatchTutorials_; }
@@ -106,6 +106,7 @@ class DeviceOnboardingViewController : public prefpane::OnboardingViewController
   CorvaneRoundedButtonView* leftButton() const { return leftButton_; }
   CorvaneRoundedButtonView* rightButton() const { return rightButton_; }
   CorvaneRoundedButtonView* optimizedAppsButton() const { return optimizedAppsButton_; }
+  CorvaneRoundedButtonView* tryAgainButton() const { return tryAgainButton_; }
   QTableWidget* optimizedAppsTableView() const { return optimizedAppsTableView_; }
   QLabel* optimizedAppsTitle() const { return optimizedAppsTitle_; }
   CorvaneWebKitTextField* optimizedAppsDescription() const { return optimizedAppsDescription_; }
@@ -146,14 +147,14 @@ class DeviceOnboardingViewController : public prefpane::OnboardingViewController
   void stopPluginInstallerTimer();
   void installResult(const plist::Dictionary& userInfo);
 
-  void onContinueClicked();
-  void onLeftButtonClicked();
-  void onInstallProfilesClicked(Sender sender = Sender::kNone);
+  virtual void onContinueClicked();
+  virtual void onLeftButtonClicked();
+  virtual void onInstallProfilesClicked(Sender sender = Sender::kNone);
   void onTryAgainClicked();
   void closeSheet() override;
   // Without a sender: the queue's removal, the left button, the list's Cancel.
   void cancelSheet() override { cancelSheetWithSender(Sender::kNone); }
-  void cancelSheetWithSender(Sender sender);
+  virtual void cancelSheetWithSender(Sender sender);
   void linkClicked(const QUrl& url);
 
   // The presentation ends.
@@ -162,8 +163,15 @@ class DeviceOnboardingViewController : public prefpane::OnboardingViewController
 
  protected:
   QWidget* loadSheet() override;
+  // The dial keyboard's tour differs in its texts, its button bar and its tutorials.
+  bool dialTour() const { return isDialTour(row_); }
+  const TourListTexts& listTexts() const { return dialTour() ? kDialTourListTexts : kDeviceTourListTexts; }
+  // The install step of the install command: the duplicate notice, the installation, or
+  // the all-set page when nothing is chosen.
+  void installStep();
+  // Brings the sheet up through the modal-sheet base.
+  void activateBaseSheet(CompletionBlock completion, QWidget* parent);
 
- private:
   void buildPages(QWidget* sheet);
   void setDevicePicture(bool retina);
   void setSearchingLine();
@@ -211,7 +219,8 @@ class DeviceOnboardingViewController : public prefpane::OnboardingViewController
   QPointer<QLabel> deviceImage_, titleText_, subTitleText_, searchingAppsText_, optimizedAppsTitle_;
   QPointer<CorvaneWebKitTextField> optimizedAppsDescription_;
   QPointer<CorvaneProgressIndicator> spinner_;
-  QPointer<CorvaneRoundedButtonView> continueButton_, closeButton_, leftButton_, rightButton_, optimizedAppsButton_;
+  QPointer<CorvaneRoundedButtonView> continueButton_, closeButton_, leftButton_, rightButton_, optimizedAppsButton_,
+      tryAgainButton_;
   QPointer<QTableWidget> optimizedAppsTableView_;
   QPointer<QWidget> tutorialPage_;
   std::unique_ptr<QObject> linkDelegate_;

@@ -38,7 +38,16 @@ constexpr DeviceTourRow kRows[] = {
      0x2B365, ListIcon::kTintedDarkenedWhenGreyed, true, "2b365_TROUBLESHOOTING"},
 };
 
+constexpr DeviceTourRow kDialRow = {
+    kVantorTourClassName, kVantorModelId, "XX_6b350CTRL", "VantorOnboarding", kVantorSessionTag, kVantorPicture,
+    PI::kNone, SN::kFixed, nullptr, "", false, false, std::nullopt, false,
+    kVantorModelId, ListIcon::kPlain, true, "VANTOR_TROUBLESHOOTING"};
+
 }  // namespace
+
+const DeviceTourRow& dialTourRow() { return kDialRow; }
+
+bool isDialTour(const DeviceTourRow& row) { return &row == &kDialRow; }
 
 const DeviceTourRow* deviceTourRows(std::size_t* count) {
   if (count) *count = std::size(kRows);

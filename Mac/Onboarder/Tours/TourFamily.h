@@ -73,6 +73,9 @@ struct TourListTexts {
   const char* foundPlural;           // the counted title's formats
   const char* foundSingle;
 };
+inline constexpr TourListTexts kDialTourListTexts = {
+    "SEEMS_NO_OPTIMIZED_APPS_INSTALLED", "CONTINUE_BUTTON_TITLE", "CLICK_INSTALL_PROFILES_TO_INSTALL",
+    "SOME_OPTIMIZED_APPS_NOT_INSTALLED", "FOUND_OPTIMIZED_APPS",  "FOUND_OPTIMIZED_APP"};
 inline constexpr TourListTexts kDeviceTourListTexts = {
     "NO_OPTIMIZED_APPS_INSTALLED",   "CONTINUE_WITHOUT_INSTALLING",     "SELECT_THE_ONES_YOU_WANT_TO_INSTALL",
     "REMAINING_APPS_NOT_INSTALLED", "FOUND_PREDEFINED_OPTIMIZED_APPS", "FOUND_PREDEFINED_OPTIMIZED_APP"};
@@ -83,5 +86,9 @@ inline constexpr std::uint32_t kVantorModelId = 0x6B350;
 inline constexpr const char* kVantorSessionTag = "MIRELLE_OB_SESSION";
 inline constexpr const char* kVantorPluginSessionTag = "PLUGIN_OB_SESSION";
 inline constexpr const char* kVantorPicture = "XX_6b350";
+// Its row (its tutorials are sheets of their own, it keeps no dismissal record), and
+// whether a row is it.
+const DeviceTourRow& dialTourRow();
+bool isDialTour(const DeviceTourRow& row);
 
 }  // namespace onboarder::tours

@@ -21,6 +21,19 @@ namespace onboarder::tours {
 
 namespace {
 
+// The onboarding host over the pane's resources and the window's devices.
+QBOnboarderCore::Context onboarderContext(const prefpane::PaneResources& resources) {
+  QBOnboarderCore::Context context;
+  context.mainBundle = resources.bundle();
+  context.findDevice = [](std::uint32_t model) -> std::optional<QBOnboarderCore::Device> {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    const auto device = pane ? pane->findDeviceByPid(model) : nullptr;
+    if (!device) return std::nullopt;
+    return QBOnboarderCore::Device{device->deviceType, device->name};
+  };
+  return context;
+}
+
 desktop::Launcher& linkLauncher() {
   static desktop::SpawnLauncher launcher;
   return launcher;
@@ -42,14 +55,7 @@ TourServices TourServices::window() {
           error);
     };
     if (!exists(extended) && !exists(0)) return nullptr;
-    QBOnboarderCore::Context context;
-    context.mainBundle = resources->bundle();
-    context.findDevice = [](std::uint32_t model) -> std::optional<QBOnboarderCore::Device> {
-      prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
-      const auto device = pane ? pane->findDeviceByPid(model) : nullptr;
-      if (!device) return std::nullopt;
-      return QBOnboarderCore::Device{device->deviceType, device->name};
-    };
+    QBOnboarderCore::Context context = onboarderContext(*resources);
     return std::make_unique<OnboarderCorePresentation>(std::move(context));
   };
   services.recordDismissal = [](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
@@ -128,6 +134,19 @@ TourServices TourServices::window() {
       if (result.getInteger("error_code") == 408) prefpane::paneLog("OnboardingViewController", 3, "SSO request timed out.");
       else prefpane::paneLog("OnboardingViewController", 3, "SSO error : %s", error.c_str());
     });
+  };
+  services.makeTutorialSheet = [](TourTutorialSheetDelegate* delegate) -> std::unique_ptr<TourTutorialSheet> {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    const prefpane::PaneResources* resources = prefpane::PaneResources::sharedInstance();
+    if (!pane || !resources) return nullptr;
+    QBOnboarderCore::Context context = onboarderContext(*resources);
+    return OnboarderTutorialSheet::make(delegate, &pane->modalQueue(), std::move(context));
+  };
+  services.connectedDeviceExtendedId = [](std::uint32_t model, std::uint32_t unit) -> std::optional<std::uint32_t> {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    const auto device = pane ? pane->findDeviceByPidUnitId(model, unit) : nullptr;
+    if (!device) return std::nullopt;
+    return device->extendedModelId;
   };
   services.brandedString = [](const std::string& key) {
     const prefpane::PaneResources* resources = prefpane::PaneResources::sharedInstance();

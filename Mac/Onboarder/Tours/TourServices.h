@@ -16,6 +16,7 @@
 #include "Mac/Onboarder/Tours/TourAgent.h"
 #include "Mac/Onboarder/Tours/TourPluginCatalogue.h"
 #include "Mac/Onboarder/Tours/TourPresentation.h"
+#include "Mac/Onboarder/Tours/TourTutorialSheet.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
@@ -57,6 +58,9 @@ struct TourServices {
   std::function<void(const std::string& text, QWidget* sheet)> showDuplicateNotice;
   // The account service's note that the active device's settings changed.
   std::function<void()> settingsChanged;
+  // A tutorial sheet of its own over the tour (the dial keyboard's); none when none can be made.
+  std::function<std::unique_ptr<TourTutorialSheet>(TourTutorialSheetDelegate*)> makeTutorialSheet;
+  std::function<std::optional<std::uint32_t>(std::uint32_t, std::uint32_t)> connectedDeviceExtendedId;
   // The brand-token lookup of the settings bundle (XlocalizedStringForKey).
   std::function<std::string(const std::string& key)> brandedString;
 
