@@ -47,10 +47,14 @@ std::shared_ptr<prefpane::OnboardingViewController> makeGuidedTour(std::uint32_t
 void installGuidedTours(std::function<TourServices()> services) {
   toursServices() = services ? std::move(services) : TourServices::window;
   prefpane::keyboardpages::guidedTourMaker() = makeGuidedTour;
+  prefpane::dialTourMaker() = [](std::uint32_t modelId, std::uint32_t unitId) {
+    return makeGuidedTour(modelId, unitId, 0, TourStateScanningApps, {});
+  };
 }
 
 void uninstallGuidedTours() {
   prefpane::keyboardpages::guidedTourMaker() = nullptr;
+  prefpane::dialTourMaker() = nullptr;
   toursServices() = TourServices::window;
 }
 

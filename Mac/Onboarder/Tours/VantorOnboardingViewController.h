@@ -26,6 +26,12 @@ class VantorOnboardingViewController final : public DeviceOnboardingViewControll
   void setSkipToTutorials(bool skip) { skipToTutorials_ = skip; }
   TourTutorialSheet* onboarder() const { return onboarder_.get(); }
 
+  bool isDialKeyboardTour() const override { return true; }
+  bool canJumpToAppScan() const override {
+    return onboardingState_ == TourStateScanningApps || onboardingState_ == TourStateChooseApps;
+  }
+  void jumpToAppScan() override { showAppScanAppPage(); }
+
   void activateSheetWithCompletionBlockWithParentWindow(CompletionBlock completion, QWidget* parent) override;
   void sheetDidEndReturnCodeContextInfo(QWidget* sheet, std::int64_t returnCode, std::optional<bool> context) override;
 
