@@ -254,6 +254,9 @@ void DeviceOnboardingViewController::installResult(const plist::Dictionary& user
     }
   }
 
+  // Once the page has changed no result counts: a time-out still running (a result that
+  // said not to restart it came from outside) has nothing left to wait for.
+  if (onboardingState_ != TourStateInstallingProfiles) stopPluginInstallerTimer();
   if (searchingCancelRequest_->load() || userInfo.contains(kResultNoTimerReschedule)) return;
   prefpane::paneLog(row_.className, 3, "About to reschedule the plugin installer timer based on current results.");
   startPluginInstallerTimer();

@@ -503,6 +503,20 @@ TEST_F(TourInstallation, AllResultsInLeaveNoTimerAndTheSuccessPage) {
   EXPECT_EQ(outcomes.size(), 2u);
 }
 
+TEST_F(TourInstallation, AResultThatEndsThePageLeavesNoTimerEvenWhenItSaysNotToRestartIt) {
+  addRow(guid(0), "Alpha", kFound);
+  addRow(guid(1), "Beta", kFound);
+  DeviceOnboardingViewController& tour = scanned_();
+  tour.onInstallProfilesClicked();
+  tour.installResult(result(guid(0), 0));
+  ASSERT_TRUE(tour.pluginInstallerTimerRunning());
+  plist::Dictionary last = result(guid(1), 0);
+  last.set("NoTimerReschedule", plist::Value(true));
+  tour.installResult(last);
+  EXPECT_EQ(tour.onboardingState(), TourStateProfilesInstalled);
+  EXPECT_FALSE(tour.pluginInstallerTimerRunning());
+}
+
 TEST_F(TourInstallation, AResultArrivingTwiceCountsTwiceAndEndsTheWait) {
   addRow(guid(0), "Alpha", kFound);
   addRow(guid(1), "Beta", kFound);
