@@ -27,6 +27,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
+#include "Mac/Onboarder/Tours/tests/TourWindowOnRealAgent.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/plist/File.h"
@@ -127,65 +128,30 @@ TEST(TourInstallOnRealAgent, TheChosenPluginsInstallTheirFailuresShowAndTryAgain
   const std::uint32_t unit = static_cast<std::uint32_t>(client.getDeviceInfoList().front().getInteger("unitId", 0));
   client.setDeviceSettingsUnitIdSettings(kMouse, unit, plist::Dictionary{{"onBoardingHasRun", plist::Value(true)}});
 
-  struct SharedResources {
-    prefpane::PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
-    SharedResources() { prefpane::PaneResources::setSharedInstance(&resources); }
-    ~SharedResources() { prefpane::PaneResources::setSharedInstance(nullptr); }
-  } windowResources;
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", buses.session.address().c_str(), 1);
-  ::setenv("GSETTINGS_BACKEND", "memory", 1);
   ipc::DBusNotificationCenter::Options options;
   options.address = buses.session.address();
   ipc::DBusNotificationCenter notifications(options);
-  WindowOnRealAgent window(buses.session.address(), home.path());
-  window.notifications = &notifications;
-  prefpane::QBUIDaemonInterface::setSharedInstance(&window.link);
   std::vector<Outcome> outcomes;
-  installGuidedTours([&outcomes] {
+  auto services = [&outcomes] {
     TourServices services = TourServices::window();
     services.pluginInstallOutcome = [&outcomes](bool ok, std::uint32_t, std::uint32_t, const std::string& app,
                                                 const std::string&, bool, bool, bool) {
       outcomes.push_back({ok, app});
     };
     return services;
-  });
-  struct Uninstall {
-    ~Uninstall() {
-      uninstallGuidedTours();
-      prefpane::QBUIDaemonInterface::setSharedInstance(nullptr);
-    }
-  } uninstall;
-  std::vector<std::string> windowLog;
-  prefpane::setPaneLogSink([&](const std::string& tag, unsigned, const std::string& line) {
-    if (tag.find("OnboardingViewController") != std::string::npos) windowLog.push_back(tag + ": " + line);
-  });
-  struct UnsetSink {
-    ~UnsetSink() { prefpane::setPaneLogSink({}); }
-  } unsetSink;
-  auto logged = [&] {
-    std::string out;
-    for (const std::string& line : windowLog) out += "\n  " + line;
-    return out;
   };
+  testing::TourWindowOnRealAgent rig(buses.session.address(), home.path(), services, &notifications);
+  WindowOnRealAgent& window = rig.window;
+  auto logged = [&] { return rig.logged(); };
   ASSERT_TRUE(window.open()) << agent.log();
-  runloop::ManualRunLoop& loop = window.loop;
   prefpane::PrefsPane& pane = *window.pane;
-  // The window's clock moves while nothing is to be done, but not while the tour waits for
-  // the results of its installation: its time-out would take the place of the agent's answers.
-  auto turnUntil = [&](auto done) {
-    for (auto until = std::chrono::steady_clock::now() + agent::testing::kGuard; !done();) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // The window's clock stands while the tour waits for the results of its installation:
+  // its time-out would take the place of the agent's answers.
+  auto turnUntil = [&](const std::function<bool()>& done) {
+    return rig.turnUntil(done, [&] {
       const DeviceOnboardingViewController* tour = shownTour(pane);
-      const bool installing = tour && tour->onboardingState() == TourStateInstallingProfiles;
-      if (loop.runOnce() == 0) {
-        if (installing)
-          std::this_thread::sleep_for(2ms);
-        else
-          loop.advance(50ms);
-      }
-    }
-    return true;
+      return tour && tour->onboardingState() == TourStateInstallingProfiles;
+    });
   };
   if (auto* selector = dynamic_cast<prefpane::DeviceSelectorController*>(pane.currentViewController())) {
     for (prefpane::DeviceSelectorItemView* tile : selector->deviceCollectionView()->tiles())
