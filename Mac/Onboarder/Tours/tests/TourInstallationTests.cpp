@@ -61,7 +61,11 @@ class TourInstallation : public ::testing::Test {
       return key.rfind("FOUND_", 0) == 0 ? key + " %d" : key;
     };
     s.brandedString = [](const std::string& key) { return "branded " + key; };
-    s.icons.questionMark = [] { return std::optional<QImage>(QImage(8, 8, QImage::Format_ARGB32)); };
+    s.icons.questionMark = [] {
+      QImage icon(8, 8, QImage::Format_ARGB32);
+      icon.fill(Qt::white);
+      return std::optional<QImage>(icon);
+    };
     s.loop = &loop;
     s.runInBackground = [this](std::function<void()> job) { jobs.push_back(std::move(job)); };
     s.applicationScanned = [this](bool found, const std::string& name, const std::string&, bool) {
@@ -293,6 +297,24 @@ TEST_F(TourInstallation, RowsShowTheirResultIconAndNoCheckBoxForEveryResultCode)
   EXPECT_STREQ(resultIcon(rebuilt), "red");
   EXPECT_FALSE(rebuilt->hasCheckbox());
   delete rebuilt;
+}
+
+TEST_F(TourInstallation, AGreyedRowOfTheNuvrelTourShowsADarkenedCopyOfItsIconMadeOnce) {
+  addRow(guid(0), "Alpha", kFound);
+  addRow(guid(1), "Beta", kAbsent);
+  for (const char* className : {"X_2B030OnboardingViewController", "X_6b023OnboardingViewController"}) {
+    SCOPED_TRACE(className);
+    const bool darkens = std::string(className) == "X_2B030OnboardingViewController";
+    DeviceOnboardingViewController& tour = scanned_(className);
+    const int beta = rowOf(tour, guid(1));
+    auto shown = [&] { return tour.cellAtRow(beta)->imageView()->pixmap().toImage().pixelColor(4, 4).red(); };
+    EXPECT_EQ(shown(), darkens ? 171 : 255);
+    tour.optimizedAppsTableView()->removeCellWidget(beta, 0);
+    tour.reloadOptimizedApps();
+    EXPECT_EQ(shown(), darkens ? 171 : 255) << "built again, not darkened again";
+    EXPECT_EQ((*tour.arrayPlugins())[static_cast<std::size_t>(beta)]->icon.pixelColor(4, 4).red(), 255);
+    EXPECT_EQ(tour.cellAtRow(rowOf(tour, guid(0)))->imageView()->pixmap().toImage().pixelColor(4, 4).red(), 255);
+  }
 }
 
 TEST_F(TourInstallation, ThePreselectionSetsTheBoxesOfNewAndReusedRows) {
