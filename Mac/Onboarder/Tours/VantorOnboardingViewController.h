@@ -27,6 +27,7 @@ class VantorOnboardingViewController final : public DeviceOnboardingViewControll
   TourTutorialSheet* onboarder() const { return onboarder_.get(); }
 
   bool isDialKeyboardTour() const override { return true; }
+  std::int32_t dialTourState() const override { return onboardingState_; }
   bool canJumpToAppScan() const override {
     return onboardingState_ == TourStateScanningApps || onboardingState_ == TourStateChooseApps;
   }

@@ -18,6 +18,7 @@ class OnboardingViewController : public GenericModalNotificationViewController {
   // The dial keyboard's tour: whether this is it, whether it is at a state from which it
   // goes on at the application scan when the window asks again (2 or 4), and that step.
   virtual bool isDialKeyboardTour() const { return false; }
+  virtual std::int32_t dialTourState() const { return 0; }
   virtual bool canJumpToAppScan() const { return false; }
   virtual void jumpToAppScan() {}
 };

@@ -26,6 +26,7 @@ class VantorOnboardingViewController final : public OnboardingViewController {
   void setOnboardingState(std::int32_t state) { onboardingState_ = state; }
   // A tour in state 2 or 4 that is asked again goes on at the application scan.
   bool isDialKeyboardTour() const override { return true; }
+  std::int32_t dialTourState() const override { return onboardingState_; }
   bool canJumpToAppScan() const override {
     return onboardingState_ == kStateStarted || onboardingState_ == kStateAppScanReady;
   }
