@@ -34,6 +34,8 @@ class QBOnboarder : public prefpane::ModalSheetViewController, public std::enabl
   const char* className() const override { return "QBOnboarder"; }
 
   QBOnboarderCore& core() { return *core_; }
+  // None: the sheet's close is told to nobody.
+  void setDelegate(QBSimpleSheetDelegate* delegate) { delegate_ = delegate; }
   bool completed() const { return core_->completed(); }
   int animations() const { return animations_; }
 

@@ -232,10 +232,10 @@ void PrefsPane::loadMirelleOnboarder() {
       modalQueue_->removeModalNotificationWithViewController(modalQueue_->arrayModalViewControllers().front());
   };
   const auto& shown = modalQueue_->arrayModalViewControllers();
-  if (shown.size() == 1 && dynamic_cast<VantorOnboardingViewController*>(shown.front().get())) {
-    auto* tour = static_cast<VantorOnboardingViewController*>(shown.front().get());
-    if (tour->canJumpToAppScan()) {
-      tour->showAppScanAppPage();
+  auto* shownTour = shown.size() == 1 ? dynamic_cast<OnboardingViewController*>(shown.front().get()) : nullptr;
+  if (shownTour && shownTour->isDialKeyboardTour()) {
+    if (shownTour->canJumpToAppScan()) {
+      shownTour->jumpToAppScan();
     } else {
       paneLog(kTag, 3,
               "===> Existing onboarding session in progress. Terminating it and starting new one at app scan phase.");
@@ -246,8 +246,13 @@ void PrefsPane::loadMirelleOnboarder() {
     removeShownSheets();
   }
   sso_->close();
-  auto tour = std::make_shared<VantorOnboardingViewController>(keyboard->modelId, keyboard->unitId);
-  tour->setOnboardingState(VantorOnboardingViewController::kStateStarted);
+  std::shared_ptr<OnboardingViewController> tour =
+      dialTourMaker() ? dialTourMaker()(keyboard->modelId, keyboard->unitId) : nullptr;
+  if (!tour) {
+    auto least = std::make_shared<VantorOnboardingViewController>(keyboard->modelId, keyboard->unitId);
+    least->setOnboardingState(VantorOnboardingViewController::kStateStarted);
+    tour = std::move(least);
+  }
   paneLog(kTag, 3, "===> Starting new onboarding session.");
   modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(
       std::move(tour), [this, alive = std::weak_ptr<bool>(alive_)](QWidget*, std::int64_t, std::optional<bool>) {

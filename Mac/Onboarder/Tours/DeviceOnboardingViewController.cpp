@@ -60,6 +60,15 @@ DeviceOnboardingViewController::DeviceOnboardingViewController(const DeviceTourR
     : row_(row), deviceModelId_(modelId), deviceUnitId_(unitId), extendedId_(extendedId),
       services_(std::move(services)) {
   if (!services_.loop) services_.loop = runloop::RunLoop::main();
+  if (services_.notifications && services_.loop) {
+    // The results come from any sender of the user's session; the handler reaches the tour
+    // only while it lives.
+    std::weak_ptr<bool> alive = alive_;
+    installObserver_ = services_.notifications->addObserver(
+        kPluginInstallNotification, *services_.loop, [this, alive](const ipc::Notification& notification) {
+          if (const auto live = alive.lock(); live && *live) installResult(notification.userInfo);
+        });
+  }
 }
 
 std::shared_ptr<DeviceOnboardingViewController> DeviceOnboardingViewController::tourWithClassName(
@@ -73,6 +82,9 @@ std::shared_ptr<DeviceOnboardingViewController> DeviceOnboardingViewController::
 DeviceOnboardingViewController::~DeviceOnboardingViewController() {
   prefpane::paneLog(row_.className, 3, "[%s dealloc]", row_.className);
   *alive_ = false;
+  if (services_.notifications && installObserver_ != ipc::kNoObserver)
+    services_.notifications->removeObserver(installObserver_);
+  stopPluginInstallerTimer();
   releasePresentation();
 }
 
@@ -138,7 +150,9 @@ void DeviceOnboardingViewController::buildPages(QWidget* sheet) {
   optimizedAppsTableView_ = new QTableWidget(0, 1, list);
   optimizedAppsTableView_->setObjectName("optimizedAppsTableView");
   optimizedAppsTableView_->horizontalHeader()->hide();
+  optimizedAppsTableView_->horizontalHeader()->setStretchLastSection(true);
   optimizedAppsTableView_->verticalHeader()->hide();
+  optimizedAppsTableView_->setSelectionMode(QAbstractItemView::NoSelection);
   buttonLayout_ = new QStackedWidget(list);
   buttonLayout_->setObjectName("tabViewOneOrTwoButtonLayout");
   auto* one = new QWidget;
@@ -152,13 +166,20 @@ void DeviceOnboardingViewController::buildPages(QWidget* sheet) {
   twoLayout->addWidget(rightButton_);
   buttonLayout_->addWidget(one);
   buttonLayout_->addWidget(two);
+  // The dial keyboard's failure page offers Try again beside its button bar.
+  tryAgainButton_ = newButton("tryAgainButton", list);
+  tryAgainButton_->setTitle(QString::fromStdString(text("TRY AGAIN")));
+  tryAgainButton_->hide();
+  QObject::connect(tryAgainButton_, &QAbstractButton::clicked, sheet, [this] { onTryAgainClicked(); });
   listLayout->addWidget(optimizedAppsTitle_);
   listLayout->addWidget(optimizedAppsDescription_);
   listLayout->addWidget(optimizedAppsTableView_, 1);
   listLayout->addWidget(buttonLayout_);
+  listLayout->addWidget(tryAgainButton_, 0, Qt::AlignCenter);
   tabView_->addWidget(list);
   QObject::connect(optimizedAppsButton_, &QAbstractButton::clicked, sheet, [this] { onInstallProfilesClicked(); });
-  QObject::connect(rightButton_, &QAbstractButton::clicked, sheet, [this] { onInstallProfilesClicked(); });
+  QObject::connect(rightButton_, &QAbstractButton::clicked, sheet,
+                   [this] { onInstallProfilesClicked(Sender::kRightButton); });
   QObject::connect(leftButton_, &QAbstractButton::clicked, sheet, [this] { onLeftButtonClicked(); });
 
   auto* allSet = new QWidget;
@@ -246,8 +267,14 @@ void DeviceOnboardingViewController::activateSheetWithCompletionBlockWithParentW
   }
 }
 
+void DeviceOnboardingViewController::activateBaseSheet(CompletionBlock completion, QWidget* parent) {
+  prefpane::OnboardingViewController::activateSheetWithCompletionBlockWithParentWindow(std::move(completion), parent);
+}
+
 void DeviceOnboardingViewController::setOnboardingState(std::int32_t state) {
   onboardingState_ = state;
+  if (tryAgainButton_) tryAgainButton_->setVisible(dialTour() && state == TourStateInstallFailed);
+  if (dialTour()) return;
   const bool tutorialOrScan = state == TourStateTutorial || state == TourStateScanningApps;
   const bool listPage = state >= TourStateNoAppsFound && state <= TourStateProfilesAlreadyInstalled;
   setShown(deviceImage_, !tutorialOrScan && !(row_.hidesPictureOnListPage && listPage));
@@ -268,7 +295,7 @@ void DeviceOnboardingViewController::setupOnboardingTutorial() {
         optimizedAppsTableView_->setPalette(palette);
       }
   }
-  searchingCancelRequest_ = false;
+  searchingCancelRequest_->store(false);
   std::shared_ptr<TourAgentCalls> calls = services_.agent ? services_.agent->daemonProxy() : nullptr;
   const std::optional<plist::Dictionary> settings =
       calls ? std::optional(calls->getDeviceSettingsUnitId(deviceModelId_, deviceUnitId_)) : std::nullopt;
@@ -283,6 +310,12 @@ void DeviceOnboardingViewController::setupOnboardingTutorial() {
       tabView_->setCurrentIndex(kPageIntro);
       break;
     case TourStateTutorial:
+      if (dialTour()) {
+        // The dial keyboard's tour shows its tutorial only from its intro.
+        setShown(deviceImage_, false);
+        showAppScanAppPage();
+        break;
+      }
       preselectedProfiles_.reset();
       if (onboarderCore_) {
         setShown(closeButton_, false);
@@ -368,8 +401,6 @@ void DeviceOnboardingViewController::showAppScanAppPage() {
   });
 }
 
-void DeviceOnboardingViewController::startSearchingForOptimizedApps() { loadPluginCatalogue(); }
-
 void DeviceOnboardingViewController::loadPluginCatalogue() {
   if (!services_.agent) {
     arrayPlugins_.reset();
@@ -381,6 +412,7 @@ void DeviceOnboardingViewController::loadPluginCatalogue() {
   context.deviceUnitId = deviceUnitId_;
   context.icons = services_.icons;
   context.pluginAlreadyInstalled = services_.pluginAlreadyInstalled;
+  context.acrobatReaderRule = dialTour();
   arrayPlugins_ = TourPluginCatalogue(std::move(context)).pluginsToScanFor(*services_.agent);
 }
 
@@ -404,9 +436,7 @@ void DeviceOnboardingViewController::onContinueClicked() {
       }
       break;
     case TourStateInstallFailed:
-      setShown(deviceImage_, true);
-      tabView_->setCurrentIndex(kPageAllSet);
-      setOnboardingState(TourStateAllSet);
+      allSetStep();
       break;
     case TourStateAllSet:
       closeSheet();
@@ -424,13 +454,42 @@ void DeviceOnboardingViewController::onLeftButtonClicked() {
   cancelSheetWithSender(Sender::kNone);
 }
 
-void DeviceOnboardingViewController::onTryAgainClicked() {
-  prefpane::paneLog(row_.className, 0, "-- %s: installing plug-ins again is not available in this tour",
-                    tourStateName(onboardingState_));
+void DeviceOnboardingViewController::allSetStep() {
+  setShown(deviceImage_, true);
+  tabView_->setCurrentIndex(kPageAllSet);
+  setOnboardingState(TourStateAllSet);
 }
 
-void DeviceOnboardingViewController::onInstallProfilesClicked() {
-  switch (onboardingState_) {
+void DeviceOnboardingViewController::installStep() {
+  if (wasDuplicateSelected()) {
+    if (services_.showDuplicateNotice) services_.showDuplicateNotice(text("DuplicateProfileInstallMsg"), sheet());
+    return;
+  }
+  if (areAppsSelected()) {
+    prefpane::paneLog(row_.className, 3, "Apps are selected. We can proceed to installation.");
+    proceedToInstallProfiles();
+    return;
+  }
+  prefpane::paneLog(row_.className, 3,
+                    "No apps were selected for plugin installation. Going to 'You are all set' page.");
+  allSetStep();
+}
+
+void DeviceOnboardingViewController::onInstallProfilesClicked(Sender sender) {
+  const std::int32_t state = onboardingState_;
+  if (state == TourStateInstallFailed && sender == Sender::kRightButton) {
+    onContinueClicked();
+    return;
+  }
+  switch (state) {
+    case TourStateChooseApps:
+    case TourStateInstallFailed:
+      installStep();
+      return;
+    case TourStateInstallingProfiles:
+      stopPluginInstallerTimer();
+      cancelSheetWithSender(Sender::kNone);
+      return;
     case TourStateNoAppsFound:
     case TourStateProfilesInstalled:
     case TourStateProfilesAlreadyInstalled:
@@ -439,36 +498,25 @@ void DeviceOnboardingViewController::onInstallProfilesClicked() {
         closeSheet();
         return;
       }
-      setShown(deviceImage_, true);
-      tabView_->setCurrentIndex(kPageAllSet);
-      setOnboardingState(TourStateAllSet);
-      return;
-    case TourStateInstallFailed:
-      onContinueClicked();
+      allSetStep();
       return;
     case TourStateAllSet:
       closeSheet();
       return;
-    case TourStateIntro:
-    case TourStateTutorial:
-    case TourStateScanningApps:
-    case TourStateChooseApps:
-    case TourStateInstallingProfiles:
     default:
-      prefpane::paneLog(row_.className, 0, "-- the list's button in %s is not handled by this tour",
-                        tourStateName(onboardingState_));
       return;
   }
 }
 
 void DeviceOnboardingViewController::closeSheet() {
-  searchingCancelRequest_ = true;
+  searchingCancelRequest_->store(true);
   prefpane::ModalSheetViewController::closeSheet();
 }
 
 void DeviceOnboardingViewController::cancelSheetWithSender(Sender sender) {
   prefpane::paneLog(row_.className, 3, "User requested to cancel onboarding.");
-  searchingCancelRequest_ = true;
+  stopPluginInstallerTimer();
+  searchingCancelRequest_->store(true);
   if (sender != Sender::kNone && services_.recordDismissal) {
     plist::Dictionary record{
         {"dataKey", plist::Value(sender == Sender::kCloseButton ? "dismiss_plugin__install"

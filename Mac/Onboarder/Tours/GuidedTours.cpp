@@ -3,16 +3,34 @@
 #include <set>
 
 #include "Mac/Onboarder/Tours/DeviceOnboardingViewController.h"
+#include "Mac/Onboarder/Tours/VantorOnboardingViewController.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 
 namespace onboarder::tours {
 
+namespace {
+
+std::function<TourServices()>& toursServices() {
+  static std::function<TourServices()> services = TourServices::window;
+  return services;
+}
+
+}  // namespace
+
 std::shared_ptr<prefpane::OnboardingViewController> makeGuidedTour(std::uint32_t modelId, std::uint32_t unitId,
                                                                    std::uint32_t extendedModelId, int state,
                                                                    const plist::Array& profiles) {
-  const DeviceTourRow* row = deviceTourRowForModelId(modelId);
-  if (!row) return nullptr;
-  auto tour = std::make_shared<DeviceOnboardingViewController>(*row, modelId, unitId, extendedModelId);
+  std::shared_ptr<DeviceOnboardingViewController> tour;
+  if (modelId == kVantorModelId) {
+    auto dial = std::make_shared<VantorOnboardingViewController>(modelId, unitId, toursServices()());
+    // The page's tour button opens the dial keyboard's tour on its tutorials alone.
+    dial->setSkipToTutorials(state == TourStateAppTutorials);
+    tour = std::move(dial);
+  } else if (const DeviceTourRow* row = deviceTourRowForModelId(modelId)) {
+    tour = std::make_shared<DeviceOnboardingViewController>(*row, modelId, unitId, extendedModelId, toursServices()());
+  } else {
+    return nullptr;
+  }
   tour->setOnboardingState(state);
   if (!profiles.empty()) {
     std::set<std::string> guids;
@@ -26,8 +44,18 @@ std::shared_ptr<prefpane::OnboardingViewController> makeGuidedTour(std::uint32_t
   return tour;
 }
 
-void installGuidedTours() { prefpane::keyboardpages::guidedTourMaker() = makeGuidedTour; }
+void installGuidedTours(std::function<TourServices()> services) {
+  toursServices() = services ? std::move(services) : TourServices::window;
+  prefpane::keyboardpages::guidedTourMaker() = makeGuidedTour;
+  prefpane::dialTourMaker() = [](std::uint32_t modelId, std::uint32_t unitId) {
+    return makeGuidedTour(modelId, unitId, 0, TourStateScanningApps, {});
+  };
+}
 
-void uninstallGuidedTours() { prefpane::keyboardpages::guidedTourMaker() = nullptr; }
+void uninstallGuidedTours() {
+  prefpane::keyboardpages::guidedTourMaker() = nullptr;
+  prefpane::dialTourMaker() = nullptr;
+  toursServices() = TourServices::window;
+}
 
 }  // namespace onboarder::tours

@@ -3,8 +3,10 @@
 // tour opens that family's DeviceOnboardingViewController (with the window's services).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "Mac/Onboarder/Tours/TourServices.h"
 #include "Mac/PreferencePane/Onboarding/OnboardingViewController.h"
 #include "Platform/plist/Value.h"
 
@@ -15,7 +17,8 @@ namespace onboarder::tours {
 std::shared_ptr<prefpane::OnboardingViewController> makeGuidedTour(std::uint32_t modelId, std::uint32_t unitId,
                                                                    std::uint32_t extendedModelId, int state,
                                                                    const plist::Array& profiles);
-void installGuidedTours();
+// The tours get what they reach from `services` (the window's own unless given).
+void installGuidedTours(std::function<TourServices()> services = TourServices::window);
 void uninstallGuidedTours();
 
 }  // namespace onboarder::tours

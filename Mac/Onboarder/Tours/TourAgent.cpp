@@ -26,6 +26,7 @@ class ProxyCalls final : public TourAgentCalls {
     return proxy_->isPluginInstalledForModelIdUnitIdMatchGUID(pluginGUID, modelId, unitId, matchGUID);
   }
   bool isDeveloperMode() override { return proxy_->isDeveloperMode(); }
+  void installPlugins(const plist::Array& requests) override { proxy_->installPlugins(requests); }
 
  private:
   std::shared_ptr<prefpane::QBDaemonProxy> proxy_;

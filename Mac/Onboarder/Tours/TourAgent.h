@@ -31,6 +31,9 @@ class TourAgentCalls {
                                                                   std::uint32_t modelId, std::uint32_t unitId,
                                                                   bool matchGUID) = 0;
   virtual bool isDeveloperMode() = 0;
+  // Hands the install requests over without waiting: every plug-in's result comes back as
+  // the plug-in install notification.
+  virtual void installPlugins(const plist::Array& requests) = 0;
 };
 
 class TourAgent {

@@ -25,6 +25,13 @@ enum class SearchingName {
   kConnectedDevice,  // the name of the connected device, as the agent reports it
 };
 
+// How a row of the found applications shows its application's icon.
+enum class ListIcon {
+  kPlain,               // as it is
+  kDarkenedWhenGreyed,  // greyed rows: a darkened copy
+  kTintedDarkenedWhenGreyed,  // shown after the check box is set; greyed rows: a darkened copy
+};
+
 struct DeviceTourRow {
   const char* className;
   std::uint32_t modelId;
@@ -40,6 +47,10 @@ struct DeviceTourRow {
   bool pictureBeforeSearchingLine;
   std::optional<double> spinnerLineWidth;  // none: the page set's own width
   bool hidesPictureOnListPage;             // states 3 to 8: picture hidden, texts shown
+  std::uint32_t installModelId;            // the model id the install requests carry
+  ListIcon listIcon;
+  bool reportsInstallFailures;             // failure analytics per failed plug-in
+  const char* troubleshootingKey;          // the failure page's text (brand token replaced)
 };
 
 // Every device tour, in the order of the family's list.
@@ -53,11 +64,31 @@ std::uint32_t colourIndexRuleB(std::uint32_t extendedId);
 // The resource name of the device picture of the row for that extended id.
 std::string devicePictureName(const DeviceTourRow& row, std::uint32_t extendedId);
 
+// The keys of the list page's texts that the application scan chooses.
+struct TourListTexts {
+  const char* noAppsDescription;     // nothing found, nothing installed
+  const char* noAppsButton;
+  const char* selectDescription;     // every counted record found, or found and existing
+  const char* remainingDescription;  // records left that are neither
+  const char* foundPlural;           // the counted title's formats
+  const char* foundSingle;
+};
+inline constexpr TourListTexts kDialTourListTexts = {
+    "SEEMS_NO_OPTIMIZED_APPS_INSTALLED", "CONTINUE_BUTTON_TITLE", "CLICK_INSTALL_PROFILES_TO_INSTALL",
+    "SOME_OPTIMIZED_APPS_NOT_INSTALLED", "FOUND_OPTIMIZED_APPS",  "FOUND_OPTIMIZED_APP"};
+inline constexpr TourListTexts kDeviceTourListTexts = {
+    "NO_OPTIMIZED_APPS_INSTALLED",   "CONTINUE_WITHOUT_INSTALLING",     "SELECT_THE_ONES_YOU_WANT_TO_INSTALL",
+    "REMAINING_APPS_NOT_INSTALLED", "FOUND_PREDEFINED_OPTIMIZED_APPS", "FOUND_PREDEFINED_OPTIMIZED_APP"};
+
 // The dial keyboard's tour.
 inline constexpr const char* kVantorTourClassName = "VantorOnboardingViewController";
 inline constexpr std::uint32_t kVantorModelId = 0x6B350;
 inline constexpr const char* kVantorSessionTag = "MIRELLE_OB_SESSION";
 inline constexpr const char* kVantorPluginSessionTag = "PLUGIN_OB_SESSION";
 inline constexpr const char* kVantorPicture = "XX_6b350";
+// Its row (its tutorials are sheets of their own, it keeps no dismissal record), and
+// whether a row is it.
+const DeviceTourRow& dialTourRow();
+bool isDialTour(const DeviceTourRow& row);
 
 }  // namespace onboarder::tours

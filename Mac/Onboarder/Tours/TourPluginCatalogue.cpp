@@ -39,8 +39,7 @@ std::string lastPathComponent(const std::string& path) {
 }
 
 bool whitelistedOrUnknown(const TourPluginEntry& record) {
-  const plist::Value* verdict = record.values.get(kEntryWhitelisted);
-  return !verdict || verdict->readBool().value_or(false);
+  return record.whitelisted().value_or(true);
 }
 
 }  // namespace

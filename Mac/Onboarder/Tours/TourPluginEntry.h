@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ struct TourPluginEntry {
   std::string friendlyName() const { return values.getString(kEntryFriendlyName); }
   bool appFound() const { return values.getBool(kEntryAppFound, false); }
   bool existingProfile() const { return values.getBool(kEntryExistingProfile, false); }
+  // The white-list verdict; none when the record has none.
+  std::optional<bool> whitelisted() const {
+    const plist::Value* verdict = values.get(kEntryWhitelisted);
+    if (!verdict) return std::nullopt;
+    return verdict->readBool().value_or(false);
+  }
 };
 
 using TourPluginRecord = std::shared_ptr<const TourPluginEntry>;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThreadPool>
 #include <syslog.h>
 
 #include <filesystem>
@@ -9,13 +10,29 @@
 #include "Mac/Common/Analytics/QBAnalytics.h"
 #include "Mac/Common/FoundationAdditions/NSBundle+PackageResources.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Account/QBSSO.h"
+#include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
+#include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Platform/desktop/SpawnLauncher.h"
 
 namespace onboarder::tours {
 
 namespace {
+
+// The onboarding host over the pane's resources and the window's devices.
+QBOnboarderCore::Context onboarderContext(const prefpane::PaneResources& resources) {
+  QBOnboarderCore::Context context;
+  context.mainBundle = resources.bundle();
+  context.findDevice = [](std::uint32_t model) -> std::optional<QBOnboarderCore::Device> {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    const auto device = pane ? pane->findDeviceByPid(model) : nullptr;
+    if (!device) return std::nullopt;
+    return QBOnboarderCore::Device{device->deviceType, device->name};
+  };
+  return context;
+}
 
 desktop::Launcher& linkLauncher() {
   static desktop::SpawnLauncher launcher;
@@ -38,14 +55,7 @@ TourServices TourServices::window() {
           error);
     };
     if (!exists(extended) && !exists(0)) return nullptr;
-    QBOnboarderCore::Context context;
-    context.mainBundle = resources->bundle();
-    context.findDevice = [](std::uint32_t model) -> std::optional<QBOnboarderCore::Device> {
-      prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
-      const auto device = pane ? pane->findDeviceByPid(model) : nullptr;
-      if (!device) return std::nullopt;
-      return QBOnboarderCore::Device{device->deviceType, device->name};
-    };
+    QBOnboarderCore::Context context = onboarderContext(*resources);
     return std::make_unique<OnboarderCorePresentation>(std::move(context));
   };
   services.recordDismissal = [](std::uint32_t model, std::uint32_t unit, const plist::Dictionary& record) {
@@ -86,6 +96,62 @@ TourServices TourServices::window() {
   services.icons = TourIconSource::window();
   prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
   services.loop = pane ? &pane->mainLoop() : runloop::RunLoop::main();
+  services.runInBackground = [](std::function<void()> job) { QThreadPool::globalInstance()->start(std::move(job)); };
+  services.applicationScanned = [](bool found, const std::string& name, const std::string& publisher, bool init) {
+    corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics();
+    if (!analytics) return;
+    if (found)
+      analytics->vantorApplicationFoundPublisherInit(name, publisher, init);
+    else
+      analytics->vantorApplicationNotFoundPublisherInit(name, publisher, init);
+  };
+  services.pluginInstallOutcome = [](bool succeeded, std::uint32_t model, std::uint32_t unit, const std::string& app,
+                                     const std::string& publisher, bool corv, bool naked, bool developer) {
+    corv::QBAnalytics* analytics = corv::QBAnalytics::sharedAnalytics();
+    if (!analytics) return;
+    if (succeeded)
+      analytics->pluginInstalledForDeviceUnitIdAppPublisherCorvNakedDeveloper(model, unit, app, publisher, corv, naked,
+                                                                              developer);
+    else
+      analytics->pluginInstallFailedForDeviceUnitIdAppPublisherCorvNakedDeveloper(model, unit, app, publisher, corv,
+                                                                                  naked, developer);
+  };
+  services.notifications = pane ? pane->notificationCenter() : nullptr;
+  services.showDuplicateNotice = [](const std::string& text, QWidget* sheet) {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    if (!pane) return;
+    auto notice = std::make_shared<prefpane::GenericModalNotificationViewController>(
+        prefpane::GenericModalNotificationViewController::NoCancelButton{});
+    notice->setNotificationText(QString::fromStdString(text));
+    pane->modalQueue().addModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
+        notice, [](QWidget*, std::int64_t, std::optional<bool>) {}, sheet);
+  };
+  services.settingsChanged = [] {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    if (!pane) return;
+    pane->sso().settingsChanged([](bool success, const plist::Dictionary& result, const std::string& error) {
+      if (success) return;
+      if (result.getInteger("error_code") == 408) prefpane::paneLog("OnboardingViewController", 3, "SSO request timed out.");
+      else prefpane::paneLog("OnboardingViewController", 3, "SSO error : %s", error.c_str());
+    });
+  };
+  services.makeTutorialSheet = [](TourTutorialSheetDelegate* delegate) -> std::unique_ptr<TourTutorialSheet> {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    const prefpane::PaneResources* resources = prefpane::PaneResources::sharedInstance();
+    if (!pane || !resources) return nullptr;
+    QBOnboarderCore::Context context = onboarderContext(*resources);
+    return OnboarderTutorialSheet::make(delegate, &pane->modalQueue(), std::move(context));
+  };
+  services.connectedDeviceExtendedId = [](std::uint32_t model, std::uint32_t unit) -> std::optional<std::uint32_t> {
+    prefpane::PrefsPane* pane = prefpane::PrefsPane::sharedInstance();
+    const auto device = pane ? pane->findDeviceByPidUnitId(model, unit) : nullptr;
+    if (!device) return std::nullopt;
+    return device->extendedModelId;
+  };
+  services.brandedString = [](const std::string& key) {
+    const prefpane::PaneResources* resources = prefpane::PaneResources::sharedInstance();
+    return resources ? resources->XlocalizedStringForKey(key) : key;
+  };
   return services;
 }
 

@@ -4,6 +4,7 @@
 // (links). TourServices::window() gives the settings window's own; tests replace members.
 
 #include <QUrl>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +16,8 @@
 #include "Mac/Onboarder/Tours/TourAgent.h"
 #include "Mac/Onboarder/Tours/TourPluginCatalogue.h"
 #include "Mac/Onboarder/Tours/TourPresentation.h"
+#include "Mac/Onboarder/Tours/TourTutorialSheet.h"
+#include "Platform/ipc/NotificationCenter.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -39,6 +42,27 @@ struct TourServices {
   std::function<void(const std::string& line)> systemLog;
   TourIconSource icons;
   runloop::RunLoop* loop = nullptr;
+
+  // The application scan's background work (a worker of the window's thread pool).
+  std::function<void(std::function<void()>)> runInBackground;
+  // The application scan's analytics (name, publisher, the tour's first-run flag), and an
+  // installation's per plug-in (device, unit, application, publisher, by the suite's maker,
+  // not white-listed, developer mode).
+  std::function<void(bool found, const std::string& name, const std::string& publisher, bool init)> applicationScanned;
+  std::function<void(bool succeeded, std::uint32_t model, std::uint32_t unit, const std::string& app,
+                     const std::string& publisher, bool corv, bool naked, bool developer)>
+      pluginInstallOutcome;
+  // Where the plug-in install notifications come from (the user's distributed notifications).
+  ipc::NotificationCenter* notifications = nullptr;
+  // The notice over the tour's sheet that one application was chosen twice.
+  std::function<void(const std::string& text, QWidget* sheet)> showDuplicateNotice;
+  // The account service's note that the active device's settings changed.
+  std::function<void()> settingsChanged;
+  // A tutorial sheet of its own over the tour (the dial keyboard's); none when none can be made.
+  std::function<std::unique_ptr<TourTutorialSheet>(TourTutorialSheetDelegate*)> makeTutorialSheet;
+  std::function<std::optional<std::uint32_t>(std::uint32_t, std::uint32_t)> connectedDeviceExtendedId;
+  // The brand-token lookup of the settings bundle (XlocalizedStringForKey).
+  std::function<std::string(const std::string& key)> brandedString;
 
   // The settings window's: its agent link, the onboarding host over the pane's resources,
   // the shared analytics, the pane, xdg-open and syslog(3).

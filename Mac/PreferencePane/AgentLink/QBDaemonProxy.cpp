@@ -132,6 +132,13 @@ void QBDaemonProxy::removeRestartRequiredNotification() {
 
 bool QBDaemonProxy::isDeveloperMode() { return boolResult("isDeveloperMode"); }
 
+void QBDaemonProxy::installPlugins(const plist::Array& requests) {
+  std::vector<plist::Dictionary> dictionaries;
+  for (const plist::Value& request : requests)
+    if (const plist::Dictionary* dictionary = request.asDict()) dictionaries.push_back(*dictionary);
+  invoke(kAccess, "installPlugins", [&](sdbus::Message& m) { ipc::writeDictionaries(m, dictionaries); }, {}, true);
+}
+
 bool QBDaemonProxy::didAutomaticallySignout() { return boolResult("didAutomaticallySignout"); }
 bool QBDaemonProxy::systemRestartIsRequired() { return boolResult("systemRestartIsRequired"); }
 

@@ -46,6 +46,8 @@ class QBDaemonProxy {
   void notifyPendingUpdates();
   void removeRestartRequiredNotification();
   bool isDeveloperMode();
+  // One-way: the results come as plug-in install notifications.
+  void installPlugins(const plist::Array& requests);
   bool didAutomaticallySignout();
   // Connected devices this product does not serve: decimal product id -> name.
   plist::Dictionary getHalvetDeviceInfoList();

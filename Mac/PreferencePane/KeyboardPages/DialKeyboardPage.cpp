@@ -9,6 +9,7 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/KeyboardPages/CrossSupportedDevices.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -121,15 +122,15 @@ void DialKeyboardPage::viewDidSlideOnScreen() {
   if (!pane) return;
   const auto& shown = pane->modalQueue().arrayModalViewControllers();
   const auto* onScreen = shown.empty() ? nullptr : dynamic_cast<const OnboardingViewController*>(shown.front().get());
-  const auto* dialTour = dynamic_cast<const VantorOnboardingViewController*>(onScreen);
+  const auto* dialTour = onScreen && onScreen->isDialKeyboardTour() ? onScreen : nullptr;
   if (onScreen && !dialTour) return;
   auto agent = proxy();
   const plist::Dictionary settings = agent ? agent->getDeviceSettingsUnitId(modelId(), unitId()) : plist::Dictionary();
   if (AppSSPopupController* popup = pane->aspc()) popup->updateBadge();
   if (dialTour) {
-    if (dialTour->onboardingState() == VantorOnboardingViewController::kStateStarted)
+    if (dialTour->dialTourState() == VantorOnboardingViewController::kStateStarted)
       paneLog(kTag, 3, "Onboarding controller is on searching optimized app page.");
-    else paneLog(kTag, 3, "Onboarding controller state: %d", dialTour->onboardingState());
+    else paneLog(kTag, 3, "Onboarding controller state: %d", dialTour->dialTourState());
     return;
   }
   if (agentvalues::flag(settings.get(kOnBoardingHasRunKey)).value_or(false)) {
@@ -138,7 +139,16 @@ void DialKeyboardPage::viewDidSlideOnScreen() {
   }
   if (pane->velmoraSupportNotificationController()) return;
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
-      std::make_shared<VantorOnboardingViewController>(modelId(), unitId()), [](QWidget*, long, std::optional<bool>) {});
+      makeDialTour(0), [](QWidget*, long, std::optional<bool>) {});
+}
+
+// The window's guided tour for the keyboard where the tours are installed, else the least one.
+std::shared_ptr<OnboardingViewController> DialKeyboardPage::makeDialTour(std::int32_t state) {
+  if (const GuidedTourMaker& make = guidedTourMaker())
+    if (auto tour = make(modelId(), unitId(), extendedModelId(), state, {})) return tour;
+  auto least = std::make_shared<VantorOnboardingViewController>(modelId(), unitId());
+  least->setOnboardingState(state);
+  return least;
 }
 
 void DialKeyboardPage::showOnboardingClicked() {
@@ -148,10 +158,8 @@ void DialKeyboardPage::showOnboardingClicked() {
     paneLog(kTag, 3, "===> Onboarding already visible!");
     return;
   }
-  auto tour = std::make_shared<VantorOnboardingViewController>(modelId(), unitId());
-  tour->setOnboardingState(kTutorialsState);
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
-      tour, [](QWidget*, long, std::optional<bool>) {});
+      makeDialTour(kTutorialsState), [](QWidget*, long, std::optional<bool>) {});
 }
 
 // For an application profile its plug-in's assignments come back (where the device

@@ -7,6 +7,7 @@
 // Main thread.
 
 #include "Mac/PreferencePane/KeyboardPages/HotspotKeyboardPage.h"
+#include "Mac/PreferencePane/Onboarding/OnboardingViewController.h"
 #include "Mac/PreferencePane/Pages/Dial/CTView.h"
 #include "Mac/PreferencePane/Pages/Dial/CTViewController.h"
 
@@ -54,6 +55,7 @@ class DialKeyboardPage final : public HotspotKeyboardPage {
   void addOwnParts(QWidget& view) override;
 
  private:
+  std::shared_ptr<OnboardingViewController> makeDialTour(std::int32_t state);
   // The successor's own list takes the right Fn key from the page.
   void hideFnHotspotForCrossSupport();
 

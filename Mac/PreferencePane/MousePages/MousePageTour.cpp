@@ -54,7 +54,7 @@ void MousePageTour::decideOnSlideOn(DeviceViewController& page, const MousePageT
     else paneLog(rules.className, 3, "%s onboarding controller state: %d", rules.logPrefix, state);
     return;
   }
-  if (pane->modalQueue().isModalNotificationPendingForClass<DeviceTourSheet>()) {
+  if (pane->modalQueue().isModalNotificationPendingForClass<OnboardingViewController>()) {
     paneLog(rules.className, 3, "%s onboarding controller already in penging list", rules.logPrefix);
     return;
   }

@@ -2,6 +2,10 @@
 // The base of the window's guided tours: sheets the window recognises as tours at the head
 // of its shown sheets.
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
 
 namespace prefpane {
@@ -10,6 +14,21 @@ class OnboardingViewController : public GenericModalNotificationViewController {
  public:
   OnboardingViewController() : GenericModalNotificationViewController(NoCancelButton{}) {}
   const char* className() const override { return "OnboardingViewController"; }
+
+  // The dial keyboard's tour: whether this is it, whether it is at a state from which it
+  // goes on at the application scan when the window asks again (2 or 4), and that step.
+  virtual bool isDialKeyboardTour() const { return false; }
+  virtual std::int32_t dialTourState() const { return 0; }
+  virtual bool canJumpToAppScan() const { return false; }
+  virtual void jumpToAppScan() {}
 };
+
+// The dial keyboard's guided tour in state 2 for the keyboard (model, unit); installed where
+// the window has the guided tours (empty: the window's least tour).
+using DialTourMaker = std::function<std::shared_ptr<OnboardingViewController>(std::uint32_t, std::uint32_t)>;
+inline DialTourMaker& dialTourMaker() {
+  static DialTourMaker maker;
+  return maker;
+}
 
 }  // namespace prefpane

@@ -1,5 +1,6 @@
 #pragma once
-// The guided plug-in tour of the keyboard with the dial, in its least form: a sheet for one
+// The guided plug-in tour of the keyboard with the dial, in its least form (the window's when
+// the guided tours are not installed): a sheet for one
 // device that knows the tour's state (the window starts a tour at 2; 2 and 4 are tours that
 // may jump to the application scan) and takes that jump.
 
@@ -24,9 +25,12 @@ class VantorOnboardingViewController final : public OnboardingViewController {
   std::int32_t onboardingState() const { return onboardingState_; }
   void setOnboardingState(std::int32_t state) { onboardingState_ = state; }
   // A tour in state 2 or 4 that is asked again goes on at the application scan.
-  bool canJumpToAppScan() const {
+  bool isDialKeyboardTour() const override { return true; }
+  std::int32_t dialTourState() const override { return onboardingState_; }
+  bool canJumpToAppScan() const override {
     return onboardingState_ == kStateStarted || onboardingState_ == kStateAppScanReady;
   }
+  void jumpToAppScan() override { showAppScanAppPage(); }
   void showAppScanAppPage();
 
  private:

@@ -29,7 +29,9 @@ struct WindowOnRealAgent {
   }
   // Loads, shows and selects the pane, and waits until it shows its first page.
   bool open() {
-    pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &pages});
+    PrefsPane::Context context{&host, &loop, &link, &hostDefaults, nullptr, &pages};
+    context.notifications = notifications;
+    pane = std::make_unique<PrefsPane>(std::move(context));
     pane->assignMainView();
     pane->mainView()->resize(900, 700);
     pane->mainView()->show();
@@ -47,6 +49,8 @@ struct WindowOnRealAgent {
   ControllerClassesFactory pages;
   RecordingHost host;
   std::unique_ptr<PrefsPane> pane;
+  // The user's distributed notifications the window follows (none unless a test sets it).
+  ipc::NotificationCenter* notifications = nullptr;
 };
 
 // Waits (within `guard`) until the agent lists `count` devices; whether it does.

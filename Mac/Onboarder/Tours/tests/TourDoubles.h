@@ -15,6 +15,7 @@
 
 #include "Mac/Onboarder/Tours/TourAgent.h"
 #include "Mac/Onboarder/Tours/TourPresentation.h"
+#include "Mac/Onboarder/Tours/TourTutorialSheet.h"
 
 namespace onboarder::tours::testing {
 
@@ -47,6 +48,7 @@ class ScriptedTourAgent final : public TourAgent, public TourAgentCalls, public 
     ++developerModeRequests;
     return developerMode;
   }
+  void installPlugins(const plist::Array& requests) override { installs.push_back(requests); }
 
   struct Write {
     std::uint32_t modelId, unitId;
@@ -58,6 +60,7 @@ class ScriptedTourAgent final : public TourAgent, public TourAgentCalls, public 
   std::vector<plist::Dictionary> rows;
   std::map<std::string, std::int32_t> presence;
   std::vector<Write> writes;
+  std::vector<plist::Array> installs;
   std::vector<std::pair<std::int32_t, std::uint32_t>> rowRequests;
   std::vector<std::string> presenceRequests;
   std::vector<bool> matchFlags;
@@ -113,6 +116,45 @@ class FakePresentation final : public TourPresentation {
  private:
   std::shared_ptr<Script> script_;
   QPointer<QWidget> view_;
+  bool completed_ = false;
+};
+
+// A tutorial sheet that writes down what it was opened for; the test closes it.
+class FakeTutorialSheet final : public TourTutorialSheet {
+ public:
+  struct Script {
+    bool opens = true;
+    std::vector<std::string> opened;  // "device 0x..." or "plugin GUID", with the tag
+    FakeTutorialSheet* current = nullptr;
+  };
+  FakeTutorialSheet(std::shared_ptr<Script> script, TourTutorialSheetDelegate* delegate)
+      : script_(std::move(script)), delegate_(delegate) {
+    script_->current = this;
+  }
+  ~FakeTutorialSheet() override {
+    if (script_->current == this) script_->current = nullptr;
+  }
+  bool completed() const override { return completed_; }
+  bool openForDeviceInParentWindow(std::uint32_t modelId, std::uint32_t, QWidget* parent) override {
+    char text[32];
+    std::snprintf(text, sizeof text, "device 0x%X", modelId);
+    script_->opened.push_back(std::string(text) + " " + info().value_or("") + (parent ? "" : " no parent"));
+    return script_->opens;
+  }
+  bool openForPluginInParentWindow(const std::string& guid, QWidget* parent) override {
+    script_->opened.push_back("plugin " + guid + " " + info().value_or("") + (parent ? "" : " no parent"));
+    return script_->opens;
+  }
+  void close() override { finish(false); }
+  // The page ends, having said "done" or not.
+  void finish(bool done) {
+    completed_ = done;
+    delegate_->simpleSheetWillCloseNavigationHint(*this, done ? 1 : 0);
+  }
+
+ private:
+  std::shared_ptr<Script> script_;
+  TourTutorialSheetDelegate* delegate_;
   bool completed_ = false;
 };
 

@@ -16,6 +16,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
+#include "Mac/Onboarder/Tours/tests/TourWindowOnRealAgent.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 
 namespace onboarder::tours {
@@ -50,48 +51,14 @@ TEST(TourOnRealAgent, FirstTourRecordsItsSessionAndSwitchesProfilesOnASecondOnly
       static_cast<std::uint32_t>(client.getDeviceInfoList().front().getInteger("unitId", 0));
   ASSERT_FALSE(client.getDeviceSettingsUnitId(kMouse, unit).contains("onBoardingHasRun"));
 
-  struct SharedResources {
-    prefpane::PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
-    SharedResources() { prefpane::PaneResources::setSharedInstance(&resources); }
-    ~SharedResources() { prefpane::PaneResources::setSharedInstance(nullptr); }
-  } windowResources;
-  // The popup's own agent calls go to the session bus, which is the test's; the desktop
-  // settings stay in memory, so that nothing else holds that bus once it goes.
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", buses.session.address().c_str(), 1);
-  ::setenv("GSETTINGS_BACKEND", "memory", 1);
-  WindowOnRealAgent window(buses.session.address(), home.path());
-  prefpane::QBUIDaemonInterface::setSharedInstance(&window.link);
-  installGuidedTours();
-  struct Uninstall {
-    ~Uninstall() {
-      uninstallGuidedTours();
-      prefpane::QBUIDaemonInterface::setSharedInstance(nullptr);
-    }
-  } uninstall;
-  std::vector<std::string> windowLog;
-  prefpane::setPaneLogSink([&](const std::string& tag, unsigned, const std::string& line) {
-    windowLog.push_back(tag + ": " + line);
-  });
-  struct UnsetSink {
-    ~UnsetSink() { prefpane::setPaneLogSink({}); }
-  } unsetSink;
-  auto logged = [&] {
-    std::string out;
-    for (const std::string& line : windowLog) out += "\n  " + line;
-    return out;
-  };
+  testing::TourWindowOnRealAgent rig(buses.session.address(), home.path());
+  WindowOnRealAgent& window = rig.window;
+  auto logged = [&] { return rig.logged(); };
   ASSERT_TRUE(window.open()) << agent.log();
   runloop::ManualRunLoop& loop = window.loop;
   prefpane::PrefsPane& pane = *window.pane;
   pane.resizeAnimation();
-  auto turnUntil = [&](auto done) {
-    for (auto until = std::chrono::steady_clock::now() + agent::testing::kGuard; !done();) {
-      if (std::chrono::steady_clock::now() > until) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      if (loop.runOnce() == 0) loop.advance(50ms);
-    }
-    return true;
-  };
+  auto turnUntil = [&](const std::function<bool()>& done) { return rig.turnUntil(done); };
 
   // The window opens on the mouse's page (its tile, where the selector shows first); the
   // page's first appearance opens the tour.

@@ -10,6 +10,7 @@
 #include "Mac/Onboarder/Tours/GuidedTours.h"
 #include "Mac/Onboarder/Tours/TourFamily.h"
 #include "Mac/Onboarder/Tours/TourPluginCatalogue.h"
+#include "Mac/Onboarder/Tours/VantorOnboardingViewController.h"
 #include "Mac/Onboarder/Tours/tests/TourDoubles.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -383,8 +384,22 @@ TEST(GuidedTours, PagesOfAFamilyGetItsTourWithTheirStateAndChoice) {
   EXPECT_EQ(tour->onboardingState(), TourStateScanningApps);
   EXPECT_EQ(tour->preselectedProfiles(), (std::optional<std::set<std::string>>{{kPhotoshop, kChrome}}));
   EXPECT_EQ(make(0x4082, 1, 0, TourStateTutorial, {}), nullptr);  // a family without a device tour
+
+  // The dial keyboard's: the page's tour button opens it on its tutorials alone, the
+  // window's plug-in request on the scan, from which it goes on when asked again.
+  auto button = make(kVantorModelId, 4, 0, TourStateAppTutorials, {});
+  auto* dial = dynamic_cast<VantorOnboardingViewController*>(button.get());
+  ASSERT_NE(dial, nullptr);
+  EXPECT_TRUE(dial->skipToTutorials());
+  ASSERT_TRUE(prefpane::dialTourMaker());
+  auto requested = prefpane::dialTourMaker()(kVantorModelId, 4);
+  ASSERT_NE(dynamic_cast<VantorOnboardingViewController*>(requested.get()), nullptr);
+  EXPECT_TRUE(requested->isDialKeyboardTour());
+  EXPECT_TRUE(requested->canJumpToAppScan());
+  EXPECT_FALSE(button->canJumpToAppScan());
   uninstallGuidedTours();
   EXPECT_FALSE(prefpane::keyboardpages::guidedTourMaker());
+  EXPECT_FALSE(prefpane::dialTourMaker());
 }
 
 }  // namespace

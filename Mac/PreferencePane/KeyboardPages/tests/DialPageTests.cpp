@@ -16,6 +16,7 @@
 #include "Mac/PreferencePane/KeyboardPages/CrossSupportedDevices.h"
 #include "Mac/PreferencePane/KeyboardPages/DialKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
 
 namespace prefpane::testing {
@@ -196,6 +197,34 @@ TEST_F(DialPage, TheTourComesUntilTheAgentSaysItRan) {
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(pane->modalQueue().isModalNotificationPendingForClass<VantorOnboardingViewController>() ||
               pane->modalQueue().isModalNotificationShowingForClass<VantorOnboardingViewController>());
+}
+
+// Where the window has its guided tours, the page's openers take the keyboard's from there:
+// the first appearance at the intro, the tour button at the applications' tutorials.
+TEST_F(DialPage, ThePagesOpenersTakeTheWindowsGuidedTourWhereOneIsInstalled) {
+  class DialTour final : public OnboardingViewController {
+   public:
+    bool isDialKeyboardTour() const override { return true; }
+  };
+  std::vector<std::pair<std::uint32_t, int>> made;
+  keyboardpages::guidedTourMaker() = [&made](std::uint32_t model, std::uint32_t, std::uint32_t, int state, const plist::Array&) {
+    made.push_back({model, state});
+    return std::make_shared<DialTour>();
+  };
+  struct Uninstall {
+    ~Uninstall() { keyboardpages::guidedTourMaker() = nullptr; }
+  } uninstall;
+  page = openOn<DialKeyboardPage>({kDialKeyboard});
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(made, (std::vector<std::pair<std::uint32_t, int>>{{kDialKeyboard, 0}}));
+  EXPECT_FALSE(pane->modalQueue().isModalNotificationPendingForClass<VantorOnboardingViewController>() ||
+               pane->modalQueue().isModalNotificationShowingForClass<VantorOnboardingViewController>());
+  ASSERT_TRUE(turnUntil([&] {
+    if (pane->modalQueue().isAnyModalNotificationShowing()) pane->modalQueue().cancelModal(0);
+    return !pane->modalQueue().isAnyModalNotificationShowing();
+  }));
+  page->showOnboardingClicked();
+  EXPECT_EQ(made.back(), (std::pair<std::uint32_t, int>{kDialKeyboard, DialKeyboardPage::kTutorialsState}));
 }
 
 TEST_F(DialPage, ARestoreForAnApplicationNamesItsProfileToThePlugins) {

@@ -66,5 +66,21 @@ TEST_F(MousePageTourOnFakeAgent, ATourThatRanIsNotQueuedAgainAndTheButtonWaitsFo
   EXPECT_EQ(tours(), 1u);
 }
 
+TEST_F(MousePageTourOnFakeAgent, AGuidedTourOfAnyKindWaitingInTheQueueCountsAsThePagesOwn) {
+  ASSERT_TRUE(open(0x6B025, 3, {{"onBoardingHasRun", true}}));
+  // A notice shows; a guided tour of another kind than the pages' own waits behind it.
+  const auto ignore = [](QWidget*, std::int64_t, std::optional<bool>) {};
+  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+      std::make_shared<GenericModalNotificationViewController>(), ignore);
+  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+      std::make_shared<OnboardingViewController>(), ignore);
+  settleWindow(driver, loop);
+  ASSERT_TRUE(pane->modalQueue().isModalNotificationPendingForClass<OnboardingViewController>());
+  log.lines.clear();
+  page->viewDidSlideOnScreen();
+  EXPECT_TRUE(logged("0x6b025 onboarding controller already in penging list"));
+  EXPECT_FALSE(logged("onboarding already ran previously"));
+}
+
 }  // namespace
 }  // namespace prefpane::mousepages::testing
