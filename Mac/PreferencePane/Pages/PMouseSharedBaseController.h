@@ -155,7 +155,7 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   bool switchIsOn() const;
 
   plist::Dictionary currentTravexDictionary_;
-  std::shared_ptr<QBTravexConfiguration> currentTravexConfiguration_ = std::make_shared<QBTravexConfiguration>(plist::Dictionary{});
+  std::shared_ptr<QBTravexConfiguration> currentTravexConfiguration_ = std::make_shared<QBTravexConfiguration>();
   std::shared_ptr<DSheetViewController> discoverySheet_;
   bool isCurrentlyPerformingDiscovery_ = false;
   bool wasEnabledBeforeDiscoveryStarted_ = false;
