@@ -118,6 +118,7 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   }
   void onDeleteHostClicked(QBTravexHost& host) override;
   void onAddHostClicked() override;
+  std::uint32_t modelId() const override { return DeviceViewController::modelId(); }
   void syncSettingsWhenConnected(bool sync);
   void queryHostsConnectedState();
   void refreshGlobalSettings();
