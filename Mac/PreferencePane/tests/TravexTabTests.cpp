@@ -351,7 +351,7 @@ TEST_F(TravexTab, DiscoveryOutcomesByMode) {
     ASSERT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "done"}, {"travexDiscoveredHostsCount", c.found}},
                      [&] { return !page->isCurrentlyPerformingDiscovery(); }));
     EXPECT_FALSE(page->isCurrentlyPerformingDiscovery());
-    EXPECT_EQ(sheet->state(), c.timedOut ? DSheetViewController::kTimedOut : DSheetViewController::kDone);
+    EXPECT_EQ(sheet->state(), c.timedOut ? DSheetViewController::kDiscoveryTimedOut : DSheetViewController::kTravexSetUpReadyToUse);
     if (c.timedOut && !c.enabledBefore) {
       EXPECT_EQ(page->enableEdgeSwitching->state(), 0) << "the switch goes back off";
       const auto writes = writtenSettings(kWriteWithContext);
@@ -388,7 +388,7 @@ TEST_F(TravexTab, ADiscoveryReportReadsNothingAndProgressReachesTheSheet) {
   ASSERT_NE(page->discoverySheetViewController(), nullptr);
   freshCalls();
   ASSERT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "progress"}, {"travexDiscoveredHostsCount", 1}},
-                   [&] { return page->discoverySheetViewController()->state() == DSheetViewController::kFound; }));
+                   [&] { return page->discoverySheetViewController()->state() == DSheetViewController::kAtLeastOneComputerDiscovered; }));
   EXPECT_TRUE(callsOf("getDeviceSettingsUnitIdForAppPathForSettingsGroup").empty());
   EXPECT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "running"}},
                    [&] { return logged("-- discovery modal sheet is already visible."); }));
