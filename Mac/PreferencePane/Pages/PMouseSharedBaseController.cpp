@@ -697,6 +697,7 @@ void PMouseSharedBaseController::dataFromDaemonViaVC(const plist::Dictionary& us
     case 9: handleHostAdded(userInfo); break;
     default: break;
   }
+  if (PViewController* controller = travexController()) controller->dataFromDaemonViaVC(userInfo);
 }
 
 void PMouseSharedBaseController::handleDeviceAddedOrRemoved(const plist::Dictionary& userInfo, bool added) {
