@@ -84,15 +84,7 @@ void PMouseSharedBaseController::awakeFromNib() {
   darkConfigurationViewBackgroundOutlet = controller->darkConfigurationViewBackgroundOutlet;
   if (enableEdgeSwitching)
     enableEdgeSwitching->setAction([this](QBUIThumbSwitch* sender) { enableEdgeSwitchingCheckboxWasClicked(sender); });
-  if (linkToKeyboardOutlet)
-    linkToKeyboardOutlet->setAction([this](CorvanePopupButtonView* s) { linkedKeyboardSelectionChanged(s); });
-  if (clipboardSyncOutlet)
-    clipboardSyncOutlet->setAction([this](CorvanePopupButtonView* s) { clipboardSyncSelectionChanged(s); });
-  if (hotCornersOutlet) hotCornersOutlet->setAction([this](CorvanePopupButtonView* s) { hotCornersSelectionChanged(s); });
-  if (ctrlKeyEnabledOutlet)
-    ctrlKeyEnabledOutlet->setAction([this](CorvanePopupButtonView* s) { ctrlKeyEnabledSelectionChanged(s); });
-  if (showTravexInMenuBarOutlet)
-    showTravexInMenuBarOutlet->setAction([this](CorvaneCheckboxView* s) { showTravexIconOnMenuBarChanged(s); });
+  // The tab's choices reach the page through the tab, as its delegate.
   updateTravexUIForSelectedHost(nullptr);
   if (monitorConfigurationView) monitorConfigurationView->setDelegate(this);
 }

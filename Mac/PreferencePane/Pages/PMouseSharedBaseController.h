@@ -128,11 +128,18 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   void setTabIdentifier(std::uint64_t identifier);
 
   // Control actions.
-  void linkedKeyboardSelectionChanged(CorvanePopupButtonView* sender);
+  void linkedKeyboardSelectionChanged(CorvanePopupButtonView* sender) override;
   void clipboardSyncSelectionChanged(CorvanePopupButtonView* sender);
   void ctrlKeyEnabledSelectionChanged(CorvanePopupButtonView* sender);
   void hotCornersSelectionChanged(CorvanePopupButtonView* sender);
   void showTravexIconOnMenuBarChanged(CorvaneCheckboxView* sender);
+  // From the tab, which hands itself over: the page reads its own controls.
+  void clipboardSyncSelectionChanged(PViewController*) override { clipboardSyncSelectionChanged(clipboardSyncOutlet); }
+  void ctrlKeyEnabledSelectionChanged(PViewController*) override { ctrlKeyEnabledSelectionChanged(ctrlKeyEnabledOutlet); }
+  void hotCornersSelectionChanged(PViewController*) override { hotCornersSelectionChanged(hotCornersOutlet); }
+  void showTravexIconOnMenuBarChanged(PViewController*) override {
+    showTravexIconOnMenuBarChanged(showTravexInMenuBarOutlet.data());
+  }
   void betaToTravexChange() { showTravexTabIfRegistered(); }
 
  protected:

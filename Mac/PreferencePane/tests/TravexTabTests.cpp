@@ -612,3 +612,32 @@ TEST_F(TravexTabCable, ThePointerTravelsBetweenTheLaptopsAndBack) {
 
 }  // namespace
 }  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+struct RecordingTabDelegate : PViewControllerDelegate {
+  std::vector<std::pair<std::string, const void*>> calls;
+  void startDiscoveryProcess(QObject* sender) override { calls.emplace_back("start", sender); }
+  void showTravexIconOnMenuBarChanged(PViewController* tab) override { calls.emplace_back("menu bar", tab); }
+};
+
+TEST_F(TravexTab, TheTabsChoicesReachItsDelegateOnTheNextTurn) {
+  PViewController& tab = *page->travexController();
+  RecordingTabDelegate recorder;
+  tab.setDelegate(&recorder);
+  tab.showTravexInMenuBarOutlet->click();  // the tab is not on screen: a click as the button takes it
+  EXPECT_TRUE(recorder.calls.empty()) << "not while the checkbox updates itself";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0], (std::pair<std::string, const void*>{"menu bar", &tab}));
+  tab.setDelegate(page);
+  // Through the page: the menu-bar setting is written to the agent's global settings.
+  freshCalls();
+  tab.showTravexInMenuBarOutlet->click();  // the tab is not on screen: a click as the button takes it
+  driver.settle(100);
+  EXPECT_EQ(callsOf("setDeviceSettingsUnitIdSettings").size(), 1u);
+}
+
+}  // namespace
+}  // namespace prefpane::testing

@@ -133,6 +133,38 @@ PViewController::PViewController(QWidget* view) : view_(view) {
   tabs_->addWidget(landing);
   buildNormalView(normal);
   buildLandingPage(landing);
+  wireChoices();
+}
+
+void PViewController::onNextTurn(std::function<void(PViewControllerDelegate&)> call) {
+  if (!view_) return;
+  QTimer::singleShot(0, view_.data(), [this, call = std::move(call)] {
+    if (delegate_) call(*delegate_);
+  });
+}
+
+// The controls send their actions on the turn after they changed (to a target that lives):
+// the delegate is called from there.
+void PViewController::wireChoices() {
+  linkToKeyboardOutlet->setTarget(view_);
+  linkToKeyboardOutlet->setAction([this](CorvanePopupButtonView* popup) {
+    if (delegate_) delegate_->linkedKeyboardSelectionChanged(popup);
+  });
+  clipboardSyncOutlet->setTarget(view_);
+  clipboardSyncOutlet->setAction([this](CorvanePopupButtonView*) {
+    if (delegate_) delegate_->clipboardSyncSelectionChanged(this);
+  });
+  ctrlKeyEnabledOutlet->setTarget(view_);
+  ctrlKeyEnabledOutlet->setAction([this](CorvanePopupButtonView*) {
+    if (delegate_) delegate_->ctrlKeyEnabledSelectionChanged(this);
+  });
+  hotCornersOutlet->setTarget(view_);
+  hotCornersOutlet->setAction([this](CorvanePopupButtonView*) {
+    if (delegate_) delegate_->hotCornersSelectionChanged(this);
+  });
+  // A click toggles the checkbox now; the page reads it on the next turn.
+  QObject::connect(showTravexInMenuBarOutlet, &QAbstractButton::clicked, view_,
+                   [this] { onNextTurn([this](PViewControllerDelegate& d) { d.showTravexIconOnMenuBarChanged(this); }); });
 }
 
 PViewController::~PViewController() {
@@ -330,9 +362,7 @@ void PViewController::onEnableTravex() {
   }
   if (!delegate_ || !enableButton_) return;
   // On the next turn: the button has finished its own update when the page reads it.
-  QTimer::singleShot(0, enableButton_.data(), [this] {
-    if (delegate_) delegate_->startDiscoveryProcess(enableButton_);
-  });
+  onNextTurn([this](PViewControllerDelegate& d) { d.startDiscoveryProcess(enableButton_); });
 }
 
 void PViewController::onLearnMore() { openOnboardingFeature(kOnboardingFeatureTravex); }

@@ -28,12 +28,20 @@
 namespace prefpane {
 
 class SlidingTabBaseViewController;
+class PViewController;
 
 class PViewControllerDelegate {
  public:
   virtual ~PViewControllerDelegate() = default;
   // The user asked on the landing page to turn the feature on.
   virtual void startDiscoveryProcess(QObject* sender) = 0;
+  // The set-up page's choices; a delegate takes those it wants. Each reaches it on the turn
+  // after the control changed, so that the control has finished its own update.
+  virtual void linkedKeyboardSelectionChanged(CorvanePopupButtonView* /*popup*/) {}
+  virtual void clipboardSyncSelectionChanged(PViewController* /*tab*/) {}
+  virtual void ctrlKeyEnabledSelectionChanged(PViewController* /*tab*/) {}
+  virtual void hotCornersSelectionChanged(PViewController* /*tab*/) {}
+  virtual void showTravexIconOnMenuBarChanged(PViewController* /*tab*/) {}
 };
 
 // Opens an onboarding presentation of a feature (1 the cross-computer presentation, 3 the
@@ -109,6 +117,8 @@ class PViewController {
   void buildNormalView(QWidget* normal);
   void buildLandingPage(QWidget* landing);
   bool askCableAttached();
+  void wireChoices();
+  void onNextTurn(std::function<void(PViewControllerDelegate&)> call);
   void openOnboardingFeature(std::int32_t feature);
 
   PViewControllerDelegate* delegate_ = nullptr;
