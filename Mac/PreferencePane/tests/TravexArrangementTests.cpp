@@ -137,6 +137,16 @@ TEST(TravexArrangement, RemoveCurrentHostAndTheAddHostTile) {
   EXPECT_TRUE(rig.tile(1)->isCurrentHost());
   EXPECT_FALSE(rig.tile(0)->isCurrentHost());
   EXPECT_FALSE(rig.view.addHostLayer()->unhoveredBackgroundColor());
+  {
+    // Drawn: the current computer's tile in its accent, the others white.
+    const QImage tiles = rig.view.grab().toImage();
+    auto inside = [&](std::int64_t index) {
+      const QRect g = rig.tile(index)->geometry();
+      return QColor(tiles.pixel(g.x() + 20, g.bottom() - 20));
+    };
+    EXPECT_EQ(inside(1), QColor(30, 232, 198));
+    EXPECT_EQ(inside(0), QColor(Qt::white));
+  }
   rig.view.setActiveHostIndex(-1);
   EXPECT_FALSE(rig.tile(1)->isCurrentHost());
   // This computer's slot is not configured: the add-host tile rests in cyan.
