@@ -16,24 +16,24 @@
 
 namespace prefpane::testing {
 
-struct BridgeSpec {
+struct BridgeLayout {
   const char* edge;
   std::int64_t target;
 };
-struct HostSpec {
+struct HostLayout {
   std::int64_t index;
   const char* name;
-  std::vector<BridgeSpec> bridges;
+  std::vector<BridgeLayout> bridges;
   bool configured = true;
   std::int64_t status = 1;
   int monitors = 1;
 };
 
-inline std::shared_ptr<QBTravexConfiguration> configurationOf(const std::vector<HostSpec>& hosts) {
+inline std::shared_ptr<QBTravexConfiguration> configurationOf(const std::vector<HostLayout>& hosts) {
   plist::Array infos;
-  for (const HostSpec& h : hosts) {
+  for (const HostLayout& h : hosts) {
     plist::Array bridges, monitors;
-    for (const BridgeSpec& b : h.bridges)
+    for (const BridgeLayout& b : h.bridges)
       bridges.push_back(plist::Value::dict({{"edge", b.edge}, {"target_host_index", b.target}}));
     for (int m = 0; m < h.monitors; ++m) monitors.push_back(plist::Value::dict({{"width", 1920}, {"height", 1080}}));
     infos.push_back(plist::Value::dict({{"host_index", h.index},
@@ -91,7 +91,7 @@ class ArrangementRig {
     view.resize(kWidth, kHeight);
     view.show();
   }
-  void take(const std::vector<HostSpec>& hosts) {
+  void take(const std::vector<HostLayout>& hosts) {
     configuration = configurationOf(hosts);
     view.setTravexConfiguration(configuration);
     driver.settle(400);

@@ -26,7 +26,7 @@ std::string places(const QBUIMonitorConfigurationView& view) {
 TEST(TravexArrangement, PlacesFollowTheBridges) {
   struct Case {
     const char* name;
-    std::vector<HostSpec> hosts;
+    std::vector<HostLayout> hosts;
     const char* places;
     Size2D extent;
     QSizeF tile;
@@ -92,7 +92,7 @@ TEST(TravexArrangement, AHostWithoutMonitorsCountsButHasNoTile) {
 
 TEST(TravexArrangement, TilesAreReboundWhenTheHostsMatchAndRecreatedWhenNot) {
   ArrangementRig rig;
-  const std::vector<HostSpec> hosts{{0, "A", {{"right", 1}}}, {1, "B", {{"left", 0}}}};
+  const std::vector<HostLayout> hosts{{0, "A", {{"right", 1}}}, {1, "B", {{"left", 0}}}};
   rig.take(hosts);
   PHostView* a = rig.tile(0);
   QPointer<PHostView> b = rig.tile(1);
@@ -111,7 +111,7 @@ TEST(TravexArrangement, RemoveCurrentHostAndTheAddHostTile) {
   struct Case {
     const char* name;
     std::uint32_t model;
-    std::vector<HostSpec> hosts;
+    std::vector<HostLayout> hosts;
     bool removable;
     bool addHostShown;
   };

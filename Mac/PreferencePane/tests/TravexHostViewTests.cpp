@@ -14,7 +14,7 @@
 namespace prefpane::testing {
 namespace {
 
-const std::vector<HostSpec> kTwo{{0, "A", {{"right", 1}}}, {1, "B", {{"left", 0}}}};
+const std::vector<HostLayout> kTwo{{0, "A", {{"right", 1}}}, {1, "B", {{"left", 0}}}};
 
 TEST(TravexHostView, DraggingStopsAtTheEditorsEdges) {
   struct Case {
