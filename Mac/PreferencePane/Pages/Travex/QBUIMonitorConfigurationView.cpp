@@ -269,8 +269,9 @@ void QBUIMonitorConfigurationView::setTravexConfiguration(std::shared_ptr<QBTrav
   } else {
     for (PHostView* view : hostViews_) {
       if (!view) continue;
+      // Later: the tile may be handling the event that led here. Until then it is a
+      // hidden child, and goes with this view at the latest.
       view->hide();
-      view->setParent(nullptr);
       view->deleteLater();
     }
     hostViews_.clear();
