@@ -84,15 +84,7 @@ void PMouseSharedBaseController::awakeFromNib() {
   darkConfigurationViewBackgroundOutlet = controller->darkConfigurationViewBackgroundOutlet;
   if (enableEdgeSwitching)
     enableEdgeSwitching->setAction([this](QBUIThumbSwitch* sender) { enableEdgeSwitchingCheckboxWasClicked(sender); });
-  if (linkToKeyboardOutlet)
-    linkToKeyboardOutlet->setAction([this](CorvanePopupButtonView* s) { linkedKeyboardSelectionChanged(s); });
-  if (clipboardSyncOutlet)
-    clipboardSyncOutlet->setAction([this](CorvanePopupButtonView* s) { clipboardSyncSelectionChanged(s); });
-  if (hotCornersOutlet) hotCornersOutlet->setAction([this](CorvanePopupButtonView* s) { hotCornersSelectionChanged(s); });
-  if (ctrlKeyEnabledOutlet)
-    ctrlKeyEnabledOutlet->setAction([this](CorvanePopupButtonView* s) { ctrlKeyEnabledSelectionChanged(s); });
-  if (showTravexInMenuBarOutlet)
-    showTravexInMenuBarOutlet->setAction([this](CorvaneCheckboxView* s) { showTravexIconOnMenuBarChanged(s); });
+  // The tab's choices reach the page through the tab, as its delegate.
   updateTravexUIForSelectedHost(nullptr);
   if (monitorConfigurationView) monitorConfigurationView->setDelegate(this);
 }
@@ -243,7 +235,8 @@ std::optional<plist::Dictionary> PMouseSharedBaseController::getCurrentUISetting
 void PMouseSharedBaseController::updateAllTravexUI() {
   const plist::Dictionary* travex = agentvalues::dict(&dictPreferences, kDaemonKeyTravexSettings);
   currentTravexDictionary_ = travex ? *travex : plist::Dictionary{};
-  currentTravexConfiguration_ = std::make_shared<QBTravexConfiguration>(currentTravexDictionary_);
+  currentTravexConfiguration_ =
+      travex ? std::make_shared<QBTravexConfiguration>(*travex) : std::make_shared<QBTravexConfiguration>();
   if (monitorConfigurationView) monitorConfigurationView->setTravexConfiguration(currentTravexConfiguration_);
   PrefsPane* pane = PrefsPane::sharedInstance();
   if (pane) {
@@ -360,11 +353,12 @@ void PMouseSharedBaseController::linkedKeyboardSelectionChanged(CorvanePopupButt
 }
 
 void PMouseSharedBaseController::storeUpdatedSettings(QBTravexConfiguration& configuration) {
-  plist::Dictionary n = configuration.serialization();
-  if (n.empty()) {
+  std::optional<plist::Dictionary> serialized = configuration.serialization();
+  if (!serialized) {
     paneLog(kTag, 0, "[PMouseSharedBaseController storeUpdatedSettings:...] - unable to write new travex settings to daemon");
     return;
   }
+  plist::Dictionary n = std::move(*serialized);
   paneLog(kTag, 3, "%s", plist::Value(n).describe().c_str());
   const plist::Array* old = currentTravexDictionary_.getArray(kHostsInfos);
   if (!old || old->size() != kHostChannels)
@@ -378,7 +372,8 @@ void PMouseSharedBaseController::storeUpdatedSettings(QBTravexConfiguration& con
       for (plist::Value& h : *newHosts->asArray()) {
         plist::Dictionary* host = h.asDict();
         if (!host || intOf(host, "host_index") != intOf(oldHost, "host_index")) continue;
-        if (!(*host == *oldHost)) {
+        // Compared as this window writes a host, so that keys it adds are no change.
+        if (!(*host == QBTravexHost(*oldHost).serialization().value_or(*oldHost))) {
           paneLog(kTag, 3, "-- host info for hostIndex: %d has changed.", static_cast<int>(intOf(host, "host_index")));
           host->set("revision", plist::Value(intOf(oldHost, "revision") + 1));
         }
@@ -694,6 +689,7 @@ void PMouseSharedBaseController::dataFromDaemonViaVC(const plist::Dictionary& us
     case 9: handleHostAdded(userInfo); break;
     default: break;
   }
+  if (PViewController* controller = travexController()) controller->dataFromDaemonViaVC(userInfo);
 }
 
 void PMouseSharedBaseController::handleDeviceAddedOrRemoved(const plist::Dictionary& userInfo, bool added) {

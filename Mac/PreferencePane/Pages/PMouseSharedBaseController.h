@@ -118,6 +118,7 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   }
   void onDeleteHostClicked(QBTravexHost& host) override;
   void onAddHostClicked() override;
+  std::uint32_t modelId() const override { return DeviceViewController::modelId(); }
   void syncSettingsWhenConnected(bool sync);
   void queryHostsConnectedState();
   void refreshGlobalSettings();
@@ -127,11 +128,18 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   void setTabIdentifier(std::uint64_t identifier);
 
   // Control actions.
-  void linkedKeyboardSelectionChanged(CorvanePopupButtonView* sender);
+  void linkedKeyboardSelectionChanged(CorvanePopupButtonView* sender) override;
   void clipboardSyncSelectionChanged(CorvanePopupButtonView* sender);
   void ctrlKeyEnabledSelectionChanged(CorvanePopupButtonView* sender);
   void hotCornersSelectionChanged(CorvanePopupButtonView* sender);
   void showTravexIconOnMenuBarChanged(CorvaneCheckboxView* sender);
+  // From the tab, which hands itself over: the page reads its own controls.
+  void clipboardSyncSelectionChanged(PViewController*) override { clipboardSyncSelectionChanged(clipboardSyncOutlet); }
+  void ctrlKeyEnabledSelectionChanged(PViewController*) override { ctrlKeyEnabledSelectionChanged(ctrlKeyEnabledOutlet); }
+  void hotCornersSelectionChanged(PViewController*) override { hotCornersSelectionChanged(hotCornersOutlet); }
+  void showTravexIconOnMenuBarChanged(PViewController*) override {
+    showTravexIconOnMenuBarChanged(showTravexInMenuBarOutlet.data());
+  }
   void betaToTravexChange() { showTravexTabIfRegistered(); }
 
  protected:
@@ -155,7 +163,7 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   bool switchIsOn() const;
 
   plist::Dictionary currentTravexDictionary_;
-  std::shared_ptr<QBTravexConfiguration> currentTravexConfiguration_ = std::make_shared<QBTravexConfiguration>(plist::Dictionary{});
+  std::shared_ptr<QBTravexConfiguration> currentTravexConfiguration_ = std::make_shared<QBTravexConfiguration>();
   std::shared_ptr<DSheetViewController> discoverySheet_;
   bool isCurrentlyPerformingDiscovery_ = false;
   bool wasEnabledBeforeDiscoveryStarted_ = false;

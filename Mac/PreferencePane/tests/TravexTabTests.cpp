@@ -351,7 +351,7 @@ TEST_F(TravexTab, DiscoveryOutcomesByMode) {
     ASSERT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "done"}, {"travexDiscoveredHostsCount", c.found}},
                      [&] { return !page->isCurrentlyPerformingDiscovery(); }));
     EXPECT_FALSE(page->isCurrentlyPerformingDiscovery());
-    EXPECT_EQ(sheet->state(), c.timedOut ? DSheetViewController::kTimedOut : DSheetViewController::kDone);
+    EXPECT_EQ(sheet->state(), c.timedOut ? DSheetViewController::kDiscoveryTimedOut : DSheetViewController::kTravexSetUpReadyToUse);
     if (c.timedOut && !c.enabledBefore) {
       EXPECT_EQ(page->enableEdgeSwitching->state(), 0) << "the switch goes back off";
       const auto writes = writtenSettings(kWriteWithContext);
@@ -388,7 +388,7 @@ TEST_F(TravexTab, ADiscoveryReportReadsNothingAndProgressReachesTheSheet) {
   ASSERT_NE(page->discoverySheetViewController(), nullptr);
   freshCalls();
   ASSERT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "progress"}, {"travexDiscoveredHostsCount", 1}},
-                   [&] { return page->discoverySheetViewController()->state() == DSheetViewController::kFound; }));
+                   [&] { return page->discoverySheetViewController()->state() == DSheetViewController::kAtLeastOneComputerDiscovered; }));
   EXPECT_TRUE(callsOf("getDeviceSettingsUnitIdForAppPathForSettingsGroup").empty());
   EXPECT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "running"}},
                    [&] { return logged("-- discovery modal sheet is already visible."); }));
@@ -489,6 +489,154 @@ TEST_F(TravexTab, GrabOfTheTravexTab) {
   page->tabViewOutlet->setCurrentIndex(2);
   driver.settle(100);
   EXPECT_GT(savePageGrab(page->view(), "travex-tab"), 2u);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+class TravexTabCable : public TravexTab {
+ protected:
+  void onCable(bool cable) {
+    agent->onLoop([&] { live->bus = cable ? 3 : 2; });
+    syncWithAgent();
+  }
+  PViewController& tab() { return *page->travexController(); }
+  static QColor captionColour(QLabel* label) { return label->palette().color(QPalette::WindowText); }
+};
+
+TEST_F(TravexTabCable, TheCableOverlayDisablesTheSettingsAndShowsTheCordedView) {
+  struct Case {
+    bool attached;
+    bool keyboardLinkSupported;
+  };
+  for (const Case& c : {Case{true, true}, Case{false, true}, Case{true, false}, Case{false, false}}) {
+    SCOPED_TRACE(std::string(c.attached ? "attached" : "not attached") + (c.keyboardLinkSupported ? ", link" : ""));
+    PViewController& t = tab();
+    t.setKeyboardLinkSupported(c.keyboardLinkSupported);
+    const bool linkBefore = t.linkToKeyboardOutlet->isEnabled();
+    t.enableDisableTravexSettingsOnUSBAttach(c.attached);
+    for (QWidget* control : {static_cast<QWidget*>(t.enableEdgeSwitching.data()), static_cast<QWidget*>(t.ctrlKeyEnabledOutlet.data()),
+                             static_cast<QWidget*>(t.hotCornersOutlet.data()), static_cast<QWidget*>(t.clipboardSyncOutlet.data()),
+                             static_cast<QWidget*>(t.showTravexInMenuBarOutlet.data())})
+      EXPECT_EQ(control->isEnabled(), !c.attached) << control->objectName().toStdString();
+    EXPECT_EQ(t.linkToKeyboardOutlet->isEnabled(), c.keyboardLinkSupported ? !c.attached : linkBefore);
+    const QColor caption = c.attached ? QColor(88, 90, 91) : QColor(Qt::white);
+    for (QLabel* label : {t.toggleSwitchLabel.data(), t.switchBtwComputersLabel.data(), t.screenCornersLabel.data(),
+                          t.cplabel.data(), t.linkKeyBoardLabel.data()})
+      EXPECT_EQ(captionColour(label), caption);
+    EXPECT_EQ(t.monitorConfigurationView->isHidden(), c.attached);
+    EXPECT_EQ(t.cordedView->isHidden(), !c.attached);
+    EXPECT_EQ(t.darkConfigurationViewBackgroundOutlet->colorOverride(),
+              c.attached ? QColor(27, 28, 29) : QColor(Qt::black));
+  }
+}
+
+TEST_F(TravexTabCable, EnablingOnACableOpensTheNotOnCablePresentationAndStartsNoDiscovery) {
+  seed(onlyThisHost(global(false)), false);
+  reread();
+  std::vector<std::int32_t> opened;
+  tab().setOnboardingOpener([&](std::int32_t feature, std::uint32_t model, std::uint32_t, QWidget*) {
+    EXPECT_EQ(model, kMousePid);
+    opened.push_back(feature);
+    return true;
+  });
+  onCable(true);
+  freshCalls();
+  QTest::mouseClick(tab().enableTravexButton(), Qt::LeftButton);
+  driver.settle(100);
+  EXPECT_EQ(opened, std::vector<std::int32_t>{PViewController::kOnboardingFeatureNotOnCable});
+  EXPECT_TRUE(tab().cableConnected());
+  EXPECT_TRUE(commandsSent().empty());
+  EXPECT_FALSE(page->isCurrentlyPerformingDiscovery());
+  EXPECT_EQ(callsOf("isUSBCableAttachedForDeviceWithUnitId").size(), 1u);
+
+  // Unplugged: the click starts discovery, on the next turn.
+  onCable(false);
+  QTest::mouseClick(tab().enableTravexButton(), Qt::LeftButton);
+  EXPECT_FALSE(page->isCurrentlyPerformingDiscovery()) << "not yet: the page is called on the next turn";
+  driver.settle(100);
+  EXPECT_TRUE(page->isCurrentlyPerformingDiscovery());
+  const auto writes = writtenSettings(kWriteForGroup);
+  ASSERT_FALSE(writes.empty());
+  EXPECT_EQ(writes.back().getInteger("travexCommand"), PMouseSharedBaseController::kStartDiscovery);
+  EXPECT_TRUE(writes.back().getDict("travexCommandParameters")->getBool("travexCommandParameterForce"));
+  EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(TravexTabCable, ADeviceNotificationTakesTheOverlayOffOnceTheCableIsOut) {
+  onCable(true);
+  ASSERT_TRUE(tell(1, plist::Dictionary{}, [&] { return tab().cableConnected(); }));
+  EXPECT_TRUE(tab().monitorConfigurationView->isHidden());
+  EXPECT_FALSE(tab().cordedView->isHidden());
+  onCable(false);
+  ASSERT_TRUE(tell(2, plist::Dictionary{}, [&] { return !tab().cableConnected(); }));
+  EXPECT_FALSE(tab().monitorConfigurationView->isHidden());
+  EXPECT_TRUE(tab().cordedView->isHidden());
+}
+
+TEST_F(TravexTabCable, TheRestoreButtonOnTheTravexTabNeedsSetUpAndNoCable) {
+  page->currentTabIndex = 2;
+  struct Case {
+    bool setUp, cable;
+    std::uint64_t tab;
+    bool visibleBefore, visible;
+  };
+  for (const Case& c : {Case{true, false, 2, false, true}, Case{false, false, 2, true, false},
+                        Case{true, true, 2, true, false}, Case{false, true, 0, true, true}, Case{false, true, 0, false, false}}) {
+    page->dictPreferences.set("travexHasBeenSetup", c.setUp);
+    onCable(c.cable);
+    tab().dataFromDaemonViaVC(plist::Dictionary{{"notificationType", 2}});
+    page->restoreDefaultsButtonOutlet->setVisible(c.visibleBefore);
+    tab().updateButtonsVisibility(c.tab);
+    EXPECT_EQ(page->restoreDefaultsButtonOutlet->isVisibleTo(page->view()), c.visible)
+        << c.setUp << c.cable << c.tab << c.visibleBefore;
+  }
+}
+
+TEST_F(TravexTabCable, ThePointerTravelsBetweenTheLaptopsAndBack) {
+  PViewController& t = tab();
+  t.setTabIndex(PViewController::kLandingPageTab);
+  ASSERT_TRUE(t.pointerAnimationRunning());
+  const QPoint start = t.travexLandingPageAnimatedMousePointer->pos();
+  driver.advanceBy(0);
+  driver.advanceBy(3000);  // one way: at the right laptop
+  const QPoint there = t.travexLandingPageAnimatedMousePointer->pos();
+  EXPECT_GT(there.x(), start.x() + 200);
+  EXPECT_EQ(there.y(), t.travexLandingPageRightLaptop->geometry().center().y());
+  driver.advanceBy(3000);  // and back
+  EXPECT_EQ(t.travexLandingPageAnimatedMousePointer->pos(), start);
+}
+
+}  // namespace
+}  // namespace prefpane::testing
+
+namespace prefpane::testing {
+namespace {
+
+struct RecordingTabDelegate : PViewControllerDelegate {
+  std::vector<std::pair<std::string, const void*>> calls;
+  void startDiscoveryProcess(QObject* sender) override { calls.emplace_back("start", sender); }
+  void showTravexIconOnMenuBarChanged(PViewController* tab) override { calls.emplace_back("menu bar", tab); }
+};
+
+TEST_F(TravexTab, TheTabsChoicesReachItsDelegateOnTheNextTurn) {
+  PViewController& tab = *page->travexController();
+  RecordingTabDelegate recorder;
+  tab.setDelegate(&recorder);
+  tab.showTravexInMenuBarOutlet->click();  // the tab is not on screen: a click as the button takes it
+  EXPECT_TRUE(recorder.calls.empty()) << "not while the checkbox updates itself";
+  QCoreApplication::processEvents();
+  ASSERT_EQ(recorder.calls.size(), 1u);
+  EXPECT_EQ(recorder.calls[0], (std::pair<std::string, const void*>{"menu bar", &tab}));
+  tab.setDelegate(page);
+  // Through the page: the menu-bar setting is written to the agent's global settings.
+  freshCalls();
+  tab.showTravexInMenuBarOutlet->click();  // the tab is not on screen: a click as the button takes it
+  driver.settle(100);
+  EXPECT_EQ(callsOf("setDeviceSettingsUnitIdSettings").size(), 1u);
 }
 
 }  // namespace

@@ -12,99 +12,198 @@ namespace {
 
 constexpr const char* kTag = "DSheetViewController";
 
-CorvaneRoundedButtonView* sheetButton(QWidget* sheet, const char* name, const char* title) {
-  auto* b = new CorvaneRoundedButtonView("mainButtonStyleSheet", sheet);
+CorvaneRoundedButtonView* sheetButton(QWidget* parent, const char* name, const char* title, const char* style) {
+  auto* b = new CorvaneRoundedButtonView(style, parent);
   b->setObjectName(name);
   b->setTitle(paneLocalizedString(title));
   b->setFixedSize(144, 36);
   return b;
 }
 
+QLabel* blurb(QWidget* parent, const char* name, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
+  auto* layout = new QHBoxLayout;
+  layout->addStretch(1);
+  for (QWidget* w : widgets) layout->addWidget(w);
+  layout->addStretch(1);
+  return layout;
+}
+
 }  // namespace
 
 QWidget* DSheetViewController::loadSheet() {
   QVBoxLayout* layout = nullptr;
-  QWidget* sheet = newSheetWindow("DiscoverySheet", 460, &layout);
-  askedIsTrackball_ = true;
-  trackball_ = delegate_ && delegate_->isTrackball();
-  text_ = new QLabel(sheet);
-  text_->setObjectName("discoveryTextOutlet");
-  text_->setWordWrap(true);
-  layout->addWidget(text_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  helpButton_ = sheetButton(sheet, "helpButtonOutlet", "TravexDiscoveryHelp");
-  retryButton_ = sheetButton(sheet, "retryButtonOutlet", "TravexDiscoveryRetry");
-  cancelButton_ = sheetButton(sheet, "cancelButtonOutlet", "Cancel");
-  QObject::connect(helpButton_, &QAbstractButton::clicked, sheet, [this] { helpClicked(); });
-  QObject::connect(retryButton_, &QAbstractButton::clicked, sheet, [this] { retryClicked(); });
-  QObject::connect(cancelButton_, &QAbstractButton::clicked, sheet, [this] { cancelClicked(); });
-  for (QWidget* b : {helpButton_.data(), retryButton_.data(), cancelButton_.data()}) buttons->addWidget(b);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
-  showState();
+  QWidget* sheet = newSheetWindow("DSheet", 460, &layout);
+  tabViewOutlet = new QStackedWidget(sheet);
+  tabViewOutlet->setObjectName("tabViewOutlet");
+  layout->addWidget(tabViewOutlet);
+
+  auto* searching = new QWidget;
+  auto* s = new QVBoxLayout(searching);
+  travexDiscoveryProgressIndicator = new CorvaneProgressIndicator(QRect(0, 0, 32, 32), 3, true, searching);
+  travexDiscoveryProgressIndicator->setObjectName("travexDiscoveryProgressIndicator");
+  travexDiscoveryProgressIndicator->setFixedSize(32, 32);
+  s->addLayout(row({travexDiscoveryProgressIndicator}));
+  travexDiscoveryProgressBlurb =
+      blurb(searching, "travexDiscoveryProgressBlurb", paneLocalizedString("SearchingForComputers"));
+  s->addWidget(travexDiscoveryProgressBlurb);
+  travexDiscoverySearchingCancelButton =
+      sheetButton(searching, "travexDiscoverySearchingCancelButton", "Cancel", "secondaryButtonStyleSheet");
+  s->addLayout(row({travexDiscoverySearchingCancelButton}));
+
+  auto* failure = new QWidget;
+  auto* f = new QVBoxLayout(failure);
+  travexDiscoveryFailurePair = blurb(failure, "travexDiscoveryFailurePair", paneLocalizedString("TravexDiscoveryFailurePair"));
+  f->addWidget(travexDiscoveryFailurePair);
+  travexDiscoveryTroubleshootingButton = new CorvaneURLButtonView(failure);
+  travexDiscoveryTroubleshootingButton->setObjectName("travexDiscoveryTroubleshootingButton");
+  travexDiscoveryTroubleshootingButton->setTitle(paneLocalizedString("TravexDiscoveryHelp"));
+  f->addLayout(row({travexDiscoveryTroubleshootingButton}));
+  travexDiscoveryFailureCancelButton =
+      sheetButton(failure, "travexDiscoveryFailureCancelButton", "Cancel", "secondaryButtonStyleSheet");
+  travexDiscoveryFailureRetryButton =
+      sheetButton(failure, "travexDiscoveryFailureRetryButton", "TravexDiscoveryRetry", "mainButtonStyleSheet");
+  f->addLayout(row({travexDiscoveryFailureCancelButton, travexDiscoveryFailureRetryButton}));
+
+  auto* success = new QWidget;
+  auto* d = new QVBoxLayout(success);
+  travexDiscoverySuccessBlurb = blurb(success, "travexDiscoverySuccessBlurb", paneLocalizedString("TravexDiscoveryDone"));
+  d->addWidget(travexDiscoverySuccessBlurb);
+  travexDiscoverySuccessContinueButton =
+      sheetButton(success, "travexDiscoverySuccessContinueButton", "OK", "mainButtonStyleSheet");
+  d->addLayout(row({travexDiscoverySuccessContinueButton}));
+
+  tabViewOutlet->addWidget(searching);
+  tabViewOutlet->addWidget(failure);
+  tabViewOutlet->addWidget(success);
+
+  QObject::connect(travexDiscoverySearchingCancelButton, &QAbstractButton::clicked, sheet, [this] { cancelClicked(); });
+  QObject::connect(travexDiscoveryFailureCancelButton, &QAbstractButton::clicked, sheet, [this] { cancelClicked(); });
+  QObject::connect(travexDiscoveryFailureRetryButton, &QAbstractButton::clicked, sheet,
+                   [this] { retryDiscoveryClicked(); });
+  QObject::connect(travexDiscoveryTroubleshootingButton, &QAbstractButton::clicked, sheet,
+                   [this] { goToTroubleshootingSectionOfHelp(); });
+  QObject::connect(travexDiscoverySuccessContinueButton, &QAbstractButton::clicked, sheet, [this] { closeSheet(); });
   sheet->adjustSize();
+  sheetWindow_ = sheet;
+  awakeFromNib();
   return sheet;
 }
 
-void DSheetViewController::showState() {
-  static constexpr const char* kTexts[] = {"TravexDiscoverySearching", "TravexDiscoveryFound", "TravexDiscoveryFound",
-                                           "TravexDiscoveryDone", "TravexDiscoveryTimedOut"};
-  if (text_) {
-    QString text = paneLocalizedString(kTexts[state_]);
-    if (state_ == kSearching && trackball_) text = paneLocalizedString("TravexDiscoverySearchingTrackball");
-    text_->setText(text);
+void DSheetViewController::awakeFromNib() {
+  tabViewOutlet->setCurrentIndex(kSearchingPane);
+  travexDiscoveryProgressIndicator->setHidden(false);
+  travexDiscoveryProgressIndicator->startAnimating();
+  paneLog(kTag, 3, "-- setting discoveryUIState = DiscoveryInProgress");
+  state_ = kDiscoveryInProgress;
+  const QWidget* window = sheetWindow_;
+  originalWindowHeight_ = window ? static_cast<float>(window->height()) : 0.0f;
+  paneLog(kTag, 3, "-- frame origin: (%f, %f)", window ? static_cast<double>(window->x()) : 0.0,
+          window ? static_cast<double>(window->y()) : 0.0);
+  if (delegate_ && delegate_->isTrackball()) {
+    QString text = travexDiscoveryFailurePair->text();
+    text.replace(paneLocalizedString("Mouse").toUpper(), paneLocalizedString("Trackball").toUpper(), Qt::CaseSensitive);
+    travexDiscoveryFailurePair->setText(text);
   }
-  if (retryButton_) retryButton_->setVisible(state_ == kTimedOut);
-  if (helpButton_) helpButton_->setVisible(state_ == kTimedOut);
-  if (cancelButton_)
-    cancelButton_->setTitle(paneLocalizedString(state_ == kDone || state_ == kTimedOut ? "OK" : "Cancel"));
+}
+
+void DSheetViewController::swapText(const char* from, const char* to) {
+  if (!travexDiscoveryProgressBlurb) return;
+  QString text = travexDiscoveryProgressBlurb->text();
+  text.replace(paneLocalizedString(from), paneLocalizedString(to));
+  travexDiscoveryProgressBlurb->setText(text);
 }
 
 void DSheetViewController::discoveryUpdate(std::int64_t hostsFound) {
-  paneLog(kTag, 3, "-- discovery update: %lld hosts found", static_cast<long long>(hostsFound));
-  hostsFound_ = hostsFound;
-  if (hostsFound > 0 && (state_ == kSearching || state_ == kFound))
-    state_ = state_ == kSearching ? kFound : kFoundMore;
-  showState();
+  paneLog(kTag, 3, "[DSheetViewController discoveryUpdate: %d hosts discovered so far", static_cast<int>(hostsFound));
+  if (hostsFound != 1 || state_ != kDiscoveryInProgress) return;
+  swapText("SearchingForComputers", "ComputerFound");
+  paneLog(kTag, 3, "-- setting discoveryUIState = AtLeastOneComputerDiscovered");
+  state_ = kAtLeastOneComputerDiscovered;
+  timer_ = std::make_unique<QTimer>();
+  timer_->setSingleShot(true);
+  timer_->setInterval(kFoundTextMs);
+  QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { timerFired(); });
+  timer_->start();
 }
 
-void DSheetViewController::discoveryCompleted() {
-  if (state_ == kDone) return;
-  state_ = kDone;
-  showState();
+void DSheetViewController::timerFired() {
+  if (state_ != kAtLeastOneComputerDiscovered) return;
+  swapText("ComputerFound", "SearchingForComputers");
+  paneLog(kTag, 3, "-- setting self.discoveryUIState = SettingUpComputers");
+  state_ = kSettingUpComputers;
+  if (timer_) {
+    timer_->stop();
+    timer_.release()->deleteLater();
+  }
 }
 
 void DSheetViewController::discoveryTimedOut() {
-  state_ = kTimedOut;
-  showState();
+  paneLog(kTag, 3, "[DSheetViewController discoveryTimedOut");
+  if (tabViewOutlet) tabViewOutlet->setCurrentIndex(kFailurePane);
+  state_ = kDiscoveryTimedOut;
+}
+
+void DSheetViewController::discoveryCompleted() {
+  paneLog(kTag, 3, "[DSheetViewController discoveryCompleted (self = %p)", static_cast<void*>(this));
+  if (state_ == kTravexSetUpReadyToUse) return;
+  timer_.reset();
+  paneLog(kTag, 3, "-- setting discoveryUIState = TravexSetUpReadyToUse");
+  state_ = kTravexSetUpReadyToUse;
+  if (tabViewOutlet) tabViewOutlet->setCurrentIndex(kSuccessPane);
 }
 
 void DSheetViewController::cancelClicked() {
   switch (state_) {
-    case kSearching:
+    case kDiscoveryInProgress:
+      paneLog(kTag, 3, "[DSheetViewController cancelSheet] - no hosts discovered yet... cancelling discovery.");
       if (delegate_) delegate_->abortDiscovery();
-      break;
-    case kFound:
-    case kFoundMore:
+      return;
+    case kAtLeastOneComputerDiscovered:
+    case kSettingUpComputers:
+      paneLog(kTag, 3, "[DSheetViewController cancelSheet] - 1 or more hosts discovered. Completing discovery");
       if (delegate_) delegate_->terminateDiscoveryNow();
-      break;
-    case kDone:
-    case kTimedOut:
+      return;
+    case kDiscoveryTimedOut:
+      paneLog(kTag, 3, "[DSheetViewController cancelSheet] - user gave up after discovery timed out.");
       closeSheet();
-      break;
+      return;
+    default:
+      if (!isSkipByVelmora()) return;
+      paneLog(kTag, 3, "%s - Velmora notification modal dialog appear.", "[DSheetViewController cancelSheet]");
+      closeSheet();
   }
 }
 
-void DSheetViewController::retryClicked() {
-  if (state_ != kTimedOut) return;
-  state_ = kSearching;
-  hostsFound_ = 0;
-  showState();
+void DSheetViewController::expandSheetToOriginalHeight() {
+  QWidget* window = sheetWindow_;
+  if (!window) return;
+  // The top edge stays where it is.
+  const QRect frame = window->geometry();
+  window->setGeometry(frame.x(), frame.y(), frame.width(), static_cast<int>(originalWindowHeight_));
+  window->repaint();
+}
+
+void DSheetViewController::retryDiscoveryClicked() {
+  paneLog(kTag, 3, "[DSheetViewController retryDiscovery]");
+  expandSheetToOriginalHeight();
+  if (travexDiscoveryProgressIndicator) travexDiscoveryProgressIndicator->stopAnimating();
+  if (tabViewOutlet) tabViewOutlet->setCurrentIndex(kSearchingPane);
+  if (travexDiscoveryProgressIndicator) travexDiscoveryProgressIndicator->startAnimating();
+  paneLog(kTag, 3, "-- setting discoveryUIState = DiscoveryInProgress");
+  state_ = kDiscoveryInProgress;
   if (delegate_) delegate_->retryDiscovery();
 }
 
-void DSheetViewController::helpClicked() {
+void DSheetViewController::goToTroubleshootingSectionOfHelp() {
   if (delegate_) delegate_->goToTroubleshootingSectionOfHelp();
 }
 

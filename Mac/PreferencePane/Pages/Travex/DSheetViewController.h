@@ -1,16 +1,20 @@
 #pragma once
-// The discovery sheet of the cross-computer tab: it shows the search for other computers
-// and tells its delegate what the user asks for. States: 0 searching, 1 a computer found,
-// 2 more found, 3 done (success page), 4 timed out (failure page). Cancel aborts the
-// search while nothing was found, ends it now once something was, and closes the sheet
-// (return code 0) after a time-out; retry and help go to the delegate.
+// The discovery sheet of the cross-computer tab: a searching pane with a spinner whose text
+// says for five seconds that a computer was found, a failure pane with retry, cancel and
+// troubleshooting, and a success pane. The mouse page that runs the discovery feeds it the
+// agent's reports and carries out what the sheet asks of it (its delegate).
 
 #include <QLabel>
 #include <QPointer>
+#include <QStackedWidget>
+#include <QTimer>
 
 #include <cstdint>
+#include <memory>
 
+#include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
+#include "Mac/CorvUIControls/CorvaneURLButtonView.h"
 #include "Mac/PreferencePane/Sheets/ModalSheetViewController.h"
 
 namespace prefpane {
@@ -27,42 +31,55 @@ class DiscoverySheetDelegate {
 
 class DSheetViewController : public ModalSheetViewController {
  public:
-  enum State : std::int32_t { kSearching = 0, kFound = 1, kFoundMore = 2, kDone = 3, kTimedOut = 4 };
+  enum State : std::int32_t {
+    kDiscoveryInProgress = 0,
+    kAtLeastOneComputerDiscovered = 1,
+    kSettingUpComputers = 2,
+    kTravexSetUpReadyToUse = 3,
+    kDiscoveryTimedOut = 4,
+  };
+  enum Pane : int { kSearchingPane = 0, kFailurePane = 1, kSuccessPane = 2 };
+  static constexpr int kFoundTextMs = 5000;
 
   const char* className() const override { return "DSheetViewController"; }
 
   void setSheetDelegate(DiscoverySheetDelegate* delegate) { delegate_ = delegate; }
   State state() const { return state_; }
-  std::int64_t hostsFound() const { return hostsFound_; }
-  bool askedIsTrackball() const { return askedIsTrackball_; }
+  int pane() const { return tabViewOutlet ? tabViewOutlet->currentIndex() : -1; }
+  float originalWindowHeight() const { return originalWindowHeight_; }
+  QTimer* timerGoingToSettingUpComputers() const { return timer_.get(); }
 
   void discoveryUpdate(std::int64_t hostsFound);
   void discoveryCompleted();
   void discoveryTimedOut();
+  void timerFired();
 
-  // The sheet's buttons.
+  // The sheet's buttons: cancel (by state: abort, finish now, or close after a time-out),
+  // retry and the troubleshooting help.
   void cancelClicked();
-  void retryClicked();
-  void helpClicked();
+  void retryDiscoveryClicked();
+  void goToTroubleshootingSectionOfHelp();
+  void expandSheetToOriginalHeight();
 
-  CorvaneRoundedButtonView* cancelButton() const { return cancelButton_; }
-  CorvaneRoundedButtonView* retryButton() const { return retryButton_; }
+  QPointer<QStackedWidget> tabViewOutlet;
+  QPointer<QLabel> travexDiscoveryProgressBlurb, travexDiscoveryFailurePair, travexDiscoverySuccessBlurb;
+  QPointer<CorvaneProgressIndicator> travexDiscoveryProgressIndicator;
+  QPointer<CorvaneRoundedButtonView> travexDiscoverySuccessContinueButton, travexDiscoveryFailureCancelButton,
+      travexDiscoveryFailureRetryButton, travexDiscoverySearchingCancelButton;
+  QPointer<CorvaneURLButtonView> travexDiscoveryTroubleshootingButton;
 
  protected:
   QWidget* loadSheet() override;
 
  private:
-  void showState();
+  void awakeFromNib();
+  void swapText(const char* from, const char* to);
 
   DiscoverySheetDelegate* delegate_ = nullptr;
-  State state_ = kSearching;
-  std::int64_t hostsFound_ = 0;
-  bool askedIsTrackball_ = false;
-  bool trackball_ = false;
-  QPointer<QLabel> text_;
-  QPointer<CorvaneRoundedButtonView> cancelButton_;
-  QPointer<CorvaneRoundedButtonView> retryButton_;
-  QPointer<CorvaneRoundedButtonView> helpButton_;
+  State state_ = kDiscoveryInProgress;
+  float originalWindowHeight_ = 0;
+  std::unique_ptr<QTimer> timer_;
+  QPointer<QWidget> sheetWindow_;
 };
 
 }  // namespace prefpane

@@ -10,7 +10,11 @@
 #include <QStackedWidget>
 #include <QWidget>
 
+#include <QLabel>
+#include <QVariantAnimation>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
@@ -19,24 +23,42 @@
 #include "Mac/CorvUIControls/RMSkinnedView.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
+#include "Platform/plist/Value.h"
 
 namespace prefpane {
 
 class SlidingTabBaseViewController;
+class PViewController;
 
 class PViewControllerDelegate {
  public:
   virtual ~PViewControllerDelegate() = default;
   // The user asked on the landing page to turn the feature on.
   virtual void startDiscoveryProcess(QObject* sender) = 0;
+  // The set-up page's choices; a delegate takes those it wants. Each reaches it on the turn
+  // after the control changed, so that the control has finished its own update.
+  virtual void linkedKeyboardSelectionChanged(CorvanePopupButtonView* /*popup*/) {}
+  virtual void clipboardSyncSelectionChanged(PViewController* /*tab*/) {}
+  virtual void ctrlKeyEnabledSelectionChanged(PViewController* /*tab*/) {}
+  virtual void hotCornersSelectionChanged(PViewController* /*tab*/) {}
+  virtual void showTravexIconOnMenuBarChanged(PViewController* /*tab*/) {}
 };
+
+// Opens an onboarding presentation of a feature (1 the cross-computer presentation, 3 the
+// one telling that the feature is not available on a cable) as a sheet on the window.
+using OnboardingOpener = std::function<bool(std::int32_t feature, std::uint32_t model, std::uint32_t extended, QWidget* window)>;
 
 class PViewController {
  public:
   static constexpr int kNormalViewTab = 0;
   static constexpr int kLandingPageTab = 2;
 
+  static constexpr std::int32_t kOnboardingFeatureTravex = 1;
+  static constexpr std::int32_t kOnboardingFeatureNotOnCable = 3;
+  static constexpr int kPointerLegMs = 3000;
+
   explicit PViewController(QWidget* view);
+  ~PViewController();
 
   QPointer<QBUIThumbSwitch> enableEdgeSwitching;
   QPointer<QBUIMonitorConfigurationView> monitorConfigurationView;
@@ -46,6 +68,31 @@ class PViewController {
   QPointer<CorvanePopupButtonView> ctrlKeyEnabledOutlet;
   QPointer<CorvaneCheckboxView> showTravexInMenuBarOutlet;
   QPointer<RMSkinnedView> darkConfigurationViewBackgroundOutlet;
+  QPointer<QLabel> switchBtwComputersLabel, screenCornersLabel, linkKeyBoardLabel, cplabel, toggleSwitchLabel;
+  QPointer<QWidget> cordedView;
+  QPointer<QLabel> travexLandingPageHeading, travexLandingPageBlurb;
+  QPointer<QLabel> travexLandingPageAnimatedMousePointer, travexLandingPageLeftLaptop, travexLandingPageRightLaptop;
+  QPointer<CorvaneRoundedButtonView> howToEnableTravexButton;
+
+  // The tab about to show and shown, and gone.
+  void viewWillAppear();
+  void viewDidAppear();
+  void viewDidDisappear();
+  // Cable attached: the settings are disabled and greyed and the arrangement gives way to
+  // the corded view.
+  void enableDisableTravexSettingsOnUSBAttach(bool attached);
+  void enableTravexSettings(bool enable) { enableDisableTravexSettingsOnUSBAttach(!enable); }
+  bool cableConnected() const { return cableConnected_; }
+  // An agent device notification: device added (1) and removed (2) refresh the cable state.
+  void dataFromDaemonViaVC(const plist::Dictionary& notification);
+  // The landing page's buttons.
+  void onEnableTravex();
+  void onLearnMore();
+  // An onboarding sheet the tab opened closes: the button of the next step is emphasised.
+  void simpleSheetWillClose(bool presentationCompleted);
+  void animateMousePointerForTravex();
+  bool pointerAnimationRunning() const;
+  void setOnboardingOpener(OnboardingOpener opener) { openOnboarding_ = std::move(opener); }
 
   void setDelegate(PViewControllerDelegate* delegate) { delegate_ = delegate; }
   PViewControllerDelegate* delegate() const { return delegate_; }
@@ -63,11 +110,16 @@ class PViewController {
   void viewWillSlideOnScreenFromController(void* /*previous*/) {}
 
   CorvaneRoundedButtonView* enableButton() const { return enableButton_; }
+  CorvaneRoundedButtonView* enableTravexButton() const { return enableButton_; }
   CorvaneRoundedButtonView* learnMoreButton() const { return learnMoreButton_; }
 
  private:
   void buildNormalView(QWidget* normal);
   void buildLandingPage(QWidget* landing);
+  bool askCableAttached();
+  void wireChoices();
+  void onNextTurn(std::function<void(PViewControllerDelegate&)> call);
+  void openOnboardingFeature(std::int32_t feature);
 
   PViewControllerDelegate* delegate_ = nullptr;
   SlidingTabBaseViewController* page_ = nullptr;
@@ -76,6 +128,10 @@ class PViewController {
   QPointer<CorvaneRoundedButtonView> learnMoreButton_;
   bool keyboardLinkSupported_ = false;
   bool travexButtonEnabled_ = true;
+  bool cableConnected_ = false;
+  QPointer<QWidget> view_;
+  QPointer<QVariantAnimation> pointerAnimation_;
+  OnboardingOpener openOnboarding_;
 };
 
 class PView : public QWidget {
@@ -83,6 +139,10 @@ class PView : public QWidget {
   explicit PView(QWidget* parent = nullptr);
   ~PView() override;
   PViewController* myViewController() const { return controller_.get(); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   std::unique_ptr<PViewController> controller_;

@@ -1,0 +1,79 @@
+// The screen-edge overlay on a private X server: a click where it lies reaches the window
+// below it, where an ordinary window on top would take it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <memory>
+
+#include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/PreferencePane/Pages/Travex/PHighlightingOverlayWindowController.h"
+#include "Mac/PreferencePane/tests/XTestClick.h"
+
+namespace {
+
+std::string gDisplay;
+
+// A plain window that counts the presses it takes.
+class Cover : public QWidget {
+ public:
+  int presses = 0;
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override { ++presses; }
+};
+
+template <class Pred>
+bool turnUntil(Pred done) {
+  for (int i = 0; i < 2000 && !done(); ++i) QTest::qWait(5);  // events of the X server, bounded
+  return done();
+}
+
+TEST(TravexOverlayOnX, AClickOnTheOverlayReachesTheWindowBelow) {
+  if (gDisplay.empty()) GTEST_SKIP() << "no private X server could be started (" << corv::testing::kXvfb << ")";
+  QPushButton below("below");
+  int clicks = 0;
+  QObject::connect(&below, &QPushButton::clicked, [&] { ++clicks; });
+  below.setGeometry(0, 0, 640, 480);
+  below.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+
+  // An ordinary window over it takes the click: the check can tell the two apart.
+  {
+    Cover cover;
+    cover.setGeometry(0, 0, 640, 480);
+    cover.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
+    ASSERT_TRUE(prefpane::testing::xtestClick(gDisplay, 320, 240));
+    ASSERT_TRUE(turnUntil([&] { return cover.presses == 1; }));
+    EXPECT_EQ(clicks, 0);
+  }
+
+  prefpane::PHighlightingOverlayWindowController overlay;
+  overlay.showBridgeForEdge("left", true);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(overlay.window()));
+  ASSERT_TRUE(prefpane::testing::xtestClick(gDisplay, 320, 240));
+  EXPECT_TRUE(turnUntil([&] { return clicks == 1; }));
+  ASSERT_TRUE(prefpane::testing::xtestClick(gDisplay, 2, 240));  // on the left bar itself
+  EXPECT_TRUE(turnUntil([&] { return clicks == 2; }));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  corv::testing::PrivateXServer server("640x480x24");
+  gDisplay = server.name();
+  if (!gDisplay.empty()) {
+    ::setenv("DISPLAY", gDisplay.c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  } else {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QApplication application(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
