@@ -337,14 +337,16 @@ TEST_F(DeviceManagerScenario, EnumeratingTwiceSetsTheDevicesUpOnce) {
   ASSERT_TRUE(journal->waitFor("arrival 0x4082"));
   startManager();
   const auto list = facade.devices();
-  auto first = manager->devices(list);
+  manager->devices(list);  // the listed devices are read after the call
   ASSERT_TRUE(runMainUntil([&] { return !RecordingImplementation::linesStartingWith("0x4082 setup").empty(); }));
   mainLoop.runUntilIdle();
+  const auto first = manager->deviceObjects();
   const auto setUps = RecordingImplementation::linesStartingWith("0x4082 setup").size();
   auto second = manager->devices(list);
   mainLoop.runUntilIdle();
   EXPECT_EQ(first, second);
   EXPECT_EQ(second.size(), 1u);
+  EXPECT_EQ(services->callsStartingWith("addDevice"), std::vector<std::string>{"addDevice 0x4082"});
   EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 setup").size(), setUps);
 }
 
