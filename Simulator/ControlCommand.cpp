@@ -35,6 +35,8 @@ constexpr Verb kVerbs[] = {
     {"host", Action::kHost, Argument::kCount},             {"currenthost", Action::kCurrentHost, Argument::kNone},
     {"activity", Action::kActivity, Argument::kCount},    {"hold", Action::kHold, Argument::kCount},
     {"capslock", Action::kCapsLock, Argument::kNone},      {"touch", Action::kTouch, Argument::kCount},
+    {"refuseactivity", Action::kRefuseActivity, Argument::kCount},
+    {"activityleft", Action::kActivityLeft, Argument::kNone},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -70,7 +72,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold or capslock)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold, capslock, refuseactivity or activityleft)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -159,6 +161,10 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
     case Action::kActivity:
       receiver.setActivityCounter(command.slot, static_cast<uint8_t>(command.count));
       return {};
+    case Action::kRefuseActivity:
+      receiver.refuseActivityReads(command.count);
+      return {};
+    case Action::kActivityLeft:
     case Action::kReporting:
     case Action::kWrites:
     case Action::kBusyLeft:
@@ -192,6 +198,13 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
     return line;
   }
   return std::nullopt;
+}
+
+std::optional<std::string> receiverAnswerLine(const ControlCommand& command, const SimulatedReceiver& receiver) {
+  if (command.action != Action::kActivityLeft) return std::nullopt;
+  char line[48];
+  std::snprintf(line, sizeof line, "activityleft %X %d", command.slot, receiver.activityReadsRefusedLeft());
+  return line;
 }
 
 }  // namespace sim

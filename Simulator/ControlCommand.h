@@ -38,6 +38,11 @@
 //   touch SLOT N         the keyboard's dial is touched (N = 1) or let go (N = 3): one dial
 //                        report (0x4600) with that touch state and nothing else moving (a
 //                        device without a dial does nothing)
+//   refuseactivity SLOT N  the receiver refuses its next N reads of the activity counters
+//                        with a resource error, which the host tries again (a receiver
+//                        slow to answer a host that polls it)
+//   activityleft SLOT    answers "activityleft SLOT N" on standard output, N (decimal) the
+//                        number of those refusals still to come
 //
 // Presses and releases are played as the special-keys notifications the slot's device
 // sends (only controls the host diverted make one), under the slot's device index.
@@ -55,7 +60,7 @@ namespace sim {
 struct ControlCommand {
   enum class Action {
     kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
-    kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock, kTouch
+    kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock, kTouch, kRefuseActivity, kActivityLeft
   };
   Action action = Action::kPress;
   unsigned slot = 0;
@@ -80,5 +85,8 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
 // The answer line of a query (reporting, writes, busyleft, currenthost), without the line end; nullopt for the
 // other commands.
 std::optional<std::string> controlAnswerLine(const ControlCommand& command, const PairedDeviceModel& model);
+// The answer line of a query about the receiver itself (activityleft); nullopt for the
+// other commands.
+std::optional<std::string> receiverAnswerLine(const ControlCommand& command, const SimulatedReceiver& receiver);
 
 }  // namespace sim

@@ -208,6 +208,10 @@ class ControlInput {
       std::cerr << "corv-sim-receiver: no device in slot " << command->slot << "\n";
       return;
     }
+    if (auto answer = sim::receiverAnswerLine(*command, receiver_)) {
+      std::cout << *answer << std::endl;
+      return;
+    }
     if (auto answer = sim::controlAnswerLine(*command, model->second)) {
       std::cout << *answer << std::endl;
       return;

@@ -209,12 +209,18 @@ TEST_F(PairedDeviceModelTest, LinkCommandsChangeTheSlotAndTellTheHost) {
   EXPECT_TRUE(receiver.slot(1)->linkUp);
 }
 
-TEST_F(PairedDeviceModelTest, TheActivityCommandSetsTheCounterTheHostReads) {
+// The host's read of the receiver's activity counters.
+Bytes activityCountersRead() {
   Bytes read(20, 0);
   read[0] = 0x11;
   read[1] = 0xFF;
   read[2] = 0x83;  // read long register
   read[3] = 0xB3;  // activity counters
+  return read;
+}
+
+TEST_F(PairedDeviceModelTest, TheActivityCommandSetsTheCounterTheHostReads) {
+  const Bytes read = activityCountersRead();
   auto before = receiver.handle(read);
   ASSERT_EQ(before.size(), 1u);
   EXPECT_EQ(before[0][4], 1) << "a slot whose link is up counts 1";
@@ -223,6 +229,22 @@ TEST_F(PairedDeviceModelTest, TheActivityCommandSetsTheCounterTheHostReads) {
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0][4], 0x2A);
   EXPECT_EQ(after[0][5], before[0][5]) << "other slots keep their counters";
+}
+
+TEST_F(PairedDeviceModelTest, RefusedActivityReadsAreCountedDownAndAnswered) {
+  const Bytes read = activityCountersRead();
+  const auto left = [&] { return receiverAnswerLine(*parseControlCommand("activityleft 0"), receiver); };
+  EXPECT_EQ(left(), "activityleft 0 0");
+  EXPECT_TRUE(playControlCommand(*parseControlCommand("refuseactivity 0 2"), receiver, mouse).empty());
+  EXPECT_EQ(left(), "activityleft 0 2");
+  auto refused = receiver.handle(read);
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0][2], 0x8F) << "an error reply";
+  EXPECT_EQ(left(), "activityleft 0 1");
+  receiver.handle(read);
+  EXPECT_EQ(left(), "activityleft 0 0");
+  EXPECT_EQ(receiver.handle(read)[0][2], 0x83) << "answered again";
+  EXPECT_EQ(receiverAnswerLine(*parseControlCommand("busyleft 0"), receiver), std::nullopt);
 }
 
 // Supported models paired as corv-sim-receiver's --model pairs them.
@@ -332,6 +354,9 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"hold 0 1", ControlCommand{.action = A::kHold, .slot = 0, .count = 1}},
       {"touch 2 3", ControlCommand{.action = A::kTouch, .slot = 2, .count = 3}},
       {"touch 2", std::nullopt},
+      {"refuseactivity 0 6", ControlCommand{.action = A::kRefuseActivity, .slot = 0, .count = 6}},
+      {"activityleft 0", ControlCommand{.action = A::kActivityLeft, .slot = 0}},
+      {"refuseactivity 0", std::nullopt},
       {"busy 0", std::nullopt},
       {"busy 0 10000", std::nullopt},
       {"busyleft 0 1", std::nullopt},

@@ -19,6 +19,10 @@ class QBDeviceFactoryAccess {
   // The device class's defaults; nullopt when it gives none.
   virtual std::optional<plist::Dictionary> defaultSettingsByPid(std::uint32_t pid, std::uint32_t unitId,
                                                                 const plist::Dictionary* existingSettings) = 0;
+  // Whether the defaults of the product id and unit can be given now: a device class that
+  // gives them from a device's object cannot before that object is whole. Settings made or
+  // read while it cannot are not marked as merged, so the defaults join them once it can.
+  virtual bool defaultSettingsKnown(std::uint32_t /*pid*/, std::uint32_t /*unitId*/) { return true; }
   // Key paths whose last element is a one-pair dictionary (key and new value).
   virtual plist::Array changedSettingsByPid(std::uint32_t pid, const plist::Dictionary& existingSettings) = 0;
   // Keys (strings) or key paths (arrays) to remove.

@@ -570,15 +570,25 @@ void QBSettingsManager::_merge_settingsInto_current(const plist::Dictionary& def
 }
 
 plist::Dictionary& QBSettingsManager::_create_default_settings_by_pidUnitId(std::uint32_t pid, std::uint32_t unitId) {
-  plist::Dictionary settings = _default_settings_by_pidUnitIdExistingSettings(pid, unitId, nullptr).value_or(plist::Dictionary());
+  // Without the defaults the new settings carry no merged version, so that the defaults
+  // are merged in at the first read that has them.
+  const bool defaultsKnown = configuration_.deviceFactory->defaultSettingsKnown(pid, unitId);
+  plist::Dictionary settings;
+  if (defaultsKnown)
+    settings = _default_settings_by_pidUnitIdExistingSettings(pid, unitId, nullptr).value_or(plist::Dictionary());
+  else
+    corv::trace(kTag, kDebug, "-- defaults of 0x%08x (unit 0x%08x) are not known yet: they are merged in later", pid,
+                unitId);
   if (hasUnitIdSettings(pid)) {
-    settings.set(kDaemonKeyUnitIdSettingsMergedVersion, configuration_.bundleVersion);
+    if (defaultsKnown) settings.set(kDaemonKeyUnitIdSettingsMergedVersion, configuration_.bundleVersion);
     foldUnitIdSettingsForPidUnitID(settings, pid, unitId);
   }
   migrate_apple_settings_by_pidCurrent(pid, settings);
-  corv::trace(kTag, kDebug, "-- writing SW version in settings file for PID 0x%08x", pid);
-  settings.set(kDaemonKeySettingsMergedVersion, configuration_.bundleVersion);
-  storePesistentDictionary(&settings, _build_full_file_path(pid));
+  if (defaultsKnown) {
+    corv::trace(kTag, kDebug, "-- writing SW version in settings file for PID 0x%08x", pid);
+    settings.set(kDaemonKeySettingsMergedVersion, configuration_.bundleVersion);
+    storePesistentDictionary(&settings, _build_full_file_path(pid));
+  }
   dropSnapshots(pid);
   auto& cached = memoryDB_[cacheKey(pid)];
   cached = std::move(settings);
@@ -595,52 +605,60 @@ std::optional<plist::Dictionary> QBSettingsManager::accessSettingsByDevicePidUni
   {
     std::lock_guard lock(lock_);
     plist::Dictionary* settings = _get_ro_dictionary(pid);
-    if (!settings) {
-      result = _create_default_settings_by_pidUnitId(pid, unitId);
+    std::string version;
+    if (!settings || settings->empty()) {
+      if (settings) corv::trace(kTag, kDebug, "-- dictionary is still empty. Creating default settings.");
+      settings = &_create_default_settings_by_pidUnitId(pid, unitId);
     } else {
-      if (settings->empty()) {
-        corv::trace(kTag, kDebug, "-- dictionary is still empty. Creating default settings.");
-        settings = &_create_default_settings_by_pidUnitId(pid, unitId);
-      }
       corv::trace(kTag, kVerbose, "-- we have an existing settings file.");
-      std::string version;
-      if (!needsSettingsMergeOutBundleVersionForDevicePidUnitId(*settings, &version, pid, unitId)) {
-        result = *settings;
-      } else {
-        corv::trace(kTag, kDebug, "-- writing SW version in settings file");
-        plist::Dictionary* cached = _get_rw_dictionary(pid);
-        corv::trace(kTag, kDebug, "-- merging defaults dictionary with current dictionary");
-        plist::Dictionary defaults =
-            _default_settings_by_pidUnitIdExistingSettings(pid, unitId, cached).value_or(plist::Dictionary());
-        cached->set(kDaemonKeySettingsMergedVersion, version);
-        if (unitSpecific) foldUnitIdSettingsForPidUnitID(defaults, pid, unitId);
-        _merge_settingsInto_current(defaults, *cached);
-        if (unitSpecific) {
-          plist::Value& units = (*cached)[kDaemonKeyUnitIdSettings];
-          if (!units.isDict()) units = plist::Dictionary();
-          plist::Value& unit = units[unitKey(unitId)];
-          if (!unit.isDict()) unit = plist::Dictionary();
-          unit.set(kDaemonKeyUnitIdSettingsMergedVersion, version);
-        }
-        for (const auto& path : configuration_.deviceFactory->changedSettingsByPid(pid, *cached)) {
-          corv::trace(kTag, kDebug, "-- changed settings file, changed value for key %s", describe(path).c_str());
-          if (const auto* keyPath = path.asArray()) changeSettingsInDictionaryKeys(*cached, *keyPath);
-        }
-        for (const auto& keyOrPath : configuration_.deviceFactory->removedSettingsByPid(pid)) {
-          corv::trace(kTag, kDebug, "-- cleaning up settings file, removing key %s", describe(keyOrPath).c_str());
-          removeSettingsInDictionaryKeys(*cached, keyOrPath);
-        }
-        upgradeSettingsForPidInDictionary(pid, *cached);
-        corv::trace(kTag, kDebug, "-- writing device 0x%08x settings to disk", pid);
-        storePesistentDictionary(cached, _build_full_file_path(pid));
-        result = *cached;
+    }
+    if (!needsSettingsMergeOutBundleVersionForDevicePidUnitId(*settings, &version, pid, unitId)) {
+      result = *settings;
+    } else if (!configuration_.deviceFactory->defaultSettingsKnown(pid, unitId)) {
+      // Merged (and marked so) once the defaults are known; until then read as they are.
+      corv::trace(kTag, kDebug, "-- defaults of 0x%08x (unit 0x%08x) are not known yet: merging later", pid, unitId);
+      result = *settings;
+    } else {
+      corv::trace(kTag, kDebug, "-- writing SW version in settings file");
+      plist::Dictionary* cached = _get_rw_dictionary(pid);
+      corv::trace(kTag, kDebug, "-- merging defaults dictionary with current dictionary");
+      plist::Dictionary defaults =
+          _default_settings_by_pidUnitIdExistingSettings(pid, unitId, cached).value_or(plist::Dictionary());
+      cached->set(kDaemonKeySettingsMergedVersion, version);
+      if (unitSpecific) foldUnitIdSettingsForPidUnitID(defaults, pid, unitId);
+      _merge_settingsInto_current(defaults, *cached);
+      if (unitSpecific) {
+        plist::Value& units = (*cached)[kDaemonKeyUnitIdSettings];
+        if (!units.isDict()) units = plist::Dictionary();
+        plist::Value& unit = units[unitKey(unitId)];
+        if (!unit.isDict()) unit = plist::Dictionary();
+        unit.set(kDaemonKeyUnitIdSettingsMergedVersion, version);
       }
+      for (const auto& path : configuration_.deviceFactory->changedSettingsByPid(pid, *cached)) {
+        corv::trace(kTag, kDebug, "-- changed settings file, changed value for key %s", describe(path).c_str());
+        if (const auto* keyPath = path.asArray()) changeSettingsInDictionaryKeys(*cached, *keyPath);
+      }
+      for (const auto& keyOrPath : configuration_.deviceFactory->removedSettingsByPid(pid)) {
+        corv::trace(kTag, kDebug, "-- cleaning up settings file, removing key %s", describe(keyOrPath).c_str());
+        removeSettingsInDictionaryKeys(*cached, keyOrPath);
+      }
+      upgradeSettingsForPidInDictionary(pid, *cached);
+      corv::trace(kTag, kDebug, "-- writing device 0x%08x settings to disk", pid);
+      storePesistentDictionary(cached, _build_full_file_path(pid));
+      result = *cached;
     }
   }
   if (unitSpecific) unFoldUnitIdSettingsForPidUnitID(result, pid, unitId);
   corv::trace(kTag, kDebug, "QBSettingsManager AccessSettingsByDevicePid: pid=0x%08x, unitId = 0x%08x ...end", pid,
               unitId);
   return result;
+}
+
+void QBSettingsManager::defaultSettingsBecameKnown(std::uint32_t pid) {
+  // Under the store's lock: a snapshot made without the defaults before this is dropped,
+  // one made after it has them.
+  std::lock_guard lock(lock_);
+  dropSnapshots(pid);
 }
 
 std::shared_ptr<const plist::Dictionary> QBSettingsManager::settingsSnapshotByDevicePidUnitId(std::uint32_t pid,

@@ -110,6 +110,10 @@ class QBSettingsManager {
   // accessSettingsByDevicePidUnitId gives nullopt.
   std::shared_ptr<const plist::Dictionary> settingsSnapshotByDevicePidUnitId(std::uint32_t pid,
                                                                              std::uint32_t unitId);
+  // Settings read while the device class could not give their defaults (see
+  // QBDeviceFactoryAccess::defaultSettingsKnown) are not marked as merged. The class calls
+  // this once it can: the product id's snapshots go, and the next read merges the defaults.
+  void defaultSettingsBecameKnown(std::uint32_t pid);
   bool needsSettingsMergeOutBundleVersionForDevicePidUnitId(const plist::Dictionary& settings,
                                                             std::string* bundleVersion, std::uint32_t pid,
                                                             std::uint32_t unitId);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ class ScriptedDeviceClasses : public QBDeviceFactoryAccess {
   std::map<std::uint32_t, plist::Array> removed;
   std::map<std::uint32_t, std::vector<std::string>> unitKeys;
   std::uint32_t unsupportedPid = 0xDEAD;
+  // Product ids whose defaults cannot be given yet (their device is not there).
+  std::set<std::uint32_t> unknownDefaults;
   int changedCalls = 0;
 
   bool isSupportedPid(std::uint32_t pid) const override { return pid != unsupportedPid; }
@@ -37,6 +40,7 @@ class ScriptedDeviceClasses : public QBDeviceFactoryAccess {
     if (it == defaults.end()) return std::nullopt;
     return it->second;
   }
+  bool defaultSettingsKnown(std::uint32_t pid, std::uint32_t) override { return !unknownDefaults.count(pid); }
   plist::Array changedSettingsByPid(std::uint32_t pid, const plist::Dictionary&) override {
     ++changedCalls;
     return changed[pid];

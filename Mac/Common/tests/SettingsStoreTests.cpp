@@ -371,6 +371,46 @@ TEST_F(SettingsStoreTest, FirstAccessCreatesFromDefaultsWithoutChanges) {
   EXPECT_EQ(writesTo(0x4082), 0);
 }
 
+// Settings read or written before the device class can give their defaults are not marked
+// as merged: once it can (and says so, which drops the snapshots), the next read merges
+// them in, the values written meanwhile winning, also after a restart. Plain and
+// unit-specific.
+TEST_F(SettingsStoreTest, SettingsMadeBeforeTheirDefaultsAreKnownGetThemOnceTheyAre) {
+  for (const std::uint32_t unit : {0u, 0x1a2bu}) {
+    SCOPED_TRACE(unit);
+    const std::uint32_t pid = unit ? 0xB023 : 0x4082;
+    if (unit) classes_->unitKeys[pid] = corv::testing::dravikUnitKeys();
+    classes_->defaults[pid] = *Value::dict({{"pointerSpeed", 5}, {"smartShift", true}, {"hostsInfo", "hosts"}}).asDict();
+    classes_->unknownDefaults.insert(pid);
+    auto first = store().accessSettingsByDevicePidUnitId(pid, unit);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->contains("pointerSpeed"));
+    EXPECT_FALSE(first->contains("settingsMergedVersion"));
+    EXPECT_TRUE(store().updateSettingsByDevicePidUnitIdPreferences(pid, unit, *Value::dict({{"pointerSpeed", 8}}).asDict()));
+    EXPECT_FALSE(readFile(pid).contains("settingsMergedVersion"));
+
+    restart();
+    auto early = store().settingsSnapshotByDevicePidUnitId(pid, unit);
+    ASSERT_TRUE(early);
+    EXPECT_FALSE(early->contains("smartShift"));
+    EXPECT_EQ(early->getInteger("pointerSpeed"), 8);
+    // The class can give them now and says so: the snapshot without them goes.
+    classes_->unknownDefaults.erase(pid);
+    store().defaultSettingsBecameKnown(pid);
+    auto known = store().settingsSnapshotByDevicePidUnitId(pid, unit);
+    ASSERT_TRUE(known);
+    EXPECT_EQ(known->getInteger("pointerSpeed"), 8) << "the value written meanwhile wins";
+    EXPECT_TRUE(known->getBool("smartShift"));
+    EXPECT_EQ(known->getString("hostsInfo"), "hosts");
+    EXPECT_EQ(store().settingsSnapshotByDevicePidUnitId(pid, unit), known);
+    const auto file = readFile(pid);
+    EXPECT_EQ(file.getString("settingsMergedVersion"), "2.0");
+    if (unit) {
+      EXPECT_EQ(file.getDict("unitIdSettings")->getDict("0x1a2b")->getString("unitIdSettingsMergedVersion"), "2.0");
+    }
+  }
+}
+
 TEST_F(SettingsStoreTest, UnsupportedProductIdIsRefused) {
   EXPECT_EQ(store().accessSettingsByDevicePidUnitId(classes_->unsupportedPid, 0), std::nullopt);
   EXPECT_FALSE(store().updateSettingsByDevicePidUnitIdPreferences(classes_->unsupportedPid, 0,

@@ -20,10 +20,16 @@ constexpr PidClass kLegacyClasses[] = {
     {0xB317, QBDeviceFactory::DeviceClass::LegacyKeyboardB},
 };
 
-// The first live object with the model id (and the unit id when it is not 0).
+// Whether the live object's feature implementations are all made and it is of the model
+// id (and of the unit id when that is not 0): only such an object answers for the model.
+bool answersFor(const QBDravikDevice& object, std::uint32_t modelId, std::uint32_t unitId = 0) {
+  return object.implementationsMade() && object.modelId() == modelId && (unitId == 0 || object.unitId() == unitId);
+}
+
+// The first live object that answers for the model id (and the unit id when it is not 0).
 QBDravikDevice::Pointer liveObject(std::uint32_t modelId, std::uint32_t unitId = 0) {
   for (const auto& object : QBDravikDevice::allInstances())
-    if (object->modelId() == modelId && (unitId == 0 || object->unitId() == unitId)) return object;
+    if (answersFor(*object, modelId, unitId)) return object;
   return nullptr;
 }
 }  // namespace
@@ -62,6 +68,12 @@ std::optional<plist::Dictionary> QBDeviceFactory::defaultSettingsByPid(std::uint
   return object->defaultDeviceSettings(existing);
 }
 
+bool QBDeviceFactory::defaultSettingsKnown(std::uint32_t modelId, std::uint32_t unitId) {
+  // The legacy classes give no defaults of their own; the others give those of the
+  // device's object once it is made.
+  return classByPid(modelId) != DeviceClass::QBDravikDevice || liveObject(modelId, unitId) != nullptr;
+}
+
 plist::Array QBDeviceFactory::changedSettingsByPid(std::uint32_t modelId, const plist::Dictionary& existing) {
   auto object = liveObject(modelId);
   return object ? object->changedDeviceSettings(existing) : plist::Array();
@@ -79,7 +91,7 @@ std::vector<std::string> QBDeviceFactory::unitIdSettingsKeys(std::uint32_t model
 
 void QBDeviceFactory::upgradeSettingsForPid(std::uint32_t modelId, plist::Dictionary& settings) {
   for (const auto& object : QBDravikDevice::allInstances())
-    if (object->modelId() == modelId) object->upgradeSettingsInDictionary(settings);
+    if (answersFor(*object, modelId)) object->upgradeSettingsInDictionary(settings);
 }
 
 // ---- DeviceUtils ---------------------------------------------------------------------------

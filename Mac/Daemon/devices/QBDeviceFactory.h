@@ -29,6 +29,8 @@ class QBDeviceFactory : public QBDeviceFactoryAccess {
   bool isSupportedPid(std::uint32_t) const override { return true; }
   std::optional<plist::Dictionary> defaultSettingsByPid(std::uint32_t modelId, std::uint32_t unitId,
                                                         const plist::Dictionary* existing) override;
+  // Known once a live object of the model (and unit) has made its feature implementations.
+  bool defaultSettingsKnown(std::uint32_t modelId, std::uint32_t unitId) override;
   plist::Array changedSettingsByPid(std::uint32_t modelId, const plist::Dictionary& existing) override;
   plist::Array removedSettingsByPid(std::uint32_t modelId) override;
   std::vector<std::string> unitIdSettingsKeys(std::uint32_t modelId) override;

@@ -87,15 +87,31 @@ bool QBDeviceIoManager::repostUnlessOnMain(std::function<void()> block) {
 // ---- listing ---------------------------------------------------------------------------------
 
 std::vector<QBDravikDevice::Pointer> QBDeviceIoManager::devices(const DeviceList& list) {
-  if (!enumerated_) {
-    readAmbrelFile();
-    readNewNonBrivelFile();
-    for (const auto& device : list) addDeviceInternal(device);
-    enumerated_ = true;
+  if (enumerated_) return objects_;
+  readAmbrelFile();
+  readNewNonBrivelFile();
+  enumerated_ = true;
+  if (DeviceSetupPasses::outsidePassOf(this)) {
+    // Each listed device is read as one of the arrival passes; the application hears of
+    // its object as it is made.
+    std::weak_ptr<QBDeviceIoManager> weak = weak_from_this();
     for (const auto& device : list)
-      if (isKnownDevice(device) && library_device::connected(device)) onConnect(device, false);
+      runAsArrivalPass(device, [weak, device] {
+        if (auto self = weak.lock()) self->addListedDevice(device);
+      });
+    return objects_;
   }
+  for (const auto& device : list) addDeviceInternal(device);
+  for (const auto& device : list)
+    if (isKnownDevice(device) && library_device::connected(device)) onConnect(device, false);
   return objects_;
+}
+
+void QBDeviceIoManager::addListedDevice(const DevicePtr& device) {
+  auto object = addDeviceInternal(device);
+  if (!object || droppedAsRemovedMeanwhile(object)) return;
+  if (library_device::connected(device)) onConnect(device, false);
+  announce(object);
 }
 
 bool QBDeviceIoManager::droppedAsRemovedMeanwhile(const QBDravikDevice::Pointer& object) {

@@ -71,7 +71,9 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   void setDelegate(QBVelmoraDeviceManagerProtocol* delegate) { delegate_ = delegate; }
 
   // Enumerates once (reads the side lists, adds every device, sets the connected ones up);
-  // returns the device objects.
+  // returns the device objects. With a main loop the devices are read as arrival passes,
+  // after the call: their objects reach the application through QBDeviceAgentServices,
+  // from the loop.
   std::vector<QBDravikDevice::Pointer> devices(const DeviceList& list);
   // The device objects, in creation order.
   const std::vector<QBDravikDevice::Pointer>& deviceObjects() const { return objects_; }
@@ -101,6 +103,8 @@ class QBDeviceIoManager : public vurov::Subscriber<vurov::IIDeviceManager::Arriv
   // returned. The arrivals of all devices run one at a time, so two links of one device
   // meet one object; a device's removal cancels its own.
   bool runAsArrivalPass(const DevicePtr& device, std::function<void()> handler);
+  // An arrival pass of the enumeration: the listed device's object, set up when connected.
+  void addListedDevice(const DevicePtr& device);
   // Tells the application of the new object (from the loop when inside an arrival pass).
   void announce(const QBDravikDevice::Pointer& object);
   // Inside an arrival pass that was cancelled: `object` is let go and true returned.

@@ -11,6 +11,7 @@
 #include "CrossPlatform/vurov/Source/Feature1814ChangeHost.h"
 #include "Mac/Common/OtherAdditions/ScopeTimer.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/LibraryDevice.h"
@@ -337,6 +338,10 @@ void QBDravikDevice::obtainFeatures() {
     implementations_.push_back(implementation);
     created.push_back(implementation.get());
   }
+  // Whole before any implementation's postInit, which may read the settings: from now on
+  // the object gives its model's defaults, which settings read before have not had.
+  if (!implementationsMade_.exchange(true, std::memory_order_acq_rel) && device_)
+    QBSettingsManager::instance().defaultSettingsBecameKnown(modelId());
   for (auto* implementation : created) implementation->postInit();
   corv::trace(kTag, 2, "QBDravikDevice::obtainFeatures ...end.");
 }

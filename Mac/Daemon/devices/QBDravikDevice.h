@@ -10,6 +10,7 @@
 //
 // Everything runs on the agent's main run loop.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -95,6 +96,9 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   // ---- feature implementations ----
   void obtainFeatures();
   bool featureWasObtained(int featureId) const;
+  // Whether the object's feature implementations are made (its first obtainFeatures has
+  // created them all): only then are its default settings whole. Any thread.
+  bool implementationsMade() const { return implementationsMade_.load(std::memory_order_acquire); }
   QBFeatureImplementationProtocol* getFeatureImplementationForFeatureID(int featureId) const;
   const Implementations& featureImplementations() const { return implementations_; }
   void releaseFeatures();
@@ -301,6 +305,7 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   std::optional<runloop::TimePoint> lastActivityRead_;
   bool activityReadPending_ = false;
   Implementations implementations_;
+  std::atomic<bool> implementationsMade_{false};
   plist::Dictionary deviceProperties_;
   std::uint32_t tempModelId_ = 0;
   std::uint32_t tempUnitId_ = 0;

@@ -204,11 +204,11 @@ TEST_F(BusyMouseSettingsProcessTest, ASettingsChangeWhileNoSetupRunsLeavesTheBus
 class FirstMetBusyMouseProcessTest : public BusyMouseSettingsProcessTest,
                                      public ::testing::WithParamInterface<const char*> {};
 
-// The mouse is there when the agent starts, busy with its special keys: its first setup
-// leaves the bus answered.
-TEST_F(BusyMouseSettingsProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeavesTheBusAnsweredWhileItIsBusy) {
+// The mouse is there when the agent starts: what the agent reads and writes of it (its
+// support check, its features, its first setup) leaves the bus answered.
+TEST_P(FirstMetBusyMouseProcessTest, TheFirstSetupOfAMouseMetForTheFirstTimeLeavesTheBusAnsweredWhileItIsBusy) {
   ASSERT_TRUE(storeMouseControls(home.path(), plist::Dictionary{{"0x53", backTypesCtrlShiftT()}}));
-  ASSERT_TRUE(receiver->command("busy 0 " + std::to_string(kFewBusyAnswers)));
+  ASSERT_TRUE(receiver->command(std::string(GetParam()) + " 0 " + std::to_string(kFewBusyAnswers)));
   ASSERT_NO_FATAL_FAILURE(startAgent());
   ASSERT_TRUE(waitForFirstBusyAnswer(*receiver, kFewBusyAnswers)) << "the agent sent the mouse nothing\n" << agent->log();
   // The agent may reach the mouse before it is on the bus: calls start once it is.

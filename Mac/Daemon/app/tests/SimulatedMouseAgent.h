@@ -122,6 +122,9 @@ class ControlledReceiver {
   int busyLeft() { return numberAnswered("busyleft"); }
   // The host slot the mouse is on (with --hosts); -1 without an answer.
   int currentHost() { return numberAnswered("currenthost"); }
+  // How many reads of its activity counters the receiver still refuses (after
+  // "refuseactivity 0 N"); -1 without an answer.
+  int activityRefusalsLeft() { return numberAnswered("activityleft"); }
   // Asks until the host has set these reporting bits of the control (bounded by the guard).
   bool waitUntilReporting(unsigned control, int bits) {
     return waitUntil([&] {

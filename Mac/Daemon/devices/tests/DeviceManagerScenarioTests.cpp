@@ -119,6 +119,71 @@ TEST_F(DeviceManagerScenario, ArrivalMakesOneObjectThatConnectsSetsUpAndLeaves) 
   EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 removed").size(), 1u);
 }
 
+// Settings of a mouse read before its object is whole: by the settings window before the
+// mouse arrives, or by a feature implementation's support check while the object makes its
+// implementations (of which the later ones, with their defaults, are not made yet).
+enum class EarlyRead { BeforeTheArrival, InASupportCheck };
+
+class SettingsReadBeforeTheObject : public DeviceManagerScenario,
+                                    public ::testing::WithParamInterface<EarlyRead> {
+ protected:
+  // Below the recording implementation's id: its check runs before that one is made.
+  static constexpr int kReadingCheckFeatureID = RecordingImplementation::kFeatureID - 1;
+
+  void SetUp() override {
+    DeviceManagerScenario::SetUp();
+    QBFeatureImplementationFactory::sharedInstance().registerFeatureImplementationClassForFeature(
+        {"SettingsReadingCheck", kReadingCheckFeatureID,
+         [this](QBDravikDevice& device) {
+           if (device.modelId() == kModelId && !readInCheck) {
+             readInCheck = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kModelId, device.unitId());
+             QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(kModelId, device.unitId());
+           }
+           return false;
+         },
+         [](QBDravikDevice&) { return std::shared_ptr<QBFeatureImplementationProtocol>(); }},
+        kReadingCheckFeatureID);
+  }
+  void TearDown() override {
+    QBFeatureImplementationFactory::sharedInstance().unregisterFeature(kReadingCheckFeatureID);
+    DeviceManagerScenario::TearDown();
+  }
+
+  // What the first check read.
+  std::optional<plist::Dictionary> readInCheck;
+};
+
+TEST_P(SettingsReadBeforeTheObject, TheObjectsSetupGetsTheImplementationsDefaults) {
+  const bool beforeTheArrival = GetParam() == EarlyRead::BeforeTheArrival;
+  if (beforeTheArrival) {
+    // The window reads the settings and stores a key of its own.
+    QBSettingsManager::instance().settingsSnapshotByDevicePidUnitId(kModelId, kUnitId);
+    store(kModelId, kUnitId, plist::Dictionary{{"windowKey", 4}});
+  }
+  startManager();
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(objectConnectedAndSetUp());
+  mainLoop.runUntilIdle();
+  if (!beforeTheArrival) {
+    ASSERT_TRUE(readInCheck);
+    EXPECT_FALSE(readInCheck->contains(RecordingImplementation::kWatchedKey)) << "read before that default was made";
+  }
+  // The recording implementation's default (1) reached the setup and the stored settings.
+  EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 setup"), std::vector<std::string>{"0x4082 setup 1 1"});
+  const auto settings = QBSettingsManager::instance().accessSettingsByDevicePidUnitId(kModelId, kUnitId);
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->getInteger(RecordingImplementation::kWatchedKey), 1);
+  if (beforeTheArrival) {
+    EXPECT_EQ(settings->getInteger("windowKey"), 4) << "the window's value is kept";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, SettingsReadBeforeTheObject,
+                         ::testing::Values(EarlyRead::BeforeTheArrival, EarlyRead::InASupportCheck),
+                         [](const auto& info) {
+                           return info.param == EarlyRead::BeforeTheArrival ? "BeforeTheArrival" : "InASupportCheck";
+                         });
+
 // A device that leaves a request unanswered is quarantined by the library: the manager
 // tells the record, and when the quarantine ends it sets the device up again, as after a
 // reconnection that lost the settings, so that whatever was not written meanwhile is.
@@ -272,14 +337,16 @@ TEST_F(DeviceManagerScenario, EnumeratingTwiceSetsTheDevicesUpOnce) {
   ASSERT_TRUE(journal->waitFor("arrival 0x4082"));
   startManager();
   const auto list = facade.devices();
-  auto first = manager->devices(list);
+  manager->devices(list);  // the listed devices are read after the call
   ASSERT_TRUE(runMainUntil([&] { return !RecordingImplementation::linesStartingWith("0x4082 setup").empty(); }));
   mainLoop.runUntilIdle();
+  const auto first = manager->deviceObjects();
   const auto setUps = RecordingImplementation::linesStartingWith("0x4082 setup").size();
   auto second = manager->devices(list);
   mainLoop.runUntilIdle();
   EXPECT_EQ(first, second);
   EXPECT_EQ(second.size(), 1u);
+  EXPECT_EQ(services->callsStartingWith("addDevice"), std::vector<std::string>{"addDevice 0x4082"});
   EXPECT_EQ(RecordingImplementation::linesStartingWith("0x4082 setup").size(), setUps);
 }
 
