@@ -54,6 +54,8 @@
 #include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "Mac/Daemon/campaigns/AgentCampaignServices.h"
+#include "Mac/Daemon/campaigns/QBVelmoraDeviceManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginFolders.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
 #include "Mac/Daemon/actions/MicrophoneMute.h"
 #include "Mac/Daemon/actions/OpenActions.h"
@@ -178,11 +180,12 @@ class AgentActionServices : public ActionServices {
 
 // The campaign managers over the desktop's notices, the Updates folder and the agent's
 // device objects (those of devices the successor product handles are left out).
-std::shared_ptr<CampaignServices> makeAgentCampaignServices(runloop::RunLoop& loop,
-                                                            desktop::UserNotifications& userNotifications,
-                                                            ipc::NotificationCenter& notifications,
-                                                            AgentDeviceManagerAccess& devices,
-                                                            QBDaemonAPI* const& api) {
+std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(runloop::RunLoop& loop,
+                                                                 desktop::UserNotifications& userNotifications,
+                                                                 ipc::NotificationCenter& notifications,
+                                                                 AgentDeviceManagerAccess& devices,
+                                                                 QBVelmoraDeviceManager& velmora,
+                                                                 QBDaemonAPI* const& api) {
   QBNewSoftwareManager::Environment software;
   software.notifications = &userNotifications;
   software.loop = &loop;
@@ -203,6 +206,7 @@ std::shared_ptr<CampaignServices> makeAgentCampaignServices(runloop::RunLoop& lo
       if (device && device->isConnected() && !device->isVelmorSupport()) modelIds.push_back(device->modelId());
     return modelIds;
   };
+  campaign.velmoraSoftwareInstalled = [&velmora] { return velmora.isVelmoraSoftwareInstalled(); };
   campaign.postInstallStateNotification = [&notifications] { notifications.post(kNewSoftwareInstallNotification); };
   QBConfigDrivenNotificationDataManager::Environment noticeData;
   noticeData.updatesFolder = PathUtils::GetUpdatesFolder();
@@ -210,7 +214,26 @@ std::shared_ptr<CampaignServices> makeAgentCampaignServices(runloop::RunLoop& lo
   return std::make_shared<AgentCampaignServices>(
       std::make_unique<QBCampaignNotificationShowManager>(std::move(campaign),
                                                           std::make_unique<QBNewSoftwareManager>(std::move(software))),
-      std::make_unique<QBConfigDrivenNotificationDataManager>(std::move(noticeData)));
+      std::make_unique<QBConfigDrivenNotificationDataManager>(std::move(noticeData)),
+      [&velmora] { return velmora.devicesInVelmoraList(); });
+}
+
+// The successor product's device manager over the library and the agent's device manager.
+QBVelmoraDeviceManager::Environment velmoraEnvironment(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
+                                                       defaults::UserDefaults& userDefaults,
+                                                       AgentDeviceManagerAccess& devices) {
+  QBVelmoraDeviceManager::Environment environment;
+  auto* agentDevices = dynamic_cast<AgentDeviceManager*>(&devices);
+  environment.deviceIoManager = [agentDevices] { return agentDevices ? agentDevices->manager() : nullptr; };
+  environment.notifications = &notifications;
+  environment.loop = &loop;
+  environment.userDefaults = &userDefaults;
+  environment.bundle.desktopEntryId =
+      userDefaults.stringForKey("VelmoraDeviceManagerDesktopEntry").value_or("com.corvane.CorvVelmora.desktop");
+  environment.bundle.machineDataDirectories = VelmoraBundleLocator::machineDataDirectoriesFromEnvironment();
+  environment.publicKey = std::filesystem::path(PluginFolders::kInstalledPluginsFolder) / "public.pem";
+  environment.settingsFolder = PathUtils::GetUserApplicationSupportFolder() / "CorvVelmora";
+  return environment;
 }
 
 // The legacy HID path over udev and the driver host's sockets. `api` is the interface
@@ -495,7 +518,27 @@ int runAgent() {
   // The new-software campaigns; their download and install requests reach the update client
   // through the interface object once it exists.
   QBDaemonAPI* apiForCampaigns = nullptr;
-  neighbours.campaigns = makeAgentCampaignServices(loop, userNotifications, notifications, *devices, apiForCampaigns);
+  // The successor product's devices: the device manager's delegate from its first device on.
+  std::shared_ptr<AgentCampaignServices> campaignServices;
+  auto velmoraSettings = velmoraEnvironment(loop, notifications, userDefaults, *devices);
+  velmoraSettings.installedStateChanged = [&apiForCampaigns, &campaignServices](bool installed) {
+    if (campaignServices) campaignServices->campaignManager().velmoraInstallStateChangedNotification(installed);
+    if (apiForCampaigns) apiForCampaigns->velmoraInstallStateChanged(installed);
+  };
+  QBVelmoraCrossSupportedDevicesManager crossSupportedDevices(velmoraSettings.settingsFolder);
+  QBVelmoraDeviceManager velmoraDevices(std::move(velmoraSettings));
+  velmoraDevices.setupCrossSupportDeviceManager(&crossSupportedDevices);
+  // The device manager outlives the successor's: it asks nothing of it once this scope ends.
+  struct VelmoraDelegate {
+    AgentDeviceManager* devices;
+    ~VelmoraDelegate() {
+      if (devices) devices->setVelmoraDeviceManager(nullptr);
+    }
+  } velmoraDelegate{dynamic_cast<AgentDeviceManager*>(devices.get())};
+  if (velmoraDelegate.devices) velmoraDelegate.devices->setVelmoraDeviceManager(&velmoraDevices);
+  campaignServices =
+      makeAgentCampaignServices(loop, userNotifications, notifications, *devices, velmoraDevices, apiForCampaigns);
+  neighbours.campaigns = campaignServices;
 
   QBDaemonAPI::Context apiContext;
   apiContext.loop = &loop;
