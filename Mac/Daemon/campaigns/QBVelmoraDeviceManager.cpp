@@ -330,7 +330,9 @@ void QBVelmoraDeviceManager::finishRescan() {
     velmoraDevices_.reset();
     devicesHandlerArrive(previous, true);
   }
-  const auto tell = [this, installed, postsDropped] {
+  // Told later on the loop: only while this manager is still there.
+  const auto tell = [this, alive = std::weak_ptr<bool>(alive_), installed, postsDropped] {
+    if (!alive.lock()) return;
     if (environment_.installedStateChanged) environment_.installedStateChanged(installed);
     if (installed && postsDropped && environment_.notifications)
       environment_.notifications->post(kVelmoraDevicesDroppedNotification);

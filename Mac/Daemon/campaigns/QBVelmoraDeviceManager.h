@@ -111,4 +111,5 @@ class QBVelmoraDeviceManager : public QBVelmoraDeviceManagerProtocol {
   runloop::SourceRef retry_;
   int asks_ = 0;
   bool postsDropped_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,12 +1,20 @@
 // The successor's devices through the device library and the simulated devices: which
 // devices the agent keeps, the records of the successor's devices, and the hand-over and
 // take-back when the successor's list changes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <mutex>
 
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
+#include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
+#include "Platform/ipc/tests/ChildProcess.h"
+#include "Platform/ipc/tests/PrivateBus.h"
 #include "Simulator/SupportedModels.h"
 #include "SuccessorTree.h"
 
@@ -34,7 +42,7 @@ class SuccessorDevices : public AgentDeviceRig {
 
   // The successor's manager as the agent's device manager's delegate, then the devices
   // the agent takes at its start.
-  void start() {
+  void start(ipc::NotificationCenter* center = nullptr) {
     QBDeviceIoManager::Configuration configuration;
     configuration.facade = &facade;
     configuration.persistentDataDirectory = dataDir + "/featurecache";
@@ -45,7 +53,7 @@ class SuccessorDevices : public AgentDeviceRig {
     auto environment = tree->environment();
     environment.facade = &facade;
     environment.deviceIoManager = [this] { return manager.get(); };
-    environment.notifications = &notifications;
+    environment.notifications = center ? center : &notifications;
     environment.loop = &mainLoop;
     environment.userDefaults = userDefaults.get();
     environment.installedStateChanged = [this](bool installed) { installedStates.push_back(installed); };
@@ -188,6 +196,49 @@ TEST_F(SuccessorDevices, ABundleNotFoundIsSoughtAgainOnTimers) {
   EXPECT_FALSE(velmora->isRescanPending());
   ASSERT_TRUE(objectsAre({}));
   EXPECT_EQ(velmora->velmoraDevices(), Strings{"B034"});
+}
+
+TEST_F(SuccessorDevices, ANotificationFromAnotherUserChangesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "starting a process as a second user needs root";
+  ipc::testing::PrivateBus bus(ipc::testing::PrivateBus::Users::kEveryone);
+  std::mutex mutex;
+  std::vector<std::string> logged;
+  ipc::DBusNotificationCenter::Options options;
+  options.address = bus.address();
+  options.log = [&](const std::string& line) {
+    std::lock_guard lock(mutex);
+    logged.push_back(line);
+  };
+  ipc::DBusNotificationCenter center(options);
+  const auto refusals = [&] {
+    std::lock_guard lock(mutex);
+    return std::count_if(logged.begin(), logged.end(),
+                         [](const std::string& line) { return line.find("(uid 65534)") != std::string::npos; });
+  };
+  tree->install();
+  tree->list(R"(["B034"])");
+  start(&center);
+  ASSERT_EQ(velmora->velmoraDevices(), Strings{"B034"});
+
+  tree->list(R"(["B035"])");
+  int input[2];
+  ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+  const pid_t poster =
+      ipc::testing::startChildProcess({CORV_IPC_POSTER, bus.address(), kVelmoraDevicesUpdatedNotification, ""},
+                                      uid_t(65534), input[0]);
+  ::close(input[0]);
+  ASSERT_GT(poster, 0);
+  ASSERT_TRUE(runMainUntil([&] { return refusals() > 0; }));
+  ::close(input[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(poster, &status, 0), poster);
+  mainLoop.runUntilIdle();
+  EXPECT_EQ(velmora->velmoraDevices(), Strings{"B034"});
+  EXPECT_TRUE(installedStates.empty());
+
+  // The same notification from this user's process is taken.
+  center.post(kVelmoraDevicesUpdatedNotification);
+  ASSERT_TRUE(runMainUntil([&] { return velmora->velmoraDevices() == std::optional<Strings>(Strings{"B035"}); }));
 }
 
 }  // namespace
