@@ -181,7 +181,8 @@ bool QBVelmoraDeviceManager::foundDeviceInVelmoraList(const DevicePtr& device) c
 }
 
 bool QBVelmoraDeviceManager::isDeviceInVelmoraList(const DevicePtr& device) {
-  if (!device) return false;
+  // No list names anything: the device is not asked for its id, nor waited for.
+  if (!device || !velmoraDevices_ || velmoraDevices_->empty()) return false;
   if (!library_device::connected(device)) {
     corv::trace(kTag, 3, "device is not connected!");
     std::this_thread::sleep_for(environment_.disconnectedDeviceWait);

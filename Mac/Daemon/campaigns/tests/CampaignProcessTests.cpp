@@ -150,9 +150,12 @@ TEST_F(CampaignProcessTest, CampaignNoticeComesFromTheSecondStartAndItsDownloadS
 
   ASSERT_NO_FATAL_FAILURE(startAgent("agent-2.log"));
   ASSERT_TRUE(waitUntil([&] { return startsCounted() == 2.0; })) << agent->log();
-  // Due now, at start-up or at the window's request once both mice are served; shown once.
-  askForCampaignNotice();
-  EXPECT_TRUE(globalSettings().getBool("NewSoftwareReleaseNotificationShowOnceOnStartKey"));
+  // Due now, at start-up or at the window's request once the mice are served; shown once.
+  // (Asked again until a connected mouse qualifies: the once-key keeps it to one notice.)
+  ASSERT_TRUE(waitUntil([&] {
+    askForCampaignNotice();
+    return globalSettings().getBool("NewSoftwareReleaseNotificationShowOnceOnStartKey");
+  })) << agent->log();
   ASSERT_TRUE(waitUntil([&] { return !notices().empty(); })) << agent->log();
   const auto shown = notices();
   ASSERT_EQ(shown.size(), 1u);
