@@ -210,6 +210,11 @@ TEST_F(SuccessorDevices, ANotificationFromAnotherUserChangesNothing) {
     logged.push_back(line);
   };
   ipc::DBusNotificationCenter center(options);
+  // The successor's manager observes the centre: it goes before the centre does.
+  struct Release {
+    std::unique_ptr<QBVelmoraDeviceManager>& manager;
+    ~Release() { manager.reset(); }
+  } release{velmora};
   const auto refusals = [&] {
     std::lock_guard lock(mutex);
     return std::count_if(logged.begin(), logged.end(),
