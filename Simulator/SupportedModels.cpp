@@ -119,6 +119,9 @@ const std::vector<SupportedModel>& supportedModels() {
       {0x2B365, kDeviceTypeKeyboard, {0x34, 0x6E, 0x103, 0x104, 0x108}},
       // A trackball; every trackball is served by its reported type, whatever its model.
       {0x6B0F5, kDeviceTypeTrackball, {}},
+      // Mice that the successor settings product may take over.
+      {0xB034, kDeviceTypeMouse, {0x52}},
+      {0xB035, kDeviceTypeMouse, {0x52}},
   };
   return models;
 }

@@ -55,6 +55,9 @@
 #include "Mac/Daemon/updates/KPurvekSession.h"
 #include "Mac/Daemon/updates/UINotificationMgr.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
+#include "Mac/Daemon/campaigns/AgentCampaignServices.h"
+#include "Mac/Daemon/campaigns/QBVelmoraDeviceManager.h"
+#include "CrossPlatform/plugin_manager/src/PluginFolders.h"
 #include "Mac/Daemon/app/YMKeysLockStatusMenu.h"
 #include "Mac/Daemon/actions/MicrophoneMute.h"
 #include "Mac/Daemon/actions/OpenActions.h"
@@ -188,6 +191,64 @@ class AgentActionServices : public ActionServices {
     return std::nullopt;
   }
 };
+
+// The campaign managers over the desktop's notices, the Updates folder and the agent's
+// device objects (those of devices the successor product handles are left out).
+std::shared_ptr<AgentCampaignServices> makeAgentCampaignServices(runloop::RunLoop& loop,
+                                                                 desktop::UserNotifications& userNotifications,
+                                                                 ipc::NotificationCenter& notifications,
+                                                                 AgentDeviceManagerAccess& devices,
+                                                                 QBVelmoraDeviceManager& velmora,
+                                                                 QBDaemonAPI* const& api) {
+  QBNewSoftwareManager::Environment software;
+  software.notifications = &userNotifications;
+  software.loop = &loop;
+  software.openURL = openWithDesktop;
+  software.downloadInstaller = [&api] {
+    if (api) api->downloadBrivelNewSoftwareInstaller();
+  };
+  software.installSoftware = [&api] {
+    if (api) api->installBrivelNewSoftware();
+  };
+  software.localized = [](const std::string& key) { return device_strings::localized(key); };
+  QBCampaignNotificationShowManager::Environment campaign;
+  campaign.loop = &loop;
+  campaign.updatesFolder = PathUtils::GetUpdatesFolder();
+  campaign.devicesModelIds = [&devices] {
+    std::vector<std::uint32_t> modelIds;
+    for (const auto& device : devices.devices())
+      if (device && device->isConnected() && !device->isVelmorSupport()) modelIds.push_back(device->modelId());
+    return modelIds;
+  };
+  campaign.velmoraSoftwareInstalled = [&velmora] { return velmora.isVelmoraSoftwareInstalled(); };
+  campaign.postInstallStateNotification = [&notifications] { notifications.post(kNewSoftwareInstallNotification); };
+  QBConfigDrivenNotificationDataManager::Environment noticeData;
+  noticeData.updatesFolder = PathUtils::GetUpdatesFolder();
+  noticeData.localized = software.localized;
+  return std::make_shared<AgentCampaignServices>(
+      std::make_unique<QBCampaignNotificationShowManager>(std::move(campaign),
+                                                          std::make_unique<QBNewSoftwareManager>(std::move(software))),
+      std::make_unique<QBConfigDrivenNotificationDataManager>(std::move(noticeData)),
+      [&velmora] { return velmora.devicesInVelmoraList(); });
+}
+
+// The successor product's device manager over the library and the agent's device manager.
+QBVelmoraDeviceManager::Environment velmoraEnvironment(runloop::RunLoop& loop, ipc::NotificationCenter& notifications,
+                                                       defaults::UserDefaults& userDefaults,
+                                                       AgentDeviceManagerAccess& devices) {
+  QBVelmoraDeviceManager::Environment environment;
+  auto* agentDevices = dynamic_cast<AgentDeviceManager*>(&devices);
+  environment.deviceIoManager = [agentDevices] { return agentDevices ? agentDevices->manager() : nullptr; };
+  environment.notifications = &notifications;
+  environment.loop = &loop;
+  environment.userDefaults = &userDefaults;
+  environment.bundle.desktopEntryId =
+      userDefaults.stringForKey("VelmoraDeviceManagerDesktopEntry").value_or("com.corvane.CorvVelmora.desktop");
+  environment.bundle.machineDataDirectories = VelmoraBundleLocator::machineDataDirectoriesFromEnvironment();
+  environment.publicKey = std::filesystem::path(PluginFolders::kInstalledPluginsFolder) / "public.pem";
+  environment.settingsFolder = PathUtils::GetUserApplicationSupportFolder() / "CorvVelmora";
+  return environment;
+}
 
 // The legacy HID path over udev and the driver host's sockets. `api` is the interface
 // object once it exists (the path is made before it, as one of its neighbours).
@@ -418,6 +479,8 @@ int runAgent() {
   // The user's own history of update notices and firmware requests, for the delegate and
   // the update client.
   FileNotificationHistory notificationHistory;
+  // The desktop's user notices: the update client's, the campaigns' and the device notices.
+  desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });
   Neighbours neighbours;
   neighbours.notices = std::make_shared<AgentNoticeServices>(
       noticeCenter, notificationHistory, [&keysLockStatusMenu] { keysLockStatusMenu.setCapsLock(false); });
@@ -472,6 +535,30 @@ int runAgent() {
   const auto legacyHidPath = makeLegacyHidPath(loop, notifications, settings, legacyInjections, apiForLegacy,
                                                theatreForLegacy, noticeCenter, resourcesFolder, kMakerVendorId);
   neighbours.legacyHid = legacyHidPath;
+  // The new-software campaigns; their download and install requests reach the update client
+  // through the interface object once it exists.
+  QBDaemonAPI* apiForCampaigns = nullptr;
+  // The successor product's devices: the device manager's delegate from its first device on.
+  std::shared_ptr<AgentCampaignServices> campaignServices;
+  auto velmoraSettings = velmoraEnvironment(loop, notifications, userDefaults, *devices);
+  velmoraSettings.installedStateChanged = [&apiForCampaigns, &campaignServices](bool installed) {
+    if (campaignServices) campaignServices->campaignManager().velmoraInstallStateChangedNotification(installed);
+    if (apiForCampaigns) apiForCampaigns->velmoraInstallStateChanged(installed);
+  };
+  QBVelmoraCrossSupportedDevicesManager crossSupportedDevices(velmoraSettings.settingsFolder);
+  QBVelmoraDeviceManager velmoraDevices(std::move(velmoraSettings));
+  velmoraDevices.setupCrossSupportDeviceManager(&crossSupportedDevices);
+  // The device manager outlives the successor's: it asks nothing of it once this scope ends.
+  struct VelmoraDelegate {
+    AgentDeviceManager* devices;
+    ~VelmoraDelegate() {
+      if (devices) devices->setVelmoraDeviceManager(nullptr);
+    }
+  } velmoraDelegate{dynamic_cast<AgentDeviceManager*>(devices.get())};
+  if (velmoraDelegate.devices) velmoraDelegate.devices->setVelmoraDeviceManager(&velmoraDevices);
+  campaignServices =
+      makeAgentCampaignServices(loop, userNotifications, notifications, *devices, velmoraDevices, apiForCampaigns);
+  neighbours.campaigns = campaignServices;
 
   QBDaemonAPI::Context apiContext;
   apiContext.loop = &loop;
@@ -493,6 +580,7 @@ int runAgent() {
   apiForStore = &api;
   apiForLegacy = &api;
   apiForPlugins = &api;
+  apiForCampaigns = &api;
   auto libraryLog = std::make_unique<LibraryDeviceLog>(vurov::cdevio);
 
   DaemonAccessServer server(api, *connection, geteuid(),
@@ -509,7 +597,6 @@ int runAgent() {
     }
   });
 
-  desktop::FreedesktopNotifications userNotifications(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });
   // The update client's notices go to the desktop while the service is there.
   struct UpdateNoticeCenter {
     explicit UpdateNoticeCenter(desktop::UserNotifications& center) {
@@ -752,6 +839,7 @@ int runAgent() {
   QB1B04FeatureImplementation::setSystemKeyRepeat(nullptr);
   QBPluginHost::install(nullptr);  // it refers to the plug-in host of this scope
   apiForPlugins = nullptr;
+  apiForCampaigns = nullptr;
   apiForStore = nullptr;
   apiForLegacy = nullptr;
   theatreForLegacy = nullptr;

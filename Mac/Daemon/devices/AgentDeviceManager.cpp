@@ -215,7 +215,11 @@ void AgentDeviceManager::attach(agent::AgentDeviceEvents& events) {
   QBDeviceAgentServices::install(services_);
   manager_ = QBDeviceIoManager::create(configuration_);
   for (auto pid : filteredPids_) manager_->filterOutPid(pid);
-  for (const auto& object : manager_->devices(configuration_.facade->devices())) announce(object, events);
+  manager_->setDelegate(velmora_);
+  // The devices the successor product handles get no object.
+  auto list = configuration_.facade->devices();
+  if (velmora_) std::erase_if(list, [this](const auto& device) { return velmora_->isDeviceInVelmoraList(device); });
+  for (const auto& object : manager_->devices(list)) announce(object, events);
 }
 
 void AgentDeviceManager::announce(const QBDravikDevice::Pointer& object, agent::AgentDeviceEvents& events) {

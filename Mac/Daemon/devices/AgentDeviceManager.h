@@ -18,6 +18,12 @@ class AgentDeviceManager : public agent::AgentDeviceManagerAccess {
   // The application's view of one device object (the same view for the object's life).
   DeviceRef viewOf(const QBDravikDevice::Pointer& object);
   QBDeviceIoManager* manager() const { return manager_.get(); }
+  // The successor product's device manager: the device manager's delegate, and the filter
+  // of the devices taken at the start (set before attach).
+  void setVelmoraDeviceManager(QBVelmoraDeviceManagerProtocol* velmora) {
+    velmora_ = velmora;
+    if (manager_) manager_->setDelegate(velmora);
+  }
 
   void attach(agent::AgentDeviceEvents& events) override;
   void detach() override;
@@ -60,6 +66,7 @@ class AgentDeviceManager : public agent::AgentDeviceManagerAccess {
   QBDeviceIoManager::Configuration configuration_;
   std::vector<std::uint32_t> filteredPids_;
   std::shared_ptr<QBDeviceIoManager> manager_;
+  QBVelmoraDeviceManagerProtocol* velmora_ = nullptr;
   std::shared_ptr<Services> services_;
   mutable std::map<const QBDravikDevice*, std::shared_ptr<View>> views_;
 };

@@ -1,0 +1,122 @@
+// The successor's device list as read from its files: the signature, the cross-supported
+// map, the successor's version and permissions, a successor that is not installed.
+#include <gtest/gtest.h>
+
+#include "Mac/Common/tests/TempDir.h"
+#include "Mac/Daemon/campaigns/QBVelmoraCrossSupportedDevicesManager.h"
+#include "SuccessorTree.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class SuccessorList : public ::testing::Test {
+ protected:
+  Strings readList() {
+    QBVelmoraDeviceManager manager(tree.environment());
+    manager.setupCrossSupportDeviceManager(&cross);
+    return manager.velmoraDevices().value_or(Strings{"<none>"});
+  }
+  corv::testing::TempDir folder;
+  SuccessorTree tree{folder.path()};
+  QBVelmoraCrossSupportedDevicesManager cross{tree.settings()};
+};
+
+TEST_F(SuccessorList, SignedListWithCrossSupportedMap) {
+  tree.install();
+  tree.list(R"(["B034","0xB035","b036", 7])");
+  struct Case {
+    const char* name;
+    const char* map;  // nullptr: no file
+    Strings list;
+  };
+  const Case cases[] = {
+      {"no map", nullptr, {"B034", "0xB035", "b036"}},
+      {"false leaves it here", R"({"b034":false})", {"0xB035", "b036"}},
+      {"0 too; a 0x entry never meets an upper-cased key", R"({"B034":0,"0xB035":"false"})", {"0xB035", "b036"}},
+      {"\"false\" too", R"({"b036":"x","B034":"false"})", {"0xB035", "b036"}},
+      {"true, 1 and other texts keep it", R"({"B034":true,"0xB035":1,"b036":"maybe"})", {"B034", "0xB035", "b036"}},
+      {"2 is no correct value", R"({"B034":2})", {"B034", "0xB035", "b036"}},
+      {"a lower-case entry is never removed", R"({"B036":false,"b036":false})", {"B034", "0xB035", "b036"}},
+      {"a map that is no object", R"(["B034"])", {"B034", "0xB035", "b036"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(tree.settings() / "CrossSupportedDevices.json");
+    if (c.map) SuccessorTree::write(tree.settings() / "CrossSupportedDevices.json", c.map);
+    EXPECT_EQ(readList(), c.list);
+  }
+}
+
+TEST_F(SuccessorList, VersionAndPermissions) {
+  tree.install();
+  tree.list(R"(["B034"])");
+  struct Case {
+    const char* name;
+    const char* settings;
+    const char* permissions;
+    Strings list;
+  };
+  const Case cases[] = {
+      {"0.91 handles its list", R"({"analytics_app_version":"0.91.4"})", nullptr, {"B034"}},
+      {"0.92 without permissions handles nothing", R"({"analytics_app_version":"0.92"})", nullptr, {}},
+      {"0.92 with permissions refused", R"({"analytics_app_version":"0.92"})", R"({"macOSPermissionsGranted":false})",
+       {}},
+      {"1.0 with permissions", R"({"analytics_app_version":"1.0"})", R"({"macOSPermissionsGranted":true})", {"B034"}},
+      {"a version of one part is old", R"({"analytics_app_version":"2"})", nullptr, {"B034"}},
+      {"no settings", nullptr, nullptr, {"B034"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"settings.json", "permissions.json"}) std::filesystem::remove(tree.settings() / name);
+    if (c.settings) SuccessorTree::write(tree.settings() / "settings.json", c.settings);
+    if (c.permissions) SuccessorTree::write(tree.settings() / "permissions.json", c.permissions);
+    EXPECT_EQ(readList(), c.list);
+  }
+}
+
+TEST_F(SuccessorList, OnlyASignedListCountsAndAChangedOneKeepsThePrevious) {
+  tree.install();
+  tree.list(R"(["B034"])");
+  QBVelmoraDeviceManager manager(tree.environment());
+  manager.setupCrossSupportDeviceManager(&cross);
+  ASSERT_EQ(manager.velmoraDevices(), Strings{"B034"});
+  EXPECT_TRUE(manager.isVelmoraSoftwareInstalled());
+
+  // Altered after signing, then without its signature: the list stays.
+  SuccessorTree::write(tree.shared() / "Excluded_Devices.json", R"(["B035"])");
+  EXPECT_EQ(manager.readVelmoraDevicesListFile(true), Strings{"B034"});
+  std::filesystem::remove(tree.shared() / "Excluded_Devices.sig");
+  EXPECT_EQ(manager.readVelmoraDevicesListFile(true), Strings{"B034"});
+  // A signature that is no Base64, or a key nobody may trust.
+  SuccessorTree::write(tree.shared() / "Excluded_Devices.sig", "%%%");
+  EXPECT_EQ(manager.readVelmoraDevicesListFile(true), Strings{"B034"});
+  tree.list(R"(["B035"])");
+  std::filesystem::permissions(tree.root / "plugins", std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(manager.readVelmoraDevicesListFile(true), Strings{"B034"});
+  std::filesystem::permissions(tree.root / "plugins", std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_EQ(manager.readVelmoraDevicesListFile(true), Strings{"B035"});
+  // The list file gone: empty.
+  std::filesystem::remove(tree.shared() / "Excluded_Devices.json");
+  EXPECT_EQ(manager.readVelmoraDevicesListFile(true), Strings{});
+}
+
+TEST_F(SuccessorList, NoSuccessorInstalledHandlesNothing) {
+  tree.list(R"(["B034"])");  // files without a desktop entry that names their folder
+  SuccessorTree::write(tree.root / "user-share-applications.desktop", "");
+  EXPECT_EQ(readList(), Strings{});
+  QBVelmoraDeviceManager manager(tree.environment());
+  EXPECT_FALSE(manager.isVelmoraSoftwareInstalled());
+
+  // An entry in a folder that is not machine-wide is not looked at.
+  auto environment = tree.environment();
+  environment.bundle.machineDataDirectories = {tree.root / "elsewhere"};
+  tree.install();
+  QBVelmoraDeviceManager elsewhere(environment);
+  elsewhere.setupCrossSupportDeviceManager(&cross);
+  EXPECT_EQ(elsewhere.velmoraDevices(), Strings{});
+}
+
+}  // namespace
