@@ -82,16 +82,28 @@ void AgentPluginHost::initPluginManager() {
   profileRemovedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
       kProfileRemovedNotification,
       [this](const std::string&, QBDravikDevice*, const plist::Dictionary&) { stopPluginManagerIfNeeded(false); });
+  // The devices there at the start are read after the launch asked whether the server is
+  // needed: a device whose profile needs it starts it when it arrives, unless the server
+  // was stopped on purpose (the session went inactive, the agent ends).
+  deviceArrivedObserver_ = DeviceNotificationCenter::defaultCenter().addObserver(
+      kDeviceConnectedNotification, [this](const std::string&, QBDravikDevice*, const plist::Dictionary&) {
+        if (!pluginManagerInitialized_ && !stoppedOnPurpose_) startPluginManagerIfNeededDeveloperMode(developerModeSetting());
+      });
 }
 
 void AgentPluginHost::uninitPluginManager() {
   if (profileRemovedObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(profileRemovedObserver_);
   profileRemovedObserver_ = 0;
+  if (deviceArrivedObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(deviceArrivedObserver_);
+  deviceArrivedObserver_ = 0;
   // The host keeps its pointer to the proxy: the proxy stays, answering neutrally.
   if (proxy_) proxy_->detach();
 }
 
-void AgentPluginHost::startPluginManagerIfNeeded() { startPluginManagerIfNeededDeveloperMode(developerModeSetting()); }
+void AgentPluginHost::startPluginManagerIfNeeded() {
+  stoppedOnPurpose_ = false;
+  startPluginManagerIfNeededDeveloperMode(developerModeSetting());
+}
 
 void AgentPluginHost::startPluginManagerIfNeededDeveloperMode(bool developerMode) {
   if (pluginManagerInitialized_) {
@@ -122,6 +134,7 @@ void AgentPluginHost::stopPluginManagerIfNeeded(bool force) {
 }
 
 void AgentPluginHost::stopPluginManagerIfNeededForceClose(bool developerMode, bool force) {
+  if (force) stoppedOnPurpose_ = true;
   if (!pluginManagerInitialized_) {
     GLUE_LOG(2, "Plugin Manager already stopped!");
     return;

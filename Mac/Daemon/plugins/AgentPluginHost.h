@@ -169,6 +169,8 @@ class AgentPluginHost : public PluginManagerServerQueries, public PluginManagerD
   bool pluginManagerInitialized_ = false;
   std::vector<DeviceNotificationCenter::ObserverId> deviceObservers_;
   DeviceNotificationCenter::ObserverId profileRemovedObserver_ = 0;
+  DeviceNotificationCenter::ObserverId deviceArrivedObserver_ = 0;
+  bool stoppedOnPurpose_ = false;  // a forced stop: only an explicit start starts it again
   ipc::ObserverId toolOptionsObserver_ = ipc::kNoObserver;
   bool toolOptionsObserved_ = false;
   std::unique_ptr<PluginFolderMonitor> folderMonitor_;

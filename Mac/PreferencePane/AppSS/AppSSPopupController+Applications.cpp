@@ -110,8 +110,7 @@ void AppSSPopupController::addNewProfileUsingOpenPanel() {
           }
       if (pluginGuid) {
         QTimer::singleShot(kInstallProfilesDelayMs, this, [this, guid = *pluginGuid] {
-          if (associatedDeviceVC_ && context_.installProfiles) context_.installProfiles(*associatedDeviceVC_, {guid});
-          else paneLog(kTag, 0, "ERROR: no page installs the ready-made profiles of %s", guid.c_str());
+          installProfilesOnPage({guid});
         });
       } else {
         addNewProfileInDaemonForApplicationAtPath(path);
@@ -188,8 +187,21 @@ void AppSSPopupController::installMirelleProfiles() {
       guids.push_back(info->getString("pluginGUID"));
   }
   dismissPopup();
-  if (associatedDeviceVC_ && context_.installProfiles) context_.installProfiles(*associatedDeviceVC_, guids);
-  else paneLog(kTag, 0, "ERROR: no page installs the ready-made profiles of %zu plug-ins", guids.size());
+  installProfilesOnPage(guids);
+}
+
+void AppSSPopupController::installProfilesOnPage(const std::vector<std::string>& guids) {
+  if (!associatedDeviceVC_) {
+    paneLog(kTag, 0, "ERROR: no page installs the ready-made profiles of %zu plug-ins", guids.size());
+    return;
+  }
+  if (context_.installProfiles) {
+    context_.installProfiles(*associatedDeviceVC_, guids);
+    return;
+  }
+  plist::Array profiles;
+  for (const std::string& guid : guids) profiles.push_back(plist::Value(guid));
+  associatedDeviceVC_->installProfiles(profiles);
 }
 
 void AppSSPopupController::deleteButtonWasClickedOnCell(QBUIAppSSTableCellView* cell) {

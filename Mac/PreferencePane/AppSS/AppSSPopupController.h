@@ -79,7 +79,8 @@ class AppSSPopupController : public QObject,
     // The window's delete confirmation and background shade; empty: the window's.
     std::function<void(const QString& name)> showDeleteConfirmation;
     std::function<void(bool show)> showBackgroundShade;
-    // Hands a page the plug-ins whose ready-made profiles it installs.
+    // Hands a page the plug-ins whose ready-made profiles it installs; empty: the page's
+    // own installProfiles.
     std::function<void(DeviceViewController& page, const std::vector<std::string>& guids)> installProfiles;
     // The keyboard modifiers held now; empty: the application's.
     std::function<Qt::KeyboardModifiers()> modifiers;
@@ -188,6 +189,8 @@ class AppSSPopupController : public QObject,
   void enableAppSpecificSettingsSwitchWasChanged();
 
  private:
+  // The associated page installs the plug-ins' ready-made profiles.
+  void installProfilesOnPage(const std::vector<std::string>& guids);
   AppSSAgentRef agent() const;
   AppSSAnalytics& analytics() const;
   AppSSAnimator& animator() const;

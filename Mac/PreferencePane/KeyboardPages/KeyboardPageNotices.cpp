@@ -57,6 +57,15 @@ std::shared_ptr<OnboardingViewController> showOnboardingFor(DeviceViewController
   return tour;
 }
 
+void showApplicationSearchTourFor(DeviceViewController& page, const plist::Array& profiles) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  const auto& shown = pane->modalQueue().arrayModalViewControllers();
+  if (!shown.empty() && dynamic_cast<const OnboardingViewController*>(shown.front().get()))
+    pane->modalQueue().removeModalNotificationWithViewController(shown.front());
+  showOnboardingFor(page, DeviceTourSheet::kStateApplicationSearch, profiles);
+}
+
 void showNewSoftwareNoticeSheetFor(DeviceViewController& page, const char* tag) {
   PrefsPane* pane = PrefsPane::sharedInstance();
   if (!pane) return;

@@ -60,6 +60,9 @@ GuidedTourMaker& guidedTourMaker();
 std::shared_ptr<OnboardingViewController> showOnboardingFor(DeviceViewController& page,
                                                             int state = DeviceTourSheet::kStateStart,
                                                             plist::Array profiles = {});
+// The page's tour on its application search with `profiles` preselected, in place of a
+// tour that is showing (whatever its state).
+void showApplicationSearchTourFor(DeviceViewController& page, const plist::Array& profiles);
 // The family's tour: the onboarding host's presentation of the device where the window has
 // the host (none when the device has no presentation), else the tour sheet.
 void showDeviceTourFor(DeviceViewController& page);

@@ -77,12 +77,7 @@ void PluginProfileKeyboardPage::showOnboardingClicked() {
 
 // A tour on screen makes way for one on the application search with the profiles added.
 void PluginProfileKeyboardPage::installProfiles(const plist::Array& profiles) {
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  if (!pane) return;
-  const auto& shown = pane->modalQueue().arrayModalViewControllers();
-  if (!shown.empty() && dynamic_cast<const OnboardingViewController*>(shown.front().get()))
-    pane->modalQueue().removeModalNotificationWithViewController(shown.front());
-  showOnboardingFor(*this, DeviceTourSheet::kStateApplicationSearch, profiles);
+  showApplicationSearchTourFor(*this, profiles);
 }
 
 void PluginProfileKeyboardPage::restoreDefaultSettings() {

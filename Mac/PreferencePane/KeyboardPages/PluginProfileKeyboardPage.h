@@ -27,7 +27,7 @@ class PluginProfileKeyboardPage final : public HotspotKeyboardPage {
   void restoreDefaultSettings() override;
   const char* pluginRestoreConfirmationKey() const override { return "RESTORE_PROFILE_DEFAULT_SETTINGS"; }
   void showOnboardingClicked();
-  void installProfiles(const plist::Array& profiles);
+  void installProfiles(const plist::Array& profiles) override;
 
   // The profile edited: for an application with a plug-in, the plug-in's tasks by id.
   void userSelectedAllAplicationsOrSpecificProfile(bool allApplications) override;

@@ -2,6 +2,7 @@
 // The flagship family's page and the two newest members built on it.
 
 #include "Mac/PreferencePane/MousePages/KeyTableMousePage.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/MousePages/MousePageTour.h"
 
 namespace prefpane::mousepages {
@@ -45,6 +46,11 @@ class FlagshipMousePage : public KeyTableMousePage<PMouseSharedBaseControllerWit
       MousePageTour::decideOnSlideOn(*this, *rules, proxy());
   }
   void showOnboardingClicked(bool byTheUser) { MousePageTour::showClicked(*this, byTheUser); }
+  // The popup's chosen plug-ins: the tour on its application search, on the pages with one.
+  void installProfiles(const plist::Array& profiles) override {
+    if (MousePageTour::rulesFor(catalogueRow().name)) keyboardpages::showApplicationSearchTourFor(*this, profiles);
+    else KeyTableMousePage::installProfiles(profiles);
+  }
 
   // The newest members go back to the default group after restoring their defaults.
   void restoreDefaultSettings() override {

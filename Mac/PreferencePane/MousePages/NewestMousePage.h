@@ -4,6 +4,7 @@
 
 #include "Mac/CorvUIControls/CorvaneRoundHotspotView.h"
 #include "Mac/PreferencePane/MousePages/KeyTableMousePage.h"
+#include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/MousePages/MousePageTour.h"
 #include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
@@ -58,6 +59,11 @@ class NewestMousePage : public KeyTableMousePage<Base> {
       MousePageTour::decideOnSlideOn(*this, *rules, this->proxy());
   }
   void showOnboardingClicked(bool byTheUser) { MousePageTour::showClicked(*this, byTheUser); }
+  // The popup's chosen plug-ins: the tour on its application search, on the pages with one.
+  void installProfiles(const plist::Array& profiles) override {
+    if (MousePageTour::rulesFor(this->catalogueRow().name)) keyboardpages::showApplicationSearchTourFor(*this, profiles);
+    else KeyTableMousePage<Base>::installProfiles(profiles);
+  }
 
   // An application served by a plug-in: the confirmation names it.
   void restoreDefaultSettingsClicked() override {

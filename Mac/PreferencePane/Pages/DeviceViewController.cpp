@@ -127,6 +127,11 @@ void DeviceViewController::settingsChangedForAccount(bool reset) {
   else pane->sso().settingsChanged(done);
 }
 
+void DeviceViewController::installProfiles(const plist::Array& profiles) {
+  paneLog("DeviceViewController", 1, "-- the page of 0x%x installs no ready-made profiles (%zu asked)", modelId(),
+          profiles.size());
+}
+
 void DeviceViewController::restoreDefaultSettings() {
   auto agent = proxy();
   if (!agent) return;

@@ -103,6 +103,10 @@ class DeviceViewController : public DeviceNewSoftwareViewControllerProtocol {
   virtual void updateProgressStatus(const std::string& productName, std::int64_t result);
   // The application-specific settings button of the page, when it has one.
   virtual QWidget* appSpecificSettingsButton() const { return nullptr; }
+  // The ready-made profiles of these plug-ins (GUID texts), chosen in the application-
+  // specific settings popup: pages of models with plug-in profiles open their guided tour
+  // on its application search with them preselected; others only log.
+  virtual void installProfiles(const plist::Array& profiles);
 
   // Slide hooks, called by the window's page transitions around a page's slide on and off.
   // The base's before-slide step keeps the page's variant and the number of campaign

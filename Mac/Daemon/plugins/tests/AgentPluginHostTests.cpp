@@ -82,6 +82,23 @@ TEST_F(AgentPluginHostTest, AHostedProfileKeepsTheServerRunningUntilItIsRemoved)
   EXPECT_TRUE(manager_->impl().ServerEnded().Wait(plugin_test::kGuard));
 }
 
+TEST_F(AgentPluginHostTest, AKeyboardArrivingAfterTheLaunchCheckStartsTheServerUnlessItWasStoppedOnPurpose) {
+  host->startPluginManagerIfNeeded();  // the launch's check, before the devices there are read
+  ASSERT_FALSE(host->pluginManagerInitialized());
+  ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{App("Retoucher"), Profile(kHostedGUID, true)}}));
+  connected->onConnected(true);  // its object tells of its arrival
+  EXPECT_TRUE(host->pluginManagerInitialized()) << "the keyboard's hosted profile needs it";
+  ASSERT_TRUE(runMainUntil([&] { return ServerListening(); }));
+
+  // The session went inactive: the keyboard coming again does not start it.
+  host->stopPluginManagerIfNeeded(true);
+  connected->onDisconnected();
+  connected->onConnected(true);
+  EXPECT_FALSE(host->pluginManagerInitialized());
+  host->startPluginManagerIfNeeded();  // the session is active again
+  EXPECT_TRUE(host->pluginManagerInitialized());
+}
+
 TEST_F(AgentPluginHostTest, AForcedStopStopsTheServerThatIsStillNeeded) {
   ASSERT_TRUE(ConnectKeyboard(plist::Dictionary{{App("Retoucher"), Profile(kHostedGUID, true)}}));
   host->startPluginManagerIfNeeded();

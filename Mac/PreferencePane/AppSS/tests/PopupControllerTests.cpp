@@ -73,7 +73,8 @@ class PopupTest : public ::testing::Test {
     c.settingsChanged = [this] { ++settingsChanges; };
     c.showDeleteConfirmation = [this](const QString& name) { confirmations.push_back(name.toStdString()); };
     c.showBackgroundShade = [this](bool show) { shades.push_back(show); };
-    c.installProfiles = [this](DeviceViewController&, const std::vector<std::string>& guids) { installs.push_back(guids); };
+    if (contextInstalls)
+      c.installProfiles = [this](DeviceViewController&, const std::vector<std::string>& guids) { installs.push_back(guids); };
     c.modifiers = [this] { return held; };
     c.openPanel = [this](QWidget*, std::function<bool(const std::string&)> enabled,
                          std::function<void(std::optional<std::string>)> done) {
@@ -127,6 +128,7 @@ class PopupTest : public ::testing::Test {
   std::vector<std::string> confirmations;
   std::vector<bool> shades;
   std::vector<std::vector<std::string>> installs;
+  bool contextInstalls = true;  // false: the window's default, the page's own installProfiles
   Qt::KeyboardModifiers held;
   std::function<bool(const std::string&)> panelEnabled;
   std::function<void(std::optional<std::string>)> panelDone;
@@ -375,6 +377,20 @@ TEST_F(PopupTest, CandidatesSetTheBadgeAndTheirTicksTheInstallButton) {
   EXPECT_TRUE(popup->installMirelleProfilesButton()->isEnabled());
   popup->installMirelleProfiles();
   EXPECT_EQ(installs, (std::vector<std::vector<std::string>>{{"{A1B2-0001}"}}));
+}
+
+TEST_F(PopupTest, WithoutAnInstallerInItsContextThePopupAsksThePageToInstallTheProfiles) {
+  contextInstalls = false;
+  agent->settings.set(kDaemonKeyProfilesEnabled, true);
+  desktop.run(300, gimp);
+  agent->addPlugin("{A1B2-0001}", gimp, "GIMP.app");
+  open(kPluginModel);
+  showPopup();
+  popup->appListTableView()->chooseRow(rowOf(popup->appListTableView(), "103"));
+  ASSERT_TRUE(popup->installMirelleProfilesButton()->isEnabled());
+  popup->installMirelleProfiles();
+  EXPECT_TRUE(installs.empty());
+  EXPECT_EQ(page->installedProfiles, (std::vector<plist::Array>{plist::Array{plist::Value("{A1B2-0001}")}}));
 }
 
 TEST_F(PopupTest, ModelsWithoutPlugInsNeverShowTheBadgeNorSwitchOnFromABadgeUpdate) {

@@ -1,7 +1,7 @@
 #pragma once
 // A device page of the popup's tests: an application-specific settings button (with a
 // second image) and restore-defaults button, and a record of every refresh with the profile
-// it was for.
+// it was for, and of the ready-made profiles it was asked to install.
 
 #include <memory>
 #include <string>
@@ -24,8 +24,10 @@ class PopupTestPage : public SlidingTabBaseViewController {
   QWidget* appSpecificSettingsButton() const override { return button_; }
   CorvaneRoundedDualImageButtonView* button() const { return button_; }
   void refreshSettings() override { refreshedProfiles.push_back(currentConfiguredProfilePath); }
+  void installProfiles(const plist::Array& profiles) override { installedProfiles.push_back(profiles); }
 
   std::vector<std::string> refreshedProfiles;
+  std::vector<plist::Array> installedProfiles;
 
  private:
   CorvaneRoundedDualImageButtonView* button_ = nullptr;

@@ -1,6 +1,7 @@
 // The newest mouse pages' guided tour over the fake agent: queued at its beginning the
 // first time a page slides on and never twice while it waits or shows; once the agent
-// says it ran, not again; the tour button while a tour shows opens none.
+// says it ran, not again; the tour button while a tour shows opens none; profiles chosen in
+// the application-specific settings popup open it on its application search instead.
 
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 #include "Mac/PreferencePane/MousePages/NewestMousePage.h"
@@ -80,6 +81,19 @@ TEST_F(MousePageTourOnFakeAgent, AGuidedTourOfAnyKindWaitingInTheQueueCountsAsTh
   page->viewDidSlideOnScreen();
   EXPECT_TRUE(logged("0x6b025 onboarding controller already in penging list"));
   EXPECT_FALSE(logged("onboarding already ran previously"));
+}
+
+TEST_F(MousePageTourOnFakeAgent, ProfilesToInstallReplaceTheShownTourWithOneOnTheApplicationSearch) {
+  ASSERT_TRUE(open(0x2B030, 3, {{"trackingSpeed", 20}}));
+  EXPECT_EQ(tours(), 1u) << "the first slide on queued its tour";
+  page->installProfiles(plist::Array{plist::Value("{A1B2-0001}"), plist::Value("{A1B2-0002}")});
+  settleWindow(driver, loop);
+  std::vector<const DeviceTourSheet*> shown;
+  for (const auto& controller : pane->modalQueue().arrayModalViewControllers())
+    if (const auto* tour = dynamic_cast<const DeviceTourSheet*>(controller.get())) shown.push_back(tour);
+  ASSERT_EQ(shown.size(), 1u) << "in place of the one shown";
+  EXPECT_EQ(shown[0]->onboardingState(), DeviceTourSheet::kStateApplicationSearch);
+  EXPECT_EQ(shown[0]->preselectedProfiles(), (plist::Array{plist::Value("{A1B2-0001}"), plist::Value("{A1B2-0002}")}));
 }
 
 }  // namespace
