@@ -4,7 +4,8 @@
 // profile (the simulated mouse's reporting bytes show it), the workspace tasks switch sway's
 // workspaces, and a Wayland session without workspace commands types nothing for them;
 // under a private headless GNOME Shell the suite's extension tells the window in front once
-// the user allowed it, before the agent started or while it runs.
+// the user allowed it, before the agent started or while it runs; under a private headless
+// KWin the agent's script does.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/desktop/GnomeShellForegroundSource.h"
 #include "Platform/desktop/tests/HeadlessGnomeShell.h"
+#include "Platform/desktop/tests/HeadlessKWin.h"
 #include "Platform/desktop/tests/HeadlessSway.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 
@@ -54,15 +56,16 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
   }
   std::string focusedAppId() { return desktop::testing::focusedAppId(*ipc); }
   int focusedWorkspace() { return desktop::testing::focusedWorkspace(*ipc); }
-  // The application "Notes" is foot under the window class "notes"; its profile was made
-  // for its desktop entry (before it ever ran here) and diverts Back to copy; Forward copies
-  // everywhere. Returns the entry's text.
-  std::string storeNotesWithItsProfile() {
+  // The application "Notes" is foot (or the command `exec`) under the window class "notes";
+  // its profile was made for its desktop entry (before it ever ran here) and diverts Back to
+  // copy; Forward copies everywhere. Returns the entry's text.
+  std::string storeNotesWithItsProfile(const std::string& exec = std::string(desktop::testing::kFoot) +
+                                                                 " --app-id notes") {
     const auto applications = home / ".local/share/applications";
     std::filesystem::create_directories(applications);
     const auto entry = applications / "org.example.Notes.desktop";
-    const std::string text = std::string("[Desktop Entry]\nType=Application\nName=Notes\nExec=") +
-                             desktop::testing::kFoot + " --app-id notes\nStartupWMClass=notes\n";
+    const std::string text =
+        "[Desktop Entry]\nType=Application\nName=Notes\nExec=" + exec + "\nStartupWMClass=notes\n";
     std::ofstream(entry) << text;
     const plist::Dictionary profile{
         {"name", "Notes"},
@@ -157,6 +160,20 @@ TEST_F(WaylandSessionProcessTest, UnderGnomeShellTheUsersAllowFromTheWindowEnabl
   EXPECT_TRUE(waitFor([&] { return shell->extensionState(extension) == 1; })) << agent->log() << shell->logText();
   EXPECT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
   EXPECT_NE(agent->log().find("org.example.Notes"), std::string::npos) << agent->log();
+}
+
+// KWin on the agent's session bus; the agent loads its script there, which tells it of the
+// window KWin activates: Notes is the tests' Qt window here, under the same application id.
+TEST_F(WaylandSessionProcessTest, UnderKWinTheWindowInFrontChoosesTheProfileOfItsDesktopEntry) {
+  using desktop::testing::HeadlessKWin;
+  if (const std::string why = HeadlessKWin::windowsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  storeNotesWithItsProfile(std::string(CORV_TEST_WAYLAND_WINDOW) + " notes");
+  HeadlessKWin kwin(session->address());
+  ASSERT_TRUE(kwin.ready()) << "kwin_wayland did not start: " << kwin.logText();
+  ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  std::unique_ptr<desktop::testing::SpawnedProcess> notes;
+  expectNotesProfileFollowsTheFocus([&] { notes = kwin.openWindow(CORV_TEST_WAYLAND_WINDOW, "notes"); });
+  EXPECT_TRUE(kwin.running()) << kwin.logText() << kwin.clientLog("notes");
 }
 
 TEST_F(WaylandSessionProcessTest, WorkspaceTasksSwitchSwaysWorkspacesAndTypeNothing) {
