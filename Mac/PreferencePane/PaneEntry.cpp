@@ -81,6 +81,7 @@ class PaneRuntime final : public brivel::PreferencePane {
     (void)registered;
     PrefsPane::Context context{bundle.host, &loop_, &link_, &hostDefaults_, &permissions_};
     context.notifications = &notifications_;
+    context.desktopSession = desktop::SessionEnvironment::fromEnvironment().kind();
     pane_ = std::make_unique<PrefsPane>(std::move(context));
     // The keyboard pages' tours: the onboarding host's presentations from the resources.
     const std::optional<corv::Bytes> key = resourceKey();

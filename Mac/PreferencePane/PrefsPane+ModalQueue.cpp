@@ -1,7 +1,8 @@
 // PrefsPane: the window's grow from its short start-up height to full height (notices wait
-// while the window is short; the end of the grow shows the first one queued), and the
-// add-device sheet.
+// while the window is short; the end of the grow shows the first one queued, and queues the
+// questions of the window's first run), and the add-device sheet.
 
+#include "Mac/PreferencePane/Notices/ForegroundExtensionQuestion.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
@@ -50,6 +51,8 @@ void PrefsPane::animationDidEnd() {
       logSSOResponse(success, result, error);
     });
   }
+  ForegroundExtensionQuestion::scheduleIfDue(*modalQueue_, context_.desktopSession,
+                                             [link = context_.link] { return link->daemonProxy(); });
   showSSOOnboardingIfNeeded();
 }
 

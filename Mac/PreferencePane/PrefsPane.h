@@ -41,6 +41,7 @@
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/TaskIdMappings.h"
 #include "Mac/PreferencePane/host/PreferencePane.h"
+#include "Platform/desktop/SessionDesktop.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -83,6 +84,9 @@ class PrefsPane final : public brivel::PreferencePane,
     ipc::NotificationCenter* notifications = nullptr;
     // What the application-specific settings popup uses; empty: the system's.
     std::function<AppSSPopupController::Context()> appSSPopup{};
+    // The user's desktop session (whether to ask about GNOME Shell's foreground window
+    // extension); the pane library gives the session's own.
+    desktop::SessionKind desktopSession = desktop::SessionKind::Unknown;
   };
 
   // Arrivals are gathered this long after the last one and added together.

@@ -26,6 +26,9 @@ namespace desktop {
 class GnomeShellForegroundSource : public BusForegroundSource {
  public:
   static constexpr const char* kExtensionUuid = "foreground-window@corvane.com";
+  // The agent's global setting that holds the user's answer (asked by the settings window):
+  // true once the user allowed the extension to be enabled.
+  static constexpr const char* kAgreedSettingKey = "ForegroundWindowExtensionAgreed";
 
   struct Options {
     bool enableExtension = false;                   // the user agreed

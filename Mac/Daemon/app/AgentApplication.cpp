@@ -79,6 +79,7 @@
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/StatusNotifierItems.h"
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
+#include "Platform/desktop/GnomeShellForegroundSource.h"
 #include "Platform/desktop/SessionDesktop.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -116,9 +117,10 @@ namespace agent {
 namespace {
 
 constexpr const char* kBundleVersion = "10.26.0";
-// The user's answer to enabling the GNOME Shell extension that tells the window in front
-// (asked at the settings window's first run); until it is true the extension stays off.
-constexpr const char* kForegroundExtensionAgreedKey = "ForegroundWindowExtensionAgreed";
+// The user's answer to enabling the GNOME Shell extension that tells the window in front: a
+// global setting the settings window stores at its first run; until it is true the
+// extension stays off.
+constexpr const char* kForegroundExtensionAgreedKey = desktop::GnomeShellForegroundSource::kAgreedSettingKey;
 
 std::filesystem::path homeFolder() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
@@ -412,10 +414,19 @@ int runAgent() {
   storeConfiguration.setFileVaultNoticeState = [](int state) {
     QBDeviceFileVaultManager::sharedManager().setState(state);
   };
-  storeConfiguration.postDaemonNotification = [&apiForStore](int type, std::uint32_t pid, std::uint32_t unitId,
-                                                             std::uint32_t extendedModelId, const plist::Value& data) {
-    if (!apiForStore) return;
+  // Told on the main loop when the user's answer about the GNOME Shell extension changes
+  // (set once the application in front is followed).
+  std::function<void(bool)> foregroundExtensionAnswered;
+  storeConfiguration.postDaemonNotification = [&apiForStore, &loop, &foregroundExtensionAnswered](
+                                                  int type, std::uint32_t pid, std::uint32_t unitId,
+                                                  std::uint32_t extendedModelId, const plist::Value& data) {
     const plist::Dictionary* dictionary = data.asDict();
+    if (type == kDaemonNotificationGlobalSettingsChanged && dictionary)
+      if (const plist::Value* answer = dictionary->get(kForegroundExtensionAgreedKey))
+        loop.perform([&foregroundExtensionAnswered, agreed = answer->readBool().value_or(false)] {
+          if (foregroundExtensionAnswered) foregroundExtensionAnswered(agreed);
+        });
+    if (!apiForStore) return;
     apiForStore->postDaemonNotification(type, pid, unitId, extendedModelId, dictionary);
   };
   const std::string osVersion = storeConfiguration.osVersionLegacy;
@@ -643,19 +654,29 @@ int runAgent() {
 
   // The application in front, for the device objects' application profiles, through the
   // session's own mechanism.
-  // On GNOME Shell the suite's extension tells it, enabled only once the user agreed; on KDE
-  // Plasma a KWin script the agent loads calls back on its bus name.
-  std::string foregroundDescription;
-  const desktop::SessionBus foregroundBus{
-      *connection, [&driver] { driver.rearm(); },
-      userDefaults.boolForKey(kForegroundExtensionAgreedKey, false),
-      [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); }, kDaemonBusName,
-      std::filesystem::path(CorvaneAdditions::userApplicationSupportPathFor("corvane").value_or(std::string()))};
-  auto foregroundSource = desktop::makeForegroundSource(desktop::SessionEnvironment::fromEnvironment(),
-                                                        &foregroundDescription, &foregroundBus);
-  APP_LOG(2, "the application in front: %s", foregroundDescription.c_str());
-  QBForegroundApplicationDetector::shared().setSource(
-      std::make_shared<DesktopForegroundApplicationSource>(std::move(foregroundSource), loop));
+  // On GNOME Shell the suite's extension tells it, enabled only once the user agreed (the
+  // answer may come while the agent runs: the source is made anew with it); on KDE Plasma a
+  // KWin script the agent loads calls back on its bus name.
+  const desktop::SessionEnvironment foregroundSession = desktop::SessionEnvironment::fromEnvironment();
+  const auto followForeground = [&](bool extensionAgreed) {
+    std::string description;
+    const desktop::SessionBus bus{
+        *connection, [&driver] { driver.rearm(); }, extensionAgreed,
+        [](const std::string& line) { APP_LOG(2, "%s", line.c_str()); }, kDaemonBusName,
+        std::filesystem::path(CorvaneAdditions::userApplicationSupportPathFor("corvane").value_or(std::string()))};
+    auto source = desktop::makeForegroundSource(foregroundSession, &description, &bus);
+    APP_LOG(2, "the application in front: %s", description.c_str());
+    QBForegroundApplicationDetector::shared().setSource(
+        std::make_shared<DesktopForegroundApplicationSource>(std::move(source), loop));
+  };
+  bool foregroundExtensionAgreed = settings.accessGlobalSettings().getBool(kForegroundExtensionAgreedKey);
+  followForeground(foregroundExtensionAgreed);
+  foregroundExtensionAnswered = [&](bool agreed) {
+    if (agreed == foregroundExtensionAgreed || foregroundSession.kind() != desktop::SessionKind::GnomeWayland) return;
+    foregroundExtensionAgreed = agreed;
+    APP_LOG(2, "the user %s GNOME Shell's foreground window extension", agreed ? "allowed" : "did not allow");
+    followForeground(agreed);
+  };
 
   YMApplicationDelegate::Context delegateContext;
   delegateContext.loop = &loop;

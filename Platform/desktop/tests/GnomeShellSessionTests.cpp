@@ -92,17 +92,7 @@ class GnomeShellSession : public ::testing::Test {
     return "asked: " + id + " / " + cls + " / " + std::to_string(pid) + "\n";
   }
   // The extension's state as the shell tells it (1: enabled); -1 when unknown.
-  int extensionState() {
-    auto probe = sdbus::createSessionBusConnectionWithAddress(shell->sessionBus());
-    auto extensions = sdbus::createProxy(*probe, "org.gnome.Shell", "/org/gnome/Shell");
-    std::map<std::string, sdbus::Variant> info;
-    extensions->callMethod("GetExtensionInfo")
-        .onInterface("org.gnome.Shell.Extensions")
-        .withArguments(std::string(GnomeShellForegroundSource::kExtensionUuid))
-        .storeResultsTo(info);
-    const auto state = info.find("state");
-    return state == info.end() ? -1 : int(state->second.get<double>());
-  }
+  int extensionState() { return shell->extensionState(GnomeShellForegroundSource::kExtensionUuid); }
 
   std::unique_ptr<HeadlessGnomeShell> shell;
   std::unique_ptr<ApplicationIdentity> identity;

@@ -95,6 +95,18 @@ class HeadlessGnomeShell {
     std::ifstream in(dir_.path() / ("client-" + appId + ".log"));
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // An extension's state as the shell tells it (1: enabled); -1 when unknown.
+  int extensionState(const std::string& uuid) const {
+    auto probe = sdbus::createSessionBusConnectionWithAddress(sessionBus_);
+    auto extensions = sdbus::createProxy(*probe, "org.gnome.Shell", "/org/gnome/Shell");
+    std::map<std::string, sdbus::Variant> info;
+    extensions->callMethod("GetExtensionInfo")
+        .onInterface("org.gnome.Shell.Extensions")
+        .withArguments(uuid)
+        .storeResultsTo(info);
+    const auto state = info.find("state");
+    return state == info.end() ? -1 : int(state->second.get<double>());
+  }
   std::unique_ptr<SpawnedProcess> openWindow(const std::string& appId) const {
     return std::make_unique<SpawnedProcess>(
         std::vector<std::string>{kFoot, "--app-id", appId},

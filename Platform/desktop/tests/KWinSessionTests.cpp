@@ -12,7 +12,7 @@
 
 #include "Platform/desktop/KWinForegroundSource.h"
 #include "Platform/desktop/tests/ConnectionOnLoop.h"
-#include "Platform/desktop/tests/HeadlessSway.h"
+#include "Platform/desktop/tests/HeadlessKWin.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/ipc/tests/PrivateBus.h"
@@ -216,26 +216,11 @@ TEST_F(KWinSession, WithoutKWinTheSourceSaysSo) {
   EXPECT_EQ(front(), std::nullopt);
 }
 
-// A headless KWin (its virtual back end) on the test's bus. Its binary carries a file
-// capability, which a sandbox that refuses to raise capabilities will not execute: the test
-// runs a copy without it, as KWin runs without the capability anyway.
+// A headless KWin (its virtual back end) on the test's bus.
 TEST_F(KWinSession, ARealKWinLoadsAndRunsTheScript) {
-  constexpr const char* kKWin = "/usr/bin/kwin_wayland";
-  if (::access(kKWin, X_OK) != 0) GTEST_SKIP() << "kwin_wayland is not installed (scripts/install-deps installs it)";
-  const auto runtime = data.path() / "runtime";
-  std::filesystem::create_directories(runtime);
-  ::chmod(runtime.c_str(), 0700);
-  const auto copy = data.path() / "kwin_wayland";
-  std::filesystem::copy_file(kKWin, copy);
-  testing::SpawnedProcess kwinProcess(
-      {copy.string(), "--virtual", "--no-lockscreen", "--socket", "wayland-corv", "--width", "640", "--height", "480"},
-      {"PATH=/usr/bin:/bin", "HOME=" + data.path().string(), "XDG_RUNTIME_DIR=" + runtime.string(),
-       "DBUS_SESSION_BUS_ADDRESS=" + bus->address(), "QT_QPA_PLATFORM=offscreen"},
-      data.path() / "kwin.log");
-  auto logText = [&] {
-    std::ifstream in(data.path() / "kwin.log");
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-  };
+  if (const std::string why = testing::HeadlessKWin::unavailable(); !why.empty()) GTEST_SKIP() << why;
+  testing::HeadlessKWin kwin(bus->address());
+  ASSERT_TRUE(kwin.ready()) << "kwin_wayland did not start: " << kwin.logText();
   auto probe = sdbus::createSessionBusConnectionWithAddress(bus->address());
   auto scripting = sdbus::createProxy(*probe, "org.kde.KWin", "/Scripting");
   auto loaded = [&] {
@@ -250,14 +235,12 @@ TEST_F(KWinSession, ARealKWinLoadsAndRunsTheScript) {
       return std::optional<bool>();
     }
   };
-  ASSERT_TRUE(waitFor([&] { return !kwinProcess.running() || loaded().has_value(); }) && kwinProcess.running())
-      << "kwin_wayland did not start: " << logText();
   EXPECT_EQ(loaded(), false);
   startSource();
-  ASSERT_TRUE(waitFor([&] { return loaded() == true; })) << this->logText() << logText();
+  ASSERT_TRUE(waitFor([&] { return loaded() == true; })) << logText() << kwin.logText();
   // KWin ran it: a script that failed would have said so in KWin's log.
-  EXPECT_EQ(timesLogged("KWin did not"), 0) << this->logText();
-  EXPECT_EQ(logText().find("TypeError"), std::string::npos) << logText();
+  EXPECT_EQ(timesLogged("KWin did not"), 0) << logText();
+  EXPECT_EQ(kwin.logText().find("TypeError"), std::string::npos) << kwin.logText();
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // XDG_CURRENT_DESKTOP, SWAYSOCK). The window in front chooses the mouse's application
 // profile (the simulated mouse's reporting bytes show it), the workspace tasks switch sway's
 // workspaces, and a Wayland session without workspace commands types nothing for them;
-// under a private headless GNOME Shell the suite's extension tells the window in front.
+// under a private headless GNOME Shell the suite's extension tells the window in front once
+// the user allowed it, before the agent started or while it runs; under a private headless
+// KWin the agent's script does.
 
 #include <gtest/gtest.h>
 
@@ -14,8 +16,11 @@
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/desktop/GnomeShellForegroundSource.h"
 #include "Platform/desktop/tests/HeadlessGnomeShell.h"
+#include "Platform/desktop/tests/HeadlessKWin.h"
 #include "Platform/desktop/tests/HeadlessSway.h"
+#include "Platform/ipc/DaemonAccessClient.h"
 
 namespace agent::testing {
 namespace {
@@ -51,15 +56,16 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
   }
   std::string focusedAppId() { return desktop::testing::focusedAppId(*ipc); }
   int focusedWorkspace() { return desktop::testing::focusedWorkspace(*ipc); }
-  // The application "Notes" is foot under the window class "notes"; its profile was made
-  // for its desktop entry (before it ever ran here) and diverts Back to copy; Forward copies
-  // everywhere. Returns the entry's text.
-  std::string storeNotesWithItsProfile() {
+  // The application "Notes" is foot (or the command `exec`) under the window class "notes";
+  // its profile was made for its desktop entry (before it ever ran here) and diverts Back to
+  // copy; Forward copies everywhere. Returns the entry's text.
+  std::string storeNotesWithItsProfile(const std::string& exec = std::string(desktop::testing::kFoot) +
+                                                                 " --app-id notes") {
     const auto applications = home / ".local/share/applications";
     std::filesystem::create_directories(applications);
     const auto entry = applications / "org.example.Notes.desktop";
-    const std::string text = std::string("[Desktop Entry]\nType=Application\nName=Notes\nExec=") +
-                             desktop::testing::kFoot + " --app-id notes\nStartupWMClass=notes\n";
+    const std::string text =
+        "[Desktop Entry]\nType=Application\nName=Notes\nExec=" + exec + "\nStartupWMClass=notes\n";
     std::ofstream(entry) << text;
     const plist::Dictionary profile{
         {"name", "Notes"},
@@ -94,6 +100,16 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
     agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
   }
 
+  // GNOME Shell on the agent's own buses, with the suite's extension in the user's folder.
+  std::unique_ptr<desktop::testing::HeadlessGnomeShell> startGnomeShell(const std::string& entry) {
+    auto shell = std::make_unique<desktop::testing::HeadlessGnomeShell>(
+        std::filesystem::path(CORV_SOURCE_DIR) / "Platform/desktop/gnome-shell/foreground-window@corvane.com",
+        std::vector<std::pair<std::string, std::string>>{{"org.example.Notes.desktop", entry}}, session->address(),
+        system->address());
+    ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
+    return shell;
+  }
+
   std::unique_ptr<HeadlessSway> sway;
   std::unique_ptr<SwayIpc> ipc;
   std::unique_ptr<ControlledReceiver> receiver;
@@ -111,20 +127,53 @@ TEST_F(WaylandSessionProcessTest, TheWindowInFrontChoosesTheProfileOfItsDesktopE
   });
 }
 
-// GNOME Shell on the agent's own buses, with the suite's extension, which the user agreed to.
+// The user agreed before the agent started: the extension is enabled at its start.
 TEST_F(WaylandSessionProcessTest, UnderGnomeShellTheWindowInFrontChoosesTheProfileOfItsDesktopEntry) {
   if (const std::string why = desktop::testing::HeadlessGnomeShell::unavailable(); !why.empty()) GTEST_SKIP() << why;
-  const std::string entry = storeNotesWithItsProfile();
-  desktop::testing::HeadlessGnomeShell shell(
-      std::filesystem::path(CORV_SOURCE_DIR) / "Platform/desktop/gnome-shell/foreground-window@corvane.com",
-      {{"org.example.Notes.desktop", entry}}, session->address(), system->address());
-  ASSERT_TRUE(shell.ready()) << "gnome-shell did not start: " << shell.logText();
-  ::setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
-  ASSERT_TRUE(plist::writePropertyListFile(home.path() / ".config/corvane/com.corvane.tarsel.plist",
+  const auto shell = startGnomeShell(storeNotesWithItsProfile());
+  ASSERT_TRUE(shell->ready()) << "gnome-shell did not start: " << shell->logText();
+  ASSERT_TRUE(plist::writePropertyListFile(home.path() / ".config/corvane/com.corvane.manager.setting.ffff.plist",
                                            plist::Dictionary{{"ForegroundWindowExtensionAgreed", true}})
                   .ok());
   std::unique_ptr<desktop::testing::SpawnedProcess> notes;
-  expectNotesProfileFollowsTheFocus([&] { notes = shell.openWindow("notes"); });
+  expectNotesProfileFollowsTheFocus([&] { notes = shell->openWindow("notes"); });
+}
+
+// The agent starts before the user answered: the extension stays off and the profile does
+// not follow; the settings window's "Allow" (its global setting, over the bus) enables it
+// and the profile follows without a restart.
+TEST_F(WaylandSessionProcessTest, UnderGnomeShellTheUsersAllowFromTheWindowEnablesTheExtensionWhileTheAgentRuns) {
+  if (const std::string why = desktop::testing::HeadlessGnomeShell::unavailable(); !why.empty()) GTEST_SKIP() << why;
+  const auto shell = startGnomeShell(storeNotesWithItsProfile());
+  ASSERT_TRUE(shell->ready()) << "gnome-shell did not start: " << shell->logText();
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x56)) << agent->log();
+  ASSERT_TRUE(agent->waitForLog("the user has not agreed to enable it")) << agent->log();
+  ASSERT_TRUE(agent->waitForLog("the foreground window extension does not answer")) << agent->log();
+  auto notes = shell->openWindow("notes");
+  const std::string extension = desktop::GnomeShellForegroundSource::kExtensionUuid;
+  EXPECT_NE(shell->extensionState(extension), 1);
+  EXPECT_EQ(receiver->reporting(0x53) & 0x01, 0) << "Back is the device's own while Notes is not known";
+
+  ipc::DaemonAccessClient(session->address())
+      .setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"ForegroundWindowExtensionAgreed", true}});
+  EXPECT_TRUE(waitFor([&] { return shell->extensionState(extension) == 1; })) << agent->log() << shell->logText();
+  EXPECT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
+  EXPECT_NE(agent->log().find("org.example.Notes"), std::string::npos) << agent->log();
+}
+
+// KWin on the agent's session bus; the agent loads its script there, which tells it of the
+// window KWin activates: Notes is the tests' Qt window here, under the same application id.
+TEST_F(WaylandSessionProcessTest, UnderKWinTheWindowInFrontChoosesTheProfileOfItsDesktopEntry) {
+  using desktop::testing::HeadlessKWin;
+  if (const std::string why = HeadlessKWin::windowsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  storeNotesWithItsProfile(std::string(CORV_TEST_WAYLAND_WINDOW) + " notes");
+  HeadlessKWin kwin(session->address());
+  ASSERT_TRUE(kwin.ready()) << "kwin_wayland did not start: " << kwin.logText();
+  ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
+  std::unique_ptr<desktop::testing::SpawnedProcess> notes;
+  expectNotesProfileFollowsTheFocus([&] { notes = kwin.openWindow(CORV_TEST_WAYLAND_WINDOW, "notes"); });
+  EXPECT_TRUE(kwin.running()) << kwin.logText() << kwin.clientLog("notes");
 }
 
 TEST_F(WaylandSessionProcessTest, WorkspaceTasksSwitchSwaysWorkspacesAndTypeNothing) {
