@@ -35,7 +35,18 @@ TPSource::TPSource(TPSourceDelegate& delegate, std::shared_ptr<clipboard::Clipbo
   clipboardChangeCounter_ = board_->changeCount();
 }
 
+TPSource::~TPSource() {
+  // The freezers cancel their jobs before the queue waits for them.
+  freezers_.clear();
+}
+
+bool TPSource::capturingData() const {
+  return std::any_of(freezers_.begin(), freezers_.end(), [](const KeptFreezer& kept) { return kept.freezer->capturingData(); });
+}
+
 void TPSource::run() {
+  if (++ticks_ % kTicksPerHeaderProgress == 0)
+    for (const KeptFreezer& kept : freezers_) kept.freezer->postHeaderProgress();
   const std::uint64_t count = board_->changeCount();
   if (count != clipboardChangeCounter_) {
     if (board_->offering()) {
@@ -325,11 +336,11 @@ std::shared_ptr<TPTransferTransaction> TPSource::transferWithPasteboardId(const 
   return nullptr;
 }
 
-TPDataFreezer* TPSource::freezerForPasteboardId(const std::string& id) {
+std::shared_ptr<TPDataFreezer> TPSource::freezerForPasteboardId(const std::string& id) {
   for (KeptFreezer& kept : freezers_)
     if (kept.freezer->pasteboardId() == id) {
       kept.lastAsked = loop_.now();
-      return kept.freezer.get();
+      return kept.freezer;
     }
   return nullptr;
 }
@@ -341,12 +352,11 @@ void TPSource::answerNoSource(const TPMessage& request) {
 
 void TPSource::receivedRequestHeader(const TPMessage& request) {
   const std::string id = request.text(kTPCommonPasteboardId);
-  TPDataFreezer* freezer = freezerForPasteboardId(id);
+  auto freezer = freezerForPasteboardId(id);
   if (!freezer && id == pasteboardId_ && isOwnerOfClipboard() && staging_) {
-    freezers_.push_back({std::make_unique<TPDataFreezer>(delegate_, *board_, *staging_, id, capturedItems_,
-                                                         clipboardChangeCounter_),
-                         loop_.now()});
-    freezer = freezers_.back().freezer.get();
+    freezer = std::make_shared<TPDataFreezer>(delegate_, *board_, *staging_, loop_, jobs_, id, capturedItems_,
+                                              clipboardChangeCounter_);
+    freezers_.push_back({freezer, loop_.now()});
   }
   if (!freezer) {
     answerNoSource(request);
@@ -356,7 +366,7 @@ void TPSource::receivedRequestHeader(const TPMessage& request) {
 }
 
 void TPSource::receivedRequestData(const TPMessage& request) {
-  TPDataFreezer* freezer = freezerForPasteboardId(request.text(kTPCommonPasteboardId));
+  auto freezer = freezerForPasteboardId(request.text(kTPCommonPasteboardId));
   if (!freezer) {
     answerNoSource(request);
     return;

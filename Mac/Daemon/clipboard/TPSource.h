@@ -5,7 +5,8 @@
 // them; other computers' header and data requests go to the freezer of that id. As
 // receiver it takes another computer's hint, offers its types on this clipboard with the
 // data made only when an application pastes, and runs the transfer that fetches it.
-// Everything runs on the main loop.
+// Everything runs on the main loop but the copying of frozen files, which runs on the
+// source's job queue.
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +23,7 @@
 #include "Mac/Daemon/clipboard/TPTransferTransaction.h"
 #include "Platform/clipboard/Clipboard.h"
 #include "Platform/runloop/RunLoop.h"
+#include "Platform/runloop/SerialQueue.h"
 
 namespace tp {
 
@@ -38,8 +40,19 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
                                                       std::shared_ptr<clipboard::Clipboard> board,
                                                       runloop::RunLoop& loop, TPStagingFolders* staging);
 
+  // A freeze still running is cancelled.
+  ~TPSource();
+  TPSource(const TPSource&) = delete;
+  TPSource& operator=(const TPSource&) = delete;
+
   // The tick, every 0.1 s.
   void run();
+
+  // Where freezes copy their files, one job after another.
+  runloop::SerialQueue& jobs() { return jobs_; }
+  // Waits until every job queued so far has run; their results then wait on the loop.
+  void waitForJobs() { jobs_.sync([] {}); }
+  bool capturingData() const;
 
   void receivedHint(const TPMessage& hint);
   void receivedRequestHeader(const TPMessage& request);
@@ -91,7 +104,7 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::shared_ptr<TPTransferTransaction> transferWithPasteboardId(const std::string& id) const;
   std::shared_ptr<TPTransferTransaction> answeredTransfer(const TPMessage& message, const std::string& fromHost,
                                                           const char* what) const;
-  TPDataFreezer* freezerForPasteboardId(const std::string& id);
+  std::shared_ptr<TPDataFreezer> freezerForPasteboardId(const std::string& id);
 
   // A freezer whose pasteboard id is no longer current goes, with its copies, once nobody
   // asked it for this long.
@@ -111,7 +124,7 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::uint64_t clipboardChangeCounter_ = 0;
   std::vector<TPCapturedItem> capturedItems_;
   struct KeptFreezer {
-    std::unique_ptr<TPDataFreezer> freezer;
+    std::shared_ptr<TPDataFreezer> freezer;
     runloop::TimePoint lastAsked;
   };
   std::vector<KeptFreezer> freezers_;
@@ -125,6 +138,10 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::vector<std::shared_ptr<TPGenericItem>> items_;
   std::shared_ptr<OfferedPasteboard> offered_;
   std::vector<std::shared_ptr<TPTransferTransaction>> transfers_;
+  // Freezers tell their requesters how far they got every tenth tick.
+  unsigned ticks_ = 0;
+  static constexpr unsigned kTicksPerHeaderProgress = 10;
+  runloop::SerialQueue jobs_{"pasteboard_jobs"};
 };
 
 }  // namespace tp

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -139,6 +140,17 @@ class TwoComputers : public TemporaryFolderTest {
     a->manager->sendClipboardHint("host-b");
     loop.runUntilIdle();
     ASSERT_TRUE(b->board->offering());
+  }
+
+  // Runs the loop until nothing is left, the copies that the computers' job queues freeze
+  // included (their results come back to the loop).
+  void settle(std::initializer_list<Computer*> others = {}) {
+    std::vector<Computer*> computers{a.get(), b.get()};
+    computers.insert(computers.end(), others.begin(), others.end());
+    for (;;) {
+      for (Computer* computer : computers) computer->manager->source().waitForJobs();
+      if (loop.runUntilIdle() == 0) return;
+    }
   }
 
   struct Pasted {
