@@ -36,6 +36,7 @@ TPSource::TPSource(TPSourceDelegate& delegate, std::shared_ptr<clipboard::Clipbo
 }
 
 TPSource::~TPSource() {
+  for (const auto& timer : rowDecisions_) timer->cancel();
   // The freezers cancel their jobs before the queue waits for them.
   freezers_.clear();
 }
@@ -67,6 +68,36 @@ void TPSource::run() {
   for (const auto& transfer : transfers) transfer->periodicWatchdogCheck();
   runCoordinators();
   removeUnusedStaging();
+  updateProgressRows();
+}
+
+void TPSource::updateProgressRows() {
+  for (const auto& row : displayed_) row->updateProperties();
+  const auto kept = std::remove_if(displayed_.begin(), displayed_.end(), [](const auto& row) { return row->removeMe(); });
+  if (kept == displayed_.end()) return;
+  displayed_.erase(kept, displayed_.end());
+  if (displayedChanged_) displayedChanged_();
+}
+
+bool TPSource::needsProgressRow(std::uint64_t copiedAtStart, std::uint64_t copied, std::uint64_t total) {
+  const float rate = std::max(1.0f, static_cast<float>(copied - std::min(copied, copiedAtStart)) /
+                                        static_cast<float>(kProgressRowDelay.count()));
+  const float remaining = static_cast<float>(total) - static_cast<float>(copied);
+  return total == 0 || remaining / rate > kProgressRowRemainingSeconds;
+}
+
+void TPSource::decideProgressRow(const std::shared_ptr<TPTransferTransaction>& transfer, std::uint64_t copiedAtStart) {
+  if (std::find(transfers_.begin(), transfers_.end(), transfer) == transfers_.end() ||
+      transfer->state() != TPTransferTransaction::kRunning)
+    return;
+  if (!needsProgressRow(copiedAtStart, transfer->copied(), transfer->totalSize())) return;
+  corv::trace(kTag, 3, "Transfer of pasteboard %s gets a progress row", transfer->transferPasteboardId().c_str());
+  std::weak_ptr<TPSource> weak = weak_from_this();
+  displayed_.push_back(std::make_shared<TPTransferDisplayItem>(transfer, delegate_, [weak, id = transfer->transferPasteboardId()] {
+    // Offered again, unless another copy took its place since.
+    if (auto self = weak.lock(); self && self->pasteboardId_ == id && !self->isOwnerOfClipboard()) self->depositHint();
+  }));
+  if (displayedChanged_) displayedChanged_();
 }
 
 void TPSource::setPasteLocation(TPPasteLocation* location,
@@ -327,6 +358,11 @@ void TPSource::start(const std::shared_ptr<TPTransferTransaction>& transfer) {
   if (transfer->state() != TPTransferTransaction::kNotRunning) return;
   if (std::find(transfers_.begin(), transfers_.end(), transfer) == transfers_.end()) transfers_.push_back(transfer);
   transfer->sendRequestHeaderMessage();
+  std::erase_if(rowDecisions_, [](const runloop::SourceRef& timer) { return !timer->active(); });
+  std::weak_ptr<TPSource> weak = weak_from_this();
+  rowDecisions_.push_back(loop_.addTimer(kProgressRowDelay, [weak, transfer, copied = transfer->copied()] {
+    if (auto self = weak.lock()) self->decideProgressRow(transfer, copied);
+  }));
 }
 
 std::shared_ptr<TPTransferTransaction> TPSource::transferWithPasteboardId(const std::string& id) const {
@@ -395,7 +431,16 @@ void TPSource::receivedHeader(const TPMessage& header, const std::string& fromHo
 }
 
 void TPSource::receivedHeaderProgress(const TPMessage& progress, const std::string& fromHost) {
-  if (auto transfer = answeredTransfer(progress, fromHost, "header progress")) transfer->receivedHeaderProgress();
+  auto transfer = answeredTransfer(progress, fromHost, "header progress");
+  if (!transfer) return;
+  transfer->receivedHeaderProgress();
+  const std::string id = progress.text(kTPCommonPasteboardId);
+  for (const auto& row : displayed_)
+    if (row->transaction()->transferPasteboardId() == id) {
+      row->receivedHeaderProgress(progress);
+      return;
+    }
+  corv::trace(kTag, 0, "Received header progress update for pasteboardId %s, which I don't know about...", id.c_str());
 }
 
 void TPSource::receivedData(const TPMessage& data, const std::string& fromHost) {

@@ -20,6 +20,7 @@
 #include "Mac/Daemon/clipboard/TPCapturedItem.h"
 #include "Mac/Daemon/clipboard/TPDataFreezer.h"
 #include "Mac/Daemon/clipboard/TPGenericItem.h"
+#include "Mac/Daemon/clipboard/TPTransferDisplayItem.h"
 #include "Mac/Daemon/clipboard/TPTransferTransaction.h"
 #include "Platform/clipboard/Clipboard.h"
 #include "Platform/runloop/RunLoop.h"
@@ -78,6 +79,17 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   // and are followed by a paste coordinator. `conflicts` receives the names taken already.
   void setPasteLocation(TPPasteLocation* location, std::function<void(std::shared_ptr<TPConflictInfo>)> conflicts);
 
+  // The rows of the paste-progress window: a transfer gets one when, 3 s after its start,
+  // it is expected to need more than 7 s more; it goes at the first tick at which the
+  // transfer no longer runs. `changed` is told after every change of the list.
+  const std::vector<std::shared_ptr<TPTransferDisplayItem>>& displayedTransactions() const { return displayed_; }
+  void setDisplayedTransactionsChanged(std::function<void()> changed) { displayedChanged_ = std::move(changed); }
+  static constexpr std::chrono::seconds kProgressRowDelay{3};
+  static constexpr float kProgressRowRemainingSeconds = 7;
+  // The decision 3 s after a start: at the rate of those 3 s (at least a byte a second),
+  // would the rest take more than 7 s? A transfer without its total yet gets a row.
+  static bool needsProgressRow(std::uint64_t copiedAtStart, std::uint64_t copied, std::uint64_t total);
+
  private:
   // Another computer's pasteboard as offered on this clipboard: its id, its items and
   // the transfer that fetches them. The offer's provider holds it, so an offer put back
@@ -111,6 +123,8 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   static constexpr std::chrono::minutes kFreezerUnaskedLimit{10};
 
   void removeUnusedStaging();
+  void decideProgressRow(const std::shared_ptr<TPTransferTransaction>& transfer, std::uint64_t copiedAtStart);
+  void updateProgressRows();
   void runCoordinators();
   bool placeholdersFor(const std::shared_ptr<OfferedPasteboard>& offered, const std::string& target,
                        const clipboard::Reply& reply);
@@ -138,6 +152,9 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::vector<std::shared_ptr<TPGenericItem>> items_;
   std::shared_ptr<OfferedPasteboard> offered_;
   std::vector<std::shared_ptr<TPTransferTransaction>> transfers_;
+  std::vector<std::shared_ptr<TPTransferDisplayItem>> displayed_;
+  std::function<void()> displayedChanged_;
+  std::vector<runloop::SourceRef> rowDecisions_;
   // Freezers tell their requesters how far they got every tenth tick.
   unsigned ticks_ = 0;
   static constexpr unsigned kTicksPerHeaderProgress = 10;

@@ -61,6 +61,8 @@ struct TravexPasteboardServices {
   TPPasteLocation* pasteLocation = nullptr;
   // Told after every change of the conflict queue (the file-replace window).
   std::function<void()> conflictQueueChanged;
+  // Told after every change of the source's progress rows (the paste-progress window).
+  std::function<void()> displayedTransactionsChanged;
 };
 
 class TravexPasteboardSessionManager : public TPSourceDelegate {
