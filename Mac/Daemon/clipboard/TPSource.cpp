@@ -306,7 +306,14 @@ void TPSource::provide(const std::shared_ptr<OfferedPasteboard>& offered, const 
     return;
   }
   auto keep = *item;
-  keep->waitForData(std::move(reply));  // answered at once when the data is here
+  // Answered at once when the data is here; a paste that gets data is reported.
+  std::weak_ptr<TPSource> weak = weak_from_this();
+  keep->waitForData([weak, reply = std::move(reply), type = *mimeType,
+                     transfer = offered->transfer](std::optional<std::string> data) {
+    if (auto self = weak.lock(); self && data && transfer)
+      self->delegate_.pasteboardDataReceived(type, data->size(), transfer->transferId());
+    reply(std::move(data));
+  });
   if (!keep->complete()) start(offered->transfer);
 }
 

@@ -78,6 +78,11 @@ void TravexPasteboardSessionManager::installDefaultManager(TravexPasteboardSessi
   defaultInstance.store(manager);
 }
 
+void TravexPasteboardSessionManager::pasteboardDataReceived(const std::string& mimeType, std::uint64_t size,
+                                                            const std::string& transferId) {
+  if (services_.pasteReceived) services_.pasteReceived(mimeType, size, transferId);
+}
+
 std::string TravexPasteboardSessionManager::localizedText(const std::string& key) {
   if (services_.localized) {
     std::string text = services_.localized(key);
