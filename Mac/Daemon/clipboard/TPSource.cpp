@@ -249,7 +249,9 @@ void TPSource::receivedHint(const TPMessage& hint) {
         }
         const bool folder = type.contains(kTPHintIsFolder) && type.at(kTPHintIsFolder).is_boolean() &&
                             type.at(kTPHintIsFolder).get<bool>();
-        items_.push_back(std::make_shared<TPSourceItem>(index, name, folder, *stagingFolder));
+        auto item = std::make_shared<TPSourceItem>(index, name, folder, *stagingFolder);
+        item->setFileManagerProgress(fileManagerProgress_);
+        items_.push_back(std::move(item));
       }
     }
   depositHint();

@@ -23,6 +23,7 @@
 #include "Mac/Daemon/clipboard/TPTransferDisplayItem.h"
 #include "Mac/Daemon/clipboard/TPTransferTransaction.h"
 #include "Platform/clipboard/Clipboard.h"
+#include "Platform/desktop/FileManagerProgress.h"
 #include "Platform/runloop/RunLoop.h"
 #include "Platform/runloop/SerialQueue.h"
 
@@ -82,6 +83,9 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   // The rows of the paste-progress window: a transfer gets one when, 3 s after its start,
   // it is expected to need more than 7 s more; it goes at the first tick at which the
   // transfer no longer runs. `changed` is told after every change of the list.
+  // Where pasted files' progress goes, as a file manager would show it on them.
+  desktop::FileManagerProgress& fileManagerProgress() { return *fileManagerProgress_; }
+
   const std::vector<std::shared_ptr<TPTransferDisplayItem>>& displayedTransactions() const { return displayed_; }
   void setDisplayedTransactionsChanged(std::function<void()> changed) { displayedChanged_ = std::move(changed); }
   static constexpr std::chrono::seconds kProgressRowDelay{3};
@@ -152,6 +156,7 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::vector<std::shared_ptr<TPGenericItem>> items_;
   std::shared_ptr<OfferedPasteboard> offered_;
   std::vector<std::shared_ptr<TPTransferTransaction>> transfers_;
+  std::shared_ptr<desktop::FileManagerProgress> fileManagerProgress_ = std::make_shared<desktop::FileManagerProgress>();
   std::vector<std::shared_ptr<TPTransferDisplayItem>> displayed_;
   std::function<void()> displayedChanged_;
   std::vector<runloop::SourceRef> rowDecisions_;

@@ -182,10 +182,20 @@ bool TPSourceItem::receivedData(const TPMessage& data) {
   }
   writeFailures_ = 0;
   entry->received += chunk.size();
-  for (const std::string& instance : pastingNow_)
+  for (const std::string& instance : pastingNow_) {
     if (!writeAt(pathIn(instance, *entry), chunk, offset))
       corv::trace(kTag, 0, "!!! Can't write to >%s<!!!!", pathIn(instance, *entry).c_str());
+    updateProgress(instance);
+  }
   return true;
+}
+
+void TPSourceItem::updateProgress(const std::string& instance) const {
+  const std::uint64_t total = totalSize();
+  if (!fileManagerProgress_ || total == 0) return;
+  // The end clears it.
+  if (const std::uint64_t done = copied(); done < total)
+    fileManagerProgress_->setProgress(static_cast<float>(done) / static_cast<float>(total), instance);
 }
 
 void TPSourceItem::activatePasteInstance(const std::string& path) {
@@ -203,11 +213,15 @@ void TPSourceItem::activatePasteInstance(const std::string& path) {
   if (complete_) {
     corv::trace(kTag, 2, "Paste Item at %s has completed transfer... finalizing...", path.c_str());
     finalize(path);
+    if (fileManagerProgress_) fileManagerProgress_->clearProgress(path);
+  } else {
+    if (fileManagerProgress_) fileManagerProgress_->setProgress(0, path);
+    updateProgress(path);
   }
 }
 
 void TPSourceItem::removePasteInstance(const std::string& path) {
-  std::erase(pastingNow_, path);
+  if (std::erase(pastingNow_, path) && !complete_ && fileManagerProgress_) fileManagerProgress_->clearProgress(path);
 }
 
 void TPSourceItem::finalize(const std::string& root) const {
@@ -234,7 +248,10 @@ void TPSourceItem::end() {
     return;
   }
   finalize(stagedPath_);
-  for (const std::string& instance : pastingNow_) finalize(instance);
+  for (const std::string& instance : pastingNow_) {
+    finalize(instance);
+    if (fileManagerProgress_) fileManagerProgress_->clearProgress(instance);
+  }
   complete_ = true;
   answerWaiting(stagedPath_);
 }

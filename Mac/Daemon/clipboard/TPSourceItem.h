@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Mac/Daemon/clipboard/TPGenericItem.h"
+#include "Platform/desktop/FileManagerProgress.h"
 
 namespace tp {
 
@@ -54,6 +55,10 @@ class TPSourceItem : public TPGenericItem {
   void removePasteInstance(const std::string& path);
   // Destinations being filled.
   const std::vector<std::string>& pastingNow() const { return pastingNow_; }
+  // Where the progress of the destinations goes; nullptr: nowhere.
+  void setFileManagerProgress(std::shared_ptr<desktop::FileManagerProgress> progress) {
+    fileManagerProgress_ = std::move(progress);
+  }
 
  private:
   struct Entry {
@@ -68,6 +73,7 @@ class TPSourceItem : public TPGenericItem {
   std::string pathOf(const Entry& entry) const { return pathIn(stagedPath_, entry); }
   static std::string pathIn(const std::string& root, const Entry& entry);
   void finalize(const std::string& root) const;
+  void updateProgress(const std::string& instance) const;
 
   bool isFolder_;
   std::string stagedPath_;
@@ -76,6 +82,7 @@ class TPSourceItem : public TPGenericItem {
   bool complete_ = false;
   int writeFailures_ = 0;
   std::vector<std::string> pastingNow_;
+  std::shared_ptr<desktop::FileManagerProgress> fileManagerProgress_;
 };
 
 }  // namespace tp

@@ -147,8 +147,12 @@ TPMessage chunkOf(const std::string& name, std::uint64_t offset, std::string byt
   return TPMessage(Json{{"name", name}, {"offset", offset}}, std::move(bytes));
 }
 
+using Call = desktop::FileManagerProgress::Call;
+
 TEST_F(PasteCoordinator, APastedFolderFillsChunkByChunkAndTakesItsDatesAtTheEnd) {
   auto item = folderWithHeader(dir / "staging", 10);
+  auto progress = std::make_shared<desktop::FileManagerProgress>();
+  item->setFileManagerProgress(progress);
   ASSERT_TRUE(item->receivedData(chunkOf("sub/data.bin", 0, "0123")));
   coordinator->addSourceItem(item);
   fs::create_directories(into / coordinator->funkyNameFor("Box"));
@@ -172,11 +176,20 @@ TEST_F(PasteCoordinator, APastedFolderFillsChunkByChunkAndTakesItsDatesAtTheEnd)
   coordinator->processPending();
   EXPECT_TRUE(coordinator->isFinished());
   EXPECT_TRUE(item->pastingNow().empty());
+  // The file manager's progress of the pasted folder: recorded, from its activation to its end.
+  const std::string path = pasted.string();
+  EXPECT_EQ(progress->recorded(), (std::vector<Call>{{"progress", path, 0.0f}, {"progress", path, 0.4f},
+                                                     {"clear", path, std::nullopt}, {"refresh", path, std::nullopt}}));
+  // Its date is the header's, not a progress date.
+  ASSERT_EQ(stat(pasted.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1714551630);
 }
 
 TEST_F(PasteCoordinator, AnAbortRemovesAHalfPastedItemAndKeepsAWholeOne) {
   pastedFile("Whole.txt", "pasted whole");
   auto half = folderWithHeader(dir / "staging", 10);
+  auto progress = std::make_shared<desktop::FileManagerProgress>();
+  half->setFileManagerProgress(progress);
   ASSERT_TRUE(half->receivedData(chunkOf("sub/data.bin", 0, "0123")));
   coordinator->addSourceItem(half);
   fs::create_directories(into / coordinator->funkyNameFor("Box"));
@@ -187,6 +200,8 @@ TEST_F(PasteCoordinator, AnAbortRemovesAHalfPastedItemAndKeepsAWholeOne) {
   EXPECT_FALSE(fs::exists(into / "Box"));
   EXPECT_EQ(contentsOf(into / "Whole.txt"), "pasted whole");
   EXPECT_TRUE(half->pastingNow().empty());
+  const std::string path = (into / "Box").string();
+  EXPECT_EQ(progress->recorded().back(), (Call{"refresh", path, std::nullopt}));
   // A chunk that comes after goes to the staging copy only.
   ASSERT_TRUE(half->receivedData(chunkOf("sub/data.bin", 4, "456789")));
   EXPECT_FALSE(fs::exists(into / "Box"));
