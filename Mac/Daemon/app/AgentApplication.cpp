@@ -631,6 +631,9 @@ int runAgent() {
   clipboardServices.notifications = &userNotifications;
   clipboardServices.localized = [](const std::string& key) { return device_strings::localized(key); };
   clipboardServices.power = &clipboardPower;
+  clipboardServices.pasteReceived = [analytics](const std::string& type, std::uint64_t size, const std::string& transfer) {
+    if (analytics) analytics->pasteboardDataReceivedOfTypeSizeTransfer(type, size, plist::Value(transfer));
+  };
   tp::TravexPasteboardSessionManager pasteboardManager(std::move(clipboardServices));
   pasteboardManager.setHostId(travexOptionsHostId);
   pasteboardManager.setHostName(desktop::computerName());

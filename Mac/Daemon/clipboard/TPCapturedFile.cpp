@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Mac/Daemon/clipboard/TPFreezeJob.h"
 #include "Mac/Daemon/clipboard/TPMessageKeys.h"
 #include "Mac/Daemon/clipboard/TPStagingFolders.h"
 #include "Mac/Daemon/clipboard/TPUtils.h"
@@ -67,9 +68,19 @@ std::optional<TPCapturedFile> TPCapturedFile::capture(const std::string& path) {
 bool TPCapturedFile::freeze(TPStagingFolders& staging) {
   if (frozen_) return true;
   const auto folder = staging.freshFolder();
-  if (!folder) return false;
-  frozenFolder_ = *folder;
-  const fs::path copy = fs::path(*folder) / root_.itemName;
+  return folder && freezeInto(*folder);
+}
+
+bool TPCapturedFile::freezeInto(const std::string& folder, TPFreezeProgress* progress) {
+  if (frozen_) return true;
+  frozenFolder_ = folder;
+  const fs::path copy = fs::path(folder) / root_.itemName;
+  const auto counted = [progress](const TPCapturedSubItem& entry) {
+    if (!progress) return true;
+    ++progress->items;
+    progress->bytes += entry.isFolder ? 0 : entry.sizeInBytes;
+    return !progress->cancelled;
+  };
   auto now = describe(filePath_, root_.itemName);
   if (!now) {
     corv::trace(kTag, 0, "Capture: failed to get attributes of %s", filePath_.c_str());
@@ -80,6 +91,7 @@ bool TPCapturedFile::freeze(TPStagingFolders& staging) {
     root_.sizeInBytes = TPUtils::copyFileContentsFrom(filePath_, copy.string());
     root_.cachedPath = copy.string();
     sizeInBytes_ = root_.sizeInBytes;
+    counted(root_);
   } else if (!root_.symlinkDestination) {
     TPUtils::ensureFolderExists(copy.string());
     std::error_code error;
@@ -97,7 +109,9 @@ bool TPCapturedFile::freeze(TPStagingFolders& staging) {
         entry->sizeInBytes = TPUtils::copyFileContentsFrom(it->path().string(), entry->cachedPath);
         sizeInBytes_ += entry->sizeInBytes;
       }
+      const bool goOn = counted(*entry);
       subItems_[name] = std::move(*entry);
+      if (!goOn) return false;
     }
   }
   frozen_ = true;

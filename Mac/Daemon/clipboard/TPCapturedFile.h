@@ -18,6 +18,7 @@
 namespace tp {
 
 class TPStagingFolders;
+struct TPFreezeProgress;
 
 struct TPCapturedSubItem {
   bool isFolder = false;  // folders and links
@@ -44,6 +45,9 @@ class TPCapturedFile {
   // Copies the file or the folder's files; false when the root is gone or no copy can be
   // made.
   bool freeze(TPStagingFolders& staging);
+  // The same into a fresh staging folder made already; safe off the main loop. With
+  // `progress`, each entry frozen is counted there and a cancel stops the copying (false).
+  bool freezeInto(const std::string& folder, TPFreezeProgress* progress = nullptr);
   // "is_folder" and "name".
   void addHintFields(Json& entry) const;
   // "is_folder", "name", "last_modified", "posix_permissions" and a folder's "folder_items".

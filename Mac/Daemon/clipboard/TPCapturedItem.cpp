@@ -10,6 +10,14 @@ namespace tp {
 
 bool TPCapturedItem::freeze(clipboard::Clipboard& board, TPStagingFolders& staging) {
   if (file_) return file_->freeze(staging);
+  return freezeData(board);
+}
+
+bool TPCapturedItem::freezeFileInto(const std::string& folder, TPFreezeProgress* progress) {
+  return !file_ || file_->freezeInto(folder, progress);
+}
+
+bool TPCapturedItem::freezeData(clipboard::Clipboard& board) {
   for (TPCapturedFormat& format : formats_) {
     if (format.data) continue;
     format.data = board.read(format.target);

@@ -18,6 +18,7 @@ class Clipboard;
 namespace tp {
 
 class TPStagingFolders;
+struct TPFreezeProgress;
 
 struct TPCapturedFormat {
   std::string mimeType;
@@ -43,6 +44,10 @@ class TPCapturedItem {
   // Reads every format from the clipboard, or copies the file; false when one cannot be
   // read.
   bool freeze(clipboard::Clipboard& board, TPStagingFolders& staging);
+  // The two halves of freeze(): the data formats read from the clipboard (main loop),
+  // and a file's copy into a fresh staging folder (any thread; see TPCapturedFile).
+  bool freezeData(clipboard::Clipboard& board);
+  bool freezeFileInto(const std::string& folder, TPFreezeProgress* progress);
   // The hint's entry: "item_index" and the MIME types.
   Json hintEntry() const;
   // The header's entry: "item_index" and each type with its "size".

@@ -73,10 +73,17 @@ void TPPasteCoordinator::processPending() {
     waiting_.push_back(item);
   }
   for (const auto& item : std::vector(waiting_)) {
-    if (!item->complete()) continue;
+    if (!item->hasReceivedHeaders()) continue;
+    corv::trace(kTag, 2, "Received Headers for %s... starting conflict resolution.", item->stagedPath().c_str());
     waiting_.erase(std::find(waiting_.begin(), waiting_.end(), item));
     conflicting_.push_back(item);
   }
+  // A pasted item is the user's once complete.
+  std::erase_if(pasting_, [](const auto& pasting) {
+    if (!pasting.first->complete()) return false;
+    pasting.first->removePasteInstance(pasting.second);
+    return true;
+  });
 }
 
 std::shared_ptr<TPConflictInfo> TPPasteCoordinator::checkForUserIntervention() {
@@ -102,16 +109,15 @@ std::shared_ptr<TPConflictInfo> TPPasteCoordinator::checkForUserIntervention() {
 }
 
 void TPPasteCoordinator::startPasting(const std::shared_ptr<TPSourceItem>& item, const std::string& path) {
-  // The placeholder makes way for the staged copy, links kept as links.
+  // The placeholder makes way for the item, filled from here on.
   removeQuietly(path);
-  std::error_code error;
-  fs::copy(item->stagedPath(), path, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-  if (error) corv::trace(kTag, 0, "Could not paste %s into %s: %s", item->stagedPath().c_str(), path.c_str(),
-                         error.message().c_str());
+  item->activatePasteInstance(path);
+  if (!item->complete()) pasting_.emplace_back(item, path);
+  else item->removePasteInstance(path);
 }
 
 bool TPPasteCoordinator::isFinished() const {
-  return pending_.empty() && waiting_.empty() && conflicting_.empty() && currentConflict_.expired();
+  return pending_.empty() && waiting_.empty() && conflicting_.empty() && pasting_.empty() && currentConflict_.expired();
 }
 
 void TPPasteCoordinator::resolveByKeepingBoth(TPConflictInfo& conflict) {
@@ -159,10 +165,17 @@ void TPPasteCoordinator::abort() {
       corv::trace(kTag, 2, "Removing item %s", path.c_str());
       removeQuietly(path);
     }
+  // A pasted item still being filled goes; what was pasted whole is the user's now, and stays.
+  for (const auto& [item, path] : pasting_) {
+    item->removePasteInstance(path);
+    if (item->complete()) continue;
+    corv::trace(kTag, 2, "Removing %s", path.c_str());
+    removeQuietly(path);
+  }
   pending_.clear();
   waiting_.clear();
   conflicting_.clear();
-  // What was pasted whole is the user's now, and stays.
+  pasting_.clear();
 }
 
 }  // namespace tp

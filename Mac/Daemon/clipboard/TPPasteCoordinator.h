@@ -1,11 +1,13 @@
 #pragma once
 // Follows one paste of another computer's files into a folder. The file manager was given
 // placeholders under temporary names ("<name>-<unique id>.<extension>") and copied them
-// into the paste folder; once an item is staged, its placeholder is renamed to the item's
-// own name and filled with the staged copy. A name that already exists there becomes a
+// into the paste folder; once the item's header came, its placeholder is renamed to the
+// item's own name and filled with what is staged, then chunk by chunk as the rest comes
+// (see TPSourceItem). A name that already exists there becomes a
 // conflict that the user resolves by keeping both (the first free "<name> <n>.<extension>",
 // n from 2 to 99), replacing the existing item, or stopping the paste. Aborting removes
-// the placeholders the coordinator still holds; items pasted whole stay.
+// the placeholders the coordinator still holds and the pasted items not yet complete;
+// items pasted whole stay.
 
 #include <memory>
 #include <string>
@@ -51,7 +53,7 @@ class TPPasteCoordinator : public std::enable_shared_from_this<TPPasteCoordinato
 
   // Placeholders found at the paste location wait for their items to be staged.
   void processPending();
-  // Renames staged items to their own names and fills them; the first name taken already
+  // Renames items whose header came to their own names and starts filling them; the first name taken already
   // is returned as a conflict (none while one is open).
   std::shared_ptr<TPConflictInfo> checkForUserIntervention();
   bool isFinished() const;
@@ -71,6 +73,8 @@ class TPPasteCoordinator : public std::enable_shared_from_this<TPPasteCoordinato
   std::vector<std::shared_ptr<TPSourceItem>> pending_;
   std::vector<std::shared_ptr<TPSourceItem>> waiting_;
   std::vector<std::shared_ptr<TPSourceItem>> conflicting_;
+  // Filled now, until complete: the item and its path at the paste location.
+  std::vector<std::pair<std::shared_ptr<TPSourceItem>, std::string>> pasting_;
   std::weak_ptr<TPConflictInfo> currentConflict_;
 };
 

@@ -35,7 +35,19 @@ TPSource::TPSource(TPSourceDelegate& delegate, std::shared_ptr<clipboard::Clipbo
   clipboardChangeCounter_ = board_->changeCount();
 }
 
+TPSource::~TPSource() {
+  for (const auto& timer : rowDecisions_) timer->cancel();
+  // The freezers cancel their jobs before the queue waits for them.
+  freezers_.clear();
+}
+
+bool TPSource::capturingData() const {
+  return std::any_of(freezers_.begin(), freezers_.end(), [](const KeptFreezer& kept) { return kept.freezer->capturingData(); });
+}
+
 void TPSource::run() {
+  if (++ticks_ % kTicksPerHeaderProgress == 0)
+    for (const KeptFreezer& kept : freezers_) kept.freezer->postHeaderProgress();
   const std::uint64_t count = board_->changeCount();
   if (count != clipboardChangeCounter_) {
     if (board_->offering()) {
@@ -56,6 +68,36 @@ void TPSource::run() {
   for (const auto& transfer : transfers) transfer->periodicWatchdogCheck();
   runCoordinators();
   removeUnusedStaging();
+  updateProgressRows();
+}
+
+void TPSource::updateProgressRows() {
+  for (const auto& row : displayed_) row->updateProperties();
+  const auto kept = std::remove_if(displayed_.begin(), displayed_.end(), [](const auto& row) { return row->removeMe(); });
+  if (kept == displayed_.end()) return;
+  displayed_.erase(kept, displayed_.end());
+  if (displayedChanged_) displayedChanged_();
+}
+
+bool TPSource::needsProgressRow(std::uint64_t copiedAtStart, std::uint64_t copied, std::uint64_t total) {
+  const float rate = std::max(1.0f, static_cast<float>(copied - std::min(copied, copiedAtStart)) /
+                                        static_cast<float>(kProgressRowDelay.count()));
+  const float remaining = static_cast<float>(total) - static_cast<float>(copied);
+  return total == 0 || remaining / rate > kProgressRowRemainingSeconds;
+}
+
+void TPSource::decideProgressRow(const std::shared_ptr<TPTransferTransaction>& transfer, std::uint64_t copiedAtStart) {
+  if (std::find(transfers_.begin(), transfers_.end(), transfer) == transfers_.end() ||
+      transfer->state() != TPTransferTransaction::kRunning)
+    return;
+  if (!needsProgressRow(copiedAtStart, transfer->copied(), transfer->totalSize())) return;
+  corv::trace(kTag, 3, "Transfer of pasteboard %s gets a progress row", transfer->transferPasteboardId().c_str());
+  std::weak_ptr<TPSource> weak = weak_from_this();
+  displayed_.push_back(std::make_shared<TPTransferDisplayItem>(transfer, delegate_, [weak, id = transfer->transferPasteboardId()] {
+    // Offered again, unless another copy took its place since.
+    if (auto self = weak.lock(); self && self->pasteboardId_ == id && !self->isOwnerOfClipboard()) self->depositHint();
+  }));
+  if (displayedChanged_) displayedChanged_();
 }
 
 void TPSource::setPasteLocation(TPPasteLocation* location,
@@ -207,7 +249,9 @@ void TPSource::receivedHint(const TPMessage& hint) {
         }
         const bool folder = type.contains(kTPHintIsFolder) && type.at(kTPHintIsFolder).is_boolean() &&
                             type.at(kTPHintIsFolder).get<bool>();
-        items_.push_back(std::make_shared<TPSourceItem>(index, name, folder, *stagingFolder));
+        auto item = std::make_shared<TPSourceItem>(index, name, folder, *stagingFolder);
+        item->setFileManagerProgress(fileManagerProgress_);
+        items_.push_back(std::move(item));
       }
     }
   depositHint();
@@ -264,7 +308,14 @@ void TPSource::provide(const std::shared_ptr<OfferedPasteboard>& offered, const 
     return;
   }
   auto keep = *item;
-  keep->waitForData(std::move(reply));  // answered at once when the data is here
+  // Answered at once when the data is here; a paste that gets data is reported.
+  std::weak_ptr<TPSource> weak = weak_from_this();
+  keep->waitForData([weak, reply = std::move(reply), type = *mimeType,
+                     transfer = offered->transfer](std::optional<std::string> data) {
+    if (auto self = weak.lock(); self && data && transfer)
+      self->delegate_.pasteboardDataReceived(type, data->size(), transfer->transferId());
+    reply(std::move(data));
+  });
   if (!keep->complete()) start(offered->transfer);
 }
 
@@ -316,6 +367,11 @@ void TPSource::start(const std::shared_ptr<TPTransferTransaction>& transfer) {
   if (transfer->state() != TPTransferTransaction::kNotRunning) return;
   if (std::find(transfers_.begin(), transfers_.end(), transfer) == transfers_.end()) transfers_.push_back(transfer);
   transfer->sendRequestHeaderMessage();
+  std::erase_if(rowDecisions_, [](const runloop::SourceRef& timer) { return !timer->active(); });
+  std::weak_ptr<TPSource> weak = weak_from_this();
+  rowDecisions_.push_back(loop_.addTimer(kProgressRowDelay, [weak, transfer, copied = transfer->copied()] {
+    if (auto self = weak.lock()) self->decideProgressRow(transfer, copied);
+  }));
 }
 
 std::shared_ptr<TPTransferTransaction> TPSource::transferWithPasteboardId(const std::string& id) const {
@@ -325,11 +381,11 @@ std::shared_ptr<TPTransferTransaction> TPSource::transferWithPasteboardId(const 
   return nullptr;
 }
 
-TPDataFreezer* TPSource::freezerForPasteboardId(const std::string& id) {
+std::shared_ptr<TPDataFreezer> TPSource::freezerForPasteboardId(const std::string& id) {
   for (KeptFreezer& kept : freezers_)
     if (kept.freezer->pasteboardId() == id) {
       kept.lastAsked = loop_.now();
-      return kept.freezer.get();
+      return kept.freezer;
     }
   return nullptr;
 }
@@ -341,12 +397,11 @@ void TPSource::answerNoSource(const TPMessage& request) {
 
 void TPSource::receivedRequestHeader(const TPMessage& request) {
   const std::string id = request.text(kTPCommonPasteboardId);
-  TPDataFreezer* freezer = freezerForPasteboardId(id);
+  auto freezer = freezerForPasteboardId(id);
   if (!freezer && id == pasteboardId_ && isOwnerOfClipboard() && staging_) {
-    freezers_.push_back({std::make_unique<TPDataFreezer>(delegate_, *board_, *staging_, id, capturedItems_,
-                                                         clipboardChangeCounter_),
-                         loop_.now()});
-    freezer = freezers_.back().freezer.get();
+    freezer = std::make_shared<TPDataFreezer>(delegate_, *board_, *staging_, loop_, jobs_, id, capturedItems_,
+                                              clipboardChangeCounter_);
+    freezers_.push_back({freezer, loop_.now()});
   }
   if (!freezer) {
     answerNoSource(request);
@@ -356,7 +411,7 @@ void TPSource::receivedRequestHeader(const TPMessage& request) {
 }
 
 void TPSource::receivedRequestData(const TPMessage& request) {
-  TPDataFreezer* freezer = freezerForPasteboardId(request.text(kTPCommonPasteboardId));
+  auto freezer = freezerForPasteboardId(request.text(kTPCommonPasteboardId));
   if (!freezer) {
     answerNoSource(request);
     return;
@@ -385,7 +440,16 @@ void TPSource::receivedHeader(const TPMessage& header, const std::string& fromHo
 }
 
 void TPSource::receivedHeaderProgress(const TPMessage& progress, const std::string& fromHost) {
-  if (auto transfer = answeredTransfer(progress, fromHost, "header progress")) transfer->receivedHeaderProgress();
+  auto transfer = answeredTransfer(progress, fromHost, "header progress");
+  if (!transfer) return;
+  transfer->receivedHeaderProgress();
+  const std::string id = progress.text(kTPCommonPasteboardId);
+  for (const auto& row : displayed_)
+    if (row->transaction()->transferPasteboardId() == id) {
+      row->receivedHeaderProgress(progress);
+      return;
+    }
+  corv::trace(kTag, 0, "Received header progress update for pasteboardId %s, which I don't know about...", id.c_str());
 }
 
 void TPSource::receivedData(const TPMessage& data, const std::string& fromHost) {

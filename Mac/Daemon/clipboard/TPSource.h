@@ -5,7 +5,8 @@
 // them; other computers' header and data requests go to the freezer of that id. As
 // receiver it takes another computer's hint, offers its types on this clipboard with the
 // data made only when an application pastes, and runs the transfer that fetches it.
-// Everything runs on the main loop.
+// Everything runs on the main loop but the copying of frozen files, which runs on the
+// source's job queue.
 
 #include <chrono>
 #include <cstdint>
@@ -19,9 +20,12 @@
 #include "Mac/Daemon/clipboard/TPCapturedItem.h"
 #include "Mac/Daemon/clipboard/TPDataFreezer.h"
 #include "Mac/Daemon/clipboard/TPGenericItem.h"
+#include "Mac/Daemon/clipboard/TPTransferDisplayItem.h"
 #include "Mac/Daemon/clipboard/TPTransferTransaction.h"
 #include "Platform/clipboard/Clipboard.h"
+#include "Platform/desktop/FileManagerProgress.h"
 #include "Platform/runloop/RunLoop.h"
+#include "Platform/runloop/SerialQueue.h"
 
 namespace tp {
 
@@ -38,8 +42,19 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
                                                       std::shared_ptr<clipboard::Clipboard> board,
                                                       runloop::RunLoop& loop, TPStagingFolders* staging);
 
+  // A freeze still running is cancelled.
+  ~TPSource();
+  TPSource(const TPSource&) = delete;
+  TPSource& operator=(const TPSource&) = delete;
+
   // The tick, every 0.1 s.
   void run();
+
+  // Where freezes copy their files, one job after another.
+  runloop::SerialQueue& jobs() { return jobs_; }
+  // Waits until every job queued so far has run; their results then wait on the loop.
+  void waitForJobs() { jobs_.sync([] {}); }
+  bool capturingData() const;
 
   void receivedHint(const TPMessage& hint);
   void receivedRequestHeader(const TPMessage& request);
@@ -64,6 +79,20 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   // Where pastes of files go, when something tells it: they then get placeholders at once
   // and are followed by a paste coordinator. `conflicts` receives the names taken already.
   void setPasteLocation(TPPasteLocation* location, std::function<void(std::shared_ptr<TPConflictInfo>)> conflicts);
+
+  // The rows of the paste-progress window: a transfer gets one when, 3 s after its start,
+  // it is expected to need more than 7 s more; it goes at the first tick at which the
+  // transfer no longer runs. `changed` is told after every change of the list.
+  // Where pasted files' progress goes, as a file manager would show it on them.
+  desktop::FileManagerProgress& fileManagerProgress() { return *fileManagerProgress_; }
+
+  const std::vector<std::shared_ptr<TPTransferDisplayItem>>& displayedTransactions() const { return displayed_; }
+  void setDisplayedTransactionsChanged(std::function<void()> changed) { displayedChanged_ = std::move(changed); }
+  static constexpr std::chrono::seconds kProgressRowDelay{3};
+  static constexpr float kProgressRowRemainingSeconds = 7;
+  // The decision 3 s after a start: at the rate of those 3 s (at least a byte a second),
+  // would the rest take more than 7 s? A transfer without its total yet gets a row.
+  static bool needsProgressRow(std::uint64_t copiedAtStart, std::uint64_t copied, std::uint64_t total);
 
  private:
   // Another computer's pasteboard as offered on this clipboard: its id, its items and
@@ -91,13 +120,15 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::shared_ptr<TPTransferTransaction> transferWithPasteboardId(const std::string& id) const;
   std::shared_ptr<TPTransferTransaction> answeredTransfer(const TPMessage& message, const std::string& fromHost,
                                                           const char* what) const;
-  TPDataFreezer* freezerForPasteboardId(const std::string& id);
+  std::shared_ptr<TPDataFreezer> freezerForPasteboardId(const std::string& id);
 
   // A freezer whose pasteboard id is no longer current goes, with its copies, once nobody
   // asked it for this long.
   static constexpr std::chrono::minutes kFreezerUnaskedLimit{10};
 
   void removeUnusedStaging();
+  void decideProgressRow(const std::shared_ptr<TPTransferTransaction>& transfer, std::uint64_t copiedAtStart);
+  void updateProgressRows();
   void runCoordinators();
   bool placeholdersFor(const std::shared_ptr<OfferedPasteboard>& offered, const std::string& target,
                        const clipboard::Reply& reply);
@@ -111,7 +142,7 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::uint64_t clipboardChangeCounter_ = 0;
   std::vector<TPCapturedItem> capturedItems_;
   struct KeptFreezer {
-    std::unique_ptr<TPDataFreezer> freezer;
+    std::shared_ptr<TPDataFreezer> freezer;
     runloop::TimePoint lastAsked;
   };
   std::vector<KeptFreezer> freezers_;
@@ -125,6 +156,14 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::vector<std::shared_ptr<TPGenericItem>> items_;
   std::shared_ptr<OfferedPasteboard> offered_;
   std::vector<std::shared_ptr<TPTransferTransaction>> transfers_;
+  std::shared_ptr<desktop::FileManagerProgress> fileManagerProgress_ = std::make_shared<desktop::FileManagerProgress>();
+  std::vector<std::shared_ptr<TPTransferDisplayItem>> displayed_;
+  std::function<void()> displayedChanged_;
+  std::vector<runloop::SourceRef> rowDecisions_;
+  // Freezers tell their requesters how far they got every tenth tick.
+  unsigned ticks_ = 0;
+  static constexpr unsigned kTicksPerHeaderProgress = 10;
+  runloop::SerialQueue jobs_{"pasteboard_jobs"};
 };
 
 }  // namespace tp

@@ -18,6 +18,9 @@ class TPSourceDelegate {
   // turns a send that is not silent into a local "problem".
   virtual void sendMessage(std::shared_ptr<TPMessage> message, const std::string& hostId, bool failSilently = false) = 0;
   virtual void setProgress(std::uint64_t copied, std::uint64_t total) = 0;
+  // A paste received another computer's data: its MIME type, its bytes and the transfer
+  // that brought it (the analytics event of a received paste).
+  virtual void pasteboardDataReceived(const std::string& mimeType, std::uint64_t size, const std::string& transferId) = 0;
   // The user-visible text of a key of the agent's strings.
   virtual std::string localizedText(const std::string& key) = 0;
 };

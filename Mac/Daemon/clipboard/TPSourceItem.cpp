@@ -35,6 +35,20 @@ std::optional<std::vector<std::string>> componentsOf(const std::string& name) {
   }
 }
 
+// Writes all of `chunk` at `offset` into the existing file at `path`.
+bool writeAt(const std::string& path, const std::string& chunk, std::uint64_t offset) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  bool written = fd >= 0;
+  std::size_t done = 0;
+  while (written && done < chunk.size()) {
+    const ssize_t n = pwrite(fd, chunk.data() + done, chunk.size() - done, static_cast<off_t>(offset + done));
+    if (n <= 0) written = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (fd >= 0) close(fd);
+  return written;
+}
+
 void setDateAndPermissions(const std::string& path, std::chrono::system_clock::time_point date,
                            std::uint32_t permissions, bool link) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(date.time_since_epoch()).count();
@@ -53,8 +67,8 @@ bool TPSourceItem::isSafeRootName(const std::string& name) {
   return parts && parts->size() == 1;
 }
 
-std::string TPSourceItem::pathOf(const Entry& entry) const {
-  return entry.name.empty() ? stagedPath_ : stagedPath_ + "/" + entry.name;
+std::string TPSourceItem::pathIn(const std::string& root, const Entry& entry) {
+  return entry.name.empty() ? root : root + "/" + entry.name;
 }
 
 void TPSourceItem::receivedHeader(const Json& typeEntry) {
@@ -161,23 +175,59 @@ bool TPSourceItem::receivedData(const TPMessage& data) {
                 static_cast<unsigned long long>(entry->received), static_cast<unsigned long long>(entry->size));
     return false;
   }
-  const int fd = open(pathOf(*entry).c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  bool written = fd >= 0;
-  std::size_t done = 0;
-  while (written && done < chunk.size()) {
-    const ssize_t n = pwrite(fd, chunk.data() + done, chunk.size() - done, static_cast<off_t>(offset + done));
-    if (n <= 0) written = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (fd >= 0) close(fd);
-  if (!written) {
+  if (!writeAt(pathOf(*entry), chunk, offset)) {
     // The next request asks for the same bytes again; a few failures in a row end it.
     corv::trace(kTag, 0, "Could not write a chunk of >%s< into %s", name.c_str(), pathOf(*entry).c_str());
     return ++writeFailures_ < kMaxWriteFailures;
   }
   writeFailures_ = 0;
   entry->received += chunk.size();
+  for (const std::string& instance : pastingNow_) {
+    if (!writeAt(pathIn(instance, *entry), chunk, offset))
+      corv::trace(kTag, 0, "!!! Can't write to >%s<!!!!", pathIn(instance, *entry).c_str());
+    updateProgress(instance);
+  }
   return true;
+}
+
+void TPSourceItem::updateProgress(const std::string& instance) const {
+  const std::uint64_t total = totalSize();
+  if (!fileManagerProgress_ || total == 0) return;
+  // The end clears it.
+  if (const std::uint64_t done = copied(); done < total)
+    fileManagerProgress_->setProgress(static_cast<float>(done) / static_cast<float>(total), instance);
+}
+
+void TPSourceItem::activatePasteInstance(const std::string& path) {
+  corv::trace(kTag, 2, "Activating Paste Item at %s", path.c_str());
+  for (const Entry& entry : entries_) {
+    const std::string to = pathIn(path, entry);
+    bool ok = true;
+    if (entry.symlinkTo) ok = TPUtils::createLinkAt(to, *entry.symlinkTo);
+    else if (entry.isFolder) TPUtils::ensureFolderExists(to);
+    else TPUtils::copyFileContentsFrom(pathOf(entry), to);
+    if (!ok) corv::trace(kTag, 0, "Cannot make >%s<", to.c_str());
+  }
+  corv::trace(kTag, 2, "Paste Item at %s has been activated, now queueing up for data...", path.c_str());
+  pastingNow_.push_back(path);
+  if (complete_) {
+    corv::trace(kTag, 2, "Paste Item at %s has completed transfer... finalizing...", path.c_str());
+    finalize(path);
+    if (fileManagerProgress_) fileManagerProgress_->clearProgress(path);
+  } else {
+    if (fileManagerProgress_) fileManagerProgress_->setProgress(0, path);
+    updateProgress(path);
+  }
+}
+
+void TPSourceItem::removePasteInstance(const std::string& path) {
+  if (std::erase(pastingNow_, path) && !complete_ && fileManagerProgress_) fileManagerProgress_->clearProgress(path);
+}
+
+void TPSourceItem::finalize(const std::string& root) const {
+  // Deepest first, so that a folder's date is set after what was written inside it.
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+    setDateAndPermissions(pathIn(root, *it), it->lastModified, it->permissions, it->symlinkTo.has_value());
 }
 
 std::uint64_t TPSourceItem::totalSize() const {
@@ -197,9 +247,11 @@ void TPSourceItem::end() {
     answerWaiting(std::nullopt);
     return;
   }
-  // Deepest first, so that a folder's date is set after what was written inside it.
-  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-    setDateAndPermissions(pathOf(*it), it->lastModified, it->permissions, it->symlinkTo.has_value());
+  finalize(stagedPath_);
+  for (const std::string& instance : pastingNow_) {
+    finalize(instance);
+    if (fileManagerProgress_) fileManagerProgress_->clearProgress(instance);
+  }
   complete_ = true;
   answerWaiting(stagedPath_);
 }

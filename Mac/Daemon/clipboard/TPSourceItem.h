@@ -3,7 +3,9 @@
 // date and permissions and, for a folder, every entry below it: folders and links are made
 // in the pasteboard's staging folder at once, files are fetched one after another and
 // written at their offsets; at the end dates and permission bits (masked with 0777) are
-// set, and a paste gets the path of the staged copy.
+// set, and a paste gets the path of the staged copy. A paste destination that a paste
+// coordinator activates gets what is staged so far at once and every later chunk as it
+// comes, so that the pasted copy fills while the transfer runs.
 //
 // Names come from the other computer: an entry whose path is absolute, has an empty, "."
 // or ".." component, or passes through a link entry is neither made nor requested.
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "Mac/Daemon/clipboard/TPGenericItem.h"
+#include "Platform/desktop/FileManagerProgress.h"
 
 namespace tp {
 
@@ -42,6 +45,20 @@ class TPSourceItem : public TPGenericItem {
   void abort() override;
   void waitForData(clipboard::Reply reply) override;
   bool complete() const override { return complete_; }
+  bool hasReceivedHeaders() const { return headerReceived_; }
+
+  // A paste destination (a free path): the item is made there with its entries and the
+  // bytes staged so far, then takes every chunk; its dates and permissions are set at the
+  // end (at once when the transfer is complete already).
+  void activatePasteInstance(const std::string& path);
+  // The destination is no longer filled.
+  void removePasteInstance(const std::string& path);
+  // Destinations being filled.
+  const std::vector<std::string>& pastingNow() const { return pastingNow_; }
+  // Where the progress of the destinations goes; nullptr: nowhere.
+  void setFileManagerProgress(std::shared_ptr<desktop::FileManagerProgress> progress) {
+    fileManagerProgress_ = std::move(progress);
+  }
 
  private:
   struct Entry {
@@ -53,7 +70,10 @@ class TPSourceItem : public TPGenericItem {
     std::chrono::system_clock::time_point lastModified;
     std::uint32_t permissions = 0;
   };
-  std::string pathOf(const Entry& entry) const;
+  std::string pathOf(const Entry& entry) const { return pathIn(stagedPath_, entry); }
+  static std::string pathIn(const std::string& root, const Entry& entry);
+  void finalize(const std::string& root) const;
+  void updateProgress(const std::string& instance) const;
 
   bool isFolder_;
   std::string stagedPath_;
@@ -61,6 +81,8 @@ class TPSourceItem : public TPGenericItem {
   bool headerReceived_ = false;
   bool complete_ = false;
   int writeFailures_ = 0;
+  std::vector<std::string> pastingNow_;
+  std::shared_ptr<desktop::FileManagerProgress> fileManagerProgress_;
 };
 
 }  // namespace tp

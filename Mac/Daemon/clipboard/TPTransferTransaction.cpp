@@ -94,6 +94,8 @@ void TPTransferTransaction::periodicWatchdogCheck() {
 
 void TPTransferTransaction::end() {
   dataRequestWatchdog_.reset();
+  for (const auto& item : items_)
+    if (item->mimeType() == "file") delegate_.pasteboardDataReceived(item->mimeType(), item->totalSize(), transferId_);
   for (const auto& item : items_) item->end();
   state_ = kEnded;
 }

@@ -28,6 +28,8 @@ class TPTransferTransaction {
                         std::vector<std::shared_ptr<TPGenericItem>> items);
 
   int state() const { return state_; }
+  // True from the header request until the header came.
+  bool requestingHeader() const { return requestingHeader_; }
   const std::string& transferId() const { return transferId_; }
   const std::string& transferPasteboardId() const { return pasteboardId_; }
   const std::string& transferSourceHostId() const { return sourceHostId_; }

@@ -25,6 +25,8 @@ constexpr Text kTexts[] = {
     {"CorvaneP", "Corvane clipboard"},
     {"PasteFailed_Network", "The other computer cannot be reached: the paste did not finish."},
     {"PasteFailed_NoSource", "What was copied on the other computer is no longer there to paste."},
+    {"PPreparingTransfer", "Preparing the transfer…"},
+    {"PTransferringData", "Transferring data…"},
 };
 
 std::atomic<TravexPasteboardSessionManager*> defaultInstance{nullptr};
@@ -34,6 +36,7 @@ std::atomic<TravexPasteboardSessionManager*> defaultInstance{nullptr};
 TravexPasteboardSessionManager::TravexPasteboardSessionManager(Services services)
     : services_(std::move(services)), staging_(services_.stagingBase) {
   source_ = TPSource::sourceWithDelegate(*this, services_.clipboard, *services_.loop, &staging_);
+  if (services_.displayedTransactionsChanged) source_->setDisplayedTransactionsChanged(services_.displayedTransactionsChanged);
   if (services_.pasteLocation)
     source_->setPasteLocation(services_.pasteLocation,
                               [this](std::shared_ptr<TPConflictInfo> conflict) { handleConflict(std::move(conflict)); });
@@ -73,6 +76,11 @@ TravexPasteboardSessionManager* TravexPasteboardSessionManager::defaultManager()
 
 void TravexPasteboardSessionManager::installDefaultManager(TravexPasteboardSessionManager* manager) {
   defaultInstance.store(manager);
+}
+
+void TravexPasteboardSessionManager::pasteboardDataReceived(const std::string& mimeType, std::uint64_t size,
+                                                            const std::string& transferId) {
+  if (services_.pasteReceived) services_.pasteReceived(mimeType, size, transferId);
 }
 
 std::string TravexPasteboardSessionManager::localizedText(const std::string& key) {

@@ -61,6 +61,12 @@ struct TravexPasteboardServices {
   TPPasteLocation* pasteLocation = nullptr;
   // Told after every change of the conflict queue (the file-replace window).
   std::function<void()> conflictQueueChanged;
+  // A paste received another computer's data (the analytics event of a received paste):
+  // its MIME type, its bytes and the transfer's id; empty: not reported.
+  using PasteReceived = std::function<void(const std::string& mimeType, std::uint64_t size, const std::string& transferId)>;
+  PasteReceived pasteReceived;
+  // Told after every change of the source's progress rows (the paste-progress window).
+  std::function<void()> displayedTransactionsChanged;
 };
 
 class TravexPasteboardSessionManager : public TPSourceDelegate {
@@ -106,6 +112,7 @@ class TravexPasteboardSessionManager : public TPSourceDelegate {
   void sendMessage(std::shared_ptr<TPMessage> message, const std::string& hostId, bool failSilently = false) override;
   void setProgress(std::uint64_t copied, std::uint64_t total) override;
   std::string localizedText(const std::string& key) override;
+  void pasteboardDataReceived(const std::string& mimeType, std::uint64_t size, const std::string& transferId) override;
 
  private:
   void setupCachedHint(std::shared_ptr<TPMessage> message);

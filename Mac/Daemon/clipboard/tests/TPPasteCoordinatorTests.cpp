@@ -1,13 +1,15 @@
 // A paste of another computer's files into a folder, where the file manager put the
-// placeholders: renamed to their own names and filled once staged, names taken already
-// resolved by keeping both, replacing or stopping, and an abort that removes the
-// placeholders but keeps what was pasted whole.
+// placeholders: renamed to their own names once the header came and filled chunk by chunk
+// as the bytes come, names taken already resolved by keeping both, replacing or stopping,
+// and an abort that removes the placeholders and what is half pasted but keeps what was
+// pasted whole.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "Mac/Daemon/clipboard/TPPasteCoordinator.h"
 #include "Mac/Daemon/clipboard/TPUtils.h"
@@ -123,6 +125,86 @@ TEST_F(PasteCoordinator, AbortRemovesPlaceholdersOfItemsNotYetStaged) {
   EXPECT_FALSE(coordinator->isFinished());
   coordinator->abort();
   EXPECT_FALSE(fs::exists(into / coordinator->funkyNameFor("Big.iso")));
+  EXPECT_TRUE(coordinator->isFinished());
+}
+
+// A folder whose header came, with one file of `size` bytes and a link; nothing received yet.
+std::shared_ptr<TPSourceItem> folderWithHeader(const fs::path& staging, std::uint64_t size) {
+  auto item = std::make_shared<TPSourceItem>(0, "Box", true, staging.string());
+  const std::string date = "2024-05-01T10:20:30+02:00";
+  const Json items = Json::array(
+      {Json{{"is_folder", true}, {"name", "sub"}, {"size", 0}, {"posix_permissions", 0750}, {"last_modified", date}},
+       Json{{"is_folder", false}, {"name", "sub/data.bin"}, {"size", size}, {"posix_permissions", 0640},
+            {"last_modified", date}},
+       Json{{"is_folder", true}, {"name", "link"}, {"size", 0}, {"symlink_to", "sub/data.bin"},
+            {"posix_permissions", 0777}, {"last_modified", date}}});
+  item->receivedHeader(Json{{"size", size}, {"is_folder", true}, {"name", "Box"}, {"posix_permissions", 0755},
+                            {"last_modified", date}, {"folder_items", items}});
+  return item;
+}
+
+TPMessage chunkOf(const std::string& name, std::uint64_t offset, std::string bytes) {
+  return TPMessage(Json{{"name", name}, {"offset", offset}}, std::move(bytes));
+}
+
+using Call = desktop::FileManagerProgress::Call;
+
+TEST_F(PasteCoordinator, APastedFolderFillsChunkByChunkAndTakesItsDatesAtTheEnd) {
+  auto item = folderWithHeader(dir / "staging", 10);
+  auto progress = std::make_shared<desktop::FileManagerProgress>();
+  item->setFileManagerProgress(progress);
+  ASSERT_TRUE(item->receivedData(chunkOf("sub/data.bin", 0, "0123")));
+  coordinator->addSourceItem(item);
+  fs::create_directories(into / coordinator->funkyNameFor("Box"));
+  EXPECT_EQ(check(), nullptr);
+  // Renamed and holding what was staged so far, the link a link.
+  const fs::path pasted = into / "Box";
+  EXPECT_FALSE(fs::exists(into / coordinator->funkyNameFor("Box")));
+  EXPECT_EQ(contentsOf(pasted / "sub" / "data.bin"), "0123");
+  EXPECT_EQ(fs::read_symlink(pasted / "link"), "sub/data.bin");
+  EXPECT_FALSE(coordinator->isFinished());
+
+  ASSERT_TRUE(item->receivedData(chunkOf("sub/data.bin", 4, "456789")));
+  EXPECT_EQ(contentsOf(pasted / "sub" / "data.bin"), "0123456789");
+  item->end();
+  struct stat st{};
+  ASSERT_EQ(stat((pasted / "sub" / "data.bin").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(stat((pasted / "sub").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0750u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1714551630);
+  coordinator->processPending();
+  EXPECT_TRUE(coordinator->isFinished());
+  EXPECT_TRUE(item->pastingNow().empty());
+  // The file manager's progress of the pasted folder: recorded, from its activation to its end.
+  const std::string path = pasted.string();
+  EXPECT_EQ(progress->recorded(), (std::vector<Call>{{"progress", path, 0.0f}, {"progress", path, 0.4f},
+                                                     {"clear", path, std::nullopt}, {"refresh", path, std::nullopt}}));
+  // Its date is the header's, not a progress date.
+  ASSERT_EQ(stat(pasted.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1714551630);
+}
+
+TEST_F(PasteCoordinator, AnAbortRemovesAHalfPastedItemAndKeepsAWholeOne) {
+  pastedFile("Whole.txt", "pasted whole");
+  auto half = folderWithHeader(dir / "staging", 10);
+  auto progress = std::make_shared<desktop::FileManagerProgress>();
+  half->setFileManagerProgress(progress);
+  ASSERT_TRUE(half->receivedData(chunkOf("sub/data.bin", 0, "0123")));
+  coordinator->addSourceItem(half);
+  fs::create_directories(into / coordinator->funkyNameFor("Box"));
+  EXPECT_EQ(check(), nullptr);
+  ASSERT_TRUE(fs::exists(into / "Box" / "sub" / "data.bin"));
+
+  coordinator->abort();
+  EXPECT_FALSE(fs::exists(into / "Box"));
+  EXPECT_EQ(contentsOf(into / "Whole.txt"), "pasted whole");
+  EXPECT_TRUE(half->pastingNow().empty());
+  const std::string path = (into / "Box").string();
+  EXPECT_EQ(progress->recorded().back(), (Call{"refresh", path, std::nullopt}));
+  // A chunk that comes after goes to the staging copy only.
+  ASSERT_TRUE(half->receivedData(chunkOf("sub/data.bin", 4, "456789")));
+  EXPECT_FALSE(fs::exists(into / "Box"));
   EXPECT_TRUE(coordinator->isFinished());
 }
 

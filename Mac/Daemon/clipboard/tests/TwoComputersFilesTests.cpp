@@ -96,7 +96,7 @@ TEST_F(TwoComputers, AFolderWithNestedFilesAnEmptyFileAndALinkIsStagedAsAnEqualT
   // A copy of files offers only the files.
   EXPECT_EQ(b->board->types(), (std::vector<std::string>{"text/uri-list", "x-special/gnome-copied-files"}));
   auto pasted = paste(*b, "text/uri-list");
-  loop.runUntilIdle();
+  settle();
   ASSERT_TRUE(pasted->answered);
   ASSERT_TRUE(pasted->data);
   const auto paths = clipboard::pathsFromUriList(*pasted->data);
@@ -158,7 +158,7 @@ TEST_F(TwoComputers, APasteIntoAReportedFolderRenamesItsPlaceholderAndAsksAboutA
   // tells where that was.
   auto pasteInto = [&](const fs::path& folder) {
     auto pasted = paste(c, "text/uri-list");
-    loop.runUntilIdle();
+    settle({&c});
     ASSERT_TRUE(pasted->data);
     const auto placeholders = clipboard::pathsFromUriList(*pasted->data);
     ASSERT_EQ(placeholders.size(), 1u);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,8 +40,9 @@ class Network;
 // One computer: its clipboard, notices and session manager.
 struct Computer {
   // `pasteLocation`: where its file manager reports pastes of files; nullptr: none.
+  // `pasteReceived`: where it reports received pastes; empty: nowhere.
   Computer(Network& network, std::string id, runloop::RunLoop& loop, const fs::path& staging,
-           TPPasteLocation* pasteLocation = nullptr);
+           TPPasteLocation* pasteLocation = nullptr, TravexPasteboardServices::PasteReceived pasteReceived = {});
   std::string id;
   std::shared_ptr<clipboard::MemoryClipboard> board = std::make_shared<clipboard::MemoryClipboard>();
   desktop::RecordingNotifications notices;
@@ -85,7 +87,7 @@ class Network {
 };
 
 inline Computer::Computer(Network& network, std::string name, runloop::RunLoop& loop, const fs::path& staging,
-                          TPPasteLocation* pasteLocation)
+                          TPPasteLocation* pasteLocation, TravexPasteboardServices::PasteReceived pasteReceived)
     : id(std::move(name)) {
   TravexPasteboardSessionManager::Services services;
   services.clipboard = board;
@@ -93,6 +95,7 @@ inline Computer::Computer(Network& network, std::string name, runloop::RunLoop& 
   services.notifications = &notices;
   services.stagingBase = (staging / id).string();
   services.pasteLocation = pasteLocation;
+  services.pasteReceived = std::move(pasteReceived);
   services.sendPacket = [&network, from = id](const std::string& to, std::vector<std::uint8_t> bytes) {
     return network.send(from, to, bytes);
   };
@@ -139,6 +142,17 @@ class TwoComputers : public TemporaryFolderTest {
     a->manager->sendClipboardHint("host-b");
     loop.runUntilIdle();
     ASSERT_TRUE(b->board->offering());
+  }
+
+  // Runs the loop until nothing is left, the copies that the computers' job queues freeze
+  // included (their results come back to the loop).
+  void settle(std::initializer_list<Computer*> others = {}) {
+    std::vector<Computer*> computers{a.get(), b.get()};
+    computers.insert(computers.end(), others.begin(), others.end());
+    for (;;) {
+      for (Computer* computer : computers) computer->manager->source().waitForJobs();
+      if (loop.runUntilIdle() == 0) return;
+    }
   }
 
   struct Pasted {
