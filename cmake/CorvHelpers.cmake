@@ -91,7 +91,7 @@ function(corv_test name)
   if(NOT CORV_BUILD_TESTS OR CORV_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(ARG "TSAN;SERIAL" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "TSAN" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(CORV_SANITIZE STREQUAL "thread" AND NOT ARG_TSAN)
     return()
   endif()
@@ -112,14 +112,9 @@ function(corv_test name)
   else()
     set(label unit)
   endif()
-  # SERIAL: each test runs with no other test beside it.
-  set(serial FALSE)
-  if(ARG_SERIAL)
-    set(serial TRUE)
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${label} TIMEOUT 300 RUN_SERIAL ${serial} ENVIRONMENT "CORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    PROPERTIES LABELS ${label} TIMEOUT 300 ENVIRONMENT "CORV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # corv_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark executable (built, never run by tests).

@@ -23,7 +23,10 @@ class SocketEventService final : public EventService {
   struct Options {
     // The driver host's user, accepted beside root; -1: root only.
     uid_t driverHostUid = static_cast<uid_t>(-1);
-    std::chrono::milliseconds replyTimeout{500};
+    // A host that answers at all answers well within this even on a loaded machine (at
+    // the session's start); one that is gone ends the connection, which fails its calls at
+    // once. A reply after it is dropped and its call fails, so it is not short.
+    std::chrono::milliseconds replyTimeout{5000};
   };
 
   SocketEventService(runloop::RunLoop& loop, std::string socketPath, std::string driverName, Options options);

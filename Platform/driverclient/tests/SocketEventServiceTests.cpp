@@ -137,7 +137,7 @@ TEST_F(SocketFixture, AnUnansweredCallFailsAfterTheReplyTimeoutAndWhenTheHostGoe
   std::vector<int> results;
   const auto record = [&](int result, std::span<const uint64_t>) { results.push_back(result); };
   connection->sendScalar(kSelectorVersion, {}, 1, record);
-  loop.advance(std::chrono::milliseconds(499));
+  loop.advance(SocketEventService::Options{}.replyTimeout - std::chrono::milliseconds(1));
   EXPECT_TRUE(results.empty());
   loop.advance(std::chrono::milliseconds(1));
   EXPECT_EQ(results, std::vector<int>{kErrorGeneral});
