@@ -1,6 +1,7 @@
 #include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
 
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
+#include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 
@@ -22,9 +23,28 @@ DeviceTourPresentations::DeviceTourPresentations(onboarder::QBOnboarderCore::Con
   deviceTourOpener() = [this](std::uint32_t model, std::uint32_t extended, QWidget* window) {
     return open(model, extended, window);
   };
+  PViewController::featureOnboardingOpener() = [this](std::int32_t feature, std::uint32_t model,
+                                                      std::uint32_t extended, QWidget* window) {
+    return openFeature(feature, model, extended, window);
+  };
 }
 
-DeviceTourPresentations::~DeviceTourPresentations() { deviceTourOpener() = nullptr; }
+DeviceTourPresentations::~DeviceTourPresentations() {
+  deviceTourOpener() = nullptr;
+  PViewController::featureOnboardingOpener() = nullptr;
+}
+
+bool DeviceTourPresentations::openFeature(std::int32_t feature, std::uint32_t modelId, std::uint32_t extendedModelId,
+                                          QWidget* window) {
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane || !window) return false;
+  auto presentation = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), context_);
+  if (!presentation ||
+      !presentation->openForFeatureOfModelIdExtendedIdInParentWindowAnimations(feature, modelId, extendedModelId, window))
+    return false;
+  current_ = std::move(presentation);
+  return true;
+}
 
 bool DeviceTourPresentations::open(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window) {
   PrefsPane* pane = PrefsPane::sharedInstance();

@@ -22,6 +22,8 @@ class DeviceTourPresentations {
 
   // Opens the presentation of a device over `window`; false when it has none.
   bool open(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window);
+  // A feature's presentation (the cross-computer tab's), over `window`.
+  bool openFeature(std::int32_t feature, std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window);
   // The presentation opened last, until the next one.
   onboarder::QBOnboarder* current() const { return current_.get(); }
 

@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/Onboarder/QBOnboarder.h"
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -347,11 +346,13 @@ void PViewController::openOnboardingFeature(std::int32_t feature) {
     openOnboarding_(feature, model, extended, window);
     return;
   }
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  if (!pane || !window) return;
-  auto onboarder = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), {});
-  if (!onboarder || !onboarder->openForFeatureOfModelIdExtendedIdInParentWindowAnimations(feature, model, extended, window))
-    paneLog(kTag, 0, "-- no onboarding presentation of feature %d", feature);
+  if (const OnboardingOpener& open = featureOnboardingOpener(); open && open(feature, model, extended, window)) return;
+  paneLog(kTag, 0, "-- no onboarding presentation of feature %d", feature);
+}
+
+PViewController::OnboardingOpener& PViewController::featureOnboardingOpener() {
+  static OnboardingOpener opener;
+  return opener;
 }
 
 void PViewController::onEnableTravex() {

@@ -93,6 +93,9 @@ class PViewController {
   void animateMousePointerForTravex();
   bool pointerAnimationRunning() const;
   void setOnboardingOpener(OnboardingOpener opener) { openOnboarding_ = std::move(opener); }
+  // The window's onboarding host for a feature's presentation, used where a tab has no
+  // opener of its own; installed where the window has the host (the pane library).
+  static OnboardingOpener& featureOnboardingOpener();
 
   void setDelegate(PViewControllerDelegate* delegate) { delegate_ = delegate; }
   PViewControllerDelegate* delegate() const { return delegate_; }
