@@ -350,7 +350,7 @@ void PViewController::openOnboardingFeature(std::int32_t feature) {
   paneLog(kTag, 0, "-- no onboarding presentation of feature %d", feature);
 }
 
-PViewController::OnboardingOpener& PViewController::featureOnboardingOpener() {
+OnboardingOpener& PViewController::featureOnboardingOpener() {
   static OnboardingOpener opener;
   return opener;
 }
