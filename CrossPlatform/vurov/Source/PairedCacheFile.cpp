@@ -42,6 +42,39 @@ size_t skipped_markup_end(const std::string& text, size_t at) {
   return until(">", at + 2);
 }
 
+// The parser's character classes: an element name runs to white space, '/', '>', '?' or
+// the end; an attribute name also stops at '<', '=' and '!'.
+bool ends_element_name(char c) { return is_xml_space(c) || c == '/' || c == '>' || c == '?' || c == '\0'; }
+bool ends_attribute_name(char c) { return ends_element_name(c) || c == '<' || c == '=' || c == '!'; }
+
+// One past the '>' of the opening tag whose name starts at `at`, or npos where the parser
+// would refuse the tag (no name, an attribute without "=" and a quoted value, no '>').
+size_t opening_tag_end(const std::string& text, size_t at) {
+  const size_t size = text.size();
+  const auto skip_space = [&] {
+    while (at < size && is_xml_space(text[at])) ++at;
+  };
+  const size_t name = at;
+  while (at < size && !ends_element_name(text[at])) ++at;
+  if (at == name) return std::string::npos;
+  for (;;) {
+    skip_space();
+    if (at >= size || ends_attribute_name(text[at])) break;
+    while (at < size && !ends_attribute_name(text[at])) ++at;
+    skip_space();
+    if (at >= size || text[at] != '=') return std::string::npos;
+    ++at;
+    skip_space();
+    if (at >= size || (text[at] != '"' && text[at] != '\'')) return std::string::npos;
+    const size_t close = text.find(text[at], at + 1);
+    if (close == std::string::npos) return std::string::npos;
+    at = close + 1;
+  }
+  if (at < size && text[at] == '>') return at + 1;
+  if (at + 1 < size && text[at] == '/' && text[at + 1] == '>') return at + 2;
+  return std::string::npos;
+}
+
 // The deepest element nesting of an XML text, counted without parsing it as the parser
 // reads it: markup the parser skips counts for nothing, and a closing tag never takes
 // the count below the top level. Stops counting once `limit` is passed.
@@ -58,20 +91,12 @@ int nesting_depth(const std::string& text, int limit) {
       ++at;
       continue;
     }
-    // An opening tag: find its end outside quoted values; "/>" closes it at once.
-    char quote = 0;
-    size_t end = at + 1;
-    for (; end < text.size(); ++end) {
-      const char c = text[end];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        break;
-      }
-    }
-    const bool selfClosed = end < text.size() && text[end - 1] == '/';
+    // An opening tag, read as the parser reads it: a quote is part of a name and opens a
+    // value only after an attribute's "="; "/>" closes the element at once. Where the
+    // parser would stop with an error, nothing after it is ever parsed.
+    const size_t end = opening_tag_end(text, at + 1);
+    if (end == std::string::npos) return deepest;
+    const bool selfClosed = text[end - 2] == '/';
     if (!selfClosed && ++depth > deepest) deepest = depth;
     if (selfClosed && depth + 1 > deepest) deepest = depth + 1;
     if (deepest > limit) return deepest;
