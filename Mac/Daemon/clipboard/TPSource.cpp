@@ -309,10 +309,14 @@ void TPSource::provide(const std::shared_ptr<OfferedPasteboard>& offered, const 
   }
   auto keep = *item;
   // Answered at once when the data is here; a paste that gets data is reported.
+  // The transfer holds the item that holds this waiter: a weak hold, or a paste still
+  // waiting when the source goes keeps both alive.
   std::weak_ptr<TPSource> weak = weak_from_this();
+  std::weak_ptr<TPTransferTransaction> weakTransfer = offered->transfer;
   keep->waitForData([weak, reply = std::move(reply), type = *mimeType,
-                     transfer = offered->transfer](std::optional<std::string> data) {
-    if (auto self = weak.lock(); self && data && transfer)
+                     weakTransfer](std::optional<std::string> data) {
+    auto self = weak.lock();
+    if (auto transfer = weakTransfer.lock(); self && data && transfer)
       self->delegate_.pasteboardDataReceived(type, data->size(), transfer->transferId());
     reply(std::move(data));
   });
