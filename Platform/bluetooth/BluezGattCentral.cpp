@@ -11,6 +11,7 @@
 
 #include "Platform/hid/DeviceInfo.h"
 #include "Platform/ipc/BusDriver.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
 namespace bluetooth {
@@ -57,7 +58,9 @@ std::string lower(std::string s) {
   return s;
 }
 
-void log(const char* what, const std::string& detail) { std::fprintf(stderr, "bluetooth: %s: %s\n", what, detail.c_str()); }
+void log(const char* what, const std::string& detail) {
+  platform_log::write(platform_log::Level::Warning, "bluetooth", "%s: %s", what, detail.c_str());
+}
 
 }  // namespace
 

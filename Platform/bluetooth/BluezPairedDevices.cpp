@@ -10,6 +10,7 @@
 
 #include "Platform/hid/DeviceInfo.h"
 #include "Platform/ipc/BusDriver.h"
+#include "Platform/log/PlatformLog.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
 namespace bluetooth {
@@ -18,6 +19,10 @@ namespace {
 constexpr const char* kService = "org.bluez";
 constexpr const char* kDevice = "org.bluez.Device1";
 constexpr const char* kHidOverGatt = "00001812-0000-1000-8000-00805f9b34fb";
+
+void warn(const std::string& message) {
+  platform_log::write(platform_log::Level::Warning, "bluetooth", "%s", message.c_str());
+}
 
 using Properties = std::map<std::string, sdbus::Variant>;
 using Objects = std::map<sdbus::ObjectPath, std::map<std::string, Properties>>;
@@ -88,7 +93,7 @@ class BluezPairedDevices::Connection {
         if (auto d = deviceFrom(it->second)) out[d->address] = *d;
       }
     } catch (const sdbus::Error& e) {
-      std::fprintf(stderr, "bluetooth: cannot list BlueZ devices: %s\n", e.what());
+      warn(std::string("cannot list BlueZ devices: ") + e.what());
     }
     driver_->refresh();
     return out;
@@ -108,7 +113,7 @@ class BluezPairedDevices::Connection {
       slots_.push_back(connection_->addMatch(
           "type='signal',sender='org.bluez',interface='org.freedesktop.DBus.ObjectManager'", onChange));
     } catch (const sdbus::Error& e) {
-      std::fprintf(stderr, "bluetooth: cannot watch BlueZ: %s\n", e.what());
+      warn(std::string("cannot watch BlueZ: ") + e.what());
     }
     driver_->refresh();
   }
@@ -120,12 +125,12 @@ class BluezPairedDevices::Connection {
       connection_ = address_.empty() ? sdbus::createSystemBusConnection()
                                      : sdbus::createSessionBusConnectionWithAddress(address_);
       driver_ = std::make_unique<ipc::BusDriver>(*connection_, loop_, [](const std::string& why) {
-        std::fprintf(stderr, "bluetooth: system bus connection failed: %s\n", why.c_str());
+        warn("system bus connection failed: " + why);
       });
       manager_ = sdbus::createProxy(*connection_, kService, "/");
       return true;
     } catch (const sdbus::Error& e) {
-      std::fprintf(stderr, "bluetooth: cannot reach the system bus: %s\n", e.what());
+      warn(std::string("cannot reach the system bus: ") + e.what());
       connection_.reset();
       return false;
     }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Platform/desktop/X11Display.h"
+#include "Platform/log/PlatformLog.h"
 
 namespace clipboard {
 namespace {
@@ -73,11 +74,11 @@ void logNoDisplay(const std::string& name) {
   const char* display = name.empty() ? std::getenv("DISPLAY") : name.c_str();
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!display || !*display) && wayland && *wayland)
-    std::fprintf(stderr, "%s: a Wayland session without an X server: text cannot be typed by pasting\n", kLog);
+    platform_log::write(platform_log::Level::Warning, kLog, "a Wayland session without an X server: text cannot be typed by pasting");
   else if (!display || !*display)
-    std::fprintf(stderr, "%s: no X display ($DISPLAY is unset): text cannot be typed by pasting\n", kLog);
+    platform_log::write(platform_log::Level::Warning, kLog, "no X display ($DISPLAY is unset): text cannot be typed by pasting");
   else
-    std::fprintf(stderr, "%s: the X server of %s does not answer: text cannot be typed by pasting\n", kLog, display);
+    platform_log::write(platform_log::Level::Warning, kLog, "the X server of %s does not answer: text cannot be typed by pasting", display);
 }
 
 }  // namespace
@@ -140,7 +141,7 @@ class X11Clipboard::Session {
     const auto deadline = std::chrono::steady_clock::now() + answerWait_;
     auto targets = convert(targets_, deadline);
     if (!targets) {
-      std::fprintf(stderr, "%s: the clipboard's owner did not answer within %lld ms: its content is not kept\n", kLog,
+      platform_log::write(platform_log::Level::Warning, kLog, "the clipboard's owner did not answer within %lld ms: its content is not kept",
                    static_cast<long long>(answerWait_.count()));
       return {};
     }
@@ -150,13 +151,13 @@ class X11Clipboard::Session {
       if (kept.size() == kMaxTypes) break;
       auto data = convert(XInternAtom(display_, name.c_str(), False), deadline);
       if (!data && std::chrono::steady_clock::now() >= deadline) {
-        std::fprintf(stderr, "%s: the clipboard's owner stopped answering: %s and later types are not kept\n", kLog,
+        platform_log::write(platform_log::Level::Warning, kLog, "the clipboard's owner stopped answering: %s and later types are not kept",
                      name.c_str());
         break;
       }
       if (!data || data->format != 8) continue;
       if (keptBytes + data->bytes.size() > kMaxKeptBytes) {
-        std::fprintf(stderr, "%s: the clipboard's %s is too large to keep\n", kLog, name.c_str());
+        platform_log::write(platform_log::Level::Warning, kLog, "the clipboard's %s is too large to keep", name.c_str());
         continue;
       }
       keptBytes += data->bytes.size();
@@ -278,7 +279,7 @@ class X11Clipboard::Session {
                                      XFixesSelectionClientCloseNotifyMask);
     } else {
       fixesEventBase_ = -1;
-      std::fprintf(stderr, "%s: the X server has no XFIXES extension: other applications' copies are not seen\n", kLog);
+      platform_log::write(platform_log::Level::Warning, kLog, "the X server has no XFIXES extension: other applications' copies are not seen");
     }
     XFlush(display_);
     thread_ = std::thread([this] { run(); });
@@ -309,7 +310,7 @@ class X11Clipboard::Session {
       inbox_->ended = true;
       dropped.swap(inbox_->jobs);  // their callers get the fallback
     }
-    if (x_->lost()) std::fprintf(stderr, "%s: the X server went away: text cannot be typed by pasting\n", kLog);
+    if (x_->lost()) platform_log::write(platform_log::Level::Warning, kLog, "the X server went away: text cannot be typed by pasting");
     if (!x_->lost()) XDestroyWindow(display_, window_);
   }
 
@@ -370,7 +371,7 @@ class X11Clipboard::Session {
         },
         std::chrono::steady_clock::now() + kServerWait);
     ++changes_;
-    if (!event) std::fprintf(stderr, "%s: the X server did not report this agent's change of the clipboard\n", kLog);
+    if (!event) platform_log::write(platform_log::Level::Warning, kLog, "the X server did not report this agent's change of the clipboard");
   }
 
   // The server's word, not the last SelectionClear seen, says who owns it now.
@@ -421,7 +422,7 @@ class X11Clipboard::Session {
     const Time since = serverTime();
     XSetSelectionOwner(display_, clipboard_, window_, since);
     if (XGetSelectionOwner(display_, clipboard_) != window_) {
-      std::fprintf(stderr, "%s: the X server did not give this agent the clipboard\n", kLog);
+      platform_log::write(platform_log::Level::Warning, kLog, "the X server did not give this agent the clipboard");
       dropOwnership();
       return false;
     }
@@ -494,7 +495,7 @@ class X11Clipboard::Session {
       XFree(data);
     }
     if (remaining > 0) {
-      std::fprintf(stderr, "%s: a type of the clipboard's content is too large to keep\n", kLog);
+      platform_log::write(platform_log::Level::Warning, kLog, "a type of the clipboard's content is too large to keep");
       return std::nullopt;
     }
     return reply;
@@ -518,7 +519,7 @@ class X11Clipboard::Session {
       whole.type = piece->type;
       whole.format = piece->format;
       if (whole.bytes.size() + piece->bytes.size() > kMaxKeptBytes) {
-        std::fprintf(stderr, "%s: a type of the clipboard's content is too large to keep\n", kLog);
+        platform_log::write(platform_log::Level::Warning, kLog, "a type of the clipboard's content is too large to keep");
         return std::nullopt;
       }
       whole.bytes += piece->bytes;
@@ -604,7 +605,7 @@ class X11Clipboard::Session {
     long size = static_cast<long>(served.data->size());
     XChangeProperty(display_, requestor, property, incr_, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&size), 1);
     if (transfers_.size() == kMaxTransfers) {
-      std::fprintf(stderr, "%s: too many large pastes in flight: the oldest is dropped\n", kLog);
+      platform_log::write(platform_log::Level::Warning, kLog, "too many large pastes in flight: the oldest is dropped");
       transfers_.pop_front();
     }
     transfers_.push_back({requestor, property, served.type, served.data});

@@ -1,6 +1,9 @@
 #include "Mac/Daemon/app/AgentLog.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Platform/hid/Log.h"
+#include "Platform/input/Log.h"
+#include "Platform/log/PlatformLog.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -68,6 +71,21 @@ void connectLibraryTracesToAgentLog() {
     if (level > agentLogLevel() && !gHasSink) return;
     const std::string t(tag);
     agentLog(t.c_str(), level, "%.*s", static_cast<int>(message.size()), message.data());
+  });
+  // So do the platform layers' lines: every line the agent writes is one of its log's.
+  const auto platformLine = [](int platformLevel, std::string_view tag, std::string_view message) {
+    const int level = platformLevel >= 2 ? platformLevel + 1 : platformLevel;
+    const std::string t(tag);
+    agentLog(t.c_str(), level, "%.*s", static_cast<int>(message.size()), message.data());
+  };
+  hid::setLogSink([platformLine](hid::LogLevel level, std::string_view message) {
+    platformLine(static_cast<int>(level), "HID", message);
+  });
+  input::setLogSink([platformLine](input::LogLevel level, std::string_view tag, std::string_view message) {
+    platformLine(static_cast<int>(level), tag, message);
+  });
+  platform_log::setSink([platformLine](platform_log::Level level, std::string_view tag, std::string_view message) {
+    platformLine(static_cast<int>(level), tag, message);
   });
 }
 

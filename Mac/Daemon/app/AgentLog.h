@@ -18,7 +18,8 @@ int agentLogLevel();
 using AgentLogSink = std::function<void(const std::string& tag, int level, const std::string& line)>;
 void setAgentLogSink(AgentLogSink sink);
 
-// Sends the trace lines of the common additions and the settings store to this log.
+// Sends the trace lines of the common additions and the settings store, and the lines
+// of the platform layers (HID, input, the others' common log), to this log.
 void connectLibraryTracesToAgentLog();
 
 }  // namespace agent

@@ -516,6 +516,12 @@ TEST_F(AgentProcessTest, CallerTextsNeverForgeALineOfTheLog) {
                               [&](const std::string& line) { return line.find(call.line) != std::string::npos; }))
           << "no line " << call.line << " with the caller's text";
   }
+  // Lines of the agent's libraries, also those from its start (there is no Bluetooth
+  // service on the test's system bus), are the agent's lines too: nothing else could
+  // tell a forgery from them.
+  std::istringstream whole(agent.log());
+  for (std::string line; std::getline(whole, line);)
+    EXPECT_THAT(line, ::testing::MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] CorvMgrDaemon \\[[^]]+\\] .*"));
 }
 
 // A simulated receiver served from a folder by its own process, as scripts/run starts it.
