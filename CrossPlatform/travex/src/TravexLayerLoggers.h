@@ -1,10 +1,14 @@
 #pragma once
-// The loggers the facade hands to the peer layer it starts: the layer's lines also reach
-// the feature's log, under its tag at the detail level, as "header message" (the place in
-// the layer's source, then the text). The layer's own level is set to its most detailed.
+// The loggers the facade hands to the peer layer it starts: the layer's lines reach the
+// feature's log, under its tag at the detail level, as "header message" (the place in the
+// layer's source, then the text), and, when a file is named, that file as well. Making
+// the list detaches the loggers of an earlier list and sets the layer's level to its most
+// detailed.
 
+#include <filesystem>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 
@@ -16,6 +20,11 @@ class TravexLayerLogger final : public orsolo::LayerLog::Sink {
              const std::string& text) override;
 };
 
-std::list<std::shared_ptr<orsolo::LayerLog::Sink>> CreateLoggerList();
+// "file:line function", the header of a layer line.
+std::string LayerLineHeader(const char* file, const char* function, unsigned line);
+
+// An empty `logFile` adds no file logger; nor does one that cannot be opened (the reason
+// is in the feature's log).
+std::list<std::shared_ptr<orsolo::LayerLog::Sink>> CreateLoggerList(const std::filesystem::path& logFile = {});
 
 }  // namespace corvane::travex

@@ -25,9 +25,14 @@ class SuiteLogSink final : public LayerLog::Sink {
   }
 };
 
+std::shared_ptr<LayerLog::Sink> DefaultSink() {
+  static const auto sink = std::make_shared<SuiteLogSink>();
+  return sink;
+}
+
 struct LogState {
   std::mutex mutex;
-  std::shared_ptr<LayerLog::Sink> sink = std::make_shared<SuiteLogSink>();
+  std::shared_ptr<LayerLog::Sink> sink = DefaultSink();
   std::vector<std::shared_ptr<LayerLog::Sink>> added;
   std::atomic<unsigned> level{LayerLog::kDebug};
 };
@@ -40,7 +45,8 @@ LogState& State() {
 std::vector<std::shared_ptr<LayerLog::Sink>> CurrentSinks() {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
-  std::vector<std::shared_ptr<LayerLog::Sink>> sinks{state.sink};
+  std::vector<std::shared_ptr<LayerLog::Sink>> sinks;
+  if (state.sink != DefaultSink() || state.added.empty()) sinks.push_back(state.sink);
   sinks.insert(sinks.end(), state.added.begin(), state.added.end());
   return sinks;
 }
@@ -50,7 +56,7 @@ std::vector<std::shared_ptr<LayerLog::Sink>> CurrentSinks() {
 void LayerLog::SetSink(std::shared_ptr<Sink> sink) {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
-  state.sink = sink ? std::move(sink) : std::make_shared<SuiteLogSink>();
+  state.sink = sink ? std::move(sink) : DefaultSink();
 }
 
 void LayerLog::AddSink(std::shared_ptr<Sink> sink) {
@@ -58,6 +64,13 @@ void LayerLog::AddSink(std::shared_ptr<Sink> sink) {
   LogState& state = State();
   std::lock_guard lock(state.mutex);
   state.added.push_back(std::move(sink));
+}
+
+void LayerLog::Reset(Level level) {
+  LogState& state = State();
+  std::lock_guard lock(state.mutex);
+  state.added.clear();
+  state.level = level;
 }
 
 void LayerLog::SetLevel(Level level) { State().level = level; }

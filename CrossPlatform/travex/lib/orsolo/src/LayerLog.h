@@ -25,8 +25,13 @@ class LayerLog {
 
   // Where lines go; the suite's log by default. Null puts the default back.
   static void SetSink(std::shared_ptr<Sink> sink);
-  // One more place every line goes to, besides the sink (the application's loggers).
+  // One more place every line goes to, besides the sink (the application's loggers). The
+  // application's loggers write into its log themselves: while any is attached, the
+  // default sink writes nothing, so that a line reaches the suite's log once. A sink set
+  // with SetSink still sees every line.
   static void AddSink(std::shared_ptr<Sink> sink);
+  // Detaches every application logger and sets the level.
+  static void Reset(Level level);
   // Lines above `level` are not even formatted.
   static void SetLevel(Level level);
 
