@@ -10,18 +10,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "CrossPlatform/vurov/Source/CVurov.h"
-#include "CrossPlatform/vurov/Source/DeviceManager.h"
-#include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
-#include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/devices/QBDeviceFactory.h"
-#include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
-#include "Platform/bluetooth/FakePairedDevices.h"
-#include "Platform/hid/SimulatedBackend.h"
-#include "Platform/power/FakeSystemPower.h"
-#include "Platform/runloop/AsioRunLoop.h"
-#include "Platform/runloop/ManualRunLoop.h"
+#include "SimulatedAgent.h"
 #include "Simulator/DeviceProfiles.h"
 #include "Simulator/FirmwareInfoFeature.h"
 #include "Simulator/FnInversionFeatures.h"
@@ -29,6 +19,8 @@
 #include "Simulator/WirelessStatusFeature.h"
 
 namespace {
+
+using bench_devices::SimulatedAgent;
 
 std::atomic<int> gSetups{0};
 
@@ -46,76 +38,6 @@ class SetupCounter : public QBFeatureImplementationProtocol {
   void onConnected(bool) override {}
   void onDisconnected() override {}
   std::optional<plist::Dictionary> defaultFeatureSettings(const plist::Dictionary*) override { return std::nullopt; }
-};
-
-// The agent's device layer over the simulated HID back end: the settings store in a
-// temporary folder, the library, the agent's device manager and a main loop run by hand.
-struct SimulatedAgent {
-  hid::SimulatedBackend backend;
-  runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
-  std::thread simThread;
-  runloop::ManualRunLoop mainLoop;
-  std::filesystem::path folder;
-  std::shared_ptr<power::FakeSystemPower> power = std::make_shared<power::FakeSystemPower>();
-  std::shared_ptr<bluetooth::FakePairedDevices> paired = std::make_shared<bluetooth::FakePairedDevices>();
-  std::unique_ptr<defaults::UserDefaults> userDefaults;
-  std::unique_ptr<vurov::CVurov> facade;
-  std::shared_ptr<QBDeviceIoManager> manager;
-
-  SimulatedAgent() {
-    vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
-    simThread = std::thread([this] { simLoop.run(); });
-    runloop::RunLoop::setMain(&mainLoop);
-    char pattern[] = "/tmp/corvane-device-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    QBSettingsManager::Configuration config;
-    config.settingsFolder = folder / "settings";
-    config.root = folder / "root";
-    config.bundleVersion = "1.0";
-    config.hostName = [] { return std::string("bench"); };
-    config.deviceFactory = std::make_shared<QBDeviceFactory>();
-    QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(config)));
-    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.bench", folder / "defaults");
-    facade = std::make_unique<vurov::CVurov>([this]() -> std::shared_ptr<vurov::IDeviceManager> {
-      vurov::DeviceManagerServices services = vurov::DeviceManagerServices::defaults();
-      services.createHidBus = [this](std::shared_ptr<vurov::IDeviceManager> library) -> std::shared_ptr<vurov::IHardwareBus> {
-        vurov::MacOSBus::Services system;
-        system.power = power;
-        system.paired = paired;
-        return vurov::MacOSBus::create(std::move(library), system);
-      };
-      return std::make_shared<vurov::DeviceManager>(std::move(services));
-    });
-    QBDeviceIoManager::Configuration configuration;
-    configuration.facade = facade.get();
-    configuration.persistentDataDirectory = folder / "featurecache";
-    configuration.userDefaults = userDefaults.get();
-    configuration.ambrelFile = folder / "none.plist";
-    configuration.updatesFolder = folder / "none";
-    manager = QBDeviceIoManager::create(configuration);
-  }
-  ~SimulatedAgent() {
-    for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
-    manager.reset();
-    std::weak_ptr<vurov::IDeviceManager> library = facade->get_existing_impl();
-    facade->shutdown();
-    while (!library.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    mainLoop.runUntilIdle();
-    facade.reset();
-    QBSettingsManager::installInstance(nullptr);
-    runloop::RunLoop::setMain(nullptr);
-    simLoop.stop();
-    simThread.join();
-    vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
-    std::filesystem::remove_all(folder);
-  }
-  template <class Done>
-  bool runMainUntil(Done done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done() && std::chrono::steady_clock::now() < end)
-      if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    return done();
-  }
 };
 
 struct SetupCounting {

@@ -22,6 +22,7 @@
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/runloop/SerialQueue.h"
+#include "SimulatedAgent.h"
 
 namespace {
 
@@ -69,26 +70,6 @@ void ExecutorHop(benchmark::State& state) {
 BENCHMARK(ExecutorHop)->UseRealTime();
 
 // ---- settings ------------------------------------------------------------------------------
-
-// A store in a temporary folder, installed as the shared one for the benchmark's life.
-struct TemporaryStore {
-  TemporaryStore() {
-    char pattern[] = "/tmp/corvane-device-bench-XXXXXX";
-    folder = mkdtemp(pattern);
-    QBSettingsManager::Configuration config;
-    config.settingsFolder = folder / "settings";
-    config.root = folder / "root";
-    config.bundleVersion = "1.0";
-    config.hostName = [] { return std::string("bench"); };
-    config.deviceFactory = std::make_shared<QBDeviceFactory>();
-    QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(config)));
-  }
-  ~TemporaryStore() {
-    QBSettingsManager::installInstance(nullptr);
-    std::filesystem::remove_all(folder);
-  }
-  std::filesystem::path folder;
-};
 
 // Stored settings of about 50 KB: 40 controls with assignment data, 30 profiles each
 // overriding a few controls and values.
@@ -199,7 +180,7 @@ struct SwitchRig {
     device->onDeviceRemoved();
     for (int id = 0; id < 20; ++id) QBFeatureImplementationFactory::sharedInstance().unregisterFeature(0x7000 + id);
   }
-  TemporaryStore store;
+  bench_devices::TemporaryStore store;
   QBDravikDevice::Pointer device;
 };
 

@@ -68,7 +68,7 @@ plist::Dictionary QBDeviceInfo::snapshot() const {
   d.set("busType", std::int64_t(busType));
   d.set("deviceCapabilities", deviceCapabilities);
   d.set("isVelmoraSupport", isVelmoraSupport);
-  d.set("isVelmoraConnected", false);
+  d.set("isVelmoraConnected", isVelmoraConnected);
   return d;
 }
 

@@ -60,6 +60,8 @@ class QBDeviceInfo {
   std::int32_t busType = 0;
   std::uint64_t deviceCapabilities = 0;
   bool isVelmoraSupport = false;
+  // Cleared for a device of the successor product's that is not connected.
+  bool isVelmoraConnected = true;
   std::int32_t notificationReason = 0;
 
   // Accepts only values below 8.

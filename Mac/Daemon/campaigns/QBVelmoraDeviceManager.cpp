@@ -231,6 +231,7 @@ plist::Array QBVelmoraDeviceManager::devicesInVelmoraList() {
       record.extendedModelId = DeviceUtils::getDeviceExtendedModelId(device);
       record.batteryState = agent::QBBatteryState{0, 0, 0, 0, false, 0};
       record.isVelmoraSupport = true;
+      if (!library_device::connected(device)) record.isVelmoraConnected = false;
       records.emplace_back(record.snapshot());
       break;
     }

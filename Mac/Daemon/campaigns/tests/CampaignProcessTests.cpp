@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <map>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/desktop/tests/NotificationDaemonSignals.h"
@@ -111,15 +111,19 @@ class CampaignProcessTest : public SimulatedMouseAgentTest {
                        std::get<2>(call).at(5).get<std::vector<std::string>>()});
     return out;
   }
-  // Whether one of the fake updater's records (one per request) names `product`.
-  bool updaterStartedFor(const std::string& product) {
+  // Whether one of the fake updater's records (one per start, its arguments each ended by
+  // a NUL) is a download request for `product`: "/prodName" `product` and "/download" "1".
+  bool updaterStartedToDownload(const std::string& product) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(home.path(), error)) {
       if (entry.path().filename().string().rfind("updater-record", 0) != 0) continue;
       std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      if (text.str().find(product) != std::string::npos) return true;
+      std::vector<std::string> arguments;
+      for (std::string argument; std::getline(in, argument, '\0');) arguments.push_back(argument);
+      std::map<std::string, std::string> options;
+      for (std::size_t i = 0; i + 1 < arguments.size(); ++i)
+        if (!arguments[i].empty() && arguments[i][0] == '/') options[arguments[i]] = arguments[i + 1];
+      if (options["/prodName"] == product && options["/download"] == "1") return true;
     }
     return false;
   }
@@ -166,10 +170,10 @@ TEST_F(CampaignProcessTest, CampaignNoticeComesFromTheSecondStartAndItsDownloadS
                                                          "next_week", "next week", "never", "never"}));
   EXPECT_TRUE(isCampaignDevice(kCampaignModel));
 
-  EXPECT_FALSE(updaterStartedFor("corvvelmora"));
+  EXPECT_FALSE(updaterStartedToDownload("corvvelmora"));
   desktop::testing::emitFromNotificationDaemon(*noticeDaemon, "ActionInvoked", "us",
                                                {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("action"))});
-  EXPECT_TRUE(waitUntil([&] { return updaterStartedFor("corvvelmora"); })) << agent->log();
+  EXPECT_TRUE(waitUntil([&] { return updaterStartedToDownload("corvvelmora"); })) << agent->log();
   ASSERT_NO_FATAL_FAILURE(stopAgent());
 }
 

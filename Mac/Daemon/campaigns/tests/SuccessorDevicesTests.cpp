@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "Mac/Daemon/devices/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
@@ -35,9 +36,12 @@ class SuccessorDevices : public AgentDeviceRig {
     userDefaults->set("com.corvane.manager.genericDeviceSupport", true);
   }
   void TearDown() override {
+    // The library's shutdown hands the manager the removals of the devices still listed:
+    // the manager stays until then, without the delegate that is gone.
+    if (manager) manager->setDelegate(nullptr);
     velmora.reset();
-    manager.reset();
     AgentDeviceRig::TearDown();
+    manager.reset();
   }
 
   // The successor's manager as the agent's device manager's delegate, then the devices
@@ -87,6 +91,20 @@ class SuccessorDevices : public AgentDeviceRig {
   bool objectsAre(const Strings& expected) {
     return runMainUntil([&] { return objectModels() == expected; });
   }
+  // The one record of the window's list of the successor's devices: B034's, disconnected
+  // here, with the bus type and connected flag given.
+  plist::Dictionary onlyB034Record(std::int64_t busType, bool connected) {
+    const plist::Array records = velmora->devicesInVelmoraList();
+    EXPECT_EQ(records.size(), 1u);
+    if (records.empty() || !records[0].asDict()) return {};
+    const plist::Dictionary record = *records[0].asDict();
+    EXPECT_EQ(record.getInteger("productId"), 0xB034);
+    EXPECT_EQ(record.getInteger("connectionState"), 2);
+    EXPECT_TRUE(record.getBool("isVelmoraSupport"));
+    EXPECT_EQ(record.getInteger("busType"), busType);
+    EXPECT_EQ(record.getBool("isVelmoraConnected"), connected);
+    return record;
+  }
   std::vector<std::string> postedNames() {
     std::vector<std::string> names;
     for (const auto& n : notifications.posted()) names.push_back(n.name);
@@ -118,17 +136,52 @@ TEST_F(SuccessorDevices, ListedDeviceIsLeftToTheSuccessorAndListedForTheWindow) 
   EXPECT_FALSE(services->callsStartingWith("notification 1 0xb034").empty());
   EXPECT_EQ(velmora->devicesInBrivel(facade.devices()), (std::vector<std::shared_ptr<vurov::IDevice>>{b035}));
 
-  const plist::Array records = velmora->devicesInVelmoraList();
-  ASSERT_EQ(records.size(), 1u);
-  const plist::Dictionary& record = *records[0].asDict();
-  EXPECT_EQ(record.getInteger("productId"), 0xB034);
-  EXPECT_EQ(record.getInteger("connectionState"), 2);
-  EXPECT_TRUE(record.getBool("isVelmoraSupport"));
-  EXPECT_EQ(record.getInteger("busType"), 3);
+  const plist::Dictionary record = onlyB034Record(3, true);
   EXPECT_EQ(record.getInteger("deviceType"), sim::kDeviceTypeMouse);
   EXPECT_EQ(record.getString("deviceAddress"), "/sim/usb-1");
   EXPECT_TRUE(velmora->isVelmoraSoftwareInstalled());
 }
+
+// The record of a successor's device behind a receiver: its bus type follows the
+// receiver's pairing method (2 for the older receivers), its connected flag the link.
+struct ReceiverRow {
+  std::uint16_t receiverPid;
+  unsigned slots;
+  bool linkUp;
+  std::int64_t busType;
+};
+void PrintTo(const ReceiverRow& row, std::ostream* out) {
+  *out << "receiver 0x" << std::hex << row.receiverPid << (row.linkUp ? ", link up" : ", link down");
+}
+
+class SuccessorDevicesBehindAReceiver : public SuccessorDevices, public ::testing::WithParamInterface<ReceiverRow> {};
+
+TEST_P(SuccessorDevicesBehindAReceiver, RecordCarriesBusTypeAndConnectedFlag) {
+  const ReceiverRow row = GetParam();
+  tree->install();
+  tree->list(R"(["B034"])");
+  start();
+  models.push_back(sim::modelDevice(*sim::supportedModel(0xB034)));
+  auto paired = pairedDevice(0xB034, "Sim Receiver Mouse", models.back().device);
+  paired.linkUp = row.linkUp;
+  auto receiver = std::make_shared<sim::SimulatedReceiver>(row.slots);
+  receiver->pair(0, paired);
+  receiverLink = sim::SimulatedReceiverLink::attach(backend, sim::receiverInfo("sim:receiver", row.receiverPid),
+                                                    simLoop, receiver);
+  ASSERT_TRUE(receiverLink);
+  ASSERT_TRUE(journal->waitFor("arrival 0xb034"));
+  auto mouse = listedDevice(0xB034);
+  ASSERT_TRUE(mouse);
+  ASSERT_TRUE(runMainUntil([&] { return library_device::connected(mouse) == row.linkUp; }));
+  EXPECT_TRUE(velmora->isDeviceInVelmoraList(mouse));
+
+  onlyB034Record(row.busType, row.linkUp);
+  EXPECT_TRUE(objectModels().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Receivers, SuccessorDevicesBehindAReceiver,
+                         ::testing::Values(ReceiverRow{0xC52B, 6, true, 2}, ReceiverRow{0xC52B, 6, false, 2},
+                                           ReceiverRow{0xC534, 2, true, 4}, ReceiverRow{0xC534, 2, false, 4}));
 
 TEST_F(SuccessorDevices, WithoutTheSuccessorEveryDeviceStays) {
   tree->list(R"(["B034"])");  // no desktop entry names the folder

@@ -1,0 +1,107 @@
+#pragma once
+// The agent's device layer as the benchmarks run it: the simulated HID back end serving
+// the simulated devices on a thread of its own, the library with the HID bus over fake
+// power and paired-device services, the settings store in a temporary folder and the
+// agent's device manager on a main loop the benchmark runs by hand.
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "CrossPlatform/vurov/Source/CVurov.h"
+#include "CrossPlatform/vurov/Source/DeviceManager.h"
+#include "CrossPlatform/vurov/Source/MacOS/MacOSBus.h"
+#include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/devices/QBDeviceFactory.h"
+#include "Mac/Daemon/devices/QBDeviceIoManager.h"
+#include "Platform/bluetooth/FakePairedDevices.h"
+#include "Platform/hid/SimulatedBackend.h"
+#include "Platform/power/FakeSystemPower.h"
+#include "Platform/runloop/AsioRunLoop.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace bench_devices {
+
+// A store in a temporary folder, installed as the shared one for the benchmark's life.
+struct TemporaryStore {
+  TemporaryStore() {
+    char pattern[] = "/tmp/corvane-device-bench-XXXXXX";
+    folder = mkdtemp(pattern);
+    QBSettingsManager::Configuration config;
+    config.settingsFolder = folder / "settings";
+    config.root = folder / "root";
+    config.bundleVersion = "1.0";
+    config.hostName = [] { return std::string("bench"); };
+    config.deviceFactory = std::make_shared<QBDeviceFactory>();
+    QBSettingsManager::installInstance(std::make_unique<QBSettingsManager>(std::move(config)));
+  }
+  ~TemporaryStore() {
+    QBSettingsManager::installInstance(nullptr);
+    std::filesystem::remove_all(folder);
+  }
+  std::filesystem::path folder;
+};
+
+struct SimulatedAgent {
+  TemporaryStore store;  // first in, last out: the settings and the folder outlive the rest
+  std::filesystem::path folder = store.folder;
+  hid::SimulatedBackend backend;
+  runloop::AsioRunLoop simLoop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread simThread;
+  runloop::ManualRunLoop mainLoop;
+  std::shared_ptr<power::FakeSystemPower> power = std::make_shared<power::FakeSystemPower>();
+  std::shared_ptr<bluetooth::FakePairedDevices> paired = std::make_shared<bluetooth::FakePairedDevices>();
+  std::unique_ptr<defaults::UserDefaults> userDefaults;
+  std::unique_ptr<vurov::CVurov> facade;
+  std::shared_ptr<QBDeviceIoManager> manager;
+
+  SimulatedAgent() {
+    vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(&backend);
+    simThread = std::thread([this] { simLoop.run(); });
+    runloop::RunLoop::setMain(&mainLoop);
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.bench", folder / "defaults");
+    facade = std::make_unique<vurov::CVurov>([this]() -> std::shared_ptr<vurov::IDeviceManager> {
+      vurov::DeviceManagerServices services = vurov::DeviceManagerServices::defaults();
+      services.createHidBus = [this](std::shared_ptr<vurov::IDeviceManager> library) -> std::shared_ptr<vurov::IHardwareBus> {
+        vurov::MacOSBus::Services system;
+        system.power = power;
+        system.paired = paired;
+        return vurov::MacOSBus::create(std::move(library), system);
+      };
+      return std::make_shared<vurov::DeviceManager>(std::move(services));
+    });
+    QBDeviceIoManager::Configuration configuration;
+    configuration.facade = facade.get();
+    configuration.persistentDataDirectory = folder / "featurecache";
+    configuration.userDefaults = userDefaults.get();
+    configuration.ambrelFile = folder / "none.plist";
+    configuration.updatesFolder = folder / "none";
+    manager = QBDeviceIoManager::create(configuration);
+  }
+  ~SimulatedAgent() {
+    for (const auto& object : QBDravikDevice::allInstances()) object->onDeviceRemoved();
+    manager.reset();
+    std::weak_ptr<vurov::IDeviceManager> library = facade->get_existing_impl();
+    facade->shutdown();
+    while (!library.expired()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    mainLoop.runUntilIdle();
+    facade.reset();
+    QBSettingsManager::installInstance(nullptr);
+    runloop::RunLoop::setMain(nullptr);
+    simLoop.stop();
+    simThread.join();
+    vurov::MacOSAbstractionLayer::SetAbstractionLayerImpl(nullptr);
+  }
+  template <class Done>
+  bool runMainUntil(Done done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < end)
+      if (mainLoop.runOnce() == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return done();
+  }
+};
+
+}  // namespace bench_devices
