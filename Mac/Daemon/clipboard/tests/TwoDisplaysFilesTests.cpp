@@ -1,0 +1,185 @@
+// Two computers' clipboards in one process, each on an X server of its own, with another
+// application on each display (the clipboard peer program): a folder with nested files, an
+// empty file and a link that the application on A's display copies as a file list is
+// pasted by the application on B's display as a staged tree equal to it (bytes,
+// permission bits masked with 0777, dates; the link stays a link).
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Daemon/clipboard/tests/FileTree.h"
+#include "Mac/Daemon/clipboard/tests/TwoComputersRig.h"
+#include "Platform/clipboard/FileUriList.h"
+#include "Platform/clipboard/X11Clipboard.h"
+#include "Platform/clipboard/tests/X11ClipboardPeers.h"
+
+extern char** environ;
+
+namespace tp {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using clipboard::testing::eventually;
+
+constexpr const char* kPeerProgram = CORV_CLIPBOARD_PEER;
+
+// The clipboard peer program, its standard output read by the test.
+class PeerProcess {
+ public:
+  explicit PeerProcess(std::vector<std::string> arguments) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    arguments.insert(arguments.begin(), kPeerProgram);
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid_, kPeerProgram, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~PeerProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (out_ >= 0) close(out_);
+  }
+  bool started() const { return pid_ > 0 && out_ >= 0; }
+  // True when reading would not block (output, or its end).
+  bool readable() const {
+    pollfd p{out_, POLLIN, 0};
+    return poll(&p, 1, 0) > 0;
+  }
+  // Takes what is there; false at the end of the output.
+  bool take() {
+    char buffer[4096];
+    const ssize_t n = read(out_, buffer, sizeof buffer);
+    if (n > 0) output.append(buffer, static_cast<std::size_t>(n));
+    return n > 0;
+  }
+  // The exit status once the output ended.
+  int exitStatus() {
+    int status = 0;
+    if (waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string output;
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+class TwoDisplays : public testing::TemporaryFolderTest {
+ protected:
+  void SetUp() override {
+    if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    TemporaryFolderTest::SetUp();
+    ASSERT_FALSE(serverA.name().empty()) << "Xvfb did not start";
+    ASSERT_FALSE(serverB.name().empty()) << "Xvfb did not start";
+    // Generous waits for the other application's answers on a loaded machine.
+    boardA = std::make_shared<clipboard::X11Clipboard>(serverA.name(), 30s);
+    boardB = std::make_shared<clipboard::X11Clipboard>(serverB.name(), 30s);
+    a = std::make_unique<testing::Computer>(network, "host-a", loop, dir, nullptr, TravexPasteboardServices::PasteReceived{},
+                                            [this](TravexPasteboardServices& s) { s.clipboard = boardA; });
+    b = std::make_unique<testing::Computer>(network, "host-b", loop, dir, nullptr, TravexPasteboardServices::PasteReceived{},
+                                            [this](TravexPasteboardServices& s) { s.clipboard = boardB; });
+  }
+  void TearDown() override {
+    b.reset();
+    a.reset();
+    TemporaryFolderTest::TearDown();
+  }
+
+  // Runs the loop, and the results of the computers' job queues, until nothing is left.
+  void settle() {
+    for (;;) {
+      a->manager->source().waitForJobs();
+      b->manager->source().waitForJobs();
+      if (loop.runUntilIdle() == 0) return;
+    }
+  }
+
+  // Turns the loop (the clipboards' threads hand it the pastes they are asked) until the
+  // peer's output ends; its exit status.
+  int turnUntilDone(PeerProcess& peer) {
+    for (;;) {
+      settle();
+      while (peer.readable())
+        if (!peer.take()) return peer.exitStatus();
+      if (!eventually([&] { return loop.pendingPerforms() > 0 || peer.readable(); })) return -1;
+    }
+  }
+
+  // What the application on B's display reads as `target`.
+  std::string pasteOnB(const std::string& target) {
+    PeerProcess reader({"read", serverB.name(), target});
+    EXPECT_TRUE(reader.started());
+    EXPECT_EQ(turnUntilDone(reader), 0) << target;
+    return reader.output;
+  }
+
+  corv::testing::PrivateXServer serverA, serverB;
+  std::shared_ptr<clipboard::X11Clipboard> boardA, boardB;
+  runloop::ManualRunLoop loop;
+  testing::Network network{loop};
+  std::unique_ptr<testing::Computer> a, b;
+};
+
+TEST_F(TwoDisplays, AFolderCopiedByAnApplicationOnAIsPastedOnBAsAnEqualTree) {
+  const fs::path copied = dir / "on-a" / "Project";
+  testing::makeNestedFolder(copied, testing::picture(1500000));
+  const auto expected = testing::treeOf(copied);
+  const fs::path list = dir / "copied.uris";
+  std::ofstream(list) << clipboard::uriListFromPaths({copied.string()});
+
+  // The application on A's display copies the folder; A's clipboard sees the change.
+  const std::uint64_t before = boardA->changeCount();
+  PeerProcess owner({"own", serverA.name(), "text/uri-list", list.string()});
+  ASSERT_TRUE(owner.started());
+  ASSERT_TRUE(eventually([&] { return owner.readable(); }));
+  ASSERT_TRUE(owner.take());
+  ASSERT_EQ(owner.output, "owned\n");
+  ASSERT_TRUE(eventually([&] { return boardA->changeCount() != before; }));
+  loop.advance(100ms);
+  settle();
+  ASSERT_TRUE(a->manager->currentlyOwnsPasteboard());
+
+  // The pointer moves to B: B's display offers the files.
+  a->manager->sendClipboardHint("host-b");
+  settle();
+  ASSERT_TRUE(eventually([&] { return boardB->owner(); }));
+
+  const auto paths = clipboard::pathsFromUriList(pasteOnB("text/uri-list"));
+  ASSERT_EQ(paths.size(), 1u);
+  const fs::path staged = paths[0];
+  EXPECT_EQ(staged.filename(), "Project");
+  EXPECT_EQ(staged.parent_path().parent_path(), fs::path(b->manager->staging().processFolder()));
+  EXPECT_EQ(testing::treeOf(staged), expected);
+  // The file managers' own form names the same copy.
+  EXPECT_EQ(pasteOnB("x-special/gnome-copied-files"), "copy\nfile://" + staged.string());
+  // A's display still has its application's copy.
+  EXPECT_FALSE(boardA->owner());
+}
+
+}  // namespace
+}  // namespace tp
