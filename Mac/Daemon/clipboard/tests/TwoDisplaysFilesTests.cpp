@@ -2,7 +2,9 @@
 // application on each display (the clipboard peer program): a folder with nested files, an
 // empty file and a link that the application on A's display copies as a file list is
 // pasted by the application on B's display as a staged tree equal to it (bytes,
-// permission bits masked with 0777, dates; the link stays a link).
+// permission bits masked with 0777, dates; the link stays a link). A paste from a computer
+// that falls silent is refused after 20 s, from one that cannot be reached at once, with
+// one notice.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -105,6 +107,7 @@ class TwoDisplays : public testing::TemporaryFolderTest {
                                             [this](TravexPasteboardServices& s) { s.clipboard = boardB; });
   }
   void TearDown() override {
+    owner.reset();
     b.reset();
     a.reset();
     TemporaryFolderTest::TearDown();
@@ -138,36 +141,39 @@ class TwoDisplays : public testing::TemporaryFolderTest {
     return reader.output;
   }
 
+  // The application on A's display copies `copied` as a file list, A's clipboard sees the
+  // change and the pointer moves to B, whose display then offers the files.
+  void copyOnAAndMoveToB(const fs::path& copied) {
+    const fs::path list = dir / "copied.uris";
+    std::ofstream(list) << clipboard::uriListFromPaths({copied.string()});
+    const std::uint64_t before = boardA->changeCount();
+    owner = std::make_unique<PeerProcess>(std::vector<std::string>{"own", serverA.name(), "text/uri-list", list.string()});
+    ASSERT_TRUE(owner->started());
+    ASSERT_TRUE(eventually([&] { return owner->readable(); }));
+    ASSERT_TRUE(owner->take());
+    ASSERT_EQ(owner->output, "owned\n");
+    ASSERT_TRUE(eventually([&] { return boardA->changeCount() != before; }));
+    loop.advance(100ms);
+    settle();
+    ASSERT_TRUE(a->manager->currentlyOwnsPasteboard());
+    a->manager->sendClipboardHint("host-b");
+    settle();
+    ASSERT_TRUE(eventually([&] { return boardB->owner(); }));
+  }
+
   corv::testing::PrivateXServer serverA, serverB;
   std::shared_ptr<clipboard::X11Clipboard> boardA, boardB;
   runloop::ManualRunLoop loop;
   testing::Network network{loop};
   std::unique_ptr<testing::Computer> a, b;
+  std::unique_ptr<PeerProcess> owner;
 };
 
 TEST_F(TwoDisplays, AFolderCopiedByAnApplicationOnAIsPastedOnBAsAnEqualTree) {
   const fs::path copied = dir / "on-a" / "Project";
   testing::makeNestedFolder(copied, testing::picture(1500000));
   const auto expected = testing::treeOf(copied);
-  const fs::path list = dir / "copied.uris";
-  std::ofstream(list) << clipboard::uriListFromPaths({copied.string()});
-
-  // The application on A's display copies the folder; A's clipboard sees the change.
-  const std::uint64_t before = boardA->changeCount();
-  PeerProcess owner({"own", serverA.name(), "text/uri-list", list.string()});
-  ASSERT_TRUE(owner.started());
-  ASSERT_TRUE(eventually([&] { return owner.readable(); }));
-  ASSERT_TRUE(owner.take());
-  ASSERT_EQ(owner.output, "owned\n");
-  ASSERT_TRUE(eventually([&] { return boardA->changeCount() != before; }));
-  loop.advance(100ms);
-  settle();
-  ASSERT_TRUE(a->manager->currentlyOwnsPasteboard());
-
-  // The pointer moves to B: B's display offers the files.
-  a->manager->sendClipboardHint("host-b");
-  settle();
-  ASSERT_TRUE(eventually([&] { return boardB->owner(); }));
+  ASSERT_NO_FATAL_FAILURE(copyOnAAndMoveToB(copied));
 
   const auto paths = clipboard::pathsFromUriList(pasteOnB("text/uri-list"));
   ASSERT_EQ(paths.size(), 1u);
@@ -179,6 +185,45 @@ TEST_F(TwoDisplays, AFolderCopiedByAnApplicationOnAIsPastedOnBAsAnEqualTree) {
   EXPECT_EQ(pasteOnB("x-special/gnome-copied-files"), "copy\nfile://" + staged.string());
   // A's display still has its application's copy.
   EXPECT_FALSE(boardA->owner());
+}
+
+// A's computer stops answering once B's display offers the copy: the application pasting
+// on B is refused 20 s after the request, and B's display still offers the copy.
+TEST_F(TwoDisplays, APasteFromASilentOwnerIsRefusedAfterTwentySeconds) {
+  const fs::path copied = dir / "on-a" / "Silent";
+  testing::makeNestedFolder(copied, "some bytes");
+  ASSERT_NO_FATAL_FAILURE(copyOnAAndMoveToB(copied));
+  network.change = [](testing::Packet& p) { return p.to != "host-a"; };
+
+  PeerProcess reader({"read", serverB.name(), "text/uri-list"});
+  ASSERT_TRUE(reader.started());
+  ASSERT_TRUE(eventually([&] { return loop.pendingPerforms() > 0; }));  // B's display asks the source
+  settle();
+  ASSERT_EQ(network.sentOfKind("pasteboard_request_header").size(), 1u);
+  loop.advance(19s);
+  settle();
+  EXPECT_FALSE(reader.readable());
+  loop.advance(2s);
+  EXPECT_EQ(turnUntilDone(reader), 1);  // refused
+  EXPECT_TRUE(reader.output.empty());
+  EXPECT_TRUE(boardB->owner());
+}
+
+// A's computer cannot be reached when B's display asks for the files: the application
+// pasting on B is refused at once and B's user gets one notice.
+TEST_F(TwoDisplays, APasteFromAnUnreachableOwnerIsRefusedWithOneNotice) {
+  const fs::path copied = dir / "on-a" / "Gone";
+  testing::makeNestedFolder(copied, "some bytes");
+  ASSERT_NO_FATAL_FAILURE(copyOnAAndMoveToB(copied));
+  network.unreachable.insert("host-a");
+
+  PeerProcess reader({"read", serverB.name(), "text/uri-list"});
+  ASSERT_TRUE(reader.started());
+  EXPECT_EQ(turnUntilDone(reader), 1);
+  EXPECT_EQ(b->notices.deliveries(), 1);
+  ASSERT_EQ(b->notices.delivered().size(), 1u);
+  EXPECT_EQ(b->notices.delivered()[0].second.informativeText,
+            "The other computer cannot be reached: the paste did not finish.");
 }
 
 }  // namespace
