@@ -133,6 +133,35 @@ TEST_F(TwoComputers, APasteIntoAReportedFolderRenamesItsPlaceholderAndAsksAboutA
   EXPECT_EQ(std::distance(fs::directory_iterator(second), fs::directory_iterator()), 2);
 }
 
+// The agent's typed text takes the offer's place for a moment: the staged files stay for
+// the offer put back; a copy made on B replaces the offer, and its staged files go.
+TEST_F(TwoComputers, TypedTextKeepsTheStagedFilesOfTheOfferItSetsAside) {
+  const fs::path copied = dir / "on-a" / "Report.pdf";
+  fs::create_directories(copied.parent_path());
+  std::ofstream(copied) << "the report";
+  copyOnAAndMoveToB({{"text/uri-list", clipboard::uriListFromPaths({copied.string()})}});
+  auto first = paste(*b, "text/uri-list");
+  settle();
+  ASSERT_TRUE(first->data);
+  const fs::path staged = clipboard::pathsFromUriList(*first->data).at(0);
+  {
+    const clipboard::Saved kept = b->board->save();
+    ASSERT_TRUE(b->board->setText("\xF0\x9F\x98\x82"));
+    loop.advance(100ms);
+    b->board->restore(kept);
+  }
+  loop.advance(100ms);
+  ASSERT_TRUE(b->board->offering());
+  EXPECT_EQ(contentsOf(staged), "the report");
+  auto again = paste(*b, "text/uri-list");
+  settle();
+  EXPECT_EQ(again->data, first->data);
+
+  b->board->copy({{"UTF8_STRING", "copied on B"}});
+  loop.advance(100ms);
+  EXPECT_FALSE(fs::exists(staged.parent_path()));
+}
+
 TEST_F(TwoComputers, NamesThatLeaveTheCopiedFolderAreNeitherMadeNorAskedFor) {
   const std::string id = TPUtils::newPasteboardId();
   const Json types = Json::array({Json{{"mime_type", "file"}, {"is_folder", true}, {"name", "Box"}}});

@@ -4,7 +4,7 @@
 // pasted by the application on B's display as a staged tree equal to it (bytes,
 // permission bits masked with 0777, dates; the link stays a link). A paste from a computer
 // that falls silent is refused after 20 s, from one that cannot be reached at once, with
-// one notice.
+// one notice; text the agent types through the clipboard leaves the offer standing.
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -224,6 +224,31 @@ TEST_F(TwoDisplays, APasteFromAnUnreachableOwnerIsRefusedWithOneNotice) {
   ASSERT_EQ(b->notices.delivered().size(), 1u);
   EXPECT_EQ(b->notices.delivered()[0].second.informativeText,
             "The other computer cannot be reached: the paste did not finish.");
+}
+
+// The agent types an emoji on B through the clipboard while B's display offers A's files:
+// the application on B pastes the emoji, then the offer is back without a byte fetched.
+TEST_F(TwoDisplays, TypedTextWhileAnOfferStandsKeepsTheOfferAndFetchesNothing) {
+  const fs::path copied = dir / "on-a" / "Kept";
+  testing::makeNestedFolder(copied, "some bytes");
+  ASSERT_NO_FATAL_FAILURE(copyOnAAndMoveToB(copied));
+
+  const clipboard::Saved kept = boardB->save();
+  ASSERT_TRUE(kept.offer);
+  ASSERT_TRUE(boardB->setText("\xF0\x9F\x98\x82"));
+  loop.advance(100ms);
+  EXPECT_EQ(pasteOnB("UTF8_STRING"), "\xF0\x9F\x98\x82");
+  boardB->restore(kept);
+  ASSERT_TRUE(eventually([&] { return boardB->owner(); }));
+  loop.advance(300ms);
+  settle();
+  EXPECT_TRUE(boardB->offering());
+  EXPECT_FALSE(b->manager->currentlyOwnsPasteboard());
+  EXPECT_TRUE(network.sentOfKind("pasteboard_request_header").empty());
+  // The offer put back still pastes A's files.
+  const auto paths = clipboard::pathsFromUriList(pasteOnB("text/uri-list"));
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(testing::treeOf(paths[0]), testing::treeOf(copied));
 }
 
 }  // namespace
