@@ -111,6 +111,9 @@
 #include "Mac/Daemon/travex/QBPDeviceServices.h"
 #include "Mac/Daemon/travex/TravexAgentHost.h"
 #include "Mac/Daemon/clipboard/TravexPasteboardSessionManager.h"
+#include "Mac/Daemon/pastewindows/QBFileReplaceWindowController.h"
+#include "Mac/Daemon/pastewindows/QBPasteTransferProgressWindowController.h"
+#include "Mac/Daemon/pastewindows/TravexPasteSessionViews.h"
 
 namespace agent {
 
@@ -634,9 +637,24 @@ int runAgent() {
   clipboardServices.pasteReceived = [analytics](const std::string& type, std::uint64_t size, const std::string& transfer) {
     if (analytics) analytics->pasteboardDataReceivedOfTypeSizeTransfer(type, size, plist::Value(transfer));
   };
+  // The paste windows follow the session: a name taken already asks in the file-replace
+  // window, a long transfer is listed in the paste-progress window.
+  TravexPasteSessionViews pasteSessionViews;
+  pasteSessionViews.observe(clipboardServices);
   tp::TravexPasteboardSessionManager pasteboardManager(std::move(clipboardServices));
   pasteboardManager.setHostId(travexOptionsHostId);
   pasteboardManager.setHostName(desktop::computerName());
+  struct PasteSessionOfManager {
+    TravexPasteSessionViews& views;
+    ~PasteSessionOfManager() { views.attach(nullptr); }
+  } pasteSessionOfManager{pasteSessionViews};
+  pasteSessionViews.attach(&pasteboardManager);
+  QBFileReplaceWindowController::Environment fileReplaceEnvironment;
+  fileReplaceEnvironment.localized = [](const std::string& key) { return device_strings::localized(key); };
+  const auto fileReplaceWindow = QBFileReplaceWindowController::newFileReplaceWindowControllerWithSessionManager(
+      pasteSessionViews, std::move(fileReplaceEnvironment));
+  const auto pasteProgressWindow =
+      QBPasteTransferProgressWindowController::newPasteTransferProgressWindowControllerWithSource(pasteSessionViews);
   tp::TravexPasteboardSessionManager::installDefaultManager(&pasteboardManager);
   struct ClipboardOfTravex {
     TravexAgentHost& host;

@@ -162,7 +162,9 @@ void TPSource::removeUnusedStaging() {
   for (auto it = stagingFolders_.begin(); it != stagingFolders_.end();) {
     auto transfer = transferWithPasteboardId(it->first);
     const bool running = transfer && transfer->state() == TPTransferTransaction::kRunning;
-    if (it->first == pasteboardId_ || running) {
+    // An offer set aside, not replaced: once put back its files are pasted from here.
+    const bool setAside = offered_ && offered_->pasteboardId == it->first && !offered_->offer.expired();
+    if (it->first == pasteboardId_ || running || setAside) {
       ++it;
       continue;
     }
@@ -289,6 +291,7 @@ void TPSource::depositHint() {
       else reply(std::nullopt);
     });
   };
+  offered->offer = offer;
   offered_ = offered;
   if (!board_->offer(offer)) corv::trace(kTag, 0, "depositHint: the clipboard cannot be reached");
   clipboardChangeCounter_ = board_->changeCount();

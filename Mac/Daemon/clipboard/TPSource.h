@@ -106,6 +106,9 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
     std::string stagingFolder;
     // The coordinator of the next paste of files into a folder the paste location names.
     std::shared_ptr<TPPasteCoordinator> standbyCoordinator;
+    // The offer on the clipboard, alive while the clipboard holds it or a saved copy may
+    // put it back (the agent's typed text in its place for a moment).
+    std::weak_ptr<const clipboard::Offer> offer;
   };
 
   TPSource(TPSourceDelegate& delegate, std::shared_ptr<clipboard::Clipboard> board, runloop::RunLoop& loop,

@@ -18,6 +18,7 @@
 
 #include "Mac/Daemon/clipboard/TPMessageKeys.h"
 #include "Mac/Daemon/clipboard/TPUtils.h"
+#include "Mac/Daemon/clipboard/tests/FileTree.h"
 #include "Mac/Daemon/clipboard/tests/TwoComputersRig.h"
 #include "Mac/Daemon/clipboard/TPPasteLocation.h"
 #include "Platform/clipboard/FileUriList.h"
@@ -29,67 +30,12 @@ namespace fs = std::filesystem;
 using testing::Packet;
 using testing::TwoComputers;
 using testing::contentsOf;
+using testing::treeOf;
 using namespace std::chrono_literals;
-
-struct Node {
-  std::string kind;  // "file", "folder" or "link"
-  std::string content;  // a file's bytes, a link's destination
-  unsigned mode = 0;
-  long long modified = 0;
-  bool operator==(const Node&) const = default;
-};
-
-// Everything below `root` (the root itself as ""), by relative path.
-std::map<std::string, Node> treeOf(const fs::path& root) {
-  std::map<std::string, Node> tree;
-  auto add = [&](const fs::path& path, const std::string& name) {
-    struct stat st{};
-    lstat(path.c_str(), &st);
-    Node node;
-    node.mode = st.st_mode & 0777;
-    node.modified = st.st_mtim.tv_sec;
-    if (S_ISLNK(st.st_mode)) {
-      node.kind = "link";
-      node.content = fs::read_symlink(path).string();
-      node.mode = 0;  // a link's own bits mean nothing
-    } else if (S_ISDIR(st.st_mode)) {
-      node.kind = "folder";
-    } else {
-      node.kind = "file";
-      node.content = contentsOf(path);
-    }
-    tree[name] = node;
-  };
-  add(root, "");
-  for (const auto& entry : fs::recursive_directory_iterator(root))
-    add(entry.path(), fs::relative(entry.path(), root).string());
-  return tree;
-}
-
-
-void stamp(const fs::path& path, unsigned mode, long long modified);
-
-void write(const fs::path& path, const std::string& bytes, unsigned mode, long long modified) {
-  std::ofstream(path, std::ios::binary) << bytes;
-  stamp(path, mode, modified);
-}
-
-void stamp(const fs::path& path, unsigned mode, long long modified) {
-  chmod(path.c_str(), mode);
-  const timespec times[2] = {{modified, 0}, {modified, 0}};
-  utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
-}
 
 TEST_F(TwoComputers, AFolderWithNestedFilesAnEmptyFileAndALinkIsStagedAsAnEqualTree) {
   const fs::path copied = dir / "on-a" / "Project";
-  fs::create_directories(copied / "sub" / "deeper");
-  write(copied / "notes.txt", "the notes", 0640, 1600000000);
-  write(copied / "sub" / "big.bin", testing::picture(1500000), 0600, 1600000100);
-  write(copied / "sub" / "deeper" / "empty", "", 0644, 1600000200);
-  fs::create_symlink("../notes.txt", copied / "sub" / "to-notes");
-  stamp(copied / "sub" / "deeper", 0755, 1600000300);
-  stamp(copied / "sub", 0750, 1600000400);
-  stamp(copied, 0700, 1600000500);
+  testing::makeNestedFolder(copied, testing::picture(1500000));
   const auto expected = treeOf(copied);
 
   copyOnAAndMoveToB({{"text/uri-list", clipboard::uriListFromPaths({copied.string()})}, {"UTF8_STRING", "Project"}});
@@ -185,6 +131,35 @@ TEST_F(TwoComputers, APasteIntoAReportedFolderRenamesItsPlaceholderAndAsksAboutA
   EXPECT_EQ(contentsOf(second / "Report.pdf"), "the old report");
   EXPECT_EQ(contentsOf(second / "Report 2.pdf"), "the new report");
   EXPECT_EQ(std::distance(fs::directory_iterator(second), fs::directory_iterator()), 2);
+}
+
+// The agent's typed text takes the offer's place for a moment: the staged files stay for
+// the offer put back; a copy made on B replaces the offer, and its staged files go.
+TEST_F(TwoComputers, TypedTextKeepsTheStagedFilesOfTheOfferItSetsAside) {
+  const fs::path copied = dir / "on-a" / "Report.pdf";
+  fs::create_directories(copied.parent_path());
+  std::ofstream(copied) << "the report";
+  copyOnAAndMoveToB({{"text/uri-list", clipboard::uriListFromPaths({copied.string()})}});
+  auto first = paste(*b, "text/uri-list");
+  settle();
+  ASSERT_TRUE(first->data);
+  const fs::path staged = clipboard::pathsFromUriList(*first->data).at(0);
+  {
+    const clipboard::Saved kept = b->board->save();
+    ASSERT_TRUE(b->board->setText("\xF0\x9F\x98\x82"));
+    loop.advance(100ms);
+    b->board->restore(kept);
+  }
+  loop.advance(100ms);
+  ASSERT_TRUE(b->board->offering());
+  EXPECT_EQ(contentsOf(staged), "the report");
+  auto again = paste(*b, "text/uri-list");
+  settle();
+  EXPECT_EQ(again->data, first->data);
+
+  b->board->copy({{"UTF8_STRING", "copied on B"}});
+  loop.advance(100ms);
+  EXPECT_FALSE(fs::exists(staged.parent_path()));
 }
 
 TEST_F(TwoComputers, NamesThatLeaveTheCopiedFolderAreNeitherMadeNorAskedFor) {

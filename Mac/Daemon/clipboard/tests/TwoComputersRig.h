@@ -41,8 +41,10 @@ class Network;
 struct Computer {
   // `pasteLocation`: where its file manager reports pastes of files; nullptr: none.
   // `pasteReceived`: where it reports received pastes; empty: nowhere.
+  // `adjust`: changes the services before the manager is made; empty: none.
   Computer(Network& network, std::string id, runloop::RunLoop& loop, const fs::path& staging,
-           TPPasteLocation* pasteLocation = nullptr, TravexPasteboardServices::PasteReceived pasteReceived = {});
+           TPPasteLocation* pasteLocation = nullptr, TravexPasteboardServices::PasteReceived pasteReceived = {},
+           const std::function<void(TravexPasteboardServices&)>& adjust = {});
   std::string id;
   std::shared_ptr<clipboard::MemoryClipboard> board = std::make_shared<clipboard::MemoryClipboard>();
   desktop::RecordingNotifications notices;
@@ -87,7 +89,8 @@ class Network {
 };
 
 inline Computer::Computer(Network& network, std::string name, runloop::RunLoop& loop, const fs::path& staging,
-                          TPPasteLocation* pasteLocation, TravexPasteboardServices::PasteReceived pasteReceived)
+                          TPPasteLocation* pasteLocation, TravexPasteboardServices::PasteReceived pasteReceived,
+                          const std::function<void(TravexPasteboardServices&)>& adjust)
     : id(std::move(name)) {
   TravexPasteboardSessionManager::Services services;
   services.clipboard = board;
@@ -99,6 +102,7 @@ inline Computer::Computer(Network& network, std::string name, runloop::RunLoop& 
   services.sendPacket = [&network, from = id](const std::string& to, std::vector<std::uint8_t> bytes) {
     return network.send(from, to, bytes);
   };
+  if (adjust) adjust(services);
   manager = std::make_unique<TravexPasteboardSessionManager>(std::move(services));
   manager->setHostId(id);
   manager->setHostName("Computer " + id);
