@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace agent::notice_placement {
 
@@ -48,6 +49,25 @@ NoticeRect frameFor(const std::string& style, const std::string& kind, double w,
     out.y = f.y + std::max(std::ceil(position->second * (f.h - out.h)), 140.0);
   }
   return out;
+}
+
+std::optional<std::pair<double, double>> positionOption(const std::optional<plist::Dictionary>& options) {
+  const plist::Value* position = options ? options->get("Position") : nullptr;
+  if (!position) return std::nullopt;
+  if (const plist::Array* pair = position->asArray()) {
+    if (pair->size() != 2) return std::nullopt;
+    const std::optional<double> x = (*pair)[0].asReal(), y = (*pair)[1].asReal();
+    if (!x || !y || !std::isfinite(*x) || !std::isfinite(*y)) return std::nullopt;
+    return std::make_pair(*x, *y);
+  }
+  if (const std::string* text = position->asString()) {
+    double x = 0, y = 0;
+    char end = 0;
+    if (std::sscanf(text->c_str(), " { %lf , %lf %c", &x, &y, &end) == 3 && end == '}' && std::isfinite(x) &&
+        std::isfinite(y))
+      return std::make_pair(x, y);
+  }
+  return std::nullopt;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "Platform/plist/Value.h"
+
 namespace agent {
 
 struct NoticeRect {
@@ -28,6 +30,10 @@ namespace notice_placement {
 NoticeRect frameFor(const std::string& style, const std::string& kind, double w, double h,
                     const NoticeScreen& screen, const NoticeScreen& mainScreen,
                     std::optional<std::pair<double, double>> position);
+
+// The "Position" option of a notice's options: a point of two numbers, as an array
+// [x, y] or as the text "{x, y}". None when absent or not such a point.
+std::optional<std::pair<double, double>> positionOption(const std::optional<plist::Dictionary>& options);
 
 // The microphone notice's 48 x 48 square at the right edge under the menu bar of the
 // first screen, and the zero-width strip just beyond it it slides from.

@@ -33,15 +33,6 @@ NoticeRect fromQt(const QRect& r, double firstHeight) {
                                    firstHeight);
 }
 
-std::optional<std::pair<double, double>> positionOption(const YMNotification& n) {
-  if (!n.options) return std::nullopt;
-  const plist::Value* position = n.options->get("Position");
-  if (!position) return std::nullopt;
-  const plist::Array* pair = position->asArray();
-  if (!pair || pair->size() != 2) return std::nullopt;
-  return std::make_pair((*pair)[0].realOr(0.5), (*pair)[1].realOr(0));
-}
-
 bool contains(const NoticeRect& r, double x, double y) { return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h; }
 
 }  // namespace
@@ -96,22 +87,11 @@ YMNotificationWindowController::YMNotificationWindowController(const YMNotificat
   place();
 
   // Any change of the screens moves the window to the resting square.
-  auto watch = [this](QScreen* screen) {
-    connect(screen, &QScreen::geometryChanged, this, [this] { displayChanged(); });
-    connect(screen, &QScreen::availableGeometryChanged, this, [this] { displayChanged(); });
-  };
-  for (QScreen* screen : QGuiApplication::screens()) watch(screen);
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(app, &QGuiApplication::screenAdded, this, [this, watch](QScreen* screen) {
-      watch(screen);
-      displayChanged();
-    });
-    connect(app, &QGuiApplication::screenRemoved, this, [this] { displayChanged(); });
-    connect(app, &QGuiApplication::primaryScreenChanged, this, [this] { displayChanged(); });
-  }
+  if (environment_.screens) screensObserver_ = environment_.screens->observeChanges([this] { displayChanged(); });
 }
 
 YMNotificationWindowController::~YMNotificationWindowController() {
+  if (environment_.screens) environment_.screens->stopObserving(screensObserver_);
   // The controller leaves with its entry: nothing it runs may report any more.
   if (_animation) _animation->disconnect();
   if (_animation_slide) _animation_slide->disconnect();
@@ -139,7 +119,8 @@ void YMNotificationWindowController::place() {
       break;
     }
   const NoticeRect frame = notice_placement::frameFor(_notification.style, _notification.kind, current.w, current.h,
-                                                      holding, main, positionOption(_notification));
+                                                      holding, main,
+                                                      notice_placement::positionOption(_notification.options));
   window_->setGeometry(toQt(frame, firstHeight));
 }
 

@@ -68,6 +68,7 @@ class YMNotificationWindowController : public QObject, public NoticeWindowContro
   bool _visible = false;
   std::unique_ptr<QPropertyAnimation> _animation;
   std::unique_ptr<QPropertyAnimation> _animation_slide;
+  NoticeScreens::ObserverId screensObserver_ = 0;
 };
 
 }  // namespace agent

@@ -46,6 +46,34 @@ TEST(NoticePlacement, PositionOptionTakesFractionsOfTheFreeRoom) {
             (NoticeRect{3000, 824, 200, 200}));
 }
 
+TEST(NoticePlacement, PositionOptionIsAPointOfTwoNumbers) {
+  using Point = std::optional<std::pair<double, double>>;
+  const struct Row {
+    const char* what;
+    std::optional<plist::Value> position;
+    Point expected;
+  } rows[] = {
+      {"reals", plist::Value(plist::Array{0.5, 0.0}), std::pair(0.5, 0.0)},
+      {"integers", plist::Value(plist::Array{std::int64_t(1), std::int64_t(0)}), std::pair(1.0, 0.0)},
+      {"text", plist::Value(std::string("{0.25, 0.75}")), std::pair(0.25, 0.75)},
+      {"text with spaces", plist::Value(std::string(" { 1 ,0 } ")), std::pair(1.0, 0.0)},
+      {"absent", std::nullopt, std::nullopt},
+      {"one number", plist::Value(plist::Array{0.5}), std::nullopt},
+      {"three numbers", plist::Value(plist::Array{0.5, 0.5, 0.5}), std::nullopt},
+      {"not numbers", plist::Value(plist::Array{std::string("a"), std::string("b")}), std::nullopt},
+      {"unclosed text", plist::Value(std::string("{0.5, 0.5")), std::nullopt},
+      {"not a number", plist::Value(std::string("{nan, 0}")), std::nullopt},
+      {"a number alone", plist::Value(0.5), std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::optional<plist::Dictionary> options = plist::Dictionary{};
+    if (row.position) options->set("Position", *row.position);
+    EXPECT_EQ(notice_placement::positionOption(options), row.expected);
+  }
+  EXPECT_EQ(notice_placement::positionOption(std::nullopt), std::nullopt);
+}
+
 TEST(NoticePlacement, RestingSquareIsUnderTheMenuBarOfTheFirstScreen) {
   EXPECT_EQ(notice_placement::restingFrame(kFirst), (NoticeRect{1872, 1004, 48, 48}));
   EXPECT_EQ(notice_placement::hiddenFrame(kFirst), (NoticeRect{1920, 1004, 0, 48}));

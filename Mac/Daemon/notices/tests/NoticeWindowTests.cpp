@@ -33,6 +33,11 @@ bool waitUntil(const std::function<bool()>& condition) {
 class FixedScreens : public NoticeScreens {
  public:
   std::vector<NoticeScreen> screens() const override { return list; }
+  // A new arrangement, told as Qt tells one.
+  void change(std::vector<NoticeScreen> screens) {
+    list = std::move(screens);
+    screensChanged();
+  }
   std::vector<NoticeScreen> list{{{0, 0, 1920, 1080}, {0, 0, 1920, 1052}}};
 };
 
@@ -134,16 +139,52 @@ TEST(NoticeWindow, MuteNoticeSlidesToTheRestingSquareAndStays) {
   ASSERT_TRUE(waitUntil([] { return noticeWindows().empty(); }));
 }
 
-TEST(NoticeWindow, DisplayChangeMovesAnyWindowToTheRestingSquare) {
+// Windows of every style and kind on two screens (a 1920 x 1080 one with a 28-point menu
+// bar, and a 1280 x 1024 one to its right), then a change of the arrangement: every window
+// goes to the 48 x 48 square under the menu bar of the new first screen.
+TEST(NoticeWindow, PlacedByStyleKindAndPositionThenMovedByADisplayChange) {
   FixedScreens screens;
+  screens.list.push_back({{1920, 0, 1280, 1024}, {1920, 0, 1280, 1024}});
   IgnoredReports reports;
   YMNotificationWindowController::Environment e;
   e.screens = &screens;
-  YMNotificationWindowController controller(capsLock(true, 3), reports, e);
-  EXPECT_EQ(controller.window()->size(), QSize(200, 200));
-  screens.list[0] = {{0, 0, 1280, 800}, {0, 0, 1280, 768}};
-  controller.displayChanged();
-  EXPECT_EQ(controller.window()->geometry(), QRect(1280 - 48, 32, 48, 48));
+  struct Row {
+    const char* style;
+    const char* kind;
+    std::optional<plist::Value> position;
+    QRect expected;  // Qt's top-down frame: y = 1080 - (bottom-up y + 200)
+  } rows[] = {
+      {"Square", "Square", std::nullopt, {860, 740, 200, 200}},
+      {"Light Square", "Square", std::nullopt, {860, 740, 200, 200}},
+      {"Quenby Square", "Square", std::nullopt, {860, 720, 200, 200}},
+      {"Wide", "Square", std::nullopt, {1700, 48, 200, 200}},
+      {"Picture", "Square", std::nullopt, {860, 440, 200, 200}},
+      {"Spotlight", "Square", std::nullopt, {0, 0, 1920, 1080}},
+      {"NSDebug", "Square", std::nullopt, {1700, 860, 200, 200}},
+      {"", "mute", std::nullopt, {1920, -200, 200, 200}},
+      {"made-up style", "made-up kind", std::nullopt, {860, 440, 200, 200}},
+      {"Square", "Square", plist::Value(plist::Array{0.5, 0.0}), {860, 740, 200, 200}},
+      {"Wide", "Square", plist::Value(plist::Array{std::int64_t(0), std::int64_t(0)}), {0, 740, 200, 200}},
+      {"Picture", "Square", plist::Value(std::string("{1, 1}")), {1720, 0, 200, 200}},
+      {"", "mute", plist::Value(std::string("{0.25, 0.5}")), {430, 440, 200, 200}},
+      {"Square", "Square", plist::Value(std::string("left")), {860, 740, 200, 200}},  // not a point
+  };
+  std::vector<std::unique_ptr<YMNotificationWindowController>> controllers;
+  for (const Row& row : rows) {
+    YMNotification n = capsLock(true, 3);
+    n.style = row.style;
+    n.kind = row.kind;
+    if (row.position) n.options = plist::Dictionary{{"Position", *row.position}};
+    controllers.push_back(std::make_unique<YMNotificationWindowController>(n, reports, e));
+    SCOPED_TRACE(std::string(row.style) + " / " + row.kind);
+    EXPECT_EQ(controllers.back()->window()->geometry(), row.expected);
+  }
+  controllers.erase(controllers.begin());  // a window gone hears no more changes
+  screens.change({{{0, 0, 1280, 800}, {0, 0, 1280, 775}}, {{1280, 0, 1920, 1080}, {1280, 0, 1920, 1080}}});
+  for (const auto& controller : controllers) {
+    SCOPED_TRACE(controller->notification().style + " / " + controller->notification().kind);
+    EXPECT_EQ(controller->window()->geometry(), QRect(1280 - 48, 25, 48, 48));
+  }
 }
 
 TEST(NoticeWindow, SetNotificationOfAnotherStyleChangesNothing) {

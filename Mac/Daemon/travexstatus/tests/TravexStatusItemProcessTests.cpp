@@ -2,7 +2,9 @@
 // owns the session bus's StatusNotifierWatcher; a mouse of a cross-computer model on the
 // simulated receiver reports its state, the agent registers its item with the watcher, and
 // the item's menu, opened and used over the bus, switches the feature in the mouse's
-// settings (read back as the settings window reads them).
+// settings (read back as the settings window reads them). A panel that hangs (its watcher
+// takes the registration and never answers) holds up neither the agent's start nor its
+// answers to the settings window.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +35,7 @@ class TravexStatusItemProcessTest : public SimulatedMouseAgentTest {
     SimulatedMouseAgentTest::SetUp();
     if (IsSkipped()) return;
     panelSide = std::make_unique<desktop::testing::ConnectionOnLoop>(session->address());
-    watcher = std::make_unique<desktop::testing::TestStatusNotifierWatcher>(*panelSide);
+    watcher = std::make_unique<desktop::testing::TestStatusNotifierWatcher>(*panelSide, watcherAnswers);
     const auto folder = home / "devices";
     std::filesystem::create_directories(folder);
     receiver = std::make_unique<ControlledReceiver>(
@@ -64,6 +66,44 @@ class TravexStatusItemProcessTest : public SimulatedMouseAgentTest {
     return std::nullopt;
   }
 
+  // The mouse's feature settings once it took part on this computer (bounded), as the
+  // settings window reads them.
+  std::optional<plist::Dictionary> configurationOfThisComputer() {
+    ipc::DaemonAccessClient client(session->address());
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      const plist::Dictionary settings = client.getDeviceSettingsUnitId(kCrossComputerModel, unitId);
+      const plist::Dictionary* travex = settings.getDict("travexSettings");
+      const plist::Array* hosts = travex ? travex->getArray("hostsinfos") : nullptr;
+      if (hosts && hosts->size() == 3 && (*hosts)[0].asDict() && (*hosts)[0].asDict()->getInteger("status") == 1)
+        return *travex;
+      std::this_thread::sleep_for(20ms);
+    }
+    return std::nullopt;
+  }
+
+  // The window adds a second computer the mouse was paired with (not taking part now), so
+  // the feature has a state to show.
+  void addASecondComputer(plist::Dictionary configuration) {
+    plist::Array hosts = *configuration.getArray("hostsinfos");
+    plist::Dictionary other = *hosts[1].asDict();
+    other.set("status", 1);
+    other.set("host_name", "made-up-desk");
+    other.set("host_id", "0f1e2d3c-made-up-desk");
+    other.set("configured", false);
+    other.set("revision", other.getInteger("revision") + 10);
+    hosts[1] = other;
+    configuration.set("hostsinfos", hosts);
+    plist::Dictionary global = configuration.getDict("global_settings") ? *configuration.getDict("global_settings")
+                                                                        : plist::Dictionary{};
+    global.set("enabled", 1);
+    global.set("global_revision", global.getInteger("global_revision") + 10);
+    configuration.set("global_settings", global);
+    ipc::DaemonAccessClient(session->address())
+        .setDeviceSettingsUnitIdSettings(kCrossComputerModel, unitId, plist::Dictionary{{"travexSettings", configuration}});
+  }
+
+  desktop::testing::TestStatusNotifierWatcher::Answers watcherAnswers =
+      desktop::testing::TestStatusNotifierWatcher::Answers::kAtOnce;
   const std::uint32_t unitId = sim::pairedDeviceUnitId(0, 0xB028);
   std::unique_ptr<desktop::testing::ConnectionOnLoop> panelSide;
   std::unique_ptr<desktop::testing::TestStatusNotifierWatcher> watcher;
@@ -74,36 +114,10 @@ class TravexStatusItemProcessTest : public SimulatedMouseAgentTest {
 };
 
 TEST_F(TravexStatusItemProcessTest, TheMousesStateShowsAnItemWhoseMenuSwitchesTheFeature) {
-  // The mouse has this computer's entry; the window adds a second computer it was paired
-  // with (not taking part now), so the feature has a state to show.
-  ipc::DaemonAccessClient client(session->address());
-  std::optional<plist::Dictionary> configuration;
-  for (auto until = std::chrono::steady_clock::now() + kGuard; !configuration && std::chrono::steady_clock::now() < until;) {
-    const plist::Dictionary settings = client.getDeviceSettingsUnitId(kCrossComputerModel, unitId);
-    const plist::Dictionary* travex = settings.getDict("travexSettings");
-    const plist::Array* hosts = travex ? travex->getArray("hostsinfos") : nullptr;
-    if (hosts && hosts->size() == 3 && (*hosts)[0].asDict() && (*hosts)[0].asDict()->getInteger("status") == 1)
-      configuration = *travex;
-    else
-      std::this_thread::sleep_for(20ms);
-  }
+  const auto configuration = configurationOfThisComputer();
   ASSERT_TRUE(configuration) << agent->log();
   ASSERT_TRUE(watcher->registered(0).empty());  // one computer only: nothing to show
-  plist::Array hosts = *configuration->getArray("hostsinfos");
-  plist::Dictionary other = *hosts[1].asDict();
-  other.set("status", 1);
-  other.set("host_name", "made-up-desk");
-  other.set("host_id", "0f1e2d3c-made-up-desk");
-  other.set("configured", false);
-  other.set("revision", other.getInteger("revision") + 10);
-  hosts[1] = other;
-  configuration->set("hostsinfos", hosts);
-  plist::Dictionary global = configuration->getDict("global_settings") ? *configuration->getDict("global_settings")
-                                                                       : plist::Dictionary{};
-  global.set("enabled", 1);
-  global.set("global_revision", global.getInteger("global_revision") + 10);
-  configuration->set("global_settings", global);
-  client.setDeviceSettingsUnitIdSettings(kCrossComputerModel, unitId, plist::Dictionary{{"travexSettings", *configuration}});
+  addASecondComputer(*configuration);
 
   const auto registered = watcher->registered(1);
   ASSERT_EQ(registered.size(), 1u) << agent->log();
@@ -146,6 +160,45 @@ TEST_F(TravexStatusItemProcessTest, TheMousesStateShowsAnItemWhoseMenuSwitchesTh
   });
   ASSERT_TRUE(after) << agent->log();
   EXPECT_EQ(after->getInteger("enabled"), enabled ? 0 : 1);
+}
+
+class HungPanelProcessTest : public TravexStatusItemProcessTest {
+ protected:
+  HungPanelProcessTest() { watcherAnswers = desktop::testing::TestStatusNotifierWatcher::Answers::kNever; }
+  void SetUp() override {
+    // The agent's bus calls wait for their answers for as long as it takes: one that waited
+    // for the watcher would never come back. The test's own calls keep their time-outs.
+    ::setenv("SYSTEMD_BUS_TIMEOUT", "infinity", 1);
+    TravexStatusItemProcessTest::SetUp();
+    ::unsetenv("SYSTEMD_BUS_TIMEOUT");
+  }
+};
+
+TEST_F(HungPanelProcessTest, TheAgentAnswersWhileTheWatcherHoldsItsRegistration) {
+  // The agent came up with the hung watcher on the bus (SetUp waited for its start).
+  const auto configuration = configurationOfThisComputer();
+  ASSERT_TRUE(configuration) << agent->log();
+  addASecondComputer(*configuration);
+  const auto registered = watcher->registered(1);
+  ASSERT_EQ(registered.size(), 1u) << agent->log();
+
+  // The registration is not answered, ever: the agent still serves the settings window
+  // (the mouse's settings as the window changed them) and the panel's reads of the item.
+  ipc::DaemonAccessClient client(session->address());
+  const plist::Dictionary settings = client.getDeviceSettingsUnitId(kCrossComputerModel, unitId);
+  const plist::Dictionary* travex = settings.getDict("travexSettings");
+  ASSERT_NE(travex, nullptr) << agent->log();
+  const plist::Array* hosts = travex->getArray("hostsinfos");
+  ASSERT_TRUE(hosts && hosts->size() == 3 && (*hosts)[1].asDict()) << agent->log();
+  EXPECT_EQ((*hosts)[1].asDict()->getString("host_name"), "made-up-desk");
+  const std::string sender = registered[0].substr(0, registered[0].find('/'));
+  auto item = sdbus::createProxy(*panel, sender, registered[0].substr(registered[0].find('/')));
+  EXPECT_EQ(item->getProperty("IconName").onInterface("org.kde.StatusNotifierItem").get<std::string>().rfind(
+                "corvane-travex-", 0),
+            0u);
+  // A second settings window's call, made after the item's reads, is answered too.
+  EXPECT_FALSE(client.getDeviceInfoList().empty()) << agent->log();
+  EXPECT_EQ(watcher->registered(1).size(), 1u);  // still the one registration, unanswered
 }
 
 }  // namespace
