@@ -22,7 +22,7 @@
 namespace {
 
 constexpr std::uint32_t kKeyboard = 0x6B350;
-constexpr const char* kPainter = "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a001";
+constexpr const char* kPainter = "e9710460-cf66-49a2-80ed-5ee8a1b267e5";  // listed, not hosted
 
 // A store, the host and its facade in a temporary folder, for one benchmark.
 struct Bench {

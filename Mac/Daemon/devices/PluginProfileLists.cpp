@@ -10,25 +10,29 @@
 namespace plugin_profile_lists {
 
 const std::vector<std::string>& pluginWhiteList() {
+  // The settings window's requests are matched against this same list. The first four are
+  // the Adobe applications' extension, the fifth the Lightroom module; from the fifth on
+  // they are the plug-ins inside the agent.
   static const std::vector<std::string> list = {
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a001", "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a002",
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a003", "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a004",
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a005", "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a006",
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a007", "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a008",
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a009", "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a010",
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a011", "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a012",
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a013", "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a014",
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a015", "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a016",
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a017", "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a018",
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a019", "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a020",
-      "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a021",
+      "b230b36c-c624-40e3-a120-5486fdf4df0e", "74350dfc-af50-4c6d-a794-713241725690",
+      "847b44c9-a9c5-45f7-927a-a6e1960ad317", "5a41d08c-ea91-4958-8543-8721072c6924",
+      "e9710460-cf66-49a2-80ed-5ee8a1b267e5", "26f0bda7-f03f-4e6e-a862-fe90c126ed84",
+      "26f0bda7-7562-4c58-8a25-ddb00e9ebabd", "e6cf1ca9-9410-41cb-b6b6-ec1314deaa45",
+      "a25c7181-e5c1-4733-ad11-06201099f2d2", "7054e844-537a-4c73-baed-430cc50d0eb1",
+      "5bca6be6-fed8-4423-b509-82de912402ee", "26f0bda7-a891-4843-aaad-6fbe1d145f0c",
+      "171d75ca-a79f-4788-9cb6-3b38c94ec13b", "dbedfed8-b13f-4ec5-b255-ff8c55316a64",
+      "a9a1b6f7-7678-4778-ba30-1f4433c63eb5", "131719d1-666b-4075-adab-7ab6b5255713",
+      "383fe03e-0358-eea5-d19d-cb7a6a995efc", "3a1386c9-926f-4e5a-97b9-7d500db06f51",
+      "190ff3c4-36ad-41e6-a0b7-47c25f182ece", "c2bc3dda-9b95-4c59-a3e7-3c3c82c4e372",
+      "59e03b2b-7628-40a5-ad44-c08afa27b1cc",
   };
   return list;
 }
 
 bool requestsInstallationAfterUpgrade(const std::string& guid) {
-  static const char* const kGuids[] = {"6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a001",
-                                       "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a002"};
+  // Photoshop's and Illustrator's extension.
+  static const char* const kGuids[] = {"b230b36c-c624-40e3-a120-5486fdf4df0e",
+                                       "74350dfc-af50-4c6d-a794-713241725690"};
   return std::find(std::begin(kGuids), std::end(kGuids), guid) != std::end(kGuids);
 }
 

@@ -214,7 +214,7 @@ TEST_F(AgentProcessTest, RequestsOfServicesThisSystemLacksAreAnsweredWithTheirFa
   ASSERT_TRUE(successor) << agent.log();
   EXPECT_EQ(successor->userInfo.getInteger("ipc_result"), 2);
 
-  const std::string guid = "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a001";  // on the agent's list: installed for real
+  const std::string guid = "b230b36c-c624-40e3-a120-5486fdf4df0e";  // on the agent's list: installed for real
   client.call(kDaemonAccessInterface, "installPlugins",
               [&](sdbus::Message& m) {
                 ipc::writeDictionaries(m, {plist::Dictionary{{"pluginGUID", guid}, {"whitelisted", true}, {"modelId", 0x4082}}});

@@ -36,7 +36,8 @@ namespace plugin_host_testing {
 using namespace std::chrono_literals;
 
 inline constexpr const char* kHostedGUID = "b230b36c-c624-40e3-a120-5486fdf4df0e";  // a hosted plug-in
-inline constexpr const char* kListedGUID = "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a001";  // on the agent's list
+// On the agent's list, installed by the installer, not hosted: the Lightroom module's.
+inline constexpr const char* kListedGUID = "e9710460-cf66-49a2-80ed-5ee8a1b267e5";
 inline constexpr const char* kSdkGUID = "3c1d5e7f-9a2b-4c6d-8e0f-1a3b5c7d9e2f";     // in the SDK folder
 inline constexpr const char* kChromeGUID = "26f0bda7-7562-4c58-8a25-ddb00e9ebabd";  // served inside the agent
 inline constexpr const char* kLightroomGUID = "e9710460-cf66-49a2-80ed-5ee8a1b267e5";

@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr const char* kRestoreName = "com.corvane.manager.brivel.plugin_install_notification.import";
-constexpr const char* kOtherListedGUID = "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a002";
+constexpr const char* kOtherListedGUID = "74350dfc-af50-4c6d-a794-713241725690";
 
 class AgentPluginInstallationTest : public AgentPluginHostRig {
  protected:
@@ -145,11 +145,10 @@ TEST_F(AgentPluginInstallationTest, LightroomIsAlwaysInstalledByTheInstaller) {
 
 TEST_F(AgentPluginInstallationTest, InstallingAHostedPluginStartsTheServer) {
   ASSERT_TRUE(ConnectKeyboard({}));
-  // The hosted plug-ins are off this build's white list: taken in developer mode.
-  QBSettingsManager::instance().updateGlobalSettings(plist::Dictionary{{"DeveloperModeOn", true}});
   host->installPlugins(plist::Array{Request(kHostedGUID, kKeyboardModel)});
   ASSERT_FALSE(host->pluginManagerInitialized());
-  mainLoop.advance(3s);
+  ASSERT_TRUE(ResultsPosted(1));
+  EXPECT_THAT(ElevationArguments(), ::testing::Contains(kHostedGUID));
   ASSERT_TRUE(StoredProfile(App("Retoucher")));
   EXPECT_TRUE(host->pluginManagerInitialized());
 }

@@ -16,8 +16,7 @@
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/MethodServer.h"
 #include "Platform/plist/File.h"
-#include "Plugsetter/Common/DictionaryJSON.h"
-#include "Plugsetter/Common/PlugsetterTable.h"
+#include "Mac/Daemon/plugins/tests/PlugsetterOnTestRoot.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -30,8 +29,8 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-constexpr const char* kFirst = "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a001";
-constexpr const char* kSecond = "6c0a1f3e-2b4d-4e71-9a10-0c5e7d21a002";
+constexpr const char* kFirst = "b230b36c-c624-40e3-a120-5486fdf4df0e";
+constexpr const char* kSecond = "74350dfc-af50-4c6d-a794-713241725690";
 constexpr const char* kSketcher = "3c1d5e7f-9a2b-4c6d-8e0f-1a3b5c7d9e2f";  // an SDK package, off the agent's list
 constexpr std::uint32_t kDialKeyboard = 0x6B350;
 const std::string kScripts = CORV_SOURCE_DIR "/Mac/Daemon/plugins/tests/";
@@ -132,30 +131,14 @@ TEST_F(PluginInstallProcessTest, AnInstallationNotificationOfAnotherClientCreate
 
 // The real Plugsetter behind the fake elevation, on the shipped table's layout below a test
 // root: the Lightroom module (always installed for real) is copied and its result reaches
-// the bus with Plugsetter's own user info; a plug-in of the agent's list that Plugsetter
-// does not know gets no line from it and fails when it exits.
+// the bus with Plugsetter's own user info; the Photoshop extension, with nothing to install
+// it from, fails.
 TEST_F(PluginInstallProcessTest, TheRealPlugsetterInstallsTheLightroomModuleAndItsLineReachesTheBus) {
-  const std::filesystem::path root = home / "plugsetter-root";
-  const std::filesystem::path tableFile = home / "plugsetter.json";
-  auto table = plugsetter::loadFromJSONFile(CORV_SOURCE_DIR "/packaging/files/plugsetter.json");
-  ASSERT_TRUE(table);
-  (*table)["owner"] = ::getpwuid(::getuid())->pw_name;
-  (*table)["group"] = ::getgrgid(::getgid())->gr_name;
-  std::ofstream(tableFile) << table->dump();
-  auto places = plugsetter::PlugsetterTable::load(tableFile);
-  ASSERT_TRUE(places.ok()) << places.error();
-  places->placeBelow(root);
-  std::filesystem::create_directories(places->lightroomSource);
-  std::ofstream(places->lightroomSource / "Info.lua") << "return {}\n";
-  std::filesystem::create_directories(places->lightroomTarget.parent_path());
-  const std::filesystem::path wrapper = home / "plugsetter-on-test-root.sh";
-  std::ofstream(wrapper) << "#!/bin/sh\nexec '" << CORV_PLUGSETTER << "' \"$@\" --table '" << tableFile.string()
-                         << "' --root '" << root.string() << "'\n";
-  std::filesystem::permissions(wrapper, std::filesystem::perms(0755));
-  ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.tarsel.plist",
-                                           plist::Dictionary{{"PluginInstallerElevation", kScripts + "fake_elevation.sh"},
-                                                             {"PlugsetterPath", wrapper.string()}})
-                  .ok());
+  plugsetter::PlugsetterTable places;
+  ASSERT_NO_FATAL_FAILURE(plugin_host_testing::placePlugsetterBelow(home.path(), CORV_PLUGSETTER, &places));
+  std::filesystem::create_directories(places.lightroomSource);
+  std::ofstream(places.lightroomSource / "Info.lua") << "return {}\n";
+  std::filesystem::create_directories(places.lightroomTarget.parent_path());
 
   constexpr const char* kLightroom = "e9710460-cf66-49a2-80ed-5ee8a1b267e5";
   NotificationLog notes(session->address(), {agent::kNotificationPluginInstall});
@@ -171,10 +154,10 @@ TEST_F(PluginInstallProcessTest, TheRealPlugsetterInstallsTheLightroomModuleAndI
   ASSERT_TRUE(lightroom) << agent.log();
   EXPECT_EQ(lightroom->userInfo,
             (plist::Dictionary{{"PlugInGuid", kLightroom}, {"PlugsetterResult", 0}, {"modelId", kDialKeyboard}}));
-  EXPECT_TRUE(std::filesystem::exists(places->lightroomTarget / "Info.lua"));
-  const auto unknown = resultOf(kFirst);
-  ASSERT_TRUE(unknown) << agent.log();
-  EXPECT_EQ(unknown->userInfo.getInteger("PlugsetterResult"), -1);
+  EXPECT_TRUE(std::filesystem::exists(places.lightroomTarget / "Info.lua"));
+  const auto photoshop = resultOf(kFirst);
+  ASSERT_TRUE(photoshop) << agent.log();
+  EXPECT_EQ(photoshop->userInfo.getInteger("PlugsetterResult"), -1);
   EXPECT_EQ(notes.count(agent::kNotificationPluginInstall), 2u);
 }
 

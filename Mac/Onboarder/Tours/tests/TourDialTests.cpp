@@ -121,7 +121,7 @@ TEST_F(DialTour, TheScanUsesTheDialTexts) {
 
 TEST_F(DialTour, AnInstallationEndsOnTheTutorialsListWithAPlayButtonPerRow) {
   addRow(kLightroom, "lightroom", 2);
-  addRow(plugin_profile_lists::pluginWhiteList().front(), "sketcher", 2);  // no tutorial
+  addRow(plugin_profile_lists::pluginWhiteList().back(), "sketcher", 2);  // no tutorial
   open(TourStateScanningApps);
   settle();
   tour->onInstallProfilesClicked();

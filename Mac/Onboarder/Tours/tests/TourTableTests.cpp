@@ -13,7 +13,10 @@
 #include "Mac/Onboarder/Tours/VantorOnboardingViewController.h"
 #include "Mac/Onboarder/Tours/tests/TourDoubles.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
+#include "Mac/Common/Resources/ResourceKey.h"
+#include "Mac/Onboarder/Tours/TourServices.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
 
 namespace onboarder::tours {
 namespace {
@@ -214,6 +217,57 @@ TEST_F(Catalogue, IconFallsBackFromTheFileToTheProgramToTheQuestionMark) {
   EXPECT_EQ((*list)[0]->icon, fileIcon);
   EXPECT_EQ((*list)[1]->icon, programIcon);
   EXPECT_EQ((*list)[2]->icon, questionMark);
+}
+
+// The window's own lookups over the resources this build made, read with its key.
+class WindowPictures : public Catalogue {
+ protected:
+  WindowPictures() { prefpane::PaneResources::setSharedInstance(&resources); }
+  ~WindowPictures() override { prefpane::PaneResources::setSharedInstance(nullptr); }
+  static QImage drawn(const std::string& name, const char* suffix = "") {
+    return QImage(QString::fromStdString(std::string(CORV_PREFPANE_PLAIN_PICTURES) + "/" + name + suffix + ".png"));
+  }
+  prefpane::PaneResources resources{CORV_PREFPANE_RESOURCES_DIR, corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE)};
+};
+
+TEST_F(WindowPictures, EveryPictureTheToursNameIsFoundAt1xAnd2x) {
+  ASSERT_TRUE(resources.hasKey()) << CORV_RESOURCE_KEY_FILE;
+  const TourServices window = TourServices::window();
+  for (const char* name : {"questionMark", "GreenCheckMark", "RedCross", "play-white"}) {
+    SCOPED_TRACE(name);
+    for (bool retina : {false, true}) {
+      const auto image = window.image(name, retina);
+      ASSERT_TRUE(image);
+      ASSERT_EQ(image->representations.size(), 1u);
+      const QImage& bitmap = image->representations.front().bitmap;
+      EXPECT_FALSE(bitmap.isNull());
+      EXPECT_EQ(bitmap, drawn(name, retina ? "@2x" : ""));
+    }
+  }
+  EXPECT_FALSE(window.image("no-such-tour-picture", false));
+}
+
+TEST_F(WindowPictures, ARowWithNoIconAnywhereIsKeptWithTheQuestionMark) {
+  TourPluginCatalogueContext c = context();
+  c.icons = TourIconSource::window();
+  agent->rows = {pluginRow(kZoom, "/nonexistent/zoom/zoom", "Zoom"),
+                 pluginRow(kChrome, "/nonexistent/chrome/chrome", "Chrome")};
+  auto list = TourPluginCatalogue(c).pluginsToScanFor(*agent);
+  ASSERT_TRUE(list);
+  ASSERT_EQ(guids(*list), (std::vector<std::string>{kZoom, kChrome}));
+  const QImage questionMark = drawn("questionMark");
+  ASSERT_FALSE(questionMark.isNull());
+  for (const auto& record : *list) EXPECT_EQ(record->icon, questionMark) << record->friendlyName();
+  EXPECT_EQ(logged("Exception no value for key \"icon\""), 0);
+
+  // Without the pictures' key the row has no icon at all and no record.
+  prefpane::PaneResources keyless(CORV_PREFPANE_RESOURCES_DIR, std::nullopt);
+  prefpane::PaneResources::setSharedInstance(&keyless);
+  agent->rows = {pluginRow(kZoom, "/nonexistent/zoom/zoom", "Zoom")};
+  list = TourPluginCatalogue(c).pluginsToScanFor(*agent);
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->empty());
+  EXPECT_EQ(logged("Exception no value for key \"icon\""), 1);
 }
 
 TEST_F(Catalogue, RowThatCannotGiveARecordIsSkippedAndItsLaterRowsAreRepeats) {

@@ -1,7 +1,8 @@
 #pragma once
 // The settings window on CorvMgrDaemon as a process, offscreen, with the guided tours
-// installed: the pane's own resources, the window's agent link as the shared one, the
-// window's log kept for failure messages, and turns of its loop until a condition holds.
+// installed: the pane's own resources read with the build's key, the window's agent link
+// as the shared one, the window's log kept for failure messages, and turns of its loop
+// until a condition holds.
 
 #include <QCoreApplication>
 
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Mac/Onboarder/Tours/GuidedTours.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -73,7 +75,8 @@ class TourWindowOnRealAgent {
       ::setenv("GSETTINGS_BACKEND", "memory", 1);
     }
     ~Environment() { prefpane::PaneResources::setSharedInstance(nullptr); }
-    prefpane::PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR), std::nullopt};
+    prefpane::PaneResources resources{std::filesystem::path(CORV_PREFPANE_RESOURCES_DIR),
+                                      corv::readResourceKeyFile(CORV_RESOURCE_KEY_FILE)};
   } environment_;
   std::vector<std::string> windowLog_;
 

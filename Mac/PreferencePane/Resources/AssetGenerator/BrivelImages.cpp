@@ -16,6 +16,7 @@ const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
 const QColor kRed(232, 72, 62);
 const QColor kAmber(240, 168, 40);
+const QColor kGreen(52, 190, 96);
 
 QPen pen(const QColor& colour, qreal width) {
   QPen p(colour, width);
@@ -135,6 +136,55 @@ BrivelImage buttonCircle(const char* name, QColor colour) {
           }};
 }
 
+// The question mark that stands in for an application without an icon of its own, 32 x 32
+// points: a grey rounded tile with a white mark.
+BrivelImage questionMark(const char* name) {
+  return {name, QSize(32, 32), [](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kLightGrey);
+            p.drawRoundedRect(QRectF(1, 1, 30, 30), 7, 7);
+            QPainterPath hook;
+            hook.moveTo(11, 12);
+            hook.cubicTo(11, 6.5, 21, 6.5, 21, 12);
+            hook.cubicTo(21, 15.5, 16, 16, 16, 20);
+            p.setPen(pen(kWhite, 3));
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(hook);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kWhite);
+            p.drawEllipse(QPointF(16, 25), 2, 2);
+          }};
+}
+
+// An installation's outcome at the end of an application row, 22 x 22 points: a green
+// disc with a check mark, or a red disc with a cross.
+BrivelImage outcomeMark(const char* name, bool succeeded) {
+  return {name, QSize(22, 22), [succeeded](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(succeeded ? kGreen : kRed);
+            p.drawEllipse(QRectF(1, 1, 20, 20));
+            p.setPen(pen(kWhite, 2.5));
+            if (succeeded) {
+              p.drawPolyline(QPolygonF({{6, 11.5}, {9.5, 15}, {16, 7.5}}));
+            } else {
+              p.drawLine(QPointF(7, 7), QPointF(15, 15));
+              p.drawLine(QPointF(15, 7), QPointF(7, 15));
+            }
+          }};
+}
+
+// A play button's triangle in a ring, 22 x 22 points.
+BrivelImage playButton(const char* name, QColor colour) {
+  return {name, QSize(22, 22), [colour](QPainter& p) {
+            QPainterPath mark;
+            mark.setFillRule(Qt::OddEvenFill);
+            mark.addEllipse(QRectF(1, 1, 20, 20));
+            mark.addEllipse(QRectF(2.5, 2.5, 17, 17));
+            mark.addPolygon(QPolygonF({{8.5, 6.5}, {16, 11}, {8.5, 15.5}, {8.5, 6.5}}));
+            p.fillPath(mark, colour);
+          }};
+}
+
 }  // namespace
 
 const std::vector<BrivelImage>& brivelImages() {
@@ -171,6 +221,10 @@ const std::vector<BrivelImage>& brivelImages() {
       directionArrow("LeftArrow_Selected", 270, kCyan),
       buttonCircle("ButtonCircle", kLightGrey),
       buttonCircle("ButtonCircle_Selected", kCyan),
+      questionMark("questionMark"),
+      outcomeMark("GreenCheckMark", true),
+      outcomeMark("RedCross", false),
+      playButton("play-white", kWhite),
   };
   return images;
 }
