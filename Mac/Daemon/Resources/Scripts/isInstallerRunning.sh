@@ -1,9 +1,21 @@
 #!/bin/sh
 # Prints the process id of every running installer of the suite (the interactive or quiet
-# installer and its root helper); prints nothing when none runs.
-for dir in /proc/[0-9]*; do
-  program=$( { tr '\000' '\n' < "$dir/cmdline"; } 2>/dev/null | head -n 1)
-  case "${program##*/}" in
-    "CorvBrivel Installer" | corvane-install-helper) echo "${dir#/proc/}" ;;
-  esac
-done
+# installer and its root helper); prints nothing when none runs. One awk reads the first
+# argument of every process (a process that ends meanwhile is skipped): no program is
+# started per process, so the check stays quick on a busy machine.
+exec awk 'BEGIN {
+  RS = "\0"
+  for (i = 1; i < ARGC; i++) {
+    file = ARGV[i]
+    if ((getline program < file) > 0) {
+      sub(/.*\//, "", program)
+      if (program == "CorvBrivel Installer" || program == "corvane-install-helper") {
+        pid = file
+        sub(/^\/proc\//, "", pid)
+        sub(/\/cmdline$/, "", pid)
+        print pid
+      }
+    }
+    close(file)
+  }
+}' /proc/[0-9]*/cmdline

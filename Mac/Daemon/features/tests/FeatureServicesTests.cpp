@@ -3,13 +3,17 @@
 // token is released; the shipped installer check names a running installer.
 
 #include <gtest/gtest.h>
+
+#include <thread>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/desktop/ScriptOutput.h"
@@ -51,6 +55,11 @@ TEST(InstallerCheckScript, PrintsARunningInstallerAndNothingForItOnceItEnded) {
   pid_t child = 0;
   ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
   const std::string line = std::to_string(child) + "\n";
+  // The check reads the program a process runs: the child's, once it has started it.
+  const fs::path exe = "/proc/" + std::to_string(child) + "/exe";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (std::error_code error; fs::read_symlink(exe, error) != installer && std::chrono::steady_clock::now() < deadline;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const auto running = desktop::runShellScript(script);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
