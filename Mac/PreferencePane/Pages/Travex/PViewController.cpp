@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -403,21 +404,38 @@ void PViewController::animateMousePointerForTravex() {
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-PView::PView(QWidget* parent) : QWidget(parent), controller_(std::make_unique<PViewController>(this)) {
-  setObjectName("PView");
-}
+PView::PView(QWidget* parent) : QWidget(parent) { setObjectName("PView"); }
 
 PView::~PView() = default;
 
+void PView::awakeFromPlacement() {
+  if (awoken_) return;
+  awoken_ = true;
+  if (!findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) return;
+  controller_ = std::make_unique<PViewController>(this);
+  setGeometry(x(), y(), width(), kContentHeight);
+}
+
+PViewController* PView::myViewController() {
+  awakeFromPlacement();
+  return controller_.get();
+}
+
+bool PView::event(QEvent* event) {
+  if (event->type() == QEvent::Polish) awakeFromPlacement();
+  return QWidget::event(event);
+}
+
 void PView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!controller_) return;
   controller_->viewWillAppear();
   controller_->viewDidAppear();
 }
 
 void PView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  controller_->viewDidDisappear();
+  if (controller_) controller_->viewDidDisappear();
 }
 
 }  // namespace prefpane

@@ -137,17 +137,29 @@ class PViewController {
   OnboardingOpener openOnboarding_;
 };
 
+// The tab's place in a mouse page's layout. Once the page that built it has placed it (when
+// it is first polished or first asked for its controller), a PView with no children of its
+// own makes its PViewController, takes its content and a height of kContentHeight at the
+// same origin and width; a PView the page filled with children of its own is left as it is,
+// without a controller.
 class PView : public QWidget {
  public:
+  static constexpr int kContentHeight = 500;
+
   explicit PView(QWidget* parent = nullptr);
   ~PView() override;
-  PViewController* myViewController() const { return controller_.get(); }
+  // None for a PView that came with children of its own.
+  PViewController* myViewController();
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void awakeFromPlacement();
+
+  bool awoken_ = false;
   std::unique_ptr<PViewController> controller_;
 };
 
