@@ -1,8 +1,9 @@
 // A mouse's "travexSettings" dictionary, as a property list, handed to the cross-computer
 // tab of the shared mouse base (the tests' page): read as the page's settings, as the
-// configuration of the screen-arrangement view, as a settings-changed notification's data,
-// then the tab's controls filled, the linkable keyboards listed and the settings
-// collected and serialized back. No agent is reachable.
+// configuration of the screen-arrangement view (its bridges then edited as the editor
+// does), as a settings-changed notification's data, then the tab's controls filled, the
+// linkable keyboards listed and the settings collected and serialized back. No agent is
+// reachable.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,25 @@ TestTravexMousePage& page() {
   return *made;
 }
 
+// The bridge editing the arrangement editor does, on whatever hosts and bridges were read:
+// looked up by host index and side, added, and removed between every pair of hosts.
+void editBridgesOf(QBTravexConfiguration& configuration) {
+  const auto& hosts = configuration.hosts();
+  for (const auto& from : hosts) {
+    for (const auto& bridge : from->bridges()) {
+      (void)from->findBridgeToHostIndex(bridge->targetHostIndex());
+      (void)from->findBridgeToHostOnSide(bridge->edge());
+    }
+    for (const auto& to : hosts) {
+      if (from == to) continue;
+      (void)from->isConnectedTo(*to);
+      from->addBridgeFromSide("top", *to);
+      to->addBridgeFromSide("bottom", *from);
+      (void)configuration.removeBridgesBetweenHostAndHost(*from, *to);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   travex.updateKBLinkUI();
   auto configuration = std::make_shared<QBTravexConfiguration>(input);
   (void)configuration->serialization();
+  (void)configuration->numberOfPairedConfiguredHosts();
   if (travex.monitorConfigurationView) travex.monitorConfigurationView->setTravexConfiguration(configuration);
+  editBridgesOf(*configuration);
+  (void)configuration->serialization();
   for (const auto& host : configuration->hosts()) configuration->removeBridgesToAndFromHost(*host);
   (void)configuration->serialization();
   travex.dataFromDaemonViaVC(plist::Dictionary{{"notificationType", 7},

@@ -9,6 +9,25 @@ namespace prefpane::keyboardpages {
 
 namespace {
 constexpr const char* kTag = "DeviceTourPresentations";
+
+// A feature's presentation as the cross-computer tab holds it: its close is told to the
+// tab, and the presentation no longer calls it once the tab has let it go.
+class FeaturePresentationSheet final : public OnboardingSheet, public onboarder::QBSimpleSheetDelegate {
+ public:
+  FeaturePresentationSheet(std::shared_ptr<onboarder::QBOnboarder> presentation, OnboardingSheetWillClose willClose)
+      : presentation_(std::move(presentation)), willClose_(std::move(willClose)) {
+    presentation_->setDelegate(this);
+  }
+  ~FeaturePresentationSheet() override { presentation_->setDelegate(nullptr); }
+  void close() override { presentation_->close(); }
+  void simpleSheetWillCloseNavigationHint(onboarder::QBOnboarder& sheet, std::int32_t) override {
+    if (willClose_) willClose_(sheet.completed());
+  }
+
+ private:
+  std::shared_ptr<onboarder::QBOnboarder> presentation_;
+  OnboardingSheetWillClose willClose_;
+};
 }  // namespace
 
 DeviceTourPresentations::DeviceTourPresentations(onboarder::QBOnboarderCore::Context context)
@@ -24,8 +43,9 @@ DeviceTourPresentations::DeviceTourPresentations(onboarder::QBOnboarderCore::Con
     return open(model, extended, window);
   };
   PViewController::featureOnboardingOpener() = [this](std::int32_t feature, std::uint32_t model,
-                                                      std::uint32_t extended, QWidget* window) {
-    return openFeature(feature, model, extended, window);
+                                                      std::uint32_t extended, QWidget* window,
+                                                      OnboardingSheetWillClose willClose) {
+    return openFeature(feature, model, extended, window, std::move(willClose));
   };
 }
 
@@ -34,16 +54,18 @@ DeviceTourPresentations::~DeviceTourPresentations() {
   PViewController::featureOnboardingOpener() = nullptr;
 }
 
-bool DeviceTourPresentations::openFeature(std::int32_t feature, std::uint32_t modelId, std::uint32_t extendedModelId,
-                                          QWidget* window) {
+std::shared_ptr<OnboardingSheet> DeviceTourPresentations::openFeature(std::int32_t feature, std::uint32_t modelId,
+                                                                     std::uint32_t extendedModelId, QWidget* window,
+                                                                     OnboardingSheetWillClose willClose) {
   PrefsPane* pane = PrefsPane::sharedInstance();
-  if (!pane || !window) return false;
+  if (!pane || !window) return nullptr;
   auto presentation = onboarder::QBOnboarder::onboarderWithDelegate(nullptr, &pane->modalQueue(), context_);
-  if (!presentation ||
-      !presentation->openForFeatureOfModelIdExtendedIdInParentWindowAnimations(feature, modelId, extendedModelId, window))
-    return false;
+  if (!presentation) return nullptr;
+  auto sheet = std::make_shared<FeaturePresentationSheet>(presentation, std::move(willClose));
+  if (!presentation->openForFeatureOfModelIdExtendedIdInParentWindowAnimations(feature, modelId, extendedModelId, window))
+    return nullptr;
   current_ = std::move(presentation);
-  return true;
+  return sheet;
 }
 
 bool DeviceTourPresentations::open(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window) {

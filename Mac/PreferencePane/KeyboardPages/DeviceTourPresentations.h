@@ -9,6 +9,7 @@
 
 #include "Mac/Onboarder/QBOnboarder.h"
 #include "Mac/Onboarder/QBOnboarderCore.h"
+#include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 
 namespace prefpane::keyboardpages {
 
@@ -22,8 +23,11 @@ class DeviceTourPresentations {
 
   // Opens the presentation of a device over `window`; false when it has none.
   bool open(std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window);
-  // A feature's presentation (the cross-computer tab's), over `window`.
-  bool openFeature(std::int32_t feature, std::uint32_t modelId, std::uint32_t extendedModelId, QWidget* window);
+  // A feature's presentation (the cross-computer tab's), over `window`; `willClose` is told
+  // as it closes, while the tab holds what this returns. None when it cannot be opened.
+  std::shared_ptr<OnboardingSheet> openFeature(std::int32_t feature, std::uint32_t modelId,
+                                               std::uint32_t extendedModelId, QWidget* window,
+                                               OnboardingSheetWillClose willClose);
   // The presentation opened last, until the next one.
   onboarder::QBOnboarder* current() const { return current_.get(); }
 

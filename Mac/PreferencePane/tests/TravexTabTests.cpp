@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include "Mac/CorvUIControls/QBStyleSheet.h"
 #include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/Sheets/GenericModalNotificationViewController.h"
@@ -497,6 +498,18 @@ TEST_F(TravexTab, GrabOfTheTravexTab) {
 namespace prefpane::testing {
 namespace {
 
+// An onboarding sheet as the tab holds it: its closes counted, its close told as the
+// window's presentation tells it.
+struct RecordedOnboardingSheet : OnboardingSheet {
+  int* closes = nullptr;
+  OnboardingSheetWillClose willClose;
+  bool completed = false;
+  void close() override {
+    if (closes) ++*closes;
+    if (willClose) willClose(completed);
+  }
+};
+
 class TravexTabCable : public TravexTab {
  protected:
   void onCable(bool cable) {
@@ -538,10 +551,11 @@ TEST_F(TravexTabCable, EnablingOnACableOpensTheNotOnCablePresentationAndStartsNo
   seed(onlyThisHost(global(false)), false);
   reread();
   std::vector<std::int32_t> opened;
-  tab().setOnboardingOpener([&](std::int32_t feature, std::uint32_t model, std::uint32_t, QWidget*) {
+  tab().setOnboardingOpener([&](std::int32_t feature, std::uint32_t model, std::uint32_t, QWidget*,
+                                OnboardingSheetWillClose) {
     EXPECT_EQ(model, kMousePid);
     opened.push_back(feature);
-    return true;
+    return std::make_shared<RecordedOnboardingSheet>();
   });
   onCable(true);
   freshCalls();
@@ -564,6 +578,44 @@ TEST_F(TravexTabCable, EnablingOnACableOpensTheNotOnCablePresentationAndStartsNo
   EXPECT_EQ(writes.back().getInteger("travexCommand"), PMouseSharedBaseController::kStartDiscovery);
   EXPECT_TRUE(writes.back().getDict("travexCommandParameters")->getBool("travexCommandParameterForce"));
   EXPECT_EQ(opened.size(), 1u);
+}
+
+// The sheet the tab opened closes: a presentation gone through to its end leaves the enable
+// button emphasised, one left early the how-to button; the tab closes its sheet as it goes.
+TEST_F(TravexTabCable, TheOnboardingSheetsCloseEmphasisesTheNextStepAndTheTabClosesItsSheet) {
+  int closes = 0;
+  std::vector<std::shared_ptr<RecordedOnboardingSheet>> sheets;
+  tab().setOnboardingOpener([&](std::int32_t, std::uint32_t, std::uint32_t, QWidget*, OnboardingSheetWillClose told) {
+    auto sheet = std::make_shared<RecordedOnboardingSheet>();
+    sheet->closes = &closes;
+    sheet->willClose = std::move(told);
+    sheets.push_back(sheet);
+    return sheet;
+  });
+  const auto main = QBStyleSheet::styleSheetForKey("mainButtonStyleSheet");
+  const auto secondary = QBStyleSheet::styleSheetForKey("secondaryButtonStyleSheet");
+  ASSERT_TRUE(main && secondary && main != secondary);
+  for (const bool completed : {false, true}) {
+    SCOPED_TRACE(completed ? "completed" : "left early");
+    QTest::mouseClick(tab().howToEnableTravexButton, Qt::LeftButton);
+    ASSERT_FALSE(sheets.empty());
+    EXPECT_EQ(tab().onboarder(), sheets.back().get());
+    sheets.back()->completed = completed;
+    sheets.back()->close();
+    EXPECT_EQ(tab().enableTravexButton()->styleSheet(), completed ? main : secondary);
+    EXPECT_EQ(tab().howToEnableTravexButton->styleSheet(), completed ? secondary : main);
+  }
+  ASSERT_EQ(sheets.size(), 2u);
+
+  // The tab goes with its last sheet open: the sheet is closed and tells nobody.
+  QTest::mouseClick(tab().howToEnableTravexButton, Qt::LeftButton);
+  ASSERT_EQ(sheets.size(), 3u);
+  const int before = closes;
+  std::weak_ptr<RecordedOnboardingSheet> last = sheets.back();
+  sheets.clear();
+  delete page->PViewOutlet.data();
+  EXPECT_EQ(closes, before + 1);
+  EXPECT_TRUE(last.expired()) << "the tab let it go";
 }
 
 TEST_F(TravexTabCable, ADeviceNotificationTakesTheOverlayOffOnceTheCableIsOut) {

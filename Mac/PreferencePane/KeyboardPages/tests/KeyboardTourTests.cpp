@@ -124,5 +124,47 @@ TEST_F(KeyboardTours, TheTouchpadKeyboardPlaysItsGesturesOnTheWebLooper) {
   EXPECT_FALSE(page->player()->looping());
 }
 
+// The cross-computer tab's presentations: one opened while another is up waits in the
+// window's notice queue until that one closes; each close is told with whether the
+// presentation was gone through, and a presentation let go tells nobody.
+TEST_F(KeyboardTours, AFeaturePresentationOpenedWhileAnotherIsUpWaitsForIt) {
+  for (const char* feature : {"Travex", "TravexDisabled"}) {
+    const std::filesystem::path package = resources / "Onboarding" / feature / "onboarding";
+    std::filesystem::create_directories(package);
+    std::ofstream(package / "index.html") << "<!doctype html><html><body><h1>" << feature << "</h1></body></html>";
+  }
+  ASSERT_NE(openOn<HotspotKeyboardPage>({0x6B359}), nullptr);  // a device without a tour of its own
+  ModalNotificationQueue& queue = pane->modalQueue();
+  std::vector<std::pair<int, bool>> closes;
+  const auto told = [&](int which) { return [&closes, which](bool completed) { closes.emplace_back(which, completed); }; };
+
+  auto first = tours->openFeature(1, 0x6B359, 0, pane->mainWindow(), told(1));
+  ASSERT_NE(first, nullptr);
+  onboarder::QBOnboarder* firstPresentation = tours->current();
+  // Up once the window's shade has faded in (on the test's animation clock).
+  const auto up = [this](onboarder::QBOnboarder* presentation) {
+    driver.advanceBy(50);
+    return presentation->sheet() && !presentation->sheet()->isHidden();
+  };
+  ASSERT_TRUE(pumpUntil([&] { return up(firstPresentation); }));
+  auto second = tours->openFeature(3, 0x6B359, 0, pane->mainWindow(), told(3));
+  ASSERT_NE(second, nullptr);
+  onboarder::QBOnboarder* secondPresentation = tours->current();
+  ASSERT_NE(secondPresentation, firstPresentation);
+  ASSERT_TRUE(pumpUntil([&] { return queue.isModalNotificationPendingForClass<onboarder::QBOnboarder>(); }));
+  EXPECT_EQ(secondPresentation->parentWindow(), pane->mainWindow());
+  EXPECT_FALSE(up(secondPresentation)) << "waits";
+  EXPECT_TRUE(closes.empty());
+
+  first->close();
+  EXPECT_EQ(closes, (std::vector<std::pair<int, bool>>{{1, false}}));
+  ASSERT_TRUE(pumpUntil([&] { return up(secondPresentation); })) << "the waiting one comes up";
+  EXPECT_FALSE(queue.isModalNotificationPendingForClass<onboarder::QBOnboarder>());
+
+  second.reset();  // let go: its close is told to nobody
+  secondPresentation->close();
+  EXPECT_EQ(closes.size(), 1u);
+}
+
 }  // namespace
 }  // namespace prefpane::testing

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -168,6 +169,8 @@ void PViewController::wireChoices() {
 
 PViewController::~PViewController() {
   if (pointerAnimation_) pointerAnimation_->stop();
+  self_.reset();
+  if (onboarder_) onboarder_->close();
 }
 
 void PViewController::buildNormalView(QWidget* normal) {
@@ -342,11 +345,15 @@ void PViewController::openOnboardingFeature(std::int32_t feature) {
   const std::uint32_t extended = page_ ? page_->extendedModelId() : 0;
   QWidget* window = view_ ? view_->window() : nullptr;
   paneLog(kTag, 3, "-- opening onboarding feature %d for 0x%x", feature, model);
-  if (openOnboarding_) {
-    openOnboarding_(feature, model, extended, window);
+  const OnboardingOpener& open = openOnboarding_ ? openOnboarding_ : featureOnboardingOpener();
+  std::weak_ptr<PViewController*> self = self_;
+  auto willClose = [self](bool completed) {
+    if (auto tab = self.lock()) (*tab)->simpleSheetWillClose(completed);
+  };
+  if (std::shared_ptr<OnboardingSheet> sheet = open ? open(feature, model, extended, window, willClose) : nullptr) {
+    onboarder_ = std::move(sheet);
     return;
   }
-  if (const OnboardingOpener& open = featureOnboardingOpener(); open && open(feature, model, extended, window)) return;
   paneLog(kTag, 0, "-- no onboarding presentation of feature %d", feature);
 }
 
@@ -403,21 +410,38 @@ void PViewController::animateMousePointerForTravex() {
   animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-PView::PView(QWidget* parent) : QWidget(parent), controller_(std::make_unique<PViewController>(this)) {
-  setObjectName("PView");
-}
+PView::PView(QWidget* parent) : QWidget(parent) { setObjectName("PView"); }
 
 PView::~PView() = default;
 
+void PView::awakeFromPlacement() {
+  if (awoken_) return;
+  awoken_ = true;
+  if (!findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty()) return;
+  controller_ = std::make_unique<PViewController>(this);
+  setGeometry(x(), y(), width(), kContentHeight);
+}
+
+PViewController* PView::myViewController() {
+  awakeFromPlacement();
+  return controller_.get();
+}
+
+bool PView::event(QEvent* event) {
+  if (event->type() == QEvent::Polish) awakeFromPlacement();
+  return QWidget::event(event);
+}
+
 void PView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  if (!controller_) return;
   controller_->viewWillAppear();
   controller_->viewDidAppear();
 }
 
 void PView::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  controller_->viewDidDisappear();
+  if (controller_) controller_->viewDidDisappear();
 }
 
 }  // namespace prefpane

@@ -44,9 +44,19 @@ class PViewControllerDelegate {
   virtual void showTravexIconOnMenuBarChanged(PViewController* /*tab*/) {}
 };
 
+// An onboarding presentation the tab opened, a sheet in the window's notice queue.
+class OnboardingSheet {
+ public:
+  virtual ~OnboardingSheet() = default;
+  virtual void close() = 0;
+};
+// Tells the tab, as its sheet closes, whether the presentation was gone through to its end.
+using OnboardingSheetWillClose = std::function<void(bool completed)>;
 // Opens an onboarding presentation of a feature (1 the cross-computer presentation, 3 the
-// one telling that the feature is not available on a cable) as a sheet on the window.
-using OnboardingOpener = std::function<bool(std::int32_t feature, std::uint32_t model, std::uint32_t extended, QWidget* window)>;
+// one telling that the feature is not available on a cable) as a sheet queued on the
+// window; none when there is nothing to open.
+using OnboardingOpener = std::function<std::shared_ptr<OnboardingSheet>(
+    std::int32_t feature, std::uint32_t model, std::uint32_t extended, QWidget* window, OnboardingSheetWillClose)>;
 
 class PViewController {
  public:
@@ -90,6 +100,8 @@ class PViewController {
   void onLearnMore();
   // An onboarding sheet the tab opened closes: the button of the next step is emphasised.
   void simpleSheetWillClose(bool presentationCompleted);
+  // The onboarding sheet the tab opened last; it is closed with the tab.
+  OnboardingSheet* onboarder() const { return onboarder_.get(); }
   void animateMousePointerForTravex();
   bool pointerAnimationRunning() const;
   void setOnboardingOpener(OnboardingOpener opener) { openOnboarding_ = std::move(opener); }
@@ -135,19 +147,34 @@ class PViewController {
   QPointer<QWidget> view_;
   QPointer<QVariantAnimation> pointerAnimation_;
   OnboardingOpener openOnboarding_;
+  std::shared_ptr<OnboardingSheet> onboarder_;
+  // Dropped first when the tab goes, so that its closing sheet no longer calls it.
+  std::shared_ptr<PViewController*> self_ = std::make_shared<PViewController*>(this);
 };
 
+// The tab's place in a mouse page's layout. Once the page that built it has placed it (when
+// it is first polished or first asked for its controller), a PView with no children of its
+// own makes its PViewController, takes its content and a height of kContentHeight at the
+// same origin and width; a PView the page filled with children of its own is left as it is,
+// without a controller.
 class PView : public QWidget {
  public:
+  static constexpr int kContentHeight = 500;
+
   explicit PView(QWidget* parent = nullptr);
   ~PView() override;
-  PViewController* myViewController() const { return controller_.get(); }
+  // None for a PView that came with children of its own.
+  PViewController* myViewController();
 
  protected:
+  bool event(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
 
  private:
+  void awakeFromPlacement();
+
+  bool awoken_ = false;
   std::unique_ptr<PViewController> controller_;
 };
 
