@@ -4,6 +4,8 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "Platform/runloop/LibraryDispatch.h"
+
 namespace ipc {
 
 BusDriver::BusDriver(sdbus::IConnection& connection, runloop::RunLoop& loop,
@@ -20,7 +22,11 @@ void BusDriver::refresh() {
   if (processing_) return;  // called from a connection callback: the outer pass re-arms
   processing_ = true;
   try {
-    while (connection_.processPendingRequest()) {
+    {
+      // The callbacks it runs are served under the connection's lock.
+      runloop::LibraryDispatch dispatch;
+      while (connection_.processPendingRequest()) {
+      }
     }
     processing_ = false;
     watch();

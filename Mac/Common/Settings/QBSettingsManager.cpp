@@ -353,6 +353,7 @@ plist::Dictionary* QBSettingsManager::_get_rw_dictionary(std::uint32_t pid) {
 }
 
 void QBSettingsManager::dropSnapshots(std::uint32_t pid) {
+  ++changes_[pid];
   std::lock_guard snapshotLock(snapshotMutex_);
   auto first = snapshots_.lower_bound({pid, 0});
   auto last = snapshots_.upper_bound({pid, UINT32_MAX});
@@ -569,10 +570,10 @@ void QBSettingsManager::_merge_settingsInto_current(const plist::Dictionary& def
   mergeDefaultsInto(current, defaults, true);
 }
 
-plist::Dictionary& QBSettingsManager::_create_default_settings_by_pidUnitId(std::uint32_t pid, std::uint32_t unitId) {
+plist::Dictionary QBSettingsManager::newDeviceSettings(std::uint32_t pid, std::uint32_t unitId, bool& defaultsKnown) {
   // Without the defaults the new settings carry no merged version, so that the defaults
   // are merged in at the first read that has them.
-  const bool defaultsKnown = configuration_.deviceFactory->defaultSettingsKnown(pid, unitId);
+  defaultsKnown = configuration_.deviceFactory->defaultSettingsKnown(pid, unitId);
   plist::Dictionary settings;
   if (defaultsKnown)
     settings = _default_settings_by_pidUnitIdExistingSettings(pid, unitId, nullptr).value_or(plist::Dictionary());
@@ -584,74 +585,111 @@ plist::Dictionary& QBSettingsManager::_create_default_settings_by_pidUnitId(std:
     foldUnitIdSettingsForPidUnitID(settings, pid, unitId);
   }
   migrate_apple_settings_by_pidCurrent(pid, settings);
-  if (defaultsKnown) {
-    corv::trace(kTag, kDebug, "-- writing SW version in settings file for PID 0x%08x", pid);
-    settings.set(kDaemonKeySettingsMergedVersion, configuration_.bundleVersion);
-    storePesistentDictionary(&settings, _build_full_file_path(pid));
+  if (defaultsKnown) settings.set(kDaemonKeySettingsMergedVersion, configuration_.bundleVersion);
+  return settings;
+}
+
+bool QBSettingsManager::mergeDeviceDefaults(std::uint32_t pid, std::uint32_t unitId, const std::string& version,
+                                            plist::Dictionary& settings) {
+  if (!configuration_.deviceFactory->defaultSettingsKnown(pid, unitId)) {
+    // Merged (and marked so) once the defaults are known; until then read as they are.
+    corv::trace(kTag, kDebug, "-- defaults of 0x%08x (unit 0x%08x) are not known yet: merging later", pid, unitId);
+    return false;
   }
-  dropSnapshots(pid);
-  auto& cached = memoryDB_[cacheKey(pid)];
-  cached = std::move(settings);
-  return cached;
+  const bool unitSpecific = hasUnitIdSettings(pid);
+  corv::trace(kTag, kDebug, "-- writing SW version in settings file");
+  corv::trace(kTag, kDebug, "-- merging defaults dictionary with current dictionary");
+  plist::Dictionary defaults =
+      _default_settings_by_pidUnitIdExistingSettings(pid, unitId, &settings).value_or(plist::Dictionary());
+  settings.set(kDaemonKeySettingsMergedVersion, version);
+  if (unitSpecific) foldUnitIdSettingsForPidUnitID(defaults, pid, unitId);
+  _merge_settingsInto_current(defaults, settings);
+  if (unitSpecific) {
+    plist::Value& units = settings[kDaemonKeyUnitIdSettings];
+    if (!units.isDict()) units = plist::Dictionary();
+    plist::Value& unit = units[unitKey(unitId)];
+    if (!unit.isDict()) unit = plist::Dictionary();
+    unit.set(kDaemonKeyUnitIdSettingsMergedVersion, version);
+  }
+  for (const auto& path : configuration_.deviceFactory->changedSettingsByPid(pid, settings)) {
+    corv::trace(kTag, kDebug, "-- changed settings file, changed value for key %s", describe(path).c_str());
+    if (const auto* keyPath = path.asArray()) changeSettingsInDictionaryKeys(settings, *keyPath);
+  }
+  for (const auto& keyOrPath : configuration_.deviceFactory->removedSettingsByPid(pid)) {
+    corv::trace(kTag, kDebug, "-- cleaning up settings file, removing key %s", describe(keyOrPath).c_str());
+    removeSettingsInDictionaryKeys(settings, keyOrPath);
+  }
+  upgradeSettingsForPidInDictionary(pid, settings);
+  return true;
+}
+
+std::uint64_t QBSettingsManager::changesOf(std::uint32_t pid) const {
+  auto it = changes_.find(pid);
+  return it == changes_.end() ? 0 : it->second;
+}
+
+std::optional<QBSettingsManager::DeviceSettingsRead> QBSettingsManager::readDeviceSettings(std::uint32_t pid,
+                                                                                          std::uint32_t unitId) {
+  if (!isDeviceSupported(pid)) return std::nullopt;
+  for (int attempt = 1;; ++attempt) {
+    std::optional<plist::Dictionary> current;  // none: the entry has no settings yet
+    std::uint64_t seen = 0;
+    std::string version;
+    {
+      std::lock_guard lock(lock_);
+      const plist::Dictionary* settings = _get_ro_dictionary(pid);
+      seen = changesOf(pid);
+      if (settings && !settings->empty()) {
+        corv::trace(kTag, kVerbose, "-- we have an existing settings file.");
+        if (!needsSettingsMergeOutBundleVersionForDevicePidUnitId(*settings, &version, pid, unitId))
+          return DeviceSettingsRead{*settings, seen};
+        current = *settings;
+      } else if (settings) {
+        corv::trace(kTag, kDebug, "-- dictionary is still empty. Creating default settings.");
+      }
+    }
+    // The device classes are asked without the store's lock: they may wait on their device,
+    // and a setup pass waiting there lets the loop serve other callers of the store (on the
+    // same thread, where the lock would not keep them out).
+    bool complete = true;
+    plist::Dictionary made;
+    if (current) {
+      made = std::move(*current);
+      if (!mergeDeviceDefaults(pid, unitId, version, made)) return DeviceSettingsRead{std::move(made), seen};
+    } else {
+      made = newDeviceSettings(pid, unitId, complete);
+    }
+    std::lock_guard lock(lock_);
+    if (changesOf(pid) != seen) {
+      const plist::Dictionary* settings = _get_ro_dictionary(pid);
+      if (attempt < kSettingsMergeAttempts || !settings || settings->empty()) {
+        corv::trace(kTag, kDebug, "-- settings of 0x%08x changed while their defaults were made: reading them again",
+                    pid);
+        continue;
+      }
+      // Changed at every try: read as they are now, merged at a later read.
+      return DeviceSettingsRead{*settings, changesOf(pid)};
+    }
+    if (complete) {
+      corv::trace(kTag, kDebug, "-- writing device 0x%08x settings to disk", pid);
+      storePesistentDictionary(&made, _build_full_file_path(pid));
+    }
+    dropSnapshots(pid);
+    memoryDB_[cacheKey(pid)] = made;
+    return DeviceSettingsRead{std::move(made), changesOf(pid)};
+  }
 }
 
 std::optional<plist::Dictionary> QBSettingsManager::accessSettingsByDevicePidUnitId(std::uint32_t pid,
                                                                                     std::uint32_t unitId) {
   corv::trace(kTag, kDebug, "QBSettingsManager AccessSettingsByDevicePid: pid=0x%08x, unitId = 0x%08x begin...", pid,
               unitId);
-  if (!isDeviceSupported(pid)) return std::nullopt;
-  const bool unitSpecific = hasUnitIdSettings(pid);
-  plist::Dictionary result;
-  {
-    std::lock_guard lock(lock_);
-    plist::Dictionary* settings = _get_ro_dictionary(pid);
-    std::string version;
-    if (!settings || settings->empty()) {
-      if (settings) corv::trace(kTag, kDebug, "-- dictionary is still empty. Creating default settings.");
-      settings = &_create_default_settings_by_pidUnitId(pid, unitId);
-    } else {
-      corv::trace(kTag, kVerbose, "-- we have an existing settings file.");
-    }
-    if (!needsSettingsMergeOutBundleVersionForDevicePidUnitId(*settings, &version, pid, unitId)) {
-      result = *settings;
-    } else if (!configuration_.deviceFactory->defaultSettingsKnown(pid, unitId)) {
-      // Merged (and marked so) once the defaults are known; until then read as they are.
-      corv::trace(kTag, kDebug, "-- defaults of 0x%08x (unit 0x%08x) are not known yet: merging later", pid, unitId);
-      result = *settings;
-    } else {
-      corv::trace(kTag, kDebug, "-- writing SW version in settings file");
-      plist::Dictionary* cached = _get_rw_dictionary(pid);
-      corv::trace(kTag, kDebug, "-- merging defaults dictionary with current dictionary");
-      plist::Dictionary defaults =
-          _default_settings_by_pidUnitIdExistingSettings(pid, unitId, cached).value_or(plist::Dictionary());
-      cached->set(kDaemonKeySettingsMergedVersion, version);
-      if (unitSpecific) foldUnitIdSettingsForPidUnitID(defaults, pid, unitId);
-      _merge_settingsInto_current(defaults, *cached);
-      if (unitSpecific) {
-        plist::Value& units = (*cached)[kDaemonKeyUnitIdSettings];
-        if (!units.isDict()) units = plist::Dictionary();
-        plist::Value& unit = units[unitKey(unitId)];
-        if (!unit.isDict()) unit = plist::Dictionary();
-        unit.set(kDaemonKeyUnitIdSettingsMergedVersion, version);
-      }
-      for (const auto& path : configuration_.deviceFactory->changedSettingsByPid(pid, *cached)) {
-        corv::trace(kTag, kDebug, "-- changed settings file, changed value for key %s", describe(path).c_str());
-        if (const auto* keyPath = path.asArray()) changeSettingsInDictionaryKeys(*cached, *keyPath);
-      }
-      for (const auto& keyOrPath : configuration_.deviceFactory->removedSettingsByPid(pid)) {
-        corv::trace(kTag, kDebug, "-- cleaning up settings file, removing key %s", describe(keyOrPath).c_str());
-        removeSettingsInDictionaryKeys(*cached, keyOrPath);
-      }
-      upgradeSettingsForPidInDictionary(pid, *cached);
-      corv::trace(kTag, kDebug, "-- writing device 0x%08x settings to disk", pid);
-      storePesistentDictionary(cached, _build_full_file_path(pid));
-      result = *cached;
-    }
-  }
-  if (unitSpecific) unFoldUnitIdSettingsForPidUnitID(result, pid, unitId);
+  auto read = readDeviceSettings(pid, unitId);
+  if (!read) return std::nullopt;
+  if (hasUnitIdSettings(pid)) unFoldUnitIdSettingsForPidUnitID(read->settings, pid, unitId);
   corv::trace(kTag, kDebug, "QBSettingsManager AccessSettingsByDevicePid: pid=0x%08x, unitId = 0x%08x ...end", pid,
               unitId);
-  return result;
+  return std::move(read->settings);
 }
 
 void QBSettingsManager::defaultSettingsBecameKnown(std::uint32_t pid) {
@@ -668,15 +706,21 @@ std::shared_ptr<const plist::Dictionary> QBSettingsManager::settingsSnapshotByDe
     auto it = snapshots_.find({pid, unitId});
     if (it != snapshots_.end()) return it->second;
   }
-  // Made under the store's lock, so no write comes between the settings read here and
-  // the snapshot kept of them.
-  std::lock_guard lock(lock_);
-  auto settings = accessSettingsByDevicePidUnitId(pid, unitId);
-  if (!settings) return nullptr;
-  auto snapshot = std::make_shared<const plist::Dictionary>(std::move(*settings));
-  std::lock_guard snapshotLock(snapshotMutex_);
-  snapshots_[{pid, unitId}] = snapshot;
-  return snapshot;
+  for (int attempt = 1;; ++attempt) {
+    auto read = readDeviceSettings(pid, unitId);
+    if (!read) return nullptr;
+    if (hasUnitIdSettings(pid)) unFoldUnitIdSettingsForPidUnitID(read->settings, pid, unitId);
+    auto snapshot = std::make_shared<const plist::Dictionary>(std::move(read->settings));
+    // Kept only while no write came between the settings read and the snapshot made of them.
+    std::lock_guard lock(lock_);
+    if (changesOf(pid) != read->changes) {
+      if (attempt < kSettingsMergeAttempts) continue;
+      return snapshot;
+    }
+    std::lock_guard snapshotLock(snapshotMutex_);
+    snapshots_[{pid, unitId}] = snapshot;
+    return snapshot;
+  }
 }
 
 void QBSettingsManager::changeSettingsInDictionaryKeys(plist::Dictionary& dictionary, const plist::Array& keyPath) {
@@ -807,12 +851,23 @@ bool QBSettingsManager::updateSettingsByDevicePidUnitIdPreferences(std::uint32_t
     corv::trace(kTag, kDebug, "travex command: %s",
                 logged(describe(corv::redactSecrets(*command)), ipc::kLoggedValueLimit).c_str());
   bool result = false;
+  bool present = false;
+  {
+    std::lock_guard lock(lock_);
+    present = _get_ro_dictionary(pid) != nullptr;
+  }
+  // A device without settings gets its defaults first, made outside the store's lock.
+  if (!present) {
+    corv::trace(kTag, kError, "-- rw_dict not found for pid: 0x%08x; creating default settings", pid);
+    readDeviceSettings(pid, unitId);
+  }
   {
     std::lock_guard lock(lock_);
     plist::Dictionary* cached = _get_rw_dictionary(pid);
     if (!cached) {
-      corv::trace(kTag, kError, "-- rw_dict not found for pid: 0x%08x; creating default settings", pid);
-      cached = &_create_default_settings_by_pidUnitId(pid, unitId);
+      // Left unmarked as merged: the next read merges the defaults in.
+      dropSnapshots(pid);
+      cached = &memoryDB_[cacheKey(pid)];
     }
     const plist::Dictionary* incoming = &preferences;
     plist::Dictionary folded;

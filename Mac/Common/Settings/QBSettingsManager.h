@@ -168,7 +168,25 @@ class QBSettingsManager {
   plist::Dictionary* _get_ro_dictionary(std::uint32_t pid);
   plist::Dictionary* _get_rw_dictionary(std::uint32_t pid);
   plist::Dictionary& _create_default_global_settings();
-  plist::Dictionary& _create_default_settings_by_pidUnitId(std::uint32_t pid, std::uint32_t unitId);
+  // The settings of a device that has none, as its device class gives them; `defaultsKnown`
+  // tells whether they hold its defaults (and carry the merged version). Made without the
+  // store's lock, as is the merge below: a device class may wait on its device.
+  plist::Dictionary newDeviceSettings(std::uint32_t pid, std::uint32_t unitId, bool& defaultsKnown);
+  // Merges the device class's defaults of this version into `settings`; false (and
+  // `settings` as they were) while the class cannot give them.
+  bool mergeDeviceDefaults(std::uint32_t pid, std::uint32_t unitId, const std::string& version,
+                           plist::Dictionary& settings);
+  // A device's settings (folded, as stored), merged with its defaults where they need it,
+  // with the count of the entry's changes they are current at.
+  struct DeviceSettingsRead {
+    plist::Dictionary settings;
+    std::uint64_t changes;
+  };
+  std::optional<DeviceSettingsRead> readDeviceSettings(std::uint32_t pid, std::uint32_t unitId);
+  // Times the defaults are made again when the entry changed meanwhile.
+  static constexpr int kSettingsMergeAttempts = 3;
+  // The count of changes of the product id's entry; under lock_.
+  std::uint64_t changesOf(std::uint32_t pid) const;
   void removeStrayTemporaryFiles();
   // loadPesistentDictionary for the store's own files, which must also be the user's own
   // (not another user's, not reached through a symbolic link); one that cannot be read is
@@ -178,11 +196,13 @@ class QBSettingsManager {
 
   Configuration configuration_;
   std::recursive_mutex lock_;
-  // Every change of an entry goes through _get_rw_dictionary or a _create_default
-  // function, which drop the entry's snapshots.
+  // Every change of an entry goes through _get_rw_dictionary, _create_default_global_settings
+  // or readDeviceSettings, which drop the entry's snapshots.
   std::map<std::string, plist::Dictionary> memoryDB_;
-  // Drops the snapshots of the product id; called under lock_.
+  // Drops the snapshots of the product id and counts a change of its entry; called under
+  // lock_.
   void dropSnapshots(std::uint32_t pid);
+  std::map<std::uint32_t, std::uint64_t> changes_;
   // Snapshots by product id and unit id, as settingsSnapshotByDevicePidUnitId hands them
   // out; made under lock_, looked up under snapshotMutex_ alone.
   std::mutex snapshotMutex_;

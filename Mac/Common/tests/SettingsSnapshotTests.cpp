@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Mac/Common/tests/SettingsStoreFixture.h"
+#include "Platform/runloop/StackFiber.h"
 
 namespace {
 
@@ -85,6 +86,62 @@ TEST_F(SettingsSnapshotTest, ReadersDuringWritesSeeWholeStates) {
   for (auto& reader : readers) reader.join();
   EXPECT_EQ(torn, 0);
   EXPECT_EQ(store().settingsSnapshotByDevicePidUnitId(0x4082, 0)->getInteger("pointerSpeed"), 200);
+}
+
+// A device class that waits on its device while it gives the defaults: on a device's setup
+// pass the wait suspends the pass's fiber, and the loop serves the settings window's calls
+// on the same thread meanwhile. The window's write is kept, and the pass reads it.
+class SettingsReadOnASetupPassTest : public SettingsSnapshotTest {
+ protected:
+  void SetUp() override {
+    SettingsSnapshotTest::SetUp();
+    classes_->whileGivingDefaults = [this] {
+      runloop::StackFiber* pass = runloop::StackFiber::current();
+      if (pass && !waited_) {
+        waited_ = true;
+        pass->suspend();
+      }
+    };
+  }
+
+  // The pass's snapshot, with the window's write of pointerSpeed 9 made while the pass waited.
+  std::shared_ptr<const plist::Dictionary> snapshotWithAWriteWhileThePassWaits() {
+    std::shared_ptr<const plist::Dictionary> read;
+    runloop::StackFiber pass([&] { read = store().settingsSnapshotByDevicePidUnitId(0x4082, 0); });
+    const bool endedAtOnce = pass.resume();
+    EXPECT_FALSE(endedAtOnce) << "the device class was not asked for its defaults";
+    EXPECT_TRUE(store().updateSettingsByDevicePidUnitIdPreferences(0x4082, 0, *Value::dict({{"pointerSpeed", 9}}).asDict()));
+    for (int resumes = 0; !pass.resume() && resumes < 10; ++resumes) {
+    }
+    EXPECT_TRUE(pass.finished());
+    return read;
+  }
+  bool waited_ = false;
+};
+
+TEST_F(SettingsReadOnASetupPassTest, ANewDevicesDefaultsKeepTheWriteMadeWhileTheyWereGiven) {
+  auto read = snapshotWithAWriteWhileThePassWaits();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->getInteger("pointerSpeed"), 9);
+  EXPECT_TRUE(read->getBool("smartShift"));
+  EXPECT_EQ(store().accessSettingsByDevicePidUnitId(0x4082, 0)->getInteger("pointerSpeed"), 9);
+  EXPECT_EQ(readFile(0x4082).getInteger("pointerSpeed"), 9);
+}
+
+TEST_F(SettingsReadOnASetupPassTest, AMergeAfterAnUpdateKeepsTheWriteMadeWhileTheDefaultsWereGiven) {
+  ASSERT_TRUE(store("1.0").accessSettingsByDevicePidUnitId(0x4082, 0));
+  restart("2.0");
+  classes_->defaults[0x4082].set("hiResScroll", true);  // new in this version
+  auto read = snapshotWithAWriteWhileThePassWaits();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->getInteger("pointerSpeed"), 9);
+  EXPECT_TRUE(read->getBool("hiResScroll"));
+  const plist::Dictionary file = readFile(0x4082);
+  EXPECT_EQ(file.getInteger("pointerSpeed"), 9);
+  EXPECT_TRUE(file.getBool("hiResScroll"));
+  // Merged once: a later read has nothing to merge and asks the device class no more.
+  classes_->whileGivingDefaults = [] { ADD_FAILURE() << "merged again"; };
+  EXPECT_EQ(store().accessSettingsByDevicePidUnitId(0x4082, 0)->getInteger("pointerSpeed"), 9);
 }
 
 }  // namespace

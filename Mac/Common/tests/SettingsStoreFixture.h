@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -32,10 +33,13 @@ class ScriptedDeviceClasses : public QBDeviceFactoryAccess {
   // Product ids whose defaults cannot be given yet (their device is not there).
   std::set<std::uint32_t> unknownDefaults;
   int changedCalls = 0;
+  // Run each time the defaults are given, as a device class that waits on its device there.
+  std::function<void()> whileGivingDefaults;
 
   bool isSupportedPid(std::uint32_t pid) const override { return pid != unsupportedPid; }
   std::optional<plist::Dictionary> defaultSettingsByPid(std::uint32_t pid, std::uint32_t,
                                                         const plist::Dictionary*) override {
+    if (whileGivingDefaults) whileGivingDefaults();
     auto it = defaults.find(pid);
     if (it == defaults.end()) return std::nullopt;
     return it->second;

@@ -13,6 +13,7 @@
 #include "CrossPlatform/vurov/Source/RetryDelayPercent.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Platform/runloop/LibraryDispatch.h"
 #include "Platform/runloop/RunLoop.h"
 #include "Platform/runloop/StackFiber.h"
 
@@ -213,8 +214,10 @@ class DeviceSetupPasses::Queue : public std::enable_shared_from_this<Queue> {
     if (running_ || waiting_.empty()) return;
     // Inside another pass (of another device): that pass's stack is not where this one
     // starts, as it would then be resumed from the loop on a stack that began inside
-    // another's; it starts from the loop.
-    if (tl_running_pass && runloop::RunLoop::main()) {
+    // another's; it starts from the loop. So it does when asked for inside the bus
+    // library's dispatch of a message (a method call, a signal), which holds the
+    // connection's lock: the pass's own bus calls would run under it.
+    if ((tl_running_pass || runloop::LibraryDispatch::inside()) && runloop::RunLoop::main()) {
       if (startPosted_) return;
       startPosted_ = true;
       std::weak_ptr<Queue> weak = weak_from_this();

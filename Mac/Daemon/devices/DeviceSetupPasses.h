@@ -54,7 +54,8 @@ class DeviceSetupPasses {
   DeviceSetupPasses& operator=(const DeviceSetupPasses&) = delete;
 
   // Main loop. Starts the pass now (it runs until its first wait) when none runs, else
-  // queues it behind the running one.
+  // queues it behind the running one. Asked for inside another pass or inside a library's
+  // dispatch of its callbacks (runloop::LibraryDispatch), it starts from the loop.
   void requestConnectionPass(bool settingsRetained, ConnectionPass pass);
   // `subject` (optional) names what the pass is about, for cancelPassesFor.
   void requestPass(Pass pass, const void* subject = nullptr);

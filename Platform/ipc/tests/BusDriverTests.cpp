@@ -5,6 +5,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "Platform/ipc/tests/BusTestSupport.h"
+#include "Platform/runloop/LibraryDispatch.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace ipc::testing {
@@ -29,6 +30,27 @@ TEST_F(BusTest, DriverDeliversAsyncRepliesOnAManualLoop) {
   manual.run();
   EXPECT_EQ(busId.size(), 32u);
   EXPECT_TRUE(failure.empty());
+}
+
+// The connection's callbacks run inside the bus library's dispatch, marked so for work that
+// must not start under the library's locks; the mark ends with the dispatch.
+TEST_F(BusTest, DriverMarksTheCallbacksItRunsAsInsideTheLibrarysDispatch) {
+  runloop::ManualRunLoop manual;
+  auto connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
+  BusDriver driver(*connection, manual, nullptr);
+  auto proxy = sdbus::createProxy(*connection, kBusName, "/org/freedesktop/DBus");
+  bool answered = false, insideAtTheAnswer = false;
+  proxy->callMethodAsync("GetId").onInterface(kBusName).uponReplyInvoke([&](const sdbus::Error*, const std::string&) {
+    answered = true;
+    insideAtTheAnswer = runloop::LibraryDispatch::inside();
+    manual.stop();
+  });
+  EXPECT_FALSE(runloop::LibraryDispatch::inside());
+  driver.refresh();
+  manual.run();
+  ASSERT_TRUE(answered);
+  EXPECT_TRUE(insideAtTheAnswer);
+  EXPECT_FALSE(runloop::LibraryDispatch::inside());
 }
 
 TEST_F(BusTest, DriverArmsTheReplyTimeout) {

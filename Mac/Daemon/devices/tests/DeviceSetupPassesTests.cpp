@@ -16,6 +16,7 @@
 #include "CrossPlatform/vurov/Source/Future.h"
 #include "CrossPlatform/vurov/Source/GetAndCatch.h"
 #include "CrossPlatform/vurov/Source/VurovException.h"
+#include "Platform/runloop/LibraryDispatch.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {
@@ -176,6 +177,25 @@ TEST_F(DeviceSetupPassesTest, APassAskedForInsideAnotherDevicesPassStartsFromThe
   EXPECT_EQ(log, (std::vector<std::string>{"outer goes on", "inner starts", "outer 1", "inner 2"}));
   EXPECT_FALSE(passes.pending());
   EXPECT_FALSE(other.pending());
+}
+
+// A pass asked for inside the bus library's dispatch of a message (a method call of the
+// settings window) starts from the loop after the dispatch, not under the library's locks.
+TEST_F(DeviceSetupPassesTest, APassAskedForInsideALibrarysDispatchStartsFromTheLoop) {
+  {
+    runloop::LibraryDispatch dispatch;
+    passes.requestPass([&] {
+      log.push_back(runloop::LibraryDispatch::inside() ? "starts inside the dispatch" : "starts after the dispatch");
+      step("pass");
+    });
+    log.push_back("call answered");
+    EXPECT_TRUE(passes.pending());
+  }
+  loop.runUntilIdle();
+  answer(1);
+  loop.runUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"call answered", "starts after the dispatch", "pass 1"}));
+  EXPECT_FALSE(passes.pending());
 }
 
 TEST_F(DeviceSetupPassesTest, AConnectionThatLostTheSettingsStaysOwedUntilAConnectionPassEnded) {
