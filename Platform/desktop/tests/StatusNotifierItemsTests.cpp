@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/desktop/StatusNotifierItems.h"
@@ -65,6 +68,14 @@ class StatusNotifierItemsTest : public ::testing::Test {
   // What the agent's loop has done by now (a round trip through it).
   void settle() {
     agentSide->onLoop([] {});
+  }
+  // Turns of the agent's loop until `done` holds there (or a generous bound has passed).
+  void settleUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (bool held = false; !held && std::chrono::steady_clock::now() < deadline;) {
+      agentSide->onLoop([&] { held = done(); });
+      if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
   std::unique_ptr<ipc::testing::PrivateBus> bus;
@@ -157,7 +168,7 @@ TEST_F(StatusNotifierItemsTest, AnItemWithAMenuIsRegisteredAndItsMenuReadAndUsed
   click(id, 3);
   click(id, 5);
   click(id, 2);
-  settle();
+  settleUntil([&] { return activated.size() >= 2; });
   EXPECT_EQ(activated, (std::vector<int>{5, 2}));
 
   // An unknown entry is an error the panel sees.
