@@ -667,8 +667,12 @@ std::optional<QBSettingsManager::DeviceSettingsRead> QBSettingsManager::readDevi
                     pid);
         continue;
       }
-      // Changed at every try: read as they are now, merged at a later read.
-      return DeviceSettingsRead{*settings, changesOf(pid)};
+      // Changed at every try: read as they are now, with what the merge gave where they
+      // have nothing (a reader never sees a setting without its default), merged for good
+      // at a later read.
+      plist::Dictionary now = *settings;
+      mergeDefaultsInto(now, made, false);
+      return DeviceSettingsRead{std::move(now), changesOf(pid)};
     }
     if (complete) {
       corv::trace(kTag, kDebug, "-- writing device 0x%08x settings to disk", pid);
