@@ -2,17 +2,12 @@
 
 #include <X11/Xlib.h>
 
-#include <cstdio>
 #include <mutex>
+
+#include "Platform/log/PlatformLog.h"
 
 namespace desktop {
 namespace {
-
-std::mutex gLogMutex;
-std::function<void(std::string_view)>& lostLog() {
-  static std::function<void(std::string_view)> log;
-  return log;
-}
 
 // Xlib's default handler ends the process before a connection's own exit handler runs;
 // this one returns, and the connection's handler takes over.
@@ -34,25 +29,11 @@ X11Display::X11Display(::Display* display, std::string user) : display_(display)
 
 X11Display::~X11Display() { XCloseDisplay(display_); }
 
-void X11Display::setLostLog(std::function<void(std::string_view)> log) {
-  std::lock_guard lock(gLogMutex);
-  lostLog() = std::move(log);
-}
-
 void X11Display::onLost(::Display* display, void* self) {
   auto* connection = static_cast<X11Display*>(self);
   if (connection->lost_.exchange(true)) return;
-  const std::string line = "The X server of " + std::string(DisplayString(display)) + " went away: " +
-                           connection->user_ + " stops using it";
-  std::function<void(std::string_view)> log;
-  {
-    std::lock_guard lock(gLogMutex);
-    log = lostLog();
-  }
-  if (log)
-    log(line);
-  else
-    std::fprintf(stderr, "%s\n", line.c_str());
+  platform_log::write(platform_log::Level::Warning, "x11", "The X server of %s went away: %s stops using it",
+                      DisplayString(display), connection->user_.c_str());
 }
 
 }  // namespace desktop

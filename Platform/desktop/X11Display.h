@@ -1,13 +1,12 @@
 #pragma once
 // A connection to an X server, as every user of X in the agent opens it. When the server
 // goes away, Xlib's default is to end the process; a connection opened here ends only
-// its own user: every later call on it fails, lost() turns true, and one line says so.
+// its own user: every later call on it fails, lost() turns true, and one line of the
+// platform log says so.
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
-#include <string_view>
 
 typedef struct _XDisplay Display;
 
@@ -25,9 +24,6 @@ class X11Display {
   ::Display* get() const { return display_; }
   // True once the server has gone away.
   bool lost() const { return lost_.load(); }
-
-  // Where the line about a lost server goes (by default standard error).
-  static void setLostLog(std::function<void(std::string_view line)> log);
 
  private:
   X11Display(::Display* display, std::string user);

@@ -10,6 +10,7 @@
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Platform/desktop/IdleTime.h"
 #include "Platform/desktop/X11Display.h"
+#include "Platform/log/PlatformLog.h"
 
 namespace desktop {
 namespace {
@@ -29,7 +30,7 @@ TEST(IdleTime, ALostServerRaisesTheNamedErrorAndTheProcessGoesOn) {
   corv::testing::PrivateXServer server;
   ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
   std::vector<std::string> lines;
-  X11Display::setLostLog([&](std::string_view line) { lines.emplace_back(line); });
+  platform_log::setSink([&](platform_log::Level, std::string_view, std::string_view line) { lines.emplace_back(line); });
   IdleTime idle(server.name());
   server.kill();
   for (int i = 0; i < 2; ++i) {
@@ -40,7 +41,7 @@ TEST(IdleTime, ALostServerRaisesTheNamedErrorAndTheProcessGoesOn) {
       EXPECT_EQ(e.name(), "IdleTimeSystemTimeError");
     }
   }
-  X11Display::setLostLog({});
+  platform_log::setSink({});
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("the idle time"), std::string::npos) << lines[0];
 }

@@ -24,6 +24,7 @@
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/desktop/X11Display.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Platform/log/PlatformLog.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST_F(MainLoopTest, ALostServerEndsOnlyTheMonitor) {
   corv::testing::PrivateXServer server;
   if (server.name().empty()) GTEST_SKIP() << "Xvfb could not start a private X server here";
   std::vector<std::string> lines;
-  desktop::X11Display::setLostLog([&](std::string_view line) { lines.emplace_back(line); });
+  platform_log::setSink([&](platform_log::Level, std::string_view, std::string_view line) { lines.emplace_back(line); });
   int changes = 0;
   QBX11ModifierMonitor monitor([&] { ++changes; }, server.name());
   ASSERT_TRUE(monitor.connected());
@@ -186,7 +187,7 @@ TEST_F(MainLoopTest, ALostServerEndsOnlyTheMonitor) {
   loop.runUntilIdle();
   EXPECT_EQ(loop.activeFdSources(), 0u);
   EXPECT_EQ(changes, 0);
-  desktop::X11Display::setLostLog({});
+  platform_log::setSink({});
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("the modifier monitor"), std::string::npos) << lines[0];
 }

@@ -265,5 +265,32 @@ TEST_F(TravexTwoAgentsTest, WhatIsCopiedOnAIsPastedOnBAfterThePointerMovesThere)
   EXPECT_TRUE(pastedPicture->bytes == picture);
 }
 
+// A's display server ends (as at a crash) while the feature is on and the mouse is on A:
+// each of A's agent's own users of that display stops with one line of its log, and the
+// agent goes on: it serves its bus and the mouse still moves between the computers. Its
+// windows are drawn off screen here, for Qt's X11 platform ends any program whose display
+// is gone.
+class TravexTwoAgentsWindowsOffScreenTest : public TravexTwoAgentsTest {
+ protected:
+  void SetUp() override { start({"QT_QPA_PLATFORM=offscreen"}); }
+};
+
+TEST_F(TravexTwoAgentsWindowsOffScreenTest, ADisplayGoneEndsOnlyItsUsersAndTheAgentGoesOn) {
+  ASSERT_NO_FATAL_FAILURE(meetTheMouseAndDiscover());
+  ASSERT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)) == both; })) << a->log() << b->log();
+  a->store(unitId, withBridge(a->settings(unitId), idOfA, idOfB));
+  ASSERT_TRUE(eventually([&] { return a->log().find("-- adding a switch zone (edge: right)") != std::string::npos; }))
+      << a->log();
+
+  const std::string gone = "] The X server of " + a->display.name() + " went away: the mouse monitor stops using it";
+  a->display.kill();
+  ASSERT_TRUE(eventually([&] { return a->log().find(gone) != std::string::npos; })) << a->log();
+  EXPECT_EQ(a->log().find(gone), a->log().rfind(gone)) << a->log();
+  EXPECT_EQ(configuredHosts(a->settings(unitId)), both) << a->log();
+  EXPECT_TRUE(sendMouseTo(1)) << a->log() << b->log();
+  EXPECT_TRUE(sendMouseTo(0)) << a->log() << b->log();
+  EXPECT_EQ(configuredHosts(a->settings(unitId)), both) << a->log();
+}
+
 }  // namespace
 }  // namespace agent::testing

@@ -80,10 +80,12 @@ class Computer {
                                   "DBUS_SESSION_BUS_ADDRESS=" + buses.session.address(),
                                   "DBUS_SYSTEM_BUS_ADDRESS=" + buses.system.address(), "XDG_SESSION_ID=c1",
                                   "CORV_LOG_LEVEL=3", "CORV_SIM_HID_DIR=" + folder().string(),
-                                  "CORV_INJECT_LOG=" + (home / "inject.jsonl").string(), "XKB_DEFAULT_LAYOUT=us",
+                                  "CORV_INJECT_LOG=" + (home / "inject.jsonl").string(), "XKB_DEFAULT_LAYOUT=us"};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.insert(argv.end(), {
                                   // Both outputs go to its log; nothing the agent prints can fill a pipe.
                                   "/bin/sh", "-c", "exec \"$0\" >>\"$1\" 2>&1", CORV_AGENT_BINARY,
-                                  logFile().string()};
+                                  logFile().string()});
     agent_ = rig.Start(member, argv);
   }
   bool started() const { return agent_ != nullptr; }
@@ -121,6 +123,8 @@ class Computer {
   AgentBuses buses;
   corv::testing::PrivateXServer display;
   std::unique_ptr<NotificationLog> notes;
+  // More of the agent's environment ("NAME=value"), set before start().
+  std::vector<std::string> environment;
 
  private:
   std::string name_;
@@ -144,7 +148,8 @@ inline std::set<std::string> configuredHosts(const plist::Dictionary& settings) 
 class TwoComputers {
  public:
   // Skips the test where the machine cannot give the namespaces, dbusmock or Xvfb.
-  void start() {
+  // `environmentOfA`: more of A's agent's environment.
+  void start(std::vector<std::string> environmentOfA = {}) {
     if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     std::string whyNot;
     rig = corv::testing::NamespaceRig::Create(2, whyNot);
@@ -161,6 +166,7 @@ class TwoComputers {
         a->folder(), std::vector<std::string>{"--model", "0:0x2B028:Sim Travel Mouse", "--hosts", "0", "--host-dir",
                                               b->folder().string()});
     ASSERT_TRUE(receiver->ready());
+    a->environment = std::move(environmentOfA);
     a->start(*rig, 1);
     b->start(*rig, 2);
     ASSERT_TRUE(a->started() && b->started());

@@ -17,6 +17,7 @@
 #include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/pointer/X11Screens.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Platform/log/PlatformLog.h"
 
 namespace corvane {
 namespace {
@@ -91,7 +92,7 @@ TEST_F(X11Desktop, TwoMonitorsThePrimaryOneMain) {
 TEST_F(X11Desktop, ALostServerEndsOnlyTheConnectionsUsers) {
   std::mutex mutex;
   std::vector<std::string> lines;
-  desktop::X11Display::setLostLog([&](std::string_view line) {
+  platform_log::setSink([&](platform_log::Level, std::string_view, std::string_view line) {
     std::lock_guard lock(mutex);
     lines.emplace_back(line);
   });
@@ -115,7 +116,7 @@ TEST_F(X11Desktop, ALostServerEndsOnlyTheConnectionsUsers) {
   loop.runUntilIdle();
   EXPECT_EQ(loop.activeFdSources(), 0u);
   EXPECT_EQ(switches, 0);
-  desktop::X11Display::setLostLog({});
+  platform_log::setSink({});
   ASSERT_EQ(lines.size(), 2u);
   for (const char* user : {"the screen reader", "the foreground source"}) {
     int found = 0;
