@@ -3,21 +3,23 @@
 #include <QMouseEvent>
 
 
-#include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/PreferencePane/AppSS/AppCellHoverRegistry.h"
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/PaneLog.h"
 
 using prefpane::paneLog;
+using prefpane::windowPictureNamed;
 using namespace prefpane::appcells;
 
 namespace {
 
 constexpr const char* kTag = "Untagged";
 
+// The play button's pictures are the window's own, drawn at build time with its others.
 void setButtonImage(QAbstractButton* button, const char* name) {
   if (!button) return;
-  if (auto image = corv::ui::imageNamed(name)) button->setIcon(*image);
+  if (auto image = windowPictureNamed(name, button->devicePixelRatioF() > 1.0)) button->setIcon(*image);
 }
 
 }  // namespace

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QPushButton>
 #include <QTest>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "Mac/PreferencePane/AppSS/QBUIAppSSTableCellView.h"
 #include "Mac/PreferencePane/AppSS/QBUIBadge.h"
 #include "Mac/PreferencePane/AppSS/QBUISeparatorRowTableCellView.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
 namespace prefpane {
 namespace {
@@ -201,6 +205,44 @@ TEST_F(AppCellTest, AClickSelectsAProfileRowButNotABasicRow) {
   QTest::mouseClick(profile, Qt::LeftButton, {}, QPoint(100, 20));
   EXPECT_EQ(table.selectedRow(), 0);
   EXPECT_EQ(changes, 1);
+}
+
+// The colours of the fully opaque pixels of a button's picture (its blended edges left out);
+// none without a picture.
+std::set<QRgb> opaqueColours(const QAbstractButton& button) {
+  const QImage image = button.icon().pixmap(QSize(22, 22)).toImage().convertToFormat(QImage::Format_ARGB32);
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) == 255) colours.insert(image.pixel(x, y));
+  return colours;
+}
+
+TEST_F(AppCellTest, PlayButtonIsWhiteAtRestAndCyanUnderThePointerFromTheWindowsPictures) {
+  const testing::BuildWindowTexts resources;
+  auto* cell = new QBUIAppBasicCellView(QRect(0, 0, 300, 48), &table, "tour-app");
+  auto* play = new QPushButton(cell);
+  cell->setButton(play);
+  table.setCellWidget(0, 0, cell);
+  const std::set<QRgb> whiteOnly{white().rgb()}, cyanOnly{cyan().rgb()};
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(cell, &leave);
+  EXPECT_EQ(play->icon().availableSizes(), QList<QSize>{QSize(22, 22)});
+  EXPECT_EQ(opaqueColours(*play), whiteOnly);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(cell, &enter);
+  EXPECT_EQ(opaqueColours(*play), cyanOnly);
+  QApplication::sendEvent(cell, &leave);
+  EXPECT_EQ(opaqueColours(*play), whiteOnly);
+
+  // Both are drawn for dense screens too.
+  for (const char* name : {"play-white", "play-ciano"}) {
+    const auto dense = windowPictureNamed(name, true);
+    ASSERT_TRUE(dense) << name;
+    EXPECT_EQ(dense->size(), QSize(44, 44)) << name;
+    EXPECT_EQ(dense->devicePixelRatio(), 2.0) << name;
+  }
 }
 
 class RecordingTicks : public QBUIAppCheckBoxCellViewDelegate {

@@ -173,7 +173,7 @@ BrivelImage outcomeMark(const char* name, bool succeeded) {
           }};
 }
 
-// A play button's triangle in a ring, 22 x 22 points.
+// A play button's triangle in a ring, 22 x 22 points: white at rest, cyan under the pointer.
 BrivelImage playButton(const char* name, QColor colour) {
   return {name, QSize(22, 22), [colour](QPainter& p) {
             QPainterPath mark;
@@ -225,6 +225,7 @@ const std::vector<BrivelImage>& brivelImages() {
       outcomeMark("GreenCheckMark", true),
       outcomeMark("RedCross", false),
       playButton("play-white", kWhite),
+      playButton("play-ciano", kCyan),
   };
   return images;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The settings window's own pictures: the battery and connection icons of the device
 // header, the device-change button's chevrons, the receivers' logos, the gesture editors'
-// directions, and the tours' stand-in for an application icon, installation marks and play
-// button. Each is drawn in points, so one drawing gives the 1x and the 2x picture.
+// directions, and the tours' stand-in for an application icon, installation marks and the
+// application rows' play button, plain and hovered. Each is drawn in points, so one drawing
+// gives the 1x and the 2x picture.
 
 #include <QPainter>
 #include <QSize>
