@@ -1,31 +1,25 @@
 #include "Platform/driverclient/Log.h"
 
-#include <cstdio>
-#include <mutex>
-#include <string>
+#include <utility>
+
+#include "Platform/log/LogChannel.h"
 
 namespace driverclient {
 
 namespace {
-std::mutex sinkMutex;
-LogSink& sink() {
-  static LogSink s;
-  return s;
+platform_log::LogChannel& channel() {
+  static platform_log::LogChannel c;
+  return c;
 }
 }  // namespace
 
 void setLogSink(LogSink s) {
-  std::lock_guard lock(sinkMutex);
-  sink() = std::move(s);
+  if (!s) return channel().setSink(nullptr);
+  channel().setSink(
+      [s = std::move(s)](platform_log::Level, std::string_view, std::string_view message) { s(message); });
 }
 
-void log(std::string_view message) {
-  std::lock_guard lock(sinkMutex);
-  if (sink()) {
-    sink()(message);
-  } else {
-    std::fprintf(stderr, "driverclient: %.*s\n", static_cast<int>(message.size()), message.data());
-  }
-}
+// Its lines are all worth seeing: each is written as a warning.
+void log(std::string_view message) { channel().write(platform_log::Level::Warning, "driverclient", message); }
 
 }  // namespace driverclient

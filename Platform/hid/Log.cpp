@@ -1,33 +1,22 @@
 #include "Platform/hid/Log.h"
 
-#include <cstdio>
-#include <mutex>
+#include <utility>
+
+#include "Platform/log/LogChannel.h"
 
 namespace hid {
 namespace {
-std::mutex gMutex;
-LogSink& sink() {
-  static LogSink s;
-  return s;
+platform_log::LogChannel& channel() {
+  static platform_log::LogChannel c;
+  return c;
 }
 }  // namespace
 
 void setLogSink(LogSink s) {
-  std::lock_guard lock(gMutex);
-  sink() = std::move(s);
+  if (!s) return channel().setSink(nullptr);
+  channel().setSink([s = std::move(s)](LogLevel level, std::string_view, std::string_view message) { s(level, message); });
 }
 
-void log(LogLevel level, std::string_view message) {
-  LogSink copy;
-  {
-    std::lock_guard lock(gMutex);
-    copy = sink();
-  }
-  if (copy) {
-    copy(level, message);
-  } else if (level <= LogLevel::Warning) {
-    std::fprintf(stderr, "hid: %.*s\n", static_cast<int>(message.size()), message.data());
-  }
-}
+void log(LogLevel level, std::string_view message) { channel().write(level, "hid", message); }
 
 }  // namespace hid

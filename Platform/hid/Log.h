@@ -5,9 +5,11 @@
 #include <functional>
 #include <string_view>
 
+#include "Platform/log/LogLevel.h"
+
 namespace hid {
 
-enum class LogLevel { Error = 0, Warning = 1, Info = 2, Debug = 3 };
+using LogLevel = platform_log::Level;
 
 using LogSink = std::function<void(LogLevel, std::string_view message)>;
 

@@ -6,9 +6,11 @@
 #include <functional>
 #include <string_view>
 
+#include "Platform/log/LogLevel.h"
+
 namespace input {
 
-enum class LogLevel { Error = 0, Warning = 1, Info = 2, Debug = 3, Trace = 4 };
+using LogLevel = platform_log::Level;
 
 using LogSink = std::function<void(LogLevel, std::string_view tag, std::string_view message)>;
 

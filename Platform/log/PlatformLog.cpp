@@ -2,30 +2,21 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
 #include <string>
+#include <utility>
 
 namespace platform_log {
 namespace {
-std::mutex gMutex;
-Sink& sink() {
-  static Sink s;
-  return s;
+LogChannel& channel() {
+  static LogChannel c;
+  return c;
 }
 }  // namespace
 
-void setSink(Sink s) {
-  std::lock_guard lock(gMutex);
-  sink() = std::move(s);
-}
+void setSink(Sink s) { channel().setSink(std::move(s)); }
 
 void write(Level level, const char* tag, const char* format, ...) {
-  Sink copy;
-  {
-    std::lock_guard lock(gMutex);
-    copy = sink();
-  }
-  if (!copy && level > Level::Warning) return;
+  if (!channel().takes(level)) return;
   va_list args;
   va_start(args, format);
   va_list again;
@@ -35,10 +26,7 @@ void write(Level level, const char* tag, const char* format, ...) {
   std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
   if (length > 0) std::vsnprintf(message.data(), message.size() + 1, format, again);
   va_end(again);
-  if (copy)
-    copy(level, tag, message);
-  else
-    std::fprintf(stderr, "%s: %s\n", tag, message.c_str());
+  channel().write(level, tag, message);
 }
 
 }  // namespace platform_log

@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdlib>
 #include <filesystem>
@@ -95,12 +95,3 @@ void BM_WildcardOverALongName(benchmark::State& state) {
 BENCHMARK(BM_WildcardOverALongName)->RangeMultiplier(4)->Range(256, 65536)->Complexity();
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

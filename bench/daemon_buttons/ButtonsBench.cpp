@@ -30,18 +30,14 @@
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/runloop/SerialQueue.h"
+#include "bench/support/QueueHopFloor.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kControl = 0x50;  // the first control of copySettings()
 
-void percentiles(benchmark::State& state, std::vector<double>& nanoseconds) {
-  if (nanoseconds.empty()) return;
-  std::sort(nanoseconds.begin(), nanoseconds.end());
-  state.counters["p50_us"] = nanoseconds[nanoseconds.size() / 2] / 1000.0;
-  state.counters["p99_us"] = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
-}
+using corv::bench::percentiles;
 
 // Runs tasks the way the device object does (stateless ones at once).
 class RunningHost : public RecordingSpecialKeysHost {
@@ -75,19 +71,7 @@ void quietTraces() {
   corv::setTraceSink([](std::string_view, int, std::string_view) {});
 }
 
-void PressToRecordedEventFloor(benchmark::State& state) {
-  runloop::SerialQueue main("bench-main");
-  runloop::SerialQueue output("bench-output");
-  std::vector<double> samples;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    std::promise<void> done;
-    main.loop().perform([&] { output.loop().perform([&] { done.set_value(); }); });
-    done.get_future().wait();
-    samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
-  }
-  percentiles(state, samples);
-}
+void PressToRecordedEventFloor(benchmark::State& state) { corv::bench::timeMainToOutputQueueHops(state); }
 BENCHMARK(PressToRecordedEventFloor)->UseRealTime();
 
 void PressToRecordedEvent(benchmark::State& state) {

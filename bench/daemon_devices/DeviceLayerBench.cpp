@@ -23,17 +23,13 @@
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/runloop/SerialQueue.h"
 #include "SimulatedAgent.h"
+#include "bench/support/LatencyPercentiles.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void percentiles(benchmark::State& state, std::vector<double>& nanoseconds) {
-  if (nanoseconds.empty()) return;
-  std::sort(nanoseconds.begin(), nanoseconds.end());
-  state.counters["p50_us"] = nanoseconds[nanoseconds.size() / 2] / 1000.0;
-  state.counters["p99_us"] = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
-}
+using corv::bench::percentiles;
 
 // ---- executor hop ------------------------------------------------------------------------
 

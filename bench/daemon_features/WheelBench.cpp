@@ -61,12 +61,7 @@ struct SteppingClocks {
   }
 };
 
-void percentiles(benchmark::State& state, std::vector<double>& nanoseconds) {
-  if (nanoseconds.empty()) return;
-  std::sort(nanoseconds.begin(), nanoseconds.end());
-  state.counters["p50_us"] = nanoseconds[nanoseconds.size() / 2] / 1000.0;
-  state.counters["p99_us"] = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
-}
+using corv::bench::percentiles;
 
 void postMouseWheel(benchmark::State& state, bool withFilters) {
   SteppingClocks clocks;

@@ -24,36 +24,20 @@
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/runloop/SerialQueue.h"
+#include "bench/support/QueueHopFloor.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace gesturetest;
 
-void percentiles(benchmark::State& state, std::vector<double>& nanoseconds) {
-  if (nanoseconds.empty()) return;
-  std::sort(nanoseconds.begin(), nanoseconds.end());
-  state.counters["p50_us"] = nanoseconds[nanoseconds.size() / 2] / 1000.0;
-  state.counters["p99_us"] = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
-}
+using corv::bench::percentiles;
 
 void quiet() {
   input::setLogSink([](input::LogLevel, std::string_view, std::string_view) {});
 }
 
-void GestureReportToInjectedEventFloor(benchmark::State& state) {
-  runloop::SerialQueue main("bench-main");
-  runloop::SerialQueue output("bench-output");
-  std::vector<double> samples;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    std::promise<void> done;
-    main.loop().perform([&] { output.loop().perform([&] { done.set_value(); }); });
-    done.get_future().wait();
-    samples.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
-  }
-  percentiles(state, samples);
-}
+void GestureReportToInjectedEventFloor(benchmark::State& state) { corv::bench::timeMainToOutputQueueHops(state); }
 BENCHMARK(GestureReportToInjectedEventFloor)->UseRealTime();
 
 void GestureReportToInjectedEvent(benchmark::State& state) {

@@ -3,10 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
-#include <cstdlib>
-
 #include "Mac/PreferencePane/KeyboardPages/DialKeyboardPage.h"
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageClass.h"
 #include "Platform/plist/File.h"
@@ -44,12 +40,3 @@ void DialKeyboardPageFilled(benchmark::State& state) {
 BENCHMARK(DialKeyboardPageFilled)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

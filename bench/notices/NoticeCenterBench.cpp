@@ -11,7 +11,6 @@
 #include <QPropertyAnimation>
 #include <QWidget>
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -142,12 +141,3 @@ BENCHMARK(ThousandPostsOfOneKind)->UseManualTime()->Unit(benchmark::kMillisecond
 
 }  // namespace
 }  // namespace agent
-
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

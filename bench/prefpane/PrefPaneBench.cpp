@@ -5,10 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 #include "Mac/Common/tests/TempDir.h"
@@ -105,12 +102,3 @@ void PageWriteOf50KB(benchmark::State& state) {
 BENCHMARK(PageWriteOf50KB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -14,6 +14,7 @@
 #include "CrossPlatform/GestureLibrary/GestureEngineImpl.h"
 #include "CrossPlatform/GestureLibrary/RecognizerClasses.h"
 #include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
+#include "bench/recognizers/ProductEnginePerReport.h"
 #include "bench/recognizers/RecognizerBenchEngine.h"
 
 namespace {
@@ -90,36 +91,7 @@ void BM_PanScrollProcessFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PanScrollProcessFrame);
 
-void BM_ProductEnginePerReport(benchmark::State& state) {
-    const auto product = static_cast<eProductId>(state.range(0));
-    auto encoder = replay::ReportEncoder::ForProduct(product, 0);
-    std::vector<replay::TimedReport> reports;
-    for (const auto& frame : BusyScript()) {
-        for (auto& r : encoder->Encode(frame)) reports.push_back(std::move(r));
-    }
-    GestureEnginePtr engine(GestureEngine::CreateEngine(product));
-    engine->SetTouchDeviceInfo(encoder->Surface());
-    GestureResults results;
-    std::vector<double> perReport;
-    uint64_t offset = 0;
-    for (auto _ : state) {
-        // The percentiles are taken over every pass, not the last one alone.
-        for (const auto& r : reports) {
-            const auto start = std::chrono::steady_clock::now();
-            engine->ProcessReport((r.timeMs + offset) * 1000000ull, r.bytes.empty() ? nullptr : r.bytes.data(),
-                                  static_cast<uint32_t>(r.bytes.size()), results);
-            perReport.push_back(
-                std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
-        }
-        offset += 1000000;
-    }
-    std::sort(perReport.begin(), perReport.end());
-    if (!perReport.empty()) {
-        state.counters["p50_ns"] = perReport[perReport.size() / 2];
-        state.counters["p99_ns"] = perReport[perReport.size() * 99 / 100];
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * reports.size()));
-}
+void BM_ProductEnginePerReport(benchmark::State& state) { bench::TimeProductEnginePerReport(state, BusyScript()); }
 BENCHMARK(BM_ProductEnginePerReport)->Arg(ProductDoltra)->Arg(ProductQuibor);
 
 } // namespace

@@ -46,6 +46,14 @@ inline double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+// Counters p50_us and p99_us of samples in nanoseconds (sorted in place).
+inline void percentiles(benchmark::State& state, std::vector<double>& nanoseconds) {
+  if (nanoseconds.empty()) return;
+  std::sort(nanoseconds.begin(), nanoseconds.end());
+  state.counters["p50_us"] = nanoseconds[nanoseconds.size() / 2] / 1000.0;
+  state.counters["p99_us"] = nanoseconds[nanoseconds.size() * 99 / 100] / 1000.0;
+}
+
 // Counters p50_us, p99_us, floor_p50_us, floor_p99_us, p50_ratio and p99_ratio.
 inline void reportAgainstFloor(benchmark::State& state, const std::vector<double>& library,
                                const std::vector<double>& floor) {

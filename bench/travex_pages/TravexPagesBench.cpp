@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QMouseEvent>
 
-#include <cstdlib>
-
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
 
 namespace {
@@ -65,12 +63,3 @@ void BM_OneDragStep(benchmark::State& state) {
 BENCHMARK(BM_OneDragStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -15,6 +15,7 @@
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
+#include "testing/plugins/PluginPackageWriter.h"
 
 namespace plugin_test {
 
@@ -123,20 +124,9 @@ class PluginHostTest : public PluginServerTest {
   std::string WritePackage(const std::string& folder, const std::string& guid, const std::string& name,
                            const std::string& application, const nlohmann::json& tools = ToolsOf("Brush", "Size"),
                            const nlohmann::json& infoMembers = nlohmann::json::object()) const {
-    nlohmann::json info = {{"GUID", guid},
-                           {"info",
-                            {{"name", name},
-                             {"api_version", "2.0"},
-                             {"publisher", "Made-up Tools"},
-                             {"version", "1.2.3"},
-                             {"mac_bundle", application},
-                             {"mac_paths", {{{"path", application}}}}}}};
-    for (const auto& [key, value] : infoMembers.items()) info["info"][key] = value;
-    const std::string package = folder + "/" + guid;
-    Write(package + "/Manifest/info.json", info.dump());
-    Write(package + "/Manifest/defaults_6b350.json", R"({"control_ids": []})");
-    Write(package + "/Manifest/tools_6b350.json", tools.dump());
-    return package;
+    return writePluginPackage(folder, {guid, name, application, {application}, "1.2.3", infoMembers,
+                                       {{"6b350", tools.dump()}}})
+        .string();
   }
   static nlohmann::json ToolsOf(const std::string& tool, const std::string& option) {
     return {{"tools", {{{"name", tool}, {"tool_options", {{{"name", option}, {"enabled", true}}}}}}}, {"tasks", nlohmann::json::array()}};

@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/Notices/SystemRestartRequiredViewController.h"
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
+#include "Platform/ipc/tests/MockCalls.h"
 
 namespace prefpane::testing {
 namespace {
@@ -33,12 +34,10 @@ class RestartAnswer : public PaneOnFakeAgent {
   }
   // The Reboot calls logind received, with their argument.
   std::vector<bool> reboots() {
-    auto mock = sdbus::createProxy(logind->connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
-    std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
-    mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
     std::vector<bool> out;
-    for (const auto& call : calls)
-      if (std::get<1>(call) == "Reboot") out.push_back(std::get<2>(call).at(0).get<bool>());
+    for (const auto& args :
+         ipc::testing::recordedCallsOf(*logind, "org.freedesktop.login1", "/org/freedesktop/login1", "Reboot"))
+      out.push_back(args.at(0).get<bool>());
     return out;
   }
 

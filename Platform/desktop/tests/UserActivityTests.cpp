@@ -6,6 +6,7 @@
 
 #include "Platform/desktop/UserActivity.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
+#include "Platform/ipc/tests/MockCalls.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 
 namespace desktop {
@@ -19,11 +20,10 @@ TEST(UserActivity, EachDeclarationIsOneCall) {
     ASSERT_TRUE(screensaver.waitForName("org.freedesktop.ScreenSaver"));
     EXPECT_TRUE(simulateUserActivity(bus.address()));
     EXPECT_TRUE(simulateUserActivity(bus.address()));
-    auto mock = sdbus::createProxy(screensaver.connection(), "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver");
-    std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
-    mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
+    const auto calls =
+        ipc::testing::recordedCalls(screensaver, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver");
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(std::get<1>(calls[0]), "SimulateUserActivity");
+    EXPECT_EQ(calls[0].method, "SimulateUserActivity");
   }
   EXPECT_FALSE(simulateUserActivity(bus.address()));
 }

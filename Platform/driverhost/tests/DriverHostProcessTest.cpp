@@ -24,6 +24,7 @@
 #include "Mac/Daemon/app/tests/AgentProcess.h"
 #include "Mac/Daemon/touch/tests/TouchSettings.h"
 #include "Platform/bluetooth/tests/BluezMock.h"
+#include "Platform/desktop/tests/RequestedNotices.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Simulator/BatteryFeatures.h"
 #include "Simulator/IdentityFeatures.h"
@@ -187,13 +188,8 @@ class DriverHostProcessTest : public ::testing::Test {
 
   // The summaries of the notices the desktop was asked to show, in order.
   std::vector<std::string> notices() {
-    auto mock = sdbus::createProxy(noticeDaemon->connection(), "org.freedesktop.Notifications",
-                                   "/org/freedesktop/Notifications");
-    std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
-    mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
     std::vector<std::string> out;
-    for (const auto& call : calls)
-      if (std::get<1>(call) == "Notify") out.push_back(std::get<2>(call).at(3).get<std::string>());
+    for (const auto& notice : desktop::testing::requestedNotices(*noticeDaemon)) out.push_back(notice.summary);
     return out;
   }
   size_t noticesOf(const std::string& summary) {

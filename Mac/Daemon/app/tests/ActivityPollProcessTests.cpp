@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
+#include "Mac/Daemon/app/tests/CrossComputerMouseAgent.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgentOnXServer.h"
 #include "Platform/ipc/DaemonAccessClient.h"
-#include "Simulator/PairedDeviceModel.h"
 
 // Last: Xlib's macros (None, Success) would change names in the headers above.
 #include <X11/Xlib.h>
@@ -22,7 +22,6 @@
 namespace agent::testing {
 namespace {
 
-constexpr std::uint32_t kCrossComputerModel = 0x2B028;
 // Fewer refusals than the library's tries of one read: a read that waited on the main loop
 // would take them all before any call was answered.
 constexpr int kRefusedReads = 6;
@@ -32,14 +31,7 @@ class ActivityPollProcessTest : public SimulatedMouseAgentOnXServerTest {
   void SetUp() override {
     SimulatedMouseAgentOnXServerTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const auto folder = home / "devices";
-    std::filesystem::create_directories(folder);
-    receiver = std::make_unique<ControlledReceiver>(
-        folder, std::vector<std::string>{"--model", "0:0x2B028:Sim Travel Mouse", "--hosts", "0"});
-    ASSERT_TRUE(receiver->ready());
-    notes = std::make_unique<NotificationLog>(session->address());
-    agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
-    ASSERT_TRUE(notes->waitFor(kDarwinNotificationUpAndRunning)) << agent->log();
+    ASSERT_NO_FATAL_FAILURE(mouse.start(home, session->address(), system->address()));
     input = XOpenDisplay(server->name().c_str());
     ASSERT_NE(input, nullptr);
     int event = 0, error = 0, major = 0, minor = 0;
@@ -50,7 +42,7 @@ class ActivityPollProcessTest : public SimulatedMouseAgentOnXServerTest {
     SimulatedMouseAgentOnXServerTest::TearDown();
   }
 
-  int refusalsLeft() { return receiver->activityRefusalsLeft(); }
+  int refusalsLeft() { return mouse.receiver->activityRefusalsLeft(); }
   // The pointer moves on the agent's screen.
   void movePointer() {
     XTestFakeMotionEvent(input, 0, 20 + moves % 200, 20 + moves % 150, CurrentTime);
@@ -72,57 +64,44 @@ class ActivityPollProcessTest : public SimulatedMouseAgentOnXServerTest {
   // settings window turns cross-computer control on, which starts the poll's ticks; false
   // when the configuration never came (bounded).
   bool turnCrossComputerControlOn() {
-    ipc::DaemonAccessClient client(session->address());
-    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-      plist::Dictionary settings = client.getDeviceSettingsUnitId(kCrossComputerModel, unitId);
-      const plist::Dictionary* configuration = settings.getDict("travexSettings");
-      const plist::Array* hosts = configuration ? configuration->getArray("hostsinfos") : nullptr;
-      const plist::Dictionary* own = hosts && !hosts->empty() ? (*hosts)[0].asDict() : nullptr;
-      if (own && own->getInteger("status") == 1) {
-        plist::Dictionary changed = *configuration;
-        plist::Dictionary global = changed.getDict("global_settings") ? *changed.getDict("global_settings")
-                                                                      : plist::Dictionary{};
-        global.set("enabled", 1);
-        changed.set("global_settings", global);
-        client.setDeviceSettingsUnitIdSettings(kCrossComputerModel, unitId,
-                                               plist::Dictionary{{"travexSettings", changed}});
-        return true;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
+    const auto settings = mouse.settingsWhen(&CrossComputerMouseAgent::thisComputerTakesPart);
+    if (!settings) return false;
+    plist::Dictionary changed = *settings->getDict("travexSettings");
+    plist::Dictionary global = changed.getDict("global_settings") ? *changed.getDict("global_settings")
+                                                                  : plist::Dictionary{};
+    global.set("enabled", 1);
+    changed.set("global_settings", global);
+    mouse.store(plist::Dictionary{{"travexSettings", changed}});
+    return true;
   }
 
-  const std::uint32_t unitId = sim::pairedDeviceUnitId(0, 0xB028);
-  std::unique_ptr<ControlledReceiver> receiver;
-  std::unique_ptr<NotificationLog> notes;
-  std::unique_ptr<AgentProcess> agent;
+  CrossComputerMouseAgent mouse;
   Display* input = nullptr;
   int moves = 0;
 };
 
 TEST_F(ActivityPollProcessTest, TheBusIsAnsweredWhileTheReceiverRefusesThePollsReads) {
-  ASSERT_TRUE(turnCrossComputerControlOn()) << agent->log();
-  ASSERT_TRUE(receiver->command("refuseactivity 0 " + std::to_string(kRefusedReads)));
+  ASSERT_TRUE(turnCrossComputerControlOn()) << mouse.log();
+  ASSERT_TRUE(mouse.receiver->command("refuseactivity 0 " + std::to_string(kRefusedReads)));
   ASSERT_EQ(refusalsLeft(), kRefusedReads);
   // The pointer moves: a tick of the poll reads the counters, and the receiver refuses.
   ASSERT_TRUE(movePointerUntil([&] { return refusalsLeft() < kRefusedReads; }))
-      << "the poll read nothing\n" << agent->log();
+      << "the poll read nothing\n" << mouse.log();
 
   ipc::DaemonAccessClient client(session->address());
   int answeredWhileRefused = 0;
   for (int left = refusalsLeft(); left != 0; left = refusalsLeft()) {
     ASSERT_GT(left, 0) << "no answer from the simulator";
-    ASSERT_FALSE(client.getDaemonVersion().empty()) << agent->log();
+    ASSERT_FALSE(client.getDaemonVersion().empty()) << mouse.log();
     // Still refusing after the answer: the call was served while the read waited.
     if (refusalsLeft() > 0) ++answeredWhileRefused;
   }
-  EXPECT_GT(answeredWhileRefused, 0) << "no call was answered while the receiver refused\n" << agent->log();
+  EXPECT_GT(answeredWhileRefused, 0) << "no call was answered while the receiver refused\n" << mouse.log();
 
   // Answered again: the poll goes on reading while the pointer moves (the counters of a
   // read that is answered are refused no more).
-  ASSERT_TRUE(receiver->command("refuseactivity 0 1"));
-  EXPECT_TRUE(movePointerUntil([&] { return refusalsLeft() == 0; })) << agent->log();
+  ASSERT_TRUE(mouse.receiver->command("refuseactivity 0 1"));
+  EXPECT_TRUE(movePointerUntil([&] { return refusalsLeft() == 0; })) << mouse.log();
   EXPECT_FALSE(client.getDaemonVersion().empty());
 }
 

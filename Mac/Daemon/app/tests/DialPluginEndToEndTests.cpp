@@ -20,6 +20,7 @@
 #include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
+#include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Daemon/app/PluginManagerDeviceQueries.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
@@ -178,22 +179,9 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
 
   void WritePackage(const std::string& guid, const std::string& name, const std::string& application,
                     const nlohmann::json& tools) const {
-    const nlohmann::json info = {{"GUID", guid},
-                                 {"info",
-                                  {{"name", name},
-                                   {"api_version", "2.0"},
-                                   {"publisher", "Made-up Tools"},
-                                   {"version", "1.0.0"},
-                                   {"mac_bundle", application},
-                                   {"mac_paths", {{{"path", application}}}}}}};
-    const std::string package = root_ + "/Plugins/" + guid;
-    std::filesystem::create_directories(package + "/Manifest");
-    std::ofstream(package + "/Manifest/info.json") << info.dump();
-    std::ofstream(package + "/Manifest/defaults_6b350.json") << R"({"control_ids": []})";
-    std::ofstream(package + "/Manifest/tools_6b350.json") << tools.dump();
-    std::ofstream(package + "/Manifest/defaults_6b023.json") << R"({"control_ids": []})";
-    std::ofstream(package + "/Manifest/tools_6b023.json") << tools.dump();
-    plugin_test::SignPackageFolder(*keys_, package);
+    plugin_test::PluginPackage package{guid, name, application, {application}};
+    package.toolsByModel = {{"6b350", tools.dump()}, {"6b023", tools.dump()}};
+    plugin_test::SignPackageFolder(*keys_, plugin_test::writePluginPackage(root_ + "/Plugins", package).string());
   }
 
   // The dial's settings: the turn runs `rotateTask`, press and press-and-turn agent tasks.

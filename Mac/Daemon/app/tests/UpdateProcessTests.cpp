@@ -18,6 +18,7 @@
 #include "Mac/Daemon/updates/OsFlag.h"
 #include "Mac/Daemon/updates/SoftwarePackageKinds.h"
 #include "Platform/desktop/tests/NotificationDaemonSignals.h"
+#include "Platform/desktop/tests/RequestedNotices.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/File.h"
 #include "testing/https/TestCertificates.h"
@@ -130,19 +131,8 @@ class UpdateProcessTest : public SimulatedMouseAgentTest {
         })
         .has_value();
   }
-  // The Notify calls the daemon received: their summaries and action lists.
-  std::vector<std::pair<std::string, std::vector<std::string>>> notices() {
-    auto mock = sdbus::createProxy(noticeDaemon->connection(), "org.freedesktop.Notifications",
-                                   "/org/freedesktop/Notifications");
-    std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
-    mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
-    std::vector<std::pair<std::string, std::vector<std::string>>> out;
-    for (const auto& call : calls)
-      if (std::get<1>(call) == "Notify")
-        out.emplace_back(std::get<2>(call).at(3).get<std::string>(),
-                         std::get<2>(call).at(5).get<std::vector<std::string>>());
-    return out;
-  }
+  // The notices the daemon was asked to show: their summaries, bodies and action lists.
+  std::vector<desktop::testing::RequestedNotice> notices() { return desktop::testing::requestedNotices(*noticeDaemon); }
   std::string bundle() const {
     return updater::testing::makeBundleZip("MouseFirmware", "echo \"$@\" > '" + marker.string() + "'");
   }
@@ -187,8 +177,8 @@ TEST_F(UpdateProcessTest, AFirmwarePackageIsDownloadedAnnouncedAndInstalledByThe
   const auto shown = notices();
   ASSERT_EQ(shown.size(), 1u);
   // The agent has no string table of its own: the texts are their keys.
-  EXPECT_EQ(shown[0].first, "FW_NOTIFICATION_TITLE");
-  EXPECT_EQ(shown[0].second, (std::vector<std::string>{"default", "", "action", "Install"}));
+  EXPECT_EQ(shown[0].summary, "FW_NOTIFICATION_TITLE");
+  EXPECT_EQ(shown[0].actions, (std::vector<std::string>{"default", "", "action", "Install"}));
   const std::string file = firmwareFile();
   EXPECT_EQ(updatesFiles(), (std::vector<std::string>{file, file + ".manifest", file + ".manifest.sigx", file + ".sigx",
                                                       "PackageHistory.log", "PendingUpdates.xml"}));

@@ -17,7 +17,7 @@
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
-#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/InjectingDeviceRig.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/features/tests/RecordingFeatureServices.h"
@@ -83,40 +83,14 @@ plist::Dictionary settingsWithProfile(const ForegroundApplication& application, 
   return settings;
 }
 
-class DivertedControlPress : public AgentDeviceRig {
+class DivertedControlPress : public InjectingDeviceRig {
  protected:
-  DivertedControlPress() : AgentDeviceRig("special-keys") {}
+  DivertedControlPress() : InjectingDeviceRig("special-keys") {}
   void SetUp() override {
-    AgentDeviceRig::SetUp();
+    InjectingDeviceRig::SetUp();
     setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
     LinuxChords::reload();
-    ActionInjector::setShared(nullptr);  // the agent's injector, on the queue below
-    QBDeviceAgentServices::install(services);
-    QBForegroundApplicationDetector::shared().setSource(source);
     QBDravikDevice::lastForegroundChangePid() = 0;
-    auto ownedSink = std::make_unique<input::RecordingSink>();
-    sink = ownedSink.get();
-    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
-    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
-  }
-  void TearDown() override {
-    manager.reset();
-    AgentDeviceRig::TearDown();
-    scope.reset();
-    queue.reset();
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
-  }
-
-  void startManager() {
-    QBDeviceIoManager::Configuration configuration;
-    configuration.facade = &facade;
-    configuration.persistentDataDirectory = dataDir + "/featurecache";
-    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
-    configuration.userDefaults = userDefaults.get();
-    configuration.ambrelFile = dataDir + "/none.plist";
-    configuration.updatesFolder = dataDir + "/none";
-    manager = QBDeviceIoManager::create(configuration);
   }
 
   Model mouse(std::uint16_t productId = 0x4082) {
@@ -155,13 +129,6 @@ class DivertedControlPress : public AgentDeviceRig {
       {0x00C4, 0x00AD, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawWheel},
   });
   Model device = mouse();
-  std::shared_ptr<RecordingAgentServices> services = std::make_shared<RecordingAgentServices>();
-  std::shared_ptr<FakeForegroundSource> source = std::make_shared<FakeForegroundSource>();
-  std::unique_ptr<defaults::UserDefaults> userDefaults;
-  std::shared_ptr<QBDeviceIoManager> manager;
-  input::RecordingSink* sink = nullptr;
-  std::unique_ptr<input::OutputQueue> queue;
-  std::unique_ptr<input::OutputQueue::SharedScope> scope;
 };
 
 TEST_F(DivertedControlPress, PressesInjectTheirTasksAndTheForegroundApplicationChoosesTheProfile) {

@@ -14,6 +14,7 @@
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/desktop/tests/NotificationDaemonSignals.h"
+#include "Platform/desktop/tests/RequestedNotices.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/File.h"
 
@@ -94,23 +95,8 @@ class CampaignProcessTest : public SimulatedMouseAgentTest {
     return ipc::DaemonAccessClient(session->address()).getDeviceSettingsUnitId(0xFFFF, 0xFFFF);
   }
   double startsCounted() { return globalSettings().getReal("CampingnNotificationDaemonStartedCounterKey"); }
-  // The Notify calls the daemon received: summary, body and actions.
-  struct Shown {
-    std::string summary, body;
-    std::vector<std::string> actions;
-  };
-  std::vector<Shown> notices() {
-    auto mock = sdbus::createProxy(noticeDaemon->connection(), "org.freedesktop.Notifications",
-                                   "/org/freedesktop/Notifications");
-    std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
-    mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
-    std::vector<Shown> out;
-    for (const auto& call : calls)
-      if (std::get<1>(call) == "Notify")
-        out.push_back({std::get<2>(call).at(3).get<std::string>(), std::get<2>(call).at(4).get<std::string>(),
-                       std::get<2>(call).at(5).get<std::vector<std::string>>()});
-    return out;
-  }
+  // The notices the daemon was asked to show: summary, body and actions.
+  std::vector<desktop::testing::RequestedNotice> notices() { return desktop::testing::requestedNotices(*noticeDaemon); }
   // Whether one of the fake updater's records (one per start, its arguments each ended by
   // a NUL) is a download request for `product`: "/prodName" `product` and "/download" "1".
   bool updaterStartedToDownload(const std::string& product) {

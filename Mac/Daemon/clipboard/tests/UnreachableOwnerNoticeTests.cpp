@@ -12,6 +12,7 @@
 #include "Mac/Daemon/clipboard/tests/TemporaryFolder.h"
 #include "Platform/clipboard/MemoryClipboard.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
+#include "Platform/desktop/tests/RequestedNotices.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
@@ -24,13 +25,8 @@ using namespace std::chrono_literals;
 
 // The summaries and bodies of the notices the daemon was asked to show.
 std::vector<std::pair<std::string, std::string>> shownNotices(ipc::testing::DbusMockTemplate& daemon) {
-  auto mock = sdbus::createProxy(daemon.connection(), "org.freedesktop.Notifications", "/org/freedesktop/Notifications");
-  std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
-  mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
   std::vector<std::pair<std::string, std::string>> shown;
-  for (const auto& call : calls)
-    if (call.get<1>() == "Notify" && call.get<2>().size() >= 5)
-      shown.emplace_back(call.get<2>()[3].get<std::string>(), call.get<2>()[4].get<std::string>());
+  for (const auto& notice : desktop::testing::requestedNotices(daemon)) shown.emplace_back(notice.summary, notice.body);
   return shown;
 }
 

@@ -10,7 +10,7 @@
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
-#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/InjectingDeviceRig.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/gestures/FnKeyAction.h"
@@ -60,27 +60,9 @@ struct SimulatedUnit {
   std::uint32_t modelId() const { return 0x60000u | pid; }
 };
 
-class FnKeyScenario : public AgentDeviceRig {
+class FnKeyScenario : public InjectingDeviceRig {
  protected:
-  FnKeyScenario() : AgentDeviceRig("fn-key") {}
-  void SetUp() override {
-    AgentDeviceRig::SetUp();
-    ActionInjector::setShared(nullptr);
-    QBDeviceAgentServices::install(services);
-    QBForegroundApplicationDetector::shared().setSource(source);
-    auto ownedSink = std::make_unique<input::RecordingSink>();
-    sink = ownedSink.get();
-    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
-    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
-  }
-  void TearDown() override {
-    manager.reset();
-    AgentDeviceRig::TearDown();
-    scope.reset();
-    queue.reset();
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
-  }
+  FnKeyScenario() : InjectingDeviceRig("fn-key") {}
 
   void build(SimulatedUnit& unit) {
     sim::FirmwareIdentity identity = sim::typicalFirmware();
@@ -95,14 +77,7 @@ class FnKeyScenario : public AgentDeviceRig {
   void connectAll(bool fnGestureOff = false) {
     store(keyboard.modelId(), keyboard.unitId, keyboardSettings());
     for (SimulatedUnit* mouse : {&mouse1, &mouse2}) store(mouse->modelId(), mouse->unitId, mouseSettings(fnGestureOff));
-    QBDeviceIoManager::Configuration configuration;
-    configuration.facade = &facade;
-    configuration.persistentDataDirectory = dataDir + "/featurecache";
-    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
-    configuration.userDefaults = userDefaults.get();
-    configuration.ambrelFile = dataDir + "/none.plist";
-    configuration.updatesFolder = dataDir + "/none";
-    manager = QBDeviceIoManager::create(configuration);
+    startManager();
     for (SimulatedUnit* unit : {&keyboard, &mouse1, &mouse2}) {
       build(*unit);
       unit->index = simulated.size();
@@ -169,13 +144,6 @@ class FnKeyScenario : public AgentDeviceRig {
   SimulatedUnit keyboard{0xB34D, 0x0C0FFEE1, std::make_shared<sim::SpecialKeysState>(sim::fnKeyboardControls())};
   SimulatedUnit mouse1{0xB015, 0x0C0FFEE2, std::make_shared<sim::SpecialKeysState>(sim::typicalMouseControls())};
   SimulatedUnit mouse2{0xB01B, 0x0C0FFEE3, std::make_shared<sim::SpecialKeysState>(sim::typicalMouseControls())};
-  std::shared_ptr<RecordingAgentServices> services = std::make_shared<RecordingAgentServices>();
-  std::shared_ptr<FakeForegroundSource> source = std::make_shared<FakeForegroundSource>();
-  std::unique_ptr<defaults::UserDefaults> userDefaults;
-  std::shared_ptr<QBDeviceIoManager> manager;
-  input::RecordingSink* sink = nullptr;
-  std::unique_ptr<input::OutputQueue> queue;
-  std::unique_ptr<input::OutputQueue::SharedScope> scope;
 };
 
 TEST(FnKeyAcceleration, IsThePowerOfOnePointSixTruncatedWithTheSign) {

@@ -11,7 +11,7 @@
 #include "Mac/Daemon/actions/ActionInjector.h"
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
-#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/InjectingDeviceRig.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
 #include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
@@ -39,18 +39,11 @@ plist::Dictionary gestureSettings(std::int32_t gestureTask) {
       {"DPISwitchToggle", 0}};
 }
 
-class GestureButtonScenario : public AgentDeviceRig {
+class GestureButtonScenario : public InjectingDeviceRig {
  protected:
-  GestureButtonScenario() : AgentDeviceRig("gesture-button") {}
+  GestureButtonScenario() : InjectingDeviceRig("gesture-button") {}
   void SetUp() override {
-    AgentDeviceRig::SetUp();
-    ActionInjector::setShared(nullptr);
-    QBDeviceAgentServices::install(services);
-    QBForegroundApplicationDetector::shared().setSource(source);
-    auto ownedSink = std::make_unique<input::RecordingSink>();
-    sink = ownedSink.get();
-    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
-    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
+    InjectingDeviceRig::SetUp();
     desktop = std::make_shared<gesturetest::RecordingDesktop>(journal);
     input::DesktopCommands::setShared(desktop);
     gestureServices = std::make_shared<gesturetest::RecordingServices>(journal);
@@ -58,24 +51,9 @@ class GestureButtonScenario : public AgentDeviceRig {
     GestureServices::install(gestureServices);
   }
   void TearDown() override {
-    manager.reset();
-    AgentDeviceRig::TearDown();
+    InjectingDeviceRig::TearDown();
     GestureServices::install(nullptr);
     input::DesktopCommands::setShared(nullptr);
-    scope.reset();
-    queue.reset();
-    QBForegroundApplicationDetector::shared().stop();
-    QBForegroundApplicationDetector::shared().setSource(nullptr);
-  }
-  void startManager() {
-    QBDeviceIoManager::Configuration configuration;
-    configuration.facade = &facade;
-    configuration.persistentDataDirectory = dataDir + "/featurecache";
-    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
-    configuration.userDefaults = userDefaults.get();
-    configuration.ambrelFile = dataDir + "/none.plist";
-    configuration.updatesFolder = dataDir + "/none";
-    manager = QBDeviceIoManager::create(configuration);
   }
   Model mouse(bool gestureFeature = false) {
     Model model;
@@ -156,13 +134,6 @@ class GestureButtonScenario : public AgentDeviceRig {
   std::shared_ptr<sim::SpecialKeysState> keys = std::make_shared<sim::SpecialKeysState>(
       std::vector<sim::SpecialKeyControl>{{0x00C3, 0x00A9, 0x31, 0, 1, 0x03, sim::special_keys::kCanRawXY}});
   Model device;
-  std::shared_ptr<RecordingAgentServices> services = std::make_shared<RecordingAgentServices>();
-  std::shared_ptr<FakeForegroundSource> source = std::make_shared<FakeForegroundSource>();
-  std::unique_ptr<defaults::UserDefaults> userDefaults;
-  std::shared_ptr<QBDeviceIoManager> manager;
-  input::RecordingSink* sink = nullptr;
-  std::unique_ptr<input::OutputQueue> queue;
-  std::unique_ptr<input::OutputQueue::SharedScope> scope;
   gesturetest::Journal journal;
   std::shared_ptr<gesturetest::RecordingDesktop> desktop;
   std::shared_ptr<gesturetest::RecordingServices> gestureServices;

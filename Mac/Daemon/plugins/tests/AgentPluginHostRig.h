@@ -19,6 +19,7 @@
 #include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
+#include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
@@ -163,24 +164,9 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   // where the manifest names no versions).
   void WritePackage(const std::string& folder, const std::string& guid, const std::string& name,
                     const std::vector<std::string>& applications, const std::string& bundle = {}) const {
-    nlohmann::json paths = nlohmann::json::array();
-    for (const std::string& application : applications) paths.push_back({{"path", application}});
-    const nlohmann::json info = {{"GUID", guid},
-                                 {"info",
-                                  {{"name", name},
-                                   {"api_version", "2.0"},
-                                   {"publisher", "Made-up Tools"},
-                                   {"version", "1.0.0"},
-                                   {"mac_bundle", bundle.empty() ? "org.example." + name : bundle},
-                                   {"mac_paths", paths}}}};
-    const std::string package = folder + "/" + guid;
-    std::filesystem::create_directories(package + "/Manifest");
-    std::ofstream(package + "/Manifest/info.json") << info.dump();
-    std::ofstream(package + "/Manifest/defaults_6b350.json") << R"({"control_ids": []})";
-    std::ofstream(package + "/Manifest/tools_6b350.json")
-        << R"({"tools": [{"name": "Brush", "tool_options": [{"name": "Size", "enabled": true}]}],)"
-        << R"( "tasks": [{"name": "changetoolvalue", "mac_id": 1, "ratchet_enabled": false}]})";
-    if (folder == root_ + "/Plugins") plugin_test::SignPackageFolder(*keys_, package);
+    const auto package = plugin_test::writePluginPackage(
+        folder, {guid, name, bundle.empty() ? "org.example." + name : bundle, applications});
+    if (folder == root_ + "/Plugins") plugin_test::SignPackageFolder(*keys_, package.string());
   }
 
   // The dial keyboard with `profiles` (application path -> profile) and `extra` settings.

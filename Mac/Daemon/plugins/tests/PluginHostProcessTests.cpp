@@ -21,6 +21,7 @@
 #include <string>
 
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
+#include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
@@ -125,22 +126,9 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
   }
 
   void writeHostedPackage() const {
-    const nlohmann::json info = {{"GUID", kHostedGUID},
-                                 {"info",
-                                  {{"name", "Retoucher"},
-                                   {"api_version", "2.0"},
-                                   {"publisher", "Made-up Tools"},
-                                   {"version", "1.0.0"},
-                                   {"mac_bundle", interpreter},
-                                   {"mac_paths", {{{"path", interpreter}}}}}}};
-    const auto package = trusted / "Plugins" / kHostedGUID;
-    std::filesystem::create_directories(package / "Manifest");
+    const auto package =
+        plugin_test::writePluginPackage(trusted / "Plugins", {kHostedGUID, "Retoucher", interpreter, {interpreter}});
     ::chmod((package / "Manifest").c_str(), 0755);
-    std::ofstream(package / "Manifest/info.json") << info.dump();
-    std::ofstream(package / "Manifest/defaults_6b350.json") << R"({"control_ids": []})";
-    std::ofstream(package / "Manifest/tools_6b350.json")
-        << R"({"tools": [{"name": "Brush", "tool_options": [{"name": "Size", "enabled": true}]}],)"
-        << R"( "tasks": [{"name": "changetoolvalue", "mac_id": 1, "ratchet_enabled": false}]})";
     plugin_test::SignPackageFolder(*keys, package.string());
   }
 

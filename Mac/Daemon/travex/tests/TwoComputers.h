@@ -25,6 +25,7 @@
 
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "Mac/Daemon/app/tests/CrossComputerMouseAgent.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/File.h"
@@ -33,7 +34,6 @@
 
 namespace agent::testing {
 
-constexpr std::uint32_t kCrossComputerModel = 0x2B028;
 // Discovery, a tunnel's handshake and two agents' setups under a sanitizer on a loaded
 // machine: a bound for a hang only.
 constexpr auto kLongGuard = std::chrono::seconds(180);
@@ -162,9 +162,9 @@ class TwoComputers {
       FAIL() << e.what();
     }
     ASSERT_FALSE(a->display.name().empty() || b->display.name().empty()) << "Xvfb did not start";
-    receiver = std::make_unique<ControlledReceiver>(
-        a->folder(), std::vector<std::string>{"--model", "0:0x2B028:Sim Travel Mouse", "--hosts", "0", "--host-dir",
-                                              b->folder().string()});
+    std::vector<std::string> mouseOnBoth = crossComputerMouseInSlot0();
+    mouseOnBoth.insert(mouseOnBoth.end(), {"--host-dir", b->folder().string()});
+    receiver = std::make_unique<ControlledReceiver>(a->folder(), mouseOnBoth);
     ASSERT_TRUE(receiver->ready());
     a->environment = std::move(environmentOfA);
     a->start(*rig, 1);

@@ -10,21 +10,16 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
-#include "Mac/Daemon/app/tests/AgentProcess.h"
-#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Mac/Daemon/app/tests/CrossComputerMouseAgent.h"
 #include "Platform/desktop/tests/ConnectionOnLoop.h"
 #include "Platform/desktop/tests/TestStatusNotifierWatcher.h"
 #include "Platform/ipc/DaemonAccessClient.h"
-#include "Simulator/PairedDeviceModel.h"
 
 namespace agent::testing {
 namespace {
 
-constexpr std::uint32_t kCrossComputerModel = 0x2B028;
 constexpr const char* kMenuInterface = "com.canonical.dbusmenu";
 using Properties = std::map<std::string, sdbus::Variant>;
 using LayoutEntry = sdbus::Struct<int32_t, Properties, std::vector<sdbus::Variant>>;
@@ -33,21 +28,14 @@ class TravexStatusItemProcessTest : public SimulatedMouseAgentTest {
  protected:
   void SetUp() override {
     SimulatedMouseAgentTest::SetUp();
-    if (IsSkipped()) return;
+    if (IsSkipped() || HasFatalFailure()) return;
     panelSide = std::make_unique<desktop::testing::ConnectionOnLoop>(session->address());
     watcher = std::make_unique<desktop::testing::TestStatusNotifierWatcher>(*panelSide, watcherAnswers);
-    const auto folder = home / "devices";
-    std::filesystem::create_directories(folder);
-    receiver = std::make_unique<ControlledReceiver>(
-        folder, std::vector<std::string>{"--model", "0:0x2B028:Sim Travel Mouse", "--hosts", "0"});
-    ASSERT_TRUE(receiver->ready());
-    notes = std::make_unique<NotificationLog>(session->address());
-    agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
-    ASSERT_TRUE(notes->waitFor(kDarwinNotificationUpAndRunning)) << agent->log();
+    ASSERT_NO_FATAL_FAILURE(mouse.start(home, session->address(), system->address()));
     panel = sdbus::createSessionBusConnectionWithAddress(session->address());
   }
   void TearDown() override {
-    agent.reset();
+    mouse.stopAgent();
     watcher.reset();
     panelSide.reset();
     SimulatedMouseAgentTest::TearDown();
@@ -55,30 +43,24 @@ class TravexStatusItemProcessTest : public SimulatedMouseAgentTest {
 
   // The global revision of the mouse's feature settings, once `done` holds (bounded).
   std::optional<plist::Dictionary> globalSettingsWhen(const std::function<bool(const plist::Dictionary&)>& done) {
-    ipc::DaemonAccessClient client(session->address());
-    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-      const plist::Dictionary settings = client.getDeviceSettingsUnitId(kCrossComputerModel, unitId);
+    const auto globalOf = [](const plist::Dictionary& settings) -> const plist::Dictionary* {
       const plist::Dictionary* travex = settings.getDict("travexSettings");
-      const plist::Dictionary* global = travex ? travex->getDict("global_settings") : nullptr;
-      if (global && done(*global)) return *global;
-      std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
+      return travex ? travex->getDict("global_settings") : nullptr;
+    };
+    const auto settings = mouse.settingsWhen([&](const plist::Dictionary& s) {
+      const plist::Dictionary* global = globalOf(s);
+      return global && done(*global);
+    });
+    if (!settings) return std::nullopt;
+    return *globalOf(*settings);
   }
 
   // The mouse's feature settings once it took part on this computer (bounded), as the
   // settings window reads them.
   std::optional<plist::Dictionary> configurationOfThisComputer() {
-    ipc::DaemonAccessClient client(session->address());
-    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
-      const plist::Dictionary settings = client.getDeviceSettingsUnitId(kCrossComputerModel, unitId);
-      const plist::Dictionary* travex = settings.getDict("travexSettings");
-      const plist::Array* hosts = travex ? travex->getArray("hostsinfos") : nullptr;
-      if (hosts && hosts->size() == 3 && (*hosts)[0].asDict() && (*hosts)[0].asDict()->getInteger("status") == 1)
-        return *travex;
-      std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
+    const auto settings = mouse.settingsWhen(&CrossComputerMouseAgent::thisComputerTakesPart);
+    if (!settings) return std::nullopt;
+    return *settings->getDict("travexSettings");
   }
 
   // The window adds a second computer the mouse was paired with (not taking part now), so
@@ -98,29 +80,25 @@ class TravexStatusItemProcessTest : public SimulatedMouseAgentTest {
     global.set("enabled", 1);
     global.set("global_revision", global.getInteger("global_revision") + 10);
     configuration.set("global_settings", global);
-    ipc::DaemonAccessClient(session->address())
-        .setDeviceSettingsUnitIdSettings(kCrossComputerModel, unitId, plist::Dictionary{{"travexSettings", configuration}});
+    mouse.store(plist::Dictionary{{"travexSettings", configuration}});
   }
 
   desktop::testing::TestStatusNotifierWatcher::Answers watcherAnswers =
       desktop::testing::TestStatusNotifierWatcher::Answers::kAtOnce;
-  const std::uint32_t unitId = sim::pairedDeviceUnitId(0, 0xB028);
   std::unique_ptr<desktop::testing::ConnectionOnLoop> panelSide;
   std::unique_ptr<desktop::testing::TestStatusNotifierWatcher> watcher;
-  std::unique_ptr<ControlledReceiver> receiver;
-  std::unique_ptr<NotificationLog> notes;
-  std::unique_ptr<AgentProcess> agent;
+  CrossComputerMouseAgent mouse;
   std::unique_ptr<sdbus::IConnection> panel;
 };
 
 TEST_F(TravexStatusItemProcessTest, TheMousesStateShowsAnItemWhoseMenuSwitchesTheFeature) {
   const auto configuration = configurationOfThisComputer();
-  ASSERT_TRUE(configuration) << agent->log();
+  ASSERT_TRUE(configuration) << mouse.log();
   ASSERT_TRUE(watcher->registered(0).empty());  // one computer only: nothing to show
   addASecondComputer(*configuration);
 
   const auto registered = watcher->registered(1);
-  ASSERT_EQ(registered.size(), 1u) << agent->log();
+  ASSERT_EQ(registered.size(), 1u) << mouse.log();
   const std::string sender = registered[0].substr(0, registered[0].find('/'));
   const std::string path = registered[0].substr(registered[0].find('/'));
   auto item = sdbus::createProxy(*panel, sender, path);
@@ -135,7 +113,7 @@ TEST_F(TravexStatusItemProcessTest, TheMousesStateShowsAnItemWhoseMenuSwitchesTh
   auto menu = sdbus::createProxy(*panel, sender, menuPath);
 
   const auto before = globalSettingsWhen([](const plist::Dictionary& g) { return g.contains("global_revision"); });
-  ASSERT_TRUE(before) << agent->log();
+  ASSERT_TRUE(before) << mouse.log();
   const std::int64_t enabled = before->getInteger("enabled");
 
   // The menu is brought up to date as it opens: the switch says what it will do.
@@ -158,7 +136,7 @@ TEST_F(TravexStatusItemProcessTest, TheMousesStateShowsAnItemWhoseMenuSwitchesTh
   const auto after = globalSettingsWhen([&](const plist::Dictionary& g) {
     return g.getInteger("global_revision") == before->getInteger("global_revision") + 1;
   });
-  ASSERT_TRUE(after) << agent->log();
+  ASSERT_TRUE(after) << mouse.log();
   EXPECT_EQ(after->getInteger("enabled"), enabled ? 0 : 1);
 }
 
@@ -177,19 +155,19 @@ class HungPanelProcessTest : public TravexStatusItemProcessTest {
 TEST_F(HungPanelProcessTest, TheAgentAnswersWhileTheWatcherHoldsItsRegistration) {
   // The agent came up with the hung watcher on the bus (SetUp waited for its start).
   const auto configuration = configurationOfThisComputer();
-  ASSERT_TRUE(configuration) << agent->log();
+  ASSERT_TRUE(configuration) << mouse.log();
   addASecondComputer(*configuration);
   const auto registered = watcher->registered(1);
-  ASSERT_EQ(registered.size(), 1u) << agent->log();
+  ASSERT_EQ(registered.size(), 1u) << mouse.log();
 
   // The registration is not answered, ever: the agent still serves the settings window
   // (the mouse's settings as the window changed them) and the panel's reads of the item.
   ipc::DaemonAccessClient client(session->address());
-  const plist::Dictionary settings = client.getDeviceSettingsUnitId(kCrossComputerModel, unitId);
+  const plist::Dictionary settings = client.getDeviceSettingsUnitId(kCrossComputerModel, mouse.unitId);
   const plist::Dictionary* travex = settings.getDict("travexSettings");
-  ASSERT_NE(travex, nullptr) << agent->log();
+  ASSERT_NE(travex, nullptr) << mouse.log();
   const plist::Array* hosts = travex->getArray("hostsinfos");
-  ASSERT_TRUE(hosts && hosts->size() == 3 && (*hosts)[1].asDict()) << agent->log();
+  ASSERT_TRUE(hosts && hosts->size() == 3 && (*hosts)[1].asDict()) << mouse.log();
   EXPECT_EQ((*hosts)[1].asDict()->getString("host_name"), "made-up-desk");
   const std::string sender = registered[0].substr(0, registered[0].find('/'));
   auto item = sdbus::createProxy(*panel, sender, registered[0].substr(registered[0].find('/')));
@@ -197,7 +175,7 @@ TEST_F(HungPanelProcessTest, TheAgentAnswersWhileTheWatcherHoldsItsRegistration)
                 "corvane-travex-", 0),
             0u);
   // A second settings window's call, made after the item's reads, is answered too.
-  EXPECT_FALSE(client.getDeviceInfoList().empty()) << agent->log();
+  EXPECT_FALSE(client.getDeviceInfoList().empty()) << mouse.log();
   EXPECT_EQ(watcher->registered(1).size(), 1u);  // still the one registration, unanswered
 }
 

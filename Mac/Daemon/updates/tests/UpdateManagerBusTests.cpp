@@ -21,6 +21,7 @@
 #include "Mac/Daemon/updates/tests/ScopedEnvironment.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/tests/NotificationDaemonSignals.h"
+#include "Platform/desktop/tests/RequestedNotices.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
@@ -118,26 +119,9 @@ class UpdateManagerOnTheBus : public ::testing::Test {
     record.rank = rank;
     ASSERT_TRUE(file.InsertRecord(record, true));
   }
-  // The Notify calls the daemon received: summary, body and actions.
-  struct Shown {
-    std::string summary, body;
-    std::vector<std::string> actions;
-    bool operator==(const Shown&) const = default;
-  };
-  std::vector<Shown> shown() {
-    auto mock = sdbus::createProxy(daemon->connection(), "org.freedesktop.Notifications",
-                                   "/org/freedesktop/Notifications");
-    std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
-    mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
-    std::vector<Shown> out;
-    for (const auto& call : calls)
-      if (std::get<1>(call) == "Notify") {
-        const auto& args = std::get<2>(call);
-        out.push_back({args.at(3).get<std::string>(), args.at(4).get<std::string>(),
-                       args.at(5).get<std::vector<std::string>>()});
-      }
-    return out;
-  }
+  // The notices the daemon was asked to show: summary, body and actions.
+  using Shown = desktop::testing::RequestedNotice;
+  std::vector<Shown> shown() { return desktop::testing::requestedNotices(*daemon); }
   void emitFromDaemon(const char* signal, const std::string& signature, std::vector<sdbus::Variant> args) {
     desktop::testing::emitFromNotificationDaemon(*daemon, signal, signature, std::move(args));
   }

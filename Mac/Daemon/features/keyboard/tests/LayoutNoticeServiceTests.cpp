@@ -14,6 +14,7 @@
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Platform/desktop/FreedesktopNotifications.h"
 #include "Platform/desktop/Launcher.h"
+#include "Platform/desktop/tests/RequestedNotices.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
@@ -48,13 +49,8 @@ class LayoutNoticeService : public agent_testing::FeatureScenarioRig {
   }
   // The Notify calls the daemon received (their action lists).
   std::vector<std::vector<std::string>> notifyActions() {
-    auto mock = sdbus::createProxy(daemon->connection(), "org.freedesktop.Notifications",
-                                   "/org/freedesktop/Notifications");
-    std::vector<sdbus::Struct<std::uint64_t, std::string, std::vector<sdbus::Variant>>> calls;
-    mock->callMethod("GetCalls").onInterface("org.freedesktop.DBus.Mock").storeResultsTo(calls);
     std::vector<std::vector<std::string>> actions;
-    for (const auto& call : calls)
-      if (std::get<1>(call) == "Notify") actions.push_back(std::get<2>(call).at(5).get<std::vector<std::string>>());
+    for (auto& notice : desktop::testing::requestedNotices(*daemon)) actions.push_back(std::move(notice.actions));
     return actions;
   }
   bool waitForNotices(std::size_t count) {

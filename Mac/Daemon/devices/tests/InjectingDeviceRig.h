@@ -1,0 +1,66 @@
+#pragma once
+// Devices whose controls act, on the agent's side as AgentDeviceRig builds it, with what
+// their actions inject recorded: the agent's services and the foreground application are
+// the test's own, the output queue runs on the main loop into a recording sink, and the
+// device manager starts on the simulated devices when the test says.
+
+#include <memory>
+#include <string>
+
+#include "Mac/Daemon/actions/ActionInjector.h"
+#include "Mac/Daemon/devices/QBDeviceIoManager.h"
+#include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
+#include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
+#include "Mac/Daemon/devices/tests/RecordingAgentServices.h"
+#include "Platform/defaults/UserDefaults.h"
+#include "Platform/input/OutputQueue.h"
+#include "Platform/input/RecordingSink.h"
+
+namespace agent_testing {
+
+class InjectingDeviceRig : public AgentDeviceRig {
+ protected:
+  using AgentDeviceRig::AgentDeviceRig;
+
+  void SetUp() override {
+    AgentDeviceRig::SetUp();
+    ActionInjector::setShared(nullptr);  // the agent's injector, on the queue below
+    QBDeviceAgentServices::install(services);
+    QBForegroundApplicationDetector::shared().setSource(source);
+    auto ownedSink = std::make_unique<input::RecordingSink>();
+    sink = ownedSink.get();
+    queue = std::make_unique<input::OutputQueue>(mainLoop, std::move(ownedSink));
+    scope = std::make_unique<input::OutputQueue::SharedScope>(*queue);
+  }
+  void TearDown() override {
+    manager.reset();
+    AgentDeviceRig::TearDown();
+    scope.reset();
+    queue.reset();
+    QBForegroundApplicationDetector::shared().stop();
+    QBForegroundApplicationDetector::shared().setSource(nullptr);
+  }
+
+  // The device manager on the simulated devices, its caches and defaults in the test's
+  // folder.
+  void startManager() {
+    QBDeviceIoManager::Configuration configuration;
+    configuration.facade = &facade;
+    configuration.persistentDataDirectory = dataDir + "/featurecache";
+    userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.test", dataDir + "/defaults");
+    configuration.userDefaults = userDefaults.get();
+    configuration.ambrelFile = dataDir + "/none.plist";
+    configuration.updatesFolder = dataDir + "/none";
+    manager = QBDeviceIoManager::create(configuration);
+  }
+
+  std::shared_ptr<RecordingAgentServices> services = std::make_shared<RecordingAgentServices>();
+  std::shared_ptr<FakeForegroundSource> source = std::make_shared<FakeForegroundSource>();
+  std::unique_ptr<defaults::UserDefaults> userDefaults;
+  std::shared_ptr<QBDeviceIoManager> manager;
+  input::RecordingSink* sink = nullptr;
+  std::unique_ptr<input::OutputQueue> queue;
+  std::unique_ptr<input::OutputQueue::SharedScope> scope;
+};
+
+}  // namespace agent_testing
