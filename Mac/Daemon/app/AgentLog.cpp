@@ -1,6 +1,7 @@
 #include "Mac/Daemon/app/AgentLog.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Platform/driverclient/Log.h"
 #include "Platform/hid/Log.h"
 #include "Platform/input/Log.h"
 #include "Platform/log/PlatformLog.h"
@@ -86,6 +87,9 @@ void connectLibraryTracesToAgentLog() {
   });
   platform_log::setSink([platformLine](platform_log::Level level, std::string_view tag, std::string_view message) {
     platformLine(static_cast<int>(level), tag, message);
+  });
+  driverclient::setLogSink([platformLine](std::string_view message) {
+    platformLine(static_cast<int>(platform_log::Level::Warning), "driverclient", message);
   });
 }
 

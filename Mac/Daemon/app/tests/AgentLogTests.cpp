@@ -1,0 +1,49 @@
+// The platform layers' lines reach the agent's log, each once, with the layer's tag and
+// its level, so no layer writes to standard error behind the log's back.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/app/AgentLog.h"
+#include "Platform/driverclient/Log.h"
+#include "Platform/hid/Log.h"
+#include "Platform/input/Log.h"
+#include "Platform/log/PlatformLog.h"
+
+namespace agent {
+namespace {
+
+struct Line {
+  std::string tag;
+  int level;
+  std::string text;
+};
+
+TEST(AgentLog, EachPlatformLayersLineIsALineOfTheAgentsLog) {
+  std::vector<Line> lines;
+  setAgentLogSink([&](const std::string& tag, int level, const std::string& line) { lines.push_back({tag, level, line}); });
+  connectLibraryTracesToAgentLog();
+  hid::log(hid::LogLevel::Warning, "no report descriptor");
+  input::log(input::LogLevel::Error, "uinput", "cannot open /dev/uinput");
+  platform_log::write(platform_log::Level::Warning, "x11", "The X server of %s went away", ":5");
+  driverclient::log("driver host: a message that answers no call was dropped");
+  setAgentLogSink({});
+
+  const std::vector<Line> expected = {
+      {"HID", 1, "no report descriptor"},
+      {"uinput", 0, "cannot open /dev/uinput"},
+      {"x11", 1, "The X server of :5 went away"},
+      {"driverclient", 1, "driver host: a message that answers no call was dropped"},
+  };
+  ASSERT_EQ(lines.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(lines[i].tag, expected[i].tag) << i;
+    EXPECT_EQ(lines[i].level, expected[i].level) << i;
+    EXPECT_NE(lines[i].text.find(expected[i].text), std::string::npos) << lines[i].text;
+  }
+}
+
+}  // namespace
+}  // namespace agent
