@@ -212,7 +212,7 @@ TEST_F(PopupPictures, TheListsAllApplicationsAndAddRowsShowTheirGlyphs) {
   EXPECT_NE(all->imageView()->pixmap().toImage(), add->imageView()->pixmap().toImage());
 }
 
-TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsTheChevronOfItsState) {
+TEST(MoreLessPictures, TheAssignmentPopupsButtonShowsTheWhiteUpChevronOnceOpened) {
   const BuildWindowTexts resources;
   auto device = std::make_shared<PrefDeviceModel>();
   device->modelId = kPluginModel;
