@@ -7,9 +7,9 @@
 #include <QTimer>
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 
@@ -71,7 +71,8 @@ void AppSSPopupController::buildNib() {
   customSettingsDescriptionText_->setPalette(grey);
   allApplicationsDisabledImage_ = new QLabel(instructions);
   allApplicationsDisabledImage_->setGeometry(20, 150, 32, 32);
-  if (auto image = corv::ui::imageNamed("appSS_off")) allApplicationsDisabledImage_->setPixmap(*image);
+  if (auto image = controlPicture(ControlPicture::AllApplicationsOff, instructions->devicePixelRatioF() > 1.0))
+    allApplicationsDisabledImage_->setPixmap(*image);
   allApplicationsDisabledText_ = label(instructions, paneLocalizedString("AllApplications"), {62, 155, 200, 22});
   if (sheet && sheet->buttonDefaultTextColor()) {
     QPalette text = allApplicationsDisabledText_->palette();

@@ -4,11 +4,11 @@
 #include <QFileInfo>
 
 #include "Mac/Common/Gui/NSBundle+Icon.h"
-#include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/PreferencePane/AppSS/AppCellPalette.h"
 #include "Mac/PreferencePane/AppSS/AppSSApplicationList.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/AppSS/QBUISeparatorRowTableCellView.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
@@ -60,11 +60,12 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
   const QRect frame(0, 0, table->width(), static_cast<int>(heightOfRow(table, row)));
   const bool switchOn = enableAppSpecificSettingsThumbSwitch_ && enableAppSpecificSettingsThumbSwitch_->state() == 1;
   const bool highlighted = table == appListTableView_ && table->selectedRow() == row && switchOn;
-  auto labelCell = [&](const char* identifier, const char* key, const char* image, bool active) {
+  auto labelCell = [&](const char* identifier, const char* key, std::optional<ControlPicture> image, bool active) {
     auto* cell = new QBUIAppSSTableCellView(frame, table, identifier, false);
     cell->setText(paneLocalizedString(key));
     if (image) {
-      if (auto picture = corv::ui::imageNamed(image)) cell->imageView()->setPixmap(*picture);
+      if (auto picture = controlPicture(*image, table->devicePixelRatioF() > 1.0))
+        cell->imageView()->setPixmap(*picture);
       cell->setHasImage(true);
     } else {
       cell->setHasImage(false);
@@ -84,12 +85,12 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
       case AppSSListMarkerOtherSeparator:
         return new QBUISeparatorRowTableCellView(frame, 8);
       case AppSSListMarkerAllApplications: {
-        auto* cell = labelCell("all-apps-button", "AllApplications", "appSS_on", true);
+        auto* cell = labelCell("all-apps-button", "AllApplications", ControlPicture::AllApplicationsOn, true);
         setColoringForCell(cell, highlighted);
         return cell;
       }
       case AppSSListMarkerAddApplication: {
-        auto* cell = labelCell("add-app-button", "AddApplication", "addProfile", true);
+        auto* cell = labelCell("add-app-button", "AddApplication", ControlPicture::AddApplication, true);
         setColoringForCell(cell, highlighted);
         if (badge_) {
           if (pluginsAreSupported()) {
@@ -103,17 +104,17 @@ QWidget* AppSSPopupController::viewForRow(AppSSTableView* table, int row) {
         return cell;
       }
       case AppSSListMarkerMirelleAppsLabel: {
-        auto* cell = labelCell("mirelle-apps-label", "Applications with profiles", nullptr, false);
+        auto* cell = labelCell("mirelle-apps-label", "Applications with profiles", std::nullopt, false);
         setColoringForCell(cell, false);
         return cell;
       }
       case AppSSListMarkerOtherAppsLabel: {
-        auto* cell = labelCell("other-apps-label", "Other applications", nullptr, false);
+        auto* cell = labelCell("other-apps-label", "Other applications", std::nullopt, false);
         setColoringForCell(cell, false);
         return cell;
       }
       case AppSSListMarkerOtherEntry: {
-        auto* cell = labelCell("other-button", "OtherEntry", nullptr, true);
+        auto* cell = labelCell("other-button", "OtherEntry", std::nullopt, true);
         setColoringForCell(cell, false);
         return cell;
       }

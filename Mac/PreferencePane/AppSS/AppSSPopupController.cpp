@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 
 #include <algorithm>
 #include <array>
@@ -15,9 +16,9 @@
 #include "Mac/CorvUIControls/ColorUtils.h"
 #include "Mac/CorvUIControls/CorvaneRoundedDualImageButtonView.h"
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
-#include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/AppSS/AppSSApplicationList.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Controls/QBUIThumbSwitch.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
@@ -51,7 +52,10 @@ bool fileExists(const std::string& path) {
   return !path.empty() && std::filesystem::exists(path, error);
 }
 
-std::optional<QPixmap> bundleImage(const char* name) { return corv::ui::imageNamed(name); }
+// The button's pictures are drawn among the window's own.
+std::optional<QPixmap> bundleImage(ControlPicture picture) {
+  return controlPicture(picture, qGuiApp && qGuiApp->devicePixelRatio() > 1.0);
+}
 
 // The pages with hotspots enable their swap-buttons control only for one application.
 void tellPageAboutSelection(DeviceViewController* page, bool flag) {
@@ -244,7 +248,8 @@ void AppSSPopupController::populateUIWithEnabledPrefs() {
   if (on) {
     updateAppSettingsButtonToReflectProfile(currentProfilePath(), true);
   } else {
-    setApplicationTitle(paneLocalizedString("AllApplications"), bundleImage("appSS_off"), bundleImage("appSS_hover"),
+    setApplicationTitle(paneLocalizedString("AllApplications"), bundleImage(ControlPicture::AllApplicationsOff),
+                        bundleImage(ControlPicture::AllApplicationsHovered),
                         true, false);
     updateVCUIForAllProfiles(true, false);
   }
@@ -338,8 +343,8 @@ void AppSSPopupController::setApplicationTitle(const QString& title, const std::
         dual->setOtherHoveredImage(std::nullopt);
         dual->setShowOtherImage(false);
       } else {
-        auto chevron = bundleImage(enabled ? "down-chevron-white" : "down-chevron-disabled");
-        auto hovered = bundleImage("down-chevron-teal");
+        auto chevron = bundleImage(moreLessChevron(false, enabled));
+        auto hovered = bundleImage(moreLessHoveredChevron(false));
         if (chevron && hovered && image) {
           dual->setOtherImage(chevron);
           dual->setOtherHoveredImage(hovered);
@@ -361,8 +366,9 @@ void AppSSPopupController::updateAppSettingsButtonToReflectProfile(const std::op
   if (!fileExists(*path)) setProfileBeingEditedToAllApplications();
   const bool all = path->empty() || !fileExists(*path);
   if (all) {
-    setApplicationTitle(paneLocalizedString("AllApplications"), bundleImage(enabled ? "appSS_on" : "appSS_off"),
-                        bundleImage("appSS_hover"), true, enabled);
+    const ControlPicture glyph = enabled ? ControlPicture::AllApplicationsOn : ControlPicture::AllApplicationsOff;
+    setApplicationTitle(paneLocalizedString("AllApplications"), bundleImage(glyph),
+                        bundleImage(ControlPicture::AllApplicationsHovered), true, enabled);
   } else {
     std::optional<QPixmap> icon;
     if (AppSSAgentRef daemon = agent())
@@ -393,7 +399,7 @@ void AppSSPopupController::setEnabled(bool enabled) {
   if (!button) return;
   const bool on = areAppSSEnabled();
   button->setEnabled(enabled);
-  button->setImage(bundleImage(enabled && on ? "appSS_on" : "appSS_off"));
+  button->setImage(bundleImage(enabled && on ? ControlPicture::AllApplicationsOn : ControlPicture::AllApplicationsOff));
   ColorUtils::setButtonColorForButton(on ? CorvaneAdditions::corvaneUIGrayTextColor() : QColor(Qt::white), button);
 }
 

@@ -141,6 +141,7 @@ class AppSSPopupController : public QObject,
   // The views (made by loadNibIfNecessary).
   CorvaneRectangularPopupView* popupView() const { return popupView_; }
   QBUIThumbSwitch* enableSwitch() const { return enableAppSpecificSettingsThumbSwitch_; }
+  QLabel* allApplicationsDisabledImage() const { return allApplicationsDisabledImage_; }
   AppSSTableView* appListTableView() const { return appListTableView_; }
   AppSSTableView* runningAppListTableView() const { return runningAppListTableView_; }
   QBUIBadge* badge() const { return badge_; }

@@ -1,5 +1,8 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 
+#include <QAbstractButton>
+#include <QIcon>
+
 #include <algorithm>
 
 #include "Mac/CorvUIControls/NamedImages.h"
@@ -21,6 +24,24 @@ std::optional<QPixmap> windowPictureNamed(const std::string& name, bool retina) 
   QPixmap own = assignmentPicture(name, retina);
   if (own.isNull()) return std::nullopt;
   return own;
+}
+
+std::optional<QPixmap> controlPicture(ControlPicture picture, bool retina) {
+  return windowPictureNamed(controlPictureName(picture), retina);
+}
+
+void showControlPicture(QAbstractButton* button, ControlPicture picture) {
+  if (!button) return;
+  button->setProperty("imageName", controlPictureName(picture));
+  const auto pixmap = controlPicture(picture, button->devicePixelRatioF() > 1.0);
+  if (!pixmap) {
+    button->setIcon(QIcon());
+    return;
+  }
+  QIcon icon(*pixmap);
+  icon.addPixmap(*pixmap, QIcon::Disabled);
+  button->setIcon(icon);
+  button->setIconSize(pixmap->deviceIndependentSize().toSize());
 }
 
 }  // namespace prefpane

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/ColvetPairs.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
@@ -95,9 +96,9 @@ void FnKeyboardChooseViewController::reloadMice() {
 }
 
 std::pair<std::string, std::string> FnKeyboardChooseViewController::moreLessImages() const {
-  const std::string direction = showsAll_ ? "up" : "down";
-  const std::string normal = direction + (isMoreLessEnabled() ? "-chevron-white" : "-chevron-disabled");
-  const std::string hovered = !showsAll_ && !isMoreLessEnabled() ? std::string() : direction + "-chevron-teal";
+  const std::string normal = controlPictureName(moreLessChevron(showsAll_, isMoreLessEnabled()));
+  const std::string hovered =
+      !showsAll_ && !isMoreLessEnabled() ? std::string() : controlPictureName(moreLessHoveredChevron(showsAll_));
   return {normal, hovered};
 }
 
@@ -105,9 +106,8 @@ void FnKeyboardChooseViewController::updateMoreLessButton() {
   if (!moreLessButton_) return;
   moreLessButton_->setText(paneLocalizedString(showsAll_ ? "Less" : "More"));
   moreLessButton_->setEnabled(isMoreLessEnabled());
-  const auto [normal, hovered] = moreLessImages();
-  moreLessButton_->setProperty("imageName", QString::fromStdString(normal));
-  moreLessButton_->setProperty("hoveredImageName", QString::fromStdString(hovered));
+  showControlPicture(moreLessButton_, moreLessChevron(showsAll_, isMoreLessEnabled()));
+  moreLessButton_->setProperty("hoveredImageName", QString::fromStdString(moreLessImages().second));
 }
 
 void FnKeyboardChooseViewController::layOut() {

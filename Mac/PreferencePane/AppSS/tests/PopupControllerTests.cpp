@@ -90,15 +90,7 @@ class PopupTest : public ::testing::Test {
     popup->setAssociatedDeviceVC(page.get());
   }
   // Lets the list computations come back.
-  bool settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (popup->pendingListComputations() > 0) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      QApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    QApplication::processEvents();
-    return true;
-  }
+  bool settle() { return settleListComputations(*popup); }
   void showPopup() {
     popup->showAppSSPopup();
     ASSERT_TRUE(settle());

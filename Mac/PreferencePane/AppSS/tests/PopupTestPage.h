@@ -3,11 +3,15 @@
 // second image) and restore-defaults button, and a record of every refresh with the profile
 // it was for, and of the ready-made profiles it was asked to install.
 
+#include <QApplication>
+
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Mac/CorvUIControls/CorvaneRoundedDualImageButtonView.h"
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/Pages/FixedPageClass.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
 
@@ -39,6 +43,17 @@ inline std::shared_ptr<PrefDeviceModel> popupTestDevice(std::uint32_t modelId) {
   device->unitId = 0x5A5A0000 + modelId;
   device->extendedModelId = 3;
   return device;
+}
+
+// Lets the popup's list computations come back; false when they have not within 30 seconds.
+inline bool settleListComputations(const AppSSPopupController& popup) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (popup.pendingListComputations() > 0) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  QApplication::processEvents();
+  return true;
 }
 
 }  // namespace prefpane::testing

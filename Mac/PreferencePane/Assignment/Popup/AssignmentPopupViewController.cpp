@@ -12,6 +12,7 @@
 #include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/Assignment/AssignmentKeys.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Assignment/AssignmentModalNotice.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentListReader.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
@@ -412,7 +413,7 @@ void AssignmentPopupViewController::setViewExpanded(bool expanded) {
   expanded_ = expanded;
   if (!moreLess_) return;
   moreLess_->setText(QString::fromStdString(localizedStringForKey(expanded ? "Less" : "More")));
-  moreLess_->setProperty("imageName", expanded ? "up-chevron-white" : "down-chevron-white");
+  showControlPicture(moreLess_, moreLessChevron(expanded, true));
 }
 
 void AssignmentPopupViewController::moreOrLessButtonWasPressed() {
@@ -445,7 +446,7 @@ void AssignmentPopupViewController::updateMoreLessButtonEnabledState() {
     if (open && open->assignmentScrollBarOnLeft && !open->canRemainCollapsed) enabled = false;
   }
   moreLess_->setEnabled(enabled);
-  moreLess_->setProperty("imageName", enabled ? "up-chevron-white" : "up-chevron-disabled");
+  showControlPicture(moreLess_, moreLessChevron(true, enabled));
   QPalette palette = moreLess_->palette();
   palette.setColor(QPalette::ButtonText, enabled ? CorvaneAdditions::ostrelCiano() : CorvaneAdditions::ostrelLightGray());
   moreLess_->setPalette(palette);

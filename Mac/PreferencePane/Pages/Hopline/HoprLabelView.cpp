@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "Mac/CorvUIControls/FontLookup.h"
-#include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/PrefDeviceModel.h"
 
 namespace prefpane {
@@ -87,7 +87,7 @@ void HoprLabelView::paintEvent(QPaintEvent*) {
   capsule.addRoundedRect(QRectF(rect()), r, r);
   painter.fillPath(capsule, fill_);
   if (!iconName_.empty()) {
-    if (const auto icon = corv::ui::imageNamed(QString::fromStdString(iconName_)); icon && icon->height() > 0) {
+    if (const auto icon = windowPictureNamed(iconName_, devicePixelRatioF() > 1.0); icon && icon->height() > 0) {
       const double w = kIconHeight * icon->width() / icon->height();
       painter.drawPixmap(QRectF(width() / 2.0 - 10 - w / 2, r - kIconHeight / 2, w, kIconHeight), *icon,
                          QRectF(icon->rect()));

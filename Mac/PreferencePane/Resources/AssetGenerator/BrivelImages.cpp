@@ -11,6 +11,7 @@ namespace {
 // The palette of the window's controls.
 const QColor kCyan(1, 234, 209);
 const QColor kLightGrey(130, 131, 132);
+const QColor kDisabledGrey(88, 90, 91);
 const QColor kDarkGrey(34, 36, 37);
 const QColor kWhite(255, 255, 255);
 const QColor kBlack(0, 0, 0);
@@ -92,11 +93,40 @@ BrivelImage link(const char* name, Link glyph, QColor colour, bool connected) {
           }};
 }
 
-// A chevron pointing left, 8 x 14 points.
-BrivelImage chevronLeft(const char* name, QColor colour) {
-  return {name, QSize(8, 14), [colour](QPainter& p) {
+// A chevron, a stroked V: 8 x 14 points pointing left, 14 x 8 points pointing up or down.
+enum class Pointing { Left, Up, Down };
+BrivelImage chevron(const char* name, Pointing way, QColor colour) {
+  const bool across = way != Pointing::Left;
+  return {name, across ? QSize(14, 8) : QSize(8, 14), [way, across, colour](QPainter& p) {
+            if (across) {
+              // The left-pointing V turned about its centre.
+              p.translate(7, 4);
+              p.rotate(way == Pointing::Up ? 90 : -90);
+              p.translate(-4, -7);
+            }
             p.setPen(pen(colour, 2));
             p.drawPolyline(QPolygonF({{6.5, 1.5}, {1.5, 7}, {6.5, 12.5}}));
+          }};
+}
+
+// The application-specific settings glyph, 32 x 32 points: a grid of four rounded squares.
+BrivelImage applicationGrid(const char* name, QColor colour) {
+  return {name, QSize(32, 32), [colour](QPainter& p) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(colour);
+            for (qreal x : {4.0, 17.0})
+              for (qreal y : {4.0, 17.0}) p.drawRoundedRect(QRectF(x, y, 11, 11), 2.5, 2.5);
+          }};
+}
+
+// Adding an application, 32 x 32 points: a plus in a ring.
+BrivelImage addApplication(const char* name, QColor colour) {
+  return {name, QSize(32, 32), [colour](QPainter& p) {
+            p.setPen(pen(colour, 2));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRectF(4, 4, 24, 24));
+            p.drawLine(QPointF(16, 10), QPointF(16, 22));
+            p.drawLine(QPointF(10, 16), QPointF(22, 16));
           }};
 }
 
@@ -207,8 +237,19 @@ const std::vector<BrivelImage>& brivelImages() {
       link("bluetooth_connected", Link::Bluetooth, kWhite, true),
       link("bluetooth_connected_black", Link::Bluetooth, kBlack, true),
       link("bluetooth_disconnected", Link::Bluetooth, kLightGrey, false),
-      chevronLeft("chevron_left_white", kWhite),
-      chevronLeft("chevron_left_ciano", kCyan),
+      link("bluetooth_logo", Link::Bluetooth, kBlack, true),
+      chevron("chevron_left_white", Pointing::Left, kWhite),
+      chevron("chevron_left_ciano", Pointing::Left, kCyan),
+      chevron("down-chevron-white", Pointing::Down, kWhite),
+      chevron("down-chevron-disabled", Pointing::Down, kDisabledGrey),
+      chevron("down-chevron-teal", Pointing::Down, kCyan),
+      chevron("up-chevron-white", Pointing::Up, kWhite),
+      chevron("up-chevron-disabled", Pointing::Up, kDisabledGrey),
+      chevron("up-chevron-teal", Pointing::Up, kCyan),
+      applicationGrid("appSS_on", kWhite),
+      applicationGrid("appSS_off", kDisabledGrey),
+      applicationGrid("appSS_hover", kCyan),
+      addApplication("addProfile", kWhite),
       receiverLogo("corv_kestrin_icon", Link::KestrinReceiver, kDarkGrey),
       receiverLogo("tavrin_icon", Link::Receiver, kDarkGrey),
       directionArrow("UpArrow", 0, kLightGrey),

@@ -1,9 +1,11 @@
 #pragma once
 // The settings window's own pictures: the battery and connection icons of the device
 // header, the device-change button's chevrons, the receivers' logos, the gesture editors'
-// directions, and the tours' stand-in for an application icon, installation marks and the
-// application rows' play button, plain and hovered. Each is drawn in points, so one drawing
-// gives the 1x and the 2x picture.
+// directions, the tours' stand-in for an application icon, installation marks and the
+// application rows' play button, plain and hovered, the host rows' Bluetooth logo, and the
+// controls' application-specific settings glyph, its adding mark and the up and down
+// chevrons of the buttons that open more. Each is drawn in points, so one drawing gives the
+// 1x and the 2x picture.
 
 #include <QPainter>
 #include <QSize>
