@@ -9,7 +9,7 @@
 #include "Mac/Common/AppKitAdditions/NSColor+Hex.h"
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
 #include "Mac/Common/Analytics/QBAnalytics.h"
-#include "Mac/CorvUIControls/NamedImages.h"
+#include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Account/QBSSO.h"
 #include "Mac/PreferencePane/Backup/BackupDateFormat.h"
 #include "Mac/PreferencePane/Backup/BackupList.h"
@@ -225,7 +225,7 @@ void MoreSettingsRestore::viewDidLoad() {
       const plist::Dictionary& properties = page->pageClass().deviceControllerCreationProperties();
       if (!properties.empty()) {
         imageConstraint_ = properties.getReal(QBUIDeviceSSORestoreImageOffsetKey, 0);
-        if (auto picture = corv::ui::imageNamed(QString::fromStdString(device->imageName))) image_->setPixmap(*picture);
+        if (auto picture = windowPictureNamed(device->imageName, image_->devicePixelRatioF() > 1.0)) image_->setPixmap(*picture);
         name_->setStringValue(name);
       }
     }

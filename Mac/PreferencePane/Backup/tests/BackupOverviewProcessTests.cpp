@@ -7,6 +7,7 @@
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
 #include "Mac/PreferencePane/Backup/tests/BackupPagesOnRealAgent.h"
 #include "Mac/PreferencePane/PaneStrings.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
 namespace prefpane::testing {
 namespace {
@@ -123,6 +124,7 @@ TEST_F(BackupOverview, TheCheckboxShowsAndWritesAutomaticBackups) {
 }
 
 TEST_F(BackupOverview, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheMouse) {
+  const prefpane::testing::BuildWindowTexts resources;  // the window's pictures, the mouse's among them
   const std::string here = window->pane->uniqueIdentifierForComputer().value_or("c0ffee");
   const std::string newest = backupPath(here, "20261103T101500Z", "quill-desk::Quillmere::QM-7::");
   const std::string older = backupPath("0therc0mputer", "20261102T101500Z", "brae-lap::Quillmere::QM-9::");
@@ -133,6 +135,7 @@ TEST_F(BackupOverview, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheM
   ASSERT_TRUE(overview().restoreSheet()->isOpen());
   EXPECT_EQ(sheet.selectedTabIdentifier(), "List");
   EXPECT_EQ(sheet.imageConstraint(), kRestoreImageOffset);
+  EXPECT_FALSE(sheet.image()->pixmap().isNull());  // the mouse's picture, from the window's pictures
   ASSERT_EQ(sheet.rows().size(), 2u);
   EXPECT_TRUE(sheet.rows()[0]->name()->state());
   EXPECT_FALSE(sheet.rows()[1]->name()->state());

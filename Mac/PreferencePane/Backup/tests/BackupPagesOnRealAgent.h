@@ -79,8 +79,9 @@ class BackupPagesOnRealAgent : public agent::testing::AccountProcessTest {
     // The mouse chosen: the device backups and restores are for.
     if (!window->pane->activeDevice()) window->pane->setActiveDevice(window->pane->findDeviceByPid(kMouse));
     ASSERT_TRUE(window->pane->activeDevice());
-    // The mouse has a picture (the restore sheet shows the device only then).
-    window->pane->activeDevice()->imageName = "backup_test_mouse";
+    // The mouse has a picture (the restore sheet shows the device only then): one of the
+    // window's own pictures.
+    window->pane->activeDevice()->imageName = "questionMark";
     ASSERT_TRUE(window->hostDefaults.set(QBSSO::kTimeoutKey, plist::Value(kTimeoutSeconds)));
     host.resize(720, 480);
     host.show();
