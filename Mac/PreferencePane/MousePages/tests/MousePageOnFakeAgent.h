@@ -87,6 +87,10 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
     mouse.extended = 0;
     mouse.identity = agent::testing::FakeDeviceObject::TypeAndName{type, "Test Mouse"};
     addDevice(listedMouse());
+    // The agent knows the mouse it lists, as a real one does, and takes the page's writes:
+    // one that refuses them answers each with an error, and the page's reading again after
+    // it races what a test checks next.
+    agent->onLoop([&] { agent->rig().devices.servedModelIds.insert(pid); });
     if (!settings.empty()) seed(settings);
     if (beforeWindow) beforeWindow();
     openWindow();
