@@ -55,11 +55,8 @@ class FakeMouse : public ITravexDevice {
     configuration = stored;
     ++stores;
   }
-  // As the agent's adapter: a mouse sent to another host is no longer active here, so the
-  // moves still on their way from it switch nothing.
   bool SwitchToHost(std::uint32_t hostIndex) override {
     switches.push_back(hostIndex);
-    if (hostIndex != pairedIndex) active = false;
     if (switchAnswer && onSwitch) onSwitch(hostIndex);
     return switchAnswer;
   }
