@@ -43,22 +43,19 @@ class EndpointHandle final : public Datagrams::Endpoint {
 
 void MemoryDatagramBus::Add(const std::shared_ptr<Endpoint>& endpoint) {
   std::lock_guard lock(mutex_);
-  std::erase_if(endpoints_, [](const auto& weak) { return weak.expired(); });
-  for (const auto& weak : endpoints_) {
-    auto other = weak.lock();
-    if (other && other->local == endpoint->local) {
+  std::erase_if(endpoints_, [](const Member& member) { return member.weak.expired(); });
+  for (const Member& member : endpoints_) {
+    if (member.local == endpoint->local && !member.weak.expired()) {
       throw Exception::FromErrno(NET_HERE, EADDRINUSE, "bind " + endpoint->local.ToString());
     }
   }
-  endpoints_.push_back(endpoint);
+  endpoints_.push_back({endpoint.get(), endpoint->local, endpoint});
 }
 
 void MemoryDatagramBus::Remove(const Endpoint* endpoint) {
   std::lock_guard lock(mutex_);
-  std::erase_if(endpoints_, [&](const auto& weak) {
-    auto held = weak.lock();
-    return !held || held.get() == endpoint;
-  });
+  std::erase_if(endpoints_,
+                [&](const Member& member) { return member.endpoint == endpoint || member.weak.expired(); });
 }
 
 uint16_t MemoryDatagramBus::NextPort() {
@@ -69,14 +66,15 @@ uint16_t MemoryDatagramBus::NextPort() {
 void MemoryDatagramBus::Deliver(const SocketAddress& from, const SocketAddress& destination,
                                 std::span<const uint8_t> bytes) {
   bool broadcast = destination.SameAddress(broadcastAddress_);
+  // Shares of the receivers only, let go after the lock.
   std::vector<std::shared_ptr<Endpoint>> receivers;
   {
     std::lock_guard lock(mutex_);
     captured_.push_back({Buffer::FromBytes(bytes), from, destination});
-    for (const auto& weak : endpoints_) {
-      auto endpoint = weak.lock();
-      if (!endpoint || endpoint->local.GetPort() != destination.GetPort()) continue;
-      if (broadcast || endpoint->local.SameAddress(destination)) receivers.push_back(std::move(endpoint));
+    for (const Member& member : endpoints_) {
+      if (member.local.GetPort() != destination.GetPort()) continue;
+      if (!broadcast && !member.local.SameAddress(destination)) continue;
+      if (auto endpoint = member.weak.lock()) receivers.push_back(std::move(endpoint));
     }
   }
   for (const auto& endpoint : receivers) endpoint->Receive({Buffer::FromBytes(bytes), from, destination});

@@ -32,9 +32,18 @@ class MemoryDatagramBus {
   void Remove(const Endpoint* endpoint);
   uint16_t NextPort();
 
+  // A member as the bus knows it: found by its address and its local address without
+  // taking a share of it, since a share taken under the lock may be the last one when its
+  // owner lets go meanwhile, and the member's end takes it off the bus under that lock.
+  struct Member {
+    const Endpoint* endpoint;
+    SocketAddress local;
+    std::weak_ptr<Endpoint> weak;
+  };
+
   const SocketAddress broadcastAddress_;
   mutable std::mutex mutex_;
-  std::vector<std::weak_ptr<Endpoint>> endpoints_;
+  std::vector<Member> endpoints_;
   std::vector<Datagram> captured_;
   uint16_t nextPort_ = 40000;
 };

@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Platform/net/Exception.h"
@@ -93,6 +98,37 @@ TEST(MemoryDatagramsTest, TakenPortAndForeignLocalAddressAreRefused) {
   EXPECT_THROW(member.Send(Ip("127.0.0.9"), Ip("127.0.0.2", 59867), Text("x")), Exception);
   endpoint.reset();
   EXPECT_NO_THROW(member.Listen(59867, inbox.Receiver("after")));
+}
+
+// Members that come and go on their threads while another sends: the bus may look at a
+// member in the very moment its owner lets it go, and the member's end (which takes the
+// member off the bus) must not come while the bus holds its own lock.
+TEST(MemoryDatagramsTest, MembersGoingWhileTheBusLooksAtThemEndCleanly) {
+  auto bus = std::make_shared<MemoryDatagramBus>();
+  std::atomic<int> churning{3};
+  auto churn = [&](std::string address) {
+    MemoryDatagrams member(bus, Ip(address.c_str()));
+    std::deque<std::unique_ptr<Datagrams::Endpoint>> open;
+    for (int i = 0; i < 20000; ++i) {
+      open.push_back(member.Listen(0, [](Datagram) {}));
+      if (open.size() > 8) open.pop_front();
+    }
+    --churning;
+  };
+  auto run = std::async(std::launch::async, [&] {
+    std::thread first(churn, "127.0.0.2"), second(churn, "127.0.0.3"), third(churn, "127.0.0.4");
+    MemoryDatagrams sender(bus, Ip("127.0.0.9"));
+    while (churning.load() > 0) sender.Send(Ip("127.0.0.9"), bus->GetBroadcastAddress().WithPort(1), Text("x"));
+    first.join();
+    second.join();
+    third.join();
+  });
+  // A bus that locks itself again never comes back: the threads cannot be joined then.
+  if (run.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+    ADD_FAILURE() << "the bus deadlocked while members went";
+    std::_Exit(1);
+  }
+  run.get();
 }
 
 }  // namespace

@@ -58,8 +58,11 @@ class HostSwitchRoad : public ::testing::Test {
     config.hostsinfos[0].bridges.insert(MakeBridge(1, "right"));
     config.hostsinfos[0].revision += 1;
     config.hostsinfos[1].bridges.insert(MakeBridge(0, "left"));
-    // As the agent's adapter does: the mouse changes host, the linked keyboard follows.
+    // As the agent's adapter does: the mouse changes host, the linked keyboard follows, and
+    // the mouse is no longer active on A, so the moves still on their way from it switch
+    // nothing more.
     a.mouse.onSwitch = [this](std::uint32_t index) {
+      if (index != a.mouse.pairedIndex) a.mouse.active = false;
       mouse.switchTo(static_cast<std::uint8_t>(index));
       if (keyboardLink) keyboardLink->OnHostSwitch(index);
     };

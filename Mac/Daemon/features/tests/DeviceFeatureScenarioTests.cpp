@@ -192,6 +192,10 @@ TEST_F(DeviceFeatureScenario, BatteryReportsReachTheDeviceRecord) {
   ASSERT_TRUE(impl);
   auto record = std::make_shared<QBDeviceInfo>(0x4082, std::nullopt, 3, [] { return 1.7e9; });
   connected->onConnected(false);
+  // The connection's settings setup reads both batteries in a pass of its own, which gives
+  // the loop back while it waits for the device: it ends before the record listens, or its
+  // reading (taken before the change below) could reach the record after the report.
+  ASSERT_TRUE(runMainUntil([] { return true; }));
   std::vector<QBDeviceInfo::BatteryFeature> told;
   std::shared_ptr<QBBatteryState> reading;
   record->setBatterySink([&](QBDeviceInfo::BatteryFeature feature, std::uint32_t, const std::optional<std::string>&,

@@ -82,9 +82,6 @@ TEST_F(MousePageKeystroke, TheForwardButtonGetsCtrlShiftKInOneWriteOfThePagesKey
                               Value::dict({{"0x56", Value::dict({{"currentAssignment", 10},
                                                                  {"assignments", offeredForward()},
                                                                  {"assignmentData", Value::dict({{"0x49", emptyKeystroke()}})}})}})}};
-  // An agent that knows the mouse takes the page's writes (one that refuses them answers
-  // each with an error, and the page's reading again raced the chord's write).
-  agent->onLoop([&] { agent->rig().devices.servedModelIds.insert(0x6B025); });
   ASSERT_TRUE(open(0x6B025, 3, stored));
   page->refreshDeviceSettings();
   settleAll();

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <functional>
 
 #include "Mac/CorvUIControls/CorvaneRectangularPopupView.h"
+#include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/CorvUIControls/UIClock.h"
 #include "Mac/PreferencePane/MousePages/MousePage.h"
 #include "Mac/PreferencePane/MousePages/MousePagePopupClass.h"
@@ -87,6 +89,10 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
     mouse.extended = 0;
     mouse.identity = agent::testing::FakeDeviceObject::TypeAndName{type, "Test Mouse"};
     addDevice(listedMouse());
+    // The agent knows the mouse it lists, as a real one does, and takes the page's writes:
+    // one that refuses them answers each with an error, and the page's reading again after
+    // it races what a test checks next.
+    agent->onLoop([&] { agent->rig().devices.servedModelIds.insert(pid); });
     if (!settings.empty()) seed(settings);
     if (beforeWindow) beforeWindow();
     openWindow();
@@ -96,6 +102,18 @@ class MousePageOnFakeAgent : public prefpane::testing::PaneOnFakeAgent {
     page->view()->resize(MousePageView::kWidth, MousePageView::kHeight);
     page->view()->show();
     driver.settle();
+    // The profiles popup computes its application list on a worker thread and, back on the
+    // main thread, has the page read its settings again: the page is open once it has, or
+    // that reading could land on what a test has just filled in.
+    if (AppSSPopupController* popup = pane->aspc()) {
+      const bool computed = turnUntil([&] {
+        QCoreApplication::processEvents();
+        return popup->pendingListComputations() == 0;
+      });
+      EXPECT_TRUE(computed) << "the application list was never computed";
+      if (!computed) return false;
+      driver.settle();
+    }
     syncWithAgent();
     agent->clearCalls();
     return true;

@@ -214,6 +214,16 @@ TEST_F(MousePageSettings, TheLegacyPathPageSendsActionCodes) {
   EXPECT_EQ(scrollItem(), 0) << "2 is not 1";
   EXPECT_FALSE(b011->dictPreferences.contains("trackingSpeed")) << "the received dictionary is not kept";
 
+  // Restoring on a mouse the agent holds no codes for (and no defaults of its own): the
+  // page's own tasks come back. The agent took the writes above, so a fresh one.
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(open(0xB011, 3));
+  b011 = dynamic_cast<ButtonActionMousePage*>(page);
+  ASSERT_NE(b011, nullptr);
+  refill({{"buttonActionValues", Value::dict({{"3", 203}, {"4", 103}, {"5", 100}, {"6", 7}})}});
+  ASSERT_EQ(task("0x01"), 160);
+  ASSERT_EQ(task("0x03"), 301);
   b011->restoreDefaultSettings();
   EXPECT_EQ(task("0x01"), 150);
   EXPECT_EQ(task("0x03"), 308);
