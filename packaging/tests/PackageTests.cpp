@@ -136,6 +136,8 @@ TEST(Package, HoldsEveryFileInItsPlace) {
       "./usr/share/polkit-1/actions/com.corvane.manager.policy",
       "./usr/share/corvane/CorvMgrDaemon/Scripts/isInstallerRunning.sh",
       "./usr/share/corvane/CorvMgrDaemon/Scripts/collectLogFiles.sh",
+      "./usr/share/corvane/CorvMgrDaemon/en.lproj/Localizable.strings",
+      "./usr/share/corvane/CorvMgrDaemon/ja.lproj/Localizable.strings",
       "./usr/share/corvane/updater-public-key.pem",
       "./usr/lib/corvane/CorvBrivel",
       "./usr/lib/corvane/libPrefsPane.so",

@@ -32,6 +32,7 @@
 #include "Mac/Daemon/analytics/BluetoothEnvironment.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/app/AgentStrings.h"
 #include "Mac/Daemon/app/AgentWindowApplication.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
@@ -334,6 +335,8 @@ int runAgent() {
   // The agent's defaults domain, before anything (its log settings among them) reads a default.
   defaults::UserDefaults::setStandardDomain("com.corvane.tarsel");
   connectLibraryTracesToAgentLog();
+  // The agent's texts, before any part shows one.
+  installAgentStrings(PathUtils::GetResourcesFolder());
   // Tests of the process shorten the device library's retry delays (1 to 100 percent).
   if (const char* percent = std::getenv("CORV_DEVICE_RETRY_DELAY_PERCENT"); percent && *percent) {
     char* end = nullptr;

@@ -176,8 +176,8 @@ TEST_F(UpdateProcessTest, AFirmwarePackageIsDownloadedAnnouncedAndInstalledByThe
   ASSERT_TRUE(waitUntil([&] { return !notices().empty(); })) << agent.log();
   const auto shown = notices();
   ASSERT_EQ(shown.size(), 1u);
-  // The agent has no string table of its own: the texts are their keys.
-  EXPECT_EQ(shown[0].summary, "FW_NOTIFICATION_TITLE");
+  // The title from the agent's string table, not its key.
+  EXPECT_EQ(shown[0].summary, "Firmware update available");
   EXPECT_EQ(shown[0].actions, (std::vector<std::string>{"default", "", "action", "Install"}));
   const std::string file = firmwareFile();
   EXPECT_EQ(updatesFiles(), (std::vector<std::string>{file, file + ".manifest", file + ".manifest.sigx", file + ".sigx",
