@@ -57,6 +57,7 @@ TEST(RealAgentSelector, TwoSimulatedMiceShowTwoTilesAndTheOneUnpluggedDims) {
   driver.advanceBy(DeviceSelectorItemView::kAlphaFadeMilliseconds);
   EXPECT_DOUBLE_EQ(tiles[0]->alphaValue(), 1.0) << "still paired: not dimmed";
   ASSERT_TRUE(receiver->command("connect 0"));
+  ASSERT_TRUE(turnUntil(loop, [&] { return tiles[0]->device()->powerStateText != "Disconnected"; })) << agent.log();
 
   receiver.reset();  // unplugged
   ASSERT_TRUE(turnUntil(loop, [&] { return tiles[0]->device()->delayedRemovalRequired; })) << agent.log();
@@ -67,9 +68,16 @@ TEST(RealAgentSelector, TwoSimulatedMiceShowTwoTilesAndTheOneUnpluggedDims) {
 
   receiver = std::make_unique<agent::testing::ControlledReceiver>(devicesFolder, first);  // plugged in again
   ASSERT_TRUE(receiver->ready());
-  ASSERT_TRUE(turnUntil(loop, [&] { return !pane->coalescedListOfDevicesToAdd().empty(); })) << agent.log();
+  // The mouse's arrival waits to be added with others (another list change of the agent's,
+  // the other mouse's among them, may come first).
+  const auto mouseArrived = [&] {
+    for (const auto& arrival : pane->coalescedListOfDevicesToAdd())
+      if (arrival.pid == 0x24082) return true;
+    return false;
+  };
+  ASSERT_TRUE(turnUntil(loop, mouseArrived)) << agent.log();
   loop.advance(PrefsPane::kCoalescedAddDelay);  // arrivals are added together
-  EXPECT_FALSE(tiles[0]->device()->delayedRemovalRequired);
+  EXPECT_FALSE(tiles[0]->device()->delayedRemovalRequired) << agent.log();
   driver.advanceBy(DeviceSelectorItemView::kAlphaFadeMilliseconds);
   EXPECT_DOUBLE_EQ(tiles[0]->alphaValue(), 1.0);
 
