@@ -179,10 +179,12 @@ void QB1B04ControlConfiguration::configureControl(std::uint32_t controlId, const
                         horizontal->readBool().value_or(false) &&
                         !QB1B04KeyChangeHandler::isRawWheelExcludedTask(taskId);
   keys_.setupAutoRepeatForControlId(controlId, taskId);
+  // The task first: the device may report the control as soon as it takes the divert,
+  // while this pass still waits for the write's answer.
+  keys_.configureActionForCtrlId(taskId, controlId);
   if (controlId != kVirtualGestureButton) {
     setCtrlIdReporting(controlId, reporting, rawWheel ? kRawWheelOn : kRawWheelOff, 0);
   }
-  keys_.configureActionForCtrlId(taskId, controlId);
 }
 
 bool QB1B04ControlConfiguration::getCtrlIdReporting(std::uint32_t controlId, Reporting* out) {
@@ -340,9 +342,9 @@ void QB1B04ControlConfiguration::configureDefaultActions() {
   for (const ControlInfo& info : list) {
     const auto taskId = static_cast<std::int32_t>(info.taskId);
     if (!QBActionRegistry::sharedInstance().actionClassForTask(taskId)) continue;
-    setCtrlIdReporting(info.controlId, kDivert, 0x00, 0);
     keys_.configureActionForCtrlId(taskId, info.controlId);
     keys_.setupAutoRepeatForControlId(info.controlId, taskId);
+    setCtrlIdReporting(info.controlId, kDivert, 0x00, 0);
   }
 }
 
