@@ -72,6 +72,10 @@ class PrivateXServer {
   const std::string& name() const { return name_; }
   // Ends the server at once, as a crash would.
   void kill() { server_.reset(); }
+  // Holds the server still (it answers nothing until killed).
+  void freeze() {
+    if (server_ && server_->pid() > 0) ::kill(server_->pid(), SIGSTOP);
+  }
 
  private:
   std::unique_ptr<Child> server_;

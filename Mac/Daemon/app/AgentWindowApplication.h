@@ -1,11 +1,15 @@
 #pragma once
 // The agent's Qt application: its windows (notices, prompts, the status item's menus)
 // live on the main thread, whose loop is Qt's. Made first in main() and kept for the
-// agent's whole life.
+// agent's whole life. On X11 the windows reach their display through a relay of their own,
+// so that the display going away ends only the windows, not the agent with them.
 
 #include <memory>
 
 class QApplication;
+namespace desktop {
+class X11DisplayRelay;
+}
 
 namespace agent {
 
@@ -21,6 +25,7 @@ class AgentWindowApplication {
   static const char* windowPlatform(const char* named, const char* x11Display, const char* waylandDisplay);
 
  private:
+  std::unique_ptr<desktop::X11DisplayRelay> relay_;  // outlives the application's connection
   std::unique_ptr<QApplication> application_;
 };
 

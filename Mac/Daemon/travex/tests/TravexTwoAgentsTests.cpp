@@ -266,16 +266,10 @@ TEST_F(TravexTwoAgentsTest, WhatIsCopiedOnAIsPastedOnBAfterThePointerMovesThere)
 }
 
 // A's display server ends (as at a crash) while the feature is on and the mouse is on A:
-// each of A's agent's own users of that display stops with one line of its log, and the
-// agent goes on: it serves its bus and the mouse still moves between the computers. Its
-// windows are drawn off screen here, for Qt's X11 platform ends any program whose display
-// is gone.
-class TravexTwoAgentsWindowsOffScreenTest : public TravexTwoAgentsTest {
- protected:
-  void SetUp() override { start({"QT_QPA_PLATFORM=offscreen"}); }
-};
-
-TEST_F(TravexTwoAgentsWindowsOffScreenTest, ADisplayGoneEndsOnlyItsUsersAndTheAgentGoesOn) {
+// each of A's agent's own users of that display stops with one line of its log (its
+// windows, which reach the display through their relay, among them), and the agent goes
+// on: it serves its bus and the mouse still moves between the computers.
+TEST_F(TravexTwoAgentsTest, ADisplayGoneEndsOnlyItsUsersAndTheAgentGoesOn) {
   ASSERT_NO_FATAL_FAILURE(meetTheMouseAndDiscover());
   ASSERT_TRUE(eventually([&] { return configuredHosts(a->settings(unitId)) == both; })) << a->log() << b->log();
   a->store(unitId, withBridge(a->settings(unitId), idOfA, idOfB));
@@ -283,9 +277,13 @@ TEST_F(TravexTwoAgentsWindowsOffScreenTest, ADisplayGoneEndsOnlyItsUsersAndTheAg
       << a->log();
 
   const std::string gone = "] The X server of " + a->display.name() + " went away: the mouse monitor stops using it";
+  const std::string windowsGone =
+      "] The X server of " + a->display.name() + " went away: the agent's windows go on without it";
   a->display.kill();
   ASSERT_TRUE(eventually([&] { return a->log().find(gone) != std::string::npos; })) << a->log();
+  ASSERT_TRUE(eventually([&] { return a->log().find(windowsGone) != std::string::npos; })) << a->log();
   EXPECT_EQ(a->log().find(gone), a->log().rfind(gone)) << a->log();
+  EXPECT_EQ(a->log().find(windowsGone), a->log().rfind(windowsGone)) << a->log();
   EXPECT_EQ(configuredHosts(a->settings(unitId)), both) << a->log();
   EXPECT_TRUE(sendMouseTo(1)) << a->log() << b->log();
   EXPECT_TRUE(sendMouseTo(0)) << a->log() << b->log();

@@ -1,0 +1,256 @@
+// The X relay on a private X server: clients reach the server through it (replies, events
+// and passed descriptors both ways), a server that goes leaves their connections open with
+// every request answered and one log line, and other processes are turned away.
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Mac/Common/tests/PrivateXServer.h"
+#include "Platform/desktop/X11DisplayRelay.h"
+#include "Platform/log/PlatformLog.h"
+
+namespace desktop {
+namespace {
+
+// The platform log's lines while a test runs.
+class LogLines {
+ public:
+  LogLines() {
+    platform_log::setSink([this](platform_log::Level, std::string_view, std::string_view message) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.emplace_back(message);
+    });
+  }
+  ~LogLines() { platform_log::setSink(nullptr); }
+  std::vector<std::string> lines() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+struct XcbConnection {
+  explicit XcbConnection(const std::string& name) : c(xcb_connect(name.c_str(), nullptr)) {}
+  ~XcbConnection() { xcb_disconnect(c); }
+  xcb_screen_t* screen() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data; }
+  xcb_connection_t* c;
+};
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
+      &std::free);
+  return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+class X11DisplayRelayTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (server.name().empty()) GTEST_SKIP() << "Xvfb cannot run here";
+    std::string error;
+    relay = X11DisplayRelay::start(server.name(), "the test's windows", &error);
+    ASSERT_TRUE(relay) << error;
+  }
+
+  corv::testing::PrivateXServer server{"320x240x24"};
+  LogLines log;
+  std::unique_ptr<X11DisplayRelay> relay;
+};
+
+TEST_F(X11DisplayRelayTest, ClientsReachTheServerThroughIt) {
+  XcbConnection direct(server.name());
+  XcbConnection relayed(relay->name());
+  ASSERT_EQ(xcb_connection_has_error(relayed.c), 0);
+  EXPECT_EQ(relayed.screen()->width_in_pixels, 320);
+  EXPECT_EQ(relayed.screen()->root, direct.screen()->root);
+
+  // One server behind both: an atom made through the relay is the direct one's.
+  const xcb_atom_t atom = internAtom(relayed.c, "CORVANE_RELAYED_ATOM");
+  ASSERT_NE(atom, XCB_ATOM_NONE);
+  EXPECT_EQ(internAtom(direct.c, "CORVANE_RELAYED_ATOM"), atom);
+
+  // A window's events come back through it.
+  const xcb_window_t window = xcb_generate_id(relayed.c);
+  const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+  xcb_create_window(relayed.c, XCB_COPY_FROM_PARENT, window, relayed.screen()->root, 5, 6, 17, 23, 0,
+                    XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+  std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
+      xcb_get_geometry_reply(relayed.c, xcb_get_geometry(relayed.c, window), nullptr), &std::free);
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->width, 17);
+  EXPECT_EQ(geometry->height, 23);
+  xcb_change_property(direct.c, XCB_PROP_MODE_REPLACE, window, atom, XCB_ATOM_STRING, 8, 2, "ok");
+  xcb_flush(direct.c);
+  std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_wait_for_event(relayed.c), &std::free);
+  ASSERT_TRUE(event);
+  ASSERT_EQ(event->response_type & 0x7f, XCB_PROPERTY_NOTIFY);
+  EXPECT_EQ(reinterpret_cast<xcb_property_notify_event_t*>(event.get())->atom, atom);
+
+  // Xlib's way in (Qt's) too.
+  Display* display = XOpenDisplay(relay->name().c_str());
+  ASSERT_TRUE(display);
+  EXPECT_EQ(XInternAtom(display, "CORVANE_RELAYED_ATOM", True), atom);
+  XCloseDisplay(display);
+  EXPECT_FALSE(relay->serverGone());
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// Shared memory images pass descriptors: the client's to the server (attach) and the
+// server's to the client (a segment the server makes).
+TEST_F(X11DisplayRelayTest, DescriptorsPassBothWays) {
+  XcbConnection relayed(relay->name());
+  xcb_connection_t* c = relayed.c;
+  std::unique_ptr<xcb_shm_query_version_reply_t, decltype(&std::free)> version(
+      xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr), &std::free);
+  if (!version || version->major_version < 1 || (version->major_version == 1 && version->minor_version < 2))
+    GTEST_SKIP() << "this X server passes no shared memory descriptors";
+
+  const xcb_pixmap_t pixmap = xcb_generate_id(c);
+  xcb_create_pixmap(c, 24, pixmap, relayed.screen()->root, 4, 4);
+  const xcb_gcontext_t gc = xcb_generate_id(c);
+  const uint32_t colour = 0x123456;
+  xcb_create_gc(c, gc, pixmap, XCB_GC_FOREGROUND, &colour);
+  const xcb_rectangle_t all{0, 0, 4, 4};
+  xcb_poly_fill_rectangle(c, pixmap, gc, 1, &all);
+  constexpr uint32_t kSize = 4 * 4 * 4;
+
+  auto firstPixel = [&](xcb_shm_seg_t segment, int fd) -> uint32_t {
+    std::unique_ptr<xcb_shm_get_image_reply_t, decltype(&std::free)> image(
+        xcb_shm_get_image_reply(
+            c, xcb_shm_get_image(c, pixmap, 0, 0, 4, 4, ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, segment, 0), nullptr),
+        &std::free);
+    if (!image) return 0;
+    void* memory = mmap(nullptr, kSize, PROT_READ, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) return 0;
+    uint32_t pixel;
+    std::memcpy(&pixel, memory, sizeof pixel);
+    munmap(memory, kSize);
+    return pixel & 0xffffff;
+  };
+
+  const int mine = memfd_create("relay-test", MFD_CLOEXEC);
+  ASSERT_GE(mine, 0);
+  ASSERT_EQ(ftruncate(mine, kSize), 0);
+  const int mineForServer = dup(mine);  // xcb closes what it passes
+  const xcb_shm_seg_t attached = xcb_generate_id(c);
+  std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> attachError(
+      xcb_request_check(c, xcb_shm_attach_fd_checked(c, attached, mineForServer, 0)), &std::free);
+  ASSERT_FALSE(attachError) << int(attachError->error_code);
+  EXPECT_EQ(firstPixel(attached, mine), colour);
+  close(mine);
+
+  const xcb_shm_seg_t made = xcb_generate_id(c);
+  std::unique_ptr<xcb_shm_create_segment_reply_t, decltype(&std::free)> segment(
+      xcb_shm_create_segment_reply(c, xcb_shm_create_segment(c, made, kSize, 0), nullptr), &std::free);
+  ASSERT_TRUE(segment);
+  ASSERT_EQ(segment->nfd, 1);
+  const int theirs = xcb_shm_create_segment_reply_fds(c, segment.get())[0];
+  EXPECT_EQ(firstPixel(made, theirs), colour);
+  close(theirs);
+}
+
+TEST_F(X11DisplayRelayTest, AServerGoneLeavesItsClientsConnectedWithEveryRequestAnswered) {
+  XcbConnection first(relay->name());
+  XcbConnection second(relay->name());
+  Display* display = XOpenDisplay(relay->name().c_str());
+  ASSERT_TRUE(display);
+  static int xlibErrors = 0;
+  XSetErrorHandler([](Display*, XErrorEvent*) { return ++xlibErrors, 0; });
+  const xcb_window_t root = first.screen()->root;
+  const xcb_atom_t atom = internAtom(first.c, "CORVANE_RELAYED_ATOM");
+
+  // A request the server takes and never answers: it dies holding it.
+  server.freeze();
+  const xcb_intern_atom_cookie_t unanswered = xcb_intern_atom(first.c, 0, 6, "CORVAN");
+  xcb_flush(first.c);
+  server.kill();
+
+  xcb_generic_error_t* error = nullptr;
+  EXPECT_EQ(xcb_intern_atom_reply(first.c, unanswered, &error), nullptr);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->error_code, XCB_IMPLEMENTATION);
+  std::free(error);
+  EXPECT_TRUE(relay->serverGone());
+
+  // Later requests: errors for replies, checks that end, the notice a time is read from.
+  for (xcb_connection_t* c : {first.c, second.c}) {
+    EXPECT_EQ(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr), nullptr);
+    std::free(xcb_request_check(c, xcb_map_window_checked(c, root)));
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_STRING, 8, 0, "");
+    xcb_flush(c);
+    std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_wait_for_event(c), &std::free);
+    ASSERT_TRUE(event);
+    while (event && event->response_type == 0) event.reset(xcb_wait_for_event(c));  // errors of void requests
+    ASSERT_TRUE(event);
+    ASSERT_EQ(event->response_type & 0x7f, XCB_PROPERTY_NOTIFY);
+    const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+    EXPECT_EQ(notify->window, root);
+    EXPECT_EQ(notify->atom, atom);
+    EXPECT_EQ(xcb_connection_has_error(c), 0);
+  }
+  XSync(display, False);
+  EXPECT_GT(xlibErrors, 0);
+  XCloseDisplay(display);
+
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "The X server of " + server.name() + " went away: the test's windows go on without it");
+}
+
+TEST_F(X11DisplayRelayTest, OtherProcessesAreTurnedAway) {
+  // Another process sends a set-up request and reads what comes back.
+  const std::string script =
+      "import socket, struct, sys\n"
+      "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+      "s.connect('\\0/tmp/.X11-unix/X" + relay->name().substr(1) + "')\n"
+      "try:\n"
+      "    s.sendall(struct.pack('=BxHHHHxx', 0x6c, 11, 0, 0, 0))\n"
+      "    answer = s.recv(8)\n"
+      "except ConnectionError:\n"
+      "    answer = b''\n"
+      "sys.exit(len(answer))\n";
+  std::vector<char*> argv{const_cast<char*>("python3"), const_cast<char*>("-c"), const_cast<char*>(script.c_str()),
+                          nullptr};
+  pid_t pid;
+  ASSERT_EQ(posix_spawnp(&pid, "python3", nullptr, nullptr, argv.data(), environ), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "bytes it got";
+  const auto lines = log.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("Refused a connection to the X relay " + relay->name()), std::string::npos) << lines[0];
+
+  // Its own process is still served.
+  XcbConnection relayed(relay->name());
+  EXPECT_NE(internAtom(relayed.c, "CORVANE_RELAYED_ATOM"), XCB_ATOM_NONE);
+}
+
+TEST(X11DisplayRelayStartTest, WithoutADisplayThereIsNoRelay) {
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  std::string error;
+  EXPECT_FALSE(X11DisplayRelay::start("", "windows", &error));
+  EXPECT_EQ(error, "no X display to relay to");
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace desktop
