@@ -1,8 +1,10 @@
 #include "Platform/desktop/X11Display.h"
 
 #include <X11/Xlib.h>
+#include <unistd.h>
 
 #include <mutex>
+#include <vector>
 
 #include "Platform/log/PlatformLog.h"
 
@@ -27,7 +29,20 @@ std::unique_ptr<X11Display> X11Display::open(const std::string& name, std::strin
 
 X11Display::X11Display(::Display* display, std::string user) : display_(display), user_(std::move(user)) {}
 
-X11Display::~X11Display() { XCloseDisplay(display_); }
+X11Display::~X11Display() {
+  if (!lost_.load()) {
+    XCloseDisplay(display_);
+    return;
+  }
+  // Xlib's record of a connection whose server went away may wait forever for a reader that
+  // left it at the loss (XCloseDisplay hangs there): only its socket is closed, the record
+  // is kept.
+  close(ConnectionNumber(display_));
+  static std::mutex mutex;
+  static auto* abandoned = new std::vector<::Display*>();
+  std::lock_guard<std::mutex> lock(mutex);
+  abandoned->push_back(display_);
+}
 
 void X11Display::onLost(::Display* display, void* self) {
   auto* connection = static_cast<X11Display*>(self);

@@ -48,6 +48,8 @@ constexpr uint8_t kGenericEvent = 35;
 constexpr uint8_t kSendEventFlag = 0x80;
 constexpr uint8_t kChangeProperty = 18;
 constexpr size_t kChangePropertyHeader = 24;
+constexpr uint8_t kSendEvent = 25;
+constexpr size_t kSendEventSize = 44;
 constexpr uint8_t kFirstExtensionRequest = 128;
 constexpr uint8_t kBadImplementation = 17;
 constexpr size_t kSetupRequestHeader = 12;
@@ -165,6 +167,7 @@ struct Connection {
   int client = -1;
   xcb_connection_t* server = nullptr;  // nullptr once the server is gone
   std::vector<uint8_t> setupReply;     // the server's answer to the relay's own set-up
+  uint32_t idBase = 0, idMask = 0;     // the ids of the client's own windows and other resources
   bool setUp = false;                  // the client got its set-up answer
   bool closed = false;
   Incoming fromClient, fromServer;
@@ -183,14 +186,23 @@ struct Connection {
     return requests - static_cast<uint16_t>(static_cast<uint16_t>(requests) - sequence);
   }
 
-  // The answer of a server that is gone: an error naming the request, and for a property
-  // change the notification of it instead (callers wait on it to learn the server's time).
+  bool ownResource(uint32_t id) const { return (id & ~idMask) == idBase; }
+
+  // The answer of a server that is gone: an error naming the request; for a property change
+  // the notification of it instead (callers wait on it to learn the server's time); for an
+  // event sent to one of the client's own windows with no mask, the event, as the server
+  // hands it to the window's owner (Qt's X11 platform waits on one to end its connection).
   void answerAlone(const uint8_t* request, size_t size) {
     uint8_t answer[kMessageUnit] = {};
     write16(answer + 2, static_cast<uint16_t>(requests));
     if (request[0] == kChangeProperty && size >= kChangePropertyHeader) {
       answer[0] = kPropertyNotify;
       std::memcpy(answer + 4, request + 4, 8);  // window and property; time 0, state new value
+    } else if (request[0] == kSendEvent && size >= kSendEventSize && read32(request + 8) == 0 &&
+               ownResource(read32(request + 4))) {
+      std::memcpy(answer, request + 12, kMessageUnit);
+      answer[0] |= kSendEventFlag;
+      if ((answer[0] & ~kSendEventFlag) != kKeymapNotify) write16(answer + 2, static_cast<uint16_t>(requests));
     } else {
       answer[0] = kErrorType;
       answer[1] = kBadImplementation;
@@ -343,6 +355,8 @@ struct X11DisplayRelay::Impl {
     const xcb_setup_t* setup = xcb_get_setup(server);
     const auto* setupBytes = reinterpret_cast<const uint8_t*>(setup);
     connection->setupReply.assign(setupBytes, setupBytes + 8 + size_t{setup->length} * 4);
+    connection->idBase = setup->resource_id_base;
+    connection->idMask = setup->resource_id_mask;
     const int serverFd = connection->serverFd();
     fcntl(serverFd, F_SETFL, fcntl(serverFd, F_GETFL) | O_NONBLOCK);
     connections.push_back(std::move(connection));

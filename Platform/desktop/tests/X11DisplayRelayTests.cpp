@@ -174,6 +174,14 @@ TEST_F(X11DisplayRelayTest, AServerGoneLeavesItsClientsConnectedWithEveryRequest
   XSetErrorHandler([](Display*, XErrorEvent*) { return ++xlibErrors, 0; });
   const xcb_window_t root = first.screen()->root;
   const xcb_atom_t atom = internAtom(first.c, "CORVANE_RELAYED_ATOM");
+  // Each client's own window, made while the server lives.
+  std::vector<xcb_window_t> windows;
+  for (xcb_connection_t* c : {first.c, second.c}) {
+    windows.push_back(xcb_generate_id(c));
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, windows.back(), root, 0, 0, 8, 8, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  }
 
   // A request the server takes and never answers: it dies holding it.
   server.freeze();
@@ -188,20 +196,40 @@ TEST_F(X11DisplayRelayTest, AServerGoneLeavesItsClientsConnectedWithEveryRequest
   std::free(error);
   EXPECT_TRUE(relay->serverGone());
 
-  // Later requests: errors for replies, checks that end, the notice a time is read from.
-  for (xcb_connection_t* c : {first.c, second.c}) {
+  // Later requests: errors for replies, checks that end, the notice a time is read from,
+  // an event a client sends its own window.
+  auto nextEvent = [](xcb_connection_t* c) {
+    std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_wait_for_event(c), &std::free);
+    while (event && event->response_type == 0) event.reset(xcb_wait_for_event(c));  // errors of void requests
+    return event;
+  };
+  for (size_t i = 0; i < windows.size(); ++i) {
+    xcb_connection_t* c = i == 0 ? first.c : second.c;
     EXPECT_EQ(xcb_get_geometry_reply(c, xcb_get_geometry(c, root), nullptr), nullptr);
     std::free(xcb_request_check(c, xcb_map_window_checked(c, root)));
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_STRING, 8, 0, "");
     xcb_flush(c);
-    std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> event(xcb_wait_for_event(c), &std::free);
-    ASSERT_TRUE(event);
-    while (event && event->response_type == 0) event.reset(xcb_wait_for_event(c));  // errors of void requests
+    auto event = nextEvent(c);
     ASSERT_TRUE(event);
     ASSERT_EQ(event->response_type & 0x7f, XCB_PROPERTY_NOTIFY);
     const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
     EXPECT_EQ(notify->window, root);
     EXPECT_EQ(notify->atom, atom);
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = windows[i];
+    message.type = atom;
+    message.data.data32[0] = 0xC0FFEE;
+    xcb_send_event(c, 0, windows[i], XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    event = nextEvent(c);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->response_type, XCB_CLIENT_MESSAGE | 0x80);  // as sent by a client
+    const auto* received = reinterpret_cast<xcb_client_message_event_t*>(event.get());
+    EXPECT_EQ(received->window, windows[i]);
+    EXPECT_EQ(received->data.data32[0], 0xC0FFEEu);
     EXPECT_EQ(xcb_connection_has_error(c), 0);
   }
   XSync(display, False);

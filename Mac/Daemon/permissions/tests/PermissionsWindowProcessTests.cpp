@@ -2,7 +2,8 @@
 // uinput the agent puts the accessibility prompt up as it starts; with the injection log
 // (access there) nothing is asked at the start, and the settings window's request over the
 // bus puts the input-monitoring prompt up. The prompts are found among the server's
-// top-level windows by their titles.
+// top-level windows by their titles. With the server gone the agent's windows go on,
+// shown nowhere.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,33 @@ TEST_F(PermissionsWindowProcessTest, TheSettingsWindowsRequestPutsTheInputMonito
   EXPECT_FALSE(shows(server->name(), kAccessibilityTitle));
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
+// The X server ends (as at a crash) under the running agent: one line of its log says its
+// windows go on without it, and they do: the settings window's request puts the prompt up
+// on no screen, the agent answers its bus and ends cleanly when asked.
+TEST_F(PermissionsWindowProcessTest, WithItsXServerGoneTheAgentsWindowsGoOnShownNowhere) {
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  ASSERT_TRUE(eventually([&] {
+    const std::string log = agent.log();
+    return log.find("Input Monitoring HAS NOT yet been granted.") != std::string::npos ||
+           log.find("DEXT activation HAS NOT yet been approved.") != std::string::npos;
+  })) << agent.log();
+  const std::string display = server->name();
+  server->kill();
+  const std::string gone = "] The X server of " + display + " went away: the agent's windows go on without it";
+  ASSERT_TRUE(agent.waitForLog(gone)) << agent.log();
+
+  ipc::DaemonAccessClient client(session->address());
+  client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
+  ASSERT_TRUE(agent.waitForLog("observeApplications called in accessibility")) << agent.log();  // the window shows
+  EXPECT_FALSE(client.getDaemonVersion().empty());
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+  const std::string log = agent.log();
+  EXPECT_EQ(log.find(gone), log.rfind(gone)) << log;
+  EXPECT_EQ(log.find("X11 connection broke"), std::string::npos) << log;
+  EXPECT_EQ(log.find("XCB error"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -1,0 +1,59 @@
+// A connection to a private X server that goes away: its user reads on a thread of its own
+// and stops once the connection says it is lost; one log line tells it, and the connection
+// then closes without waiting on the server.
+
+#include <gtest/gtest.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Mac/Common/tests/PrivateXServer.h"
+#include "Platform/desktop/X11Display.h"
+#include "Platform/log/PlatformLog.h"
+
+namespace desktop {
+namespace {
+
+TEST(X11DisplayTest, AServerGoneEndsOnlyItsUserWithOneLineAndTheConnectionCloses) {
+  corv::testing::PrivateXServer server;
+  if (server.name().empty()) GTEST_SKIP() << "Xvfb cannot run here";
+  std::mutex mutex;
+  std::vector<std::string> lines;
+  platform_log::setSink([&](platform_log::Level, std::string_view, std::string_view message) {
+    std::lock_guard<std::mutex> lock(mutex);
+    lines.emplace_back(message);
+  });
+  auto connection = X11Display::open(server.name(), "the test's reader");
+  ASSERT_TRUE(connection);
+  ::Display* display = connection->get();
+  XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+  XSync(display, False);
+
+  // The reader waits for events as the clipboard's does, until the connection is lost.
+  std::thread reader([&] {
+    while (!connection->lost()) {
+      while (!connection->lost() && XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+      }
+      pollfd input{ConnectionNumber(display), POLLIN, 0};
+      if (!connection->lost()) poll(&input, 1, -1);
+    }
+  });
+  server.kill();
+  reader.join();
+  EXPECT_TRUE(connection->lost());
+  connection.reset();  // hung in Xlib's close of a lost connection
+
+  platform_log::setSink(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "The X server of " + server.name() + " went away: the test's reader stops using it");
+}
+
+}  // namespace
+}  // namespace desktop
