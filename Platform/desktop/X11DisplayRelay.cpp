@@ -18,6 +18,7 @@
 #include <cstring>
 #include <list>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Platform/log/PlatformLog.h"
@@ -317,7 +318,23 @@ struct X11DisplayRelay::Impl {
   int wake = -1;
   std::atomic<bool> gone{false};
   std::list<std::unique_ptr<Connection>> connections;  // the relay thread's only
+  // The server connection the next client gets. Opening one reads the user's X authority
+  // through libXau, whose file name is a static buffer: so it is opened while no client of
+  // this process can be opening its own, at the start and while the last client waits for
+  // its set-up answer.
+  xcb_connection_t* spare = nullptr;
   std::thread thread;
+
+  // False when the server does not answer.
+  bool openSpare() {
+    xcb_connection_t* server = xcb_connect(target.c_str(), nullptr);
+    if (xcb_connection_has_error(server)) {
+      xcb_disconnect(server);
+      return false;
+    }
+    spare = server;
+    return true;
+  }
 
   ~Impl() {
     if (thread.joinable()) {
@@ -326,6 +343,7 @@ struct X11DisplayRelay::Impl {
       thread.join();
     }
     connections.clear();
+    if (spare) xcb_disconnect(spare);
     if (listener >= 0) close(listener);
     if (wake >= 0) close(wake);
   }
@@ -344,13 +362,13 @@ struct X11DisplayRelay::Impl {
     }
     auto connection = std::make_unique<Connection>();
     connection->client = fd;
-    xcb_connection_t* server = xcb_connect(target.c_str(), nullptr);
-    if (const int error = xcb_connection_has_error(server)) {
-      platform_log::write(platform_log::Level::Warning, kTag, "The X relay %s cannot reach the X server of %s (error %d)",
-                          name.c_str(), target.c_str(), error);
-      xcb_disconnect(server);
+    if (!spare) {
+      platform_log::write(platform_log::Level::Warning, kTag,
+                          "The X relay %s has no connection to the X server of %s for a new client", name.c_str(),
+                          target.c_str());
       return;
     }
+    xcb_connection_t* server = std::exchange(spare, nullptr);
     connection->server = server;
     const xcb_setup_t* setup = xcb_get_setup(server);
     const auto* setupBytes = reinterpret_cast<const uint8_t*>(setup);
@@ -378,12 +396,15 @@ struct X11DisplayRelay::Impl {
   void onClient(Connection& c, short events) {
     if (events & POLLOUT && !writeSome(c.client, c.toClient)) c.closed = true;
     if (c.closed || !(events & (POLLIN | POLLHUP | POLLERR))) return;
+    const bool setUp = c.setUp;
     if (!readSome(c.client, c.fromClient)) {
       c.closed = true;
     } else if (!c.takeClientMessages()) {
       platform_log::write(platform_log::Level::Warning, kTag, "A client of the X relay %s spoke no X protocol",
                           name.c_str());
       c.closed = true;
+    } else if (!setUp && c.setUp && !spare && !gone.load()) {
+      openSpare();  // its answer is written after this
     }
   }
 
@@ -470,6 +491,7 @@ std::unique_ptr<X11DisplayRelay> X11DisplayRelay::start(const std::string& displ
   }
   if (impl->name.empty()) return fail("no free display number for the relay");
   if (impl->name == impl->target) return fail("the relay cannot relay to itself");
+  if (!impl->openSpare()) return fail("the X server of " + impl->target + " does not answer");
   if (listen(impl->listener, 8) != 0) return fail(std::string("cannot listen: ") + std::strerror(errno));
   impl->wake = eventfd(0, EFD_CLOEXEC);
   if (impl->wake < 0) return fail(std::string("no eventfd: ") + std::strerror(errno));

@@ -56,7 +56,7 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name) {
   std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
       xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
       &std::free);
-  return reply ? reply->atom : XCB_ATOM_NONE;
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 class X11DisplayRelayTest : public ::testing::Test {
@@ -270,7 +270,7 @@ TEST_F(X11DisplayRelayTest, OtherProcessesAreTurnedAway) {
   EXPECT_NE(internAtom(relayed.c, "CORVANE_RELAYED_ATOM"), XCB_ATOM_NONE);
 }
 
-TEST(X11DisplayRelayStartTest, WithoutADisplayThereIsNoRelay) {
+TEST(X11DisplayRelayStartTest, WithoutADisplayOrItsServerThereIsNoRelay) {
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
   unsetenv("DISPLAY");
@@ -278,6 +278,13 @@ TEST(X11DisplayRelayStartTest, WithoutADisplayThereIsNoRelay) {
   EXPECT_FALSE(X11DisplayRelay::start("", "windows", &error));
   EXPECT_EQ(error, "no X display to relay to");
   if (display) setenv("DISPLAY", saved.c_str(), 1);
+
+  corv::testing::PrivateXServer server;
+  if (server.name().empty()) GTEST_SKIP() << "Xvfb cannot run here";
+  const std::string name = server.name();
+  server.kill();
+  EXPECT_FALSE(X11DisplayRelay::start(name, "windows", &error));
+  EXPECT_EQ(error, "the X server of " + name + " does not answer");
 }
 
 }  // namespace
