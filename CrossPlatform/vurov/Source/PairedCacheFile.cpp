@@ -183,6 +183,7 @@ Parsed parse(std::string text) {
   }
   rapidxml::xml_node<>* root = document.first_node("devices");
   if (!root) return parsed;
+  std::vector<Record> complete;
   for (rapidxml::xml_node<>* node = root->first_node("device"); node; node = node->next_sibling()) {
     ReadRecord record;
     record.path = attribute(node, "path");
@@ -190,7 +191,18 @@ Parsed parse(std::string text) {
     record.name = attribute(node, "name");
     record.radio = attribute(node, "radio");
     record.interface = attribute(node, "interface");
+    if (record.complete())
+      complete.push_back({*record.path, *record.pid, *record.name, *record.radio, *record.interface});
     parsed.records.push_back(std::move(record));
+  }
+  // A value may hold raw what the printer writes as an entity of up to six characters:
+  // the parser lets '<' and an '&' that starts no entity through, and a value holding
+  // both quotes is written with every single quote escaped. Records read from a small
+  // file could print into one the next start refuses as too large, losing them all
+  // then; what is read here can be written back and read again.
+  if (print(complete).size() > kMaxFileSize) {
+    parsed.records.clear();
+    parsed.failure = "larger than 1 MiB when written again";
   }
   return parsed;
 }

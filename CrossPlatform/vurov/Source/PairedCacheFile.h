@@ -11,7 +11,7 @@
 // The product id is upper-case hexadecimal without prefix; "interface" is "bluetooth"
 // (classic), "ravlo" or "blevextor" (Low Energy, by the link the bus drives it over).
 // Reading is bounded: a file over 1 MiB or nested deeper than 8 elements is refused
-// before it is parsed.
+// before it is parsed, and one whose complete records would print over 1 MiB after it.
 
 #include <cstddef>
 #include <cstdint>

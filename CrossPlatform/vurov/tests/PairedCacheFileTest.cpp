@@ -137,6 +137,20 @@ TEST(PairedCacheDocument, NestingIsCountedAsTheParserReadsTheText) {
   }
 }
 
+// What the printer writes is read back whole up to the size limit, however much of it
+// is escapes.
+TEST(PairedCacheDocument, APrintedFileUpToTheLimitIsReadBack) {
+  paired_cache::Record record{"hid:a", "B0", "", "hci0", "bluetooth"};
+  const size_t rest = paired_cache::kMaxFileSize - paired_cache::print({record}).size();
+  record.name = repeated("<'&\"", static_cast<int>(rest / 16));  // printed as &lt;&apos;&amp;"
+  const std::string text = paired_cache::print({record});
+  ASSERT_GT(text.size(), paired_cache::kMaxFileSize - 16);
+  const paired_cache::Parsed parsed = paired_cache::parse(text);
+  EXPECT_EQ(parsed.failure, "");
+  ASSERT_EQ(parsed.records.size(), 1u);
+  EXPECT_EQ(parsed.records[0].name, record.name);
+}
+
 TEST_F(PairedCacheTest, TheTableIsWrittenInPathOrderWithOnlyPairedBluetoothDevices) {
   theBus()->persistent_data_directory(dataDir);
   EXPECT_EQ(cacheText(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<devices/>\n\n");
@@ -221,6 +235,14 @@ TEST_F(PairedCacheTest, DamagedFilesAreKeptAsideAndReadAsAbsent) {
       {"truncated", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<devices>\n\t<device path=\"hid:a\" pid=\"B0\" na"},
       {"oversized", "<devices>" + std::string(paired_cache::kMaxFileSize, ' ') + "</devices>"},
       {"nested too deep", deep},
+      // Raw '<' and an '&' that starts no entity: half a megabyte that prints into more than one.
+      {"records that print over 1 MiB",
+       "<devices><device path=\"hid:a\" pid=\"B0\" name=\"Trail &lt;1&gt&;a m" + repeated("</a>", 120000) +
+           "\" radio=\"hci0\" interface=\"bluetooth\"/></devices>"},
+      // Plain text here, but a value holding both quotes is printed with each single one escaped.
+      {"quotes that print six times as long",
+       "<devices><device path=\"hid:a\" pid=\"B0\" name=\"&quot;" + std::string(200000, '\'') +
+           "\" radio=\"hci0\" interface=\"bluetooth\"/></devices>"},
   };
   pairedOn("hid:a");
   for (const auto& c : cases) {
