@@ -122,6 +122,39 @@ class AccountWindow {
   std::vector<std::pair<std::string, plist::Dictionary>> received_;
 };
 
+// Holds the server's answers back until opened; opens when it goes away, so that no request
+// of the server waits past the test. The server keeps its state for requests still to come.
+class ReplyGate {
+ public:
+  class State {
+   public:
+    void open() {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+      opened_.notify_all();
+    }
+    void waitUntilOpen() {
+      std::unique_lock lock(mutex_);
+      opened_.wait(lock, [this] { return open_; });
+    }
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool open_ = false;
+  };
+
+  ReplyGate() = default;
+  ReplyGate(const ReplyGate&) = delete;
+  ReplyGate& operator=(const ReplyGate&) = delete;
+  ~ReplyGate() { open(); }
+  void open() { state_->open(); }
+  std::shared_ptr<State> state() const { return state_; }
+
+ private:
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 class AccountProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -213,14 +246,22 @@ class AccountProcessTest : public ::testing::Test {
     secrets.insert(secrets.end(), {access, "refresh-" + serial, "id-" + serial});
     return {{"id_token", "id-" + serial}, {"access_token", access}, {"refresh_token", "refresh-" + serial}};
   }
-  void serveUserInfo(bool verified) {
-    server.reply("/identity/userinfo",
-                 {200,
-                  nlohmann::json{{"email_verified", verified}, {"email", kTestEmail}, {"given_name", "Tamsin"},
-                                 {"family_name", "Vell"}, {"sub", "sub-Quill-7"}}
-                      .dump(),
-                  {},
-                  false});
+  static corv::testing::ScriptedReply userInfoReply(bool verified) {
+    return {200,
+            nlohmann::json{{"email_verified", verified}, {"email", kTestEmail}, {"given_name", "Tamsin"},
+                           {"family_name", "Vell"}, {"sub", "sub-Quill-7"}}
+                .dump(),
+            {},
+            false};
+  }
+  void serveUserInfo(bool verified) { server.reply("/identity/userinfo", userInfoReply(verified)); }
+  // The user information, answered only once `gate` is opened (or goes away): every request
+  // that comes before waits for it, every later one is answered at once.
+  void serveUserInfoBehind(const ReplyGate& gate, bool verified) {
+    server.handle("/identity/userinfo", [state = gate.state(), verified](const corv::testing::RecordedRequest&) {
+      state->waitUntilOpen();
+      return userInfoReply(verified);
+    });
   }
   static std::function<void(sdbus::Message&)> strings(std::vector<std::string> values) {
     return [values](sdbus::Message& m) {

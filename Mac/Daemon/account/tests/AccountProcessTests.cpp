@@ -130,13 +130,19 @@ TEST_F(AccountProcessTest, ARequestIdIsAnsweredOnceAndALaterReplyUnderItIsDroppe
   AccountWindow window(buses->session.address());
   webSignIn(window, "WEB-8", "web8", false);
   ASSERT_TRUE(window.reply("WEB-8")) << agentProcess->log();
+  // The service answers neither request before both are in: the second comes while the
+  // first still waits under the same id. Each call has registered its request once it returns.
+  ReplyGate service;
+  serveUserInfoBehind(service, false);
   window.call("SSOGetInfo", strings({"DUP-1"}));
   window.call("SSOGetInfo", strings({"DUP-1"}));
+  EXPECT_FALSE(window.position(kAccountMessaging, "DUP-1"));
+  service.open();
   ASSERT_TRUE(window.reply("DUP-1")) << agentProcess->log();
   ASSERT_TRUE(agentProcess->waitForLog(R"(no one waits for "DUP-1": reply dropped)")) << agentProcess->log();
   // The second request's answer came after the first had consumed the entry: one reply.
   window.call("SSOGetInfo", strings({"LAST-1"}));
-  ASSERT_TRUE(window.reply("LAST-1"));
+  ASSERT_TRUE(window.reply("LAST-1")) << agentProcess->log();
   std::size_t replies = 0;
   for (const auto& m : window.messages()) replies += m.getString("request") == "DUP-1";
   EXPECT_EQ(replies, 1u);
