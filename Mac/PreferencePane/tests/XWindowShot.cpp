@@ -34,6 +34,10 @@ Window findWindow(Display* display, Window parent, const std::string& title) {
 }  // namespace
 
 XWindowShot::XWindowShot(const std::string& displayName) : connection_(std::make_unique<Connection>()) {
+  // A window of the program under test may go between the tree's query and the read of its
+  // name or picture: the read fails (Xlib's default answer to that ends the test's process,
+  // which then hung in its exit), and the window counts as not found.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   connection_->display = XOpenDisplay(displayName.c_str());
 }
 
