@@ -360,14 +360,15 @@ struct X11DisplayRelay::Impl {
       close(fd);
       return;
     }
-    auto connection = std::make_unique<Connection>();
-    connection->client = fd;
     if (!spare) {
       platform_log::write(platform_log::Level::Warning, kTag,
                           "The X relay %s has no connection to the X server of %s for a new client", name.c_str(),
                           target.c_str());
+      close(fd);
       return;
     }
+    auto connection = std::make_unique<Connection>();
+    connection->client = fd;
     xcb_connection_t* server = std::exchange(spare, nullptr);
     connection->server = server;
     const xcb_setup_t* setup = xcb_get_setup(server);

@@ -14,36 +14,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Platform/desktop/X11DisplayRelay.h"
-#include "Platform/log/PlatformLog.h"
+#include "Platform/log/tests/PlatformLogLines.h"
 
 namespace desktop {
 namespace {
-
-// The platform log's lines while a test runs.
-class LogLines {
- public:
-  LogLines() {
-    platform_log::setSink([this](platform_log::Level, std::string_view, std::string_view message) {
-      std::lock_guard<std::mutex> lock(mutex_);
-      lines_.emplace_back(message);
-    });
-  }
-  ~LogLines() { platform_log::setSink(nullptr); }
-  std::vector<std::string> lines() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return lines_;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
 
 struct XcbConnection {
   explicit XcbConnection(const std::string& name) : c(xcb_connect(name.c_str(), nullptr)) {}
@@ -69,7 +48,7 @@ class X11DisplayRelayTest : public ::testing::Test {
   }
 
   corv::testing::PrivateXServer server{"320x240x24"};
-  LogLines log;
+  platform_log::testing::PlatformLogLines log;
   std::unique_ptr<X11DisplayRelay> relay;
 };
 

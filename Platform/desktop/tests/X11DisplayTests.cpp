@@ -7,14 +7,12 @@
 #include <poll.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Platform/desktop/X11Display.h"
-#include "Platform/log/PlatformLog.h"
+#include "Platform/log/tests/PlatformLogLines.h"
 
 namespace desktop {
 namespace {
@@ -22,12 +20,7 @@ namespace {
 TEST(X11DisplayTest, AServerGoneEndsOnlyItsUserWithOneLineAndTheConnectionCloses) {
   corv::testing::PrivateXServer server;
   if (server.name().empty()) GTEST_SKIP() << "Xvfb cannot run here";
-  std::mutex mutex;
-  std::vector<std::string> lines;
-  platform_log::setSink([&](platform_log::Level, std::string_view, std::string_view message) {
-    std::lock_guard<std::mutex> lock(mutex);
-    lines.emplace_back(message);
-  });
+  platform_log::testing::PlatformLogLines log;
   auto connection = X11Display::open(server.name(), "the test's reader");
   ASSERT_TRUE(connection);
   ::Display* display = connection->get();
@@ -50,7 +43,7 @@ TEST(X11DisplayTest, AServerGoneEndsOnlyItsUserWithOneLineAndTheConnectionCloses
   EXPECT_TRUE(connection->lost());
   connection.reset();  // hung in Xlib's close of a lost connection
 
-  platform_log::setSink(nullptr);
+  const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "The X server of " + server.name() + " went away: the test's reader stops using it");
 }

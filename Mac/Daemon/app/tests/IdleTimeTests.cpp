@@ -10,7 +10,7 @@
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Platform/desktop/IdleTime.h"
 #include "Platform/desktop/X11Display.h"
-#include "Platform/log/PlatformLog.h"
+#include "Platform/log/tests/PlatformLogLines.h"
 
 namespace desktop {
 namespace {
@@ -29,8 +29,7 @@ TEST(IdleTime, ALostServerRaisesTheNamedErrorAndTheProcessGoesOn) {
   if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
   corv::testing::PrivateXServer server;
   ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
-  std::vector<std::string> lines;
-  platform_log::setSink([&](platform_log::Level, std::string_view, std::string_view line) { lines.emplace_back(line); });
+  platform_log::testing::PlatformLogLines log;
   IdleTime idle(server.name());
   server.kill();
   for (int i = 0; i < 2; ++i) {
@@ -41,7 +40,7 @@ TEST(IdleTime, ALostServerRaisesTheNamedErrorAndTheProcessGoesOn) {
       EXPECT_EQ(e.name(), "IdleTimeSystemTimeError");
     }
   }
-  platform_log::setSink({});
+  const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("the idle time"), std::string::npos) << lines[0];
 }

@@ -24,7 +24,7 @@
 #include "Mac/Daemon/features/wheel/QBX11ModifierMonitor.h"
 #include "Platform/desktop/X11Display.h"
 #include "Platform/runloop/ManualRunLoop.h"
-#include "Platform/log/PlatformLog.h"
+#include "Platform/log/tests/PlatformLogLines.h"
 
 namespace {
 
@@ -176,8 +176,7 @@ TEST_F(MainLoopTest, ModifierChangesReachTheHandler) {
 TEST_F(MainLoopTest, ALostServerEndsOnlyTheMonitor) {
   corv::testing::PrivateXServer server;
   if (server.name().empty()) GTEST_SKIP() << "Xvfb could not start a private X server here";
-  std::vector<std::string> lines;
-  platform_log::setSink([&](platform_log::Level, std::string_view, std::string_view line) { lines.emplace_back(line); });
+  platform_log::testing::PlatformLogLines log;
   int changes = 0;
   QBX11ModifierMonitor monitor([&] { ++changes; }, server.name());
   ASSERT_TRUE(monitor.connected());
@@ -187,7 +186,7 @@ TEST_F(MainLoopTest, ALostServerEndsOnlyTheMonitor) {
   loop.runUntilIdle();
   EXPECT_EQ(loop.activeFdSources(), 0u);
   EXPECT_EQ(changes, 0);
-  platform_log::setSink({});
+  const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("the modifier monitor"), std::string::npos) << lines[0];
 }

@@ -60,6 +60,13 @@ bool shows(const std::string& display, const std::string& title) {
 class PermissionsWindowProcessTest : public SimulatedMouseAgentOnXServerTest {
  protected:
   std::string screen() const override { return "1280x800x24"; }
+
+  // The start-up's request found accessibility and went on to the next grant.
+  static bool askedPastAccessibility(const AgentProcess& agent) {
+    const std::string log = agent.log();
+    return log.find("Input Monitoring HAS NOT yet been granted.") != std::string::npos ||
+           log.find("DEXT activation HAS NOT yet been approved.") != std::string::npos;
+  }
 };
 
 TEST_F(PermissionsWindowProcessTest, WithoutUinputTheAgentAsksForAccessibilityAsItStarts) {
@@ -75,12 +82,7 @@ TEST_F(PermissionsWindowProcessTest, WithoutUinputTheAgentAsksForAccessibilityAs
 
 TEST_F(PermissionsWindowProcessTest, TheSettingsWindowsRequestPutsTheInputMonitoringPromptUp) {
   AgentProcess agent(home, session->address(), system->address(), "agent.log");
-  // The start-up's request found accessibility and went on to the next grant.
-  ASSERT_TRUE(eventually([&] {
-    const std::string log = agent.log();
-    return log.find("Input Monitoring HAS NOT yet been granted.") != std::string::npos ||
-           log.find("DEXT activation HAS NOT yet been approved.") != std::string::npos;
-  })) << agent.log();
+  ASSERT_TRUE(eventually([&] { return askedPastAccessibility(agent); })) << agent.log();
   EXPECT_EQ(agent.log().find("Accessibility HAS NOT yet been granted."), std::string::npos);
   ipc::DaemonAccessClient client(session->address());
   client.call(ipc::DaemonAccessClient::kInterface, "showInputMonitoringPrompt", {}, {});
@@ -95,11 +97,7 @@ TEST_F(PermissionsWindowProcessTest, TheSettingsWindowsRequestPutsTheInputMonito
 // on no screen, the agent answers its bus and ends cleanly when asked.
 TEST_F(PermissionsWindowProcessTest, WithItsXServerGoneTheAgentsWindowsGoOnShownNowhere) {
   AgentProcess agent(home, session->address(), system->address(), "agent.log");
-  ASSERT_TRUE(eventually([&] {
-    const std::string log = agent.log();
-    return log.find("Input Monitoring HAS NOT yet been granted.") != std::string::npos ||
-           log.find("DEXT activation HAS NOT yet been approved.") != std::string::npos;
-  })) << agent.log();
+  ASSERT_TRUE(eventually([&] { return askedPastAccessibility(agent); })) << agent.log();
   const std::string display = server->name();
   server->kill();
   const std::string gone = "] The X server of " + display + " went away: the agent's windows go on without it";

@@ -17,7 +17,7 @@
 #include "Platform/desktop/X11ForegroundSource.h"
 #include "Platform/pointer/X11Screens.h"
 #include "Platform/runloop/ManualRunLoop.h"
-#include "Platform/log/PlatformLog.h"
+#include "Platform/log/tests/PlatformLogLines.h"
 
 namespace corvane {
 namespace {
@@ -90,12 +90,7 @@ TEST_F(X11Desktop, TwoMonitorsThePrimaryOneMain) {
 }
 
 TEST_F(X11Desktop, ALostServerEndsOnlyTheConnectionsUsers) {
-  std::mutex mutex;
-  std::vector<std::string> lines;
-  platform_log::setSink([&](platform_log::Level, std::string_view, std::string_view line) {
-    std::lock_guard lock(mutex);
-    lines.emplace_back(line);
-  });
+  platform_log::testing::PlatformLogLines log;
   SystemInfoMac info(std::make_shared<pointing::X11Screens>(server_->name()));
   ASSERT_FALSE(info.GetMonitors().empty());
   runloop::ManualRunLoop loop;
@@ -116,7 +111,7 @@ TEST_F(X11Desktop, ALostServerEndsOnlyTheConnectionsUsers) {
   loop.runUntilIdle();
   EXPECT_EQ(loop.activeFdSources(), 0u);
   EXPECT_EQ(switches, 0);
-  platform_log::setSink({});
+  const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 2u);
   for (const char* user : {"the screen reader", "the foreground source"}) {
     int found = 0;
