@@ -4,9 +4,9 @@
 // folder in the user's data folder, for packages being developed. Settings, so tests can
 // point them elsewhere; a key is never read from the SDK folder.
 
-#include <sys/types.h>
-
 #include <string>
+
+#include "Mac/Common/OtherAdditions/SignatureCheck.h"
 
 struct PluginFolders {
   static constexpr const char* kInstalledPluginsFolder = "/usr/share/corvane/Plugins";
@@ -14,8 +14,9 @@ struct PluginFolders {
 
   std::string plugins = kInstalledPluginsFolder;
   std::string sdk = DefaultSDKFolder();
-  // The owner the key file and its folders must have (root; tests hand in their own user).
-  uid_t trustedKeyOwner = 0;
+  // Who the key file and its folders must belong to, up to which folder (root's, up to
+  // "/"; tests hand in their own user and a private folder of theirs).
+  signature_check::KeyTrust keyTrust;
 
   std::string PublicKeyPath() const { return plugins + "/" + kPublicKeyName; }
   // $XDG_DATA_HOME/corvane/Plugins, or under $HOME/.local/share where that is not set.

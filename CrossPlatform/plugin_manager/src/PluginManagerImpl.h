@@ -232,8 +232,9 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   void SetRegistrationHandler(RegistrationHandler handler) { registrationHandler_ = std::move(handler); }
   // Who owns a connecting socket (the kernel's table by default).
   void SetPeerLookup(std::shared_ptr<ipc::TcpPeerLookup> lookup) { peerLookup_ = std::move(lookup); }
-  // The owner the key file and its folders must have (root by default). Before Initialize.
-  void SetTrustedKeyOwner(uid_t owner) { folders_.trustedKeyOwner = owner; }
+  // Whose the key file and its folders must be, up to which folder (root's, up to "/", by
+  // default). Before Initialize.
+  void SetKeyTrust(signature_check::KeyTrust trust) { folders_.keyTrust = std::move(trust); }
   // Makes the renderer Initialize creates; without one there is no renderer.
   void SetRendererFactory(OverlayVaridivoFactory factory) { rendererFactory_ = std::move(factory); }
   // The device of the latest dial event (the dial's events set it).

@@ -39,7 +39,7 @@ std::string parentOf(const std::string& path) { return std::filesystem::path(pat
 }  // namespace
 
 SignedPackageCheck::SignedPackageCheck(const PluginFolders& folders)
-    : key_(folders.PublicKeyPath(), folders.trustedKeyOwner) {}
+    : key_(folders.PublicKeyPath(), folders.keyTrust) {}
 
 bool SignedPackageCheck::VerifySignedPlugin(const IPlugin::Ptr& plugin) const {
   if (!plugin) {

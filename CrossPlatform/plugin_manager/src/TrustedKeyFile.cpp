@@ -1,13 +1,12 @@
 #include "CrossPlatform/plugin_manager/src/TrustedKeyFile.h"
 
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
-#include "Mac/Common/OtherAdditions/SignatureCheck.h"
 
-TrustedKeyFile::TrustedKeyFile(std::string path, uid_t trustedOwner)
-    : path_(std::move(path)), trustedOwner_(trustedOwner) {}
+TrustedKeyFile::TrustedKeyFile(std::string path, signature_check::KeyTrust trust)
+    : path_(std::move(path)), trust_(std::move(trust)) {}
 
 bool TrustedKeyFile::Usable() const {
-  const bool usable = signature_check::isTrustedFile(path_, signature_check::KeyTrust{trustedOwner_});
+  const bool usable = signature_check::isTrustedFile(path_, trust_);
   if (!usable && !refusalLogged_.exchange(true))
     PLUGIN_LOG(plugin_log::kPluginManagerImpl, 0,
                "Public key %s is not used: it, or a folder above it, is missing, a link, not root's or writable by "

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <list>
 
@@ -57,19 +59,18 @@ std::string readAll(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// The packages live below the build tree, whose folders are root's and writable by no one
-// else (a temporary folder under /tmp is writable by everyone, so no key there is trusted).
+// The packages live in the test's own folder, the test's user's and writable by no one
+// else: the key is trusted up to that folder, as the installed one is up to "/".
 class PackageSignatureTest : public TemporaryFolderTest {
  protected:
   void SetUp() override {
-    std::string pattern = std::string(CORV_TRUSTED_TEST_FOLDER) + "/signatures-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    TemporaryFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     ::chmod(root_.c_str(), 0755);
     keys_ = std::make_unique<TestKeyPair>(MakeFolder("keys"));
     folders_.plugins = MakeFolder("Plugins");
     folders_.sdk = MakeFolder("SDK");
-    folders_.trustedKeyOwner = ::getuid();
+    folders_.keyTrust = {::geteuid(), root_};
     std::filesystem::copy_file(keys_->publicKey, folders_.PublicKeyPath());
     ::chmod(folders_.PublicKeyPath().c_str(), 0644);
     for (const char* folder : {"Plugins", "keys", "SDK"}) ::chmod(Path(folder).c_str(), 0755);
@@ -160,9 +161,6 @@ TEST_F(PackageSignatureTest, OnlyUntouchedSignedPackagesAreWhiteListed) {
       {"signature file missing", kVersion2GUID, [&]() { std::filesystem::remove(v2 + "/manifest.sig"); }, false},
       {"public.pem group-writable", kVersion1GUID, [&]() { ::chmod(folders_.PublicKeyPath().c_str(), 0664); }, false},
       {"public.pem a link", kVersion2GUID, [&]() { ReplaceByLink(folders_.PublicKeyPath()); }, false},
-      {"plug-ins folder of another owner", kVersion2GUID, [&]() {
-         ASSERT_EQ(::chown(folders_.plugins.c_str(), folders_.trustedKeyOwner + 4242, static_cast<gid_t>(-1)), 0);
-       }, false},
       {"a folder above writable by the group", kVersion1GUID, [&]() { ::chmod(root_.c_str(), 0775); }, false},
       {"the key only in the SDK folder", kVersion2GUID, [&]() {
          std::filesystem::rename(folders_.PublicKeyPath(), folders_.sdk + "/public.pem");
@@ -178,7 +176,6 @@ TEST_F(PackageSignatureTest, OnlyUntouchedSignedPackagesAreWhiteListed) {
     std::filesystem::remove_all(folders_.plugins + "/" + kVersion2GUID);
     std::filesystem::remove_all(folders_.plugins + "/" + kVersion1GUID + ".moved");
     ::chmod(root_.c_str(), 0755);
-    ASSERT_EQ(::chown(folders_.plugins.c_str(), folders_.trustedKeyOwner, static_cast<gid_t>(-1)), 0);
     std::filesystem::remove(folders_.PublicKeyPath());
     std::filesystem::remove(folders_.PublicKeyPath() + ".moved");
     std::filesystem::copy_file(keys_->publicKey, folders_.PublicKeyPath());
@@ -195,6 +192,17 @@ TEST_F(PackageSignatureTest, OnlyUntouchedSignedPackagesAreWhiteListed) {
       ADD_FAILURE() << row.what << ": " << error.what();
     }
   }
+}
+
+// A folder on the way that another user could change: only a user who may give files away
+// (root, or one with CAP_CHOWN) can make one.
+TEST_F(PackageSignatureTest, APluginsFolderOfAnotherOwnerWhiteListsNothing) {
+  Sign(kVersion2GUID);
+  ASSERT_TRUE(WhiteListed(kVersion2GUID));
+  if (::chown(folders_.plugins.c_str(), folders_.keyTrust.owner + 4242, static_cast<gid_t>(-1)) != 0)
+    GTEST_SKIP() << "this user may not give the plug-ins folder to another user (chown: " << std::strerror(errno)
+                 << "), which only root or a holder of CAP_CHOWN may";
+  EXPECT_FALSE(WhiteListed(kVersion2GUID));
 }
 
 TEST_F(PackageSignatureTest, TheToolWritesExactlyTheSignatureFiles) {

@@ -1,7 +1,7 @@
 #pragma once
 // The plug-in host with its registry over fixture packages: a plug-ins folder and an SDK
-// folder below the build tree (whose folders are root's, so the test's key is trusted), a
-// key pair made at test time, a recording renderer and a recording agent. Packages are
+// folder in a folder of the test's own (the root its key is trusted up to), a key pair
+// made at test time, a recording renderer and a recording agent. Packages are
 // written by the tests; `Start` initialises the host and starts its server.
 
 #include <nlohmann/json.hpp>
@@ -15,6 +15,7 @@
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
+#include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "testing/plugins/PluginPackageWriter.h"
 
 namespace plugin_test {
@@ -86,9 +87,8 @@ class PluginHostTest : public PluginServerTest {
  protected:
   void SetUp() override {
     PluginServerTest::SetUp();
-    std::string pattern = std::string(CORV_TRUSTED_TEST_FOLDER) + "/plugin-host-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(trusted_.path().empty()) << "no folder of the test's own";
+    root_ = trusted_.path();
     ::chmod(root_.c_str(), 0755);
     for (const char* folder : {"Plugins", "SDK", "keys"}) {
       std::filesystem::create_directories(root_ + "/" + folder);
@@ -100,18 +100,14 @@ class PluginHostTest : public PluginServerTest {
     interpreter_ = std::filesystem::canonical("/usr/bin/python3").string();
     handler_.flagsFile = root_ + "/flags.json";
     handler_.manager = manager_.get();
-    impl().SetTrustedKeyOwner(::getuid());
+    impl().SetKeyTrust(trusted_.keyTrust());
     impl().SetRendererFactory([this](IVaridivoCallback&) {
       auto renderer = std::make_unique<RecordingOverlayVaridivo>();
       renderer_ = renderer.get();
       return renderer;
     });
   }
-  void TearDown() override {
-    PluginServerTest::TearDown();
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-  }
+  void TearDown() override { PluginServerTest::TearDown(); }
 
   std::string PluginsFolder() const { return root_ + "/Plugins"; }
   std::string SDKFolder() const { return root_ + "/SDK"; }
@@ -165,6 +161,7 @@ class PluginHostTest : public PluginServerTest {
     return frames;
   }
 
+  TrustedKeyFolder trusted_;
   std::string root_;
   std::unique_ptr<TestKeyPair> keys_;
   std::string interpreter_;

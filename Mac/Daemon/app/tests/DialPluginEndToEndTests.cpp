@@ -4,7 +4,7 @@
 // turn messages; tasks, press and press-and-turn run in the agent as the dial's gesture
 // handlers, and the ratchet mode is written to the simulated dial. The foreground
 // application comes from a fake source, through the device object. The host's packages are
-// signed at test time below the build tree (root's folders, so the key is trusted).
+// signed at test time in a folder of the test's own, the root their key is trusted up to.
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -20,6 +20,7 @@
 #include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
+#include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Daemon/app/PluginManagerDeviceQueries.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
@@ -120,9 +121,8 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
   void SetUp() override {
     FeatureScenarioRig::SetUp();
     gestureSteps().clear();
-    std::string pattern = std::string(CORV_TRUSTED_TEST_FOLDER) + "/dial-plugin-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(trusted_.path().empty()) << "no folder of the test's own";
+    root_ = trusted_.path();
     for (const char* folder : {"", "/Plugins", "/SDK", "/keys"}) {
       std::filesystem::create_directories(root_ + folder);
       ::chmod((root_ + folder).c_str(), 0755);
@@ -151,7 +151,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     // Registered plug-ins send through the process's host.
     PluginManager::install(manager_);
     PluginManager::PluginManagerImpl& impl = manager_->impl();
-    impl.SetTrustedKeyOwner(::getuid());
+    impl.SetKeyTrust(trusted_.keyTrust());
     impl.SetPort(port_);
     impl.SetRendererFactory([this](IVaridivoCallback&) {
       auto renderer = std::make_unique<RecordingOverlayVaridivo>();
@@ -329,6 +329,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
   Model keyboard_;
   Model mouse_;
   std::shared_ptr<sim::Guarded<sim::ThumbwheelState>> thumbwheel_ = std::make_shared<sim::Guarded<sim::ThumbwheelState>>();
+  plugin_test::TrustedKeyFolder trusted_;
   std::string root_;
   std::string interpreter_;
   std::unique_ptr<plugin_test::TestKeyPair> keys_;

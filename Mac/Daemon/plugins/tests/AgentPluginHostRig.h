@@ -1,7 +1,7 @@
 #pragma once
 // The agent's plug-in host over the real host facade and simulated devices: the dial
 // keyboard (model 0x6B350) connected over the device library, plug-in packages written
-// and signed at test time below the build tree (root's folders, so the key is trusted),
+// and signed at test time in a folder of the test's own (the root its key is trusted up to),
 // applications as files in a folder of the test's, the installer a fake Plugsetter behind
 // a fake elevation program, the main loop on a fake clock, the bus an in-process centre,
 // the injector a recording sink and the settings window a recorded launch.
@@ -19,6 +19,7 @@
 #include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
+#include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"
@@ -60,9 +61,8 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
 
   void SetUp() override {
     FeatureScenarioRig::SetUp();
-    std::string pattern = std::string(CORV_TRUSTED_TEST_FOLDER) + "/agent-plugin-host-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    ASSERT_FALSE(trusted_.path().empty()) << "no folder of the test's own";
+    root_ = trusted_.path();
     for (const char* folder : {"", "/Plugins", "/SDK", "/keys", "/apps"}) {
       std::filesystem::create_directories(root_ + folder);
       ::chmod((root_ + folder).c_str(), 0755);
@@ -91,7 +91,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     // The device objects ask the host whether it runs in developer mode, as the agent's services do.
     QBDeviceAgentServices::install(std::make_shared<HostAgentServices>(*manager_));
     PluginManager::install(manager_);
-    manager_->impl().SetTrustedKeyOwner(::getuid());
+    manager_->impl().SetKeyTrust(trusted_.keyTrust());
     manager_->impl().SetPort(port_);
     host = std::make_shared<agent::AgentPluginHost>(Context());
     host->initPluginManager();
@@ -237,6 +237,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::map<std::string, std::string> desktopIds;  // executable -> Desktop Entry id
   std::vector<std::vector<std::string>> windowLaunches;
   std::shared_ptr<sim::Guarded<sim::DialState>> dialState = std::make_shared<sim::Guarded<sim::DialState>>();
+  plugin_test::TrustedKeyFolder trusted_;
   std::string root_;
 
  private:

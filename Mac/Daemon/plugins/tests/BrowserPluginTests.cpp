@@ -163,6 +163,7 @@ TEST_F(BrowserPluginTest, ATouchReportsTheSelectionOfAGoogleDocumentAndTurnsPost
 
 TEST_F(BrowserPluginTest, TheCopyShortcutIsControlCWithItsPauses) {
   auto plugin = Register("google-chrome", kChromeGUID);
+  ASSERT_TRUE(plugin) << "the browser plug-in is not registered";
   titles->front = Chrome("Plan - Google Docs");
   plugin->TouchEvent(true, kKeyboardModel, kKeyboardUnit, RegisteredNativePlugin::kChangeToolValueTask);
   EXPECT_THAT(Presses(), ElementsAre("kbd KEY_LEFTCTRL 1", "kbd KEY_C 1"));
@@ -185,6 +186,7 @@ TEST_F(BrowserPluginTest, TheCopyShortcutIsControlCWithItsPauses) {
 
 TEST_F(BrowserPluginTest, InTheNothingStateARatchetStepSwitchesTabsThroughTheDialsTask) {
   auto plugin = Register("google-chrome", kChromeGUID);
+  ASSERT_TRUE(plugin) << "the browser plug-in is not registered";
   titles->front = Chrome("Inbox");  // no Google document: nothing, without copying
   EXPECT_EQ(Touch(*plugin, std::nullopt), "nothing");
   EXPECT_FALSE(CopyShortcutPosted());
@@ -222,6 +224,7 @@ TEST_F(BrowserPluginTest, AnotherApplicationInFrontGetsNoDetection) {
 
 TEST_F(BrowserPluginTest, ASecondTouchDuringADetectionIsSkippedAndTheClipboardStillComesBack) {
   auto plugin = Register("google-chrome", kChromeGUID);
+  ASSERT_TRUE(plugin) << "the browser plug-in is not registered";
   titles->front = Chrome("Plan - Google Docs");
   plugin->TouchEvent(true, kKeyboardModel, kKeyboardUnit, RegisteredNativePlugin::kChangeToolValueTask);
   mainLoop.advance(std::chrono::milliseconds(100));

@@ -1,6 +1,6 @@
 // The plug-in host of the running agent, from the dial keyboard corv-sim-receiver serves to a
 // Python plug-in over the agent's WebSocket server: the keyboard's profile of a hosted
-// plug-in (its package signed at test time in a root-owned folder the agent is pointed at)
+// plug-in (its package signed at test time in a folder of root's the agent is pointed at)
 // starts the server, the plug-in registers, its window in front on the test's X server makes
 // it the active plug-in, a touch of the simulated dial reaches it, and removing the profile
 // over the bus stops the server, which closes the plug-in's connection.
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
+#include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/app/AgentNotifications.h"
@@ -43,6 +44,9 @@ using corv::testing::RigProcess;
 constexpr const char* kHostedGUID = "b230b36c-c624-40e3-a120-5486fdf4df0e";  // on the agent's hosted list
 constexpr std::uint32_t kDialKeyboard = 0x6B350;
 constexpr std::uint16_t kPluginPort = 10134;
+// Where the agent sees the test's plug-ins folder (a folder of root's below "/"; only the
+// agent's own mount namespace sees it there).
+constexpr const char* kAgentsPluginsMount = "/mnt";
 
 // A window of the plug-in's process made the active one, as a window manager would.
 class ActiveWindow {
@@ -83,9 +87,10 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
     ASSERT_FALSE(display->name().empty()) << "Xvfb did not start";
 
     interpreter = std::filesystem::canonical("/usr/bin/python3").string();
-    std::string pattern = std::string(CORV_TRUSTED_TEST_FOLDER) + "/plugin-host-process-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    trusted = pattern;
+    if (access(kAgentsPluginsMount, F_OK) != 0)
+      GTEST_SKIP() << "no " << kAgentsPluginsMount << " to show the agent its plug-ins at";
+    ASSERT_FALSE(trustedFolder.path().empty()) << "no folder of the test's own";
+    trusted = trustedFolder.path();
     for (const char* folder : {"", "Plugins", "keys"}) {
       std::filesystem::create_directories(trusted / folder);
       ::chmod((trusted / folder).c_str(), 0755);
@@ -98,7 +103,7 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
 
     ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.tarsel.plist",
                                              plist::Dictionary{{"InstalledPluginsFolder",
-                                                                (trusted / "Plugins").string()}})
+                                                                std::string(kAgentsPluginsMount) + "/Plugins"}})
                     .ok());
     // The keyboard's settings: a profile of the hosted plug-in for the interpreter the
     // plug-in runs in, the dial's turn on its tool value.
@@ -120,8 +125,6 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
     plugin.reset();
     agent.reset();
     rig.reset();
-    std::error_code ignored;
-    if (!trusted.empty()) std::filesystem::remove_all(trusted, ignored);
     SimulatedMouseAgentTest::TearDown();
   }
 
@@ -132,9 +135,12 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
     plugin_test::SignPackageFolder(*keys, package.string());
   }
 
-  // The agent in the rig's namespace, both outputs in its log.
+  // The agent in the rig's namespace, both outputs in its log; in a mount namespace of its
+  // own, it sees the test's folder as a folder of root's below "/", as the installed one is.
   void startAgent(const std::filesystem::path& devices) {
-    agent = rig->Start(1, {"/usr/bin/env", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + display->name(),
+    agent = rig->Start(1, {"/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
+                           "mount --bind \"$0\" \"$1\" && shift 2 && exec \"$@\"", trusted.string(),
+                           kAgentsPluginsMount, "/usr/bin/env", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + display->name(),
                            "HOME=" + home.path().string(), "DBUS_SESSION_BUS_ADDRESS=" + session->address(),
                            "DBUS_SYSTEM_BUS_ADDRESS=" + system->address(), "XDG_SESSION_ID=c1", "CORV_LOG_LEVEL=3",
                            "CORV_SIM_HID_DIR=" + devices.string(), "/bin/sh", "-c", "exec \"$0\" >>\"$1\" 2>&1",
@@ -172,6 +178,7 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
 
   std::unique_ptr<NamespaceRig> rig;
   std::unique_ptr<corv::testing::PrivateXServer> display;
+  plugin_test::TrustedKeyFolder trustedFolder;
   std::filesystem::path trusted;
   std::unique_ptr<plugin_test::TestKeyPair> keys;
   std::string interpreter;
