@@ -146,6 +146,7 @@ TEST(DriverHostTest, TheCapsLockLightReachesTheKeyboardsAgent) {
     HostRig rig;
     const HidNode node = rig.startWith(model);
     AgentSide agent = rig.connect(node);
+    ASSERT_TRUE(agent.connection);
     agent.openAsAgent(nullptr);
     rig.settle();
     agent.records.clear();

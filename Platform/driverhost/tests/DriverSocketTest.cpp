@@ -22,7 +22,8 @@ constexpr uint32_t kSelectorQuery = 5;
 constexpr uint32_t kSelectorGetEvent = 31;
 
 struct SocketRig {
-  SocketRig() : seat(0), peers(seat, {}), driver(fx.ports()) {
+  // The agent is the seat's user: the test's own.
+  SocketRig() : seat(::geteuid()), peers(seat, {}), driver(fx.ports()) {
     driver.Start(0xB00D);
     folder = (std::filesystem::temp_directory_path() / "corv-driversocket-XXXXXX").string();
     if (!::mkdtemp(folder.data())) folder.clear();

@@ -7,6 +7,7 @@
 #include <linux/uhid.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -64,7 +65,8 @@ struct AgentSide {
 
 class HostRig {
  public:
-  explicit HostRig(std::optional<uid_t> seatUser = 0, std::set<uid_t> configured = {},
+  // The seat is the test's user's unless the test says otherwise.
+  explicit HostRig(std::optional<uid_t> seatUser = ::geteuid(), std::set<uid_t> configured = {},
                    std::vector<UsbDriverRow> usbDrivers = {})
       : seat(seatUser) {
     folder = (std::filesystem::temp_directory_path() / "corv-driverhost-XXXXXX").string();
@@ -112,8 +114,11 @@ class HostRig {
     return folder + "/" + socketName(driverNameOf(node.identity.productId), node.hidId);
   }
 
+  // As the agent connects, to a host that runs as this test's user (as in simulated mode).
   AgentSide connect(const HidNode& node) {
-    driverclient::SocketEventService service(loop, socketPath(node), driverNameOf(node.identity.productId), {});
+    driverclient::SocketEventService::Options options;
+    options.driverHostUid = ::geteuid();
+    driverclient::SocketEventService service(loop, socketPath(node), driverNameOf(node.identity.productId), options);
     AgentSide agent;
     agent.connection = service.open();
     return agent;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "CorvBrivelDriver/ports/IOReturn.h"
 #include "Platform/driverhost/HostLog.h"
@@ -13,9 +16,9 @@ namespace {
 
 using sim::legacy::BluetoothModel;
 
-// The test process runs as root, so root stands for "the peer" throughout.
-constexpr uid_t kPeer = 0;
-constexpr uid_t kOtherUser = 1000;
+// The test's own user stands for "the peer" throughout; the other user is made up.
+const uid_t kPeer = ::geteuid();
+const uid_t kOtherUser = kPeer + 1000;
 
 std::vector<std::pair<uint16_t, int32_t>> keysAndAxes(const std::vector<input_event>& events) {
   std::vector<std::pair<uint16_t, int32_t>> out;
@@ -53,7 +56,7 @@ TEST(DriverHostPeersTest, ServedOnlyWhenSeatUserOrConfigured) {
     EXPECT_EQ(agent.results[0] == driverclient::kSuccess, c.served);
     EXPECT_EQ(rig.host->device(node.hidId)->socket().connections(), c.served ? 1u : 0u);
     bool logged = false;
-    for (const auto& line : lines) logged |= line.find("of uid 0,") != std::string::npos;
+    for (const auto& line : lines) logged |= line.find("of uid " + std::to_string(kPeer) + ",") != std::string::npos;
     EXPECT_EQ(logged, !c.served) << "a refusal is logged with the uid";
     HostLog::shared().setSink(nullptr);
   }
@@ -99,6 +102,7 @@ void expectNeutralAfter(const std::function<void(HostRig&, AgentSide&)>& leave) 
   HostRig rig;
   const HidNode node = rig.startWith(BluetoothModel::MouseB);
   AgentSide agent = rig.connect(node);
+  ASSERT_TRUE(agent.connection);
   agent.openAsAgent(nullptr);
   agent.call(28, {1});  // wheel off
   agent.call(29, {1});  // primary button swapped
@@ -146,6 +150,7 @@ TEST(DriverHostPeersTest, ConfiguredUsersKeepTheirConnectionWhenTheSeatChanges) 
   HostRig rig(kPeer, {kPeer});
   const HidNode node = rig.startWith(BluetoothModel::MouseB);
   AgentSide agent = rig.connect(node);
+  ASSERT_TRUE(agent.connection);
   agent.openAsAgent(nullptr);
   rig.settle();
   rig.seat.change(kOtherUser);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Mac/Common/Analytics/tests/QBAnalyticsTestRig.h"
+#include "Mac/Common/tests/TempDir.h"
 #include "Mac/Daemon/app/AgentFeatureServices.h"
 #include "Mac/Daemon/app/AgentGestureServices.h"
 #include "Mac/Daemon/app/DesktopOnScreenNotices.h"
@@ -35,9 +36,9 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
     QBFeatureServices::install(nullptr);
   }
 
-  // A usage cache of the test's own, new, for the feature services.
+  // A usage cache of the test's own, new, in the test's own folder, for the feature services.
   corv::QBAnalyticEventCache& useUsageCache(const std::string& name) {
-    usageFile = std::filesystem::path(::testing::TempDir()) / name;
+    usageFile = usageFolder / name;
     std::filesystem::remove(usageFile);
     usageCache = std::make_unique<corv::QBAnalyticEventCache>(usageFile);
     featureServices->setUsageCache(usageCache.get());
@@ -60,6 +61,7 @@ class AgentAnalyticsServices : public corv::testing::QBAnalyticsRig {
       std::make_shared<AgentFeatureServices>(theatre, notifications, 0x5eed);
   EmptyAgentDeviceManager devices;
   AgentGestureServices gestureServices{devices};
+  corv::testing::TempDir usageFolder;
   std::filesystem::path usageFile;
   std::unique_ptr<corv::QBAnalyticEventCache> usageCache;
 };
