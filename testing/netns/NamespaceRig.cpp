@@ -6,24 +6,26 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <thread>
+
+#include "testing/netns/OwnNamespaces.h"
 
 namespace corv::testing {
 namespace {
 
 std::string NamespacePath(pid_t holder) { return "/proc/" + std::to_string(holder) + "/ns/net"; }
 
-// In a child between fork and exec: only calls that are safe there.
-void EnterNamespaceOrDie(const char* path) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || ::setns(fd, CLONE_NEWNET) != 0) ::_exit(126);
-  ::close(fd);
+// The user namespace a process is in, as the kernel names it (its inode).
+ino_t UserNamespaceOf(const std::string& process) {
+  struct stat status {};
+  return ::stat(("/proc/" + process + "/ns/user").c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 std::vector<char*> ArgumentPointers(std::vector<std::string>& argv) {
@@ -118,10 +120,6 @@ int RigProcess::Finish() {
 }
 
 std::unique_ptr<NamespaceRig> NamespaceRig::Create(size_t members, std::string& whyNot) {
-  if (::geteuid() != 0) {
-    whyNot = "network namespaces need root here";
-    return nullptr;
-  }
   std::unique_ptr<NamespaceRig> rig(new NamespaceRig);
   if (!rig->Configure(members, whyNot)) return nullptr;
   return rig;
@@ -132,19 +130,34 @@ NamespaceRig::~NamespaceRig() {
   KillAndReap(bridge_);
 }
 
+// In a child between fork and exec: only calls that are safe there.
+int NamespaceRig::Enter(const char* path) const {
+  // Opened first: the holder is reached from where the test runs.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = ownUserNamespace_ ? JoinUserNamespaceOf(bridge_) : 0;
+  if (!error && ::setns(fd, CLONE_NEWNET) != 0) error = errno;
+  ::close(fd);
+  return error;
+}
+
 pid_t NamespaceRig::HoldNamespace(std::string& whyNot) {
   int ready[2];
   if (::pipe2(ready, O_CLOEXEC) != 0) {
     whyNot = std::string("pipe: ") + std::strerror(errno);
     return -1;
   }
+  const bool bridge = bridge_ < 0;
   pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);
-    char made = ::unshare(CLONE_NEWNET) == 0 ? 1 : 0;
-    int error = errno;
+    // The bridge's holder makes the user namespace where one is needed; the members' join it.
+    int error = bridge ? UnshareForThisUser(CLONE_NEWNET)
+                       : (ownUserNamespace_ ? JoinUserNamespaceOf(bridge_) : 0);
+    if (!bridge && !error && ::unshare(CLONE_NEWNET) != 0) error = errno;
+    char made = error == 0 ? 1 : 0;
     (void)!::write(ready[1], &made, 1);
     (void)!::write(ready[1], &error, sizeof(error));
     for (;;) ::pause();
@@ -156,22 +169,30 @@ pid_t NamespaceRig::HoldNamespace(std::string& whyNot) {
   ::close(ready[0]);
   if (pid < 0 || !read || !made) {
     whyNot = pid < 0 ? std::string("fork: ") + std::strerror(errno)
-                     : std::string("no network namespace can be made here (unshare: ") + std::strerror(error) + ")";
+                     : std::string("this machine lets this user make no network namespace, neither alone nor in a "
+                                   "user namespace of its own (unshare: ") +
+                           std::strerror(error) + ")";
     KillAndReap(pid);
     return -1;
   }
+  if (bridge) ownUserNamespace_ = UserNamespaceOf(std::to_string(pid)) != UserNamespaceOf("self");
   return pid;
 }
 
-int NamespaceRig::RunIp(pid_t holder, const std::vector<std::string>& arguments) {
+int NamespaceRig::RunIp(pid_t holder, const std::vector<std::string>& arguments) const {
   std::vector<std::string> argv{"ip"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<char*> pointers = ArgumentPointers(argv);
   std::string path = NamespacePath(holder);
   pid_t pid = ::fork();
   if (pid == 0) {
-    EnterNamespaceOrDie(path.c_str());
+    if (Enter(path.c_str()) != 0) ::_exit(126);
+    // A user's ip keeps the administration of the rig's network only as an ambient capability.
+    if (ownUserNamespace_ && KeepNetworkAdministrationAcrossExec() != 0) ::_exit(126);
     ::execvp("ip", pointers.data());
+    // Where the user's PATH leaves out the system's folders.
+    ::execv("/usr/sbin/ip", pointers.data());
+    ::execv("/sbin/ip", pointers.data());
     ::_exit(127);
   }
   if (pid < 0) return -1;
@@ -229,7 +250,7 @@ std::unique_ptr<RigProcess> NamespaceRig::Start(size_t member, const std::vector
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(1);
-    EnterNamespaceOrDie(path.c_str());
+    if (Enter(path.c_str()) != 0) ::_exit(126);
     ::dup2(input[0], STDIN_FILENO);
     ::dup2(output[1], STDOUT_FILENO);
     ::execv(pointers[0], pointers.data());
@@ -246,22 +267,60 @@ std::unique_ptr<RigProcess> NamespaceRig::Start(size_t member, const std::vector
 }
 
 int NamespaceRig::BridgeSocket(int domain, int type, int protocol) {
-  int fd = -1;
-  int error = 0;
+  // A helper process of its own enters the namespaces (a process with threads, as a test
+  // is, may not join a user namespace) and hands the socket over; the test's threads stay
+  // where they are.
+  int channel[2];
+  if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel) != 0) return -1;
   std::string path = NamespacePath(bridge_);
-  // A thread of its own enters the namespace, so the test's threads stay where they are.
-  std::thread thread([&] {
-    int ns = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (ns < 0 || ::setns(ns, CLONE_NEWNET) != 0) {
-      error = errno;
-      if (ns >= 0) ::close(ns);
-      return;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int error = Enter(path.c_str());
+    int fd = -1;
+    if (!error && (fd = ::socket(domain, type, protocol)) < 0) error = errno;
+    iovec payload{&error, sizeof error};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    if (fd >= 0) {
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      cmsghdr* rights = CMSG_FIRSTHDR(&message);
+      rights->cmsg_level = SOL_SOCKET;
+      rights->cmsg_type = SCM_RIGHTS;
+      rights->cmsg_len = CMSG_LEN(sizeof(int));
+      std::memcpy(CMSG_DATA(rights), &fd, sizeof fd);
     }
-    ::close(ns);
-    fd = ::socket(domain, type, protocol);
-    if (fd < 0) error = errno;
-  });
-  thread.join();
+    ::_exit(::sendmsg(channel[1], &message, MSG_NOSIGNAL) < 0 ? 1 : 0);
+  }
+  ::close(channel[1]);
+  if (pid < 0) {
+    const int error = errno;
+    ::close(channel[0]);
+    errno = error;
+    return -1;
+  }
+  int error = EIO;  // the helper ended without an answer
+  int fd = -1;
+  iovec payload{&error, sizeof error};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr message{};
+  message.msg_iov = &payload;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t received;
+  while ((received = ::recvmsg(channel[0], &message, (type & SOCK_CLOEXEC) ? MSG_CMSG_CLOEXEC : 0)) < 0 &&
+         errno == EINTR) {
+  }
+  if (received > 0)
+    for (cmsghdr* part = CMSG_FIRSTHDR(&message); part; part = CMSG_NXTHDR(&message, part))
+      if (part->cmsg_level == SOL_SOCKET && part->cmsg_type == SCM_RIGHTS) std::memcpy(&fd, CMSG_DATA(part), sizeof fd);
+  ::close(channel[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   if (fd < 0) errno = error;
   return fd;
 }

@@ -5,9 +5,11 @@
 // each, driven through their standard input and output; sockets can be made on the bridge
 // (a relay, a raw socket that sees every frame).
 //
-// Needs root (or CAP_SYS_ADMIN and CAP_NET_ADMIN) and the ip tool. Everything goes when
-// the rig does: its processes are killed and the namespaces, held only by processes of
-// the rig, vanish with them.
+// Needs the ip tool, and root (or CAP_SYS_ADMIN and CAP_NET_ADMIN) or a kernel that lets
+// a user make a user namespace: a user's rig lives in one of its own, where the user's ids
+// stand for themselves, so its programs run as the test's user. Everything goes when the
+// rig does: its processes are killed and the namespaces, held only by processes of the rig,
+// vanish with them.
 
 #include <sys/types.h>
 
@@ -69,13 +71,21 @@ class NamespaceRig {
 
  private:
   NamespaceRig() = default;
-  // A process that holds a new network namespace until it is killed.
-  static pid_t HoldNamespace(std::string& whyNot);
+  // A process that holds a new network namespace until it is killed: the bridge's (in a
+  // user namespace of its own where the user may not make one otherwise), then the
+  // members' (in the bridge's user namespace, where there is one).
+  pid_t HoldNamespace(std::string& whyNot);
+  // In a child between fork and exec: into the rig's user namespace (where there is one)
+  // and the network namespace at `path` (a holder's); 0 or the errno.
+  int Enter(const char* path) const;
   // Runs the ip tool in the namespace `holder` holds; its exit status.
-  static int RunIp(pid_t holder, const std::vector<std::string>& arguments);
+  int RunIp(pid_t holder, const std::vector<std::string>& arguments) const;
   bool Configure(size_t members, std::string& whyNot);
 
   pid_t bridge_ = -1;
+  // Whether the bridge's holder made a user namespace of its own, which the rig's other
+  // processes join.
+  bool ownUserNamespace_ = false;
   std::vector<pid_t> members_;
 };
 

@@ -4,11 +4,13 @@
 #include <arpa/inet.h>
 #include <sched.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
+#include "testing/netns/OwnNamespaces.h"
 
 namespace plugin_test {
 namespace {
@@ -80,8 +82,14 @@ TEST(PluginServerLoopbackTest, ListensOnLoopbackAddressAndDefaultPortOnly) {
       (void)!::write(pipeFds[1], report.data(), report.size());
       ::_exit(code);
     };
-    if (::unshare(CLONE_NEWNET) != 0) {
-      report = std::string("no network namespace: ") + std::strerror(errno);
+    // In a user namespace of its own where this user may not make one alone; the system's
+    // ip tool then administers it through an ambient capability.
+    int error = corv::testing::UnshareForThisUser(CLONE_NEWNET);
+    if (!error && ::geteuid() != 0) error = corv::testing::KeepNetworkAdministrationAcrossExec();
+    if (error) {
+      report = std::string("this machine lets this user make no network namespace, neither alone nor in a user "
+                           "namespace of its own: ") +
+               std::strerror(error);
       finish(2);
     }
     const bool otherInterface =

@@ -1,28 +1,37 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/plist/File.h"
+#include "testing/netns/OwnNamespaces.h"
 
 namespace {
 
 // Child exit codes.
 enum : int { kOldContentKept = 0, kNoNamespace = 100, kSetupFailed = 101, kLost = 102, kWrongContent = 103 };
 
-// In a mount namespace of its own, the settings folder is a 64 KiB file system: a
-// settings file that does not fit must leave the previous file as it was.
-int fillTheDiskAndCheck(const std::string& folder) {
-  if (unshare(CLONE_NEWNS) != 0) return kNoNamespace;
-  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return kNoNamespace;
-  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) return kNoNamespace;
+// In a mount namespace of its own (in a user namespace of its own where this user may not
+// make one alone), the settings folder is a 64 KiB file system: a settings file that does
+// not fit must leave the previous file as it was. The machine's refusal goes to `refusal`.
+int fillTheDiskAndCheck(const std::string& folder, int refusal) {
+  const auto refused = [refusal](int error) {
+    (void)!write(refusal, &error, sizeof error);
+    return kNoNamespace;
+  };
+  if (int error = corv::testing::UnshareForThisUser(CLONE_NEWNS)) return refused(error);
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return refused(errno);
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) return refused(errno);
   corv::setTraceSink([](std::string_view, int, std::string_view) {});
   QBSettingsManager::Configuration config;
   config.settingsFolder = folder;
@@ -47,12 +56,21 @@ int fillTheDiskAndCheck(const std::string& folder) {
 
 TEST(SettingsDiskFull, FailedWriteKeepsTheOldFile) {
   corv::testing::TempDir dir;
+  int refusal[2];
+  ASSERT_EQ(pipe2(refusal, O_CLOEXEC), 0);
   pid_t pid = fork();
-  if (pid == 0) _exit(fillTheDiskAndCheck(dir.path().string()));
+  if (pid == 0) _exit(fillTheDiskAndCheck(dir.path().string(), refusal[1]));
+  close(refusal[1]);
+  int error = 0;
+  const bool refused = read(refusal[0], &error, sizeof error) == sizeof error;
+  close(refusal[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == kNoNamespace) GTEST_SKIP() << "this machine cannot give the test a mount namespace";
+  if (refused)
+    GTEST_SKIP() << "this machine lets this user make no small file system of the test's own in a mount namespace, "
+                    "neither alone nor in a user namespace of its own: "
+                 << std::strerror(error);
   EXPECT_EQ(WEXITSTATUS(status), kOldContentKept);
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <net/if.h>
+#include <netinet/in.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -10,9 +11,11 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "Mac/Common/Network/NetCheck.h"
+#include "testing/netns/OwnNamespaces.h"
 
 namespace {
 
@@ -61,54 +64,88 @@ TEST(NetCheckHost, EmptyHostIsUnreachableWithoutTraffic) {
   EXPECT_EQ(NetCheck::checkNetworkForHostTimeout("", 100), NetCheck::kUnreachable);
 }
 
-// Runs `probe` in a child process inside a network namespace of its own, holding only
-// the loopback interface, and returns its result (or nullopt when the machine cannot
-// give the child a namespace).
-std::optional<int> inPrivateNetwork(bool loopbackUp, const char* pingGroupRange, const std::function<int()>& probe) {
+// What a probe in a network namespace of its own answered, or why it could not run.
+struct PrivateProbe {
+  std::optional<int> result;
+  std::string whyNot;  // the machine's refusal of the namespace
+};
+
+// Child exit codes beside the probe's result (plus 10).
+enum : int { kNoNamespace = 100, kLoopbackNotUp = 101, kIcmpNotAsAsked = 102 };
+
+// Runs `probe` in a child process inside a network namespace of its own (in a user
+// namespace of its own where this user may not make one alone), holding only the loopback
+// interface, with ICMP echo sockets allowed to the child's group or to no one.
+PrivateProbe inPrivateNetwork(bool loopbackUp, bool icmpAllowed, const std::function<int()>& probe) {
+  int refusal[2];
+  if (pipe2(refusal, O_CLOEXEC) != 0) return {std::nullopt, "pipe failed"};
   pid_t pid = fork();
   if (pid == 0) {
-    if (unshare(CLONE_NEWNET) != 0) _exit(100);
+    close(refusal[0]);
+    if (int error = corv::testing::UnshareForThisUser(CLONE_NEWNET)) {
+      (void)!write(refusal[1], &error, sizeof error);
+      _exit(kNoNamespace);
+    }
     if (loopbackUp) {
       int s = socket(AF_INET, SOCK_DGRAM, 0);
       ifreq request{};
       std::strcpy(request.ifr_name, "lo");
-      if (ioctl(s, SIOCGIFFLAGS, &request) != 0) _exit(101);
+      if (ioctl(s, SIOCGIFFLAGS, &request) != 0) _exit(kLoopbackNotUp);
       request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
-      if (ioctl(s, SIOCSIFFLAGS, &request) != 0) _exit(101);
+      if (ioctl(s, SIOCSIFFLAGS, &request) != 0) _exit(kLoopbackNotUp);
       close(s);
     }
-    int fd = open("/proc/sys/net/ipv4/ping_group_range", O_WRONLY);
-    if (fd < 0 || write(fd, pingGroupRange, std::strlen(pingGroupRange)) < 0) _exit(102);
-    close(fd);
+    // The groups allowed ICMP echo sockets: the child's own, or none (low above high; a user
+    // namespace takes only groups it maps, and a new network namespace allows none to start with).
+    const std::string range = icmpAllowed ? std::to_string(getgid()) + " " + std::to_string(getgid()) : "1 0";
+    const int written = corv::testing::WriteWholeFile("/proc/sys/net/ipv4/ping_group_range", range.c_str());
+    if (written != 0 && (icmpAllowed || written != EINVAL)) _exit(kIcmpNotAsAsked);
+    const int icmp = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if ((icmp >= 0) != icmpAllowed) _exit(kIcmpNotAsAsked);
+    if (icmp >= 0) close(icmp);
     _exit(probe() + 10);
   }
+  close(refusal[1]);
+  int error = 0;
+  const bool refused = pid > 0 && read(refusal[0], &error, sizeof error) == sizeof error;
+  close(refusal[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) >= 100) return std::nullopt;
-  return WEXITSTATUS(status) - 10;
+  if (pid > 0) waitpid(pid, &status, 0);
+  if (refused) return {std::nullopt, std::string("this machine lets this user make no network namespace for the "
+                                                 "probe, neither alone nor in a user namespace of its own: ") +
+                                         std::strerror(error)};
+  if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) >= kNoNamespace) {
+    ADD_FAILURE() << "the probe's private network was not set up: "
+                  << (pid < 0 ? std::string("fork failed") : "child status " + std::to_string(status));
+    return {};
+  }
+  return {WEXITSTATUS(status) - 10, ""};
 }
 
 TEST(NetCheckHost, LoopbackAnswersWhenIcmpSocketsAreAllowed) {
-  auto result = inPrivateNetwork(true, "0 2147483647", [] { return NetCheck::checkNetworkForHostTimeout("127.0.0.1", 2000); });
-  if (!result) GTEST_SKIP() << "this machine cannot create a network namespace for the probe";
-  EXPECT_EQ(*result, NetCheck::kReachable);
+  auto probe = inPrivateNetwork(true, true, [] { return NetCheck::checkNetworkForHostTimeout("127.0.0.1", 2000); });
+  if (!probe.whyNot.empty()) GTEST_SKIP() << probe.whyNot;
+  ASSERT_TRUE(probe.result);
+  EXPECT_EQ(*probe.result, NetCheck::kReachable);
 }
 
 TEST(NetCheckHost, ForbiddenIcmpSocketsGiveUnknown) {
-  auto result = inPrivateNetwork(true, "1 0", [] { return NetCheck::checkNetworkForHostTimeout("127.0.0.1", 500); });
-  if (!result) GTEST_SKIP() << "this machine cannot create a network namespace for the probe";
-  EXPECT_EQ(*result, NetCheck::kUnknown);
+  auto probe = inPrivateNetwork(true, false, [] { return NetCheck::checkNetworkForHostTimeout("127.0.0.1", 500); });
+  if (!probe.whyNot.empty()) GTEST_SKIP() << probe.whyNot;
+  ASSERT_TRUE(probe.result);
+  EXPECT_EQ(*probe.result, NetCheck::kUnknown);
 }
 
 TEST(NetCheckHost, UnresolvableOrSilentHostIsUnreachable) {
   auto unresolved =
-      inPrivateNetwork(true, "0 2147483647", [] { return NetCheck::checkNetworkForHostTimeout("host.invalid.", 500); });
-  if (!unresolved) GTEST_SKIP() << "this machine cannot create a network namespace for the probe";
-  EXPECT_EQ(*unresolved, NetCheck::kUnreachable);
+      inPrivateNetwork(true, true, [] { return NetCheck::checkNetworkForHostTimeout("host.invalid.", 500); });
+  if (!unresolved.whyNot.empty()) GTEST_SKIP() << unresolved.whyNot;
+  ASSERT_TRUE(unresolved.result);
+  EXPECT_EQ(*unresolved.result, NetCheck::kUnreachable);
   // With the loopback interface down nothing answers.
-  auto silent = inPrivateNetwork(false, "0 2147483647", [] { return NetCheck::checkNetworkForHostTimeout("127.0.0.1", 300); });
-  ASSERT_TRUE(silent);
-  EXPECT_EQ(*silent, NetCheck::kUnreachable);
+  auto silent = inPrivateNetwork(false, true, [] { return NetCheck::checkNetworkForHostTimeout("127.0.0.1", 300); });
+  ASSERT_TRUE(silent.result) << silent.whyNot;
+  EXPECT_EQ(*silent.result, NetCheck::kUnreachable);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -42,16 +43,19 @@ std::optional<driverhost::Call> receiveCall(int fd) {
   return std::get<driverhost::Call>(*message);
 }
 
+// The driver folder is the test's own, made by its user, who stands for the driver host's
+// user (as in simulated mode); for root that is root's folder.
 struct SocketFixture : ::testing::Test {
   std::string folder;
   std::string path;
+  SocketEventService::Options hostIsThisUser;
   void SetUp() override {
-    if (::geteuid() != 0) GTEST_SKIP() << "the driver folder must belong to root: these tests run as root only";
-    char name[] = "/tmp/corv-driver-XXXXXX";
-    ASSERT_TRUE(::mkdtemp(name));
+    std::string name = (std::filesystem::temp_directory_path() / "corv-driver-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(name.data()));
     folder = name;
     ::chmod(folder.c_str(), 0755);
     path = folder + "/" + driverhost::socketName("CorvaneQBBTHIDDriver_LegacyMouseB", "0005:2B89:B010.0001");
+    hostIsThisUser.driverHostUid = ::geteuid();
   }
   void TearDown() override {
     if (!folder.empty()) std::filesystem::remove_all(folder);
@@ -82,7 +86,7 @@ TEST_F(SocketFixture, CallsGetTheirRepliesAndRecordsReachTheLoop) {
     ::close(fd);
   });
   runloop::ManualRunLoop loop;
-  SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", {});
+  SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", hostIsThisUser);
   auto connection = service.open();
   ASSERT_TRUE(connection);
   // The call returns at once; its answer is handled on the loop when it comes.
@@ -130,7 +134,7 @@ TEST_F(SocketFixture, AnUnansweredCallFailsAfterTheReplyTimeoutAndWhenTheHostGoe
   int hostFd = -1;
   std::thread host([&] { hostFd = ::accept(listener, nullptr, nullptr); });
   runloop::ManualRunLoop loop;
-  SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", {});
+  SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", hostIsThisUser);
   auto connection = service.open();
   ASSERT_TRUE(connection);
   host.join();
@@ -159,19 +163,34 @@ TEST_F(SocketFixture, APeerOfAnotherUserIsRefused) {
     ::close(ready[0]);
     ::close(done[1]);
     const int fd = listenAt(path);
-    // Listening after giving up root makes the socket's credentials those of another user.
-    if (fd < 0 || ::setuid(65534) != 0 || ::listen(fd, 1) != 0) _exit(1);
-    char c = 1;
-    if (::write(ready[1], &c, 1) != 1) _exit(1);
+    // Listening after becoming another user makes the socket's credentials that user's;
+    // only root may become one (the refusal's errno goes to the test).
+    if (fd < 0) _exit(1);
+    if (::setuid(65534) != 0) {
+      const char refused[2] = {2, static_cast<char>(errno)};
+      (void)!::write(ready[1], refused, sizeof refused);
+      _exit(0);
+    }
+    if (::listen(fd, 1) != 0) _exit(1);
+    const char listening[2] = {1, 0};
+    if (::write(ready[1], listening, sizeof listening) != sizeof listening) _exit(1);
+    char c = 0;
     if (::read(done[0], &c, 1) < 0) _exit(1);
     _exit(0);
   }
   ::close(ready[1]);
   ::close(done[0]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  char answer[2] = {};
+  ASSERT_EQ(::read(ready[0], answer, sizeof answer), 2);
+  if (answer[0] == 2) {
+    ::close(ready[0]);
+    ::close(done[1]);
+    ::waitpid(child, nullptr, 0);
+    GTEST_SKIP() << "this user may not become another user to listen as one (setuid: " << std::strerror(answer[1])
+                 << "), which only root may";
+  }
   runloop::ManualRunLoop loop;
-  SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", {});
+  SocketEventService service(loop, path, "CorvaneQBBTHIDDriver_LegacyMouseB", hostIsThisUser);
   EXPECT_FALSE(service.open());
   SocketEventService::Options hostUser;
   hostUser.driverHostUid = 65534;
@@ -187,29 +206,35 @@ TEST_F(SocketFixture, AFolderOthersMayWriteIsNotTrusted) {
   const int listener = listenAt(path);
   ASSERT_EQ(::listen(listener, 1), 0);
   runloop::ManualRunLoop loop;
-  SocketEventService service(loop, path, "x", {});
+  SocketEventService service(loop, path, "x", hostIsThisUser);
   ::chmod(folder.c_str(), 0777);
-  EXPECT_FALSE(SocketEventService::untrustedFolderReason(path).empty());
+  EXPECT_FALSE(SocketEventService::untrustedFolderReason(path, ::geteuid()).empty());
   EXPECT_FALSE(service.open());
   ::chmod(folder.c_str(), 0755);
-  EXPECT_TRUE(SocketEventService::untrustedFolderReason(path).empty());
+  EXPECT_TRUE(SocketEventService::untrustedFolderReason(path, ::geteuid()).empty());
   EXPECT_TRUE(service.open());
   ::close(listener);
 }
 
+// The host's user owns the folder: root gives it to a made-up user; any other user, who may
+// give nothing away, stands for the host's user with its own folder.
 TEST_F(SocketFixture, AFolderOfTheHostsUserIsTrustedOnlyWhenThatIsTheHostsUser) {
   const int listener = listenAt(path);
   ASSERT_EQ(::listen(listener, 1), 0);
-  ASSERT_EQ(::chown(folder.c_str(), 65534, 0), 0);
+  const bool root = ::geteuid() == 0;
+  const uid_t hostsUser = root ? 65534 : ::geteuid();
+  if (root) {
+    ASSERT_EQ(::chown(folder.c_str(), hostsUser, 0), 0);
+  }
   EXPECT_FALSE(SocketEventService::untrustedFolderReason(path).empty()) << "root only";
-  EXPECT_TRUE(SocketEventService::untrustedFolderReason(path, 65534).empty());
-  EXPECT_FALSE(SocketEventService::untrustedFolderReason(path, 1000).empty()) << "another user";
+  EXPECT_TRUE(SocketEventService::untrustedFolderReason(path, hostsUser).empty());
+  EXPECT_FALSE(SocketEventService::untrustedFolderReason(path, hostsUser + 1).empty()) << "another user";
   runloop::ManualRunLoop loop;
   SocketEventService::Options hostUser;
-  hostUser.driverHostUid = 65534;
+  hostUser.driverHostUid = hostsUser;
   EXPECT_TRUE(SocketEventService(loop, path, "x", hostUser).open());
   EXPECT_FALSE(SocketEventService(loop, path, "x", {}).open());
-  ::chown(folder.c_str(), 0, 0);
+  if (root) ::chown(folder.c_str(), 0, 0);
   ::close(listener);
 }
 

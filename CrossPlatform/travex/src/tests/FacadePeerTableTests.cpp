@@ -154,7 +154,9 @@ TEST_F(FacadePeers, AChangedConfigurationIsTheDevicesWithItsPairedHostStateInLin
     EXPECT_GE(held.updated, before);
     EXPECT_EQ(a.mouse.state, test.after);
     EXPECT_EQ(trace.count("has changed configured state."), test.line ? 1 : 0);
-    if (test.line) EXPECT_EQ(trace.count(test.line), 1);
+    if (test.line) {
+      EXPECT_EQ(trace.count(test.line), 1);
+    }
   }
 }
 
@@ -163,9 +165,10 @@ TEST_F(FacadePeers, TheShortHostNameIsThePartBeforeTheFirstDot) {
       {"desk-a.corp.example", "desk-a"}, {"desk-b", "desk-b"}, {".hidden", ""}, {"desk-c.", "desk-c"}};
   for (const auto& [name, expected] : cases) {
     SCOPED_TRACE(name);
-    std::string whyNot, shortName = "unread";
-    if (!corv::testing::RunWithHostName(name, [&] { shortName = travex->currentHostOnly(); }, whyNot)) GTEST_SKIP() << whyNot;
-    EXPECT_EQ(shortName, expected);
+    std::string whyNot;
+    // Checked where the host name is set: a user's helper process keeps what it reads.
+    if (!corv::testing::RunWithHostName(name, [&] { EXPECT_EQ(travex->currentHostOnly(), expected); }, whyNot))
+      GTEST_SKIP() << whyNot;
   }
 }
 
