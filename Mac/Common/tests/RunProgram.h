@@ -2,6 +2,7 @@
 // Runs an outside reference program (openssl, python3) with an argument vector and
 // returns its exit status and standard output. Test use only.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,12 +19,14 @@ struct ProgramResult {
   std::string output;
 };
 
-inline ProgramResult runProgram(const std::vector<std::string>& argv) {
+// Standard input is the test's own, or the file at `input` where one is named.
+inline ProgramResult runProgram(const std::vector<std::string>& argv, const std::string& input = {}) {
   ProgramResult result;
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  if (!input.empty()) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
   posix_spawn_file_actions_addclose(&actions, pipeFds[1]);

@@ -8,6 +8,13 @@
 
 namespace corv::testing {
 
+// A new folder of the test's own (mkdtemp under TMPDIR) whose name starts with `prefix`;
+// the caller removes it. Empty when none could be made.
+inline std::filesystem::path makeTestFolder(const std::string& prefix) {
+  std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+  return mkdtemp(pattern.data()) ? std::filesystem::path(pattern) : std::filesystem::path();
+}
+
 class TempDir {
  public:
   TempDir() {

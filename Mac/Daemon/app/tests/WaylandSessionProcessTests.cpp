@@ -33,6 +33,27 @@ plist::Dictionary assigned(int task, const char* name) {
   return plist::Dictionary{{"currentAssignment", task}, {"name", name}};
 }
 
+// A desktop entry's Exec value for the program and its arguments: each argument that holds
+// a character the Desktop Entry rules reserve in double quotes (" ` $ \ escaped there), a %
+// doubled, then the string value's backslashes doubled. A build tree's path may hold a blank.
+std::string execValue(const std::vector<std::string>& argv) {
+  std::string value;
+  for (const std::string& argument : argv) {
+    std::string word;
+    const bool quoted = argument.empty() || argument.find_first_of(" \t\n\"'\\><~|&;$*?#()`") != std::string::npos;
+    for (char c : argument) {
+      if (quoted && (c == '"' || c == '`' || c == '$' || c == '\\')) word += '\\';
+      word += c;
+      if (c == '%') word += '%';
+    }
+    if (quoted) word = '"' + word + '"';
+    std::string escaped;
+    for (char c : word) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    value += (value.empty() ? "" : " ") + escaped;
+  }
+  return value;
+}
+
 class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
  protected:
   void SetUp() override {
@@ -56,16 +77,16 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
   }
   std::string focusedAppId() { return desktop::testing::focusedAppId(*ipc); }
   int focusedWorkspace() { return desktop::testing::focusedWorkspace(*ipc); }
-  // The application "Notes" is foot (or the command `exec`) under the window class "notes";
+  // The application "Notes" is foot (or `command`) under the window class "notes";
   // its profile was made for its desktop entry (before it ever ran here) and diverts Back to
   // copy; Forward copies everywhere. Returns the entry's text.
-  std::string storeNotesWithItsProfile(const std::string& exec = std::string(desktop::testing::kFoot) +
-                                                                 " --app-id notes") {
+  std::string storeNotesWithItsProfile(const std::vector<std::string>& command = {desktop::testing::kFoot, "--app-id",
+                                                                                 "notes"}) {
     const auto applications = home / ".local/share/applications";
     std::filesystem::create_directories(applications);
     const auto entry = applications / "org.example.Notes.desktop";
     const std::string text =
-        "[Desktop Entry]\nType=Application\nName=Notes\nExec=" + exec + "\nStartupWMClass=notes\n";
+        "[Desktop Entry]\nType=Application\nName=Notes\nExec=" + execValue(command) + "\nStartupWMClass=notes\n";
     std::ofstream(entry) << text;
     const plist::Dictionary profile{
         {"name", "Notes"},
@@ -167,7 +188,7 @@ TEST_F(WaylandSessionProcessTest, UnderGnomeShellTheUsersAllowFromTheWindowEnabl
 TEST_F(WaylandSessionProcessTest, UnderKWinTheWindowInFrontChoosesTheProfileOfItsDesktopEntry) {
   using desktop::testing::HeadlessKWin;
   if (const std::string why = HeadlessKWin::windowsUnavailable(); !why.empty()) GTEST_SKIP() << why;
-  storeNotesWithItsProfile(std::string(CORV_TEST_WAYLAND_WINDOW) + " notes");
+  storeNotesWithItsProfile({CORV_TEST_WAYLAND_WINDOW, "notes"});
   HeadlessKWin kwin(session->address());
   ASSERT_TRUE(kwin.ready()) << "kwin_wayland did not start: " << kwin.logText();
   ::setenv("XDG_CURRENT_DESKTOP", "KDE", 1);

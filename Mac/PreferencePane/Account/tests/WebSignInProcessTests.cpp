@@ -8,12 +8,14 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <regex>
 #include <sstream>
 
 #include "Mac/Common/AppKitAdditions/ViewAlpha.h"
+#include "Mac/Common/OtherAdditions/DesktopEntry.h"
 #include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/CorvUIControls/tests/ManualAnimationDriver.h"
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"
@@ -34,19 +36,20 @@ namespace {
 using namespace std::chrono_literals;
 constexpr const char* kStyle = "5F0E2D1C-3B4A-4968-8776-A5B4C3D2E1F0";
 
-// The Desktop Entry's Exec line with the program and the URL in place of its field code.
+// The build tree's Desktop Entry (the package's, for the window built here) as the desktop
+// reads it: the program and its arguments, with the URL in place of its field code.
 std::vector<std::string> execLine(const std::string& url) {
-  std::ifstream in(CORV_DESKTOP_ENTRY);
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("Exec=", 0) == 0) break;
-  std::istringstream words(line.substr(5));
-  std::vector<std::string> argv;
-  for (std::string word; words >> word;) {
-    if (word == "%u") argv.push_back(url);
-    else if (word.find("/CorvBrivel") != std::string::npos) argv.push_back(CORV_BRIVEL_BINARY);
-    else argv.push_back(word);
+  const auto entry = corv::DesktopEntry::load(CORV_DESKTOP_ENTRY);
+  const auto command = entry ? entry->commandLine("C") : std::nullopt;
+  if (!command || command->empty()) {
+    ADD_FAILURE() << "no command in " << CORV_DESKTOP_ENTRY;
+    return {};
   }
+  EXPECT_EQ(std::filesystem::path(command->front()), std::filesystem::path(CORV_BRIVEL_BINARY));
+  const std::string exec = entry->value("Exec").value_or("");
+  EXPECT_TRUE(exec.ends_with(" %u")) << "the URL's field code ends the line: " << exec;
+  std::vector<std::string> argv = *command;
+  argv.push_back(url);
   return argv;
 }
 

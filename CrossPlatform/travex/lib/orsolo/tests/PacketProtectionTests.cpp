@@ -10,6 +10,8 @@
 #include "CrossPlatform/travex/lib/orsolo/src/PacketProtection.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Parser.h"
 #include "CrossPlatform/travex/lib/orsolo/tests/PacketCases.h"
+#include "Mac/Common/tests/RunProgram.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace corvane::orsolo {
 namespace {
@@ -21,25 +23,18 @@ const std::string kPassword = "made-up password";
 
 // Protected payloads computed by protect_reference.py from (secret, id, sequence, plaintext).
 std::vector<std::string> ReferencePayloads(const std::vector<std::string>& lines) {
-  char path[] = "/tmp/orsolo-reference-XXXXXX";
-  int fd = ::mkstemp(path);
-  EXPECT_GE(fd, 0);
-  ::close(fd);
+  corv::testing::TempDir folder;
+  const std::string path = (folder / "reference-input").string();
   {
     std::ofstream input(path);
     for (const std::string& line : lines) input << line << "\n";
   }
-  std::string command = std::string("/usr/bin/python3 ") + PROTECT_REFERENCE_SCRIPT + " < " + path;
+  const corv::testing::ProgramResult reference =
+      corv::testing::runProgram({"/usr/bin/python3", PROTECT_REFERENCE_SCRIPT}, path);
+  EXPECT_EQ(reference.status, 0) << "protect_reference.py failed (python3-cryptography installed?)";
   std::vector<std::string> payloads;
-  if (FILE* pipe = ::popen(command.c_str(), "r")) {
-    char chunk[4096];
-    std::string out;
-    while (size_t n = std::fread(chunk, 1, sizeof chunk, pipe)) out.append(chunk, n);
-    EXPECT_EQ(::pclose(pipe), 0) << "protect_reference.py failed (python3-cryptography installed?)";
-    std::istringstream lines_out(out);
-    for (std::string line; std::getline(lines_out, line);) payloads.push_back(line);
-  }
-  std::remove(path);
+  std::istringstream lines_out(reference.output);
+  for (std::string line; std::getline(lines_out, line);) payloads.push_back(line);
   return payloads;
 }
 
