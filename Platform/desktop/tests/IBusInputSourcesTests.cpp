@@ -14,6 +14,7 @@
 #include "Platform/desktop/IBusInputSources.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace desktop {
 namespace {
@@ -72,8 +73,7 @@ TEST_F(IBusInputSourcesTest, IBusIsPreferredWhileItRunsElseTheFallback) {
 }
 
 TEST(IBusAddressFile, IsFoundForTheMachineAndDisplay) {
-  const std::filesystem::path home =
-      std::filesystem::temp_directory_path() / ("ibus-address-" + std::to_string(::getpid()));
+  const std::filesystem::path home = ::corv::testing::makeTestFolder("ibus-address");
   std::filesystem::create_directories(home / "ibus/bus");
   auto write = [&](const std::string& name, const std::string& address) {
     std::ofstream(home / "ibus/bus" / name) << "# written by ibus-daemon\nIBUS_ADDRESS=" << address

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Platform/desktop/NaturalScrollSetting.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace {
 
@@ -43,8 +44,7 @@ TEST(NaturalScrollSetting, KdeTakesTheTouchpadGroupsEntry) {
 class NaturalScrollSettingFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("natural-scroll-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    folder = ::corv::testing::makeTestFolder("natural-scroll");
     setenv("GSETTINGS_BACKEND", "memory", 1);
   }
   void TearDown() override {

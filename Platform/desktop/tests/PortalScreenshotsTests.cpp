@@ -18,6 +18,7 @@
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace desktop {
 namespace {
@@ -29,9 +30,7 @@ class PortalScreenshotsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    folder = fs::path(testing::TempDir()) / ("corv-portal-" + std::to_string(getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
+    folder = ::corv::testing::makeTestFolder("corv-portal");
     ::setenv("CORV_FAKE_PORTAL_DIR", folder.c_str(), 1);
     bus = std::make_unique<ipc::testing::PrivateBus>();
     thread = std::thread([this] { loop.run(); });

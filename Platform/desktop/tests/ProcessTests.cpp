@@ -9,15 +9,14 @@
 
 #include "Platform/desktop/ProcessStartTime.h"
 #include "Platform/desktop/ScriptOutput.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 fs::path freshFolder(const std::string& name) {
-  const fs::path folder = fs::path(testing::TempDir()) / ("corv-process-" + name + "-" + std::to_string(getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const fs::path folder = ::corv::testing::makeTestFolder("corv-process-" + name);
   return folder;
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Platform/driverclient/UdevHidRegistry.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace driverclient {
 namespace {
@@ -17,7 +18,7 @@ constexpr uint8_t kMouseDescriptor[] = {0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85
 struct SysfsFolder {
   std::filesystem::path path;
   SysfsFolder(const std::string& name, const std::string& uevent) {
-    path = std::filesystem::temp_directory_path() / ("corv-sysfs-" + std::to_string(::getpid())) / name;
+    path = ::corv::testing::makeTestFolder("corv-sysfs") / name;
     std::filesystem::create_directories(path);
     std::ofstream(path / "uevent") << uevent;
     std::ofstream(path / "report_descriptor", std::ios::binary)

@@ -22,6 +22,7 @@
 
 #include "Platform/input/LayoutCorrection.h"
 #include "Platform/input/XkbLayout.h"
+#include "Mac/Common/tests/TempDir.h"
 
 extern char** environ;
 
@@ -83,7 +84,8 @@ TEST(XkbLayout, InvalidNamesGiveNoLayout) {
 }
 
 TEST(XkbLayout, ReadsTheSystemKeyboardFile) {
-  const auto path = std::filesystem::temp_directory_path() / ("corv-keyboard-" + std::to_string(getpid()));
+  const ::corv::testing::TempDir folder;
+  const auto path = folder / "keyboard";
   {
     std::ofstream file(path);
     file << "# KEYBOARD CONFIGURATION FILE\n"

@@ -15,6 +15,7 @@
 
 #include "Platform/pointer/QtScreens.h"
 #include "Platform/pointer/X11Screens.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace pointing {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 class QtScreensTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    config_ = std::filesystem::temp_directory_path() / ("corv-qtscreens-" + std::to_string(::getpid()) + ".json");
+    config_ = ::corv::testing::makeTestFolder("corv-qtscreens") / "screens.json";
     std::ofstream(config_) << R"({"screens": [
         {"name": "left", "x": 0, "y": 0, "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96,
          "dpr": 1},
@@ -37,7 +38,7 @@ class QtScreensTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     delete application_;
-    std::filesystem::remove(config_);
+    std::filesystem::remove_all(config_.parent_path());
   }
   static inline std::filesystem::path config_;
   static inline std::string platform_;

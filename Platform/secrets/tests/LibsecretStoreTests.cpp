@@ -21,6 +21,7 @@
 #include "Platform/secrets/DefaultSecretStore.h"
 #include "Platform/secrets/FileSecretStore.h"
 #include "Platform/secrets/LibsecretStore.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace secrets {
 namespace {
@@ -37,7 +38,7 @@ class KeyringEnvironment {
     std::string reason = ipc::testing::PrivateBus::unavailableReason();
     if (!reason.empty()) return reason;
     bus_ = std::make_unique<ipc::testing::PrivateBus>();
-    folder_ = std::filesystem::temp_directory_path() / ("corvane-keyring-" + std::to_string(::getpid()));
+    folder_ = ::corv::testing::makeTestFolder("corvane-keyring");
     std::filesystem::create_directories(folder_ / "run");
     std::filesystem::permissions(folder_ / "run", std::filesystem::perms::owner_all);
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);

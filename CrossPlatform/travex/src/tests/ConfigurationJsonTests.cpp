@@ -11,6 +11,8 @@
 #include "CrossPlatform/travex/src/JsonFormat.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
 #include "CrossPlatform/travex/src/tests/TravexTestRig.h"
+#include "Mac/Common/tests/RunProgram.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace corvane::travex {
 namespace {
@@ -173,7 +175,8 @@ TEST(ConfigurationJson, PythonReadsOurDocument) {
   if (!std::ifstream("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3 on this machine";
   TravexDeviceConfiguration c = TravexDeviceConfiguration::Parse(kGolden);
   c.hostsinfos.at(2).host_name = "Ch\xc3\xa2teau \xe2\x98\x83 tab\t\x01";
-  std::string path = ::testing::TempDir() + "/travex_configuration.json";
+  const ::corv::testing::TempDir folder;
+  std::string path = (folder / "travex_configuration.json").string();
   {
     std::ofstream out(path, std::ios::binary);
     out << c.Serialize();
@@ -192,18 +195,14 @@ TEST(ConfigurationJson, PythonReadsOurDocument) {
       "assert h[0]['configured'] is True and h[1]['configured'] is False\n"
       "assert h[2]['host_name']=='Ch\\u00e2teau \\u2603 tab\\t\\x01',repr(h[2]['host_name'])\n"
       "assert h[0]['bridges'][0]['edge']=='right'\n";
-  std::string scriptPath = ::testing::TempDir() + "/travex_read_configuration.py";
+  std::string scriptPath = (folder / "travex_read_configuration.py").string();
   {
     std::ofstream out(scriptPath);
     out << script;
   }
-  std::string command = "/usr/bin/python3 " + scriptPath + " " + path + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char chunk[256];
-  while (fgets(chunk, sizeof chunk, pipe)) output += chunk;
-  EXPECT_EQ(pclose(pipe), 0) << output;
+  // Python's own complaint, if any, goes to the test's standard error.
+  const auto read = ::corv::testing::runProgram({"/usr/bin/python3", scriptPath, path});
+  EXPECT_EQ(read.status, 0) << read.output;
 }
 
 TEST(ConfigurationJson, PrettyFormIndentsByFourSpaces) {

@@ -10,6 +10,7 @@
 #include "Mac/Common/ConfigReaders/QBConfigDrivenParser.h"
 #include "Mac/Common/ConfigReaders/QBUniversalConfigFileReader.h"
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace {
 
@@ -84,8 +85,7 @@ TEST(ConfigDrivenParser, DefaultsStandInWhenNothingIsRead) {
 }
 
 TEST(ConfigDrivenParser, JsonReaderTakesOnlyObjects) {
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("config-driven-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = ::corv::testing::makeTestFolder("config-driven");
   const auto file = [&](const char* name, const char* text) {
     std::ofstream(folder / name) << text;
     return (folder / name).string();

@@ -18,6 +18,7 @@
 #include "Mac/Daemon/devices/DeviceStrings.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/clipboard/MemoryClipboard.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace {
 
@@ -32,8 +33,7 @@ const std::string kPicture = QByteArray::fromHex(
 class ScreenCapture : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = fs::path(testing::TempDir()) / ("corv-capture-" + std::to_string(getpid()));
-    fs::remove_all(folder);
+    folder = ::corv::testing::makeTestFolder("corv-capture");
     fs::create_directories(folder / "Desktop");
     fs::create_directories(folder / "portal");
     ActionPlatform::install({launcher, nullptr, nullptr, nullptr, nullptr, clipboard, screenshots});

@@ -84,7 +84,8 @@ TEST(AgentGestureServices, OverlayRendererIsThePluginHosts) {
     renderer = made.get();
     return made;
   });
-  const std::string none = (std::filesystem::temp_directory_path() / "corvane-no-plugins").string();
+  const ::corv::testing::TempDir empty;
+  const std::string none = (empty / "no-plugins").string();
   manager->Initialize(none, nullptr, none);
   const auto overlay = services.varidivo();
   ASSERT_TRUE(overlay);

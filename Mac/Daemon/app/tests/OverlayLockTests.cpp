@@ -20,6 +20,7 @@
 #include "Platform/power/LogindSessionEvents.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "testing/RunLoopUntil.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace agent {
 namespace {
@@ -60,7 +61,8 @@ TEST(OverlayLock, LockedSessionKeepsOverlayRequestsFromTheRenderer) {
     renderer = recording.get();
     return std::make_unique<SessionLockedOverlay>(std::move(recording), lock);
   });
-  const std::string none = (std::filesystem::temp_directory_path() / "corvane-no-plugins").string();
+  const ::corv::testing::TempDir empty;
+  const std::string none = (empty / "no-plugins").string();
   manager->Initialize(none, nullptr, none);
   EmptyAgentDeviceManager devices;
   AgentGestureServices services(devices);

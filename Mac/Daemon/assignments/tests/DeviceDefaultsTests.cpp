@@ -25,6 +25,7 @@
 #include "Mac/Daemon/assignments/tests/PerDeviceTestSupport.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Platform/plist/PropertyList.h"
+#include "Mac/Common/tests/TempDir.h"
 
 extern char** environ;
 
@@ -738,9 +739,7 @@ TEST(PerDeviceDefaults, MergedDefaultsMatchTheirGoldenFilesAndPlistlibReadsThem)
   const std::filesystem::path golden = CORV_ASSIGNMENTS_GOLDEN_DIR;
   const bool update = std::getenv("CORV_UPDATE_GOLDEN") != nullptr;
   const bool python = access("/usr/bin/python3", X_OK) == 0;
-  const std::filesystem::path scratch = std::filesystem::temp_directory_path() /
-                                        ("corv-assignments-golden-" + std::to_string(getpid()));
-  std::filesystem::create_directories(scratch);
+  const std::filesystem::path scratch = ::corv::testing::makeTestFolder("corv-assignments-golden");
   for (const auto& [model, defaults] : mergedDefaultsByModel()) {
     char name[32];
     std::snprintf(name, sizeof name, "model-0x%x.plist", model);

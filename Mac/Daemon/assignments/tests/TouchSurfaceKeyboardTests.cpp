@@ -26,6 +26,7 @@
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Simulator/SupportedModels.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace {
 
@@ -125,9 +126,7 @@ TEST(TouchSurfaceKeyboard, DefaultsAreEightTouchSettingsWithoutTheTapSetting) {
 // The natural-scrolling default is the desktop's setting (here KDE's, from a configuration
 // folder of the test's own), not the stored default.
 TEST(TouchSurfaceKeyboard, NaturalScrollingDefaultIsTheDesktopsSetting) {
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("touch-surface-natural-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const std::filesystem::path folder = ::corv::testing::makeTestFolder("touch-surface-natural");
   setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
   setenv("XDG_CURRENT_DESKTOP", "KDE", 1);
   for (bool natural : {false, true}) {

@@ -7,6 +7,7 @@
 
 #include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
 #include "Mac/Daemon/buttons/QBSpecialKeyMseButtons.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ class MadeUpLegacyDevice final : public LegacyHIDDevice {
 class LegacyControlTable : public ::testing::Test {
  protected:
   LegacyControlTable()
-      : folder(std::filesystem::temp_directory_path() / ("corv-legacy-table-" + std::to_string(::getpid()))),
+      : folder(::corv::testing::makeTestFolder("corv-legacy-table")),
         store(folder / "devinfo.plist"),
         table(&store) {}
   ~LegacyControlTable() override { std::filesystem::remove_all(folder); }

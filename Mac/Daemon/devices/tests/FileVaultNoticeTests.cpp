@@ -12,6 +12,7 @@
 #include "Mac/Daemon/devices/RootVolumeEncryption.h"
 #include "Platform/desktop/RecordingNotifications.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace {
 
@@ -172,10 +173,7 @@ TEST_F(FileVaultNotice, RemindersComeBackAfterTheirDelayEvenAcrossARestart) {
 class RootVolume : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("corv-rootvolume-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
+    root = ::corv::testing::makeTestFolder(std::string("corv-rootvolume-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root / "proc/self");
   }
   void TearDown() override { std::filesystem::remove_all(root); }

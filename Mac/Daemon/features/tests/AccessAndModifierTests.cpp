@@ -25,6 +25,7 @@
 #include "Platform/desktop/X11Display.h"
 #include "Platform/runloop/ManualRunLoop.h"
 #include "Platform/log/tests/PlatformLogLines.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace {
 
@@ -38,7 +39,8 @@ class MainLoopTest : public ::testing::Test {
 };
 
 TEST_F(MainLoopTest, AccessIsCheckedAgainUntilTheDeviceIsWritable) {
-  const auto device = std::filesystem::temp_directory_path() / ("corv-uinput-" + std::to_string(::getpid()));
+  const ::corv::testing::TempDir folder;
+  const auto device = folder / "uinput";
   std::filesystem::remove(device);
   int granted = 0;
   {
@@ -72,7 +74,8 @@ TEST_F(MainLoopTest, AccessIsCheckedAgainUntilTheDeviceIsWritable) {
 }
 
 TEST_F(MainLoopTest, WithTheInjectionLogAccessIsThereWithoutTheDevice) {
-  const auto device = std::filesystem::temp_directory_path() / ("corv-uinput-log-" + std::to_string(::getpid()));
+  const ::corv::testing::TempDir folder;
+  const auto device = folder / "uinput";
   std::filesystem::remove(device);
   QBAccessibilityPermission permission(device.string(), true);
   EXPECT_TRUE(permission.isAccessibilityApproved());
@@ -85,7 +88,8 @@ TEST_F(MainLoopTest, WithTheInjectionLogAccessIsThereWithoutTheDevice) {
 }
 
 TEST_F(MainLoopTest, ResponsesRunOnceInOrderAndACheckRunsThemAtOnce) {
-  const auto device = std::filesystem::temp_directory_path() / ("corv-uinput-check-" + std::to_string(::getpid()));
+  const ::corv::testing::TempDir folder;
+  const auto device = folder / "uinput";
   std::filesystem::remove(device);
   std::vector<int> ran;
   QBAccessibilityPermission permission(device.string());
@@ -109,7 +113,8 @@ TEST_F(MainLoopTest, ResponsesRunOnceInOrderAndACheckRunsThemAtOnce) {
 }
 
 TEST_F(MainLoopTest, EachDeviceUnitIsAskedOnceAndTheRecordOutlivesTheAgent) {
-  const auto device = std::filesystem::temp_directory_path() / ("corv-uinput-ask-" + std::to_string(::getpid()));
+  const ::corv::testing::TempDir folder;
+  const auto device = folder / "uinput";
   std::filesystem::remove(device);
   // The device units' settings, as the settings store keeps them across agent runs.
   std::map<std::pair<std::uint32_t, std::uint32_t>, bool> stored{{{0x24082, 0x5c408201}, true}};

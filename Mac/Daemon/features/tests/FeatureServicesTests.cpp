@@ -17,6 +17,7 @@
 
 #include "Mac/Daemon/features/QBFeatureServices.h"
 #include "Platform/desktop/ScriptOutput.h"
+#include "Mac/Common/tests/TempDir.h"
 
 extern char** environ;
 
@@ -46,8 +47,7 @@ TEST(FeatureServicesDefaults, WillSleepReachesObserversUntilReleased) {
 TEST(InstallerCheckScript, PrintsARunningInstallerAndNothingForItOnceItEnded) {
   namespace fs = std::filesystem;
   const fs::path script = fs::path(CORV_SOURCE_DIR) / "Mac/Daemon/Resources/Scripts/isInstallerRunning.sh";
-  const fs::path folder = fs::path(testing::TempDir()) / ("corv-installer-check-" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const fs::path folder = ::corv::testing::makeTestFolder("corv-installer-check");
   const fs::path installer = folder / "CorvBrivel Installer";
   fs::copy_file("/bin/sleep", installer, fs::copy_options::overwrite_existing);
   std::string program = installer.string(), seconds = "300";

@@ -15,16 +15,14 @@
 #include "Platform/input/OutputQueue.h"
 #include "Platform/input/RecordingSink.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace {
 
 class WheelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("corv-wheel-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
+    folder = ::corv::testing::makeTestFolder(std::string("corv-wheel-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     QBWheelClock::setUpTime([this] { return upTime; });
     QBWheelMouseHandler::resetSharedPostState();
     QBWheelMouseHandler::setShiftSource([this] { return shift; });

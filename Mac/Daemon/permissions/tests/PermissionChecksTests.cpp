@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "Mac/Daemon/permissions/PermissionChecks.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace agent {
 namespace {
@@ -21,11 +22,8 @@ hid::DeviceInfo node(std::uint16_t vendor, std::string devnode) {
 
 struct TempFolder {
   TempFolder() {
-    path = std::filesystem::temp_directory_path() /
-           ("corv-permission-checks-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
+    path = ::corv::testing::makeTestFolder(std::string("corv-permission-checks-") +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   ~TempFolder() { std::filesystem::remove_all(path); }
   std::string write(const std::string& name, const std::string& text) const {

@@ -17,6 +17,7 @@
 #include "Platform/desktop/Launcher.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace agent {
 namespace {
@@ -30,11 +31,8 @@ constexpr const char* kDriverHelp = "https://support.corvane.invalid/driver";
 
 struct PermissionsRig {
   PermissionsRig() {
-    folder = std::filesystem::temp_directory_path() /
-             ("corv-permissions-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    folder = ::corv::testing::makeTestFolder(std::string("corv-permissions-") +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     userDefaults = std::make_unique<defaults::UserDefaults>("com.corvane.manager.daemon", folder);
   }
   ~PermissionsRig() {

@@ -14,6 +14,7 @@
 #include "CrossPlatform/travex/lib/core_cpp/LogEngine.h"
 #include "CrossPlatform/travex/lib/core_cpp/LogItem.h"
 #include "CrossPlatform/travex/lib/core_cpp/tests/RecordingLog.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace corvane {
 namespace {
@@ -27,9 +28,7 @@ constexpr const char* kFunction = "void corvane::travex::Peer::Connect(int)";
 class LogOptionsTest : public ::testing::Test {
  protected:
   LogOptionsTest() {
-    folder_ = fs::temp_directory_path() / ("corvane-log-" + std::to_string(getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder_);
+    folder_ = ::corv::testing::makeTestFolder(std::string("corvane-log-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     const std::string path = (folder_ / "logOptions.txt").string();
     testing::RegisterRecordingLog(systemLog_, [path] { return std::make_shared<FileLogConfigurator>(path); });
   }

@@ -20,6 +20,7 @@
 #include "Platform/driverclient/FakeDriver.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace legacytest {
 
@@ -112,6 +113,7 @@ struct LegacyRig {
   driverclient::FakeEventServiceDirectory services;
   RecordingCenter center;
   RecordingInjections injections;
+  ::corv::testing::TempDir infoFolder;
   std::filesystem::path infoFile;
   std::unique_ptr<QBDeviceInfoManager> info;
   LegacyContext context;
@@ -127,8 +129,7 @@ struct LegacyRig {
   YMHIDObserver observer{registry};
 
   LegacyRig() {
-    infoFile = std::filesystem::temp_directory_path() /
-               ("corv-legacy-devinfo-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++) + ".plist");
+    infoFile = infoFolder / "devinfo.plist";
     info = std::make_unique<QBDeviceInfoManager>(infoFile);
     context.loop = &loop;
     context.notifications = &center;
@@ -156,10 +157,6 @@ struct LegacyRig {
     observer.stop();
     registry.removeHIDNubs();
     std::filesystem::remove(infoFile);
-  }
-  static int& counter() {
-    static int n = 0;
-    return n;
   }
 
   void describe(uint32_t productId) { descriptions.push_back(plist::Value(description(productId))); }
