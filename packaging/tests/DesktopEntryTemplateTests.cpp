@@ -75,21 +75,24 @@ TEST(DesktopEntryTemplate, TheProgramsPathSurvivesTheExecRules) {
     const fs::path entry = folder / ("entry-" + std::to_string(++number) + ".desktop");
     ASSERT_EQ(writeEntry(row.program, entry), 0);
     const std::string text = readText(entry);
-    if (row.execWord) EXPECT_NE(text.find("\nExec=" + std::string(row.execWord) + " %u\n"), std::string::npos) << text;
+    if (row.execWord) {
+      EXPECT_NE(text.find("\nExec=" + std::string(row.execWord) + " %u\n"), std::string::npos) << text;
+    }
     const auto parsed = corv::DesktopEntry::load(entry);
     ASSERT_TRUE(parsed) << text;
     const auto command = parsed->commandLine("C");
     ASSERT_TRUE(command) << text;
     EXPECT_EQ(*command, std::vector<std::string>{row.program.string()}) << text;
-    if (validator) EXPECT_EQ(validatorComplaints(entry), "") << text;
+    if (validator) {
+      EXPECT_EQ(validatorComplaints(entry), "") << text;
+    }
   }
   if (!validator) GTEST_SKIP() << "desktop-file-utils is not installed: the entries were read, not validated";
 }
 
-// What the program wrote into the FIFO, once it closed it; empty when it did not within 30 s.
-std::string readFifo(const fs::path& fifo) {
-  const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
+// What the program wrote into the FIFO open at `fd`, once it closed it; empty when it did
+// not within 30 s.
+std::string readFifo(int fd) {
   std::string text;
   for (bool wrote = false;;) {
     pollfd ready{fd, POLLIN, 0};
@@ -123,10 +126,13 @@ TEST(DesktopEntryTemplate, GioLaunchesAProgramWhosePathHasABlank) {
   ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
   const fs::path entry = folder / "com.corvane.Corv-Brivel.desktop";
   ASSERT_EQ(writeEntry(program, entry), 0);
+  // Open before the launch, so that the program's writing end opens at once.
+  const int fd = ::open(seen.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
   const corv::testing::ProgramResult launched =
       corv::testing::runProgram({"/usr/bin/gio", "launch", entry.string(), "com.corvane.brivel://signin?code=1"});
-  ASSERT_EQ(launched.status, 0) << launched.output << readText(entry);
-  EXPECT_EQ(readFifo(seen), program.string() + "\ncom.corvane.brivel://signin?code=1\n") << readText(entry);
+  EXPECT_EQ(launched.status, 0) << launched.output << readText(entry);
+  EXPECT_EQ(readFifo(fd), program.string() + "\ncom.corvane.brivel://signin?code=1\n") << readText(entry);
 }
 
 TEST(DesktopEntryTemplate, TheBuildTreesEntryStartsTheWindowBuiltHere) {

@@ -139,7 +139,7 @@ class PluginHostProcessTest : public SimulatedMouseAgentTest {
   // own, it sees the test's folder as a folder of root's below "/", as the installed one is.
   void startAgent(const std::filesystem::path& devices) {
     agent = rig->Start(1, {"/usr/bin/unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
-                           "mount --bind \"$0\" \"$1\" && shift 2 && exec \"$@\"", trusted.string(),
+                           "mount --bind \"$0\" \"$1\" && shift && exec \"$@\"", trusted.string(),
                            kAgentsPluginsMount, "/usr/bin/env", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + display->name(),
                            "HOME=" + home.path().string(), "DBUS_SESSION_BUS_ADDRESS=" + session->address(),
                            "DBUS_SYSTEM_BUS_ADDRESS=" + system->address(), "XDG_SESSION_ID=c1", "CORV_LOG_LEVEL=3",
