@@ -200,6 +200,24 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
   return std::nullopt;
 }
 
+std::optional<std::string> unknownControlLine(const ControlCommand& command, const PairedDeviceModel& model) {
+  const bool namesControl = command.action == Action::kPress || command.action == Action::kRelease ||
+                            command.action == Action::kReporting || command.action == Action::kWrites;
+  if (!namesControl || !model.keys) return std::nullopt;
+  const auto& controls = model.keys->controls();
+  if (std::any_of(controls.begin(), controls.end(),
+                  [&](const SpecialKeyControl& control) { return control.ctrlId == command.control; }))
+    return std::nullopt;
+  char number[8];
+  std::snprintf(number, sizeof number, "%X", command.control);
+  std::string line = "slot " + std::to_string(command.slot) + " has no control " + number + " (its controls:";
+  for (const SpecialKeyControl& control : controls) {
+    std::snprintf(number, sizeof number, " %X", control.ctrlId);
+    line += number;
+  }
+  return line + "): ignored";
+}
+
 std::optional<std::string> receiverAnswerLine(const ControlCommand& command, const SimulatedReceiver& receiver) {
   if (command.action != Action::kActivityLeft) return std::nullopt;
   char line[48];

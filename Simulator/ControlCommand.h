@@ -89,4 +89,9 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
 // other commands.
 std::optional<std::string> receiverAnswerLine(const ControlCommand& command, const SimulatedReceiver& receiver);
 
+// For a command naming a control (press, release, reporting, writes) that the slot's device
+// does not have, the line that says so and lists the controls it has, e.g. "slot 0 has no
+// control 53 (its controls: 50 51 52 D7 108): ignored"; nullopt for any other command.
+std::optional<std::string> unknownControlLine(const ControlCommand& command, const PairedDeviceModel& model);
+
 }  // namespace sim

@@ -24,8 +24,8 @@
 // a supported model as a device on its own USB cable, product id PID, in the same folder
 // under "<name>-cable-<MODEL in hexadecimal>" (not with --uhid).
 // Presses and releases of the devices' controls, link changes and queries come on standard
-// input, one per line (Simulator/ControlCommand.h); a line that is not one is answered on
-// standard error.
+// input, one per line (Simulator/ControlCommand.h); a line that is not one, or that names a
+// control the slot's device does not have, is answered on standard error.
 
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -206,6 +206,10 @@ class ControlInput {
     const auto model = models_.find(command->slot);
     if (model == models_.end()) {
       std::cerr << "corv-sim-receiver: no device in slot " << command->slot << "\n";
+      return;
+    }
+    if (auto unknown = sim::unknownControlLine(*command, model->second)) {
+      std::cerr << "corv-sim-receiver: " << *unknown << "\n";
       return;
     }
     if (auto answer = sim::receiverAnswerLine(*command, receiver_)) {

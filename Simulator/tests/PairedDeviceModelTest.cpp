@@ -321,6 +321,26 @@ TEST_F(PairedSupportedModelTest, ATouchOfTheDialIsOneDialReportWithTheTouchState
       << "a keyboard without a dial";
 }
 
+TEST(ControlCommandTest, ACommandNamingAControlTheDeviceLacksIsAnsweredWithTheControlsItHas) {
+  const PairedDeviceModel mouse = pairedSupportedModel(0, *supportedModel(0x2B030), "");
+  const struct {
+    const char* line;
+    std::optional<std::string> answer;
+  } rows[] = {
+      {"press 0 53", "slot 0 has no control 53 (its controls: 50 51 52 D7 108): ignored"},
+      {"release 0 0x53", "slot 0 has no control 53 (its controls: 50 51 52 D7 108): ignored"},
+      {"reporting 0 FFFF", "slot 0 has no control FFFF (its controls: 50 51 52 D7 108): ignored"},
+      {"writes 0 56", "slot 0 has no control 56 (its controls: 50 51 52 D7 108): ignored"},
+      {"press 0 52", std::nullopt},
+      {"release 0 108", std::nullopt},
+      {"reporting 0 D7", std::nullopt},
+      {"connect 0", std::nullopt},
+      {"move 0 5 -5", std::nullopt},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(unknownControlLine(*parseControlCommand(row.line), mouse), row.answer) << row.line;
+}
+
 TEST(ControlCommandTest, LinesAreParsedOrRefused) {
   using A = ControlCommand::Action;
   struct Row {
