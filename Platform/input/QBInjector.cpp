@@ -87,10 +87,23 @@ QBInjectorFactory::Maker& maker() {
 
 OutputQueue* output() { return OutputQueue::sharedForPosting(); }
 
+// The desktop layer's handler when it takes the command, else none.
+std::shared_ptr<DesktopCommands> handlerOf(DesktopCommand command) {
+  auto handler = DesktopCommands::shared();
+  return handler && handler->handles(command) ? handler : nullptr;
+}
+
 // True when the desktop layer carried the command out.
 bool desktopPerformed(DesktopCommand command) {
-  auto handler = DesktopCommands::shared();
+  auto handler = handlerOf(command);
   return handler && handler->perform(command);
+}
+
+// The desktop layer's answer where it takes the command, else the injector's own chord.
+template <typename Chord>
+bool performOrPost(DesktopCommand command, Chord chord) {
+  if (auto handler = handlerOf(command)) return handler->perform(command);
+  return chord();
 }
 
 void performDesktopCommand(DesktopCommand command) {
@@ -142,11 +155,11 @@ void QBInjector::InjectLaunchpad() { performDesktopCommand(DesktopCommand::Launc
 void QBInjector::InjectDashboard() { performDesktopCommand(DesktopCommand::Dashboard); }
 
 bool QBInjector::InjectMoveToLeftSpace() {
-  return desktopPerformed(DesktopCommand::MoveToLeftSpace) || moveToSpace(0x7b);
+  return performOrPost(DesktopCommand::MoveToLeftSpace, [] { return moveToSpace(0x7b); });
 }
 
 bool QBInjector::InjectMoveToRightSpace() {
-  return desktopPerformed(DesktopCommand::MoveToRightSpace) || moveToSpace(0x7c);
+  return performOrPost(DesktopCommand::MoveToRightSpace, [] { return moveToSpace(0x7c); });
 }
 
 QBInjector::QBInjector(double unit, double width, double height, QBGestureLogger* logger,
@@ -487,9 +500,10 @@ bool QBInjector::InjectDictionaryLookup() {
 }
 
 bool QBInjector::InjectMoveToRightApplication() {
-  if (desktopPerformed(DesktopCommand::MoveToRightApplication)) return true;
-  return PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, true) && PostDelay(100ms) &&
-         PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, false);
+  return performOrPost(DesktopCommand::MoveToRightApplication, [] {
+    return PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, true) && PostDelay(100ms) &&
+           PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, false);
+  });
 }
 
 bool QBInjector::isNotificationCenterOpen() {
