@@ -359,9 +359,11 @@ void QBInjector::injectScroll(double x, double y, double xInches, double yInches
 
   if (!silentPlayback_) {
     if (OutputQueue* queue = output()) {
-      // Axis 2 counts to the left, the horizontal wheel to the right.
-      queue->scroll(event.lineDelta1, -event.lineDelta2, event.pointDelta1 * kHiResPerPixel,
-                    -event.pointDelta2 * kHiResPerPixel);
+      // Axis 2 counts to the left, the horizontal wheel to the right. The notches follow
+      // the high-resolution travel, not the event's line steps (at least one an event).
+      const int32_t vertical = event.pointDelta1 * kHiResPerPixel;
+      const int32_t horizontal = -event.pointDelta2 * kHiResPerPixel;
+      queue->scroll(verticalNotches_.add(vertical), horizontalNotches_.add(horizontal), vertical, horizontal);
     }
   }
   if (logger_) logger_->logActionEventTime(event, timestamp);
