@@ -9,7 +9,10 @@
 
 namespace {
 
-constexpr const char* kGnomeSchema = "org.gnome.desktop.peripherals.touchpad";
+const char* gnomeSchema(NaturalScrollSetting::Device device) {
+  return device == NaturalScrollSetting::Device::Mouse ? "org.gnome.desktop.peripherals.mouse"
+                                                       : "org.gnome.desktop.peripherals.touchpad";
+}
 constexpr const char* kGnomeKey = "natural-scroll";
 // A configuration file larger than this is no input settings file.
 constexpr std::streamsize kMaxKdeFileSize = 1 << 20;
@@ -34,26 +37,28 @@ bool kdeSession() {
 
 }  // namespace
 
-std::optional<bool> NaturalScrollSetting::gnome() {
-  if (!gsettingsSchemaHasKey(kGnomeSchema, kGnomeKey)) return std::nullopt;
-  GSettings* settings = g_settings_new(kGnomeSchema);
+std::optional<bool> NaturalScrollSetting::gnome(Device device) {
+  const char* schema = gnomeSchema(device);
+  if (!gsettingsSchemaHasKey(schema, kGnomeKey)) return std::nullopt;
+  GSettings* settings = g_settings_new(schema);
   const bool natural = g_settings_get_boolean(settings, kGnomeKey);
   g_object_unref(settings);
   return natural;
 }
 
-std::optional<bool> NaturalScrollSetting::kdeFromText(std::string_view text) {
-  bool inTouchpad = false;
+std::optional<bool> NaturalScrollSetting::kdeFromText(Device device, std::string_view text) {
+  bool inGroup = false;
   while (!text.empty()) {
     const auto end = text.find('\n');
     const std::string_view line = trimmed(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '[') {
-      inTouchpad = line.starts_with("[Libinput]") && line.find("Touchpad") != std::string_view::npos;
+      const bool touchpad = line.find("Touchpad") != std::string_view::npos;
+      inGroup = line.starts_with("[Libinput]") && touchpad == (device == Device::Touchpad);
       continue;
     }
-    if (!inTouchpad) continue;
+    if (!inGroup) continue;
     const auto equals = line.find('=');
     if (equals == std::string_view::npos || trimmed(line.substr(0, equals)) != "NaturalScroll") continue;
     const std::string_view value = trimmed(line.substr(equals + 1));
@@ -63,7 +68,7 @@ std::optional<bool> NaturalScrollSetting::kdeFromText(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<bool> NaturalScrollSetting::kde(const std::string& configFolder) {
+std::optional<bool> NaturalScrollSetting::kde(Device device, const std::string& configFolder) {
   const std::string folder = configFolder.empty() ? userConfigFolder() : configFolder;
   if (folder.empty()) return std::nullopt;
   std::ifstream in(folder + "/kcminputrc", std::ios::binary);
@@ -71,13 +76,13 @@ std::optional<bool> NaturalScrollSetting::kde(const std::string& configFolder) {
   std::string text(static_cast<size_t>(kMaxKdeFileSize), '\0');
   in.read(text.data(), kMaxKdeFileSize);
   text.resize(static_cast<size_t>(in.gcount()));
-  return kdeFromText(text);
+  return kdeFromText(device, text);
 }
 
-std::optional<bool> NaturalScrollSetting::desktop() {
+std::optional<bool> NaturalScrollSetting::desktop(Device device) {
   if (kdeSession()) {
-    if (auto natural = kde()) return natural;
+    if (auto natural = kde(device)) return natural;
   }
-  if (auto natural = gnome()) return natural;
-  return kde();
+  if (auto natural = gnome(device)) return natural;
+  return kde(device);
 }

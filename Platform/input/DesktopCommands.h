@@ -2,9 +2,10 @@
 // Desktop commands: the overview of windows, show desktop, the application launcher,
 // the notification centre, and switching workspaces and applications. The desktop
 // layer installs a handler at start-up that knows the running desktop's way of doing
-// them. Without a handler (or when it declines) the launcher commands are logged and
-// dropped, and the switching commands post their key chords (Control+Arrow,
-// Command+Tab).
+// them. Without a handler (or for a command it leaves to the injector) the launcher
+// commands are logged and dropped, and the switching commands post their key chords
+// (Control+Arrow, Command+Tab). A command the handler takes but cannot carry out is not
+// done: no chord replaces it.
 
 #include <memory>
 #include <string_view>
@@ -30,6 +31,8 @@ class DesktopCommands {
   virtual ~DesktopCommands() = default;
   // True when the command was carried out.
   virtual bool perform(DesktopCommand command) = 0;
+  // False for a command the handler leaves to the injector's own way of doing it.
+  virtual bool handles(DesktopCommand /*command*/) { return true; }
   virtual bool isNotificationCenterOpen() { return false; }
 
   static std::shared_ptr<DesktopCommands> shared();

@@ -87,10 +87,23 @@ QBInjectorFactory::Maker& maker() {
 
 OutputQueue* output() { return OutputQueue::sharedForPosting(); }
 
+// The desktop layer's handler when it takes the command, else none.
+std::shared_ptr<DesktopCommands> handlerOf(DesktopCommand command) {
+  auto handler = DesktopCommands::shared();
+  return handler && handler->handles(command) ? handler : nullptr;
+}
+
 // True when the desktop layer carried the command out.
 bool desktopPerformed(DesktopCommand command) {
-  auto handler = DesktopCommands::shared();
+  auto handler = handlerOf(command);
   return handler && handler->perform(command);
+}
+
+// The desktop layer's answer where it takes the command, else the injector's own chord.
+template <typename Chord>
+bool performOrPost(DesktopCommand command, Chord chord) {
+  if (auto handler = handlerOf(command)) return handler->perform(command);
+  return chord();
 }
 
 void performDesktopCommand(DesktopCommand command) {
@@ -142,11 +155,11 @@ void QBInjector::InjectLaunchpad() { performDesktopCommand(DesktopCommand::Launc
 void QBInjector::InjectDashboard() { performDesktopCommand(DesktopCommand::Dashboard); }
 
 bool QBInjector::InjectMoveToLeftSpace() {
-  return desktopPerformed(DesktopCommand::MoveToLeftSpace) || moveToSpace(0x7b);
+  return performOrPost(DesktopCommand::MoveToLeftSpace, [] { return moveToSpace(0x7b); });
 }
 
 bool QBInjector::InjectMoveToRightSpace() {
-  return desktopPerformed(DesktopCommand::MoveToRightSpace) || moveToSpace(0x7c);
+  return performOrPost(DesktopCommand::MoveToRightSpace, [] { return moveToSpace(0x7c); });
 }
 
 QBInjector::QBInjector(double unit, double width, double height, QBGestureLogger* logger,
@@ -346,9 +359,11 @@ void QBInjector::injectScroll(double x, double y, double xInches, double yInches
 
   if (!silentPlayback_) {
     if (OutputQueue* queue = output()) {
-      // Axis 2 counts to the left, the horizontal wheel to the right.
-      queue->scroll(event.lineDelta1, -event.lineDelta2, event.pointDelta1 * kHiResPerPixel,
-                    -event.pointDelta2 * kHiResPerPixel);
+      // Axis 2 counts to the left, the horizontal wheel to the right. The notches follow
+      // the high-resolution travel, not the event's line steps (at least one an event).
+      const int32_t vertical = event.pointDelta1 * kHiResPerPixel;
+      const int32_t horizontal = -event.pointDelta2 * kHiResPerPixel;
+      queue->scroll(verticalNotches_.add(vertical), horizontalNotches_.add(horizontal), vertical, horizontal);
     }
   }
   if (logger_) logger_->logActionEventTime(event, timestamp);
@@ -487,9 +502,10 @@ bool QBInjector::InjectDictionaryLookup() {
 }
 
 bool QBInjector::InjectMoveToRightApplication() {
-  if (desktopPerformed(DesktopCommand::MoveToRightApplication)) return true;
-  return PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, true) && PostDelay(100ms) &&
-         PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, false);
+  return performOrPost(DesktopCommand::MoveToRightApplication, [] {
+    return PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, true) && PostDelay(100ms) &&
+           PostKeyboardEventVirtualKeyFlagsKeyDown(0x30, kFlagCommand, false);
+  });
 }
 
 bool QBInjector::isNotificationCenterOpen() {

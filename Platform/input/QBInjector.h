@@ -18,6 +18,7 @@
 
 #include "Platform/input/InjectorSharedState.h"
 #include "Platform/input/SyntheticEvents.h"
+#include "Platform/input/WheelNotches.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace input {
@@ -149,6 +150,7 @@ class QBInjector {
   double scrollXAccumulatedPixelMotion_ = 0, scrollYAccumulatedPixelMotion_ = 0;
   double scrollXAccumulatedWheelInches_ = 0, scrollYAccumulatedWheelInches_ = 0;
   double motionRemainderX_ = 0, motionRemainderY_ = 0;
+  WheelNotches verticalNotches_, horizontalNotches_;
 };
 
 // Makes the injector of the running system. The gesture translator installs a maker

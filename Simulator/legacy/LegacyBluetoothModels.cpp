@@ -116,15 +116,15 @@ Bytes mouseReport(uint8_t buttons, int dx, int dy, int8_t wheel, int8_t step) {
 Bytes mouseKeyReport(bool down) { return {4, static_cast<uint8_t>(down ? 1 : 0)}; }
 
 std::vector<Bytes> touchMouseReports(const gesture::replay::ScriptFrame& frame, uint8_t buttons) {
-  auto encoder = gesture::replay::MakeKeshoEncoder();
+  // The touch mouse's own report: motion, flags, finger presence and up to three points a
+  // report, more reports for more fingers; its report id and buttons in bytes 0 and 1.
+  auto encoder = gesture::replay::MakeQuiborEncoder();
   std::vector<Bytes> out;
-  for (const auto& encoded : encoder->Encode(frame)) {
-    if (encoded.bytes.empty() || encoded.bytes[0] != 0) continue;  // the touch report only
-    Bytes r(21, 0);
+  for (auto& encoded : encoder->Encode(frame)) {
+    Bytes r = std::move(encoded.bytes);
+    r.resize(21, 0);
     r[0] = 2;
     r[1] = buttons;
-    corvdrv::pack12(r.data() + 2, std::clamp(frame.mouseDx, -2047, 2047), std::clamp(frame.mouseDy, -2047, 2047));
-    std::copy_n(encoded.bytes.begin() + 1, std::min<size_t>(14, encoded.bytes.size() - 1), r.begin() + 7);
     out.push_back(std::move(r));
   }
   return out;

@@ -47,7 +47,8 @@ int registerBrandFonts(const std::filesystem::path& folder) {
     bool found = false;
     for (const char* extension : {".otf", ".ttf"}) {
       const auto file = folder / (std::string(name) + extension);
-      if (!std::filesystem::exists(file)) continue;
+      std::error_code error;
+      if (!std::filesystem::exists(file, error)) continue;
       found = QFontDatabase::addApplicationFont(QString::fromStdString(file.string())) >= 0;
       if (!found) corv::trace(kTag, 0, "the font %s could not be read: it is substituted", file.c_str());
       break;

@@ -15,6 +15,9 @@ namespace {
 
 constexpr std::size_t kLengthField = 8;
 constexpr std::size_t kHeader = 12;
+// Every packet written is a line at the verbose level only: the gesture logger writes one
+// a frame.
+constexpr int kPacketTraceLevel = 3;
 
 // Copies length bytes starting at ring offset `from` (wrapping) into out.
 void copyOut(const CircularBuffer* b, std::size_t from, std::uint8_t* out, std::size_t length) {
@@ -84,7 +87,7 @@ bool cbWrite(CircularBuffer* buffer, std::int32_t type, const void* partOne, std
   cbWriteInternal(buffer, &type, sizeof type);
   if (lengthOne) cbWriteInternal(buffer, partOne, lengthOne);
   if (lengthTwo) cbWriteInternal(buffer, partTwo, lengthTwo);
-  trace("Application", 0, "cbWrite: wrote %ld byte packet, leaving %ld bytes free\n", static_cast<long>(length),
+  trace("Application", kPacketTraceLevel, "cbWrite: wrote %ld byte packet, leaving %ld bytes free\n", static_cast<long>(length),
         static_cast<long>(buffer->capacity - buffer->used));
   return true;
 }

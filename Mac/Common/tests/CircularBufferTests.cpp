@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
@@ -98,6 +99,29 @@ TEST_F(RingTest, CorruptLengthFlushesAndNextWriteStartsAtOldHead) {
   std::uint64_t length;
   std::memcpy(&length, ring_.data + 20, sizeof length);
   EXPECT_EQ(length, 16u);
+}
+
+// A packet written is a verbose line, not one at the level that is always written; a
+// packet refused for want of room is.
+TEST(Ring, WrittenPacketsAreVerboseLinesAndRefusedOnesAreNot) {
+  std::vector<std::pair<int, std::string>> lines;
+  corv::setTraceSink([&](std::string_view, int level, std::string_view message) {
+    lines.emplace_back(level, std::string(message));
+  });
+  CircularBuffer ring;
+  ASSERT_TRUE(cbInit(&ring, 100));
+  const std::vector<std::uint8_t> part(20, 1), tooLong(200, 2);
+  EXPECT_TRUE(cbWrite(&ring, 1, part.data(), part.size(), nullptr, 0));
+  EXPECT_FALSE(cbWrite(&ring, 2, tooLong.data(), tooLong.size(), nullptr, 0));
+  cbRelease(&ring);
+  corv::setTraceSink({});
+  int wrote = -1, refused = -1;
+  for (const auto& [level, message] : lines) {
+    if (message.find("cbWrite: wrote 32 byte packet") != std::string::npos) wrote = level;
+    if (message.find("cbWrite: no room for packet of 212 bytes type 2") != std::string::npos) refused = level;
+  }
+  EXPECT_EQ(wrote, 3);
+  EXPECT_EQ(refused, 0);
 }
 
 TEST(Ring, ReleaseZeroesTheRecord) {

@@ -23,32 +23,32 @@ bool LinuxDesktopCommands::perform(input::DesktopCommand command) {
     case input::DesktopCommand::ShowDesktop:
       if (ActionPlatform::current().workspace->toggleShowingDesktop()) return true;
       recordNoOp(kTag, "ShowDesktop");
-      return true;
+      return false;
     case input::DesktopCommand::MoveToLeftSpace:
-      if (!ActionPlatform::current().workspace->switchDesktopBy(-1)) postChordOrRecordNoOp(602, kTag, "MoveToLeftSpace");
-      return true;
+      return ActionPlatform::current().workspace->switchDesktopBy(-1) ||
+             postChordOrRecordNoOp(602, kTag, "MoveToLeftSpace");
     case input::DesktopCommand::MoveToRightSpace:
-      if (!ActionPlatform::current().workspace->switchDesktopBy(+1)) postChordOrRecordNoOp(603, kTag, "MoveToRightSpace");
-      return true;
+      return ActionPlatform::current().workspace->switchDesktopBy(+1) ||
+             postChordOrRecordNoOp(603, kTag, "MoveToRightSpace");
     case input::DesktopCommand::MissionControl:
-      postChordOrRecordNoOp(150, kTag, "MissionControl");
-      return true;
+      return postChordOrRecordNoOp(150, kTag, "MissionControl");
     case input::DesktopCommand::AppExpose:
-      postChordOrRecordNoOp(158, kTag, "AppExpose");
-      return true;
+      return postChordOrRecordNoOp(158, kTag, "AppExpose");
     case input::DesktopCommand::Launchpad:
-      postChordOrRecordNoOp(110, kTag, "Launchpad");
-      return true;
+      return postChordOrRecordNoOp(110, kTag, "Launchpad");
     case input::DesktopCommand::NotificationCenterToggle:
-      postChordOrRecordNoOp(613, kTag, "NotificationCenterToggle");
-      return true;
+      return postChordOrRecordNoOp(613, kTag, "NotificationCenterToggle");
     case input::DesktopCommand::Dashboard:
       recordNoOp(kTag, "Dashboard");
-      return true;
+      return false;
     case input::DesktopCommand::MoveToRightApplication:
-      return false;  // the injector's own Command+Tab
+      return false;  // left to the injector's own Command+Tab (handles() says so)
   }
   return false;
+}
+
+bool LinuxDesktopCommands::handles(input::DesktopCommand command) {
+  return command != input::DesktopCommand::MoveToRightApplication;
 }
 
 namespace {

@@ -10,13 +10,15 @@
 //                         the running desktop's chord (LinuxChords, ids 150, 158, 110,
 //                         613), else a recorded no-op;
 //   dashboard             a recorded no-op (no such view).
-// Switching applications answers false, so the injector posts its own chord.
+// Each answers whether it was carried out: a recorded no-op answers false. Switching
+// applications is left to the injector, which posts its own chord.
 
 #include "Platform/input/DesktopCommands.h"
 
 class LinuxDesktopCommands : public input::DesktopCommands {
  public:
   bool perform(input::DesktopCommand command) override;
+  bool handles(input::DesktopCommand command) override;
   // There is no way to ask a Linux desktop whether its notification list is open.
   bool isNotificationCenterOpen() override { return false; }
 };

@@ -73,6 +73,7 @@
 #include "Mac/Driver/DriverHostMessages.h"
 #include "Platform/hid/ExternalDeviceFolder.h"
 #include "Platform/hid/HidrawBackend.h"
+#include "Platform/desktop/NaturalScrollSetting.h"
 #include "Platform/desktop/SpawnLauncher.h"
 #include "Platform/bluetooth/BluezPairedDevices.h"
 #include "Platform/defaults/UserDefaults.h"
@@ -318,7 +319,11 @@ std::shared_ptr<AgentLegacyHidPath> makeLegacyHidPath(runloop::RunLoop& loop, ip
     environment.loop = &loop;
     return touch::makeGestureDevice(feature, environment);
   };
-  context.scrollingDirectionNatural = [] { return touch::QBGestureSync2::SettingScrollingDirection() != 0; };
+  // The mice's wheels follow the desktop's setting for mice, not its touchpads': off where no
+  // desktop keeps one.
+  context.scrollingDirectionNatural = [] {
+    return NaturalScrollSetting::desktop(NaturalScrollSetting::Device::Mouse).value_or(false);
+  };
   // With CORV_SIM_HID_DIR the devices are those of the folder, served by a driver host there.
   const auto simulated = hid::ExternalDeviceFolder::folderFromEnvironment();
   return std::make_shared<AgentLegacyHidPath>(

@@ -306,14 +306,8 @@ void QBDaemonAPI::fillBattery(QBDeviceInfo& record, const DeviceObject& device) 
   auto battery = device.lastReadBattery();
   if (!battery) return;
   API_LOG(3, "We have got feature 0x1000 for device PID: 0x%08x", record.productId);
-  QBBatteryState state;
-  state.minimumLevel = 1;
-  state.numberOfLevels = battery->numberOfLevels;
-  state.level = battery->level;
-  state.percentage = battery->percentage;
-  state.charging = battery->charging;
-  state.date = now();
-  record.batteryState = state;
+  record.batteryState = QBBatteryState::reading(1, battery->numberOfLevels, battery->level, battery->percentage,
+                                                battery->charging, now());
 }
 
 void QBDaemonAPI::fillTypeAndName(QBDeviceInfo& record, const DeviceObject& device) {
@@ -468,12 +462,8 @@ void QBDaemonAPI::batteryChanged(DeviceObject& device) {
   auto battery = device.lastReadBattery();
   if (!record || !battery) return;
   Locked lock(*this);
-  QBBatteryState state;
-  state.numberOfLevels = battery->numberOfLevels;
-  state.level = battery->level;
-  state.percentage = battery->percentage;
-  state.charging = battery->charging;
-  state.date = now();
+  const QBBatteryState state = QBBatteryState::reading(1, battery->numberOfLevels, battery->level,
+                                                       battery->percentage, battery->charging, now());
   if (record->setBatteryStateRequiresNotifyUI(state)) record->notificationReason = QBDaemonNotifBatteryStateChanged;
   _updateUI();
 }
@@ -1303,14 +1293,8 @@ void QBDaemonAPI::updateNameAndTypeInfoVxr200F0005(std::uint32_t pid, const std:
 
 QBBatteryState QBDaemonAPI::deviceListBattery(const ::QBBatteryState& battery) {
   const auto atLeastZero = [](std::int64_t v) { return static_cast<std::uint32_t>(std::max<std::int64_t>(v, 0)); };
-  QBBatteryState state;
-  state.minimumLevel = atLeastZero(battery.minLevel);
-  state.numberOfLevels = atLeastZero(battery.maxLevel);
-  state.level = atLeastZero(battery.chargeAsLevel);
-  state.percentage = atLeastZero(battery.chargeAsPercent);
-  state.charging = battery.isCharging;
-  state.date = battery.timestamp.value_or(0);
-  return state;
+  return QBBatteryState::reading(atLeastZero(battery.minLevel), atLeastZero(battery.maxLevel), battery.chargeAsLevel,
+                                 battery.chargeAsPercent, battery.isCharging, battery.timestamp.value_or(0));
 }
 
 void QBDaemonAPI::updateBatteryInfoVxr200(std::uint32_t featureId, std::uint32_t pid, const std::string& address,

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <cstdio>
 
 namespace agent {
@@ -28,6 +29,19 @@ void QBDeviceInfo::setConnState(std::int32_t state, double now) {
     // The library ends a quarantine when the device's link goes down.
     unresponsive = false;
   }
+}
+
+QBBatteryState QBBatteryState::reading(std::uint32_t minimumLevel, std::uint32_t numberOfLevels, std::int64_t level,
+                                       std::int64_t percentage, bool charging, double date) {
+  QBBatteryState state;
+  state.minimumLevel = minimumLevel;
+  state.numberOfLevels = numberOfLevels;
+  const bool known = percentage >= 1 && percentage <= 100 && level >= 0 && level <= INT32_MAX;
+  state.level = known ? static_cast<std::int32_t>(level) : kUnknownLevel;
+  state.percentage = known ? static_cast<std::int32_t>(percentage) : kUnknownPercentage;
+  state.charging = charging;
+  state.date = date;
+  return state;
 }
 
 bool QBDeviceInfo::setBatteryStateRequiresNotifyUI(const QBBatteryState& state) {
@@ -61,8 +75,8 @@ plist::Dictionary QBDeviceInfo::snapshot() const {
   d.set("actionTime", actionTime);
   if (batteryState) {
     d.set("batteryState", plist::Dictionary{{"numberOfLevels", std::uint64_t(batteryState->numberOfLevels)},
-                                            {"level", std::uint64_t(batteryState->level)},
-                                            {"percentage", std::uint64_t(batteryState->percentage)},
+                                            {"level", std::int64_t(batteryState->level)},
+                                            {"percentage", std::int64_t(batteryState->percentage)},
                                             {"charging", batteryState->charging}});
   }
   d.set("busType", std::int64_t(busType));

@@ -13,12 +13,21 @@
 namespace agent {
 
 struct QBBatteryState {
+  // A reading whose percentage is not known (outside 1 to 100) has these.
+  static constexpr std::int32_t kUnknownLevel = -2;
+  static constexpr std::int32_t kUnknownPercentage = -1;
+
   std::uint32_t minimumLevel = 1;
   std::uint32_t numberOfLevels = 0;
-  std::uint32_t level = 0;
-  std::uint32_t percentage = 0;
+  std::int32_t level = 0;
+  std::int32_t percentage = 0;
   bool charging = false;
   double date = 0;  // seconds since 1970 of the reading
+
+  // The record of a device's reading: a percentage outside 1 to 100 (a device's 0 or 255
+  // among them) is not known, and nor then is the level.
+  static QBBatteryState reading(std::uint32_t minimumLevel, std::uint32_t numberOfLevels, std::int64_t level,
+                                std::int64_t percentage, bool charging, double date);
 
   bool operator==(const QBBatteryState&) const = default;
 };

@@ -105,7 +105,7 @@ const bool registered =
 }  // namespace
 
 int settingScrollingDirection() {
-  if (const std::optional<bool> natural = NaturalScrollSetting::desktop()) return *natural ? 1 : 0;
+  if (const std::optional<bool> natural = NaturalScrollSetting::desktop(NaturalScrollSetting::Device::Touchpad)) return *natural ? 1 : 0;
   try {
     return defaults::UserDefaults::standard().boolForKey("com.apple.swipescrolldirection", true) ? 1 : 0;
   } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 #include "CrossPlatform/vurov/Source/ErrorStatus.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
+#include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 #include "Mac/Daemon/assignments/plugins/PluginTaskRepeat.h"
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
@@ -316,9 +317,14 @@ std::uint32_t QB1B04FeatureImplementation::extendedModelId() const {
 }
 std::uint32_t QB1B04FeatureImplementation::unitId() const { return device().unitId(); }
 
-// The wheel implementation and the plug-in host are not part of this agent yet: their
-// calls go nowhere. Tilt clicks, counted clicks and raw wheel use go to the analytics.
-void QB1B04FeatureImplementation::wheelDisturbance() {}
+// A middle click or a tilt disturbs the wheel: the high-resolution wheel's filter swallows
+// the spin that may follow. Tilt clicks, counted clicks and raw wheel use go to the
+// analytics.
+void QB1B04FeatureImplementation::wheelDisturbance() {
+  auto* wheel = dynamic_cast<QB2121FeatureImplementation*>(
+      device().getFeatureImplementationForFeatureID(QB2121FeatureImplementation::kFeatureID));
+  if (wheel) wheel->wheelDisturbance();
+}
 
 void QB1B04FeatureImplementation::tiltClickPerformed(int direction) {
   corv::trace(kTag, 3, "-- tilt click, direction %d", direction);

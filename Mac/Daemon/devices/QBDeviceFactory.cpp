@@ -5,6 +5,7 @@
 #include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/LibraryDevice.h"
+#include "Mac/Daemon/devices/legacy/LegacyModels.h"
 
 namespace {
 constexpr const char* kTag = "QBDeviceFactory";
@@ -63,13 +64,15 @@ QBDravikDevice::Pointer QBDeviceFactory::newDeviceWithSharedPtr(const std::share
 std::optional<plist::Dictionary> QBDeviceFactory::defaultSettingsByPid(std::uint32_t modelId, std::uint32_t unitId,
                                                                       const plist::Dictionary* existing) {
   corv::trace(kTag, 2, "defaultSettingsByPid: pid = 0x%08x, unitId = 0x%08x", modelId, unitId);
+  // A legacy model's defaults are its class's, known before any object of it exists.
+  if (classByPid(modelId) != DeviceClass::QBDravikDevice) return legacyDefaultSettings(modelId);
   auto object = liveObject(modelId, unitId);
   if (!object) return std::nullopt;
   return object->defaultDeviceSettings(existing);
 }
 
 bool QBDeviceFactory::defaultSettingsKnown(std::uint32_t modelId, std::uint32_t unitId) {
-  // The legacy classes give no defaults of their own; the others give those of the
+  // The legacy classes give their defaults at once; the others give those of the
   // device's object once it is made.
   return classByPid(modelId) != DeviceClass::QBDravikDevice || liveObject(modelId, unitId) != nullptr;
 }

@@ -26,7 +26,7 @@ constexpr const char* kTag = "QBDravikDevice";
 constexpr std::uint32_t kDialKeyboardModelId = 0x6B350;
 constexpr int kDialFeature = 0x4600;
 
-bool exists(const std::string& path) {
+bool pathExists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
 }
@@ -47,7 +47,7 @@ std::optional<std::string> programOf(const corv::DesktopEntry& entry) {
     for (size_t start = 0; start <= folders.size();) {
       const size_t end = std::min(folders.find(':', start), folders.size());
       std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / program;
-      if (exists(candidate)) {
+      if (pathExists(candidate)) {
         program = candidate;
         break;
       }
@@ -155,7 +155,7 @@ plist::Array QBDravikDevice::profilesList() const {
   const plist::Dictionary* data = stored ? dictAt(*stored, {"profiles", "profileData"}) : nullptr;
   if (!data) return list;
   for (const auto& entry : *data) {
-    if (isSymbolicLink(entry.key) || !exists(entry.key)) continue;
+    if (isSymbolicLink(entry.key) || !pathExists(entry.key)) continue;
     const plist::Dictionary* profile = entry.value.asDict();
     if (!profile) continue;
     plist::Dictionary item;
@@ -371,7 +371,7 @@ bool QBDravikDevice::getMostRecentApplicationPathForPlugin(const std::string& gu
         corv::trace(kTag, 0, "Could not retrieve application path for plugin %s at index: %d", guid.c_str(), index);
         continue;
       }
-      if (!exists(info->applicationPath)) continue;
+      if (!pathExists(info->applicationPath)) continue;
       *lastApplicationPath = info->applicationPath;
       *lastApplicationName = info->applicationName;
       *lastApplicationIndex = index;
@@ -504,7 +504,7 @@ bool QBDravikDevice::moveProfilesOfRelocatedSystemApplications(const corv::Stand
   bool moved = false;
   for (const auto& path : paths) {
     for (const auto& name : applications) {
-      if (path.find(name) == std::string::npos || exists(path) || !data->contains(path)) continue;
+      if (path.find(name) == std::string::npos || pathExists(path) || !data->contains(path)) continue;
       corv::trace(kTag, 2, "     -- application at %s does not exist. Need to migrate the path.", path.c_str());
       const std::string systemPath = systemPathForApplication(name, folders);
       if (systemPath.empty()) {

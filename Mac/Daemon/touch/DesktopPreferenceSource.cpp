@@ -57,7 +57,7 @@ std::optional<DesktopPreferenceSource::GSettingsKey> DesktopPreferenceSource::gs
 std::optional<plist::Value> DesktopPreferenceSource::read(const std::string& key) {
   if (key == "com.apple.swipescrolldirection") {
     // The desktop's natural scrolling of touch surfaces, from GNOME or KDE.
-    if (const auto natural = NaturalScrollSetting::desktop()) return plist::Value(*natural);
+    if (const auto natural = NaturalScrollSetting::desktop(NaturalScrollSetting::Device::Touchpad)) return plist::Value(*natural);
     return std::nullopt;
   }
   if (key == "com.apple.mouse.swapLeftRightButton") {

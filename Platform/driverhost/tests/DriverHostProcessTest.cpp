@@ -383,6 +383,59 @@ TEST_F(DriverHostProcessTest, LegacyDevicesReachTheAgentThroughTheHostAndFollowI
   EXPECT_EQ(agent.wait(), 0) << agent.log();
 }
 
+// The values of one code in a JSON-lines input log, in order.
+std::vector<int> valuesOf(const std::vector<nlohmann::json>& lines, const std::string& code) {
+  std::vector<int> out;
+  for (const auto& j : lines)
+    if (j.value("code", "") == code) out.push_back(j.value("value", 0));
+  return out;
+}
+
+TEST_F(DriverHostProcessTest, AWheelMouseSeenFirstIsSetUpWithItsClassDefaults) {
+  // Nothing written to the settings folder before: the mouse's settings are its class's.
+  HostProcess host(folder, hostLog);
+  ASSERT_TRUE(hostServes(mouse)) << readFile(hostLog);
+  NotificationLog notes(buses->session.address(), {kDeviceAdded});
+  const auto injectLog = home.path() / "inject.jsonl";
+  ::setenv("CORV_INJECT_LOG", injectLog.c_str(), 1);
+  AgentProcess agent(home, buses->session.address(), buses->system.address(), "agent.log", folder.string());
+  ::unsetenv("CORV_INJECT_LOG");
+  ASSERT_TRUE(eventually([&] { return notes.count(kDeviceAdded) >= served.size(); })) << agent.log() << readFile(hostLog);
+  ipc::DaemonAccessClient client(buses->session.address());
+  const uint16_t pid = sim::legacy::infoOf(mouse.model).productId;
+  // Set up: its features run, so its battery is listed.
+  ASSERT_TRUE(eventually([&] {
+    const auto* entry = findByPid(client.getDeviceInfoList(), pid);
+    return entry && entry->get("batteryState");
+  })) << describe(client) << agent.log();
+  const plist::Dictionary settings = client.getDeviceSettingsUnitId(pid, 0);
+  EXPECT_EQ(settings.getInteger("trackingSpeed"), 33) << plist::Value(settings).describe();
+  EXPECT_EQ(settings.get("scrollDirectionNatural") ? settings.get("scrollDirectionNatural")->readBool() : std::nullopt,
+            false);
+  const plist::Dictionary* actions = settings.getDict("buttonActionValues");
+  ASSERT_TRUE(actions) << plist::Value(settings).describe();
+  EXPECT_EQ(actions->getInteger("4"), 100);
+  EXPECT_EQ(agent.log().find("configuration error for kDaemonKeyTrackingSpeed"), std::string::npos) << agent.log();
+
+  // Left click, one wheel notch up, then button 4 (back, from the class's action values).
+  const auto pointer = folder / "driver" / ("input-" + mouse.hidId + ".jsonl");
+  for (const auto& report : {sim::legacy::mouseReport(0x01, 0, 0, 0), sim::legacy::mouseReport(0, 0, 0, 0),
+                             sim::legacy::mouseReport(0, 0, 0, 1), sim::legacy::mouseReport(0x08, 0, 0, 0),
+                             sim::legacy::mouseReport(0, 0, 0, 0)})
+    devices->send(mouse.name, report);
+  const auto injectedKeys = [&] { return valuesOf(jsonLines(injectLog), "KEY_BACK"); };
+  EXPECT_TRUE(eventually([&] { return injectedKeys() == std::vector<int>{1, 0}; })) << readFile(injectLog) << agent.log();
+  EXPECT_TRUE(eventually([&] { return !valuesOf(jsonLines(pointer), "REL_WHEEL").empty(); })) << readFile(pointer);
+  const auto posted = jsonLines(pointer);
+  EXPECT_EQ(valuesOf(posted, "BTN_LEFT"), (std::vector<int>{1, 0})) << readFile(pointer);
+  // The desktop's default for mice is not natural: up stays up, once.
+  EXPECT_EQ(valuesOf(posted, "REL_WHEEL"), std::vector<int>{1}) << readFile(pointer);
+  EXPECT_EQ(valuesOf(posted, "REL_WHEEL_HI_RES"), std::vector<int>{120}) << readFile(pointer);
+  EXPECT_TRUE(valuesOf(posted, "BTN_SIDE").empty()) << "button 4 is the agent's" << readFile(pointer);
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+}
+
 TEST_F(DriverHostProcessTest, ThreeFingersOnTheTouchpadDragWithTheSettingAndNotWithout) {
   HostProcess host(folder, hostLog);
   ASSERT_TRUE(hostServes(touchpad)) << readFile(hostLog);
@@ -414,11 +467,18 @@ TEST_F(DriverHostProcessTest, ThreeFingersOnTheTouchpadDragWithTheSettingAndNotW
   EXPECT_EQ(drag, (std::vector<std::string>{"down", "motion", "up"})) << logs();
   EXPECT_TRUE(injected().empty()) << logs();
 
-  // Without it, the stroke is a swipe: no button goes down anywhere. The two-finger scroll
-  // after it, once the agent scrolls, shows the agent has taken the whole stroke in.
+  // Without it, the stroke is a swipe between workspaces (a stroke too short to travel the
+  // swipe's distance, lifted slowly, is cancelled and does nothing): the agent asks the
+  // desktop for the workspace to the right, which this session has no way of switching to,
+  // so it is a recorded no-op, and no Control+Right stands in for it (it would move a text
+  // field's caret). No button goes down anywhere. The two-finger scroll after it, once the
+  // agent scrolls, shows the agent has taken the whole stroke in.
   setTouchpadSettings(client, false);
   const size_t before = jsonLines(pointer).size();
-  stroke(3, 0.008, 0, 40, [] { return false; });
+  stroke(3, 0.008, 0, 60, [] { return false; });
+  EXPECT_TRUE(eventually([&] {
+    return agent.log().find("MoveToRightSpace: not available on this desktop") != std::string::npos;
+  })) << logs();
   auto scrolled = [&] {
     for (const auto& j : jsonLines(injectLog))
       if (j.value("code", "") == "REL_WHEEL_HI_RES") return true;
@@ -429,6 +489,8 @@ TEST_F(DriverHostProcessTest, ThreeFingersOnTheTouchpadDragWithTheSettingAndNotW
   after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(before));
   for (const auto& step : buttonsAndMotion(after)) EXPECT_NE(step, "down") << logs();
   for (const auto& step : injected()) EXPECT_NE(step, "down") << logs();
+  EXPECT_TRUE(valuesOf(jsonLines(injectLog), "KEY_RIGHT").empty()) << logs();
+  EXPECT_TRUE(valuesOf(jsonLines(injectLog), "KEY_LEFTCTRL").empty()) << logs();
   agent.signal(SIGTERM);
   EXPECT_EQ(agent.wait(), 0) << agent.log();
 }

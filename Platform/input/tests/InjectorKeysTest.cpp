@@ -159,15 +159,18 @@ TEST_F(InjectorKeys, ReleaseAllEndsWhatTheActionsHold) {
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "ptr BTN_RIGHT 1", "ptr BTN_RIGHT 0", "kbd KEY_LEFTCTRL 0"}));
 }
 
+// A desktop that carries every command out (`accepts`) or none, and that takes them all or
+// leaves them to the injector (`takes`).
 class RecordingDesktop final : public DesktopCommands {
  public:
-  explicit RecordingDesktop(bool accepts) : accepts(accepts) {}
+  explicit RecordingDesktop(bool accepts, bool takes = true) : accepts(accepts), takes(takes) {}
   bool perform(DesktopCommand command) override {
     commands.push_back(command);
     return accepts;
   }
+  bool handles(DesktopCommand) override { return takes; }
   bool isNotificationCenterOpen() override { return true; }
-  const bool accepts;
+  const bool accepts, takes;
   std::vector<DesktopCommand> commands;
 };
 
@@ -200,19 +203,35 @@ TEST_F(InjectorKeys, DesktopCommandsGoToTheDesktopLayer) {
   EXPECT_TRUE(run().empty()) << "the desktop did it: no chords";
 }
 
-TEST_F(InjectorKeys, SwitchingFallsBackToChordsWhenTheDesktopDeclines) {
-  auto desktop = std::make_shared<RecordingDesktop>(false);
+TEST_F(InjectorKeys, SwitchingFallsBackToChordsWhenTheDesktopLeavesIt) {
+  auto desktop = std::make_shared<RecordingDesktop>(false, false);
   DesktopScope installed(desktop);
   QBInjector injector(0, 3, 3, nullptr);
   EXPECT_TRUE(QBInjector::InjectMoveToRightSpace());
   EXPECT_TRUE(injector.InjectMoveToRightApplication());
-  QBInjector::InjectLaunchpad();  // declined: dropped
+  QBInjector::InjectLaunchpad();  // left undone: dropped
   loop.advance(100ms);
   EXPECT_EQ(run(), (Lines{"kbd KEY_LEFTCTRL 1", "kbd KEY_RIGHT 1", "kbd KEY_RIGHT 0", "kbd KEY_LEFTCTRL 0",
                           "kbd KEY_LEFTMETA 1", "kbd KEY_TAB 1", "kbd KEY_TAB 0", "kbd KEY_LEFTMETA 0"}));
-  EXPECT_EQ(desktop->commands.size(), 3u);
+  EXPECT_TRUE(desktop->commands.empty()) << "none was the desktop's";
   DesktopCommands::setShared(nullptr);
   EXPECT_FALSE(injector.isNotificationCenterOpen());
+}
+
+// The desktop took the commands and could not carry them out: the caller is told, and no
+// chord stands in for them.
+TEST_F(InjectorKeys, CommandsTheDesktopTookButDidNotDoAnswerFalse) {
+  auto desktop = std::make_shared<RecordingDesktop>(false, true);
+  DesktopScope installed(desktop);
+  QBInjector injector(0, 3, 3, nullptr);
+  EXPECT_FALSE(QBInjector::InjectMoveToLeftSpace());
+  EXPECT_FALSE(QBInjector::InjectMoveToRightSpace());
+  EXPECT_FALSE(injector.InjectMoveToRightApplication());
+  loop.advance(100ms);
+  EXPECT_TRUE(run().empty());
+  EXPECT_EQ(desktop->commands, (std::vector<DesktopCommand>{DesktopCommand::MoveToLeftSpace,
+                                                            DesktopCommand::MoveToRightSpace,
+                                                            DesktopCommand::MoveToRightApplication}));
 }
 
 TEST(InjectorWithoutOutput, ClaimsNothing) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
 #include <linux/input-event-codes.h>
 
 #include <chrono>
@@ -81,6 +84,29 @@ class ScrollArbitration : public ::testing::Test {
   std::unique_ptr<OutputQueue::SharedScope> scope;
   std::shared_ptr<RecordingTranslator> gestures;
 };
+
+// A gesture's scroll comes as many small events: each keeps a line step of at least one for
+// its own record, while the wheel's notches follow the high-resolution travel, one per 120
+// units accumulated (a reversal starts afresh), as a kernel device's do.
+TEST_F(ScrollArbitration, WheelNotchesFollowTheAccumulatedHighResolutionTravel) {
+  const auto sums = [&] {
+    int notches = 0, hiRes = 0;
+    for (const auto& line : evdev()) {
+      if (line.rfind("ptr REL_WHEEL_HI_RES ", 0) == 0) hiRes += std::stoi(line.substr(21));
+      else if (line.rfind("ptr REL_WHEEL ", 0) == 0) notches += std::stoi(line.substr(14));
+    }
+    sink->clear();
+    return std::pair{notches, hiRes};
+  };
+  for (int i = 0; i < 10; ++i) scroll({.y = -3, .yInches = 0.02});
+  for (const auto& event : logger.scrolls) EXPECT_EQ(event.lineDelta1, -1) << "each event's own line step";
+  EXPECT_EQ(sums(), (std::pair{-3, -360})) << "10 events of 36 units: three notches";
+  // Reversed: the 0 left over from the way down does not count on the way up.
+  for (int i = 0; i < 3; ++i) scroll({.y = 5, .yInches = 0.02});
+  EXPECT_EQ(sums(), (std::pair{1, 180}));
+  scroll({.y = 5, .yInches = 0.02});
+  EXPECT_EQ(sums(), (std::pair{1, 60})) << "the 60 kept from before completes a notch";
+}
 
 TEST_F(ScrollArbitration, WheelScrollLeavesAsLinesAndHighResolutionUnits) {
   scroll({.y = 25, .yInches = 0.05});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/actions/LinuxDesktopCommands.h"
 #include "Mac/Daemon/actions/tests/ActionRig.h"
 
 namespace actions_testing {
@@ -126,6 +127,44 @@ TEST_F(DesktopActions, WithoutWorkspaceCommandsSpacesUseTheDesktopsShortcutOrNot
     EXPECT_EQ(injector.lines, row.typed);
     EXPECT_EQ(recordedNoOps(), row.noOps);
   }
+}
+
+// The injector's desktop commands answer whether they were carried out: a recorded no-op is
+// not done, and its caller is told so.
+TEST_F(DesktopActions, DesktopCommandsAnswerWhetherTheyWereCarriedOut) {
+  using input::DesktopCommand;
+  struct Row {
+    const char* desktop;
+    bool windowManager;
+    DesktopCommand command;
+    bool done;
+    Lines noOps;
+  } rows[] = {
+      {"GNOME", true, DesktopCommand::ShowDesktop, true, {}},
+      {"GNOME", false, DesktopCommand::ShowDesktop, false, {"ShowDesktop"}},
+      {"GNOME", true, DesktopCommand::MoveToRightSpace, true, {}},
+      {"KDE", false, DesktopCommand::MoveToLeftSpace, true, {}},  // the desktop's shortcut
+      {"MadeUpCompositor", false, DesktopCommand::MoveToLeftSpace, false, {"MoveToLeftSpace"}},
+      {"MadeUpCompositor", false, DesktopCommand::MoveToRightSpace, false, {"MoveToRightSpace"}},
+      {"GNOME", true, DesktopCommand::MissionControl, true, {}},
+      {"GNOME", true, DesktopCommand::AppExpose, false, {"AppExpose"}},
+      {"KDE", true, DesktopCommand::AppExpose, true, {}},
+      {"LXQt", true, DesktopCommand::Launchpad, false, {"Launchpad"}},
+      {"XFCE", true, DesktopCommand::NotificationCenterToggle, false, {"NotificationCenterToggle"}},
+      {"GNOME", true, DesktopCommand::Dashboard, false, {"Dashboard"}},
+  };
+  LinuxDesktopCommands commands;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.desktop) + " " + std::string(input::desktopCommandName(row.command)));
+    useDesktop(row.desktop);
+    workspace->present = row.windowManager;
+    clearRecordedNoOps();
+    EXPECT_TRUE(commands.handles(row.command));
+    EXPECT_EQ(commands.perform(row.command), row.done);
+    EXPECT_EQ(recordedNoOps(), row.noOps);
+  }
+  // Switching applications is the injector's own chord.
+  EXPECT_FALSE(commands.handles(DesktopCommand::MoveToRightApplication));
 }
 
 // A running agent records a no-op at every press of an unavailable task: the record keeps

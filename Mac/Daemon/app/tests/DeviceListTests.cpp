@@ -85,6 +85,33 @@ TEST(DeviceNotifications, ArrivalConnectionBatteryAndRemovalCarryTheirPayloads) 
   EXPECT_THAT(*rig.journal, ::testing::Contains("analytics.departed tavrin 16514"));
 }
 
+// A percentage outside 1 to 100 is not known: the record says so (level -2, percent -1), on
+// arrival and in a change, and a known one after it is taken again.
+TEST(DeviceNotifications, BatteryPercentagesOutsideOneToAHundredAreUnknown) {
+  struct Row {
+    std::uint32_t percentage;
+    std::int64_t level, shown;
+  } rows[] = {{0, -2, -1}, {101, -2, -1}, {255, -2, -1}, {1, 3, 1}, {100, 3, 100}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.percentage);
+    AgentRig rig;
+    auto device = mouse("sim:receiver/1");
+    device.battery = FakeDeviceObject::Battery{4, 3, row.percentage, false};
+    rig.api->addDevice(device);
+    auto battery = [&] { return *rig.api->getDeviceInfoList()[0]->snapshot().getDict("batteryState"); };
+    EXPECT_EQ(battery().getInteger("percentage"), row.shown);
+    EXPECT_EQ(battery().getInteger("level"), row.level);
+
+    device.battery = FakeDeviceObject::Battery{4, 2, 45, false};
+    rig.api->batteryChanged(device);
+    EXPECT_EQ(battery().getInteger("percentage"), 45);
+    device.battery = FakeDeviceObject::Battery{4, 3, row.percentage, false};
+    rig.api->batteryChanged(device);
+    EXPECT_EQ(battery().getInteger("percentage"), row.shown);
+    EXPECT_EQ(battery().getInteger("level"), row.level);
+  }
+}
+
 // A device the library quarantined stays connected in its record, marked unresponsive, and
 // the window is told; the mark goes with the link (the library ends the quarantine then).
 TEST(DeviceNotifications, AQuarantinedDeviceIsMarkedUntilItAnswersOrItsLinkGoes) {
@@ -365,7 +392,9 @@ TEST(LegacyBluetooth, NameTypeAndBatteryOfTheLegacyTasksReachTheirRecordWhatever
   EXPECT_EQ(*record()->batteryState, (QBBatteryState{0, 4, 3, 80, true, 1.8e9}));
 
   ::QBBatteryState unknown(1, 4);  // no reading: its level and percentage are not known
-  EXPECT_EQ(QBDaemonAPI::deviceListBattery(unknown), (QBBatteryState{1, 4, 0, 0, false, 0}));
+  unknown.setUnknown();
+  EXPECT_EQ(QBDaemonAPI::deviceListBattery(unknown),
+            (QBBatteryState{1, 4, QBBatteryState::kUnknownLevel, QBBatteryState::kUnknownPercentage, false, 0}));
 }
 
 // A legacy path that tracks what it serves.

@@ -81,7 +81,7 @@ struct LegacyContext {
   std::function<plist::Dictionary()> globalSettings;
   std::function<void(uint32_t productId, const plist::Dictionary& preferences)> updateDeviceSettings;
 
-  // The system's scrolling direction is natural.
+  // The desktop's scrolling direction for mice is natural.
   std::function<bool()> scrollingDirectionNatural;
   // Seconds since the user's last input; nullopt when it cannot be had.
   std::function<std::optional<uint32_t>()> userIdleSeconds;

@@ -244,6 +244,35 @@ TEST_F(ProfileUpgrades, ProfilesOfVanishedSystemApplicationsMoveToTheSystemPath)
   EXPECT_FALSE(device->moveProfilesOfRelocatedSystemApplications(folders));
 }
 
+// A desktop entry naming its program without a folder: the program is looked for along
+// PATH, whose entries the user sets. One that cannot be looked into (here a link to itself)
+// is passed over, and the profile follows its application to the program found after it.
+TEST_F(ProfileUpgrades, AProfileFollowsItsDesktopEntryToAProgramOnThePathPastAnUnreadableEntry) {
+  constexpr std::uint32_t kMouse = 0x4082;
+  std::filesystem::create_directories(folder / "bin");
+  std::ofstream(folder / "bin/corvane-notes") << "#!/bin/sh\n";
+  std::ofstream(folder / "data/applications/corvane-notes.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Corvane Notes\nExec=corvane-notes %F\n";
+  std::filesystem::create_symlink(folder / "loop", folder / "loop");
+  const char* old = std::getenv("PATH");
+  const std::string savedPath = old ? old : "";
+  setenv("PATH", ((folder / "loop").string() + ":" + (folder / "bin").string()).c_str(), 1);
+  storeProfiles(kMouse, {{"/opt/old/corvane-notes", profile("Notes", "corvane-notes", 7)}});
+  auto mouse = QBDravikDevice::initWithPidUnitId(kMouse, kUnit);
+  const std::string program = (folder / "bin/corvane-notes").string();
+  bool found = false;
+  bool upgraded = false;
+  EXPECT_NO_THROW(upgraded = mouse->silentProfileCopyUpgradeIfNeededForProfileWithApplicationPathWithBundleId(
+                      program, "corvane-notes", &found));
+  setenv("PATH", savedPath.c_str(), 1);
+  EXPECT_TRUE(upgraded);
+  EXPECT_TRUE(found);
+  const plist::Dictionary after = storedProfiles(kMouse);
+  ASSERT_NE(after.getDict(program), nullptr) << plist::Value(after).describe();
+  EXPECT_EQ(after.getDict(program)->getDict("settings")->getInteger("marker"), 7);
+  EXPECT_EQ(after.getDict(program)->getString("name"), "Corvane Notes");
+}
+
 TEST_F(ProfileUpgrades, PluginProfilesEnabledWhenAPluginCapableDeviceHasProfilesOn) {
   struct Case {
     const char* what;

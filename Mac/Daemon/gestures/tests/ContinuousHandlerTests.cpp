@@ -23,8 +23,9 @@ const ScriptCase kCases[] = {
      {"zoom state 1 mask 16", "zoom state 2 mask 16", "zoom state 8 mask 16"}},
     {"Photoshop zoom posts every phase", 309, kPlain, {"press", "move -3 0", "release"},
      {"zoom state 1 mask 16", "zoom state 2 mask 32", "zoom state 4 mask 16"}},
+    // (Half a notch of travel: no whole notch on the low-resolution axis.)
     {"Photoshop zoom at the pointer holds Alt from start to end", 314, kPlain, {"press", "move 3 0", "release"},
-     {"kbd KEY_LEFTALT 1", "ptr REL_WHEEL 1", "ptr REL_WHEEL_HI_RES 60", "kbd KEY_LEFTALT 0"}},
+     {"kbd KEY_LEFTALT 1", "ptr REL_WHEEL_HI_RES 60", "kbd KEY_LEFTALT 0"}},
     {"notification centre: toggled once when the swipe reaches 0.4", 307,
      plist::Dictionary{{"horizontalDirectionNatural", false}, {"thumbwheelSensitivity", 0}},
      {"press", "move -10 0", "move -10 0", "move -10 0", "move -30 0", "move -30 0", "release"},

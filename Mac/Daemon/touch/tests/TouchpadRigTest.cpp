@@ -13,6 +13,7 @@
 #include "Mac/Daemon/touch/GestureDeviceFactory.h"
 #include "Mac/Daemon/touch/QBGestureDevice.h"
 #include "TouchFakes.h"
+#include "Simulator/legacy/LegacyBluetoothModels.h"
 #include "TouchSettings.h"
 
 namespace {
@@ -84,14 +85,31 @@ struct TouchRig {
     legacy.loop.advance(11ms);
     nextTimeMs += 11;
   }
-  // Fingers moving together by (dx, dy) a frame for `frames` frames, then lifted.
-  void stroke(int count, double dx, double dy, int frames, double y0 = 0.4) {
+  // One frame of fingers on the simulated touch mouse, 11 ms after the last: its reports as
+  // its driver queues them, whole, with mode 0.
+  void mouseFingers(std::vector<gesture::replay::ScriptFinger> fingers) {
+    gesture::replay::ScriptFrame frame;
+    frame.timeMs = nextTimeMs;
+    frame.fingers = std::move(fingers);
+    for (const auto& report : sim::legacy::touchMouseReports(frame)) {
+      driverclient::TouchFrame touch;
+      touch.time = nextTimeMs * 1000000;
+      touch.mode = 0;
+      touch.data = report;
+      legacy.driver->deliver(driverclient::encodeTouchRecord(touch.time, touch));
+    }
+    legacy.loop.advance(11ms);
+    nextTimeMs += 11;
+  }
+  // Fingers moving together by (dx, dy) a frame for `frames` frames, then lifted: on the
+  // touchpad, or on the simulated touch mouse.
+  void stroke(int count, double dx, double dy, int frames, double y0 = 0.4, bool touchMouse = false) {
     for (int f = 0; f < frames; ++f) {
       std::vector<gesture::replay::ScriptFinger> set;
       for (int i = 0; i < count; ++i) set.push_back({i + 1, 0.15 + 0.12 * i + dx * f, y0 + dy * f, 6, 6});
-      fingers(set);
+      touchMouse ? mouseFingers(set) : fingers(set);
     }
-    fingers({});
+    touchMouse ? mouseFingers({}) : fingers({});
     legacy.loop.advance(3s);
   }
   std::vector<Injected> of(const std::string& call) const {
@@ -193,6 +211,48 @@ TEST(TouchRig, TwoFingerScrollFollowsTheScrollingSpeedWithPhasesWheelAndInertia)
   EXPECT_GT(fastest[0], 2 * fastest[1]);
 }
 
+// The simulated touch mouse's reports, as its driver queues them, reach the agent's touch
+// mouse engine as fingers: one finger scrolls, two fingers sideways swipe between pages.
+TEST(TouchRig, SimulatedTouchMouseStrokesBecomeItsGestures) {
+  const auto kinds = [](const std::vector<Injected>& events) {
+    std::vector<std::string> out;
+    for (const auto& e : events) {
+      const std::string kind = std::to_string(e.type) + "/" + std::to_string(e.subtype);
+      if (out.empty() || out.back() != kind) out.push_back(kind);
+    }
+    return out;
+  };
+  {
+    TouchRig rig(0xB00D);
+    rig.apply(touchMouseSettings());
+    rig.injected.clear();
+    rig.stroke(1, 0, 0.01, 30, 0.2, true);
+    const auto scroll = rig.of("scroll");
+    ASSERT_FALSE(scroll.empty()) << "one finger";
+    EXPECT_EQ(scroll.front().scrollPhase, 1);
+    double travel = 0;
+    for (const auto& w : scroll) travel += w.y;
+    EXPECT_NE(travel, 0);
+    const auto events = rig.of("event");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().state, 1);
+    EXPECT_EQ(events.back().state, 4);
+    for (const auto& e : events) EXPECT_EQ(e.type, 29) << "the scroll's phases only";
+  }
+  {
+    TouchRig rig(0xB00D);
+    rig.apply(touchMouseSettings());
+    rig.injected.clear();
+    rig.stroke(2, 0.01, 0, 40, 0.4, true);
+    const auto events = rig.of("event");
+    EXPECT_EQ(kinds(events), std::vector<std::string>{"29/16"}) << "two fingers sideways: a page swipe";
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().state, 1);
+    EXPECT_EQ(events.back().state, 4);
+    EXPECT_TRUE(rig.of("scroll").empty());
+  }
+}
+
 TEST(TouchRig, WithoutTrackingSpeedReportsAreIgnored) {
   TouchRig rig(0xB00C);
   rig.apply(without(with(touchpadSettings(), "threeFingerDrag", on()), "trackingSpeed"));
@@ -206,3 +266,4 @@ TEST(TouchRig, WithoutTrackingSpeedReportsAreIgnored) {
 }
 
 }  // namespace
+
