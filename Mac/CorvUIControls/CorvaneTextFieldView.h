@@ -29,6 +29,7 @@ class CorvaneTextFieldDelegate {
 
 class CorvaneTextFieldView : public QWidget {
   Q_OBJECT
+  Q_PROPERTY(QString stringValue READ stringValue)
  public:
   explicit CorvaneTextFieldView(QWidget* parent = nullptr, bool fromInterfaceFile = false);
 

@@ -53,6 +53,8 @@ bool PrefsPane::populateAttachedDevices(bool showAll, const std::shared_ptr<QBDa
     }
   }
   paneLog(kTag, 3, "PrefsPane::populateAttachedDevices ...end");
+  updateDeviceChangeButtonVisibility();
+  updateDeviceInfoOutlets();
   return true;
 }
 
@@ -118,6 +120,7 @@ bool PrefsPane::internalAddDevicesWithPIDsAndProxy(const std::vector<PendingArri
   }
   // Adding never moves the selection: it is an index, and records go at the end.
   devices_.insert(devices_.end(), collected.begin(), collected.end());
+  if (!collected.empty()) updateDeviceChangeButtonVisibility();
   if (currentViewController_)
     for (const DeviceRef& added : collected) currentViewController_->deviceAdded(*added);
   if (before == 0 && !collected.empty()) {
@@ -167,6 +170,8 @@ void PrefsPane::removeDeviceRecord(const DeviceRef& device) {
   devices_.erase(at);
   if (selection_ && *selection_ == index) selection_.reset();
   else if (selection_ && *selection_ > index) --*selection_;
+  updateDeviceChangeButtonVisibility();
+  updateDeviceInfoOutlets();
 }
 
 void PrefsPane::updateDeviceStatusForPidWithExtendedModelId(std::uint32_t pid, std::uint32_t extendedModelId) {
@@ -179,6 +184,7 @@ void PrefsPane::updateDeviceStatusForPidWithExtendedModelId(std::uint32_t pid, s
   if (device->delayedRemovalRequired) {
     device->updateWithUnpluggedState();
     if (currentViewController_) currentViewController_->deviceChanged(device.get());
+    if (device == activeDevice()) updateDeviceInfoOutlets();
     return;
   }
   if (device->extendedModelId != extendedModelId) {
@@ -189,6 +195,7 @@ void PrefsPane::updateDeviceStatusForPidWithExtendedModelId(std::uint32_t pid, s
     internalUpdateStatusForDeviceWithProxy(*device, proxy);
     if (currentViewController_) currentViewController_->deviceChanged(device.get());
   }
+  if (device == activeDevice()) updateDeviceInfoOutlets();
 }
 
 void PrefsPane::internalUpdateStatusForDeviceWithProxy(PrefDeviceModel& device,
@@ -231,10 +238,12 @@ PrefsPane::DeviceRef PrefsPane::activeDevice() const {
 void PrefsPane::setActiveDevice(const DeviceRef& device) {
   if (!device) {
     selection_.reset();  // no device is active
+    updateDeviceInfoOutlets();
     return;
   }
   const auto at = std::find(devices_.begin(), devices_.end(), device);
   if (at != devices_.end()) selection_ = static_cast<size_t>(at - devices_.begin());
+  updateDeviceInfoOutlets();
 }
 
 }  // namespace prefpane

@@ -104,9 +104,17 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
   currentViewController_->viewWillSlideOnScreenFromController(previous);
   QWidget* view = currentViewController_->view();
   if (view && myTargetView_ && myTargetView_->layout()) {
+    // The page area holds the page whole: a page laid out larger than the area widens it
+    // (and the window with it).
+    myTargetView_->setMinimumSize(myTargetView_->minimumSize().expandedTo(view->size()).expandedTo(view->minimumSize()));
     myTargetView_->layout()->addWidget(view);
     view->show();
   }
+  // A device page shows its own device in the header.
+  if (pid > kDeviceSelectorViewPid)
+    if (DeviceRef shown = findDeviceByPid(pid); shown && shown != activeDevice()) setActiveDevice(shown);
+  updateDeviceChangeButtonVisibility();
+  updateDeviceInfoOutlets();
   MoreSettingsButton::attach(*currentViewController_, *this);
   // One popup for every supported page, made over the window's view on the first.
   if (AppSSPopupController::isSupportedForDeviceId(pid)) {

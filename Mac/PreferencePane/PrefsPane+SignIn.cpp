@@ -2,6 +2,7 @@
 // controller, the sign-in onboarding offered once, the automatic backup when the user
 // leaves a device, the computer's identifier and the linked mouse-and-keyboard pairs.
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
@@ -36,13 +37,16 @@ void PrefsPane::makeFooter(QLayout& layout) {
   auto* footer = new QWidget(mainView_);
   footer->setObjectName("footer");
   footerViewOutlet_ = footer;
-  auto* row = new QHBoxLayout(footer);
+  auto* grid = new QGridLayout(footer);
+  auto* left = new QHBoxLayout;
+  auto* right = new QHBoxLayout;
   devModeStatusOutlet_ = new CorvaneTextFieldView(footer);
   devModeStatusOutlet_->setObjectName("devModeStatusOutlet");
   devModeStatusOutlet_->setTextFieldTextColor(CorvaneAdditions::ostrelBlack());
   devModeStatusOutlet_->hide();
-  row->addWidget(devModeStatusOutlet_);
-  row->addStretch(1);
+  left->addWidget(devModeStatusOutlet_);
+  left->addStretch(1);
+  right->addStretch(1);
   SSOButton_ = new CorvaneRoundedButtonView("mainButtonStyleSheet", footer);
   SSOButton_->setObjectName("SSOButton");
   SSOButton_->setTitle(paneLocalizedString("SIGN IN"));
@@ -50,9 +54,12 @@ void PrefsPane::makeFooter(QLayout& layout) {
   profileButton_->setObjectName("profileButton");
   profileButton_->setTitle(paneLocalizedString("PROFILE"));
   for (CorvaneRoundedButtonView* button : {SSOButton_.data(), profileButton_.data()}) {
-    row->addWidget(button);
+    right->addWidget(button);
     QObject::connect(button, &QAbstractButton::clicked, button, [this, button] { openSSO(button); });
   }
+  grid->addLayout(left, 0, 0);
+  grid->addLayout(right, 0, 2);
+  makeDeviceInfoFooter(*grid, *left);
   layout.addWidget(footer);
   showFooterButton(SSOButton_, true, 1.0);
   showFooterButton(profileButton_, true, 0.0);

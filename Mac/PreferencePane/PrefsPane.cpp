@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
 #include "Mac/PreferencePane/WebSignInCallback.h"
@@ -66,6 +67,7 @@ PrefsPane::~PrefsPane() {
   *alive_ = false;
   if (PIDCoalescedAddOperationTimer_) PIDCoalescedAddOperationTimer_->cancel();
   if (restartCheckTimer_) restartCheckTimer_->cancel();
+  if (captionRetry_) captionRetry_->cancel();
   context_.link->removeDelegate(this);
   if (context_.notifications)
     for (ipc::ObserverId id : observers_) context_.notifications->removeObserver(id);
@@ -76,12 +78,22 @@ PrefsPane::~PrefsPane() {
 void PrefsPane::assignMainView() {
   mainView_ = new QWidget;
   mainView_->setObjectName("preferenceView");
+  // The window's texts are light: the window draws the dark background they are made for.
+  QPalette dark = mainView_->palette();
+  dark.setColor(QPalette::Window, CorvaneAdditions::ostrelBlack());
+  dark.setColor(QPalette::WindowText, CorvaneAdditions::ostrelWhite());
+  mainView_->setPalette(dark);
+  mainView_->setAutoFillBackground(true);
   auto* layout = new QVBoxLayout(mainView_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  makeHeader(*layout);
   spinner_ = new CorvaneProgressIndicator(QRect(0, 0, 48, 48), 4.0, true, mainView_);
   spinner_->setObjectName("spinner");
   myTargetView_ = new QWidget(mainView_);
   myTargetView_->setObjectName("myTargetView");
-  new QVBoxLayout(myTargetView_);
+  myTargetView_->setMinimumSize(kLargestPageSize);
+  (new QVBoxLayout(myTargetView_))->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(spinner_);
   layout->addWidget(myTargetView_, 1);
   makeFooter(*layout);
@@ -118,6 +130,8 @@ void PrefsPane::resetInstallationShownFlags(const std::shared_ptr<QBDaemonProxy>
 void PrefsPane::willSelect() {
   paneLog(kTag, 3, "[PrefsPane willSelect]");
   isShortWindow_ = true;
+  if (QWidget* window = mainWindow(); window && !frameKeeper_)
+    frameKeeper_ = std::make_unique<WindowFrameKeeper>(*window, *context_.hostDefaults);
   context_.loop->perform([spinner = spinner_] {
     if (!spinner) return;
     spinner->show();
@@ -139,6 +153,8 @@ void PrefsPane::didSelect() {
 }
 
 void PrefsPane::willUnselect() {
+  // A window closed by its user saved its frame as it closed; one the host quits saves it now.
+  if (QWidget* window = mainWindow(); frameKeeper_ && window && window->isVisible()) frameKeeper_->save();
   sso_->storeBackUpforReason(5, logSSOResponse);
 }
 
@@ -146,6 +162,12 @@ void PrefsPane::didUnselect() {
   if (auto proxy = context_.link->daemonProxy()) {
     resetInstallationShownFlags(proxy);
     paneLog(kTag, 3, "didUnselect proxy != nil");
+    // The window's last changes went without waiting; the agent refuses such a call once
+    // its sender has left a bus other users may reach. Its answer to a call sent after them
+    // says it has taken them all.
+    if (!proxy->confirmDeliveryWithin(kLastChangesDeliveryBound))
+      paneLog(kTag, 0, "the agent did not confirm the window's last changes within %lld ms",
+              static_cast<long long>(kLastChangesDeliveryBound.count()));
   }
 }
 

@@ -11,6 +11,8 @@
 // PrefsPane+DeviceList.cpp (the device list), PrefsPane+Notifications.cpp (agent
 // notifications), PrefsPane+PageSwitching.cpp (the page cache), PrefsPane+Notices.cpp.
 
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QVariantAnimation>
@@ -40,6 +42,7 @@
 #include "Mac/PreferencePane/QBSSO.h"
 #include "Mac/PreferencePane/Sheets/ModalNotificationQueue.h"
 #include "Mac/PreferencePane/TaskIdMappings.h"
+#include "Mac/PreferencePane/WindowFrameKeeper.h"
 #include "Mac/PreferencePane/host/PreferencePane.h"
 #include "Platform/desktop/SessionDesktop.h"
 #include "Platform/ipc/NotificationCenter.h"
@@ -95,6 +98,8 @@ class PrefsPane final : public brivel::PreferencePane,
   static constexpr const char* kUIRestartedCounterKey = "uiRestartedCounter";
   static constexpr const char* kDeviceUIRestartedCountKey = "deviceUIRestartedCount";
   static constexpr const char* kDeveloperModeOnKey = "DeveloperModeOn";
+  // How long the window, as it quits, waits for the agent to confirm its last changes.
+  static constexpr std::chrono::milliseconds kLastChangesDeliveryBound{2000};
   // The delay between selection and the first agent call.
   static constexpr std::chrono::milliseconds kFirstAgentCallDelay{1500};
 
@@ -294,8 +299,26 @@ class PrefsPane final : public brivel::PreferencePane,
   bool ForcedSSOLoginRequested = false;     // "--loginView", or a click while the window was short
   bool pluginOnboardingRequested = false;  // a plug-in tour is waiting
 
+  // Around the page (PrefsPane+Header.cpp): the header's device name and the footer's
+  // battery and power-state images follow the selected device; the device-change button
+  // leads to the add-device sheet or, with "Your devices", to the device selector.
+  bool addDeviceOrYourDevices() const;
+  void updateDeviceChangeButtonVisibility();
+  void updateDeviceInfoOutlets();
+  void deviceChangeButtonClicked();
+  void changeDeviceAction();
+  CorvaneTextFieldView* deviceNameOutlet() const { return deviceNameOutlet_; }
+  QLabel* batteryLevelImageOutlet() const { return batteryLevelImageOutlet_; }
+  QLabel* powerStateImageOutlet() const { return powerStateImageOutlet_; }
+  CorvaneRoundedButtonView* addDeviceOutlet() const { return addDeviceOutlet_; }
+  // The page area is never smaller than this (the largest page the window shows); a page
+  // whose own view is larger widens it.
+  static constexpr QSize kLargestPageSize{900, 520};
+
  private:
+  void makeHeader(QLayout& layout);
   void makeFooter(QLayout& layout);
+  void makeDeviceInfoFooter(QGridLayout& footer, QBoxLayout& left);
   // An account request's failure, logged.
   static void logSSOResponse(bool success, const plist::Dictionary& result, const std::string& error);
   void setUIRestartCounterForProxy(const std::shared_ptr<QBDaemonProxy>& proxy, const PrefDeviceModel& device);
@@ -330,6 +353,13 @@ class PrefsPane final : public brivel::PreferencePane,
   AppSSPopupController* aspc_ = nullptr;
   QPointer<CorvaneTextFieldView> devModeStatusOutlet_;
   QPointer<QWidget> footerViewOutlet_;
+  QPointer<CorvaneTextFieldView> deviceNameOutlet_;
+  QPointer<QLabel> batteryLevelImageOutlet_;
+  QPointer<QLabel> powerStateImageOutlet_;
+  QPointer<CorvaneRoundedButtonView> addDeviceOutlet_;
+  bool firstAddDeviceUpdatePerformed_ = false;
+  runloop::SourceRef captionRetry_;  // the caption's update while another slides in
+  std::unique_ptr<WindowFrameKeeper> frameKeeper_;
   std::unique_ptr<ModalNotificationQueue> modalQueue_;
   QPointer<QVariantAnimation> resize_;
   QPointer<CorvaneRoundedButtonView> SSOButton_;

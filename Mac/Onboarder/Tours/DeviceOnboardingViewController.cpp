@@ -102,7 +102,8 @@ std::string DeviceOnboardingViewController::text(const char* key) const {
 QWidget* DeviceOnboardingViewController::loadSheet() {
   auto* sheet = new QWidget;
   sheet->setObjectName(row_.nibName);
-  sheet->setFixedSize(kSheetWidth, kSheetHeight);
+  // Its own size; on a smaller window it is laid out to the window's size.
+  sheet->resize(kSheetWidth, kSheetHeight);
   buildPages(sheet);
   return sheet;
 }

@@ -6,6 +6,7 @@
 //
 // DBusAgentBus is the session bus; tests hand in a scripted one.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -40,6 +41,13 @@ class AgentBus {
   // sends without asking for one. Throws std::exception for every failure.
   virtual void call(const std::string& owner, const std::string& interface, const std::string& method,
                     const Writer& write, const Reader& read, bool oneway) = 0;
+
+  // A call that waits at most `bound` for its answer (whatever the link's time-out); throws
+  // as call() does, also when the bound passes. A bus without bounds waits as call() does.
+  virtual void callWithin(const std::string& owner, const std::string& interface, const std::string& method,
+                          const Writer& write, const Reader& read, std::chrono::milliseconds /*bound*/) {
+    call(owner, interface, method, write, read, false);
+  }
 
   // Device notifications sent by `sender` only (replaces an earlier sender); each user
   // info reaches `handler` on the loop.

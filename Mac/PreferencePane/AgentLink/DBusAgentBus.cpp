@@ -1,6 +1,8 @@
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
 
 #include <sdbus-c++/sdbus-c++.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include "Mac/PreferencePane/PaneLog.h"
@@ -105,6 +107,16 @@ void DBusAgentBus::ownerChanged(sdbus::Message& message) {
 
 void DBusAgentBus::call(const std::string& owner, const std::string& interface, const std::string& method,
                         const Writer& write, const Reader& read, bool oneway) {
+  send(owner, interface, method, write, read, oneway, timeout_);
+}
+
+void DBusAgentBus::callWithin(const std::string& owner, const std::string& interface, const std::string& method,
+                              const Writer& write, const Reader& read, std::chrono::milliseconds bound) {
+  send(owner, interface, method, write, read, false, std::min(bound, timeout_));
+}
+
+void DBusAgentBus::send(const std::string& owner, const std::string& interface, const std::string& method,
+                        const Writer& write, const Reader& read, bool oneway, std::chrono::milliseconds timeout) {
   auto proxy = sdbus::createProxy(*connection_, owner, ipc::DaemonAccessClient::kObjectPath);
   auto message = proxy->createMethodCall(interface, method);
   if (write) write(message);
@@ -113,7 +125,7 @@ void DBusAgentBus::call(const std::string& owner, const std::string& interface, 
     ipc::BusDriver& driver;
     ~Refresh() { driver.refresh(); }
   } refresh{*driver_};
-  auto reply = proxy->callMethod(message, std::chrono::duration_cast<std::chrono::microseconds>(timeout_).count());
+  auto reply = proxy->callMethod(message, std::chrono::duration_cast<std::chrono::microseconds>(timeout).count());
   if (!oneway && read) read(reply);
 }
 

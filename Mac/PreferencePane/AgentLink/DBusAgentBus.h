@@ -40,6 +40,8 @@ class DBusAgentBus final : public AgentBus {
   void watchOwner(const std::string& owner, std::function<void()> died) override;
   void call(const std::string& owner, const std::string& interface, const std::string& method,
             const Writer& write, const Reader& read, bool oneway) override;
+  void callWithin(const std::string& owner, const std::string& interface, const std::string& method,
+                  const Writer& write, const Reader& read, std::chrono::milliseconds bound) override;
   void listenToDeviceNotificationsFrom(const std::string& sender,
                                        std::function<void(const plist::Dictionary&)> handler) override;
   void listenToAccountNotificationsFrom(const std::string& sender, AccountHandler handler) override;
@@ -47,6 +49,8 @@ class DBusAgentBus final : public AgentBus {
   sdbus::IConnection& connection() { return *connection_; }
 
  private:
+  void send(const std::string& owner, const std::string& interface, const std::string& method, const Writer& write,
+            const Reader& read, bool oneway, std::chrono::milliseconds timeout);
   void ownerChanged(sdbus::Message& message);
 
   runloop::RunLoop& loop_;

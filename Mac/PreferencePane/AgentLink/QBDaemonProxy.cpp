@@ -110,6 +110,16 @@ plist::Dictionary QBDaemonProxy::getDefaultDeviceSettings(std::uint32_t pid) {
   return out;
 }
 
+bool QBDaemonProxy::confirmDeliveryWithin(std::chrono::milliseconds bound) {
+  try {
+    bus_.callWithin(owner_, kAccess, "getDaemonVersion", {}, {}, bound);
+    return true;
+  } catch (const std::exception& e) {
+    paneLog(kTag, 0, "QBDaemonProxy - the agent did not answer the round trip: %s", e.what());
+    return false;
+  }
+}
+
 std::string QBDaemonProxy::getDaemonVersion() {
   std::string out;
   if (!invoke(kAccess, "getDaemonVersion", {}, [&](sdbus::Message& m) { m >> out; }, false)) return {};

@@ -5,6 +5,7 @@
 // the empty value of its result; the link's state is not changed by it. Commands without
 // a result are one-way: they return without waiting for the agent.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,9 @@ class QBDaemonProxy {
                                                                                std::int32_t context);
   plist::Dictionary getDefaultDeviceSettings(std::uint32_t pid);
   std::string getDaemonVersion();
+  // A round trip after every call made before it: true once the agent answered it within
+  // `bound` (the agent has then taken the calls sent before, one-way ones too).
+  bool confirmDeliveryWithin(std::chrono::milliseconds bound);
   bool thereArePendingUpdates();
   void notifyPendingUpdates();
   void removeRestartRequiredNotification();

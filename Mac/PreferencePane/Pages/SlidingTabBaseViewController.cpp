@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {
@@ -38,6 +39,8 @@ std::string SlidingTabBaseViewController::localizedTaskName(std::int64_t task, s
       pane ? pane->localizedTaskNameKeyForTaskIdForDeviceType(static_cast<std::int32_t>(task), deviceType)
            : PrefsPane::defaultTaskIdMappingsForDeviceType(deviceType).nameForTaskId(task);
   if (!key) return {};
+  // The window's own texts first (they name every task), then the controls' table.
+  if (std::string own = PaneResources::localizedString(*key); own != *key) return own;
   const auto text = corv::ui::UIStrings::current().XlocalizedStringForKey(QString::fromStdString(*key), kTaskNameTable);
   return text ? text->toStdString() : *key;
 }

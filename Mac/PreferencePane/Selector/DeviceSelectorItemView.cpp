@@ -48,6 +48,7 @@ void DeviceSelectorItemView::setDevice(std::shared_ptr<PrefDeviceModel> device) 
   fade_.stop();
   effect_->setOpacity(targetAlpha());
   picture_.reset();
+  setAccessibleName(device_ ? QString::fromStdString(device_->name) : QString());
   if (device_) {
     paneLog(kTag, 3, "-- tile for %s: scaling %.2f, selector scaling %.2f", device_->name.c_str(),
             device_->imageScalingFactor, device_->selectorImageScalingFactor);

@@ -5,6 +5,7 @@
 #include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/SheetPlacement.h"
 
 namespace prefpane {
 
@@ -72,7 +73,7 @@ void ModalSheetViewController::activateSheetWithCompletionBlockWithParentWindow(
 void ModalSheetViewController::beginSheetOn(QWidget* parent) {
   sheet_->setParent(parent);
   if (sheet_->size().isEmpty()) sheet_->adjustSize();
-  sheet_->move((parent->width() - sheet_->width()) / 2, kSheetTopOffset);
+  SheetPlacement::follow(*sheet_, *parent, kSheetTopOffset);
   sheet_->raise();
   sheet_->show();
   sheet_->setFocus(Qt::OtherFocusReason);

@@ -20,7 +20,7 @@ class HostWindow final : public QWidget {
   explicit HostWindow(runloop::RunLoop& loop) : loop_(loop) {
     setObjectName("CorvBrivelWindow");
     setWindowTitle("Corvane Brivel");
-    new QVBoxLayout(this);
+    (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
   }
 
  protected:
@@ -38,6 +38,7 @@ BrivelHost::BrivelHost(runloop::RunLoop& loop, HostArguments arguments)
     : loop_(loop), arguments_(std::move(arguments)) {}
 
 BrivelHost::~BrivelHost() {
+  probe_.reset();
   pane_.reset();
   delete window_.data();
 }
@@ -62,6 +63,7 @@ int BrivelHost::run(const std::filesystem::path& paneLibrary, const std::filesys
   pane_->mainViewDidLoad();
   pane_->willSelect();
   window_->show();
+  probe_ = LayoutProbe::fromEnvironment();
   pane_->didSelect();
   selected_ = true;
   for (const std::string& url : arguments_.urls) pane_->handleGetURLEvent(url);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Mac/PreferencePane/host/HostArguments.h"
+#include "Mac/PreferencePane/host/LayoutProbe.h"
 #include "Mac/PreferencePane/host/PaneLoader.h"
 #include "Platform/runloop/RunLoop.h"
 
@@ -43,6 +44,7 @@ class BrivelHost final : public PaneHost {
   PaneLoader loader_;
   std::unique_ptr<PreferencePane> pane_;
   QPointer<QWidget> window_;
+  std::unique_ptr<LayoutProbe> probe_;
   bool selected_ = false;
 };
 

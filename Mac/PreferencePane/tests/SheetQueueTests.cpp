@@ -326,11 +326,12 @@ TEST_F(SheetQueue, TheShadeTakesTheClicksMeantForTheWindowUnderIt) {
   settle();
   ASSERT_EQ(queue().arrayUnresponsiveOverlays().size(), 1u);
   QBUIUnresponsiveView* shade = queue().arrayUnresponsiveOverlays().front();
-  EXPECT_EQ(shade->geometry(), QRect(0, 2, 800, 600));
+  const QSize window = pane->mainWindow()->size();
+  EXPECT_EQ(shade->geometry(), QRect(QPoint(0, 2), window));
   clickAt(QPoint(50, 515));
   EXPECT_EQ(clicks, 1);
-  pane->mainView()->resize(900, 700);
-  EXPECT_EQ(shade->geometry(), QRect(0, 2, 900, 700)) << "the shade follows its window";
+  pane->mainView()->resize(window + QSize(100, 100));
+  EXPECT_EQ(shade->geometry(), QRect(QPoint(0, 2), window + QSize(100, 100))) << "the shade follows its window";
 }
 
 }  // namespace

@@ -5,19 +5,48 @@
 
 namespace prefpane::testing {
 
-bool xtestClick(const std::string& displayName, int x, int y) {
+namespace {
+// Runs `fake` on a connection to the server with XTest; false when there is none.
+template <class Fake>
+bool withXTest(const std::string& displayName, Fake fake) {
   Display* display = XOpenDisplay(displayName.c_str());
   if (!display) return false;
   int event = 0, error = 0, major = 0, minor = 0;
-  const bool ok = XTestQueryExtension(display, &event, &error, &major, &minor);
+  bool ok = XTestQueryExtension(display, &event, &error, &major, &minor);
   if (ok) {
-    XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    ok = fake(display);
     XSync(display, False);
   }
   XCloseDisplay(display);
   return ok;
+}
+}  // namespace
+
+bool xtestClick(const std::string& displayName, int x, int y) {
+  return withXTest(displayName, [&](Display* display) {
+    XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    return true;
+  });
+}
+
+bool xtestMove(const std::string& displayName, int x, int y) {
+  return withXTest(displayName, [&](Display* display) {
+    XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
+    return true;
+  });
+}
+
+bool xtestKey(const std::string& displayName, const std::string& keysymName) {
+  return withXTest(displayName, [&](Display* display) {
+    const KeySym symbol = XStringToKeysym(keysymName.c_str());
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (code == 0) return false;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    return true;
+  });
 }
 
 }  // namespace prefpane::testing

@@ -1,6 +1,6 @@
 #pragma once
-// A pointer click on an X server as a person's would arrive (XTest), at screen
-// coordinates. Xlib stays inside the source file (its macros clash with Qt and GoogleTest).
+// A pointer click, a pointer move and a key press on an X server as a person's would
+// arrive (XTest), at screen coordinates. Xlib stays inside the source file (its macros clash with Qt and GoogleTest).
 
 #include <string>
 
@@ -8,5 +8,9 @@ namespace prefpane::testing {
 
 // False when the server cannot be reached or has no XTest.
 bool xtestClick(const std::string& displayName, int x, int y);
+// The pointer moved there (a hover), without a click.
+bool xtestMove(const std::string& displayName, int x, int y);
+// A press and release of the key of that keysym name ("Escape", "Return", "a", ...).
+bool xtestKey(const std::string& displayName, const std::string& keysymName);
 
 }  // namespace prefpane::testing

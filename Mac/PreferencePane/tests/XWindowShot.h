@@ -29,6 +29,10 @@ class XWindowShot {
   WindowPicture grab(unsigned long window);
   // The window manager's delete request (WM_DELETE_WINDOW).
   void close(unsigned long window);
+  // Whether a window manager runs on the screen (it names its check window on the root).
+  bool windowManagerRuns();
+  // Asks for the window to be moved and sized (through the window manager, when one runs).
+  void moveResize(unsigned long window, int x, int y, int width, int height);
 
  private:
   struct Connection;

@@ -188,7 +188,10 @@ struct AgentBuses {
   ipc::testing::DbusMockTemplate logind{system.address(), "logind"};
   std::string sessionPath;
 
-  AgentBuses() {
+  // `sessionUsers`: who may reach the session bus (kEveryone: its socket lies in a folder
+  // other users may enter, as dbus-launch's in /tmp do).
+  explicit AgentBuses(ipc::testing::PrivateBus::Users sessionUsers = ipc::testing::PrivateBus::Users::kOwnerOnly)
+      : session(sessionUsers) {
     if (!logind.waitForName("org.freedesktop.login1")) throw std::runtime_error("dbusmock's logind did not start");
     auto manager = sdbus::createProxy(logind.connection(), "org.freedesktop.login1", "/org/freedesktop/login1");
     manager->callMethod("AddSession")

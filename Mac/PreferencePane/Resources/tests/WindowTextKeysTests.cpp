@@ -1,0 +1,113 @@
+// Every text the window asks its strings table for is there in English and in Japanese: each
+// literal key the window's and the tours' sources look up (paneLocalizedString, the tours'
+// text and list-text calls, the controls' table lookups), and every table of keys the code
+// holds (the task names, the tours' list texts). A key without a text shows raw in the window.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "Mac/Common/Resources/StringsFile.h"
+#include "Mac/Onboarder/Tours/TourFamily.h"
+#include "Mac/PreferencePane/TaskIdMappings.h"
+
+namespace prefpane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::map<std::string, std::string> windowTable(const std::string& localization) {
+  const auto parsed = corv::parseStringsFile(readText(fs::path(CORV_SOURCE_DIR) / "Mac/PreferencePane/Resources" /
+                                                      (localization + ".lproj") / "Localizable.strings"));
+  EXPECT_EQ(parsed.error, "") << localization;
+  return parsed.table;
+}
+
+// The literal keys of the lookups in the sources under these folders (tests left out), each
+// with the file that asks for it. Adjacent literals are one key, as the compiler joins them.
+std::map<std::string, std::string> literalKeys(const std::vector<std::string>& folders) {
+  // A lookup call and its arguments: literals, names (a condition's call included) and the
+  // signs between them: "a", "b", nullptr or c() ? "a" : "b".
+  const std::regex call(
+      R"re(\b(paneLocalizedString|setListTexts|text|XlocalizedStringForKey)\(\s*((?:"(?:[^"\\]|\\.)*"\s*|[A-Za-z_][\w.:>-]*(?:\(\))?\s*|[?:,]\s*)+)\))re");
+  const std::regex literalGroup(R"re(((?:"(?:[^"\\]|\\.)*"\s*)+))re");
+  const std::regex literal(R"re("((?:[^"\\]|\\.)*)")re");
+  std::map<std::string, std::string> keys;
+  for (const std::string& folder : folders)
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(CORV_SOURCE_DIR) / folder)) {
+      const fs::path& file = entry.path();
+      if (!entry.is_regular_file() || (file.extension() != ".cpp" && file.extension() != ".h")) continue;
+      if (file.string().find("/tests/") != std::string::npos || file.string().find("/tools/") != std::string::npos)
+        continue;
+      const std::string source = readText(file);
+      // text() is the tours' lookup; elsewhere it names other things.
+      const bool tour = file.string().find("/Onboarder/Tours/") != std::string::npos;
+      for (auto c = std::sregex_iterator(source.begin(), source.end(), call); c != std::sregex_iterator(); ++c) {
+        const std::string function = (*c)[1].str();
+        if (function == "text" && !tour) continue;
+        // The controls' lookup names its table second.
+        const bool keyOnly = function == "XlocalizedStringForKey";
+        const std::string arguments = (*c)[2].str();
+        for (auto g = std::sregex_iterator(arguments.begin(), arguments.end(), literalGroup); g != std::sregex_iterator();
+             ++g) {
+          std::string key;
+          const std::string group = (*g)[1].str();
+          for (auto l = std::sregex_iterator(group.begin(), group.end(), literal); l != std::sregex_iterator(); ++l)
+            key += (*l)[1].str();
+          if (!key.empty()) keys.emplace(key, fs::relative(file, CORV_SOURCE_DIR).string());
+          if (keyOnly) break;
+        }
+      }
+    }
+  return keys;
+}
+
+// The tables of keys: every task name of every device type, the tours' list texts.
+std::set<std::string> tableKeys() {
+  std::set<std::string> keys;
+  for (std::uint32_t type : {0u, 1u, 2u, 3u, 4u, kTrackballDeviceType, 6u, 7u, 8u, kGenericDeviceType})
+  {
+    const TaskIdMappings mappings = TaskIdMappings::defaultsForDeviceType(type);
+    for (const auto& [task, name] : mappings.names()) keys.insert(name);
+  }
+  for (const onboarder::tours::TourListTexts& texts :
+       {onboarder::tours::kDialTourListTexts, onboarder::tours::kDeviceTourListTexts})
+    for (const char* key : {texts.noAppsDescription, texts.noAppsButton, texts.selectDescription,
+                            texts.remainingDescription, texts.foundPlural, texts.foundSingle})
+      keys.insert(key);
+  return keys;
+}
+
+TEST(WindowTextKeys, EveryLiteralKeyLookedUpHasAnEnglishAndAJapaneseText) {
+  const auto keys = literalKeys({"Mac/PreferencePane", "Mac/Onboarder/Tours"});
+  // The walk finds the lookups it is meant to find.
+  ASSERT_GT(keys.size(), 150u);
+  ASSERT_TRUE(keys.count("Your devices"));
+  ASSERT_TRUE(keys.count("CONTINUE_WITHOUT_INSTALLING_PROFILES"));
+  for (const char* localization : {"en", "ja"}) {
+    const auto table = windowTable(localization);
+    for (const auto& [key, file] : keys) EXPECT_TRUE(table.count(key)) << localization << ": \"" << key << "\" (" << file << ")";
+  }
+}
+
+TEST(WindowTextKeys, EveryKeyOfTheTablesOfKeysHasAnEnglishAndAJapaneseText) {
+  const auto keys = tableKeys();
+  ASSERT_GT(keys.size(), 90u);
+  for (const char* localization : {"en", "ja"}) {
+    const auto table = windowTable(localization);
+    for (const std::string& key : keys) EXPECT_TRUE(table.count(key)) << localization << ": \"" << key << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace prefpane

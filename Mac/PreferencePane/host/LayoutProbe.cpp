@@ -1,0 +1,157 @@
+#include "Mac/PreferencePane/host/LayoutProbe.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QSaveFile>
+#include <QWidget>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+namespace brivel {
+
+namespace {
+
+// The widget's C++ class (also for classes without their own meta-object).
+QString classOf(const QWidget& w) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(typeid(w).name(), nullptr, nullptr, &status);
+  const QString text = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(w.metaObject()->className());
+  std::free(name);
+  return text;
+}
+
+QJsonArray rectOf(const QRect& r) { return {r.x(), r.y(), r.width(), r.height()}; }
+
+QString textOf(const QWidget& w) {
+  if (auto* button = qobject_cast<const QAbstractButton*>(&w)) return button->text();
+  if (auto* label = qobject_cast<const QLabel*>(&w)) return label->text();
+  const QVariant value = w.property("stringValue");
+  return value.isValid() ? value.toString() : QString();
+}
+
+// The widget's frame in its window, and the part of it its ancestors leave visible.
+QRect frameInWindow(const QWidget& w, const QWidget& window) {
+  return QRect(w.mapTo(&window, QPoint(0, 0)), w.size());
+}
+QRect visiblePart(const QWidget& w, const QWidget& window) {
+  QRect visible = frameInWindow(w, window);
+  for (const QWidget* ancestor = w.parentWidget(); ancestor && ancestor != &window; ancestor = ancestor->parentWidget())
+    visible &= frameInWindow(*ancestor, window);
+  return visible & window.rect();
+}
+
+// Inside a scroll area's viewport a widget scrolls: its parts out of view are not cut off.
+bool inScrollArea(const QWidget& w) {
+  for (const QWidget* ancestor = w.parentWidget(); ancestor; ancestor = ancestor->parentWidget())
+    if (auto* area = qobject_cast<const QAbstractScrollArea*>(ancestor->parentWidget()); area && area->viewport() == ancestor)
+      return true;
+  return false;
+}
+
+// Whether the widget lies below the window's topmost shade (a sheet's shade takes the clicks
+// meant for what is under it): its top-level ancestor below the window comes earlier in the
+// window's stacking order than the shade.
+bool underShade(const QWidget& w, const QWidget& window) {
+  const QObjectList& layers = window.children();
+  qsizetype shade = -1;
+  for (qsizetype i = 0; i < layers.size(); ++i)
+    if (auto* layer = qobject_cast<QWidget*>(layers[i]); layer && layer->isVisible() && layer->objectName() == "QBUIUnresponsiveView")
+      shade = i;
+  if (shade < 0) return false;
+  const QWidget* top = &w;
+  while (top->parentWidget() && top->parentWidget() != &window) top = top->parentWidget();
+  const QWidget* view = top;
+  // The window's own content (the pane's view) holds the pages and sheets begun on it.
+  if (top->parentWidget() == &window)
+    for (qsizetype i = 0; i < layers.size(); ++i)
+      if (layers[i] == view) return i < shade;
+  return false;
+}
+
+QJsonObject describeWidget(const QWidget& w, const QWidget& window) {
+  const QRect frame = frameInWindow(w, window);
+  const QRect visible = visiblePart(w, window);
+  QJsonObject o;
+  o["class"] = classOf(w);
+  o["name"] = w.objectName();
+  o["accessibleName"] = w.accessibleName();
+  o["text"] = textOf(w);
+  o["toolTip"] = w.toolTip();
+  o["button"] = qobject_cast<const QAbstractButton*>(&w) != nullptr;
+  o["slider"] = qobject_cast<const QAbstractSlider*>(&w) != nullptr;
+  o["enabled"] = w.isEnabled();
+  o["inScrollArea"] = inScrollArea(w);
+  o["underShade"] = underShade(w, *w.window());
+  o["frame"] = rectOf(frame);
+  o["parentFrame"] = w.parentWidget() ? rectOf(frameInWindow(*w.parentWidget(), window)) : rectOf(window.rect());
+  o["visible"] = rectOf(visible);
+  const QPoint centre = w.mapToGlobal(w.rect().center());
+  o["centre"] = QJsonArray{centre.x(), centre.y()};
+  const QWidget* at = QApplication::widgetAt(centre);
+  o["reachable"] = at && (at == &w || w.isAncestorOf(at));
+  o["at"] = at ? classOf(*at) + ":" + at->objectName() : QString();
+  return o;
+}
+
+}  // namespace
+
+std::unique_ptr<LayoutProbe> LayoutProbe::fromEnvironment() {
+  const char* folder = std::getenv(kFolderVariable);
+  if (!folder || !*folder) return nullptr;
+  return std::unique_ptr<LayoutProbe>(new LayoutProbe(QString::fromLocal8Bit(folder)));
+}
+
+LayoutProbe::LayoutProbe(QString folder) : folder_(std::move(folder)) {
+  watcher_ = new QFileSystemWatcher(QStringList{folder_}, this);
+  QObject::connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { answer(); });
+  answer();  // a request made before the window came up
+}
+
+LayoutProbe::~LayoutProbe() = default;
+
+QJsonObject LayoutProbe::describe(int sequence) {
+  QJsonArray windows;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    QJsonObject w;
+    w["class"] = classOf(*window);
+    w["name"] = window->objectName();
+    w["title"] = window->windowTitle();
+    w["geometry"] = rectOf(window->geometry());
+    w["frameGeometry"] = rectOf(window->frameGeometry());
+    w["minimumSize"] = QJsonArray{window->minimumSizeHint().width(), window->minimumSizeHint().height()};
+    QJsonArray widgets;
+    for (QWidget* child : window->findChildren<QWidget*>())
+      if (child->isVisible() && !child->isWindow()) widgets.append(describeWidget(*child, *window));
+    w["widgets"] = widgets;
+    windows.append(w);
+  }
+  QJsonObject report;
+  report["sequence"] = sequence;
+  report["windows"] = windows;
+  return report;
+}
+
+void LayoutProbe::answer() {
+  QFile request(folder_ + "/" + kRequestName);
+  if (!request.open(QIODevice::ReadOnly)) return;
+  const int sequence = request.readAll().trimmed().toInt();
+  request.close();
+  request.remove();
+  QSaveFile file(folder_ + "/" + kReportName);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(QJsonDocument(describe(sequence)).toJson(QJsonDocument::Indented));
+  file.commit();
+}
+
+}  // namespace brivel

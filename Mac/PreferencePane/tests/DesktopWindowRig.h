@@ -1,0 +1,429 @@
+#pragma once
+// The settings window as a person meets it, for process tests: CorvMgrDaemon on private
+// buses with the simulated receiver holding the devices scripts/run pairs; a private X
+// server with a window manager (openbox); the window started from the build tree's desktop
+// entry. The test reads the window's layout through its layout probe (the host's
+// CORV_BRIVEL_LAYOUT_PROBE: a report per request file), clicks, hovers and types through XTest,
+// and reads results from the agent.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Mac/Common/OtherAdditions/DesktopEntry.h"
+#include "Mac/Common/tests/PrivateXServer.h"
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Mac/PreferencePane/tests/XTestClick.h"
+#include "Mac/PreferencePane/tests/XWindowShot.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+
+extern char** environ;
+
+namespace prefpane::testing {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+inline constexpr const char* kWindowManager = "/usr/bin/openbox";
+inline constexpr const char* kWindowTitle = "Corvane Brivel";
+inline constexpr const char* kLineBuffered = "/usr/bin/stdbuf";
+
+inline std::string readText(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Polls (every 50 ms, within the agent tests' guard) until the condition holds.
+template <class Condition>
+bool waitFor(Condition condition) {
+  for (auto until = std::chrono::steady_clock::now() + agent::testing::kGuard; std::chrono::steady_clock::now() < until;
+       std::this_thread::sleep_for(50ms))
+    if (condition()) return true;
+  return false;
+}
+
+// The simulator's device arguments in scripts/run: each --device, --model, --variant and
+// --cable with its value,
+// from the simulator's command line (up to its first line without a continuation).
+inline std::vector<std::string> devicesScriptsRunPairs() {
+  const std::string script = readText(fs::path(CORV_SOURCE_DIR) / "scripts/run");
+  const std::size_t start = script.find("\"$simulator\" --dir");
+  if (start == std::string::npos) return {};
+  std::size_t end = start;
+  while ((end = script.find('\n', end)) != std::string::npos && end > 0 && script[end - 1] == '\\') ++end;
+  const std::string command = script.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::vector<std::string> arguments;
+  const std::regex option(R"re(--(device|model|variant|cable) (?:"([^"]*)"|(\S+)))re");
+  for (auto it = std::sregex_iterator(command.begin(), command.end(), option); it != std::sregex_iterator(); ++it) {
+    arguments.push_back("--" + (*it)[1].str());
+    arguments.push_back((*it)[2].matched ? (*it)[2].str() : (*it)[3].str());
+  }
+  return arguments;
+}
+
+// A program with an argument vector and the environment given; output to a file. Killed and
+// reaped unless it ended.
+class DesktopProcess {
+ public:
+  DesktopProcess(std::vector<std::string> argv, const std::vector<std::string>& settings, const fs::path& output) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+      const std::string entry(*e);
+      const bool set = std::any_of(settings.begin(), settings.end(), [&](const std::string& s) {
+        return entry.rfind(s.substr(0, s.find('=') + 1), 0) == 0;
+      });
+      if (!set) env.push_back(entry);
+    }
+    env.insert(env.end(), settings.begin(), settings.end());
+    std::vector<char*> args, envp;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~DesktopProcess() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  DesktopProcess(const DesktopProcess&) = delete;
+  DesktopProcess& operator=(const DesktopProcess&) = delete;
+  pid_t pid() const { return pid_; }
+  bool running() const { return pid_ > 0; }
+  // Its exit status once it ended (within the guard), else -1.
+  int waitForExit() {
+    int raw = 0;
+    if (!waitFor([&] { return ::waitpid(pid_, &raw, WNOHANG) == pid_; })) return -1;
+    pid_ = -1;
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// One widget of a layout report.
+struct ProbedWidget {
+  QJsonObject o;
+  QString className() const { return o["class"].toString(); }
+  QString name() const { return o["name"].toString(); }
+  QString text() const { return o["text"].toString(); }
+  static QRect rect(const QJsonValue& v) {
+    const QJsonArray a = v.toArray();
+    return a.size() == 4 ? QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()) : QRect();
+  }
+  QRect frame() const { return rect(o["frame"]); }
+  QRect parentFrame() const { return rect(o["parentFrame"]); }
+  QRect visible() const { return rect(o["visible"]); }
+  QPoint centre() const {
+    const QJsonArray a = o["centre"].toArray();
+    return a.size() == 2 ? QPoint(a[0].toInt(), a[1].toInt()) : QPoint();
+  }
+  bool reachable() const { return o["reachable"].toBool(); }
+  QString at() const { return o["at"].toString(); }
+  std::string describe() const {
+    const QRect f = frame();
+    return (className() + ":" + name() + " \"" + text() + "\"").toStdString() + " at " + std::to_string(f.x()) + "," +
+           std::to_string(f.y()) + " " + std::to_string(f.width()) + "x" + std::to_string(f.height());
+  }
+};
+
+// The settings window's top-level in a report.
+struct ProbedWindow {
+  QJsonObject o;
+  QRect geometry() const { return ProbedWidget::rect(o["geometry"]); }
+  QSize minimumSize() const {
+    const QJsonArray a = o["minimumSize"].toArray();
+    return a.size() == 2 ? QSize(a[0].toInt(), a[1].toInt()) : QSize();
+  }
+  std::vector<ProbedWidget> widgets() const {
+    std::vector<ProbedWidget> all;
+    for (const QJsonValue& v : o["widgets"].toArray()) all.push_back({v.toObject()});
+    return all;
+  }
+  // The shown widgets of that class (and name, when given), in report order.
+  std::vector<ProbedWidget> find(const QString& className, const QString& name = {}) const {
+    std::vector<ProbedWidget> found;
+    for (const ProbedWidget& w : widgets())
+      if (w.className() == className && (name.isEmpty() || w.name() == name) && !w.visible().isEmpty())
+        found.push_back(w);
+    return found;
+  }
+  std::optional<ProbedWidget> named(const QString& name) const {
+    for (const ProbedWidget& w : widgets())
+      if (w.name() == name && !w.visible().isEmpty()) return w;
+    return std::nullopt;
+  }
+};
+
+// The agent with scripts/run's devices, the X server with its window manager, and the
+// window from its desktop entry (started by open()).
+class DesktopWindowRig {
+ public:
+  explicit DesktopWindowRig(ipc::testing::PrivateBus::Users sessionUsers = ipc::testing::PrivateBus::Users::kOwnerOnly)
+      : sessionUsers_(sessionUsers) {}
+  ~DesktopWindowRig() {
+    window.reset();
+    client.reset();
+    if (agentProcess) {
+      agentProcess->signal(SIGTERM);
+      agentProcess->wait();
+    }
+  }
+
+  // Why the machine cannot hold the rig, or empty.
+  static std::string unavailableReason() {
+    if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) return why;
+    if (!fs::exists(corv::testing::kXvfb)) return "Xvfb is not installed";
+    if (!fs::exists(kWindowManager)) return "openbox (the tests' window manager) is not installed";
+    return {};
+  }
+
+  // The agent listing every device of scripts/run, and the desktop; false (with the reason
+  // in `failure`) when one does not come up.
+  bool startAgentAndDesktop() {
+    devices = devicesScriptsRunPairs();
+    const auto paired = std::count_if(devices.begin(), devices.end(), [](const std::string& a) {
+      return a == "--model" || a == "--device" || a == "--cable";
+    });
+    if (paired < 2) return fail("scripts/run pairs no devices the test can read");
+    fs::create_directories(home / "hid");
+    receiver = std::make_unique<agent::testing::ControlledReceiver>(home / "hid", devices);
+    if (!receiver->ready()) return fail("the simulated receiver did not start");
+    buses = std::make_unique<agent::testing::AgentBuses>(sessionUsers_);
+    notes = std::make_unique<agent::testing::NotificationLog>(buses->session.address());
+    agentProcess = std::make_unique<agent::testing::AgentProcess>(home, buses->session.address(), buses->system.address(),
+                                                                  "agent.log", (home / "hid").string());
+    if (!notes->waitFor(agent::kNotificationDaemonLaunched)) return fail("the agent did not start: " + agentProcess->log());
+    client = std::make_unique<ipc::DaemonAccessClient>(buses->session.address());
+    pairedCount = static_cast<std::size_t>(paired);
+    if (!waitFor([&] { return client->getDeviceInfoList().size() >= pairedCount; }))
+      return fail("the agent did not list the devices: " + agentProcess->log());
+    display = std::make_unique<corv::testing::PrivateXServer>("1600x1200x24");
+    if (display->name().empty()) return fail("Xvfb did not start");
+    fs::create_directories(home / "wm");
+    windowManager = std::make_unique<DesktopProcess>(
+        std::vector<std::string>{kWindowManager}, std::vector<std::string>{"DISPLAY=" + display->name(), "HOME=" + (home / "wm").string()},
+        home / "wm.out");
+    x = std::make_unique<XWindowShot>(display->name());
+    if (!x->connected()) return fail("no connection to the X server");
+    if (!waitFor([&] { return x->windowManagerRuns(); })) return fail("openbox did not start: " + readText(home / "wm.out"));
+    writeWindowLogSettings();
+    return true;
+  }
+
+  // The window from the build tree's desktop entry; true once it is viewable.
+  bool open() {
+    const auto entry = corv::DesktopEntry::find("com.corvane.Corv-Brivel.desktop",
+                                                corv::DesktopEntryDirectories{{fs::path(CORV_BINARY_DIR) / "share"}});
+    if (!entry) return fail("no desktop entry in the build tree");
+    const auto command = entry->commandLine("C");
+    if (!command || command->empty()) return fail("the desktop entry has no command");
+    fs::create_directories(home / "probe");
+    fs::remove(home / "probe/layout.json");
+    fs::remove(home / "probe/request");
+    std::vector<std::string> settings{"DISPLAY=" + display->name(), "HOME=" + home.path().string(),
+                                      "DBUS_SESSION_BUS_ADDRESS=" + buses->session.address(),
+                                      "DBUS_SYSTEM_BUS_ADDRESS=" + buses->system.address(), "QT_QPA_PLATFORM=xcb",
+                                      "CORV_PREFPANE_RESOURCES=" + std::string(CORV_PREFPANE_RESOURCES_DIR),
+                                      "CORV_RESOURCE_KEY_FILE=" + std::string(CORV_RESOURCE_KEY_FILE),
+                                      "CORV_BRIVEL_LAYOUT_PROBE=" + (home / "probe").string(), "LANG=en_US.UTF-8",
+                                      "LC_ALL=", "LC_MESSAGES="};
+    if (::geteuid() == 0) settings.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
+      settings.push_back(std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0");
+    ++starts_;
+    // Its log line by line, so that a test that ends it early still reads it whole.
+    std::vector<std::string> argv = *command;
+    if (fs::exists(kLineBuffered)) argv.insert(argv.begin(), {kLineBuffered, "-oL"});
+    window = std::make_unique<DesktopProcess>(argv, settings, windowOutput());
+    if (!window->running()) return fail("the window did not start");
+    sequence_ = 0;
+    if (!waitFor([&] { return (xWindow = x->findViewableWindow(kWindowTitle)) != 0; }))
+      return fail("the window did not show: " + readText(windowOutput()));
+    return true;
+  }
+
+  // The window's layout now (the next report after the request), or nullopt.
+  std::optional<ProbedWindow> probe() {
+    if (!window || !window->running()) return std::nullopt;
+    const fs::path report = home / "probe/layout.json";
+    const int asked = ++sequence_;
+    std::ofstream(home / "probe/request.new") << asked << "\n";
+    fs::rename(home / "probe/request.new", home / "probe/request");
+    std::optional<ProbedWindow> found;
+    waitFor([&] {
+      QFile file(QString::fromStdString(report.string()));
+      if (!file.open(QIODevice::ReadOnly)) return false;
+      const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+      if (root["sequence"].toInt() != asked) return false;
+      for (const QJsonValue& w : root["windows"].toArray())
+        if (w.toObject()["title"].toString() == kWindowTitle) found = ProbedWindow{w.toObject()};
+      return true;
+    });
+    return found;
+  }
+
+  // Probes until the condition holds on a report (within the guard); the last report.
+  std::optional<ProbedWindow> probeUntil(const std::function<bool(const ProbedWindow&)>& condition) {
+    std::optional<ProbedWindow> last;
+    waitFor([&] {
+      last = probe();
+      return last && condition(*last);
+    });
+    return last && condition(*last) ? last : std::nullopt;
+  }
+
+  // The picture of the window as shown, into <build>/Testing/screenshots/<name>.png.
+  bool screenshot(const std::string& name) {
+    WindowPicture picture;
+    int unchanged = 0;
+    waitFor([&] {
+      const WindowPicture now = x->grab(xWindow);
+      unchanged = !now.pixels.empty() && now == picture ? unchanged + 1 : 0;
+      picture = now;
+      return unchanged >= 3;
+    });
+    if (picture.pixels.empty()) return false;
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32);
+    for (int row = 0; row < picture.height; ++row)
+      for (int column = 0; column < picture.width; ++column)
+        image.setPixel(column, row, picture.pixels[static_cast<std::size_t>(row * picture.width + column)]);
+    const fs::path folder = fs::path(CORV_BINARY_DIR) / "Testing/screenshots";
+    fs::create_directories(folder);
+    return image.save(QString::fromStdString((folder / (name + ".png")).string()));
+  }
+
+  // Closes the notices and tours a first start or a first visit shows, each with its cancel
+  // or close button as a person would (its only button when it has neither), once the window has grown to its full
+  // height (notices wait for that), until the window's queue has none left; whether it has.
+  bool dismissNotices() {
+    if (!waitFor([&] { return windowLog().find("===> PrefsPane animation has ended.") != std::string::npos; }))
+      return fail("the window did not settle: " + windowLog());
+    auto settled = [&] {
+      const std::string log = windowLog();
+      const auto shown = log.rfind("[PrefsPane addModalNotificationWithViewController");
+      const auto empty = log.rfind("No queued modal sheet requested at this time.");
+      return empty != std::string::npos && (shown == std::string::npos || empty > shown);
+    };
+    for (int round = 0; round < 8; ++round) {
+      std::optional<ProbedWidget> button;
+      const auto now = probeUntil([&](const ProbedWindow& w) {
+        for (const char* name : {"cancelButtonOutlet", "closeButton", "OkButtonOutlet"})
+          if (!button) button = w.named(name);
+        return button || (w.find("prefpane::QBUIUnresponsiveView").empty() && settled());
+      });
+      if (!now) return fail("a shade stays without a notice on it: " + windowLog());
+      if (!button) return true;
+      click(*button);
+      const QString name = button->name();
+      probeUntil([&](const ProbedWindow& w) { return !w.named(name) || w.named(name)->centre() != button->centre(); });
+    }
+    return fail("notices keep coming");
+  }
+
+  bool click(const ProbedWidget& widget) { return xtestClick(display->name(), widget.centre().x(), widget.centre().y()); }
+  bool hover(const ProbedWidget& widget) { return xtestMove(display->name(), widget.centre().x(), widget.centre().y()); }
+  bool key(const std::string& keysym) { return xtestKey(display->name(), keysym); }
+  void close() { x->close(xWindow); }
+
+  fs::path windowOutput() const { return home / ("window-" + std::to_string(starts_) + ".out"); }
+  std::string windowLog() const { return readText(windowOutput()); }
+  const std::string& failure() const { return failure_; }
+
+  corv::testing::TempDir home;
+  std::vector<std::string> devices;
+  std::size_t pairedCount = 0;
+  std::unique_ptr<agent::testing::ControlledReceiver> receiver;
+  std::unique_ptr<agent::testing::AgentBuses> buses;
+  std::unique_ptr<agent::testing::NotificationLog> notes;
+  std::unique_ptr<agent::testing::AgentProcess> agentProcess;
+  std::unique_ptr<ipc::DaemonAccessClient> client;
+  std::unique_ptr<corv::testing::PrivateXServer> display;
+  std::unique_ptr<DesktopProcess> windowManager;
+  std::unique_ptr<XWindowShot> x;
+  std::unique_ptr<DesktopProcess> window;
+  unsigned long xWindow = 0;
+
+ private:
+  bool fail(std::string why) {
+    failure_ = std::move(why);
+    return false;
+  }
+  // The window's debug lines on its standard output.
+  void writeWindowLogSettings() {
+    const fs::path folder = home / ".config/corvane";
+    fs::create_directories(folder);
+    fs::permissions(home / ".config", fs::perms::owner_all, fs::perm_options::replace);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    std::ofstream(folder / "com.corvane.xlog.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+           "<key>com.corvane.prefpane.logging</key><true/>"
+           "<key>com.corvane.prefpane.loggingLevel</key><integer>3</integer>"
+           "<key>com.corvane.prefpane.loggingOutput</key><integer>1</integer>"
+           "</dict></plist>\n";
+    fs::permissions(folder / "com.corvane.xlog.plist", fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
+  }
+
+  ipc::testing::PrivateBus::Users sessionUsers_;
+  int sequence_ = 0;
+  int starts_ = 0;
+  std::string failure_;
+};
+
+// What a person would find wrong in the window's layout: a widget cut by its parent, a
+// control covered by another widget, the window smaller than its content. Widgets in a
+// scroll area's viewport scroll and are not cut; controls under a sheet's shade are covered
+// on purpose.
+inline std::vector<std::string> layoutFaults(const ProbedWindow& window) {
+  std::vector<std::string> faults;
+  const QRect geometry = window.geometry();
+  if (geometry.width() < window.minimumSize().width() || geometry.height() < window.minimumSize().height())
+    faults.push_back("the window is smaller than its content needs");
+  const QRect inside(QPoint(0, 0), geometry.size());
+  for (const ProbedWidget& w : window.widgets()) {
+    // A shade lies a little below the window's top, over all the rest: the window cuts it.
+    if (w.visible().isEmpty() || w.o["inScrollArea"].toBool() || w.className() == "prefpane::QBUIUnresponsiveView")
+      continue;
+    if (!inside.contains(w.frame())) faults.push_back("outside the window: " + w.describe());
+    else if (!w.parentFrame().contains(w.frame())) faults.push_back("cut by its parent: " + w.describe());
+    const bool control = w.o["button"].toBool() || w.o["slider"].toBool() || w.className() == "DeviceSelectorItemView";
+    if (control && w.o["enabled"].toBool() && !w.reachable() && !w.o["underShade"].toBool())
+      faults.push_back("covered by " + w.at().toStdString() + ": " + w.describe());
+  }
+  return faults;
+}
+
+}  // namespace prefpane::testing
