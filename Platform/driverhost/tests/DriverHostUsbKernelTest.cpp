@@ -1,0 +1,281 @@
+// The host's USB side on a real kernel: a corded mouse of the maker made by the kernel's
+// gadget framework on the dummy host controller is enumerated by usbcore and bound by
+// usbhid like the maker's hardware. The host drives it as its unit names it: the kernel's
+// evdev node is grabbed, the clone and the virtual Vextor device appear as kernel devices,
+// a divert through the virtual device goes out as the mouse's USB vendor request (libusb
+// on the device node), the mouse's reports come out of the clone, and the clone's output
+// and feature reports reach the mouse as the kernel's SET_REPORT requests.
+// Runs in the virtual-machine tier (scripts/vm-test), which loads the gadget modules; a
+// machine without /dev/uhid and /dev/uinput cannot make the devices, and the test skips.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <linux/hidraw.h>
+#include <linux/input.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "CorvBrivelDriver/layouts/VextorBytes.h"
+#include "Platform/driverhost/DriverHost.h"
+#include "Platform/driverhost/UdevHidNodeSource.h"
+#include "Platform/driverhost/tests/UsbGadget.h"
+#include "Platform/runloop/AsioRunLoop.h"
+#include "Simulator/legacy/CordedMice.h"
+
+namespace driverhost::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The corded mouse's report without a report id: eight buttons, X and Y as 12-bit numbers,
+// the wheel.
+const std::vector<uint8_t> kCordedMouseDescriptor = {
+    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x09, 0x01, 0xA1, 0x00, 0x05, 0x09, 0x19, 0x01, 0x29, 0x08,
+    0x15, 0x00, 0x25, 0x01, 0x95, 0x08, 0x75, 0x01, 0x81, 0x02, 0x05, 0x01, 0x09, 0x30, 0x09, 0x31,
+    0x16, 0x01, 0xF8, 0x26, 0xFF, 0x07, 0x75, 0x0C, 0x95, 0x02, 0x81, 0x06, 0x09, 0x38, 0x15, 0x81,
+    0x25, 0x7F, 0x75, 0x08, 0x95, 0x01, 0x81, 0x06, 0xC0, 0xC0};
+
+template <class Condition>
+bool waitFor(Condition condition, std::chrono::seconds limit = 30s) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// The value of `key=` in a uevent file, or "".
+std::string ueventValue(const std::filesystem::path& file, const std::string& key) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);)
+    if (line.starts_with(key + "=")) return line.substr(key.size() + 1);
+  return {};
+}
+
+// The hidraw node of the HID device whose physical path starts with `phys`, opened; -1
+// when there is none yet.
+int openHidraw(const std::string& phys) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/hidraw", ec)) {
+    if (!ueventValue(entry.path() / "device" / "uevent", "HID_PHYS").starts_with(phys)) continue;
+    const std::string node = "/dev/" + entry.path().filename().string();
+    const int fd = ::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) return fd;
+  }
+  return -1;
+}
+
+// The evdev node whose physical path starts with `phys`, opened; -1 when there is none.
+int openEvdev(const std::string& phys) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/input", ec)) {
+    if (!entry.path().filename().string().starts_with("event")) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    char found[256] = {};
+    if (::ioctl(fd, EVIOCGPHYS(sizeof found - 1), found) >= 0 && std::string(found).starts_with(phys)) return fd;
+    ::close(fd);
+  }
+  return -1;
+}
+
+// The kernel's own evdev nodes of the USB device with that product id (the host's clone and
+// virtual device have its ids too, but a phys of their own).
+std::vector<int> openUsbEvdevs(uint16_t productId) {
+  std::vector<int> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/input", ec)) {
+    if (!entry.path().filename().string().starts_with("event")) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    input_id id{};
+    char phys[256] = {};
+    if (::ioctl(fd, EVIOCGID, &id) == 0 && id.bustype == BUS_USB && id.vendor == CORV_VENDOR_ID &&
+        id.product == productId && ::ioctl(fd, EVIOCGPHYS(sizeof phys - 1), phys) >= 0 &&
+        std::string(phys).starts_with("usb-"))
+      out.push_back(fd);
+    else
+      ::close(fd);
+  }
+  return out;
+}
+
+// The bytes the gadget's HID function read so far (each SET_REPORT's data, whole).
+std::vector<std::vector<uint8_t>> readGadget(int hidg) {
+  std::vector<std::vector<uint8_t>> out;
+  uint8_t buffer[64];
+  for (ssize_t n; (n = ::read(hidg, buffer, sizeof buffer)) > 0;) out.emplace_back(buffer, buffer + n);
+  return out;
+}
+
+class DriverHostUsbKernelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (::access("/dev/uhid", W_OK) != 0 || ::access("/dev/uinput", W_OK) != 0)
+      GTEST_SKIP() << "no writable /dev/uhid and /dev/uinput: this test runs on a real kernel, in the tier of "
+                      "scripts/vm-test";
+    folder_ = (std::filesystem::temp_directory_path() / "corv-driverhost-usb-XXXXXX").string();
+    ASSERT_TRUE(::mkdtemp(folder_.data()));
+    thread_ = std::thread([this] { loop_.run(); });
+  }
+  void TearDown() override {
+    if (!thread_.joinable()) return;
+    onLoop([&] {
+      host_.reset();
+      nodes_.reset();
+    });
+    gadget_.reset();
+    loop_.stop();
+    thread_.join();
+    std::filesystem::remove_all(folder_);
+  }
+
+  void onLoop(std::function<void()> work) {
+    std::promise<void> done;
+    loop_.perform([&] {
+      work();
+      done.set_value();
+    });
+    done.get_future().wait();
+  }
+
+  // The gadget; the guest of scripts/vm-test has every module it needs, so there a gadget
+  // that cannot be made is a failure, elsewhere the machine's lack is the skip's reason.
+  bool plug(const UsbGadget::Identity& identity, const UsbGadget::HidFunction& hid) {
+    std::string error;
+    gadget_ = UsbGadget::create(identity, hid, &error);
+    if (gadget_) return true;
+    if (std::getenv("CORV_VM_GUEST")) {
+      ADD_FAILURE() << "no USB gadget in the test guest: " << error;
+    } else {
+      skipped_ = "this machine makes no USB gadget (" + error + "): the test runs in the tier of scripts/vm-test";
+    }
+    return false;
+  }
+
+  void startHost(std::vector<UsbDriverRow> usbDrivers) {
+    onLoop([&] {
+      nodes_ = std::make_unique<UdevHidNodeSource>(loop_);
+      host_ = std::make_unique<DriverHost>(
+          loop_, *nodes_, platform_, seat_,
+          DriverHost::Options{folder_, static_cast<uint16_t>(CORV_VENDOR_ID), {}, std::move(usbDrivers)});
+      host_->start();
+    });
+  }
+
+  std::string folder_;
+  std::string skipped_;
+  runloop::AsioRunLoop loop_{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread thread_;
+  FixedSeatOwner seat_{0};
+  LinuxDevicePlatform platform_;
+  std::unique_ptr<UdevHidNodeSource> nodes_;
+  std::unique_ptr<DriverHost> host_;
+  std::unique_ptr<UsbGadget> gadget_;
+};
+
+TEST_F(DriverHostUsbKernelTest, ACordedMouseOnUsbIsDrivenThroughItsCloneVirtualDeviceAndVendorRequest) {
+  const auto& model = sim::legacy::infoOf(sim::legacy::CordedModel::MouseC);
+  if (!plug({static_cast<uint16_t>(CORV_VENDOR_ID), model.productId, model.versionNumber, "Corvane", model.name,
+             "CM-0001-SIM"},
+            {kCordedMouseDescriptor, 5, 1, 2}))
+    GTEST_SKIP() << skipped_;
+  startHost({{model.productId, UsbDriver::LegacyMouseC}});
+
+  int vextor = -1, cloneRaw = -1, clone = -1;
+  EXPECT_TRUE(waitFor([&] { return (vextor = openHidraw("corv-virtual:")) >= 0; })) << "no virtual Vextor device";
+  EXPECT_TRUE(waitFor([&] { return (cloneRaw = openHidraw("corv-clone:")) >= 0; })) << "no clone";
+  EXPECT_TRUE(waitFor([&] { return (clone = openEvdev("corv-clone:")) >= 0; })) << "no evdev node of the clone";
+  ASSERT_TRUE(vextor >= 0 && cloneRaw >= 0 && clone >= 0);
+
+  // The kernel's own evdev nodes of the mouse are the host's alone.
+  const auto own = openUsbEvdevs(model.productId);
+  ASSERT_FALSE(own.empty()) << "usbhid made no evdev node of the gadget";
+  for (const int fd : own) {
+    EXPECT_NE(::ioctl(fd, EVIOCGRAB, 1), 0);
+    EXPECT_EQ(errno, EBUSY);
+    ::close(fd);
+  }
+
+  // Diverting control 0x5B (smart scroll) at the virtual device's 0x1B04 (index 5) turns
+  // smart scroll off by the vendor request, which reaches the mouse's control endpoint.
+  std::vector<uint8_t> divert(corvdrv::vxr::kLongSize, 0);
+  divert[0] = corvdrv::vxr::kLongId;
+  divert[1] = 0xFF;
+  divert[2] = 0x05;
+  divert[3] = 0x3B;
+  divert[5] = 0x5B;
+  divert[6] = 0x03;
+  ASSERT_EQ(::write(vextor, divert.data(), divert.size()), static_cast<ssize_t>(divert.size()));
+  std::vector<std::string> requests;
+  EXPECT_TRUE(waitFor([&] {
+    requests.clear();
+    for (const auto& r : gadget_->vendorRequests()) requests.push_back(describe(r));
+    return !requests.empty();
+  })) << "no vendor request reached the mouse";
+  EXPECT_EQ(requests, std::vector<std::string>{"40 2 0017 0 0"});
+  // The virtual device answers the divert itself.
+  std::vector<uint8_t> answer(64);
+  EXPECT_TRUE(waitFor([&] { return ::read(vextor, answer.data(), answer.size()) > 0; }));
+  EXPECT_EQ(answer[0], corvdrv::vxr::kLongId);
+  EXPECT_EQ(answer[2], 0x05);
+
+  // The mouse's report, sent on its interrupt endpoint, comes out of the clone.
+  const auto report = sim::legacy::cordedMouseReport(0x01, 3, -2, 0);
+  ASSERT_EQ(::write(gadget_->hid(), report.data(), report.size()), static_cast<ssize_t>(report.size()));
+  bool pressed = false, moved = false;
+  EXPECT_TRUE(waitFor([&] {
+    input_event event{};
+    while (::read(clone, &event, sizeof event) == sizeof event) {
+      pressed |= event.type == EV_KEY && event.code == BTN_LEFT && event.value == 1;
+      moved |= event.type == EV_REL && event.code == REL_X && event.value == 3;
+    }
+    return pressed && moved;
+  })) << "pressed " << pressed << ", moved " << moved;
+
+  // An output report and a feature report written to the clone reach the mouse as the
+  // kernel's SET_REPORT requests (the report number 0 is not sent: no report ids).
+  readGadget(gadget_->hid());
+  const std::vector<uint8_t> output = {0x00, 0xA5, 0x5A};
+  ASSERT_EQ(::write(cloneRaw, output.data(), output.size()), static_cast<ssize_t>(output.size()));
+  std::vector<std::vector<uint8_t>> received;
+  EXPECT_TRUE(waitFor([&] {
+    for (auto& r : readGadget(gadget_->hid())) received.push_back(std::move(r));
+    return !received.empty();
+  })) << "the output report did not reach the mouse";
+  EXPECT_EQ(received, (std::vector<std::vector<uint8_t>>{{0xA5, 0x5A}}));
+  std::vector<uint8_t> feature = {0x00, 0x17, 0x01, 0x02};
+  EXPECT_GE(::ioctl(cloneRaw, HIDIOCSFEATURE(feature.size()), feature.data()), 0) << std::strerror(errno);
+  received.clear();
+  EXPECT_TRUE(waitFor([&] {
+    for (auto& r : readGadget(gadget_->hid())) received.push_back(std::move(r));
+    return !received.empty();
+  })) << "the feature report did not reach the mouse";
+  EXPECT_EQ(received, (std::vector<std::vector<uint8_t>>{{0x17, 0x01, 0x02}}));
+  // A feature report asked of the clone is asked of the mouse: its HID function answers.
+  std::vector<uint8_t> asked(8, 0);
+  EXPECT_GT(::ioctl(cloneRaw, HIDIOCGFEATURE(asked.size()), asked.data()), 0) << std::strerror(errno);
+
+  // Unplugged: the host lets the mouse go, its clone and virtual device go with it.
+  ::close(vextor);
+  ::close(cloneRaw);
+  ::close(clone);
+  gadget_.reset();
+  EXPECT_TRUE(waitFor([&] {
+    const int fd = openHidraw("corv-clone:");
+    if (fd >= 0) ::close(fd);
+    return fd < 0;
+  })) << "the clone stayed after the mouse was unplugged";
+}
+
+}  // namespace
+}  // namespace driverhost::testing
