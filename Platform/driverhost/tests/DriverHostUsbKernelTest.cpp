@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "CorvBrivelDriver/layouts/VextorBytes.h"
@@ -28,7 +29,9 @@
 #include "Platform/driverhost/UdevHidNodeSource.h"
 #include "Platform/driverhost/tests/UsbGadget.h"
 #include "Platform/runloop/AsioRunLoop.h"
+#include "CorvBrivelDriver/layouts/PavriBytes.h"
 #include "Simulator/legacy/CordedMice.h"
+#include "Simulator/legacy/TavrinReceiver.h"
 
 namespace driverhost::testing {
 namespace {
@@ -42,6 +45,36 @@ const std::vector<uint8_t> kCordedMouseDescriptor = {
     0x15, 0x00, 0x25, 0x01, 0x95, 0x08, 0x75, 0x01, 0x81, 0x02, 0x05, 0x01, 0x09, 0x30, 0x09, 0x31,
     0x16, 0x01, 0xF8, 0x26, 0xFF, 0x07, 0x75, 0x0C, 0x95, 0x02, 0x81, 0x06, 0x09, 0x38, 0x15, 0x81,
     0x25, 0x7F, 0x75, 0x08, 0x95, 0x01, 0x81, 0x06, 0xC0, 0xC0};
+
+// The Tavrin receiver's interface: the plain mouse report 2, the Vextor 1.0 reports 0x10
+// and 0x11 and the receiver's own 0x20 and 0x21, each of the last four both ways.
+const std::vector<uint8_t> kReceiverDescriptor = {
+    0x05, 0x01, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x02, 0x09, 0x01, 0xA1, 0x00, 0x05, 0x09, 0x19, 0x01, 0x29, 0x08,
+    0x15, 0x00, 0x25, 0x01, 0x95, 0x08, 0x75, 0x01, 0x81, 0x02, 0x05, 0x01, 0x09, 0x30, 0x09, 0x31, 0x16, 0x01,
+    0xF8, 0x26, 0xFF, 0x07, 0x75, 0x0C, 0x95, 0x02, 0x81, 0x06, 0x09, 0x38, 0x15, 0x81, 0x25, 0x7F, 0x75, 0x08,
+    0x95, 0x01, 0x81, 0x06, 0xC0, 0xC0,  // mouse
+    0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x10, 0x75, 0x08, 0x95, 0x06, 0x15, 0x00, 0x26, 0xFF, 0x00,
+    0x09, 0x01, 0x81, 0x00, 0x09, 0x01, 0x91, 0x00, 0xC0,  // Vextor short
+    0x06, 0x00, 0xFF, 0x09, 0x02, 0xA1, 0x01, 0x85, 0x11, 0x75, 0x08, 0x95, 0x13, 0x15, 0x00, 0x26, 0xFF, 0x00,
+    0x09, 0x02, 0x81, 0x00, 0x09, 0x02, 0x91, 0x00, 0xC0,  // Vextor long
+    0x06, 0x00, 0xFF, 0x09, 0x04, 0xA1, 0x01, 0x85, 0x20, 0x75, 0x08, 0x95, 0x0E, 0x15, 0x00, 0x26, 0xFF, 0x00,
+    0x09, 0x41, 0x81, 0x00, 0x09, 0x41, 0x91, 0x00, 0x85, 0x21, 0x95, 0x1F, 0x09, 0x42, 0x81, 0x00, 0x09, 0x42,
+    0x91, 0x00, 0xC0};  // the receiver's own
+
+// Writes one input report of the gadget, waiting while the one before is still in flight.
+bool sendReport(int hidg, const std::vector<uint8_t>& report) {
+  for (int tries = 0; tries < 200; ++tries) {
+    pollfd p{hidg, POLLOUT, 0};
+    if (::poll(&p, 1, 10) == 1 && ::write(hidg, report.data(), report.size()) == static_cast<ssize_t>(report.size()))
+      return true;
+  }
+  return false;
+}
+
+// The product string of a gadget: usbhid names the device "<manufacturer> <product>".
+std::string productString(const std::string& name) {
+  return name.starts_with("Corvane ") ? name.substr(8) : name;
+}
 
 template <class Condition>
 bool waitFor(Condition condition, std::chrono::seconds limit = 30s) {
@@ -185,7 +218,7 @@ class DriverHostUsbKernelTest : public ::testing::Test {
 
 TEST_F(DriverHostUsbKernelTest, ACordedMouseOnUsbIsDrivenThroughItsCloneVirtualDeviceAndVendorRequest) {
   const auto& model = sim::legacy::infoOf(sim::legacy::CordedModel::MouseC);
-  if (!plug({static_cast<uint16_t>(CORV_VENDOR_ID), model.productId, model.versionNumber, "Corvane", model.name,
+  if (!plug({static_cast<uint16_t>(CORV_VENDOR_ID), model.productId, model.versionNumber, "Corvane", productString(model.name),
              "CM-0001-SIM"},
             {kCordedMouseDescriptor, 5, 1, 2}))
     GTEST_SKIP() << skipped_;
@@ -275,6 +308,125 @@ TEST_F(DriverHostUsbKernelTest, ACordedMouseOnUsbIsDrivenThroughItsCloneVirtualD
     if (fd >= 0) ::close(fd);
     return fd < 0;
   })) << "the clone stayed after the mouse was unplugged";
+}
+
+// The receiver's side of the gadget: each report the host sends is answered by the
+// simulated receiver, on a thread of its own.
+class ReceiverServer {
+ public:
+  ReceiverServer(int hidg, sim::legacy::TavrinReceiver& receiver) : hidg_(hidg), receiver_(receiver) {
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~ReceiverServer() {
+    stop_ = true;
+    thread_.join();
+  }
+  template <class Work>
+  auto withReceiver(Work work) {
+    std::lock_guard lock(mutex_);
+    return work(receiver_);
+  }
+  // Sends a report of the receiver's own.
+  bool send(const std::vector<uint8_t>& report) {
+    std::lock_guard lock(mutex_);
+    return sendReport(hidg_, report);
+  }
+
+ private:
+  void serve() {
+    uint8_t buffer[64];
+    while (!stop_) {
+      pollfd p{hidg_, POLLIN, 0};
+      if (::poll(&p, 1, 20) != 1) continue;
+      const ssize_t n = ::read(hidg_, buffer, sizeof buffer);
+      if (n <= 0) continue;
+      std::lock_guard lock(mutex_);
+      for (const auto& answer : receiver_.handle(std::span<const uint8_t>(buffer, static_cast<size_t>(n))))
+        sendReport(hidg_, answer);
+    }
+  }
+
+  int hidg_;
+  sim::legacy::TavrinReceiver& receiver_;
+  std::mutex mutex_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+TEST_F(DriverHostUsbKernelTest, AReceiverOnUsbHasItsSupportedMouseSwitchedAndPublishedAsAVirtualMouse) {
+  constexpr uint16_t kReceiverPid = 0xC0B7;
+  const auto info = sim::legacy::tavrinReceiverInfo("usb");
+  UsbGadget::HidFunction function{kReceiverDescriptor, 32, 0, 0};
+  function.outEndpoint = true;  // the receiver's commands come queued on its OUT endpoint
+  if (!plug({static_cast<uint16_t>(CORV_VENDOR_ID), kReceiverPid, 0x1201, "Corvane", productString(info.product),
+             info.serialNumber},
+            function))
+    GTEST_SKIP() << skipped_;
+  sim::legacy::TavrinReceiver receiver;
+  receiver.pair(1, {.productId = 0x1017});  // a mouse the driver supports
+  receiver.pair(2, {.productId = 0x1026});  // one it does not
+  ReceiverServer server(gadget_->hid(), receiver);
+  startHost({{kReceiverPid, UsbDriver::TavrinReceiver}});
+
+  // The supported mouse is switched to the receiver's own reports and published.
+  EXPECT_TRUE(waitFor([&] { return server.withReceiver([](auto& r) { return r.switched(); }) == 0x01; }))
+      << "switched " << int(server.withReceiver([](auto& r) { return r.switched(); }));
+  int mouse = -1, cloneRaw = -1;
+  EXPECT_TRUE(waitFor([&] { return (mouse = openEvdev("corv-virtual:")) >= 0; })) << "no virtual mouse";
+  EXPECT_TRUE(waitFor([&] { return (cloneRaw = openHidraw("corv-clone:")) >= 0; })) << "no clone";
+  ASSERT_TRUE(mouse >= 0 && cloneRaw >= 0);
+  char name[256] = {};
+  ASSERT_GE(::ioctl(mouse, EVIOCGNAME(sizeof name - 1), name), 0);
+  EXPECT_STREQ(name, "Corvane Tavrin Receiver mouse 1");
+
+  // Its motion, in the receiver's report, comes out of the virtual mouse.
+  ASSERT_TRUE(server.send(server.withReceiver([](auto& r) { return r.mouseInput(1, 0, 4, 0, 0, 0); })));
+  bool moved = false;
+  EXPECT_TRUE(waitFor([&] {
+    input_event event{};
+    while (::read(mouse, &event, sizeof event) == sizeof event)
+      moved |= event.type == EV_REL && event.code == REL_X && event.value == 4;
+    return moved;
+  })) << "the receiver's mouse report gave no motion";
+
+  // A Vextor 2.0 root request to the supported mouse through the clone is answered by the
+  // emulated device; the same to the other mouse reaches the receiver and its answer comes
+  // back through the clone.
+  auto request = [](uint8_t index) {
+    std::vector<uint8_t> r(corvdrv::vxr::kLongSize, 0);
+    r[0] = corvdrv::vxr::kLongId;
+    r[1] = index;
+    r[3] = 0x0A;
+    r[5] = 0x05;
+    return r;
+  };
+  auto answerTo = [&](uint8_t index) {
+    std::vector<uint8_t> answer(64);
+    const auto sent = request(index);
+    if (::write(cloneRaw, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size())) return std::vector<uint8_t>{};
+    waitFor([&] {
+      ssize_t n;
+      while ((n = ::read(cloneRaw, answer.data(), answer.size())) > 0)
+        if (answer[0] == corvdrv::vxr::kLongId || answer[0] == corvdrv::vxr::kShortId) {
+          answer.resize(static_cast<size_t>(n));
+          return true;
+        }
+      return false;
+    });
+    return answer;
+  };
+  const auto emulated = answerTo(1);
+  ASSERT_GE(emulated.size(), 5u);
+  EXPECT_EQ(emulated[0], corvdrv::vxr::kLongId);
+  EXPECT_EQ(emulated[1], 1);
+  EXPECT_EQ(emulated[4], 3) << "0x0005 is at index 3 of the emulated device";
+  const auto passed = answerTo(2);
+  const auto expected = server.withReceiver([&](auto& r) { return r.handle(request(2)).at(0); });
+  ASSERT_GE(passed.size(), expected.size());
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), passed.begin()))
+      << "the receiver's own answer for the unsupported mouse";
+  ::close(mouse);
+  ::close(cloneRaw);
 }
 
 }  // namespace

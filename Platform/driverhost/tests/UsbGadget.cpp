@@ -160,10 +160,7 @@ std::unique_ptr<UsbGadget> UsbGadget::create(const Identity& identity, const Hid
       !writeFile(hidDir + "/report_desc", hidFunction.reportDescriptor.data(), hidFunction.reportDescriptor.size(),
                  error))
     return nullptr;
-  // Without an OUT endpoint, output and feature reports come as SET_REPORT requests, and
-  // the function hands both to read().
-  if (std::filesystem::exists(hidDir + "/no_out_endpoint", ec) && !writeText(hidDir + "/no_out_endpoint", "1", error))
-    return nullptr;
+  if (!hidFunction.outEndpoint && !writeText(hidDir + "/no_out_endpoint", "1", error)) return nullptr;
   if (!mkdir(ffsDir) || !link(hidDir, config + "/hid.mouse") || !link(ffsDir, config + "/ffs.corvvendor"))
     return nullptr;
 

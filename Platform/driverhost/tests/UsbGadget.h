@@ -37,6 +37,9 @@ class UsbGadget {
     uint16_t reportLength = 0;  // the longest report, report id included
     uint8_t subclass = 1;       // boot interface
     uint8_t protocol = 2;       // mouse
+    // With an OUT endpoint the host's output reports come on it, queued; without one they
+    // and feature reports come as SET_REPORT requests, each read() giving the last one.
+    bool outEndpoint = false;
   };
   // A control request the device received and acknowledged.
   struct ControlRequest {
