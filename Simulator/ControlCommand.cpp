@@ -17,7 +17,7 @@ namespace {
 using Action = ControlCommand::Action;
 
 // What a command names after its slot.
-enum class Argument { kNone, kControl, kCount, kMovement };
+enum class Argument { kNone, kControl, kCount, kMovement, kTurn };
 
 struct Verb {
   const char* name;
@@ -37,6 +37,7 @@ constexpr Verb kVerbs[] = {
     {"capslock", Action::kCapsLock, Argument::kNone},      {"touch", Action::kTouch, Argument::kCount},
     {"refuseactivity", Action::kRefuseActivity, Argument::kCount},
     {"activityleft", Action::kActivityLeft, Argument::kNone},
+    {"wheel", Action::kWheel, Argument::kTurn},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -72,10 +73,11 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold, capslock, refuseactivity or activityleft)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold, capslock, refuseactivity, activityleft or wheel)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
+  if (known->argument == Argument::kTurn) words >> dy;
   if (words >> extra) return fail(error, "too many words");
   ControlCommand command;
   command.action = known->action;
@@ -87,6 +89,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
                            argument + "\"");
   if (known->argument == Argument::kMovement && (!parseCount(dx, command.dx) || !parseCount(dy, command.dy)))
     return fail(error, "bad movement \"" + dx + " " + dy + "\"");
+  if (known->argument == Argument::kTurn && !parseCount(dy, command.dy)) return fail(error, "bad turn \"" + dy + "\"");
   command.slot = static_cast<unsigned>(slotValue);
   if (known->argument == Argument::kControl) command.control = static_cast<uint16_t>(argumentValue);
   if (known->argument == Argument::kCount) command.count = static_cast<uint16_t>(argumentValue);
@@ -147,6 +150,20 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
       event[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
       return {std::move(event)};
     }
+    case Action::kWheel: {
+      // A turn of the high-resolution wheel reaches the host as the feature's movement
+      // event while the host diverted the wheel (mode bit 0); the resolution bit says
+      // whether its counts are high-resolution ones.
+      if (!model.hiResWheel) return {};
+      const uint8_t mode = model.hiResWheel->get().mode;
+      if (!(mode & 0x01)) return {};
+      const auto dy = static_cast<uint16_t>(command.dy);
+      const uint8_t payload[] = {static_cast<uint8_t>((mode & 0x02 ? 0x10 : 0) | 1), static_cast<uint8_t>(dy >> 8),
+                                 static_cast<uint8_t>(dy & 0xFF), 0, 0};
+      Bytes event = model.paired.device->makeReport(model.paired.device->indexOf(kFeatureHiResWheel), 0x00, payload);
+      event[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
+      return {std::move(event)};
+    }
     case Action::kBusy:
     case Action::kBusyAll:
       if (model.busy) model.busy->answerNext(command.count, command.action == Action::kBusyAll);
@@ -190,6 +207,13 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
   }
   if (command.action == Action::kBusyLeft) {
     std::snprintf(line, sizeof line, "busyleft %X %u", command.slot, model.busy ? model.busy->left() : 0u);
+    return line;
+  }
+  if (command.action == Action::kWheel) {
+    const char* where = "none";
+    if (model.hiResWheel)
+      where = model.hiResWheel->get().mode & 0x01 ? "diverted" : "native";
+    std::snprintf(line, sizeof line, "wheel %X %s", command.slot, where);
     return line;
   }
   if (command.action == Action::kCurrentHost) {

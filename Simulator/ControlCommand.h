@@ -60,12 +60,13 @@ namespace sim {
 struct ControlCommand {
   enum class Action {
     kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
-    kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock, kTouch, kRefuseActivity, kActivityLeft
+    kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock, kTouch, kRefuseActivity, kActivityLeft,
+    kWheel
   };
   Action action = Action::kPress;
   unsigned slot = 0;
   uint16_t control = 0;    // 0 for the commands that name no control
-  int16_t dx = 0, dy = 0;  // a move's counts
+  int16_t dx = 0, dy = 0;  // a move's counts; a wheel turn's in dy
   uint16_t count = 0;      // busy's and busyall's number of answers, host's slot, activity's counter
   bool operator==(const ControlCommand&) const = default;
 };

@@ -115,6 +115,7 @@ PairedDeviceModel pairedSupportedModel(unsigned slot, const SupportedModel& supp
   PairedDeviceModel model;
   model.keys = made.keys;
   model.firmware = made.firmware;
+  model.hiResWheel = made.hiResWheel;
   made.device->addFeature(wirelessStatusFeature());
   if (supported.deviceType == kDeviceTypeKeyboard) {
     model.fnInversion = std::make_shared<Guarded<FnInversionState>>();

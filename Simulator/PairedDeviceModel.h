@@ -65,6 +65,8 @@ struct PairedDeviceModel {
   std::shared_ptr<HostSharedDevice> hostShared;
   // The firmware information of a supported model (its variant, the extended model id).
   std::shared_ptr<FirmwareInfoState> firmware;
+  // The high-resolution wheel of a supported model that has one.
+  std::shared_ptr<Guarded<HiResWheelState>> hiResWheel;
 };
 
 // The unit id a device of this product in this slot reports.

@@ -216,12 +216,11 @@ class ControlInput {
       std::cout << *answer << std::endl;
       return;
     }
-    if (auto answer = sim::controlAnswerLine(*command, model->second)) {
-      std::cout << *answer << std::endl;
-      return;
-    }
+    // What the device sends goes first, then the answer about it (a wheel turn says
+    // whether it reached the host); the queries send nothing.
     auto reports = sim::playControlCommand(*command, receiver_, model->second);
     if (auto* link = link_(); link && !reports.empty()) link->send(std::move(reports));
+    if (auto answer = sim::controlAnswerLine(*command, model->second)) std::cout << *answer << std::endl;
   }
 
   LinkSource link_;

@@ -86,6 +86,9 @@ const std::vector<SupportedModel>& supportedModels() {
       {0x6B023, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelThumbwheel},
       {0x2B028, kDeviceTypeMouse, {0x52, 0x53, 0x56, 0xC3, 0xC4, 0xD7}, kModelThumbwheel},
       {0x2B030, kDeviceTypeMouse, {0x52, 0xD7, 0x108}},
+      // A mouse with a high-resolution wheel, for the tests of the wheel on a real kernel (its
+      // product id is the one the simulated receiver pairs by default as a plain device).
+      {0x4082, kDeviceTypeMouse, {0x52, 0x53, 0x56}, kModelHiResWheel},
       // A mouse with application profiles and no plug-ins.
       {0x4012, kDeviceTypeMouse, {0x52, 0x53, 0x56}},
       // Keyboards.
@@ -209,6 +212,10 @@ ModelDevice modelDevice(const SupportedModel& model, const ModelDeviceOptions& o
   if (model.features & kModelDial) {
     made.dial = std::make_shared<Guarded<DialState>>();
     made.device->addFeature(dialFeature(made.dial));
+  }
+  if (model.features & kModelHiResWheel) {
+    made.hiResWheel = std::make_shared<Guarded<HiResWheelState>>();
+    made.device->addFeature(hiResWheelFeature(made.hiResWheel));
   }
   addModelBattery(model.modelId, made);
   return made;

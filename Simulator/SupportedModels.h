@@ -1,7 +1,8 @@
 #pragma once
 // The maker's supported device models as simulated devices: one row per model id with its
 // device type (0x0005), its special-keys controls (0x1B04) and the further features the
-// agent serves it by (thumbwheel 0x2150, LED control 0x1300, gestures 0x6501, dial 0x4600), and a
+// agent serves it by (thumbwheel 0x2150, LED control 0x1300, gestures 0x6501, dial 0x4600,
+// high-resolution wheel 0x2121), and a
 // builder that makes the model's VextorDevice with its firmware information reporting the
 // model id (transport in the high 16 bits, first product id in the low).
 //
@@ -37,6 +38,7 @@
 #include "Simulator/Guarded.h"
 #include "Simulator/LightingFeatures.h"
 #include "Simulator/SpecialKeysFeature.h"
+#include "Simulator/HiResWheelFeature.h"
 #include "Simulator/ThumbwheelFeature.h"
 #include "Simulator/VextorDevice.h"
 
@@ -52,6 +54,7 @@ inline constexpr unsigned kModelThumbwheel = 0x01;
 inline constexpr unsigned kModelLeds = 0x02;
 inline constexpr unsigned kModelGestures = 0x04;
 inline constexpr unsigned kModelDial = 0x08;
+inline constexpr unsigned kModelHiResWheel = 0x10;
 
 struct SupportedModel {
   uint32_t modelId = 0;
@@ -76,6 +79,7 @@ struct ModelDevice {
   std::shared_ptr<Guarded<Leds>> leds;
   std::shared_ptr<Guarded<GesturesState>> gestures;
   std::shared_ptr<Guarded<DialState>> dial;
+  std::shared_ptr<Guarded<HiResWheelState>> hiResWheel;
 };
 
 struct ModelDeviceOptions {

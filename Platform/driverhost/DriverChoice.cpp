@@ -21,7 +21,8 @@ const std::initializer_list<BluetoothDriverRow>& bluetoothDriverTable() {
 }
 
 std::optional<BluetoothDriverRow> chooseDriver(const HidNode& node, uint16_t vendorId) {
-  if (node.isClone() || node.identity.bus != kBusBluetooth || node.identity.vendorId != vendorId) return std::nullopt;
+  if (node.isClone() || node.isVirtual() ||
+      node.identity.bus != kBusBluetooth || node.identity.vendorId != vendorId) return std::nullopt;
   for (const auto& row : bluetoothDriverTable())
     if (row.productId == node.identity.productId) return row;
   return std::nullopt;

@@ -18,6 +18,9 @@ using hid::kBusBluetooth;
 using hid::kBusUsb;
 // The clones the host publishes carry this before the real node's hid id in their phys.
 using hid::kClonePhysPrefix;
+// The virtual devices its USB drivers publish (a receiver mouse's virtual mouse, a corded
+// mouse's virtual Vextor device) carry this: they have the driven device's bus and ids.
+inline constexpr std::string_view kVirtualPhysPrefix = "corv-virtual:";
 
 struct HidNode {
   std::string hidId;    // the parent's sysfs name
@@ -35,6 +38,8 @@ struct HidNode {
 
   // A clone this host (or another one) published: never driven.
   bool isClone() const { return hid::clonedHidId(identity.phys).has_value(); }
+  // A virtual device of this host's USB drivers: never driven either.
+  bool isVirtual() const { return std::string_view(identity.phys).starts_with(kVirtualPhysPrefix); }
 };
 
 }  // namespace driverhost

@@ -2,8 +2,8 @@
 // A virtual HID device the USB drivers publish (a receiver mouse's virtual mouse, a corded
 // mouse's virtual Vextor device) as a /dev/uhid device: the driven device's bus and ids, its
 // name with `role` after it, the driver's report descriptor, and a phys of its own
-// ("corv-virtual:" with the device's hid id and the role), so that no listing takes it for a
-// clone. Its input reports are the driver's; its output reports go to `output`.
+// (kVirtualPhysPrefix with the device's hid id and the role), so that no listing takes it
+// for a clone and the host never drives it. Its input reports are the driver's; its output reports go to `output`.
 
 #include <functional>
 #include <memory>
@@ -15,8 +15,6 @@
 #include "Platform/driverhost/UhidClone.h"
 
 namespace driverhost {
-
-inline constexpr std::string_view kVirtualPhysPrefix = "corv-virtual:";
 
 class UhidVirtualDevice final : public corvdrv::VirtualHidDevice {
  public:

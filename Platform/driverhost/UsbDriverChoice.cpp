@@ -43,7 +43,8 @@ std::optional<UsbDriverRow> parseUsbDriverSetting(std::string_view setting) {
 
 std::optional<UsbDriverRow> chooseUsbDriver(const HidNode& node, uint16_t vendorId,
                                             const std::vector<UsbDriverRow>& table) {
-  if (node.isClone() || node.identity.bus != kBusUsb || node.identity.vendorId != vendorId) return std::nullopt;
+  if (node.isClone() || node.isVirtual() ||
+      node.identity.bus != kBusUsb || node.identity.vendorId != vendorId) return std::nullopt;
   for (const auto& row : table)
     if (row.productId == node.identity.productId) return row;
   return std::nullopt;

@@ -341,6 +341,31 @@ TEST(ControlCommandTest, ACommandNamingAControlTheDeviceLacksIsAnsweredWithTheCo
     EXPECT_EQ(unknownControlLine(*parseControlCommand(row.line), mouse), row.answer) << row.line;
 }
 
+// A turn of the high-resolution wheel reaches the host only while the host diverted the
+// wheel (its mode write, as the agent sends it), with the resolution the host chose; the
+// answer line says which.
+TEST_F(PairedDeviceModelTest, AWheelTurnIsTheWheelsMovementEventOnlyWhileTheHostDivertedIt) {
+  PairedDeviceModel wheelMouse = pairedSupportedModel(2, *supportedModel(0x4082), "");
+  receiver.pair(2, wheelMouse.paired);
+  const uint8_t index = indexOf(2, kFeatureHiResWheel);
+  ASSERT_NE(index, 0) << "the wheel mouse has its wheel";
+  const auto turn = *parseControlCommand("wheel 2 -300");
+  EXPECT_TRUE(playControlCommand(turn, receiver, wheelMouse).empty()) << "not diverted";
+  EXPECT_EQ(controlAnswerLine(turn, wheelMouse), "wheel 2 native");
+  const struct {
+    uint8_t mode;
+    uint8_t flags;
+  } modes[] = {{0x01, 0x01}, {0x03, 0x11}};  // diverted; diverted in high resolution
+  for (const auto& m : modes) {
+    ask(2, index, 2, {m.mode});
+    const auto reports = playControlCommand(turn, receiver, wheelMouse);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(Bytes(reports[0].begin(), reports[0].begin() + 9), (Bytes{0x11, 0x03, index, 0x00, m.flags, 0xFE, 0xD4, 0, 0}));
+    EXPECT_EQ(controlAnswerLine(turn, wheelMouse), "wheel 2 diverted");
+  }
+  EXPECT_EQ(controlAnswerLine(*parseControlCommand("wheel 0 1"), mouse), "wheel 0 none");
+}
+
 TEST(ControlCommandTest, LinesAreParsedOrRefused) {
   using A = ControlCommand::Action;
   struct Row {
@@ -376,6 +401,10 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"touch 2", std::nullopt},
       {"refuseactivity 0 6", ControlCommand{.action = A::kRefuseActivity, .slot = 0, .count = 6}},
       {"activityleft 0", ControlCommand{.action = A::kActivityLeft, .slot = 0}},
+      {"wheel 0 -8", ControlCommand{.action = A::kWheel, .slot = 0, .dy = -8}},
+      {"wheel 0", std::nullopt},
+      {"wheel 0 8 1", std::nullopt},
+      {"wheel 0 40000", std::nullopt},
       {"refuseactivity 0", std::nullopt},
       {"busy 0", std::nullopt},
       {"busy 0 10000", std::nullopt},

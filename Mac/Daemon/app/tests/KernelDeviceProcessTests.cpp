@@ -10,8 +10,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +92,28 @@ class EvdevNode {
       }
     }
     return seen;
+  }
+  // The sum of every relative axis's events until `axis` summed at least `least` in
+  // magnitude or no more came in time (a short look after the last event).
+  std::map<int, int> relativeTotals(int axis, int least) {
+    std::map<int, int> totals;
+    for (auto until = std::chrono::steady_clock::now() + kGuard;
+         std::abs(totals[axis]) < least && std::chrono::steady_clock::now() < until;) {
+      pollfd wait{fd_, POLLIN, 0};
+      if (::poll(&wait, 1, 100) <= 0) continue;
+      input_event event{};
+      while (::read(fd_, &event, sizeof event) == static_cast<ssize_t>(sizeof event))
+        if (event.type == EV_REL) totals[event.code] += event.value;
+    }
+    // The last events of the same turns.
+    pollfd wait{fd_, POLLIN, 0};
+    while (::poll(&wait, 1, 300) > 0) {
+      input_event event{};
+      if (::read(fd_, &event, sizeof event) != static_cast<ssize_t>(sizeof event)) break;
+      if (event.type == EV_REL) totals[event.code] += event.value;
+    }
+    std::erase_if(totals, [](const auto& entry) { return entry.second == 0; });
+    return totals;
   }
   // Events of any kind but synchronisation that came within a short look.
   size_t strayEvents() {
@@ -175,6 +199,40 @@ TEST_F(KernelDeviceAgentTest, AStoredAssignmentTypesOneChordPerPressOnTheAgentsU
   ASSERT_TRUE(receiver->waitUntilDiverted(kBack)) << agent.log();
   EXPECT_EQ(pressBack(*receiver, keyboard), kCtrlShiftT);
   EXPECT_TRUE(keyboard.strayKeys().empty());
+}
+
+// A mouse with a high-resolution wheel: the agent diverts the wheel and scrolls on its
+// uinput pointer in high-resolution units, the direction of each turn kept, and the
+// kernel's low-resolution wheel axis follows it; nothing else moves.
+TEST_F(KernelDeviceAgentTest, AHighResolutionWheelScrollsTheAgentsUinputPointerInItsOwnDirection) {
+  auto receiver = std::make_unique<ControlledReceiver>(std::vector<std::string>{"--uhid"},
+                                                       std::vector<std::string>{"--model", "0:0x4082:Sim Wheel Mouse"});
+  ASSERT_TRUE(receiver->ready()) << "corv-sim-receiver --uhid did not start";
+  AgentProcess agent(home, session->address(), system->address(), "agent.log", kKernelDevices);
+  ASSERT_TRUE(receiver->waitUntilWheelDiverted()) << agent.log();
+  EvdevNode pointer("Corvane virtual pointer");
+  ASSERT_TRUE(pointer.open()) << "the agent's uinput pointer has no evdev node\n" << agent.log();
+  pointer.strayEvents();
+  int firstSign = 0;
+  for (const int direction : {1, -1}) {
+    SCOPED_TRACE(direction);
+    // Eight notches of eight counts, a notch a turn.
+    for (int notch = 0; notch < 8; ++notch) ASSERT_TRUE(receiver->turnWheel(8 * direction));
+    const auto moved = pointer.relativeTotals(REL_WHEEL_HI_RES, 120);
+    const int hiRes = moved.count(REL_WHEEL_HI_RES) ? moved.at(REL_WHEEL_HI_RES) : 0;
+    ASSERT_NE(hiRes, 0) << agent.log();
+    const int sign = hiRes > 0 ? 1 : -1;
+    if (direction == 1)
+      firstSign = sign;
+    else
+      EXPECT_EQ(sign, -firstSign) << "the other way round scrolls the other way";
+    for (const auto& [axis, total] : moved) {
+      if (axis == REL_WHEEL)
+        EXPECT_TRUE(total == 0 || (total > 0) == (sign > 0)) << "the wheel axis follows the high-resolution one";
+      else
+        EXPECT_EQ(axis, REL_WHEEL_HI_RES) << "only the wheel moves";
+    }
+  }
 }
 
 }  // namespace

@@ -134,6 +134,15 @@ class ControlledReceiver {
   }
   // Asks until the host has diverted the control.
   bool waitUntilDiverted(unsigned control) { return waitUntilReporting(control, 0x01); }
+  // Turns the high-resolution wheel of the device in slot 0 by `counts` (a turn of 0 moves
+  // nothing); true when the turn reached the host, which had diverted the wheel.
+  bool turnWheel(int counts) {
+    return command("wheel 0 " + std::to_string(counts)) && readLine() == "wheel 0 diverted";
+  }
+  // Asks until the host has diverted the high-resolution wheel (bounded by the guard).
+  bool waitUntilWheelDiverted() {
+    return waitUntil([&] { return turnWheel(0); });
+  }
   // Asks until more than `before` writes reached the device for the control (bounded).
   bool waitForWritesAfter(unsigned control, int before) {
     return waitUntil([&] { return writes(control) > before; });
