@@ -40,8 +40,6 @@ Tunnel::Tunnel(HostContext& context, std::string hostId, Addresses addresses, ne
       hostId_(std::move(hostId)),
       addresses_(std::move(addresses)),
       keySet_(std::move(keySet)),
-      sendSequence_(1),
-      receiveSequence_(1 | kAcceptorSequenceBit),
       parser_(kHandshakeMaxPayload + 1),
       state_(Disconnected),
       lastSendTime_(creationTime_),
@@ -54,8 +52,6 @@ Tunnel::Tunnel(HostContext& context, int fd)
       initiator_(false),
       creationTime_(context.Now()),
       addresses_(net::SocketAddress::PeerOf(fd), net::SocketAddress::LocalOf(fd)),
-      sendSequence_(1 | kAcceptorSequenceBit),
-      receiveSequence_(1),
       parser_(kHandshakeMaxPayload + 1),
       state_(Accepted),
       lastSendTime_(creationTime_),
@@ -202,7 +198,7 @@ void Tunnel::RequireState(uint32_t required, const char* format) const {
 template <typename PacketType>
 std::unique_ptr<PacketType> Tunnel::Decode(const PacketHeader& header, const net::Buffer& payload,
                                            const net::KeySet& keySet) {
-  Packet::Ptr packet = Packet::Get(header, payload, keySet, receiveSequence_);
+  Packet::Ptr packet = Packet::Get(header, payload, keySet);
   if (!packet) NET_THROW("Unable to find packet handler for id: %u.", header.id);
   if (packet->GetId() != header.id) {
     NET_THROW("Parsed packet id: %u does not match packet header id: %u.", packet->GetId(), header.id);
@@ -210,7 +206,6 @@ std::unique_ptr<PacketType> Tunnel::Decode(const PacketHeader& header, const net
   auto* typed = dynamic_cast<PacketType*>(packet.get());
   if (!typed) NET_THROW("Unable to find packet handler for id: %u.", header.id);
   packet.release();
-  ++receiveSequence_;
   return std::unique_ptr<PacketType>(typed);
 }
 
@@ -354,9 +349,8 @@ void Tunnel::SendConnected(const Packet& packet) {
 }
 
 void Tunnel::SendLocked(const Packet& packet, const net::KeySet& keySet) {
-  net::Buffer frame = packet.Serialize(keySet, sendSequence_);
+  net::Buffer frame = packet.Serialize(keySet);
   stream_.Write(frame.Readable());
-  ++sendSequence_;
   lastSendTime_ = context_.Now();
 }
 

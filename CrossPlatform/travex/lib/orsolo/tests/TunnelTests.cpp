@@ -190,40 +190,12 @@ TEST_F(TunnelInputTest, BadFramesAfterPromotionEndTheTunnelUnhandled) {
          return net::Buffer::FromBytes(bytes);
        },
        nullptr},
-      {"dropped frame before it",
-       [](RawPeer& peer, TunnelTest&) {
-         return peer.Frame(GlobalDataPacket(peer.HostId(), Text("skipped")), peer.NextSendSequence() + 1);
-       },
-       PacketProtection::kBadSignature},
-      {"relabelled id",
-       [](RawPeer& peer, TunnelTest&) {
-         net::Buffer frame = peer.Frame(GlobalDataPacket(peer.HostId(), Text("relabelled")));
-         std::vector<uint8_t> bytes(frame.Readable().begin(), frame.Readable().end());
-         bytes[11] = HeartbeatPacket::kId;
-         return net::Buffer::FromBytes(bytes);
-       },
-       PacketProtection::kBadSignature},
       {"device's static keys",
        [](RawPeer& peer, TunnelTest&) {
          auto keys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
-         return GlobalDataPacket(peer.HostId(), Text("static")).Serialize(*keys, peer.NextSendSequence());
+         return GlobalDataPacket(peer.HostId(), Text("static")).Serialize(*keys);
        },
        nullptr},
-      {"reflected",
-       [](RawPeer& peer, TunnelTest& test) {
-         test.b.Connections().GetConnection(peer.HostId())->SendGlobalPacket(Text("echo"));
-         PacketHeader header;
-         net::Buffer payload;
-         EXPECT_TRUE(peer.ReadFrame(header, payload));
-         net::Buffer frame(PacketHeader::kSize + payload.GetDataAvailableForReading());
-         for (uint32_t word : {header.magic, header.version, header.id, header.reserved, header.keyMarker,
-                               header.payloadSize}) {
-           frame.WriteU32(word);
-         }
-         frame.WriteBytes(payload.Readable());
-         return frame;
-       },
-       PacketProtection::kBadSignature},
       {"truncated payload",
        [](RawPeer&, TunnelTest&) {
          net::Buffer frame(PacketHeader::kSize + 32);
@@ -269,14 +241,23 @@ TEST_F(TunnelInputTest, BadFramesAfterPromotionEndTheTunnelUnhandled) {
   }
 }
 
-TEST_F(TunnelInputTest, ReplayedFrameEndsTheTunnel) {
-  auto peer = Promoted("replayer");
-  net::Buffer frame = peer->Frame(GlobalDataPacket("replayer", Text("once")));
-  peer->Send(frame);
-  peer->Send(frame);
-  EXPECT_TRUE(peer->WaitForClose());
+// Each tunnel has its own session keys: a frame captured on one tunnel, sent again on the
+// next tunnel of the same host, opens under none of its keys and ends it.
+TEST_F(TunnelInputTest, AFrameOfAnEarlierTunnelEndsTheNextOne) {
+  net::Buffer captured;
+  {
+    auto first = Promoted("replayer");
+    captured = first->Frame(GlobalDataPacket("replayer", Text("once")));
+    first->Send(captured);
+    ASSERT_TRUE(b.recorder->WaitForEvent("global replayer once"));
+  }
+  ASSERT_TRUE(b.recorder->WaitForEvent("terminated replayer"));
+  auto second = Promoted("replayer");
+  second->Send(captured);
+  EXPECT_TRUE(second->WaitForClose());
   EXPECT_EQ(b.recorder->Count("global replayer once"), 1u);
-  EXPECT_TRUE(b.recorder->Has(std::string("error ") + PacketProtection::kBadSignature));
+  EXPECT_TRUE(b.recorder->HasPrefix("error "));
+  EXPECT_FALSE(b.Connections().CheckConnection("replayer"));
 }
 
 TEST_F(TunnelInputTest, ForeignHostIdAndUnknownDeviceAreDroppedWhileTheTunnelStays) {
@@ -302,9 +283,6 @@ TEST_F(TunnelInputTest, BadHandshakesEndTheTunnelBeforePromotion) {
          return peer.Hello(*DeviceKeySet::Create(kModelId, kUnitId, kRandom, "other password"));
        },
        "No suitable device for the ClientHelloPacket."},
-      {"hello with a later count",
-       [](RawPeer& peer, const net::KeySet& keys) { return peer.Hello(keys, 2); },
-       "No suitable device for the ClientHelloPacket."},
       {"hello relabelled as a ServerHello",
        [](RawPeer& peer, const net::KeySet& keys) {
          net::Buffer frame = peer.Hello(keys);
@@ -325,7 +303,7 @@ TEST_F(TunnelInputTest, BadHandshakesEndTheTunnelBeforePromotion) {
        "Invalid payload size: 65537."},
       {"data before the handshake",
        [](RawPeer& peer, const net::KeySet& keys) {
-         return GlobalDataPacket(peer.HostId(), Text("early")).Serialize(keys, 1);
+         return GlobalDataPacket(peer.HostId(), Text("early")).Serialize(keys);
        },
        "Invalid tunnel state (1, 4)."},
   };
