@@ -31,7 +31,7 @@ TEST(FacadeStartSettings, PortsAndDiscoverySwitchesFromTheDefaults) {
       {"only the low 16 bits", {{"TravexConnectionPort", 70000}, {"NodeStorePort", 4000}}, 4464, 4000, true, false},
       {"broadcast off", {{"BroadcastDiscovery", 0}}, 59866, 59868, false, false},
       {"broadcast any other value", {{"BroadcastDiscovery", 5}}, 59866, 59868, true, false},
-      {"peer-address store 1", {{"NodeStoreDiscovery", 1}}, 59866, 59868, true, true},
+      {"peer-address store 1, but no address of it", {{"NodeStoreDiscovery", 1}}, 59866, 59868, true, false},
       {"peer-address store 2", {{"NodeStoreDiscovery", 2}}, 59866, 59868, true, false},
       {"peer-address store 0", {{"NodeStoreDiscovery", 0}}, 59866, 59868, true, false},
   };
@@ -76,6 +76,8 @@ TEST_F(FacadeStart, EnableCloudDiscoveryUnlessTheDefaultsSayZero) {
     bool on;
   };
   const Case cases[] = {{"absent", std::nullopt, true}, {"1", 1, true}, {"2", 2, true}, {"0", 0, false}};
+  // The store has an address (a port nothing listens on: its requests fail at once).
+  a.userDefaults->set(TravexStartSettings::kNodeStoreUrlKey, std::string("https://127.0.0.1:1"));
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     a.host.context->GetDiscoveryMgr().EnableDiscovery(orsolo::GlobalInfo::kNodeStore, false, 1, std::chrono::seconds(1));
