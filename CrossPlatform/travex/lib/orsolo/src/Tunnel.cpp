@@ -76,9 +76,7 @@ Tunnel::Ref Tunnel::Accept(HostContext& context, int fd) {
   }
   context.AddTunnel(tunnel);
   if (!context.GetConnectionMgr().AddPendingConnection(tunnel)) {
-    ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections.\n",
-               tunnel->addresses_.first.ToString().c_str());
-    return nullptr;  // the socket closes with the tunnel
+    return nullptr;  // the socket closes with the tunnel; the manager logged why
   }
   tunnel->stream_.Register(tunnel);
   return tunnel;
@@ -253,6 +251,13 @@ void Tunnel::HandleClientHello(const PacketHeader& header, const net::Buffer& pa
   ORSOLO_LOG(kDebug, "Received ClientHelloPacket; hostId: %s, %s, publicKey: %s\n", hello->hostId.c_str(),
              GetConnectionString().c_str(), net::HexText(hello->buffer.Readable()).c_str());
   if (hello->hostId.empty()) NET_THROW("Received a ClientHelloPacket without a hostId.");
+  if (hello->hostId == context_.GetGlobalInfo().GetHostId()) {
+    NET_THROW("Refused a ClientHelloPacket naming this host's own id: %s.", hello->hostId.c_str());
+  }
+  const std::string source = addresses_.first.GetAddressText();
+  if (!context_.GetConnectionMgr().GetHandshakeBudget().Take(source, context_.Now())) {
+    NET_THROW("Refused a ClientHelloPacket from %s: too many handshakes from it.", source.c_str());
+  }
   {
     std::lock_guard lock(hostIdMutex_);
     hostId_ = hello->hostId;

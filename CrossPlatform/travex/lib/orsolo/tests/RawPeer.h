@@ -22,10 +22,16 @@ namespace corvane::orsolo::testing {
 
 class RawPeer {
  public:
-  RawPeer(const net::SocketAddress& server, std::string hostId) : hostId_(std::move(hostId)) {
+  // From `local` (an address of loopback) when given, else from where the system chooses.
+  RawPeer(const net::SocketAddress& server, std::string hostId, const char* local = nullptr)
+      : hostId_(std::move(hostId)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     timeval timeout{60, 0};  // a hang fails the test instead of stalling it
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    if (local) {
+      auto from = net::SocketAddress::FromText(local, 0);
+      EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&from.Get()), sizeof(sockaddr_in)), 0);
+    }
     EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&server.Get()), sizeof(sockaddr_in)), 0);
   }
   ~RawPeer() { ::close(fd_); }
