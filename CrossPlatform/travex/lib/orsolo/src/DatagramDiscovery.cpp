@@ -1,6 +1,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/DatagramDiscovery.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
@@ -71,15 +72,37 @@ void DatagramDiscovery::HandleDatagram(const net::Datagram& datagram) {
   } catch (...) {
     ORSOLO_LOG_CAUGHT();
   }
+  // What each device's try raised: logged when a device takes the datagram, and for one that
+  // none takes (anybody can send those) only as the sender's rate allows.
+  std::vector<std::exception_ptr> failures;
+  auto logFailures = [&failures] {
+    for (const auto& failure : failures) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (...) {
+        ORSOLO_LOG_CAUGHT();
+      }
+    }
+  };
   for (const auto& device : devices) {
     try {
-      if (TryDevice(device, datagram)) return;
+      if (TryDevice(device, datagram)) {
+        logFailures();
+        return;
+      }
     } catch (...) {
-      ORSOLO_LOG_CAUGHT();
+      failures.push_back(std::current_exception());
     }
   }
+  size_t heldBack = 0;
+  if (!unhandledLog_.Allow(datagram.from.GetAddressText(), context_.Now(), heldBack)) return;
+  logFailures();
   ORSOLO_LOG(kDebug, "UDP packet not handled, from: %s:%u, to: %s:%u.\n", datagram.from.GetAddressText().c_str(),
              datagram.from.GetPort(), datagram.to.GetAddressText().c_str(), datagram.to.GetPort());
+  if (heldBack > 0) {
+    ORSOLO_LOG(kDebug, "%zu more UDP packets from %s were not handled since the last report.\n", heldBack,
+               datagram.from.GetAddressText().c_str());
+  }
 }
 
 bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const net::Datagram& datagram) {

@@ -8,6 +8,9 @@
 // shortest spacing of tries, so that only the copies of one try are one. Pings are
 // handled alike by both methods; initiations and beacons by each its own way.
 //
+// The lines about a datagram no device takes (which anybody can send) are written at most
+// once per kUnhandledLogInterval for each sender, with the count held back since.
+//
 // A ping a host accepts records the sender's connect time on its channel, and the host on
 // the lower channel opens the tunnel to the sender.
 
@@ -18,6 +21,7 @@
 
 #include "CrossPlatform/travex/lib/orsolo/src/DatagramReplayGuard.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Discovery.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
 #include "Platform/net/AdapterAddresses.h"
 #include "Platform/net/Datagrams.h"
@@ -42,6 +46,7 @@ class DatagramDiscovery : public Discovery {
   // Ends the worker (the host's teardown).
   void StopJobs() { jobQueue_.Stop(); }
 
+  static constexpr int64_t kUnhandledLogInterval = 60;
   // How long (seconds) an initiation is remembered.
   static constexpr int64_t kInitiationMemory = 1;
 
@@ -73,6 +78,7 @@ class DatagramDiscovery : public Discovery {
   bool Take(const net::Datagram& datagram, int64_t sentAt, int64_t keepFor);
 
   DatagramReplayGuard replayGuard_;
+  LogRateLimit unhandledLog_{kUnhandledLogInterval};
   net::JobQueue jobQueue_;
 };
 

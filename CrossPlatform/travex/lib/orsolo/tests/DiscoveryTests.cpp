@@ -329,6 +329,23 @@ TEST_F(DiscoveryTest, ACapturedBeaconSentAgainIsRefusedAndTheDeviceStaysEnabled)
   EXPECT_TRUE(device->IsEnabled());
 }
 
+// A flood of datagrams no device takes, anybody's to send: their lines are written once
+// per sender and minute, with the count held back; a taken datagram is handled as ever.
+TEST_F(DiscoveryTest, LinesAboutDatagramsNoDeviceTakesAreRateLimitedPerSender) {
+  auto device = b.AddDevice(1);
+  StartDiscovery(b);
+  std::vector<uint8_t> garbage(64, 0x5a);
+  for (int i = 0; i < 100; ++i) SendFromStranger(net::Buffer::FromBytes(garbage));
+  EXPECT_EQ(log->Count("UDP packet not handled, from: 127.0.0.9"), 1u);
+  EXPECT_EQ(log->Count("Received an unrecognized packet (packetHeader.magic: 1515870810)."), 1u);
+  SendFromStranger(Frame(device, BeaconAt(*device, 2, "host-c", true, -10, b.clock->Now())));
+  EXPECT_EQ(PingsToStranger(), 1u);
+  b.clock->Advance(DatagramDiscovery::kUnhandledLogInterval);
+  SendFromStranger(net::Buffer::FromBytes(garbage));
+  EXPECT_EQ(log->Count("UDP packet not handled, from: 127.0.0.9"), 2u);
+  EXPECT_EQ(log->Count("99 more UDP packets from 127.0.0.9 were not handled since the last report."), 1u);
+}
+
 // The manager: tries and spacing clamped, as its log and the sleeps show.
 struct ClampCase {
   uint32_t tries;
