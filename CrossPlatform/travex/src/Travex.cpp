@@ -716,8 +716,27 @@ void Travex::HandlePacket(const std::string& hostId, std::span<const std::uint8_
                    hostId.c_str());
       return;
     }
+    // A computer that has the keys but is no host of a device's configuration gets no say
+    // on this computer's clipboard.
+    if (!facade->IsConfiguredHost(hostId)) {
+      TRAVEX_TRACE(kTravexTag, kTraceError,
+                   "[Travex] Travex::HandlePacket - %s is no paired host of a device's configuration: its clipboard "
+                   "message is dropped.",
+                   hostId.c_str());
+      return;
+    }
     environment->handleClipboardMessage(envelope.json, envelope.binary, hostId);
   });
+}
+
+bool Travex::IsConfiguredHost(const std::string& hostId) const {
+  for (const auto& peer : PeersNow()) {
+    ITravexDevice* device = peer->Device();
+    if (!device) continue;
+    for (const auto& [index, host] : device->Configuration().hostsinfos)
+      if (host.status == 1 && host.host_id == hostId) return true;
+  }
+  return false;
 }
 
 void Travex::OnAutoDiscoveryStarted(const DeviceInfo& device) {

@@ -148,6 +148,8 @@ class Travex : public std::enable_shared_from_this<Travex>,
   std::vector<std::shared_ptr<TravexDevicePeer>> PeersNow() const;
   // Each mouse with a current host gets its monitors and zones anew.
   void RefreshForDisplays();
+  // Whether `hostId` is a paired host of a device's configuration (main thread).
+  bool IsConfiguredHost(const std::string& hostId) const;
   // Hands the peer-address store's address (its setting) to the layer; false, said once in
   // the log, while it is unset.
   bool ApplyNodeStore(const TravexHostEnvironment& environment);
