@@ -97,25 +97,36 @@ def take_buffer(blob, at):
     return blob[at + 16 + read:at + 16 + write], at + 16 + length
 
 
+def unprotect(secret, payload):
+    """The plaintext of a protected payload; raises ValueError naming what failed."""
+    key, iv = keys(secret)
+    decryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).decryptor()
+    try:
+        padded = decryptor.update(payload) + decryptor.finalize()
+        unpadder = padding.PKCS7(128).unpadder()
+        blob = unpadder.update(padded) + unpadder.finalize()
+    except ValueError:
+        raise ValueError("padding")
+    if len(blob) < 4 or struct.unpack_from(">I", blob, 0)[0] != MAGIC:
+        raise ValueError("magic")
+    try:
+        plaintext, at = take_buffer(blob, 4)
+        mac, _ = take_buffer(blob, at)
+    except struct.error:
+        raise ValueError("short")
+    if not hmac.compare_digest(mac, hmac.new(secret, plaintext, hashlib.sha256).digest()):
+        raise ValueError("signature")
+    return plaintext
+
+
 def open_frame(secret, data):
     magic, version, _, _, _, size = struct.unpack_from(">IIIIII", data, 0)
     if magic != MAGIC or version != 1 or len(data) < 24 + size:
         return "refused: header"
-    key, iv = keys(secret)
-    decryptor = Cipher(algorithms.AES(key), modes.CBC(iv)).decryptor()
     try:
-        padded = decryptor.update(data[24:24 + size]) + decryptor.finalize()
-        unpadder = padding.PKCS7(128).unpadder()
-        blob = unpadder.update(padded) + unpadder.finalize()
-    except ValueError:
-        return "refused: padding"
-    if struct.unpack_from(">I", blob, 0)[0] != MAGIC:
-        return "refused: magic"
-    plaintext, at = take_buffer(blob, 4)
-    mac, _ = take_buffer(blob, at)
-    if not hmac.compare_digest(mac, hmac.new(secret, plaintext, hashlib.sha256).digest()):
-        return "refused: signature"
-    return plaintext.hex()
+        return unprotect(secret, data[24:24 + size]).hex()
+    except ValueError as why:
+        return "refused: " + str(why)
 
 
 def serialized(data):
@@ -140,19 +151,24 @@ def hexarg(text):
     return b"" if text == "-" else bytes.fromhex(text)
 
 
-for line in sys.stdin:
-    fields = line.split()
-    if not fields:
-        continue
-    command, args = fields[0], fields[1:]
-    if command == "material":
-        print(material(int(args[0]), int(args[1]), hexarg(args[2]), hexarg(args[3])).hex())
-    elif command == "frame":
-        print(frame(hexarg(args[0]), int(args[1]), hexarg(args[2])).hex())
-    elif command == "open":
-        print(open_frame(hexarg(args[0]), hexarg(args[1])))
-    elif command == "dh":
-        print(dh(int(args[0], 16), int(args[1], 16)))
-    else:
-        print("unknown command")
-    sys.stdout.flush()
+def main():
+    for line in sys.stdin:
+        fields = line.split()
+        if not fields:
+            continue
+        command, args = fields[0], fields[1:]
+        if command == "material":
+            print(material(int(args[0]), int(args[1]), hexarg(args[2]), hexarg(args[3])).hex())
+        elif command == "frame":
+            print(frame(hexarg(args[0]), int(args[1]), hexarg(args[2])).hex())
+        elif command == "open":
+            print(open_frame(hexarg(args[0]), hexarg(args[1])))
+        elif command == "dh":
+            print(dh(int(args[0], 16), int(args[1], 16)))
+        else:
+            print("unknown command")
+        sys.stdout.flush()
+
+
+if __name__ == "__main__":
+    main()
