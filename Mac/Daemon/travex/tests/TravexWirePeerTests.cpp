@@ -4,8 +4,9 @@
 // peer on the mouse's host slot 1 in another. Forced discovery from A's settings window
 // finds the peer by broadcast, A opens the tunnel and connects the mouse, the two exchange
 // their configurations, heartbeats go both ways, the peer's host switch places A's pointer,
-// its clipboard hint is pasted on A (A's agent fetches header and data from the peer), and
-// the peer's beacon sent again is dropped by A as one it took before.
+// its clipboard hint is pasted on A (A's agent fetches header and data from the peer) after
+// a hint nesting 100,000 levels was refused, and the peer's beacon sent again is dropped by
+// A as one it took before.
 
 #include <gtest/gtest.h>
 
@@ -51,11 +52,7 @@ plist::Dictionary withClipboardSharing(const plist::Dictionary& settings) {
 class TravexWirePeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    std::string whyNot;
-    rig = corv::testing::NamespaceRig::Create(2, whyNot);
-    if (!rig) GTEST_SKIP() << "no network namespaces here: " << whyNot;
-    if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (auto why = rigUnavailable(2, rig); !why.empty()) GTEST_SKIP() << why;
     try {
       a = std::make_unique<Computer>("A", "1280x800x24");
     } catch (const std::exception& e) {
@@ -139,6 +136,13 @@ TEST_F(TravexWirePeerTest, APeerOfTheWireLayoutDiscoversConnectsSwitchesAndShare
     const plist::Dictionary* global = configuration ? configuration->getDict("global_settings") : nullptr;
     return global && global->getInteger("clipboard_sync") == 1;
   })) << a->log();
+  // A hint nesting 100,000 levels is refused with one line, and the agent goes on.
+  peer->WriteLine("deep-hint 100000");
+  ASSERT_TRUE(peerSays("deep hint sent"));
+  const std::string refusal = "whose JSON nests deeper than 512 levels: dropping it";
+  ASSERT_TRUE(eventually([&] { return a->log().find(refusal) != std::string::npos; })) << a->log();
+  EXPECT_EQ(a->log().find(refusal), a->log().rfind(refusal));
+  EXPECT_EQ(configuredHosts(a->settings(unitId)), both) << a->log();
   const std::string text = "copied on the wire peer";
   peer->WriteLine("hint " + text);
   ASSERT_TRUE(peerSays("hint sent"));

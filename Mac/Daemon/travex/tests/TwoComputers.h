@@ -144,17 +144,24 @@ inline std::set<std::string> configuredHosts(const plist::Dictionary& settings) 
   return ids;
 }
 
+// A rig of `members` namespaces, or why this machine cannot give it with dbusmock and Xvfb
+// (empty when it can).
+inline std::string rigUnavailable(std::size_t members, std::unique_ptr<corv::testing::NamespaceRig>& rig) {
+  if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) return why;
+  std::string whyNot;
+  rig = corv::testing::NamespaceRig::Create(members, whyNot);
+  if (!rig) return "no network namespaces here: " + whyNot;
+  if (access(corv::testing::kXvfb, X_OK) != 0) return "Xvfb is not installed";
+  return {};
+}
+
 // Both computers, started: A at 1280 x 800, B at 1600 x 900, the mouse on A.
 class TwoComputers {
  public:
   // Skips the test where the machine cannot give the namespaces, dbusmock or Xvfb.
   // `environmentOfA`: more of A's agent's environment.
   void start(std::vector<std::string> environmentOfA = {}) {
-    if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    std::string whyNot;
-    rig = corv::testing::NamespaceRig::Create(2, whyNot);
-    if (!rig) GTEST_SKIP() << "no network namespaces here: " << whyNot;
-    if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (auto why = rigUnavailable(2, rig); !why.empty()) GTEST_SKIP() << why;
     try {
       a = std::make_unique<Computer>("A", "1280x800x24");
       b = std::make_unique<Computer>("B", "1600x900x24");

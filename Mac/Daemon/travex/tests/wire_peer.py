@@ -10,7 +10,8 @@ outside reference (protect_reference.py, named by --reference).
 
 It prints one line per event ("listening", "beacon from ...", "tunnel up", "device
 connected", "config received", "heartbeat received", "clipboard <kind>", ...) and reads
-commands on standard input: "switch X Y WIDTH HEIGHT EDGE", "hint TEXT", "replay-beacon",
+commands on standard input: "switch X Y WIDTH HEIGHT EDGE", "hint TEXT", "deep-hint LEVELS"
+(a hint whose JSON nests that deep), "replay-beacon",
 "heartbeat", "quit".
 """
 import argparse
@@ -309,6 +310,13 @@ class Peer:
                                  "items": [{"item_index": 0, "types": [{"mime_type": "text/plain"}]}],
                                  "source_host_id": self.host_id, "source_host_name": "Wire Peer"})
             say("hint sent")
+        elif words[0] == "deep-hint":
+            levels = int(words[1])
+            text = ('{"message_type":"pasteboard_hint","pasteboard_id":"%s","items":' % str(uuid.uuid4()).upper() +
+                    "[" * levels + "]" * levels + "}").encode()
+            envelope = struct.pack("<I", len(text)) + text + struct.pack("<I", 0)
+            self.send(11, string(self.host_id) + buffer(envelope))
+            say("deep hint sent")
         elif words[0] == "replay-beacon" and self.last_beacon:
             self.udp.sendto(self.last_beacon, (self.args.broadcast, DISCOVERY_PORT))
             say("beacon replayed")
