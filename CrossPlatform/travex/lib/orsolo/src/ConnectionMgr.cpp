@@ -68,7 +68,10 @@ bool ConnectionMgr::AddPendingConnection(const Tunnel::Ref& tunnel) {
     std::map<std::string, size_t> bySource;
     for (const auto& waiting : acceptedConnections_) ++bySource[waiting->GetAddresses().first.GetAddressText()];
     if (bySource[source] >= kMaxPendingPerSource) {
-      ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections from it.\n", source.c_str());
+      if (size_t heldBack = 0; refusalLog_.Allow(source, context_.Now(), heldBack)) {
+        ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections from it (%zu more refused since).\n",
+                   source.c_str(), heldBack);
+      }
       return false;
     }
     if (acceptedConnections_.size() >= kMaxAcceptedConnections) {
@@ -84,7 +87,10 @@ bool ConnectionMgr::AddPendingConnection(const Tunnel::Ref& tunnel) {
         }
       }
       if (victim == acceptedConnections_.end()) {
-        ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections.\n", source.c_str());
+        if (size_t heldBack = 0; refusalLog_.Allow(source, context_.Now(), heldBack)) {
+          ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections (%zu more refused since).\n",
+                     source.c_str(), heldBack);
+        }
         return false;
       }
       evicted = *victim;

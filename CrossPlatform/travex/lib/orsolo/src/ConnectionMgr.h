@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "CrossPlatform/travex/lib/orsolo/src/HandshakeBudget.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "Platform/net/AdapterAddresses.h"
 #include "Platform/net/Exception.h"
@@ -119,6 +120,8 @@ class ConnectionMgr {
   std::map<std::string, Tunnel::Ref> connections_;
   std::vector<EventHandlerRef> eventHandlers_;
   HandshakeBudget handshakeBudget_;
+  // Refused connections are reported once per address and minute.
+  LogRateLimit refusalLog_{60};
   net::Timer timer_;
 };
 

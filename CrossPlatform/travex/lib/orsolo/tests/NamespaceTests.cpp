@@ -169,6 +169,38 @@ TEST_F(NamespaceTest, PeersInTwoNamespacesConnectTheDeviceAndExchangeData) {
   EXPECT_TRUE(a->WaitForLine("device data 1 from-b"));
 }
 
+// 32 idle connections to B from a third address (the bridge's) hold only that address's
+// few places: A's tunnel to B comes up, and comes up again after B lost it.
+TEST_F(NamespaceTest, IdleConnectionsFromAThirdAddressLeaveAAndBReconnecting) {
+  std::vector<int> idle;
+  auto target = net::SocketAddress::FromText(NamespaceRig::MemberAddress(2), kPort);
+  for (int i = 0; i < 32; ++i) {
+    int fd = rig->BridgeSocket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&target.Get()), sizeof(sockaddr_in)), 0);
+    idle.push_back(fd);
+  }
+  ASSERT_TRUE(b->WaitForLine("too many pending connections from it (0 more refused since)"));
+  Connect(NamespaceRig::MemberAddress(2), kPort);
+  b->WriteLine("disconnect host-a");
+  ASSERT_TRUE(a->WaitForLine("peer disconnected 1 host-b"));
+  // The second time round: lines read before count too.
+  auto second = [](RigProcess& process, const std::string& text) {
+    while (process.CountLines(text) < 2) {
+      if (!process.ReadLine()) return false;
+    }
+    return true;
+  };
+  a->WriteLine("connect host-b " + NamespaceRig::MemberAddress(2) + " " + std::to_string(kPort));
+  ASSERT_TRUE(second(*a, "peer connected 1 host-b"));
+  ASSERT_TRUE(second(*b, "peer connected 0 host-a"));
+  a->WriteLine("send 1 after-reconnect");
+  EXPECT_TRUE(b->WaitForLine("device data 0 after-reconnect"));
+  // One line for the refusals of that minute.
+  EXPECT_EQ(b->CountLines("Refused connection from 10.231.0.254"), 1u);
+  for (int fd : idle) ::close(fd);
+}
+
 // The relay corrupts the first device frame A sends once both sides are connected (the
 // frames "first", then "second"): B refuses it with one error line and ends the tunnel,
 // and handles neither.
