@@ -6,7 +6,8 @@
 // their configurations, heartbeats go both ways, the peer's host switch places A's pointer,
 // its clipboard hint is pasted on A (A's agent fetches header and data from the peer) after
 // a hint nesting 100,000 levels was refused, and the peer's beacon sent again is dropped by
-// A as one it took before.
+// A as one it took before; the other way, A's pointer pushed into its edge is handed to the
+// peer with A's clipboard hint, and the peer fetches what A's application copied.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "CrossPlatform/travex/src/TravexHostEnvironment.h"
 #include "Mac/Daemon/travex/tests/TwoComputers.h"
 #include "Platform/clipboard/tests/X11ClipboardPeers.h"
+#include "Mac/Daemon/travex/tests/EdgePush.h"
 
 namespace agent::testing {
 namespace {
@@ -157,6 +159,23 @@ TEST_F(TravexWirePeerTest, APeerOfTheWireLayoutDiscoversConnectsSwitchesAndShare
   EXPECT_EQ(pasted->bytes, text);
   EXPECT_TRUE(peerSays("clipboard pasteboard_request_header from " + idOfA));
   EXPECT_TRUE(peerSays("clipboard pasteboard_request_data from " + idOfA));
+
+  // The other way: with the peer to the right of A, the user pushes A's pointer into A's
+  // right edge; A hands it over with its host switch and the hint of what an application
+  // owns on A's clipboard, and the peer fetches header and data from A.
+  a->store(unitId, withBridge(a->settings(unitId), idOfA, kPeerId));
+  ASSERT_TRUE(eventually([&] { return a->log().find("-- adding a switch zone (edge: right)") != std::string::npos; }))
+      << a->log();
+  const std::string copied = "copied on A for the wire peer";
+  clipboard::testing::Owner application(a->display.name(), {{"UTF8_STRING", copied}}, true);
+  ASSERT_TRUE(application.ready());
+  ASSERT_TRUE(eventually([&] { return a->log().find("Captured the following") != std::string::npos; })) << a->log();
+  ASSERT_TRUE(pushPointerIntoTheRightEdge(*a, *receiver, 1280, [&] {
+    return peer->WaitForLine("control message 1 from 0", std::chrono::milliseconds(5)).has_value();
+  })) << a->log();
+  ASSERT_TRUE(peerSays("clipboard pasteboard_hint from " + idOfA));
+  peer->WriteLine("fetch");
+  EXPECT_TRUE(peerSays("pasted " + copied));
   EXPECT_EQ(peer->CountLines("tunnel closed"), 0u) << a->log();
 }
 

@@ -11,7 +11,8 @@ outside reference (protect_reference.py, named by --reference).
 It prints one line per event ("listening", "beacon from ...", "tunnel up", "device
 connected", "config received", "heartbeat received", "clipboard <kind>", ...) and reads
 commands on standard input: "switch X Y WIDTH HEIGHT EDGE", "hint TEXT", "deep-hint LEVELS"
-(a hint whose JSON nests that deep), "replay-beacon",
+(a hint whose JSON nests that deep), "fetch" (header and data of the last hint received,
+then "pasted TEXT"), "replay-beacon",
 "heartbeat", "quit".
 """
 import argparse
@@ -109,6 +110,8 @@ class Peer:
         self.sent_config = False
         self.clip_text = b""
         self.clip_id = None
+        self.hint = None
+        self.fetching = None
 
         self.udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self.udp.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -224,7 +227,9 @@ class Peer:
             data = body.buffer()
             json_length = struct.unpack_from("<I", data, 0)[0]
             message = json.loads(data[4:4 + json_length].decode())
-            self.on_clipboard(host, message)
+            binary_length = struct.unpack_from("<I", data, 4 + json_length)[0]
+            binary = data[8 + json_length:8 + json_length + binary_length]
+            self.on_clipboard(host, message, binary)
         else:
             say("tunnel packet %d" % packet_id)
 
@@ -276,12 +281,30 @@ class Peer:
         envelope = struct.pack("<I", len(text)) + text + struct.pack("<I", len(binary)) + binary
         self.send(11, string(self.host_id) + buffer(envelope))
 
-    def on_clipboard(self, host, message):
+    def on_clipboard(self, host, message, binary):
         kind = message.get("message_type")
         say("clipboard %s from %s" % (kind, host))
         common = {key: message.get(key) for key in
                   ("source_host_id", "source_host_name", "pasteboard_id", "target_host_id", "transfer_id")}
-        if kind == "pasteboard_request_header":
+        if kind == "pasteboard_hint":
+            self.hint = message
+        elif kind == "pasteboard_header":
+            sizes = [t.get("size", 0) for item in message.get("items", []) if item.get("item_index") == 0
+                     for t in item.get("types", []) if t.get("mime_type") == "text/plain"]
+            if not sizes:
+                say("header without text")
+                return
+            self.fetching = (common, sizes[0], b"")
+            self.request_data(0)
+        elif kind == "pasteboard_data" and self.fetching:
+            common, size, received = self.fetching
+            received += binary
+            self.fetching = (common, size, received)
+            if len(received) < size:
+                self.request_data(len(received))
+            else:
+                say("pasted %s" % received.decode(errors="replace"))
+        elif kind == "pasteboard_request_header":
             reply = dict(common, message_type="pasteboard_header",
                          items=[{"item_index": 0, "types": [{"mime_type": "text/plain", "size": len(self.clip_text)}]}])
             self.send_clipboard(reply)
@@ -289,6 +312,11 @@ class Peer:
             offset = int(message.get("offset", 0))
             reply = dict(common, message_type="pasteboard_data", item_index=0, mime_type="text/plain", offset=offset)
             self.send_clipboard(reply, self.clip_text[offset:offset + 1048576])
+
+    def request_data(self, offset):
+        common = self.fetching[0]
+        self.send_clipboard(dict(common, message_type="pasteboard_request_data", item_index=0, mime_type="text/plain",
+                                 offset=offset))
 
     def command(self, line):
         words = line.split()
@@ -310,6 +338,13 @@ class Peer:
                                  "items": [{"item_index": 0, "types": [{"mime_type": "text/plain"}]}],
                                  "source_host_id": self.host_id, "source_host_name": "Wire Peer"})
             say("hint sent")
+        elif words[0] == "fetch" and self.hint:
+            self.send_clipboard({"message_type": "pasteboard_request_header",
+                                 "source_host_id": self.hint.get("source_host_id"),
+                                 "source_host_name": self.hint.get("source_host_name"),
+                                 "pasteboard_id": self.hint.get("pasteboard_id"), "target_host_id": self.host_id,
+                                 "transfer_id": str(uuid.uuid4()).upper()})
+            say("header requested")
         elif words[0] == "deep-hint":
             levels = int(words[1])
             text = ('{"message_type":"pasteboard_hint","pasteboard_id":"%s","items":' % str(uuid.uuid4()).upper() +
