@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "CrossPlatform/travex/lib/orsolo/src/BroadcastDiscovery.h"
-#include "CrossPlatform/travex/lib/orsolo/src/DatagramReplayGuard.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/GlobalInfo.h"
@@ -51,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     datagram.bytes = net::Buffer::FromBytes({data + 1, size - 1});
   } else {
     uint32_t id = uint32_t{data[1]} << 24 | uint32_t{data[2]} << 16 | uint32_t{data[3]} << 8 | data[4];
-    uint64_t sequence = DatagramReplayGuard::MakeSequence(host.context->Now());
-    std::vector<uint8_t> sealed = PacketProtection::Protect(id, sequence, {data + 5, size - 5}, *host.device->GetKeySet());
+    std::vector<uint8_t> sealed = PacketProtection::Protect({data + 5, size - 5}, *host.device->GetKeySet());
     net::Buffer frame(PacketHeader::kSize + sealed.size());
     for (uint32_t word : {PacketHeader::kMagic, PacketHeader::kVersion, id, PacketHeader::kReserved,
                           PacketHeader::kKeyed, static_cast<uint32_t>(sealed.size())}) {

@@ -39,7 +39,7 @@ class BuildingHandler : public Parser::PacketHandler {
       net::Buffer plaintext = payload;
       Packet::Get(header, plaintext);
     });
-    Guarded([&] { Packet::Get(header, payload, DeviceKeys(), 1); });
+    Guarded([&] { Packet::Get(header, payload, DeviceKeys()); });
   }
 };
 
@@ -58,11 +58,11 @@ void AsStream(const uint8_t* data, size_t size) {
 void AsProtectedPlaintext(const uint8_t* data, size_t size) {
   if (size < 4) return;
   uint32_t id = uint32_t{data[0]} << 24 | uint32_t{data[1]} << 16 | uint32_t{data[2]} << 8 | data[3];
-  std::vector<uint8_t> sealed = PacketProtection::Protect(id, 0, {data + 4, size - 4}, DeviceKeys());
+  std::vector<uint8_t> sealed = PacketProtection::Protect({data + 4, size - 4}, DeviceKeys());
   PacketHeader header{PacketHeader::kMagic, 1, id, PacketHeader::kReserved, PacketHeader::kKeyed,
                       static_cast<uint32_t>(sealed.size())};
   Guarded([&] {
-    Packet::Ptr packet = Packet::Get(header, net::Buffer::FromBytes(sealed), DeviceKeys(), 0);
+    Packet::Ptr packet = Packet::Get(header, net::Buffer::FromBytes(sealed), DeviceKeys());
     // What was read writes again in exactly the size it announces.
     if (packet) packet->Serialize();
   });

@@ -12,6 +12,8 @@
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Initializer.h"
+#include "CrossPlatform/travex/lib/orsolo/src/NodeStoreClient.h"
+#include "CrossPlatform/travex/lib/orsolo/src/NodeStoreDiscovery.h"
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
 #include "CrossPlatform/travex/src/TravexLayerLoggers.h"
 #include "CrossPlatform/travex/lib/core_cpp/ThreadHelper.h"
@@ -155,6 +157,7 @@ std::shared_ptr<Travex> Travex::Create() {
   if (environment->layer) {
     TravexStartSettings start;
     if (environment->userDefaults) start = TravexStartSettings::Read(*environment->userDefaults);
+    if (!facade->ApplyNodeStore(*environment)) start.discoveries[1] = false;
     const bool discoveries[2] = {start.discoveries[0], start.discoveries[1]};
     const std::string hostId = environment->hostId.empty() ? kUnknownHostId : environment->hostId;
     facade->m_initializer =
@@ -518,9 +521,27 @@ void Travex::HandleNetworkChange(bool connected) {
   m_networkAvailable = connected;
 }
 
+bool Travex::ApplyNodeStore(const TravexHostEnvironment& environment) {
+  const std::string url =
+      environment.userDefaults ? TravexStartSettings::NodeStoreUrl(*environment.userDefaults) : std::string();
+  if (url.empty()) {
+    if (!m_toldNodeStoreUnset)
+      TRAVEX_TRACE(kTravexTag, kTraceInfo,
+                   "[Travex] The peer-address store has no https address (user default %s): discovery through it "
+                   "is off",
+                   TravexStartSettings::kNodeStoreUrlKey);
+    m_toldNodeStoreUnset = true;
+    return false;
+  }
+  m_toldNodeStoreUnset = false;
+  environment.layer->GetNodeStoreDiscovery().GetClient().SetStore({url, environment.nodeStoreCaFile});
+  return true;
+}
+
 void Travex::EnableCloudDiscovery() {
   auto environment = CurrentHostEnvironment();
   if (environment->userDefaults && !TravexStartSettings::CloudDiscoveryAllowed(*environment->userDefaults)) return;
+  if (!ApplyNodeStore(*environment)) return;
   environment->layer->GetDiscoveryMgr().EnableDiscovery(kNodeStoreMethod, true, kCloudDiscoveryTries,
                                                          std::chrono::seconds(2));
 }
@@ -695,8 +716,27 @@ void Travex::HandlePacket(const std::string& hostId, std::span<const std::uint8_
                    hostId.c_str());
       return;
     }
+    // A computer that has the keys but is no host of a device's configuration gets no say
+    // on this computer's clipboard.
+    if (!facade->IsConfiguredHost(hostId)) {
+      TRAVEX_TRACE(kTravexTag, kTraceError,
+                   "[Travex] Travex::HandlePacket - %s is no paired host of a device's configuration: its clipboard "
+                   "message is dropped.",
+                   hostId.c_str());
+      return;
+    }
     environment->handleClipboardMessage(envelope.json, envelope.binary, hostId);
   });
+}
+
+bool Travex::IsConfiguredHost(const std::string& hostId) const {
+  for (const auto& peer : PeersNow()) {
+    ITravexDevice* device = peer->Device();
+    if (!device) continue;
+    for (const auto& [index, host] : device->Configuration().hostsinfos)
+      if (host.status == 1 && host.host_id == hostId) return true;
+  }
+  return false;
 }
 
 void Travex::OnAutoDiscoveryStarted(const DeviceInfo& device) {

@@ -148,6 +148,11 @@ class Travex : public std::enable_shared_from_this<Travex>,
   std::vector<std::shared_ptr<TravexDevicePeer>> PeersNow() const;
   // Each mouse with a current host gets its monitors and zones anew.
   void RefreshForDisplays();
+  // Whether `hostId` is a paired host of a device's configuration (main thread).
+  bool IsConfiguredHost(const std::string& hostId) const;
+  // Hands the peer-address store's address (its setting) to the layer; false, said once in
+  // the log, while it is unset.
+  bool ApplyNodeStore(const TravexHostEnvironment& environment);
   // The jobs of the layer's reports, on the main thread.
   void ConnectionTerminatedJob(const std::string& hostId);
   void AdapterJob(const char* title, const std::function<void()>& logAddresses);
@@ -155,6 +160,7 @@ class Travex : public std::enable_shared_from_this<Travex>,
   std::string m_hostId;
   bool m_sessionActive;
   bool m_networkAvailable = false;
+  bool m_toldNodeStoreUnset = false;
   std::shared_ptr<ISystemInfo> m_systemInfo;
   // The peer layer the facade started (made by the container), else none.
   std::unique_ptr<orsolo::Initializer> m_initializer;

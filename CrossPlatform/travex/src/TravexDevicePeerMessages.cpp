@@ -7,6 +7,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
 #include "CrossPlatform/travex/lib/orsolo/src/HostContext.h"
 #include "CrossPlatform/travex/lib/orsolo/src/TunnelPackets.h"
+#include "CrossPlatform/travex/src/JsonDepth.h"
 #include "CrossPlatform/travex/src/AutoDiscoveryJob.h"
 #include "CrossPlatform/travex/src/JobManagerAccess.h"
 #include "CrossPlatform/travex/src/JsonFormat.h"
@@ -84,6 +85,13 @@ void TravexDevicePeer::HandleTextMessage(const std::uint8_t* bytes, std::uint32_
     return;
   }
   const std::uint32_t sender = envelope->senderHostIndex;
+  // Every body is JSON from another computer: none nests deeper than the parsers go.
+  if (json::NestsTooDeep(envelope->body)) {
+    TRAVEX_TRACE(kTravexTag, kTraceError,
+                 "-- CONTENT_TYPE_TEXT (message ID: %d) message refused: its JSON nests deeper than %zu levels",
+                 envelope->messageId, json::kMaxDepth);
+    return;
+  }
   switch (envelope->messageId) {
     case MESSAGE_ID_CONFIG:
     case MESSAGE_ID_MANUAL_CONNECT_CONFIG:

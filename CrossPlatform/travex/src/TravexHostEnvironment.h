@@ -37,6 +37,9 @@ struct TravexHostEnvironment {
   orsolo::HostContext* layer = nullptr;
   defaults::UserDefaults* userDefaults = nullptr;
   secrets::SecretStore* secretStore = nullptr;
+  // The certificates the peer-address store's must chain to, in place of the system's
+  // (a test's own authority); empty: the system's.
+  std::string nodeStoreCaFile;
   // Held keys and pointer warps; nullptr without a desktop.
   pointing::PointerControl* pointer = nullptr;
   // The pointer's moves the mouse monitor watches; nullptr: nothing to watch.

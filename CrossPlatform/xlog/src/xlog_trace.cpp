@@ -136,10 +136,10 @@ bool xTrace2b(bool objectFormat, const char* tag, unsigned level, const char* fu
       snprintf_logerr(line, sizeof line, "%s - %.*s %s\n", levelName, static_cast<int>(nameLength), name, message);
     }
     if (output & XLOG_OUTPUT_STDOUT) {
+      // Line by line, also when standard output is a pipe or a file: a reader (or a crash)
+      // sees every line written so far.
       std::fputs(line, stdout);
-      if (LogBuffer::shutting_down()) {
-        std::fflush(stdout);
-      }
+      std::fflush(stdout);
     }
     if (output & XLOG_OUTPUT_CONSOLE) {
       XLogPlatformSpecific::outputToConsole(line);

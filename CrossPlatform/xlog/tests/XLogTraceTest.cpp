@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <syslog.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "CrossPlatform/xlog/src/LogBuffer.h"
@@ -51,6 +57,37 @@ TEST_F(XLogConsole, StartValuesLetOnlySevereLinesAndEnabledTagsThrough) {
     std::string out = consoleOf(c.tag, c.level, "void vurov::Device::open()", "opened");
     EXPECT_EQ(!out.empty(), c.shown) << out;
   }
+}
+
+// Standard output as a pipe, fully buffered as a pipe is: each console line still reaches
+// the reader as it is written, while the writer goes on (here: waits to be ended).
+TEST_F(XLogConsole, EachConsoleLineReachesAPipeAsItIsWritten) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::dup2(out[1], STDOUT_FILENO);
+    std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    xTrace2a("", 0, "void vurov::Device::open()", "first line");
+    for (;;) ::pause();
+  }
+  ::close(out[1]);
+  std::string read;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+       read.find('\n') == std::string::npos && std::chrono::steady_clock::now() < until;) {
+    pollfd ready{out[0], POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    char bytes[512];
+    const ssize_t n = ::read(out[0], bytes, sizeof bytes);
+    if (n <= 0) break;
+    read.append(bytes, static_cast<size_t>(n));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(out[0]);
+  EXPECT_NE(read.find("first line\n"), std::string::npos) << read;
 }
 
 TEST_F(XLogConsole, DisabledTagIsHeldBackEvenWhenAllTagsAreEnabled) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "CrossPlatform/travex/src/JsonDepth.h"
 #include "CrossPlatform/travex/src/GlobalPacketEnvelope.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/clipboard/TPMessageKeys.h"
@@ -96,6 +97,11 @@ std::string TravexPasteboardSessionManager::localizedText(const std::string& key
 void TravexPasteboardSessionManager::handleClipboardMessage(const std::string& json,
                                                             const std::optional<std::string>& binary,
                                                             const std::string& fromHost) {
+  if (corvane::travex::json::NestsTooDeep(json)) {
+    corv::trace(kTag, 0, "Received a message from %s whose JSON nests deeper than %zu levels: dropping it",
+                fromHost.c_str(), corvane::travex::json::kMaxDepth);
+    return;
+  }
   auto message = TPMessage::messageWithJson(TPUtils::dictionaryFromJson(json).value_or(Json::object()), binary);
   corv::trace(kTag, 2, "Received data (%zu bytes) and bindata (%zu) bytes:", json.size(), binary ? binary->size() : 0);
   corv::trace(kTag, 2, "Json: %s", message->jsonData().c_str());

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "CrossPlatform/travex/src/JsonDepth.h"
 #include "CrossPlatform/travex/src/JsonFormat.h"
 #include "CrossPlatform/travex/src/TravexDeviceConfiguration.h"
 #include "CrossPlatform/travex/src/tests/TravexTestRig.h"
@@ -235,6 +236,38 @@ TEST(ConfigurationJson, LongTextIsLoggedLineByLine) {
     }
     EXPECT_EQ(written, test.lines);
   }
+}
+
+}  // namespace
+}  // namespace corvane::travex
+
+namespace corvane::travex {
+namespace {
+
+// The nesting scan every text from another computer passes before it is parsed.
+TEST(JsonNestingDepth, CountsArraysAndObjectsOutsideStrings) {
+  const struct {
+    std::string text;
+    std::size_t depth;
+  } cases[] = {
+      {"", 0},
+      {"42", 0},
+      {"{}", 1},
+      {"[[],[[]]]", 3},
+      {"{\"a\":{\"b\":[1,{\"c\":2}]}}", 4},
+      {"{\"[[[[\":\"{{{{\"}", 1},
+      {"{\"a\\\"[[[\":1}", 1},
+      {"{\"a\\\\\":[[1]]}", 3},
+      {"]]]]{", 1},
+      {"{\"open\":[", 2},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json::NestingDepth(c.text), c.depth) << c.text;
+  // The scan stops one past the limit.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(json::NestingDepth(deep), json::kMaxDepth + 1);
+  EXPECT_TRUE(json::NestsTooDeep(deep));
+  EXPECT_FALSE(json::NestsTooDeep(std::string(json::kMaxDepth, '{') + std::string(json::kMaxDepth, '}')));
+  EXPECT_TRUE(json::NestsTooDeep(std::string(json::kMaxDepth + 1, '{')));
 }
 
 }  // namespace

@@ -1,21 +1,34 @@
 // The facade on a computer with fresh defaults: the ports and discovery switches the peer
 // layer starts with, the peer-address store switched on later, the session resigning and
-// coming back, and a port the layer had to change kept for the next start; the feature's
-// registrations in the container.
+// coming back, and a port the layer had to change kept for the next start; the
+// peer-address store's address (https only, no built-in value: unset, the store stays off
+// and the facade says so once; pointed at the test's HTTPS server, publication and fetch
+// reach it); the feature's registrations in the container.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DeviceMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/DiscoveryMgr.h"
+#include "CrossPlatform/travex/lib/orsolo/src/NodeStoreClient.h"
+#include "CrossPlatform/travex/lib/orsolo/src/NodeStoreDiscovery.h"
 #include "CrossPlatform/travex/src/AsyncJobManager.h"
 #include "CrossPlatform/travex/src/TravexIoC.h"
 #include "CrossPlatform/travex/src/TravexStartSettings.h"
 #include "CrossPlatform/travex/src/TravexSwitchZone.h"
 #include "CrossPlatform/travex/src/tests/PeerComputer.h"
+#include "CrossPlatform/travex/src/tests/TravexTestRig.h"
+#include "testing/https/MockHttpsServer.h"
+#include "testing/https/TestCertificates.h"
 
 namespace corvane::travex {
 namespace {
 
+using corv::testing::MockHttpsServer;
+using corv::testing::RecordedRequest;
+using corv::testing::ScriptedReply;
 using testing::PeerComputer;
 
 TEST(FacadeStartSettings, PortsAndDiscoverySwitchesFromTheDefaults) {
@@ -31,7 +44,7 @@ TEST(FacadeStartSettings, PortsAndDiscoverySwitchesFromTheDefaults) {
       {"only the low 16 bits", {{"TravexConnectionPort", 70000}, {"NodeStorePort", 4000}}, 4464, 4000, true, false},
       {"broadcast off", {{"BroadcastDiscovery", 0}}, 59866, 59868, false, false},
       {"broadcast any other value", {{"BroadcastDiscovery", 5}}, 59866, 59868, true, false},
-      {"peer-address store 1", {{"NodeStoreDiscovery", 1}}, 59866, 59868, true, true},
+      {"peer-address store 1, but no address of it", {{"NodeStoreDiscovery", 1}}, 59866, 59868, true, false},
       {"peer-address store 2", {{"NodeStoreDiscovery", 2}}, 59866, 59868, true, false},
       {"peer-address store 0", {{"NodeStoreDiscovery", 0}}, 59866, 59868, true, false},
   };
@@ -76,6 +89,8 @@ TEST_F(FacadeStart, EnableCloudDiscoveryUnlessTheDefaultsSayZero) {
     bool on;
   };
   const Case cases[] = {{"absent", std::nullopt, true}, {"1", 1, true}, {"2", 2, true}, {"0", 0, false}};
+  // The store has an address (a port nothing listens on: its requests fail at once).
+  a.userDefaults->set(TravexStartSettings::kNodeStoreUrlKey, std::string("https://127.0.0.1:1"));
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     a.host.context->GetDiscoveryMgr().EnableDiscovery(orsolo::GlobalInfo::kNodeStore, false, 1, std::chrono::seconds(1));
@@ -121,6 +136,106 @@ TEST_F(FacadeStart, APortTheLayerHadToChangeIsStoredForTheNextStart) {
   defaults::UserDefaults again("com.corvane.tarsel", a.folder);
   EXPECT_EQ(TravexStartSettings::Read(again).connectionPort, 41234);
   EXPECT_EQ(TravexStartSettings::Read(again).nodeStorePort, 41235);
+}
+
+constexpr const char* kUnsetLine = "The peer-address store has no https address";
+
+TEST(FacadeNodeStoreSettings, OnlyAnHttpsUrlWithAHostIsTheStoresAddress) {
+  const struct {
+    const char* stored;
+    const char* url;  // as taken; empty: unset
+  } cases[] = {
+      {"https://store.example", "https://store.example"},
+      {"HTTPS://store.example:8443/", "HTTPS://store.example:8443"},
+      {"https://127.0.0.1:4443/peers//", "https://127.0.0.1:4443/peers"},
+      {"https://[fe80::1]:443", "https://[fe80::1]:443"},
+      {"http://store.example", ""},
+      {"ftp://store.example", ""},
+      {"store.example", ""},
+      {"https://", ""},
+      {"https:///path", ""},
+      {"https://user:secret@store.example", ""},
+      {"https://store.example:", ""},
+      {"https://store.example:12a", ""},
+      {"https://store example", ""},
+      {"https://store.example/\npath", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    const auto folder = PeerComputer::MakeFolder();
+    defaults::UserDefaults userDefaults("com.corvane.tarsel", folder);
+    ASSERT_TRUE(userDefaults.set(TravexStartSettings::kNodeStoreUrlKey, std::string(c.stored)));
+    ASSERT_TRUE(userDefaults.set(TravexStartSettings::kNodeStoreDiscoveryKey, std::int64_t{1}));
+    const TravexStartSettings start = TravexStartSettings::Read(userDefaults);
+    EXPECT_EQ(start.nodeStoreUrl, c.url);
+    EXPECT_EQ(TravexStartSettings::NodeStoreUrl(userDefaults), c.url);
+    // The store's switch at start holds only with an address.
+    EXPECT_EQ(start.discoveries[1], std::string(c.url) != "");
+    std::filesystem::remove_all(folder);
+  }
+}
+
+ScriptedReply Records(const std::string& peerAddress) {
+  ScriptedReply reply;
+  // Each record's data is a JSON text of its own.
+  reply.body = "{\"items\":[{\"subkey\":\"host-b-1\",\"data\":\"{\\\"version\\\":1,\\\"discovery\\\":{\\\"port\\\":59868},"
+               "\\\"addresses\\\":[\\\"" + peerAddress + "\\\"]}\"}]}";
+  return reply;
+}
+
+// The facade with the test's HTTPS server and its certificate authority at hand.
+class FacadeNodeStore : public FacadeStart {
+ protected:
+  void SetUp() override {
+    a.environment->nodeStoreCaFile = caFile.path();
+    FacadeStart::SetUp();
+  }
+  orsolo::NodeStoreClient& Client() { return a.host.context->GetNodeStoreDiscovery().GetClient(); }
+
+  testing::TraceRecorder trace;
+  corv::testing::TestCertificateAuthority ca{"Corvane Test Store CA"};
+  MockHttpsServer server{ca.issueForLoopback()};
+  corv::testing::TemporaryFile caFile{ca.certificatePem()};
+};
+
+TEST_F(FacadeNodeStore, WithoutAnHttpsAddressTheStoreStaysOffSaysSoOnceAndIsNeverAsked) {
+  for (const char* stored : {"", "http://127.0.0.1:1"}) {
+    SCOPED_TRACE(stored);
+    if (*stored) a.userDefaults->set(TravexStartSettings::kNodeStoreUrlKey, std::string(stored));
+    for (int i = 0; i < 3; ++i) a.In([&] { a.travexFacade->EnableCloudDiscovery(); });
+    EXPECT_FALSE(CloudDiscoveryOn());
+  }
+  EXPECT_EQ(trace.count(kUnsetLine), 1);
+  // The layer's client has no store either: a fetch asks nobody.
+  ASSERT_NE(a.Record(), nullptr);
+  EXPECT_TRUE(Client().GetPeerAddresses(a.Record()).empty());
+  EXPECT_EQ(server.requests().size(), 0u);
+}
+
+TEST_F(FacadeNodeStore, PointedAtTheTestServerPublicationAndFetchReachIt) {
+  ASSERT_NE(a.Record(), nullptr);
+  const std::string key = orsolo::NodeStoreClient::GetDeviceKey(*a.Record());
+  server.handle("/store/" + key, [](const RecordedRequest&) { return Records("10.231.0.2"); });
+  server.handle("/fetch/" + key, [](const RecordedRequest&) { return Records("10.231.0.3"); });
+  a.userDefaults->set(TravexStartSettings::kNodeStoreUrlKey, server.url() + "/");
+  a.In([&] { a.travexFacade->EnableCloudDiscovery(); });
+  EXPECT_TRUE(CloudDiscoveryOn());
+  EXPECT_EQ(trace.count(kUnsetLine), 0);
+  ASSERT_TRUE(server.waitForRequests(1));
+  EXPECT_EQ(server.requests().front().method, "POST");
+  EXPECT_EQ(server.requests().front().path, "/store/" + key);
+  // Once this host's record is published and the peers' addresses are older than 5 s, a
+  // lookup fetches them.
+  Client().Flush();
+  a.host.context->GetDiscoveryMgr().Flush();
+  a.host.clock->Advance(orsolo::NodeStoreClient::kPeerAddressesLifetime + 1);
+  auto addresses = Client().GetPeerAddresses(a.Record());
+  ASSERT_EQ(addresses.size(), 1u);
+  EXPECT_EQ(addresses.front().ToString(), "10.231.0.3:59868");
+  const auto requests = server.requests();
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+                          [&](const RecordedRequest& r) { return r.method == "GET" && r.path == "/fetch/" + key; }));
 }
 
 TEST(FacadeRegistrations, EarlierFactoriesStayAndEveryZoneIsNew) {

@@ -91,7 +91,10 @@ TEST_F(Facade, ArrivingPointerIsPlacedOnTheFacingEdgeOfTheChosenMonitor) {
   }
 }
 
-TEST_F(Facade, GlobalPacketsReachTheClipboardOnlyWhenWellFormed) {
+TEST_F(Facade, GlobalPacketsReachTheClipboardOnlyWhenWellFormedAndFromAPairedHost) {
+  // The mouse's configuration pairs "alpha" and "bravo"; "charlie" is listed but not paired.
+  a.mouse.configuration = testing::ThreeHosts();
+  a.mouse.configuration.hostsinfos[2].status = 0;
   struct Received {
     std::string json;
     std::vector<std::uint8_t> binary;
@@ -120,23 +123,32 @@ TEST_F(Facade, GlobalPacketsReachTheClipboardOnlyWhenWellFormed) {
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
     trace.clear();
-    a.In([&] { travex->HandlePacket("host-b", test.packet); });
+    a.In([&] { travex->HandlePacket("bravo", test.packet); });
     main.RunPending();
     EXPECT_EQ(trace.count(test.refusal, 0), 1);
   }
   EXPECT_TRUE(received.empty());
 
-  a.In([&] { travex->HandlePacket("host-b", bytes({0, 0, 0, 0, 0, 0, 0, 0})); });
-  GlobalPacketEnvelope full{R"({"type":1})", {9, 8, 7}};
-  a.In([&] { travex->HandlePacket("host-c", full.Serialize()); });
+  GlobalPacketEnvelope full{R"({"message_type":"pasteboard_hint"})", {9, 8, 7}};
+  for (const char* stranger : {"echo", "charlie", ""}) {
+    SCOPED_TRACE(stranger);
+    trace.clear();
+    a.In([&] { travex->HandlePacket(stranger, full.Serialize()); });
+    main.RunPending();
+    EXPECT_EQ(trace.count("is no paired host of a device's configuration: its clipboard message is dropped.", 0), 1);
+  }
+  EXPECT_TRUE(received.empty());
+
+  a.In([&] { travex->HandlePacket("bravo", bytes({0, 0, 0, 0, 0, 0, 0, 0})); });
+  a.In([&] { travex->HandlePacket("alpha", full.Serialize()); });
   main.RunPending();
   ASSERT_EQ(received.size(), 2u);
   EXPECT_EQ(received[0].json, "");
   EXPECT_TRUE(received[0].binary.empty());
-  EXPECT_EQ(received[0].host, "host-b");
+  EXPECT_EQ(received[0].host, "bravo");
   EXPECT_EQ(received[1].json, full.json);
   EXPECT_EQ(received[1].binary, full.binary);
-  EXPECT_EQ(received[1].host, "host-c");
+  EXPECT_EQ(received[1].host, "alpha");
 }
 
 class Adapter : public Subscriber<ITravex::Events> {

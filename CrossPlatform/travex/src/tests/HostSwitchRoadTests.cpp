@@ -191,6 +191,10 @@ TEST_F(HostSwitchRoad, ResigningOnADropsItsConnectionToBAndBecomingActiveFindsIt
     return trace.count("[Travex] -- device PID = 0x000b0340 unitID = 0x5a6b7c8d: host host-a on host index: 0 has "
                        "been disconnected") >= 1;
   }));
+  // Some time later (discovery datagrams carry their sender's time: the same ones sent again
+  // within a second are copies that each host takes once).
+  a.host.clock->Advance(5);
+  b.host.clock->Advance(5);
   a.In([&] { a.travexFacade->SessionDidBecomeActive(); });
   a.discoveryMayEnd = false;
   a.In([&] { Peer(a)->StartDiscovery(true); });

@@ -18,11 +18,9 @@
 #include <string>
 
 #include "Mac/Daemon/travex/tests/TwoComputers.h"
-// The other applications on a computer's clipboard (they use Xlib, as the macros below).
+// The other applications on a computer's clipboard (they use Xlib, as the pusher below).
 #include "Platform/clipboard/tests/X11ClipboardPeers.h"
-// Xlib's macros (None, Bool) after every header that uses the names.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "Mac/Daemon/travex/tests/EdgePush.h"
 
 namespace agent::testing {
 namespace {
@@ -86,41 +84,6 @@ std::string screenOf(const plist::Dictionary& settings, const std::string& hostI
   return {};
 }
 
-// The stored configuration with the feature on and a bridge from the right edge of the host
-// `fromId` to the host `toId` (and back from its left edge), each entry's revision and the
-// global one raised so that both computers take it.
-plist::Dictionary withBridge(const plist::Dictionary& settings, const std::string& fromId, const std::string& toId) {
-  plist::Dictionary configuration = settings.getDict("travexSettings") ? *settings.getDict("travexSettings")
-                                                                       : plist::Dictionary{};
-  plist::Value* hosts = configuration.get("hostsinfos");
-  std::int64_t fromIndex = -1, toIndex = -1;
-  if (hosts && hosts->asArray())
-    for (const auto& host : *hosts->asArray())
-      if (const plist::Dictionary* entry = host.asDict()) {
-        if (entry->getString("host_id") == fromId) fromIndex = entry->getInteger("host_index");
-        if (entry->getString("host_id") == toId) toIndex = entry->getInteger("host_index");
-      }
-  auto bridge = [](std::int64_t target, const char* edge) {
-    return plist::Value(plist::Dictionary{{"target_host_index", target}, {"edge", edge}, {"offset_start", 0},
-                                          {"offset_end", 0}, {"offset_start_percent", 0}, {"offset_end_percent", 0},
-                                          {"interpolated", 0}});
-  };
-  if (hosts && hosts->asArray())
-    for (auto& host : *hosts->asArray())
-      if (plist::Dictionary* entry = host.asDict()) {
-        const std::string id = entry->getString("host_id");
-        if (id != fromId && id != toId) continue;
-        entry->set("bridges", plist::Array{id == fromId ? bridge(toIndex, "right") : bridge(fromIndex, "left")});
-        entry->set("revision", entry->getInteger("revision") + 10);
-      }
-  plist::Dictionary global = configuration.getDict("global_settings") ? *configuration.getDict("global_settings")
-                                                                      : plist::Dictionary{};
-  global.set("enabled", 1);
-  global.set("global_revision", global.getInteger("global_revision") + 10);
-  configuration.set("global_settings", global);
-  return plist::Dictionary{{"travexSettings", configuration}};
-}
-
 // Where the pointer of `display` is, or (-1, -1).
 std::pair<int, int> pointerOn(const std::string& display) {
   Display* x = XOpenDisplay(display.c_str());
@@ -152,26 +115,9 @@ class TravexTwoAgentsTest : public ::testing::Test, public TwoComputers {
   // use meanwhile. The mouse takes its time to reach B (as a real one does), so B has the
   // hand-over first.
   void pushPointerIntoTheRightEdgeOfA() {
-    ASSERT_TRUE(receiver->command("hold 0 1"));
-    Display* input = XOpenDisplay(a->display.name().c_str());
-    ASSERT_NE(input, nullptr);
-    int event = 0, error = 0, major = 0, minor = 0;
-    ASSERT_TRUE(XTestQueryExtension(input, &event, &error, &major, &minor)) << "Xvfb without XTest";
-    int push = 0;
-    const bool handedOver = eventually([&] {
-      ++push;
-      receiver->command("activity 0 " + std::to_string(2 + push % 200));
-      XTestFakeMotionEvent(input, 0, 600, 400, CurrentTime);
-      XFlush(input);
-      // The velocity is measured between moves at least 1 ms apart.
-      const auto earliest = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
-      while (std::chrono::steady_clock::now() < earliest) std::this_thread::yield();
-      XTestFakeMotionEvent(input, 0, 1279, 400, CurrentTime);
-      XFlush(input);
+    ASSERT_TRUE(pushPointerIntoTheRightEdge(*a, *receiver, 1280, [&] {
       return b->log().find("RepositionCursor Setting cursor to") != std::string::npos;
-    });
-    XCloseDisplay(input);
-    ASSERT_TRUE(handedOver) << a->log() << b->log();
+    })) << a->log() << b->log();
   }
 };
 

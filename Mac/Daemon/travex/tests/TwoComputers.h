@@ -144,17 +144,60 @@ inline std::set<std::string> configuredHosts(const plist::Dictionary& settings) 
   return ids;
 }
 
+// The stored configuration with the feature on and a bridge from the right edge of the host
+// `fromId` to the host `toId` (and back from its left edge), each entry's revision and the
+// global one raised so that both computers take it.
+inline plist::Dictionary withBridge(const plist::Dictionary& settings, const std::string& fromId,
+                                    const std::string& toId) {
+  plist::Dictionary configuration = settings.getDict("travexSettings") ? *settings.getDict("travexSettings")
+                                                                       : plist::Dictionary{};
+  plist::Value* hosts = configuration.get("hostsinfos");
+  std::int64_t fromIndex = -1, toIndex = -1;
+  if (hosts && hosts->asArray())
+    for (const auto& host : *hosts->asArray())
+      if (const plist::Dictionary* entry = host.asDict()) {
+        if (entry->getString("host_id") == fromId) fromIndex = entry->getInteger("host_index");
+        if (entry->getString("host_id") == toId) toIndex = entry->getInteger("host_index");
+      }
+  auto bridge = [](std::int64_t target, const char* edge) {
+    return plist::Value(plist::Dictionary{{"target_host_index", target}, {"edge", edge}, {"offset_start", 0},
+                                          {"offset_end", 0}, {"offset_start_percent", 0}, {"offset_end_percent", 0},
+                                          {"interpolated", 0}});
+  };
+  if (hosts && hosts->asArray())
+    for (auto& host : *hosts->asArray())
+      if (plist::Dictionary* entry = host.asDict()) {
+        const std::string id = entry->getString("host_id");
+        if (id != fromId && id != toId) continue;
+        entry->set("bridges", plist::Array{id == fromId ? bridge(toIndex, "right") : bridge(fromIndex, "left")});
+        entry->set("revision", entry->getInteger("revision") + 10);
+      }
+  plist::Dictionary global = configuration.getDict("global_settings") ? *configuration.getDict("global_settings")
+                                                                      : plist::Dictionary{};
+  global.set("enabled", 1);
+  global.set("global_revision", global.getInteger("global_revision") + 10);
+  configuration.set("global_settings", global);
+  return plist::Dictionary{{"travexSettings", configuration}};
+}
+
+// A rig of `members` namespaces, or why this machine cannot give it with dbusmock and Xvfb
+// (empty when it can).
+inline std::string rigUnavailable(std::size_t members, std::unique_ptr<corv::testing::NamespaceRig>& rig) {
+  if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) return why;
+  std::string whyNot;
+  rig = corv::testing::NamespaceRig::Create(members, whyNot);
+  if (!rig) return "no network namespaces here: " + whyNot;
+  if (access(corv::testing::kXvfb, X_OK) != 0) return "Xvfb is not installed";
+  return {};
+}
+
 // Both computers, started: A at 1280 x 800, B at 1600 x 900, the mouse on A.
 class TwoComputers {
  public:
   // Skips the test where the machine cannot give the namespaces, dbusmock or Xvfb.
   // `environmentOfA`: more of A's agent's environment.
   void start(std::vector<std::string> environmentOfA = {}) {
-    if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    std::string whyNot;
-    rig = corv::testing::NamespaceRig::Create(2, whyNot);
-    if (!rig) GTEST_SKIP() << "no network namespaces here: " << whyNot;
-    if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    if (auto why = rigUnavailable(2, rig); !why.empty()) GTEST_SKIP() << why;
     try {
       a = std::make_unique<Computer>("A", "1280x800x24");
       b = std::make_unique<Computer>("B", "1600x900x24");

@@ -61,10 +61,47 @@ void ConnectionMgr::InitiateConnection(const std::string& hostId, const Tunnel::
 }
 
 bool ConnectionMgr::AddPendingConnection(const Tunnel::Ref& tunnel) {
-  std::lock_guard lock(mutex_);
-  if (acceptedConnections_.size() >= kMaxAcceptedConnections) return false;
-  acceptedConnections_.push_back(tunnel);
-  StartTimerLocked();
+  Tunnel::Ref evicted;
+  {
+    std::lock_guard lock(mutex_);
+    const std::string source = tunnel->GetAddresses().first.GetAddressText();
+    std::map<std::string, size_t> bySource;
+    for (const auto& waiting : acceptedConnections_) ++bySource[waiting->GetAddresses().first.GetAddressText()];
+    if (bySource[source] >= kMaxPendingPerSource) {
+      if (size_t heldBack = 0; refusalLog_.Allow(source, context_.Now(), heldBack)) {
+        ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections from it (%zu more refused since).\n",
+                   source.c_str(), heldBack);
+      }
+      return false;
+    }
+    if (acceptedConnections_.size() >= kMaxAcceptedConnections) {
+      // The oldest that has not said hello, of the address that holds the most.
+      auto victim = acceptedConnections_.end();
+      size_t most = 0;
+      for (auto entry = acceptedConnections_.begin(); entry != acceptedConnections_.end(); ++entry) {
+        if ((*entry)->GetState() != Tunnel::Accepted) continue;
+        size_t held = bySource[(*entry)->GetAddresses().first.GetAddressText()];
+        if (held > most) {
+          most = held;
+          victim = entry;
+        }
+      }
+      if (victim == acceptedConnections_.end()) {
+        if (size_t heldBack = 0; refusalLog_.Allow(source, context_.Now(), heldBack)) {
+          ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections (%zu more refused since).\n",
+                     source.c_str(), heldBack);
+        }
+        return false;
+      }
+      evicted = *victim;
+      acceptedConnections_.erase(victim);
+      ORSOLO_LOG(kDebug, "Shutting down idle pending connection: %s, for one from %s.\n",
+                 evicted->GetAddresses().first.ToString().c_str(), source.c_str());
+    }
+    acceptedConnections_.push_back(tunnel);
+    StartTimerLocked();
+  }
+  if (evicted) Close({{evicted, false}});
   return true;
 }
 
@@ -297,7 +334,8 @@ void ConnectionMgr::Alarm() {
       return true;
     });
     std::erase_if(acceptedConnections_, [&](const Tunnel::Ref& tunnel) {
-      if (now <= tunnel->GetCreationTime() + kPendingConnectionTimeout) return false;
+      const int64_t limit = tunnel->GetState() == Tunnel::Accepted ? kClientHelloTimeout : kPendingConnectionTimeout;
+      if (now <= tunnel->GetCreationTime() + limit) return false;
       ORSOLO_LOG(kDebug, "Shutting down idle pending connection: %s.\n",
                  tunnel->GetAddresses().first.ToString().c_str());
       closing.push_back({tunnel, false});

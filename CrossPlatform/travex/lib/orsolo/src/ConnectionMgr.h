@@ -1,9 +1,14 @@
 #pragma once
 // Every tunnel of this host: those it is connecting (pending, by GetKey), those peers
-// opened to it that are not promoted yet (accepted, at most kMaxAcceptedConnections), and
-// the established ones, one per peer host. A 5-second alarm, running while it holds any
-// tunnel, abandons handshakes older than 25 s, sends a heartbeat after 10 s of send
-// silence and closes a tunnel silent for 20 s.
+// opened to it that are not promoted yet (accepted), and the established ones, one per
+// peer host. A 5-second alarm, running while it holds any tunnel, abandons handshakes
+// older than 25 s and accepted tunnels that sent no ClientHello within 5 s, sends a
+// heartbeat after 10 s of send silence and closes a tunnel silent for 20 s.
+//
+// Accepted tunnels are bounded: at most kMaxPendingPerSource from one address, and at most
+// kMaxAcceptedConnections in all; when all places are taken, a newcomer takes the place of
+// the oldest tunnel that has not said hello, from the address that holds the most, so idle
+// connections from elsewhere cannot keep the host's peers from reconnecting.
 //
 // Two tunnels to one host (the hosts connected to each other at once): the one the host
 // with the smaller id (byte order) initiated stays, on both hosts alike; when it is the
@@ -19,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "CrossPlatform/travex/lib/orsolo/src/HandshakeBudget.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Tunnel.h"
 #include "Platform/net/AdapterAddresses.h"
 #include "Platform/net/Exception.h"
@@ -34,6 +41,8 @@ class ConnectionMgr {
   static constexpr int64_t kPendingConnectionTimeout = 25;
   static constexpr int64_t kHeartbeatInterval = 10;
   static constexpr size_t kMaxAcceptedConnections = 32;
+  static constexpr size_t kMaxPendingPerSource = 4;
+  static constexpr int64_t kClientHelloTimeout = 5;
 
   class EventHandler {
    public:
@@ -51,7 +60,8 @@ class ConnectionMgr {
   static std::string GetKey(const std::string& hostId, const Tunnel::Addresses& addresses);
 
   void InitiateConnection(const std::string& hostId, const Tunnel::Addresses& addresses, net::KeySetRef keySet);
-  // False when kMaxAcceptedConnections accepted tunnels wait already.
+  // False when the tunnel's address has kMaxPendingPerSource accepted tunnels waiting, or
+  // every place is taken by tunnels that said hello already.
   bool AddPendingConnection(const Tunnel::Ref& tunnel);
   // Raises "Pending connection to %s not found." and "Connection to %s already exists.\n".
   void PromotePendingConnection(const Tunnel::Ref& tunnel, bool initiated);
@@ -63,6 +73,9 @@ class ConnectionMgr {
   std::vector<Tunnel::Ref> ShutdownConnections();
   bool CheckConnection(const std::string& hostId) const;
   Tunnel::Ref GetConnection(const std::string& hostId) const;
+
+  // What handshakes each address may still cost (taken by the accepting side's ClientHello).
+  HandshakeBudget& GetHandshakeBudget() { return handshakeBudget_; }
 
   void RegisterEventHandler(const EventHandlerRef& handler);
   void UnregisterEventHandler(const EventHandlerRef& handler);
@@ -106,6 +119,9 @@ class ConnectionMgr {
   std::list<Tunnel::Ref> acceptedConnections_;
   std::map<std::string, Tunnel::Ref> connections_;
   std::vector<EventHandlerRef> eventHandlers_;
+  HandshakeBudget handshakeBudget_;
+  // Refused connections are reported once per address and minute.
+  LogRateLimit refusalLog_{60};
   net::Timer timer_;
 };
 

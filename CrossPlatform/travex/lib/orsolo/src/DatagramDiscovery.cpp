@@ -1,6 +1,7 @@
 #include "CrossPlatform/travex/lib/orsolo/src/DatagramDiscovery.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "CrossPlatform/travex/lib/orsolo/src/ConnectionMgr.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Device.h"
@@ -61,7 +62,7 @@ void DatagramDiscovery::HandleUDPSocketReadMsg(net::Datagram datagram) {
 void DatagramDiscovery::Flush() { jobQueue_.Flush(); }
 
 net::Buffer DatagramDiscovery::Serialize(const Device& device, const Packet& packet) const {
-  return packet.Serialize(*device.GetKeySet(), DatagramReplayGuard::MakeSequence(context_.Now()));
+  return packet.Serialize(*device.GetKeySet());
 }
 
 void DatagramDiscovery::HandleDatagram(const net::Datagram& datagram) {
@@ -71,21 +72,43 @@ void DatagramDiscovery::HandleDatagram(const net::Datagram& datagram) {
   } catch (...) {
     ORSOLO_LOG_CAUGHT();
   }
+  // What each device's try raised: logged when a device takes the datagram, and for one that
+  // none takes (anybody can send those) only as the sender's rate allows.
+  std::vector<std::exception_ptr> failures;
+  auto logFailures = [&failures] {
+    for (const auto& failure : failures) {
+      try {
+        std::rethrow_exception(failure);
+      } catch (...) {
+        ORSOLO_LOG_CAUGHT();
+      }
+    }
+  };
   for (const auto& device : devices) {
     try {
-      if (TryDevice(device, datagram)) return;
+      if (TryDevice(device, datagram)) {
+        logFailures();
+        return;
+      }
     } catch (...) {
-      ORSOLO_LOG_CAUGHT();
+      failures.push_back(std::current_exception());
     }
   }
+  size_t heldBack = 0;
+  if (!unhandledLog_.Allow(datagram.from.GetAddressText(), context_.Now(), heldBack)) return;
+  logFailures();
   ORSOLO_LOG(kDebug, "UDP packet not handled, from: %s:%u, to: %s:%u.\n", datagram.from.GetAddressText().c_str(),
              datagram.from.GetPort(), datagram.to.GetAddressText().c_str(), datagram.to.GetPort());
+  if (heldBack > 0) {
+    ORSOLO_LOG(kDebug, "%zu more UDP packets from %s were not handled since the last report.\n", heldBack,
+               datagram.from.GetAddressText().c_str());
+  }
 }
 
 bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const net::Datagram& datagram) {
   net::Buffer view = net::Buffer::FromBytes(datagram.bytes.Readable());
-  uint64_t sequence = 0;
-  Packet::Ptr packet = Packet::Get(view, *device->GetKeySet(), sequence);
+  Packet::Ptr packet = Packet::Get(view, *device->GetKeySet());
+  const int64_t window = context_.GetGlobalInfo().Get().discoveryTimeWindow;
   if (!packet) NET_THROW("Received an unrecognized packet.");
   switch (packet->GetId()) {
     case InitiateDiscoveryPacket::kId: {
@@ -94,7 +117,7 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
         NET_THROW("InitiateDiscoveryPacket device (%u, %u) does not match (%u, %u)", initiate.device.id,
                   initiate.device.serialNumber, device->GetId(), device->GetSerialNumber());
       }
-      if (TakeSequence(*device, sequence, datagram)) HandleInitiateDiscoveryPacket(device, initiate, datagram);
+      if (Take(datagram, 0, kInitiationMemory)) HandleInitiateDiscoveryPacket(device, initiate, datagram);
       return true;
     }
     case BeaconPacket::kId: {
@@ -103,7 +126,7 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
         NET_THROW("Malformed BeaconPacket for device: (%u, %u, %u)", beacon.device.id, beacon.device.serialNumber,
                   beacon.device.channel);
       }
-      if (TakeSequence(*device, sequence, datagram)) HandleBeaconPacket(device, beacon, datagram);
+      if (Take(datagram, beacon.currentTime, window)) HandleBeaconPacket(device, beacon, datagram);
       return true;
     }
     case PingPacket::kId: {
@@ -113,7 +136,7 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
                   ping.device.channel);
       }
       if (ping.device.channel == device->GetChannel()) return true;
-      if (TakeSequence(*device, sequence, datagram)) HandlePingPacket(device, ping, datagram);
+      if (Take(datagram, ping.currentTime, window)) HandlePingPacket(device, ping, datagram);
       return true;
     }
     default:
@@ -121,11 +144,19 @@ bool DatagramDiscovery::TryDevice(const std::shared_ptr<Device>& device, const n
   }
 }
 
-bool DatagramDiscovery::TakeSequence(const Device& device, uint64_t sequence, const net::Datagram& datagram) {
-  std::string key = std::to_string(device.GetId()) + "-" + std::to_string(device.GetSerialNumber());
-  auto verdict = replayGuard_.Take(key, sequence, datagram.from.GetAddressText(), context_.Now(),
-                                   context_.GetGlobalInfo().Get().discoveryTimeWindow);
-  return verdict == DatagramReplayGuard::Verdict::kFresh;
+bool DatagramDiscovery::Take(const net::Datagram& datagram, int64_t sentAt, int64_t keepFor) {
+  using Verdict = DatagramReplayGuard::Verdict;
+  const int64_t now = context_.Now();
+  const std::string sender = datagram.from.GetAddressText();
+  if (sentAt != 0 &&
+      replayGuard_.CheckTime(sentAt, sender, now, context_.GetGlobalInfo().Get().discoveryTimeWindow) != Verdict::kFresh) {
+    return false;
+  }
+  // The payload of the frame the datagram begins with (complete: it was opened).
+  std::span<const uint8_t> bytes = datagram.bytes.Readable();
+  uint32_t payloadSize = uint32_t{bytes[20]} << 24 | uint32_t{bytes[21]} << 16 | uint32_t{bytes[22]} << 8 | bytes[23];
+  auto digest = DatagramReplayGuard::DigestOf(bytes.subspan(PacketHeader::kSize, payloadSize));
+  return replayGuard_.Take(digest, sender, now, keepFor) == Verdict::kFresh;
 }
 
 void DatagramDiscovery::HandlePingPacket(const std::shared_ptr<Device>& device, const PingPacket& ping,

@@ -2,9 +2,14 @@
 // What the two datagram discovery methods share: the datagrams they receive are queued
 // and handled on the method's own worker, one after another. Each registered device in
 // turn tries to open the datagram with its keys; the first that can, and whose id and
-// serial number the packet names, takes it, once: its sequence must be fresh (see
-// DatagramReplayGuard). Pings are handled alike by both methods; initiations and beacons
-// by each its own way.
+// serial number the packet names, takes it, once (see DatagramReplayGuard): a beacon or
+// ping is remembered for the host's time window and must carry a time within it; an
+// initiation, which carries no time and goes out alike at every try, for less than the
+// shortest spacing of tries, so that only the copies of one try are one. Pings are
+// handled alike by both methods; initiations and beacons by each its own way.
+//
+// The lines about a datagram no device takes (which anybody can send) are written at most
+// once per kUnhandledLogInterval for each sender, with the count held back since.
 //
 // A ping a host accepts records the sender's connect time on its channel, and the host on
 // the lower channel opens the tunnel to the sender.
@@ -16,6 +21,7 @@
 
 #include "CrossPlatform/travex/lib/orsolo/src/DatagramReplayGuard.h"
 #include "CrossPlatform/travex/lib/orsolo/src/Discovery.h"
+#include "CrossPlatform/travex/lib/orsolo/src/LogRateLimit.h"
 #include "CrossPlatform/travex/lib/orsolo/src/DiscoveryPackets.h"
 #include "Platform/net/AdapterAddresses.h"
 #include "Platform/net/Datagrams.h"
@@ -40,7 +46,11 @@ class DatagramDiscovery : public Discovery {
   // Ends the worker (the host's teardown).
   void StopJobs() { jobQueue_.Stop(); }
 
-  // The packet as one datagram: protected with the device's keys, the sequence fresh.
+  static constexpr int64_t kUnhandledLogInterval = 60;
+  // How long (seconds) an initiation is remembered.
+  static constexpr int64_t kInitiationMemory = 1;
+
+  // The packet as one datagram, protected with the device's keys.
   net::Buffer Serialize(const Device& device, const Packet& packet) const;
 
  protected:
@@ -63,9 +73,12 @@ class DatagramDiscovery : public Discovery {
   void HandleDatagram(const net::Datagram& datagram);
   // Whether the device takes the datagram; false when it is no packet of the device.
   bool TryDevice(const std::shared_ptr<Device>& device, const net::Datagram& datagram);
-  bool TakeSequence(const Device& device, uint64_t sequence, const net::Datagram& datagram);
+  // Whether the datagram is taken now: not taken before and, for a time it carries (0: none),
+  // within the window.
+  bool Take(const net::Datagram& datagram, int64_t sentAt, int64_t keepFor);
 
   DatagramReplayGuard replayGuard_;
+  LogRateLimit unhandledLog_{kUnhandledLogInterval};
   net::JobQueue jobQueue_;
 };
 

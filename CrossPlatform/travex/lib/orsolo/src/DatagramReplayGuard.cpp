@@ -1,11 +1,10 @@
 #include "CrossPlatform/travex/lib/orsolo/src/DatagramReplayGuard.h"
 
-#include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <cstdlib>
 
 #include "CrossPlatform/travex/lib/orsolo/src/LayerLog.h"
-#include "Platform/net/OpenSslError.h"
 
 namespace corvane::orsolo {
 
@@ -21,50 +20,52 @@ const char* DatagramReplayGuard::VerdictToString(Verdict verdict) {
   return "?";
 }
 
-uint64_t DatagramReplayGuard::MakeSequence(int64_t now) {
-  uint32_t random = 0;
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(&random), sizeof(random)) != 1) {
-    throw net::OpenSslError(NET_HERE, "RAND_bytes");
-  }
-  return (static_cast<uint64_t>(static_cast<uint32_t>(now)) << 32) | random;
+DatagramReplayGuard::Digest DatagramReplayGuard::DigestOf(std::span<const uint8_t> payload) {
+  Digest digest{};
+  SHA256(payload.data(), payload.size(), digest.data());
+  return digest;
 }
 
-DatagramReplayGuard::Verdict DatagramReplayGuard::Take(const std::string& device, uint64_t sequence,
-                                                       const std::string& sender, int64_t now, int64_t window) {
+DatagramReplayGuard::Verdict DatagramReplayGuard::CheckTime(int64_t sentAt, const std::string& sender, int64_t now,
+                                                            int64_t window) {
+  int64_t offset = sentAt - now;
+  if (std::llabs(offset) <= window) return Verdict::kFresh;
   std::lock_guard lock(mutex_);
-  Forget(now, window);
-  int64_t offset = TimeOf(sequence) - now;
-  if (std::llabs(offset) > window) {
-    auto logged = lastRefusalLog_.find(sender);
-    if (logged == lastRefusalLog_.end() || now - logged->second >= kRefusalLogInterval) {
-      lastRefusalLog_[sender] = now;
-      ORSOLO_LOG(kWarning, "Refused a discovery datagram from %s: its time is %lld s off this host's clock.\n",
-                 sender.c_str(), static_cast<long long>(offset));
-    }
-    return Verdict::kOutOfWindow;
+  auto logged = lastRefusalLog_.find(sender);
+  if (logged == lastRefusalLog_.end() || now - logged->second >= kRefusalLogInterval) {
+    lastRefusalLog_[sender] = now;
+    ORSOLO_LOG(kWarning, "Refused a discovery datagram from %s: its time is %lld s off this host's clock.\n",
+               sender.c_str(), static_cast<long long>(offset));
   }
-  if (!taken_[device].insert(sequence).second) {
+  return Verdict::kOutOfWindow;
+}
+
+DatagramReplayGuard::Verdict DatagramReplayGuard::Take(const Digest& digest, const std::string& sender, int64_t now,
+                                                       int64_t keepFor) {
+  std::lock_guard lock(mutex_);
+  Forget(now);
+  if (taken_.contains(digest)) {
     ORSOLO_LOG(kInfo, "Refused a discovery datagram from %s that was taken before.\n", sender.c_str());
     return Verdict::kTaken;
   }
+  if (taken_.size() >= kMaxRemembered) {
+    taken_.erase(expiries_.begin()->second);
+    expiries_.erase(expiries_.begin());
+  }
+  taken_.emplace(digest, now + keepFor);
+  expiries_.emplace(now + keepFor, digest);
   return Verdict::kFresh;
 }
 
 size_t DatagramReplayGuard::GetRememberedCount() const {
   std::lock_guard lock(mutex_);
-  size_t count = 0;
-  for (const auto& [device, sequences] : taken_) count += sequences.size();
-  return count;
+  return taken_.size();
 }
 
-void DatagramReplayGuard::Forget(int64_t now, int64_t window) {
-  // A sequence whose time is more than the window behind the clock would be refused
-  // anyway; ordered by time, those are the first of each set.
-  uint64_t oldest = now - window > 0 ? static_cast<uint64_t>(now - window) << 32 : 0;
-  for (auto device = taken_.begin(); device != taken_.end();) {
-    auto& sequences = device->second;
-    sequences.erase(sequences.begin(), sequences.lower_bound(oldest));
-    device = sequences.empty() ? taken_.erase(device) : std::next(device);
+void DatagramReplayGuard::Forget(int64_t now) {
+  while (!expiries_.empty() && expiries_.begin()->first <= now) {
+    taken_.erase(expiries_.begin()->second);
+    expiries_.erase(expiries_.begin());
   }
 }
 

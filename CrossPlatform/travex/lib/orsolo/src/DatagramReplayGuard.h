@@ -1,17 +1,20 @@
 #pragma once
-// What keeps a captured discovery datagram from being sent again. Every datagram carries
-// in its protected sequence the sender's time in seconds (high 32 bits) and 32 random
-// bits. A receiver takes a sequence once per device: a second datagram with it (a copy
-// that came over another adapter, or a replay) is dropped, and so is one whose time lies
-// more than the window from the receiver's clock. The memory holds only sequences of
-// datagrams that were authenticated, and only while their time is within the window
-// (so it spans twice the window); a refusal for time is logged once per sending host and
-// hour, with the offset.
+// What keeps a captured discovery datagram from being taken twice. The receiver remembers
+// a digest of the protected payload of every datagram it took (so a copy relabelled with
+// another packet id is the same datagram) for as long as its taker says, and drops a
+// datagram whose digest it remembers: a copy that came over another adapter, or a replay.
+// A beacon or ping also carries its sender's time: one whose time lies more than the
+// window from the receiver's clock is refused (logged once per sending host and hour,
+// with the offset), so a replay that outlives the memory is refused too.
+//
+// Only datagrams that were authenticated are remembered, at most kMaxRemembered (the
+// oldest go first).
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <set>
+#include <span>
 #include <string>
 
 namespace corvane::orsolo {
@@ -19,26 +22,29 @@ namespace corvane::orsolo {
 class DatagramReplayGuard {
  public:
   static constexpr int64_t kRefusalLogInterval = 3600;
+  static constexpr size_t kMaxRemembered = 65536;
+
+  using Digest = std::array<uint8_t, 32>;
+  static Digest DigestOf(std::span<const uint8_t> payload);
 
   enum class Verdict { kFresh, kTaken, kOutOfWindow };
   static const char* VerdictToString(Verdict verdict);
 
-  // A new sequence for a datagram sent at `now` (seconds since 1970).
-  static uint64_t MakeSequence(int64_t now);
-  static int64_t TimeOf(uint64_t sequence) { return static_cast<int64_t>(sequence >> 32); }
-
-  // Checks the sequence of an authenticated datagram for `device` from `sender` (an
-  // address text) and takes it when fresh. Logs what it refuses.
-  Verdict Take(const std::string& device, uint64_t sequence, const std::string& sender, int64_t now, int64_t window);
+  // Whether a sender's time `sentAt` lies within `window` of `now`; logs a refusal.
+  Verdict CheckTime(int64_t sentAt, const std::string& sender, int64_t now, int64_t window);
+  // Takes the datagram with `digest` from `sender` (an address text) when it is not
+  // remembered, and remembers it until `now + keepFor`.
+  Verdict Take(const Digest& digest, const std::string& sender, int64_t now, int64_t keepFor);
 
   size_t GetRememberedCount() const;
 
  private:
-  void Forget(int64_t now, int64_t window);
+  void Forget(int64_t now);
 
   mutable std::mutex mutex_;
-  // By device: the sequences taken, ordered by their time.
-  std::map<std::string, std::set<uint64_t>> taken_;
+  // Digest -> until when it is kept, and the same by that time.
+  std::map<Digest, int64_t> taken_;
+  std::multimap<int64_t, Digest> expiries_;
   std::map<std::string, int64_t> lastRefusalLog_;
 };
 

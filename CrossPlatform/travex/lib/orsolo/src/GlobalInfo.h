@@ -43,7 +43,8 @@ class GlobalInfo {
     uint16_t nodeStoreDiscoveryPort = kDefaultNodeStoreDiscoveryPort;
     std::string hostId;
     std::array<bool, 2> discoveries{false, false};
-    // How far (seconds) a discovery datagram's time may lie from this host's clock.
+    // How far (seconds) a beacon's or ping's time may lie from this host's clock, and how
+    // long one taken is remembered.
     int64_t discoveryTimeWindow = kDefaultDiscoveryTimeWindow;
   };
 

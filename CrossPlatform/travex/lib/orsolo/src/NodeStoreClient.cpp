@@ -131,6 +131,8 @@ std::string NodeStoreClient::PublicationBody(const Device& device, const std::ve
 }
 
 NodeStoreClient::Exchange NodeStoreClient::Send(bool post, const std::string& url, const std::string& body) const {
+  // No store set (its URLs then begin with their path), or one that is not https: no request.
+  if (url.rfind("https://", 0) != 0) NET_THROW("No https peer-address store is set.");
   corv::http::Request request;
   request.method = post ? corv::http::Method::Post : corv::http::Method::Get;
   request.url = url;

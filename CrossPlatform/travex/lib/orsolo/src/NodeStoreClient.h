@@ -45,7 +45,8 @@ class NodeStoreClient final : public net::Adapters::Observer,
   static constexpr const char* kStoreKeyLabel = "orsolo-node-store";
 
   // Where the store is: "https://host[:port]", and a CA file that replaces the system's
-  // (empty: the system's store).
+  // (empty: the system's store). Until one is set (or for any other scheme) no request is
+  // made: each fails with the kit's exception.
   struct Store {
     std::string url;
     std::string caFile;

@@ -37,9 +37,9 @@ net::Buffer Packet::Plaintext() const {
   return plaintext;
 }
 
-net::Buffer Packet::Serialize(const net::KeySet& keySet, uint64_t sequence) const {
+net::Buffer Packet::Serialize(const net::KeySet& keySet) const {
   net::Buffer plaintext = Plaintext();
-  std::vector<uint8_t> payload = PacketProtection::Protect(GetId(), sequence, plaintext.Readable(), keySet);
+  std::vector<uint8_t> payload = PacketProtection::Protect(plaintext.Readable(), keySet);
   return Frame(GetId(), PacketHeader::kKeyed, payload);
 }
 
@@ -49,25 +49,16 @@ net::Buffer Packet::Serialize() const {
 }
 
 Packet::Ptr Packet::Get(net::Buffer& buffer, const net::KeySet& keySet) {
-  uint64_t sequence = 0;
-  return Get(buffer, keySet, sequence);
-}
-
-Packet::Ptr Packet::Get(net::Buffer& buffer, const net::KeySet& keySet, uint64_t& sequence) {
   Parser parser;
   PacketHeader header;
   net::Buffer payload;
   if (!parser.HandleBuffer(buffer, header, payload)) return nullptr;
-  PacketProtection::Opened opened = PacketProtection::Unprotect(header.id, payload.Readable(), keySet);
-  sequence = opened.sequence;
-  return Get(header, opened.plaintext);
+  return Get(header, payload, keySet);
 }
 
-Packet::Ptr Packet::Get(const PacketHeader& header, const net::Buffer& payload, const net::KeySet& keySet,
-                        std::optional<uint64_t> expectedSequence) {
-  PacketProtection::Opened opened = PacketProtection::Unprotect(header.id, payload.Readable(), keySet);
-  if (expectedSequence && opened.sequence != *expectedSequence) NET_THROW("%s", PacketProtection::kBadSignature);
-  return Get(header, opened.plaintext);
+Packet::Ptr Packet::Get(const PacketHeader& header, const net::Buffer& payload, const net::KeySet& keySet) {
+  net::Buffer plaintext = PacketProtection::Unprotect(payload.Readable(), keySet);
+  return Get(header, plaintext);
 }
 
 Packet::Ptr Packet::Get(const PacketHeader& header, net::Buffer& plaintext) {

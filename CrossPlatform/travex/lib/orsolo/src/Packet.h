@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 
 #include "CrossPlatform/travex/lib/orsolo/src/PacketHeader.h"
 #include "Platform/net/Buffer.h"
@@ -28,21 +27,16 @@ class Packet {
   virtual void Read(net::Buffer& buffer, uint32_t version) = 0;
   virtual void Write(net::Buffer& buffer) const = 0;
 
-  // One frame protected with `keySet`; `sequence` is the sender's count of the direction
-  // (0 for packets that travel inside another packet or alone).
-  net::Buffer Serialize(const net::KeySet& keySet, uint64_t sequence = 0) const;
+  // One frame protected with `keySet`.
+  net::Buffer Serialize(const net::KeySet& keySet) const;
   // One plain frame.
   net::Buffer Serialize() const;
 
   // One protected frame from `buffer`'s read position; null when the frame is not
-  // complete. The sequence inside is not checked.
+  // complete.
   static Ptr Get(net::Buffer& buffer, const net::KeySet& keySet);
-  // The same, with the sequence the frame carries (a datagram's).
-  static Ptr Get(net::Buffer& buffer, const net::KeySet& keySet, uint64_t& sequence);
-  // A payload the stream parser delivered. With `expectedSequence`, a frame carrying any
-  // other sequence fails as a bad signature.
-  static Ptr Get(const PacketHeader& header, const net::Buffer& payload, const net::KeySet& keySet,
-                 std::optional<uint64_t> expectedSequence = std::nullopt);
+  // A payload the stream parser delivered.
+  static Ptr Get(const PacketHeader& header, const net::Buffer& payload, const net::KeySet& keySet);
   // The packet the header's id names, built from a plaintext.
   static Ptr Get(const PacketHeader& header, net::Buffer& plaintext);
   // One plain frame from bytes; null when the frame is not complete.

@@ -40,8 +40,6 @@ Tunnel::Tunnel(HostContext& context, std::string hostId, Addresses addresses, ne
       hostId_(std::move(hostId)),
       addresses_(std::move(addresses)),
       keySet_(std::move(keySet)),
-      sendSequence_(1),
-      receiveSequence_(1 | kAcceptorSequenceBit),
       parser_(kHandshakeMaxPayload + 1),
       state_(Disconnected),
       lastSendTime_(creationTime_),
@@ -54,8 +52,6 @@ Tunnel::Tunnel(HostContext& context, int fd)
       initiator_(false),
       creationTime_(context.Now()),
       addresses_(net::SocketAddress::PeerOf(fd), net::SocketAddress::LocalOf(fd)),
-      sendSequence_(1 | kAcceptorSequenceBit),
-      receiveSequence_(1),
       parser_(kHandshakeMaxPayload + 1),
       state_(Accepted),
       lastSendTime_(creationTime_),
@@ -80,9 +76,7 @@ Tunnel::Ref Tunnel::Accept(HostContext& context, int fd) {
   }
   context.AddTunnel(tunnel);
   if (!context.GetConnectionMgr().AddPendingConnection(tunnel)) {
-    ORSOLO_LOG(kError, "Refused connection from %s: too many pending connections.\n",
-               tunnel->addresses_.first.ToString().c_str());
-    return nullptr;  // the socket closes with the tunnel
+    return nullptr;  // the socket closes with the tunnel; the manager logged why
   }
   tunnel->stream_.Register(tunnel);
   return tunnel;
@@ -202,7 +196,7 @@ void Tunnel::RequireState(uint32_t required, const char* format) const {
 template <typename PacketType>
 std::unique_ptr<PacketType> Tunnel::Decode(const PacketHeader& header, const net::Buffer& payload,
                                            const net::KeySet& keySet) {
-  Packet::Ptr packet = Packet::Get(header, payload, keySet, receiveSequence_);
+  Packet::Ptr packet = Packet::Get(header, payload, keySet);
   if (!packet) NET_THROW("Unable to find packet handler for id: %u.", header.id);
   if (packet->GetId() != header.id) {
     NET_THROW("Parsed packet id: %u does not match packet header id: %u.", packet->GetId(), header.id);
@@ -210,7 +204,6 @@ std::unique_ptr<PacketType> Tunnel::Decode(const PacketHeader& header, const net
   auto* typed = dynamic_cast<PacketType*>(packet.get());
   if (!typed) NET_THROW("Unable to find packet handler for id: %u.", header.id);
   packet.release();
-  ++receiveSequence_;
   return std::unique_ptr<PacketType>(typed);
 }
 
@@ -258,6 +251,13 @@ void Tunnel::HandleClientHello(const PacketHeader& header, const net::Buffer& pa
   ORSOLO_LOG(kDebug, "Received ClientHelloPacket; hostId: %s, %s, publicKey: %s\n", hello->hostId.c_str(),
              GetConnectionString().c_str(), net::HexText(hello->buffer.Readable()).c_str());
   if (hello->hostId.empty()) NET_THROW("Received a ClientHelloPacket without a hostId.");
+  if (hello->hostId == context_.GetGlobalInfo().GetHostId()) {
+    NET_THROW("Refused a ClientHelloPacket naming this host's own id: %s.", hello->hostId.c_str());
+  }
+  const std::string source = addresses_.first.GetAddressText();
+  if (!context_.GetConnectionMgr().GetHandshakeBudget().Take(source, context_.Now())) {
+    NET_THROW("Refused a ClientHelloPacket from %s: too many handshakes from it.", source.c_str());
+  }
   {
     std::lock_guard lock(hostIdMutex_);
     hostId_ = hello->hostId;
@@ -354,9 +354,8 @@ void Tunnel::SendConnected(const Packet& packet) {
 }
 
 void Tunnel::SendLocked(const Packet& packet, const net::KeySet& keySet) {
-  net::Buffer frame = packet.Serialize(keySet, sendSequence_);
+  net::Buffer frame = packet.Serialize(keySet);
   stream_.Write(frame.Readable());
-  ++sendSequence_;
   lastSendTime_ = context_.Now();
 }
 

@@ -12,14 +12,13 @@
 //   4 Connected         both    data and heartbeats
 //   any                 both    stream disconnect                       0
 //
-// Every frame of a direction carries the next count of that direction, from 1, with
-// bit 63 set on what the accepting side sends; a frame with any other count fails as a
-// bad signature, so a replayed, reflected, dropped or reordered frame ends the tunnel.
-// Before state 4 a payload is at most kHandshakeMaxPayload bytes.
+// Each tunnel has keys of its own from its handshake, so a frame of another tunnel (an
+// earlier one to the same host among them) fails to open and ends the tunnel. Before
+// state 4 a payload is at most kHandshakeMaxPayload bytes.
 //
 // Threads: the I/O thread delivers socket events and queues what it reads; the tunnel's
 // own worker parses and handles packets, in stream order. Sends come from any thread and
-// are serialised, so frames leave in the order of their counts.
+// are serialised, so frames leave whole and in the order they were sent.
 
 #include <atomic>
 #include <cstdint>
@@ -51,7 +50,6 @@ class Tunnel final : public net::TcpStream::EventSink,
   static const char* StateToString(uint32_t state);
 
   static constexpr uint32_t kHandshakeMaxPayload = 65536;
-  static constexpr uint64_t kAcceptorSequenceBit = uint64_t{1} << 63;
 
   // Client side: the peer's host id, the addresses and a key set no other tunnel uses
   // (the device's static keys; the handshake turns it into the session keys). Connect
@@ -111,7 +109,7 @@ class Tunnel final : public net::TcpStream::EventSink,
   void HandleDeviceData(const PacketHeader& header, const net::Buffer& payload);
   void HandleHeartbeat(const PacketHeader& header, const net::Buffer& payload);
   void EnterConnected();
-  // Frames the packet with the next count of this direction and writes it.
+  // Frames the packet and writes it.
   void Send(const Packet& packet, const net::KeySet& keySet);
   void SendConnected(const Packet& packet);
   // sendMutex_ held.
@@ -126,8 +124,6 @@ class Tunnel final : public net::TcpStream::EventSink,
   const Addresses addresses_;
   net::KeySetRef keySet_;
   std::mutex sendMutex_;
-  uint64_t sendSequence_;
-  uint64_t receiveSequence_;
   Parser parser_;
   std::atomic<uint32_t> state_;
   std::atomic<int64_t> lastSendTime_;

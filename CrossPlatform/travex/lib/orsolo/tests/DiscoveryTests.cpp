@@ -113,11 +113,8 @@ class DiscoveryTest : public ::testing::Test {
     }
     return count;
   }
-  net::Buffer Frame(const std::shared_ptr<Device>& device, const Packet& packet, uint64_t sequence) {
-    return packet.Serialize(*device->GetKeySet(), sequence);
-  }
-  uint64_t SequenceAt(const LoopbackHost& host, int64_t offset, uint32_t random = 0x5eed) {
-    return (static_cast<uint64_t>(host.clock->Now() + offset) << 32) | random;
+  net::Buffer Frame(const std::shared_ptr<Device>& device, const Packet& packet) {
+    return packet.Serialize(*device->GetKeySet());
   }
 
   std::shared_ptr<LogLines> log = std::make_shared<LogLines>();
@@ -193,7 +190,7 @@ TEST_P(BeaconTableTest, AnswersAsTheRulesSay) {
                   ? Device::Create(*b.context, device->GetId(), device->GetSerialNumber(), 2, {0x01, 0x02}, "another")
                         ->GetKeySet()
                   : device->GetKeySet();
-  SendFromStranger(datagramCase.packet(*device)->Serialize(*keys, SequenceAt(b, 0)));
+  SendFromStranger(datagramCase.packet(*device)->Serialize(*keys));
   EXPECT_EQ(PingsToStranger(), datagramCase.pings);
   EXPECT_EQ(device->IsEnabled(), !datagramCase.disabled);
   if (datagramCase.logged) {
@@ -242,7 +239,7 @@ TEST_F(DiscoveryTest, PingWithConnectPortZeroConnectsToItsSourcePort) {
   PingPacket ping(DeviceTriple{deviceB->GetId(), deviceB->GetSerialNumber(), 2}, "host-c", true, 0, 0, 0);
   c.adapters->Set({{"lo", {net::SocketAddress::FromText(c.address, 0)}, {}}});
   bus->Deliver(c.ListenAddress(), net::SocketAddress::FromText(b.address, BroadcastDiscovery::kPort),
-               Frame(deviceB, ping, SequenceAt(b, 0)).Readable());
+               Frame(deviceB, ping).Readable());
   b.context->GetBroadcastDiscovery().Flush();
   EXPECT_TRUE(b.recorder->WaitForEvent("established host-c initiated"));
   EXPECT_TRUE(b.recorder->Has("peer discovered 2 host-c"));
@@ -251,33 +248,60 @@ TEST_F(DiscoveryTest, PingWithConnectPortZeroConnectsToItsSourcePort) {
             1u);
 }
 
-// The sequence of a datagram: within the window of the receiver's clock, and once.
-TEST_F(DiscoveryTest, DatagramTimesBeyondTheWindowAreRefusedAndLoggedOncePerHostAndHour) {
+// A beacon's sending time: within the window of the receiver's clock.
+TEST_F(DiscoveryTest, BeaconTimesBeyondTheWindowAreRefusedAndLoggedOncePerHostAndHour) {
   auto device = b.AddDevice(1);
   StartDiscovery(b);
-  auto beacon = [&] { return BeaconAt(*device, 2, "host-c", true, -10, b.clock->Now()); };
-  SendFromStranger(Frame(device, beacon(), SequenceAt(b, -(kWindow - 1), 1)));
-  SendFromStranger(Frame(device, beacon(), SequenceAt(b, kWindow - 1, 2)));
+  auto beacon = [&](int64_t offset) { return BeaconAt(*device, 2, "host-c", true, -10, b.clock->Now() + offset); };
+  SendFromStranger(Frame(device, beacon(-(kWindow - 1))));
+  SendFromStranger(Frame(device, beacon(kWindow - 1)));
   EXPECT_EQ(PingsToStranger(), 2u);
-  SendFromStranger(Frame(device, beacon(), SequenceAt(b, kWindow + 1, 3)));
-  SendFromStranger(Frame(device, beacon(), SequenceAt(b, -(kWindow + 1), 4)));
+  SendFromStranger(Frame(device, beacon(kWindow + 1)));
+  SendFromStranger(Frame(device, beacon(-(kWindow + 1))));
   EXPECT_EQ(PingsToStranger(), 2u);
   EXPECT_EQ(log->Count("Refused a discovery datagram from 127.0.0.9: its time is"), 1u);
   EXPECT_EQ(log->Count("its time is 3601 s off"), 1u);
   b.clock->Advance(DatagramReplayGuard::kRefusalLogInterval);
-  SendFromStranger(Frame(device, beacon(), SequenceAt(b, kWindow + 5, 5)));
+  SendFromStranger(Frame(device, beacon(kWindow + 5)));
   EXPECT_EQ(log->Count("Refused a discovery datagram from 127.0.0.9: its time is"), 2u);
   EXPECT_EQ(PingsToStranger(), 2u);
 }
 
-TEST_F(DiscoveryTest, TheSameDatagramOverTwoAdaptersIsHandledOnce) {
+// An initiation carries no time and goes out alike at every try: its copies of one second
+// are one, and the next try's is answered again.
+TEST_F(DiscoveryTest, AnInitiationIsTakenOncePerTry) {
   auto device = b.AddDevice(1);
   StartDiscovery(b);
-  net::Buffer frame = Frame(device, BeaconAt(*device, 2, "host-c", true, -10, b.clock->Now()), SequenceAt(b, 0));
+  net::Buffer frame = Frame(device, InitiateDiscoveryPacket(DeviceTriple{device->GetId(), device->GetSerialNumber(), 2}, true));
+  SendFromStranger(frame);
+  SendFromStranger(frame);
+  EXPECT_EQ(log->Count("Received InitiateDiscoveryPacket"), 1u);
+  EXPECT_EQ(log->Count("that was taken before"), 1u);
+  b.clock->Advance(DatagramDiscovery::kInitiationMemory);
+  SendFromStranger(frame);
+  EXPECT_EQ(log->Count("Received InitiateDiscoveryPacket"), 2u);
+}
+
+TEST_F(DiscoveryTest, TheSameDatagramOverTwoAdaptersOrRelabelledIsHandledOnce) {
+  auto device = b.AddDevice(1);
+  StartDiscovery(b);
+  net::Buffer frame = Frame(device, BeaconAt(*device, 2, "host-c", true, -10, b.clock->Now()));
   SendFromStranger(frame);
   SendFromStranger(frame);
   EXPECT_EQ(PingsToStranger(), 1u);
   EXPECT_EQ(log->Count("that was taken before"), 1u);
+  // The same payload under the header of a ping (of channel 2, not B's) is the same datagram.
+  std::vector<uint8_t> bytes(frame.Readable().begin(), frame.Readable().end());
+  bytes[11] = static_cast<uint8_t>(PingPacket::kId);
+  SendFromStranger(net::Buffer::FromBytes(bytes));
+  EXPECT_EQ(log->Count("that was taken before"), 2u);
+  EXPECT_EQ(log->Count("Received PingPacket"), 0u);
+  // Remembered for the window: the same beacon a window later is taken (and refused for
+  // its time instead).
+  b.clock->Advance(kWindow + 1);
+  SendFromStranger(frame);
+  EXPECT_EQ(log->Count("that was taken before"), 2u);
+  EXPECT_EQ(log->Count("its time is -3601 s off"), 1u);
 }
 
 TEST_F(DiscoveryTest, ACapturedBeaconSentAgainIsRefusedAndTheDeviceStaysEnabled) {
@@ -285,7 +309,7 @@ TEST_F(DiscoveryTest, ACapturedBeaconSentAgainIsRefusedAndTheDeviceStaysEnabled)
   device->SetLastConnectTime(b.clock->Now() - 50);
   StartDiscovery(b);
   // Another host on B's channel, which connected 100 s before it sent this: older than B.
-  net::Buffer captured = Frame(device, BeaconAt(*device, 1, "host-c", false, -100, b.clock->Now()), SequenceAt(b, 0));
+  net::Buffer captured = Frame(device, BeaconAt(*device, 1, "host-c", false, -100, b.clock->Now()));
   SendFromStranger(captured);
   EXPECT_TRUE(device->IsEnabled());
   // Sent again a minute later, it would say "100 s ago", now later than B's own connect.
@@ -297,13 +321,29 @@ TEST_F(DiscoveryTest, ACapturedBeaconSentAgainIsRefusedAndTheDeviceStaysEnabled)
   EXPECT_TRUE(device->IsEnabled());
   EXPECT_EQ(log->Count("that was taken before"), 1u);
   EXPECT_EQ(log->Count("Refused a discovery datagram from 127.0.0.9: its time is"), 1u);
-  // Relabelled as a ping, it fails as a bad signature.
-  net::Buffer relabelled = net::Buffer::FromBytes(captured.Readable());
-  std::vector<uint8_t> bytes(relabelled.Readable().begin(), relabelled.Readable().end());
+  // Relabelled as a ping, it is one of B's own channel: dropped.
+  std::vector<uint8_t> bytes(captured.Readable().begin(), captured.Readable().end());
   bytes[11] = static_cast<uint8_t>(PingPacket::kId);
   SendFromStranger(net::Buffer::FromBytes(bytes));
-  EXPECT_EQ(log->Count("Buffer failed signature verifacion."), 1u);
+  EXPECT_EQ(log->Count("Received PingPacket"), 0u);
   EXPECT_TRUE(device->IsEnabled());
+}
+
+// A flood of datagrams no device takes, anybody's to send: their lines are written once
+// per sender and minute, with the count held back; a taken datagram is handled as ever.
+TEST_F(DiscoveryTest, LinesAboutDatagramsNoDeviceTakesAreRateLimitedPerSender) {
+  auto device = b.AddDevice(1);
+  StartDiscovery(b);
+  std::vector<uint8_t> garbage(64, 0x5a);
+  for (int i = 0; i < 100; ++i) SendFromStranger(net::Buffer::FromBytes(garbage));
+  EXPECT_EQ(log->Count("UDP packet not handled, from: 127.0.0.9"), 1u);
+  EXPECT_EQ(log->Count("Received an unrecognized packet (packetHeader.magic: 1515870810)."), 1u);
+  SendFromStranger(Frame(device, BeaconAt(*device, 2, "host-c", true, -10, b.clock->Now())));
+  EXPECT_EQ(PingsToStranger(), 1u);
+  b.clock->Advance(DatagramDiscovery::kUnhandledLogInterval);
+  SendFromStranger(net::Buffer::FromBytes(garbage));
+  EXPECT_EQ(log->Count("UDP packet not handled, from: 127.0.0.9"), 2u);
+  EXPECT_EQ(log->Count("99 more UDP packets from 127.0.0.9 were not handled since the last report."), 1u);
 }
 
 // The manager: tries and spacing clamped, as its log and the sleeps show.

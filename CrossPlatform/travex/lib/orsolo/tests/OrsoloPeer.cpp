@@ -10,6 +10,7 @@
 //   connect <hostId> <address> <port>               opens a tunnel to that host
 //   send <channel> <text>                           device data to the peer on a channel
 //   discover [force]                                one discovery try for the device
+//   disconnect <hostId>                             shuts the tunnel to that host down
 //   enabled                                         prints "enabled 1" or "enabled 0"
 //   quit
 //
@@ -144,6 +145,10 @@ class Peer {
       std::string force;
       words >> force;
       context_->GetDiscoveryMgr().InitiateDiscovery(RequireDevice(), 1, std::chrono::seconds(1), force == "force");
+    } else if (command == "disconnect") {
+      std::string hostId;
+      words >> hostId;
+      if (auto tunnel = context_->GetConnectionMgr().GetConnection(hostId)) tunnel->Shutdown();
     } else if (command == "enabled") {
       Print(std::string("enabled ") + (RequireDevice()->IsEnabled() ? "1" : "0"));
     } else {

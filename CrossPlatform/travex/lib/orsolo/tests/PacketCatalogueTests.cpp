@@ -108,7 +108,7 @@ TEST_F(PacketCatalogueTest, FrameSizesFollowTheSizeRules) {
     EXPECT_EQ(word(plain, 4), 0xFFFFFFFFu);
     EXPECT_EQ(word(plain, 5), 39 + n);
     EXPECT_EQ(word(sealed, 4), 0u);
-    EXPECT_EQ(word(sealed, 5), 16 * ((39 + n + 76) / 16 + 1)) << n;
+    EXPECT_EQ(word(sealed, 5), 16 * ((107 + n) / 16 + 1)) << n;
     EXPECT_EQ(sealed.GetDataAvailableForReading(), 24 + word(sealed, 5));
   }
   EXPECT_EQ(TransactionStartPacket(kDevice, 1, SampleGuid()).Serialize().GetDataAvailableForReading(), 24u + 36);

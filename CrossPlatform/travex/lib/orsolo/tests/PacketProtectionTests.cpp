@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -12,6 +14,7 @@
 #include "CrossPlatform/travex/lib/orsolo/tests/PacketCases.h"
 #include "Mac/Common/tests/RunProgram.h"
 #include "Mac/Common/tests/TempDir.h"
+#include "Platform/net/DHSharedSecret.h"
 
 namespace corvane::orsolo {
 namespace {
@@ -21,21 +24,31 @@ using namespace testing;
 const std::vector<uint8_t> kRandom = Hex("c0ffee0102");
 const std::string kPassword = "made-up password";
 
-// Protected payloads computed by protect_reference.py from (secret, id, sequence, plaintext).
-std::vector<std::string> ReferencePayloads(const std::vector<std::string>& lines) {
+// What protect_reference.py answers to `commands`, one line each; the input goes through a
+// folder of the test's own.
+std::vector<std::string> Reference(const std::vector<std::string>& commands) {
   corv::testing::TempDir folder;
-  const std::string path = (folder / "reference-input").string();
+  const std::string input = (folder / "commands").string();
   {
-    std::ofstream input(path);
-    for (const std::string& line : lines) input << line << "\n";
+    std::ofstream out(input);
+    for (const std::string& command : commands) out << command << "
+";
   }
   const corv::testing::ProgramResult reference =
-      corv::testing::runProgram({"/usr/bin/python3", PROTECT_REFERENCE_SCRIPT}, path);
+      corv::testing::runProgram({"/usr/bin/python3", PROTECT_REFERENCE_SCRIPT}, input);
   EXPECT_EQ(reference.status, 0) << "protect_reference.py failed (python3-cryptography installed?)";
-  std::vector<std::string> payloads;
-  std::istringstream lines_out(reference.output);
-  for (std::string line; std::getline(lines_out, line);) payloads.push_back(line);
-  return payloads;
+  std::vector<std::string> answers;
+  std::istringstream lines(reference.output);
+  for (std::string line; std::getline(lines, line);) answers.push_back(line);
+  EXPECT_EQ(answers.size(), commands.size());
+  answers.resize(commands.size());
+  return answers;
+}
+
+std::string PlaintextHex(const PacketCase& packetCase) {
+  char version[16];
+  std::snprintf(version, sizeof version, "%08x", packetCase.version);
+  return version + ToHex(Hex(packetCase.body));
 }
 
 PacketHeader HeaderOf(const net::Buffer& frame) {
@@ -54,40 +67,115 @@ net::Buffer PayloadOf(const net::Buffer& frame) {
   return net::Buffer::FromBytes(frame.Readable().subspan(PacketHeader::kSize));
 }
 
+// The plaintext (version and body) of a packet, as its plain frame carries it.
+std::string PlaintextOf(const Packet& packet) { return ToHex(PayloadOf(packet.Serialize()).Readable()); }
+
 class PacketProtectionTest : public ::testing::Test {
  protected:
   void SetUp() override { Packets::StaticInit(); }
 
+  net::SecureBytes secret = DeviceKeySet::KeyMaterial(kDevice.id, kDevice.serialNumber, kRandom, kPassword);
   net::KeySetRef keys = DeviceKeySet::Create(kDevice.id, kDevice.serialNumber, kRandom, kPassword);
 };
 
-TEST_F(PacketProtectionTest, EveryClassIsProtectedAsTheOutsideReferenceProtectsIt) {
+TEST_F(PacketProtectionTest, TheDevicesKeyMaterialIsTheOneTheOutsideReferenceBuilds) {
+  auto answers = Reference({"material " + std::to_string(kDevice.id) + " " + std::to_string(kDevice.serialNumber) +
+                                " " + ToHex(kRandom) + " " + TextHex(kPassword),
+                            "material 1 2 - -"});
+  EXPECT_EQ(ToHex(secret), answers[0]);
+  EXPECT_EQ(secret.size(), 41 + kRandom.size() + kPassword.size());
+  EXPECT_EQ(ToHex(DeviceKeySet::KeyMaterial(1, 2, {}, "")), answers[1]);
+}
+
+TEST_F(PacketProtectionTest, EveryClassIsFramedByteForByteAsTheOutsideReferenceFramesIt) {
   std::vector<PacketCase> cases = AllPacketCases();
-  net::SecureBytes secret = DeviceKeySet::KeyMaterial(kDevice.id, kDevice.serialNumber, kRandom, kPassword);
-  std::vector<std::string> lines;
-  std::vector<uint64_t> sequences;
-  for (size_t i = 0; i < cases.size(); ++i) {
-    // Both directions' counts: from 1, and with bit 63 for the accepting side.
-    uint64_t sequence = i % 2 == 0 ? i + 1 : (uint64_t{1} << 63) | (i + 1);
-    sequences.push_back(sequence);
-    char version[16];
-    std::snprintf(version, sizeof version, "%08x", cases[i].version);
-    lines.push_back(ToHex(secret) + " " + std::to_string(cases[i].id) + " " + std::to_string(sequence) + " " +
-                    version + ToHex(Hex(cases[i].body)));
+  std::vector<std::string> commands;
+  for (const PacketCase& c : cases) {
+    commands.push_back("frame " + ToHex(secret) + " " + std::to_string(c.id) + " " + PlaintextHex(c));
   }
-  std::vector<std::string> reference = ReferencePayloads(lines);
-  ASSERT_EQ(reference.size(), cases.size());
+  std::vector<std::string> reference = Reference(commands);
   for (size_t i = 0; i < cases.size(); ++i) {
-    net::Buffer frame = cases[i].make()->Serialize(*keys, sequences[i]);
+    SCOPED_TRACE(cases[i].name);
+    net::Buffer frame = cases[i].make()->Serialize(*keys);
+    EXPECT_EQ(ToHex(frame.Readable()), reference[i]);
     PacketHeader header = HeaderOf(frame);
     EXPECT_EQ(header.magic, PacketHeader::kMagic);
     EXPECT_EQ(header.version, 1u);
-    EXPECT_EQ(header.id, cases[i].id) << cases[i].name;
+    EXPECT_EQ(header.id, cases[i].id);
     EXPECT_EQ(header.reserved, 0xFFFFFFFFu);
     EXPECT_EQ(header.keyMarker, 0u);
-    EXPECT_EQ(ToHex(PayloadOf(frame).Readable()), reference[i]) << cases[i].name;
-    EXPECT_EQ(header.payloadSize, reference[i].size() / 2) << cases[i].name;
+    size_t plaintext = Hex(PlaintextHex(cases[i])).size();
+    EXPECT_EQ(header.payloadSize, 16 * ((plaintext + 68) / 16 + 1));
   }
+}
+
+TEST_F(PacketProtectionTest, EveryFrameOfTheOutsideReferenceOpensToItsPacketAndOursOpenThere) {
+  std::vector<PacketCase> cases = AllPacketCases();
+  std::vector<std::string> commands;
+  for (const PacketCase& c : cases) {
+    commands.push_back("frame " + ToHex(secret) + " " + std::to_string(c.id) + " " + PlaintextHex(c));
+    commands.push_back("open " + ToHex(secret) + " " + ToHex(c.make()->Serialize(*keys).Readable()));
+  }
+  std::vector<std::string> reference = Reference(commands);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    net::Buffer frame = net::Buffer::FromBytes(Hex(reference[2 * i]));
+    Packet::Ptr packet = Packet::Get(frame, *keys);
+    ASSERT_NE(packet, nullptr);
+    EXPECT_EQ(packet->GetId(), cases[i].id);
+    EXPECT_EQ(PlaintextOf(*packet), PlaintextHex(cases[i]));
+    EXPECT_EQ(reference[2 * i + 1], PlaintextHex(cases[i]));
+  }
+}
+
+TEST_F(PacketProtectionTest, PayloadSizesFollowTheRoundingRule) {
+  const struct {
+    size_t plaintext;
+    size_t payload;
+  } cases[] = {{4, 80}, {11, 80}, {12, 96}, {27, 96}, {28, 112}, {100, 176}, {1000, 1072}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(PacketProtection::ProtectedSize(c.plaintext), c.payload) << c.plaintext;
+    EXPECT_EQ(PacketProtection::Protect(std::vector<uint8_t>(c.plaintext, 0x5a), *keys).size(), c.payload)
+        << c.plaintext;
+  }
+  // A ping with a host id of n bytes: 39 + n plain, 16 x (floor((107 + n) / 16) + 1) protected.
+  for (size_t n : {0u, 5u, 9u, 25u}) {
+    PingPacket ping(kDevice, std::string(n, 'h'), true, 59866, 1, 2);
+    EXPECT_EQ(HeaderOf(ping.Serialize()).payloadSize, 39 + n);
+    EXPECT_EQ(HeaderOf(ping.Serialize(*keys)).payloadSize, 16 * ((107 + n) / 16 + 1));
+  }
+}
+
+// Two computers' session keys from chosen Diffie-Hellman private values: ours here, the
+// other's in the outside reference. Frames under them go both ways.
+TEST_F(PacketProtectionTest, SessionFramesFromKnownDiffieHellmanSecretsMatchTheOutsideReference) {
+  const std::string ours = "3f9a0c7e5b1d2468ace013579bdf02468ace13579bdf0123456789abcdef0011";
+  const std::string theirs = "7c0ffee0123456789abcdef0fedcba9876543210aabbccddeeff00112233445566";
+  auto session = std::make_shared<net::KeySet>(net::DHSharedSecret::FromPrivateKey(Hex(ours)));
+  std::string ourPublic = ToHex(session->GetPublicKey());
+  auto exchange = Reference({"dh " + ours + " 02", "dh " + theirs + " " + ourPublic});
+  // Our public value as the group gives it (2^x with the peer "2": the secret is 2^(x+1)).
+  EXPECT_EQ(exchange[0].substr(0, exchange[0].find(' ')), ourPublic);
+  std::string theirPublic = exchange[1].substr(0, exchange[1].find(' '));
+  std::string sharedSecret = exchange[1].substr(exchange[1].find(' ') + 1);
+  session->ComputeKeys(Hex(theirPublic));
+
+  HeartbeatPacket heartbeat(1700000000, 1700000005);
+  GlobalDataPacket global("host-a", Abc());
+  std::vector<std::string> reference =
+      Reference({"frame " + sharedSecret + " 13 " + PlaintextOf(heartbeat),
+                 "frame " + sharedSecret + " 11 " + PlaintextOf(global),
+                 "open " + sharedSecret + " " + ToHex(global.Serialize(*session).Readable())});
+  EXPECT_EQ(ToHex(heartbeat.Serialize(*session).Readable()), reference[0]);
+  EXPECT_EQ(ToHex(global.Serialize(*session).Readable()), reference[1]);
+  EXPECT_EQ(reference[2], PlaintextOf(global));
+  net::Buffer theirs13 = net::Buffer::FromBytes(Hex(reference[0]));
+  Packet::Ptr opened = Packet::Get(theirs13, *session);
+  ASSERT_NE(dynamic_cast<HeartbeatPacket*>(opened.get()), nullptr);
+  EXPECT_EQ(static_cast<HeartbeatPacket&>(*opened).sendTime, 1700000005);
+  // The device's static keys open none of them.
+  net::Buffer again = net::Buffer::FromBytes(Hex(reference[1]));
+  EXPECT_THROW(Packet::Get(again, *keys), net::Exception);
 }
 
 // The failures a protected frame may end in: never a packet.
@@ -104,7 +192,7 @@ void ExpectRefused(const std::function<void()>& open, const std::string& name) {
 }
 
 TEST_F(PacketProtectionTest, EveryFlippedPayloadByteIsRefused) {
-  net::Buffer frame = PingPacket(kDevice, "host-a", true, 59866, 1, 2).Serialize(*keys, 7);
+  net::Buffer frame = PingPacket(kDevice, "host-a", true, 59866, 1, 2).Serialize(*keys);
   PacketHeader header = HeaderOf(frame);
   net::Buffer sealed = PayloadOf(frame);
   std::vector<uint8_t> payload(sealed.Readable().begin(), sealed.Readable().end());
@@ -137,7 +225,7 @@ TEST_F(PacketProtectionTest, OtherDevicesKeysOpenNothing) {
 }
 
 TEST_F(PacketProtectionTest, TruncatedFramesAreRefusedOrWaitForTheirBytes) {
-  net::Buffer frame = GlobalDataPacket("host-a", net::Buffer::FromText(std::string(100, 'x'))).Serialize(*keys, 3);
+  net::Buffer frame = GlobalDataPacket("host-a", net::Buffer::FromText(std::string(100, 'x'))).Serialize(*keys);
   PacketHeader header = HeaderOf(frame);
   net::Buffer sealed = PayloadOf(frame);
   std::span<const uint8_t> payload = sealed.Readable();
@@ -152,54 +240,13 @@ TEST_F(PacketProtectionTest, TruncatedFramesAreRefusedOrWaitForTheirBytes) {
   }
 }
 
-TEST_F(PacketProtectionTest, AFrameRelabelledWithAnotherIdFailsItsSignature) {
-  const struct {
-    const char* name;
-    Packet::Ptr packet;
-    uint32_t relabelled;
-  } cases[] = {
-      {"beacon as ping", std::make_unique<BeaconPacket>(kDevice, "host-a", true, 59868, 5, 6), 3},
-      {"client hello as server hello", std::make_unique<ClientHelloPacket>("host-a", Abc()), 5},
-      {"commit as abort", std::make_unique<TransactionCommitPacket>(kDevice, SampleGuid()), 19},
-  };
-  for (const auto& c : cases) {
-    net::Buffer frame = c.packet->Serialize(*keys);
-    PacketHeader header = HeaderOf(frame);
-    header.id = c.relabelled;
-    try {
-      Packet::Get(header, PayloadOf(frame), *keys);
-      ADD_FAILURE() << c.name;
-    } catch (const net::Exception& e) {
-      EXPECT_EQ(e.GetMessage(), PacketProtection::kBadSignature) << c.name;
-    }
-  }
-}
-
-TEST_F(PacketProtectionTest, AFrameOpensOnlyWithTheSequenceItWasSentWith) {
-  net::Buffer frame = HeartbeatPacket(1, 2).Serialize(*keys, 41);
-  PacketHeader header = HeaderOf(frame);
-  EXPECT_NE(Packet::Get(header, PayloadOf(frame), *keys, 41), nullptr);
-  EXPECT_NE(Packet::Get(header, PayloadOf(frame), *keys), nullptr);  // unchecked
-  for (uint64_t expected : {uint64_t{40}, uint64_t{42}, uint64_t{0}, (uint64_t{1} << 63) | 41}) {
-    try {
-      Packet::Get(header, PayloadOf(frame), *keys, expected);
-      ADD_FAILURE() << expected;
-    } catch (const net::Exception& e) {
-      EXPECT_EQ(e.GetMessage(), PacketProtection::kBadSignature);
-    }
-  }
-  auto opened = PacketProtection::Unprotect(header.id, PayloadOf(frame).Readable(), *keys);
-  EXPECT_EQ(opened.sequence, 41u);
-}
-
 TEST_F(PacketProtectionTest, RefusesInnerBlobsThatAreNotWellFormed) {
   // Blobs enciphered with the right keys, so that only their inner layout is wrong.
   const net::SymmetricKey& cipher = keys->GetSymmetricKey();
   net::MacKey::Mac mac{};
   auto blob = [&](uint32_t magic, uint32_t macLength) {
-    net::Buffer inner(4 + 8 + 16 + 4 + 16 + macLength);
+    net::Buffer inner(4 + 16 + 4 + 16 + macLength);
     inner.WriteU32(magic);
-    inner.WriteU64(0);
     inner.WriteBuffer(net::Buffer::FromText("\x00\x00\x00\x01"));
     inner.WriteBuffer(net::Buffer::FromBytes(std::span(mac).first(macLength)));
     return cipher.Encrypt(inner.Readable());
@@ -217,7 +264,7 @@ TEST_F(PacketProtectionTest, RefusesInnerBlobsThatAreNotWellFormed) {
   };
   for (const auto& c : cases) {
     try {
-      PacketProtection::Unprotect(13, c.payload, *keys);
+      PacketProtection::Unprotect(c.payload, *keys);
       ADD_FAILURE() << c.name;
     } catch (const net::Exception& e) {
       EXPECT_EQ(e.GetMessage().rfind(c.message, 0), 0u) << c.name << ": " << e.GetMessage();

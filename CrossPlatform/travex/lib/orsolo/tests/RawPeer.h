@@ -1,7 +1,7 @@
 #pragma once
 // The client side of a tunnel written out by hand over a blocking loopback socket, so that
 // a test decides every byte a host receives: the handshake, then frames under the session
-// keys with counts of its own choosing.
+// keys.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -22,10 +22,16 @@ namespace corvane::orsolo::testing {
 
 class RawPeer {
  public:
-  RawPeer(const net::SocketAddress& server, std::string hostId) : hostId_(std::move(hostId)) {
+  // From `local` (an address of loopback) when given, else from where the system chooses.
+  RawPeer(const net::SocketAddress& server, std::string hostId, const char* local = nullptr)
+      : hostId_(std::move(hostId)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     timeval timeout{60, 0};  // a hang fails the test instead of stalling it
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+    if (local) {
+      auto from = net::SocketAddress::FromText(local, 0);
+      EXPECT_EQ(::bind(fd_, reinterpret_cast<const sockaddr*>(&from.Get()), sizeof(sockaddr_in)), 0);
+    }
     EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&server.Get()), sizeof(sockaddr_in)), 0);
   }
   ~RawPeer() { ::close(fd_); }
@@ -60,9 +66,9 @@ class RawPeer {
     return true;
   }
 
-  // The ClientHello protected with `staticKeys` as frame `sequence`.
-  net::Buffer Hello(const net::KeySet& staticKeys, uint64_t sequence = 1) {
-    return ClientHelloPacket(hostId_, net::Buffer::FromBytes(session_->GetPublicKey())).Serialize(staticKeys, sequence);
+  // The ClientHello protected with `staticKeys`.
+  net::Buffer Hello(const net::KeySet& staticKeys) {
+    return ClientHelloPacket(hostId_, net::Buffer::FromBytes(session_->GetPublicKey())).Serialize(staticKeys);
   }
 
   // Hello, the host's answer, promotion: afterwards frames go under the session keys.
@@ -71,36 +77,29 @@ class RawPeer {
     PacketHeader header;
     net::Buffer payload;
     ASSERT_TRUE(ReadFrame(header, payload));
-    auto answer = Packet::Get(header, payload, staticKeys, 1 | Tunnel::kAcceptorSequenceBit);
+    auto answer = Packet::Get(header, payload, staticKeys);
     auto* serverHello = dynamic_cast<ServerHelloPacket*>(answer.get());
     ASSERT_NE(serverHello, nullptr);
     session_->ComputeKeys(serverHello->buffer.Readable());
-    sendSequence_ = 2;
-    receiveSequence_ = 2 | Tunnel::kAcceptorSequenceBit;
     Send(Frame(PromoteConnectionPacket(hostId_)));
   }
 
-  // The next frame of this direction, or one with the count given.
-  net::Buffer Frame(const Packet& packet, std::optional<uint64_t> sequence = std::nullopt) {
-    return packet.Serialize(*session_, sequence ? *sequence : sendSequence_++);
-  }
-  uint64_t NextSendSequence() const { return sendSequence_; }
+  // A frame under the session keys.
+  net::Buffer Frame(const Packet& packet) { return packet.Serialize(*session_); }
   const net::KeySet& Session() const { return *session_; }
 
-  // The next frame from the host, opened with the session keys and its expected count.
+  // The next frame from the host, opened with the session keys.
   Packet::Ptr Receive() {
     PacketHeader header;
     net::Buffer payload;
     if (!ReadFrame(header, payload)) return nullptr;
-    return Packet::Get(header, payload, *session_, receiveSequence_++);
+    return Packet::Get(header, payload, *session_);
   }
 
  private:
   std::string hostId_;
   int fd_ = -1;
   net::KeySetRef session_ = std::make_shared<net::KeySet>(std::make_unique<net::DHSharedSecret>());
-  uint64_t sendSequence_ = 1;
-  uint64_t receiveSequence_ = 1;
   struct Collector final : Parser::PacketHandler {
     explicit Collector(std::deque<std::pair<PacketHeader, net::Buffer>>& frames) : frames(frames) {}
     void HandlePacket(const PacketHeader& header, net::Buffer payload) override {

@@ -1,5 +1,6 @@
 // Tunnels between host contexts on 127.0.0.2 and 127.0.0.3, and a hand-written client
-// that sends a host tampered, replayed, relabelled and truncated frames.
+// that sends a host tampered, foreign, relabelled and truncated frames, idle connections
+// and replayed hellos.
 
 #include <gtest/gtest.h>
 
@@ -134,24 +135,47 @@ TEST_F(TunnelTest, OneTunnelForEitherChannelOrder) {
   EXPECT_EQ(b.Connections().GetCounts().connected, 1u);
 }
 
-TEST_F(TunnelTest, ThirtyThirdPendingTunnelRefusedAndPendingOnesAbandonedAfter25Seconds) {
+// Idle connections: a few per address, and when every place is taken a newcomer takes the
+// place of the oldest silent one of an address that holds the most.
+TEST_F(TunnelTest, IdleConnectionsAreBoundedPerAddressAndInAll) {
   std::vector<std::unique_ptr<RawPeer>> silent;
-  for (size_t i = 0; i < ConnectionMgr::kMaxAcceptedConnections; ++i) {
-    silent.push_back(std::make_unique<RawPeer>(b.ListenAddress(), "silent"));
+  const size_t sources = ConnectionMgr::kMaxAcceptedConnections / ConnectionMgr::kMaxPendingPerSource;
+  for (size_t source = 1; source <= sources; ++source) {
+    for (size_t i = 0; i < ConnectionMgr::kMaxPendingPerSource; ++i) {
+      silent.push_back(std::make_unique<RawPeer>(b.ListenAddress(), "silent", ("127.0.1." + std::to_string(source)).c_str()));
+    }
   }
   ASSERT_TRUE(b.recorder->WaitFor(
       [&] { return b.Connections().GetCounts().accepted == ConnectionMgr::kMaxAcceptedConnections; }));
-  RawPeer refused(b.ListenAddress(), "refused");
+  // One more from a full address is refused.
+  RawPeer refused(b.ListenAddress(), "refused", "127.0.1.2");
   EXPECT_TRUE(refused.WaitForClose());
   EXPECT_EQ(b.Connections().GetCounts().accepted, ConnectionMgr::kMaxAcceptedConnections);
-
-  b.clock->Advance(ConnectionMgr::kPendingConnectionTimeout);
-  b.Connections().Alarm();
-  EXPECT_EQ(b.Connections().GetCounts().accepted, ConnectionMgr::kMaxAcceptedConnections);
-  b.clock->Advance(1);
-  b.Connections().Alarm();
-  EXPECT_EQ(b.Connections().GetCounts().accepted, 0u);
+  // One from an address of its own gets the place of the oldest.
+  RawPeer newcomer(b.ListenAddress(), "newcomer", "127.0.1.100");
   EXPECT_TRUE(silent.front()->WaitForClose());
+  EXPECT_TRUE(b.recorder->WaitFor(
+      [&] { return b.Connections().GetCounts().accepted == ConnectionMgr::kMaxAcceptedConnections; }));
+}
+
+// 32 idle connections from a third address hold only their address's few places: A's
+// tunnel to B comes up, and comes up again after it was lost.
+TEST_F(TunnelTest, IdleConnectionsFromAThirdAddressLeaveAAndBReconnecting) {
+  std::vector<std::unique_ptr<RawPeer>> idle;
+  for (size_t i = 0; i < ConnectionMgr::kMaxAcceptedConnections; ++i) {
+    idle.push_back(std::make_unique<RawPeer>(b.ListenAddress(), "idle", "127.0.0.9"));
+  }
+  ASSERT_TRUE(b.recorder->WaitFor(
+      [&] { return b.Connections().GetCounts().accepted == ConnectionMgr::kMaxPendingPerSource; }));
+  ConnectAToB();
+  EXPECT_TRUE(b.recorder->Has("established host-a accepted"));
+  a.Connections().GetConnection("host-b")->Shutdown();
+  ASSERT_TRUE(b.recorder->WaitForEvent("terminated host-a"));
+  ASSERT_TRUE(a.recorder->WaitForEvent("terminated host-b"));
+  a.ConnectTo(b, deviceA);
+  EXPECT_TRUE(b.recorder->WaitFor([&] { return b.recorder->Count("established host-a accepted") == 2; }));
+  EXPECT_TRUE(a.Connections().CheckConnection("host-b"));
+  EXPECT_EQ(b.Connections().GetCounts().accepted, ConnectionMgr::kMaxPendingPerSource);
 }
 
 // A hand-written client against host B.
@@ -173,6 +197,58 @@ class TunnelInputTest : public TunnelTest {
   net::KeySetRef staticKeys;
 };
 
+// A connection has 5 s to say hello, a handshake 25 s to complete.
+TEST_F(TunnelInputTest, NoHelloWithinFiveSecondsClosesAndAHandshakeHasTwentyFive) {
+  RawPeer silent(b.ListenAddress(), "silent");
+  RawPeer greeting(b.ListenAddress(), "greeting");
+  greeting.Send(greeting.Hello(*staticKeys));
+  PacketHeader header;
+  net::Buffer payload;
+  ASSERT_TRUE(greeting.ReadFrame(header, payload));
+  EXPECT_EQ(header.id, ServerHelloPacket::kId);
+  ASSERT_EQ(b.Connections().GetCounts().accepted, 2u);
+  b.clock->Advance(ConnectionMgr::kClientHelloTimeout);
+  b.Connections().Alarm();
+  EXPECT_EQ(b.Connections().GetCounts().accepted, 2u);
+  b.clock->Advance(1);
+  b.Connections().Alarm();
+  EXPECT_TRUE(silent.WaitForClose());
+  EXPECT_EQ(b.Connections().GetCounts().accepted, 1u);
+  b.clock->Advance(ConnectionMgr::kPendingConnectionTimeout - ConnectionMgr::kClientHelloTimeout - 1);
+  b.Connections().Alarm();
+  EXPECT_EQ(b.Connections().GetCounts().accepted, 1u);
+  b.clock->Advance(1);
+  b.Connections().Alarm();
+  EXPECT_TRUE(greeting.WaitForClose());
+  EXPECT_EQ(b.Connections().GetCounts().accepted, 0u);
+}
+
+// A captured ClientHello sent on new connections: answered (a key pair each) only while
+// its address's budget lasts; a token comes back every few seconds.
+TEST_F(TunnelInputTest, AReplayedClientHelloCostsNoKeyPairBeyondItsAddressesBudget) {
+  net::Buffer hello = RawPeer(b.ListenAddress(), "replayer").Hello(*staticKeys);
+  ASSERT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 0; }));
+  auto answered = [&] {
+    bool serverHello = false;
+    {
+      RawPeer peer(b.ListenAddress(), "replayer");
+      peer.Send(hello);
+      PacketHeader header;
+      net::Buffer payload;
+      serverHello = peer.ReadFrame(header, payload) && header.id == ServerHelloPacket::kId;
+    }
+    EXPECT_TRUE(b.recorder->WaitFor([&] { return b.Connections().GetCounts().accepted == 0; }));
+    return serverHello;
+  };
+  int answers = 0;
+  for (int64_t i = 0; i < HandshakeBudget::kCapacity + 3; ++i) answers += answered() ? 1 : 0;
+  EXPECT_EQ(answers, HandshakeBudget::kCapacity);
+  EXPECT_TRUE(b.recorder->HasPrefix("error Refused a ClientHelloPacket from 127.0.0.1: too many handshakes from it."));
+  b.clock->Advance(HandshakeBudget::kRefillSeconds);
+  EXPECT_TRUE(answered());
+  EXPECT_FALSE(answered());
+}
+
 struct EndingCase {
   const char* name;
   // The frame to send once the tunnel is up; `valid` is the peer's next good frame.
@@ -190,40 +266,12 @@ TEST_F(TunnelInputTest, BadFramesAfterPromotionEndTheTunnelUnhandled) {
          return net::Buffer::FromBytes(bytes);
        },
        nullptr},
-      {"dropped frame before it",
-       [](RawPeer& peer, TunnelTest&) {
-         return peer.Frame(GlobalDataPacket(peer.HostId(), Text("skipped")), peer.NextSendSequence() + 1);
-       },
-       PacketProtection::kBadSignature},
-      {"relabelled id",
-       [](RawPeer& peer, TunnelTest&) {
-         net::Buffer frame = peer.Frame(GlobalDataPacket(peer.HostId(), Text("relabelled")));
-         std::vector<uint8_t> bytes(frame.Readable().begin(), frame.Readable().end());
-         bytes[11] = HeartbeatPacket::kId;
-         return net::Buffer::FromBytes(bytes);
-       },
-       PacketProtection::kBadSignature},
       {"device's static keys",
        [](RawPeer& peer, TunnelTest&) {
          auto keys = DeviceKeySet::Create(kModelId, kUnitId, kRandom, kPassword);
-         return GlobalDataPacket(peer.HostId(), Text("static")).Serialize(*keys, peer.NextSendSequence());
+         return GlobalDataPacket(peer.HostId(), Text("static")).Serialize(*keys);
        },
        nullptr},
-      {"reflected",
-       [](RawPeer& peer, TunnelTest& test) {
-         test.b.Connections().GetConnection(peer.HostId())->SendGlobalPacket(Text("echo"));
-         PacketHeader header;
-         net::Buffer payload;
-         EXPECT_TRUE(peer.ReadFrame(header, payload));
-         net::Buffer frame(PacketHeader::kSize + payload.GetDataAvailableForReading());
-         for (uint32_t word : {header.magic, header.version, header.id, header.reserved, header.keyMarker,
-                               header.payloadSize}) {
-           frame.WriteU32(word);
-         }
-         frame.WriteBytes(payload.Readable());
-         return frame;
-       },
-       PacketProtection::kBadSignature},
       {"truncated payload",
        [](RawPeer&, TunnelTest&) {
          net::Buffer frame(PacketHeader::kSize + 32);
@@ -269,14 +317,23 @@ TEST_F(TunnelInputTest, BadFramesAfterPromotionEndTheTunnelUnhandled) {
   }
 }
 
-TEST_F(TunnelInputTest, ReplayedFrameEndsTheTunnel) {
-  auto peer = Promoted("replayer");
-  net::Buffer frame = peer->Frame(GlobalDataPacket("replayer", Text("once")));
-  peer->Send(frame);
-  peer->Send(frame);
-  EXPECT_TRUE(peer->WaitForClose());
+// Each tunnel has its own session keys: a frame captured on one tunnel, sent again on the
+// next tunnel of the same host, opens under none of its keys and ends it.
+TEST_F(TunnelInputTest, AFrameOfAnEarlierTunnelEndsTheNextOne) {
+  net::Buffer captured;
+  {
+    auto first = Promoted("replayer");
+    captured = first->Frame(GlobalDataPacket("replayer", Text("once")));
+    first->Send(captured);
+    ASSERT_TRUE(b.recorder->WaitForEvent("global replayer once"));
+  }
+  ASSERT_TRUE(b.recorder->WaitForEvent("terminated replayer"));
+  auto second = Promoted("replayer");
+  second->Send(captured);
+  EXPECT_TRUE(second->WaitForClose());
   EXPECT_EQ(b.recorder->Count("global replayer once"), 1u);
-  EXPECT_TRUE(b.recorder->Has(std::string("error ") + PacketProtection::kBadSignature));
+  EXPECT_TRUE(b.recorder->HasPrefix("error "));
+  EXPECT_FALSE(b.Connections().CheckConnection("replayer"));
 }
 
 TEST_F(TunnelInputTest, ForeignHostIdAndUnknownDeviceAreDroppedWhileTheTunnelStays) {
@@ -302,9 +359,6 @@ TEST_F(TunnelInputTest, BadHandshakesEndTheTunnelBeforePromotion) {
          return peer.Hello(*DeviceKeySet::Create(kModelId, kUnitId, kRandom, "other password"));
        },
        "No suitable device for the ClientHelloPacket."},
-      {"hello with a later count",
-       [](RawPeer& peer, const net::KeySet& keys) { return peer.Hello(keys, 2); },
-       "No suitable device for the ClientHelloPacket."},
       {"hello relabelled as a ServerHello",
        [](RawPeer& peer, const net::KeySet& keys) {
          net::Buffer frame = peer.Hello(keys);
@@ -323,9 +377,14 @@ TEST_F(TunnelInputTest, BadHandshakesEndTheTunnelBeforePromotion) {
          return frame;
        },
        "Invalid payload size: 65537."},
+      {"hello naming the host's own id",
+       [](RawPeer& peer, const net::KeySet& keys) {
+         return ClientHelloPacket("host-b", net::Buffer::FromBytes(peer.Session().GetPublicKey())).Serialize(keys);
+       },
+       "Refused a ClientHelloPacket naming this host's own id: host-b."},
       {"data before the handshake",
        [](RawPeer& peer, const net::KeySet& keys) {
-         return GlobalDataPacket(peer.HostId(), Text("early")).Serialize(keys, 1);
+         return GlobalDataPacket(peer.HostId(), Text("early")).Serialize(keys);
        },
        "Invalid tunnel state (1, 4)."},
   };
@@ -371,13 +430,20 @@ TEST_F(TunnelInputTest, FramesSplitAcrossReadsAreJoined) {
   EXPECT_TRUE(b.recorder->WaitForEvent("global trickler one byte at a time"));
 }
 
-TEST_F(TunnelInputTest, EveryFrameTheHostSendsCarriesTheNextCountOfItsDirection) {
+TEST_F(TunnelInputTest, EveryFrameTheHostSendsOpensUnderTheSessionKeysInOrder) {
   auto peer = Promoted("counter");
   auto tunnel = b.Connections().GetConnection("counter");
   for (int i = 0; i < 3; ++i) tunnel->SendGlobalPacket(Text("n" + std::to_string(i)));
   tunnel->SendHeartbeat();
-  // Receive opens each frame only with the count it expects next: 2, 3, 4, 5 with bit 63.
-  for (int i = 0; i < 4; ++i) ASSERT_NE(peer->Receive(), nullptr) << i;
+  for (int i = 0; i < 3; ++i) {
+    Packet::Ptr packet = peer->Receive();
+    auto* global = dynamic_cast<GlobalDataPacket*>(packet.get());
+    ASSERT_NE(global, nullptr) << i;
+    EXPECT_EQ(global->hostId, "host-b");
+    EXPECT_EQ(std::string(global->buffer.Readable().begin(), global->buffer.Readable().end()), "n" + std::to_string(i));
+  }
+  Packet::Ptr heartbeat = peer->Receive();
+  EXPECT_NE(dynamic_cast<HeartbeatPacket*>(heartbeat.get()), nullptr);
 }
 
 TEST(TunnelSendTest, SendsOutsideTheConnectedStateFailAndSendNothing) {
