@@ -94,10 +94,11 @@ void PluginConnection::Send(std::string text) {
 
 void PluginConnection::WriteNext() {
   ws_.text(true);
+  // The front stays queued until its write completes: the write reads it all along.
   ws_.async_write(boost::asio::buffer(outgoing_.front()),
                   [self = shared_from_this()](beast::error_code error, std::size_t) {
                     self->outgoing_.pop_front();
-                    if (error) {
+                    if (error || self->ended_) {
                       self->outgoing_.clear();
                       return;
                     }
@@ -122,7 +123,8 @@ void PluginConnection::Close(websocket::close_code code, const std::string& reas
 void PluginConnection::Ended() {
   if (ended_ || !accepted_) return;
   ended_ = true;
-  outgoing_.clear();
+  // Frames not yet started go; one being written stays until its write completes.
+  if (outgoing_.size() > 1) outgoing_.erase(outgoing_.begin() + 1, outgoing_.end());
   beast::get_lowest_layer(ws_).close();
   handlers_.close(weak_from_this());
 }
