@@ -55,7 +55,11 @@ TEST_F(PluginServerTest, FrameOfMoreThan2048BytesClosesWith1011) {
   EXPECT_TRUE(log_.Has("Caught RapidJsonUtils Exception: Member \"plugin_guid\" does not exist"));
   EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "2049"}),
             (std::vector<std::string>{"open", "closed 1011 Connection rejected."}));
-  EXPECT_TRUE(log_.Has("Message too long received. Closing connection."));
+  EXPECT_EQ(log_.Count("Message too long received. Closing connection."), 1u);
+  // Far past the size a message is read whole at: the same close, the same line.
+  EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "1000000"}),
+            (std::vector<std::string>{"open", "closed 1011 Connection rejected."}));
+  EXPECT_EQ(log_.Count("Message too long received. Closing connection."), 2u);
 }
 
 TEST_F(PluginServerTest, BadJsonAndUnknownTypesLeaveTheConnectionOpenWithoutAnswer) {
