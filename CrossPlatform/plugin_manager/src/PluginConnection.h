@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "CrossPlatform/plugin_manager/src/TextFramesAsBinary.h"
+
 class PluginConnection;
 // The host keeps connections by weak handle: a closed connection goes away on its own.
 using ConnectionHandle = std::weak_ptr<PluginConnection>;
@@ -60,7 +62,7 @@ class PluginConnection : public std::enable_shared_from_this<PluginConnection> {
   void WriteNext();
   void Ended();
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::websocket::stream<TextFramesAsBinary<boost::beast::tcp_stream>> ws_;
   const ConnectionHandlers& handlers_;
   boost::beast::flat_buffer buffer_;
   boost::beast::http::request<boost::beast::http::string_body> request_;

@@ -131,6 +131,11 @@ class BeastPluginClient {
     boost::beast::error_code ignored;
     ws_.close(boost::beast::websocket::close_code::normal, ignored);
   }
+  // One text message sent as a frame per piece.
+  void SendInFragments(const std::vector<std::string>& pieces) {
+    ws_.text(true);
+    for (std::size_t i = 0; i < pieces.size(); ++i) ws_.write_some(i + 1 == pieces.size(), boost::asio::buffer(pieces[i]));
+  }
   // Sends a close frame and leaves without waiting for the answer.
   void SendCloseAndLeave() {
     const unsigned char frame[] = {0x88, 0x82, 0, 0, 0, 0, 0x03, 0xE8};  // masked close 1000

@@ -62,6 +62,27 @@ TEST_F(PluginServerTest, FrameOfMoreThan2048BytesClosesWith1011) {
   EXPECT_EQ(log_.Count("Message too long received. Closing connection."), 2u);
 }
 
+TEST_F(PluginServerTest, TextFramesAreNotJudgedAsUtf8AndABadOneKeepsTheConnection) {
+  StartListening();
+  BeastPluginClient client;
+  ASSERT_TRUE(client.Connect(port_));
+  client.Send("{\"message_type\":\"caf\xe9\"}");  // Latin-1
+  client.Send(std::string(3000, '\xe9'));          // over the host's limit as well
+  ASSERT_TRUE(log_.WaitFor("Invalid message received."));
+  ASSERT_TRUE(log_.WaitFor("Message too long received. Closing connection."));
+  EXPECT_EQ(client.Read(), std::nullopt);
+  EXPECT_EQ(client.CloseReason().code, boost::beast::websocket::close_code::internal_error);
+
+  // Split over frames, a message with bad bytes reaches the parser whole.
+  BeastPluginClient split;
+  ASSERT_TRUE(split.Connect(port_));
+  split.SendInFragments({"{\"message_type\":\"register\",", "\"plugin_guid\":\"\xff\xfe\"}"});
+  ASSERT_TRUE(log_.WaitFor("Invalid message received.", 2));
+  manager_->StopServer();
+  EXPECT_EQ(split.Read(), std::nullopt);
+  EXPECT_EQ(split.CloseReason().code, boost::beast::websocket::close_code::going_away);
+}
+
 TEST_F(PluginServerTest, BadJsonAndUnknownTypesLeaveTheConnectionOpenWithoutAnswer) {
   StartListening();
   EXPECT_EQ(RunPythonClient(port_, {"--frame", "{not json", "--frame", R"({"message_type":"Register"})",
