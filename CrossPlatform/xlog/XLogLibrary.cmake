@@ -19,7 +19,7 @@ function(corv_xlog_library target module)
       ${src}/linux/XLogSettings.cpp
       ${src}/linux/XLogObjectFormat.cpp
     PUBLIC_LIBS Threads::Threads
-    LIBS corv_defaults corv_plist)
+    LIBS corv_defaults corv_plist corv_log_text)
   target_compile_definitions(${target} PUBLIC XLOG_NAMESPACE=${module})
 
   # The tag protocol on distributed notifications, for the processes that answer a log

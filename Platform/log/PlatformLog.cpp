@@ -1,5 +1,7 @@
 #include "Platform/log/PlatformLog.h"
 
+#include "Platform/ipc/LogFormat.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -19,13 +21,9 @@ void write(Level level, const char* tag, const char* format, ...) {
   if (!channel().takes(level)) return;
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int length = std::vsnprintf(nullptr, 0, format, args);
+  // Each argument's control characters escaped: no caller's text starts a line.
+  const std::string message = ipc::formatForLog(format, args);
   va_end(args);
-  std::string message(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(message.data(), message.size() + 1, format, again);
-  va_end(again);
   channel().write(level, tag, message);
 }
 

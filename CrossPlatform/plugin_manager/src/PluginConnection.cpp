@@ -47,7 +47,8 @@ void PluginConnection::OnRequest(beast::error_code error) {
   timeouts.idle_timeout = websocket::stream_base::none();
   timeouts.keep_alive_pings = false;
   ws_.set_option(timeouts);
-  ws_.read_message_max(kReadLimit);
+  // The connection bounds what it keeps of a message itself (see OnFrame).
+  ws_.read_message_max(0);
   ws_.async_accept(request_, [self = shared_from_this()](beast::error_code acceptError) {
     if (acceptError) return;
     self->accepted_ = true;
@@ -72,7 +73,8 @@ void PluginConnection::Refuse(http::status status) {
 
 void PluginConnection::ReadFrame() {
   if (!reading_) return;
-  ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnFrame(error); });
+  ws_.async_read_some(buffer_, kReadChunk,
+                      [self = shared_from_this()](beast::error_code error, std::size_t) { self->OnFrame(error); });
 }
 
 void PluginConnection::OnFrame(beast::error_code error) {
@@ -80,9 +82,20 @@ void PluginConnection::OnFrame(beast::error_code error) {
     Ended();
     return;
   }
-  const std::string payload = beast::buffers_to_string(buffer_.data());
+  if (!overLimit_) message_ += beast::buffers_to_string(buffer_.data());
   buffer_.consume(buffer_.size());
-  handlers_.message(weak_from_this(), payload);
+  if (!overLimit_ && message_.size() > kReadLimit) {
+    // Handed on cut just past the limit, for the host to refuse; the rest is dropped unread.
+    overLimit_ = true;
+    message_.resize(kReadLimit + 1);
+    handlers_.message(weak_from_this(), message_);
+    message_.clear();
+  }
+  if (ws_.is_message_done()) {
+    if (!overLimit_) handlers_.message(weak_from_this(), message_);
+    message_.clear();
+    overLimit_ = false;
+  }
   ReadFrame();
 }
 
@@ -94,10 +107,11 @@ void PluginConnection::Send(std::string text) {
 
 void PluginConnection::WriteNext() {
   ws_.text(true);
+  // The front stays queued until its write completes: the write reads it all along.
   ws_.async_write(boost::asio::buffer(outgoing_.front()),
                   [self = shared_from_this()](beast::error_code error, std::size_t) {
                     self->outgoing_.pop_front();
-                    if (error) {
+                    if (error || self->ended_) {
                       self->outgoing_.clear();
                       return;
                     }
@@ -122,7 +136,8 @@ void PluginConnection::Close(websocket::close_code code, const std::string& reas
 void PluginConnection::Ended() {
   if (ended_ || !accepted_) return;
   ended_ = true;
-  outgoing_.clear();
+  // Frames not yet started go; one being written stays until its write completes.
+  if (outgoing_.size() > 1) outgoing_.erase(outgoing_.begin() + 1, outgoing_.end());
   beast::get_lowest_layer(ws_).close();
   handlers_.close(weak_from_this());
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "CrossPlatform/plugin_manager/src/TextFramesAsBinary.h"
+
 class PluginConnection;
 // The host keeps connections by weak handle: a closed connection goes away on its own.
 using ConnectionHandle = std::weak_ptr<PluginConnection>;
@@ -30,9 +32,10 @@ struct ConnectionHandlers {
 
 class PluginConnection : public std::enable_shared_from_this<PluginConnection> {
  public:
-  // Frames up to this size are read whole; the host refuses messages far smaller, and a
-  // frame beyond it ends the connection in the library with "message too big".
+  // Messages up to this size are read whole; of a longer one the host gets only its first
+  // kReadLimit + 1 bytes (and refuses it: its own limit is far smaller).
   static constexpr std::size_t kReadLimit = 64 * 1024;
+  static constexpr std::size_t kReadChunk = 16 * 1024;
 
   PluginConnection(boost::asio::ip::tcp::socket socket, const ConnectionHandlers& handlers);
 
@@ -59,10 +62,12 @@ class PluginConnection : public std::enable_shared_from_this<PluginConnection> {
   void WriteNext();
   void Ended();
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  boost::beast::websocket::stream<TextFramesAsBinary<boost::beast::tcp_stream>> ws_;
   const ConnectionHandlers& handlers_;
   boost::beast::flat_buffer buffer_;
   boost::beast::http::request<boost::beast::http::string_body> request_;
+  std::string message_;     // the message being read
+  bool overLimit_ = false;  // it went past kReadLimit: its rest is dropped
   std::deque<std::string> outgoing_;
   bool accepted_ = false;
   std::optional<std::pair<boost::beast::websocket::close_code, std::string>> closeWhenAccepted_;

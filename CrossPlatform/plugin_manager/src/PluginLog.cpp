@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CrossPlatform/xlog/src/xlog.h"
+#include "Platform/ipc/LogFormat.h"
 
 namespace plugin_log {
 namespace {
@@ -20,16 +21,8 @@ Observer& observerStorage() {
   return observer;
 }
 
-std::string format(const char* format, va_list args) {
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  if (length <= 0) return {};
-  std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
-  std::vsnprintf(buffer.data(), buffer.size(), format, args);
-  return std::string(buffer.data(), static_cast<std::size_t>(length));
-}
+// Each argument's control characters escaped: no plug-in's or caller's text starts a line.
+std::string format(const char* format, va_list args) { return ipc::formatForLog(format, args); }
 
 }  // namespace
 

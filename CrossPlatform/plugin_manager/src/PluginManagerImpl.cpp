@@ -40,9 +40,10 @@ PluginManager::PluginManagerImpl::~PluginManagerImpl() {
   // The process's host lives to the end; an instance a test made stops its thread here.
   if (state_ == kStarted) {
     state_ = kStopping;
-    stopRequested_.Signal();
+    stopRequested_->Signal();
     if (const auto server = Server()) PostClosing(server);
   }
+  // Joins the run before it too, which the run joins first.
   if (thread_.joinable()) thread_.join();
 }
 
@@ -115,7 +116,7 @@ void PluginManager::PluginManagerImpl::StartServer() {
     }
     if (!ended) {
       PLUGIN_LOG(kPluginManager, 1,
-                 "Couldn't shut down WebSockets Server after 5 attempts, no choice but to reuse it");
+                 "Couldn't shut down WebSockets Server after 5 attempts; the new one starts once it has ended.");
     }
     ++stopCount_;
     registeredPlugins_.Clear();
@@ -126,18 +127,22 @@ void PluginManager::PluginManagerImpl::StartServer() {
   pending_.Clear();
   state_ = kStarted;
   PLUGIN_LOG(kPluginManager, 2, "Creating thread");
-  if (thread_.joinable()) {
-    // A thread that signalled its end returns at once; one that did not end within the
-    // waits above is left to finish on its own.
-    if (serverEnded_.IsSignalled()) {
-      thread_.join();
-    } else {
-      thread_.detach();
-    }
+  // Each run has its own stop event: the earlier run, if it is still ending, keeps its own
+  // signalled one.
+  auto stop = std::make_shared<SignalEvent>();
+  std::uint32_t run = 0;
+  {
+    std::lock_guard lock(runMutex_);
+    run = ++run_;
+    stopRequested_ = stop;
+    serverEnded_.Reset();
   }
-  stopRequested_.Reset();
-  serverEnded_.Reset();
-  thread_ = std::thread([this] { Run(); });
+  // The new run starts once the earlier one has ended (at once when it has): the two never
+  // share the server or the connections map.
+  thread_ = std::thread([this, previous = std::move(thread_), stop, run]() mutable {
+    if (previous.joinable()) previous.join();
+    Run(*stop, run);
+  });
   PLUGIN_LOG(kPluginManager, 2, "Done");
 }
 
@@ -149,7 +154,7 @@ void PluginManager::PluginManagerImpl::StopServer() {
   }
   state_ = kStopping;
   while (const auto native = registeredPlugins_.FirstNative()) UnregisterNativePlugin(native->PluginGUID());
-  stopRequested_.Signal();
+  stopRequested_->Signal();
   if (const auto server = Server()) PostClosing(server);
 }
 
@@ -207,7 +212,8 @@ void PluginManager::PluginManagerImpl::HandOver(HandOverJob job, std::function<v
   });
 }
 
-bool PluginManager::PluginManagerImpl::RetryListening(const std::shared_ptr<PluginWebSocketServer>& server) {
+bool PluginManager::PluginManagerImpl::RetryListening(const std::shared_ptr<PluginWebSocketServer>& server,
+                                                      SignalEvent& stopRequested) {
   const boost::asio::ip::tcp::endpoint endpoint(boost::asio::ip::address_v4::loopback(), port_);
   for (int attempt = 1;; ++attempt) {
     PLUGIN_LOG(kPluginManager, 3,
@@ -222,7 +228,7 @@ bool PluginManager::PluginManagerImpl::RetryListening(const std::shared_ptr<Plug
     const std::chrono::seconds wait = attempt <= kQuickListenAttempts ? kQuickListenWait : kSlowListenWait;
     PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server: waiting for another %d [s] before retrying",
                static_cast<int>(wait.count()));
-    if (listenRetryWait_(wait, stopRequested_)) {
+    if (listenRetryWait_(wait, stopRequested)) {
       PLUGIN_LOG(kPluginManager, 3,
                  "-- WebSockets Server has been requested to stop. Breaking out of retry loop.");
       return false;
@@ -230,7 +236,7 @@ bool PluginManager::PluginManagerImpl::RetryListening(const std::shared_ptr<Plug
   }
 }
 
-void PluginManager::PluginManagerImpl::Run() {
+void PluginManager::PluginManagerImpl::Run(SignalEvent& stopRequested, std::uint32_t run) {
   PLUGIN_LOG(kPluginManager, 2, "PluginManager::Run()");
   std::shared_ptr<PluginWebSocketServer> server = Server();
   if (!server) {
@@ -247,7 +253,7 @@ void PluginManager::PluginManagerImpl::Run() {
     server_ = server;
   }
   // A stop that came before the server existed found nothing to post to.
-  if (!stopRequested_.IsSignalled() && RetryListening(server)) {
+  if (!stopRequested.IsSignalled() && RetryListening(server, stopRequested)) {
     server->StartAccepting();
     server->Run();
   }
@@ -263,7 +269,9 @@ void PluginManager::PluginManagerImpl::Run() {
   server.reset();
   HandOver(HandOverJob::Stop, [this] { OnStopped(); });
   PLUGIN_LOG(kPluginManager, 2, "The WebSockets Server has stopped.");
-  serverEnded_.Signal();
+  // A run that ended after a newer start leaves the newer run's event alone.
+  std::lock_guard lock(runMutex_);
+  if (run == run_) serverEnded_.Signal();
 }
 
 void PluginManager::PluginManagerImpl::SendMessageToPlugin(const GUID& sessionGUID, const std::string& message) {
@@ -350,10 +358,14 @@ bool PluginManager::PluginManagerImpl::SessionBelongsTo(const GUID& sessionGUID,
 }
 
 void PluginManager::PluginManagerImpl::on_close(const ConnectionHandle& connection) {
-  const auto entry = std::find_if(connections_.begin(), connections_.end(),
-                                  [&connection](const auto& e) { return sameConnection(e.second, connection); });
-  if (entry == connections_.end()) return;
-  const GUID session = entry->first;
-  connections_.erase(entry);
-  HandOver(HandOverJob::PluginRemoval, [this, session] { RemoveRegisteredPlugin(session); });
+  // One connection may carry several sessions (a plug-in that registered again): all go.
+  for (auto entry = connections_.begin(); entry != connections_.end();) {
+    if (!sameConnection(entry->second, connection)) {
+      ++entry;
+      continue;
+    }
+    const GUID session = entry->first;
+    entry = connections_.erase(entry);
+    HandOver(HandOverJob::PluginRemoval, [this, session] { RemoveRegisteredPlugin(session); });
+  }
 }

@@ -253,12 +253,12 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   const std::string& ForegroundApplicationPath() const { return foregroundPath_; }
 
  private:
-  void Run();
+  void Run(SignalEvent& stopRequested, std::uint32_t run);
   void OnStopped();
   void PostClosing(const std::shared_ptr<PluginWebSocketServer>& server);
   void CloseAllConnections(const std::shared_ptr<PluginWebSocketServer>& server);
   std::shared_ptr<PluginWebSocketServer> Server() const;
-  bool RetryListening(const std::shared_ptr<PluginWebSocketServer>& server);
+  bool RetryListening(const std::shared_ptr<PluginWebSocketServer>& server, SignalEvent& stopRequested);
 
   // Connection handlers (server thread).
   bool on_validate(const ConnectionHandle& connection, const std::optional<std::string>& origin);
@@ -310,9 +310,12 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   const std::shared_ptr<const bool> alive_ = std::make_shared<const bool>(true);
   mutable std::mutex serverMutex_;  // guards server_, which both threads read
   std::shared_ptr<PluginWebSocketServer> server_;
-  SignalEvent stopRequested_;
+  // The latest run's stop event, its number and its end (signalled by that run alone).
+  std::mutex runMutex_;
+  std::shared_ptr<SignalEvent> stopRequested_ = std::make_shared<SignalEvent>();
+  std::uint32_t run_ = 0;
   SignalEvent serverEnded_;
-  std::thread thread_;
+  std::thread thread_;  // the latest run's; it joins the run before it
   PendingRegistrations pending_;
   std::uint32_t lastDialModelId_ = kDialModelId;
   std::uint32_t lastDialUnitId_ = 0;

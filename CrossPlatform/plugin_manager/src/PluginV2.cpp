@@ -25,8 +25,8 @@ const T& valueOr(const std::map<IPlugin::ModelId, T>& map, IPlugin::ModelId mode
   return found == map.end() ? fallback : found->second;
 }
 
-// The model id of a per-model file: the hexadecimal number after the prefix in the matched
-// text, its low 32 bits (a number past 64 bits reads as all ones).
+// The model id of a per-model file: the hexadecimal number after the prefix in its name,
+// its low 32 bits (a number past 64 bits reads as all ones).
 IPlugin::ModelId modelIdAfter(const std::string& matched, std::size_t prefixLength) {
   return static_cast<IPlugin::ModelId>(std::strtoull(matched.c_str() + prefixLength, nullptr, 16));
 }
@@ -51,14 +51,14 @@ void PluginV2::FindModelFiles() {
     // Links are not followed: a linked per-model file is not read.
     if (name.empty() || !entry.is_regular_file() || entry.is_symlink()) continue;
     try {
+      // Whole names only: each is a ".json" file, so the package's signature covers it.
       static const std::regex defaultsName("defaults_[0-9a-f]+\\.json", std::regex::ECMAScript);
       static const std::regex toolsName("tools_[0-9a-f]+\\.json", std::regex::ECMAScript);
-      std::smatch match;
       const std::string path = manifestFolder + "/" + name;
-      if (std::regex_search(name, match, defaultsName) && match.length() > 0)
-        defaultsPaths_[modelIdAfter(match.str(), 9)] = path;
-      else if (std::regex_search(name, match, toolsName) && match.length() > 0)
-        toolsPaths_[modelIdAfter(match.str(), 6)] = path;
+      if (std::regex_match(name, defaultsName))
+        defaultsPaths_[modelIdAfter(name, 9)] = path;
+      else if (std::regex_match(name, toolsName))
+        toolsPaths_[modelIdAfter(name, 6)] = path;
     } catch (const std::regex_error& error) {
       PLUGIN_LOG(plugin_log::kUntagged, 0, "Error in regular expression: %s", error.what());
     }

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -203,6 +204,42 @@ TEST_F(PackageSignatureTest, APluginsFolderOfAnotherOwnerWhiteListsNothing) {
     GTEST_SKIP() << "this user may not give the plug-ins folder to another user (chown: " << std::strerror(errno)
                  << "), which only root or a holder of CAP_CHOWN may";
   EXPECT_FALSE(WhiteListed(kVersion2GUID));
+}
+
+TEST_F(PackageSignatureTest, OnlyWholeManifestNamesAreReadAndEachIsSigned) {
+  struct Row {
+    const char* name;
+    bool manifest;     // read as the per-model file of model 6b351
+    bool whiteListed;  // after the file was added to the signed package
+  };
+  const Row rows[] = {
+      {"tools_6b351.json~", false, true},
+      {"defaults_6b351.json.orig", false, true},
+      {"tools_6b351.json.orig", false, true},
+      {"xtools_6b351.json", false, false},
+      {"old-defaults_6b351.json", false, false},
+      {"tools_6B351.json", false, false},
+      {"tools_.json", false, false},
+      {"tools_6b351.json", true, false},
+      {"defaults_6b351.json", true, false},
+  };
+  const std::string manifest = Package(kVersion2GUID, "Manifest");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(Package(kVersion2GUID));
+    WritePackages();
+    Sign(kVersion2GUID);
+    WriteFile(std::string("Plugins/") + kVersion2GUID + "/Manifest/" + row.name, R"({"tools": [], "tasks": []})");
+    const IPlugin::Ptr plugin = Load(kVersion2GUID);
+    ASSERT_NE(plugin, nullptr);
+    const std::string read = plugin->ToolsManifestPath(0x6b351) + plugin->DefaultsManifestPath(0x6b351);
+    EXPECT_EQ(read, row.manifest ? manifest + "/" + row.name : "");
+    const auto models = plugin->GetSupportedDevices();
+    EXPECT_EQ(std::count(models.begin(), models.end(), 0x6b351u),
+              row.manifest && std::string(row.name).starts_with("defaults") ? 1 : 0);
+    EXPECT_EQ(plugin->ToolsManifestPath(0x6b350), manifest + "/tools_6b350.json");
+    EXPECT_EQ(WhiteListed(kVersion2GUID), row.whiteListed);
+  }
 }
 
 TEST_F(PackageSignatureTest, TheToolWritesExactlyTheSignatureFiles) {

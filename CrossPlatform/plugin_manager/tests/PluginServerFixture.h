@@ -10,6 +10,7 @@
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 #include <chrono>
@@ -129,6 +130,25 @@ class BeastPluginClient {
   void Close() {
     boost::beast::error_code ignored;
     ws_.close(boost::beast::websocket::close_code::normal, ignored);
+  }
+  // One text message sent as a frame per piece.
+  void SendInFragments(const std::vector<std::string>& pieces) {
+    ws_.text(true);
+    for (std::size_t i = 0; i < pieces.size(); ++i) ws_.write_some(i + 1 == pieces.size(), boost::asio::buffer(pieces[i]));
+  }
+  // Sends a close frame and leaves without waiting for the answer.
+  void SendCloseAndLeave() {
+    const unsigned char frame[] = {0x88, 0x82, 0, 0, 0, 0, 0x03, 0xE8};  // masked close 1000
+    boost::beast::error_code ignored;
+    boost::asio::write(boost::beast::get_lowest_layer(ws_).socket(), boost::asio::buffer(frame), ignored);
+    boost::beast::get_lowest_layer(ws_).socket().close(ignored);
+  }
+  // Ends the connection with a reset (no close frame, no FIN).
+  void Reset() {
+    boost::beast::error_code ignored;
+    auto& socket = boost::beast::get_lowest_layer(ws_).socket();
+    socket.set_option(boost::asio::socket_base::linger(true, 0), ignored);
+    socket.close(ignored);
   }
 
  private:

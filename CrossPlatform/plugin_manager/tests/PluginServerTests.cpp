@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -56,7 +57,32 @@ TEST_F(PluginServerTest, FrameOfMoreThan2048BytesClosesWith1011) {
   EXPECT_TRUE(log_.Has("Caught RapidJsonUtils Exception: Member \"plugin_guid\" does not exist"));
   EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "2049"}),
             (std::vector<std::string>{"open", "closed 1011 Connection rejected."}));
-  EXPECT_TRUE(log_.Has("Message too long received. Closing connection."));
+  EXPECT_EQ(log_.Count("Message too long received. Closing connection."), 1u);
+  // Far past the size a message is read whole at: the same close, the same line.
+  EXPECT_EQ(RunPythonClient(port_, {"--frame-size", "1000000"}),
+            (std::vector<std::string>{"open", "closed 1011 Connection rejected."}));
+  EXPECT_EQ(log_.Count("Message too long received. Closing connection."), 2u);
+}
+
+TEST_F(PluginServerTest, TextFramesAreNotJudgedAsUtf8AndABadOneKeepsTheConnection) {
+  StartListening();
+  BeastPluginClient client;
+  ASSERT_TRUE(client.Connect(port_));
+  client.Send("{\"message_type\":\"caf\xe9\"}");  // Latin-1
+  client.Send(std::string(3000, '\xe9'));          // over the host's limit as well
+  ASSERT_TRUE(log_.WaitFor("Invalid message received."));
+  ASSERT_TRUE(log_.WaitFor("Message too long received. Closing connection."));
+  EXPECT_EQ(client.Read(), std::nullopt);
+  EXPECT_EQ(client.CloseReason().code, boost::beast::websocket::close_code::internal_error);
+
+  // Split over frames, a message with bad bytes reaches the parser whole.
+  BeastPluginClient split;
+  ASSERT_TRUE(split.Connect(port_));
+  split.SendInFragments({"{\"message_type\":\"register\",", "\"plugin_guid\":\"\xff\xfe\"}"});
+  ASSERT_TRUE(log_.WaitFor("Invalid message received.", 2));
+  manager_->StopServer();
+  EXPECT_EQ(split.Read(), std::nullopt);
+  EXPECT_EQ(split.CloseReason().code, boost::beast::websocket::close_code::going_away);
 }
 
 TEST_F(PluginServerTest, BadJsonAndUnknownTypesLeaveTheConnectionOpenWithoutAnswer) {
@@ -223,6 +249,42 @@ TEST_F(PluginServerTest, TakenPortIsRetriedQuicklyTwentyTimesThenSlowlyUntilStop
   std::lock_guard lock(mutex);
   EXPECT_EQ(waits, expected);
   ::close(other);
+}
+
+TEST_F(PluginServerTest, RunThatOutlivesTheStartsWaitsEndsBeforeTheNextRunBegins) {
+  // Another listener holds the port: the first run waits between listen attempts, in a
+  // wait that outlasts its stop until the test lets it go.
+  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port_);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(other, 1), 0);
+  SignalEvent release;
+  std::atomic<int> waits{0};
+  impl().SetListenRetryWait([&](std::chrono::seconds, SignalEvent& stopRequested) {
+    if (waits++ == 0) release.Wait(kGuard);
+    return stopRequested.Wait(kGuard);
+  });
+  manager_->StartServer();
+  ASSERT_TRUE(log_.WaitFor("-- websocketpp::server::listen exception: Address already in use"));
+  manager_->StopServer();
+  // The first run is still in its wait after the start's five waits for it.
+  manager_->StartServer();
+  EXPECT_TRUE(log_.Has("Couldn't shut down WebSockets Server after 5 attempts; the new one starts once it has ended."));
+  ::close(other);
+  release.Signal();
+  ASSERT_TRUE(log_.WaitFor("-- WebSockets Server has been requested to stop. Breaking out of retry loop."));
+  ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port."));
+  // The first run's end neither ended the second's server nor reported its end.
+  EXPECT_FALSE(impl().ServerEnded().IsSignalled());
+  EXPECT_EQ(waits.load(), 1);
+  BeastPluginClient client;
+  EXPECT_TRUE(client.Connect(port_));
+  manager_->StopServer();
+  EXPECT_EQ(client.Read(), std::nullopt);
+  EXPECT_EQ(client.CloseReason().code, boost::beast::websocket::close_code::going_away);
 }
 
 TEST_F(PluginServerTest, SendingToASessionWithoutConnectionSendsNothing) {

@@ -33,14 +33,16 @@ TEST_F(PluginV2Test, PerModelFilesAreFoundByTheirNames) {
   const Row taken[] = {
       {"defaults_6b350.json", true, 0x6B350},
       {"tools_6b350.json", false, 0x6B350},
-      {"old-defaults_10.json.bak", true, 0x10},          // the search is not anchored
-      {"tools_7.json-defaults_8.json", true, 0x8},        // a name matching both is a defaults file
       {"defaults_1000000ff.json", true, 0xFF},            // low 32 bits
       {"defaults_fffffffffffffffffff.json", true, 0xFFFFFFFF},  // past 64 bits: all ones
   };
   for (const Row& row : taken) WriteManifest(row.name, "{}");
   WriteManifest("defaults_6B351.json", "{}");  // upper-case digits: not a model file
   WriteManifest("tools_.json", "{}");
+  // Only whole names: the signature covers the ".json" files alone.
+  WriteManifest("old-defaults_10.json.bak", "{}");
+  WriteManifest("tools_7.json-defaults_8.json", "{}");
+  WriteManifest("defaults_11.json~", "{}");
   MakeFolder(std::string("Plugins/") + kPackageGUIDText + "/Manifest/defaults_99.json");  // a folder
   WriteFile("elsewhere/defaults_55.json", "{}");
   MakeLink(std::string("Plugins/") + kPackageGUIDText + "/Manifest/defaults_55.json", Path("elsewhere/defaults_55.json"));
@@ -50,8 +52,12 @@ TEST_F(PluginV2Test, PerModelFilesAreFoundByTheirNames) {
     const std::string& path = row.defaults ? plugin->DefaultsManifestPath(row.model) : plugin->ToolsManifestPath(row.model);
     EXPECT_EQ(path, ManifestFolder() + "/" + row.name) << row.name;
   }
-  EXPECT_EQ(plugin->GetSupportedDevices(), (std::vector<IPlugin::ModelId>{0x8, 0x10, 0xFF, 0x6B350, 0xFFFFFFFF}));
+  EXPECT_EQ(plugin->GetSupportedDevices(), (std::vector<IPlugin::ModelId>{0xFF, 0x6B350, 0xFFFFFFFF}));
   EXPECT_EQ(plugin->DefaultsManifestPath(0x6B351), "");
+  for (IPlugin::ModelId model : {0x7u, 0x8u, 0x10u, 0x11u}) {
+    EXPECT_EQ(plugin->DefaultsManifestPath(model), "") << model;
+    EXPECT_EQ(plugin->ToolsManifestPath(model), "") << model;
+  }
   EXPECT_EQ(plugin->DefaultsManifestPath(0x99), "");
   EXPECT_EQ(plugin->DefaultsManifestPath(0x55), "");  // a linked per-model file is not read
   EXPECT_EQ(plugin->InfoManifestPath(), ManifestFolder() + "/info.json");

@@ -124,7 +124,10 @@ void open_logfile(const char* path);
 
 // Text helpers. The *_logerr formatters mark formatter errors with " (vsnprintf error) "
 // and over-long texts with " (truncated) ", and return the length written.
+// snprintf_logerr writes the library's own lines and records as the C formatter does.
 int snprintf_logerr(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// A trace statement's message: each argument's control characters written as \xNN, so no
+// caller's text ends the line or starts one of its own.
 int vsnprintf_logerr(bool objectFormat, char* buffer, size_t size, const char* format, va_list args);
 size_t xlog_extract_class_func(const char* signature, size_t* functionOffset, size_t* nameLength);
 size_t xlog_matching_name_length(const char* text, const char* name, size_t length);

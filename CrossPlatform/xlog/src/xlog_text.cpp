@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "CrossPlatform/xlog/src/XLogPlatform.h"
 #include "CrossPlatform/xlog/src/XLogState.h"
+#include "Platform/ipc/LogFormat.h"
 
 namespace XLOG_NAMESPACE {
 
@@ -64,7 +66,14 @@ int vsnprintf_logerr(bool objectFormat, char* buffer, size_t size, const char* f
   if (objectFormat) {
     written = XLogPlatformSpecific::vsnprintf_logerr(buffer, size, format, args);
   } else {
-    written = std::vsnprintf(buffer, size, format, args);
+    bool failed = false;
+    const std::string text = ipc::formatForLog(format, args, {}, &failed);
+    if (size > 0) {
+      const size_t kept = std::min(text.size(), size - 1);
+      std::memcpy(buffer, text.data(), kept);
+      buffer[kept] = '\0';
+    }
+    written = failed ? -1 : static_cast<long>(text.size());
   }
   return markFormatResult(buffer, size, format, written);
 }
@@ -72,9 +81,9 @@ int vsnprintf_logerr(bool objectFormat, char* buffer, size_t size, const char* f
 int snprintf_logerr(char* buffer, size_t size, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  int length = vsnprintf_logerr(false, buffer, size, format, args);
+  const long written = std::vsnprintf(buffer, size, format, args);
   va_end(args);
-  return length;
+  return markFormatResult(buffer, size, format, written);
 }
 
 namespace {

@@ -107,6 +107,21 @@ TEST(XLogFileOutput, WritesRecordsToANewFileInTheLogFolder) {
   }
 }
 
+TEST(XLogFileOutput, AnArgumentsLineEndStartsNoRecordOfItsOwn) {
+  xlogtest::TemporaryHome home;
+  EnableLogging(true);
+  const char* signature = "bool vurov::Device::open(int)";
+  EXPECT_TRUE(xTrace2a("Device", XLOG_LEVEL_INFO, signature, "path '%s'", "/opt/app\n2026/01/01 forged\r\x1b[1A"));
+  XLogShutdown();
+  auto files = xlogtest::filesIn(home.logFolder());
+  ASSERT_EQ(files.size(), 1u);
+  const std::vector<Record> all = xlogtest::records(xlogtest::readFile(files[0]));
+  const auto forged = xlogtest::recordsWith(all, "forged");
+  ASSERT_EQ(forged.size(), 1u);
+  EXPECT_EQ(forged[0].text, "Device::open path '/opt/app\\x0a2026/01/01 forged\\x0d\\x1b[1A'");
+  EXPECT_TRUE(xlogtest::recordsWith(all, "> 2026").empty());
+}
+
 TEST(XLogFileOutput, AfterShutdownMessagesGoStraightToTheFile) {
   xlogtest::TemporaryHome home;
   EnableLogging(true);

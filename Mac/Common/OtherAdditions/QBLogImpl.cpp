@@ -5,7 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "Mac/Common/OtherAdditions/StringFormat.h"
+#include "Platform/ipc/LogFormat.h"
 
 QBLogImpl& QBLogImpl::sharedInstance() {
   static QBLogImpl instance;  // created once, thread-safe
@@ -77,7 +77,7 @@ void QBSetLevelPrefix(const char* level, const char* prefix) {
 void QBLog_(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string message = corv::vformat(format, args);
+  std::string message = ipc::formatForLog(format, args);
   va_end(args);
   QBLogImpl::sharedInstance().logWithPrefix(message, "");
 }
@@ -85,7 +85,7 @@ void QBLog_(const char* format, ...) {
 void QBLogErr_(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string message = corv::vformat(format, args);
+  std::string message = ipc::formatForLog(format, args);
   va_end(args);
   QBLogImpl::sharedInstance().logWithPrefix(message, "*** ERROR ***:");
 }
@@ -94,7 +94,7 @@ void QBLogLevel_(const char* level, const char* format, ...) {
   if (!QBIsLevelEnabled(level)) return;
   va_list args;
   va_start(args, format);
-  std::string message = corv::vformat(format, args);
+  std::string message = ipc::formatForLog(format, args);
   va_end(args);
   QBLogImpl::sharedInstance().logWithPrefix(message, level ? QBLogImpl::sharedInstance().prefixForLevel(level) : "");
 }

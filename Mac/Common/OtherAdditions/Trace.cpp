@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Mac/Common/OtherAdditions/QBLogImpl.h"
-#include "Mac/Common/OtherAdditions/StringFormat.h"
+#include "Platform/ipc/LogFormat.h"
 
 namespace corv {
 namespace {
@@ -30,7 +30,8 @@ void setTraceSink(TraceSink sink) {
 void trace(std::string_view tag, int level, const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::string message = vformat(format, args);
+  // Each argument's control characters escaped: no caller's text starts a line.
+  std::string message = ipc::formatForLog(format, args);
   va_end(args);
   TraceSink sink;
   {

@@ -4,6 +4,7 @@
 #include "Platform/driverclient/Log.h"
 #include "Platform/hid/Log.h"
 #include "Platform/input/Log.h"
+#include "Platform/ipc/LogFormat.h"
 #include "Platform/log/PlatformLog.h"
 
 #include <atomic>
@@ -42,12 +43,8 @@ void agentLog(const char* tag, int level, const char* format, ...) {
   if (level > gLevel && !gHasSink) return;  // nothing will read it: not even formatted
   va_list args;
   va_start(args, format);
-  va_list copy;
-  va_copy(copy, args);
-  const int length = std::vsnprintf(nullptr, 0, format, copy);
-  va_end(copy);
-  std::string line(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-  if (length > 0) std::vsnprintf(line.data(), line.size() + 1, format, args);
+  // Each argument's control characters escaped: no caller's text starts a line.
+  std::string line = ipc::formatForLog(format, args);
   va_end(args);
   while (!line.empty() && line.back() == '\n') line.pop_back();
 

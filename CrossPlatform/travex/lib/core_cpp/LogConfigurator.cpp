@@ -9,27 +9,31 @@ namespace {
 
 // Whether a repetition in the pattern repeats another one ("a**", "(a+)*"): the matcher then
 // backtracks exponentially, even on a short function name, so such a pattern is refused as
-// an invalid one is. A "?" right after a repetition makes it lazy and is no repetition.
+// an invalid one is. A "?" right after a repetition makes it lazy and is no repetition of
+// its own; a repetition after the lazy one still repeats it ("a+?*").
 bool RepeatsARepetition(const std::string& pattern) {
   std::vector<bool> groupRepeats;  // per open group: something inside it repeats
   bool afterRepetition = false;
+  bool afterLazy = false;  // the repetition just before was made lazy
   bool afterRepeatingGroup = false;
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
     const bool repetition = c == '*' || c == '+' || c == '?' || c == '{';
     if (repetition) {
-      if (c == '?' && afterRepetition) {
-        afterRepetition = false;
+      if (c == '?' && afterRepetition && !afterLazy) {
+        afterLazy = true;
         continue;
       }
       if (afterRepetition || afterRepeatingGroup) return true;
       if (c == '{') i = std::min(pattern.find('}', i), pattern.size());
       if (!groupRepeats.empty()) groupRepeats.back() = true;
       afterRepetition = true;
+      afterLazy = false;
       afterRepeatingGroup = false;
       continue;
     }
     afterRepetition = false;
+    afterLazy = false;
     afterRepeatingGroup = false;
     if (c == '\\') {
       ++i;

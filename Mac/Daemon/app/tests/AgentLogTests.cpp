@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/app/AgentLog.h"
 #include "Platform/driverclient/Log.h"
 #include "Platform/hid/Log.h"
@@ -43,6 +45,33 @@ TEST(AgentLog, EachPlatformLayersLineIsALineOfTheAgentsLog) {
     EXPECT_EQ(lines[i].level, expected[i].level) << i;
     EXPECT_NE(lines[i].text.find(expected[i].text), std::string::npos) << lines[i].text;
   }
+}
+
+// Whichever way a line reaches the agent's log, a caller's text in it starts no line.
+TEST(AgentLog, NoCallersTextStartsALineWhicheverCallLogsIt) {
+  const char* forged = "/opt/app\n12:00:00 CorvMgrDaemon [Device] forged\r";
+  const char* escaped = "/opt/app\\x0a12:00:00 CorvMgrDaemon [Device] forged\\x0d";
+  std::vector<Line> lines;
+  setAgentLogSink([&](const std::string& tag, int level, const std::string& line) { lines.push_back({tag, level, line}); });
+  connectLibraryTracesToAgentLog();
+  struct Row {
+    const char* what;
+    std::function<void()> log;
+  };
+  const Row rows[] = {
+      {"the agent's own log", [&] { agentLog("Device", 0, "settings for path '%s'", forged); }},
+      {"a library trace", [&] { corv::trace("Device", 1, "updateDeviceSettings for path '%s'", forged); }},
+      {"a platform layer", [&] { platform_log::write(platform_log::Level::Warning, "x11", "display '%s'", forged); }},
+  };
+  for (const Row& row : rows) {
+    lines.clear();
+    row.log();
+    ASSERT_EQ(lines.size(), 1u) << row.what;
+    EXPECT_EQ(lines[0].text.find('\n'), std::string::npos) << row.what;
+    EXPECT_EQ(lines[0].text.find('\r'), std::string::npos) << row.what;
+    EXPECT_NE(lines[0].text.find(escaped), std::string::npos) << row.what << ": " << lines[0].text;
+  }
+  setAgentLogSink({});
 }
 
 }  // namespace

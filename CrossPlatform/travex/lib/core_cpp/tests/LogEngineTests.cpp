@@ -97,6 +97,14 @@ TEST_F(LogOptionsTest, TheFileDecidesTheLevelOfEachFunction) {
       {"corvane::travex::Peer::C*******************;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
       {"(corvane::.*)*;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
       {"corvane::travex::Peer::.*?;Debug\n", kFunction, {0, 1, 2, 3, 4}},  // a lazy one is kept
+      {"corvane::travex::Peer::Co??nnect;Debug\n", kFunction, {0, 1, 2, 3, 4}},
+      // A repetition after a lazy one repeats it all the same.
+      {"e??.??+?g;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {"corvane::travex::Peer::C.??+?t;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {".*?+;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {"a+?*;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {"corvane::travex::Peer::Con+?*ect;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
+      {"corvane::travex::Peer::Co???nnect;Debug\n.*Connect;Warning\n", kFunction, {0, 1, 2}},
       {"corvane::(travex::)+Peer::Co[*+]nnect|.*;Debug\n", kFunction, {0, 1, 2, 3, 4}},
       {".*;Debug\n", "not a signature", {0}},                             // no name: level 0
       {"main;Info\n", "int main()", {0, 1, 2, 3}},
