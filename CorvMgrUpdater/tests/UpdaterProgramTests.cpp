@@ -108,8 +108,11 @@ class UpdaterProgram : public ::testing::Test {
     return purvek::PurvekRequest(info, install.environment);
   }
   std::vector<std::int64_t> codes() const { return updater::testing::codesOf(posted); }
-  std::string bundle() const {
-    return updater::testing::makeBundleZip("VexaUpdate", "echo \"$@\" > '" + marker.string() + "'");
+  // A signed release of `product` in `version`; by default the requested product, newer
+  // than the installed 12.3.
+  std::string bundle(const std::string& product = "VexaFirmware",
+                     const std::string& version = updater::testing::kNewerVersion) const {
+    return updater::testing::makeBundleZip("VexaUpdate", "echo \"$@\" > '" + marker.string() + "'", product, version);
   }
   std::filesystem::path updatesFolder() const { return install.root.path() / "data" / "corvane" / "Updates"; }
   bool tmpIsEmpty() const { return std::filesystem::is_empty(install.root.path() / "tmp"); }
@@ -192,6 +195,37 @@ TEST_F(UpdaterProgram, APackageChangedByOneByteRunsNothingAndLeavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(marker));
   EXPECT_FALSE(std::filesystem::exists(updatesFolder() / "VexaFirmware_12.3.zip"));
   EXPECT_FALSE(std::filesystem::exists(updatesFolder() / "VexaFirmware_12.3.zip.sigx"));
+}
+
+// A signed package of an older release, or of another product, served where the newer
+// one belongs: downloaded and verified, then refused before it runs; the silent-updates
+// record says it failed.
+TEST_F(UpdaterProgram, AnOlderOrAnotherProductsSignedPackageIsRefusedBeforeItRuns) {
+  struct Case {
+    const char* what;
+    std::string product, version;
+  };
+  for (const Case& c : {Case{"an older release", "VexaFirmware", "12.1"}, Case{"the installed release", "VexaFirmware", "12.3"},
+                        Case{"another product", "OrlenReceiverFirmware", "30.0"}}) {
+    SCOPED_TRACE(c.what);
+    posted.clear();
+    finished = ended = false;
+    std::filesystem::remove_all(updatesFolder());  // nothing of the case before is reused
+    const auto package = updater::testing::signPackage(install.signer, request(), bundle(c.product, c.version), "");
+    updater::testing::serve(server, package);
+    writeText(updatesFolder() / "SilentUpdates.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<updates>\n    <request name=\"VexaFirmware\" "
+              "version=\"12.3\" extension=\"zip\" result=\"0\" status=\"0\" attempt=\"0\" />\n</updates>\n");
+
+    runUpdater(true);
+
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    const std::vector<std::int64_t> all = codes();
+    ASSERT_GE(all.size(), 2u);
+    // Downloaded, then one install failure with no "in progress" before it.
+    EXPECT_EQ(std::vector<std::int64_t>(all.end() - 2, all.end()), (std::vector<std::int64_t>{1, kInstallFailure}));
+    EXPECT_NE(readText(updatesFolder() / "SilentUpdates.xml").find("status=\"2\""), std::string::npos);
+  }
 }
 
 }  // namespace
