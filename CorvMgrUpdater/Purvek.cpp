@@ -199,6 +199,7 @@ DownloadResult Purvek::downloadUpdate() {
     fileSystem::moveFile(targetPath_, partialFile_);  // the earlier download is checked again
   } else {
     const auto payload = downloaderFor(payloadResource_, partialFile_);
+    payload->resumeFromTargetFile();  // a try cut short goes on where it ended
     payload->setProgressCallback([this](int percentage) {
       postDownload(DownloaderResult::InProgress, DownloadResult::Downloaded, percentage);
     });

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,39 @@ TEST_F(UpdaterProgram, AnOlderOrAnotherProductsSignedPackageIsRefusedBeforeItRun
     EXPECT_EQ(std::vector<std::int64_t>(all.end() - 2, all.end()), (std::vector<std::int64_t>{1, kInstallFailure}));
     EXPECT_NE(readText(updatesFolder() / "SilentUpdates.xml").find("status=\"2\""), std::string::npos);
   }
+}
+
+// A slow link: 1.5 MB at 40 KB/s in the updater's own 16 MiB ranges, one range lasting
+// far past the 30 s that bound each request's time without progress. The payload is a
+// bundle whose filler makes up the size.
+TEST_F(UpdaterProgram, APayloadOnASlowLinkIsDownloadedAndInstalled) {
+  ::setenv("CORV_UPDATER_TEST_CHUNK_SIZE", "16777216", 1);  // the fixture restores it
+  // Bytes the archive cannot compress.
+  std::string filler(1500 * 1000, '\0');
+  std::mt19937 bytes(98);
+  for (char& c : filler) c = static_cast<char>(bytes());
+  const std::string payload = updater::testing::makeZip(
+      {updater::testing::bundleInfo("VexaUpdate", "VexaFirmware", updater::testing::kNewerVersion),
+       {"VexaUpdate.app/Contents/Resources/filler", filler, updater::testing::ArchiveEntry::kFile, 0644},
+       {"VexaUpdate.app/Contents/MacOS/VexaUpdate", "#!/bin/sh\necho \"$@\" > '" + marker.string() + "'\n",
+        updater::testing::ArchiveEntry::kFile, 0755}});
+  ASSERT_GE(payload.size(), 1500u * 1000u);
+  const auto package = updater::testing::signPackage(install.signer, request(), payload, "");
+  updater::testing::serve(server, package);
+  const std::string location = "/" + request().createDownloadLocation();
+  server.handle(location, [payload](const corv::testing::RecordedRequest& r) {
+    corv::testing::ScriptedReply reply = updater::testing::rangedReply(r, payload);
+    reply.bytesPerSecond = 40 * 1000;
+    return reply;
+  });
+
+  runUpdater(true);
+
+  EXPECT_EQ(codes().back(), kInstallSuccess);
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  std::size_t payloadGets = 0;
+  for (const auto& r : server.requests()) payloadGets += r.path == location && r.method == "GET";
+  EXPECT_EQ(payloadGets, 1u) << "the whole payload in one range";
 }
 
 }  // namespace
