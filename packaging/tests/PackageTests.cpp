@@ -100,6 +100,24 @@ TEST(Package, HoldsEveryFileTheProgramsOpen) {
   }
 }
 
+// The permissions window's pictures (the build makes one for each prompt, named as the
+// window loads them), where the agent looks for them in its resources.
+TEST(Package, HoldsThePicturesOfThePermissionsWindow) {
+  setup::CommandOutput listing = runAndRead({"/usr/bin/dpkg-deb", "--contents", kDeb.string()});
+  ASSERT_EQ(listing.status, 0) << kDeb;
+  const fs::path folder =
+      PathUtils::GetInstalledResourcesFolder(setup::UninstallerSettings{}.agentBinary.parent_path()) / "Permissions";
+  std::size_t pictures = 0;
+  for (const auto& made : fs::directory_iterator(CORV_PERMISSION_PICTURES_DIR)) {
+    ++pictures;
+    const fs::path file = folder / made.path().filename();
+    EXPECT_THAT(listing.output, HasSubstr(" ." + file.string() + "\n")) << file;
+    EXPECT_EQ(readText(extracted() / file.relative_path()), readText(made.path())) << file;
+  }
+  EXPECT_GT(pictures, 0u);
+  EXPECT_THAT(listing.output, HasSubstr(" ." + (folder / "Accessbility-brivel.png").string() + "\n"));
+}
+
 // The identity settings, the resource key, the updater's server and the plug-in table are
 // the administrator's to change: an upgrade keeps a changed one.
 TEST(Package, IdentitySettingsAndResourceKeyAreConffiles) {
