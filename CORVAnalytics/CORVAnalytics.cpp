@@ -86,7 +86,9 @@ void CORVAnalytics::engineEnded(const std::shared_ptr<CORVAnalyticsEngine>& ende
 
 void CORVAnalytics::removeEventsWhenOptedOut() {
   if (settings_.dataHome.empty()) return;
-  removeUserEventFiles(CORVAnalyticsClientDataFolder(settings_));
+  const std::filesystem::path folder = CORVAnalyticsClientDataFolder(settings_);
+  removeUserEventFiles(folder);
+  removeClientIdentity(folder);
 }
 
 void CORVAnalytics::sendAnalyticsWithDictionary(const plist::Dictionary& event) {

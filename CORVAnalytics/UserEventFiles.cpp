@@ -7,8 +7,13 @@
 #include <cctype>
 #include <cerrno>
 
+#include <nlohmann/json.hpp>
+
 namespace corv {
 namespace {
+
+// A registry is a few hundred bytes; a much larger file is none.
+constexpr std::size_t kMaxRegistrySize = 64 * 1024;
 
 bool isBatchOrLeftover(const std::string& name) {
   const std::string base = kEventsFileName;
@@ -49,6 +54,46 @@ std::vector<std::string> removeUserEventFiles(const std::filesystem::path& folde
     ::close(fd);
   }
   return removed;
+}
+
+bool removeClientIdentity(const std::filesystem::path& folder) {
+  const std::filesystem::path path = folder / kRegistryFileName;
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  std::string text;
+  char buffer[4096];
+  bool readable = true;
+  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || text.size() > kMaxRegistrySize) {
+      readable = false;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  nlohmann::json registry = readable ? nlohmann::json::parse(text, nullptr, false) : nlohmann::json();
+  std::string rewritten;
+  if (registry.is_object()) {
+    bool held = false;
+    for (const char* key : kRegistryIdentityKeys) held |= registry.erase(key) > 0;
+    if (!held) {
+      ::close(fd);  // nothing to take out
+      return true;
+    }
+    rewritten = registry.dump() + "\n";
+  }
+  bool done = ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0;
+  for (std::size_t at = 0; done && at < rewritten.size();) {
+    const ssize_t n = ::write(fd, rewritten.data() + at, rewritten.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    done = n > 0;
+    if (done) at += static_cast<std::size_t>(n);
+  }
+  done = done && ::fsync(fd) == 0;
+  ::close(fd);  // releases the lock
+  return done;
 }
 
 }  // namespace corv

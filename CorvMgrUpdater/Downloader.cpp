@@ -1,6 +1,7 @@
 #include "CorvMgrUpdater/Downloader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,8 @@ constexpr long kPartialContent = 206;
 constexpr long kOk = 200;
 constexpr long kNotFound = 404;
 constexpr long kFirstErrorStatus = 400;
+// How long a ranged GET may go without a byte before it fails.
+constexpr std::chrono::milliseconds kStallTimeout{30000};
 
 off_t position(int fd) { return ::lseek(fd, 0, SEEK_CUR); }
 
@@ -85,14 +88,11 @@ DownloaderResult Downloader::fetchRanges() {
       if (progress_) progress_(percentage);
       lastPercentage = percentage;
     }
-    if (fd < 0) {
-      const std::filesystem::path target(targetPath_);
-      if (!plist::makeFolders(target.parent_path()) ||
-          (fd = ::open(targetPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600)) < 0) {
-        result = DownloaderResult::OpenFileFailed;
-        break;
-      }
+    if (fd < 0 && (fd = openTarget(offset)) < 0) {
+      result = DownloaderResult::OpenFileFailed;
+      break;
     }
+    if (offset >= totalSize_) break;  // an earlier try fetched it all
     std::uint64_t received = 0;
     if (!fetchRange(fd, offset, received)) {
       result = DownloaderResult::Failed;
@@ -108,6 +108,35 @@ DownloaderResult Downloader::fetchRanges() {
   return result;
 }
 
+int Downloader::openTarget(std::uint64_t& offset) {
+  const std::filesystem::path target(targetPath_);
+  if (!plist::makeFolders(target.parent_path())) return -1;
+  const int fd = ::open(targetPath_.c_str(), O_WRONLY | O_CREAT | (resume_ ? 0 : O_TRUNC) | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0 || !resume_) return fd;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  const auto held = static_cast<std::uint64_t>(status.st_size);
+  if (held > totalSize_) {
+    // Not a part of this resource: start anew.
+    if (::ftruncate(fd, 0) != 0) {
+      ::close(fd);
+      return -1;
+    }
+  } else if (held > 0) {
+    offset = held;
+    corv::trace(kJobTag, 2, "Downloading resumes at byte %llu of %llu.", static_cast<unsigned long long>(held),
+                static_cast<unsigned long long>(totalSize_));
+  }
+  if (::lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool Downloader::fetchRange(int fd, std::uint64_t offset, std::uint64_t& received) {
   const std::uint64_t chunk = static_cast<std::uint64_t>(std::max<std::int32_t>(settings_.chunkSize, 1));
   const std::uint64_t askedLast = offset + chunk - 1;
@@ -115,6 +144,8 @@ bool Downloader::fetchRange(int fd, std::uint64_t offset, std::uint64_t& receive
   get.url = host_ + "/" + resource_;
   get.headers = {{"connection", "keep-alive"}, {"user-agent", "purvek"}};
   get.transport.caFile = settings_.caFile;
+  get.transport.timeout = std::chrono::milliseconds(0);
+  get.transport.stallTimeout = kStallTimeout;
   get.range = std::to_string(offset) + "-" + std::to_string(askedLast);
   get.outputFd = fd;
   get.abort = abort_;
@@ -146,6 +177,10 @@ bool Downloader::fetchRange(int fd, std::uint64_t offset, std::uint64_t& receive
   } else {
     corv::trace(kJobTag, 0, "HTTP response error: status %ld to a ranged request", reply.status_code);
     status_ = static_cast<std::int32_t>(reply.status_code);
+    // A whole resource written after the part already held spoils the file: the next try
+    // starts from byte 0.
+    if (reply.status_code == kOk && ::ftruncate(fd, 0) != 0)
+      corv::trace(kJobTag, 0, "HTTP response error: %s cannot be emptied", targetPath_.c_str());
     return false;
   }
   if (written != expected) {

@@ -6,8 +6,16 @@
 // found), a HEAD without a readable "Content-Length" fails, and each ranged GET must
 // answer 206 with exactly the asked "Content-Range" and as many bytes (or 200 with the whole
 // body, for the first range only). Anything else fails the download; nothing is repeated.
+//
+// A ranged GET has no bound on its whole time, only on the time without progress (30 s,
+// the connection included): a slow link still completes its 16 MiB ranges. A resuming
+// download starts after the bytes its target file already holds, so a download cut short
+// goes on from there on the next try; the file is checked as a whole afterwards, and a
+// server that answers a later range with the whole resource empties the file, so the try
+// after starts from byte 0.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,9 +62,14 @@ class Downloader : public IDownloader {
 
   // Called with each new whole percentage before the range that starts there.
   void setProgressCallback(std::function<void(int)> progress) { progress_ = std::move(progress); }
+  // Goes on after what the target file already holds (a partial file of an earlier try)
+  // instead of starting it anew.
+  void resumeFromTargetFile() { resume_ = true; }
 
  private:
   DownloaderResult fetchRanges();
+  // The target opened for writing at the offset the download goes on from; -1 on failure.
+  int openTarget(std::uint64_t& offset);
   // One range into fd; true when the reply was exactly the range asked for.
   bool fetchRange(int fd, std::uint64_t offset, std::uint64_t& received);
 
@@ -68,6 +81,7 @@ class Downloader : public IDownloader {
   AbortFlag abort_;
   TransferSettings settings_;
   std::function<void(int)> progress_;
+  bool resume_ = false;
 };
 
 }  // namespace purvek

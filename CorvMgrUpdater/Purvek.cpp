@@ -8,6 +8,7 @@
 
 #include "CorvMgrUpdater/FileSystem.h"
 #include "CorvMgrUpdater/PayloadArchive.h"
+#include "CorvMgrUpdater/PayloadIdentity.h"
 #include "CorvMgrUpdater/SilentUpdates.h"
 #include "CorvMgrUpdater/UpdaterLog.h"
 #include "Mac/Common/OtherAdditions/Process.h"
@@ -198,6 +199,7 @@ DownloadResult Purvek::downloadUpdate() {
     fileSystem::moveFile(targetPath_, partialFile_);  // the earlier download is checked again
   } else {
     const auto payload = downloaderFor(payloadResource_, partialFile_);
+    payload->resumeFromTargetFile();  // a try cut short goes on where it ended
     payload->setProgressCallback([this](int percentage) {
       postDownload(DownloaderResult::InProgress, DownloadResult::Downloaded, percentage);
     });
@@ -276,7 +278,7 @@ std::filesystem::path Purvek::makeUnpackFolder() {
   return pattern;
 }
 
-InstallResult Purvek::runPackage(OpenPayload& payload, const ManifestFile& manifest, int& exitCode) {
+InstallResult Purvek::unpackProgram(OpenPayload& payload, std::filesystem::path& program) {
   if (environment_.afterPayloadVerified) environment_.afterPayloadVerified(payload.path());
   unpackFolder_ = makeUnpackFolder();
   if (unpackFolder_.empty()) return InstallResult::FailedOtherwise;
@@ -287,16 +289,20 @@ InstallResult Purvek::runPackage(OpenPayload& payload, const ManifestFile& manif
     return InstallResult::FailedOtherwise;
   }
   payload.reset();
-  const std::filesystem::path program = PayloadArchive::findProgram(unpackFolder_);
+  program = PayloadArchive::findProgram(unpackFolder_);
   if (program.empty()) return InstallResult::FailedOtherwise;
-  if (LaunchRosetta2DialogIfNeeded(program, manifest.arguments, exitCode)) return InstallResult::Installed;
+  return judgePayload(PayloadIdentity::ofProgram(program), request_.getRequestInfo());
+}
+
+bool Purvek::runProgram(const std::filesystem::path& program, const ManifestFile& manifest, int& exitCode) {
+  if (LaunchRosetta2DialogIfNeeded(program, manifest.arguments, exitCode)) return true;
   Process process;
   process.setApplicationPath(program);
   process.setArguments(splitArguments(manifest.arguments));
-  if (!process.createProcess()) return InstallResult::FailedOtherwise;
+  if (!process.createProcess()) return false;
   process.waitForTermination();
   exitCode = process.getTerminationStatus();
-  return InstallResult::Installed;  // classified by the caller
+  return true;  // classified by the caller
 }
 
 InstallResult Purvek::finishInstall(InstallResult result, int exitCode) {
@@ -321,9 +327,14 @@ InstallResult Purvek::installUpdate() {
   if (check != CandidateCheck::Verified) return finishInstall(InstallResult::NoVerifiedPayload, 0);
   if (manifest.elevated && info.skipElevated) return finishInstall(InstallResult::RequiresElevation, 0);
 
+  // Another product, or no newer release than the installed one, runs nothing.
+  std::filesystem::path program;
+  const InstallResult unpacked = unpackProgram(payload, program);
+  if (unpacked == InstallResult::NotNewer || unpacked == InstallResult::OtherProduct)
+    return finishInstall(unpacked, 0);
   finishInstall(InstallResult::InProgress, 0);
   int exitCode = 0;
-  if (runPackage(payload, manifest, exitCode) != InstallResult::Installed)
+  if (unpacked != InstallResult::Installed || !runProgram(program, manifest, exitCode))
     return finishInstall(InstallResult::FailedOtherwise, 0);
   InstallResult result = InstallResult::FailedOtherwise;
   if (manifest.payloadClearsPendingStatus) result = InstallResult::ClearedPendingStatus;

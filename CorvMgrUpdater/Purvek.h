@@ -73,7 +73,11 @@ class Purvek : public IPurvek {
   CandidateCheck verifyCandidate(const Candidate& candidate, OpenPayload& payload, ManifestFile& manifest);
   // A new private folder for this install; older ones are removed.
   std::filesystem::path makeUnpackFolder();
-  InstallResult runPackage(OpenPayload& payload, const ManifestFile& manifest, int& exitCode);
+  // The verified payload unpacked into a new folder and its program found: Installed when
+  // it is the requested product in a newer version, else the refusal or failure.
+  InstallResult unpackProgram(OpenPayload& payload, std::filesystem::path& program);
+  // false when the program could not be started.
+  bool runProgram(const std::filesystem::path& program, const ManifestFile& manifest, int& exitCode);
 
   PurvekRequest request_;
   UpdaterEnvironment environment_;

@@ -36,6 +36,10 @@ enum class InstallResult : int {
   Cancelled = 7,
   Failed = 10,
   FailedOtherwise = 11,
+  // Refused before anything ran: the payload is not above the installed version, or is
+  // another product (or names none). Reported to the agent as an install failure.
+  NotNewer = 12,
+  OtherProduct = 13,
 };
 
 // The codes of the result notification.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -37,6 +38,9 @@ bool phoneHomeTimeSet = false;
 // sent is tried again one interval later, not at every pass.
 double lastUploadAttempt = 0;
 
+// Set by runOutUploadTimer(): the next pass takes the idle-upload interval as passed.
+std::atomic<bool> uploadTimerRunOut{false};
+
 double nowSeconds() { return epochTime(Upload::utctime()); }
 
 bool appendAll(int fd, const std::string& line) {
@@ -58,7 +62,7 @@ std::string fileLine(const std::string& record, const std::string& uploadId) {
 }
 
 void bgPassAfterWait(bool woken) {
-  if (woken) {
+  if (woken && !uploadTimerRunOut.load()) {
     debugline("bg checkQueue");
     int level;
     {
@@ -172,7 +176,7 @@ bool checkIdleUpload() {
   std::string last = Upload::getLastUpload();
   double limit = static_cast<double>(MAXLASTUPLOADSECONDS.load());
   double since = std::max(last.empty() ? startTime : epochTime(last), lastUploadAttempt);
-  bool due = now - since > limit;
+  bool due = uploadTimerRunOut.exchange(false) || now - since > limit;
   if (due) {
     Upload::refresh();
     debugline("add idle event");
@@ -263,6 +267,12 @@ void checkAndUpload(bool) {
   Upload::checkSetLastUpload([](const std::string&) { return Upload::utctime(); });
 }
 
+void runOutUploadTimer() {
+  uploadTimerRunOut = true;
+  std::lock_guard lock(notifyMutex);
+  notifyCondition.notify_one();
+}
+
 void resetQueueForTests() {
   {
     std::lock_guard lock(queueMutex);
@@ -274,6 +284,7 @@ void resetQueueForTests() {
   lastPhoneHome = 0;
   phoneHomeTimeSet = false;
   lastUploadAttempt = 0;
+  uploadTimerRunOut = false;
 }
 
 }  // namespace uls

@@ -44,6 +44,10 @@ int pendingFlushLevel();
 // The upload check: sends, and records the upload time only when the upload was sent.
 void checkAndUpload(bool forced);
 
+// Makes the background thread's next pass, at once, take the idle-upload interval
+// (MaxLastUploadSeconds, 12 hours) as passed: the test build's trigger for that timer.
+void runOutUploadTimer();
+
 void resetQueueForTests();
 
 }  // namespace uls

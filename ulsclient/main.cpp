@@ -3,17 +3,23 @@
 //
 // A test build (CORV_ULSCLIENT_TEST_BUILD) also takes, from its environment, another
 // settings file (CORV_ULSCLIENT_TEST_CONF, which may be the user's) and the CA
-// certificates to trust (CORV_ULSCLIENT_TEST_CA_FILE). The installed program reads neither.
+// certificates to trust (CORV_ULSCLIENT_TEST_CA_FILE), and takes SIGUSR1 as its 12-hour
+// upload timer running out. The installed program does none of this.
+
+#include <pthread.h>
+#include <signal.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/CVurov.h"
 #include "ulsclient/Client.h"
 #include "ulsclient/ClientSettings.h"
+#include "ulsclient/EventQueue.h"
 
 namespace {
 
@@ -27,11 +33,29 @@ uls::ClientSettings settingsOfThisRun() {
   return settings;
 }
 
+#ifdef CORV_ULSCLIENT_TEST_BUILD
+// SIGUSR1, blocked in every thread and taken by a thread of its own, runs the upload
+// timer out.
+void takeUploadTimerSignal() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGUSR1);
+  ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  std::thread([signals] {
+    for (int taken = 0;;)
+      if (::sigwait(&signals, &taken) == 0 && taken == SIGUSR1) uls::runOutUploadTimer();
+  }).detach();
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A parent that has gone makes a write to standard output fail, not end the client.
   std::signal(SIGPIPE, SIG_IGN);
+#ifdef CORV_ULSCLIENT_TEST_BUILD
+  takeUploadTimerSignal();
+#endif
   const uls::ClientSettings settings = settingsOfThisRun();
   uls::setClientSettings(settings);
   // The client's requests carry an id of their own, so that the agent's never take its answers.

@@ -1,13 +1,19 @@
 #include <signal.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
+#include <thread>
+#include <vector>
 
 #include "CORVAnalytics/CORVAnalytics.h"
 #include "CORVAnalytics/OptInFiles.h"
+#include "CORVAnalytics/UserEventFiles.h"
 #include "CORVAnalytics/tests/AnalyticsTestSupport.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "testing/https/MockHttpsServer.h"
+#include "testing/https/TestCertificates.h"
 
 namespace corv {
 namespace {
@@ -283,27 +289,55 @@ TEST_F(AnalyticsTest, SharedObject) {
   EXPECT_EQ(CORVAnalytics::sharedAnalyticsWithSubclass<CORVAnalytics>(), shared);
 }
 
-// With the real client: what an opt-in hands it is kept in the user's events file, and
-// after an opt-out nothing is kept and nothing more reaches it. This build's client sends
-// no upload (its network side is a no-op), so no server can see one either way: what is
-// checked here is what the client receives and keeps, and that it never records an
-// upload it did not send.
-TEST_F(AnalyticsTest, WithTheRealClientEventsAreKeptAfterOptingInAndNothingAfterOptingOut) {
+// With the real client (its test build, its analytics host the test's HTTPS server):
+// what an opt-in hands it is kept in the user's events file, and its 12-hour upload timer,
+// run out by the test's trigger, sends it in one POST; after an opt-out nothing is kept,
+// nothing more reaches it, nothing is sent and the registry keeps no id of the user.
+TEST_F(AnalyticsTest, WithTheRealClientOptingInUploadsOnTheTimerAndOptingOutSendsAndKeepsNothing) {
+  corv::testing::TestCertificateAuthority ca("Corvane analytics test CA");
+  corv::testing::TemporaryFile caFile(ca.certificatePem());
+  corv::testing::MockHttpsServer server(ca.issueForLoopback());
+  server.reply("/events", {200, "{}", {}});
   CORVAnalyticsSettings settings = folders_.settings();
-  settings.ulsclientPath = CORV_ULSCLIENT;
-  const char* previous = std::getenv("XDG_DATA_HOME");
-  std::string saved = previous ? previous : "";
-  ::setenv("XDG_DATA_HOME", settings.dataHome.c_str(), 1);
-  for (bool optOut : {false, true}) {
-    SCOPED_TRACE(optOut ? "opted out" : "opted in");
+  settings.ulsclientPath = CORV_ULSCLIENT_TEST_BUILD;
+  const std::filesystem::path conf = settings.dataHome / "ulsclient.conf";
+  std::filesystem::create_directories(settings.dataHome);
+  std::ofstream(conf) << "host=127.0.0.1:" << server.port() << "\nsecret=QWERTYUIOPASDFGHJKLZXCVBN\nswid=15\n";
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"XDG_DATA_HOME", settings.dataHome.string()},
+           {"CORV_ULSCLIENT_TEST_CONF", conf.string()},
+           {"CORV_ULSCLIENT_TEST_CA_FILE", caFile.path()}}) {
+    const char* previous = std::getenv(name.c_str());
+    saved.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+  }
+  const auto posts = [&] {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += r.method == "POST";
+    return n;
+  };
+  enum class Ending { Closed, UploadTimer, OptedOut };
+  for (Ending ending : {Ending::Closed, Ending::UploadTimer, Ending::OptedOut}) {
+    SCOPED_TRACE(ending == Ending::Closed ? "closed" : ending == Ending::UploadTimer ? "upload timer" : "opted out");
     auto folder = CORVAnalyticsClientDataFolder(settings);
     std::filesystem::remove_all(folder);
+    const std::size_t postsBefore = posts();
     testing::RecordingAnalytics analytics({settings, &loop_, &center_});
     analytics.onUserOptedIn(true);
     analytics.onAppStarted();
     for (int i = 0; i < 40; ++i) analytics.sendAnalyticsWithDictionary({{"evcat", "probe"}, {"evdata", i}});
     pid_t pid = analytics.engine()->analyticsTask();
-    if (optOut) {
+    // The client has written a batch once the events file is there (and takes the
+    // trigger from then on).
+    for (int wait = 0; wait < 3000 && !std::filesystem::exists(folder / "ulsevents.json"); ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(std::filesystem::exists(folder / "ulsevents.json"));
+    if (ending == Ending::UploadTimer) {
+      ASSERT_EQ(::kill(pid, SIGUSR1), 0);
+      ASSERT_TRUE(server.waitForRequests(server.requests().size() + 1));
+    }
+    if (ending == Ending::OptedOut) {
       analytics.onUserOptedIn(false);
       analytics.sendAnalyticsWithDictionary({{"evcat", "probe"}, {"evdata", "late"}});
       EXPECT_EQ(analytics.engine(), nullptr);
@@ -312,24 +346,83 @@ TEST_F(AnalyticsTest, WithTheRealClientEventsAreKeptAfterOptingInAndNothingAfter
     }
     waitForChild(pid);
     ASSERT_TRUE(std::filesystem::exists(folder / "registry.json"));
-    EXPECT_EQ(std::filesystem::exists(folder / "ulsevents.json"), !optOut);
-    if (!optOut) {
-      std::ifstream events(folder / "ulsevents.json");
-      const std::string text((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
-      size_t probes = 0;
-      for (size_t at = text.find("\"probe\""); at != std::string::npos; at = text.find("\"probe\"", at + 1)) ++probes;
-      EXPECT_EQ(probes, 40u) << text;
-    }
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      std::ifstream in(entry.path());
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      EXPECT_EQ(text.find("late"), std::string::npos) << entry.path();
-    }
     json registry = json::parse(std::ifstream(folder / "registry.json"));
-    EXPECT_FALSE(registry.contains("LastUpload")) << "no upload was sent";
+    switch (ending) {
+      case Ending::Closed: {
+        std::ifstream events(folder / "ulsevents.json");
+        const std::string text((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
+        size_t probes = 0;
+        for (size_t at = text.find("\"probe\""); at != std::string::npos; at = text.find("\"probe\"", at + 1)) ++probes;
+        EXPECT_EQ(probes, 40u) << text;
+        EXPECT_EQ(posts(), postsBefore) << "no upload before its time";
+        EXPECT_FALSE(registry.contains("LastUpload")) << "no upload was sent";
+        EXPECT_TRUE(registry.contains("ClientId"));
+        break;
+      }
+      case Ending::UploadTimer: {
+        EXPECT_EQ(posts(), postsBefore + 1);
+        const auto sent = server.requests().back();
+        EXPECT_EQ(sent.method, "POST");
+        EXPECT_EQ(sent.path, "/events");
+        EXPECT_NE(sent.body.find("ulsclientevents.gz"), std::string::npos);
+        EXPECT_TRUE(registry.contains("LastUpload"));
+        break;
+      }
+      case Ending::OptedOut:
+        EXPECT_EQ(posts(), postsBefore) << "a POST after the opt-out";
+        EXPECT_FALSE(std::filesystem::exists(folder / "ulsevents.json"));
+        EXPECT_FALSE(registry.contains("ClientId")) << registry.dump();
+        EXPECT_FALSE(registry.contains("UploadId")) << registry.dump();
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+          std::ifstream in(entry.path());
+          const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+          EXPECT_EQ(text.find("late"), std::string::npos) << entry.path();
+        }
+        break;
+    }
   }
-  if (saved.empty()) ::unsetenv("XDG_DATA_HOME");
-  else ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  for (const auto& [name, value] : saved) {
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+  }
+}
+
+// The ids of the client's registry go with an opt-out; its other members stay. A registry
+// that is no JSON object is emptied; a link in its place is left alone.
+TEST(ClientIdentity, TheRegistryLosesTheClientAndUploadIds) {
+  testing::AnalyticsFolders folders;
+  const auto folder = CORVAnalyticsClientDataFolder(folders.settings());
+  std::filesystem::create_directories(folder);
+  const auto registry = folder / kRegistryFileName;
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+    bool done;
+  };
+  const std::vector<Case> cases{
+      {"both ids and more",
+       R"({"ClientId":"5b0c1d2e-made-up","UploadId":"77aa-made-up","LastUpload":"2026-12-01 10:00:00.000000","MaxLineBuf":"30"})",
+       R"({"LastUpload":"2026-12-01 10:00:00.000000","MaxLineBuf":"30"})" "\n", true},
+      {"the client id only", R"({"ClientId":"5b0c1d2e-made-up"})", "{}\n", true},
+      {"no id", R"({"MaxLineBuf":"30"})", R"({"MaxLineBuf":"30"})", true},
+      {"no JSON object", "ClientId 5b0c1d2e-made-up", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(registry, std::ios::trunc) << c.before;
+    EXPECT_EQ(removeClientIdentity(folder), c.done);
+    std::ifstream in(registry);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), c.after);
+  }
+  std::filesystem::remove(registry);
+  EXPECT_TRUE(removeClientIdentity(folder)) << "no registry holds no id";
+  const auto elsewhere = folders.settings().dataHome / "elsewhere.json";
+  std::ofstream(elsewhere) << R"({"ClientId":"kept"})";
+  std::filesystem::create_symlink(elsewhere, registry);
+  EXPECT_FALSE(removeClientIdentity(folder));
+  std::ifstream kept(elsewhere);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), R"({"ClientId":"kept"})");
 }
 
 }  // namespace

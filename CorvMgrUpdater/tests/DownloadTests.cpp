@@ -158,6 +158,7 @@ TEST_F(UpdaterDownload, EveryReplyThatIsNotTheAskedRangeFailsTheDownloadAtOnce) 
     const auto package = updater::testing::signPackage(install.signer, request(), body, "");
     updater::testing::serve(server, package);
     server.handle(location(), [&c, body](const RecordedRequest& r) { return c.reply(r, body); });
+    std::filesystem::remove(job()->getLocalPayloadPath() + ".part");  // each case starts from byte 0
     const std::size_t before = server.requests().size();
     EXPECT_EQ(job()->downloadUpdate(), c.result);
     ASSERT_FALSE(center.posted().empty());
@@ -168,6 +169,69 @@ TEST_F(UpdaterDownload, EveryReplyThatIsNotTheAskedRangeFailsTheDownloadAtOnce) 
     for (std::size_t at = before; at < recorded.size(); ++at)
       if (recorded[at].path == location() && recorded[at].method == "GET") ++payloadGets;
     EXPECT_LE(payloadGets, 3u);
+  }
+}
+
+// A download cut short keeps what came in the partial file, and the next try asks only for
+// the rest. A partial file the server's resource cannot continue (longer than it, or a
+// server that answers the rest with the whole) is started anew.
+TEST_F(UpdaterDownload, ADownloadCutShortGoesOnFromThePartialFile) {
+  install.environment.chunkSize = 16 * 1024 * 1024;
+  std::string body(300 * 1024, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>((i * 2654435761u) >> 11);
+  updater::testing::serve(server, updater::testing::signPackage(install.signer, request(), body, ""));
+  const std::string partial = job()->getLocalPayloadPath() + ".part";
+  const auto rangesAsked = [&] {
+    std::vector<std::string> ranges;
+    for (const auto& recorded : server.requests())
+      if (recorded.path == location() && recorded.method == "GET") ranges.push_back(*recorded.header("Range"));
+    return ranges;
+  };
+
+  // The link breaks after 100000 bytes of the first range.
+  server.handle(location(), [&body](const RecordedRequest& r) {
+    ScriptedReply reply = rangedReply(r, body);
+    if (r.method == "GET") reply.dropAfterBytes = 100000;
+    return reply;
+  });
+  EXPECT_EQ(job()->downloadUpdate(), DownloadResult::PayloadDownloadFailed);
+  EXPECT_EQ(codes().back(), kDownloadFailure);
+  ASSERT_EQ(std::filesystem::file_size(partial), 100000u);
+
+  // The next try asks for the rest alone and the whole verifies.
+  updater::testing::serve(server, updater::testing::signPackage(install.signer, request(), body, ""));
+  auto resumed = job();
+  EXPECT_EQ(resumed->downloadUpdate(), DownloadResult::Downloaded);
+  EXPECT_EQ(rangesAsked().back(), "bytes=100000-16877215");
+  EXPECT_EQ(updater::testing::readText(resumed->getLocalPayloadPath()), body);
+  EXPECT_FALSE(std::filesystem::exists(partial));
+
+  struct Case {
+    const char* what;
+    std::string partialFile;
+    bool wholeToTheRest;  // the server ignores the range of the rest
+    std::vector<std::string> ranges;  // asked by the tries that follow
+  };
+  const std::vector<Case> cases{
+      {"longer than the resource", std::string(body.size() + 1, 'x'), false, {"bytes=0-16777215"}},
+      {"a server that sends the whole again", body.substr(0, 5000), true, {"bytes=5000-16782215", "bytes=0-16777215"}},
+      {"the same length as the resource, other bytes", std::string(body.size(), 'x'), false, {"bytes=0-16777215"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(resumed->getLocalPayloadPath());
+    updater::testing::writeText(partial, c.partialFile);
+    server.handle(location(), [&body, whole = c.wholeToTheRest](const RecordedRequest& r) {
+      if (whole && r.method == "GET" && *r.header("Range") != "bytes=0-16777215") return ScriptedReply{200, body, {}};
+      return rangedReply(r, body);
+    });
+    const std::size_t before = rangesAsked().size();
+    // Tries until one places the payload (a bounded few).
+    for (int attempt = 0; attempt < 3 && job()->downloadUpdate() != DownloadResult::Downloaded; ++attempt) {
+    }
+    const auto all = rangesAsked();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()), c.ranges);
+    EXPECT_EQ(updater::testing::readText(resumed->getLocalPayloadPath()), body);
   }
 }
 

@@ -115,7 +115,8 @@ TEST_F(UpdaterInstall, ArchivesThatHoldNoSingleSafeProgramRunNothing) {
     EXPECT_FALSE(std::filesystem::exists(outside));
   }
   // The single program of a bundle runs even when it is not named after it.
-  place(makeZip({{"A.app/Contents/MacOS/other", "#!/bin/sh\n" + ran, ArchiveEntry::kFile}}));
+  place(makeZip({updater::testing::bundleInfo("A", info.productName, updater::testing::kNewerVersion),
+                 {"A.app/Contents/MacOS/other", "#!/bin/sh\n" + ran, ArchiveEntry::kFile}}));
   EXPECT_EQ(run(), InstallResult::Installed);
   EXPECT_TRUE(std::filesystem::exists(marker));
 }
@@ -228,6 +229,50 @@ TEST_F(UpdaterInstall, TheVerifiedBytesRunEvenWhenTheFileIsSwappedAfterTheCheck)
   };
   EXPECT_EQ(run(), InstallResult::Installed);
   EXPECT_EQ(readText(marker), "");  // the recording bundle ran, with no arguments
+}
+
+// The payload's own bundle says which product and release it is: only the requested
+// product in a release above the installed one (12.3) runs; any other is refused before
+// anything starts, with the reason in the result.
+TEST_F(UpdaterInstall, OnlyANewerReleaseOfTheRequestedProductRuns) {
+  const std::string ran = "touch '" + marker.string() + "'";
+  struct Case {
+    const char* what;
+    std::string archive;
+    InstallResult result;
+  };
+  const auto bundle = [&](const std::string& product, const std::string& version) {
+    return makeBundleZip("VexaUpdate", ran, product, version);
+  };
+  const std::vector<Case> cases{
+      {"the installed release again", bundle(info.productName, "12.3"), InstallResult::NotNewer},
+      {"the installed release, written longer", bundle(info.productName, "12.3.0"), InstallResult::NotNewer},
+      {"an older release", bundle(info.productName, "12.2.9"), InstallResult::NotNewer},
+      {"a much older release", bundle(info.productName, "9.9"), InstallResult::NotNewer},
+      {"another product, newer", bundle("LumaKeysFirmware", "40.0"), InstallResult::OtherProduct},
+      {"a bundle that names no version", bundle(info.productName, ""), InstallResult::OtherProduct},
+      {"a bundle without Info.plist",
+       makeZip({{"VexaUpdate.app/Contents/MacOS/VexaUpdate", "#!/bin/sh\n" + ran, ArchiveEntry::kFile}}),
+       InstallResult::OtherProduct},
+      {"an Info.plist that is a link",
+       makeZip({{"VexaUpdate.app/Contents/Info.plist", "/etc/hostname", ArchiveEntry::kSymlink},
+                {"VexaUpdate.app/Contents/MacOS/VexaUpdate", "#!/bin/sh\n" + ran, ArchiveEntry::kFile}}),
+       InstallResult::OtherProduct},
+      {"a newer release, field by field", bundle(info.productName, "12.10"), InstallResult::Installed},
+      {"a newer release, the name in other case", bundle("vexafirmware", "13"), InstallResult::Installed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    center.clearPosted();
+    std::filesystem::remove(marker);
+    place(c.archive);
+    EXPECT_EQ(run(), c.result);
+    const bool installed = c.result == InstallResult::Installed;
+    EXPECT_EQ(std::filesystem::exists(marker), installed);
+    // A refusal is one install failure, with no "in progress" before it.
+    const std::vector<std::int64_t> expected = installed ? std::vector<std::int64_t>{6, 3} : std::vector<std::int64_t>{4};
+    EXPECT_EQ(codes(), expected);
+  }
 }
 
 }  // namespace

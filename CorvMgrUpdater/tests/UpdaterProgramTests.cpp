@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,11 @@ class UpdaterProgram : public ::testing::Test {
     return purvek::PurvekRequest(info, install.environment);
   }
   std::vector<std::int64_t> codes() const { return updater::testing::codesOf(posted); }
-  std::string bundle() const {
-    return updater::testing::makeBundleZip("VexaUpdate", "echo \"$@\" > '" + marker.string() + "'");
+  // A signed release of `product` in `version`; by default the requested product, newer
+  // than the installed 12.3.
+  std::string bundle(const std::string& product = "VexaFirmware",
+                     const std::string& version = updater::testing::kNewerVersion) const {
+    return updater::testing::makeBundleZip("VexaUpdate", "echo \"$@\" > '" + marker.string() + "'", product, version);
   }
   std::filesystem::path updatesFolder() const { return install.root.path() / "data" / "corvane" / "Updates"; }
   bool tmpIsEmpty() const { return std::filesystem::is_empty(install.root.path() / "tmp"); }
@@ -192,6 +196,70 @@ TEST_F(UpdaterProgram, APackageChangedByOneByteRunsNothingAndLeavesNothing) {
   EXPECT_FALSE(std::filesystem::exists(marker));
   EXPECT_FALSE(std::filesystem::exists(updatesFolder() / "VexaFirmware_12.3.zip"));
   EXPECT_FALSE(std::filesystem::exists(updatesFolder() / "VexaFirmware_12.3.zip.sigx"));
+}
+
+// A signed package of an older release, or of another product, served where the newer
+// one belongs: downloaded and verified, then refused before it runs; the silent-updates
+// record says it failed.
+TEST_F(UpdaterProgram, AnOlderOrAnotherProductsSignedPackageIsRefusedBeforeItRuns) {
+  struct Case {
+    const char* what;
+    std::string product, version;
+  };
+  for (const Case& c : {Case{"an older release", "VexaFirmware", "12.1"}, Case{"the installed release", "VexaFirmware", "12.3"},
+                        Case{"another product", "OrlenReceiverFirmware", "30.0"}}) {
+    SCOPED_TRACE(c.what);
+    posted.clear();
+    finished = ended = false;
+    std::filesystem::remove_all(updatesFolder());  // nothing of the case before is reused
+    const auto package = updater::testing::signPackage(install.signer, request(), bundle(c.product, c.version), "");
+    updater::testing::serve(server, package);
+    writeText(updatesFolder() / "SilentUpdates.xml",
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<updates>\n    <request name=\"VexaFirmware\" "
+              "version=\"12.3\" extension=\"zip\" result=\"0\" status=\"0\" attempt=\"0\" />\n</updates>\n");
+
+    runUpdater(true);
+
+    EXPECT_FALSE(std::filesystem::exists(marker));
+    const std::vector<std::int64_t> all = codes();
+    ASSERT_GE(all.size(), 2u);
+    // Downloaded, then one install failure with no "in progress" before it.
+    EXPECT_EQ(std::vector<std::int64_t>(all.end() - 2, all.end()), (std::vector<std::int64_t>{1, kInstallFailure}));
+    EXPECT_NE(readText(updatesFolder() / "SilentUpdates.xml").find("status=\"2\""), std::string::npos);
+  }
+}
+
+// A slow link: 1.5 MB at 40 KB/s in the updater's own 16 MiB ranges, one range lasting
+// far past the 30 s that bound each request's time without progress. The payload is a
+// bundle whose filler makes up the size.
+TEST_F(UpdaterProgram, APayloadOnASlowLinkIsDownloadedAndInstalled) {
+  ::setenv("CORV_UPDATER_TEST_CHUNK_SIZE", "16777216", 1);  // the fixture restores it
+  // Bytes the archive cannot compress.
+  std::string filler(1500 * 1000, '\0');
+  std::mt19937 bytes(98);
+  for (char& c : filler) c = static_cast<char>(bytes());
+  const std::string payload = updater::testing::makeZip(
+      {updater::testing::bundleInfo("VexaUpdate", "VexaFirmware", updater::testing::kNewerVersion),
+       {"VexaUpdate.app/Contents/Resources/filler", filler, updater::testing::ArchiveEntry::kFile, 0644},
+       {"VexaUpdate.app/Contents/MacOS/VexaUpdate", "#!/bin/sh\necho \"$@\" > '" + marker.string() + "'\n",
+        updater::testing::ArchiveEntry::kFile, 0755}});
+  ASSERT_GE(payload.size(), 1500u * 1000u);
+  const auto package = updater::testing::signPackage(install.signer, request(), payload, "");
+  updater::testing::serve(server, package);
+  const std::string location = "/" + request().createDownloadLocation();
+  server.handle(location, [payload](const corv::testing::RecordedRequest& r) {
+    corv::testing::ScriptedReply reply = updater::testing::rangedReply(r, payload);
+    reply.bytesPerSecond = 40 * 1000;
+    return reply;
+  });
+
+  runUpdater(true);
+
+  EXPECT_EQ(codes().back(), kInstallSuccess);
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  std::size_t payloadGets = 0;
+  for (const auto& r : server.requests()) payloadGets += r.path == location && r.method == "GET";
+  EXPECT_EQ(payloadGets, 1u) << "the whole payload in one range";
 }
 
 }  // namespace

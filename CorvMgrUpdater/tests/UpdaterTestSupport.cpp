@@ -66,9 +66,19 @@ std::string makeZip(const std::vector<ArchiveEntry>& entries) {
   return std::string(buffer.data(), used);
 }
 
-std::string makeBundleZip(const std::string& name, const std::string& script) {
+ArchiveEntry bundleInfo(const std::string& bundle, const std::string& product, const std::string& version) {
+  return {bundle + ".app/Contents/Info.plist",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+          "<key>CFBundleName</key><string>" + product + "</string>"
+          "<key>CFBundleShortVersionString</key><string>" + version + "</string></dict></plist>\n",
+          ArchiveEntry::kFile, 0644};
+}
+
+std::string makeBundleZip(const std::string& name, const std::string& script, const std::string& product,
+                          const std::string& version) {
   return makeZip({{name + ".app/", "", ArchiveEntry::kFolder},
                   {name + ".app/Contents/", "", ArchiveEntry::kFolder},
+                  bundleInfo(name, product, version),
                   {name + ".app/Contents/MacOS/", "", ArchiveEntry::kFolder},
                   {name + ".app/Contents/MacOS/" + name, "#!/bin/sh\n" + script + "\n", ArchiveEntry::kFile, 0755}});
 }

@@ -45,11 +45,19 @@ struct ArchiveEntry {
 };
 // A zip archive of the entries, names as given ("../x" and "/abs" too).
 std::string makeZip(const std::vector<ArchiveEntry>& entries);
-// One bundle <name>.app whose program is a shell script with `script` as its body.
-std::string makeBundleZip(const std::string& name, const std::string& script);
-
 // The request the agent sends for a firmware package, with the server's product names.
 purvek::RequestInfo sampleRequest();
+// A release above sampleRequest()'s installed one.
+inline constexpr const char* kNewerVersion = "12.4";
+
+// The Info.plist entry of the bundle <bundle>.app, naming `product` in `version`.
+ArchiveEntry bundleInfo(const std::string& bundle, const std::string& product, const std::string& version);
+// One bundle <name>.app whose program is a shell script with `script` as its body; its
+// Info.plist names `product` in `version` (by default the sample request's product in a
+// newer release).
+std::string makeBundleZip(const std::string& name, const std::string& script,
+                          const std::string& product = sampleRequest().productName,
+                          const std::string& version = kNewerVersion);
 
 // The installation of one test: key, cache and copy folders below one private folder,
 // the key trusted as this user's.

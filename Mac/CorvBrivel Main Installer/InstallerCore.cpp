@@ -64,14 +64,15 @@ plist::Result<std::shared_ptr<StagedPackage>> InstallerCore::checkPackage(const 
 }
 
 bool InstallerCore::installCheckedPackage(std::shared_ptr<StagedPackage> staged) {
-  writeSettingsFile();
-
   std::vector<std::string> argv = environment_.installCommand;
   argv.push_back(staged->path().string());
   log_.toSystem("CorvBrivel Installer: launching " + argv[0] + " " + describeArguments(argv));
   const std::string executable = argv[0];
   const bool started = packageManager_.start(argv, [this, executable, copy = std::move(staged)](int status) {
     log_.toSystem("CorvBrivel Installer: task " + executable + " terminated.");
+    // Only an installation that took place changes the settings: one the package manager
+    // refused (a downgrade, a broken dependency) leaves them as they were.
+    if (status == 0) writeSettingsFile();
     if (onInstallDone_) {
       log_.toSystem("CorvBrivel Installer: calling onInstallDone handler");
       onInstallDone_(status);

@@ -1,8 +1,8 @@
 #pragma once
-// Installs the suite's package with the package manager, after writing the settings file
-// that goes with the installation: the managed general settings of a quiet installation
-// (from the six switches), or the analytics opt-in file of an interactive one (from the
-// user's answer). Runs as root: the quiet installer is a root command, the interactive
+// Installs the suite's package with the package manager, then, when it succeeded, writes
+// the settings file that goes with the installation: the managed general settings of a
+// quiet installation (from the six switches), or the analytics opt-in file of an
+// interactive one (from the user's answer). Runs as root: the quiet installer is a root command, the interactive
 // installer reaches it through pkexec and the install helper.
 
 #include <filesystem>
@@ -72,7 +72,8 @@ class InstallerCore {
   }
 
   // The two halves of installBrivelWithPackage: the checked copy of the package (a refusal
-  // is logged), then the settings file and the start of the package manager on it.
+  // is logged), then the start of the package manager on it; the settings file is written
+  // once the package manager has ended with success, before the completion runs.
   plist::Result<std::shared_ptr<StagedPackage>> checkPackage(const std::filesystem::path& package);
   bool installCheckedPackage(std::shared_ptr<StagedPackage> staged);
   bool installCheckedPackage(std::shared_ptr<StagedPackage> staged, Completion onInstallDone) {

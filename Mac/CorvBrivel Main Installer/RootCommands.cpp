@@ -53,14 +53,18 @@ int runInstallHelper(const std::vector<std::string>& arguments) {
   SpawnedPackageManager packageManager(loop);
   InstallerCore core(InstallerCore::SettingsFile::AnalyticsOptIn, *environment, packageManager, log);
   if (request->analytics) core.settings().set(analyticsSettingsKey, *request->analytics);
-  // The package first: a refused one leaves every setting as it was.
+  // The package first: a refused one leaves every setting as it was. The answer and the
+  // reset of the managed settings follow a successful installation only.
   auto staged = core.checkPackage(request->package);
   if (!staged) return 1;
-  InstallerCore managed(InstallerCore::SettingsFile::ManagedGeneralSettings, *environment, packageManager, log);
-  managed.restoreGlobalSettingsToDefault();
   int exitStatus = 1;
   const bool started = core.installCheckedPackage(*staged, [&](int status) {
     exitStatus = status < 0 ? 1 : status;
+    if (status == 0) {
+      InstallerCore managed(InstallerCore::SettingsFile::ManagedGeneralSettings, core.environment(), packageManager,
+                            log);
+      managed.restoreGlobalSettingsToDefault();
+    }
     loop.stop();
   });
   if (!started) return 1;

@@ -214,6 +214,12 @@ Response perform(const Request& request) {
     curl_easy_setopt(easy, CURLOPT_CAINFO, request.transport.caFile.c_str());
   }
   curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(request.transport.timeout.count()));
+  if (const auto stall = request.transport.stallTimeout; stall.count() > 0) {
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(stall.count()));
+    // Below one byte a second for the whole span: no progress.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>((stall.count() + 999) / 1000));
+  }
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, handles.headers);

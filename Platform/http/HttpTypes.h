@@ -50,9 +50,14 @@ enum class Method { Get, Post, Head };
 
 // Connection settings. The defaults are the suite's: a total time-out of 30 s and the
 // system's certificate store. `caFile` replaces the store (tests hand in their own CA).
+// A transfer that may rightly take long (a large download on a slow link) sets `timeout`
+// to 0 (no bound on the whole request) and bounds the time without progress instead:
+// with `stallTimeout` set, the connection must be made within it, and the transfer ends
+// once no byte has flowed for that long (whole seconds, rounded up).
 struct Transport {
   std::string caFile;
   std::chrono::milliseconds timeout{30000};
+  std::chrono::milliseconds stallTimeout{0};
 };
 
 // Called during a transfer with the byte counts known so far; returning false aborts it.

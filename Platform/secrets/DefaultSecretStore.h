@@ -1,6 +1,7 @@
 #pragma once
 // The store a program keeps key material in: the desktop's Secret Service when one
-// answers, else a 0600 file at `fallbackFile` (in a folder made 0700).
+// answers, else a 0600 file at `fallbackFile` (in a folder made 0700); the file also
+// keeps what an answering service refuses to store (FallbackSecretStore).
 
 #include <filesystem>
 #include <memory>

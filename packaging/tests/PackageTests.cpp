@@ -19,7 +19,10 @@
 
 #include <unistd.h>
 
+#include <openssl/pem.h>
+
 #include "CORVAnalytics/CORVAnalyticsSettings.h"
+#include "CORVAnalytics/OptInFiles.h"
 #include "ulsclient/ClientSettings.h"
 #include "CrossPlatform/account-clients/src/cidp_settings.h"
 #include "CrossPlatform/plugin_manager/src/PluginFolders.h"
@@ -27,10 +30,13 @@
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/CorvBrivel Main Installer/CommandOutput.h"
 #include "Mac/CorvBrivel Main Installer/InstallHelper.h"
+#include "Mac/CorvBrivel Main Installer/InstallerCore.h"
 #include "Mac/CorvBrivel Main Installer/tests/SetupFixtures.h"
 #include "Mac/CorvUIControls/InstalledResources.h"
 #include "Mac/Uninstaller/UninstallerApplicationDelegate.h"
+#include "Platform/plist/File.h"
 #include "Plugsetter/Common/PlugsetterTable.h"
+#include "testing/SigningKey.h"
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
@@ -92,6 +98,24 @@ TEST(Package, HoldsEveryFileTheProgramsOpen) {
     const std::string entry = " ." + installed.path.string() + (installed.folder ? "/" : "") + "\n";
     EXPECT_THAT(listing.output, HasSubstr(entry)) << installed.reader << " opens " << installed.path;
   }
+}
+
+// The permissions window's pictures (the build makes one for each prompt, named as the
+// window loads them), where the agent looks for them in its resources.
+TEST(Package, HoldsThePicturesOfThePermissionsWindow) {
+  setup::CommandOutput listing = runAndRead({"/usr/bin/dpkg-deb", "--contents", kDeb.string()});
+  ASSERT_EQ(listing.status, 0) << kDeb;
+  const fs::path folder =
+      PathUtils::GetInstalledResourcesFolder(setup::UninstallerSettings{}.agentBinary.parent_path()) / "Permissions";
+  std::size_t pictures = 0;
+  for (const auto& made : fs::directory_iterator(CORV_PERMISSION_PICTURES_DIR)) {
+    ++pictures;
+    const fs::path file = folder / made.path().filename();
+    EXPECT_THAT(listing.output, HasSubstr(" ." + file.string() + "\n")) << file;
+    EXPECT_EQ(readText(extracted() / file.relative_path()), readText(made.path())) << file;
+  }
+  EXPECT_GT(pictures, 0u);
+  EXPECT_THAT(listing.output, HasSubstr(" ." + (folder / "Accessbility-brivel.png").string() + "\n"));
 }
 
 // The identity settings, the resource key, the updater's server and the plug-in table are
@@ -514,6 +538,130 @@ TEST(PackageInThrowawayRoot, InstallsRunsItsScriptsAndRemoves) {
   ASSERT_EQ(purge.status, 0) << purge.output;
   EXPECT_FALSE(fs::exists(root / corv::sso::kIdentitySettingsFile));
   EXPECT_EQ(root.query("${Status}"), "");
+}
+
+// The package as a release of another version: the same files, the control's Version
+// changed, signed as the maker's release is (CorvMgr.deb.sigx beside it).
+fs::path packageOfVersion(const fs::path& folder, const std::string& version, const corv::testing::SigningKey& signer) {
+  const fs::path tree = folder / ("tree-" + version);
+  const fs::path deb = folder / ("v" + version) / "CorvMgr.deb";
+  EXPECT_EQ(runAndRead({"/usr/bin/dpkg-deb", "--raw-extract", kDeb.string(), tree.string()}).status, 0);
+  std::string control = readText(tree / "DEBIAN/control");
+  const std::size_t at = control.find("\nVersion: ");
+  EXPECT_NE(at, std::string::npos) << control;
+  const std::size_t end = control.find('\n', at + 1);
+  control.replace(at, end - at, "\nVersion: " + version);
+  setup::testing::writeText(tree / "DEBIAN/control", control);
+  fs::create_directories(deb.parent_path());
+  const setup::CommandOutput built =
+      runAndRead({"/usr/bin/dpkg-deb", "--root-owner-group", "-Znone", "--build", tree.string(), deb.string()});
+  EXPECT_EQ(built.status, 0) << built.output;
+  setup::testing::writeText(deb.string() + ".sigx", signer.sign(readText(deb)));
+  fs::remove_all(tree);
+  return deb;
+}
+
+// Every entry below a folder, relative to it.
+std::vector<std::string> entriesBelow(const fs::path& folder) {
+  std::vector<std::string> entries;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    entries.push_back(fs::relative(it->path(), folder).string());
+  return entries;
+}
+
+// The package's life in a throwaway root, through the install helper as the interactive
+// installer runs it (its package manager dpkg on that root, refusing a downgrade as apt
+// does): an upgrade writes the user's analytics answer and resets the managed settings, a
+// refused downgrade changes neither, a purge leaves nothing of the suite under
+// /etc/corvane, and a new installation after it has analytics off.
+TEST(PackageInThrowawayRoot, UpgradesRefusesADowngradeAndPurgesWhatTheRootToolsWrote) {
+  const fs::path privateKey = fs::path(CORV_UPDATER_PUBLIC_KEY).parent_path() / "updater-private-key.pem";
+  if (!fs::exists(privateKey)) GTEST_SKIP() << "the build names the maker's key: no private half signs test releases";
+  if (::geteuid() != 0) {
+    ASSERT_TRUE(fs::exists("/usr/bin/fakeroot")) << "fakeroot (scripts/install-deps)";
+  }
+  corv::testing::SigningKey signer;
+  EVP_PKEY_free(signer.key);
+  FILE* keyFile = std::fopen(privateKey.c_str(), "r");
+  ASSERT_NE(keyFile, nullptr);
+  signer.key = PEM_read_PrivateKey(keyFile, nullptr, nullptr, nullptr);
+  std::fclose(keyFile);
+  ASSERT_NE(signer.key, nullptr);
+
+  ThrowawayRoot root;
+  TempDir releases;
+  const fs::path newer = packageOfVersion(releases.path(), "1.0.1", signer);
+  const fs::path older = packageOfVersion(releases.path(), "0.9.0", signer);
+  // The install helper's package manager: dpkg on the throwaway root (as root or in
+  // fakeroot), refusing a downgrade the way "apt-get install --yes" does (status 100).
+  const fs::path packageManager = releases.path() / "package-manager";
+  const std::string admin = (root.path() / "var/lib/dpkg").string();
+  setup::testing::writeText(
+      packageManager,
+      "#!/bin/sh\n[ \"$1\" = install ] && [ \"$2\" = --yes ] || exit 64\nshift 2\n"
+      "installed=$(/usr/bin/dpkg-query --admindir='" + admin + "' -W -f '${Version}' " CORV_PACKAGE_NAME
+      " 2>/dev/null || true)\n"
+      "offered=$(/usr/bin/dpkg-deb --field \"$1\" Version)\n"
+      "if [ -n \"$installed\" ] && /usr/bin/dpkg --compare-versions \"$offered\" lt \"$installed\"; then\n"
+      "  echo 'E: Packages were downgraded and -y was used without --allow-downgrades.'\n  exit 100\nfi\nexec " +
+          std::string(::geteuid() != 0 ? "/usr/bin/fakeroot -- " : "") + "/usr/bin/dpkg --root='" +
+          root.path().string() + "' --log='" + (root.path() / "dpkg.log").string() +
+          "' --force-script-chrootless --force-depends --force-bad-path --install \"$@\"\n");
+  fs::permissions(packageManager, fs::perms(0755));
+  const auto runHelper = [&](const fs::path& package, const char* answer) {
+    ::setenv("CORV_SETUP_ROOT", root.path().c_str(), 1);
+    ::setenv("CORV_SETUP_PACKAGE_MANAGER", packageManager.c_str(), 1);
+    setup::CommandOutput out = runAndRead(
+        {"/bin/sh", "-c", "unset SUDO_UID PKEXEC_UID; exec \"$0\" \"$@\" 2>&1", CORV_INSTALL_HELPER, "--package",
+         package.string(), "--analytics", answer});
+    ::unsetenv("CORV_SETUP_ROOT");
+    ::unsetenv("CORV_SETUP_PACKAGE_MANAGER");
+    return out;
+  };
+  const fs::path optIn = root.path() / setup::analyticsOptInFile();
+  const fs::path managed = root.path() / setup::kManagedSettingsFile;
+  const auto analyticsAnswer = [&]() { return corv::readMasterOptIn(optIn); };
+
+  setup::CommandOutput install = root.dpkg({"--install", kDeb.string()});
+  ASSERT_EQ(install.status, 0) << install.output;
+  EXPECT_EQ(root.query("${Version}"), "1.0.0");
+  // A quiet installation's managed settings, as the installer leaves them.
+  setup::testing::writeText(managed,
+                            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                            "<key>silent_mode_enabled</key><true/><key>share_analytics_enabled</key><true/></dict></plist>\n");
+
+  setup::CommandOutput upgrade = runHelper(newer, "yes");
+  ASSERT_EQ(upgrade.status, 0) << upgrade.output;
+  EXPECT_EQ(root.query("${Version}"), "1.0.1");
+  EXPECT_EQ(analyticsAnswer(), std::optional<bool>(true)) << upgrade.output;
+  const std::string reset = readText(managed);
+  const auto resetSettings = plist::readPropertyListFile(managed);
+  ASSERT_TRUE(resetSettings && resetSettings->isDict()) << reset;
+  EXPECT_FALSE(resetSettings->asDict()->getBool("silent_mode_enabled", true)) << reset;
+  EXPECT_FALSE(resetSettings->asDict()->getBool("share_analytics_enabled", true)) << reset;
+
+  setup::CommandOutput downgrade = runHelper(older, "no");
+  EXPECT_EQ(downgrade.status, 100) << downgrade.output;
+  EXPECT_EQ(root.query("${Version}"), "1.0.1");
+  EXPECT_EQ(analyticsAnswer(), std::optional<bool>(true)) << "a refused downgrade changed the answer";
+  EXPECT_EQ(readText(managed), reset) << "a refused downgrade changed the managed settings";
+
+  setup::CommandOutput remove = root.dpkg({"--remove", CORV_PACKAGE_NAME});
+  ASSERT_EQ(remove.status, 0) << remove.output;
+  EXPECT_TRUE(fs::exists(optIn)) << "a removal keeps what the administrator's tools chose";
+  setup::CommandOutput purge = root.dpkg({"--purge", CORV_PACKAGE_NAME});
+  ASSERT_EQ(purge.status, 0) << purge.output;
+  EXPECT_EQ(entriesBelow(root / "/etc/corvane"), std::vector<std::string>{}) << purge.output;
+
+  setup::CommandOutput fresh = root.dpkg({"--install", kDeb.string()});
+  ASSERT_EQ(fresh.status, 0) << fresh.output;
+  EXPECT_EQ(analyticsAnswer(), std::nullopt) << "the new installation inherited an answer";
+  EXPECT_FALSE(fs::exists(managed));
+  corv::CORVAnalyticsSettings framework;
+  framework.groupId = corv::CORVAnalyticsBuildGroupID();
+  framework.masterOptInFolder = root / "/etc/corvane";
+  EXPECT_EQ(corv::CORVAnalyticsMasterOptInPath(framework), std::optional<fs::path>(optIn));
 }
 
 // The container engine's client, when one is installed.

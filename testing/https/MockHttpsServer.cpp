@@ -8,7 +8,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
+#include <algorithm>
 #include <chrono>
+#include <thread>
 
 namespace corv::testing {
 
@@ -84,6 +86,11 @@ class MockHttpsServer::Impl {
         } else {
           response.body() = scripted.body;
           response.prepare_payload();
+          if (scripted.bytesPerSecond > 0 || scripted.dropAfterBytes < scripted.body.size()) {
+            if (!writePaced(stream, response, scripted, error)) break;
+            if (!request.keep_alive()) break;
+            continue;
+          }
         }
         bhttp::write(stream, response, error);
         if (!request.keep_alive()) break;
@@ -91,6 +98,36 @@ class MockHttpsServer::Impl {
       std::lock_guard lock(server_.mutex_);
       std::erase(server_.openSockets_, fd);
     }
+  }
+
+  // The header, then the body in pieces at the scripted pace, up to the scripted break;
+  // false when the connection is to close (broken on purpose, failed or the server ends).
+  template <class Stream>
+  bool writePaced(Stream& stream, bhttp::response<bhttp::string_body>& response, const ScriptedReply& scripted,
+                  beast::error_code& error) {
+    bhttp::response_serializer<bhttp::string_body> serializer(response);
+    bhttp::write_header(stream, serializer, error);
+    if (error) return false;
+    const std::string& body = scripted.body;
+    const std::size_t end = std::min(body.size(), scripted.dropAfterBytes);
+    const std::size_t piece = scripted.bytesPerSecond > 0 ? std::max<std::size_t>(scripted.bytesPerSecond / 10, 1)
+                                                          : std::max<std::size_t>(end, 1);
+    auto next = std::chrono::steady_clock::now();
+    for (std::size_t sent = 0; sent < end;) {
+      {
+        std::lock_guard lock(server_.mutex_);
+        if (server_.stopping_) return false;
+      }
+      const std::size_t length = std::min(piece, end - sent);
+      asio::write(stream, asio::buffer(body.data() + sent, length), error);
+      if (error) return false;
+      sent += length;
+      if (scripted.bytesPerSecond > 0) {
+        next += std::chrono::milliseconds(100);
+        std::this_thread::sleep_until(next);
+      }
+    }
+    return end == body.size();
   }
 
   static RecordedRequest record(const bhttp::request<bhttp::string_body>& request) {

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
@@ -52,6 +53,12 @@ struct ScriptedReply {
   bool hold = false;
   // The connection is closed once the request has arrived, without any reply.
   bool dropConnection = false;
+  // The body goes out at about this many bytes a second, in tenths (0: at once): a slow
+  // link.
+  std::size_t bytesPerSecond = 0;
+  // The connection is closed once this many bytes of the body went out, the header
+  // having promised them all: a link that breaks mid-transfer.
+  std::size_t dropAfterBytes = SIZE_MAX;
 };
 
 class MockHttpsServer {

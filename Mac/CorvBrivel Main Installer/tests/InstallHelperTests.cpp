@@ -71,39 +71,56 @@ TEST(InstallHelper, ArgumentsRoundTripAndBadOnesAreRefused) {
   for (const auto& arguments : bad) EXPECT_FALSE(parseInstallHelperArguments(arguments)) << ::testing::PrintToString(arguments);
 }
 
-TEST(InstallHelper, WritesTheOptInFileResetsManagedSettingsAndInstalls) {
+// The answer and the reset of the managed settings follow a successful installation; one
+// the package manager refuses (a downgrade apt will not do ends with 100) leaves both files
+// as they were.
+TEST(InstallHelper, WritesTheOptInFileAndResetsManagedSettingsOnceInstalled) {
   struct Case {
     const char* answer;
     plist::Dictionary optIn;
     int packageManagerStatus;
   } cases[] = {
       {"yes", {{"analytics", true}}, 0},
-      {"no", {{"analytics", false}}, 3},
+      {"no", {{"analytics", false}}, 0},
       {"unasked", {}, 0},
+      {"yes", {{"analytics", true}}, 100},
+      {"no", {{"analytics", false}}, 3},
   };
   corv::testing::SigningKey key;
+  const std::string earlierAnswer =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+      "<key>analytics</key><false/><key>earlier</key><true/></dict></plist>\n";
+  const std::string earlierManaged =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+      "<key>silent_mode_enabled</key><true/><key>kestrinapp</key><false/></dict></plist>\n";
   for (const Case& c : cases) {
+    const std::string what = std::string(c.answer) + ", package manager " + std::to_string(c.packageManagerStatus);
+    SCOPED_TRACE(what);
     TempRoot root;
     makeSignedPackage(root / "home/made-up/CorvMgr.deb", "corvmgr", key, root.path());
-    testing::writeText(root / kManagedSettingsFile,
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-                       "<key>silent_mode_enabled</key><true/><key>kestrinapp</key><false/></dict></plist>\n");
+    testing::writeText(root / kManagedSettingsFile, earlierManaged);
+    testing::writeText(root / analyticsOptInFile(), earlierAnswer);
     HelperRun run = runHelper(root, {"--package", (root / "home/made-up/CorvMgr.deb").string(), "--analytics", c.answer},
                               c.packageManagerStatus);
-    EXPECT_EQ(run.status, c.packageManagerStatus) << c.answer;
-    EXPECT_THAT(run.recordedArguments, ::testing::StartsWith("install\n--yes\n/")) << c.answer;
-    EXPECT_THAT(run.recordedArguments, ::testing::EndsWith("/CorvMgr.deb\n")) << c.answer;
+    EXPECT_EQ(run.status, c.packageManagerStatus);
+    EXPECT_THAT(run.recordedArguments, ::testing::StartsWith("install\n--yes\n/"));
+    EXPECT_THAT(run.recordedArguments, ::testing::EndsWith("/CorvMgr.deb\n"));
 
+    if (c.packageManagerStatus != 0) {
+      EXPECT_EQ(readText(root / analyticsOptInFile()), earlierAnswer);
+      EXPECT_EQ(readText(root / kManagedSettingsFile), earlierManaged);
+      continue;
+    }
     auto optIn = plist::readPropertyListFile(root / analyticsOptInFile());
-    ASSERT_TRUE(optIn && optIn->isDict()) << c.answer;
-    EXPECT_EQ(*optIn->asDict(), c.optIn) << c.answer;
+    ASSERT_TRUE(optIn && optIn->isDict());
+    EXPECT_EQ(*optIn->asDict(), c.optIn);
     EXPECT_EQ(testing::modeOf(root / analyticsOptInFile()), 0644u);
     EXPECT_EQ(testing::modeOf((root / analyticsOptInFile()).parent_path()), 0755u);
 
     auto managed = plist::readPropertyListFile(root / kManagedSettingsFile);
     ASSERT_TRUE(managed && managed->isDict());
-    EXPECT_FALSE(managed->asDict()->getBool("silent_mode_enabled", true)) << c.answer;
-    EXPECT_TRUE(managed->asDict()->contains("kestrinapp")) << c.answer;
+    EXPECT_FALSE(managed->asDict()->getBool("silent_mode_enabled", true));
+    EXPECT_TRUE(managed->asDict()->contains("kestrinapp"));
   }
 }
 

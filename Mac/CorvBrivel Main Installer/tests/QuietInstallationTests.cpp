@@ -142,12 +142,12 @@ TEST(QuietInstallation, EndsThirtySecondsAfterThePackageManagerWithItsStatus) {
     bool signedPackage = true;
   } cases[] = {
       {"success", "corvmgr", "CorvMgr.deb", true, 0, 0, true, "installer returned success.", true},
-      {"failure", "corvmgr", "CorvMgr.deb", true, 3, 3, true, "installer returned failure.", true},
+      {"failure", "corvmgr", "CorvMgr.deb", true, 3, 3, true, "installer returned failure.", false},
       {"no package", nullptr, "CorvMgr.deb", true, 0, 1, false, "installer returned failure.", false},
       {"suffix in other letter case", "corvmgr", "CorvMgr.DEB", true, 0, 1, false, "installer returned failure.", false},
       {"another package", "made-up-intruder", "CorvMgr.deb", true, 0, 1, false, "installer returned failure.", false},
       {"unsigned package", "corvmgr", "CorvMgr.deb", true, 0, 1, false, "installer returned failure.", false, false},
-      {"package manager cannot start", "corvmgr", "CorvMgr.deb", false, 0, 1, true, "installer returned failure.", true},
+      {"package manager cannot start", "corvmgr", "CorvMgr.deb", false, 0, 1, true, "installer returned failure.", false},
   };
   for (const Case& c : cases) {
     QuietRig rig;

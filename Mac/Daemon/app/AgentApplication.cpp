@@ -522,7 +522,7 @@ int runAgent() {
     neighbours.updates = std::make_shared<AgentUpdateClient>(
         updateServices, [](const std::string& key) { return device_strings::localized(key); });
   } else {
-    APP_LOG(1, "no updater at %s: update requests fail", updaterPath.c_str());
+    APP_LOG(1, "no updater is installed at %s: every update request fails", updaterPath.c_str());
     neighbours.updates = std::make_shared<UnavailableUpdateClient>(notifications);
   }
   // The plug-in host: the agent's side of the host's facade, and the device objects' view

@@ -28,7 +28,8 @@ std::string UnavailableUpdateClient::productNameOf(const std::string& package) {
 void UnavailableUpdateClient::answerFailure(std::uint32_t messageId, const std::string& productName,
                                             std::int64_t result) {
   const std::int64_t contextId = nextContextId_++;
-  agentLog(kTag, 1, "no updater in this system: %s request %lld for %s fails",
+  // The agent said at its start that no updater is installed; each request is traced only.
+  agentLog(kTag, 3, "%s request %lld for %s answered with its failure",
            messageId == kMessageInstall ? "install" : "download", static_cast<long long>(contextId),
            ipc::quotedForLog(productName).c_str());
   notifications_.post(kNotificationUpdater, {},

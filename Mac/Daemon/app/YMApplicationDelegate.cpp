@@ -1,5 +1,7 @@
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <chrono>
 #include <fstream>
@@ -638,6 +640,9 @@ void YMApplicationDelegate::corvaneUpdateNotification(const ipc::Notification& n
   // Results count only from the updater that this agent started, while it runs: the
   // notification's sender check says no more than that a process of this user posted it.
   const auto& sender = notification.senderProcess;
+  // This agent's own answers (a system without the updater fails each request at once)
+  // are for the settings window; the agent said at its start that no updater is there.
+  if (sender && *sender == ::getpid()) return;
   if (!sender || !context_.neighbours.updates->isRunningUpdater(*sender)) {
     APP_LOG(1, "[YMApplicationDelegate::corvaneUpdateNotification] ignored: not posted by the updater this agent "
                "started (sender process %s)",

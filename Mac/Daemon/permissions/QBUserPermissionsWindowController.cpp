@@ -56,28 +56,38 @@ using Controller = QBUserPermissionsWindowController;
 // The texts of the current desktop versions of the prompts.
 constexpr const char* kOpenSettings = "OPEN SYSTEM SETTINGS";
 
+// In the order of the prompts.
+const std::vector<Controller::Picture> kPictures = {
+    {Controller::kPromptAccessibility, "Accessbility-brivel", "Accessibility"},
+    {Controller::kPromptInputMonitoring, "Input-monitoring-brivel", "Input Monitoring"},
+    {Controller::kPromptDriverExtension, "Dext-Brivel_Sequoia", "System Extensions"},
+    {Controller::kPromptLoginItems, "Login-Items-Brivel", "Login Items"},
+};
+
 }  // namespace
+
+const std::vector<Controller::Picture>& QBUserPermissionsWindowController::pictures() { return kPictures; }
 
 static const Controller::Content kAccessibilityContent{
     Controller::kPromptAccessibility, "NEED ACCESSIBILITY PERMISSIONS FOR %CorvBrand% BRIVEL",
     "Please select Corv Brivel Daemon and Corv Brivel under Accessibility section of System Settings for some of your "
     "device features to work. If some scroll wheel features still don't work, please try turning your device off and "
     "turning it back on.",
-    "Accessbility-brivel", kOpenSettings};
+    kPictures[0].name, kOpenSettings};
 static const Controller::Content kInputMonitoringContent{
     Controller::kPromptInputMonitoring, "NEED INPUT MONITORING PERMISSIONS FOR %CorvBrand% BRIVEL",
     "Please select Corv Brivel Daemon and Corv Brivel under Input Monitoring section of System Settings for some of "
     "your device features to work.",
-    "Input-monitoring-brivel", kOpenSettings};
+    kPictures[1].name, kOpenSettings};
 static const Controller::Content kDriverExtensionContent{
     Controller::kPromptDriverExtension, "NEED DEXT ACTIVATION FOR %CorvBrand% BRIVEL",
     "The program Corv Brivel Daemon tried to load new system extension(s). If you want to enable these extensions, "
     "open System Settings > General",
-    "Dext-Brivel_Sequoia", kOpenSettings};
+    kPictures[2].name, kOpenSettings};
 static const Controller::Content kLoginItemsContent{
     Controller::kPromptLoginItems, "NEED LOGIN ITEMS PERMISSION FOR %CorvBrand% BRIVEL",
     "Please enable Corv Brivel under General section of System Settings for your devices to work.",
-    "Login-Items-Brivel", kOpenSettings};
+    kPictures[3].name, kOpenSettings};
 
 QBUserPermissionsWindowController::QBUserPermissionsWindowController(Environment environment)
     : environment_(std::move(environment)) {}

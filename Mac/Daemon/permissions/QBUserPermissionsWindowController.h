@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Platform/runloop/RunLoop.h"
 
@@ -158,6 +159,15 @@ class QBUserPermissionsWindowController {
 
   // One prompt's content: the title, the explanation, the picture and OK's title.
   struct Content;
+
+  // A prompt's picture, "<name>.png" in the pictures folder (the build makes them, the
+  // package installs them): the page of the desktop's settings where the grant is given.
+  struct Picture {
+    int prompt;
+    const char* name;
+    const char* settingsPage;
+  };
+  static const std::vector<Picture>& pictures();
 
  private:
   using Stamp = std::optional<runloop::TimePoint>;

@@ -96,6 +96,35 @@ TEST(HttpClientTransport, RefusesEveryUrlThatIsNotHttpsWithoutConnecting) {
   }
 }
 
+TEST(HttpClientTransport, ABoundOnTheTimeWithoutProgressLetsASlowTransferFinishAndEndsAStalledOne) {
+  TemporaryFile caFile(trustedCa().certificatePem());
+  MockHttpsServer server(trustedCa().issueForLoopback());
+  // Three times as long as the bound, and never a second without bytes.
+  std::string body(30 * 1024, 'v');
+  ScriptedReply slow{200, body, {}};
+  slow.bytesPerSecond = 10 * 1024;
+  server.reply("/slow", slow);
+  server.reply("/stalled", ScriptedReply{200, "late", {}, /*hold=*/true});
+  struct Case {
+    const char* path;
+    long status;
+    ErrorCode error;
+  };
+  for (const Case& c : {Case{"/slow", 200, ErrorCode::OK}, Case{"/stalled", 0, ErrorCode::OPERATION_TIMEDOUT}}) {
+    SCOPED_TRACE(c.path);
+    Request request = getOf(server.url() + c.path, caFile.path());
+    request.transport.timeout = std::chrono::milliseconds(0);
+    request.transport.stallTimeout = std::chrono::milliseconds(1000);
+    const Response response = perform(request);
+    EXPECT_EQ(response.status_code, c.status);
+    EXPECT_EQ(response.error.code, c.error) << response.error.message;
+    if (c.status == 200) {
+      EXPECT_EQ(response.text, body);
+    }
+  }
+  server.releaseHeld();
+}
+
 TEST(HttpClientTransport, UnreachableServerIsAConnectionFailure) {
   // A port that was just free: bind, read it, close.
   std::uint16_t port;

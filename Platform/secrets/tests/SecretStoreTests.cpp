@@ -4,8 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 
 #include "Platform/secrets/DefaultSecretStore.h"
+#include "Platform/secrets/FallbackSecretStore.h"
 #include "Platform/secrets/FileSecretStore.h"
 #include "testing/FileModes.h"
 
@@ -78,6 +81,73 @@ TEST_F(FileSecretStoreTest, WithoutASecretServiceTheDefaultStoreIsTheFile) {
   ASSERT_NE(dynamic_cast<FileSecretStore*>(store.get()), nullptr);
   store->Put("device-1", {0x01});
   EXPECT_TRUE(fs::exists(path));
+}
+
+// A Secret Service that answers but keeps nothing: every store and removal is refused, a
+// lookup finds nothing or fails.
+class RefusingStore final : public SecretStore {
+ public:
+  explicit RefusingStore(bool lookupsFail = false) : lookupsFail_(lookupsFail) {}
+  std::optional<std::vector<uint8_t>> Get(const std::string&) override {
+    if (lookupsFail_) throw std::runtime_error("looking up: no such collection");
+    return std::nullopt;
+  }
+  void Put(const std::string&, const std::vector<uint8_t>&) override {
+    throw std::runtime_error("Object does not exist at path /org/freedesktop/secrets/collection/login");
+  }
+  void Remove(const std::string&) override { throw std::runtime_error("removing: no such collection"); }
+
+ private:
+  bool lookupsFail_;
+};
+
+TEST_F(FileSecretStoreTest, WhatAWorkingServiceKeepsStaysOutOfTheFile) {
+  auto service = std::make_unique<MemorySecretStore>();
+  MemorySecretStore* kept = service.get();
+  FallbackSecretStore store(std::move(service), std::make_unique<FileSecretStore>(path));
+  ExpectKeepsValues(store);
+  store.Put("refresh_token", {0x52});
+  EXPECT_EQ(kept->Get("refresh_token"), std::vector<uint8_t>{0x52});
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(FileSecretStoreTest, WhatTheServiceRefusesIsKeptInTheFileAndReadBackAfterARestart) {
+  for (bool lookupsFail : {false, true}) {
+    SCOPED_TRACE(lookupsFail ? "lookups fail too" : "lookups find nothing");
+    fs::remove_all(path.parent_path());
+    {
+      FallbackSecretStore store(std::make_unique<RefusingStore>(lookupsFail), std::make_unique<FileSecretStore>(path));
+      store.Put("refresh_token", {0x72, 0x31});
+      EXPECT_EQ(store.Get("refresh_token"), (std::vector<uint8_t>{0x72, 0x31}));
+    }
+    EXPECT_EQ(corv::testing::permissionBits(path), 0600);
+    // A new process opens the stores anew and finds the value.
+    FallbackSecretStore again(std::make_unique<RefusingStore>(lookupsFail), std::make_unique<FileSecretStore>(path));
+    EXPECT_EQ(again.Get("refresh_token"), (std::vector<uint8_t>{0x72, 0x31}));
+    // A removal takes it from the file; the service's refusal is still reported.
+    EXPECT_THROW(again.Remove("refresh_token"), std::runtime_error);
+    EXPECT_EQ(FileSecretStore(path).Get("refresh_token"), std::nullopt);
+  }
+}
+
+TEST_F(FileSecretStoreTest, AValueTheServiceLaterKeepsLeavesTheFile) {
+  auto service = std::make_unique<MemorySecretStore>();
+  MemorySecretStore* kept = service.get();
+  FileSecretStore(path).Put("token", {0x01});
+  FallbackSecretStore store(std::move(service), std::make_unique<FileSecretStore>(path));
+  EXPECT_EQ(store.Get("token"), std::vector<uint8_t>{0x01});
+  store.Put("token", {0x02});
+  EXPECT_EQ(kept->Get("token"), std::vector<uint8_t>{0x02});
+  EXPECT_EQ(FileSecretStore(path).Get("token"), std::nullopt);
+}
+
+TEST_F(FileSecretStoreTest, AValueNeitherStoreKeepsIsReportedAsNotKept) {
+  // The file's folder cannot be made: a regular file stands where it would be.
+  fs::create_directories(root);
+  std::ofstream(root / "store") << "not a folder";
+  FallbackSecretStore store(std::make_unique<RefusingStore>(), std::make_unique<FileSecretStore>(path));
+  EXPECT_THROW(store.Put("refresh_token", {0x01}), std::runtime_error);
+  EXPECT_EQ(store.Get("refresh_token"), std::nullopt);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "Mac/Daemon/account/tests/AccountProcessRig.h"
+#include "Platform/secrets/tests/KeyringDaemon.h"
 
 namespace agent::testing {
 namespace {
@@ -447,6 +448,66 @@ TEST_F(AccountSessionProcessTest, ASignOutWhileASignInIsInFlightLeavesTheLateAns
   expectSignedOutByHand();
   expectNoSecretsLogged();
 }
+
+using Keyring = ::secrets::testing::KeyringDaemon;
+
+// The agent with a GNOME Keyring daemon on its session bus: one that keeps items, and one
+// that answers but refuses every item (no login collection, as on a desktop whose keyring
+// was never set up). Either way a sign-in survives the agent's restart; what the keyring
+// refuses is kept in the private file instead.
+class AccountKeyringProcessTest : public AccountProcessTest,
+                                  public ::testing::WithParamInterface<Keyring::Collection> {
+ protected:
+  void SetUp() override {
+    AccountProcessTest::SetUp();
+    if (IsSkipped()) return;
+    if (auto why = Keyring::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    keyring = std::make_unique<Keyring>(buses->session.address(), home.path() / "keyring", GetParam());
+    ASSERT_TRUE(keyring->waitUntilServing()) << "the keyring daemon does not answer";
+  }
+  void TearDown() override {
+    AccountProcessTest::TearDown();
+    keyring.reset();
+  }
+  bool keyringRefuses() const { return GetParam() == Keyring::Collection::kNone; }
+
+  std::unique_ptr<Keyring> keyring;
+};
+
+TEST_P(AccountKeyringProcessTest, ASignInSurvivesARestart) {
+  ASSERT_NO_FATAL_FAILURE(signInAndStop("kept"));
+  if (keyringRefuses()) {
+    EXPECT_EQ(storedSecret("refresh_token"), "refresh-kept");
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(secretsFile())) << "a keyring that keeps items leaves the file unmade";
+  }
+  server.reply("/identity/refresh", {200, tokenReply("again").dump(), {}, false});
+  serveUserInfo(true);
+  startAgent();
+  EXPECT_TRUE(isUserLoggedIn()) << agentProcess->log();
+  AccountWindow window(buses->session.address());
+  window.call("SSOGetInfo", strings({"INFO-K"}));
+  const auto reply = window.reply("INFO-K");
+  ASSERT_TRUE(reply) << agentProcess->log();
+  EXPECT_TRUE(reply->getBool("succeeded")) << agentProcess->log();
+  bool refreshed = false;
+  for (const auto& r : server.requests())
+    refreshed |= r.path == "/identity/refresh" && r.body.find("refresh-kept") != std::string::npos;
+  EXPECT_TRUE(refreshed) << "the stored refresh token was not the one sent";
+  EXPECT_EQ(logged("no refresh token"), 0u) << agentProcess->log();
+  if (keyringRefuses()) {
+    EXPECT_EQ(storedSecret("refresh_token"), "refresh-again");
+  }
+  expectNoSecretsLogged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyrings, AccountKeyringProcessTest,
+                         ::testing::Values(Keyring::Collection::kLogin,
+                                           Keyring::Collection::kNone),
+                         [](const auto& info) {
+                           return info.param == Keyring::Collection::kLogin ? "Keeping"
+                                                                                                     : "Refusing";
+                         });
 
 }  // namespace
 }  // namespace agent::testing

@@ -133,8 +133,10 @@ class UpdateProcessTest : public SimulatedMouseAgentTest {
   }
   // The notices the daemon was asked to show: their summaries, bodies and action lists.
   std::vector<desktop::testing::RequestedNotice> notices() { return desktop::testing::requestedNotices(*noticeDaemon); }
+  // The mouse's firmware package in a release above the one the mouse has.
   std::string bundle() const {
-    return updater::testing::makeBundleZip("MouseFirmware", "echo \"$@\" > '" + marker.string() + "'");
+    return updater::testing::makeBundleZip("MouseFirmware", "echo \"$@\" > '" + marker.string() + "'",
+                                           firmwareInfo().productName, "12.4.34");
   }
   std::vector<std::string> updatesFiles() const {
     std::vector<std::string> names;
@@ -224,6 +226,40 @@ TEST_F(UpdateProcessTest, ATamperedFirmwarePackageLeavesNothingInUpdatesAndNoRec
   EXPECT_EQ(updater::testing::readText(updates / "PendingUpdates.xml").find("24082_fw_bt_1"), std::string::npos);
   EXPECT_TRUE(notices().empty());
   EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
+// A system without the updater: each check is answered at once with its failure for the
+// settings window, and the agent says once, at its start, that no updater is installed;
+// it does not take its own answers for an updater's results.
+TEST_F(UpdateProcessTest, WithoutAnUpdaterEachCheckFailsAtOnceAndTheAgentSaysSoOnce) {
+  ASSERT_TRUE(plist::writePropertyListFile(home / ".config/corvane/com.corvane.tarsel.plist",
+                                           plist::Dictionary{{"CorvMgrUpdaterPath", (home / "no-updater").string()}})
+                  .ok());
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  AgentProcess& agent = *agentProcess;
+  for (int check = 1; check <= 2; ++check) {
+    SCOPED_TRACE(check);
+    checkForUpdates();
+    ASSERT_TRUE(waitUntil([&] {
+      std::size_t failures = 0;
+      for (const auto& n : notifications->seen())
+        failures += n.name == kUpdaterNotification && n.userInfo.getInteger("ipc_result", -1) == kDownloadFailure &&
+                    n.userInfo.getString("product_name") == firmwareInfo().productName;
+      return failures == static_cast<std::size_t>(check);
+    })) << agent.log();
+  }
+  // The checks' answers have reached the agent's own observer too by now: a call after
+  // them returns once the agent has handled what came before on its loop.
+  ipc::DaemonAccessClient(session->address()).getDeviceInfoList();
+  const std::string log = agent.log();
+  std::size_t said = 0;
+  for (auto at = log.find("no updater is installed"); at != std::string::npos;
+       at = log.find("no updater is installed", at + 1))
+    ++said;
+  EXPECT_EQ(said, 1u) << log;
+  EXPECT_EQ(log.find("not posted by the updater"), std::string::npos) << log;
+  EXPECT_FALSE(std::filesystem::exists(updates / "PendingUpdates.xml") &&
+               updater::testing::readText(updates / "PendingUpdates.xml").find("24082_fw_bt_1") != std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QWidget>
 #include <filesystem>
@@ -64,6 +65,7 @@ struct PermissionsRig {
     };
     environment.countryCode = [this] { return country; };
     environment.helpPages = {kHelp, kHelpJapan, kDriverHelp, "https://support.corvane.invalid"};
+    environment.picturesFolder = picturesFolder;
     controller = std::make_unique<Controller>(std::move(environment));
     return *controller;
   }
@@ -99,6 +101,7 @@ struct PermissionsRig {
   bool blocked = false;
   int grantsHandled = 0;
   std::string country = "US";
+  std::string picturesFolder;
   std::unique_ptr<Controller> controller;
 };
 
@@ -387,6 +390,36 @@ TEST(UserPermissionsWindow, PromptTextsAreBrandedUpperCaseTitlesInTheBrandCyan) 
   controller.showInputMonitoringPrompt();
   EXPECT_EQ(controller.promptState(), Controller::kPromptStateInputMonitoring);
   EXPECT_EQ(controller.messageText()->text().toStdString(), "NEED INPUT MONITORING PERMISSIONS FOR CORVANE BRIVEL");
+}
+
+// Every prompt shows its picture from those the build made (and the package installs in
+// the agent's Permissions/ folder); without the folder it shows none.
+TEST(UserPermissionsWindow, EveryPromptShowsThePictureTheBuildMade) {
+  const std::vector<std::pair<int, void (Controller::*)()>> prompts{
+      {Controller::kPromptAccessibility, &Controller::showAccessibilityPrompt},
+      {Controller::kPromptInputMonitoring, &Controller::showInputMonitoringPrompt},
+      {Controller::kPromptDriverExtension, &Controller::showDEXTActivationPrompt},
+      {Controller::kPromptLoginItems, &Controller::showLoginItemsPrompt},
+  };
+  ASSERT_EQ(Controller::pictures().size(), prompts.size());
+  for (const std::string& folder : {std::string(CORV_PERMISSION_PICTURES_DIR), std::string()}) {
+    SCOPED_TRACE(folder.empty() ? "no pictures folder" : folder);
+    PermissionsRig rig;
+    rig.picturesFolder = folder;
+    Controller& controller = rig.make();
+    for (const auto& [prompt, show] : prompts) {
+      SCOPED_TRACE(prompt);
+      (controller.*show)();
+      EXPECT_EQ(controller.prompt(), prompt);
+      const QPixmap shown = controller.imageView()->pixmap();
+      EXPECT_EQ(!controller.imageView()->isHidden(), !folder.empty());
+      EXPECT_EQ(!shown.isNull(), !folder.empty());
+      if (!folder.empty()) {
+        EXPECT_GT(shown.width(), 100);
+        EXPECT_GT(shown.height(), 100);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,136 @@
+#pragma once
+// A GNOME Keyring daemon of the test's own on a given session bus, its keyrings in a folder
+// of the test. Unlocked with a password, it makes the "login" collection and keeps items;
+// started without one, it answers on the bus but has no default collection, so every item
+// stored there is refused ("Object does not exist at path .../collection/login"), as on a
+// desktop whose keyring was never set up.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "Platform/ipc/tests/PrivateBus.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace secrets::testing {
+
+class KeyringDaemon {
+ public:
+  static constexpr const char* kProgram = "/usr/bin/gnome-keyring-daemon";
+  enum class Collection { kLogin, kNone };
+
+  // Empty when the daemon runs on this machine, else why not.
+  static std::string unavailableReason() {
+    return ::access(kProgram, X_OK) == 0 ? "" : "no gnome-keyring-daemon on this machine";
+  }
+
+  KeyringDaemon(std::string busAddress, std::filesystem::path folder, Collection collection)
+      : bus_(std::move(busAddress)), folder_(std::move(folder)) {
+    std::filesystem::create_directories(folder_ / "run");
+    std::filesystem::create_directories(folder_ / "data");
+    std::filesystem::permissions(folder_ / "run", std::filesystem::perms::owner_all);
+    int input[2];
+    if (::pipe2(input, O_CLOEXEC) != 0) return;
+    const pid_t parent = ::getpid();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(1);
+      ::dup2(input[0], STDIN_FILENO);
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_.c_str(), 1);
+      ::setenv("HOME", folder_.c_str(), 1);
+      ::setenv("XDG_DATA_HOME", (folder_ / "data").c_str(), 1);
+      ::setenv("XDG_RUNTIME_DIR", (folder_ / "run").c_str(), 1);
+      if (collection == Collection::kLogin)
+        ::execl(kProgram, kProgram, "--foreground", "--unlock", "--components=secrets", nullptr);
+      else
+        ::execl(kProgram, kProgram, "--foreground", "--components=secrets", nullptr);
+      ::_exit(127);
+    }
+    ::close(input[0]);
+    // The keyring's password on the daemon's standard input; none leaves the login
+    // collection unmade.
+    if (collection == Collection::kLogin && ::write(input[1], "test-keyring-password", 21) != 21) stop();
+    ::close(input[1]);
+  }
+  ~KeyringDaemon() { stop(); }
+  KeyringDaemon(const KeyringDaemon&) = delete;
+  KeyringDaemon& operator=(const KeyringDaemon&) = delete;
+
+  // Whether the daemon owns the Secret Service's name on the bus (bounded wait: it takes
+  // the name a moment after it starts).
+  bool waitUntilServing() const {
+    if (pid_ <= 0) return false;
+    auto connection = sdbus::createSessionBusConnectionWithAddress(bus_);
+    auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         std::chrono::steady_clock::now() < until;) {
+      bool owned = false;
+      bus->callMethod("NameHasOwner")
+          .onInterface("org.freedesktop.DBus")
+          .withArguments(std::string("org.freedesktop.secrets"))
+          .storeResultsTo(owned);
+      if (owned) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  const std::filesystem::path& folder() const { return folder_; }
+
+ private:
+  void stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+  std::string bus_;
+  std::filesystem::path folder_;
+  pid_t pid_ = -1;
+};
+
+// One bus and one daemon for every test of the process: GLib keeps one session-bus
+// connection per process, to the bus it first met.
+class KeyringEnvironment {
+ public:
+  explicit KeyringEnvironment(KeyringDaemon::Collection collection) : collection_(collection) {}
+  // Empty when the keyring answers, else why not.
+  std::string Start() {
+    if (std::string reason = KeyringDaemon::unavailableReason(); !reason.empty()) return reason;
+    if (std::string reason = ipc::testing::PrivateBus::unavailableReason(); !reason.empty()) return reason;
+    bus_ = std::make_unique<ipc::testing::PrivateBus>();
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-keyring-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return "no temporary folder for the keyring";
+    folder_ = pattern;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().c_str(), 1);
+    daemon_ = std::make_unique<KeyringDaemon>(bus_->address(), folder_, collection_);
+    if (!daemon_->waitUntilServing()) return "the keyring daemon never answered";
+    return "";
+  }
+  ~KeyringEnvironment() {
+    daemon_.reset();
+    bus_.reset();
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::filesystem::path& Folder() const { return folder_; }
+
+ private:
+  KeyringDaemon::Collection collection_;
+  std::unique_ptr<ipc::testing::PrivateBus> bus_;
+  std::unique_ptr<KeyringDaemon> daemon_;
+  std::filesystem::path folder_;
+};
+
+}  // namespace secrets::testing
