@@ -221,11 +221,11 @@ class DriverHostProcessTest : public ::testing::Test {
     return motion;
   }
 
-  // The touch mouse and the keyboard listed with the name their own feature gives and a
-  // battery (the plain mouse is set up once it has a tracking speed).
+  // The touch mouse, the keyboard and the mouse listed with the name their own feature
+  // gives and a battery: each set up from its class's defaults.
   bool allListed(ipc::DaemonAccessClient& client) {
     const auto list = client.getDeviceInfoList();
-    for (const auto& d : {touchMouse, keyboard}) {
+    for (const auto& d : {touchMouse, keyboard, mouse}) {
       const auto* entry = findByPid(list, sim::legacy::infoOf(d.model).productId);
       if (!entry || entry->getString("deviceName") != d.nameOf0005 || !entry->get("batteryState")) return false;
     }
