@@ -36,7 +36,7 @@ double DialKeyboardPage::assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol
 
 // Built once at its origin; a popup left of its key then ends half a key's width before
 // the key, never past the tab's left edge.
-void DialKeyboardPage::placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* hotspot, QWidget&) {
+void DialKeyboardPage::placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* hotspot, QWidget& tab) {
   AssignmentPopupViewControllerProtocol* popup = assignmentPopupViewController();
   if (!popup || !hotspot) return;
   double x = assignmentPopupXOriginForHotspot(hotspot);
@@ -45,9 +45,11 @@ void DialKeyboardPage::placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* ho
     x = std::max(0.0, h.x() - h.width() * 0.5 - popup->preferredViewSize().width());
   }
   const int left = static_cast<int>(std::lround(x));
-  popup->populateAssignmentWithPosition(QPoint(left, kAssignmentPopupTop));
   CorvaneRectangularPopupView* view = popup->view();
-  if (view->x() != 0 && view->x() != left) view->move(left, view->y());
+  QWidget* surface = view->parentWidget();
+  const int top = (surface ? surface->mapFromGlobal(tab.mapToGlobal(QPoint(0, 0))).y() : 0) + kAssignmentPopupTop;
+  popup->moveToOrigin(QPoint(left, top));
+  view->raise();
 }
 
 // Under the key (its bottom 10 points below the key's), centred on it, at the left edge

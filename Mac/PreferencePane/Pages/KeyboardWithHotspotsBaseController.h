@@ -41,6 +41,8 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   static constexpr const char* kAssignmentPopupNibName = "AssignmentPopupView";
   // The assignment popup's top below the first tab's.
   static constexpr int kAssignmentPopupTop = 16;
+  // The least distance of the assignment popup from its view's edges.
+  static constexpr double kPopupEdgeMargin = 11.0;
   // The Fn-key choice panel: its top below the first tab's, its right edge from the tab's
   // centre, and its resize and re-enabling delays.
   static constexpr double kFnPanelTop = 75.0;

@@ -146,7 +146,13 @@ TEST_F(DialPage, PopupsOpenRightOfTheFirstSevenKeysAndHalfAKeyLeftOfTheOthers) {
     const int expected = c.right ? c.frame.x() + c.frame.width() + 12
                                  : std::max(0, c.frame.x() - c.frame.width() / 2 - width);
     EXPECT_EQ(popup->view()->x(), expected);
-    EXPECT_EQ(popup->view()->y(), DialKeyboardPage::kAssignmentPopupTop);
+    // In the view of the keys, over them and the picture, its top below the first tab's.
+    QWidget* surface = key->parentWidget();
+    ASSERT_EQ(popup->view()->parentWidget(), surface);
+    EXPECT_EQ(surface->children().last(), popup->view());
+    QWidget* tab = page->tabViewOutlet->widget(0);
+    EXPECT_EQ(popup->view()->y(),
+              surface->mapFromGlobal(tab->mapToGlobal(QPoint(0, 0))).y() + DialKeyboardPage::kAssignmentPopupTop);
     page->requestPopupClose(2);
     driver.settle(300);
     ASSERT_EQ(page->assignmentPopupViewController(), nullptr);
