@@ -339,18 +339,23 @@ void KeyboardWithHotspotsBaseController::placeAssignmentPopupForHotspot(CorvaneH
   if (sideDeviceImage && sideDeviceImage->parentWidget())
     middle = surface->mapFromGlobal(sideDeviceImage->mapToGlobal(sideDeviceImage->rect().center())).x();
   // Beside the hotspot, on the side of the keyboard's middle, and inside the view.
-  double x = 0;
-  if (h.center().x() <= middle)
-    x = h.x() + h.width() + 12.0;
-  else
-    x = h.x() - 36.0 - width;
-  x = std::max(kPopupEdgeMargin, std::min(x, surface->width() - width - kPopupEdgeMargin));
+  const double x = popupLeftBesideKey(h, width, surface->width(), h.center().x() <= middle, 12.0, 36.0);
   const int tabTop = surface->mapFromGlobal(tab.mapToGlobal(QPoint(0, 0))).y();
   double y = tabTop + kAssignmentPopupTop;
   y = std::max(kPopupEdgeMargin, std::min(y, surface->height() - size.height() - kPopupEdgeMargin));
   popup_->moveToOrigin(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))));
   view->raise();
   paneLog(kTag, 3, "-- popup at %d, %d (hotspot at %d, %d; width %.0f)", view->x(), view->y(), h.x(), h.y(), width);
+}
+
+double KeyboardWithHotspotsBaseController::popupLeftBesideKey(const QRect& key, double popupWidth, double areaWidth,
+                                                              bool preferRight, double rightGap, double leftGap) {
+  const double right = key.x() + key.width() + rightGap;
+  const double left = key.x() - leftGap - popupWidth;
+  const bool rightFits = right + popupWidth <= areaWidth - kPopupEdgeMargin;
+  const bool leftFits = left >= kPopupEdgeMargin;
+  double x = preferRight ? (rightFits || !leftFits ? right : left) : (leftFits || !rightFits ? left : right);
+  return std::max(kPopupEdgeMargin, std::min(x, areaWidth - popupWidth - kPopupEdgeMargin));
 }
 
 void KeyboardWithHotspotsBaseController::requestPopupClose(std::int32_t reason) {
