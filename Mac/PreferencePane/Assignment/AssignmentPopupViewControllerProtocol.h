@@ -34,6 +34,9 @@ class AssignmentPopupViewControllerProtocol {
   // Fills the list and lays the popup out at that origin (top-left, in its superview).
   virtual void populateAssignmentWithPosition(QPoint origin) = 0;
   virtual QSize preferredViewSize() const = 0;
+  // Moves the laid-out popup to another origin (top-left, in its superview), keeping what
+  // it shows; a popup that lays itself out only once shown is laid out there again.
+  virtual void moveToOrigin(QPoint origin) { populateAssignmentWithPosition(origin); }
   // The popup's view; its owner is the superview it is added to.
   virtual CorvaneRectangularPopupView* view() = 0;
   virtual void deInit() = 0;

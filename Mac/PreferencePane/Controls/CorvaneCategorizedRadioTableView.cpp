@@ -1,6 +1,7 @@
 #include "Mac/PreferencePane/Controls/CorvaneCategorizedRadioTableView.h"
 
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -194,6 +195,11 @@ void CorvaneCategorizedRadioTableView::setRadioCellTextOffsetY(double offset) {
 
 void CorvaneCategorizedRadioTableView::setMaximumWidth(double width) {
   maximumWidth_ = width;
+  adjustColumnWidth();
+}
+
+void CorvaneCategorizedRadioTableView::resizeEvent(QResizeEvent* event) {
+  QTableWidget::resizeEvent(event);
   adjustColumnWidth();
 }
 

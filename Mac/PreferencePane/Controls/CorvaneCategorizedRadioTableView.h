@@ -64,6 +64,10 @@ class CorvaneCategorizedRadioTableView : public QTableWidget {
   // The radio box of a row, when the row is a radio row.
   CorvaneRadioboxView* radioAt(int row) const;
 
+ protected:
+  // The column follows the table's width: a table laid out again keeps its rows whole.
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   QWidget* makeRowView(int row);
   int heightOfRow(int row) const;

@@ -34,20 +34,21 @@ double DialKeyboardPage::assignmentPopupXOriginForHotspot(CorvaneHotspotProtocol
   return hotspot->HotspotTag.value_or(0) <= kLastKeyWithPopupOnTheRight ? h.x() + h.width() + 12.0 : h.x() - 12.0;
 }
 
-// Built once at its origin; a popup left of its key then ends half a key's width before
-// the key, never past the tab's left edge.
-void DialKeyboardPage::placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* hotspot, QWidget&) {
+// Right of the first seven keys, 12 points off; left of the others, ending half a key's
+// width before the key; on the other side when it does not fit, and inside the view.
+void DialKeyboardPage::placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* hotspot, QWidget& tab) {
   AssignmentPopupViewControllerProtocol* popup = assignmentPopupViewController();
   if (!popup || !hotspot) return;
-  double x = assignmentPopupXOriginForHotspot(hotspot);
-  if (hotspot->HotspotTag.value_or(0) > kLastKeyWithPopupOnTheRight) {
-    const QRect h = hotspot->geometry();
-    x = std::max(0.0, h.x() - h.width() * 0.5 - popup->preferredViewSize().width());
-  }
-  const int left = static_cast<int>(std::lround(x));
-  popup->populateAssignmentWithPosition(QPoint(left, kAssignmentPopupTop));
   CorvaneRectangularPopupView* view = popup->view();
-  if (view->x() != 0 && view->x() != left) view->move(left, view->y());
+  QWidget* surface = view->parentWidget();
+  const QRect h = hotspot->geometry();
+  const double x = popupLeftBesideKey(h, popup->preferredViewSize().width(), surface ? surface->width() : 0,
+                                      hotspot->HotspotTag.value_or(0) <= kLastKeyWithPopupOnTheRight, 12.0,
+                                      h.width() * 0.5);
+  const int left = static_cast<int>(std::lround(x));
+  const int top = (surface ? surface->mapFromGlobal(tab.mapToGlobal(QPoint(0, 0))).y() : 0) + kAssignmentPopupTop;
+  popup->moveToOrigin(QPoint(left, top));
+  view->raise();
 }
 
 // Under the key (its bottom 10 points below the key's), centred on it, at the left edge

@@ -71,6 +71,9 @@ QWidget* HotspotKeyboardPage::loadKeyboardNib() {
   auto* tip = new QWidget(view);
   tip->setObjectName("hoverTipView");
   tip->setGeometry(15, 0, 100, static_cast<int>(kHoverTipHeight));
+  // The tip names the key under the pointer and may lie over it: the pointer's moves and
+  // clicks go through it to the key.
+  tip->setAttribute(Qt::WA_TransparentForMouseEvents);
   hoverTipView = tip;
   hoverTip = new QLabel(tip);
 

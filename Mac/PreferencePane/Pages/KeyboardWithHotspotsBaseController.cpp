@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPropertyAnimation>
+#include <algorithm>
 #include <cmath>
 
 #include "Mac/CorvUIControls/FontLookup.h"
@@ -305,7 +306,8 @@ void KeyboardWithHotspotsBaseController::popupDidDismiss(CorvaneRectangularPopup
 
 void KeyboardWithHotspotsBaseController::showAssignmentPopUpFor(CorvaneHotspotProtocol* hotspot) {
   QWidget* tab = tabViewOutlet && tabViewOutlet->count() > 0 ? tabViewOutlet->widget(0) : nullptr;
-  if (!tab || !hotspot) return;
+  QWidget* surface = hotspot ? hotspot->parentWidget() : nullptr;
+  if (!tab || !hotspot || !surface) return;
   setBackgroundUIElementsEnabled(false);
   const auto control = dictHotspotTagToControlID.find(hotspot->HotspotTag.value_or(-1));
   const auto controlId = static_cast<std::int32_t>(control == dictHotspotTagToControlID.end() ? 0 : control->second);
@@ -319,28 +321,41 @@ void KeyboardWithHotspotsBaseController::showAssignmentPopUpFor(CorvaneHotspotPr
   popup_->setApplyToAllButtonVisible(applyToAllButtonVisible());
   CorvaneRectangularPopupView* view = popup_->view();
   PageFades::setOpacity(view, 0.0);
-  view->setParent(tab);
+  // The popup lies over the keyboard's picture and hotspots, in the view that holds them.
+  view->setParent(surface);
   popup_->populateAssignmentWithPosition(
       QPoint(static_cast<int>(std::lround(assignmentPopupXOriginForHotspot(hotspot))), kAssignmentPopupTop));
-
   placeAssignmentPopupForHotspot(hotspot, *tab);
 }
 
 void KeyboardWithHotspotsBaseController::placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* hotspot, QWidget& tab) {
   CorvaneRectangularPopupView* view = popup_->view();
+  QWidget* surface = view ? view->parentWidget() : nullptr;
+  if (!surface) return;
   const QRect h = hotspot->geometry();
-  const double width = popup_->preferredViewSize().width();
-  const double middle = sideDeviceImage ? sideDeviceImage->x() + sideDeviceImage->width() * 0.5 : 0;
-  double x = 0;
-  if (h.x() <= middle) {
-    x = h.x() + h.width() + 12.0;
-    if (x + width > tab.width() - 11.0) x = tab.width() - width - 11.0;
-  } else {
-    x = h.x() - 36.0 - width;
-    if (x < 11.0) x = 11.0;
-  }
-  popup_->populateAssignmentWithPosition(QPoint(static_cast<int>(std::lround(x)), kAssignmentPopupTop));
+  const QSize size = popup_->preferredViewSize();
+  const double width = size.width();
+  double middle = surface->width() * 0.5;
+  if (sideDeviceImage && sideDeviceImage->parentWidget())
+    middle = surface->mapFromGlobal(sideDeviceImage->mapToGlobal(sideDeviceImage->rect().center())).x();
+  // Beside the hotspot, on the side of the keyboard's middle, and inside the view.
+  const double x = popupLeftBesideKey(h, width, surface->width(), h.center().x() <= middle, 12.0, 36.0);
+  const int tabTop = surface->mapFromGlobal(tab.mapToGlobal(QPoint(0, 0))).y();
+  double y = tabTop + kAssignmentPopupTop;
+  y = std::max(kPopupEdgeMargin, std::min(y, surface->height() - size.height() - kPopupEdgeMargin));
+  popup_->moveToOrigin(QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))));
+  view->raise();
   paneLog(kTag, 3, "-- popup at %d, %d (hotspot at %d, %d; width %.0f)", view->x(), view->y(), h.x(), h.y(), width);
+}
+
+double KeyboardWithHotspotsBaseController::popupLeftBesideKey(const QRect& key, double popupWidth, double areaWidth,
+                                                              bool preferRight, double rightGap, double leftGap) {
+  const double right = key.x() + key.width() + rightGap;
+  const double left = key.x() - leftGap - popupWidth;
+  const bool rightFits = right + popupWidth <= areaWidth - kPopupEdgeMargin;
+  const bool leftFits = left >= kPopupEdgeMargin;
+  double x = preferRight ? (rightFits || !leftFits ? right : left) : (leftFits || !rightFits ? left : right);
+  return std::max(kPopupEdgeMargin, std::min(x, areaWidth - popupWidth - kPopupEdgeMargin));
 }
 
 void KeyboardWithHotspotsBaseController::requestPopupClose(std::int32_t reason) {

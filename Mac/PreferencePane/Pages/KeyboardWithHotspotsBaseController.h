@@ -41,6 +41,8 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   static constexpr const char* kAssignmentPopupNibName = "AssignmentPopupView";
   // The assignment popup's top below the first tab's.
   static constexpr int kAssignmentPopupTop = 16;
+  // The least distance of the assignment popup from its view's edges.
+  static constexpr double kPopupEdgeMargin = 11.0;
   // The Fn-key choice panel: its top below the first tab's, its right edge from the tab's
   // centre, and its resize and re-enabling delays.
   static constexpr double kFnPanelTop = 75.0;
@@ -79,6 +81,10 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   // Places the popup of `hotspot` once it has been built at its origin, in `tab` (the first
   // tab): beside the key, kept inside the tab.
   virtual void placeAssignmentPopupForHotspot(CorvaneHotspotProtocol* hotspot, QWidget& tab);
+  // The popup's left edge beside a key (both in the popup's view): on the side asked for
+  // when the popup fits there, else on the other, always inside the view.
+  static double popupLeftBesideKey(const QRect& key, double popupWidth, double areaWidth, bool preferRight,
+                                   double rightGap, double leftGap);
   // The hover tip's frame over `hotspot` for a text `textWidth` wide, in the tip's parent:
   // above the picture (or below the key), centred on the key, kept inside the key's parent.
   virtual QRect hoverTipFrameForHotspot(CorvaneHotspotProtocol* hotspot, double textWidth);

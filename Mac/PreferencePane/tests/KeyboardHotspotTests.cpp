@@ -149,7 +149,12 @@ TEST_F(KeyboardHotspots, ThePopupOpensBesideTheKeyAndItsChoiceIsWrittenWhole) {
     } else {
       EXPECT_EQ(x, std::max(key.x() - 36 - width, 11));
     }
-    EXPECT_EQ(popup()->view()->y(), 16);
+    // Over the keys and the picture, in the view that holds them, 16 below the first tab's top.
+    QWidget* surface = page->keys[c.key]->parentWidget();
+    ASSERT_EQ(popup()->view()->parentWidget(), surface);
+    EXPECT_EQ(surface->children().last(), popup()->view());
+    QWidget* tab = page->tabViewOutlet->widget(0);
+    EXPECT_EQ(popup()->view()->y(), surface->mapFromGlobal(tab->mapToGlobal(QPoint(0, 0))).y() + 16);
     QTest::keyClick(popup()->view(), Qt::Key_Escape);
     driver.settle(300);
     EXPECT_EQ(popup(), nullptr);

@@ -207,10 +207,23 @@ void AssignmentPopupViewController::populateAssignmentWithPosition(QPoint topLef
     moreLess_->hide();
   }
   view_->setRoundedPopupViewAllowDismissing(1);
-  view_->show();
-  view_->raise();
   updateViewToAccommodateInternalUIUserClicked(true, false);
   updateMoreLessButtonEnabledState();
+  // Shown only once laid out: its list's rows and headers get their widths from the
+  // popup's frame.
+  if (!fadeStarted_) {
+    repositionFrameNoAnimation(requiredFrame());
+    fadeIn([](AssignmentPopupViewController& self) { self.setAnimationInProgress(false); });
+  }
+  view_->show();
+  view_->raise();
+}
+
+void AssignmentPopupViewController::moveToOrigin(QPoint topLeftInPage) {
+  if (!view_) return;
+  requested_ = corv::ui::fromQt(QPointF(topLeftInPage), superviewHeight());
+  const corv::ui::Rect current = currentFrame();
+  repositionFrameNoAnimation(G::requiredFrame(requested_, current.size(), superviewWidth()));
 }
 
 QSize AssignmentPopupViewController::preferredViewSize() const {
@@ -259,6 +272,14 @@ std::int64_t AssignmentPopupViewController::emojiTaskIDConvertor(std::int64_t ta
 }
 
 // --- the task list ---------------------------------------------------------------------
+
+// A row shows the task itself, the emoji row one of the emoji tasks, or a row of another
+// id under the same task name (the lists name their tasks, and a few names have several ids).
+bool AssignmentPopupViewController::rowStandsForTask(std::int64_t tag, std::int64_t task) const {
+  if (emojiTaskIDConvertor(tag) == task) return true;
+  const std::optional<std::string> name = mappings_.nameForTaskId(task);
+  return tag != task && name && mappings_.nameForTaskId(tag) == name;
+}
 
 plist::Array AssignmentPopupViewController::defaultsAndRecommendedAssignments(bool all) const {
   const plist::Dictionary* entry = controlEntry();
@@ -349,6 +370,29 @@ void AssignmentPopupViewController::populateAssignmentRadioMatrix() {
   } else {
     determineViewExpandedStateForCurrentTaskId(current);
   }
+  // A task the list does not offer (stored by an older list, another computer, or a
+  // model's default the list lacks) is still what the control does: it heads the list,
+  // selected, so that opening the popup shows it and changes nothing.
+  if (currentAssignment() && !std::any_of(sorted_.begin(), sorted_.end(), [&](const plist::Value& e) {
+        return rowStandsForTask(integerOf(e.get("taskId"), -1), current);
+      })) {
+    paneLog(kTag, 3, "-- current task %lld is not listed: shown at the top", static_cast<long long>(current));
+    plist::Dictionary shown{{"taskId", current},
+                            {"localizedTaskName", localizedStringForKey(mappings_.nameForTaskId(current).value_or(""))},
+                            {"default", true}};
+    sorted_.insert(sorted_.begin(), plist::Value(std::move(shown)));
+  }
+
+  // The row of the current task: its own, else one under its name.
+  std::optional<std::int64_t> shownTask;
+  for (const plist::Value& e : sorted_) {
+    const std::int64_t task = integerOf(e.get("taskId"), -1);
+    if (emojiTaskIDConvertor(task) == current) {
+      shownTask = task;
+      break;
+    }
+    if (!shownTask && rowStandsForTask(task, current)) shownTask = task;
+  }
 
   table_->removeAllRows();
   std::string previousCategory;
@@ -374,7 +418,7 @@ void AssignmentPopupViewController::populateAssignmentRadioMatrix() {
     } else {
       table_->addRadioButtonWithStringWithTag(QString::fromStdString(name), static_cast<std::uint32_t>(tag));
     }
-    if (emojiTaskIDConvertor(tag) == current) {
+    if (shownTask && integerOf(e->get("taskId"), -1) == *shownTask) {
       table_->setSelectedTag(static_cast<std::int32_t>(tag));
       paneLog(kTag, 3, "-- selecting item with name: %s", name.c_str());
     }
@@ -469,6 +513,7 @@ void AssignmentPopupViewController::radioAction() {
     paneLog(kTag, 3, "-- selecting already selected task - no change needed. Exiting.");
     return;
   }
+  userPicked_ = true;
   defaultAssignmentData_ = defaultData_ ? defaultData_(static_cast<std::int32_t>(task)) : std::nullopt;
   defaultAssignmentDataTask_ = static_cast<std::int32_t>(task);
   if (applyToAllVisible_) applyToAllBadge_ = true;
@@ -563,7 +608,9 @@ std::optional<plist::Value> AssignmentPopupViewController::readControlIDPreferen
   const plist::Dictionary* data = entry ? entry->getDict(kAssignmentKeyAssignmentData) : nullptr;
   if (!data || !data->contains(taskKey)) {
     createDefaultAssignmentDataForTask(taskId);
-    settingsUpdated = true;
+    // Parameters made for the task the control already does, while the popup opens, are
+    // the agent's own defaults and no change of the user's: they go out with the next one.
+    if (userPicked_) settingsUpdated = true;
     entry = controlEntry();
     data = entry ? entry->getDict(kAssignmentKeyAssignmentData) : nullptr;
   }
@@ -650,10 +697,9 @@ void AssignmentPopupViewController::setAnimationInProgress(bool running) {
 void AssignmentPopupViewController::updateSelectedTaskUserClicked(bool first, bool userClicked) {
   notificationShow_ = true;
   if (table_->selectedTag() < 0) {
+    // Nothing is assigned yet: the list waits for the user's pick, which alone writes.
     paneLog(kTag, 0, "-- no radio button selected!");
-    table_->selectFirstRadio();
     repositionFrameWithCompletionHandler({});
-    if (table_->selectedTag() >= 0) radioAction();
   } else {
     const std::int64_t task = emojiTaskIDConvertor(table_->selectedTag());
     if (previousTaskId_ == 0 && !noneSelected_) notificationShow_ = false;
@@ -777,7 +823,7 @@ void AssignmentPopupViewController::addOptionsControllerAnimated(std::int32_t ta
   required_ = frame.size();
   const bool grow = (editorClass && editorClass->requiresFullWidth) || (previousExpanded_ && expanded_ && replaced);
   const corv::ui::Rect before = currentFrame();
-  if (!animated || view_->pos() == QPoint(0, 0)) {
+  if (!animated || !fadeStarted_) {
     repositionFrameNoAnimation(frame);
     fadeIn([](AssignmentPopupViewController& self) {
       paneLog(kTag, 3, "===> frame fade in animation completed (added options)");
@@ -922,6 +968,7 @@ void AssignmentPopupViewController::fadeIn(std::function<void(AssignmentPopupVie
     view_->setGraphicsEffect(effect);
   }
   effect->setOpacity(0);
+  fadeStarted_ = true;
   later([done = std::move(done)](AssignmentPopupViewController& self) {
     if (!self.view_ || !self.view_->hasAction()) return;  // dismissed before it could fade in
     auto* fade = new QVariantAnimation(&self);
@@ -962,7 +1009,7 @@ void AssignmentPopupViewController::repositionFrameWithCompletionHandler(std::fu
     setAnimationInProgress(false);
     return;
   }
-  if (view_->pos() == QPoint(0, 0)) {
+  if (!fadeStarted_) {
     repositionFrameNoAnimation(target);
     fadeIn([](AssignmentPopupViewController& self) {
       paneLog(kTag, 3, "===> assignment popup frame faded in");

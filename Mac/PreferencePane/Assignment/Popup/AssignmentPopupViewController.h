@@ -3,7 +3,9 @@
 // under category headers (collapsed: the default and recommended ones; expanded: all),
 // and beside them the option editor of the chosen task. Choosing a row assigns the task at
 // once: "currentAssignment" of the control in the page's settings, copied to the controls
-// that mirror it, then the page's settingsUpdated. The task's parameters are made from the
+// that mirror it, then the page's settingsUpdated. Opening the popup writes
+// nothing: a current task the list lacks heads it, selected, and no row is picked for the
+// user. The task's parameters are made from the
 // agent's defaults when an editor (or anyone) first reads or writes them. The popup hangs
 // below the point the page gives, stays 11 points inside the page's right edge and moves
 // to each new frame through the union of the old and the new one. Main thread; deferred
@@ -70,6 +72,7 @@ class AssignmentPopupViewController final : public QObject,
 
   AssignmentPopupView* view() override;
   void populateAssignmentWithPosition(QPoint topLeftInPage) override;
+  void moveToOrigin(QPoint topLeftInPage) override;
   QSize preferredViewSize() const override;
   void removeOptionsControllerAdjustMatrix(bool unassign, bool adjust) override;
   void deInit() override;
@@ -131,6 +134,7 @@ class AssignmentPopupViewController final : public QObject,
   const plist::Dictionary* controlEntry() const;
   plist::Dictionary* mutableControlEntry();
   std::optional<std::int64_t> currentAssignment() const;
+  bool rowStandsForTask(std::int64_t tag, std::int64_t task) const;
   std::int32_t controlNumber() const;
   void setViewExpanded(bool expanded);
   void populateAssignmentRadioMatrix();
@@ -198,6 +202,8 @@ class AssignmentPopupViewController final : public QObject,
   bool previousExpanded_ = false;
   bool previousExpandedSet_ = false;
   bool animating_ = false;
+  bool fadeStarted_ = false;
+  bool userPicked_ = false;  // a row was picked: what editors make from now on is written  // laid out and shown once: later frames move or animate
   bool notificationShow_ = false;
   bool allowPopulating_ = false;
   bool noneSelected_ = false;

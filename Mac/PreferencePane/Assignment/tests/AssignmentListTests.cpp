@@ -1,17 +1,21 @@
 // Assignment lists read from a folder the test writes (inclusions, removals, defaults,
 // short lists, a missing list, a list that includes itself), the merge of further
-// entries, and the shipped lists: every list the agent's defaults name reads cleanly.
+// entries, and the shipped lists: every list the agent's defaults name reads cleanly, and
+// every model's default task of each control is among the tasks its popup lists.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentListReader.h"
 #include "Mac/PreferencePane/Assignment/Lists/AssignmentMergeUtility.h"
+#include "Mac/PreferencePane/Assignment/Lists/OfferedAssignments.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Platform/plist/File.h"
 
@@ -199,6 +203,66 @@ TEST(ShippedAssignmentLists, EveryListTheAgentsDefaultsNameReadsCleanly) {
         name, std::nullopt, mappings(), upper);
     EXPECT_FALSE(entries.empty());
     for (const auto& line : log.lines) EXPECT_GT(line.level, 1u) << line.text;
+  }
+}
+
+// Every control of every model the agent knows: the task the agent gives it by default is
+// one the control's popup lists, from its named list or from its offer. A default missing
+// from its list left the popup with nothing to select when it opened.
+TEST(ShippedAssignmentLists, EveryModelsDefaultTaskIsListedForItsControl) {
+  struct Control {
+    std::string where;
+    std::int64_t current;
+    std::vector<std::int64_t> listed;
+  };
+  std::vector<Control> controls;
+  const TaskIdMappings names = mappings();
+  AssignmentListReader reader{CORV_ASSIGNMENT_LISTS_DIR};
+  std::function<void(const plist::Dictionary&, const std::string&)> walk = [&](const plist::Dictionary& d,
+                                                                              const std::string& where) {
+    const plist::Value* current = d.get("currentAssignment");
+    const plist::Value* list = d.get("assignmentList");
+    const plist::Dictionary* offer = d.getDict("assignments");
+    const plist::Value* defaultTask = d.get("defaultTask");
+    // A gesture-settings entry (its source control named) is edited by the gesture editor,
+    // not by a task popup.
+    if (current && current->readInteger() && ((list && list->asString()) || offer) && !d.contains("sourceControlID")) {
+      plist::Array entries;
+      if (list && list->asString())
+        entries = reader.listFromAssignmentListDefaultTaskTaskIdMappingsLocalizedStringForKey(
+            *list->asString(),
+            defaultTask && defaultTask->asString() ? std::optional<std::string>(*defaultTask->asString()) : std::nullopt,
+            names, upper);
+      else
+        entries = entriesOfOfferedAssignments(*offer, names, upper);
+      Control c{where, *current->readInteger(), {}};
+      for (const plist::Value& e : entries) c.listed.push_back(e.get("taskId") ? e.get("taskId")->integerOr(-1) : -1);
+      controls.push_back(std::move(c));
+    }
+    for (const auto& entry : d)
+      if (const plist::Dictionary* inner = entry.value.asDict()) walk(*inner, where + "/" + entry.key);
+  };
+  std::size_t models = 0;
+  for (const auto& file : std::filesystem::directory_iterator(CORV_AGENT_GOLDEN_DIR)) {
+    if (file.path().extension() != ".plist") continue;
+    auto defaults = plist::readPropertyListFile(file.path());
+    ASSERT_TRUE(defaults.ok()) << file.path();
+    ASSERT_TRUE(defaults.value().asDict()) << file.path();
+    walk(*defaults.value().asDict(), file.path().stem().string());
+    ++models;
+  }
+  ASSERT_GT(models, 50u);
+  ASSERT_GT(controls.size(), 200u);
+  for (const Control& c : controls) {
+    // One emoji row stands for the four emoji tasks, and a row for each task of a name
+    // that several ids share.
+    const bool emoji = c.current >= 217 && c.current <= 220;
+    const std::optional<std::string> name = names.nameForTaskId(c.current);
+    const bool listed = std::any_of(c.listed.begin(), c.listed.end(), [&](std::int64_t t) {
+      return t == c.current || (emoji && t == 627) || (name && names.nameForTaskId(t) == name);
+    });
+    EXPECT_TRUE(listed) << c.where << ": default task " << c.current << " not among "
+                        << ::testing::PrintToString(c.listed);
   }
 }
 

@@ -53,6 +53,11 @@ TEST(AssignmentPopupList, RowsAndSelectionOfAControl) {
         {"0x00", offered(false, 0, true)},
         {"0x322", offered()}},
        {61, 2, 3, 1, 801, 802, 803, 0}, 61},
+      // What the control does stays shown and selected, whatever the list offers.
+      {"a task the list lacks heads it, selected", 3, 801, {{"0x3d", offered(true)}, {"0x99", offered(false, 1)}},
+       {801, 61, 153}, 801},
+      {"a task listed under its name's other id selects that row", 3, 110,
+       {{"0xb3", offered(true)}, {"0x3d", offered(false, 1)}}, {179, 61}, 179},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,7 +68,41 @@ TEST(AssignmentPopupList, RowsAndSelectionOfAControl) {
     EXPECT_EQ(rowTags(popup.assignmentTable()), c.rows);
     EXPECT_EQ(popup.assignmentTable()->selectedTag(), c.selected);
     EXPECT_EQ(rig.control().getInteger("currentAssignment"), c.current) << "opening changes nothing";
+    rig.settle();
+    EXPECT_EQ(rig.control().getInteger("currentAssignment"), c.current) << "nor does its layout";
+    EXPECT_EQ(rig.delegate.updates, 0);
   }
+}
+
+TEST(AssignmentPopupList, AControlWithoutATaskSelectsNothingAndWritesNothing) {
+  PopupRig rig;
+  rig.control() = plist::Dictionary{{"assignments", plist::Dictionary{{"0x3d", offered(true)}, {"0x99", offered(false, 1)}}}};
+  auto& popup = rig.open(3, 0x53, true);
+  popup.populateAssignmentWithPosition({20, 20});
+  rig.settle();
+  EXPECT_EQ(rowTags(popup.assignmentTable()), (std::vector<std::uint32_t>{61, 153}));
+  EXPECT_EQ(popup.assignmentTable()->selectedTag(), -1);
+  EXPECT_FALSE(rig.control().contains("currentAssignment"));
+  EXPECT_EQ(rig.delegate.updates, 0);
+  EXPECT_FALSE(popup.view()->isHidden()) << "laid out and shown all the same";
+}
+
+// Laid out before it shows: the list's column and its rows are as wide as the list, on
+// the first opening as on any other.
+TEST(AssignmentPopupList, TheFirstOpeningLaysTheListOutAtItsFullWidth) {
+  PopupRig rig;
+  rig.control() = plist::Dictionary{
+      {"currentAssignment", 61},
+      {"assignments", plist::Dictionary{{"0x3d", offered(true)}, {"0x99", offered(false, 1)}, {"0x321", offered()}}}};
+  auto& popup = rig.open(3, 0x53, true);
+  popup.populateAssignmentWithPosition({20, 20});
+  EXPECT_GT(popup.view()->width(), 200) << "its frame is set before it shows";
+  rig.settle();
+  CorvaneCategorizedRadioTableView* table = popup.assignmentTable();
+  ASSERT_GT(table->width(), 200);
+  EXPECT_GE(table->columnWidth(0), table->viewport()->width());
+  for (int row = 0; row < table->rowCount(); ++row)
+    if (QWidget* cell = table->cellWidget(row, 0)) EXPECT_GE(cell->width(), table->viewport()->width()) << row;
 }
 
 TEST(AssignmentPopupList, ACategorisedListKeepsTheMergedOrderWithRecommendedFirst) {

@@ -121,16 +121,17 @@ TEST_F(DialPage, TheRightFnKeyShowsWithALinkedMouseUnlessTheSuccessorListsDevice
 TEST_F(DialPage, PopupsOpenRightOfTheFirstSevenKeysAndHalfAKeyLeftOfTheOthers) {
   page = openOn<DialKeyboardPage>({kDialKeyboard}, {{"onBoardingHasRun", true}});
   ASSERT_NE(page, nullptr);
-  // The seventh and eighth keys side by side in the middle, the tenth further right, the
-  // eleventh at the page's left edge.
+  // The seventh key left of the middle, the eighth right of it, the tenth further right, the
+  // eleventh at the page's left edge, where its popup has no room on the left: it opens on
+  // the key's right instead of over it.
   struct Case {
     const char* outlet;
     QRect frame;
     bool right;
   } cases[] = {{"FnF7", {300, 90, 40, 30}, true},
-               {"FnF8", {350, 90, 40, 30}, false},
+               {"FnF8", {450, 90, 40, 30}, false},
                {"FnF10", {700, 90, 60, 30}, false},
-               {"FnF11", {40, 90, 40, 30}, false}};
+               {"FnF11", {40, 90, 40, 30}, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.outlet);
     CorvaneBezierPathHotspotView* key = page->hotspotOutlet(c.outlet);
@@ -143,10 +144,15 @@ TEST_F(DialPage, PopupsOpenRightOfTheFirstSevenKeysAndHalfAKeyLeftOfTheOthers) {
     ASSERT_NE(popup, nullptr);
     const int width = popup->preferredViewSize().width();
     ASSERT_GT(width, 0);
-    const int expected = c.right ? c.frame.x() + c.frame.width() + 12
-                                 : std::max(0, c.frame.x() - c.frame.width() / 2 - width);
+    const int expected = c.right ? c.frame.x() + c.frame.width() + 12 : c.frame.x() - c.frame.width() / 2 - width;
     EXPECT_EQ(popup->view()->x(), expected);
-    EXPECT_EQ(popup->view()->y(), DialKeyboardPage::kAssignmentPopupTop);
+    // In the view of the keys, over them and the picture, its top below the first tab's.
+    QWidget* surface = key->parentWidget();
+    ASSERT_EQ(popup->view()->parentWidget(), surface);
+    EXPECT_EQ(surface->children().last(), popup->view());
+    QWidget* tab = page->tabViewOutlet->widget(0);
+    EXPECT_EQ(popup->view()->y(),
+              surface->mapFromGlobal(tab->mapToGlobal(QPoint(0, 0))).y() + DialKeyboardPage::kAssignmentPopupTop);
     page->requestPopupClose(2);
     driver.settle(300);
     ASSERT_EQ(page->assignmentPopupViewController(), nullptr);
