@@ -31,8 +31,7 @@ std::vector<std::string> Reference(const std::vector<std::string>& commands) {
   const std::string input = (folder / "commands").string();
   {
     std::ofstream out(input);
-    for (const std::string& command : commands) out << command << "
-";
+    for (const std::string& command : commands) out << command << "\n";
   }
   const corv::testing::ProgramResult reference =
       corv::testing::runProgram({"/usr/bin/python3", PROTECT_REFERENCE_SCRIPT}, input);
