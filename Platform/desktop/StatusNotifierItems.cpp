@@ -3,6 +3,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "Platform/runloop/RunLoop.h"
 
@@ -37,6 +38,30 @@ Properties propertiesOf(const MenuEntry& entry, const std::vector<std::string>& 
   if (!entry.children.empty() && wanted(names, "children-display"))
     properties["children-display"] = sdbus::Variant(std::string("submenu"));
   return properties;
+}
+
+// Every entry of a menu by its id, for calls that name many ids.
+std::unordered_map<int, const MenuEntry*> entriesById(const MenuEntry& root) {
+  std::unordered_map<int, const MenuEntry*> entries;
+  std::vector<const MenuEntry*> pending{&root};
+  while (!pending.empty()) {
+    const MenuEntry* entry = pending.back();
+    pending.pop_back();
+    entries.emplace(entry->id, entry);
+    for (const MenuEntry& child : entry->children) pending.push_back(&child);
+  }
+  return entries;
+}
+
+const MenuEntry* entryWithId(const std::unordered_map<int, const MenuEntry*>& entries, int id) {
+  const auto found = entries.find(id);
+  return found == entries.end() ? nullptr : found->second;
+}
+
+void refuseAbove(std::size_t count, std::size_t limit, const char* what) {
+  if (count > limit)
+    throw sdbus::Error("org.freedesktop.DBus.Error.LimitsExceeded",
+                       std::string("more than ") + std::to_string(limit) + " " + what);
 }
 
 LayoutEntry layoutOf(const MenuEntry& entry, int depth, const std::vector<std::string>& names) {
@@ -134,10 +159,13 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<S
       .withInputParamNames("ids", "propertyNames")
       .withOutputParamNames("properties")
       .implementedAs([state](const std::vector<int32_t>& ids, const std::vector<std::string>& names) {
+        refuseAbove(ids.size(), kMaxGroupIds, "ids");
+        refuseAbove(names.size(), kMaxPropertyNames, "property names");
         const MenuEntry root = state->root();
+        const auto entries = entriesById(root);
         std::vector<sdbus::Struct<int32_t, Properties>> result;
         for (int32_t id : ids)
-          if (const MenuEntry* entry = find(root, id)) result.emplace_back(id, propertiesOf(*entry, names));
+          if (const MenuEntry* entry = entryWithId(entries, id)) result.emplace_back(id, propertiesOf(*entry, names));
         return result;
       });
   menu->registerMethod("GetProperty")
@@ -172,10 +200,12 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<S
       .withInputParamNames("events")
       .withOutputParamNames("idErrors")
       .implementedAs([state, event](const std::vector<sdbus::Struct<int32_t, std::string, sdbus::Variant, uint32_t>>& events) {
+        refuseAbove(events.size(), kMaxGroupIds, "events");
         const MenuEntry root = state->root();
+        const auto entries = entriesById(root);
         std::vector<int32_t> unknown;
         for (const auto& one : events) {
-          if (!find(root, one.get<0>()))
+          if (!entryWithId(entries, one.get<0>()))
             unknown.push_back(one.get<0>());
           else
             event(one.get<0>(), one.get<1>());
@@ -200,12 +230,15 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<S
       .withInputParamNames("ids")
       .withOutputParamNames("updatesNeeded", "idErrors")
       .implementedAs([state, aboutToShow](const std::vector<int32_t>& ids) {
+        refuseAbove(ids.size(), kMaxGroupIds, "ids");
         std::vector<int32_t> updates, unknown;
         const MenuEntry root = state->root();
+        const auto entries = entriesById(root);
+        bool shown = false;  // the menu is brought up to date once, however often its root is named
         for (int32_t id : ids) {
-          if (!find(root, id))
+          if (!entryWithId(entries, id))
             unknown.push_back(id);
-          else if (id == 0 && aboutToShow())
+          else if (id == 0 && !shown && (shown = true, aboutToShow()))
             updates.push_back(id);
         }
         return std::make_tuple(updates, unknown);

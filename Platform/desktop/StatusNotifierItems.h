@@ -36,6 +36,11 @@ class StatusNotifierItems : public StatusItems {
   static std::string objectPath(std::uint32_t id);
   static std::string menuPath(std::uint32_t id);
 
+  // The most ids one group call of a menu takes, and the most property names: a call with
+  // more is refused (org.freedesktop.DBus.Error.LimitsExceeded). A menu has a few entries.
+  static constexpr std::size_t kMaxGroupIds = 1024;
+  static constexpr std::size_t kMaxPropertyNames = 64;
+
  private:
   struct Shown;
   void registerItem(std::uint32_t id, Shown& shown);

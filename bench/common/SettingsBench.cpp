@@ -12,6 +12,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/Utils/Merge.h"
+#include "Mac/Common/Utils/NSDictionary+Additions.h"
 #include "Platform/plist/File.h"
 #include "Platform/plist/PropertyList.h"
 
@@ -172,5 +173,34 @@ void BM_UpdateOneKeyThroughTheWriteQueue(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_UpdateOneKeyThroughTheWriteQueue)->UseRealTime();
+
+// An application's settings written over a device that stores 40,000 keys: the difference
+// of the one-key change against the stored keys, next to a plain copy of the same keys
+// (the floor: any difference reads each key once).
+plist::Dictionary manyKeys(int count) {
+  plist::Dictionary keys;
+  for (int key = 0; key < count; ++key) keys.appendUnchecked("key" + std::to_string(key), key);
+  return keys;
+}
+
+void BM_DifferenceWithDictionaryOf40000Keys(benchmark::State& state) {
+  const plist::Dictionary stored = manyKeys(40000);
+  plist::Dictionary changed = stored;
+  changed.set("key20000", -1);
+  for (auto _ : state) {
+    auto difference = DictionaryAdditions::differenceWithDictionary(changed, stored);
+    benchmark::DoNotOptimize(difference);
+  }
+}
+BENCHMARK(BM_DifferenceWithDictionaryOf40000Keys)->Unit(benchmark::kMillisecond);
+
+void BM_CopyOf40000Keys(benchmark::State& state) {
+  const plist::Dictionary stored = manyKeys(40000);
+  for (auto _ : state) {
+    plist::Dictionary copy = stored;
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_CopyOf40000Keys)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -142,6 +142,12 @@ void PluginConnection::Ended() {
   handlers_.close(weak_from_this());
 }
 
+void PluginConnection::Abort() {
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws_).socket().shutdown(boost::asio::socket_base::shutdown_both, ignored);
+  beast::get_lowest_layer(ws_).close();
+}
+
 bool PluginConnection::Endpoints(boost::asio::ip::tcp::endpoint& local, boost::asio::ip::tcp::endpoint& remote) const {
   boost::system::error_code error;
   const auto& socket = boost::beast::get_lowest_layer(ws_).socket();

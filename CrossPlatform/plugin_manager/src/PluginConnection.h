@@ -51,6 +51,11 @@ class PluginConnection : public std::enable_shared_from_this<PluginConnection> {
   void Close(boost::beast::websocket::close_code code, const std::string& reason);
   // Whether the connection has ended (its close handler ran).
   bool HasEnded() const { return ended_; }
+  // Ends the connection at once, without a closing handshake (an idle or surplus one).
+  void Abort();
+  // The host registered a plug-in on the connection.
+  void MarkRegistered() { registered_ = true; }
+  bool Registered() const { return registered_; }
   // Our socket's address and the peer's; false once the socket is closed.
   bool Endpoints(boost::asio::ip::tcp::endpoint& local, boost::asio::ip::tcp::endpoint& remote) const;
 
@@ -72,6 +77,7 @@ class PluginConnection : public std::enable_shared_from_this<PluginConnection> {
   bool accepted_ = false;
   std::optional<std::pair<boost::beast::websocket::close_code, std::string>> closeWhenAccepted_;
   bool reading_ = true;
+  bool registered_ = false;
   bool closing_ = false;
   bool ended_ = false;
 };

@@ -1,5 +1,7 @@
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <boost/asio/ip/address_v4.hpp>
 #include <filesystem>
@@ -123,6 +125,7 @@ void PluginManager::PluginManagerImpl::StartServer() {
     OnStopped();
   }
   PLUGIN_LOG(kPluginManager, 2, "Starting.");
+  RaiseDescriptorLimit();
   // A registration whose job never ran must not lock its plug-in out.
   pending_.Clear();
   state_ = kStarted;
@@ -144,6 +147,17 @@ void PluginManager::PluginManagerImpl::StartServer() {
     Run(*stop, run);
   });
   PLUGIN_LOG(kPluginManager, 2, "Done");
+}
+
+void PluginManager::PluginManagerImpl::RaiseDescriptorLimit() {
+  // Each plug-in connection is a descriptor: the soft limit goes up to the hard one.
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  const rlim_t before = limit.rlim_cur;
+  limit.rlim_cur = limit.rlim_max;
+  if (::setrlimit(RLIMIT_NOFILE, &limit) == 0)
+    PLUGIN_LOG(kPluginManager, 2, "Descriptor limit raised from %llu to %llu.", static_cast<unsigned long long>(before),
+               static_cast<unsigned long long>(limit.rlim_max));
 }
 
 void PluginManager::PluginManagerImpl::StopServer() {
@@ -248,7 +262,8 @@ void PluginManager::PluginManagerImpl::Run(SignalEvent& stopRequested, std::uint
     handlers.open = [this](const ConnectionHandle& c) { on_open(c); };
     handlers.message = [this](const ConnectionHandle& c, const std::string& payload) { on_message(c, payload); };
     handlers.close = [this](const ConnectionHandle& c) { on_close(c); };
-    server = std::make_shared<PluginWebSocketServer>(std::move(handlers));
+    server = std::make_shared<PluginWebSocketServer>(
+        std::move(handlers), [this](const ConnectionHandle& c) { return PeerUidOf(c); });
     std::lock_guard lock(serverMutex_);
     server_ = server;
   }
@@ -292,6 +307,7 @@ void PluginManager::PluginManagerImpl::AddConnection(const GUID& sessionGUID, co
     return;
   }
   connections_[sessionGUID] = connection;
+  open->MarkRegistered();
   PLUGIN_LOG(kPluginManager, 3, "Connection entered for session %s", sessionGUID.ToString().c_str());
 }
 

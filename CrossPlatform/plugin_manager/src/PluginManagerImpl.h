@@ -254,6 +254,7 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
 
  private:
   void Run(SignalEvent& stopRequested, std::uint32_t run);
+  static void RaiseDescriptorLimit();
   void OnStopped();
   void PostClosing(const std::shared_ptr<PluginWebSocketServer>& server);
   void CloseAllConnections(const std::shared_ptr<PluginWebSocketServer>& server);
@@ -272,6 +273,8 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   // Server thread: whether the peer socket's owner and the declared process are the
   // agent's user (both logged when not).
   bool RegistrationFromCurrentUser(const RegistrationMessage& message, const ConnectionHandle& connection) const;
+  // Who owns the peer socket of a connection (logged when no one is found); any thread.
+  std::optional<uid_t> PeerUidOf(const ConnectionHandle& connection) const;
   // Main thread: the registration job's body, the removal job's and the disconnect job's.
   void CompleteRegistration(const GUID& pluginGUID, const GUID& sessionGUID, std::uint32_t processId,
                             const std::string& applicationVersion);

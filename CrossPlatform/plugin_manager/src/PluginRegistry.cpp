@@ -132,10 +132,7 @@ bool PluginManager::PluginManagerImpl::processBelongsToCurrentUser(std::uint64_t
   return owner && *owner == ::getuid();
 }
 
-bool PluginManager::PluginManagerImpl::RegistrationFromCurrentUser(const RegistrationMessage& message,
-                                                                   const ConnectionHandle& connection) const {
-  // The declared process id is the plug-in's word only: the socket it connected from must
-  // be the agent's user's too.
+std::optional<uid_t> PluginManager::PluginManagerImpl::PeerUidOf(const ConnectionHandle& connection) const {
   std::optional<uid_t> peer;
   if (const auto open = connection.lock()) {
     boost::asio::ip::tcp::endpoint local, remote;
@@ -145,6 +142,14 @@ bool PluginManager::PluginManagerImpl::RegistrationFromCurrentUser(const Registr
       if (!peer) PLUGIN_LOG(kPluginManager, 0, "No owner found for the socket of %s", view.ToString().c_str());
     }
   }
+  return peer;
+}
+
+bool PluginManager::PluginManagerImpl::RegistrationFromCurrentUser(const RegistrationMessage& message,
+                                                                   const ConnectionHandle& connection) const {
+  // The declared process id is the plug-in's word only: the socket it connected from must
+  // be the agent's user's too.
+  const std::optional<uid_t> peer = PeerUidOf(connection);
   const uid_t agent = ::getuid();
   if (!peer || *peer != agent) {
     if (peer)

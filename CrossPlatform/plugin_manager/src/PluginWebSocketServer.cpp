@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <chrono>
 
+#include "CrossPlatform/plugin_manager/src/HostClock.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 
 namespace asio = boost::asio;
@@ -12,11 +13,21 @@ namespace {
 
 // After a failed accept (out of descriptors, say) the next one waits this long.
 constexpr std::chrono::milliseconds kAcceptRetryDelay{100};
+constexpr std::chrono::seconds kSweepPeriod{1};
+
+bool unregisteredAndOpen(const std::shared_ptr<PluginConnection>& connection) {
+  return connection && !connection->HasEnded() && !connection->Registered();
+}
 
 }  // namespace
 
-PluginWebSocketServer::PluginWebSocketServer(ConnectionHandlers handlers)
-    : handlers_(std::move(handlers)), acceptor_(io_), acceptRetry_(io_), stopGrace_(io_) {
+PluginWebSocketServer::PluginWebSocketServer(ConnectionHandlers handlers, PeerUid peerUid)
+    : handlers_(std::move(handlers)),
+      peerUid_(std::move(peerUid)),
+      acceptor_(io_),
+      acceptRetry_(io_),
+      stopGrace_(io_),
+      sweep_(io_) {
   tracking_.validate = handlers_.validate;
   tracking_.message = handlers_.message;
   tracking_.open = handlers_.open;
@@ -44,13 +55,66 @@ tcp::endpoint PluginWebSocketServer::LocalEndpoint() const {
   return acceptor_.local_endpoint(error);
 }
 
-void PluginWebSocketServer::StartAccepting() { Accept(); }
+void PluginWebSocketServer::StartAccepting() {
+  Accept();
+  SweepIdle();
+}
+
+void PluginWebSocketServer::LogAcceptFailure(const boost::system::error_code& error) {
+  const std::uint64_t now = host_clock::NowMilliseconds();
+  if (acceptFailureLogged_ && now - lastAcceptFailureLogMs_ < kAcceptFailureLogPeriodMs) {
+    ++acceptFailuresUnlogged_;
+    return;
+  }
+  PLUGIN_LOG(plugin_log::kPluginManager, 1, "-- WebSockets Server: accepting failed: %s (%zu more failures since the last line)",
+             error.message().c_str(), acceptFailuresUnlogged_);
+  acceptFailureLogged_ = true;
+  lastAcceptFailureLogMs_ = now;
+  acceptFailuresUnlogged_ = 0;
+}
+
+void PluginWebSocketServer::LimitUnregistered(const std::optional<uid_t>& uid) {
+  std::size_t total = 0;
+  std::size_t ofUser = 0;
+  for (const Live& live : live_) {
+    if (!unregisteredAndOpen(live.connection.lock())) continue;
+    ++total;
+    if (uid && live.uid == uid) ++ofUser;
+  }
+  const bool userFull = uid && ofUser >= kMaxUnregisteredPerUser;
+  if (!userFull && total < kMaxUnregistered) return;
+  for (const Live& live : live_) {  // the oldest first
+    const auto connection = live.connection.lock();
+    if (!unregisteredAndOpen(connection) || (userFull && live.uid != uid)) continue;
+    PLUGIN_LOG(plugin_log::kPluginManager, 1, "-- WebSockets Server: too many connections without a registered plugin%s; "
+               "ending the oldest.", userFull ? " of one user" : "");
+    connection->Abort();
+    return;
+  }
+}
+
+void PluginWebSocketServer::SweepIdle() {
+  const std::uint64_t now = host_clock::NowMilliseconds();
+  for (const Live& live : live_) {
+    const auto connection = live.connection.lock();
+    if (unregisteredAndOpen(connection) && now - live.acceptedAtMs >= kRegistrationDeadlineMs) {
+      PLUGIN_LOG(plugin_log::kPluginManager, 2, "-- WebSockets Server: ending a connection that registered no plugin "
+                 "within %d s.", static_cast<int>(kRegistrationDeadlineMs / 1000));
+      connection->Abort();
+    }
+  }
+  AnyLive();  // forgets the ended ones
+  sweep_.expires_after(kSweepPeriod);
+  sweep_.async_wait([this](boost::system::error_code error) {
+    if (!error) SweepIdle();
+  });
+}
 
 void PluginWebSocketServer::Accept() {
   acceptor_.async_accept(io_, [this](boost::system::error_code error, tcp::socket socket) {
     if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
     if (error) {
-      PLUGIN_LOG(plugin_log::kPluginManager, 1, "-- WebSockets Server: accepting failed: %s", error.message().c_str());
+      LogAcceptFailure(error);
       acceptRetry_.expires_after(kAcceptRetryDelay);
       acceptRetry_.async_wait([this](boost::system::error_code waitError) {
         if (!waitError) Accept();
@@ -61,7 +125,10 @@ void PluginWebSocketServer::Accept() {
     boost::system::error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     const auto connection = std::make_shared<PluginConnection>(std::move(socket), tracking_);
-    live_.push_back(connection);
+    const std::optional<uid_t> uid = peerUid_ ? peerUid_(connection) : std::nullopt;
+    AnyLive();
+    LimitUnregistered(uid);
+    live_.push_back({connection, host_clock::NowMilliseconds(), uid});
     connection->Start();
     Accept();
   });
@@ -80,11 +147,12 @@ void PluginWebSocketServer::CloseListener() {
   boost::system::error_code ignored;
   acceptor_.close(ignored);
   acceptRetry_.cancel();
+  sweep_.cancel();
 }
 
 bool PluginWebSocketServer::AnyLive() {
-  std::erase_if(live_, [](const ConnectionHandle& handle) {
-    const auto connection = handle.lock();
+  std::erase_if(live_, [](const Live& live) {
+    const auto connection = live.connection.lock();
     return !connection || connection->HasEnded();
   });
   return !live_.empty();
@@ -95,8 +163,8 @@ void PluginWebSocketServer::Ended() {
 }
 
 void PluginWebSocketServer::CloseAll(boost::beast::websocket::close_code code) {
-  for (const ConnectionHandle& handle : std::vector<ConnectionHandle>(live_)) {
-    if (const auto connection = handle.lock()) {
+  for (const Live& live : std::vector<Live>(live_)) {
+    if (const auto connection = live.connection.lock()) {
       connection->StopReading();
       connection->Close(code, "");
     }

@@ -6,15 +6,31 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/system/error_code.hpp>
+#include <sys/types.h>
+
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "CrossPlatform/plugin_manager/src/PluginConnection.h"
 
 class PluginWebSocketServer {
  public:
-  explicit PluginWebSocketServer(ConnectionHandlers handlers);
+  // A connection that has not registered a plug-in this long after it was accepted is ended.
+  static constexpr std::uint64_t kRegistrationDeadlineMs = 10'000;
+  // At most this many connections without a registered plug-in, in all and per user; a new
+  // one beyond ends the oldest of them (so idle connections never lock a plug-in out).
+  static constexpr std::size_t kMaxUnregistered = 128;
+  static constexpr std::size_t kMaxUnregisteredPerUser = 32;
+  // A failing accept is logged once per this time, with the count of failures.
+  static constexpr std::uint64_t kAcceptFailureLogPeriodMs = 60'000;
+
+  // Who owns a connection's peer socket (nullopt: unknown).
+  using PeerUid = std::function<std::optional<uid_t>(const ConnectionHandle&)>;
+
+  explicit PluginWebSocketServer(ConnectionHandlers handlers, PeerUid peerUid = {});
 
   // Opens, binds (with address reuse) and listens; the error of the step that failed.
   boost::system::error_code Listen(const boost::asio::ip::tcp::endpoint& endpoint);
@@ -36,15 +52,30 @@ class PluginWebSocketServer {
  private:
   void Accept();
   void Ended();
+  // Makes room for one more unregistered connection of `uid`.
+  void LimitUnregistered(const std::optional<uid_t>& uid);
+  // Ends the connections past their registration deadline, then looks again in a second.
+  void SweepIdle();
+  void LogAcceptFailure(const boost::system::error_code& error);
   // Forgets the connections that have ended; whether any is left.
   bool AnyLive();
 
   ConnectionHandlers handlers_;   // the host's
   ConnectionHandlers tracking_;   // the host's, and the server's own bookkeeping
-  std::vector<ConnectionHandle> live_;  // from accept to end
+  struct Live {
+    ConnectionHandle connection;
+    std::uint64_t acceptedAtMs;
+    std::optional<uid_t> uid;
+  };
+  std::vector<Live> live_;  // from accept to end, oldest first
+  PeerUid peerUid_;
+  std::uint64_t lastAcceptFailureLogMs_ = 0;
+  bool acceptFailureLogged_ = false;
+  std::size_t acceptFailuresUnlogged_ = 0;
   bool stopWhenEnded_ = false;
   boost::asio::io_context io_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer acceptRetry_;
   boost::asio::steady_timer stopGrace_;
+  boost::asio::steady_timer sweep_;
 };

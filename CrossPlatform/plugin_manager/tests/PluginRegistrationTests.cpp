@@ -181,11 +181,15 @@ TEST_F(ForeignPeerRegistrationTest, SocketOfAnotherUserIsRefused) {
   const auto client = Client(kSignedGUID);
   ASSERT_TRUE(client->WaitForEnd(kGuard));
   EXPECT_EQ(client->Lines().back(), kAnotherUser);
-  // The host asked about its own end of the client's connection.
+  // The host asked about its own end of the client's connection: when it accepted it (for
+  // the limits of connections without a registered plug-in) and at its registration.
   const auto asked = peers_->Asked();
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0].localPort, port_);
-  EXPECT_EQ(asked[0].localAddress, (std::array<std::uint8_t, 4>{127, 0, 0, 1}));
+  ASSERT_EQ(asked.size(), 2u);
+  for (const auto& connection : asked) {
+    EXPECT_EQ(connection.localPort, port_);
+    EXPECT_EQ(connection.localAddress, (std::array<std::uint8_t, 4>{127, 0, 0, 1}));
+    EXPECT_EQ(connection.remotePort, asked[0].remotePort);
+  }
 }
 
 TEST_F(PluginRegistrationTest, SecondRegistrationWhilePendingIsRefusedAndTheFirstCompletes) {

@@ -3,13 +3,18 @@
 
 #include <arpa/inet.h>
 #include <sched.h>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
+#include "CrossPlatform/plugin_manager/src/HostClock.h"
+#include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "testing/netns/OwnNamespaces.h"
 
@@ -186,6 +191,120 @@ TEST(PluginServerLoopbackTest, ListensOnLoopbackAddressAndDefaultPortOnly) {
   EXPECT_NE(report.find("127.0.0.2:" + refused + ";"), std::string::npos) << report;
   EXPECT_NE(report.find("10.200.0.1:" + refused + ";"), std::string::npos) << report;
   EXPECT_NE(report.find("listening:127.0.0.1:10134\n"), std::string::npos) << report;
+}
+
+// In a process of its own with the usual limit of 1024 descriptors, as many of them held as
+// the agent holds besides its plug-ins: 900 connections that never register leave room for
+// a plug-in, which registers.
+TEST(PluginServerLimitsTest, NineHundredIdleConnectionsUnderA1024LimitLeaveRoomForAPlugin) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string report;
+    const auto finish = [&](int code) {
+      (void)!::write(pipeFds[1], report.data(), report.size());
+      ::_exit(code);
+    };
+    rlimit limit{1024, 1024};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+      report = std::string("the descriptor limit cannot be set: ") + std::strerror(errno);
+      finish(2);
+    }
+    const auto openDescriptors = [] {
+      std::size_t count = 0;
+      for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+      return count;
+    };
+    while (openDescriptors() < 124) ::open("/dev/null", O_RDONLY);
+    runloop::ManualRunLoop loop;
+    runloop::RunLoop::setMain(&loop);
+    LogRecorder log;
+    {
+      PluginManager manager;
+      auto& impl = manager.impl();
+      const std::uint16_t port = FreeLoopbackPort();
+      impl.SetPort(port);
+      impl.SetRegistrationHandler([&impl](const std::shared_ptr<RegistrationMessage>&, const ConnectionHandle& c) {
+        impl.AddConnection(kSessionGUID, c);
+      });
+      manager.StartServer();
+      if (!log.WaitFor("-- WebSockets Server: we succeded listening to the port.")) {
+        report = "server did not listen";
+        finish(1);
+      }
+      ClientProcess idle({"/usr/bin/python3", CORV_SOURCE_DIR "/CrossPlatform/plugin_manager/tests/idle_connections.py",
+                          "--port", std::to_string(port), "--count", "900"});
+      if (!idle.WaitForCount("ready", 1)) {
+        report = "the idle connections were not made";
+        finish(1);
+      }
+      try {
+        BeastPluginClient plugin;
+        if (!plugin.Connect(port)) {
+          report = "the plug-in's handshake failed";
+          finish(1);
+        }
+        plugin.Send(R"({"message_type":"register","plugin_guid":")" + kPluginGUID.ToString() + R"(","PID":1})");
+        if (!log.WaitFor("Connection entered for session " + kSessionGUID.ToString())) {
+          report = "the plug-in did not register";
+          finish(1);
+        }
+      } catch (const std::exception& error) {
+        report = std::string("the plug-in could not connect: ") + error.what();
+        finish(1);
+      }
+      if (!log.Has("-- WebSockets Server: too many connections without a registered plugin of one user; ending the oldest.")) {
+        report = "no connection was ended";
+        finish(1);
+      }
+      idle.Continue();
+      manager.StopServer();
+      manager.impl().ServerEnded().Wait(kGuard);
+    }
+    finish(0);
+  }
+  ::close(pipeFds[1]);
+  std::string report;
+  char buffer[1024];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << report;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+}
+
+TEST_F(PluginServerTest, ConnectionThatRegistersNothingWithinTenSecondsIsEnded) {
+  std::uint64_t now = 1'000'000;
+  std::mutex clockMutex;
+  host_clock::SetForTesting([&] {
+    std::lock_guard lock(clockMutex);
+    return now;
+  });
+  StartListening();
+  BeastPluginClient idle;
+  ASSERT_TRUE(idle.Connect(port_));
+  {
+    std::lock_guard lock(clockMutex);
+    now += 9'999;
+  }
+  BeastPluginClient young;  // accepted 9.999 s after the first
+  ASSERT_TRUE(young.Connect(port_));
+  {
+    std::lock_guard lock(clockMutex);
+    now += 1;
+  }
+  EXPECT_EQ(idle.Read(), std::nullopt);
+  EXPECT_TRUE(log_.Has("-- WebSockets Server: ending a connection that registered no plugin within 10 s."));
+  EXPECT_EQ(log_.Count("-- WebSockets Server: ending a connection that registered no plugin within 10 s."), 1u);
+  manager_->StopServer();
+  EXPECT_EQ(young.Read(), std::nullopt);
+  EXPECT_EQ(young.CloseReason().code, boost::beast::websocket::close_code::going_away);
+  host_clock::SetForTesting({});
 }
 
 TEST_F(PluginServerTest, StartTwiceAndStopTwiceSayAlreadyStartedAndAlreadyStopped) {

@@ -1,6 +1,7 @@
 #include "Mac/Common/Utils/NSDictionary+Additions.h"
 
 #include "Mac/Common/Utils/ValueDescription.h"
+#include "Platform/plist/DictionaryIndex.h"
 
 namespace DictionaryAdditions {
 namespace {
@@ -13,38 +14,50 @@ plist::Value changeRecord(const char* type, plist::Value newValue, plist::Value 
   return record;
 }
 
+// The entry of `dictionary` under key through its index; nullptr without one.
+const plist::Value* valueAt(const plist::Dictionary& dictionary, const plist::DictionaryIndex& index,
+                            std::string_view key) {
+  const auto position = index.find(key);
+  return position ? &dictionary.begin()[static_cast<std::ptrdiff_t>(*position)].value : nullptr;
+}
+
 }  // namespace
 
+// Linear in the keys of both: the old dictionary is looked up through an index, and the
+// result's keys are the receiver's own, each once, so they are appended unchecked.
 plist::Dictionary differenceWithDictionary(const plist::Dictionary& receiver, const plist::Dictionary& old) {
+  const plist::DictionaryIndex oldIndex(old);
   plist::Dictionary result;
   for (const auto& entry : receiver) {
-    const plist::Value* before = old.get(entry.key);
+    const plist::Value* before = valueAt(old, oldIndex, entry.key);
     if (before && before->isEqual(entry.value)) continue;
     if (before && before->isDict() && entry.value.isDict())
-      result.set(entry.key, differenceWithDictionary(*entry.value.asDict(), *before->asDict()));
+      result.appendUnchecked(entry.key, differenceWithDictionary(*entry.value.asDict(), *before->asDict()));
     else
-      result.set(entry.key, entry.value);
+      result.appendUnchecked(entry.key, entry.value);
   }
   return result;
 }
 
 plist::Dictionary differenceWithDictionaryVerbose(const plist::Dictionary& receiver, const plist::Dictionary& old) {
+  const plist::DictionaryIndex oldIndex(old);
+  const plist::DictionaryIndex receiverIndex(receiver);
   plist::Dictionary result;
   for (const auto& entry : receiver) {
-    const plist::Value* before = old.get(entry.key);
+    const plist::Value* before = valueAt(old, oldIndex, entry.key);
     if (!before) {
-      result.set(entry.key, changeRecord("added", corv::description(entry.value), plist::Value()));
+      result.appendUnchecked(entry.key, changeRecord("added", corv::description(entry.value), plist::Value()));
     } else if (!before->isEqual(entry.value)) {
       if (before->isDict() && entry.value.isDict())
-        result.set(entry.key, differenceWithDictionaryVerbose(*entry.value.asDict(), *before->asDict()));
+        result.appendUnchecked(entry.key, differenceWithDictionaryVerbose(*entry.value.asDict(), *before->asDict()));
       else
-        result.set(entry.key,
-                   changeRecord("changed", corv::description(entry.value), corv::description(*before)));
+        result.appendUnchecked(entry.key,
+                               changeRecord("changed", corv::description(entry.value), corv::description(*before)));
     }
   }
   for (const auto& entry : old) {
-    if (!receiver.contains(entry.key))
-      result.set(entry.key, changeRecord("removed", plist::Value(), corv::description(entry.value)));
+    if (!receiverIndex.find(entry.key))
+      result.appendUnchecked(entry.key, changeRecord("removed", plist::Value(), corv::description(entry.value)));
   }
   return result;
 }

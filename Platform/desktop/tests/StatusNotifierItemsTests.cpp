@@ -191,6 +191,68 @@ TEST_F(StatusNotifierItemsTest, AnItemWithAMenuIsRegisteredAndItsMenuReadAndUsed
   EXPECT_THROW(layout(id), sdbus::Error);
 }
 
+TEST_F(StatusNotifierItemsTest, GroupCallsAnswerEachIdAndRefuseMoreIdsThanTheLimit) {
+  StatusItem item;
+  item.iconName = "made-up-active-symbolic";
+  item.menu = {entry(1, "Switch off"), entry(4, "Trouble", true, false, {entry(5, "Help")})};
+  int aboutToShow = 0;
+  std::uint32_t id = 0;
+  agentSide->onLoop([&] {
+    StatusItemHandlers handlers;
+    handlers.aboutToShow = [&] { ++aboutToShow; };
+    id = items->add(item, handlers);
+  });
+  const auto menu = proxy(StatusNotifierItems::menuPath(id));
+  std::vector<sdbus::Struct<int32_t, std::map<std::string, sdbus::Variant>>> properties;
+  menu->callMethod("GetGroupProperties")
+      .onInterface("com.canonical.dbusmenu")
+      .withArguments(std::vector<int32_t>{5, 99, 1}, std::vector<std::string>{"label"})
+      .storeResultsTo(properties);
+  ASSERT_EQ(properties.size(), 2u);
+  EXPECT_EQ(properties[0].get<0>(), 5);
+  EXPECT_EQ(properties[0].get<1>().at("label").get<std::string>(), "Help");
+  EXPECT_EQ(properties[1].get<0>(), 1);
+  EXPECT_EQ(properties[1].get<1>().size(), 1u);
+
+  std::vector<int32_t> updates, unknown;
+  menu->callMethod("AboutToShowGroup")
+      .onInterface("com.canonical.dbusmenu")
+      .withArguments(std::vector<int32_t>{0, 0, 7777, 0})
+      .storeResultsTo(updates, unknown);
+  EXPECT_EQ(unknown, std::vector<int32_t>{7777});
+  settle();
+  EXPECT_EQ(aboutToShow, 1);  // once, however often the root is named
+
+  struct Row {
+    const char* method;
+    std::function<void()> call;
+  };
+  const std::vector<int32_t> tooMany(StatusNotifierItems::kMaxGroupIds + 1, 1);
+  const Row rows[] = {
+      {"GetGroupProperties ids", [&] {
+         menu->callMethod("GetGroupProperties").onInterface("com.canonical.dbusmenu")
+             .withArguments(tooMany, std::vector<std::string>{});
+       }},
+      {"GetGroupProperties names", [&] {
+         menu->callMethod("GetGroupProperties").onInterface("com.canonical.dbusmenu")
+             .withArguments(std::vector<int32_t>{1},
+                            std::vector<std::string>(StatusNotifierItems::kMaxPropertyNames + 1, "label"));
+       }},
+      {"AboutToShowGroup", [&] {
+         menu->callMethod("AboutToShowGroup").onInterface("com.canonical.dbusmenu").withArguments(tooMany);
+       }},
+  };
+  for (const Row& row : rows) {
+    try {
+      row.call();
+      ADD_FAILURE() << row.method << " was answered";
+    } catch (const sdbus::Error& error) {
+      EXPECT_EQ(error.getName(), "org.freedesktop.DBus.Error.LimitsExceeded") << row.method;
+    }
+  }
+  EXPECT_EQ(aboutToShow, 1);
+}
+
 TEST_F(StatusNotifierItemsTest, AMenuEntryThatRemovesItsOwnItemIsSafe) {
   std::uint32_t id = 0;
   int activated = 0;
