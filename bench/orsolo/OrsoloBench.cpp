@@ -20,9 +20,8 @@ const net::KeySet& Keys() {
 void ProtectAndOpen(benchmark::State& state) {
   Packets::StaticInit();
   GlobalDataPacket packet("host-a", net::Buffer(static_cast<size_t>(state.range(0))));
-  uint64_t sequence = 0;
   for (auto _ : state) {
-    net::Buffer frame = packet.Serialize(Keys(), ++sequence);
+    net::Buffer frame = packet.Serialize(Keys());
     benchmark::DoNotOptimize(Packet::Get(frame, Keys()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
@@ -38,7 +37,7 @@ class CountingHandler : public Parser::PacketHandler {
 // 1 MiB global packets through the stream parser, in reads of 16 KiB as a socket gives them.
 void ParseGlobalPacketStream(benchmark::State& state) {
   Packets::StaticInit();
-  net::Buffer frame = GlobalDataPacket("host-a", net::Buffer(1 << 20)).Serialize(Keys(), 1);
+  net::Buffer frame = GlobalDataPacket("host-a", net::Buffer(1 << 20)).Serialize(Keys());
   std::span<const uint8_t> bytes = frame.Readable();
   Parser parser;
   CountingHandler handler;
