@@ -23,9 +23,12 @@ endif()
 
 # A sanitizer or fuzzing tree keeps what the sanitizers need: line tables, so that every
 # report names the file and line, and enough optimisation that the tests run fast under
-# them. Its debug sections are compressed (the symbolizers read them as they are). It links
-# the project's libraries as shared objects, so that each test or fuzzer carries only its
-# own code instead of a copy of every library it uses.
+# them. Its debug sections are compressed (the symbolizers read them as they are). A
+# sanitizer tree links the project's libraries as shared objects, so that each test
+# carries only its own code instead of a copy of every library it uses. The fuzzing tree
+# keeps them static: its undefined-behaviour checks include the type checks of virtual
+# calls, and the window's core library refers to the type information of the onboarding
+# host, a library built on it, which a shared core could not link.
 if(CORV_SANITIZE OR CORV_FUZZ)
   set(CORV_SANITIZE_FLAGS "-O1 -g1" CACHE STRING "Optimisation and debug information of a sanitizer tree")
   separate_arguments(corv_sanitize_flags UNIX_COMMAND "${CORV_SANITIZE_FLAGS}")
@@ -36,6 +39,8 @@ if(CORV_SANITIZE OR CORV_FUZZ)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-Wno-maybe-uninitialized)
   endif()
+endif()
+if(CORV_SANITIZE)
   set(corv_shared_default ON)
 else()
   set(corv_shared_default OFF)
@@ -158,8 +163,10 @@ function(corv_fuzzer name)
   endif()
   add_test(NAME fuzz.${name}
            COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048 -timeout=10 ${max_len} ${dirs})
-  # Only globals whose definitions differ between two libraries (level 1) are reported as
-  # one-definition violations.
+  # The window's controls library is a shared library even in this static tree and carries
+  # its own copy of the static libraries it is built from; a target linking them too has
+  # each of their globals twice, alike. Only globals that differ between the two copies
+  # (level 1) are reported as one-definition violations.
   # The suppressions file's path is quoted for the sanitizers' option parser (a clone's
   # path may hold a space).
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300
