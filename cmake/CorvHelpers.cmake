@@ -21,19 +21,26 @@ elseif(NOT CORV_SANITIZE STREQUAL "")
   message(FATAL_ERROR "CORV_SANITIZE must be empty, address or thread")
 endif()
 
-# A sanitizer tree keeps what the sanitizers need: line tables, so that every report names
-# the file and line, and enough optimisation that the tests run fast under them. It links
-# the project's libraries as shared objects, so that each test carries only its own code
-# instead of a copy of every library it uses.
-if(CORV_SANITIZE)
+# A sanitizer or fuzzing tree keeps what the sanitizers need: line tables, so that every
+# report names the file and line, and enough optimisation that the tests run fast under
+# them. Its debug sections are compressed (the symbolizers read them as they are). A
+# sanitizer tree links the project's libraries as shared objects, so that each test
+# carries only its own code instead of a copy of every library it uses. The fuzzing tree
+# keeps them static: its undefined-behaviour checks include the type checks of virtual
+# calls, and the window's core library refers to the type information of the onboarding
+# host, a library built on it, which a shared core could not link.
+if(CORV_SANITIZE OR CORV_FUZZ)
   set(CORV_SANITIZE_FLAGS "-O1 -g1" CACHE STRING "Optimisation and debug information of a sanitizer tree")
   separate_arguments(corv_sanitize_flags UNIX_COMMAND "${CORV_SANITIZE_FLAGS}")
-  add_compile_options(${corv_sanitize_flags})
+  add_compile_options(${corv_sanitize_flags} -gz)
+  add_link_options(-gz)
   # With the sanitizers' instrumentation g++ reports "may be used uninitialized" in the
   # standard library's headers (std::function inside <regex>); the normal tree keeps the check.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     add_compile_options(-Wno-maybe-uninitialized)
   endif()
+endif()
+if(CORV_SANITIZE)
   set(corv_shared_default ON)
 else()
   set(corv_shared_default OFF)
@@ -46,8 +53,13 @@ if(CORV_SHARED_LIBS)
   set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/../../lib/corvane")
 endif()
 
+# Undefined behaviour ends a fuzzer as a crash does. One check stays recoverable, only so
+# that the run's suppressions file (scripts/ubsan-suppressions.txt, given by the fuzz
+# tests' UBSAN_OPTIONS with halt_on_error) can silence the one report from a system
+# header named there: a report of it elsewhere still ends the run.
 if(CORV_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fsanitize-recover=pointer-overflow -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -155,7 +167,9 @@ function(corv_fuzzer name)
   # its own copy of the static libraries it is built from; a target linking them too has
   # each of their globals twice, alike. Only globals that differ between the two copies
   # (level 1) are reported as one-definition violations.
+  # The suppressions file's path is quoted for the sanitizers' option parser (a clone's
+  # path may hold a space).
   set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300
-                       ENVIRONMENT "ASAN_OPTIONS=detect_odr_violation=1")
+                       ENVIRONMENT "ASAN_OPTIONS=detect_odr_violation=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions='${CMAKE_SOURCE_DIR}/scripts/ubsan-suppressions.txt'")
   add_dependencies(corv_fuzzers ${name})
 endfunction()

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Mac/Daemon/clipboard/TPUtils.h"
+#include "fuzz/TempFolder.h"
 #include "Mac/Daemon/clipboard/TravexPasteboardSessionManager.h"
 #include "Platform/clipboard/MemoryClipboard.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -18,12 +19,8 @@ namespace {
 constexpr const char* kPasteboardId = "5E0C6C7A-1111-4A4A-9B9B-0123456789AB";
 
 std::string stagingBase() {
-  static const std::string base = [] {
-    char name[] = "/tmp/corv-clipboard-fuzz-XXXXXX";
-    const char* made = mkdtemp(name);
-    return std::string(made ? made : "/tmp/corv-clipboard-fuzz");
-  }();
-  return base;
+  static const fuzzing::TempFolder base("corv-clipboard-fuzz");
+  return base.path().string();
 }
 
 void handle(const std::string& json, const std::optional<std::string>& binary, bool asHeader) {

@@ -1,8 +1,6 @@
 // A plug-in flags file as the user (or a tool) may leave it: reading gives flags or raises
 // the reader's exceptions, nothing else.
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,17 +10,13 @@
 #include <string>
 
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
+#include "fuzz/TempFolder.h"
 
 namespace {
 
 const std::string& flagsPath() {
-  static const std::string path = [] {
-    char pattern[] = "/tmp/corvane-fuzz-flags-XXXXXX";
-    const int fd = ::mkstemp(pattern);
-    if (fd < 0) std::abort();
-    ::close(fd);
-    return std::string(pattern);
-  }();
+  static const fuzzing::TempFolder folder("corvane-fuzz-flags");
+  static const std::string path = (folder.path() / "flags.json").string();
   return path;
 }
 

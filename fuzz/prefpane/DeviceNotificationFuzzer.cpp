@@ -13,6 +13,7 @@
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/plist/PropertyList.h"
 #include "Platform/runloop/ManualRunLoop.h"
+#include "fuzz/TempFolder.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!value || !value->asDict()) return 0;
   static runloop::ManualRunLoop loop;
   static NoAgent bus;
-  static defaults::UserDefaults hostDefaults("com.corvane.brivel", std::filesystem::temp_directory_path() / "corv-fuzz");
+  static const fuzzing::TempFolder settings("corv-fuzz-notification");
+  static defaults::UserDefaults hostDefaults("com.corvane.brivel", settings.path());
   static testing::RecordingHost host;
   static ControllerClassesFactory pages = [] {
     ControllerClassesFactory registry;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/TempFolder.h"
 #include "ulsclient/ClientState.h"
 #include "ulsclient/EventQueue.h"
 #include "ulsclient/EventRecords.h"
@@ -12,8 +13,8 @@
 #include "ulsclient/Tunables.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/fuzz-ulsclient-XXXXXX";
-  if (const char* folder = ::mkdtemp(pattern)) ::setenv("XDG_DATA_HOME", folder, 1);
+  static const fuzzing::TempFolder data("fuzz-ulsclient");
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   uls::clientState().eventsFilePath = uls::GetHomeDir() + "ulsevents.json";
   uls::clientState().hashedUser = "fuzz";
   uls::setDefaultTunables();

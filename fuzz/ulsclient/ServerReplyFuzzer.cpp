@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/TempFolder.h"
 #include "ulsclient/Registry.h"
 #include "ulsclient/ServerReply.h"
 #include "ulsclient/Tunables.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/fuzz-ulsclient-reply-XXXXXX";
-  if (const char* folder = ::mkdtemp(pattern)) ::setenv("XDG_DATA_HOME", folder, 1);
+  static const fuzzing::TempFolder data("fuzz-ulsclient-reply");
+  ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
   uls::setDefaultTunables();
   return 0;
 }
