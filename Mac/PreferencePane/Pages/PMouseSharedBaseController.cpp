@@ -68,6 +68,10 @@ QWidget* PMouseSharedBaseController::loadNib() {
 
 void PMouseSharedBaseController::awakeFromNib() {
   MouseWithHotspotsBaseController::awakeFromNib();
+  // RESTORE DEFAULTS asks for confirmation first (the window's restore panel).
+  if (restoreDefaultsButtonOutlet)
+    QObject::connect(restoreDefaultsButtonOutlet, &QAbstractButton::clicked, lifeAnchor(),
+                     [this] { restoreDefaultSettingsClicked(); });
   PViewController* controller = travexController();
   if (!controller) {
     paneLog(kTag, 0, "-- the page has no cross-computer view");

@@ -11,6 +11,12 @@ QGraphicsOpacityEffect* effectOf(QWidget* target) {
   if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(target->graphicsEffect())) return effect;
   auto* effect = new QGraphicsOpacityEffect(target);
   effect->setOpacity(1.0);
+  // Fully opaque, the effect stands aside: an effect draws its widget offscreen first, and
+  // an effect inside another's offscreen drawing fails ("a paint device can only be
+  // painted by one painter at a time"), which left faded-in parts undrawn.
+  effect->setEnabled(false);
+  QObject::connect(effect, &QGraphicsOpacityEffect::opacityChanged, effect,
+                   [effect](qreal opacity) { effect->setEnabled(opacity < 1.0); });
   target->setGraphicsEffect(effect);
   return effect;
 }

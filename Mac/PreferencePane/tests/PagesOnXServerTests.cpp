@@ -20,6 +20,7 @@
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Mac/PreferencePane/Pages/KeyboardWithHotspotsBaseController.h"
 #include "Mac/PreferencePane/Pages/MouseWithHotspotsBaseController.h"
+#include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/Pages/QBGestureSync2.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
@@ -232,6 +233,18 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     });
     return !queue.isAnyModalNotificationShowing();
   }
+  // A button of the notice the window shows, once it shows (null when none comes).
+  QWidget* noticeButton(const char* name) {
+    ModalNotificationQueue& queue = window->pane->modalQueue();
+    QWidget* button = nullptr;
+    waitFor([&] {
+      const auto& shown = queue.arrayModalViewControllers();
+      QWidget* sheet = shown.empty() ? nullptr : shown.front()->sheet();
+      button = sheet && sheet->isVisible() ? sheet->findChild<QWidget*>(name) : nullptr;
+      return button && button->isVisible();
+    });
+    return button;
+  }
   std::string shownNotices() {
     std::string out;
     for (const auto& sheet : window->pane->modalQueue().arrayModalViewControllers()) {
@@ -388,6 +401,112 @@ TEST_F(PagesOnXServer, PopupsOpenedAndClosedWithoutAPickChangeNothingAndLieOverT
     });
     EXPECT_EQ(changed, std::vector<std::string>{}) << "the pick changed other controls too";
   }
+}
+
+// Qt's warnings while a test runs, one line each.
+struct QtWarnings {
+  QtWarnings() {
+    lines().clear();
+    previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+      if (type == QtWarningMsg) lines().push_back(text.toStdString());
+    });
+  }
+  ~QtWarnings() { qInstallMessageHandler(previous); }
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> kept;
+    return kept;
+  }
+  std::size_t count(const std::string& part) const {
+    return static_cast<std::size_t>(std::count_if(lines().begin(), lines().end(), [&](const std::string& l) {
+      return l.find(part) != std::string::npos;
+    }));
+  }
+  QtMessageHandler previous = nullptr;
+};
+
+TEST_F(PagesOnXServer, ATabRoundTripPutsThePictureAndItsHotspotsBack) {
+  auto* page = dynamic_cast<MouseWithHotspotsBaseController*>(openPage(kPaired[0].pid));
+  ASSERT_NE(page, nullptr) << agent->log();
+  ASSERT_TRUE(closeNotices()) << shownNotices();
+  ASSERT_NE(page->deviceImage, nullptr);
+  ASSERT_NE(page->buttonRowViewOutlet, nullptr);
+  auto globalRect = [](QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  const QRect picture = globalRect(page->deviceImage);
+  const std::vector<CorvaneHotspotProtocol*> hotspots = popupPageOf(page).hotspots;
+  ASSERT_FALSE(hotspots.empty());
+  std::vector<QRect> places;
+  for (CorvaneHotspotProtocol* h : hotspots) places.push_back(globalRect(h));
+  std::vector<QWidget*> tabs;
+  for (QWidget* b : page->buttonRowViewOutlet->findChildren<CorvaneHighlightedButton*>())
+    if (b->isVisible()) tabs.push_back(b);
+  std::sort(tabs.begin(), tabs.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+  ASSERT_GE(tabs.size(), 2u);
+
+  QtWarnings warnings;
+  clickAt(tabs[1]);
+  ASSERT_TRUE(waitFor([&] { return page->currentTabIndex == 1 && !page->uiIsDisabled(); }));
+  driver.settle(1500);
+  clickAt(tabs[0]);
+  ASSERT_TRUE(waitFor([&] { return page->currentTabIndex == 0 && !page->uiIsDisabled(); }));
+  driver.settle(1500);
+
+  EXPECT_EQ(globalRect(page->deviceImage), picture) << "the picture is back where it was, at its size";
+  EXPECT_TRUE(page->deviceImage->isVisible());
+  for (std::size_t i = 0; i < hotspots.size(); ++i) {
+    CorvaneHotspotProtocol* h = hotspots[i];
+    SCOPED_TRACE(h->HotspotTag.value_or(-1));
+    EXPECT_TRUE(h->isVisible());
+    EXPECT_EQ(globalRect(h), places[i]);
+    EXPECT_TRUE(picture.contains(globalRect(h))) << "on the picture";
+    EXPECT_EQ(QApplication::widgetAt(h->mapToGlobal(h->rect().center())), h) << "a click reaches it";
+  }
+  EXPECT_EQ(warnings.count("QPainter"), 0u) << ::testing::PrintToString(QtWarnings::lines());
+  // A click on a hotspot opens its popup again.
+  clickAt(hotspots.front());
+  EXPECT_TRUE(waitFor([&] { return page->assignmentPopupViewController() != nullptr; }));
+}
+
+TEST_F(PagesOnXServer, RestoreDefaultsAsksFirstAndOnConfirmationPutsTheModelsDefaultsBack) {
+  auto* page = dynamic_cast<PMouseSharedBaseController*>(openPage(kPaired[0].pid));
+  ASSERT_NE(page, nullptr) << agent->log();
+  ASSERT_TRUE(closeNotices()) << shownNotices();
+  const std::uint32_t unit = page->unitId();
+  auto middleTask = [&] {
+    const plist::Dictionary settings = stored(kPaired[0].pid, unit);
+    const plist::Dictionary* controls = settings.getDict("controlIDPreferences");
+    const plist::Dictionary* entry = controls ? controls->getDict("0x52") : nullptr;
+    return entry ? entry->getInteger("currentAssignment", -1) : -1;
+  };
+  const std::int64_t byDefault = middleTask();
+  ASSERT_EQ(byDefault, 58) << "the model's middle button";
+
+  // Another task for the middle button, picked in its popup.
+  CorvaneHotspotProtocol* middle = page->findHotspotWithTag(1);
+  ASSERT_NE(middle, nullptr);
+  clickAt(middle);
+  ASSERT_TRUE(waitFor([&] { return page->assignmentPopupViewController() != nullptr; }));
+  driver.settle(600);
+  clickAt(rowOfTask(page->assignmentPopupViewController(), 61), QPoint(6, 12));
+  ASSERT_TRUE(waitFor([&] { return middleTask() == 61; }));
+  typeKey("Escape");
+  ASSERT_TRUE(waitFor([&] { return page->assignmentPopupViewController() == nullptr; }));
+  driver.settle(600);
+
+  ASSERT_NE(page->restoreDefaultsButtonOutlet, nullptr);
+  // Asked, and cancelled: nothing changes.
+  clickAt(page->restoreDefaultsButtonOutlet);
+  QWidget* cancel = noticeButton("cancelButtonOutlet");
+  ASSERT_NE(cancel, nullptr) << "RESTORE DEFAULTS asks first; " << shownNotices();
+  clickAt(cancel);
+  ASSERT_TRUE(closeNotices());
+  window->link.daemonProxy()->getDeviceSettingsUnitId(kPaired[0].pid, unit);
+  EXPECT_EQ(middleTask(), 61) << "cancelled";
+  // Asked, and confirmed: the model's defaults are back in the agent.
+  clickAt(page->restoreDefaultsButtonOutlet);
+  QWidget* confirm = noticeButton("OkButtonOutlet");
+  ASSERT_NE(confirm, nullptr) << shownNotices();
+  clickAt(confirm);
+  EXPECT_TRUE(waitFor([&] { return middleTask() == byDefault; })) << middleTask();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The emoji editor in the assignment popup over the fake agent on a private bus: a stub
-// page holds a mouse's settings and sends them whole after each change. A double click on
-// an emoji stores it with its name, the agent records that data once, and the popup asks
+// page holds a mouse's settings and sends them whole after each change. Opening the popup
+// shows the agent's default emoji and stores nothing; a double click on an emoji stores it
+// with its name, the agent records that data once, and the popup asks
 // the page to close it.
 
 #include <gtest/gtest.h>
@@ -93,7 +94,12 @@ TEST(EmojiPickerOnFakeAgent, ADoubleClickedEmojiReachesTheAgentOnceAndClosesTheP
     auto* editor = dynamic_cast<EmojiAssignmentViewController*>(popup.currentOptionsController());
     ASSERT_NE(editor, nullptr) << "the current emoji task opens its editor";
     EXPECT_EQ(editor->selectedEmojiLabel()->text(), "😂") << "the agent's default, shown";
-    ASSERT_TRUE(turnUntil(loop, [&] { return !agent.recordedCalls("setDeviceSettingsUnitIdSettings").empty(); }));
+    // Shown, not written: opening the popup stores nothing (whatever it had sent has come
+    // once the agent answers a later call).
+    ASSERT_NE(link.daemonProxy(), nullptr);
+    link.daemonProxy()->getDaemonVersion();
+    loop.runUntilIdle();
+    EXPECT_TRUE(agent.recordedCalls("setDeviceSettingsUnitIdSettings").empty()) << "opening the popup wrote";
     agent.clearCalls();
 
     EmojiTileButton* grin = editor->tabController(0)->itemAt(1, 0)->emojiButton();
