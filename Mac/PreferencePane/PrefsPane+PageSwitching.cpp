@@ -110,9 +110,6 @@ void PrefsPane::setCurrentViewControllerWithNumber(std::uint32_t pid) {
     myTargetView_->layout()->addWidget(view);
     view->show();
   }
-  // A device page shows its own device in the header.
-  if (pid > kDeviceSelectorViewPid)
-    if (DeviceRef shown = findDeviceByPid(pid); shown && shown != activeDevice()) setActiveDevice(shown);
   updateDeviceChangeButtonVisibility();
   updateDeviceInfoOutlets();
   MoreSettingsButton::attach(*currentViewController_, *this);

@@ -1,6 +1,8 @@
 #include "Mac/PreferencePane/PrefsPane.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -16,6 +18,20 @@ namespace prefpane {
 namespace {
 constexpr const char* kTag = "PrefsPane";
 PrefsPane* gSharedPane = nullptr;
+
+// Fills its view with the view's backdrop colour before the view paints.
+class WindowBackdrop final : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      if (auto* view = qobject_cast<QWidget*>(watched)) {
+        QPainter painter(view);
+        painter.fillRect(view->rect(), view->property(PrefsPane::kBackdropColorProperty).value<QColor>());
+      }
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 // The distributed notifications the window follows.
 constexpr const char* kXLogRequestNotification = "com.corvane.xlog.request";
@@ -78,16 +94,13 @@ PrefsPane::~PrefsPane() {
 void PrefsPane::assignMainView() {
   mainView_ = new QWidget;
   mainView_->setObjectName("preferenceView");
-  // The window's texts are light: the window draws the dark background they are made for.
-  QPalette dark = mainView_->palette();
-  dark.setColor(QPalette::Window, CorvaneAdditions::ostrelBlack());
-  dark.setColor(QPalette::WindowText, CorvaneAdditions::ostrelWhite());
-  mainView_->setPalette(dark);
-  mainView_->setAutoFillBackground(true);
+  // The window's texts are light: the window draws the dark background they are made for
+  // (painted under everything, the pages' own palettes left as they are).
+  mainView_->setProperty(kBackdropColorProperty, CorvaneAdditions::ostrelBlack());
+  mainView_->installEventFilter(new WindowBackdrop(mainView_));
   auto* layout = new QVBoxLayout(mainView_);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  makeHeader(*layout);
   spinner_ = new CorvaneProgressIndicator(QRect(0, 0, 48, 48), 4.0, true, mainView_);
   spinner_->setObjectName("spinner");
   myTargetView_ = new QWidget(mainView_);

@@ -299,8 +299,8 @@ class PrefsPane final : public brivel::PreferencePane,
   bool ForcedSSOLoginRequested = false;     // "--loginView", or a click while the window was short
   bool pluginOnboardingRequested = false;  // a plug-in tour is waiting
 
-  // Around the page (PrefsPane+Header.cpp): the header's device name and the footer's
-  // battery and power-state images follow the selected device; the device-change button
+  // Around the page (PrefsPane+Header.cpp): the footer's device name, battery and
+  // power-state images follow the selected device; the device-change button
   // leads to the add-device sheet or, with "Your devices", to the device selector.
   bool addDeviceOrYourDevices() const;
   void updateDeviceChangeButtonVisibility();
@@ -314,9 +314,10 @@ class PrefsPane final : public brivel::PreferencePane,
   // The page area is never smaller than this (the largest page the window shows); a page
   // whose own view is larger widens it.
   static constexpr QSize kLargestPageSize{900, 520};
+  // The colour the window paints behind everything (a property of the main view).
+  static constexpr const char* kBackdropColorProperty = "backdropColor";
 
  private:
-  void makeHeader(QLayout& layout);
   void makeFooter(QLayout& layout);
   void makeDeviceInfoFooter(QGridLayout& footer, QBoxLayout& left);
   // An account request's failure, logged.

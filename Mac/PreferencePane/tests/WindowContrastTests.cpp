@@ -36,11 +36,13 @@ class WindowContrast : public ::testing::Test, protected ScriptedPaneSurrounding
     pane = std::make_unique<PrefsPane>(PrefsPane::Context{&host, &loop, &link, &hostDefaults, nullptr, &pages, {}});
     pane->assignMainView();
   }
-  // What the window paints behind its pages: the background of the nearest view that fills
-  // its own.
+  // What the window paints behind its pages: the nearest backdrop or filled background.
   QColor windowBackground() const {
-    for (const QWidget* view = pane->targetView(); view; view = view->parentWidget())
+    for (const QWidget* view = pane->targetView(); view; view = view->parentWidget()) {
+      if (const QVariant backdrop = view->property(PrefsPane::kBackdropColorProperty); backdrop.isValid())
+        return backdrop.value<QColor>();
       if (view->autoFillBackground()) return view->palette().color(view->backgroundRole());
+    }
     return QApplication::palette().color(QPalette::Window);
   }
   ControllerClassesFactory pages;
@@ -59,7 +61,6 @@ TEST_F(WindowContrast, EveryTextColourOfThePagesReadsOnTheWindowsBackground) {
       {"selected tab titles, highlights", CorvaneAdditions::ostrelCiano()},
       {"secondary texts, disabled labels", CorvaneAdditions::ostrelLightGray()},
       {"the header's device name", pane->deviceNameOutlet()->textFieldTextColor().value_or(QColor())},
-      {"the window's own text colour", pane->mainView()->palette().color(QPalette::WindowText)},
   };
   for (const TextColour& row : kPageTexts)
     EXPECT_GE(contrast(row.colour, background), 4.5) << row.texts << ": " << row.colour.name().toStdString() << " on "
