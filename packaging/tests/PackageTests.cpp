@@ -621,7 +621,16 @@ TEST(PackageInThrowawayRoot, UpgradesRefusesADowngradeAndPurgesWhatTheRootToolsW
   };
   const fs::path optIn = root.path() / setup::analyticsOptInFile();
   const fs::path managed = root.path() / setup::kManagedSettingsFile;
-  const auto analyticsAnswer = [&]() { return corv::readMasterOptIn(optIn); };
+  // As root the answer must pass the agent's own check of the machine's file (root's, not
+  // writable by others); as a user every file of the throwaway root is the user's, so only
+  // its value is read.
+  const auto analyticsAnswer = [&]() -> std::optional<bool> {
+    if (::geteuid() == 0) return corv::readMasterOptIn(optIn);
+    const auto file = plist::readPropertyListFile(optIn);
+    if (!file || !file->isDict()) return std::nullopt;
+    const plist::Value* value = file->get("analytics");
+    return value ? value->readBool() : std::nullopt;
+  };
 
   setup::CommandOutput install = root.dpkg({"--install", kDeb.string()});
   ASSERT_EQ(install.status, 0) << install.output;
