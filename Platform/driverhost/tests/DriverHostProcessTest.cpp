@@ -405,7 +405,8 @@ TEST_F(DriverHostProcessTest, AWheelMouseSeenFirstIsSetUpWithItsClassDefaults) {
   const uint16_t pid = sim::legacy::infoOf(mouse.model).productId;
   // Set up: its features run, so its battery is listed.
   ASSERT_TRUE(eventually([&] {
-    const auto* entry = findByPid(client.getDeviceInfoList(), pid);
+    const auto list = client.getDeviceInfoList();
+    const auto* entry = findByPid(list, pid);
     return entry && entry->get("batteryState");
   })) << describe(client) << agent.log();
   const plist::Dictionary settings = client.getDeviceSettingsUnitId(pid, 0);
