@@ -261,8 +261,10 @@ class DesktopWindowRig {
                                       "CORV_BRIVEL_LAYOUT_PROBE=" + (home / "probe").string(), "LANG=en_US.UTF-8",
                                       "LC_ALL=", "LC_MESSAGES="};
     if (::geteuid() == 0) settings.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    // Under AddressSanitizer: no leak detection (the X platform's libraries leave their
+    // allocations at exit), and the line buffering's preloaded library ahead of the runtime.
     if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
-      settings.push_back(std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0");
+      settings.push_back(std::string("ASAN_OPTIONS=") + sanitizer + ":detect_leaks=0:verify_asan_link_order=0");
     ++starts_;
     // Its log line by line, so that a test that ends it early still reads it whole.
     std::vector<std::string> argv = *command;
