@@ -11,6 +11,11 @@
 
 namespace {
 
+// GSettings takes its backend once, at the first settings object any test of this program
+// makes: the memory backend is chosen before main so that the test below writes where the
+// agent's table reads, whether the program runs under ctest or alone.
+const bool kMemoryBackend = ::setenv("GSETTINGS_BACKEND", "memory", 1) == 0;
+
 constexpr std::uint64_t kCtrl = ActionInjector::kControl;
 constexpr std::uint64_t kShift = ActionInjector::kShift;
 constexpr std::uint64_t kAlt = ActionInjector::kOption;
@@ -123,7 +128,7 @@ TEST(LinuxChords, UnderGnomeTheWorkspaceKeysAreTheUsersBindings) {
                                    : nullptr;
   if (!schema) GTEST_SKIP() << "GNOME's window manager settings (gsettings-desktop-schemas) are not installed";
   g_settings_schema_unref(schema);
-  ::setenv("GSETTINGS_BACKEND", "memory", 1);
+  ASSERT_TRUE(kMemoryBackend);
   GSettings* settings = g_settings_new("org.gnome.desktop.wm.keybindings");
   const char* previous[] = {"<Control><Alt>Up", "<Super>Page_Up", nullptr};
   const char* none[] = {nullptr};
