@@ -14,6 +14,7 @@
 #include "Mac/Daemon/account/QBSSOBackend.h"
 #include "Mac/Daemon/account/QBSSOBackups.h"
 #include "Mac/Daemon/account/RequesterMessaging.h"
+#include "Mac/Daemon/backup/PluginInstaller.h"
 
 namespace agent {
 
