@@ -1,6 +1,6 @@
-#include "Mac/Daemon/assignments/plugins/PluginTaskRepeat.h"
+#include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
 
-#include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
+#include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
 
 std::optional<PluginTaskRepeat> PluginTaskRepeat::forApplicationTask(

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
-#include "Mac/Daemon/assignments/plugins/PluginTaskRepeat.h"
+#include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
+#include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
 #include "testing/agent/PluginPackages.h"
 
 namespace {

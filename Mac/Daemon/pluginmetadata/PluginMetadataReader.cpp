@@ -1,4 +1,4 @@
-#include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
+#include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
 
 #include <cmath>
 #include <cstdio>
