@@ -10,7 +10,7 @@
 #include "CrossPlatform/account-clients/src/ssodata_impl.h"
 #include "CrossPlatform/ssoutil/src/MachineIdentity.h"
 #include "CORVAnalytics/UuidText.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"

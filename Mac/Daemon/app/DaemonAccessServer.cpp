@@ -2,9 +2,9 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/app/BoundedCall.h"
-#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 
 namespace agent {

@@ -1,6 +1,6 @@
 #include "Mac/Daemon/app/PluginManagerServerQueries.h"
 
-#include "Mac/Daemon/app/PluginGUIDText.h"
+#include "Mac/Daemon/Utils/PluginGUIDText.h"
 
 namespace agent {
 

@@ -7,7 +7,7 @@
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/devices/PluginProfileLists.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"

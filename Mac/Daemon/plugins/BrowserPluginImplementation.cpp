@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/devices/PluginProfileLists.h"
 #include "Mac/Daemon/plugins/BrowserClipboardSelection.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"

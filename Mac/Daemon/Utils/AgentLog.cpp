@@ -1,4 +1,4 @@
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/driverclient/Log.h"
