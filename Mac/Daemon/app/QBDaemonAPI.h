@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Mac/Daemon/app/QBDeviceInfo.h"
 #include "Platform/ipc/NotificationCenter.h"

@@ -15,7 +15,7 @@
 #include "Mac/Common/OtherAdditions/ComputerIdentifier.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Common/Settings/SettingsKeys.h"
-#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"

@@ -6,7 +6,7 @@
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 #include "Mac/Daemon/backup/BackupRecordText.h"
 #include "Mac/Daemon/backup/QBSSONormalizeSettings.h"
