@@ -22,7 +22,7 @@
 
 #include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/app/Neighbours.h"
-#include "Mac/Daemon/app/QBDeviceInfo.h"
+#include "Mac/Daemon/devices/QBDeviceInfo.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"

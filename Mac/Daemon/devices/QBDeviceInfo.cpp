@@ -1,4 +1,4 @@
-#include "Mac/Daemon/app/QBDeviceInfo.h"
+#include "Mac/Daemon/devices/QBDeviceInfo.h"
 
 #include <strings.h>
 
