@@ -6,7 +6,7 @@
 // nothing.
 
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
-#include "Mac/Daemon/app/Neighbours.h"
+#include "Mac/Daemon/plugins/PluginHost.h"
 
 namespace agent {
 

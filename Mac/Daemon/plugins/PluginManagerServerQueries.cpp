@@ -1,4 +1,4 @@
-#include "Mac/Daemon/app/PluginManagerServerQueries.h"
+#include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
 
 #include "Mac/Daemon/Utils/PluginGUIDText.h"
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Mac/Daemon/app/PluginManagerDeviceQueries.h"
-#include "Mac/Daemon/app/PluginManagerServerQueries.h"
+#include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
+#include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
 
 namespace agent {
 namespace {

@@ -1,4 +1,4 @@
-#include "Mac/Daemon/app/PluginManagerDeviceQueries.h"
+#include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
 
 #include "Mac/Daemon/Utils/PluginGUIDText.h"
 
