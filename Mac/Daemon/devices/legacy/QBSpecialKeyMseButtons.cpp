@@ -1,4 +1,4 @@
-#include "Mac/Daemon/buttons/QBSpecialKeyMseButtons.h"
+#include "Mac/Daemon/devices/legacy/QBSpecialKeyMseButtons.h"
 
 #include <algorithm>
 #include <cstdio>
