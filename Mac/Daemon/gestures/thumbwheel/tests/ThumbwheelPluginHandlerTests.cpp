@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "Mac/Daemon/features/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
-#include "Mac/Daemon/features/thumbwheel/QB2150ThumbwheelPluginHandler.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginHandler.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 
 namespace {

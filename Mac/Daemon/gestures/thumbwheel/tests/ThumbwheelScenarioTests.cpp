@@ -12,9 +12,9 @@
 
 #include "Mac/Daemon/devices/QBPluginHost.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
-#include "Mac/Daemon/features/thumbwheel/QB2150FeatureImplementation.h"
-#include "Mac/Daemon/features/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
-#include "Mac/Daemon/features/thumbwheel/QB2150ThumbwheelPluginHandler.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150FeatureImplementation.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginHandler.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Simulator/ThumbwheelFeature.h"
 

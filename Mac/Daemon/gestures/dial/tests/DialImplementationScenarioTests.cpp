@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"
+#include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Simulator/DialFeature.h"

@@ -1,4 +1,4 @@
-#include "Mac/Daemon/features/thumbwheel/QB2150ThumbwheelPluginHandler.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginHandler.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/input/QBInjector.h"

@@ -1,4 +1,4 @@
-#include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"
+#include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "Mac/Daemon/features/thumbwheel/QB2150FeatureImplementation.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150FeatureImplementation.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "Mac/Daemon/devices/QBPluginHost.h"
-#include "Mac/Daemon/features/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
-#include "Mac/Daemon/features/thumbwheel/QB2150ThumbwheelPluginHandler.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginHandler.h"
 #include "Mac/Daemon/gestures/DravikGestureDevice.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerDiscreteBase.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"

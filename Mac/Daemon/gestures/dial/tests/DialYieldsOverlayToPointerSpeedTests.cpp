@@ -19,7 +19,7 @@
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
 #include "Mac/Daemon/devices/tests/FakeForegroundSource.h"
-#include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"
+#include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/tests/FeatureScenarioRig.h"
 #include "Mac/Daemon/gestures/tests/GestureTestRig.h"
 #include "Platform/defaults/UserDefaults.h"

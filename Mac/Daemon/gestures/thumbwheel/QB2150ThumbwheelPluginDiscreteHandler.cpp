@@ -1,4 +1,4 @@
-#include "Mac/Daemon/features/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150ThumbwheelPluginDiscreteHandler.h"
 
 #include <cmath>
 
