@@ -1,22 +1,17 @@
 #include "Simulator/SimulatedDevice.h"
 
-#include <fcntl.h>
-
 #include <mutex>
 
-#include "Platform/hid/ReportChannel.h"
+#include "Simulator/ReportEndpoint.h"
 
 namespace sim {
 
-struct SimulatedDevice::Core : std::enable_shared_from_this<Core> {
+struct SimulatedDevice::Core : ReportEndpoint<Core> {
   Core(runloop::RunLoop& l, hid::UniqueFd fd, std::shared_ptr<VextorDevice> m)
-      : loop(l), channel(std::move(fd), vextor::kVeryLongReportSize), model(std::move(m)) {}
+      : ReportEndpoint(l, std::move(fd), vextor::kVeryLongReportSize), model(std::move(m)) {}
 
-  runloop::RunLoop& loop;
-  hid::ReportChannel channel;
   std::shared_ptr<VextorDevice> model;
-  mutable std::mutex mutex;  // guards what follows
-  runloop::SourceRef readSource;
+  // Guarded by the endpoint's mutex:
   runloop::Duration latency{};
   int drops = 0;
   int duplicates = 0;
@@ -25,35 +20,8 @@ struct SimulatedDevice::Core : std::enable_shared_from_this<Core> {
   int failures = 0;
   vextor::Error failure = vextor::Error::NoError;
   std::vector<Received> received;
-  std::vector<runloop::SourceRef> timers;
   size_t sent = 0;
-  bool connected = true;
   AnswerShaper shaper;
-
-  void start() {
-    std::weak_ptr<Core> weak = shared_from_this();
-    auto source = loop.addFd(channel.fd(), runloop::kReadable, [weak](unsigned) {
-      if (auto core = weak.lock()) core->onReadable();
-    });
-    std::lock_guard lock(mutex);
-    readSource = std::move(source);
-  }
-
-  void stop() {
-    std::lock_guard lock(mutex);
-    if (readSource) readSource->cancel();
-    for (auto& t : timers) t->cancel();
-    timers.clear();
-  }
-
-  void onReadable() {
-    auto status = channel.readPending([this](std::span<const uint8_t> r) { onRequest(r); });
-    if (status == hid::ReportChannel::ReadStatus::Gone) {
-      std::lock_guard lock(mutex);
-      if (readSource) readSource->cancel();
-      connected = false;
-    }
-  }
 
   void onRequest(std::span<const uint8_t> request) {
     int copies = 1;
@@ -95,17 +63,7 @@ struct SimulatedDevice::Core : std::enable_shared_from_this<Core> {
   }
 
   void sendAfter(runloop::Duration delay, Bytes report) {
-    if (delay <= runloop::Duration::zero()) {
-      sendNow(report);
-      return;
-    }
-    std::weak_ptr<Core> weak = shared_from_this();
-    auto timer = loop.addTimer(delay, [weak, report = std::move(report)] {
-      if (auto core = weak.lock()) core->sendNow(report);
-    });
-    std::lock_guard lock(mutex);
-    std::erase_if(timers, [](const runloop::SourceRef& t) { return !t->active(); });
-    timers.push_back(std::move(timer));
+    ReportEndpoint::sendAfter(delay, [report = std::move(report)](Core& core) { core.sendNow(report); });
   }
 
   void sendNow(const Bytes& report) {
@@ -117,7 +75,6 @@ struct SimulatedDevice::Core : std::enable_shared_from_this<Core> {
 };
 
 SimulatedDevice::SimulatedDevice(runloop::RunLoop& loop, hid::UniqueFd deviceEnd, std::shared_ptr<VextorDevice> model) {
-  if (deviceEnd) ::fcntl(deviceEnd.get(), F_SETFL, ::fcntl(deviceEnd.get(), F_GETFL) | O_NONBLOCK);
   core_ = std::make_shared<Core>(loop, std::move(deviceEnd), std::move(model));
   core_->start();
 }
@@ -126,9 +83,7 @@ SimulatedDevice::~SimulatedDevice() { core_->stop(); }
 
 std::unique_ptr<SimulatedDevice> SimulatedDevice::attach(hid::SimulatedBackend& backend, hid::DeviceInfo info,
                                                          runloop::RunLoop& loop, std::shared_ptr<VextorDevice> model) {
-  hid::UniqueFd end = backend.attach(std::move(info));
-  if (!end) return nullptr;
-  return std::make_unique<SimulatedDevice>(loop, std::move(end), std::move(model));
+  return attachLink<SimulatedDevice>(backend, std::move(info), loop, std::move(model));
 }
 
 VextorDevice& SimulatedDevice::model() { return *core_->model; }
@@ -166,10 +121,7 @@ void SimulatedDevice::setAnswerShaper(AnswerShaper shaper) {
 }
 
 void SimulatedDevice::send(Bytes report) {
-  std::weak_ptr<Core> weak = core_;
-  core_->loop.perform([weak, report = std::move(report)] {
-    if (auto core = weak.lock()) core->sendNow(report);
-  });
+  core_->perform([report = std::move(report)](Core& core) { core.sendNow(report); });
 }
 
 std::vector<SimulatedDevice::Received> SimulatedDevice::received() const {
@@ -182,9 +134,6 @@ size_t SimulatedDevice::sentCount() const {
   return core_->sent;
 }
 
-bool SimulatedDevice::connected() const {
-  std::lock_guard lock(core_->mutex);
-  return core_->connected;
-}
+bool SimulatedDevice::connected() const { return core_->isConnected(); }
 
 }  // namespace sim

@@ -18,11 +18,11 @@ double PointDistance(const TouchPoint& a, const TouchPoint& b) { return std::hyp
 } // namespace
 
 FourFingerSpreadPinchRecognizer::FourFingerSpreadPinchRecognizer(GestureEngineImpl* engine)
-    : GestureRecognizer(engine), m_motionTracker(engine) {
+    : RecognizerMachine(engine), m_motionTracker(engine) {
     RegisterProperties(engine, Gesture4FingerSpreadPinch, kProperties);
 }
 
-const char* FourFingerSpreadPinchRecognizer::StateName(eRecognizerState state) {
+const char* FourFingerSpreadPinchRecognizerMachine::StateName(eRecognizerState state) {
     switch (state) {
     case GESTURE_STATE_NONE: return "GESTURE_STATE_NONE";
     case GESTURE_STATE_TRACKING_4F_SPREAD_PINCH: return "GESTURE_STATE_TRACKING_4F_SPREAD_PINCH";
@@ -31,7 +31,7 @@ const char* FourFingerSpreadPinchRecognizer::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* FourFingerSpreadPinchRecognizer::EventName(eEvent event) {
+const char* FourFingerSpreadPinchRecognizerMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";
@@ -194,11 +194,6 @@ void FourFingerSpreadPinchRecognizer::HandleInProgress(eEvent event, Context& co
         return;
     }
     Impossible(event);
-}
-
-void FourFingerSpreadPinchRecognizer::Impossible(eEvent event) const {
-    CorvTrace2(1, "FourFingerSpreadPinchRecognizer: bug: event %s is not handled in state %s\n", EventName(event),
-               StateName(m_state));
 }
 
 void FourFingerSpreadPinchRecognizer::TrackFrame(const TouchFramePtr& current, const TouchFramePtr& previous,

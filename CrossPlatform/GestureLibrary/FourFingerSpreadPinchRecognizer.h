@@ -16,22 +16,28 @@
 #include <map>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/LowPassFilter.h"
 #include "CrossPlatform/GestureLibrary/MotionVectorTracker.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
 
-class FourFingerSpreadPinchRecognizer : public GestureRecognizer {
-public:
+// The states and events of FourFingerSpreadPinchRecognizer's machine.
+struct FourFingerSpreadPinchRecognizerMachine {
+    static constexpr const char* kName = "FourFingerSpreadPinchRecognizer";
     enum eRecognizerState : uint32_t {
         GESTURE_STATE_NONE = 0,
         GESTURE_STATE_TRACKING_4F_SPREAD_PINCH = 1,
         GESTURE_STATE_4F_SPREAD_PINCH_INPROGRESS = 2,
     };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class FourFingerSpreadPinchRecognizer : public RecognizerMachine<FourFingerSpreadPinchRecognizerMachine> {
+public:
     enum ePropertyId : uint32_t {
         FOUR_FINGER_SPREAD_PINCH_GESTURE_ENABLE = 2001,
         FOUR_FINGER_PINCH_SPREAD_MAX_ONE_FINGER = 2002,
@@ -77,13 +83,9 @@ public:
     eGestureId GestureId() const override { return Gesture4FingerSpreadPinch; }
     bool IsExclusive(std::vector<eGestureId>& allowed) override;
 
-    eRecognizerState State() const { return m_state; }
-    double Confidence() const { return m_confidence; }
     int DirectionIndicator() const { return m_directionIndicator; }
     eGestureDirection Direction() const { return m_direction; }
     double Offset() const { return m_offset; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
     // Mean distance of the points from the thumb, not yet divided by 1.5.
     static double AverageDistanceFromThumb(const TouchFrame& frame);
     // How evenly the two fingers bounding the widest angle travelled since the
@@ -92,17 +94,10 @@ public:
     double MotionRatioFactor(const TouchFramePtr& frame, int idA, int idB);
 
 private:
-    struct Context {
-        const TouchFramePtr& frame;
-        GestureInfo* info;
-        bool answer = false;
-    };
-
     void Dispatch(eEvent event, Context& context);
     void HandleNone(eEvent event, Context& context);
     void HandleTracking(eEvent event, Context& context);
     void HandleInProgress(eEvent event, Context& context);
-    void Impossible(eEvent event) const;
 
     template <class Measure>
     void WithRejectedFingers(const TouchFramePtr& frame, Measure measure);
@@ -117,9 +112,7 @@ private:
     void StartTracking();
     void Report(const TouchFramePtr& current, GestureInfo& info, eGestureStatus status);
 
-    eRecognizerState m_state = GESTURE_STATE_NONE;
     eGestureDirection m_direction = directionNone;
-    double m_confidence = 0.0;
     double m_accumulatedDistanceChange = 0.0;
     double m_accumulatedTravel = 0.0;
     double m_progress = 0.0;

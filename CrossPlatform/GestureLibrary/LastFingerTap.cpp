@@ -8,11 +8,11 @@ namespace gesture {
 
 LastFingerTap::LastFingerTap(GestureEngineImpl* engine, uint64_t fingers, const PropertyIds& ids,
                              bool reportAsTracking)
-    : GestureRecognizer(engine), m_fingers(fingers), m_ids(ids), m_bReportAsTracking(reportAsTracking) {
+    : RecognizerMachine(engine), m_fingers(fingers), m_ids(ids), m_bReportAsTracking(reportAsTracking) {
     CorvTrace2(3, "LastFingerTap::LastFingerTap() initial state = NoGesture\n");
 }
 
-const char* LastFingerTap::StateName(eRecognizerState state) {
+const char* LastFingerTapMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case TrackingLastFingerTap: return "TrackingLastFingerTap";
@@ -23,7 +23,7 @@ const char* LastFingerTap::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* LastFingerTap::EventName(eEvent event) {
+const char* LastFingerTapMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";

@@ -12,12 +12,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 
 namespace gesture {
 
-class LastFingerTap : public GestureRecognizer {
-public:
+// The states and events of LastFingerTap's machine.
+struct LastFingerTapMachine {
+    static constexpr const char* kName = "LastFingerTap";
     enum eRecognizerState : uint32_t {
         NoGesture = 0,
         TrackingLastFingerTap = 1,
@@ -26,7 +27,12 @@ public:
         RequiresLiftOff = 4,
     };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent, ResetEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class LastFingerTap : public RecognizerMachine<LastFingerTapMachine> {
+public:
     struct PropertyIds {
         uint32_t minimumTrackingTime;
         uint32_t minimumTapTime;
@@ -48,11 +54,6 @@ public:
     bool IsExclusive(std::vector<eGestureId>&) override { return false; }
     void Reset() override;
     virtual const char* GetRecognizerClassName() const = 0;
-
-    eRecognizerState State() const { return m_state; }
-    double Confidence() const { return m_confidence; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
 
 protected:
     // Starts in the tracking state (the one-finger tap: no finger is already N - 1 fingers).
@@ -88,7 +89,6 @@ private:
     bool TooThick(const TouchPoint& point) const;
     void FillTap(GestureInfo& result) const;
 
-    eRecognizerState m_state = NoGesture;
     uint64_t m_trackingStartTime = 0;
     uint64_t m_lastFingerDownTime = 0;
     uint64_t m_tapTime = 0;
@@ -97,7 +97,6 @@ private:
     double m_tapY = 0.0;
     uint64_t m_fingers;
     PropertyIds m_ids;
-    double m_confidence = 0.0;
     double m_lastFingerTravel = 0.0;
     bool m_bReportAsTracking;
     bool m_bTapReported = false;

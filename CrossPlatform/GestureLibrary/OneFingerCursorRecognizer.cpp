@@ -9,12 +9,12 @@ namespace {
 constexpr uint32_t kFlickTemporaryDisable = 1309;
 } // namespace
 
-OneFingerCursorRecognizer::OneFingerCursorRecognizer(GestureEngineImpl* engine) : GestureRecognizer(engine) {
+OneFingerCursorRecognizer::OneFingerCursorRecognizer(GestureEngineImpl* engine) : RecognizerMachine(engine) {
     CorvTrace2(3, "OneFingerCursorRecognizer::OneFingerCursorRecognizer() initial state = NoGesture\n");
     RegisterProperties(engine, Gesture1FingerCursor, kProperties);
 }
 
-const char* OneFingerCursorRecognizer::StateName(eRecognizerState state) {
+const char* OneFingerCursorRecognizerMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case TrackingOneFingerCursor: return "TrackingOneFingerCursor";
@@ -24,7 +24,7 @@ const char* OneFingerCursorRecognizer::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* OneFingerCursorRecognizer::EventName(eEvent event) {
+const char* OneFingerCursorRecognizerMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";
@@ -258,11 +258,6 @@ void OneFingerCursorRecognizer::CommonResume(Context& context) {
         ChangeState(NoGesture);
     }
     m_locked = false;
-}
-
-void OneFingerCursorRecognizer::Impossible(eEvent event) const {
-    CorvTrace2(1, "OneFingerCursorRecognizer: bug: event %s is not handled in state %s\n", EventName(event),
-               StateName(m_state));
 }
 
 void OneFingerCursorRecognizer::ChangeState(eRecognizerState state) {

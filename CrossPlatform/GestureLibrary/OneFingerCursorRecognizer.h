@@ -12,21 +12,28 @@
 #include <cstdint>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
 
-class OneFingerCursorRecognizer : public GestureRecognizer {
-public:
+// The states and events of OneFingerCursorRecognizer's machine.
+struct OneFingerCursorRecognizerMachine {
+    static constexpr const char* kName = "OneFingerCursorRecognizer";
     enum eRecognizerState : uint32_t {
         NoGesture = 0,
         TrackingOneFingerCursor = 1,
         InProgress = 2,
         StopRequested = 3,
     };
-    // What happens to the recognizer: a frame, or one of the engine's calls.
     enum eEvent : uint32_t { FrameEvent, StartEvent, StopRequestEvent, ResumeEvent, ResetEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
+
+class OneFingerCursorRecognizer : public RecognizerMachine<OneFingerCursorRecognizerMachine> {
+public:
+    // What happens to the recognizer: a frame, or one of the engine's calls.
 
     enum ePropertyId : uint32_t {
         MOVE_MAXIMUM_DISTANCE_OUT = 3,
@@ -55,20 +62,10 @@ public:
     void Reset() override;
     bool IsActive() const override { return m_state == InProgress; }
 
-    eRecognizerState State() const { return m_state; }
-    double Confidence() const { return m_confidence; }
     bool Locked() const { return m_locked; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
 
 private:
     // The event with what it carries; handlers fill the answer.
-    struct Context {
-        const TouchFramePtr& frame;
-        GestureInfo* info;
-        bool answer = false;
-    };
-
     void Dispatch(eEvent event, Context& context);
     void HandleNoGesture(eEvent event, Context& context);
     void HandleTracking(eEvent event, Context& context);
@@ -77,15 +74,12 @@ private:
     // Engine calls that behave alike in every state.
     void CommonStart(Context& context);
     void CommonResume(Context& context);
-    void Impossible(eEvent event) const;
 
     void ChangeState(eRecognizerState state);
     void SetConfidence(double confidence);
     bool PointsMoved(const TouchFramePtr& frame, bool any, double distance) const;
     void ReportGesture(const TouchFramePtr& frame, GestureInfo& info, eGestureStatus status);
 
-    eRecognizerState m_state = NoGesture;
-    double m_confidence = 0.0;
     bool m_locked = false;
     uint32_t m_nonExclusiveCountdown = 0;
 };

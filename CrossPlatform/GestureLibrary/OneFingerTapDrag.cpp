@@ -7,14 +7,14 @@
 
 namespace gesture {
 
-OneFingerTapDrag::OneFingerTapDrag(GestureEngineImpl* engine) : GestureRecognizer(engine), m_edgeTracker(engine) {
+OneFingerTapDrag::OneFingerTapDrag(GestureEngineImpl* engine) : RecognizerMachine(engine), m_edgeTracker(engine) {
     RegisterProperties(engine, GestureTapDrag, kProperties);
     engine->RegisterForGestureEvent(GestureTapClick, this);
     m_edgeTracker.SetEdges(EdgeAll);
     CorvTrace2(3, "OneFingerTapDrag::OneFingerTapDrag() initial state = NoGesture\n");
 }
 
-const char* OneFingerTapDrag::StateName(eRecognizerState state) {
+const char* OneFingerTapDragMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case FingerUp: return "FingerUp";
@@ -25,7 +25,7 @@ const char* OneFingerTapDrag::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* OneFingerTapDrag::EventName(eEvent event) {
+const char* OneFingerTapDragMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case TapEvent: return "Tap";

@@ -14,14 +14,15 @@
 #include <vector>
 
 #include "CrossPlatform/GestureLibrary/GestureEventSink.h"
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 #include "CrossPlatform/GestureLibrary/SingleFingerEdgeExitTracker.h"
 
 namespace gesture {
 
-class OneFingerTapDrag : public GestureRecognizer, public GestureEventSink {
-public:
+// The states and events of OneFingerTapDrag's machine.
+struct OneFingerTapDragMachine {
+    static constexpr const char* kName = "OneFingerTapDrag";
     enum eRecognizerState : uint32_t {
         NoGesture = 0,
         FingerUp = 1,
@@ -30,7 +31,12 @@ public:
         FingerDownWhileDragLock = 4,
     };
     enum eEvent : uint32_t { FrameEvent, TapEvent, StartEvent, ResumeEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class OneFingerTapDrag : public RecognizerMachine<OneFingerTapDragMachine>, public GestureEventSink {
+public:
     enum ePropertyId : uint32_t {
         ONE_FINGER_TAPDRAG_MINIMUM_HOLD_TIME = 1000,
         ONE_FINGER_TAPDRAG_MINIMUM_TIME_UP = 1001,
@@ -87,11 +93,6 @@ public:
     void OnGestureEvent(const TouchFramePtr& frame, const GestureInfo& event,
                         std::shared_ptr<GestureInfo>& reply) override;
 
-    eRecognizerState State() const { return m_state; }
-    double Confidence() const { return m_confidence; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
-
 private:
     struct Context {
         const TouchFramePtr& frame;
@@ -121,12 +122,10 @@ private:
     bool DragLockActive() const;
     int Int(uint32_t id) const;
 
-    eRecognizerState m_state = NoGesture;
     uint64_t m_fingerDownTime = 0;
     uint64_t m_tapTime = 0;
     uint64_t m_liftTime = 0;
     uint64_t m_dragLockDownTime = 0;
-    double m_confidence = 0.0;
     SingleFingerEdgeExitTracker m_edgeTracker;
 };
 

@@ -15,12 +15,12 @@ constexpr double kReducedCountFactor = 0.3;
 int PointCountOf(const TouchFramePtr& frame) { return frame ? frame->PointCount() : 0; }
 } // namespace
 
-ThreeFingerDrag::ThreeFingerDrag(GestureEngineImpl* engine) : GestureRecognizer(engine), m_angleTracker(engine) {
+ThreeFingerDrag::ThreeFingerDrag(GestureEngineImpl* engine) : RecognizerMachine(engine), m_angleTracker(engine) {
     CorvTrace2(3, "ThreeFingerDrag::ThreeFingerDrag() initial state = NoGesture\n");
     RegisterProperties(engine, Gesture3FingerDrag, kProperties);
 }
 
-const char* ThreeFingerDrag::StateName(eRecognizerState state) {
+const char* ThreeFingerDragMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case TrackingThreeFingerDrag: return "TrackingThreeFingerDrag";
@@ -32,7 +32,7 @@ const char* ThreeFingerDrag::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* ThreeFingerDrag::EventName(eEvent event) {
+const char* ThreeFingerDragMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";
@@ -204,10 +204,6 @@ void ThreeFingerDrag::CommonResume(Context& context) {
     }
     CorvTrace2(4, "ThreeFingerDrag::Resume(!= 3 fingers): new state = NoGesture\n");
     m_state = NoGesture;
-}
-
-void ThreeFingerDrag::Impossible(eEvent event) const {
-    CorvTrace2(1, "ThreeFingerDrag: bug: event %s is not handled in state %s\n", EventName(event), StateName(m_state));
 }
 
 void ThreeFingerDrag::Track(const TouchFramePtr& frame, GestureInfo& info) {

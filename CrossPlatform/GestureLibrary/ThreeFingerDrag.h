@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "CrossPlatform/GestureLibrary/FingerDisplacementAngleTracker.h"
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
 
-class ThreeFingerDrag : public GestureRecognizer {
-public:
+// The states and events of ThreeFingerDrag's machine.
+struct ThreeFingerDragMachine {
+    static constexpr const char* kName = "ThreeFingerDrag";
     enum eRecognizerState : uint32_t {
         NoGesture = 0,
         TrackingThreeFingerDrag = 1,
@@ -31,7 +32,12 @@ public:
         FingerDownWhileDragLock = 5,
     };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class ThreeFingerDrag : public RecognizerMachine<ThreeFingerDragMachine> {
+public:
     enum ePropertyId : uint32_t {
         THREE_FINGER_DRAG_ENABLE = 1100,
         THREE_FINGER_MAXIMUM_VECTORS_ANGLE = 1102,
@@ -106,18 +112,7 @@ public:
     void TerminateGesture(const TouchFramePtr& frame, GestureInfo& info);
     void ReportGesture(const TouchFramePtr& frame, GestureInfo& info, eGestureStatus status);
 
-    eRecognizerState State() const { return m_state; }
-    double Confidence() const { return m_confidence; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
-
 private:
-    struct Context {
-        const TouchFramePtr& frame;
-        GestureInfo* info;
-        bool answer = false;
-    };
-
     void Dispatch(eEvent event, Context& context);
     void HandleNoGesture(eEvent event, Context& context);
     void HandleTracking(eEvent event, Context& context);
@@ -126,7 +121,6 @@ private:
     void HandleTransition(eEvent event, Context& context);
     void HandleFingerDownWhileLocked(eEvent event, Context& context);
     void CommonResume(Context& context);
-    void Impossible(eEvent event) const;
 
     void Track(const TouchFramePtr& frame, GestureInfo& info);
     void FingersUp(const TouchFramePtr& frame, GestureInfo& info);
@@ -136,8 +130,6 @@ private:
     uint64_t LiftLimit() const;
     int PreviousCount() const;
 
-    eRecognizerState m_state = NoGesture;
-    double m_confidence = 0.0;
     double m_travel = 0.0;
     uint64_t m_liftTime = 0;
     uint64_t m_downTime = 0;

@@ -16,13 +16,13 @@ constexpr double kOtherCountConfidence = 0.1;
 } // namespace
 
 TwoFingerHorzEdgeSwipeRecognizer::TwoFingerHorzEdgeSwipeRecognizer(GestureEngineImpl* engine)
-    : GestureRecognizer(engine) {
+    : RecognizerMachine(engine) {
     CorvTrace2(3, "TwoFingerHorzEdgeSwipeRecognizer::TwoFingerHorzEdgeSwipeRecognizer(...), initial State = "
                   "NoGesture.\n");
     RegisterProperties(engine, Gesture2FingerEdgeSwipe, kProperties);
 }
 
-const char* TwoFingerHorzEdgeSwipeRecognizer::StateName(eRecognizerState state) {
+const char* TwoFingerHorzEdgeSwipeRecognizerMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case TrackingTwoFingerEdgeSwipe: return "TrackingTwoFingerEdgeSwipe";
@@ -31,7 +31,7 @@ const char* TwoFingerHorzEdgeSwipeRecognizer::StateName(eRecognizerState state) 
     return "unknown state";
 }
 
-const char* TwoFingerHorzEdgeSwipeRecognizer::EventName(eEvent event) {
+const char* TwoFingerHorzEdgeSwipeRecognizerMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";
@@ -166,11 +166,6 @@ void TwoFingerHorzEdgeSwipeRecognizer::CommonResume(Context& context) {
     }
     CorvTrace2(4, "TwoFingerHorzEdgeSwipeRecognizer::Resume(!= 2 fingers): new state = NoGesture\n");
     m_state = NoGesture;
-}
-
-void TwoFingerHorzEdgeSwipeRecognizer::Impossible(eEvent event) const {
-    CorvTrace2(1, "TwoFingerHorzEdgeSwipeRecognizer: bug: event %s is not handled in state %s\n", EventName(event),
-               StateName(m_state));
 }
 
 bool TwoFingerHorzEdgeSwipeRecognizer::InRightBand(const TouchPoint& point) const {

@@ -12,16 +12,22 @@
 #include <cstdint>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
 
-class TwoFingerHorzEdgeSwipeRecognizer : public GestureRecognizer {
-public:
+// The states and events of TwoFingerHorzEdgeSwipeRecognizer's machine.
+struct TwoFingerHorzEdgeSwipeRecognizerMachine {
+    static constexpr const char* kName = "TwoFingerHorzEdgeSwipeRecognizer";
     enum eRecognizerState : uint32_t { NoGesture = 0, TrackingTwoFingerEdgeSwipe = 1, Swiping = 2 };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class TwoFingerHorzEdgeSwipeRecognizer : public RecognizerMachine<TwoFingerHorzEdgeSwipeRecognizerMachine> {
+public:
     enum ePropertyId : uint32_t {
         TWO_FINGER_EDGE_SWIPE_GESTURE_ENABLED = 1800,
         TWO_FINGER_EDGE_SWIPE_RIGHT_EDGE_SIZE = 1801,
@@ -69,32 +75,18 @@ public:
     double SwipeStarting(const TouchFramePtr& frame);
     void ReportGesture(const TouchFramePtr& frame, GestureInfo& info, eGestureStatus status);
 
-    eRecognizerState State() const { return m_state; }
-    double Confidence() const { return m_confidence; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
-
 private:
-    struct Context {
-        const TouchFramePtr& frame;
-        GestureInfo* info;
-        bool answer = false;
-    };
-
     void Dispatch(eEvent event, Context& context);
     void HandleNoGesture(eEvent event, Context& context);
     void HandleTracking(eEvent event, Context& context);
     void HandleSwiping(eEvent event, Context& context);
     void CommonResume(Context& context);
-    void Impossible(eEvent event) const;
     bool InRightBand(const TouchPoint& point) const;
     void StoreStart(const TouchFramePtr& frame);
 
-    eRecognizerState m_state = NoGesture;
     double m_startX0 = 0.0;
     double m_startX1 = 0.0;
     double m_lastVelocity = 0.0;
-    double m_confidence = 0.0;
     double m_accumulatedDistance = 0.0;
 };
 

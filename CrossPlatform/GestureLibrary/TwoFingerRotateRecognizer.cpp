@@ -23,12 +23,12 @@ double Degrees(double radians) { return radians * 180.0 / kPi; }
 } // namespace
 
 TwoFingerRotateRecognizer::TwoFingerRotateRecognizer(GestureEngineImpl* engine)
-    : GestureRecognizer(engine), m_motionTracker(engine) {
+    : RecognizerMachine(engine), m_motionTracker(engine) {
     CorvTrace2(3, "TwoFingerRotateRecognizer::TwoFingerRotateRecognizer() initial state = NoGesture\n");
     RegisterProperties(engine, GestureRotate, kProperties);
 }
 
-const char* TwoFingerRotateRecognizer::StateName(eRecognizerState state) {
+const char* TwoFingerRotateRecognizerMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case TrackingTwoFingerRotate: return "TrackingTwoFingerRotate";
@@ -37,7 +37,7 @@ const char* TwoFingerRotateRecognizer::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* TwoFingerRotateRecognizer::EventName(eEvent event) {
+const char* TwoFingerRotateRecognizerMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";
@@ -221,11 +221,6 @@ void TwoFingerRotateRecognizer::CommonResume(Context& context) {
     CorvTrace2(4, "TwoFingerRotateRecognizer::Resume(!= 2 fingers): new state = NoGesture\n");
     SetConfidence(0.0);
     m_state = NoGesture;
-}
-
-void TwoFingerRotateRecognizer::Impossible(eEvent event) const {
-    CorvTrace2(1, "TwoFingerRotateRecognizer: bug: event %s is not handled in state %s\n", EventName(event),
-               StateName(m_state));
 }
 
 void TwoFingerRotateRecognizer::SetConfidence(double confidence) {

@@ -12,18 +12,24 @@
 #include <cstdint>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/LowPassFilter.h"
 #include "CrossPlatform/GestureLibrary/MotionVectorTracker.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
 
-class TwoFingerRotateRecognizer : public GestureRecognizer {
-public:
+// The states and events of TwoFingerRotateRecognizer's machine.
+struct TwoFingerRotateRecognizerMachine {
+    static constexpr const char* kName = "TwoFingerRotateRecognizer";
     enum eRecognizerState : uint32_t { NoGesture = 0, TrackingTwoFingerRotate = 1, InProgress = 2 };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class TwoFingerRotateRecognizer : public RecognizerMachine<TwoFingerRotateRecognizerMachine> {
+public:
     enum ePropertyId : uint32_t {
         ROTATE_GESTURE_LOCKED = 205,
         ROTATE_FILTERED_OUT_ANGLE = 207,
@@ -73,26 +79,15 @@ public:
     eGestureId GestureId() const override { return GestureRotate; }
     bool IsExclusive(std::vector<eGestureId>& allowed) override;
 
-    eRecognizerState State() const { return m_state; }
-    double Confidence() const { return m_confidence; }
     double AccumulatedAngle() const { return m_accumulatedAngle; }
     eGestureDirection Direction() const { return m_direction; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
 
 private:
-    struct Context {
-        const TouchFramePtr& frame;
-        GestureInfo* info;
-        bool answer = false;
-    };
-
     void Dispatch(eEvent event, Context& context);
     void HandleNoGesture(eEvent event, Context& context);
     void HandleTracking(eEvent event, Context& context);
     void HandleInProgress(eEvent event, Context& context);
     void CommonResume(Context& context);
-    void Impossible(eEvent event) const;
 
     void SetConfidence(double confidence);
     void StartTracking();
@@ -102,10 +97,8 @@ private:
 
     MotionVectorTracker m_motionTracker;
     const TouchFrame* m_motionReference = nullptr;
-    eRecognizerState m_state = NoGesture;
     double m_accumulatedAngle = 0.0;
     double m_lastDeltaAngle = 0.0;
-    double m_confidence = 0.0;
     double m_singleFingerTravel = 0.0;
     double m_keptFactor = 0.0;
     eGestureDirection m_direction = directionNone;

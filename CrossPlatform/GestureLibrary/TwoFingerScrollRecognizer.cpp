@@ -19,7 +19,7 @@ bool Contains(const std::vector<eGestureId>& list, eGestureId gesture) {
 } // namespace
 
 TwoFingerScrollRecognizer::TwoFingerScrollRecognizer(GestureEngineImpl* engine)
-    : GestureRecognizer(engine), m_directionMachine(engine) {
+    : RecognizerMachine(engine), m_directionMachine(engine) {
     CorvTrace2(3, "TwoFingerScrollRecognizer::TwoFingerScrollRecognizer() initial state = NoGesture\n");
     RegisterProperties(engine, GesturePanScroll, kProperties);
     engine->RegisterForGestureEvent(GestureFlick, this);
@@ -27,7 +27,7 @@ TwoFingerScrollRecognizer::TwoFingerScrollRecognizer(GestureEngineImpl* engine)
 
 TwoFingerScrollRecognizer::~TwoFingerScrollRecognizer() { m_snapshot.reset(); }
 
-const char* TwoFingerScrollRecognizer::StateName(eRecognizerState state) {
+const char* TwoFingerScrollRecognizerMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case TrackingTwoFingerScroll: return "TrackingTwoFingerScroll";
@@ -37,7 +37,7 @@ const char* TwoFingerScrollRecognizer::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* TwoFingerScrollRecognizer::EventName(eEvent event) {
+const char* TwoFingerScrollRecognizerMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";

@@ -17,14 +17,15 @@
 
 #include "CrossPlatform/GestureLibrary/DirectionChangeStateMachine.h"
 #include "CrossPlatform/GestureLibrary/GestureEventSink.h"
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/LowPassFilter.h"
 #include "CrossPlatform/GestureLibrary/RecognizerProperties.h"
 
 namespace gesture {
 
-class TwoFingerScrollRecognizer : public GestureRecognizer, public GestureEventSink {
-public:
+// The states and events of TwoFingerScrollRecognizer's machine.
+struct TwoFingerScrollRecognizerMachine {
+    static constexpr const char* kName = "TwoFingerScrollRecognizer";
     enum eRecognizerState : uint32_t {
         NoGesture = 0,
         TrackingTwoFingerScroll = 1,
@@ -32,7 +33,12 @@ public:
         RequiresLiftOff = 3,
     };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent, FlickEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class TwoFingerScrollRecognizer : public RecognizerMachine<TwoFingerScrollRecognizerMachine>, public GestureEventSink {
+public:
     enum ePropertyId : uint32_t {
         SCROLL_MAXIMUM_VECTORS_ANGLE = 300,
         SCROLL_GESTURE_ENABLE = 305,
@@ -114,11 +120,6 @@ public:
     void OnGestureEvent(const TouchFramePtr& frame, const GestureInfo& result,
                         std::shared_ptr<GestureInfo>& extra) override;
 
-    eRecognizerState State() const { return m_state; }
-    double Confidence() const { return m_confidence; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
-
 private:
     struct Context {
         const TouchFramePtr& frame;
@@ -154,8 +155,6 @@ private:
     int Int(uint32_t id) const;
     bool Bool(uint32_t id) const;
 
-    eRecognizerState m_state = NoGesture;
-    double m_confidence = 0.0;
     double m_singleFingerTravel = 0.0;
     double m_vectorsAngle = kTwoThirdsPi;
     double m_frameDistance = 0.0;

@@ -32,13 +32,13 @@ double PairDistance(const TouchFramePtr& frame, int i, int j) { return PointDist
 } // namespace
 
 TwoFingerZoomRecognizer::TwoFingerZoomRecognizer(GestureEngineImpl* engine)
-    : GestureRecognizer(engine), m_motionTracker(engine), m_edgeExitTracker(engine, 3) {
+    : RecognizerMachine(engine), m_motionTracker(engine), m_edgeExitTracker(engine, 3) {
     CorvTrace2(3, "TwoFingerZoomRecognizer::TwoFingerZoomRecognizer() initial state = NoGesture\n");
     RegisterProperties(engine, Gesture2FingerSpreadPinch, kProperties);
     FreeExitedPoints();
 }
 
-const char* TwoFingerZoomRecognizer::StateName(eRecognizerState state) {
+const char* TwoFingerZoomRecognizerMachine::StateName(eRecognizerState state) {
     switch (state) {
     case NoGesture: return "NoGesture";
     case TrackingTwoFingerZoom: return "TrackingTwoFingerZoom";
@@ -48,7 +48,7 @@ const char* TwoFingerZoomRecognizer::StateName(eRecognizerState state) {
     return "unknown state";
 }
 
-const char* TwoFingerZoomRecognizer::EventName(eEvent event) {
+const char* TwoFingerZoomRecognizerMachine::EventName(eEvent event) {
     switch (event) {
     case FrameEvent: return "Frame";
     case StartEvent: return "StartGesture";
@@ -332,11 +332,6 @@ void TwoFingerZoomRecognizer::CommonResume(Context& context) {
     }
     CorvTrace2(4, "TwoFingerZoomRecognizer::Resume(!= 2 fingers): new state = NoGesture\n");
     DropToNoGesture();
-}
-
-void TwoFingerZoomRecognizer::Impossible(eEvent event) const {
-    CorvTrace2(1, "TwoFingerZoomRecognizer: bug: event %s is not handled in state %s\n", EventName(event),
-               StateName(m_state));
 }
 
 void TwoFingerZoomRecognizer::FramesToWorkOn(const TouchFramePtr& frame, TouchFramePtr& current,

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CrossPlatform/GestureLibrary/GestureRecognizer.h"
+#include "CrossPlatform/GestureLibrary/RecognizerMachine.h"
 #include "CrossPlatform/GestureLibrary/LowPassFilter.h"
 #include "CrossPlatform/GestureLibrary/MotionVectorTracker.h"
 #include "CrossPlatform/GestureLibrary/NFingerEdgeExitTracker.h"
@@ -24,8 +24,9 @@
 
 namespace gesture {
 
-class TwoFingerZoomRecognizer : public GestureRecognizer {
-public:
+// The states and events of TwoFingerZoomRecognizer's machine.
+struct TwoFingerZoomRecognizerMachine {
+    static constexpr const char* kName = "TwoFingerZoomRecognizer";
     enum eRecognizerState : uint32_t {
         NoGesture = 0,
         TrackingTwoFingerZoom = 1,
@@ -33,7 +34,12 @@ public:
         InProgressFingersTemporarilyLeft = 3,
     };
     enum eEvent : uint32_t { FrameEvent, StartEvent, ResumeEvent };
+    static const char* StateName(eRecognizerState state);
+    static const char* EventName(eEvent event);
+};
 
+class TwoFingerZoomRecognizer : public RecognizerMachine<TwoFingerZoomRecognizerMachine> {
+public:
     enum ePropertyId : uint32_t {
         ZOOM_GESTURE_LOCKED = 101,
         ZOOM_GESTURE_ENABLE = 105,
@@ -96,19 +102,8 @@ public:
     eGestureId GestureId() const override { return Gesture2FingerSpreadPinch; }
     bool IsExclusive(std::vector<eGestureId>& allowed) override;
 
-    eRecognizerState State() const { return m_state; }
-    double Confidence() const { return m_confidence; }
-    static const char* StateName(eRecognizerState state);
-    static const char* EventName(eEvent event);
-
 private:
     static constexpr int16_t kFreeSlot = static_cast<int16_t>(0xFFFF);
-
-    struct Context {
-        const TouchFramePtr& frame;
-        GestureInfo* info;
-        bool answer = false;
-    };
 
     void Dispatch(eEvent event, Context& context);
     void HandleNoGesture(eEvent event, Context& context);
@@ -117,7 +112,6 @@ private:
     void HandleFingersTemporarilyLeft(eEvent event, Context& context);
     void CommonStart(Context& context);
     void CommonResume(Context& context);
-    void Impossible(eEvent event) const;
 
     // The frames a state works on: clones with the rejected fingers put back where it includes them.
     void FramesToWorkOn(const TouchFramePtr& frame, TouchFramePtr& current, TouchFramePtr& previous);
@@ -139,9 +133,7 @@ private:
     void RemoveReturnedFinger(const TouchFramePtr& current, const TouchFramePtr& previous);
     void FreeExitedPoints();
 
-    eRecognizerState m_state = NoGesture;
     LowPassFilter<double, 4, Identity<double>, WeightIncreasing> m_factorFilter;
-    double m_confidence = 0.0;
     double m_singleFingerTravel = 0.0;
     MotionVectorTracker m_motionTracker;
     double m_combinedFactor = 0.0;

@@ -4,9 +4,9 @@
 
 #include <cstdlib>
 
-#include "Mac/CorvBrivel Main Installer/PackageManager.h"
-#include "Mac/CorvBrivel Main Installer/SetupEnvironment.h"
-#include "Mac/CorvBrivel Main Installer/SetupLog.h"
+#include "Mac/CorvBrivelMainInstaller/PackageManager.h"
+#include "Mac/CorvBrivelMainInstaller/SetupEnvironment.h"
+#include "Mac/CorvBrivelMainInstaller/SetupLog.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
 namespace setup {

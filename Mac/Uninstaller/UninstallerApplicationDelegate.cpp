@@ -7,7 +7,7 @@
 #include <map>
 
 #include "Mac/Common/FoundationAdditions/NSString+Branded.h"
-#include "Mac/CorvBrivel Main Installer/SetupLog.h"
+#include "Mac/CorvBrivelMainInstaller/SetupLog.h"
 #include "Mac/Uninstaller/UninstallHelper.h"
 #include "Plugsetter/Common/PlugsetterTable.h"
 

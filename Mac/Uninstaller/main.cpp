@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "Mac/CorvBrivel Main Installer/QtMainLoop.h"
+#include "Mac/CorvBrivelMainInstaller/QtMainLoop.h"
 #include "Mac/Daemon/notices/QBDevicePowerCycleRequiredWindowController.h"
 #include "Mac/Uninstaller/QtUninstallerWindows.h"
 #include "Mac/Uninstaller/UninstallerApp.h"

@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "Mac/CorvBrivel Main Installer/tests/SetupFixtures.h"
+#include "Mac/CorvBrivelMainInstaller/tests/SetupFixtures.h"
 #include "Plugsetter/Common/DictionaryJSON.h"
 #include "Plugsetter/Common/PlugsetterTable.h"
 #include "Plugsetter/Plugsetter/PlugsetterArguments.h"

@@ -9,7 +9,7 @@
 
 #include "Mac/Daemon/account/QBSSOBackups.h"
 #include "Mac/Daemon/account/tests/AccountFrontRig.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
+#include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
 
 namespace {
 

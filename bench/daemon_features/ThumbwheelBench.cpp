@@ -10,7 +10,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/features/thumbwheel/QB2150FeatureImplementation.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150FeatureImplementation.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Platform/runloop/ManualRunLoop.h"
 

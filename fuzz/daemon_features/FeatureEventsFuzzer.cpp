@@ -9,10 +9,10 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"
+#include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/features/keyboard/QB4220FeatureImplementation.h"
 #include "Mac/Daemon/features/keyboard/QB4531FeatureImplementation.h"
-#include "Mac/Daemon/features/thumbwheel/QB2150FeatureImplementation.h"
+#include "Mac/Daemon/gestures/thumbwheel/QB2150FeatureImplementation.h"
 #include "Mac/Daemon/gestures/QBGestureHandlerFactory.h"
 #include "Platform/runloop/ManualRunLoop.h"
 

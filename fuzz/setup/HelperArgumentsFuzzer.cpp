@@ -9,7 +9,7 @@
 
 #include "fuzz/setup/ArgumentList.h"
 
-#include "Mac/CorvBrivel Main Installer/InstallHelper.h"
+#include "Mac/CorvBrivelMainInstaller/InstallHelper.h"
 #include "Mac/Uninstaller/UninstallHelper.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

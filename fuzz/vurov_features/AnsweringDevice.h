@@ -137,4 +137,18 @@ inline void deliverNotifications(const std::vector<std::shared_ptr<Feature>>& fe
   }
 }
 
+// One run of a fuzz target: ask(owner) calls the features' operations, answered from the
+// input's pieces, then notify(owner, input) delivers the pieces left over.
+template <class Ask, class Notify>
+int answerFromInput(const uint8_t* data, size_t size, Ask ask, Notify notify) {
+  Input input(data, size);
+  auto device = theDevice();
+  device->input = &input;
+  std::shared_ptr<IDevice> owner = device;
+  ask(owner);
+  notify(owner, input);
+  device->input = nullptr;
+  return 0;
+}
+
 }  // namespace vurov::fuzzing

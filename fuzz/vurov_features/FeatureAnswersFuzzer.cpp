@@ -158,30 +158,11 @@ void notifyEverything(const std::shared_ptr<IDevice>& owner, Input& input) {
   Listener<IIFeature1B04SpecialKeys::RawXYReport> l9(keys);
   Listener<IIFeature1B04SpecialKeys::RawWheelReport> l10(keys);
   Listener<IIFeature1D4BWirelessStatus::Report> l11(std::dynamic_pointer_cast<IFeature1D4BWirelessStatus>(features[11]));
-  while (!input.empty()) {
-    std::vector<Byte> piece = input.piece();
-    if (piece.empty()) continue;
-    const unsigned function = piece[0] >> 4, swid = piece[0] & 0x0F;
-    const std::vector<Byte> payload(piece.begin() + 1, piece.end());
-    for (const auto& f : features) {
-      if (swid == 0) {
-        f->processFeatureReport(static_cast<int>(function), payload);
-      } else {
-        f->processUnexpectedResponse(function, swid, payload);
-      }
-    }
-  }
+  deliverNotifications(features, input);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input input(data, size);
-  auto device = theDevice();
-  device->input = &input;
-  std::shared_ptr<IDevice> owner = device;
-  askEverything(owner);
-  notifyEverything(owner, input);
-  device->input = nullptr;
-  return 0;
+  return answerFromInput(data, size, askEverything, notifyEverything);
 }

@@ -138,30 +138,11 @@ void notifyEverything(const std::shared_ptr<IDevice>& owner, Input& input) {
   Locks l6(as<IFeature4220LockKeyState>(features[10]));
   Platform l7(as<IFeature4530DualPlatform>(features[11]));
   HostPlatform l8(as<IFeature4531MultiPlatform>(features[12]));
-  while (!input.empty()) {
-    std::vector<Byte> piece = input.piece();
-    if (piece.empty()) continue;
-    const unsigned function = piece[0] >> 4, swid = piece[0] & 0x0F;
-    const std::vector<Byte> payload(piece.begin() + 1, piece.end());
-    for (const auto& f : features) {
-      if (swid == 0) {
-        f->processFeatureReport(static_cast<int>(function), payload);
-      } else {
-        f->processUnexpectedResponse(function, swid, payload);
-      }
-    }
-  }
+  deliverNotifications(features, input);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Input input(data, size);
-  auto device = theDevice();
-  device->input = &input;
-  std::shared_ptr<IDevice> owner = device;
-  askEverything(owner);
-  notifyEverything(owner, input);
-  device->input = nullptr;
-  return 0;
+  return answerFromInput(data, size, askEverything, notifyEverything);
 }

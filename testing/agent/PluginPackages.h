@@ -15,8 +15,8 @@
 #include <string>
 
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
-#include "Mac/Daemon/app/PluginManagerDeviceQueries.h"
-#include "Mac/Daemon/app/PluginManagerServerQueries.h"
+#include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
+#include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"
 

@@ -24,6 +24,60 @@ const char* yesNo(bool yes) { return yes ? "yes" : "no"; }
 
 }  // namespace
 
+// The machine's answers to its events without data, one row a (state, event) pair that
+// does something; a pair without a row leaves the machine as it is. A row whose target is
+// its own state stays there without entering it again.
+struct VantorStateMachine::Transition {
+  VantorState from;
+  Event event;
+  VantorState to;
+  Effect effect;
+};
+
+const VantorStateMachine::Transition VantorStateMachine::kTransitions[] = {
+    // Touch.
+    {NoGesture, TouchStartEvent, Touching, TouchBegins},
+    {WaitingForLift, TouchStartEvent, Touching, TouchBegins},
+    {ConfirmEndOfRotate, TouchStartEvent, RotatingLiftTouch, ResumeRotateAfterConfirm},
+    {ConfirmEndOfPressAndRotate, TouchStartEvent, PressingAndRotatingStopped, ResumePressTurnAfterConfirm},
+    {RotatingLifted, TouchStartEvent, RotatingResumed, ResumeRotateAfterLift},
+    {PressingAndRotatingLifted, TouchStartEvent, PressingAndRotating, ResumePressTurnAfterLift},
+    // Lift.
+    {Touching, TouchStopEvent, NoGesture, TouchEnds},
+    {RotatingWaitingForPress, TouchStopEvent, NoGesture, TouchEnds},
+    {WaitingForLift, TouchStopEvent, NoGesture, TouchEnds},
+    {Rotating, TouchStopEvent, RotatingLifted, NoEffect},
+    {RotatingResumed, TouchStopEvent, RotatingLifted, NoEffect},
+    {PressingAndRotating, TouchStopEvent, PressingAndRotatingLifted, NoEffect},
+    {RotatingStopped, TouchStopEvent, ConfirmEndOfRotate, NoEffect},
+    {RotatingLiftTouch, TouchStopEvent, ConfirmEndOfRotate, NoEffect},
+    {PressingAndRotatingStopped, TouchStopEvent, ConfirmEndOfPressAndRotate, NoEffect},
+    // Press.
+    {NoGesture, PressStartEvent, Pressing, NoEffect},
+    {Touching, PressStartEvent, Pressing, NoEffect},
+    {RotatingWaitingForPress, PressStartEvent, Pressing, NoEffect},
+    {WaitingForLift, PressStartEvent, Pressing, NoEffect},
+    {RotatingLiftTouch, PressStartEvent, Pressing, RotationEnds},
+    {RotatingResumed, PressStartEvent, Pressing, RotationEnds},
+    // The turn stopped.
+    {Rotating, RotateStopEvent, RotatingStopped, NoEffect},
+    {RotatingResumed, RotateStopEvent, RotatingStopped, NoEffect},
+    {PressingAndRotating, RotateStopEvent, PressingAndRotatingStopped, NoEffect},
+    {RotatingLifted, RotateStopEvent, ConfirmEndOfRotate, NoEffect},
+    {PressingAndRotatingLifted, RotateStopEvent, ConfirmEndOfPressAndRotate, NoEffect},
+    // The turn went inactive without a stop.
+    {Rotating, RotateInactiveEvent, Rotating, InsertMissingStop},
+    {PressingAndRotating, RotateInactiveEvent, PressingAndRotating, InsertMissingStop},
+    {RotatingLifted, RotateInactiveEvent, RotatingLifted, InsertMissingStop},
+    {PressingAndRotatingLifted, RotateInactiveEvent, PressingAndRotatingLifted, InsertMissingStop},
+    {RotatingResumed, RotateInactiveEvent, RotatingResumed, InsertMissingStop},
+    // Tap.
+    {Touching, TapEvent, Touching, Tapped},
+    {RotatingWaitingForPress, TapEvent, RotatingWaitingForPress, Tapped},
+    {RotatingLiftTouch, TapEvent, Touching, RotationEndsInTap},
+    {RotatingResumed, TapEvent, Touching, RotationEndsInTap},
+};
+
 const char* VantorStateMachine::VantorStateString(std::uint32_t state) {
   return state < std::size(kStateNames) ? kStateNames[state] : "Unknown";
 }
@@ -118,111 +172,15 @@ bool VantorStateMachine::PressTurnThresholdMet() const {
 
 void VantorStateMachine::TouchStart() {
   PLUGIN_LOG(kUntagged, 3, "Vantor State machine: Current state: %s", VantorStateString(state_));
-  switch (state_) {
-    case NoGesture:
-    case WaitingForLift:
-      SwitchState(Touching);
-      actions_->OnTouch(true);
-      break;
-    case ConfirmEndOfRotate:
-      PLUGIN_LOG(kUntagged, 3,
-                 "Vantor State machine: We were waiting for end timer but user touched the vantor again after %d [ms]. "
-                 "Continuing with RotatingLiftTouch.",
-                 static_cast<int>(millisecondsSince(touchStopTime)));
-      StopConfirmEndTimer();
-      SwitchState(RotatingLiftTouch);
-      break;
-    case ConfirmEndOfPressAndRotate:
-      PLUGIN_LOG(kUntagged, 3,
-                 "Vantor State machine: We were waiting for end timer but user touched the vantor again after %d [ms]. "
-                 "Continuing Press & Rotate.",
-                 static_cast<int>(millisecondsSince(touchStopTime)));
-      StopConfirmEndTimer();
-      SwitchState(PressingAndRotatingStopped);
-      break;
-    case RotatingLifted:
-      PLUGIN_LOG(kUntagged, 3,
-                 "Vantor State machine: We were waiting for rotate stop but user touched the vantor again. Continuing "
-                 "Rotate.");
-      SwitchState(RotatingResumed);
-      break;
-    case PressingAndRotatingLifted:
-      PLUGIN_LOG(kUntagged, 3,
-                 "Vantor State machine: We were waiting for rotate stop but user touched the vantor again. Continuing "
-                 "Press and Rotate.");
-      SwitchState(PressingAndRotating);
-      break;
-    case Touching:
-    case Pressing:
-    case Rotating:
-    case PressingAndRotating:
-    case RotatingWaitingForPress:
-    case RotatingStopped:
-    case RotatingLiftTouch:
-    case PressingAndRotatingStopped:
-    case RotatingResumed:
-      break;
-  }
+  Handle(TouchStartEvent);
 }
 
 void VantorStateMachine::TouchStop() {
   touchStopTime = now();
-  switch (state_) {
-    case Touching:
-    case RotatingWaitingForPress:
-    case WaitingForLift:
-      SwitchState(NoGesture);
-      actions_->OnTouch(false);
-      break;
-    case Rotating:
-    case RotatingResumed:
-      SwitchState(RotatingLifted);
-      break;
-    case PressingAndRotating:
-      SwitchState(PressingAndRotatingLifted);
-      break;
-    case RotatingStopped:
-    case RotatingLiftTouch:
-      SwitchState(ConfirmEndOfRotate);
-      break;
-    case PressingAndRotatingStopped:
-      SwitchState(ConfirmEndOfPressAndRotate);
-      break;
-    case NoGesture:
-    case Pressing:
-    case ConfirmEndOfRotate:
-    case ConfirmEndOfPressAndRotate:
-    case RotatingLifted:
-    case PressingAndRotatingLifted:
-      break;
-  }
+  Handle(TouchStopEvent);
 }
 
-void VantorStateMachine::PressStart() {
-  switch (state_) {
-    case NoGesture:
-    case Touching:
-    case RotatingWaitingForPress:
-    case WaitingForLift:
-      SwitchState(Pressing);
-      break;
-    case RotatingLiftTouch:
-    case RotatingResumed:
-      SwitchState(Pressing);
-      actions_->OnRotateStartStop(false, 0, 0);
-      break;
-    case Pressing:
-    case Rotating:
-    case PressingAndRotating:
-    case ConfirmEndOfRotate:
-    case ConfirmEndOfPressAndRotate:
-    case RotatingLifted:
-    case RotatingStopped:
-    case PressingAndRotatingLifted:
-    case PressingAndRotatingStopped:
-      break;
-  }
-}
+void VantorStateMachine::PressStart() { Handle(PressStartEvent); }
 
 void VantorStateMachine::PressLong() {
   if (state_ != Pressing) return;
@@ -301,82 +259,83 @@ void VantorStateMachine::RotateProgress(int slot, int ratchet, int /*speed*/) {
   }
 }
 
-void VantorStateMachine::RotateStop() {
-  switch (state_) {
-    case Rotating:
-    case RotatingResumed:
-      SwitchState(RotatingStopped);
-      break;
-    case PressingAndRotating:
-      SwitchState(PressingAndRotatingStopped);
-      break;
-    case RotatingLifted:
-      SwitchState(ConfirmEndOfRotate);
-      break;
-    case PressingAndRotatingLifted:
-      SwitchState(ConfirmEndOfPressAndRotate);
-      break;
-    case NoGesture:
-    case Touching:
-    case Pressing:
-    case RotatingWaitingForPress:
-    case WaitingForLift:
-    case ConfirmEndOfRotate:
-    case ConfirmEndOfPressAndRotate:
-    case RotatingStopped:
-    case RotatingLiftTouch:
-    case PressingAndRotatingStopped:
-      break;
-  }
-}
+void VantorStateMachine::RotateStop() { Handle(RotateStopEvent); }
 
-void VantorStateMachine::RotateInactive() {
-  switch (state_) {
-    case Rotating:
-    case PressingAndRotating:
-    case RotatingLifted:
-    case PressingAndRotatingLifted:
-    case RotatingResumed:
+void VantorStateMachine::RotateInactive() { Handle(RotateInactiveEvent); }
+
+void VantorStateMachine::Tap() { Handle(TapEvent); }
+
+void VantorStateMachine::Handle(Event event) {
+  const Transition* transition = nullptr;
+  for (const Transition& row : kTransitions) {
+    if (row.from == state_ && row.event == event) {
+      transition = &row;
+      break;
+    }
+  }
+  if (!transition) return;  // the event means nothing in this state
+  const Effect effect = transition->effect;
+  switch (effect) {
+    case ResumeRotateAfterConfirm:
+      PLUGIN_LOG(kUntagged, 3,
+                 "Vantor State machine: We were waiting for end timer but user touched the vantor again after %d [ms]. "
+                 "Continuing with RotatingLiftTouch.",
+                 static_cast<int>(millisecondsSince(touchStopTime)));
+      StopConfirmEndTimer();
+      break;
+    case ResumePressTurnAfterConfirm:
+      PLUGIN_LOG(kUntagged, 3,
+                 "Vantor State machine: We were waiting for end timer but user touched the vantor again after %d [ms]. "
+                 "Continuing Press & Rotate.",
+                 static_cast<int>(millisecondsSince(touchStopTime)));
+      StopConfirmEndTimer();
+      break;
+    case ResumeRotateAfterLift:
+      PLUGIN_LOG(kUntagged, 3,
+                 "Vantor State machine: We were waiting for rotate stop but user touched the vantor again. Continuing "
+                 "Rotate.");
+      break;
+    case ResumePressTurnAfterLift:
+      PLUGIN_LOG(kUntagged, 3,
+                 "Vantor State machine: We were waiting for rotate stop but user touched the vantor again. Continuing "
+                 "Press and Rotate.");
+      break;
+    case InsertMissingStop:
       PLUGIN_LOG(kUntagged, 1, "Firmware skipped STOP and went directly to INACTIVE. Inserting the missing STOP event.");
       RotateStop();
-      break;
-    case NoGesture:
-    case Touching:
-    case Pressing:
-    case RotatingWaitingForPress:
-    case WaitingForLift:
-    case ConfirmEndOfRotate:
-    case ConfirmEndOfPressAndRotate:
-    case RotatingStopped:
-    case RotatingLiftTouch:
-    case PressingAndRotatingStopped:
+      return;
+    case NoEffect:
+    case TouchBegins:
+    case TouchEnds:
+    case RotationEnds:
+    case Tapped:
+    case RotationEndsInTap:
       break;
   }
-}
-
-void VantorStateMachine::Tap() {
-  switch (state_) {
-    case Touching:
-    case RotatingWaitingForPress:
+  if (transition->to != transition->from) SwitchState(transition->to);
+  switch (effect) {
+    case TouchBegins:
+      actions_->OnTouch(true);
+      break;
+    case TouchEnds:
+      actions_->OnTouch(false);
+      break;
+    case RotationEnds:
+      actions_->OnRotateStartStop(false, 0, 0);
+      break;
+    case Tapped:
       actions_->OnTap();
       break;
-    case RotatingLiftTouch:
-    case RotatingResumed:
-      SwitchState(Touching);
+    case RotationEndsInTap:
       actions_->OnRotateStartStop(false, 0, 0);
       actions_->OnTap();
       break;
-    case NoGesture:
-    case Pressing:
-    case Rotating:
-    case PressingAndRotating:
-    case WaitingForLift:
-    case ConfirmEndOfRotate:
-    case ConfirmEndOfPressAndRotate:
-    case RotatingLifted:
-    case RotatingStopped:
-    case PressingAndRotatingLifted:
-    case PressingAndRotatingStopped:
+    case NoEffect:
+    case ResumeRotateAfterConfirm:
+    case ResumePressTurnAfterConfirm:
+    case ResumeRotateAfterLift:
+    case ResumePressTurnAfterLift:
+    case InsertMissingStop:
       break;
   }
 }

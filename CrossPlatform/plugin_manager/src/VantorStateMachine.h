@@ -93,6 +93,34 @@ class VantorStateMachine {
   static const char* VantorStateString(std::uint32_t state);
 
  private:
+  // The inputs that carry no data; a turn's progress is handled by RotateProgress itself.
+  enum Event : std::uint8_t {
+    TouchStartEvent,
+    TouchStopEvent,
+    PressStartEvent,
+    RotateStopEvent,
+    RotateInactiveEvent,
+    TapEvent,
+  };
+  // What a transition does besides changing the state: the first four before it (a log
+  // line, the confirm-end timer stopped), the callbacks after it.
+  enum Effect : std::uint8_t {
+    NoEffect,
+    ResumeRotateAfterConfirm,
+    ResumePressTurnAfterConfirm,
+    ResumeRotateAfterLift,
+    ResumePressTurnAfterLift,
+    InsertMissingStop,
+    TouchBegins,
+    TouchEnds,
+    RotationEnds,
+    Tapped,
+    RotationEndsInTap,
+  };
+  struct Transition;
+  static const Transition kTransitions[];
+
+  void Handle(Event event);
   void SwitchState(VantorState state);
   bool RotateThresholdMet() const;
   bool PressTurnThresholdMet() const;

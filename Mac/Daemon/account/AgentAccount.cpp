@@ -10,10 +10,10 @@
 #include "CrossPlatform/account-clients/src/ssodata_impl.h"
 #include "CrossPlatform/ssoutil/src/MachineIdentity.h"
 #include "CORVAnalytics/UuidText.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
-#include "Mac/Daemon/app/QBDaemonAPI.h"
-#include "Mac/Daemon/app/YMApplicationDelegate.h"
+#include "Mac/Daemon/account/AccountAgentServices.h"
+#include "Mac/Daemon/account/AccountApplicationServices.h"
 #include "Mac/Daemon/backup/QBSSOSettingsInterface.h"
 #include "Platform/plist/File.h"
 #include "Platform/secrets/DefaultSecretStore.h"
@@ -92,8 +92,8 @@ AgentAccount::~AgentAccount() {
   detach();
 }
 
-void AgentAccount::attach(QBDaemonAPI& api, AgentDeviceManagerAccess& devices, YMApplicationDelegate& delegate,
-                          PluginInstaller* installer) {
+void AgentAccount::attach(AccountAgentServices& api, AgentDeviceManagerAccess& devices,
+                          AccountApplicationServices& delegate, PluginInstaller* installer) {
   api_ = &api;
   delegate_ = &delegate;
   QBSSOSettingsInterface::Context provider;

@@ -14,11 +14,12 @@
 #include "Mac/Daemon/account/QBSSOBackend.h"
 #include "Mac/Daemon/account/QBSSOBackups.h"
 #include "Mac/Daemon/account/RequesterMessaging.h"
+#include "Mac/Daemon/backup/PluginInstaller.h"
 
 namespace agent {
 
-class QBDaemonAPI;
-class YMApplicationDelegate;
+class AccountAgentServices;
+class AccountApplicationServices;
 class AgentDeviceManagerAccess;
 class QBSSOSettingsInterface;
 
@@ -38,7 +39,7 @@ class AgentAccount {
   std::shared_ptr<QBSSOBackend> backend() const { return backend_; }
   // The server, the device layer and the delegate the front reaches once they exist; they
   // outlive this object's use of them (detach ends it).
-  void attach(QBDaemonAPI& api, AgentDeviceManagerAccess& devices, YMApplicationDelegate& delegate,
+  void attach(AccountAgentServices& api, AgentDeviceManagerAccess& devices, AccountApplicationServices& delegate,
               PluginInstaller* installer);
   void detach();
 
@@ -49,8 +50,8 @@ class AgentAccount {
 
  private:
   Context context_;
-  QBDaemonAPI* api_ = nullptr;
-  YMApplicationDelegate* delegate_ = nullptr;
+  AccountAgentServices* api_ = nullptr;
+  AccountApplicationServices* delegate_ = nullptr;
   std::unique_ptr<RequesterMessaging> restoreMessaging_;  // the restore import filter's
   std::unique_ptr<QBSSOSettingsInterface> provider_;
   std::shared_ptr<QBSSOBackend> backend_;

@@ -7,7 +7,7 @@
 
 #include "CORVAnalytics/UuidText.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/LogText.h"
 

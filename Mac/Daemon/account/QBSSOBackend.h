@@ -26,7 +26,7 @@
 #include "CrossPlatform/ssoutil/src/ssoBackup.h"
 #include "Mac/Daemon/account/AccountSecrets.h"
 #include "Mac/Daemon/account/ServiceReachability.h"
-#include "Mac/Daemon/app/Neighbours.h"
+#include "Mac/Daemon/account/AccountBackend.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"

@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Platform/ipc/LogText.h"
 
 namespace agent {

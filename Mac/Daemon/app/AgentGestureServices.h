@@ -7,7 +7,7 @@
 // agent has them.
 
 #include "Mac/Common/Analytics/QBAnalytics.h"
-#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
 
 namespace agent {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Mac/Common/Resources/StringsFile.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/devices/DeviceStrings.h"
 
 namespace agent {

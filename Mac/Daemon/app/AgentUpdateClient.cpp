@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/updates/FileNotificationHistory.h"
 #include "Platform/ipc/LogText.h"
 

@@ -2,9 +2,9 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/app/BoundedCall.h"
-#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/Daemon/app/QBDaemonAPI.h"
 
 namespace agent {
@@ -53,6 +53,72 @@ void replyArray(const BoundedCallRef& c, const plist::Array& v) {
   c->replyWith([&v](sdbus::Message& m) { ipc::writeValue(m, plist::Value(v)); });
 }
 
+// The reply of a method by the type of its result.
+void replyResult(const BoundedCallRef& c, bool v) { replyBool(c, v); }
+void replyResult(const BoundedCallRef& c, std::int32_t v) { replyI32(c, v); }
+void replyResult(const BoundedCallRef& c, std::int64_t v) {
+  c->replyWith([v](sdbus::Message& m) { m << v; });
+}
+void replyResult(const BoundedCallRef& c, const std::string& v) { replyString(c, v); }
+void replyResult(const BoundedCallRef& c, const plist::Dictionary& v) { replyDict(c, v); }
+void replyResult(const BoundedCallRef& c, const plist::Array& v) { replyArray(c, v); }
+void replyResult(const BoundedCallRef& c, const std::optional<std::string>& v) { replyOptString(c, v); }
+void replyResult(const BoundedCallRef& c, const std::optional<plist::Dictionary>& v) { replyOptDict(c, v); }
+void replyResult(const BoundedCallRef& c, const std::vector<QBDeviceInfoRef>& v) { replyRecords(c, v); }
+void replyResult(const BoundedCallRef& c, const QBDeviceInfoRef& record) {
+  replyOptDict(c, record ? std::optional(record->snapshot()) : std::nullopt);
+}
+
+// An argument of a method read by its parameter's type, checked against its bound.
+template <class T>
+T readArgument(BoundedCall& c);
+template <>
+std::uint32_t readArgument<std::uint32_t>(BoundedCall& c) { return c.u32(); }
+template <>
+std::int32_t readArgument<std::int32_t>(BoundedCall& c) { return c.i32(); }
+template <>
+bool readArgument<bool>(BoundedCall& c) { return c.boolean(); }
+template <>
+std::string readArgument<std::string>(BoundedCall& c) { return c.string(); }
+template <>
+plist::Dictionary readArgument<plist::Dictionary>(BoundedCall& c) { return c.dictionary(); }
+template <>
+plist::Array readArgument<plist::Array>(BoundedCall& c) { return c.dictionaries(); }
+
+// When a method without result answers its caller: after its work, or, oneway, before it.
+enum class Answer { AfterWork, BeforeWork };
+
+// The handler of a method whose bus arguments are the member's parameters in their order
+// and whose reply is its result: reads every argument (a refused one ends the call before
+// any work), calls the member and replies.
+template <class Object, class Result, class... Parameters>
+Handler dispatch(Object* d, Result (Object::*method)(Parameters...), Answer answer = Answer::AfterWork) {
+  return [d, method, answer](const BoundedCallRef& c) {
+    // Braced: the arguments are read left to right.
+    std::tuple<std::decay_t<Parameters>...> arguments{readArgument<std::decay_t<Parameters>>(*c)...};
+    auto work = [&] { return std::apply([&](auto&... a) { return (d->*method)(a...); }, arguments); };
+    if constexpr (std::is_void_v<Result>) {
+      if (answer == Answer::BeforeWork) c->reply();
+      work();
+      if (answer == Answer::AfterWork) c->reply();
+    } else {
+      replyResult(c, work());
+    }
+  };
+}
+template <class Object, class Result, class... Parameters>
+Handler dispatch(Object* d, Result (Object::*method)(Parameters...) const) {
+  return [d, method](const BoundedCallRef& c) {
+    std::tuple<std::decay_t<Parameters>...> arguments{readArgument<std::decay_t<Parameters>>(*c)...};
+    replyResult(c, std::apply([&](auto&... a) { return (d->*method)(a...); }, arguments));
+  };
+}
+// A oneway method: the caller is answered before the work.
+template <class Object, class... Parameters>
+Handler dispatchOneway(Object* d, void (Object::*method)(Parameters...)) {
+  return dispatch(d, method, Answer::BeforeWork);
+}
+
 }  // namespace
 
 std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAccessBounds* bounds) {
@@ -79,19 +145,6 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
       c->reply();
     };
   };
-  // Methods without arguments or result: the caller waits for the work, or, oneway, does not.
-  auto run = [d](void (QBDaemonAPI::*method)()) -> Handler {
-    return [d, method](const BoundedCallRef& c) {
-      (d->*method)();
-      c->reply();
-    };
-  };
-  auto runOneway = [d](void (QBDaemonAPI::*method)()) -> Handler {
-    return [d, method](const BoundedCallRef& c) {
-      c->reply();
-      (d->*method)();
-    };
-  };
   auto noticeText = [d](const char* which) -> Handler {
     return [d, which](const BoundedCallRef& c) {
       const auto pid = c->u32();
@@ -101,39 +154,24 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
 
   const std::vector<Row> rows = {
       // Device information
-      {A, "getDeviceInfoList", "", "aa{sv}", false, [d](auto& c) { replyRecords(c, d->getDeviceInfoList()); }},
-      {A, "getVelmoraDeviceInfoList", "", "v", false, [d](auto& c) { replyArray(c, d->getVelmoraDeviceInfoList()); }},
-      {A, "getHalvetDeviceInfoList", "", "a{sv}", false, [d](auto& c) { replyDict(c, d->getHalvetDeviceInfoList()); }},
+      {A, "getDeviceInfoList", "", "aa{sv}", false, dispatch(d, &QBDaemonAPI::getDeviceInfoList)},
+      {A, "getVelmoraDeviceInfoList", "", "v", false, dispatch(d, &QBDaemonAPI::getVelmoraDeviceInfoList)},
+      {A, "getHalvetDeviceInfoList", "", "a{sv}", false, dispatch(d, &QBDaemonAPI::getHalvetDeviceInfoList)},
       {A, "getNewNonBrivelDeviceInfoList", "", "a{sv}", false,
-       [d](auto& c) { replyDict(c, d->getNewNonBrivelDeviceInfoList()); }},
-      {A, "getDeviceInfoByPid", "u", "ba{sv}", false,
-       [d](auto& c) {
-         auto record = d->getDeviceInfoByPid(c->u32());
-         replyOptDict(c, record ? std::optional(record->snapshot()) : std::nullopt);
-       }},
+       dispatch(d, &QBDaemonAPI::getNewNonBrivelDeviceInfoList)},
+      {A, "getDeviceInfoByPid", "u", "ba{sv}", false, dispatch(d, &QBDaemonAPI::getDeviceInfoByPid)},
       // Settings and profiles
       {A, "setDeviceSettingsUnitIdSettings", "uua{sv}", "", true,
-       [d](auto& c) {
-         auto pid = c->u32();
-         auto unit = c->u32();
-         auto settings = c->dictionary();
-         c->reply();
-         d->setDeviceSettingsUnitIdSettings(pid, unit, settings);
-       }},
-      {A, "getDeviceSettingsUnitId", "uu", "a{sv}", false,
-       [d](auto& c) {
-         auto pid = c->u32();
-         replyDict(c, d->getDeviceSettingsUnitId(pid, c->u32()));
-       }},
-      {A, "getDefaultDeviceSettings", "u", "a{sv}", false,
-       [d](auto& c) { replyDict(c, d->getDefaultDeviceSettings(c->u32())); }},
-      {A, "getDaemonVersion", "", "s", false, [d](auto& c) { replyString(c, d->getDaemonVersion()); }},
-      {A, "checkCorvMgrUpdates", "", "", true, runOneway(&QBDaemonAPI::checkCorvMgrUpdates)},
-      {A, "thereArePendingUpdates", "", "b", false, [d](auto& c) { replyBool(c, d->thereArePendingUpdates()); }},
-      {A, "IsRequestsQueueEmpty", "", "b", false, [d](auto& c) { replyBool(c, d->isRequestsQueueEmpty()); }},
-      {A, "notifyPendingUpdates", "", "", true, runOneway(&QBDaemonAPI::notifyPendingUpdates)},
-      {A, "installPendingUpdates", "", "", true, runOneway(&QBDaemonAPI::installPendingUpdates)},
-      {A, "systemRestartIsRequired", "", "b", false, [d](auto& c) { replyBool(c, d->systemRestartIsRequired()); }},
+       dispatchOneway(d, &QBDaemonAPI::setDeviceSettingsUnitIdSettings)},
+      {A, "getDeviceSettingsUnitId", "uu", "a{sv}", false, dispatch(d, &QBDaemonAPI::getDeviceSettingsUnitId)},
+      {A, "getDefaultDeviceSettings", "u", "a{sv}", false, dispatch(d, &QBDaemonAPI::getDefaultDeviceSettings)},
+      {A, "getDaemonVersion", "", "s", false, dispatch(d, &QBDaemonAPI::getDaemonVersion)},
+      {A, "checkCorvMgrUpdates", "", "", true, dispatchOneway(d, &QBDaemonAPI::checkCorvMgrUpdates)},
+      {A, "thereArePendingUpdates", "", "b", false, dispatch(d, &QBDaemonAPI::thereArePendingUpdates)},
+      {A, "IsRequestsQueueEmpty", "", "b", false, dispatch(d, &QBDaemonAPI::isRequestsQueueEmpty)},
+      {A, "notifyPendingUpdates", "", "", true, dispatchOneway(d, &QBDaemonAPI::notifyPendingUpdates)},
+      {A, "installPendingUpdates", "", "", true, dispatchOneway(d, &QBDaemonAPI::installPendingUpdates)},
+      {A, "systemRestartIsRequired", "", "b", false, dispatch(d, &QBDaemonAPI::systemRestartIsRequired)},
       {A, "getPackagePathForDeviceIdForExtendedModelId", "uu", "bs", false,
        [d](auto& c) {
          auto id = c->u32();
@@ -146,40 +184,17 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
          replyOptString(c, d->getPackagePathForDeviceIdForExtendedModelIdCreateIfNeeded(id, ext, c->boolean()));
        }},
       {A, "checkPackageUpdateForDeviceIdForExtendedModelId", "uu", "", true,
-       [d](auto& c) {
-         auto id = c->u32();
-         auto ext = c->u32();
-         c->reply();
-         d->checkPackageUpdateForDeviceIdForExtendedModelId(id, ext);
-       }},
-      {A, "checkAmbrelPackageUpdate", "", "", true, runOneway(&QBDaemonAPI::checkAmbrelPackageUpdate)},
-      {A, "removeRestartRequiredNotification", "", "", true, runOneway(&QBDaemonAPI::removeRestartRequiredNotification)},
-      {A, "getProfilesListForPidUnitId", "uu", "v", false,
-       [d](auto& c) {
-         auto pid = c->u32();
-         replyArray(c, d->getProfilesListForPidUnitId(pid, c->u32()));
-       }},
+       dispatchOneway(d, &QBDaemonAPI::checkPackageUpdateForDeviceIdForExtendedModelId)},
+      {A, "checkAmbrelPackageUpdate", "", "", true, dispatchOneway(d, &QBDaemonAPI::checkAmbrelPackageUpdate)},
+      {A, "removeRestartRequiredNotification", "", "", true,
+       dispatchOneway(d, &QBDaemonAPI::removeRestartRequiredNotification)},
+      {A, "getProfilesListForPidUnitId", "uu", "v", false, dispatch(d, &QBDaemonAPI::getProfilesListForPidUnitId)},
       {A, "addProfileForPidUnitIdWithNameWithBundleIdWithAppPath", "uusss", "b", false,
-       [d](auto& c) {
-         auto pid = c->u32();
-         auto unit = c->u32();
-         auto name = c->string();
-         auto bundle = c->string();
-         replyBool(c, d->addProfileForPidUnitIdWithNameWithBundleIdWithAppPath(pid, unit, name, bundle, c->string()));
-       }},
+       dispatch(d, &QBDaemonAPI::addProfileForPidUnitIdWithNameWithBundleIdWithAppPath)},
       {A, "removeProfileForPidUnitIdWithAppPath", "uus", "b", false,
-       [d](auto& c) {
-         auto pid = c->u32();
-         auto unit = c->u32();
-         replyBool(c, d->removeProfileForPidUnitIdWithAppPath(pid, unit, c->string()));
-       }},
+       dispatch(d, &QBDaemonAPI::removeProfileForPidUnitIdWithAppPath)},
       {A, "getDeviceSettingsUnitIdForAppPathForSettingsGroup", "uuss", "a{sv}", false,
-       [d](auto& c) {
-         auto pid = c->u32();
-         auto unit = c->u32();
-         auto path = c->string();
-         replyDict(c, d->getDeviceSettingsUnitIdForAppPathForSettingsGroup(pid, unit, path, c->string()));
-       }},
+       dispatch(d, &QBDaemonAPI::getDeviceSettingsUnitIdForAppPathForSettingsGroup)},
       {A, "setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroup", "uua{sv}ss", "", true,
        [d](auto& c) {
          auto pid = c->u32();
@@ -192,17 +207,7 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
                                                                                     0);
        }},
       {A, "setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext", "uua{sv}ssi", "", true,
-       [d](auto& c) {
-         auto pid = c->u32();
-         auto unit = c->u32();
-         auto settings = c->dictionary();
-         auto path = c->string();
-         auto group = c->string();
-         auto context = c->i32();
-         c->reply();
-         d->setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext(pid, unit, settings, path, group,
-                                                                                    context);
-       }},
+       dispatchOneway(d, &QBDaemonAPI::setDeviceSettingsUnitIdSettingsForAppPathForSettingsGroupRefreshContext)},
       // Device state
       {A, "getCurrentHostIndexForPidUnitId", "uu", "i", false,
        [d](auto& c) {
@@ -211,43 +216,19 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
          d->getCurrentHostIndexForPidUnitId(pid, c->u32(), [c](std::int32_t index) { replyI32(c, index); });
        }},
       {A, "getPairedHostIndexForPidUnitId", "uu", "i", false,
-       [d](auto& c) {
-         auto pid = c->u32();
-         replyI32(c, d->getPairedHostIndexForPidUnitId(pid, c->u32()));
-       }},
+       dispatch(d, &QBDaemonAPI::getPairedHostIndexForPidUnitId)},
       // Plug-ins
       {A, "getManifestFilePathForModelIdManifestNamePluginGUID", "uss", "bs", false,
-       [d](auto& c) {
-         auto model = c->u32();
-         auto name = c->string();
-         replyOptString(c, d->getManifestFilePathForModelIdManifestNamePluginGUID(model, name, c->string()));
-       }},
-      {A, "languagesFolderForPluginGUID", "s", "bs", false,
-       [d](auto& c) { replyOptString(c, d->languagesFolderForPluginGUID(c->string())); }},
-      {A, "enableDeveloperMode", "b", "", true, [d](auto& c) {
-         auto on = c->boolean();
-         c->reply();
-         d->enableDeveloperMode(on);
-       }},
-      {A, "isDeveloperMode", "", "b", false, [d](auto& c) { replyBool(c, d->isDeveloperMode()); }},
+       dispatch(d, &QBDaemonAPI::getManifestFilePathForModelIdManifestNamePluginGUID)},
+      {A, "languagesFolderForPluginGUID", "s", "bs", false, dispatch(d, &QBDaemonAPI::languagesFolderForPluginGUID)},
+      {A, "enableDeveloperMode", "b", "", true, dispatchOneway(d, &QBDaemonAPI::enableDeveloperMode)},
+      {A, "isDeveloperMode", "", "b", false, dispatch(d, &QBDaemonAPI::isDeveloperMode)},
       {A, "isUSBCableAttachedForDeviceWithUnitId", "uu", "b", false,
-       [d](auto& c) {
-         auto model = c->u32();
-         replyBool(c, d->isUSBCableAttachedForDeviceWithUnitId(model, c->u32()));
-       }},
-      {A, "requestInstallPlugins", "", "", true, runOneway(&QBDaemonAPI::requestInstallPlugins)},
-      {A, "installPlugins", "aa{sv}", "", true, [d](auto& c) {
-         auto plugins = c->dictionaries();
-         c->reply();
-         d->installPlugins(plugins);
-       }},
+       dispatch(d, &QBDaemonAPI::isUSBCableAttachedForDeviceWithUnitId)},
+      {A, "requestInstallPlugins", "", "", true, dispatchOneway(d, &QBDaemonAPI::requestInstallPlugins)},
+      {A, "installPlugins", "aa{sv}", "", true, dispatchOneway(d, &QBDaemonAPI::installPlugins)},
       // Logging
-      {A, "enableLoggingWithOptions", "bu", "", false,
-       [d](auto& c) {
-         auto on = c->boolean();
-         d->enableLoggingWithOptions(on, c->u32());
-         c->reply();
-       }},
+      {A, "enableLoggingWithOptions", "bu", "", false, dispatch(d, &QBDaemonAPI::enableLoggingWithOptions)},
       {A, "collectLogsFromDate", "d", "", false,
        [d](const BoundedCallRef& c) {
          // Replies once the script has finished, with an error when the logs could not be
@@ -257,16 +238,12 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
          });
        }},
       {A, "defaultAssignmentDataForTask", "i", "ba{sv}", false,
-       [d](auto& c) { replyOptDict(c, d->defaultAssignmentDataForTask(c->i32())); }},
+       dispatch(d, &QBDaemonAPI::defaultAssignmentDataForTask)},
       {A, "getPluginInfoAtIndexWithModelId", "iu", "ba{sv}", false,
-       [d](auto& c) {
-         auto index = c->i32();
-         replyOptDict(c, d->getPluginInfoAtIndexWithModelId(index, c->u32()));
-       }},
+       dispatch(d, &QBDaemonAPI::getPluginInfoAtIndexWithModelId)},
       {A, "getPluginInfoForApplicationPath", "s", "ba{sv}", false,
-       [d](auto& c) { replyOptDict(c, d->getPluginInfoForApplicationPath(c->string())); }},
-      {A, "getPluginInfoForPluginGuid", "s", "ba{sv}", false,
-       [d](auto& c) { replyOptDict(c, d->getPluginInfoForPluginGuid(c->string())); }},
+       dispatch(d, &QBDaemonAPI::getPluginInfoForApplicationPath)},
+      {A, "getPluginInfoForPluginGuid", "s", "ba{sv}", false, dispatch(d, &QBDaemonAPI::getPluginInfoForPluginGuid)},
       {A, "reloadPluginWithModelIdWithExecutablePath", "sus", "", false,
        [d](auto& c) {
          auto guid = c->string();
@@ -278,20 +255,9 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
            c->reply();
        }},
       {A, "isPluginInstalledForModelIdUnitIdMatchGUID", "suub", "i", false,
-       [d](auto& c) {
-         auto guid = c->string();
-         auto model = c->u32();
-         auto unit = c->u32();
-         replyI32(c, d->isPluginInstalledForModelIdUnitIdMatchGUID(guid, model, unit, c->boolean()));
-       }},
+       dispatch(d, &QBDaemonAPI::isPluginInstalledForModelIdUnitIdMatchGUID)},
       {A, "restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath", "uuss", "", false,
-       [d](auto& c) {
-         auto model = c->u32();
-         auto unit = c->u32();
-         auto plugin = c->string();
-         d->restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath(model, unit, plugin, c->string());
-         c->reply();
-       }},
+       dispatch(d, &QBDaemonAPI::restorePluginAssignmentsToDefaultForModelIdUnitIdPluginApplicationPath)},
       // Account and backups (the request id travels back in the reply notification)
       {A, "SSOSignUpWithEmailPasswordFirstNameLastNameRequest", "saysss", "", false,
        sso("signUpWithEmail", "signup.email", {'s', 'd', 's', 's', 'r'})},
@@ -306,12 +272,8 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
       {A, "SSOForgotPasswordRequest", "ss", "", false, sso("forgotPassword", "forgot.password", {'s', 'r'})},
       {A, "SSOSignOutManualAction", "sb", "", false, sso("signOut", "", {'r', 'b'})},
       {A, "SSOResend", "s", "", false, sso("resend", "resend.verification", {'r'})},
-      {A, "didAutomaticallySignout", "", "b", false, [d](auto& c) { replyBool(c, d->didAutomaticallySignout()); }},
-      {A, "setAutomaticallySignout", "b", "", false,
-       [d](auto& c) {
-         d->setAutomaticallySignout(c->boolean());
-         c->reply();
-       }},
+      {A, "didAutomaticallySignout", "", "b", false, dispatch(d, &QBDaemonAPI::didAutomaticallySignout)},
+      {A, "setAutomaticallySignout", "b", "", false, dispatch(d, &QBDaemonAPI::setAutomaticallySignout)},
       {A, "SSOSettingsChangedForDeviceSerialResetRequest", "uubs", "", false,
        sso("settingsChangedForDevice", "", {'u', 'u', 'b', 'r'})},
       {A, "SSOListBackUps", "s", "", false, sso("listBackUpsForRequest", "", {'r'})},
@@ -324,19 +286,11 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
        sso("subscribeToEmailNotifications", "subscription.set", {'b', 'r'})},
       {A, "SSOEmailSubscriptionStatus", "s", "", false,
        sso("emailSubscriptionStatus", "subscription.status", {'r'})},
-      {A, "SSOCachedAccountInfo", "", "a{sv}", false, [d](auto& c) { replyDict(c, d->ssoCachedAccountInfo()); }},
+      {A, "SSOCachedAccountInfo", "", "a{sv}", false, dispatch(d, &QBDaemonAPI::ssoCachedAccountInfo)},
       {A, "SSOValidateLogin", "s", "", false, sso("validateLoggedInSession", "", {'r'})},
-      {A, "SSOIsUserLoggedIn", "", "b", false, [d](auto& c) { replyBool(c, d->ssoIsUserLoggedIn()); }},
-      {A, "SSORequestCancelOperation", "s", "", false,
-       [d](auto& c) {
-         d->ssoCancelOperation(c->string());
-         c->reply();
-       }},
-      {A, "resetNotificationEntryForKey", "s", "", true, [d](auto& c) {
-         auto key = c->string();
-         c->reply();
-         d->resetNotificationEntryForKey(key);
-       }},
+      {A, "SSOIsUserLoggedIn", "", "b", false, dispatch(d, &QBDaemonAPI::ssoIsUserLoggedIn)},
+      {A, "SSORequestCancelOperation", "s", "", false, dispatch(d, &QBDaemonAPI::ssoCancelOperation)},
+      {A, "resetNotificationEntryForKey", "s", "", true, dispatchOneway(d, &QBDaemonAPI::resetNotificationEntryForKey)},
       {A, "convertedSpeedForModelIdUnitId", "iuu", "q", false,
        [d](auto& c) {
          auto speed = c->i32();
@@ -346,43 +300,36 @@ std::vector<Method> DaemonAccessServer::table(QBDaemonAPI* api, const DaemonAcce
          });
        }},
       {A, "toggleMuteMicrophoneNotification", "b", "", false,
-       [d](auto& c) {
-         d->toggleMuteMicrophoneNotification(c->boolean());
-         c->reply();
-       }},
+       dispatch(d, &QBDaemonAPI::toggleMuteMicrophoneNotification)},
       {A, "checkAccessibility", "i", "", true, [d](auto& c) {
          c->i32();  // ignored
          c->reply();
          d->checkAccessibility();
        }},
-      {A, "showInputMonitoringPrompt", "", "", true, runOneway(&QBDaemonAPI::showInputMonitoringPrompt)},
-      {A, "sendBluetoothReportWithDictionary", "a{sv}", "", true, [d](auto& c) {
-         auto report = c->dictionary();
-         c->reply();
-         d->sendBluetoothReportWithDictionary(report);
-       }},
+      {A, "showInputMonitoringPrompt", "", "", true, dispatchOneway(d, &QBDaemonAPI::showInputMonitoringPrompt)},
+      {A, "sendBluetoothReportWithDictionary", "a{sv}", "", true,
+       dispatchOneway(d, &QBDaemonAPI::sendBluetoothReportWithDictionary)},
       // New software and config-driven notices
-      {N, "activeCampaign", "", "x", false,
-       [d](auto& c) {
-         auto v = d->activeCampaign();
-         c->replyWith([v](sdbus::Message& m) { m << v; });
-       }},
-      {N, "isCampaignDevice", "u", "b", false, [d](auto& c) { replyBool(c, d->isCampaignDevice(c->u32())); }},
-      {N, "isNewSoftwareInstalled", "", "b", false, [d](auto& c) { replyBool(c, d->isNewSoftwareInstalled()); }},
-      {N, "isNewSoftwareUninstalled", "", "b", false, [d](auto& c) { replyBool(c, d->isNewSoftwareUninstalled()); }},
-      {N, "showNewSoftwareCampaignOSNotification", "", "", false, run(&QBDaemonAPI::showNewSoftwareCampaignOSNotification)},
-      {N, "showNewSoftwareInstallOSNotification", "", "", false, run(&QBDaemonAPI::showNewSoftwareInstallOSNotification)},
-      {N, "downloadNewSoftwareSettingsFile", "", "", false, run(&QBDaemonAPI::downloadNewSoftwareSettingsFile)},
-      {N, "setupDaemonStartedCounter", "", "", false, run(&QBDaemonAPI::setupDaemonStartedCounter)},
-      {N, "downloadBrivelNewSoftwareInstaller", "", "", false, run(&QBDaemonAPI::downloadBrivelNewSoftwareInstaller)},
-      {N, "installBrivelNewSoftware", "", "", false, run(&QBDaemonAPI::installBrivelNewSoftware)},
-      {N, "downloadConfigDataFile", "", "", false, run(&QBDaemonAPI::downloadConfigDataFile)},
+      {N, "activeCampaign", "", "x", false, dispatch(d, &QBDaemonAPI::activeCampaign)},
+      {N, "isCampaignDevice", "u", "b", false, dispatch(d, &QBDaemonAPI::isCampaignDevice)},
+      {N, "isNewSoftwareInstalled", "", "b", false, dispatch(d, &QBDaemonAPI::isNewSoftwareInstalled)},
+      {N, "isNewSoftwareUninstalled", "", "b", false, dispatch(d, &QBDaemonAPI::isNewSoftwareUninstalled)},
+      {N, "showNewSoftwareCampaignOSNotification", "", "", false,
+       dispatch(d, &QBDaemonAPI::showNewSoftwareCampaignOSNotification)},
+      {N, "showNewSoftwareInstallOSNotification", "", "", false,
+       dispatch(d, &QBDaemonAPI::showNewSoftwareInstallOSNotification)},
+      {N, "downloadNewSoftwareSettingsFile", "", "", false, dispatch(d, &QBDaemonAPI::downloadNewSoftwareSettingsFile)},
+      {N, "setupDaemonStartedCounter", "", "", false, dispatch(d, &QBDaemonAPI::setupDaemonStartedCounter)},
+      {N, "downloadBrivelNewSoftwareInstaller", "", "", false,
+       dispatch(d, &QBDaemonAPI::downloadBrivelNewSoftwareInstaller)},
+      {N, "installBrivelNewSoftware", "", "", false, dispatch(d, &QBDaemonAPI::installBrivelNewSoftware)},
+      {N, "downloadConfigDataFile", "", "", false, dispatch(d, &QBDaemonAPI::downloadConfigDataFile)},
       {N, "titleTextForDevice", "u", "bs", false, noticeText("title")},
       {N, "infoTextForDevice", "u", "bs", false, noticeText("info")},
       {N, "imagePathForDevice", "u", "bs", false, noticeText("image")},
       {N, "cancelButtonTextForDevice", "u", "bs", false, noticeText("cancel")},
       {N, "okButtonTextForDevice", "u", "bs", false, noticeText("ok")},
-      {N, "forceShowDialogAgain", "", "b", false, [d](auto& c) { replyBool(c, d->forceShowDialogAgain()); }},
+      {N, "forceShowDialogAgain", "", "b", false, dispatch(d, &QBDaemonAPI::forceShowDialogAgain)},
   };
   std::vector<Method> methods;
   for (const Row& row : rows) {

@@ -1,6 +1,6 @@
 #include "Mac/Daemon/app/DesktopForegroundApplicationSource.h"
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 
 namespace agent {
 

@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 
 namespace agent {
 

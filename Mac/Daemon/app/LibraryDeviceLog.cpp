@@ -3,7 +3,7 @@
 #include "CrossPlatform/vurov/Source/CVurov.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 
 namespace agent {
 

@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "Mac/Daemon/account/AccountBackend.h"
 #include "Mac/Daemon/backup/PluginInstaller.h"
+#include "Mac/Daemon/plugins/PluginHost.h"
+#include "Mac/Daemon/campaigns/CampaignServices.h"
+#include "Mac/Daemon/devices/legacy/LegacyHidPath.h"
+#include "Mac/Daemon/travex/CrossComputer.h"
 #include "Platform/plist/Value.h"
 
 namespace agent {
@@ -46,53 +51,6 @@ class SoftwareUpdateClient {
   virtual bool isRunningUpdater(pid_t /*process*/) { return false; }
 };
 
-// The application plug-in host.
-class PluginHost : public PluginInstaller {
- public:
-  ~PluginHost() override = default;
-  virtual void initPluginManager() {}
-  virtual void uninitPluginManager() {}
-  void startPluginManagerIfNeeded() override {}
-  virtual void stopPluginManagerIfNeeded(bool /*force*/) {}
-  // The developer-mode switch's start and stop, with the switch's new value.
-  virtual void startPluginManagerIfNeededDeveloperMode(bool /*developerMode*/) { startPluginManagerIfNeeded(); }
-  virtual void stopPluginManagerIfNeededForceClose(bool /*developerMode*/, bool force) {
-    stopPluginManagerIfNeeded(force);
-  }
-  virtual void enableDeveloperMode(bool) {}
-  virtual bool isDeveloperMode() { return false; }
-  // Paths and records; nullopt when the host has none. The host checks the names it is
-  // given; the server refuses path-like manifest names before asking.
-  virtual std::optional<std::string> manifestFilePath(std::uint32_t, const std::string&, const std::string&) {
-    return std::nullopt;
-  }
-  virtual std::optional<std::string> pluginLanguagesPath(const std::string&) { return std::nullopt; }
-  struct ProfileInfo {
-    std::string guid, path, name;
-  };
-  virtual std::optional<ProfileInfo> pluginProfileInfoAtIndex(std::int32_t, std::uint32_t) { return std::nullopt; }
-  virtual std::optional<ProfileInfo> pluginApplicationProfile(const std::string&, std::int32_t) {
-    return std::nullopt;
-  }
-  virtual std::string pluginGalleryPath(const std::string&) { return {}; }
-  virtual bool isWhiteListedPluginGUID(const std::string&) { return false; }
-  virtual std::string publisherNameForPluginGUID(const std::string&) { return {}; }
-  virtual std::string versionForPluginGUID(const std::string&) { return {}; }
-  // The GUID of the known plug-in whose executable is `path`.
-  virtual std::optional<std::string> pluginWithExecutablePath(const std::string&) { return std::nullopt; }
-  virtual std::string sessionGUIDForPluginGUID(const std::string&) { return {}; }
-  virtual void reloadPlugin(const plist::Dictionary& /*userInfo*/) {}
-  virtual void requestInstallPlugins() {}
-  virtual void installPlugins(const plist::Array&) {}
-  // Without a host nothing is installed and no answer comes.
-  void installPluginsWithNotificationName(const plist::Array&, const std::string&) override {}
-  virtual void removeNonWhiteListedMirellePlugins() {}
-  // An installation result seen on the bus (the host takes its own results where they arise).
-  virtual void pluginInstallerNotificationFromBus(const plist::Dictionary& /*userInfo*/) {}
-  virtual void restorePluginAssignmentsToDefault(std::uint32_t, std::uint32_t, const std::string&,
-                                                 const std::string&) {}
-};
-
 // Agent analytics.
 class AgentAnalytics {
  public:
@@ -116,49 +74,6 @@ class AgentAnalytics {
                                                                  std::uint64_t /*unitId*/) {}
 };
 
-// The account backend. Each request stores `reply` and calls it once, from any thread,
-// with the payload {"succeeded", "info", "error"}.
-class AccountBackend {
- public:
-  using Reply = std::function<void(const plist::Dictionary& payload)>;
-  virtual ~AccountBackend() = default;
-  virtual bool isUserLoggedIn() { return false; }
-  virtual bool isVerified() { return false; }
-  // `operation` names the backend operation; `arguments` its arguments in order. Secrets
-  // arrive enciphered and are never logged.
-  virtual void request(const std::string& /*operation*/, const plist::Array& /*arguments*/, const std::string&,
-                       Reply) {}
-  virtual void cancelOperation(const std::string&) {}
-  virtual plist::Dictionary cachedAccountInfo() { return {}; }
-  virtual bool didAutomaticallySignout() { return false; }
-  virtual void setAutomaticallySignout(bool) {}
-  virtual void validateLoggedInSession(Reply) {}
-  virtual void getLoggedInUserInfo(Reply) {}
-  virtual void signOutFromLoggedInSession(Reply) {}
-};
-
-// The legacy HID path: observer and registry.
-class LegacyHidPath {
- public:
-  virtual ~LegacyHidPath() = default;
-  virtual void createRegistry() {}
-  virtual void startObserver() {}
-  virtual void stopObserver() {}
-  virtual void removeHIDNubs() {}
-  virtual void sleep() {}
-  virtual void wake() {}
-  virtual bool hasDevices() { return false; }
-  // Sets every legacy device of the product id (all for 0xFFFF) up again.
-  virtual void reconfigure(std::uint32_t /*pid*/) {}
-  // The legacy devices the path serves now, by product id and Bluetooth address; nullopt
-  // where it does not track them (the system's connection state then stands for theirs).
-  struct ServedDevice {
-    std::uint32_t productId = 0;
-    std::string address;
-  };
-  virtual std::optional<std::vector<ServedDevice>> servedDevices() { return std::nullopt; }
-};
-
 // On-screen notices, the permission windows, the menu-bar items and the notice history.
 class NoticeServices {
  public:
@@ -177,26 +92,6 @@ class NoticeServices {
   virtual bool hasFirmwareNoticeFor(const std::string& /*key*/) { return false; }
 };
 
-// New-software campaigns and config-driven notices.
-class CampaignServices {
- public:
-  virtual ~CampaignServices() = default;
-  virtual bool present() const { return false; }
-  virtual std::int64_t activeCampaign() { return 0; }
-  virtual std::vector<std::string> campaignDevices() { return {}; }
-  virtual bool isVelmoraSoftwareInstalled() { return false; }
-  virtual void showOSNotification() {}
-  virtual void showInstallOSNotification() {}
-  virtual void downloadNewSoftwareSettingsFile() {}
-  virtual void setupNewSoftwareSettingsTimer(std::function<void()> /*onTimer*/) {}
-  virtual void setupDaemonStartedCounter() {}
-  virtual void downloadConfigDataFile() {}
-  virtual std::optional<std::string> noticeText(const std::string& /*which*/, std::uint32_t) { return std::nullopt; }
-  virtual bool forceShowDialogAgain() { return false; }
-  // Device-information records of the devices the successor product handles.
-  virtual plist::Array devicesInVelmoraList() { return {}; }
-};
-
 // Microphone mute and the task registry's defaults.
 class ActionServices {
  public:
@@ -206,18 +101,6 @@ class ActionServices {
   virtual bool isNotifShown() { return false; }
   virtual void showMuteMicrophoneNotif(bool) {}
   virtual std::optional<plist::Dictionary> defaultAssignmentDataForTask(std::int32_t) { return std::nullopt; }
-};
-
-// The cross-computer feature and its clipboard.
-class CrossComputer {
- public:
-  virtual ~CrossComputer() = default;
-  virtual bool isHostIdInitialized() { return false; }
-  virtual void sessionDidResignActive() {}
-  virtual void sessionDidBecomeActive() {}
-  virtual void prohibitPasteOperations() {}
-  virtual void terminateAllCurrentPasteOperations() {}
-  virtual void unloadMouseMonitor() {}
 };
 
 struct Neighbours {

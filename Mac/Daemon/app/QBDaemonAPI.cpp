@@ -11,8 +11,8 @@
 
 #include "Mac/Common/DeviceInfo/QBBatteryState.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/app/AgentLog.h"
-#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/Daemon/app/YMApplicationDelegate.h"
 #include "CrossPlatform/vurov/Source/IDevice.h"
 #include "Platform/bluetooth/PairedDevices.h"

@@ -20,9 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/account/AccountAgentServices.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/app/Neighbours.h"
-#include "Mac/Daemon/app/QBDeviceInfo.h"
+#include "Mac/Daemon/devices/QBDeviceInfo.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
@@ -40,7 +41,7 @@ namespace agent {
 
 class YMApplicationDelegate;
 
-class QBDaemonAPI : public AgentDeviceEvents {
+class QBDaemonAPI : public AgentDeviceEvents, public AccountAgentServices {
  public:
   struct Context {
     runloop::RunLoop* loop = nullptr;
@@ -80,14 +81,15 @@ class QBDaemonAPI : public AgentDeviceEvents {
   void notifyAboutDaemonStop();
 
   // -- Device information
-  std::vector<QBDeviceInfoRef> getDeviceInfoList();
+  std::vector<QBDeviceInfoRef> getDeviceInfoList() override;
   plist::Array getVelmoraDeviceInfoList();
   plist::Dictionary getHalvetDeviceInfoList();
   plist::Dictionary getNewNonBrivelDeviceInfoList();
   QBDeviceInfoRef getDeviceInfoByPid(std::uint32_t pid);
 
   // -- Settings and application profiles
-  void setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId, const plist::Dictionary& settings);
+  void setDeviceSettingsUnitIdSettings(std::uint32_t pid, std::uint32_t unitId,
+                                       const plist::Dictionary& settings) override;
   plist::Dictionary getDeviceSettingsUnitId(std::uint32_t pid, std::uint32_t unitId);
   plist::Dictionary getDefaultDeviceSettings(std::uint32_t pid);
   plist::Array getProfilesListForPidUnitId(std::uint32_t pid, std::uint32_t unitId);
@@ -183,7 +185,7 @@ class QBDaemonAPI : public AgentDeviceEvents {
                                      const std::string& caller = {});
   // The unique bus name of the connection whose account request waits for its reply under
   // `requestId`; none once the reply has gone or when no caller was named.
-  std::optional<std::string> callerOfSsoRequest(const std::string& requestId);
+  std::optional<std::string> callerOfSsoRequest(const std::string& requestId) override;
 
   // -- Logging, permissions, notices
   void enableLoggingWithOptions(bool on, std::uint32_t options);
@@ -226,6 +228,7 @@ class QBDaemonAPI : public AgentDeviceEvents {
   void updateByHidObserver();
   std::int32_t pairedLegacyDevicesCount();
   static bool isLegacyBTDevice(std::uint32_t pid);
+  bool isLegacyBluetoothProduct(std::uint32_t pid) const override { return isLegacyBTDevice(pid); }
   static bool isLegacyHalvetDevice(std::uint32_t pid);
   static std::string generateSnKey(const std::string& address) { return "SERNUM-" + address; }
   void verifyOSVersionAndUpdateSettings();

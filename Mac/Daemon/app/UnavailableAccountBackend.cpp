@@ -1,6 +1,6 @@
 #include "Mac/Daemon/app/UnavailableAccountBackend.h"
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Platform/ipc/LogText.h"
 
 namespace agent {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/ComputerIdentifier.h"
+#include "Mac/Daemon/account/AccountApplicationServices.h"
 #include "Mac/Daemon/app/Neighbours.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/plist/Value.h"
@@ -42,7 +43,7 @@ namespace agent {
 class QBDaemonAPI;
 class AgentDeviceManagerAccess;
 
-class YMApplicationDelegate {
+class YMApplicationDelegate : public AccountApplicationServices {
  public:
   struct Context {
     runloop::RunLoop* loop = nullptr;
@@ -159,10 +160,10 @@ class YMApplicationDelegate {
   // -- The computer's anonymous identifier for account backups: 32 lower-case hexadecimal
   // digits, the MD5 digest of the machine id; nullopt when there is none (asked again next
   // time). Safe from any thread.
-  std::optional<std::string> uniqueIdentifierForComputer();
+  std::optional<std::string> uniqueIdentifierForComputer() override;
 
   // -- Account checks
-  void enableUserVerificationCheckTimer();
+  void enableUserVerificationCheckTimer() override;
   void checkIfUserIsVerified();
   void validationCompleted(const plist::Dictionary& answer);
   void signOut();

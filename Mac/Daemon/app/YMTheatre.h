@@ -11,39 +11,13 @@
 #include <string>
 
 #include "Mac/Daemon/notices/NoticeTitles.h"
+#include "Mac/Daemon/notices/OnScreenNotices.h"
+#include "Mac/Daemon/notices/YMEvent.h"
 #include "Mac/Daemon/notices/YMNotification.h"
 
 namespace agent {
 
 class YMKeysLockStatusMenu;
-
-// An on-screen event as the device tasks raise it.
-struct YMEvent {
-  enum Kind : std::uint8_t {
-    kKeyboardCapsLock = 23,
-    kBatteryWarning = 31,
-    kBacklight = 32,
-    kQuenbyBacklight = 33,
-    kQuenbyBatteryWarning = 34,
-    kFnLock = 35,
-    kMuteMicrophone = 36,
-  };
-  std::uint8_t kind = 0;
-  std::uint32_t value = 0;
-  std::optional<std::string> information;
-  // The filtered name of the raising device's type feature, when it has one.
-  std::optional<std::string> hardwareElementName;
-  bool handled = false;
-};
-
-class OnScreenNotices {
- public:
-  virtual ~OnScreenNotices() = default;
-  // Queues the notice even while notices are held back, replacing a queued one of the same
-  // kind and identifier.
-  virtual void postNotificationBypassSuspension(const YMNotification& notice) = 0;
-  virtual void removeIdenticalNotification(const YMNotification& notice) = 0;
-};
 
 class YMTheatre {
  public:

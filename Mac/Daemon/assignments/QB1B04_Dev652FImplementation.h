@@ -9,7 +9,7 @@
 #include <string>
 
 #include "Mac/Daemon/assignments/QBPerDeviceImplementation.h"
-#include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
+#include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
 
 namespace assignments {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/DesktopEntry.h"
-#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/backup/PluginInstaller.h"
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/plist/Value.h"

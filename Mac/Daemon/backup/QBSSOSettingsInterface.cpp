@@ -6,8 +6,7 @@
 #include "Mac/Common/FoundationAdditions/NSFileManager+CorvaneAdditions.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
-#include "Mac/Daemon/app/QBDaemonAPI.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/backup/BackupRecordText.h"
 #include "Mac/Daemon/backup/QBSSONormalizeSettings.h"
 #include "Platform/plist/File.h"
@@ -110,7 +109,7 @@ void QBSSOSettingsInterface::restoreBackup(const std::string& token, std::uint32
     done(failed("restore operation was requested to cancel"));
     return;
   }
-  if (QBDaemonAPI::isLegacyBTDevice(productId)) {
+  if (context_.api && context_.api->isLegacyBluetoothProduct(productId)) {
     restoreLegacyBTDeviceBackup(token, productId, record, done);
     return;
   }

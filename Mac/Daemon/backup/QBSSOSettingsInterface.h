@@ -12,6 +12,7 @@
 #include <string>
 
 #include "CrossPlatform/ssoutil/src/ssoBackup.h"
+#include "Mac/Daemon/backup/BackupAgentServices.h"
 #include "Mac/Daemon/backup/QBSSOImportFilter.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
@@ -20,7 +21,6 @@ class QBSettingsManager;
 
 namespace agent {
 
-class QBDaemonAPI;
 class AgentDeviceManagerAccess;
 
 inline constexpr std::uint32_t kDaemonGlobalSettingsKey = 0xFFFF;
@@ -32,7 +32,7 @@ class QBSSOSettingsInterface : public corv::ssoUtil::ssoBackup::setting_interfac
   struct Context {
     runloop::RunLoop* mainLoop = nullptr;
     QBSettingsManager* settings = nullptr;
-    QBDaemonAPI* api = nullptr;
+    BackupAgentServices* api = nullptr;
     AgentDeviceManagerAccess* devices = nullptr;
     corv::ssoUtil::ssoBackup* orchestrator = nullptr;
     // Where the snapshots live: $XDG_DATA_HOME/corvane (empty: none are kept).

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "Mac/Daemon/app/Neighbours.h"
+#include "Mac/Daemon/campaigns/CampaignServices.h"
 #include "Mac/Daemon/campaigns/QBCampaignNotificationShowManager.h"
 #include "Mac/Daemon/campaigns/QBConfigDrivenNotificationDataManager.h"
 

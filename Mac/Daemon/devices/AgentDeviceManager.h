@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 #include "Mac/Daemon/devices/QBDeviceIoManager.h"
 
 class AgentDeviceManager : public agent::AgentDeviceManagerAccess {

@@ -5,7 +5,7 @@
 
 #include "Mac/Daemon/actions/ActionNames.h"
 #include "Mac/Daemon/actions/QBActionRegistry.h"
-#include "Mac/Daemon/assignments/plugins/PluginTaskRepeat.h"
+#include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
 #include "Mac/Daemon/gestures/GestureLog.h"
 #include "Mac/Daemon/gestures/GestureServices.h"
 #include "Mac/Daemon/gestures/QB6501Enums.h"

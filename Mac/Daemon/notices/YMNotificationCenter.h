@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/app/YMTheatre.h"
 #include "Mac/Daemon/notices/NoticeWindowController.h"
+#include "Mac/Daemon/notices/OnScreenNotices.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace agent {

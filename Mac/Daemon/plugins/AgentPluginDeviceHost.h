@@ -4,7 +4,7 @@
 // plug-ins, register or give up the plug-ins inside the agent for their profiles, record a
 // notice) handed to the agent's plug-in host.
 
-#include "Mac/Daemon/app/PluginManagerDeviceQueries.h"
+#include "Mac/Daemon/plugins/PluginManagerDeviceQueries.h"
 
 namespace agent {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "Mac/Common/Utils/NSJSONSerialization+CorvaneAdditions.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/plugins/AgentPluginHost.h"
 #include "Mac/Daemon/plugins/PluginFolderMonitor.h"
 #include "Platform/ipc/LogText.h"

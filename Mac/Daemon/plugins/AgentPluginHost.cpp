@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/app/AgentLog.h"
-#include "Mac/Daemon/app/PluginGUIDText.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/Utils/PluginGUIDText.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "CrossPlatform/plugin_manager/src/LightroomPlugin.h"
 #include "Mac/Daemon/plugins/BrowserPlugin.h"

@@ -24,8 +24,8 @@
 
 #include "CrossPlatform/plugin_manager/src/PluginFolders.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
-#include "Mac/Daemon/app/AgentNotifications.h"
-#include "Mac/Daemon/app/PluginManagerServerQueries.h"
+#include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Daemon/plugins/PluginManagerServerQueries.h"
 #include "Mac/Daemon/devices/PluginProfileLists.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 #include "Mac/Daemon/plugins/BrowserPluginServices.h"

@@ -7,7 +7,7 @@
 #include "Mac/Common/OtherAdditions/DesktopEntryExecutables.h"
 #include "Mac/Common/OtherAdditions/NSRunningApplication+Launch.h"
 #include "Mac/Common/OtherAdditions/NSWorkspace+LaunchArgs.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/UserInfoCodec.h"
 

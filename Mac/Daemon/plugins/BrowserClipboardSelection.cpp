@@ -1,7 +1,7 @@
 #include "Mac/Daemon/plugins/BrowserClipboardSelection.h"
 
 #include "Mac/Common/FoundationAdditions/Utf8.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 
 namespace browser_clipboard_selection {
 

@@ -4,11 +4,11 @@
 
 #include <chrono>
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/devices/PluginProfileLists.h"
 #include "Mac/Daemon/plugins/BrowserClipboardSelection.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
-#include "Mac/Daemon/features/dial/QB4600FeatureImplementation.h"
+#include "Mac/Daemon/gestures/dial/QB4600FeatureImplementation.h"
 #include "Mac/Daemon/plugins/GoogleDocumentTitles.h"
 #include "Platform/input/KeyTables.h"
 #include "Platform/input/QBInjector.h"

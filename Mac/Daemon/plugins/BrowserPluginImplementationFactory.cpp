@@ -1,6 +1,6 @@
 #include "Mac/Daemon/plugins/BrowserPluginImplementationFactory.h"
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/plugins/ChromePluginImplementation.h"
 #include "Mac/Daemon/plugins/FirefoxPluginImplementation.h"
 #include "Mac/Daemon/plugins/SafariPluginImplementation.h"

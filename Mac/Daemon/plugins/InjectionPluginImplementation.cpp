@@ -1,6 +1,6 @@
 #include "Mac/Daemon/plugins/InjectionPluginImplementation.h"
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 
 namespace agent {
 

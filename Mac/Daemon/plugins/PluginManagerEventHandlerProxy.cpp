@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/plugins/PluginHostTables.h"
 #include "Platform/ipc/LogText.h"
 

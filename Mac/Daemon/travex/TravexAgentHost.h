@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/app/Neighbours.h"
+#include "Mac/Daemon/travex/CrossComputer.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
 
 namespace corvane::orsolo {

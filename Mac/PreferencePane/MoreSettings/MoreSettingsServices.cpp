@@ -1,7 +1,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
 
 #include "Mac/CorvUIControls/SystemLinks.h"
-#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/CorvBrivel Main Installer/QtMainLoop.h"
+#include "Mac/CorvBrivelMainInstaller/QtMainLoop.h"
 #include "Mac/Onboarder/OnboarderScheme.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/host/BrivelHost.h"

@@ -8,8 +8,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "Mac/CorvBrivel Main Installer/CommandOutput.h"
-#include "Mac/CorvBrivel Main Installer/tests/SetupFixtures.h"
+#include "Mac/CorvBrivelMainInstaller/CommandOutput.h"
+#include "Mac/CorvBrivelMainInstaller/tests/SetupFixtures.h"
 #include "Mac/Uninstaller/UninstallerApplicationDelegate.h"
 #include "Mac/Uninstaller/tests/UninstallerDoubles.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"

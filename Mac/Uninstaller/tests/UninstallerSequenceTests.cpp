@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Mac/Common/OtherAdditions/SystemVersionUtil.h"
-#include "Mac/CorvBrivel Main Installer/tests/SetupFixtures.h"
+#include "Mac/CorvBrivelMainInstaller/tests/SetupFixtures.h"
 #include "Mac/Uninstaller/UninstallerApplicationDelegate.h"
 #include "Mac/Uninstaller/tests/UninstallerDoubles.h"
 #include "Platform/ipc/InProcessNotificationCenter.h"

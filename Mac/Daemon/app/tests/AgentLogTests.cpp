@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Platform/driverclient/Log.h"
 #include "Platform/hid/Log.h"
 #include "Platform/input/Log.h"

@@ -11,7 +11,7 @@
 
 #include "Mac/Common/Resources/StringsFile.h"
 #include "Mac/Common/tests/TempDir.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/app/AgentStrings.h"
 #include "Mac/Daemon/app/AgentUpdateClient.h"
 #include "Mac/Daemon/devices/DeviceStrings.h"

@@ -14,7 +14,7 @@
 
 #include "Mac/Daemon/app/DaemonAccessBounds.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/app/tests/BusTestSupport.h"
 #include "testing/agent/ServedAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Mac/Daemon/app/AgentDeviceManagerAccess.h"
+#include "Mac/Daemon/devices/AgentDeviceManagerAccess.h"
 
 namespace agent::testing {
 

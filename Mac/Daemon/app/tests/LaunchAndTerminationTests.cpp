@@ -9,8 +9,8 @@
 #include <ctime>
 #include <fstream>
 
-#include "Mac/Daemon/app/AgentLog.h"
-#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/AgentRig.h"
 
 namespace agent::testing {

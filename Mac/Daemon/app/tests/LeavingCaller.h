@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Platform/ipc/MethodServer.h"
 
 namespace agent::testing {

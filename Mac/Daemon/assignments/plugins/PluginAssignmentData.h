@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Mac/Daemon/assignments/plugins/PluginMetadataReader.h"
+#include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
 #include "Platform/plist/Value.h"
 
 namespace assignments {

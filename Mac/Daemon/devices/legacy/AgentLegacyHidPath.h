@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "Mac/Daemon/app/Neighbours.h"
+#include "Mac/Daemon/devices/legacy/LegacyHidPath.h"
 #include "Mac/Daemon/devices/legacy/LegacyContext.h"
 #include "Mac/Daemon/devices/legacy/LegacyHIDTasks.h"
 #include "Mac/Daemon/devices/legacy/YMHIDObserver.h"

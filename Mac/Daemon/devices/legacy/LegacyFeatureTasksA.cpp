@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
-#include "Mac/Daemon/app/YMTheatre.h"
+#include "Mac/Daemon/notices/YMEvent.h"
 #include "Mac/Daemon/devices/legacy/LegacyFeatureTasks.h"
 #include "Mac/Daemon/devices/legacy/LegacyGestureDevice.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"

@@ -5,7 +5,7 @@
 
 #include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/app/YMTheatre.h"
+#include "Mac/Daemon/notices/YMEvent.h"
 #include "Mac/Daemon/devices/legacy/LegacyContext.h"
 #include "Mac/Daemon/devices/legacy/LegacyFeatureTasks.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"

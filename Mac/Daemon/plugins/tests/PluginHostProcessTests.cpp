@@ -24,7 +24,7 @@
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
 #include "testing/plugins/PluginPackageWriter.h"
 #include "Mac/Common/tests/PrivateXServer.h"
-#include "Mac/Daemon/app/AgentNotifications.h"
+#include "Mac/Daemon/Utils/AgentNotifications.h"
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/plist/File.h"

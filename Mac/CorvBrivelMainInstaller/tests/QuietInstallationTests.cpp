@@ -1,0 +1,190 @@
+#include "Mac/CorvBrivelMainInstaller/QuietInstallation.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "Mac/CorvBrivelMainInstaller/tests/SetupFixtures.h"
+#include "Platform/plist/File.h"
+#include "Platform/runloop/ManualRunLoop.h"
+
+namespace setup {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::makePackage;
+using testing::makeSignedPackage;
+using testing::RecordingPackageManager;
+using testing::TempRoot;
+
+struct QuietRig {
+  TempRoot root;
+  TempRoot folder;  // where the installer and its package lie
+  corv::testing::SigningKey key;
+  runloop::ManualRunLoop loop;
+  RecordingPackageManager packageManager{loop};
+  std::vector<std::string> systemLog;
+  std::vector<std::string> consoleLog;
+  std::optional<int> exitStatus;
+  std::unique_ptr<InstallerCore> core;
+  std::unique_ptr<QuietInstallation> quiet;
+
+  QuietRig() {
+    SetupEnvironment environment;
+    environment.root = root.path();
+    environment.callingUser = ::getuid();
+    environment.installCommand = {"/opt/made-up/pm", "install", "--yes"};
+    SetupLog log{[this](const std::string& l) { systemLog.push_back(l); },
+                 [this](const std::string& l) { consoleLog.push_back(l); }};
+    core = std::make_unique<InstallerCore>(InstallerCore::SettingsFile::ManagedGeneralSettings, environment,
+                                           packageManager, log);
+    quiet = std::make_unique<QuietInstallation>(loop, *core, log, [this](int status) { exitStatus = status; });
+  }
+
+  void run(const std::vector<std::string>& arguments) {
+    quiet->start(arguments, folder.path());
+    loop.runUntilIdle();
+  }
+
+  void makePackageBeside(const std::string& file, const std::string& name) {
+    makeSignedPackage(folder / file, name, key, root.path());
+  }
+
+  std::filesystem::path managedFile() const { return root / kManagedSettingsFile; }
+  plist::Dictionary managedSettings() const {
+    auto read = plist::readPropertyListFile(managedFile());
+    return read && read->isDict() ? *read->asDict() : plist::Dictionary{};
+  }
+};
+
+TEST(InstallerArguments, ModeTable) {
+  struct Case {
+    std::vector<std::string> arguments;
+    InstallerMode mode;
+  } cases[] = {
+      {{}, InstallerMode::None},
+      {{"en"}, InstallerMode::Interactive},
+      {{"ja_JP", "--analytics"}, InstallerMode::Interactive},
+      {{"en", "--quiet"}, InstallerMode::Quiet},
+      {{"--quiet"}, InstallerMode::Quiet},
+      {{"en", "--QUIET"}, InstallerMode::Interactive},
+  };
+  for (const Case& c : cases) EXPECT_EQ(installerMode(c.arguments), c.mode) << ::testing::PrintToString(c.arguments);
+  EXPECT_TRUE(isLocaleIdentifier("en"));
+  EXPECT_TRUE(isLocaleIdentifier("zh-Hans_CN"));
+  EXPECT_FALSE(isLocaleIdentifier("--quiet"));
+  EXPECT_FALSE(isLocaleIdentifier("en/../x"));
+}
+
+TEST(QuietInstallation, SwitchesTurnTheirFeaturesOff) {
+  const char* keys[] = {"share_analytics_enabled", "KestrinAutoStart", "auto_update_enabled",
+                        "sso_enabled",             "travex_enabled",   "kestrinapp"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> off;
+  } cases[] = {
+      {"no switch", {"en", "--quiet"}, {}},
+      {"two switches", {"en", "--quiet", "--analytics", "--travex"}, {"share_analytics_enabled", "travex_enabled"}},
+      {"quiet as the locale", {"--quiet", "--sso"}, {"sso_enabled"}},
+      {"a word after a switch is no value", {"en", "--quiet", "--update", "false"}, {"auto_update_enabled"}},
+      {"every switch",
+       {"de", "--kestrinapp", "--quiet", "--kestrinautostart", "--update", "--sso", "--travex", "--analytics"},
+       {"share_analytics_enabled", "KestrinAutoStart", "auto_update_enabled", "sso_enabled", "travex_enabled",
+        "kestrinapp"}},
+  };
+  for (const Case& c : cases) {
+    QuietRig rig;
+    rig.makePackageBeside("CorvMgr.deb", "corvmgr");
+    rig.run(c.arguments);
+    const plist::Dictionary settings = rig.managedSettings();
+    EXPECT_EQ(settings.size(), 7u) << c.name;
+    EXPECT_TRUE(settings.getBool("silent_mode_enabled", false)) << c.name;
+    for (const char* key : keys) {
+      const bool off = std::find(c.off.begin(), c.off.end(), key) != c.off.end();
+      ASSERT_NE(settings.get(key), nullptr) << c.name << " " << key;
+      EXPECT_EQ(settings.get(key)->asBool(), std::optional<bool>(!off)) << c.name << " " << key;
+    }
+    EXPECT_EQ(testing::modeOf(rig.managedFile()), 0644u);
+    EXPECT_EQ(testing::modeOf(rig.managedFile().parent_path()), 0755u);
+  }
+}
+
+TEST(QuietInstallation, RunsThePackageManagerOnACheckedCopyOfThePackageBesideIt) {
+  QuietRig rig;
+  rig.makePackageBeside("CorvMgr.deb", "corvmgr");
+  rig.run({"en", "--quiet"});
+  ASSERT_EQ(rig.packageManager.calls.size(), 1u);
+  const std::vector<std::string>& argv = rig.packageManager.calls[0];
+  ASSERT_EQ(argv.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(argv.begin(), argv.begin() + 3),
+            (std::vector<std::string>{"/opt/made-up/pm", "install", "--yes"}));
+  EXPECT_TRUE(argv[3].ends_with("/CorvMgr.deb"));
+  EXPECT_NE(argv[3], (rig.folder / "CorvMgr.deb").string()) << "the user's file could be swapped after the check";
+  EXPECT_EQ(rig.packageManager.packageFolderMode, 0700u) << "others could enter the folder of the copy";
+  EXPECT_EQ(rig.packageManager.packageMode, 0600u);
+  EXPECT_FALSE(std::filesystem::exists(argv[3])) << "the copy is removed once the package manager has ended";
+  EXPECT_THAT(rig.systemLog, ::testing::Contains(::testing::HasSubstr("CorvBrivel Installer: launching /opt/made-up/pm")));
+}
+
+TEST(QuietInstallation, EndsThirtySecondsAfterThePackageManagerWithItsStatus) {
+  struct Case {
+    const char* name;
+    const char* packageName;  // nullptr: no package beside the installer
+    const char* packageFile;
+    bool startable;
+    int packageManagerStatus;
+    int exitStatus;
+    bool packageManagerRan;
+    const char* verdict;
+    bool settingsWritten;
+    bool signedPackage = true;
+  } cases[] = {
+      {"success", "corvmgr", "CorvMgr.deb", true, 0, 0, true, "installer returned success.", true},
+      {"failure", "corvmgr", "CorvMgr.deb", true, 3, 3, true, "installer returned failure.", false},
+      {"no package", nullptr, "CorvMgr.deb", true, 0, 1, false, "installer returned failure.", false},
+      {"suffix in other letter case", "corvmgr", "CorvMgr.DEB", true, 0, 1, false, "installer returned failure.", false},
+      {"another package", "made-up-intruder", "CorvMgr.deb", true, 0, 1, false, "installer returned failure.", false},
+      {"unsigned package", "corvmgr", "CorvMgr.deb", true, 0, 1, false, "installer returned failure.", false, false},
+      {"package manager cannot start", "corvmgr", "CorvMgr.deb", false, 0, 1, true, "installer returned failure.", false},
+  };
+  for (const Case& c : cases) {
+    QuietRig rig;
+    if (c.packageName && c.signedPackage) rig.makePackageBeside(c.packageFile, c.packageName);
+    if (c.packageName && !c.signedPackage) makePackage(rig.folder / c.packageFile, c.packageName);
+    rig.packageManager.status = c.packageManagerStatus;
+    rig.packageManager.startable = c.startable;
+    rig.run({"en", "--quiet"});
+    EXPECT_EQ(!rig.packageManager.calls.empty(), c.packageManagerRan) << c.name;
+    EXPECT_THAT(rig.systemLog, ::testing::Contains("CorvBrivel Installer: " + std::string(c.verdict))) << c.name;
+    rig.loop.advance(29s);
+    EXPECT_FALSE(rig.exitStatus) << c.name << ": quit before the 30 seconds";
+    rig.loop.advance(1s);
+    EXPECT_EQ(rig.exitStatus, std::optional<int>(c.exitStatus)) << c.name;
+    EXPECT_EQ(std::filesystem::exists(rig.managedFile()), c.settingsWritten) << c.name;
+  }
+}
+
+TEST(InstallerCore, RestoringDefaultsKeepsTheOtherKeysAndCreatesNothing) {
+  QuietRig rig;
+  rig.core->restoreGlobalSettingsToDefault();
+  EXPECT_FALSE(std::filesystem::exists(rig.managedFile()));
+
+  plist::Dictionary managed{{"silent_mode_enabled", true},  {"share_analytics_enabled", true},
+                            {"KestrinAutoStart", false},    {"auto_update_enabled", false},
+                            {"sso_enabled", false},         {"travex_enabled", false},
+                            {"kestrinapp", false}};
+  std::filesystem::create_directories(rig.managedFile().parent_path());
+  ASSERT_TRUE(plist::writePropertyListFile(rig.managedFile(), plist::Value(managed), plist::Format::Xml));
+  rig.core->restoreGlobalSettingsToDefault();
+  const plist::Dictionary expected{{"silent_mode_enabled", false}, {"share_analytics_enabled", false},
+                                   {"KestrinAutoStart", false},    {"auto_update_enabled", true},
+                                   {"sso_enabled", true},          {"travex_enabled", true},
+                                   {"kestrinapp", false}};
+  EXPECT_EQ(rig.managedSettings(), expected);
+  EXPECT_THAT(rig.consoleLog, ::testing::Contains("File updated successfully"));
+}
+
+}  // namespace
+}  // namespace setup

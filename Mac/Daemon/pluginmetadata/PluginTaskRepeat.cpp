@@ -1,0 +1,23 @@
+#include "Mac/Daemon/pluginmetadata/PluginTaskRepeat.h"
+
+#include "Mac/Daemon/pluginmetadata/PluginMetadataReader.h"
+#include "Mac/Daemon/devices/QBPluginHost.h"
+
+std::optional<PluginTaskRepeat> PluginTaskRepeat::forApplicationTask(
+    std::uint32_t modelId, const std::string& applicationPath, std::int32_t taskId,
+    const std::function<void(const std::string& applicationPath)>& noPlugin) {
+  if (applicationPath.empty()) return std::nullopt;
+  const auto plugin = QBPluginHost::shared().HasPluginWithExecutablePath(applicationPath);
+  if (!plugin) {
+    if (noPlugin) noPlugin(applicationPath);
+    return std::nullopt;
+  }
+  PluginMetadataReader reader(modelId, plugin->guid);
+  PluginTaskRepeat repeat;
+  bool found = false;
+  if (!reader.pluginTaskHasAutoRepeatOutDelayOutRepeatFound(taskId, &repeat.delayMilliseconds,
+                                                            &repeat.repeatMilliseconds, &found) ||
+      !found)
+    return std::nullopt;
+  return repeat;
+}
