@@ -50,14 +50,16 @@ class Child {
 // connections for a moment, and tests open one connection after another).
 class PrivateXServer {
  public:
-  // screen: width x height x depth of its one screen.
-  explicit PrivateXServer(const std::string& screen = "320x240x24") {
+  // screen: width x height x depth of its one screen. display: the number to take (as a
+  // server started again after one gone), or the first free one when negative.
+  explicit PrivateXServer(const std::string& screen = "320x240x24", int display = -1) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     fcntl(fds[1], F_SETFD, 0);  // the server keeps the writing end
-    server_ = std::make_unique<Child>(kXvfb, std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                                                     screen, "-nolisten", "tcp", "-noreset"},
-                                      fds[1]);
+    std::vector<std::string> arguments{"-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                       screen,       "-nolisten",            "tcp",     "-noreset"};
+    if (display >= 0) arguments.insert(arguments.begin(), ":" + std::to_string(display));
+    server_ = std::make_unique<Child>(kXvfb, std::move(arguments), fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
