@@ -259,6 +259,10 @@ TEST_F(BrowserPluginTest, ASecondTouchDuringADetectionIsSkippedAndTheClipboardSt
 class BrowserPluginOnXTest : public BrowserPluginTest {
  protected:
   void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "when a lost connection's handler returns, Xlib unlocks a lock of its own it does not hold, "
+                    "which the thread checker reports inside libX11";
+#endif
     if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
     server = std::make_unique<corv::testing::PrivateXServer>();
     ASSERT_FALSE(server->name().empty());
