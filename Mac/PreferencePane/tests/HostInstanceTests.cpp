@@ -57,8 +57,9 @@ TEST(HostInstanceHandOver, TheArgumentsReachTheHostOfThisUser) {
 // one line names it and its user.
 TEST(HostInstanceHandOver, AnOwnerOfAnotherUserIsHandedNothing) {
   if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-  // A user namespace cannot help: the bus sees every process of it as this same user.
-  if (::geteuid() != 0) GTEST_SKIP() << "starting a process as a second user needs root";
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "starting a process as a second user needs root (in a user namespace of its own the bus still "
+                    "sees this same user)";
   constexpr uid_t kOtherUid = 65534;  // nobody
   ipc::testing::PrivateBus bus(Users::kEveryone);
   ipc::testing::DbusMockTemplate squatter(

@@ -219,8 +219,9 @@ class OtherUsersNotificationServiceTest : public NotificationsTest {
  protected:
   static constexpr uid_t kOtherUid = 65534;  // nobody
   void SetUp() override {
-    // A user namespace cannot help: the bus sees every process of it as this same user.
-    if (::geteuid() != 0) GTEST_SKIP() << "starting a process as a second user needs root";
+    if (::geteuid() != 0)
+      GTEST_SKIP() << "starting a process as a second user needs root (in a user namespace of its own the bus still "
+                      "sees this same user)";
     start(ipc::testing::PrivateBus::Users::kEveryone, kOtherUid);
   }
   std::vector<std::pair<std::string, int>> activationsSeen() {

@@ -109,8 +109,9 @@ TEST_F(AgentProcessTest, ASecondStartExitsWithoutPostingWhileTheFirstKeepsTheNam
 // exits as a second start does, and its line names that owner and its user instead of
 // taking it for another agent.
 TEST_F(AgentProcessTest, ANameHeldByAnotherUsersProgramIsToldApartFromAnotherAgent) {
-  // A user namespace cannot help: the bus sees every process of it as this same user.
-  if (::geteuid() != 0) GTEST_SKIP() << "starting a process as a second user needs root";
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "starting a process as a second user needs root (in a user namespace of its own the bus still "
+                    "sees this same user)";
   constexpr uid_t kOtherUid = 65534;  // nobody
   session = std::make_unique<ipc::testing::PrivateBus>(ipc::testing::PrivateBus::Users::kEveryone);
   ipc::testing::DbusMockTemplate squatter(
