@@ -71,6 +71,19 @@ class PrivateXServer {
     close(fds[0]);
     if (!number.empty()) name_ = ":" + number;
   }
+  // A server on a display number far above the ones the first-free search of other tests'
+  // servers reaches, so that once it is killed the test can start another on the same
+  // number without one of theirs taking it meanwhile. Empty name when none could start.
+  static std::unique_ptr<PrivateXServer> onDisplayOfItsOwn(const std::string& screen = "320x240x24") {
+    constexpr unsigned kFirst = 20000, kNumbers = 19000, kTries = 20;
+    std::unique_ptr<PrivateXServer> server;
+    for (unsigned attempt = 0; attempt < kTries && (!server || server->name().empty()); ++attempt) {
+      const unsigned number = kFirst + (static_cast<unsigned>(getpid()) * 7u + attempt * 131u) % kNumbers;
+      server = std::make_unique<PrivateXServer>(screen, static_cast<int>(number));
+    }
+    return server;
+  }
+
   const std::string& name() const { return name_; }
   // Ends the server at once, as a crash would.
   void kill() { server_.reset(); }

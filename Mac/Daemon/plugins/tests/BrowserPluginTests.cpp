@@ -264,7 +264,7 @@ class BrowserPluginOnXTest : public BrowserPluginTest {
                     "which the thread checker reports inside libX11";
 #endif
     if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    server = std::make_unique<corv::testing::PrivateXServer>();
+    server = corv::testing::PrivateXServer::onDisplayOfItsOwn();
     ASSERT_FALSE(server->name().empty());
     titleSource = std::make_shared<agent::X11FrontWindowTitleSource>(server->name());
     BrowserPluginTest::SetUp();

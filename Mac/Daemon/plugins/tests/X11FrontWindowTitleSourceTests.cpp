@@ -96,6 +96,11 @@ TEST_F(X11FrontWindowTitleSourceTest, TheActiveWindowsNetWmNameClassAndProcess) 
 // the loss, nothing is read while no server answers, and a server started again on the
 // same display is read from then on.
 TEST_F(X11FrontWindowTitleSourceTest, AServerGoneEndsNothingAndTheNextServerOnTheDisplayIsRead) {
+  XCloseDisplay(display_);
+  server_ = corv::testing::PrivateXServer::onDisplayOfItsOwn();
+  ASSERT_FALSE(server_->name().empty());
+  display_ = XOpenDisplay(server_->name().c_str());
+  ASSERT_NE(display_, nullptr);
   platform_log::testing::PlatformLogLines log;
   const std::string name = server_->name();
   X11FrontWindowTitleSource source(name);
