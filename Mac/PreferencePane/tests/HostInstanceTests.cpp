@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -15,8 +14,7 @@
 
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/host/HostInstance.h"
-#include "Platform/ipc/tests/DbusMockTemplate.h"
-#include "Platform/ipc/tests/MockCalls.h"
+#include "Mac/PreferencePane/tests/OtherUsersHost.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
@@ -56,26 +54,10 @@ TEST(HostInstanceHandOver, TheArgumentsReachTheHostOfThisUser) {
 // The name's owner runs as another user and would take HandOver: it is told nothing, and
 // one line names it and its user.
 TEST(HostInstanceHandOver, AnOwnerOfAnotherUserIsHandedNothing) {
-  if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-  if (::geteuid() != 0)
-    GTEST_SKIP() << "starting a process as a second user needs root (in a user namespace of its own the bus still "
-                    "sees this same user)";
-  constexpr uid_t kOtherUid = 65534;  // nobody
+  if (auto why = brivel::testing::OtherUsersHost::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
   ipc::testing::PrivateBus bus(Users::kEveryone);
-  ipc::testing::DbusMockTemplate squatter(
-      bus.address(), {HostInstance::kBusName, HostInstance::kObjectPath, HostInstance::kInterface}, kOtherUid);
-  ASSERT_TRUE(squatter.waitForName(HostInstance::kBusName));
-  auto mock = sdbus::createProxy(squatter.connection(), HostInstance::kBusName, HostInstance::kObjectPath);
-  mock->callMethod("AddMethod")
-      .onInterface("org.freedesktop.DBus.Mock")
-      .withArguments(std::string(HostInstance::kInterface), std::string("HandOver"), std::string("v"), std::string(""),
-                     std::string(""));
-  std::string owner;
-  sdbus::createProxy(squatter.connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus")
-      ->callMethod("GetNameOwner")
-      .onInterface("org.freedesktop.DBus")
-      .withArguments(std::string(HostInstance::kBusName))
-      .storeResultsTo(owner);
+  brivel::testing::OtherUsersHost squatter(bus.address());
+  ASSERT_TRUE(squatter.ready());
 
   std::vector<std::string> lines;
   prefpane::setPaneLogSink([&](const std::string&, unsigned, const std::string& line) { lines.push_back(line); });
@@ -85,11 +67,10 @@ TEST(HostInstanceHandOver, AnOwnerOfAnotherUserIsHandedNothing) {
   EXPECT_FALSE(instance.handOver(kRedirect));
   prefpane::setPaneLogSink({});
 
-  EXPECT_EQ(lines, std::vector<std::string>{"the owner " + owner +
+  EXPECT_EQ(lines, std::vector<std::string>{"the owner " + squatter.uniqueName() +
                                             " of com.corvane.brivel.Host runs as user 65534, not as this user: the "
                                             "arguments are not handed to it"});
-  EXPECT_TRUE(ipc::testing::recordedCallsOf(squatter, HostInstance::kBusName, HostInstance::kObjectPath, "HandOver")
-                  .empty());
+  EXPECT_FALSE(squatter.wasHandedOver());
 }
 
 }  // namespace
