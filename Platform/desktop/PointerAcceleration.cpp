@@ -2,15 +2,16 @@
 
 #include <X11/Xlib.h>
 
+#include "Platform/desktop/X11Display.h"
+
 namespace desktop {
 
 std::optional<double> pointerAccelerationFactor() {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return std::nullopt;
+  const auto connection = X11Display::open({}, "the pointer acceleration");
+  if (!connection) return std::nullopt;
   int numerator = 0, denominator = 0, threshold = 0;
-  XGetPointerControl(display, &numerator, &denominator, &threshold);
-  XCloseDisplay(display);
-  if (denominator == 0) return std::nullopt;
+  XGetPointerControl(connection->get(), &numerator, &denominator, &threshold);
+  if (connection->lost() || denominator == 0) return std::nullopt;
   return static_cast<double>(numerator) / denominator;
 }
 

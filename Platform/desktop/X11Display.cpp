@@ -8,6 +8,10 @@
 
 #include "Platform/log/PlatformLog.h"
 
+// Xlib's own handler of refused requests (exported by libX11; declared in its internal
+// header, which is not C++).
+extern "C" int _XDefaultError(Display*, XErrorEvent*);
+
 namespace desktop {
 namespace {
 
@@ -15,11 +19,23 @@ namespace {
 // this one returns, and the connection's handler takes over.
 int returnFromIoError(::Display*) { return 0; }
 
+// A refused request: its caller finds the call failed.
+int ignoreRefusedRequest(::Display*, XErrorEvent*) { return 0; }
+
+// Set at every opening: the window library of the process (Qt's X11 platform) puts a
+// process-ending handler of its own in place when it starts.
+void setReturningHandlers() {
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  XSetIOErrorHandler(returnFromIoError);
+  const XErrorHandler current = XSetErrorHandler(ignoreRefusedRequest);
+  if (current != _XDefaultError && current != ignoreRefusedRequest) XSetErrorHandler(current);
+}
+
 }  // namespace
 
 std::unique_ptr<X11Display> X11Display::open(const std::string& name, std::string user) {
-  static std::once_flag handlerSet;
-  std::call_once(handlerSet, [] { XSetIOErrorHandler(returnFromIoError); });
+  setReturningHandlers();
   ::Display* display = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   if (!display) return nullptr;
   std::unique_ptr<X11Display> connection(new X11Display(display, std::move(user)));

@@ -1,8 +1,11 @@
 #pragma once
-// A connection to an X server, as every user of X in the agent opens it. When the server
-// goes away, Xlib's default is to end the process; a connection opened here ends only
-// its own user: every later call on it fails, lost() turns true, and one line of the
-// platform log says so.
+// A connection to an X server, as every user of Xlib in the agent opens it. When the
+// server goes away, Xlib's default is to end the process; a connection opened here ends
+// only its own user: every later call on it fails, lost() turns true, and one line of the
+// platform log says so. A user that keeps its connection opens a new one once the old is
+// lost, and so follows a server that comes back. Xlib's default for a refused request (a
+// window gone between two calls) ends the process too: while a connection is opened here,
+// refused requests are ignored unless the program set a handler of its own.
 
 #include <atomic>
 #include <memory>

@@ -4,12 +4,14 @@
 #include <X11/Xlib.h>
 
 #include "Platform/desktop/LeftHandedSetting.h"
+#include "Platform/desktop/X11Display.h"
 #include "Platform/runloop/RunLoop.h"
 
 namespace {
 class X11LeftHandedSetting final : public LeftHandedSetting {
  public:
-  explicit X11LeftHandedSetting(Display* display) : display_(display) {
+  explicit X11LeftHandedSetting(std::unique_ptr<desktop::X11Display> connection)
+      : connection_(std::move(connection)), display_(connection_->get()) {
     if (runloop::RunLoop* loop = runloop::RunLoop::main())
       source_ = loop->addFd(ConnectionNumber(display_), runloop::kReadable, [this](unsigned events) {
         if (events & runloop::kHangup) {
@@ -17,14 +19,15 @@ class X11LeftHandedSetting final : public LeftHandedSetting {
           return;
         }
         drain();
+        if (connection_->lost()) source_->cancel();
       });
   }
   ~X11LeftHandedSetting() override {
     if (source_) source_->cancel();
-    XCloseDisplay(display_);
   }
 
   bool leftHanded() override {
+    if (connection_->lost()) return false;
     unsigned char map[32] = {};
     const int buttons = XGetPointerMapping(display_, map, sizeof map);
     return buttons >= 3 && map[0] == 3 && map[2] == 1;
@@ -33,7 +36,7 @@ class X11LeftHandedSetting final : public LeftHandedSetting {
  private:
   void drain() {
     bool changed = false;
-    while (XPending(display_) > 0) {
+    while (!connection_->lost() && XPending(display_) > 0) {
       XEvent event;
       XNextEvent(display_, &event);
       if (event.type == MappingNotify && event.xmapping.request == MappingPointer) changed = true;
@@ -41,13 +44,14 @@ class X11LeftHandedSetting final : public LeftHandedSetting {
     if (changed) tellObservers();
   }
 
+  std::unique_ptr<desktop::X11Display> connection_;
   Display* display_;
   runloop::SourceRef source_;
 };
 }  // namespace
 
 std::unique_ptr<LeftHandedSetting> LeftHandedSetting::createX11(const std::string& display) {
-  Display* x = XOpenDisplay(display.empty() ? nullptr : display.c_str());
+  auto x = desktop::X11Display::open(display, "the left-handed setting");
   if (!x) return nullptr;
-  return std::make_unique<X11LeftHandedSetting>(x);
+  return std::make_unique<X11LeftHandedSetting>(std::move(x));
 }

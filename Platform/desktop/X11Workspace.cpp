@@ -7,18 +7,17 @@
 #include <memory>
 #include <optional>
 
+#include "Platform/desktop/X11Display.h"
+
 namespace desktop {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+using DisplayPtr = std::unique_ptr<X11Display>;
 
 DisplayPtr open(const std::string& name) {
   const char* chosen = name.empty() ? std::getenv("DISPLAY") : name.c_str();
   if (!chosen || !*chosen) return nullptr;
-  return DisplayPtr(XOpenDisplay(chosen));
+  return X11Display::open(chosen, "the workspace commands");
 }
 
 // A CARDINAL property of the root window.
@@ -57,20 +56,20 @@ bool sendToRoot(Display* display, const char* messageType, long l0, long l1) {
 bool X11Workspace::toggleShowingDesktop() {
   DisplayPtr display = open(display_);
   if (!display) return false;
-  const std::optional<long> showing = rootCardinal(display.get(), "_NET_SHOWING_DESKTOP");
+  const std::optional<long> showing = rootCardinal(display->get(), "_NET_SHOWING_DESKTOP");
   if (!showing) return false;
-  return sendToRoot(display.get(), "_NET_SHOWING_DESKTOP", *showing ? 0 : 1, 0);
+  return sendToRoot(display->get(), "_NET_SHOWING_DESKTOP", *showing ? 0 : 1, 0);
 }
 
 bool X11Workspace::switchDesktopBy(int delta) {
   DisplayPtr display = open(display_);
   if (!display) return false;
-  const std::optional<long> current = rootCardinal(display.get(), "_NET_CURRENT_DESKTOP");
-  const std::optional<long> count = rootCardinal(display.get(), "_NET_NUMBER_OF_DESKTOPS");
+  const std::optional<long> current = rootCardinal(display->get(), "_NET_CURRENT_DESKTOP");
+  const std::optional<long> count = rootCardinal(display->get(), "_NET_NUMBER_OF_DESKTOPS");
   if (!current || !count || *count <= 0) return false;
   const long target = *current + delta;
   if (target < 0 || target >= *count) return true;
-  return sendToRoot(display.get(), "_NET_CURRENT_DESKTOP", target, CurrentTime);
+  return sendToRoot(display->get(), "_NET_CURRENT_DESKTOP", target, CurrentTime);
 }
 
 }  // namespace desktop

@@ -6,17 +6,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Platform/desktop/X11Display.h"
+
 namespace desktop {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-
-std::unique_ptr<Display, DisplayCloser> open(const std::string& name) {
+std::unique_ptr<X11Display> open(const std::string& name) {
   const char* chosen = name.empty() ? std::getenv("DISPLAY") : name.c_str();
   if (!chosen || !*chosen) return nullptr;
-  return std::unique_ptr<Display, DisplayCloser>(XOpenDisplay(chosen));
+  return X11Display::open(chosen, "the input sources");
 }
 
 std::pair<int, int> readGroups(Display* display) {
@@ -36,17 +34,17 @@ std::pair<int, int> readGroups(Display* display) {
 std::pair<int, int> XkbInputSources::currentAndCount() const {
   auto display = open(display_);
   if (!display) return {-1, 0};
-  return readGroups(display.get());
+  return readGroups(display->get());
 }
 
 bool XkbInputSources::selectNext() {
   auto display = open(display_);
   if (!display) return false;
-  const auto [current, count] = readGroups(display.get());
+  const auto [current, count] = readGroups(display->get());
   if (current < 0 || count <= 0) return false;
-  const bool locked = XkbLockGroup(display.get(), XkbUseCoreKbd, static_cast<unsigned>((current + 1) % count));
-  XSync(display.get(), False);
-  return locked;
+  const bool locked = XkbLockGroup(display->get(), XkbUseCoreKbd, static_cast<unsigned>((current + 1) % count));
+  XSync(display->get(), False);
+  return locked && !display->lost();
 }
 
 }  // namespace desktop

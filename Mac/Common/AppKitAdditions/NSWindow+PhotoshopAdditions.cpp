@@ -6,9 +6,9 @@
 
 #include <fstream>
 #include <memory>
-#include <mutex>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
+#include "Platform/desktop/X11Display.h"
 
 namespace corv {
 
@@ -16,10 +16,6 @@ namespace {
 
 constexpr int kMaxWindowDepth = 32;
 constexpr std::string_view kPhotoshop = "Adobe Photoshop CC";
-
-// X errors (a window that went away while we looked) end the process by default; here
-// they only fail the question.
-int ignoreXError(Display*, XErrorEvent*) { return 0; }
 
 std::optional<pid_t> windowPid(Display* display, Window window, Atom pidAtom) {
   Atom type = None;
@@ -45,28 +41,27 @@ bool isWineLoader(const std::string& path) {
 }  // namespace
 
 std::optional<pid_t> processOwningWindowUnderPointer(const char* displayName) {
-  std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(displayName), XCloseDisplay);
-  if (!display) return std::nullopt;
-  static std::mutex handlerMutex;
-  std::lock_guard lock(handlerMutex);
-  auto* previous = XSetErrorHandler(ignoreXError);
-  const Atom pidAtom = XInternAtom(display.get(), "_NET_WM_PID", True);
+  const auto connection = desktop::X11Display::open(displayName ? displayName : "", "the window under the pointer");
+  if (!connection) return std::nullopt;
+  // A window gone between two calls is a refused request, ignored (see X11Display).
+  Display* display = connection->get();
+  const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", True);
   std::optional<pid_t> pid;
   if (pidAtom != None) {
     // Follow the pointer down the window tree (the window manager's frame, then the
     // client inside it) until a window names its process.
-    Window window = DefaultRootWindow(display.get());
+    Window window = DefaultRootWindow(display);
     for (int depth = 0; depth < kMaxWindowDepth && !pid; ++depth) {
       Window root = None, child = None;
       int rootX, rootY, x, y;
       unsigned int mask;
-      if (!XQueryPointer(display.get(), window, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == None) break;
+      if (!XQueryPointer(display, window, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == None) break;
       window = child;
-      pid = windowPid(display.get(), window, pidAtom);
+      pid = windowPid(display, window, pidAtom);
     }
   }
-  XSync(display.get(), False);
-  XSetErrorHandler(previous);
+  XSync(display, False);
+  if (connection->lost()) return std::nullopt;
   return pid;
 }
 

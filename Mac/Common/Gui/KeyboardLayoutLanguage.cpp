@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Platform/desktop/X11Display.h"
 
 namespace corv {
 
@@ -52,15 +53,16 @@ std::string xkbLayoutOfGroup(const std::string& layouts, unsigned group) {
 }
 
 std::optional<std::string> currentXkbLayout(const char* displayName) {
-  std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(displayName), XCloseDisplay);
-  if (!display) return std::nullopt;
-  const Atom rulesAtom = XInternAtom(display.get(), "_XKB_RULES_NAMES", True);
+  const auto connection = desktop::X11Display::open(displayName ? displayName : "", "the keyboard layout reader");
+  if (!connection) return std::nullopt;
+  Display* display = connection->get();
+  const Atom rulesAtom = XInternAtom(display, "_XKB_RULES_NAMES", True);
   if (rulesAtom == None) return std::nullopt;
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display.get(), DefaultRootWindow(display.get()), rulesAtom, 0, 1024, False, XA_STRING, &type,
+  if (XGetWindowProperty(display, DefaultRootWindow(display), rulesAtom, 0, 1024, False, XA_STRING, &type,
                          &format, &count, &after, &data) != Success ||
       !data)
     return std::nullopt;
@@ -76,7 +78,7 @@ std::optional<std::string> currentXkbLayout(const char* displayName) {
   const std::string layouts(rest.substr(0, rest.find('\0')));
   XkbStateRec state{};
   unsigned group = 0;
-  if (XkbGetState(display.get(), XkbUseCoreKbd, &state) == Success) group = state.group;
+  if (XkbGetState(display, XkbUseCoreKbd, &state) == Success) group = state.group;
   return xkbLayoutOfGroup(layouts, group);
 }
 

@@ -50,14 +50,16 @@ class Child {
 // connections for a moment, and tests open one connection after another).
 class PrivateXServer {
  public:
-  // screen: width x height x depth of its one screen.
-  explicit PrivateXServer(const std::string& screen = "320x240x24") {
+  // screen: width x height x depth of its one screen. display: the number to take (as a
+  // server started again after one gone), or the first free one when negative.
+  explicit PrivateXServer(const std::string& screen = "320x240x24", int display = -1) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     fcntl(fds[1], F_SETFD, 0);  // the server keeps the writing end
-    server_ = std::make_unique<Child>(kXvfb, std::vector<std::string>{"-displayfd", std::to_string(fds[1]), "-screen", "0",
-                                                                     screen, "-nolisten", "tcp", "-noreset"},
-                                      fds[1]);
+    std::vector<std::string> arguments{"-displayfd", std::to_string(fds[1]), "-screen", "0",
+                                       screen,       "-nolisten",            "tcp",     "-noreset"};
+    if (display >= 0) arguments.insert(arguments.begin(), ":" + std::to_string(display));
+    server_ = std::make_unique<Child>(kXvfb, std::move(arguments), fds[1]);
     close(fds[1]);
     std::string number;
     pollfd p{fds[0], POLLIN, 0};
@@ -69,6 +71,19 @@ class PrivateXServer {
     close(fds[0]);
     if (!number.empty()) name_ = ":" + number;
   }
+  // A server on a display number far above the ones the first-free search of other tests'
+  // servers reaches, so that once it is killed the test can start another on the same
+  // number without one of theirs taking it meanwhile. Empty name when none could start.
+  static std::unique_ptr<PrivateXServer> onDisplayOfItsOwn(const std::string& screen = "320x240x24") {
+    constexpr unsigned kFirst = 20000, kNumbers = 19000, kTries = 20;
+    std::unique_ptr<PrivateXServer> server;
+    for (unsigned attempt = 0; attempt < kTries && (!server || server->name().empty()); ++attempt) {
+      const unsigned number = kFirst + (static_cast<unsigned>(getpid()) * 7u + attempt * 131u) % kNumbers;
+      server = std::make_unique<PrivateXServer>(screen, static_cast<int>(number));
+    }
+    return server;
+  }
+
   const std::string& name() const { return name_; }
   // Ends the server at once, as a crash would.
   void kill() { server_.reset(); }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "Platform/desktop/X11Display.h"
+
 namespace {
 
 constexpr long kNetWmStateToggle = 2;
@@ -55,8 +57,9 @@ bool sendToRoot(Display* display, Window root, Window window, Atom messageType, 
 
 bool performWindowCommandOnDisplay(WindowCommand command, const char* displayName) {
   if (!displayName || !*displayName) return false;
-  Display* display = XOpenDisplay(displayName);
-  if (!display) return false;
+  const auto connection = desktop::X11Display::open(displayName, "the window commands");
+  if (!connection) return false;
+  Display* display = connection->get();
   const Window root = DefaultRootWindow(display);
   const Window window = activeWindow(display, root);
   bool sent = false;
@@ -77,8 +80,7 @@ bool performWindowCommandOnDisplay(WindowCommand command, const char* displayNam
     }
     XFlush(display);
   }
-  XCloseDisplay(display);
-  return sent;
+  return sent && !connection->lost();
 }
 
 bool performWindowCommand(WindowCommand command) {

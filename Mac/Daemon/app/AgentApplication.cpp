@@ -86,6 +86,7 @@
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DarwinNotifyCenter.h"
+#include "Platform/ipc/NameOwner.h"
 #include "Platform/input/SystemOutput.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/pointer/QtScreens.h"
@@ -388,7 +389,18 @@ int runAgent() {
     // this one asked is a failed start.
     const std::string& error = e.getName();
     if (error == "org.freedesktop.DBus.Error.FileExists" || error == "System.Error.EEXIST") {
-      APP_LOG(0, "another CorvMgrDaemon owns %s; this one exits (%s)", kDaemonBusName, e.what());
+      // On a bus other users reach, the holder may be another user's program.
+      std::optional<ipc::NameOwner> owner;
+      try {
+        owner = ipc::ownerOfName(*connection, kDaemonBusName);
+      } catch (const sdbus::Error&) {
+      }
+      if (owner && owner->uid != ::geteuid()) {
+        APP_LOG(0, "%s is held by %s, a program of user %u, not of this user; this one exits (%s)", kDaemonBusName,
+                owner->uniqueName.c_str(), static_cast<unsigned>(owner->uid), e.what());
+      } else {
+        APP_LOG(0, "another CorvMgrDaemon owns %s; this one exits (%s)", kDaemonBusName, e.what());
+      }
       return 2;
     }
     APP_LOG(0, "cannot take the name %s on the session bus: %s; this one exits", kDaemonBusName, e.what());

@@ -7,6 +7,7 @@
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/desktop/GnomeKeyRepeatSetting.h"
+#include "Platform/desktop/X11Display.h"
 
 namespace {
 
@@ -14,14 +15,13 @@ SystemKeyRepeat::Rate readXkb() {
   SystemKeyRepeat::Rate rate;
   const char* displayName = std::getenv("DISPLAY");
   if (!displayName || !*displayName) return rate;
-  Display* display = XOpenDisplay(displayName);
-  if (!display) return rate;
+  const auto connection = desktop::X11Display::open(displayName, "the key repeat");
+  if (!connection) return rate;
   unsigned delay = 0, interval = 0;
-  if (XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &delay, &interval)) {
+  if (XkbGetAutoRepeatRate(connection->get(), XkbUseCoreKbd, &delay, &interval) && !connection->lost()) {
     if (delay > 0) rate.delay = std::chrono::milliseconds(delay);
     if (interval > 0) rate.interval = std::chrono::milliseconds(interval);
   }
-  XCloseDisplay(display);
   return rate;
 }
 

@@ -1,14 +1,17 @@
 #include "Mac/Daemon/plugins/AgentPluginHostSetup.h"
 
 #include <sdbus-c++/sdbus-c++.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <optional>
 
 #include "Mac/Common/OtherAdditions/DesktopEntryExecutables.h"
 #include "Mac/Common/OtherAdditions/NSRunningApplication+Launch.h"
 #include "Mac/Common/OtherAdditions/NSWorkspace+LaunchArgs.h"
 #include "Mac/Daemon/Utils/AgentLog.h"
 #include "Platform/defaults/UserDefaults.h"
+#include "Platform/ipc/NameOwner.h"
 #include "Platform/ipc/UserInfoCodec.h"
 
 namespace agent {
@@ -39,7 +42,22 @@ bool activateSettingsWindow(const std::string& address) {
   try {
     auto connection =
         address.empty() ? sdbus::createSessionBusConnection() : sdbus::createSessionBusConnectionWithAddress(address);
-    auto proxy = sdbus::createProxy(*connection, kSettingsWindowBusName, kSettingsWindowObjectPath);
+    const std::optional<ipc::NameOwner> owner = ipc::ownerOfName(*connection, kSettingsWindowBusName);
+    if (!owner) {
+      agentLog(kPluginHostLogTag, 1, "-- the settings window was not brought forward: %s has no owner",
+               kSettingsWindowBusName);
+      return false;
+    }
+    // Another user's program may hold the name on a bus other users reach: it is not told
+    // that this user's agent wants its window.
+    if (owner->uid != ::geteuid()) {
+      agentLog(kPluginHostLogTag, 1,
+               "-- the owner %s of %s runs as user %u, not as this user: the settings window was not brought forward",
+               owner->uniqueName.c_str(), kSettingsWindowBusName, static_cast<unsigned>(owner->uid));
+      return false;
+    }
+    // The owner checked, not whoever holds the name by the time the call arrives.
+    auto proxy = sdbus::createProxy(*connection, owner->uniqueName, kSettingsWindowObjectPath);
     auto call = proxy->createMethodCall(kSettingsWindowBusName, "HandOver");
     ipc::UserInfoCodec::writeVariant(call, plist::Value(plist::Array{}));
     proxy->callMethod(call, std::chrono::duration_cast<std::chrono::microseconds>(kSettingsWindowCallTimeout).count());

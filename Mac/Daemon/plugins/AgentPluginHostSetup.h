@@ -20,7 +20,9 @@ namespace agent {
 
 // Brings the running settings window forward with its windows, as a second start of it
 // does: its host's HandOver with no arguments, on the session bus (`address` empty) or
-// the bus at `address`. False, logged, when no window took it.
+// the bus at `address`, to the unique name of the host's owner once the bus says it runs
+// as this user. False, logged, when no window took it or the owner is another user's (not
+// called then).
 bool activateSettingsWindow(const std::string& address = {});
 
 std::shared_ptr<AgentPluginHost> makeAgentPluginHost(

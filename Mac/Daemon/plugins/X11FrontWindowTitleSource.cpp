@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 
 #include "Mac/Daemon/Utils/AgentLog.h"
+#include "Platform/desktop/X11Display.h"
 
 namespace agent {
 
@@ -30,16 +31,11 @@ std::string property(Display* display, Window window, Atom name, Atom type) {
   return value;
 }
 
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
-
 }  // namespace
 
 struct X11FrontWindowTitleSource::Connection {
-  Display* display = nullptr;
+  std::unique_ptr<desktop::X11Display> x;
   Atom activeWindow = None, wmPid = None, wmName = None, utf8 = None;
-  ~Connection() {
-    if (display) XCloseDisplay(display);
-  }
 };
 
 X11FrontWindowTitleSource::X11FrontWindowTitleSource(std::string display) : displayName_(std::move(display)) {}
@@ -47,23 +43,27 @@ X11FrontWindowTitleSource::X11FrontWindowTitleSource(std::string display) : disp
 X11FrontWindowTitleSource::~X11FrontWindowTitleSource() = default;
 
 std::optional<FrontWindow> X11FrontWindowTitleSource::frontWindow() {
+  // A server gone: the next server on the display (or none yet) is asked from now on.
+  if (connection_ && connection_->x->lost()) connection_.reset();
   if (!connection_) {
     auto connection = std::make_unique<Connection>();
-    connection->display = XOpenDisplay(displayName_.empty() ? nullptr : displayName_.c_str());
-    if (!connection->display) {
+    connection->x = desktop::X11Display::open(displayName_, "the front window's reader");
+    if (!connection->x) {
       if (!reportedMissingDisplay_) agentLog(kTag, 1, "-- no X display: the front window's title cannot be read");
       reportedMissingDisplay_ = true;
       return std::nullopt;
     }
-    connection->activeWindow = XInternAtom(connection->display, "_NET_ACTIVE_WINDOW", False);
-    connection->wmPid = XInternAtom(connection->display, "_NET_WM_PID", False);
-    connection->wmName = XInternAtom(connection->display, "_NET_WM_NAME", False);
-    connection->utf8 = XInternAtom(connection->display, "UTF8_STRING", False);
+    reportedMissingDisplay_ = false;
+    Display* display = connection->x->get();
+    connection->activeWindow = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    connection->wmPid = XInternAtom(display, "_NET_WM_PID", False);
+    connection->wmName = XInternAtom(display, "_NET_WM_NAME", False);
+    connection->utf8 = XInternAtom(display, "UTF8_STRING", False);
     connection_ = std::move(connection);
   }
-  Display* display = connection_->display;
-  // A window that goes away between two reads gives BadWindow: the reads then find nothing.
-  auto* previous = XSetErrorHandler(ignoreErrors);
+  Display* display = connection_->x->get();
+  // A window that goes away between two reads gives BadWindow (ignored, see X11Display):
+  // the reads then find nothing.
   std::optional<FrontWindow> front;
   const std::string active =
       property(display, DefaultRootWindow(display), connection_->activeWindow, XA_WINDOW);
@@ -85,7 +85,7 @@ std::optional<FrontWindow> X11FrontWindowTitleSource::frontWindow() {
     front = std::move(found);
   }
   XSync(display, False);
-  XSetErrorHandler(previous);
+  if (connection_->x->lost()) return std::nullopt;
   return front;
 }
 

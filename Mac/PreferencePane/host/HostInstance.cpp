@@ -6,6 +6,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/MethodServer.h"
+#include "Platform/ipc/NameOwner.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/ipc/UserInfoCodec.h"
 
@@ -61,17 +62,33 @@ bool HostInstance::claim(HandOver onHandOver) {
   return true;
 }
 
-void HostInstance::handOver(const std::vector<std::string>& arguments) {
+bool HostInstance::handOver(const std::vector<std::string>& arguments) {
   plist::Array list;
   for (const std::string& a : arguments) list.push_back(plist::Value(a));
   plist::Dictionary check;
   check.set("arguments", plist::Value(list));
   ipc::UserInfoCodec::validate(check);
-  auto proxy = sdbus::createProxy(*connection_, kBusName, kObjectPath);
+  std::optional<ipc::NameOwner> owner;
+  try {
+    owner = ipc::ownerOfName(*connection_, kBusName);
+  } catch (const sdbus::Error&) {
+    driver_->refresh();
+    throw;
+  }
+  driver_->refresh();
+  if (!owner) throw sdbus::Error("org.freedesktop.DBus.Error.NameHasNoOwner", std::string(kBusName) + " has no owner");
+  if (owner->uid != ::geteuid()) {
+    prefpane::paneLog(kTag, 0, "the owner %s of %s runs as user %u, not as this user: the arguments are not handed to it",
+                      owner->uniqueName.c_str(), kBusName, static_cast<unsigned>(owner->uid));
+    return false;
+  }
+  // The owner checked, not whoever holds the name by the time the call arrives.
+  auto proxy = sdbus::createProxy(*connection_, owner->uniqueName, kObjectPath);
   auto message = proxy->createMethodCall(kInterface, "HandOver");
   ipc::UserInfoCodec::writeVariant(message, plist::Value(list));
   proxy->callMethod(message, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::seconds(10)).count());
   driver_->refresh();
+  return true;
 }
 
 }  // namespace brivel

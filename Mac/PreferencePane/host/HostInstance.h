@@ -1,8 +1,10 @@
 #pragma once
 // One settings window per user: the host owns "com.corvane.brivel.Host" on the session
 // bus. A second start finds the name taken and hands its arguments (custom-URL callbacks
-// among them) to the first with HandOver, then ends. The first serves HandOver only to
-// callers of the same user (the method server checks each caller's uid).
+// among them, a sign-in's code with them) to the first with HandOver, then ends. The first
+// serves HandOver only to callers of the same user (the method server checks each
+// caller's uid); the second hands over only to an owner of the same user (the bus tells
+// the owner's uid), and calls the owner it checked.
 
 #include <functional>
 #include <memory>
@@ -35,9 +37,10 @@ class HostInstance {
 
   // Takes the name; false when another host holds it.
   bool claim(HandOver onHandOver);
-  // Sends `arguments` (without the program path) to the host that holds the name.
+  // Sends `arguments` (without the program path) to the host that holds the name. False,
+  // with a log line, when the name's owner runs as another user: nothing is sent to it.
   // Throws sdbus::Error when it cannot.
-  void handOver(const std::vector<std::string>& arguments);
+  bool handOver(const std::vector<std::string>& arguments);
 
  private:
   runloop::RunLoop& loop_;

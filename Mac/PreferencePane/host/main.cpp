@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     if (!instance->claim([&host](const std::vector<std::string>& handed) {
           if (host) host->handOver(handed);
         })) {
-      instance->handOver({argvList.begin() + 1, argvList.end()});
+      // An owner of another user gets nothing (the line says so), and this start ends.
+      if (!instance->handOver({argvList.begin() + 1, argvList.end()})) return 1;
       prefpane::paneLog("CorvBrivel", 3, "another settings window runs: arguments handed over");
       return 0;
     }

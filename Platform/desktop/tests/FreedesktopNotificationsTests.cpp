@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include <spawn.h>
@@ -16,7 +17,9 @@
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
+#include "Platform/ipc/tests/MockCalls.h"
 #include "Platform/ipc/tests/PrivateBus.h"
+#include "Platform/log/tests/PlatformLogLines.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
 namespace desktop {
@@ -26,10 +29,12 @@ using namespace std::chrono_literals;
 
 class NotificationsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { start(ipc::testing::PrivateBus::Users::kOwnerOnly, std::nullopt); }
+  // The bus, the notification daemon (running as `daemonUser` when given) and the notices.
+  void start(ipc::testing::PrivateBus::Users users, std::optional<uid_t> daemonUser) {
     if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-    bus = std::make_unique<ipc::testing::PrivateBus>();
-    daemon = std::make_unique<ipc::testing::DbusMockTemplate>(bus->address(), "notification_daemon");
+    bus = std::make_unique<ipc::testing::PrivateBus>(users);
+    daemon = std::make_unique<ipc::testing::DbusMockTemplate>(bus->address(), "notification_daemon", daemonUser);
     ASSERT_TRUE(daemon->waitForName("org.freedesktop.Notifications"));
     thread = std::thread([this] { loop.run(); });
     onLoop([&] {
@@ -201,6 +206,93 @@ TEST_F(NotificationsTest, FurtherActionsComeBackByIdentifierOnlyFromTheServiceAn
   }
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"Reminder/next_week", kActivationAdditionalActionClicked},
                                                             {"Reminder", kActivationContentsClicked}}));
+}
+
+}  // namespace
+}  // namespace desktop
+
+namespace desktop {
+namespace {
+
+// On a bus other users reach, a program of another user holds the service's name.
+class OtherUsersNotificationServiceTest : public NotificationsTest {
+ protected:
+  static constexpr uid_t kOtherUid = 65534;  // nobody
+  void SetUp() override {
+    if (::geteuid() != 0)
+      GTEST_SKIP() << "starting a process as a second user needs root (in a user namespace of its own the bus still "
+                      "sees this same user)";
+    start(ipc::testing::PrivateBus::Users::kEveryone, kOtherUid);
+  }
+  std::vector<std::pair<std::string, int>> activationsSeen() {
+    std::vector<std::pair<std::string, int>> seen;
+    onLoop([&] { seen = activations; });
+    return seen;
+  }
+};
+
+// Its owner gets no notice (one line names it and its user) and its clicks count for
+// nothing; once a program of this user holds the name, the next notice goes to that one
+// and its click comes back.
+TEST_F(OtherUsersNotificationServiceTest, GetsNoNoticeAndItsClicksCountForNothing) {
+  platform_log::testing::PlatformLogLines log;
+  std::string foreignOwner;
+  sdbus::createProxy(daemon->connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus")
+      ->callMethod("GetNameOwner")
+      .onInterface("org.freedesktop.DBus")
+      .withArguments(std::string("org.freedesktop.Notifications"))
+      .storeResultsTo(foreignOwner);
+  UserNotice secret;
+  secret.title = "Signed in";
+  secret.informativeText = "quill@example.com";
+  std::uint32_t id = 0;
+  onLoop([&] { id = notices->deliver(secret); });
+  EXPECT_NE(id, 0u) << "it waits for the owner's user";
+  const std::string refusal = "the owner " + foreignOwner +
+                              " of org.freedesktop.Notifications runs as user 65534, not as this user: no notice goes to it";
+  std::vector<std::string> lines;
+  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until;) {
+    lines = log.lines();
+    if (!lines.empty()) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{refusal});
+  std::size_t shown = 1, again = 1;
+  onLoop([&] {
+    shown = notices->delivered().size();
+    again = notices->deliver(secret);
+  });
+  EXPECT_EQ(shown, 0u);
+  EXPECT_EQ(again, 0u);
+  EXPECT_TRUE(ipc::testing::recordedCallsOf(*daemon, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                            "Notify")
+                  .empty());
+  emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("default"))});
+
+  // The other user's program ends; this user's daemon takes the name.
+  daemon.reset();
+  daemon = std::make_unique<ipc::testing::DbusMockTemplate>(bus->address(), "notification_daemon");
+  ASSERT_TRUE(daemon->waitForName("org.freedesktop.Notifications"));
+  UserNotice own;
+  own.title = "Battery low";
+  // Refused until the notices have seen the name change hands.
+  id = 0;
+  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until && !id;) {
+    onLoop([&] { id = notices->deliver(own); });
+    if (!id) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_NE(id, 0u);
+  auto notify = calls("Notify", 1);
+  ASSERT_EQ(notify.size(), 1u);
+  EXPECT_EQ(notify[0].at(3), plist::Value("Battery low"));
+  emitFromDaemon("ActionInvoked", "us", {sdbus::Variant(std::uint32_t(1)), sdbus::Variant(std::string("default"))});
+  std::vector<std::pair<std::string, int>> seen;
+  for (auto until = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < until && seen.empty();) {
+    seen = activationsSeen();
+    if (seen.empty()) std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{"Battery low", kActivationContentsClicked}}));
+  EXPECT_EQ(log.lines(), std::vector<std::string>{refusal});
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #pragma once
-// A python3-dbusmock template serving a system-bus name on a private test bus.
+// A python3-dbusmock template serving a system-bus name on a private test bus, or a bare
+// mock object under a name of the test's choice; either may run as another user.
 
 #include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -12,8 +14,18 @@ namespace ipc::testing {
 
 class DbusMockTemplate {
  public:
+  // A bare object: the name, the object's path and its interface. It has no methods until
+  // the test adds them (org.freedesktop.DBus.Mock.AddMethod); it records the calls.
+  struct Object {
+    std::string busName, path, interface;
+  };
+
   // Starts `python3 -m dbusmock --system --template <name>` on the bus at `address`.
-  DbusMockTemplate(const std::string& address, const std::string& templateName);
+  // `user`: the mock runs as that user (the test runs as root).
+  DbusMockTemplate(const std::string& address, const std::string& templateName,
+                   std::optional<uid_t> user = std::nullopt);
+  // Starts `python3 -m dbusmock --system <bus name> <path> <interface>`.
+  DbusMockTemplate(const std::string& address, const Object& object, std::optional<uid_t> user = std::nullopt);
   ~DbusMockTemplate();
   DbusMockTemplate(const DbusMockTemplate&) = delete;
   DbusMockTemplate& operator=(const DbusMockTemplate&) = delete;
@@ -28,6 +40,8 @@ class DbusMockTemplate {
   sdbus::IConnection& connection() { return *connection_; }
 
  private:
+  void start(const std::string& address, std::vector<std::string> arguments, std::optional<uid_t> user);
+
   pid_t pid_ = -1;
   std::unique_ptr<sdbus::IConnection> connection_;
 };

@@ -105,6 +105,35 @@ TEST_F(AgentProcessTest, ASecondStartExitsWithoutPostingWhileTheFirstKeepsTheNam
   EXPECT_EQ(notes.count(kNotificationBrivelUninstall), 0u);
 }
 
+// On a bus other users reach, a program of another user holds the agent's name: the agent
+// exits as a second start does, and its line names that owner and its user instead of
+// taking it for another agent.
+TEST_F(AgentProcessTest, ANameHeldByAnotherUsersProgramIsToldApartFromAnotherAgent) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "starting a process as a second user needs root (in a user namespace of its own the bus still "
+                    "sees this same user)";
+  constexpr uid_t kOtherUid = 65534;  // nobody
+  session = std::make_unique<ipc::testing::PrivateBus>(ipc::testing::PrivateBus::Users::kEveryone);
+  ipc::testing::DbusMockTemplate squatter(
+      session->address(),
+      ipc::testing::DbusMockTemplate::Object{ipc::DaemonAccessClient::kBusName, ipc::DaemonAccessClient::kObjectPath,
+                                             ipc::DaemonAccessClient::kInterface},
+      kOtherUid);
+  ASSERT_TRUE(squatter.waitForName(ipc::DaemonAccessClient::kBusName));
+  std::string owner;
+  sdbus::createProxy(squatter.connection(), "org.freedesktop.DBus", "/org/freedesktop/DBus")
+      ->callMethod("GetNameOwner")
+      .onInterface("org.freedesktop.DBus")
+      .withArguments(std::string(ipc::DaemonAccessClient::kBusName))
+      .storeResultsTo(owner);
+
+  AgentProcess agent(home, session->address(), system->address(), "agent.log");
+  EXPECT_EQ(agent.wait(), 2) << agent.log();
+  EXPECT_THAT(agent.log(), ::testing::HasSubstr("com.corvane.manager.Daemon is held by " + owner +
+                                                ", a program of user 65534, not of this user; this one exits"));
+  EXPECT_THAT(agent.log(), ::testing::Not(::testing::HasSubstr("another CorvMgrDaemon")));
+}
+
 // The settings server and the device manager use one data folder, the user's
 // $XDG_DATA_HOME/corvane: the device packages' folders and the older product's device list
 // both lie in its DeviceData.

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "Mac/Daemon/features/QBFeatureServices.h"
@@ -55,14 +57,24 @@ TEST(InstallerCheckScript, PrintsARunningInstallerAndNothingForItOnceItEnded) {
   pid_t child = 0;
   ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
   const std::string line = std::to_string(child) + "\n";
-  // The check reads the program a process runs: the child's, once it has started it.
-  const fs::path exe = "/proc/" + std::to_string(child) + "/exe";
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (std::error_code error; fs::read_symlink(exe, error) != installer && std::chrono::steady_clock::now() < deadline;)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The check reads a process's first argument, which the kernel sets late in the exec:
+  // /proc's exe already names the new program (and posix_spawn has returned) while the
+  // argument area is still empty. Wait until the child's first argument is the installer.
+  const fs::path cmdline = "/proc/" + std::to_string(child) + "/cmdline";
+  const auto firstArgument = [&] {
+    std::ifstream in(cmdline, std::ios::binary);
+    std::string first;
+    std::getline(in, first, '\0');
+    return first;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (firstArgument() != program && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // the next look, not a wait for a time
+  const bool started = firstArgument() == program;
   const auto running = desktop::runShellScript(script);
   kill(child, SIGKILL);
   waitpid(child, nullptr, 0);
+  ASSERT_TRUE(started) << "the stand-in did not start its program";
   ASSERT_TRUE(running);
   EXPECT_NE(("\n" + *running).find("\n" + line), std::string::npos) << *running;
   const auto ended = desktop::runShellScript(script);

@@ -133,7 +133,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
       return true;
     };
     context.nativePluginServices.loop = &mainLoop;
-    context.nativePluginServices.titles = titles;
+    context.nativePluginServices.titles = titleSource ? titleSource : titles;
     context.nativePluginServices.clipboard = [clipboard = clipboard] { return clipboard; };
     context.nativePluginServices.secondsIdle = [] { return 7.0; };
     context.bundleIdentifierOf = [this](const std::string& path) {
@@ -230,6 +230,8 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   std::shared_ptr<agent::AgentPluginHost> host;
   // What the browser plug-ins inside the agent see of the desktop.
   std::shared_ptr<agent::FakeFrontWindowTitleSource> titles = std::make_shared<agent::FakeFrontWindowTitleSource>();
+  // Set before SetUp(): the source the plug-ins read instead of `titles` (a real display's).
+  std::shared_ptr<agent::FrontWindowTitleSource> titleSource;
   std::shared_ptr<clipboard::MemoryClipboard> clipboard = std::make_shared<clipboard::MemoryClipboard>();
   input::RecordingSink* keys = nullptr;
   bool settingsWindowRuns = false;

@@ -5,11 +5,23 @@
 // keyboard's task 302), and that the user's clipboard comes back after every detection.
 
 #include <gmock/gmock.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "CrossPlatform/plugin_manager/src/RegisteredNativePlugin.h"
+#include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/plugins/BrowserPlugin.h"
+#include "Mac/Daemon/plugins/X11FrontWindowTitleSource.h"
 #include "Mac/Daemon/plugins/NativeInjectionPlugin.h"
 #include "Mac/Daemon/plugins/tests/AgentPluginHostRig.h"
+
+// Last: Xlib's macros (None, Status, ...) would clash with the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace plugin_host_testing {
 namespace {
@@ -239,6 +251,69 @@ TEST_F(BrowserPluginTest, ASecondTouchDuringADetectionIsSkippedAndTheClipboardSt
   // One copy shortcut only.
   const auto presses = keys->describe();
   EXPECT_EQ(std::count(presses.begin(), presses.end(), "kbd KEY_C 1"), 1);
+}
+
+// The browser plug-in reads the front window from a private X server, which ends under it
+// (as at a crash): the agent goes on, a touch then finds no browser in front, and once a
+// server runs on the display again a touch reads its front window.
+class BrowserPluginOnXTest : public BrowserPluginTest {
+ protected:
+  void SetUp() override {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "when a lost connection's handler returns, Xlib unlocks a lock of its own it does not hold, "
+                    "which the thread checker reports inside libX11";
+#endif
+    if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    server = corv::testing::PrivateXServer::onDisplayOfItsOwn();
+    ASSERT_FALSE(server->name().empty());
+    titleSource = std::make_shared<agent::X11FrontWindowTitleSource>(server->name());
+    BrowserPluginTest::SetUp();
+  }
+  // A Chrome window with a Google document's title, active as a window manager makes it.
+  void ShowChromeWindow() {
+    Display* display = XOpenDisplay(server->name().c_str());
+    ASSERT_NE(display, nullptr);
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 10, 10, 0, 0, 0);
+    XClassHint hint{const_cast<char*>("google-chrome"), const_cast<char*>("Google-chrome")};
+    XSetClassHint(display, window, &hint);
+    XStoreName(display, window, "Plan - Google Docs - Google Chrome");
+    long value = static_cast<long>(window);
+    XChangeProperty(display, DefaultRootWindow(display), XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW,
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
+    XSync(display, False);
+    // The server keeps a client's windows while it is connected.
+    windowOwners.emplace_back(display, XCloseDisplay);
+  }
+  void TearDown() override {
+    windowOwners.clear();
+    BrowserPluginTest::TearDown();
+  }
+
+  std::unique_ptr<corv::testing::PrivateXServer> server;
+  std::vector<std::unique_ptr<Display, int (*)(Display*)>> windowOwners;
+};
+
+TEST_F(BrowserPluginOnXTest, TheXServerGoneUnderItEndsNothingAndTheNextServerOnTheDisplayIsRead) {
+  auto plugin = Register("google-chrome", kChromeGUID);
+  ASSERT_TRUE(plugin) << "the browser plug-in is not registered";
+  ShowChromeWindow();
+  EXPECT_EQ(Touch(*plugin, textSelection("quarterly")), "text");
+  EXPECT_EQ(clipboard->contents, userClipboard);
+  Presses();
+
+  const std::string name = server->name();
+  windowOwners.clear();
+  server->kill();
+  EXPECT_EQ(Touch(*plugin, textSelection("quarterly")), "");
+  EXPECT_EQ(Selection(*plugin), agent::BrowserPluginImplementation::kUnknown);
+  EXPECT_FALSE(CopyShortcutPosted());
+  EXPECT_EQ(clipboard->contents, userClipboard);
+
+  server = std::make_unique<corv::testing::PrivateXServer>("320x240x24", std::stoi(name.substr(1)));
+  ASSERT_EQ(server->name(), name);
+  ShowChromeWindow();
+  EXPECT_EQ(Touch(*plugin, textSelection("quarterly")), "text");
+  EXPECT_EQ(clipboard->contents, userClipboard);
 }
 
 TEST(BrowserSelectionTest, TheClipboardsTypesTellTextImageOrNothing) {

@@ -8,9 +8,14 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "Mac/Common/tests/PrivateXServer.h"
 #include "Mac/Daemon/plugins/GoogleDocumentTitles.h"
 #include "Mac/Daemon/plugins/X11FrontWindowTitleSource.h"
+#include "Platform/log/tests/PlatformLogLines.h"
 
 namespace agent {
 namespace {
@@ -85,6 +90,40 @@ TEST_F(X11FrontWindowTitleSourceTest, TheActiveWindowsNetWmNameClassAndProcess) 
   ASSERT_TRUE(front);
   EXPECT_EQ(front->title, "");
   EXPECT_EQ(front->pid, 0);
+}
+
+// The X server ends under the reader (as at a crash): the process goes on, one line tells
+// the loss, nothing is read while no server answers, and a server started again on the
+// same display is read from then on.
+TEST_F(X11FrontWindowTitleSourceTest, AServerGoneEndsNothingAndTheNextServerOnTheDisplayIsRead) {
+  XCloseDisplay(display_);
+  server_ = corv::testing::PrivateXServer::onDisplayOfItsOwn();
+  ASSERT_FALSE(server_->name().empty());
+  display_ = XOpenDisplay(server_->name().c_str());
+  ASSERT_NE(display_, nullptr);
+  platform_log::testing::PlatformLogLines log;
+  const std::string name = server_->name();
+  X11FrontWindowTitleSource source(name);
+  Activate(MakeWindow("Navigator", "firefox", 4343, "Plan - Google Docs - Mozilla Firefox"));
+  ASSERT_TRUE(source.frontWindow());
+
+  XCloseDisplay(display_);
+  display_ = nullptr;
+  server_->kill();
+  EXPECT_FALSE(source.frontWindow());
+  EXPECT_FALSE(source.frontWindow());
+  EXPECT_EQ(log.lines(),
+            std::vector<std::string>{"The X server of " + name + " went away: the front window's reader stops using it"});
+
+  server_ = std::make_unique<corv::testing::PrivateXServer>("320x240x24", std::stoi(name.substr(1)));
+  ASSERT_EQ(server_->name(), name);
+  display_ = XOpenDisplay(name.c_str());
+  ASSERT_NE(display_, nullptr);
+  Activate(MakeWindow("google-chrome", "Google-chrome", 4242, "Deck - Google Slides - Google Chrome"));
+  const auto front = source.frontWindow();
+  ASSERT_TRUE(front);
+  EXPECT_EQ(front->title, "Deck - Google Slides - Google Chrome");
+  EXPECT_EQ(front->pid, 4242);
 }
 
 TEST(X11FrontWindowTitleSourceWithoutServerTest, NoDisplayGivesNoFrontWindow) {
