@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "Mac/Daemon/app/AgentLog.h"
+#include "Mac/Daemon/Utils/AgentLog.h"
 #include "Mac/Daemon/plugins/AgentPluginHostSetup.h"
 #include "Mac/PreferencePane/host/HostInstance.h"
 #include "Mac/PreferencePane/tests/OtherUsersHost.h"
