@@ -18,7 +18,6 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <set>
 #include <sstream>
 #include <thread>
 #include <string>
@@ -31,14 +30,13 @@
 #include "Mac/Daemon/app/AgentNotifications.h"
 #include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "Mac/Daemon/app/tests/ForgedLogLines.h"
 #include "Mac/Daemon/app/tests/LeavingCaller.h"
 #include "Platform/desktop/ScriptOutput.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/MethodServer.h"
-#include "Platform/ipc/tests/BusIntrospection.h"
 #include "Platform/ipc/tests/ChildProcess.h"
-#include "Platform/ipc/tests/HostileArguments.h"
 #include "Platform/ipc/tests/DbusMockTemplate.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
@@ -428,27 +426,10 @@ TEST_F(AgentProcessTest, SettingsFromAProcessOfAnotherUserAreNeverApplied) {
   EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), false);
 }
 
-// A line of the agent's log as a caller would forge it, and texts that would put it at the
-// start of a line of its own: a line break (also with a carriage return before it), a
-// carriage return alone, terminal escapes that move up and erase a line, a Unicode line
-// separator, a tab, the delete character and an escape that sets the terminal's title.
-const std::string kForgedLine = "07:00:00 CorvMgrDaemon [Application] FORGED";
-const struct {
-  const char* name;
-  std::string text;
-} kForgeries[] = {
-    {"line feed", "a\n" + kForgedLine},
-    {"carriage return and line feed", "a\r\n" + kForgedLine},
-    {"carriage return", "a\r" + kForgedLine},
-    {"escapes erasing the line above", "a\n\x1b[1A\x1b[2K" + kForgedLine},
-    {"line separator", "a\xe2\x80\xa8" + kForgedLine},
-    {"tab, delete and a title escape before a line feed", "a\t\x7f\x1b]0;title\x07\n" + kForgedLine},
-};
-
 // The texts by which a caller could forge lines of the agent's log (kForgeries). Each
-// reaches the log calls of the settings
-// store and of the application through the settings interface; in the log every line then
-// is one of the agent's own, and the caller's text stands escaped inside it (\xNN).
+// reaches the log calls of the settings store and of the application through the settings
+// interface; in the log every line then is one of the agent's own, and the caller's text
+// stands escaped inside it (\xNN).
 TEST_F(AgentProcessTest, CallerTextsNeverForgeALineOfTheLog) {
   // Each call, and the agent's own text of a line that logs the caller's text.
   using Call = std::function<void(ipc::DaemonAccessClient&, const std::string&, int)>;
@@ -565,10 +546,11 @@ class SimulatedReceiverProcess {
 
 // Every method the running agent serves that takes text, as the agent describes its own
 // objects on the bus (so a method added later is covered too), called with texts that
-// would forge lines of its log: in every string, variant, dictionary key and byte array,
-// with numbers naming no device, the global settings, the simulated mouse and its model. No line
-// of the log then starts with the forged line, none holds a control character, and each is
-// one of the agent's own. The agent logs everything it can (its most verbose level).
+// would forge lines of its log (kForgeries): in every string, variant, dictionary key and
+// byte array, with numbers naming no device, the global settings, the simulated mouse and
+// its model. No line of the log then starts with the forged line, none holds a control
+// character, and each is one of the agent's own. The agent logs everything it can (its
+// most verbose level).
 TEST_F(AgentProcessTest, NoMethodTakingTextForgesALineOfTheLog) {
   const auto folder = home / "devices";
   std::filesystem::create_directories(folder);
@@ -584,22 +566,10 @@ TEST_F(AgentProcessTest, NoMethodTakingTextForgesALineOfTheLog) {
   ASSERT_EQ(devices.size(), 1u) << agent.log();
   const auto productId = std::uint32_t(devices[0].getInteger("productId"));
   const auto unitId = std::uint32_t(devices[0].getInteger("unitId"));
-  const std::vector<std::vector<std::uint32_t>> kNumbers = {{0}, {0xFFFF}, {productId, unitId}, {0x4082, unitId}};
 
   // Every connection the agent holds on the bus, and what each serves.
   auto caller = sdbus::createSessionBusConnectionWithAddress(session->address());
-  auto bus = sdbus::createProxy(*caller, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-  std::vector<std::string> names;
-  bus->callMethod("ListNames").onInterface("org.freedesktop.DBus").storeResultsTo(names);
-  std::vector<std::pair<std::string, ipc::testing::IntrospectedMethod>> methods;  // connection, method
-  for (const auto& name : names) {
-    std::uint32_t pid = 0;
-    if (name.empty() || name[0] != ':') continue;
-    bus->callMethod("GetConnectionUnixProcessID").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(pid);
-    if (pid_t(pid) != agent.pid()) continue;
-    for (auto& method : ipc::testing::introspectMethods(*caller, name))
-      if (ipc::testing::carriesText(method.inSignature)) methods.emplace_back(name, std::move(method));
-  }
+  const auto methods = textMethodsOf(*caller, agent.pid());
   // The description covers the whole table of the agent's interface.
   for (const auto& row : DaemonAccessServer::methods()) {
     if (!ipc::testing::carriesText(row.inSignature)) continue;
@@ -609,37 +579,12 @@ TEST_F(AgentProcessTest, NoMethodTakingTextForgesALineOfTheLog) {
     })) << row.name << " is missing from the agent's description";
   }
 
-  // Answers that say the call never reached the method.
-  const std::set<std::string> kUnreached = {
-      "org.freedesktop.DBus.Error.UnknownMethod", "org.freedesktop.DBus.Error.UnknownObject",
-      "org.freedesktop.DBus.Error.InvalidSignature",
-      "org.freedesktop.DBus.Error.NoReply", "org.freedesktop.DBus.Error.Timeout"};
   const auto before = agent.log().size();
-  for (const auto& forgery : kForgeries)
-    for (const auto& numbers : kNumbers)
-      for (const auto& [connection, method] : methods) {
-        SCOPED_TRACE(std::string(forgery.name) + ": " + connection + " " + method.path + " " + method.interface + "." +
-                     method.name);
-        ipc::testing::HostileArguments arguments{forgery.text, numbers, numbers.size() > 1};
-        auto proxy = sdbus::createProxy(*caller, connection, method.path);
-        auto call = proxy->createMethodCall(method.interface, method.name);
-        arguments.write(call, method.inSignature);
-        try {
-          proxy->callMethod(call, std::chrono::duration_cast<std::chrono::microseconds>(kGuard).count());
-        } catch (const sdbus::Error& error) {
-          EXPECT_EQ(kUnreached.count(error.getName()), 0u) << error.getName() << ": " << error.getMessage();
-        }
-      }
+  callWithEveryForgery(*caller, methods, {{0}, {0xFFFF}, {productId, unitId}, {0x4082, unitId}}, kGuard);
   client.getDaemonVersion();  // the work the calls began is done
   ASSERT_TRUE(agent.waitForLog("updateDeviceSettings for path 'a\\x0a" + kForgedLine)) << agent.log().substr(before);
 
-  std::istringstream lines(agent.log());
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_NE(line.rfind(kForgedLine, 0), 0u) << line;
-    EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char c) { return (unsigned char)c < 0x20 || c == 0x7f; }))
-        << line;
-    EXPECT_THAT(line, ::testing::MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9] CorvMgrDaemon \\[[^]]+\\] .*"));
-  }
+  expectOnlyTheAgentsOwnLines(agent.log());
 }
 
 TEST_F(AgentProcessTest, DeviceNotificationsOfTheSimulatedReceiversDeviceCarryTheirPayloads) {

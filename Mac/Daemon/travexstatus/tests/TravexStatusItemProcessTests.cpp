@@ -18,6 +18,7 @@
 #include <string>
 
 #include "Mac/Daemon/app/tests/CrossComputerMouseAgent.h"
+#include "Mac/Daemon/app/tests/ForgedLogLines.h"
 #include "Platform/desktop/tests/ConnectionOnLoop.h"
 #include "Platform/desktop/tests/TestStatusNotifierWatcher.h"
 #include "Platform/ipc/DaemonAccessClient.h"
@@ -153,6 +154,25 @@ TEST_F(TravexStatusItemProcessTest, TheMousesStateShowsAnItemWhoseMenuSwitchesTh
   });
   ASSERT_TRUE(after) << mouse.log();
   EXPECT_EQ(after->getInteger("enabled"), enabled ? 0 : 1);
+}
+
+// With the item and its menu on the bus, every method of the agent that takes text, the
+// menu's and the item's too, is called with texts that would forge lines of the agent's
+// log: no line of the log is then anyone's but the agent's.
+TEST_F(TravexStatusItemProcessTest, NoMethodOfTheAgentWithItsItemShownForgesALineOfTheLog) {
+  const auto configuration = configurationOfThisComputer();
+  ASSERT_TRUE(configuration) << mouse.log();
+  addASecondComputer(*configuration);
+  ASSERT_EQ(watcher->registered(1).size(), 1u) << mouse.log();
+  auto caller = sdbus::createSessionBusConnectionWithAddress(session->address());
+  const auto methods = textMethodsOf(*caller, mouse.agent->pid());
+  for (const char* name : {"Event", "EventGroup", "GetProperty", "GetLayout", "GetGroupProperties"})
+    EXPECT_TRUE(std::any_of(methods.begin(), methods.end(), [&](const ConnectionMethod& found) {
+      return found.second.interface == kMenuInterface && found.second.name == name;
+    })) << name << " of the menu is not among the agent's methods";
+  callWithEveryForgery(*caller, methods, {{0}, {kCrossComputerModel, mouse.unitId}}, std::chrono::seconds(30));
+  ipc::DaemonAccessClient(session->address()).getDaemonVersion();  // the work the calls began is done
+  expectOnlyTheAgentsOwnLines(mouse.log());
 }
 
 class HungPanelProcessTest : public TravexStatusItemProcessTest {
