@@ -363,6 +363,16 @@ TEST_F(StatusNotifierItemsTest, AnotherUsersCallsOfAMenuAreRefusedAndDoNothing) 
   click(id, 1);
   settleUntil([&] { return activated == 1; });
   EXPECT_EQ(activated, 1);
+
+  // The items' end tells the count of each method's refusals not logged.
+  agentSide->onLoop([&] {
+    items.reset();
+    logged = lines;
+  });
+  ASSERT_EQ(logged.size(), 2 * std::size(kCalls));
+  for (size_t i = 0; i < std::size(kCalls); ++i)
+    EXPECT_EQ(logged[std::size(kCalls) + i], std::string("refused 1 more calls of ") + kCalls[i].method + " from " +
+                                                 stranger->getUniqueName() + " in the minute after the first");
 }
 
 }  // namespace
