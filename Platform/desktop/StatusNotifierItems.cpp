@@ -2,6 +2,8 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <unordered_map>
 
@@ -104,7 +106,19 @@ struct StatusNotifierItems::Shown {
 
 StatusNotifierItems::StatusNotifierItems(sdbus::IConnection& connection, std::string applicationId,
                                          std::function<void()> afterCall)
-    : connection_(connection), applicationId_(std::move(applicationId)), afterCall_(std::move(afterCall)) {}
+    : StatusNotifierItems(connection, std::move(applicationId), afterCall, ::geteuid(),
+                          std::make_unique<ipc::BusSenderCheck>(connection, afterCall),
+                          [](int, const std::string& line) { std::fprintf(stderr, "status items: %s\n", line.c_str()); }) {
+}
+
+StatusNotifierItems::StatusNotifierItems(sdbus::IConnection& connection, std::string applicationId,
+                                         std::function<void()> afterCall, uid_t acceptedUid,
+                                         std::unique_ptr<ipc::SenderCheck> senderCheck, ipc::SenderGate::Log log,
+                                         ipc::RefusalLog::Clock clock)
+    : connection_(connection),
+      applicationId_(std::move(applicationId)),
+      afterCall_(afterCall),
+      gate_(connection, acceptedUid, std::move(senderCheck), std::move(afterCall), std::move(log), std::move(clock)) {}
 
 StatusNotifierItems::~StatusNotifierItems() = default;
 
@@ -140,48 +154,76 @@ void StatusNotifierItems::registerItem(std::uint32_t id, Shown& shown) {
   shown.object = std::move(object);
 }
 
+void StatusNotifierItems::registerMenuMethod(sdbus::IObject& menu, const std::weak_ptr<Shown>& shown,
+                                             const char* name, const char* inSignature, const char* outSignature,
+                                             MenuMethod serve) {
+  const std::string method = name;
+  auto answer = [this, shown, serve = std::move(serve)](const sdbus::MethodCall& admitted) {
+    sdbus::MethodCall call = admitted;
+    const auto state = shown.lock();
+    try {
+      // Let through after the item went: the menu is no longer there.
+      if (!state || !state->menu) throw sdbus::Error("org.freedesktop.DBus.Error.UnknownObject", "no such menu");
+      const Answer write = serve(*state, call);
+      if (!call.doesntExpectReply()) {
+        auto reply = call.createReply();
+        if (write) write(reply);
+        reply.send();
+      }
+    } catch (const sdbus::Error& error) {
+      if (!call.doesntExpectReply()) call.createErrorReply(error).send();
+    }
+    if (afterCall_) afterCall_();
+  };
+  menu.registerMethod(kMenuInterface, name, inSignature, outSignature,
+                      [this, method, answer](sdbus::MethodCall call) { gate_.admit(call, method, answer); });
+}
+
 void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<Shown>& shown) {
   auto menu = sdbus::createObject(connection_, menuPath(id));
-  Shown* state = shown.get();
   const std::weak_ptr<Shown> weak = shown;
-  menu->registerMethod("GetLayout")
-      .onInterface(kMenuInterface)
-      .withInputParamNames("parentId", "recursionDepth", "propertyNames")
-      .withOutputParamNames("revision", "layout")
-      .implementedAs([state](int32_t parentId, int32_t depth, const std::vector<std::string>& names) {
-        const MenuEntry root = state->root();
-        const MenuEntry* parent = find(root, parentId);
-        if (!parent) throw sdbus::Error("com.canonical.dbusmenu.Error.UnknownId", "no such menu entry");
-        return std::make_tuple(state->revision, layoutOf(*parent, depth, names));
-      });
-  menu->registerMethod("GetGroupProperties")
-      .onInterface(kMenuInterface)
-      .withInputParamNames("ids", "propertyNames")
-      .withOutputParamNames("properties")
-      .implementedAs([state](const std::vector<int32_t>& ids, const std::vector<std::string>& names) {
-        refuseAbove(ids.size(), kMaxGroupIds, "ids");
-        refuseAbove(names.size(), kMaxPropertyNames, "property names");
-        const MenuEntry root = state->root();
-        const auto entries = entriesById(root);
-        std::vector<sdbus::Struct<int32_t, Properties>> result;
-        for (int32_t id : ids)
-          if (const MenuEntry* entry = entryWithId(entries, id)) result.emplace_back(id, propertiesOf(*entry, names));
-        return result;
-      });
-  menu->registerMethod("GetProperty")
-      .onInterface(kMenuInterface)
-      .withInputParamNames("id", "name")
-      .withOutputParamNames("value")
-      .implementedAs([state](int32_t id, const std::string& name) {
-        const MenuEntry root = state->root();
-        const MenuEntry* entry = find(root, id);
-        Properties properties = entry ? propertiesOf(*entry, {name}) : Properties{};
-        if (properties.empty()) throw sdbus::Error("com.canonical.dbusmenu.Error.UnknownProperty", "no such property");
-        return properties.begin()->second;
-      });
-  auto event = [state, weak](int32_t id, const std::string& eventId) {
-    if (eventId != "clicked" || !state->handlers.activated) return;
-    const MenuEntry root = state->root();
+  registerMenuMethod(*menu, weak, "GetLayout", "iias", "u(ia{sv}av)",
+                     [](Shown& state, sdbus::MethodCall& call) -> Answer {
+                       int32_t parentId = 0, depth = 0;
+                       std::vector<std::string> names;
+                       call >> parentId >> depth >> names;
+                       refuseAbove(names.size(), kMaxPropertyNames, "property names");
+                       const MenuEntry root = state.root();
+                       const MenuEntry* parent = find(root, parentId);
+                       if (!parent) throw sdbus::Error("com.canonical.dbusmenu.Error.UnknownId", "no such menu entry");
+                       return [revision = state.revision, layout = layoutOf(*parent, depth, names)](
+                                  sdbus::Message& reply) { reply << revision << layout; };
+                     });
+  registerMenuMethod(*menu, weak, "GetGroupProperties", "aias", "a(ia{sv})",
+                     [](Shown& state, sdbus::MethodCall& call) -> Answer {
+                       std::vector<int32_t> ids;
+                       std::vector<std::string> names;
+                       call >> ids >> names;
+                       refuseAbove(ids.size(), kMaxGroupIds, "ids");
+                       refuseAbove(names.size(), kMaxPropertyNames, "property names");
+                       const MenuEntry root = state.root();
+                       const auto entries = entriesById(root);
+                       std::vector<sdbus::Struct<int32_t, Properties>> result;
+                       for (int32_t id : ids)
+                         if (const MenuEntry* entry = entryWithId(entries, id))
+                           result.emplace_back(id, propertiesOf(*entry, names));
+                       return [result](sdbus::Message& reply) { reply << result; };
+                     });
+  registerMenuMethod(*menu, weak, "GetProperty", "is", "v",
+                     [](Shown& state, sdbus::MethodCall& call) -> Answer {
+                       int32_t id = 0;
+                       std::string name;
+                       call >> id >> name;
+                       const MenuEntry root = state.root();
+                       const MenuEntry* entry = find(root, id);
+                       Properties properties = entry ? propertiesOf(*entry, {name}) : Properties{};
+                       if (properties.empty())
+                         throw sdbus::Error("com.canonical.dbusmenu.Error.UnknownProperty", "no such property");
+                       return [value = properties.begin()->second](sdbus::Message& reply) { reply << value; };
+                     });
+  auto event = [weak](Shown& state, int32_t id, const std::string& eventId) {
+    if (eventId != "clicked" || !state.handlers.activated) return;
+    const MenuEntry root = state.root();
     const MenuEntry* entry = find(root, id);
     if (!entry || id == 0 || !entry->enabled || !entry->visible || entry->separator) return;
     // Told on a later turn, unless the item went in between.
@@ -189,60 +231,64 @@ void StatusNotifierItems::registerMenu(std::uint32_t id, const std::shared_ptr<S
       if (auto shown = weak.lock(); shown && shown->object) shown->handlers.activated(id);
     });
   };
-  menu->registerMethod("Event")
-      .onInterface(kMenuInterface)
-      .withInputParamNames("id", "eventId", "data", "timestamp")
-      .implementedAs([event](int32_t id, const std::string& eventId, const sdbus::Variant&, uint32_t) {
-        event(id, eventId);
-      });
-  menu->registerMethod("EventGroup")
-      .onInterface(kMenuInterface)
-      .withInputParamNames("events")
-      .withOutputParamNames("idErrors")
-      .implementedAs([state, event](const std::vector<sdbus::Struct<int32_t, std::string, sdbus::Variant, uint32_t>>& events) {
-        refuseAbove(events.size(), kMaxGroupIds, "events");
-        const MenuEntry root = state->root();
-        const auto entries = entriesById(root);
-        std::vector<int32_t> unknown;
-        for (const auto& one : events) {
-          if (!entryWithId(entries, one.get<0>()))
-            unknown.push_back(one.get<0>());
-          else
-            event(one.get<0>(), one.get<1>());
-        }
-        return unknown;
-      });
+  registerMenuMethod(*menu, weak, "Event", "isvu", "",
+                     [event](Shown& state, sdbus::MethodCall& call) -> Answer {
+                       int32_t id = 0;
+                       std::string eventId;
+                       sdbus::Variant data;
+                       uint32_t timestamp = 0;
+                       call >> id >> eventId >> data >> timestamp;
+                       event(state, id, eventId);
+                       return {};
+                     });
+  registerMenuMethod(*menu, weak, "EventGroup", "a(isvu)", "ai",
+                     [event](Shown& state, sdbus::MethodCall& call) -> Answer {
+                       std::vector<sdbus::Struct<int32_t, std::string, sdbus::Variant, uint32_t>> events;
+                       call >> events;
+                       refuseAbove(events.size(), kMaxGroupIds, "events");
+                       const MenuEntry root = state.root();
+                       const auto entries = entriesById(root);
+                       std::vector<int32_t> unknown;
+                       for (const auto& one : events) {
+                         if (!entryWithId(entries, one.get<0>()))
+                           unknown.push_back(one.get<0>());
+                         else
+                           event(state, one.get<0>(), one.get<1>());
+                       }
+                       return [unknown](sdbus::Message& reply) { reply << unknown; };
+                     });
   // The menu is brought up to date before it opens: the answer says whether it changed.
-  auto aboutToShow = [this, state] {
-    const std::uint32_t before = state->revision;
+  auto aboutToShow = [this](Shown& state) {
+    const std::uint32_t before = state.revision;
     ++inMenuCall_;
-    if (state->handlers.aboutToShow) state->handlers.aboutToShow();
+    if (state.handlers.aboutToShow) state.handlers.aboutToShow();
     --inMenuCall_;
-    return state->revision != before;
+    return state.revision != before;
   };
-  menu->registerMethod("AboutToShow")
-      .onInterface(kMenuInterface)
-      .withInputParamNames("id")
-      .withOutputParamNames("needUpdate")
-      .implementedAs([aboutToShow](int32_t id) { return id == 0 ? aboutToShow() : false; });
-  menu->registerMethod("AboutToShowGroup")
-      .onInterface(kMenuInterface)
-      .withInputParamNames("ids")
-      .withOutputParamNames("updatesNeeded", "idErrors")
-      .implementedAs([state, aboutToShow](const std::vector<int32_t>& ids) {
-        refuseAbove(ids.size(), kMaxGroupIds, "ids");
-        std::vector<int32_t> updates, unknown;
-        const MenuEntry root = state->root();
-        const auto entries = entriesById(root);
-        bool shown = false;  // the menu is brought up to date once, however often its root is named
-        for (int32_t id : ids) {
-          if (!entryWithId(entries, id))
-            unknown.push_back(id);
-          else if (id == 0 && !shown && (shown = true, aboutToShow()))
-            updates.push_back(id);
-        }
-        return std::make_tuple(updates, unknown);
-      });
+  registerMenuMethod(*menu, weak, "AboutToShow", "i", "b",
+                     [aboutToShow](Shown& state, sdbus::MethodCall& call) -> Answer {
+                       int32_t id = 0;
+                       call >> id;
+                       const bool changed = id == 0 && aboutToShow(state);
+                       return [changed](sdbus::Message& reply) { reply << changed; };
+                     });
+  registerMenuMethod(*menu, weak, "AboutToShowGroup", "ai", "aiai",
+                     [aboutToShow](Shown& state, sdbus::MethodCall& call) -> Answer {
+                       std::vector<int32_t> ids;
+                       call >> ids;
+                       refuseAbove(ids.size(), kMaxGroupIds, "ids");
+                       std::vector<int32_t> updates, unknown;
+                       const MenuEntry root = state.root();
+                       const auto entries = entriesById(root);
+                       bool shown = false;  // the menu is brought up to date once, however often its root is named
+                       for (int32_t id : ids) {
+                         if (!entryWithId(entries, id))
+                           unknown.push_back(id);
+                         else if (id == 0 && !shown && (shown = true, aboutToShow(state)))
+                           updates.push_back(id);
+                       }
+                       return [updates, unknown](sdbus::Message& reply) { reply << updates << unknown; };
+                     });
   menu->registerSignal("LayoutUpdated").onInterface(kMenuInterface).withParameters<uint32_t, int32_t>("revision",
                                                                                                        "parent");
   menu->registerSignal("ItemsPropertiesUpdated")

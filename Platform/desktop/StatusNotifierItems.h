@@ -6,6 +6,10 @@
 // object at <item path>/Menu. Without a watcher the items exist on the bus but no panel
 // shows them. Runs on the connection's loop; calls to the watcher are asynchronous. What
 // the user does with a menu is handed on on the main run loop where there is one.
+//
+// A menu serves the connections of one user only, as the agent's main interface does
+// (ipc::SenderGate): on a session bus other users can reach, their calls are refused with
+// org.freedesktop.DBus.Error.AccessDenied and logged, a line a minute per sender and method.
 
 #include <functional>
 #include <map>
@@ -14,18 +18,27 @@
 #include <vector>
 
 #include "Platform/desktop/StatusItems.h"
+#include "Platform/ipc/SenderGate.h"
 
 namespace sdbus {
 class IConnection;
 class IObject;
 class IProxy;
+class Message;
+class MethodCall;
 }  // namespace sdbus
 
 namespace desktop {
 
 class StatusNotifierItems : public StatusItems {
  public:
+  // The menus serve this process's user, asking the bus for each caller's; refusals go to
+  // standard error.
   StatusNotifierItems(sdbus::IConnection& connection, std::string applicationId, std::function<void()> afterCall);
+  // The menus serve `acceptedUid`, as `senderCheck` tells each caller's user.
+  StatusNotifierItems(sdbus::IConnection& connection, std::string applicationId, std::function<void()> afterCall,
+                      uid_t acceptedUid, std::unique_ptr<ipc::SenderCheck> senderCheck, ipc::SenderGate::Log log,
+                      ipc::RefusalLog::Clock clock = {});
   ~StatusNotifierItems() override;
 
   std::uint32_t add(const StatusItem& item) override;
@@ -45,6 +58,12 @@ class StatusNotifierItems : public StatusItems {
   struct Shown;
   void registerItem(std::uint32_t id, Shown& shown);
   void registerMenu(std::uint32_t id, const std::shared_ptr<Shown>& shown);
+  // A menu method whose calls pass the gate first; `serve` reads the arguments of a call
+  // let through, does its work and gives what writes the answer (empty: no values).
+  using Answer = std::function<void(sdbus::Message& reply)>;
+  using MenuMethod = std::function<Answer(Shown& shown, sdbus::MethodCall& call)>;
+  void registerMenuMethod(sdbus::IObject& menu, const std::weak_ptr<Shown>& shown, const char* name,
+                          const char* inSignature, const char* outSignature, MenuMethod serve);
 
   sdbus::IConnection& connection_;
   std::string applicationId_;
@@ -55,6 +74,7 @@ class StatusNotifierItems : public StatusItems {
   int inMenuCall_ = 0;
   std::vector<std::shared_ptr<Shown>> retired_;
   std::unique_ptr<sdbus::IProxy> watcher_;
+  ipc::SenderGate gate_;
 };
 
 }  // namespace desktop

@@ -19,6 +19,7 @@
 #include "Platform/ipc/BusDriver.h"
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/LogText.h"
+#include "Platform/ipc/RefusalLog.h"
 #include "Platform/ipc/UserInfoCodec.h"
 
 namespace ipc {
@@ -71,7 +72,9 @@ class HeldMessage : public sdbus::Message {
 class DBusNotificationCenter::Bus {
  public:
   Bus(const Options& options, ObserverRegistry& observers, runloop::RunLoop& loop)
-      : options_(options), observers_(observers) {
+      : options_(options),
+        observers_(observers),
+        refusals_("notifications", [this](const std::string& line) { log(line); }, options.clock) {
     try {
       connection_ = connect(options.address);
       uniqueName_ = connection_->getUniqueName();
@@ -248,8 +251,10 @@ class DBusNotificationCenter::Bus {
       return;
     }
     // Nothing the sender wrote goes into the line.
-    log("refused a notification from " + sender + " (uid " +
-        (credentials ? std::to_string(credentials->uid) : std::string("unknown")) + ")");
+    refusals_.refused("from " + sender, [&] {
+      return "refused a notification from " + sender + " (uid " +
+             (credentials ? std::to_string(credentials->uid) : std::string("unknown")) + ")";
+    });
   }
 
   void log(const std::string& line) {
@@ -273,6 +278,7 @@ class DBusNotificationCenter::Bus {
   std::unordered_set<std::string> lookingUp_;
   std::deque<Pending> pending_;
   std::unique_ptr<SenderCheck> senderCheck_;
+  RefusalLog refusals_;  // its end writes the counts it still holds
 };
 
 DBusNotificationCenter::Options::Options() : acceptedUid(::geteuid()) {}

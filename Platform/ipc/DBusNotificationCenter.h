@@ -7,7 +7,8 @@
 // process only the names it observes (names with a quote or backslash share one rule
 // without arg0). A notification is delivered only when its sender is a connection of this
 // user (org.freedesktop.DBus.GetConnectionUnixUser and GetConnectionUnixProcessID, cached
-// per unique name); others are dropped and logged. A delivered notification carries the
+// per unique name); others are dropped and logged, a line a minute per sender with the
+// count of its refused notifications (RefusalLog.h). A delivered notification carries the
 // process that posted it when the bus told it. Notifications reach observers in the
 // order the bus sent them.
 //
@@ -23,6 +24,7 @@
 
 #include "Platform/ipc/NotificationCenter.h"
 #include "Platform/ipc/ObserverRegistry.h"
+#include "Platform/ipc/RefusalLog.h"
 #include "Platform/ipc/SenderCheck.h"
 #include "Platform/runloop/SerialQueue.h"
 
@@ -35,6 +37,7 @@ class DBusNotificationCenter final : public NotificationCenter {
     uid_t acceptedUid;              // senders must run as this user (default: our effective uid)
     SenderCheckFactory senderCheck;  // empty: ask the bus
     std::function<void(const std::string&)> log;  // empty: standard error
+    RefusalLog::Clock clock;                      // times the refusals' lines; empty: steady clock
     Options();
   };
 

@@ -2,18 +2,14 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "Platform/ipc/BusReach.h"
 #include "Platform/ipc/LogText.h"
 #include "Platform/ipc/UserInfoCodec.h"
 
 namespace ipc {
 
 namespace {
-constexpr const char* kAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
 constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
 constexpr const char* kFailed = "org.freedesktop.DBus.Error.Failed";
-// Remembered senders; past this the cache starts again (unique names are never reused).
-constexpr size_t kMaxRememberedSenders = 4096;
 // Characters of a refusal's reason that reach the log (it may quote what the caller sent).
 constexpr size_t kLoggedReasonLimit = 200;
 }  // namespace
@@ -143,23 +139,16 @@ void writeDictionaries(sdbus::Message& message, const std::vector<plist::Diction
 }
 
 MethodServer::MethodServer(sdbus::IConnection& connection, std::string objectPath, uid_t acceptedUid,
-                           std::unique_ptr<SenderCheck> senderCheck, std::function<void()> afterSend, Log log)
+                           std::unique_ptr<SenderCheck> senderCheck, std::function<void()> afterSend, Log log,
+                           RefusalLog::Clock clock)
     : connection_(connection),
       objectPath_(std::move(objectPath)),
-      acceptedUid_(acceptedUid),
-      senderCheck_(std::move(senderCheck)),
       afterSend_(std::move(afterSend)),
-      log_(std::move(log)) {}
+      log_(std::move(log)),
+      gate_(connection, acceptedUid, std::move(senderCheck), afterSend_, log_, std::move(clock)) {}
 
 MethodServer::~MethodServer() {
   if (object_) object_->unregister();
-  // The calls still waiting for their sender's check are answered (each with an error)
-  // only once no look-up can reach this object any more: answering pumps the bus, which
-  // would otherwise hand a pending look-up's answer to a map being torn down.
-  senderCheck_.reset();
-  auto unanswered = std::move(waiting_);
-  waiting_.clear();
-  unanswered.clear();
 }
 
 void MethodServer::add(Method method) { methods_.push_back(std::make_unique<Method>(std::move(method))); }
@@ -177,57 +166,9 @@ void MethodServer::finishRegistration() {
 }
 
 void MethodServer::received(const Method& method, const sdbus::MethodCall& message) {
-  auto call = std::make_shared<IncomingCall>(message, afterSend_);
-  const std::string& sender = call->sender();
-  if (auto known = senderUids_.find(sender); known != senderUids_.end()) {
-    if (auto refusal = refusalFor(known->second))
-      refuse(method, call, *refusal);
-    else
-      dispatch(method, call);
-    return;
-  }
-  auto& queue = waiting_[sender];
-  queue.emplace_back(&method, call);
-  if (queue.size() > 1) return;  // a look-up is under way
-  senderCheck_->lookUp(sender, [this, sender](std::optional<SenderCredentials> credentials) {
-    verdict(sender, credentials ? std::optional(credentials->uid) : std::nullopt);
+  gate_.admit(message, method.name, [this, &method](const sdbus::MethodCall& admitted) {
+    dispatch(method, std::make_shared<IncomingCall>(admitted, afterSend_));
   });
-}
-
-std::optional<std::string> MethodServer::refusalFor(uid_t uid) const {
-  if (uid == acceptedUid_) return std::nullopt;
-  return "its connection is of user " + std::to_string(uid) + ", not of user " + std::to_string(acceptedUid_);
-}
-
-void MethodServer::verdict(const std::string& sender, std::optional<uid_t> uid) {
-  std::optional<std::string> refusal;
-  if (uid) {
-    // Only answers are remembered: a failed look-up is asked again for the next call.
-    if (senderUids_.size() >= kMaxRememberedSenders) senderUids_.clear();
-    senderUids_[sender] = *uid;
-    refusal = refusalFor(*uid);
-  } else {
-    const auto reach = BusReach::ofConnection(connection_.getEventLoopPollData().fd);
-    if (!reach.onlyThisUser) refusal = "the bus cannot tell its user (it may have left the bus) and " + reach.why;
-  }
-  auto node = waiting_.extract(sender);
-  if (node.empty()) return;
-  for (auto& [method, call] : node.mapped()) {
-    if (refusal) {
-      refuse(*method, call, *refusal);
-      continue;
-    }
-    if (!uid && log_)
-      log_(2, "served " + method->name + " from " + sender +
-                  ", whose user the bus cannot tell (it may have left the bus): only this user reaches the bus");
-    dispatch(*method, call);
-  }
-}
-
-void MethodServer::refuse(const Method& method, const IncomingCallRef& call, const std::string& why) {
-  ++refused_;
-  if (log_) log_(1, "refused " + method.name + " from " + call->sender() + ": " + why);
-  call->fail(kAccessDenied, "calls are accepted from the same user only");
 }
 
 void MethodServer::dispatch(const Method& method, const IncomingCallRef& call) {

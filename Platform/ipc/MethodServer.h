@@ -2,15 +2,9 @@
 // An object on the bus whose methods are served from a table: each method names its
 // interface, its argument and result signatures and a handler that reads the arguments
 // and replies, at once or later (long work replies when it is done; the loop never waits
-// for it). Every call is first checked to come from a connection of the accepted user
-// (org.freedesktop.DBus.GetConnectionUnixUser and GetConnectionUnixProcessID, cached per
-// unique name); calls of other users are refused with
-// org.freedesktop.DBus.Error.AccessDenied and never reach a handler.
-//
-// A caller that sends a call without waiting and leaves the bus at once is gone before its
-// user can be asked for: the bus relays no credentials with a message and forgets a
-// connection as it closes. Such a call is served when only this user can reach the bus
-// at all (BusReach.h), and refused otherwise. Every refusal is logged with the method's name.
+// for it). Every call is first let through a SenderGate (SenderGate.h): only calls of
+// connections of the accepted user reach a handler; others are refused with
+// org.freedesktop.DBus.Error.AccessDenied and logged, a line a minute per sender and method.
 //
 // Arguments that cannot be read as declared, or values a handler refuses, are answered
 // with org.freedesktop.DBus.Error.InvalidArgs. Property-list values travel as in
@@ -31,6 +25,7 @@
 #include <vector>
 
 #include "Platform/ipc/SenderCheck.h"
+#include "Platform/ipc/SenderGate.h"
 #include "Platform/plist/Value.h"
 
 namespace sdbus {
@@ -106,8 +101,10 @@ class MethodServer {
   // A line for the log, with its level (1 warning, 2 info).
   using Log = std::function<void(int level, const std::string& line)>;
 
+  // `clock` times the refusals' log lines (empty: the steady clock).
   MethodServer(sdbus::IConnection& connection, std::string objectPath, uid_t acceptedUid,
-               std::unique_ptr<SenderCheck> senderCheck, std::function<void()> afterSend, Log log = {});
+               std::unique_ptr<SenderCheck> senderCheck, std::function<void()> afterSend, Log log = {},
+               RefusalLog::Clock clock = {});
   ~MethodServer();
   MethodServer(const MethodServer&) = delete;
   MethodServer& operator=(const MethodServer&) = delete;
@@ -117,29 +114,20 @@ class MethodServer {
   void finishRegistration();
 
   // Calls refused for their sender so far.
-  std::uint64_t refusedCalls() const { return refused_; }
+  std::uint64_t refusedCalls() const { return gate_.refusedCalls(); }
 
  private:
   void dispatch(const Method& method, const IncomingCallRef& call);
   void received(const Method& method, const sdbus::MethodCall& message);
-  void verdict(const std::string& sender, std::optional<uid_t> uid);
-  // Why a call of `uid`'s connection is refused; nullopt when it is served.
-  std::optional<std::string> refusalFor(uid_t uid) const;
-  void refuse(const Method& method, const IncomingCallRef& call, const std::string& why);
   void logFailure(const char* what, const Method& method, const IncomingCall& call, const std::string& why);
 
   sdbus::IConnection& connection_;
   std::string objectPath_;
-  uid_t acceptedUid_;
-  std::unique_ptr<SenderCheck> senderCheck_;
   std::function<void()> afterSend_;
   Log log_;
   std::unique_ptr<sdbus::IObject> object_;
   std::vector<std::unique_ptr<Method>> methods_;
-  // Senders whose uid was looked up, and calls waiting for a look-up.
-  std::map<std::string, uid_t> senderUids_;
-  std::map<std::string, std::vector<std::pair<const Method*, IncomingCallRef>>> waiting_;
-  std::uint64_t refused_ = 0;
+  SenderGate gate_;
 };
 
 }  // namespace ipc

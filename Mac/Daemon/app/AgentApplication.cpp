@@ -473,7 +473,10 @@ int runAgent() {
   auto gestureServices = std::make_shared<AgentGestureServices>(*devices);
   GestureServices::install(gestureServices);
   power::LogindSessionEvents sessionEvents;
-  desktop::StatusNotifierItems panelItems(*connection, "CorvMgrDaemon", [&driver] { driver.rearm(); });
+  desktop::StatusNotifierItems panelItems(
+      *connection, "CorvMgrDaemon", [&driver] { driver.rearm(); }, geteuid(),
+      std::make_unique<ipc::BusSenderCheck>(*connection, [&driver] { driver.rearm(); }),
+      [](int level, const std::string& line) { APP_LOG(level, "[StatusNotifierItems] %s", line.c_str()); });
   YMKeysLockStatusMenu keysLockStatusMenu(panelItems, loop);
   // The legacy path outlives everything declared after `neighbours`: what it refers to comes first.
   LegacyAgentInjections legacyInjections;

@@ -14,6 +14,7 @@
 #include "Platform/desktop/StatusNotifierItems.h"
 #include "Platform/desktop/tests/ConnectionOnLoop.h"
 #include "Platform/desktop/tests/TestStatusNotifierWatcher.h"
+#include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 
 namespace desktop {
@@ -294,6 +295,84 @@ TEST_F(StatusNotifierItemsTest, AMenuEntryThatRemovesItsOwnItemIsSafe) {
   std::uint32_t plain = 0;
   agentSide->onLoop([&] { plain = items->add(StatusItem{"A", "made-up-symbolic", "", {}}); });
   EXPECT_FALSE(property<bool>(StatusNotifierItems::objectPath(plain), "org.kde.StatusNotifierItem", "ItemIsMenu"));
+}
+
+// On a bus other users reach, a menu serves only this user: every method called from
+// another user's connection is refused with AccessDenied before it does anything (no entry
+// is activated, the menu is not brought up to date), each method's refusal is logged, and
+// this user's panel is served as before.
+TEST_F(StatusNotifierItemsTest, AnotherUsersCallsOfAMenuAreRefusedAndDoNothing) {
+  auto stranger = sdbus::createSessionBusConnectionWithAddress(bus->address());
+  std::vector<std::string> lines;
+  int activated = 0, aboutToShow = 0;
+  std::uint32_t id = 0;
+  agentSide->onLoop([&] {
+    items = std::make_unique<StatusNotifierItems>(
+        *agentSide->connection, "CorvMgrDaemon", agentSide->rearm(), ::geteuid(),
+        std::make_unique<ipc::testing::ForeignSenderCheck>(std::vector<std::string>{panel->getUniqueName()}),
+        [&](int, const std::string& line) { lines.push_back(line); });
+    StatusItem item;
+    item.iconName = "made-up-active-symbolic";
+    item.menu = {entry(1, "Switch off")};
+    StatusItemHandlers handlers;
+    handlers.activated = [&](int) { ++activated; };
+    handlers.aboutToShow = [&] { ++aboutToShow; };
+    id = items->add(item, handlers);
+  });
+  auto menu = sdbus::createProxy(*stranger, agentSide->connection->getUniqueName(), StatusNotifierItems::menuPath(id));
+  constexpr const char* kMenu = "com.canonical.dbusmenu";
+  using Event = sdbus::Struct<int32_t, std::string, sdbus::Variant, uint32_t>;
+  const struct {
+    const char* method;
+    std::function<void()> call;
+  } kCalls[] = {
+      {"Event", [&] { menu->callMethod("Event").onInterface(kMenu).withArguments(int32_t(1), std::string("clicked"), sdbus::Variant(int32_t(0)), uint32_t(0)); }},
+      {"EventGroup", [&] { menu->callMethod("EventGroup").onInterface(kMenu).withArguments(std::vector<Event>{Event(int32_t(1), std::string("clicked"), sdbus::Variant(int32_t(0)), uint32_t(0))}); }},
+      {"AboutToShow", [&] { menu->callMethod("AboutToShow").onInterface(kMenu).withArguments(int32_t(0)); }},
+      {"AboutToShowGroup", [&] { menu->callMethod("AboutToShowGroup").onInterface(kMenu).withArguments(std::vector<int32_t>{0}); }},
+      {"GetLayout", [&] { menu->callMethod("GetLayout").onInterface(kMenu).withArguments(int32_t(0), int32_t(-1), std::vector<std::string>{}); }},
+      {"GetGroupProperties", [&] { menu->callMethod("GetGroupProperties").onInterface(kMenu).withArguments(std::vector<int32_t>{1}, std::vector<std::string>{}); }},
+      {"GetProperty", [&] { menu->callMethod("GetProperty").onInterface(kMenu).withArguments(int32_t(1), std::string("label")); }},
+  };
+  for (int round = 0; round < 2; ++round)
+    for (const auto& call : kCalls) {
+      try {
+        call.call();
+        ADD_FAILURE() << call.method << " was answered to another user";
+      } catch (const sdbus::Error& error) {
+        EXPECT_EQ(error.getName(), "org.freedesktop.DBus.Error.AccessDenied") << call.method;
+      }
+    }
+  settle();
+  settle();  // a click would be told on a later turn
+  EXPECT_EQ(activated, 0);
+  EXPECT_EQ(aboutToShow, 0);
+  std::vector<std::string> logged;
+  agentSide->onLoop([&] { logged = lines; });
+  ASSERT_EQ(logged.size(), std::size(kCalls));  // the second round is counted, not logged
+  const std::string from = " from " + stranger->getUniqueName() + ": its connection is of user ";
+  for (size_t i = 0; i < std::size(kCalls); ++i)
+    EXPECT_EQ(logged[i].rfind(std::string("refused ") + kCalls[i].method + from, 0), 0u) << logged[i];
+
+  // This user's panel is served.
+  bool needUpdate = true;
+  proxy(StatusNotifierItems::menuPath(id))->callMethod("AboutToShow").onInterface(kMenu).withArguments(int32_t(0)).storeResultsTo(needUpdate);
+  EXPECT_FALSE(needUpdate);
+  EXPECT_EQ(aboutToShow, 1);
+  EXPECT_EQ(labelOf(layout(id).second.get<2>()[0]), "Switch off");
+  click(id, 1);
+  settleUntil([&] { return activated == 1; });
+  EXPECT_EQ(activated, 1);
+
+  // The items' end tells the count of each method's refusals not logged.
+  agentSide->onLoop([&] {
+    items.reset();
+    logged = lines;
+  });
+  ASSERT_EQ(logged.size(), 2 * std::size(kCalls));
+  for (size_t i = 0; i < std::size(kCalls); ++i)
+    EXPECT_EQ(logged[std::size(kCalls) + i], std::string("refused 1 more calls of ") + kCalls[i].method + " from " +
+                                                 stranger->getUniqueName() + " in the minute after the first");
 }
 
 }  // namespace

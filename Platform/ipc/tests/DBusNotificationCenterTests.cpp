@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <sdbus-c++/sdbus-c++.h>
 #include <future>
@@ -236,6 +237,49 @@ TEST_F(DBusCenter, AMillionKeysFromAnotherUserAreRefusedUnreadAndTheOwnNotificat
   EXPECT_EQ(objects, std::vector<std::string>{"own"});
   // The body was never decoded: neither its malformed date nor its text reached the log.
   EXPECT_EQ(logged(), std::vector<std::string>{refusal});
+}
+
+// Another user's sender posting a thousand notifications within the minute (a fake clock)
+// costs one line; its first refusal after the minute tells the count of the others, and
+// the center's end the count of those after it.
+TEST_F(DBusCenter, ARefusedSendersFloodIsOneLineAMinuteWithItsCount) {
+  std::atomic<std::int64_t> seconds{0};
+  auto opts = options();
+  opts.clock = [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load())); };
+  opts.senderCheck = [](sdbus::IConnection& connection, std::function<void()>) -> std::unique_ptr<SenderCheck> {
+    return std::make_unique<ForeignSenderCheck>(std::vector<std::string>{connection.getUniqueName()});
+  };
+  auto center = std::make_unique<DBusNotificationCenter>(opts);
+  std::vector<std::string> objects;
+  center->addObserver("com.corvane.test.refusedflood", loop, [&](const Notification& notification) {
+    objects.push_back(notification.object);
+    loop.stop();
+  });
+  RawSender flooder(bus->address());
+  const auto postFromFlooder = [&](int count) {
+    for (int i = 0; i < count; ++i) flooder.postFlood("com.corvane.test.refusedflood", 0, "x");
+    flooder.roundTrip();
+  };
+  // The center's own notification comes after the flood (which the bus has passed on): every
+  // refusal is in by then.
+  const auto postOwn = [&] {
+    center->post("com.corvane.test.refusedflood", "own", {});
+    return runUntilStopped();
+  };
+  const std::string refusal =
+      "refused a notification from " + flooder.uniqueName() + " (uid " + std::to_string(::geteuid() + 1000) + ")";
+  postFromFlooder(1000);
+  ASSERT_TRUE(postOwn());
+  EXPECT_EQ(logged(), std::vector<std::string>{refusal});
+
+  seconds = 61;
+  postFromFlooder(3);
+  ASSERT_TRUE(postOwn());
+  EXPECT_EQ(logged(), (std::vector<std::string>{refusal, refusal + " (and 999 more notifications in the minute before)"}));
+  center.reset();
+  EXPECT_EQ(logged().back(),
+            "refused 2 more notifications from " + flooder.uniqueName() + " in the minute after the first");
+  EXPECT_EQ(objects, (std::vector<std::string>{"own", "own"}));
 }
 
 // A permitted sender's flood (see postRawFlood) that the center must drop: the one line it

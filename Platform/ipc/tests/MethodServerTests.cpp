@@ -6,12 +6,14 @@
 
 #include <atomic>
 #include <future>
+#include <map>
 #include <memory>
 #include <sdbus-c++/sdbus-c++.h>
 #include <thread>
 #include <vector>
 
 #include "Platform/ipc/BusDriver.h"
+#include "Platform/ipc/tests/BusTestSupport.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/AsioRunLoop.h"
 
@@ -46,28 +48,43 @@ class HeldSenderCheck final : public SenderCheck {
   std::shared_ptr<HeldLookUps> lookUps_;
 };
 
-// A server torn down while calls wait for their sender's check: each is answered, and the
-// bus pumped by those answers hands no look-up back into the server being torn down.
-TEST(MethodServer, CallsWaitingForTheirSendersCheckAreAnsweredWhenTheServerGoes) {
-  if (auto why = PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
-  PrivateBus bus;
-  runloop::AsioRunLoop loop(runloop::AsioRunLoop::WhenIdle::kKeepRunning);
-  std::thread thread([&] { loop.run(); });
-  const auto onLoop = [&](const std::function<void()>& work) {
+// A private bus, and a loop on a thread of its own for the server's connection.
+class MethodServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    bus = std::make_unique<PrivateBus>();
+    thread = std::thread([this] { loop.run(); });
+  }
+  void TearDown() override {
+    if (!thread.joinable()) return;
+    loop.stop();
+    thread.join();
+  }
+  void onLoop(const std::function<void()>& work) {
     std::promise<void> done;
     loop.perform([&] {
       work();
       done.set_value();
     });
     done.get_future().get();
-  };
+  }
+
+  std::unique_ptr<PrivateBus> bus;
+  runloop::AsioRunLoop loop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
+  std::thread thread;
+};
+
+// A server torn down while calls wait for their sender's check: each is answered, and the
+// bus pumped by those answers hands no look-up back into the server being torn down.
+TEST_F(MethodServerTest, CallsWaitingForTheirSendersCheckAreAnsweredWhenTheServerGoes) {
   auto lookUps = std::make_shared<HeldLookUps>();
   std::unique_ptr<sdbus::IConnection> connection;
   std::unique_ptr<BusDriver> driver;
   std::unique_ptr<MethodServer> server;
   std::string serverName;
   onLoop([&] {
-    connection = sdbus::createSessionBusConnectionWithAddress(bus.address());
+    connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
     serverName = connection->getUniqueName();
     driver = std::make_unique<BusDriver>(*connection, loop, [](const std::string&) {});
     server = std::make_unique<MethodServer>(*connection, "/com/corvane/test", ::geteuid(),
@@ -82,7 +99,7 @@ TEST(MethodServer, CallsWaitingForTheirSendersCheckAreAnsweredWhenTheServerGoes)
     driver->refresh();
   });
 
-  auto client = sdbus::createSessionBusConnectionWithAddress(bus.address());
+  auto client = sdbus::createSessionBusConnectionWithAddress(bus->address());
   auto proxy = sdbus::createProxy(*client, serverName, "/com/corvane/test");
   std::vector<std::string> answers;
   for (int i = 0; i < 3; ++i)
@@ -114,8 +131,82 @@ TEST(MethodServer, CallsWaitingForTheirSendersCheckAreAnsweredWhenTheServerGoes)
     driver.reset();
     connection.reset();
   });
-  loop.stop();
-  thread.join();
+}
+
+// Another user's caller sending two thousand calls within the minute (a fake clock) costs
+// one line per method; its first call after the minute tells the count of the others. Each
+// call is still refused.
+TEST_F(MethodServerTest, RefusedCallsOfASenderAreOneLineAMinutePerMethodWithTheirCount) {
+  std::atomic<std::int64_t> seconds{0};
+  std::vector<std::string> lines;  // on the loop
+  std::unique_ptr<sdbus::IConnection> connection;
+  std::unique_ptr<BusDriver> driver;
+  std::unique_ptr<MethodServer> server;
+  std::string serverName;
+  int served = 0;
+  onLoop([&] {
+    connection = sdbus::createSessionBusConnectionWithAddress(bus->address());
+    serverName = connection->getUniqueName();
+    driver = std::make_unique<BusDriver>(*connection, loop, [](const std::string&) {});
+    server = std::make_unique<MethodServer>(
+        *connection, "/com/corvane/test", ::geteuid(), std::make_unique<ForeignSenderCheck>(std::vector<std::string>{}),
+        [&] { driver->refresh(); }, [&](int, const std::string& line) { lines.push_back(line); },
+        [&] { return std::chrono::steady_clock::time_point(std::chrono::seconds(seconds.load())); });
+    for (const char* name : {"Ping", "Pong"})
+      server->add({"com.corvane.test", name, "s", "", false, [&](const IncomingCallRef& call) {
+                     ++served;
+                     call->reply();
+                   }});
+    server->finishRegistration();
+    driver->refresh();
+  });
+
+  auto client = sdbus::createSessionBusConnectionWithAddress(bus->address());
+  const std::string caller = client->getUniqueName();
+  auto proxy = sdbus::createProxy(*client, serverName, "/com/corvane/test");
+  // `count` calls of `method`, a hundred at a time (the bus holds at most 128 a caller
+  // waits for), their answers' error names counted.
+  const auto callMany = [&](const char* method, int count) {
+    std::map<std::string, int> answers;
+    int sent = 0, answered = 0;
+    for (auto until = std::chrono::steady_clock::now() + 60s; answered < count && std::chrono::steady_clock::now() < until;) {
+      for (; sent < count && sent - answered < 100; ++sent)
+        proxy->callMethodAsync(method)
+            .onInterface("com.corvane.test")
+            .withArguments(std::string("a\nforged"))
+            .uponReplyInvoke([&](const sdbus::Error* error) {
+              ++answers[error ? error->getName() : "served"];
+              ++answered;
+            });
+      const auto poll = client->getEventLoopPollData();
+      pollfd ready{poll.fd, short(poll.events), 0};
+      ::poll(&ready, 1, 10);
+      while (client->processPendingRequest()) {
+      }
+    }
+    return answers;
+  };
+  const std::map<std::string, int> allRefused{{"org.freedesktop.DBus.Error.AccessDenied", 2000}};
+  EXPECT_EQ(callMany("Ping", 2000), allRefused);
+  EXPECT_EQ(callMany("Pong", 1), (std::map<std::string, int>{{"org.freedesktop.DBus.Error.AccessDenied", 1}}));
+  const std::string why = ": its connection is of user " + std::to_string(::geteuid() + 1000) + ", not of user " +
+                          std::to_string(::geteuid());
+  std::vector<std::string> logged;
+  onLoop([&] { logged = lines; });
+  EXPECT_EQ(logged, (std::vector<std::string>{"refused Ping from " + caller + why, "refused Pong from " + caller + why}));
+
+  seconds = 60;
+  EXPECT_EQ(callMany("Ping", 1).size(), 1u);
+  onLoop([&] {
+    logged = lines;
+    EXPECT_EQ(server->refusedCalls(), 2002u);
+    EXPECT_EQ(served, 0);
+    server.reset();
+    driver.reset();
+    connection.reset();
+  });
+  ASSERT_EQ(logged.size(), 3u);
+  EXPECT_EQ(logged[2], "refused Ping from " + caller + why + " (and 1999 more calls in the minute before)");
 }
 
 }  // namespace

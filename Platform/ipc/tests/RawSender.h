@@ -59,6 +59,16 @@ class RawSender {
     flush();
   }
 
+  // Returns once the bus has handled everything sent so far (a call to the bus daemon, which
+  // handles a connection's messages in order, answered).
+  void roundTrip() {
+    std::string id;
+    sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+        ->callMethod("GetId")
+        .onInterface("org.freedesktop.DBus")
+        .storeResultsTo(id);
+  }
+
   // Writes out what the connection has queued.
   void flush() {
     for (;;) {

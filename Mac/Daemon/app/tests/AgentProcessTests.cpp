@@ -28,7 +28,9 @@
 #include "Mac/Common/tests/TempDir.h"
 #include "Platform/plist/File.h"
 #include "Mac/Daemon/Utils/AgentNotifications.h"
+#include "Mac/Daemon/app/DaemonAccessServer.h"
 #include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "Mac/Daemon/app/tests/ForgedLogLines.h"
 #include "Mac/Daemon/app/tests/LeavingCaller.h"
 #include "Platform/desktop/ScriptOutput.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -453,23 +455,11 @@ TEST_F(AgentProcessTest, SettingsFromAProcessOfAnotherUserAreNeverApplied) {
   EXPECT_EQ(client.getDeviceSettingsUnitId(0xFFFF, 0xFFFF).getBool("lowBatteryOsd", true), false);
 }
 
-// Texts by which a caller could forge lines of the agent's log: a line break (also with a
-// carriage return before it), a carriage return alone, terminal escapes that move up and
-// erase a line, a Unicode line separator. Each reaches the log calls of the settings
-// store and of the application through the settings interface; in the log every line then
-// is one of the agent's own, and the caller's text stands escaped inside it (\xNN).
+// The texts by which a caller could forge lines of the agent's log (kForgeries). Each
+// reaches the log calls of the settings store and of the application through the settings
+// interface; in the log every line then is one of the agent's own, and the caller's text
+// stands escaped inside it (\xNN).
 TEST_F(AgentProcessTest, CallerTextsNeverForgeALineOfTheLog) {
-  const std::string forged = "07:00:00 CorvMgrDaemon [Application] FORGED";
-  const struct {
-    const char* name;
-    std::string text;
-  } kForgeries[] = {
-      {"line feed", "a\n" + forged},
-      {"carriage return and line feed", "a\r\n" + forged},
-      {"carriage return", "a\r" + forged},
-      {"escapes erasing the line above", "a\n\x1b[1A\x1b[2K" + forged},
-      {"line separator", "a\xe2\x80\xa8" + forged},
-  };
   // Each call, and the agent's own text of a line that logs the caller's text.
   using Call = std::function<void(ipc::DaemonAccessClient&, const std::string&, int)>;
   const auto text = [](ipc::DaemonAccessClient& client, const char* method, const std::string& value) {
@@ -582,6 +572,49 @@ class SimulatedReceiverProcess {
  private:
   pid_t pid_ = -1;
 };
+
+// Every method the running agent serves that takes text, as the agent describes its own
+// objects on the bus (so a method added later is covered too), called with texts that
+// would forge lines of its log (kForgeries): in every string, variant, dictionary key and
+// byte array, with numbers naming no device, the global settings, the simulated mouse and
+// its model. No line of the log then starts with the forged line, none holds a control
+// character, and each is one of the agent's own. The agent logs everything it can (its
+// most verbose level).
+TEST_F(AgentProcessTest, NoMethodTakingTextForgesALineOfTheLog) {
+  const auto folder = home / "devices";
+  std::filesystem::create_directories(folder);
+  SimulatedReceiverProcess receiver(folder, {"0:0x4082:Sim Mouse"});
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log", folder.string(), 9);
+  ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+  ipc::DaemonAccessClient client(session->address());
+  std::vector<plist::Dictionary> devices;
+  for (auto until = std::chrono::steady_clock::now() + kGuard;
+       devices.empty() && std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(20ms))
+    devices = client.getDeviceInfoList();
+  ASSERT_EQ(devices.size(), 1u) << agent.log();
+  const auto productId = std::uint32_t(devices[0].getInteger("productId"));
+  const auto unitId = std::uint32_t(devices[0].getInteger("unitId"));
+
+  // Every connection the agent holds on the bus, and what each serves.
+  auto caller = sdbus::createSessionBusConnectionWithAddress(session->address());
+  const auto methods = textMethodsOf(*caller, agent.pid());
+  // The description covers the whole table of the agent's interface.
+  for (const auto& row : DaemonAccessServer::methods()) {
+    if (!ipc::testing::carriesText(row.inSignature)) continue;
+    EXPECT_TRUE(std::any_of(methods.begin(), methods.end(), [&](const auto& found) {
+      const auto& m = found.second;
+      return m.interface == row.interface && m.name == row.name && m.inSignature == row.inSignature;
+    })) << row.name << " is missing from the agent's description";
+  }
+
+  const auto before = agent.log().size();
+  callWithEveryForgery(*caller, methods, {{0}, {0xFFFF}, {productId, unitId}, {0x4082, unitId}}, kGuard);
+  client.getDaemonVersion();  // the work the calls began is done
+  ASSERT_TRUE(agent.waitForLog("updateDeviceSettings for path 'a\\x0a" + kForgedLine)) << agent.log().substr(before);
+
+  expectOnlyTheAgentsOwnLines(agent.log());
+}
 
 TEST_F(AgentProcessTest, DeviceNotificationsOfTheSimulatedReceiversDeviceCarryTheirPayloads) {
   const auto folder = home / "devices";

@@ -221,7 +221,7 @@ class SimulatedMouseAgentTest : public ::testing::Test {
   void SetUp() override {
     if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
     try {
-      buses = std::make_unique<AgentBuses>();
+      buses = std::make_unique<AgentBuses>(sessionUsers);
     } catch (const std::exception& e) {
       FAIL() << e.what();
     }
@@ -254,6 +254,8 @@ class SimulatedMouseAgentTest : public ::testing::Test {
 
   corv::testing::TempDir home;
   std::filesystem::path injectLog;
+  // Who may reach the session bus (set before SetUp).
+  ipc::testing::PrivateBus::Users sessionUsers = ipc::testing::PrivateBus::Users::kOwnerOnly;
   // The buses and logind's mock with the test user's session (its path in sessionPath).
   std::unique_ptr<AgentBuses> buses;
   ipc::testing::PrivateBus* session = nullptr;

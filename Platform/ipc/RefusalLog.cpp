@@ -1,0 +1,54 @@
+#include "Platform/ipc/RefusalLog.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace ipc {
+
+RefusalLog::RefusalLog(std::string what, Write write, Clock clock)
+    : what_(std::move(what)), write_(std::move(write)), clock_(std::move(clock)) {
+  if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
+}
+
+RefusalLog::~RefusalLog() { closeWindowsOverBy(clock_(), true); }
+
+std::string RefusalLog::countLine(const std::string& kind, std::uint64_t count) const {
+  return "refused " + std::to_string(count) + " more " + what_ + " " + kind + " in the minute after the first";
+}
+
+void RefusalLog::refused(const std::string& kind, const std::function<std::string()>& line) {
+  const auto now = clock_();
+  std::uint64_t carried = 0;
+  if (auto open = windows_.find(kind); open != windows_.end()) {
+    if (now - open->second.start < kWindow) {
+      ++open->second.unlogged;
+      return;
+    }
+    carried = open->second.unlogged;
+    windows_.erase(open);
+  }
+  closeWindowsOverBy(now, false);
+  if (windows_.size() >= kMaxKinds) closeWindowsOverBy(now, true);
+  windows_.emplace(kind, Window{now, opened_++});
+  if (!write_) return;
+  write_(carried ? line() + " (and " + std::to_string(carried) + " more " + what_ + " in the minute before)" : line());
+}
+
+void RefusalLog::closeWindowsOverBy(std::chrono::steady_clock::time_point now, bool all) {
+  std::vector<std::pair<std::string, Window>> over;
+  for (auto it = windows_.begin(); it != windows_.end();) {
+    if (all || now - it->second.start >= kWindow) {
+      if (it->second.unlogged) over.emplace_back(it->first, it->second);
+      it = windows_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // In the order the windows opened, so the counts follow the lines they belong to.
+  std::sort(over.begin(), over.end(), [](const auto& a, const auto& b) { return a.second.opened < b.second.opened; });
+  if (write_)
+    for (const auto& [kind, window] : over) write_(countLine(kind, window.unlogged));
+}
+
+}  // namespace ipc

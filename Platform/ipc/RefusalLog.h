@@ -1,0 +1,55 @@
+#pragma once
+// Lines about refused callers, at most one a minute per kind of refusal (a sender, or a
+// sender's calls of one method): the first refusal of a kind is logged as it comes, those
+// after it within the minute are only counted, and their number is told at the end of the
+// kind's next line (after the minute), or in a line of its own once the minute is over and
+// a refusal of another kind comes, or when the log ends. A sender's flood of calls or
+// notifications costs a line a minute, not a line each.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace ipc {
+
+class RefusalLog {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  using Write = std::function<void(const std::string& line)>;
+
+  static constexpr std::chrono::seconds kWindow{60};
+  // Kinds followed at once; past this every window's count is written out early.
+  static constexpr std::size_t kMaxKinds = 4096;
+
+  // `what` names the refused things in the counts' lines ("calls", "notifications").
+  // A count's line reads "refused <n> more <what> <kind> in the minute after the first".
+  // An empty `clock` is the steady clock.
+  RefusalLog(std::string what, Write write, Clock clock = {});
+  ~RefusalLog();
+  RefusalLog(const RefusalLog&) = delete;
+  RefusalLog& operator=(const RefusalLog&) = delete;
+
+  // One refusal of `kind` ("from :1.42", "of setX from :1.42"); `line` makes its line,
+  // asked for only when it is written.
+  void refused(const std::string& kind, const std::function<std::string()>& line);
+
+ private:
+  struct Window {
+    std::chrono::steady_clock::time_point start;
+    std::uint64_t opened;  // the order windows opened in
+    std::uint64_t unlogged = 0;
+  };
+  std::string countLine(const std::string& kind, std::uint64_t count) const;
+  // Writes the counts of the windows over by `now` and forgets them.
+  void closeWindowsOverBy(std::chrono::steady_clock::time_point now, bool all);
+
+  std::string what_;
+  Write write_;
+  Clock clock_;
+  std::unordered_map<std::string, Window> windows_;
+  std::uint64_t opened_ = 0;
+};
+
+}  // namespace ipc
