@@ -15,7 +15,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-using corv::testing::threadsOfThisProcess;
+using corv::testing::threadsNamed;
 
 // A queue's thread starts at its first use, by any of the calls that need it, and ends
 // with the queue; a queue never used has none.
@@ -25,31 +25,29 @@ TEST(SerialQueue, StartsItsThreadAtItsFirstUse) {
       {"sync", [](SerialQueue& queue) { queue.sync([] {}); }},
       {"loop", [](SerialQueue& queue) { queue.loop(); }},
   };
-  const long before = threadsOfThisProcess();
-  ASSERT_GT(before, 0);
   for (const auto& [name, use] : kFirstUses) {
     SCOPED_TRACE(name);
     {
       SerialQueue queue("lazy-queue");
       EXPECT_FALSE(queue.started());
       EXPECT_FALSE(queue.isCurrent());
-      EXPECT_EQ(threadsOfThisProcess(), before);
+      EXPECT_EQ(threadsNamed("lazy-queue"), 0);
       use(queue);
       EXPECT_TRUE(queue.started());
-      EXPECT_EQ(threadsOfThisProcess(), before + 1);
+      queue.sync([] {});  // the thread has named itself
+      EXPECT_EQ(threadsNamed("lazy-queue"), 1);
       use(queue);  // the same thread serves every later use
       queue.sync([] {});
-      EXPECT_EQ(threadsOfThisProcess(), before + 1);
+      EXPECT_EQ(threadsNamed("lazy-queue"), 1);
     }
-    EXPECT_EQ(threadsOfThisProcess(), before);
+    EXPECT_EQ(threadsNamed("lazy-queue"), 0);
   }
   { SerialQueue unused("unused-queue"); }
-  EXPECT_EQ(threadsOfThisProcess(), before);
+  EXPECT_EQ(threadsNamed("unused-queue"), 0);
 }
 
 // Uses from many threads at once start one thread, and lose no block.
 TEST(SerialQueue, FirstUsesFromManyThreadsStartOneThread) {
-  const long before = threadsOfThisProcess();
   std::atomic<int> ran{0};
   {
     SerialQueue queue("raced-queue");
@@ -64,9 +62,10 @@ TEST(SerialQueue, FirstUsesFromManyThreadsStartOneThread) {
     go.set_value();
     for (auto& user : users) user.join();
     queue.sync([] {});
-    EXPECT_EQ(threadsOfThisProcess(), before + 1);
+    EXPECT_EQ(threadsNamed("raced-queue"), 1);
   }
   EXPECT_EQ(ran.load(), 8);
+  EXPECT_EQ(threadsNamed("raced-queue"), 0);
 }
 
 TEST(SerialQueue, RunsBlocksInOrderOnItsOwnThread) {
