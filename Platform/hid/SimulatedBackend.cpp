@@ -26,11 +26,17 @@ struct SimulatedBackend::State {
 
   mutable std::mutex mutex;
   std::map<std::string, Device> devices;
-  std::vector<Call> calls;
+  std::deque<Call> calls;
   std::deque<Event> events;
   bool monitoring = false;
   Listener listener;
   UniqueFd wakeup{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
+
+  // Logs a call; the oldest goes once the log holds kCallLogLimit.
+  void logCall(Call call) {
+    calls.push_back(std::move(call));
+    while (calls.size() > kCallLogLimit) calls.pop_front();
+  }
 
   // Devices whose device end was closed are gone, as a hidraw node whose device left
   // (with the mutex held).
@@ -65,7 +71,7 @@ class SimulatedChannel : public ReportChannel {
 
   ~SimulatedChannel() override {
     std::lock_guard lock(state_->mutex);
-    state_->calls.push_back({SimulatedBackend::CallKind::Close, path_, {}, IoResult::Success});
+    state_->logCall({SimulatedBackend::CallKind::Close, path_, {}, IoResult::Success});
   }
 
   IoResult writeReport(std::span<const uint8_t> report) override {
@@ -80,7 +86,7 @@ class SimulatedChannel : public ReportChannel {
     }
     IoResult result = scripted == IoResult::Success ? writeToFd(report) : scripted;
     std::lock_guard lock(state_->mutex);
-    state_->calls.push_back({SimulatedBackend::CallKind::Write, path_, {report.begin(), report.end()}, result});
+    state_->logCall({SimulatedBackend::CallKind::Write, path_, {report.begin(), report.end()}, result});
     return result;
   }
 
@@ -162,7 +168,7 @@ void SimulatedBackend::scriptWriteResults(const std::string& path, std::deque<Io
 
 std::vector<SimulatedBackend::Call> SimulatedBackend::calls() const {
   std::lock_guard lock(state_->mutex);
-  return state_->calls;
+  return {state_->calls.begin(), state_->calls.end()};
 }
 
 void SimulatedBackend::clearCalls() {
@@ -233,7 +239,7 @@ OpenResult SimulatedBackend::open(const DeviceInfo& device) {
                                                      device.path);
     }
   }
-  state_->calls.push_back({CallKind::Open, device.path, {}, r.result});
+  state_->logCall({CallKind::Open, device.path, {}, r.result});
   return r;
 }
 

@@ -3,7 +3,8 @@
 // packet per report: the host end is what opening the device gives (as a hidraw
 // node would be), the device end is served by the simulator, or by another process
 // (ExternalDeviceFolder). Devices are attached and detached at run time; open and
-// write results can be scripted, and every call is logged.
+// write results can be scripted, and the latest calls are logged (a process serving
+// devices for hours keeps only the last kCallLogLimit).
 
 #include <cstdint>
 #include <deque>
@@ -49,6 +50,8 @@ class SimulatedBackend : public Backend {
   // sending anything unless the result is Success; then writes go out normally.
   void scriptWriteResults(const std::string& path, std::deque<IoResult> results);
 
+  static constexpr std::size_t kCallLogLimit = 1024;
+  // The logged calls, oldest first.
   std::vector<Call> calls() const;
   void clearCalls();
 

@@ -8,15 +8,24 @@
 namespace runloop {
 
 SerialQueue::SerialQueue(std::string name)
-    : loop_(std::make_shared<AsioRunLoop>(AsioRunLoop::WhenIdle::kKeepRunning)) {
-  name.resize(std::min<size_t>(name.size(), 15));
-  thread_ = std::thread([loop = loop_, name = std::move(name)] {
-    pthread_setname_np(pthread_self(), name.c_str());
-    loop->run();
+    : name_(std::move(name)), loop_(std::make_shared<AsioRunLoop>(AsioRunLoop::WhenIdle::kKeepRunning)) {
+  name_.resize(std::min<size_t>(name_.size(), 15));
+}
+
+void SerialQueue::start() {
+  std::call_once(startOnce_, [this] {
+    thread_ = std::thread([loop = loop_, name = name_] {
+      pthread_setname_np(pthread_self(), name.c_str());
+      loop->run();
+    });
+    started_.store(true, std::memory_order_release);
   });
 }
 
+bool SerialQueue::started() const { return started_.load(std::memory_order_acquire); }
+
 SerialQueue::~SerialQueue() {
+  if (!started()) return;  // never used: nothing was queued
   if (loop_->isCurrent()) {
     loop_->stop();
     thread_.detach();
@@ -26,13 +35,17 @@ SerialQueue::~SerialQueue() {
   thread_.join();
 }
 
-void SerialQueue::async(std::function<void()> block) { loop_->perform(std::move(block)); }
+void SerialQueue::async(std::function<void()> block) {
+  start();
+  loop_->perform(std::move(block));
+}
 
 void SerialQueue::sync(const std::function<void()>& block) {
   if (isCurrent()) {
     block();
     return;
   }
+  start();
   std::promise<void> done;
   auto finished = done.get_future();
   loop_->perform([&block, &done] {
@@ -48,6 +61,9 @@ void SerialQueue::sync(const std::function<void()>& block) {
 
 bool SerialQueue::isCurrent() const { return loop_->isCurrent(); }
 
-RunLoop& SerialQueue::loop() { return *loop_; }
+RunLoop& SerialQueue::loop() {
+  start();
+  return *loop_;
+}
 
 }  // namespace runloop

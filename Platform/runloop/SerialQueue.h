@@ -1,12 +1,15 @@
 #pragma once
 // A serial queue: one thread running its own loop; blocks run one after another, in the
-// order they were queued. Destroying the queue runs every block queued before, then
-// joins the thread. Destroyed from one of its own blocks (its owner's last reference
+// order they were queued. The thread starts at the queue's first use (a block queued, its
+// loop asked for): a queue nobody gives work costs no thread. Destroying the queue runs
+// every block queued before, then joins the thread. Destroyed from one of its own blocks (its owner's last reference
 // dropped there), it stops after that block instead: the blocks queued behind it are
 // dropped and the thread ends on its own.
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -33,9 +36,17 @@ class SerialQueue {
   // The queue's loop, for sources and timers that belong on its thread.
   RunLoop& loop();
 
+  // Whether the thread has started.
+  bool started() const;
+
  private:
+  void start();
+
+  std::string name_;
   // Shared with the thread, which may outlive the queue (see above).
   std::shared_ptr<AsioRunLoop> loop_;
+  std::once_flag startOnce_;
+  std::atomic<bool> started_{false};
   std::thread thread_;
 };
 

@@ -10,10 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <dirent.h>
-#include <fstream>
 
 #include "Mac/Daemon/app/tests/AgentProcess.h"
+#include "bench/agent/ProcessFigures.h"
 #include "testing/agent/ServedAgent.h"
 #include "Platform/ipc/DaemonAccessClient.h"
 #include "Platform/ipc/MethodServer.h"
@@ -185,24 +184,6 @@ void SetDeviceSettingsKeys(benchmark::State& state) {
   state.counters["ratio_to_copy"] = percentile(samples, 0.5) / percentile(floor, 0.5);
 }
 BENCHMARK(SetDeviceSettingsKeys)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond);
-
-// Context switches of every thread of a process so far.
-long contextSwitches(pid_t pid) {
-  long total = 0;
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  DIR* dir = opendir(tasks.c_str());
-  if (!dir) return -1;
-  while (dirent* entry = readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::ifstream status(tasks + "/" + entry->d_name + "/status");
-    std::string line;
-    while (std::getline(status, line))
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
-        total += std::stol(line.substr(line.find(':') + 1));
-  }
-  closedir(dir);
-  return total;
-}
 
 void IdleWakeupsPerMinute(benchmark::State& state) {
   if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) {

@@ -657,6 +657,8 @@ int runAgent() {
   clipboardServices.notifications = &userNotifications;
   clipboardServices.localized = [](const std::string& key) { return device_strings::localized(key); };
   clipboardServices.power = &clipboardPower;
+  // The clipboard's tick runs while another computer is connected (or a transfer runs).
+  clipboardServices.peersConnected = [&travexHost] { return travexHost.hasConnectedPeers(); };
   clipboardServices.pasteReceived = [analytics](const std::string& type, std::uint64_t size, const std::string& transfer) {
     if (analytics) analytics->pasteboardDataReceivedOfTypeSizeTransfer(type, size, plist::Value(transfer));
   };

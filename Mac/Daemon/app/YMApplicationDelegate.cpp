@@ -473,13 +473,13 @@ void YMApplicationDelegate::sessionDidLock() {
 }
 
 void YMApplicationDelegate::willSleep() {
-  APP_LOG(3, "Corv Brivel Daemon will sleep");
+  APP_LOG(1, "Corv Brivel Daemon will sleep");
   context_.neighbours.legacyHid->sleep();
 }
 
 void YMApplicationDelegate::didWake() {
   context_.neighbours.legacyHid->wake();
-  APP_LOG(3, "Corv Brivel Daemon did wake");
+  APP_LOG(1, "Corv Brivel Daemon did wake");
 }
 
 void YMApplicationDelegate::willPowerOff() {

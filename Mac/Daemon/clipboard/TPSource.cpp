@@ -45,6 +45,13 @@ bool TPSource::capturingData() const {
   return std::any_of(freezers_.begin(), freezers_.end(), [](const KeptFreezer& kept) { return kept.freezer->capturingData(); });
 }
 
+bool TPSource::needsTicks() const {
+  const bool transferRunning = std::any_of(transfers_.begin(), transfers_.end(), [](const auto& transfer) {
+    return transfer->state() == TPTransferTransaction::kRunning;
+  });
+  return transferRunning || capturingData() || !coordinators_.empty() || !displayed_.empty();
+}
+
 void TPSource::run() {
   if (++ticks_ % kTicksPerHeaderProgress == 0)
     for (const KeptFreezer& kept : freezers_) kept.freezer->postHeaderProgress();
@@ -98,6 +105,7 @@ void TPSource::decideProgressRow(const std::shared_ptr<TPTransferTransaction>& t
     if (auto self = weak.lock(); self && self->pasteboardId_ == id && !self->isOwnerOfClipboard()) self->depositHint();
   }));
   if (displayedChanged_) displayedChanged_();
+  if (workStarted_) workStarted_();
 }
 
 void TPSource::setPasteLocation(TPPasteLocation* location,
@@ -379,6 +387,7 @@ void TPSource::start(const std::shared_ptr<TPTransferTransaction>& transfer) {
   rowDecisions_.push_back(loop_.addTimer(kProgressRowDelay, [weak, transfer, copied = transfer->copied()] {
     if (auto self = weak.lock()) self->decideProgressRow(transfer, copied);
   }));
+  if (workStarted_) workStarted_();
 }
 
 std::shared_ptr<TPTransferTransaction> TPSource::transferWithPasteboardId(const std::string& id) const {

@@ -47,8 +47,14 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   TPSource(const TPSource&) = delete;
   TPSource& operator=(const TPSource&) = delete;
 
-  // The tick, every 0.1 s.
+  // The tick, every 0.1 s while the session manager has it run.
   void run();
+  // Whether work is under way that only the tick moves on: a transfer running, a freeze
+  // copying, a paste coordinator placing files, a progress row shown.
+  bool needsTicks() const;
+  // Told when such work starts outside a tick (a paste starts a transfer, a transfer gets
+  // its progress row).
+  void setWorkStarted(std::function<void()> started) { workStarted_ = std::move(started); }
 
   // Where freezes copy their files, one job after another.
   runloop::SerialQueue& jobs() { return jobs_; }
@@ -162,6 +168,7 @@ class TPSource : public std::enable_shared_from_this<TPSource> {
   std::shared_ptr<desktop::FileManagerProgress> fileManagerProgress_ = std::make_shared<desktop::FileManagerProgress>();
   std::vector<std::shared_ptr<TPTransferDisplayItem>> displayed_;
   std::function<void()> displayedChanged_;
+  std::function<void()> workStarted_;
   std::vector<runloop::SourceRef> rowDecisions_;
   // Freezers tell their requesters how far they got every tenth tick.
   unsigned ticks_ = 0;

@@ -42,12 +42,10 @@ TravexPasteboardSessionManager::TravexPasteboardSessionManager(Services services
     source_->setPasteLocation(services_.pasteLocation,
                               [this](std::shared_ptr<TPConflictInfo> conflict) { handleConflict(std::move(conflict)); });
   std::weak_ptr<bool> alive = alive_;
-  tick_ = services_.loop->addTimer(
-      kTick,
-      [this, alive] {
-        if (alive.lock()) source_->run();
-      },
-      kTick);
+  source_->setWorkStarted([this, alive] {
+    if (alive.lock()) updateTick();
+  });
+  updateTick();
   if (services_.power) {
     power::SystemPower* systemPower = services_.power;
     runloop::RunLoop* loop = services_.loop;
@@ -71,6 +69,45 @@ TravexPasteboardSessionManager::~TravexPasteboardSessionManager() {
   alive_.reset();
   if (tick_) tick_->cancel();
   if (services_.power) services_.power->deregisterForSystemPower();
+}
+
+bool TravexPasteboardSessionManager::needsTick() const {
+  return !services_.peersConnected || services_.peersConnected() || source_->needsTicks();
+}
+
+void TravexPasteboardSessionManager::updateTick() {
+  const bool needed = needsTick();
+  if (needed == ticking()) return;
+  if (!needed) {
+    corv::trace(kTag, 3, "No other computer is connected and nothing is transferred: the clipboard's tick stops");
+    tick_->cancel();
+    tick_.reset();
+    return;
+  }
+  corv::trace(kTag, 3, "The clipboard's tick starts");
+  std::weak_ptr<bool> alive = alive_;
+  tick_ = services_.loop->addTimer(
+      kTick,
+      [this, alive] {
+        if (alive.lock()) tick();
+      },
+      kTick);
+}
+
+void TravexPasteboardSessionManager::tick() {
+  source_->run();
+  updateTick();
+}
+
+void TravexPasteboardSessionManager::peersChanged() {
+  std::weak_ptr<bool> alive = alive_;
+  services_.loop->perform([this, alive] {
+    if (!alive.lock()) return;
+    // A computer that just connected may be sent the hint at once: the clipboard is looked
+    // at now, not at the first tick.
+    if (!ticking() && needsTick()) source_->run();
+    updateTick();
+  });
 }
 
 TravexPasteboardSessionManager* TravexPasteboardSessionManager::defaultManager() { return defaultInstance.load(); }
@@ -118,6 +155,7 @@ void TravexPasteboardSessionManager::handleClipboardMessage(const std::string& j
     return;
   }
   dispatch(std::move(message), fromHost);
+  updateTick();
 }
 
 void TravexPasteboardSessionManager::dispatch(std::shared_ptr<TPMessage> message, const std::string& fromHost) {

@@ -3,7 +3,10 @@
 // sends, checks who sent it and for whom it is, dispatches it by its kind to the source,
 // sends messages to other computers, sends the clipboard's hint to the computer the
 // pointer moves to (or passes on the hint it holds from another), drives the source with
-// a 100 ms tick and takes another computer's offer off the clipboard before sleep.
+// a 100 ms tick and takes another computer's offer off the clipboard before sleep. The
+// tick runs while another computer is connected or the source has work under way; with
+// neither, nothing wakes the agent for the clipboard (a copy made meanwhile is seen at the
+// first tick once a computer connects).
 //
 // One per host context: the agent installs its own (defaultManager()); a test makes one
 // per computer it plays. Everything runs on the given main loop.
@@ -67,6 +70,9 @@ struct TravexPasteboardServices {
   PasteReceived pasteReceived;
   // Told after every change of the source's progress rows (the paste-progress window).
   std::function<void()> displayedTransactionsChanged;
+  // Whether another computer is connected to this one (asked on the main loop); empty:
+  // always, and the tick runs from the start for good.
+  std::function<bool()> peersConnected;
 };
 
 class TravexPasteboardSessionManager : public TPSourceDelegate {
@@ -93,6 +99,11 @@ class TravexPasteboardSessionManager : public TPSourceDelegate {
   void terminateAllCurrentPasteOperations();
   // The system is about to sleep: another computer's offer goes off the clipboard.
   void systemWillSleep();
+  // A computer connected or left: the tick starts or stops on the main loop. Callable from
+  // any thread while the manager lives.
+  void peersChanged();
+  // Whether the tick runs.
+  bool ticking() const { return tick_ != nullptr; }
 
   bool currentlyOwnsPasteboard() const { return source_->isOwnerOfClipboard(); }
   std::shared_ptr<TPMessage> messageForPasteboardHint() const;
@@ -118,6 +129,10 @@ class TravexPasteboardSessionManager : public TPSourceDelegate {
   void setupCachedHint(std::shared_ptr<TPMessage> message);
   void handleProblem(const TPMessage& problem, const std::string& fromHost);
   void dispatch(std::shared_ptr<TPMessage> message, const std::string& fromHost);
+  bool needsTick() const;
+  // Starts the tick when it is needed and stops it when it no longer is.
+  void updateTick();
+  void tick();
 
   Services services_;
   std::string hostId_ = "unknown";

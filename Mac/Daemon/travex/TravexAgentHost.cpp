@@ -27,6 +27,24 @@ namespace {
 constexpr const char* kTag = "TravexAgentHost";
 }  // namespace
 
+class TravexAgentHost::ClipboardPeerWatch final : public corvane::orsolo::ConnectionMgr::EventHandler {
+ public:
+  void setClipboard(tp::TravexPasteboardSessionManager* clipboard) {
+    std::lock_guard lock(mutex_);
+    clipboard_ = clipboard;
+  }
+  void HandleConnectionEstablished(const corvane::orsolo::Tunnel::Ref&, bool) override { tell(); }
+  void HandleConnectionTerminated(const std::string&, const net::SocketAddress&) override { tell(); }
+
+ private:
+  void tell() {
+    std::lock_guard lock(mutex_);
+    if (clipboard_) clipboard_->peersChanged();
+  }
+  std::mutex mutex_;
+  tp::TravexPasteboardSessionManager* clipboard_ = nullptr;
+};
+
 TravexAgentHost::TravexAgentHost(Options options)
     : adapterQueue_(std::make_unique<runloop::SerialQueue>("travex-adapters")) {
   adapterQueue_->sync([&] {
@@ -67,6 +85,9 @@ TravexAgentHost::TravexAgentHost(Options options)
       ::corvane::IoC::Resolve<std::shared_ptr<corvane::travex::ITravex>>());
   if (facade_) facade_->SetHostId(options.hostId);
 
+  clipboardPeerWatch_ = std::make_shared<ClipboardPeerWatch>();
+  context_->GetConnectionMgr().RegisterEventHandler(clipboardPeerWatch_);
+
   context_->GetDiscoveryMgr().Flush();
   corv::trace(kTag, 2, "cross-computer control listens on port %u",
               unsigned(context_->GetDiscoveryMgr().GetListenAddress().GetPort()));
@@ -76,6 +97,8 @@ TravexAgentHost::~TravexAgentHost() {
   if (showHideObserver_) DeviceNotificationCenter::defaultCenter().removeObserver(showHideObserver_);
   // A mouse's implementation may still hold the facade: its peers end while the layer lives.
   if (facade_) facade_->DropDevices();
+  clipboardPeerWatch_->setClipboard(nullptr);
+  context_->GetConnectionMgr().UnregisterEventHandler(clipboardPeerWatch_);
   context_->GetGlobalInfo().SetEventHandler(nullptr);
   corvane::travex::MouseMonitorThread::UnLoad();
   facade_.reset();
@@ -111,6 +134,7 @@ void TravexAgentHost::terminateAllCurrentPasteOperations() {
 
 void TravexAgentHost::setClipboard(tp::TravexPasteboardSessionManager* clipboard) {
   clipboard_ = clipboard;
+  clipboardPeerWatch_->setClipboard(clipboard);
   if (!clipboard) {
     environment_->sendClipboardHint = nullptr;
     environment_->handleClipboardMessage = nullptr;
@@ -123,6 +147,10 @@ void TravexAgentHost::setClipboard(tp::TravexPasteboardSessionManager* clipboard
     if (!binary.empty()) data = std::string(binary.begin(), binary.end());
     clipboard->handleClipboardMessage(json, data, hostId);
   };
+}
+
+bool TravexAgentHost::hasConnectedPeers() const {
+  return context_->GetConnectionMgr().GetCounts().connected > 0;
 }
 
 bool TravexAgentHost::sendGlobalPacket(const std::string& hostId, const std::vector<std::uint8_t>& packet) {

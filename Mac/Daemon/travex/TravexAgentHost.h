@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,11 @@ class TravexAgentHost final : public agent::CrossComputer {
   void terminateAllCurrentPasteOperations() override;
 
   // The cross-computer clipboard: it receives the other computers' clipboard messages and
-  // sends the hint to the computer the pointer moves to; nullptr: no clipboard.
+  // sends the hint to the computer the pointer moves to, and is told when a computer
+  // connects or leaves; nullptr: no clipboard.
   void setClipboard(tp::TravexPasteboardSessionManager* clipboard);
+  // Whether a tunnel to another computer is established.
+  bool hasConnectedPeers() const;
   // Sends a global packet on the tunnel to `hostId`; false when there is none.
   bool sendGlobalPacket(const std::string& hostId, const std::vector<std::uint8_t>& packet);
 
@@ -92,5 +96,8 @@ class TravexAgentHost final : public agent::CrossComputer {
   std::shared_ptr<corvane::travex::TravexHostEnvironment> environment_;
   std::shared_ptr<corvane::travex::Travex> facade_;
   DeviceNotificationCenter::ObserverId showHideObserver_ = 0;
+  // Tells the clipboard of tunnels established and ended, from the peer layer's threads.
+  class ClipboardPeerWatch;
+  std::shared_ptr<ClipboardPeerWatch> clipboardPeerWatch_;
   tp::TravexPasteboardSessionManager* clipboard_ = nullptr;
 };

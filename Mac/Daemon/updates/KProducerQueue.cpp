@@ -1,17 +1,32 @@
 #include "Mac/Daemon/updates/KProducerQueue.h"
 
+#include <system_error>
+
 namespace Corvane::KDeviceMgr {
 
-KProducerQueue::KProducerQueue() : worker_([this] { event_thread(); }) {}
+KProducerQueue::KProducerQueue() = default;
 
 KProducerQueue::~KProducerQueue() { stop(); }
 
 void KProducerQueue::enqueue_event(std::function<void()> item) {
   {
     std::lock_guard lock(mutex_);
+    if (stopped_) return;
     items_.push_back(std::move(item));
+    if (!worker_.joinable()) {
+      try {
+        worker_ = std::thread([this] { event_thread(); });
+      } catch (const std::system_error&) {
+        // Kept for the next item's try.
+      }
+    }
   }
   wake_.notify_all();
+}
+
+bool KProducerQueue::started() {
+  std::lock_guard lock(mutex_);
+  return worker_.joinable();
 }
 
 void KProducerQueue::stop() {

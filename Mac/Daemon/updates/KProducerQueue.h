@@ -1,6 +1,7 @@
 #pragma once
 // A worker thread that runs the items given to it one at a time, in order, outside its
-// lock. Stopping lets a running item finish and drops the ones not started.
+// lock; it starts with the first item, so a subscriber never told anything costs no
+// thread. Stopping lets a running item finish and drops the ones not started.
 
 #include <atomic>
 #include <condition_variable>
@@ -13,13 +14,16 @@ namespace Corvane::KDeviceMgr {
 
 class KProducerQueue {
  public:
-  // Starts the worker (std::system_error when the system cannot).
   KProducerQueue();
   ~KProducerQueue();
   KProducerQueue(const KProducerQueue&) = delete;
   KProducerQueue& operator=(const KProducerQueue&) = delete;
 
+  // Starts the worker at the first item; one the system cannot start is tried again at
+  // the next item, the items kept meanwhile. Nothing is queued once stopped.
   void enqueue_event(std::function<void()> item);
+  // Whether the worker runs (or ran).
+  bool started();
   // Ends the worker and waits for it; a second call does nothing.
   void stop();
 
@@ -30,7 +34,6 @@ class KProducerQueue {
   std::atomic<bool> stopped_{false};
   std::condition_variable wake_;
   std::mutex mutex_;
-  // Last: the worker starts once everything it uses is there.
   std::thread worker_;
 };
 

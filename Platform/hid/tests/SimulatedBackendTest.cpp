@@ -132,6 +132,31 @@ TEST(SimulatedBackend, ScriptedResultsAndTheCallLog) {
   EXPECT_TRUE(backend.calls().empty());
 }
 
+// A device served for hours: the log keeps the latest calls only, oldest first.
+TEST(SimulatedBackend, TheCallLogKeepsTheLatestCalls) {
+  SimulatedBackend backend;
+  UniqueFd device = backend.attach(mouse("sim:a"));
+  auto opened = backend.open(mouse("sim:a"));
+  ASSERT_TRUE(opened.channel);
+  constexpr std::size_t kWrites = SimulatedBackend::kCallLogLimit + 10;
+  uint8_t buf[64];
+  for (std::size_t n = 0; n < kWrites; ++n) {
+    const Bytes report = {0x10, 0xFF, static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n)};
+    ASSERT_EQ(opened.channel->writeReport(report), IoResult::Success);
+    ASSERT_EQ(::recv(device.get(), buf, sizeof buf, MSG_DONTWAIT), 4);
+  }
+  const auto calls = backend.calls();
+  ASSERT_EQ(calls.size(), SimulatedBackend::kCallLogLimit);
+  // The open and the first ten writes went: write number 10 (counted from 0) heads it.
+  const std::size_t first = kWrites - SimulatedBackend::kCallLogLimit;
+  EXPECT_EQ(calls.front().kind, SimulatedBackend::CallKind::Write);
+  EXPECT_EQ(calls.front().report, (Bytes{0x10, 0xFF, uint8_t(first >> 8), uint8_t(first)}));
+  EXPECT_EQ(calls.back().report, (Bytes{0x10, 0xFF, uint8_t((kWrites - 1) >> 8), uint8_t(kWrites - 1)}));
+  opened.channel.reset();
+  EXPECT_EQ(backend.calls().size(), SimulatedBackend::kCallLogLimit);
+  EXPECT_EQ(backend.calls().back().kind, SimulatedBackend::CallKind::Close);
+}
+
 // Until the driver host runs (no folder of its own), no device is served by the driver.
 TEST(HidrawBackend, WithoutTheDriverHostNoDeviceIsServedByTheDriver) {
   if (std::filesystem::exists(kDriverHostFolder)) GTEST_SKIP() << "a driver host runs on this machine";

@@ -2,14 +2,71 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include "testing/ThreadCount.h"
 
 namespace runloop {
 namespace {
 
 using namespace std::chrono_literals;
+
+using corv::testing::threadsNamed;
+
+// A queue's thread starts at its first use, by any of the calls that need it, and ends
+// with the queue; a queue never used has none.
+TEST(SerialQueue, StartsItsThreadAtItsFirstUse) {
+  const std::pair<const char*, std::function<void(SerialQueue&)>> kFirstUses[] = {
+      {"async", [](SerialQueue& queue) { queue.async([] {}); }},
+      {"sync", [](SerialQueue& queue) { queue.sync([] {}); }},
+      {"loop", [](SerialQueue& queue) { queue.loop(); }},
+  };
+  for (const auto& [name, use] : kFirstUses) {
+    SCOPED_TRACE(name);
+    {
+      SerialQueue queue("lazy-queue");
+      EXPECT_FALSE(queue.started());
+      EXPECT_FALSE(queue.isCurrent());
+      EXPECT_EQ(threadsNamed("lazy-queue"), 0);
+      use(queue);
+      EXPECT_TRUE(queue.started());
+      queue.sync([] {});  // the thread has named itself
+      EXPECT_EQ(threadsNamed("lazy-queue"), 1);
+      use(queue);  // the same thread serves every later use
+      queue.sync([] {});
+      EXPECT_EQ(threadsNamed("lazy-queue"), 1);
+    }
+    EXPECT_EQ(threadsNamed("lazy-queue"), 0);
+  }
+  { SerialQueue unused("unused-queue"); }
+  EXPECT_EQ(threadsNamed("unused-queue"), 0);
+}
+
+// Uses from many threads at once start one thread, and lose no block.
+TEST(SerialQueue, FirstUsesFromManyThreadsStartOneThread) {
+  std::atomic<int> ran{0};
+  {
+    SerialQueue queue("raced-queue");
+    std::vector<std::thread> users;
+    std::promise<void> go;
+    std::shared_future<void> started = go.get_future().share();
+    for (int i = 0; i < 8; ++i)
+      users.emplace_back([&queue, &ran, started] {
+        started.wait();
+        queue.async([&ran] { ++ran; });
+      });
+    go.set_value();
+    for (auto& user : users) user.join();
+    queue.sync([] {});
+    EXPECT_EQ(threadsNamed("raced-queue"), 1);
+  }
+  EXPECT_EQ(ran.load(), 8);
+  EXPECT_EQ(threadsNamed("raced-queue"), 0);
+}
 
 TEST(SerialQueue, RunsBlocksInOrderOnItsOwnThread) {
   std::vector<int> order;

@@ -107,6 +107,10 @@ inline const std::string kKernelDevices = "<kernel>";
 
 class AgentProcess {
  public:
+  // The log level the agent runs with when nobody sets one.
+  static constexpr int kDefaultLogLevel = -1;
+
+  // `logLevel`: the agent's CORV_LOG_LEVEL (its details by default), or kDefaultLogLevel.
   AgentProcess(const corv::testing::TempDir& home, const std::string& session, const std::string& system,
                const std::string& logName, const std::string& simulatedDevices = {}, int logLevel = 3) {
     log_ = home / logName;
@@ -122,7 +126,7 @@ class AgentProcess {
     env.push_back("DBUS_SESSION_BUS_ADDRESS=" + session);
     env.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + system);
     env.push_back("XDG_SESSION_ID=c1");
-    env.push_back("CORV_LOG_LEVEL=" + std::to_string(logLevel));
+    if (logLevel != kDefaultLogLevel) env.push_back("CORV_LOG_LEVEL=" + std::to_string(logLevel));
     // Devices only from the given folder (none when empty: the folder has nothing in it), or
     // from the kernel.
     if (simulatedDevices != kKernelDevices)

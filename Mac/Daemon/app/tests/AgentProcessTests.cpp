@@ -282,6 +282,36 @@ TEST_F(AgentProcessTest, SessionSleepAndPowerEventsFromLogindReachTheAgent) {
   EXPECT_THAT(agent.log(), ::testing::HasSubstr("applicationWillTerminate] end"));
 }
 
+// Each sleep and each wake leaves one line in the log the agent writes by default.
+TEST_F(AgentProcessTest, SleepAndWakeLeaveOneLineEachAtTheDefaultLogLevel) {
+  NotificationLog notes(session->address());
+  AgentProcess agent(home, session->address(), system->address(), "agent.log", {}, AgentProcess::kDefaultLogLevel);
+  ASSERT_TRUE(notes.waitFor(kNotificationDaemonLaunched)) << agent.log();
+  const auto count = [&agent](const std::string& text) {
+    const std::string log = agent.log();
+    size_t n = 0;
+    for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+  };
+  const auto waitForCount = [&count](const std::string& text, size_t n) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;) {
+      if (count(text) >= n) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  for (size_t cycle = 1; cycle <= 2; ++cycle) {
+    emit("PrepareForSleep", true);
+    ASSERT_TRUE(waitForCount("Corv Brivel Daemon will sleep", cycle)) << agent.log();
+    emit("PrepareForSleep", false);
+    ASSERT_TRUE(waitForCount("Corv Brivel Daemon did wake", cycle)) << agent.log();
+  }
+  agent.signal(SIGTERM);
+  EXPECT_EQ(agent.wait(), 0) << agent.log();
+  EXPECT_EQ(count("Corv Brivel Daemon will sleep"), 2u) << agent.log();
+  EXPECT_EQ(count("Corv Brivel Daemon did wake"), 2u) << agent.log();
+}
+
 // The session bus goes away while the agent is still starting: the agent is held (as a
 // loaded machine holds it) as soon as it has the given number of connections to the bus
 // (the first owns its name, the second posts its notifications) and the bus stops

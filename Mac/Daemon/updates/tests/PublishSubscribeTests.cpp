@@ -5,12 +5,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Mac/Daemon/updates/KProducer.h"
 #include "Mac/Daemon/updates/KProducerQueue.h"
 #include "Mac/Daemon/updates/KSubscriber.h"
+#include "testing/ThreadCount.h"
 
 namespace {
 
@@ -110,6 +113,39 @@ TEST(PublishSubscribe, QueuedDeliveryKeepsTheOrderOnTheSubscribersWorker) {
   }
   a.unsubscribe(std::shared_ptr<Source>(producer));
   EXPECT_EQ(producer->unsubscribed, 1);
+}
+
+using corv::testing::threadsOfThisProcess;
+
+// The worker starts with the first item and ends with the queue; a queue told nothing, or
+// told only after it stopped, has none.
+TEST(ProducerQueue, StartsItsWorkerWithTheFirstItem) {
+  const long before = threadsOfThisProcess();
+  ASSERT_GT(before, 0);
+  {
+    KProducerQueue queue;
+    EXPECT_FALSE(queue.started());
+    EXPECT_EQ(threadsOfThisProcess(), before);
+    std::promise<void> ran;
+    queue.enqueue_event([&ran] { ran.set_value(); });
+    ran.get_future().wait();
+    EXPECT_TRUE(queue.started());
+    EXPECT_EQ(threadsOfThisProcess(), before + 1);
+    std::promise<void> second;
+    queue.enqueue_event([&second] { second.set_value(); });
+    second.get_future().wait();
+    EXPECT_EQ(threadsOfThisProcess(), before + 1);
+  }
+  EXPECT_EQ(threadsOfThisProcess(), before);
+  {
+    KProducerQueue stopped;
+    stopped.stop();
+    bool ran = false;
+    stopped.enqueue_event([&ran] { ran = true; });
+    EXPECT_FALSE(stopped.started());
+    EXPECT_EQ(threadsOfThisProcess(), before);
+    EXPECT_FALSE(ran);
+  }
 }
 
 TEST(ProducerQueue, StopLetsTheRunningItemFinishAndDropsTheRest) {

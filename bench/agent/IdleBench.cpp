@@ -1,0 +1,262 @@
+// The agent at rest and in long use, as /proc sees the process.
+//
+// AgentAtRestWithTwoDevices: the agent serving a simulated receiver's mouse and keyboard
+// with no other computer connected and an updater installed, left alone; its wake-ups per minute (context switches
+// of all its threads over the window), anonymous resident memory and threads, against the
+// floor: the same agent with every service off (no device, cross-computer discovery off,
+// no updater, no plug-in host asked for), each figure also as a ratio to the floor's. The
+// window is CORV_BENCH_IDLE_SECONDS (20 s by default); the label names the threads and those
+// that woke.
+//
+// AgentAnonymousMemoryInUse: the agent with the mouse while Back is clicked every 50 ms and
+// Back's assignment changes every 3 s (through the bus, as the settings window sends it),
+// for CORV_BENCH_SOAK_SECONDS (180 s by default; 3600 for the hour the figure stands for).
+// Anonymous memory is sampled every 10 s; after the first third (the warm-up) it should
+// stay flat: the growth in kB per minute over the rest (a least-squares slope), and the
+// first and last samples after the warm-up.
+
+#include <benchmark/benchmark.h>
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/plist/File.h"
+#include "bench/agent/ProcessFigures.h"
+
+namespace agent::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr std::uint32_t kMouseUnitId = 0x5C408200;  // 0x5C, the product id, slot 0
+
+int secondsFromEnvironment(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  const int value = text && *text ? std::atoi(text) : 0;
+  return value > 0 ? value : fallback;
+}
+
+bool unavailable(benchmark::State& state) {
+  if (auto why = ipc::testing::DbusMockTemplate::unavailableReason(); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return true;
+  }
+  return false;
+}
+
+// Waits until the agent lists `count` devices (bounded by the guard).
+bool waitForDevices(const std::string& address, std::size_t count) {
+  for (auto until = Clock::now() + kGuard; Clock::now() < until;) {
+    try {
+      if (ipc::DaemonAccessClient(address).getDeviceInfoList().size() >= count) return true;
+    } catch (const sdbus::Error&) {
+      // not on the bus yet
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+// The agent's own defaults in `home`.
+bool storeAgentDefaults(const std::filesystem::path& home, plist::Dictionary defaults) {
+  const auto folder = home / ".config" / "corvane";
+  std::filesystem::create_directories(folder);
+  return plist::writePropertyListFile(folder / "com.corvane.tarsel.plist", std::move(defaults)).ok();
+}
+
+// Every service off by the settings the agent reads: the cross-computer discovery (both
+// ways) and the updater (a path that holds none).
+bool switchServicesOff(const std::filesystem::path& home) {
+  return storeAgentDefaults(home, plist::Dictionary{{"BroadcastDiscovery", 0},
+                                                    {"NodeStoreDiscovery", 0},
+                                                    {"CorvMgrUpdaterPath", (home / "no-updater").string()}});
+}
+
+// Every service there: an updater installed (one that does nothing) beside the
+// cross-computer discovery the agent runs by default.
+bool switchServicesOn(const std::filesystem::path& home) {
+  return storeAgentDefaults(home, plist::Dictionary{{"CorvMgrUpdaterPath", "/bin/true"}});
+}
+
+struct RestFigures {
+  double wakeupsPerMinute = 0;
+  long anonymousKB = 0;
+  long threads = 0;
+  std::string threadNames;
+  std::string threadsThatWoke;
+};
+
+// The agent's figures over the window, after the launch's and the devices' setup work
+// settled (CORV_BENCH_SETTLE_SECONDS, 15 s by default).
+RestFigures atRest(const AgentProcess& agent, std::chrono::seconds window) {
+  std::this_thread::sleep_for(std::chrono::seconds(secondsFromEnvironment("CORV_BENCH_SETTLE_SECONDS", 15)));
+  RestFigures figures;
+  const auto before = contextSwitchesByThread(agent.pid());
+  const long total = contextSwitches(agent.pid());
+  std::this_thread::sleep_for(window);
+  figures.wakeupsPerMinute = double(contextSwitches(agent.pid()) - total) * 60.0 / double(window.count());
+  figures.threadsThatWoke = threadsThatWoke(before, contextSwitchesByThread(agent.pid()));
+  figures.anonymousKB = anonymousKilobytes(agent.pid());
+  figures.threads = threadCount(agent.pid());
+  figures.threadNames = threadNames(agent.pid());
+  return figures;
+}
+
+double ratio(double value, double floor) { return floor > 0 ? value / floor : 0; }
+
+void AgentAtRestWithTwoDevices(benchmark::State& state) {
+  if (unavailable(state)) return;
+  const std::chrono::seconds window(secondsFromEnvironment("CORV_BENCH_IDLE_SECONDS", 20));
+  RestFigures served, floor;
+  for (auto _ : state) {
+    {
+      corv::testing::TempDir home;
+      AgentBuses buses;
+      const auto folder = home / "devices";
+      std::filesystem::create_directories(folder);
+      ControlledReceiver receiver(folder, {"--device", "0:0x4082:Sim Mouse", "--device", "1:0xB330:Sim Keyboard"});
+      if (!receiver.ready() || !switchServicesOn(home.path())) {
+        state.SkipWithError("the simulated receiver did not start or the settings could not be written");
+        return;
+      }
+      AgentProcess agent(home, buses.session.address(), buses.system.address(), "agent.log", folder.string());
+      if (!waitForDevices(buses.session.address(), 2)) {
+        state.SkipWithError(("the agent did not list both devices\n" + agent.log()).c_str());
+        return;
+      }
+      served = atRest(agent, window);
+    }
+    {
+      corv::testing::TempDir home;
+      AgentBuses buses;
+      if (!switchServicesOff(home.path())) {
+        state.SkipWithError("the floor's settings could not be written");
+        return;
+      }
+      NotificationLog notes(buses.session.address());
+      AgentProcess agent(home, buses.session.address(), buses.system.address(), "agent.log");
+      if (!notes.waitFor(kNotificationDaemonLaunched)) {
+        state.SkipWithError("the floor's agent did not start");
+        return;
+      }
+      floor = atRest(agent, window);
+    }
+  }
+  state.counters["wakeups_per_minute"] = served.wakeupsPerMinute;
+  state.counters["anon_kB"] = double(served.anonymousKB);
+  state.counters["threads"] = double(served.threads);
+  state.counters["floor_wakeups_per_minute"] = floor.wakeupsPerMinute;
+  state.counters["floor_anon_kB"] = double(floor.anonymousKB);
+  state.counters["floor_threads"] = double(floor.threads);
+  // Wake-ups above the floor's (a ratio to a floor of 0 says nothing).
+  state.counters["wakeups_over_floor_per_minute"] = served.wakeupsPerMinute - floor.wakeupsPerMinute;
+  state.counters["anon_ratio"] = ratio(double(served.anonymousKB), double(floor.anonymousKB));
+  state.counters["threads_ratio"] = ratio(double(served.threads), double(floor.threads));
+  // What runs, and what woke in the window: the figures' explanation.
+  state.SetLabel("threads: " + served.threadNames + "woke: " + served.threadsThatWoke + "\nfloor's threads: " +
+                 floor.threadNames + "woke: " + floor.threadsThatWoke);
+}
+BENCHMARK(AgentAtRestWithTwoDevices)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Back's stored preferences typing Ctrl+Shift+T, or Ctrl+Shift+U for an odd `generation`.
+plist::Dictionary backKeystroke(int generation) {
+  plist::Dictionary back = backTypesCtrlShiftT();
+  plist::Dictionary data = *back.get("assignmentData")->asDict();
+  plist::Dictionary keystroke = *data.get("0x49")->asDict();
+  keystroke.set("keystroke", 23 + generation % 2);
+  data.set("0x49", keystroke);
+  back.set("assignmentData", data);
+  return back;
+}
+
+// The least-squares slope of (seconds, kB) in kB per minute.
+double slopePerMinute(const std::vector<std::pair<double, double>>& samples) {
+  if (samples.size() < 2) return 0;
+  double meanX = 0, meanY = 0;
+  for (const auto& [x, y] : samples) meanX += x, meanY += y;
+  meanX /= double(samples.size());
+  meanY /= double(samples.size());
+  double covariance = 0, variance = 0;
+  for (const auto& [x, y] : samples) {
+    covariance += (x - meanX) * (y - meanY);
+    variance += (x - meanX) * (x - meanX);
+  }
+  return variance > 0 ? covariance / variance * 60.0 : 0;
+}
+
+void AgentAnonymousMemoryInUse(benchmark::State& state) {
+  if (unavailable(state)) return;
+  const std::chrono::seconds duration(secondsFromEnvironment("CORV_BENCH_SOAK_SECONDS", 180));
+  const auto warmUp = duration / 3;
+  std::vector<std::pair<double, double>> samples;
+  long clicks = 0, changes = 0;
+  for (auto _ : state) {
+    corv::testing::TempDir home;
+    AgentBuses buses;
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    ::setenv("CORV_INJECT_LOG", (home / "inject.jsonl").c_str(), 1);
+    ControlledReceiver receiver(folder);
+    if (!receiver.ready() || !storeMouseControls(home.path(), plist::Dictionary{{"0x53", backKeystroke(0)}})) {
+      state.SkipWithError("the simulated mouse or its settings are missing");
+      return;
+    }
+    AgentProcess agent(home, buses.session.address(), buses.system.address(), "agent.log", folder.string());
+    if (!receiver.waitUntilDiverted(0x53)) {
+      state.SkipWithError(("the agent did not set the mouse up\n" + agent.log()).c_str());
+      return;
+    }
+    ipc::DaemonAccessClient client(buses.session.address());
+    const auto start = Clock::now();
+    auto nextChange = start + 3s, nextSample = start;
+    for (auto now = start; now - start < duration; now = Clock::now()) {
+      if (now >= nextSample) {
+        if (now - start >= warmUp)
+          samples.emplace_back(std::chrono::duration<double>(now - start).count(),
+                               double(anonymousKilobytes(agent.pid())));
+        nextSample += 10s;
+      }
+      if (now >= nextChange) {
+        plist::Dictionary settings = client.getDeviceSettingsUnitId(kMouseModelId, kMouseUnitId);
+        plist::Dictionary controls;
+        if (const plist::Value* stored = settings.get("controlIDPreferences"); stored && stored->asDict())
+          controls = *stored->asDict();
+        controls.set("0x53", backKeystroke(int(++changes)));
+        settings.set("controlIDPreferences", controls);
+        client.setDeviceSettingsUnitIdSettings(kMouseModelId, kMouseUnitId, settings);
+        nextChange += 3s;
+      }
+      receiver.command("press 0 53");
+      receiver.command("release 0 53");
+      ++clicks;
+      std::this_thread::sleep_for(50ms);
+    }
+    samples.emplace_back(std::chrono::duration<double>(Clock::now() - start).count(),
+                         double(anonymousKilobytes(agent.pid())));
+    ::unsetenv("CORV_INJECT_LOG");
+    agent.signal(SIGTERM);
+    agent.wait();
+  }
+  state.counters["seconds"] = double(duration.count());
+  state.counters["clicks"] = double(clicks);
+  state.counters["changes"] = double(changes);
+  state.counters["anon_kB_after_warmup"] = samples.empty() ? 0 : samples.front().second;
+  state.counters["anon_kB_at_end"] = samples.empty() ? 0 : samples.back().second;
+  state.counters["growth_kB_per_minute"] = slopePerMinute(samples);
+  // The curve itself: "seconds:kB" after the warm-up.
+  std::string curve;
+  for (const auto& [seconds, kilobytes] : samples) curve += std::to_string(int(seconds)) + ":" + std::to_string(long(kilobytes)) + " ";
+  state.SetLabel(curve);
+}
+BENCHMARK(AgentAnonymousMemoryInUse)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace agent::testing
