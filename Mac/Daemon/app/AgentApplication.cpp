@@ -809,7 +809,7 @@ int runAgent() {
         });
   };
   permissionsEnvironment.countryCode = [] {
-    const std::string& locale = corv::Locale::current().identifier();
+    const std::string locale = corv::Locale::current().identifier();
     const auto underscore = locale.find('_');
     return underscore == std::string::npos ? std::string() : locale.substr(underscore + 1);
   };
