@@ -62,5 +62,9 @@ class QB1004FeatureImplementation
                                                   int externalPower);
 
  private:
+  // A status, read or reported: the last values, the listeners, the machine and analytics.
+  void applyBatteryStatus(unsigned stateOfCharge, int level, int chargingStatus, int externalPower);
+
   int lastBatteryState_ = 0;
+  unsigned reportsHeard_ = 0;  // battery reports of the device heard so far
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "Simulator/HostFeatures.h"
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/LightingFeatures.h"
+#include "Simulator/TransportScript.h"
 
 namespace {
 
@@ -168,6 +170,46 @@ TEST_F(DeviceFeatureScenario, UnifiedBatteryReportsReachListenersAnalyticsAndThe
     ASSERT_EQ(services->batteryAnalytics.size(), journal->reports.size());
   }
   EXPECT_EQ(services->batteryAnalytics.back().getString("battery_level"), "Full");
+}
+
+// The connection pass (as the agent runs it: it gives the main loop back while it waits)
+// reads the status, then the capabilities; the device's battery drops while the
+// capabilities are asked for, and its report comes ahead of their answer: the report
+// stands, the status read before it is not applied over it.
+TEST_F(DeviceFeatureScenario, ABatteryReportWhileTheCapabilitiesAreAskedForStandsOverTheStatusReadBefore) {
+  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();  // 80 %, good, discharging
+  std::atomic<bool> dropAtCapabilities{false};
+  sim::VextorFeature unified = sim::unifiedBatteryFeature(battery);
+  unified.functions[0] = [battery, &dropAtCapabilities, capabilities = unified.functions[0]](const sim::FunctionCall& call) {
+    if (dropAtCapabilities.exchange(false)) battery->change([](sim::Battery& b) { b.stateOfCharge = 30, b.levelBits = 0x02; });
+    return capabilities(call);
+  };
+  Model model = makeModel(0x4082, {unified});
+  sim::Battery dropped = battery->get();
+  dropped.stateOfCharge = 30, dropped.levelBits = 0x02;
+  auto script = std::make_shared<sim::TransportScript>(1);
+
+  auto* impl = connectedImplementation<QB1004FeatureImplementation>(model);
+  ASSERT_TRUE(impl);
+  simulated.back()->setAnswerShaper(script->shaper());
+  script->notifyBeforeAnswerTo(model.device->indexOf(sim::kFeatureUnifiedBattery), 0x0,
+                               sim::unifiedBatteryEvent(*model.device, dropped));
+  dropAtCapabilities = true;
+  const auto object = connected;
+  DeviceSetupPasses::of(object.get(), object->description())
+      .requestConnectionPass(false, [object](bool retained) { object->onConnected(retained); });
+  ASSERT_TRUE(runMainUntil([] { return true; }));
+  ASSERT_FALSE(dropAtCapabilities) << "the connection never asked for the capabilities";
+
+  EXPECT_EQ(impl->getLastReadBatteryLevel(), 30);
+  EXPECT_EQ(impl->getLastReadBatteryState(), 1);  // level bits 0x02: low
+  EXPECT_EQ(impl->getLastReadNumberLevels(), 0x0F);
+  std::vector<std::int64_t> applied;
+  for (const auto& event : services->batteryAnalytics) applied.push_back(event.getInteger("discharge_level"));
+  const auto report = std::find(applied.begin(), applied.end(), 30);
+  ASSERT_NE(report, applied.end()) << "the device's report was not heard";
+  EXPECT_TRUE(std::all_of(report, applied.end(), [](std::int64_t level) { return level == 30; }))
+      << "an older reading came after the report: " << ::testing::PrintToString(applied);
 }
 
 TEST_F(DeviceFeatureScenario, UnifiedBatteryReadWithoutALevelCountsAsUnknown) {
