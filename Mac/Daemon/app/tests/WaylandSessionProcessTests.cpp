@@ -77,32 +77,50 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
   }
   std::string focusedAppId() { return desktop::testing::focusedAppId(*ipc); }
   int focusedWorkspace() { return desktop::testing::focusedWorkspace(*ipc); }
-  // The application "Notes" is foot (or `command`) under the window class "notes";
-  // its profile was made for its desktop entry (before it ever ran here) and diverts Back to
-  // copy; Forward copies everywhere. Returns the entry's text.
-  std::string storeNotesWithItsProfile(const std::vector<std::string>& command = {desktop::testing::kFoot, "--app-id",
-                                                                                 "notes"}) {
+  // An installed application with a profile made for its desktop entry (before it ever ran
+  // here): the profile diverts `control` (named `controlName`) to copy.
+  struct ProfiledApplication {
+    std::string id;  // desktop entry id
+    std::string name;
+    std::vector<std::string> command;
+    std::string windowClass;  // StartupWMClass
+    const char* control;
+    const char* controlName;
+  };
+  // Writes the applications' desktop entries and the mouse's settings, where Forward copies
+  // everywhere and each application has its profile. Returns the entries' texts.
+  std::vector<std::string> storeApplicationsWithProfiles(const std::vector<ProfiledApplication>& list) {
     const auto applications = home / ".local/share/applications";
     std::filesystem::create_directories(applications);
-    const auto entry = applications / "org.example.Notes.desktop";
-    const std::string text =
-        "[Desktop Entry]\nType=Application\nName=Notes\nExec=" + execValue(command) + "\nStartupWMClass=notes\n";
-    std::ofstream(entry) << text;
-    const plist::Dictionary profile{
-        {"name", "Notes"},
-        {"bundleId", "org.example.Notes"},
-        {"settings", plist::Dictionary{{"controlIDPreferences",
-                                        plist::Dictionary{{"0x53", assigned(801, "Back")}}}}}};
+    std::vector<std::string> texts;
+    plist::Dictionary data;
+    for (const ProfiledApplication& application : list) {
+      const auto entry = applications / (application.id + ".desktop");
+      texts.push_back("[Desktop Entry]\nType=Application\nName=" + application.name +
+                      "\nExec=" + execValue(application.command) + "\nStartupWMClass=" + application.windowClass + "\n");
+      std::ofstream(entry) << texts.back();
+      data.set(entry.string(),
+               plist::Dictionary{{"name", application.name},
+                                 {"bundleId", application.id},
+                                 {"settings", plist::Dictionary{{"controlIDPreferences",
+                                                                 plist::Dictionary{{application.control,
+                                                                                    assigned(801, application.controlName)}}}}}});
+    }
     char file[64];
     std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
     EXPECT_TRUE(plist::writePropertyListFile(
                     home.path() / file,
                     plist::Dictionary{{"profilesEnabled", true},
                                       {"controlIDPreferences", plist::Dictionary{{"0x56", assigned(801, "Forward")}}},
-                                      {"profiles", plist::Dictionary{{"profileData",
-                                                                      plist::Dictionary{{entry.string(), profile}}}}}})
+                                      {"profiles", plist::Dictionary{{"profileData", data}}}})
                     .ok());
-    return text;
+    return texts;
+  }
+  // The application "Notes" is foot (or `command`) under the window class "notes"; its
+  // profile diverts Back. Returns the entry's text.
+  std::string storeNotesWithItsProfile(const std::vector<std::string>& command = {desktop::testing::kFoot, "--app-id",
+                                                                                 "notes"}) {
+    return storeApplicationsWithProfiles({{"org.example.Notes", "Notes", command, "notes", "0x53", "Back"}}).front();
   }
   // The agent diverts Back only once Notes is in front.
   void expectNotesProfileFollowsTheFocus(const std::function<void()>& openNotes) {
@@ -146,6 +164,36 @@ TEST_F(WaylandSessionProcessTest, TheWindowInFrontChoosesTheProfileOfItsDesktopE
     notes = sway->openWindow("notes");
     ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
   });
+}
+
+// Notes and Sketch are both foot, each with a desktop entry and a profile of its own: Notes
+// diverts Back, Sketch the middle button. Each window in front gets its application's
+// profile, not the one the other left on their common program, and so does Notes again.
+TEST_F(WaylandSessionProcessTest, TwoApplicationsOfOneProgramEachGetTheirOwnProfile) {
+  ASSERT_NO_FATAL_FAILURE(startSway());
+  if (IsSkipped()) return;
+  using desktop::testing::kFoot;
+  storeApplicationsWithProfiles(
+      {{"org.example.Notes", "Notes", {kFoot, "--app-id", "notes"}, "notes", "0x53", "Back"},
+       {"org.example.Sketch", "Sketch", {kFoot, "--app-id", "sketch"}, "sketch", "0x52", "Middle Button"}});
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x56)) << agent->log();
+
+  auto notes = sway->openWindow("notes");
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
+  EXPECT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
+  EXPECT_EQ(receiver->reporting(0x52) & 0x01, 0) << "the middle button is Sketch's";
+
+  auto sketch = sway->openWindow("sketch");
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "sketch"; })) << sway->logText();
+  EXPECT_TRUE(receiver->waitUntilDiverted(0x52)) << agent->log();
+  EXPECT_TRUE(receiver->waitUntilNotDiverted(0x53)) << "Sketch got Notes' profile\n" << agent->log();
+
+  ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "[app_id=\"notes\"] focus"));
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
+  EXPECT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
+  EXPECT_TRUE(receiver->waitUntilNotDiverted(0x52)) << agent->log();
+  EXPECT_NE(agent->log().find("org.example.Sketch"), std::string::npos) << agent->log();
 }
 
 // The user agreed before the agent started: the extension is enabled at its start.
