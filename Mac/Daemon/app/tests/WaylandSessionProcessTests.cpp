@@ -78,18 +78,19 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
   std::string focusedAppId() { return desktop::testing::focusedAppId(*ipc); }
   int focusedWorkspace() { return desktop::testing::focusedWorkspace(*ipc); }
   // An installed application with a profile made for its desktop entry (before it ever ran
-  // here): the profile diverts `control` (named `controlName`) to copy.
+  // here), which holds these controls' preferences.
   struct ProfiledApplication {
     std::string id;  // desktop entry id
     std::string name;
     std::vector<std::string> command;
     std::string windowClass;  // StartupWMClass
-    const char* control;
-    const char* controlName;
+    plist::Dictionary controls;
   };
   // Writes the applications' desktop entries and the mouse's settings, where Forward copies
-  // everywhere and each application has its profile. Returns the entries' texts.
-  std::vector<std::string> storeApplicationsWithProfiles(const std::vector<ProfiledApplication>& list) {
+  // everywhere (or does `forward`) and each application has its profile. Returns the
+  // entries' texts.
+  std::vector<std::string> storeApplicationsWithProfiles(const std::vector<ProfiledApplication>& list,
+                                                         const plist::Dictionary& forward = assigned(801, "Forward")) {
     const auto applications = home / ".local/share/applications";
     std::filesystem::create_directories(applications);
     std::vector<std::string> texts;
@@ -102,16 +103,14 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
       data.set(entry.string(),
                plist::Dictionary{{"name", application.name},
                                  {"bundleId", application.id},
-                                 {"settings", plist::Dictionary{{"controlIDPreferences",
-                                                                 plist::Dictionary{{application.control,
-                                                                                    assigned(801, application.controlName)}}}}}});
+                                 {"settings", plist::Dictionary{{"controlIDPreferences", application.controls}}}});
     }
     char file[64];
     std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
     EXPECT_TRUE(plist::writePropertyListFile(
                     home.path() / file,
                     plist::Dictionary{{"profilesEnabled", true},
-                                      {"controlIDPreferences", plist::Dictionary{{"0x56", assigned(801, "Forward")}}},
+                                      {"controlIDPreferences", plist::Dictionary{{"0x56", forward}}},
                                       {"profiles", plist::Dictionary{{"profileData", data}}}})
                     .ok());
     return texts;
@@ -120,7 +119,7 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
   // profile diverts Back. Returns the entry's text.
   std::string storeNotesWithItsProfile(const std::vector<std::string>& command = {desktop::testing::kFoot, "--app-id",
                                                                                  "notes"}) {
-    return storeApplicationsWithProfiles({{"org.example.Notes", "Notes", command, "notes", "0x53", "Back"}}).front();
+    return storeApplicationsWithProfiles({{"org.example.Notes", "Notes", command, "notes", {{"0x53", assigned(801, "Back")}}}}).front();
   }
   // The agent diverts Back only once Notes is in front.
   void expectNotesProfileFollowsTheFocus(const std::function<void()>& openNotes) {
@@ -166,34 +165,78 @@ TEST_F(WaylandSessionProcessTest, TheWindowInFrontChoosesTheProfileOfItsDesktopE
   });
 }
 
-// Notes and Sketch are both foot, each with a desktop entry and a profile of its own: Notes
-// diverts Back, Sketch the middle button. Each window in front gets its application's
-// profile, not the one the other left on their common program, and so does Notes again.
+// Notes and Sketch are both foot, each with a desktop entry and a profile of its own: in
+// Notes Back copies and the middle button pastes, in Sketch the other way round. Each window
+// in front gets its application's profile, not the one the other left on their common
+// program, and so does Notes again. Forward types Ctrl+Shift+T everywhere: its T marks the
+// point by which the press before it was handled.
 TEST_F(WaylandSessionProcessTest, TwoApplicationsOfOneProgramEachGetTheirOwnProfile) {
   ASSERT_NO_FATAL_FAILURE(startSway());
   if (IsSkipped()) return;
   using desktop::testing::kFoot;
+  plist::Dictionary forward = backTypesCtrlShiftT();
+  forward.set("name", "Forward");
   storeApplicationsWithProfiles(
-      {{"org.example.Notes", "Notes", {kFoot, "--app-id", "notes"}, "notes", "0x53", "Back"},
-       {"org.example.Sketch", "Sketch", {kFoot, "--app-id", "sketch"}, "sketch", "0x52", "Middle Button"}});
+      {{"org.example.Notes", "Notes", {kFoot, "--app-id", "notes"}, "notes",
+        {{"0x53", assigned(801, "Back")}, {"0x52", assigned(803, "Middle Button")}}},
+       {"org.example.Sketch", "Sketch", {kFoot, "--app-id", "sketch"}, "sketch",
+        {{"0x53", assigned(803, "Back")}, {"0x52", assigned(801, "Middle Button")}}}},
+      forward);
   ASSERT_NO_FATAL_FAILURE(startAgent());
   ASSERT_TRUE(receiver->waitUntilDiverted(0x56)) << agent->log();
 
+  const auto presses = [&](const char* code) {
+    const std::string pressed = std::string("\"code\":\"") + code + "\",\"value\":1";
+    int count = 0;
+    for (const std::string& line : readLines(injectLog)) count += line.find(pressed) != std::string::npos;
+    return count;
+  };
+  int marks = 0;
+  // Presses the control, then Forward; answers what the control's press did.
+  const auto pressOf = [&](const char* control) -> std::string {
+    const int copies = presses("KEY_C"), pastes = presses("KEY_V");
+    for (const char* c : {control, "56"})
+      if (!receiver->command(std::string("press 0 ") + c) || !receiver->command(std::string("release 0 ") + c))
+        return "no press";
+    ++marks;
+    if (!waitFor([&] { return presses("KEY_T") == marks; })) return "no mark";
+    const int copied = presses("KEY_C") - copies, pasted = presses("KEY_V") - pastes;
+    return copied == 1 && pasted == 0 ? "copy" : copied == 0 && pasted == 1 ? "paste" :
+           std::to_string(copied) + " copies, " + std::to_string(pasted) + " pastes";
+  };
+  // The agent has seen the application come to the front the n-th time.
+  const auto inFront = [&](const std::string& id, int n) {
+    return waitFor([&] {
+      const std::string log = agent->log(), line = "frontmostApplicationDidChange: " + id + "]";
+      int seen = 0;
+      for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++seen;
+      return seen >= n;
+    });
+  };
+  // Presses the control until it does `expected` (a press may come before the switch has
+  // set the device up); answers what the last press did.
+  const auto pressUntil = [&](const char* control, const std::string& expected) {
+    std::string did;
+    for (int attempt = 0; attempt < 20 && did != expected; ++attempt) did = pressOf(control);
+    return did;
+  };
+
   auto notes = sway->openWindow("notes");
   ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
-  EXPECT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
-  EXPECT_EQ(receiver->reporting(0x52) & 0x01, 0) << "the middle button is Sketch's";
+  ASSERT_TRUE(inFront("org.example.Notes", 1)) << agent->log();
+  EXPECT_EQ(pressUntil("53", "copy"), "copy") << "Back in Notes\n" << agent->log();
 
   auto sketch = sway->openWindow("sketch");
   ASSERT_TRUE(waitFor([&] { return focusedAppId() == "sketch"; })) << sway->logText();
-  EXPECT_TRUE(receiver->waitUntilDiverted(0x52)) << agent->log();
-  EXPECT_TRUE(receiver->waitUntilNotDiverted(0x53)) << "Sketch got Notes' profile\n" << agent->log();
+  ASSERT_TRUE(inFront("org.example.Sketch", 1)) << agent->log();
+  EXPECT_EQ(pressUntil("53", "paste"), "paste") << "Back in Sketch\n" << agent->log();
+  EXPECT_EQ(pressOf("52"), "copy") << "the middle button in Sketch\n" << agent->log();
 
   ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "[app_id=\"notes\"] focus"));
   ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
-  EXPECT_TRUE(receiver->waitUntilDiverted(0x53)) << agent->log();
-  EXPECT_TRUE(receiver->waitUntilNotDiverted(0x52)) << agent->log();
-  EXPECT_NE(agent->log().find("org.example.Sketch"), std::string::npos) << agent->log();
+  ASSERT_TRUE(inFront("org.example.Notes", 2)) << agent->log();
+  EXPECT_EQ(pressUntil("53", "copy"), "copy") << "Back in Notes again\n" << agent->log();
+  EXPECT_EQ(pressOf("52"), "paste") << "the middle button in Notes\n" << agent->log();
 }
 
 // The user agreed before the agent started: the extension is enabled at its start.
