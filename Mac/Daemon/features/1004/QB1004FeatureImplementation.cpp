@@ -39,11 +39,11 @@ void QB1004FeatureImplementation::onConnected(bool settingsRetained) {
   }
   // The wait below gives the loop back: a report the device sends meanwhile is newer than
   // this reading and stands.
-  const unsigned reportsBeforeWait = reportsHeard_;
+  const unsigned reportsBeforeWait = reportsHeard();
   Battery::SupportedLevels levels = 0;
   Battery::Capabilities capabilities = 0;
   if (feature()->GetCapabilities(&levels, &capabilities)) lastNumberLevels_ = levels;
-  if (reportsHeard_ != reportsBeforeWait) {
+  if (reportsHeard() != reportsBeforeWait) {
     corv::trace(kClassName, 3, "-- a battery report came while reading the capabilities: the status read before is older");
     return;
   }
@@ -54,7 +54,7 @@ void QB1004FeatureImplementation::onBatteryStatusBatteryLevelChargingStatusExter
                                                                                               int level,
                                                                                               int chargingStatus,
                                                                                               int externalPower) {
-  ++reportsHeard_;
+  countReport();
   applyBatteryStatus(stateOfCharge, level, chargingStatus, externalPower);
 }
 

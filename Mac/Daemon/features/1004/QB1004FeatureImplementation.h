@@ -1,6 +1,7 @@
 #pragma once
 // Unified battery (feature 0x1004) for one device object: reads the battery when the
-// device connects and hears its battery reports; keeps the last values for the settings
+// device connects (a report heard while the read waits for the capabilities is newer and
+// stands) and hears its battery reports; keeps the last values for the settings
 // server, hands every report to the battery listeners, feeds the low-battery notice
 // machine (critical is low, low/good/full are good, unless charging) and sends a
 // "battery_status_change" analytics event for every report.
@@ -66,5 +67,4 @@ class QB1004FeatureImplementation
   void applyBatteryStatus(unsigned stateOfCharge, int level, int chargingStatus, int externalPower);
 
   int lastBatteryState_ = 0;
-  unsigned reportsHeard_ = 0;  // battery reports of the device heard so far
 };

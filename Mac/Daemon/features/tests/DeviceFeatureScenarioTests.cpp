@@ -176,40 +176,68 @@ TEST_F(DeviceFeatureScenario, UnifiedBatteryReportsReachListenersAnalyticsAndThe
 // reads the status, then the capabilities; the device's battery drops while the
 // capabilities are asked for, and its report comes ahead of their answer: the report
 // stands, the status read before it is not applied over it.
-TEST_F(DeviceFeatureScenario, ABatteryReportWhileTheCapabilitiesAreAskedForStandsOverTheStatusReadBefore) {
-  auto battery = std::make_shared<sim::Guarded<sim::Battery>>();  // 80 %, good, discharging
-  std::atomic<bool> dropAtCapabilities{false};
-  sim::VextorFeature unified = sim::unifiedBatteryFeature(battery);
-  unified.functions[0] = [battery, &dropAtCapabilities, capabilities = unified.functions[0]](const sim::FunctionCall& call) {
-    if (dropAtCapabilities.exchange(false)) battery->change([](sim::Battery& b) { b.stateOfCharge = 30, b.levelBits = 0x02; });
-    return capabilities(call);
-  };
-  Model model = makeModel(0x4082, {unified});
-  sim::Battery dropped = battery->get();
-  dropped.stateOfCharge = 30, dropped.levelBits = 0x02;
-  auto script = std::make_shared<sim::TransportScript>(1);
+class BatteryReadScenario : public DeviceFeatureScenario {
+ protected:
+  void expectTheReportStands(std::uint16_t featureId, std::uint8_t capabilitiesFunction) {
+    const auto drop = [](sim::Battery& b) { b.level = 30, b.stateOfCharge = 30, b.levelBits = 0x02; };
+    auto battery = std::make_shared<sim::Guarded<sim::Battery>>();  // 50 resp. 80 %, discharging
+    std::atomic<bool> dropAtCapabilities{false};
+    const bool unifiedBattery = featureId == sim::kFeatureUnifiedBattery;
+    sim::VextorFeature feature =
+        unifiedBattery ? sim::unifiedBatteryFeature(battery) : sim::batteryLevelStatusFeature(battery);
+    feature.functions[capabilitiesFunction] = [battery, &dropAtCapabilities, drop,
+                                               capabilities = feature.functions[capabilitiesFunction]](
+                                                  const sim::FunctionCall& call) {
+      if (dropAtCapabilities.exchange(false)) battery->change(drop);
+      return capabilities(call);
+    };
+    Model model = makeModel(0x4082, {feature});
+    sim::Battery dropped = battery->get();
+    drop(dropped);
+    const sim::Bytes report = unifiedBattery ? sim::unifiedBatteryEvent(*model.device, dropped)
+                                             : sim::batteryLevelStatusEvent(*model.device, dropped);
+    connected = connect(model);
+    ASSERT_TRUE(connected);
+    auto* unified = implementation<QB1004FeatureImplementation>(connected);
+    auto* levels = implementation<QB1000FeatureImplementation>(connected);
+    ASSERT_TRUE(unifiedBattery ? unified != nullptr : levels != nullptr);
+    auto journal = std::make_shared<BatteryJournal>();
+    if (unified) unified->addFeature1004EventsListener(journal);
+    if (levels) levels->addFeature1000EventsListener(journal);
+    auto script = std::make_shared<sim::TransportScript>(1);
+    simulated.back()->setAnswerShaper(script->shaper());
+    script->notifyBeforeAnswerTo(model.device->indexOf(featureId), capabilitiesFunction, report);
+    dropAtCapabilities = true;
+    const auto object = connected;
+    DeviceSetupPasses::of(object.get(), object->description())
+        .requestConnectionPass(false, [object](bool retained) { object->onConnected(retained); });
+    ASSERT_TRUE(runMainUntil([] { return true; }));
+    ASSERT_FALSE(dropAtCapabilities) << "the connection never asked for the capabilities";
 
-  auto* impl = connectedImplementation<QB1004FeatureImplementation>(model);
-  ASSERT_TRUE(impl);
-  simulated.back()->setAnswerShaper(script->shaper());
-  script->notifyBeforeAnswerTo(model.device->indexOf(sim::kFeatureUnifiedBattery), 0x0,
-                               sim::unifiedBatteryEvent(*model.device, dropped));
-  dropAtCapabilities = true;
-  const auto object = connected;
-  DeviceSetupPasses::of(object.get(), object->description())
-      .requestConnectionPass(false, [object](bool retained) { object->onConnected(retained); });
-  ASSERT_TRUE(runMainUntil([] { return true; }));
-  ASSERT_FALSE(dropAtCapabilities) << "the connection never asked for the capabilities";
+    // State of charge resp. level, as the listeners heard them: the report, and whatever
+    // later reads give (the same), never the older reading.
+    std::vector<int> told;
+    for (const auto& heard : journal->reports) told.push_back(heard.front());
+    ASSERT_FALSE(told.empty()) << "the device's report was not heard";
+    EXPECT_TRUE(std::all_of(told.begin(), told.end(), [](int value) { return value == 30; }))
+        << "an older reading came after the report: " << ::testing::PrintToString(told);
+    if (unified) {
+      EXPECT_EQ(unified->getLastReadBatteryLevel(), 30);
+      EXPECT_EQ(unified->getLastReadBatteryState(), 1);  // level bits 0x02: low
+      EXPECT_EQ(unified->getLastReadNumberLevels(), 0x0F);
+    } else {
+      EXPECT_EQ(levels->getLastReadBatteryLevel(), 30);
+      EXPECT_EQ(levels->getLastReadNumberLevels(), 4);
+    }
+  }
+};
 
-  EXPECT_EQ(impl->getLastReadBatteryLevel(), 30);
-  EXPECT_EQ(impl->getLastReadBatteryState(), 1);  // level bits 0x02: low
-  EXPECT_EQ(impl->getLastReadNumberLevels(), 0x0F);
-  std::vector<std::int64_t> applied;
-  for (const auto& event : services->batteryAnalytics) applied.push_back(event.getInteger("discharge_level"));
-  const auto report = std::find(applied.begin(), applied.end(), 30);
-  ASSERT_NE(report, applied.end()) << "the device's report was not heard";
-  EXPECT_TRUE(std::all_of(report, applied.end(), [](std::int64_t level) { return level == 30; }))
-      << "an older reading came after the report: " << ::testing::PrintToString(applied);
+TEST_F(BatteryReadScenario, UnifiedBatteryReportWhileTheCapabilitiesAreAskedForStandsOverTheStatusReadBefore) {
+  expectTheReportStands(sim::kFeatureUnifiedBattery, 0);
+}
+
+TEST_F(BatteryReadScenario, LevelStatusReportWhileTheCapabilityIsAskedForStandsOverTheStatusReadBefore) {
+  expectTheReportStands(sim::kFeatureBatteryLevelStatus, 1);
 }
 
 TEST_F(DeviceFeatureScenario, UnifiedBatteryReadWithoutALevelCountsAsUnknown) {
