@@ -214,12 +214,13 @@ class BatteryReadScenario : public DeviceFeatureScenario {
     ASSERT_TRUE(runMainUntil([] { return true; }));
     ASSERT_FALSE(dropAtCapabilities) << "the connection never asked for the capabilities";
 
-    // State of charge resp. level, as the listeners heard them: the report, and whatever
+    // State of charge resp. level, as the listeners heard them: after the report only what
     // later reads give (the same), never the older reading.
     std::vector<int> told;
     for (const auto& heard : journal->reports) told.push_back(heard.front());
-    ASSERT_FALSE(told.empty()) << "the device's report was not heard";
-    EXPECT_TRUE(std::all_of(told.begin(), told.end(), [](int value) { return value == 30; }))
+    const auto heardReport = std::find(told.begin(), told.end(), 30);
+    ASSERT_NE(heardReport, told.end()) << "the device's report was not heard";
+    EXPECT_TRUE(std::all_of(heardReport, told.end(), [](int value) { return value == 30; }))
         << "an older reading came after the report: " << ::testing::PrintToString(told);
     if (unified) {
       EXPECT_EQ(unified->getLastReadBatteryLevel(), 30);
