@@ -28,6 +28,9 @@ constexpr std::uint8_t kUndivertAllOff = 0xA2;
 constexpr std::uint8_t kRawWheelOff = 0x08;
 constexpr std::uint8_t kRawWheelOn = 0x0C;
 constexpr std::uint8_t kAnalyticsOn = 0x03;
+constexpr std::uint8_t kDivertedBit = 0x01;
+constexpr std::uint8_t kRawXYBit = 0x10;
+constexpr std::uint8_t kRawWheelBit = 0x04;
 constexpr unsigned kFirstVersionWithAnalytics = 4;
 constexpr std::int64_t kDefaultScrollingSpeed = 61;
 
@@ -50,6 +53,13 @@ AssignmentData assignmentDataForControl(const plist::Value& preferences, std::in
     return actionClass->defaultAssignmentDataForTask(taskId);
   }
   return {};
+}
+
+// The reporting of a control that the device handles itself: neither diverted nor
+// remapped, no raw reports.
+bool isDevicesOwn(const SpecialKeysFeatureAccess::Reporting& reporting, std::uint32_t controlId) {
+  return (reporting.reporting & (kDivertedBit | kRawXYBit)) == 0 && (reporting.reporting2 & kRawWheelBit) == 0 &&
+         (reporting.remap == 0 || reporting.remap == controlId);
 }
 
 std::optional<std::uint32_t> numberOrIdKey(const plist::Value& value) {
@@ -213,6 +223,10 @@ bool QB1B04ControlConfiguration::restoreControl(std::uint32_t controlId) {
   const std::optional<ControlInfo> info = controlInfo(controlId);
   if (!info) return true;  // not on this device: nothing to give back
   if (defaultActionControls_.contains(controlId)) return configureDefaultAction(*info);
+  if (auto known = reportingCache_.find(controlId);
+      known != reportingCache_.end() && isDevicesOwn(known->second, controlId)) {
+    return true;  // the device has it already
+  }
   const std::uint8_t reporting = controlIDHasCapability(controlId, kCapabilityRawXY) ? kUndivertRawXYOff : kUndivert;
   // A remap to the control itself undoes a remap (0 would leave it as it is).
   const std::uint32_t remap = isButtonRemappable(controlId) ? controlId : 0;

@@ -35,6 +35,7 @@ RegisterAction registerRemapping(actionClass<RemappingAction>(), kRemappingTask)
 Value taskTypes() {
   return Value::dict({
       {"0x9d", Value::dict({{"type", "remap"}, {"targetControlID", 0xC4}})},
+      {"0x9e", Value::dict({{"type", "remap"}, {"targetControlID", 0x53}})},
       {"0x259", Value::dict({{"type", "divert"}, {"rawXY", 1}})},
       {"0x12d", Value::dict({{"type", "gesture"}})},
       {"0x49", Value::dict({{"type", "divert"}})},
@@ -312,7 +313,8 @@ TEST(ControlConfiguration, DefaultActionsAndTheVirtualGestureButton) {
 }
 
 // Settings that name Back, then settings (another application's profile) that name only
-// Forward: Back goes back to the device once, written with its own function again.
+// Forward: Back goes back to the device once, written with its own function again unless
+// its last reporting is that already.
 TEST(ControlConfiguration, AControlTheSettingsNoLongerNameGoesBackToItsDefault) {
   constexpr std::uint8_t kRawXY = 0x01, kAnalytics = 0x04, kRawWheel = 0x08;
   struct Row {
@@ -321,7 +323,7 @@ TEST(ControlConfiguration, AControlTheSettingsNoLongerNameGoesBackToItsDefault) 
     std::uint8_t groupMask;
     std::int32_t task;
     unsigned version;
-    Reporting restored;
+    std::optional<Reporting> restored;
   } rows[] = {
       {"diverted, neither raw XY nor remappable", 0, 0, 5, 3, Reporting{0x02, 0, 0x08}},
       {"diverted with raw XY: raw XY off", kRawXY, 0, 156, 3, Reporting{0x22, 0, 0x08}},
@@ -330,6 +332,7 @@ TEST(ControlConfiguration, AControlTheSettingsNoLongerNameGoesBackToItsDefault) 
       {"remapped by its task", 0, 0x03, 157, 3, Reporting{0x02, 0x53, 0x08}},
       {"analytics stay on", kAnalytics, 0, 5, 4, Reporting{0x02, 0, 0x0B}},
       {"repeating task", 0, 0, 1, 3, Reporting{0x02, 0, 0x08}},
+      {"remapped to itself: the device's own already", 0, 0x03, 158, 3, std::nullopt},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -344,8 +347,8 @@ TEST(ControlConfiguration, AControlTheSettingsNoLongerNameGoesBackToItsDefault) 
     rig.feature.writes.clear();
 
     ASSERT_TRUE(rig.configuration.setupDevice(pidDict(preferencesFor(0x56, 73), true), taskTypes()));
-    const std::vector<std::pair<std::uint32_t, Reporting>> expected{{0x56, Reporting{0x03, 0, 0x08}},
-                                                                     {0x53, row.restored}};
+    std::vector<std::pair<std::uint32_t, Reporting>> expected{{0x56, Reporting{0x03, 0, 0x08}}};
+    if (row.restored) expected.emplace_back(0x53, *row.restored);
     EXPECT_EQ(rig.feature.writes, expected);
     EXPECT_FALSE(rig.keys.taskForControl(0x53).has_value());
     EXPECT_EQ(rig.keys.autoRepeatMachine(0x53), nullptr);
