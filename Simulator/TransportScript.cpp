@@ -21,6 +21,12 @@ void TransportScript::notifyBeforeNext(int n, Bytes notification) {
   notification_ = std::move(notification);
 }
 
+void TransportScript::notifyBeforeAnswerTo(uint8_t featureIndex, uint8_t function, Bytes notification) {
+  std::lock_guard lock(mutex_);
+  notifiedRequest_ = AnsweredRequest{featureIndex, static_cast<uint8_t>(function & 0x0F)};
+  requestNotification_ = std::move(notification);
+}
+
 void TransportScript::setReceiverEcho(bool on) {
   std::lock_guard lock(mutex_);
   echo_ = on;
@@ -35,18 +41,19 @@ void TransportScript::disconnectAt(int n, std::function<void()> disconnect) {
 
 SimulatedDevice::AnswerShaper TransportScript::shaper() {
   std::weak_ptr<TransportScript> weak = weak_from_this();
-  return [weak](std::span<const uint8_t>, std::optional<Bytes> answer, runloop::Duration delay) {
+  return [weak](std::span<const uint8_t> request, std::optional<Bytes> answer, runloop::Duration delay) {
     auto script = weak.lock();
     if (!script) {
       std::vector<SimulatedDevice::Outgoing> out;
       if (answer) out.push_back({delay, std::move(*answer)});
       return out;
     }
-    return script->shape(std::move(answer), delay);
+    return script->shape(request, std::move(answer), delay);
   };
 }
 
-std::vector<SimulatedDevice::Outgoing> TransportScript::shape(std::optional<Bytes> answer, runloop::Duration delay) {
+std::vector<SimulatedDevice::Outgoing> TransportScript::shape(std::span<const uint8_t> request,
+                                                              std::optional<Bytes> answer, runloop::Duration delay) {
   std::function<void()> disconnect;
   std::vector<SimulatedDevice::Outgoing> out;
   {
@@ -63,6 +70,12 @@ std::vector<SimulatedDevice::Outgoing> TransportScript::shape(std::optional<Byte
         if (notifications_ > 0) {
           --notifications_;
           out.push_back({delay, notification_});
+        }
+        if (notifiedRequest_ && request.size() > vextor::kFunctionSwid &&
+            *notifiedRequest_ == AnsweredRequest{request[vextor::kFeatureIndex],
+                                                 static_cast<uint8_t>(request[vextor::kFunctionSwid] >> 4)}) {
+          notifiedRequest_.reset();
+          out.push_back({delay, std::move(requestNotification_)});
         }
         if (foreign_ > 0 && answer->size() > vextor::kFunctionSwid) {
           --foreign_;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <span>
 #include <vector>
 
 #include "Simulator/SimulatedDevice.h"
@@ -29,6 +30,9 @@ class TransportScript : public std::enable_shared_from_this<TransportScript> {
   void foreignBeforeNext(int n, uint8_t swid);
   // Before the next n answers, this report (a notification).
   void notifyBeforeNext(int n, Bytes notification);
+  // Before the next answer to a request of function `function` of the feature at
+  // `featureIndex`, this report: the host hears it while that request is outstanding.
+  void notifyBeforeAnswerTo(uint8_t featureIndex, uint8_t function, Bytes notification);
   // While on, each request gets the answer buffered for the request before it (none for
   // the first); requests the device does not answer (a receiver flush) still release it.
   void setReceiverEcho(bool on);
@@ -39,7 +43,12 @@ class TransportScript : public std::enable_shared_from_this<TransportScript> {
   SimulatedDevice::AnswerShaper shaper();
 
  private:
-  std::vector<SimulatedDevice::Outgoing> shape(std::optional<Bytes> answer, runloop::Duration delay);
+  std::vector<SimulatedDevice::Outgoing> shape(std::span<const uint8_t> request, std::optional<Bytes> answer,
+                                               runloop::Duration delay);
+  struct AnsweredRequest {
+    uint8_t featureIndex = 0, function = 0;
+    bool operator==(const AnsweredRequest&) const = default;
+  };
 
   std::mutex mutex_;
   std::mt19937 random_;
@@ -48,6 +57,8 @@ class TransportScript : public std::enable_shared_from_this<TransportScript> {
   uint8_t foreignSwid_ = 0;
   int notifications_ = 0;
   Bytes notification_;
+  std::optional<AnsweredRequest> notifiedRequest_;
+  Bytes requestNotification_;
   bool echo_ = false;
   std::optional<Bytes> buffered_;
   int disconnectIn_ = 0;

@@ -84,6 +84,7 @@ bool GestureEngine::ResumeRecognizer(eGestureId gesture) { return m_engine->Resu
 eProductId GestureEngine::GetProductId() const { return m_engine->GetProductId(); }
 bool GestureEngine::GetGestures(std::vector<eGestureId>& gestures) const { return m_engine->GetGestures(gestures); }
 uint32_t GestureEngine::NumberOfActiveGestures() const { return m_engine->NumberOfActiveGestures(); }
+bool GestureEngine::FrameInProgress() const { return m_engine->FrameInProgress(); }
 
 void GestureEngine::EnableGestureLogging(eGestureId gesture, bool enable) {
     GestureEngineImpl::EnableGestureLogging(gesture, enable);

@@ -51,6 +51,9 @@ public:
     eProductId GetProductId() const;
     bool GetGestures(std::vector<eGestureId>& gestures) const;
     uint32_t NumberOfActiveGestures() const;
+    // After a report that gave no frame: whether it began or continued one that more reports
+    // complete (else it was refused, or was a frame of no use).
+    bool FrameInProgress() const;
     // The engine behind the facade (tests and diagnostics).
     GestureEngineImpl& Engine() { return *m_engine; }
 

@@ -73,6 +73,8 @@ void GestureEngineImpl::ProcessCompleteFramePreRecognition(const TouchFramePtr&)
 
 // ---- pipeline ----
 
+bool GestureEngineImpl::FrameInProgress() const { return m_workingFrame && m_workingFrame->AwaitsMoreReports(); }
+
 bool GestureEngineImpl::ProcessReport(uint64_t timeStampNs, const uint8_t* report, uint32_t length,
                                       GestureResults& results, int frameNumber) {
     CorvTrace2(4, "GestureEngine::ProcessReport\n");

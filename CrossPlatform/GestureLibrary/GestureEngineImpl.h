@@ -70,6 +70,8 @@ public:
     const std::vector<RecognizerPtr>& Recognizers() const { return m_recognizers; }
     bool GetGestures(std::vector<eGestureId>& gestures) const;
     uint32_t NumberOfActiveGestures() const { return m_activeGestureCount; }
+    // Whether the reports taken since the last frame are the start of one still incomplete.
+    bool FrameInProgress() const;
     void AddSyntheticTouchPoint(const TouchPoint& point) { m_syntheticPoints.push_back(point); }
     bool ExtrapolateIfNeeded(TouchFramePtr& frame, bool& extrapolated, uint64_t reportPeriod, FrameHistory history);
     uint64_t FrameCounter() const { return m_frameCounter; }

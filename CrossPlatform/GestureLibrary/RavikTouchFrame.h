@@ -17,6 +17,7 @@ public:
     uint32_t TimeStampResolution() const override { return 65536; }
     uint32_t NumberOfTouchPointsPerReport() const override { return 2; }
     uint32_t GetSamplingPeriod() const override { return 16; }
+    bool AwaitsMoreReports() const override { return m_pointsToCome != 0; }
 
     // One 6-byte raw point with the finger id the report gives it.
     static TouchPoint RawToTouchPoint(const uint8_t* raw, int fingerId);

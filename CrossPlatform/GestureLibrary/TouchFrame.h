@@ -41,6 +41,8 @@ public:
     virtual uint32_t TimeStampResolution() const = 0;
     virtual void Average(const TouchFramePtr& other, double weight);
     virtual uint32_t RemainingPointCount() const { return 0; }
+    // Whether the frame has taken reports and waits for more before it is complete.
+    virtual bool AwaitsMoreReports() const { return RemainingPointCount() > 0; }
     virtual TouchFramePtr Extrapolate2(const std::shared_ptr<Pool>& pool, const TouchFramePtr& older,
                                        const TouchFramePtr& newest, const TouchDeviceInfo& info);
     virtual uint32_t NumberOfTouchPointsPerReport() const = 0;

@@ -3,7 +3,8 @@
 // file id without ".desktop", "org.example.Notes"): what application profiles are stored
 // by, so that they match on every kind of session. A source tells what the compositor
 // knows of the window, and the first of these that names an entry decides:
-//   1. the Wayland application id when it is a desktop file id (it usually is);
+//   1. the application id (Wayland's, or an X11 window's _GTK_APPLICATION_ID) when it is a
+//      desktop file id (it usually is);
 //   2. an entry whose StartupWMClass is the window class (or the application id);
 //   3. an entry whose file id, or the last part of a reverse-DNS id, is the window class
 //      or the application id, letter case aside ("Gimp" -> gimp.desktop,

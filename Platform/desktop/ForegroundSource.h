@@ -6,8 +6,8 @@
 // the compositor calls the window, and the Desktop Entry id of its application
 // (ApplicationIdentity), which application profiles are stored by.
 //
-// Implementations: X11ForegroundSource (EWMH: _NET_ACTIVE_WINDOW on the root window and
-// _NET_WM_PID of that window), SwayForegroundSource (sway's IPC), GnomeShellForegroundSource
+// Implementations: X11ForegroundSource (EWMH: _NET_ACTIVE_WINDOW on the root window,
+// _NET_WM_PID, WM_CLASS and _GTK_APPLICATION_ID of that window), SwayForegroundSource (sway's IPC), GnomeShellForegroundSource
 // (the suite's GNOME Shell extension), KWinForegroundSource (a KWin script) and
 // FakeForegroundSource; SessionDesktop chooses one for the session.
 
@@ -27,7 +27,7 @@ struct ForegroundApplication {
   std::string name;              // the window's class name, else the executable's name
   std::string bundleIdentifier;  // the application's Desktop Entry id, empty when none is known
   std::string windowClass;       // WM_CLASS's class, else the Wayland application id
-  std::string applicationId;     // the Wayland application id, empty for an X11 window
+  std::string applicationId;     // the Wayland application id, or an X11 window's _GTK_APPLICATION_ID
 
   bool operator==(const ForegroundApplication&) const = default;
 };

@@ -18,6 +18,8 @@ struct X11ForegroundSource::Connection {
   Window root = 0;
   Atom activeWindow = 0;
   Atom wmPid = 0;
+  Atom gtkApplicationId = 0;
+  Atom utf8String = 0;
   runloop::SourceRef source;
   std::function<void()> switched;
 
@@ -37,6 +39,23 @@ struct X11ForegroundSource::Connection {
       return std::nullopt;
     std::optional<unsigned long> value;
     if (actualType == type && format == 32 && count == 1) value = *reinterpret_cast<unsigned long*>(data);
+    XFree(data);
+    return value;
+  }
+
+  // Reads one text property of 8-bit units, up to `limit` bytes; empty when it is absent,
+  // of another type, or longer.
+  std::string propertyText(Window window, Atom name, Atom type, long limit = 256) {
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, window, name, 0, limit / 4, False, type, &actualType, &format, &count, &after,
+                           &data) != Success ||
+        !data)
+      return {};
+    std::string value;
+    if (actualType == type && format == 8 && after == 0) value.assign(reinterpret_cast<const char*>(data), count);
     XFree(data);
     return value;
   }
@@ -61,6 +80,8 @@ bool X11ForegroundSource::start(runloop::RunLoop& loop, std::function<void()> sw
   c->root = DefaultRootWindow(c->display);
   c->activeWindow = XInternAtom(c->display, "_NET_ACTIVE_WINDOW", False);
   c->wmPid = XInternAtom(c->display, "_NET_WM_PID", False);
+  c->gtkApplicationId = XInternAtom(c->display, "_GTK_APPLICATION_ID", False);
+  c->utf8String = XInternAtom(c->display, "UTF8_STRING", False);
   c->switched = std::move(switched);
   XSelectInput(c->display, c->root, PropertyChangeMask);
   XFlush(c->display);
@@ -98,7 +119,9 @@ std::optional<ForegroundApplication> X11ForegroundSource::activeApplication() {
     if (hint.res_name) XFree(hint.res_name);
     if (hint.res_class) XFree(hint.res_class);
   }
-  ForegroundApplication app = identity_.application(pid_t(*pid), {}, windowClass);
+  // A GTK application names its desktop entry itself; apart from it only the class tells.
+  const std::string applicationId = c.propertyText(Window(*window), c.gtkApplicationId, c.utf8String);
+  ForegroundApplication app = identity_.application(pid_t(*pid), applicationId, windowClass);
   return app;
 }
 

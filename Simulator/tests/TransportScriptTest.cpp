@@ -55,6 +55,17 @@ TEST_F(TransportScriptTest, ForeignAnswerAndNotificationComeAheadOfTheAnswer) {
   EXPECT_EQ(answers(), (Answers{{0x00, 0x00}, {0x13, 0x41}, {0x1A, 0x41}, {0x1A, 0x42}}));
 }
 
+// Only the answer to the named function carries the notification ahead of it, and once.
+TEST_F(TransportScriptTest, NotificationComesAheadOfTheAnswerToOneFunctionOnce) {
+  script_->notifyBeforeAnswerTo(0x00, 0x0, Bytes{0x11, 0xFF, 0x04, 0x00, 0x01, 0x00, 0x07});
+  const Bytes featureSetIndex{0x10, 0xFF, 0x00, 0x0B, 0x00, 0x01, 0x00};  // root function 0
+  write(ping(0xA, 0x41));                                                 // root function 1
+  write(featureSetIndex);
+  write(featureSetIndex);
+  loop_.runUntilIdle();
+  EXPECT_EQ(answers(), (Answers{{0x1A, 0x41}, {0x00, 0x07}, {0x0B, 0x00}, {0x0B, 0x00}}));
+}
+
 TEST_F(TransportScriptTest, ReceiverEchoAnswersWithTheAnswerBufferedBefore) {
   script_->setReceiverEcho(true);
   write(ping(0xA, 0x41));

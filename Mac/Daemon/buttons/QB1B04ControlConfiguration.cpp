@@ -20,6 +20,7 @@ constexpr const char* kAssignmentData = "assignmentData";
 
 constexpr std::int32_t kGestureButtonTask = 156;
 constexpr std::uint8_t kUndivert = 0x02;
+constexpr std::uint8_t kUndivertRawXYOff = 0x22;
 constexpr std::uint8_t kDivert = 0x03;
 constexpr std::uint8_t kDivertRawXYOff = 0x23;
 constexpr std::uint8_t kDivertRawXYOn = 0x33;
@@ -27,6 +28,9 @@ constexpr std::uint8_t kUndivertAllOff = 0xA2;
 constexpr std::uint8_t kRawWheelOff = 0x08;
 constexpr std::uint8_t kRawWheelOn = 0x0C;
 constexpr std::uint8_t kAnalyticsOn = 0x03;
+constexpr std::uint8_t kDivertedBit = 0x01;
+constexpr std::uint8_t kRawXYBit = 0x10;
+constexpr std::uint8_t kRawWheelBit = 0x04;
 constexpr unsigned kFirstVersionWithAnalytics = 4;
 constexpr std::int64_t kDefaultScrollingSpeed = 61;
 
@@ -49,6 +53,13 @@ AssignmentData assignmentDataForControl(const plist::Value& preferences, std::in
     return actionClass->defaultAssignmentDataForTask(taskId);
   }
   return {};
+}
+
+// The reporting of a control that the device handles itself: neither diverted nor
+// remapped, no raw reports.
+bool isDevicesOwn(const SpecialKeysFeatureAccess::Reporting& reporting, std::uint32_t controlId) {
+  return (reporting.reporting & (kDivertedBit | kRawXYBit)) == 0 && (reporting.reporting2 & kRawWheelBit) == 0 &&
+         (reporting.remap == 0 || reporting.remap == controlId);
 }
 
 std::optional<std::uint32_t> numberOrIdKey(const plist::Value& value) {
@@ -99,6 +110,7 @@ std::optional<QB1B04ControlConfiguration::WheelSettings> QB1B04ControlConfigurat
   }
   writeFailed_ = false;
   const plist::Value* preferences = pidDict.get(kDaemonKeyControlIDPreferences);
+  std::set<std::uint32_t> named;
   if (preferences && preferences->asDict()) {
     for (const auto& entry : *preferences->asDict()) {
       auto controlId = idFromSettingsKey(entry.key);
@@ -106,9 +118,11 @@ std::optional<QB1B04ControlConfiguration::WheelSettings> QB1B04ControlConfigurat
       if (const plist::Value* isVirtual = entry.value.get("virtual"); isVirtual && isVirtual->readBool().value_or(false)) {
         continue;
       }
+      named.insert(*controlId);
       configureControl(*controlId, entry.value, pidDict, buttonTaskAssignments);
     }
   }
+  restoreControlsNotNamed(named);
   keys_.setControlPreferences(preferences ? *preferences : plist::Value());
   if (writeFailed_) {
     appliedSettings_.reset();
@@ -185,6 +199,38 @@ void QB1B04ControlConfiguration::configureControl(std::uint32_t controlId, const
   if (controlId != kVirtualGestureButton) {
     setCtrlIdReporting(controlId, reporting, rawWheel ? kRawWheelOn : kRawWheelOff, 0);
   }
+}
+
+void QB1B04ControlConfiguration::restoreControlsNotNamed(const std::set<std::uint32_t>& named) {
+  std::vector<std::uint32_t> unnamed;
+  for (std::uint32_t control : controlsFromSettings_) {
+    if (!named.contains(control)) unnamed.push_back(control);
+  }
+  controlsFromSettings_ = named;
+  // A release that ends a held control's task may run a pass of its own: the set is
+  // not walked while controls are restored.
+  for (std::uint32_t control : unnamed) {
+    // One whose write failed stays, so that the next pass (the failure makes one) writes again.
+    if (!restoreControl(control)) controlsFromSettings_.insert(control);
+  }
+}
+
+bool QB1B04ControlConfiguration::restoreControl(std::uint32_t controlId) {
+  corv::trace(kTag, 3, "-- control 0x%02x is not in the settings any more: back to its default", controlId);
+  keys_.forgetControl(controlId);
+  ctrlIdToGestureTaskId_.erase(controlId);
+  if (controlId == kVirtualGestureButton) return true;  // no pass writes it
+  const std::optional<ControlInfo> info = controlInfo(controlId);
+  if (!info) return true;  // not on this device: nothing to give back
+  if (defaultActionControls_.contains(controlId)) return configureDefaultAction(*info);
+  if (auto known = reportingCache_.find(controlId);
+      known != reportingCache_.end() && isDevicesOwn(known->second, controlId)) {
+    return true;  // the device has it already
+  }
+  const std::uint8_t reporting = controlIDHasCapability(controlId, kCapabilityRawXY) ? kUndivertRawXYOff : kUndivert;
+  // A remap to the control itself undoes a remap (0 would leave it as it is).
+  const std::uint32_t remap = isButtonRemappable(controlId) ? controlId : 0;
+  return setCtrlIdReporting(controlId, reporting, kRawWheelOff, remap);
 }
 
 bool QB1B04ControlConfiguration::getCtrlIdReporting(std::uint32_t controlId, Reporting* out) {
@@ -340,12 +386,17 @@ void QB1B04ControlConfiguration::configureDefaultActions() {
   if (!feature_) return;
   const std::vector<ControlInfo> list = controls();
   for (const ControlInfo& info : list) {
-    const auto taskId = static_cast<std::int32_t>(info.taskId);
-    if (!QBActionRegistry::sharedInstance().actionClassForTask(taskId)) continue;
-    keys_.configureActionForCtrlId(taskId, info.controlId);
-    keys_.setupAutoRepeatForControlId(info.controlId, taskId);
-    setCtrlIdReporting(info.controlId, kDivert, 0x00, 0);
+    if (!QBActionRegistry::sharedInstance().actionClassForTask(static_cast<std::int32_t>(info.taskId))) continue;
+    defaultActionControls_.insert(info.controlId);
+    configureDefaultAction(info);
   }
+}
+
+bool QB1B04ControlConfiguration::configureDefaultAction(const ControlInfo& info) {
+  const auto taskId = static_cast<std::int32_t>(info.taskId);
+  keys_.configureActionForCtrlId(taskId, info.controlId);
+  keys_.setupAutoRepeatForControlId(info.controlId, taskId);
+  return setCtrlIdReporting(info.controlId, kDivert, 0x00, 0);
 }
 
 void QB1B04ControlConfiguration::configureVirtualGestureButton(bool fnKeyNeedsItDiverted) {

@@ -3,6 +3,12 @@
 // left to the device, remapped on the device to another control, or diverted to the
 // agent (with raw pointer movement and raw wheel reports while held).
 //
+// A control that an earlier pass set from the settings and that the settings in force no
+// longer name (an application profile that leaves it out, where the device-level settings
+// do not name it either) goes back to its default: the device's own function, undiverted,
+// unremapped, raw reporting off; on a keyboard whose keys take their default actions from
+// the agent, that default action.
+//
 // A settings pass runs only when the controls' preferences or the horizontal-scroll
 // settings changed since the last pass that the device took whole: a pass with a failed
 // write (logged at error level with the library's error) is run again by the next setup.
@@ -96,6 +102,11 @@ class QB1B04ControlConfiguration {
   std::optional<ControlInfo> controlInfo(std::uint32_t controlId);
   void configureControl(std::uint32_t controlId, const plist::Value& preferences, const plist::Value& pidDict,
                         const plist::Value& buttonTaskAssignments);
+  // Diverts the control to the action of its own function; false when the write failed.
+  bool configureDefaultAction(const ControlInfo& info);
+  // The controls set from earlier settings that `named` leaves out go back to their defaults.
+  void restoreControlsNotNamed(const std::set<std::uint32_t>& named);
+  bool restoreControl(std::uint32_t controlId);
   // One reporting write to the device; a failure is logged with the library's error and
   // marks the pass as not applied.
   bool writeReporting(std::uint32_t controlId, const Reporting& wanted);
@@ -105,6 +116,8 @@ class QB1B04ControlConfiguration {
   std::optional<std::vector<ControlInfo>> controls_;
   std::map<std::uint32_t, Reporting> reportingCache_;
   std::map<std::uint32_t, std::int32_t> ctrlIdToGestureTaskId_;
+  std::set<std::uint32_t> controlsFromSettings_;    // set by a settings pass, not yet restored
+  std::set<std::uint32_t> defaultActionControls_;  // diverted to their own function's action
   std::optional<plist::Value> appliedSettings_;
   bool writeCaching_ = false;
   bool writeFailed_ = false;  // a write of the running pass failed

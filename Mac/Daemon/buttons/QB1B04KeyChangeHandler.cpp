@@ -217,6 +217,13 @@ void QB1B04KeyChangeHandler::setupAutoRepeatForControlId(std::uint32_t controlId
       controlId, std::make_unique<AutoRepeatStateMachine>(*this, controlId, delay, repeat, loop_, systemRepeat_));
 }
 
+void QB1B04KeyChangeHandler::forgetControl(std::uint32_t controlId) {
+  // The device reports no release of a control it no longer diverts.
+  if (isButtonPressed(controlId)) pressButtonPressed(controlId, false);
+  ctrlIdToTask_.erase(controlId);
+  ctrlIdToAutoRepeatStateMachine_.erase(controlId);
+}
+
 AutoRepeatStateMachine* QB1B04KeyChangeHandler::autoRepeatMachine(std::uint32_t controlId) const {
   auto found = ctrlIdToAutoRepeatStateMachine_.find(controlId);
   return found == ctrlIdToAutoRepeatStateMachine_.end() ? nullptr : found->second.get();

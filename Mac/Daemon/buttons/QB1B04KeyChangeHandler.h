@@ -76,6 +76,9 @@ class QB1B04KeyChangeHandler final : public StateMachineActions {
   std::optional<std::int32_t> taskForControl(std::uint32_t controlId) const;
   const std::map<std::uint32_t, std::int32_t>& controlTasks() const { return ctrlIdToTask_; }
   void setupAutoRepeatForControlId(std::uint32_t controlId, std::int32_t taskId);
+  // The control goes back to the device: released first when held (its task ends), then
+  // without a task or auto-repeat machine.
+  void forgetControl(std::uint32_t controlId);
   AutoRepeatStateMachine* autoRepeatMachine(std::uint32_t controlId) const;
 
   // Devices that count their own presses (analytics key events) are not counted here.

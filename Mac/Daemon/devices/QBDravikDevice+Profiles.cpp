@@ -2,6 +2,13 @@
 // application while the device has profiles, and the switch that chooses the profile in
 // force and sets the device up with it. A profile follows its application to a new path
 // when an application with the same bundle identifier comes to the front.
+//
+// Profiles are stored by a path: the application's program, or its desktop entry file.
+// Several applications may share one program (terminals with entries of their own, Flatpak
+// and Electron applications, scripts run by one interpreter), so where the front
+// application's desktop entry id is known it decides: a profile applies when it was made
+// for that id. The program alone decides for an application without an id, a profile
+// stored without one, and a program a plug-in serves.
 
 #include <algorithm>
 #include <exception>
@@ -70,6 +77,33 @@ bool verifyApplicationPathAndBundleId(const std::string& path, const std::string
   return program && *program == (error ? path : resolved.string());
 }
 
+bool isDesktopEntryFile(const std::string& key) {
+  return std::filesystem::path(key).extension() == ".desktop";
+}
+
+// The stored profile made for the application with program `path` and desktop entry id
+// `bundleId`, when one is stored under that program or under a desktop entry file.
+std::optional<std::string> profileMadeFor(const plist::Dictionary& data, const std::string& path,
+                                          const std::string& bundleId) {
+  if (bundleId.empty()) {
+    if (data.contains(path)) return path;
+    return std::nullopt;
+  }
+  if (const plist::Dictionary* own = data.getDict(path); own && own->getString("bundleId") == bundleId) return path;
+  for (const auto& entry : data) {
+    const plist::Dictionary* profile = entry.value.asDict();
+    if (profile && profile->getString("bundleId") == bundleId && isDesktopEntryFile(entry.key)) return entry.key;
+  }
+  return std::nullopt;
+}
+
+// A profile stored under the program without a desktop entry id: it serves every
+// application of the program that has no profile of its own.
+bool isProgramProfile(const plist::Dictionary& data, const std::string& path) {
+  const plist::Dictionary* profile = data.getDict(path);
+  return profile && profile->getString("bundleId").empty();
+}
+
 std::optional<std::string> displayNameOf(const std::string& bundleId) {
   auto entry = corv::DesktopEntry::find(bundleId + ".desktop");
   if (!entry) return std::nullopt;
@@ -121,13 +155,14 @@ void QBDravikDevice::frontmostApplicationDidChangeBundleIdentifierProcessIdentif
   // One read of the stored settings serves the whole switch, unless an upgrade writes them.
   auto stored = storedSettings();
   bool found = false;
+  std::string profileKey;
   if (updateHasProfiles(stored)) {
-    if (silentProfileCopyUpgradeWithStoredSettings(path, bundleIdentifier, &found, stored) && found)
+    if (silentProfileCopyUpgradeWithStoredSettings(path, bundleIdentifier, &found, stored, &profileKey) && found)
       stored = storedSettings();
   } else
     corv::trace(kTag, 3, "-- this device does NOT have profiles.");
   corv::trace(kTag, 3, "-- a profile for %s was %s", path.c_str(), found ? "found." : "NOT found.");
-  updateCurrentProfilePath(found ? path : std::string());
+  updateCurrentProfilePath(found ? profileKey : std::string());
 
   const std::uint32_t model = modelId();
   const bool pluginSupport =
@@ -253,12 +288,19 @@ bool QBDravikDevice::silentProfileCopyUpgradeIfNeededForProfileWithApplicationPa
 
 bool QBDravikDevice::silentProfileCopyUpgradeWithStoredSettings(const std::string& path, const std::string& bundleId,
                                                               bool* profileFound,
-                                                              const std::optional<plist::Dictionary>& stored) {
+                                                              const std::optional<plist::Dictionary>& stored,
+                                                              std::string* profileKey) {
   *profileFound = false;
+  std::string unused;
+  std::string& key = profileKey ? *profileKey : unused;
+  key = path;
   const plist::Dictionary* profiles = stored ? stored->getDict("profiles") : nullptr;
   if (!profiles) return false;
   const plist::Dictionary* data = profiles->getDict("profileData");
-  if (data && data->contains(path)) {
+  // A plug-in serves one program, whatever desktop entry started it: its profiles go by the program.
+  const bool pluginProgram = data && data->contains(path) && QBPluginHost::shared().HasPluginWithExecutablePath(path);
+  if (auto made = pluginProgram ? std::optional(path) : data ? profileMadeFor(*data, path, bundleId) : std::nullopt) {
+    key = *made;
     *profileFound = true;
     return false;
   }
@@ -276,9 +318,22 @@ bool QBDravikDevice::silentProfileCopyUpgradeWithStoredSettings(const std::strin
     for (const auto& entry : *data) {
       const plist::Dictionary* profile = entry.value.asDict();
       if (!profile || profile->getString("bundleId") != bundleId) continue;
+      if (data->contains(path)) {
+        // The program's own profile belongs to another application of it: this one's
+        // profile stays where it is and applies from there.
+        corv::trace(kTag, 3, "-- Using profile from %s for application %s (bundle ID: %s)", entry.key.c_str(),
+                    path.c_str(), bundleId.c_str());
+        key = entry.key;
+        *profileFound = true;
+        return false;
+      }
       *profileFound = performProfileUpgradeWithProfilePathWithApplicationPathWithBundleIdWithProfiles(
           entry.key, path, bundleId, *profiles, true);
       return true;
+    }
+    if (isProgramProfile(*data, path)) {
+      *profileFound = true;
+      return false;
     }
   }
   corv::trace(kTag, 3, "-- Application at path %s with bundle ID: %s does not have a profile.", path.c_str(),

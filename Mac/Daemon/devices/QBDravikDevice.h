@@ -287,8 +287,11 @@ class QBDravikDevice : public std::enable_shared_from_this<QBDravikDevice> {
   void requestActivityRead();
   plist::Dictionary identityUserInfo() const;
   bool updateHasProfiles(const std::optional<plist::Dictionary>& stored);
+  // The silent upgrade on settings already read; `profileKey` (optional) receives the key of
+  // the stored profile that applies when one does.
   bool silentProfileCopyUpgradeWithStoredSettings(const std::string& path, const std::string& bundleId,
-                                                  bool* profileFound, const std::optional<plist::Dictionary>& stored);
+                                                  bool* profileFound, const std::optional<plist::Dictionary>& stored,
+                                                  std::string* profileKey = nullptr);
   // Ends every running stateful handler at a disconnection.
   void releaseStatefulHandlersAtDisconnection();
   void releaseHandler(QBActionProtocol& handler, std::int32_t controlId);

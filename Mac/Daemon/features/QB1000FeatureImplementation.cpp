@@ -23,6 +23,9 @@ void QB1000FeatureImplementation::onConnected(bool settingsRetained) {
                 dravikDevice().modelId());
     return;
   }
+  // The wait below gives the loop back: a report the device sends meanwhile is newer than
+  // this reading and stands.
+  const unsigned reportsBeforeWait = reportsHeard();
   short levels = 0, flags = 0;
   unsigned life = 0, critical = lastCriticalLevel_;
   if (feature()->GetBatteryCapability(&levels, &flags, &life, &critical)) {
@@ -31,12 +34,21 @@ void QB1000FeatureImplementation::onConnected(bool settingsRetained) {
     if (!(flags & kCriticalLevelFlag) || levels <= kMostLevelsWithoutOwnCriticalLevel)
       lastCriticalLevel_ = kDefaultCriticalLevel;
   }
-  onBatteryLevelStatusBatteryDischargeNextLevelBatteryStatus(level, nextLevel, status);
+  if (reportsHeard() != reportsBeforeWait) {
+    corv::trace(kClassName, 3, "-- a battery report came while reading the capabilities: the status read before is older");
+    return;
+  }
+  applyBatteryStatus(level, nextLevel, status);
 }
 
 void QB1000FeatureImplementation::onBatteryLevelStatusBatteryDischargeNextLevelBatteryStatus(short level,
                                                                                             short nextLevel,
                                                                                             short status) {
+  countReport();
+  applyBatteryStatus(level, nextLevel, status);
+}
+
+void QB1000FeatureImplementation::applyBatteryStatus(short level, short nextLevel, short status) {
   lastBatteryLevel_ = level;
   const bool charging = (status & ~0x02) == 1;
   lastChargingStatus_ = charging;

@@ -51,5 +51,7 @@ class QB1000FeatureImplementation
   }
 
  private:
+  // A status, read or reported: the last values, the machine and the listeners.
+  void applyBatteryStatus(short level, short nextLevel, short status);
   unsigned lastCriticalLevel_ = 0;
 };

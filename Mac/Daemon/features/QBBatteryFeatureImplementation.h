@@ -71,6 +71,12 @@ class QBBatteryFeatureImplementation
   }
 
  protected:
+  // A battery report of the device heard. The connection's reading waits for the
+  // capabilities after the status: a report heard meanwhile is newer than that status, which
+  // is then not applied (compare reportsHeard() before and after the wait).
+  void countReport() { ++reportsHeard_; }
+  unsigned reportsHeard() const { return reportsHeard_; }
+
   // Each report to every battery listener, in list order.
   template <class Call>
   void tellListeners(Call&& call) {
@@ -87,4 +93,5 @@ class QBBatteryFeatureImplementation
 
  private:
   std::vector<std::shared_ptr<Target>> listeners_;
+  unsigned reportsHeard_ = 0;
 };

@@ -295,7 +295,13 @@ void QBGestureDevice::processReportWithLengthModeTimeXYButtons(const uint8_t* re
   }
 
   if ((x != 0 || y != 0 || buttons >= 16) && logger_) logger_->logDriverMouseActionButtonsXYTime(buttons, x, y, time);
-  if (frameTimeStamp == 0) frameTimeStamp = time;
+  // A frame's finger time is the time of its first report. A report that starts no frame
+  // (refused here or by the engine) leaves no time behind for the next frame to carry.
+  const bool firstOfFrame = frameTimeStamp == 0;
+  if (firstOfFrame) frameTimeStamp = time;
+  const auto refused = [&] {
+    if (firstOfFrame) frameTimeStamp = 0;
+  };
 
   uint64_t engineTime = time;
   const bool emptyFrame = report == nullptr && length == 0;
@@ -316,6 +322,7 @@ void QBGestureDevice::processReportWithLengthModeTimeXYButtons(const uint8_t* re
     if (!(mode & 1)) {
       corv::trace(kTag, 3, "Driver is in passthru mode... daemon ignoring report, enabling finger processing");
       setTouchMode(kTouchModeEnableFingerProcessing);
+      refused();
       return;
     }
     bytes = report + 7, count = 14;
@@ -330,10 +337,12 @@ void QBGestureDevice::processReportWithLengthModeTimeXYButtons(const uint8_t* re
       bytes = report + 3, count = 17;
   } else {
     corv::trace(kTag, 3, "Bad report (size %d) - ignoring", length);
+    refused();
     return;
   }
   if (count > 0 && bytes == nullptr) {
     corv::trace(kTag, 3, "Bad report (size %d) - ignoring", length);
+    refused();
     return;
   }
 
@@ -343,6 +352,9 @@ void QBGestureDevice::processReportWithLengthModeTimeXYButtons(const uint8_t* re
   const bool processed = engine_->ProcessReport(engineTime, bytes, count, gestures_, -1);
   const CpuTimes cpuAfter = cpuTimes();
   const uint64_t injectStart = upTime();
+  // Refused, or a frame of no use: a later frame starts afresh. A report that begins or
+  // continues a frame of several keeps the frame's first time.
+  if (!processed && !engine_->FrameInProgress()) frameTimeStamp = 0;
 
   if (processed) {
     if (!emptyFrame) nLastFrameTouchPointCount = gestures_.pointCount;

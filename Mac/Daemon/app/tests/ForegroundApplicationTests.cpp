@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -141,6 +142,65 @@ TEST(X11ForegroundSource, FindsTheProcessOfTheActiveWindowAndFollowsSwitches) {
   for (int i = 0; i < 3000 && switches == 0; ++i) loop.runOnce();  // the event is on its way over the socket
   EXPECT_GE(switches, 1);
   EXPECT_EQ(source.activeApplication(), std::nullopt);
+  source.stop();
+  XCloseDisplay(display);
+}
+
+// Two windows of one program under one class: the one whose GTK application id names a
+// desktop entry is that entry's application, the other is found by its class.
+TEST(X11ForegroundSource, AGtkApplicationIdNamesTheDesktopEntryOfAWindow) {
+  if (access(corv::testing::kXvfb, X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+  corv::testing::PrivateXServer server;
+  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+  Display* display = XOpenDisplay(server.name().c_str());
+  ASSERT_NE(display, nullptr);
+  Window root = DefaultRootWindow(display);
+  unsigned long pid = static_cast<unsigned long>(getpid());
+  const auto window = [&](const char* gtkApplicationId) {
+    Window w = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    XChangeProperty(display, w, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+    XClassHint hint{const_cast<char*>("corvtest"), const_cast<char*>("CorvTest")};
+    XSetClassHint(display, w, &hint);
+    if (gtkApplicationId)
+      XChangeProperty(display, w, XInternAtom(display, "_GTK_APPLICATION_ID", False),
+                      XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(gtkApplicationId), int(std::strlen(gtkApplicationId)));
+    return w;
+  };
+  const Window plain = window(nullptr), draw = window("org.example.CorvDraw");
+  const auto activate = [&](Window w) {
+    unsigned long value = w;
+    XChangeProperty(display, root, XInternAtom(display, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&value), 1);
+    XSync(display, False);
+  };
+  corv::testing::TempDir data;
+  std::filesystem::create_directories(data.path() / "applications");
+  std::ofstream(data.path() / "applications/org.example.CorvTest.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Corv Test\nExec=corvtest\nStartupWMClass=CorvTest\n";
+  std::ofstream(data.path() / "applications/org.example.CorvDraw.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Corv Draw\nExec=corvtest --draw\n";
+  desktop::ApplicationIdentity identity(corv::DesktopEntryDirectories{{data.path()}});
+  runloop::ManualRunLoop loop;
+  desktop::X11ForegroundSource source(server.name(), identity);
+  ASSERT_TRUE(source.start(loop, [] {}));
+
+  struct Case {
+    Window window;
+    const char* applicationId;
+    const char* bundleIdentifier;
+  } cases[] = {{draw, "org.example.CorvDraw", "org.example.CorvDraw"}, {plain, "", "org.example.CorvTest"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bundleIdentifier);
+    activate(c.window);
+    auto front = source.activeApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->path, std::filesystem::read_symlink("/proc/self/exe").string());
+    EXPECT_EQ(front->windowClass, "CorvTest");
+    EXPECT_EQ(front->applicationId, c.applicationId);
+    EXPECT_EQ(front->bundleIdentifier, c.bundleIdentifier);
+  }
   source.stop();
   XCloseDisplay(display);
 }

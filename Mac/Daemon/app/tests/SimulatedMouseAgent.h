@@ -134,6 +134,13 @@ class ControlledReceiver {
   }
   // Asks until the host has diverted the control.
   bool waitUntilDiverted(unsigned control) { return waitUntilReporting(control, 0x01); }
+  // Asks until the host has given the control back to the device (bounded by the guard).
+  bool waitUntilNotDiverted(unsigned control) {
+    return waitUntil([&] {
+      const int value = reporting(control);
+      return value >= 0 && (value & 0x01) == 0;
+    });
+  }
   // Turns the high-resolution wheel of the device in slot 0 by `counts` (a turn of 0 moves
   // nothing); true when the turn reached the host, which had diverted the wheel.
   bool turnWheel(int counts) {

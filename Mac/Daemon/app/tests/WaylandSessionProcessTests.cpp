@@ -77,32 +77,65 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
   }
   std::string focusedAppId() { return desktop::testing::focusedAppId(*ipc); }
   int focusedWorkspace() { return desktop::testing::focusedWorkspace(*ipc); }
-  // The application "Notes" is foot (or `command`) under the window class "notes";
-  // its profile was made for its desktop entry (before it ever ran here) and diverts Back to
-  // copy; Forward copies everywhere. Returns the entry's text.
-  std::string storeNotesWithItsProfile(const std::vector<std::string>& command = {desktop::testing::kFoot, "--app-id",
-                                                                                 "notes"}) {
+  // An installed application with a profile made for its desktop entry (before it ever ran
+  // here), which holds these controls' preferences.
+  struct ProfiledApplication {
+    std::string id;  // desktop entry id
+    std::string name;
+    std::vector<std::string> command;
+    std::string windowClass;  // StartupWMClass
+    plist::Dictionary controls;
+  };
+  // Writes the applications' desktop entries and the mouse's settings, where Forward copies
+  // everywhere (or does `forward`), the device level holds `deviceControls` too, and each
+  // application has its profile. Returns the entries' texts.
+  std::vector<std::string> storeApplicationsWithProfiles(const std::vector<ProfiledApplication>& list,
+                                                         const plist::Dictionary& forward = assigned(801, "Forward"),
+                                                         plist::Dictionary deviceControls = {}) {
     const auto applications = home / ".local/share/applications";
     std::filesystem::create_directories(applications);
-    const auto entry = applications / "org.example.Notes.desktop";
-    const std::string text =
-        "[Desktop Entry]\nType=Application\nName=Notes\nExec=" + execValue(command) + "\nStartupWMClass=notes\n";
-    std::ofstream(entry) << text;
-    const plist::Dictionary profile{
-        {"name", "Notes"},
-        {"bundleId", "org.example.Notes"},
-        {"settings", plist::Dictionary{{"controlIDPreferences",
-                                        plist::Dictionary{{"0x53", assigned(801, "Back")}}}}}};
+    std::vector<std::string> texts;
+    plist::Dictionary data;
+    for (const ProfiledApplication& application : list) {
+      const auto entry = applications / (application.id + ".desktop");
+      texts.push_back("[Desktop Entry]\nType=Application\nName=" + application.name +
+                      "\nExec=" + execValue(application.command) + "\nStartupWMClass=" + application.windowClass + "\n");
+      std::ofstream(entry) << texts.back();
+      data.set(entry.string(),
+               plist::Dictionary{{"name", application.name},
+                                 {"bundleId", application.id},
+                                 {"settings", plist::Dictionary{{"controlIDPreferences", application.controls}}}});
+    }
     char file[64];
     std::snprintf(file, sizeof file, ".config/corvane/com.corvane.manager.setting.%08x.plist", kMouseModelId);
+    deviceControls.set("0x56", forward);
     EXPECT_TRUE(plist::writePropertyListFile(
                     home.path() / file,
                     plist::Dictionary{{"profilesEnabled", true},
-                                      {"controlIDPreferences", plist::Dictionary{{"0x56", assigned(801, "Forward")}}},
-                                      {"profiles", plist::Dictionary{{"profileData",
-                                                                      plist::Dictionary{{entry.string(), profile}}}}}})
+                                      {"controlIDPreferences", std::move(deviceControls)},
+                                      {"profiles", plist::Dictionary{{"profileData", data}}}})
                     .ok());
-    return text;
+    return texts;
+  }
+  // Notes and Sketch are both foot (app ids "notes" and "sketch"), each with a desktop entry
+  // and a profile of these controls; Forward types Ctrl+Shift+T everywhere (its T marks the
+  // point by which the press before it was handled), and the device level holds
+  // `deviceControls` too.
+  void storeNotesAndSketch(plist::Dictionary notesControls, plist::Dictionary sketchControls,
+                           plist::Dictionary deviceControls = {}) {
+    using desktop::testing::kFoot;
+    plist::Dictionary forward = backTypesCtrlShiftT();
+    forward.set("name", "Forward");
+    storeApplicationsWithProfiles(
+        {{"org.example.Notes", "Notes", {kFoot, "--app-id", "notes"}, "notes", std::move(notesControls)},
+         {"org.example.Sketch", "Sketch", {kFoot, "--app-id", "sketch"}, "sketch", std::move(sketchControls)}},
+        forward, std::move(deviceControls));
+  }
+  // The application "Notes" is foot (or `command`) under the window class "notes"; its
+  // profile diverts Back. Returns the entry's text.
+  std::string storeNotesWithItsProfile(const std::vector<std::string>& command = {desktop::testing::kFoot, "--app-id",
+                                                                                 "notes"}) {
+    return storeApplicationsWithProfiles({{"org.example.Notes", "Notes", command, "notes", {{"0x53", assigned(801, "Back")}}}}).front();
   }
   // The agent diverts Back only once Notes is in front.
   void expectNotesProfileFollowsTheFocus(const std::function<void()>& openNotes) {
@@ -131,8 +164,47 @@ class WaylandSessionProcessTest : public SimulatedMouseAgentTest {
     return shell;
   }
 
+  // What presses of the controls did, where Forward types Ctrl+Shift+T: how many presses of
+  // the key the injection log holds.
+  int presses(const char* code) {
+    const std::string pressed = std::string("\"code\":\"") + code + "\",\"value\":1";
+    int count = 0;
+    for (const std::string& line : readLines(injectLog)) count += line.find(pressed) != std::string::npos;
+    return count;
+  }
+  // Presses the control, then Forward; answers what the control's press did: "copy",
+  // "paste" or the counts of both ("0 copies, 0 pastes" where the device handled it).
+  std::string pressOf(const char* control) {
+    const int copies = presses("KEY_C"), pastes = presses("KEY_V");
+    for (const char* c : {control, "56"})
+      if (!receiver->command(std::string("press 0 ") + c) || !receiver->command(std::string("release 0 ") + c))
+        return "no press";
+    ++marks;
+    if (!waitFor([&] { return presses("KEY_T") == marks; })) return "no mark";
+    const int copied = presses("KEY_C") - copies, pasted = presses("KEY_V") - pastes;
+    return copied == 1 && pasted == 0 ? "copy" : copied == 0 && pasted == 1 ? "paste" :
+           std::to_string(copied) + " copies, " + std::to_string(pasted) + " pastes";
+  }
+  // Presses the control until it does `expected` (a press may come before the switch has
+  // set the device up); answers what the last press did.
+  std::string pressUntil(const char* control, const std::string& expected) {
+    std::string did;
+    for (int attempt = 0; attempt < 20 && did != expected; ++attempt) did = pressOf(control);
+    return did;
+  }
+  // The agent has seen the application come to the front the n-th time.
+  bool inFront(const std::string& id, int n) {
+    return waitFor([&] {
+      const std::string log = agent->log(), line = "frontmostApplicationDidChange: " + id + "]";
+      int seen = 0;
+      for (auto at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++seen;
+      return seen >= n;
+    });
+  }
+
   std::unique_ptr<HeadlessSway> sway;
   std::unique_ptr<SwayIpc> ipc;
+  int marks = 0;  // Forward's presses so far
   std::unique_ptr<ControlledReceiver> receiver;
   std::unique_ptr<AgentProcess> agent;
 };
@@ -146,6 +218,69 @@ TEST_F(WaylandSessionProcessTest, TheWindowInFrontChoosesTheProfileOfItsDesktopE
     notes = sway->openWindow("notes");
     ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
   });
+}
+
+// Notes and Sketch are both foot, each with a desktop entry and a profile of its own: in
+// Notes Back copies and the middle button pastes, in Sketch the other way round. Each window
+// in front gets its application's profile, not the one the other left on their common
+// program, and so does Notes again. Forward types Ctrl+Shift+T everywhere: its T marks the
+// point by which the press before it was handled.
+TEST_F(WaylandSessionProcessTest, TwoApplicationsOfOneProgramEachGetTheirOwnProfile) {
+  ASSERT_NO_FATAL_FAILURE(startSway());
+  if (IsSkipped()) return;
+  storeNotesAndSketch({{"0x53", assigned(801, "Back")}, {"0x52", assigned(803, "Middle Button")}},
+                      {{"0x53", assigned(803, "Back")}, {"0x52", assigned(801, "Middle Button")}});
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x56)) << agent->log();
+
+  auto notes = sway->openWindow("notes");
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
+  ASSERT_TRUE(inFront("org.example.Notes", 1)) << agent->log();
+  EXPECT_EQ(pressUntil("53", "copy"), "copy") << "Back in Notes\n" << agent->log();
+
+  auto sketch = sway->openWindow("sketch");
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "sketch"; })) << sway->logText();
+  ASSERT_TRUE(inFront("org.example.Sketch", 1)) << agent->log();
+  EXPECT_EQ(pressUntil("53", "paste"), "paste") << "Back in Sketch\n" << agent->log();
+  EXPECT_EQ(pressOf("52"), "copy") << "the middle button in Sketch\n" << agent->log();
+
+  ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "[app_id=\"notes\"] focus"));
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
+  ASSERT_TRUE(inFront("org.example.Notes", 2)) << agent->log();
+  EXPECT_EQ(pressUntil("53", "copy"), "copy") << "Back in Notes again\n" << agent->log();
+  EXPECT_EQ(pressOf("52"), "paste") << "the middle button in Notes\n" << agent->log();
+}
+
+// Sketch's profile names no button: the middle button does what the device level gives it
+// (copy), and Back, which the device level does not name, is the device's own again (not
+// diverted, so its press types nothing), not Notes' paste; in Notes again Back pastes.
+TEST_F(WaylandSessionProcessTest, AButtonTheProfileInFrontDoesNotNameDoesItsDeviceLevelTaskOrItsOwn) {
+  ASSERT_NO_FATAL_FAILURE(startSway());
+  if (IsSkipped()) return;
+  storeNotesAndSketch({{"0x53", assigned(803, "Back")}, {"0x52", assigned(803, "Middle Button")}}, {},
+                      {{"0x52", assigned(801, "Middle Button")}});
+  ASSERT_NO_FATAL_FAILURE(startAgent());
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x56)) << agent->log();
+  ASSERT_TRUE(receiver->waitUntilDiverted(0x52)) << agent->log();
+  EXPECT_EQ(receiver->reporting(0x53) & 0x01, 0) << "Back is the device's own before Notes is in front";
+
+  auto notes = sway->openWindow("notes");
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
+  ASSERT_TRUE(inFront("org.example.Notes", 1)) << agent->log();
+  EXPECT_EQ(pressUntil("53", "paste"), "paste") << "Back in Notes\n" << agent->log();
+  EXPECT_EQ(pressOf("52"), "paste") << "the middle button in Notes\n" << agent->log();
+
+  auto sketch = sway->openWindow("sketch");
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "sketch"; })) << sway->logText();
+  ASSERT_TRUE(inFront("org.example.Sketch", 1)) << agent->log();
+  EXPECT_EQ(pressUntil("52", "copy"), "copy") << "the middle button in Sketch\n" << agent->log();
+  EXPECT_TRUE(receiver->waitUntilNotDiverted(0x53)) << agent->log();
+  EXPECT_EQ(pressOf("53"), "0 copies, 0 pastes") << "Back in Sketch\n" << agent->log();
+
+  ASSERT_TRUE(ipc->request(SwayIpc::kRunCommand, "[app_id=\"notes\"] focus"));
+  ASSERT_TRUE(waitFor([&] { return focusedAppId() == "notes"; })) << sway->logText();
+  ASSERT_TRUE(inFront("org.example.Notes", 2)) << agent->log();
+  EXPECT_EQ(pressUntil("53", "paste"), "paste") << "Back in Notes again\n" << agent->log();
 }
 
 // The user agreed before the agent started: the extension is enabled at its start.

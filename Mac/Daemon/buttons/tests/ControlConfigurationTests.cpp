@@ -35,6 +35,7 @@ RegisterAction registerRemapping(actionClass<RemappingAction>(), kRemappingTask)
 Value taskTypes() {
   return Value::dict({
       {"0x9d", Value::dict({{"type", "remap"}, {"targetControlID", 0xC4}})},
+      {"0x9e", Value::dict({{"type", "remap"}, {"targetControlID", 0x53}})},
       {"0x259", Value::dict({{"type", "divert"}, {"rawXY", 1}})},
       {"0x12d", Value::dict({{"type", "gesture"}})},
       {"0x49", Value::dict({{"type", "divert"}})},
@@ -309,6 +310,125 @@ TEST(ControlConfiguration, DefaultActionsAndTheVirtualGestureButton) {
   rig.configuration.configureVirtualGestureButton(false);
   ASSERT_EQ(rig.feature.writes.size(), 2u);
   EXPECT_EQ(rig.feature.writes[1], (std::pair<std::uint32_t, Reporting>{0xD7, Reporting{0xA2, 0, 0x00}}));
+}
+
+// Settings that name Back, then settings (another application's profile) that name only
+// Forward: Back goes back to the device once, written with its own function again unless
+// its last reporting is that already.
+TEST(ControlConfiguration, AControlTheSettingsNoLongerNameGoesBackToItsDefault) {
+  constexpr std::uint8_t kRawXY = 0x01, kAnalytics = 0x04, kRawWheel = 0x08;
+  struct Row {
+    const char* name;
+    std::uint8_t capabilities;
+    std::uint8_t groupMask;
+    std::int32_t task;
+    unsigned version;
+    std::optional<Reporting> restored;
+  } rows[] = {
+      {"diverted, neither raw XY nor remappable", 0, 0, 5, 3, Reporting{0x02, 0, 0x08}},
+      {"diverted with raw XY: raw XY off", kRawXY, 0, 156, 3, Reporting{0x22, 0, 0x08}},
+      {"diverted with raw wheel: raw wheel off", kRawWheel, 0, 73, 3, Reporting{0x02, 0, 0x08}},
+      {"remappable: remapped to itself", 0, 0x03, 5, 3, Reporting{0x02, 0x53, 0x08}},
+      {"remapped by its task", 0, 0x03, 157, 3, Reporting{0x02, 0x53, 0x08}},
+      {"analytics stay on", kAnalytics, 0, 5, 4, Reporting{0x02, 0, 0x0B}},
+      {"repeating task", 0, 0, 1, 3, Reporting{0x02, 0, 0x08}},
+      {"remapped to itself: the device's own already", 0, 0x03, 158, 3, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Rig rig;
+    rig.feature.featureVersion = row.version;
+    rig.feature.add(0x53, row.capabilities, row.groupMask);
+    rig.feature.add(0x56, 0);
+    rig.connect();
+    Value first = preferencesFor(0x53, row.task);
+    first.set("0x56", Value::dict({{"currentAssignment", 5}}));
+    ASSERT_TRUE(rig.configuration.setupDevice(pidDict(first, true), taskTypes()));
+    rig.feature.writes.clear();
+
+    ASSERT_TRUE(rig.configuration.setupDevice(pidDict(preferencesFor(0x56, 73), true), taskTypes()));
+    std::vector<std::pair<std::uint32_t, Reporting>> expected{{0x56, Reporting{0x03, 0, 0x08}}};
+    if (row.restored) expected.emplace_back(0x53, *row.restored);
+    EXPECT_EQ(rig.feature.writes, expected);
+    EXPECT_FALSE(rig.keys.taskForControl(0x53).has_value());
+    EXPECT_EQ(rig.keys.autoRepeatMachine(0x53), nullptr);
+    EXPECT_FALSE(rig.configuration.isButtonDiverted(0x53));
+    if (row.groupMask != 0) {
+      EXPECT_FALSE(rig.configuration.isButtonRemapped(0x53));
+    }
+
+    // Given back once: later passes leave it to the device.
+    rig.feature.writes.clear();
+    ASSERT_TRUE(rig.configuration.setupDevice(pidDict(preferencesFor(0x56, 5), true), taskTypes()));
+    EXPECT_EQ(rig.feature.writes, (std::vector<std::pair<std::uint32_t, Reporting>>{{0x56, Reporting{0x03, 0, 0x08}}}));
+  }
+}
+
+TEST(ControlConfiguration, AControlOutOfTheSettingsBeyondTheDeviceOrTheVirtualGestureButtonIsOnlyForgotten) {
+  Rig rig;
+  rig.feature.add(0xD7, 0x01);
+  rig.connect();
+  Value first = preferencesFor(0x53, 5);  // a control the device does not have
+  first.set("0xd7", Value::dict({{"currentAssignment", 1}}));
+  rig.configuration.setupDevice(pidDict(first), taskTypes());
+  rig.feature.writes.clear();
+  rig.configuration.setupDevice(pidDict(Value::dict({})), taskTypes());
+  EXPECT_TRUE(rig.feature.writes.empty());
+  EXPECT_FALSE(rig.keys.taskForControl(0x53).has_value());
+  EXPECT_FALSE(rig.keys.taskForControl(0xD7).has_value());
+}
+
+// A key whose default is its own function's action, diverted by the agent: once no settings
+// name it, it does that action again.
+TEST(ControlConfiguration, AKeyWithADefaultActionGetsItBackWhenTheSettingsNoLongerNameIt) {
+  Rig rig;
+  rig.feature.add(0x01, 0, 0, 1);  // volume up: has an action
+  rig.connect();
+  rig.configuration.configureDefaultActions();
+  rig.configuration.setupDevice(pidDict(preferencesFor(0x01, 5)), taskTypes());
+  EXPECT_EQ(rig.keys.taskForControl(0x01), 5);
+  rig.feature.writes.clear();
+  rig.configuration.setupDevice(pidDict(Value::dict({})), taskTypes());
+  EXPECT_EQ(rig.feature.writes, (std::vector<std::pair<std::uint32_t, Reporting>>{{0x01, Reporting{0x03, 0, 0x00}}}));
+  EXPECT_EQ(rig.keys.taskForControl(0x01), 1);
+  EXPECT_NE(rig.keys.autoRepeatMachine(0x01), nullptr);
+}
+
+// The device reports no release of a control it no longer diverts: a held one is released
+// as it goes back, and ends its task.
+TEST(ControlConfiguration, AHeldControlTheSettingsNoLongerNameEndsItsTask) {
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.feature.add(0x56, 0);
+  rig.connect();
+  rig.configuration.setupDevice(pidDict(preferencesFor(0x53, 5)), taskTypes());
+  rig.keys.onKeyChange({0x53, 0, 0, 0});
+  ASSERT_EQ(rig.host.calls, (std::vector<std::string>{"execute 5 0x53"}));
+  rig.configuration.setupDevice(pidDict(preferencesFor(0x56, 5)), taskTypes());
+  EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"execute 5 0x53", "terminate 5 0x53"}));
+  EXPECT_FALSE(rig.keys.isButtonPressed(0x53));
+  rig.keys.onKeyChange({0, 0, 0, 0});  // the device's next report
+  EXPECT_EQ(rig.host.calls.size(), 2u);
+}
+
+// A failed write of the control's default: the next pass (the failure makes one) writes it again.
+TEST(ControlConfiguration, AFailedReturnToTheDefaultIsWrittenAgainByTheNextPass) {
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.feature.add(0x56, 0);
+  rig.connect();
+  rig.configuration.setupDevice(pidDict(preferencesFor(0x53, 5)), taskTypes());
+  const Value second = pidDict(preferencesFor(0x56, 5));
+  rig.feature.failWrites = true;
+  rig.configuration.setupDevice(second, taskTypes());
+  EXPECT_EQ(rig.feature.device.at(0x53).reporting, 0x03);
+  rig.feature.failWrites = false;
+  rig.feature.writes.clear();
+  ASSERT_TRUE(rig.configuration.setupDevice(second, taskTypes()));
+  const std::vector<std::pair<std::uint32_t, Reporting>> expected{{0x56, Reporting{0x03, 0, 0x08}},
+                                                                   {0x53, Reporting{0x02, 0, 0x08}}};
+  EXPECT_EQ(rig.feature.writes, expected);
+  EXPECT_EQ(rig.feature.device.at(0x53).reporting, 0x02);
 }
 
 TEST(ControlConfiguration, GestureTaskOfAGestureButtonControl) {

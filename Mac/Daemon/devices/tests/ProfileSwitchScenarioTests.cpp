@@ -143,6 +143,63 @@ TEST_F(ProfileSwitchScenario, FrontmostApplicationChoosesTheSettingsAndWaitsForA
   EXPECT_FALSE(object->pendingApplicationSwitch());
 }
 
+// Applications of one program, told apart by their desktop entry ids: each gets the profile
+// made for its id, stored under the program (as the settings window stores it) or under
+// its desktop entry file; another application of the program gets none of them. The
+// program alone decides for an application without an id and for a profile stored
+// without one. Choosing never copies a profile.
+TEST_F(ProfileSwitchScenario, ApplicationsOfOneProgramGetTheProfilesOfTheirDesktopEntries) {
+  const std::string term = "/usr/bin/corvane-term";
+  const std::string notes = dataDir + "/applications/org.example.Notes.desktop";
+  const std::string sketch = dataDir + "/applications/org.example.Sketch.desktop";
+  const std::string legacy = "/usr/bin/corvane-legacy";
+  const auto profile = [](const char* bundleId, int watched) {
+    return plist::Dictionary{{"name", bundleId},
+                             {"bundleId", bundleId},
+                             {"settings", plist::Dictionary{{RecordingImplementation::kWatchedKey, watched}}}};
+  };
+  const plist::Dictionary data{{term, profile("org.example.Term", 3)},
+                               {notes, profile("org.example.Notes", 4)},
+                               {sketch, profile("org.example.Sketch", 5)},
+                               {legacy, profile("", 6)}};
+  store(0x24082, 0x0A1B2C3D, plist::Dictionary{{"profilesEnabled", true},
+                                               {RecordingImplementation::kWatchedKey, 1},
+                                               {"profiles", plist::Dictionary{{"profileData", data}}}});
+  source->switchTo(ForegroundApplication{term, "org.example.Term", 201});
+  startManager();
+  Model model = modelWithUnit(0x4082, 2, 0x0A1B2C3D);
+  attach(sim::usbDevice("/sim/usb-1", 0x4082), model.device);
+  ASSERT_TRUE(runMainUntil([&] { return lastSetup("0x4082") == "setup 1 3"; }));
+  auto object = manager->deviceObjects().front();
+
+  struct Step {
+    const char* what;
+    ForegroundApplication application;
+    const char* setup;
+    std::string activePath;
+  } steps[] = {
+      {"Notes: its entry's profile", {term, "org.example.Notes", 202}, "setup 0 4", notes},
+      {"Sketch: its own", {term, "org.example.Sketch", 203}, "setup 0 5", sketch},
+      {"another application of the program: the device level", {term, "org.example.Other", 204}, "setup 0 1", ""},
+      {"the program's own application: the profile under the program", {term, "org.example.Term", 201}, "setup 0 3",
+       term},
+      {"an application without an id: the program decides", {term, "", 205}, "setup 0 3", term},
+      {"a profile stored without an id serves its program", {legacy, "org.example.Legacy", 206}, "setup 0 6", legacy},
+      {"back to Notes", {term, "org.example.Notes", 202}, "setup 0 4", notes},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    source->switchTo(step.application);
+    EXPECT_EQ(lastSetup("0x4082"), step.setup);
+    EXPECT_EQ(object->currentActiveApplicationPath(), step.activePath);
+  }
+  const auto stored = object->storedSettings();
+  ASSERT_TRUE(stored);
+  const plist::Dictionary* after = stored->getDict("profiles") ? stored->getDict("profiles")->getDict("profileData") : nullptr;
+  ASSERT_TRUE(after);
+  EXPECT_EQ(*after, data);
+}
+
 TEST_F(ProfileSwitchScenario, AddingAProfileTurnsProfilesOnAndAnnouncesIt) {
   startManager();
   Model model = modelWithUnit(0x4082, 2, 0x0A1B2C3D);

@@ -37,17 +37,29 @@ void QB1004FeatureImplementation::onConnected(bool settingsRetained) {
                 dravikDevice().modelId());
     return;
   }
+  // The wait below gives the loop back: a report the device sends meanwhile is newer than
+  // this reading and stands.
+  const unsigned reportsBeforeWait = reportsHeard();
   Battery::SupportedLevels levels = 0;
   Battery::Capabilities capabilities = 0;
   if (feature()->GetCapabilities(&levels, &capabilities)) lastNumberLevels_ = levels;
-  onBatteryStatusBatteryLevelChargingStatusExternalPowerStatus(stateOfCharge, static_cast<int>(level),
-                                                              static_cast<int>(charging), static_cast<int>(power));
+  if (reportsHeard() != reportsBeforeWait) {
+    corv::trace(kClassName, 3, "-- a battery report came while reading the capabilities: the status read before is older");
+    return;
+  }
+  applyBatteryStatus(stateOfCharge, static_cast<int>(level), static_cast<int>(charging), static_cast<int>(power));
 }
 
 void QB1004FeatureImplementation::onBatteryStatusBatteryLevelChargingStatusExternalPowerStatus(unsigned stateOfCharge,
                                                                                               int level,
                                                                                               int chargingStatus,
                                                                                               int externalPower) {
+  countReport();
+  applyBatteryStatus(stateOfCharge, level, chargingStatus, externalPower);
+}
+
+void QB1004FeatureImplementation::applyBatteryStatus(unsigned stateOfCharge, int level, int chargingStatus,
+                                                     int externalPower) {
   lastBatteryLevel_ = static_cast<int>(stateOfCharge);
   lastBatteryState_ = level;
   const bool charging = chargingStatus == 1 || chargingStatus == 5;

@@ -1,6 +1,7 @@
 #pragma once
 // Unified battery (feature 0x1004) for one device object: reads the battery when the
-// device connects and hears its battery reports; keeps the last values for the settings
+// device connects (a report heard while the read waits for the capabilities is newer and
+// stands) and hears its battery reports; keeps the last values for the settings
 // server, hands every report to the battery listeners, feeds the low-battery notice
 // machine (critical is low, low/good/full are good, unless charging) and sends a
 // "battery_status_change" analytics event for every report.
@@ -62,5 +63,8 @@ class QB1004FeatureImplementation
                                                   int externalPower);
 
  private:
+  // A status, read or reported: the last values, the listeners, the machine and analytics.
+  void applyBatteryStatus(unsigned stateOfCharge, int level, int chargingStatus, int externalPower);
+
   int lastBatteryState_ = 0;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "Simulator/HostFeatures.h"
 #include "Simulator/IdentityFeatures.h"
 #include "Simulator/LightingFeatures.h"
+#include "Simulator/TransportScript.h"
 
 namespace {
 
@@ -168,6 +170,75 @@ TEST_F(DeviceFeatureScenario, UnifiedBatteryReportsReachListenersAnalyticsAndThe
     ASSERT_EQ(services->batteryAnalytics.size(), journal->reports.size());
   }
   EXPECT_EQ(services->batteryAnalytics.back().getString("battery_level"), "Full");
+}
+
+// The connection pass (as the agent runs it: it gives the main loop back while it waits)
+// reads the status, then the capabilities; the device's battery drops while the
+// capabilities are asked for, and its report comes ahead of their answer: the report
+// stands, the status read before it is not applied over it.
+class BatteryReadScenario : public DeviceFeatureScenario {
+ protected:
+  void expectTheReportStands(std::uint16_t featureId, std::uint8_t capabilitiesFunction) {
+    const auto drop = [](sim::Battery& b) { b.level = 30, b.stateOfCharge = 30, b.levelBits = 0x02; };
+    auto battery = std::make_shared<sim::Guarded<sim::Battery>>();  // 50 resp. 80 %, discharging
+    std::atomic<bool> dropAtCapabilities{false};
+    const bool unifiedBattery = featureId == sim::kFeatureUnifiedBattery;
+    sim::VextorFeature feature =
+        unifiedBattery ? sim::unifiedBatteryFeature(battery) : sim::batteryLevelStatusFeature(battery);
+    feature.functions[capabilitiesFunction] = [battery, &dropAtCapabilities, drop,
+                                               capabilities = feature.functions[capabilitiesFunction]](
+                                                  const sim::FunctionCall& call) {
+      if (dropAtCapabilities.exchange(false)) battery->change(drop);
+      return capabilities(call);
+    };
+    Model model = makeModel(0x4082, {feature});
+    sim::Battery dropped = battery->get();
+    drop(dropped);
+    const sim::Bytes report = unifiedBattery ? sim::unifiedBatteryEvent(*model.device, dropped)
+                                             : sim::batteryLevelStatusEvent(*model.device, dropped);
+    connected = connect(model);
+    ASSERT_TRUE(connected);
+    auto* unified = implementation<QB1004FeatureImplementation>(connected);
+    auto* levels = implementation<QB1000FeatureImplementation>(connected);
+    ASSERT_TRUE(unifiedBattery ? unified != nullptr : levels != nullptr);
+    auto journal = std::make_shared<BatteryJournal>();
+    if (unified) unified->addFeature1004EventsListener(journal);
+    if (levels) levels->addFeature1000EventsListener(journal);
+    auto script = std::make_shared<sim::TransportScript>(1);
+    simulated.back()->setAnswerShaper(script->shaper());
+    script->notifyBeforeAnswerTo(model.device->indexOf(featureId), capabilitiesFunction, report);
+    dropAtCapabilities = true;
+    const auto object = connected;
+    DeviceSetupPasses::of(object.get(), object->description())
+        .requestConnectionPass(false, [object](bool retained) { object->onConnected(retained); });
+    ASSERT_TRUE(runMainUntil([] { return true; }));
+    ASSERT_FALSE(dropAtCapabilities) << "the connection never asked for the capabilities";
+
+    // State of charge resp. level, as the listeners heard them: after the report only what
+    // later reads give (the same), never the older reading.
+    std::vector<int> told;
+    for (const auto& heard : journal->reports) told.push_back(heard.front());
+    const auto heardReport = std::find(told.begin(), told.end(), 30);
+    ASSERT_NE(heardReport, told.end()) << "the device's report was not heard";
+    EXPECT_TRUE(std::all_of(heardReport, told.end(), [](int value) { return value == 30; }))
+        << "an older reading came after the report: " << ::testing::PrintToString(told);
+    if (unified) {
+      EXPECT_EQ(unified->getLastReadBatteryLevel(), 30);
+      EXPECT_EQ(unified->getLastReadBatteryState(), 1);  // level bits 0x02: low
+      EXPECT_EQ(unified->getLastReadNumberLevels(), 0x0F);
+    } else {
+      EXPECT_EQ(levels->getLastReadBatteryLevel(), 30);
+      EXPECT_EQ(levels->getLastReadNumberLevels(), 4);
+    }
+  }
+};
+
+TEST_F(BatteryReadScenario, UnifiedBatteryReportWhileTheCapabilitiesAreAskedForStandsOverTheStatusReadBefore) {
+  expectTheReportStands(sim::kFeatureUnifiedBattery, 0);
+}
+
+TEST_F(BatteryReadScenario, LevelStatusReportWhileTheCapabilityIsAskedForStandsOverTheStatusReadBefore) {
+  expectTheReportStands(sim::kFeatureBatteryLevelStatus, 1);
 }
 
 TEST_F(DeviceFeatureScenario, UnifiedBatteryReadWithoutALevelCountsAsUnknown) {

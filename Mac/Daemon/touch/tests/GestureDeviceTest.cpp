@@ -2,6 +2,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <nlohmann/json.hpp>
 
 #include "CrossPlatform/GestureLibrary/replay/ReportEncoder.h"
@@ -155,6 +157,86 @@ TEST_F(DeviceTest, ReportBodiesReachTheEngineFromTheirOffset) {
     }
     EXPECT_EQ(device->gestures().pointCount, 1u);
     EXPECT_NEAR(device->gestures().points[0].x, 0.42, 0.01);
+  }
+}
+
+// A frame's finger time is the time of its first report. Reports that make no frame in
+// between (refused by the agent or the engine, or a surface without fingers) leave no time
+// behind: the frame 89 s later carries its own.
+TEST_F(DeviceTest, AFrameAfterReportsThatMadeNoFrameCarriesItsOwnTime) {
+  using Spoil = std::function<void(std::vector<uint8_t>&)>;
+  struct Row {
+    const char* what;
+    uint16_t feature;
+    gesture::eProductId product;
+    size_t header, length;
+    bool lift;  // the fingers lift before the reports between
+    Spoil spoil;
+  } rows[] = {
+      {"touch data the mouse marks invalid", 0x6120, gesture::ProductQuibor, 0, 21, false,
+       [](std::vector<uint8_t>& r) { r[7] &= ~0x40; }},
+      {"a report too short for the mouse's frames", 0x6120, gesture::ProductQuibor, 0, 21, false,
+       [](std::vector<uint8_t>& r) { r.resize(9); }},
+      {"reports without fingers after the lift", 0x6120, gesture::ProductQuibor, 0, 21, true, nullptr},
+      {"a report of a length the agent refuses", 0x6100, gesture::ProductRavik, 4, 20, false,
+       [](std::vector<uint8_t>& r) { r.resize(19); }},
+  };
+  constexpr uint64_t kMs = 1000000;
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.what);
+    rig.frames.clear();
+    auto device = std::make_unique<ConfiguredDevice>(r.feature, rig.environment());
+    device->setupDeviceGblSettings({}, {});
+    auto encoder = gesture::replay::ReportEncoder::ForProduct(r.product, 0);
+    device->setDeviceMaxXMaxYResXResYOrgQuadrant(encoder->Surface().width, encoder->Surface().height,
+                                                 encoder->Surface().dpiX, encoder->Surface().dpiY, 1);
+    const auto feed = [&](uint64_t timeMs, double x, bool finger, const Spoil& spoil) {
+      gesture::replay::ScriptFrame frame;
+      frame.timeMs = timeMs;
+      if (finger) frame.fingers.push_back({1, x, 0.5, 6, 6});
+      for (const auto& encoded : encoder->Encode(frame)) {
+        std::vector<uint8_t> report(r.header, 0xEE);
+        report.insert(report.end(), encoded.bytes.begin(), encoded.bytes.end());
+        report.resize(r.length, 0);
+        if (spoil) spoil(report);
+        device->processReport(report, 1, timeMs * kMs, 0, 0, 0);
+      }
+    };
+    feed(1000, 0.40, true, nullptr);
+    feed(1016, 0.41, true, nullptr);
+    if (r.lift) feed(1032, 0.41, false, nullptr);
+    for (uint64_t t = 2000; t <= 2064; t += 16) feed(t, 0.42, !r.lift, r.spoil);
+    const size_t before = rig.frames.size();
+    ASSERT_GE(before, 2u);
+    feed(91000, 0.43, true, nullptr);
+    ASSERT_EQ(rig.frames.size(), before + 1) << "the report 89 s later made no frame";
+    EXPECT_EQ(rig.frames.back().actionTime, 91000 * kMs);
+    EXPECT_EQ(rig.frames.back().fingerTime, 91000 * kMs);
+    EXPECT_EQ(rig.frames[1].fingerTime, 1016 * kMs);
+  }
+}
+
+// Four fingers on the touch mouse take two reports: the frame carries the first one's time.
+TEST_F(DeviceTest, AFrameOfTwoReportsCarriesTheFirstOnesTime) {
+  constexpr uint64_t kMs = 1000000;
+  auto device = std::make_unique<ConfiguredDevice>(0x6120, rig.environment());
+  device->setupDeviceGblSettings({}, {});
+  auto encoder = gesture::replay::ReportEncoder::ForProduct(gesture::ProductQuibor, 0);
+  device->setDeviceMaxXMaxYResXResYOrgQuadrant(encoder->Surface().width, encoder->Surface().height,
+                                               encoder->Surface().dpiX, encoder->Surface().dpiY, 1);
+  for (uint64_t timeMs : {1000, 1016}) {
+    gesture::replay::ScriptFrame frame;
+    frame.timeMs = timeMs;
+    for (int finger = 1; finger <= 4; ++finger) frame.fingers.push_back({finger, 0.2 * finger, 0.5, 6, 6});
+    const auto reports = encoder->Encode(frame);
+    ASSERT_EQ(reports.size(), 2u);
+    rig.frames.clear();
+    device->processReport(reports[0].bytes, 1, timeMs * kMs, 0, 0, 0);
+    EXPECT_TRUE(rig.frames.empty());
+    device->processReport(reports[1].bytes, 1, (timeMs + 5) * kMs, 0, 0, 0);
+    ASSERT_EQ(rig.frames.size(), 1u);
+    EXPECT_EQ(rig.frames[0].actionTime, (timeMs + 5) * kMs);
+    EXPECT_EQ(rig.frames[0].fingerTime, timeMs * kMs);
   }
 }
 

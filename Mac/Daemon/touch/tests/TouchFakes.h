@@ -79,13 +79,22 @@ struct Injected {
   bool pageswipe = false;
 };
 
+// The times of one frame's end as the injection is told them.
+struct FrameTimes {
+  uint64_t actionTime = 0, fingerTime = 0;
+};
+
 class RecordingInjection final : public touch::GestureInjection {
  public:
-  explicit RecordingInjection(std::vector<Injected>& out) : out_(out) {}
+  explicit RecordingInjection(std::vector<Injected>& out, std::vector<FrameTimes>* frames = nullptr)
+      : out_(out), frames_(frames) {}
   void setNaturalScrolling(bool n) override { add({n ? "natural on" : "natural off"}); }
   void setSilent(bool s) override { add({s ? "silent on" : "silent off"}); }
   void frameStart() override {}
-  void frameEnd(uint64_t, uint64_t, double, double, double, std::span<const gesture::TouchPoint>, int) override {}
+  void frameEnd(uint64_t actionTime, uint64_t fingerTime, double, double, double, std::span<const gesture::TouchPoint>,
+                int) override {
+    if (frames_) frames_->push_back({actionTime, fingerTime});
+  }
   void SetSamePointsInNextEvent(bool) override {}
   void InjectEvent(int type, int subtype, int begend, uint64_t actionTime, uint64_t, std::span<const gesture::TouchPoint>,
                    int, int state, unsigned mask, uint16_t motion, double dx, double dy, double progress, double vx,
@@ -132,6 +141,7 @@ class RecordingInjection final : public touch::GestureInjection {
  private:
   void add(Injected i) { out_.push_back(std::move(i)); }
   std::vector<Injected>& out_;
+  std::vector<FrameTimes>* frames_;
 };
 
 // A device environment on a manual loop, with the defaults a test sets and a recording
@@ -139,6 +149,7 @@ class RecordingInjection final : public touch::GestureInjection {
 struct DeviceRig {
   runloop::ManualRunLoop loop;
   std::vector<Injected> injected;
+  std::vector<FrameTimes> frames;
   RecordingInjection* injection = nullptr;
   std::map<std::string, bool> boolDefaults;
   std::map<std::string, int64_t> integerDefaults;
@@ -150,7 +161,7 @@ struct DeviceRig {
     e.integerDefault = [this](const std::string& k) { return integerDefaults.count(k) ? integerDefaults[k] : 0; };
     e.home = "/nonexistent-corvane-home";
     e.makeInjector = [this](double, double, double, touch::GestureDeviceLogger*) {
-      auto made = std::make_unique<RecordingInjection>(injected);
+      auto made = std::make_unique<RecordingInjection>(injected, &frames);
       injection = made.get();
       return std::unique_ptr<touch::GestureInjection>(std::move(made));
     };
