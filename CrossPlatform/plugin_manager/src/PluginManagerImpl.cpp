@@ -235,6 +235,7 @@ bool PluginManager::PluginManagerImpl::RetryListening(const std::shared_ptr<Plug
                attempt, kQuickListenAttempts);
     const boost::system::error_code error = server->Listen(endpoint);
     if (!error) {
+      listeningPort_ = server->LocalEndpoint().port();
       PLUGIN_LOG(kPluginManager, 3, "-- WebSockets Server: we succeded listening to the port.");
       return true;
     }

@@ -226,8 +226,11 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   void HandOver(HandOverJob job, std::function<void()> body, std::function<void()> ended);
 
   // Seams: the server's port (the loopback address is fixed), the waits between listen
-  // attempts, the registration step. Set them while the server is stopped.
+  // attempts, the registration step. Set them while the server is stopped. Port 0 lets
+  // the system choose a free port at each listen; ListeningPort() tells which.
   void SetPort(std::uint16_t port) { port_ = port; }
+  // The port the server listens on since its latest successful listen (0 before any).
+  std::uint16_t ListeningPort() const { return listeningPort_.load(); }
   void SetListenRetryWait(ListenRetryWait wait) { listenRetryWait_ = std::move(wait); }
   void SetRegistrationHandler(RegistrationHandler handler) { registrationHandler_ = std::move(handler); }
   // Who owns a connecting socket (the kernel's table by default).
@@ -334,6 +337,7 @@ class PluginManager::PluginManagerImpl : public PluginManager::INativePlugin::Ev
   std::map<UniqueDeviceIdentifier, std::shared_ptr<ThumbwheelFilter>> thumbwheelFilters_;
 
   std::uint16_t port_ = kDefaultPort;
+  std::atomic<std::uint16_t> listeningPort_{0};
   ListenRetryWait listenRetryWait_;
   RegistrationHandler registrationHandler_;
 };

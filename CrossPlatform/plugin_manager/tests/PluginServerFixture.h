@@ -24,7 +24,6 @@
 #include <vector>
 
 #include "CrossPlatform/plugin_manager/src/InboundMessages.h"
-#include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/src/PluginManager.h"
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
@@ -186,8 +185,9 @@ class PluginServerTest : public ::testing::Test {
     runloop::RunLoop::setMain(&loop_);
     manager_ = std::make_shared<PluginManager>();
     PluginManager::install(manager_);
-    port_ = FreeLoopbackPort();
-    impl().SetPort(port_);
+    // The system chooses a free port as the server listens (a port chosen beforehand may
+    // be taken by then).
+    impl().SetPort(0);
   }
   void TearDown() override {
     manager_->StopServer();
@@ -204,7 +204,27 @@ class PluginServerTest : public ::testing::Test {
   // Starts the server and waits until it listens.
   void StartListening(std::size_t timesBefore = 0) {
     manager_->StartServer();
-    ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port.", timesBefore + 1));
+    WaitUntilListening(timesBefore + 1);
+  }
+  // Waits for the server's `times`th listen and takes the port it listens on.
+  void WaitUntilListening(std::size_t times) {
+    ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port.", times));
+    port_ = impl().ListeningPort();
+  }
+  // A listener of another process's on a port the system chose, which the server is then
+  // set to listen on; the listener's descriptor.
+  int TakenPort() {
+    const int other = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(other, 1), 0);
+    EXPECT_EQ(::getsockname(other, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    port_ = ntohs(address.sin_port);
+    impl().SetPort(port_);
+    return other;
   }
   // Steps the main loop until `done` holds.
   bool PumpUntil(const std::function<bool()>& done) { return corv::testing::runLoopUntil(loop_, done, kGuard); }

@@ -225,8 +225,7 @@ TEST(PluginServerLimitsTest, NineHundredIdleConnectionsUnderA1024LimitLeaveRoomF
     {
       PluginManager manager;
       auto& impl = manager.impl();
-      const std::uint16_t port = FreeLoopbackPort();
-      impl.SetPort(port);
+      impl.SetPort(0);
       impl.SetRegistrationHandler([&impl](const std::shared_ptr<RegistrationMessage>&, const ConnectionHandle& c) {
         impl.AddConnection(kSessionGUID, c);
       });
@@ -235,6 +234,7 @@ TEST(PluginServerLimitsTest, NineHundredIdleConnectionsUnderA1024LimitLeaveRoomF
         report = "server did not listen";
         finish(1);
       }
+      const std::uint16_t port = impl.ListeningPort();
       ClientProcess idle({"/usr/bin/python3", CORV_SOURCE_DIR "/CrossPlatform/plugin_manager/tests/idle_connections.py",
                           "--port", std::to_string(port), "--count", "900"});
       if (!idle.WaitForCount("ready", 1)) {
@@ -326,7 +326,7 @@ TEST_F(PluginServerTest, StopThenStartDropsTheOldRunsJobs) {
   manager_->StartServer();
   EXPECT_EQ(impl().StopCount(), 1u);
   EXPECT_EQ(impl().ServerStateValue(), Impl::kStarted);
-  ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port.", 2));
+  WaitUntilListening(2);
   loop_.runUntilIdle();
   EXPECT_TRUE(log_.Has("Skipping invalidated stopJob (stop count 0 does not match current 1)."));
   // The new run serves.
@@ -336,13 +336,8 @@ TEST_F(PluginServerTest, StopThenStartDropsTheOldRunsJobs) {
 
 TEST_F(PluginServerTest, TakenPortIsRetriedQuicklyTwentyTimesThenSlowlyUntilStopped) {
   // Another process's listener on the port.
-  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port_);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(other, 1), 0);
+  const int other = TakenPort();
+  ASSERT_FALSE(HasFailure());
 
   std::mutex mutex;
   std::vector<int> waits;
@@ -373,13 +368,8 @@ TEST_F(PluginServerTest, TakenPortIsRetriedQuicklyTwentyTimesThenSlowlyUntilStop
 TEST_F(PluginServerTest, RunThatOutlivesTheStartsWaitsEndsBeforeTheNextRunBegins) {
   // Another listener holds the port: the first run waits between listen attempts, in a
   // wait that outlasts its stop until the test lets it go.
-  const int other = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port_);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(::listen(other, 1), 0);
+  const int other = TakenPort();
+  ASSERT_FALSE(HasFailure());
   SignalEvent release;
   std::atomic<int> waits{0};
   impl().SetListenRetryWait([&](std::chrono::seconds, SignalEvent& stopRequested) {
@@ -395,7 +385,7 @@ TEST_F(PluginServerTest, RunThatOutlivesTheStartsWaitsEndsBeforeTheNextRunBegins
   ::close(other);
   release.Signal();
   ASSERT_TRUE(log_.WaitFor("-- WebSockets Server has been requested to stop. Breaking out of retry loop."));
-  ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port."));
+  WaitUntilListening(1);
   // The first run's end neither ended the second's server nor reported its end.
   EXPECT_FALSE(impl().ServerEnded().IsSignalled());
   EXPECT_EQ(waits.load(), 1);

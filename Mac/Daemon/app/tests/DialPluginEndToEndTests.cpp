@@ -17,7 +17,6 @@
 #include "CrossPlatform/plugin_manager/src/RecordingOverlayVaridivo.h"
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
 #include "CrossPlatform/plugin_manager/tests/ReceivedFrames.h"
-#include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
@@ -38,7 +37,6 @@ namespace {
 using namespace std::chrono_literals;
 using Journal = std::vector<std::string>;
 using plugin_test::ClientProcess;
-using plugin_test::FreeLoopbackPort;
 
 constexpr const char* kPluginGUID = "3c1d5e7f-9a2b-4c6d-8e0f-1a3b5c7d9e2f";
 constexpr const char* kGlobalGUID = "95a7c72d-86dd-4e81-90f5-7e7c9cb2c472";
@@ -152,7 +150,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     PluginManager::install(manager_);
     PluginManager::PluginManagerImpl& impl = manager_->impl();
     impl.SetKeyTrust(trusted_.keyTrust());
-    impl.SetPort(port_);
+    impl.SetPort(0);  // the system chooses a free port as the server listens
     impl.SetRendererFactory([this](IVaridivoCallback&) {
       auto renderer = std::make_unique<RecordingOverlayVaridivo>();
       renderer_ = renderer.get();
@@ -161,6 +159,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
     manager_->Initialize(root_ + "/Plugins", &handler_, root_ + "/SDK");
     manager_->StartServer();
     ASSERT_TRUE(log_.WaitFor("-- WebSockets Server: we succeded listening to the port."));
+    port_ = impl.ListeningPort();
     QBPluginHost::install(std::make_shared<agent::PluginManagerDeviceQueries>(*manager_));
     QBForegroundApplicationDetector::shared().setSource(source_);
   }
@@ -320,7 +319,7 @@ class DialPluginEndToEnd : public agent_testing::FeatureScenarioRig {
   }
 
   plugin_test::LogRecorder log_;
-  std::uint16_t port_ = FreeLoopbackPort();
+  std::uint16_t port_ = 0;  // the server's, once it listens
   std::shared_ptr<PluginManager> manager_ = std::make_shared<PluginManager>();
   DialEventHandler handler_;
   RecordingOverlayVaridivo* renderer_ = nullptr;

@@ -27,7 +27,6 @@
 #include "testing/agent/PluginPackages.h"
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
-#include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include <nlohmann/json.hpp>
 
@@ -375,11 +374,11 @@ TEST_F(DivertedControlPress, ClicksOfAPluginTaskReachTheConnectedPlugin) {
   PluginManager& host = packages.manager();
   // Registered plug-ins send through the process's host.
   PluginManager::install(std::shared_ptr<PluginManager>(&host, [](PluginManager*) {}));
-  const std::uint16_t port = plugin_test::FreeLoopbackPort();
-  host.impl().SetPort(port);
+  host.impl().SetPort(0);  // the system chooses a free port as the server listens
   packages.start();
   host.StartServer();
   ASSERT_TRUE(log.WaitFor("-- WebSockets Server: we succeded listening to the port."));
+  const std::uint16_t port = host.impl().ListeningPort();
   auto client = std::make_unique<plugin_test::ClientProcess>(std::vector<std::string>{
       "/usr/bin/python3", CORV_SOURCE_DIR "/CrossPlatform/plugin_manager/tests/registering_plugin.py", "--port",
       std::to_string(port), "--guid", kGUID});

@@ -67,7 +67,7 @@ TEST_F(AgentPluginHostEndToEnd, ThePluginOfTheProfileRegistersGetsTheTouchAndThe
 
   client_ = std::make_unique<ClientProcess>(std::vector<std::string>{
       "/usr/bin/python3", CORV_SOURCE_DIR "/CrossPlatform/plugin_manager/tests/registering_plugin.py", "--port",
-      std::to_string(port_), "--guid", kHostedGUID, "--tool", "Brush"});
+      std::to_string(ListeningPort()), "--guid", kHostedGUID, "--tool", "Brush"});
   ASSERT_TRUE(runMainUntil([&] { return !Frames("register_ack").empty(); }));
   const auto registered = manager_->impl().RegisteredPlugins().FindByPluginGUID(GUID::FromString(kHostedGUID));
   ASSERT_TRUE(registered);

@@ -16,7 +16,6 @@
 #include <mutex>
 
 #include "CrossPlatform/plugin_manager/src/PluginManagerImpl.h"
-#include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 #include "CrossPlatform/plugin_manager/tests/PluginServerFixture.h"
 #include "CrossPlatform/plugin_manager/tests/SignedPackages.h"
 #include "CrossPlatform/plugin_manager/tests/TrustedKeyFolder.h"
@@ -92,7 +91,7 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
     QBDeviceAgentServices::install(std::make_shared<HostAgentServices>(*manager_));
     PluginManager::install(manager_);
     manager_->impl().SetKeyTrust(trusted_.keyTrust());
-    manager_->impl().SetPort(port_);
+    manager_->impl().SetPort(0);  // the system chooses a free port as the server listens
     host = std::make_shared<agent::AgentPluginHost>(Context());
     host->initPluginManager();
     QBPluginHost::install(std::make_shared<agent::AgentPluginDeviceHost>(*manager_, *host));
@@ -222,9 +221,10 @@ class AgentPluginHostRig : public agent_testing::FeatureScenarioRig {
   }
   Model& keyboard() { return keyboard_; }
   bool ServerListening() const { return pluginLog_.Has("-- WebSockets Server: we succeded listening to the port."); }
+  // The port the server listens on, once ServerListening().
+  std::uint16_t ListeningPort() const { return manager_->impl().ListeningPort(); }
 
   plugin_test::LogRecorder pluginLog_;
-  std::uint16_t port_ = plugin_test::FreeLoopbackPort();
   std::shared_ptr<PluginManager> manager_ = std::make_shared<PluginManager>();
   ipc::InProcessNotificationCenter bus;
   std::shared_ptr<agent::AgentPluginHost> host;

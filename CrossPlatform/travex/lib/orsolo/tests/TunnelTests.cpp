@@ -174,6 +174,8 @@ TEST_F(TunnelTest, IdleConnectionsFromAThirdAddressLeaveAAndBReconnecting) {
   ASSERT_TRUE(a.recorder->WaitForEvent("terminated host-b"));
   a.ConnectTo(b, deviceA);
   EXPECT_TRUE(b.recorder->WaitFor([&] { return b.recorder->Count("established host-a accepted") == 2; }));
+  // Each side promotes its end of the tunnel on its own thread: B's being up says nothing of A's.
+  EXPECT_TRUE(a.recorder->WaitFor([&] { return a.recorder->Count("established host-b initiated") == 2; }));
   EXPECT_TRUE(a.Connections().CheckConnection("host-b"));
   EXPECT_EQ(b.Connections().GetCounts().accepted, ConnectionMgr::kMaxPendingPerSource);
 }
