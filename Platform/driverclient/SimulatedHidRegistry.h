@@ -35,7 +35,8 @@ class SimulatedHidRegistry final : public HidRegistry {
 
   runloop::RunLoop& loop_;
   uint32_t vendorId_;
-  hid::SimulatedBackend backend_;
+  // The folder's devices, served for as long as the process runs: no call log.
+  hid::SimulatedBackend backend_{hid::SimulatedBackend::kNoCallLog};
   hid::ExternalDeviceFolder folder_;
   runloop::SourceRef folderSource_;
   runloop::SourceRef monitorSource_;

@@ -45,7 +45,8 @@ class SimulatedHidNodeSource final : public HidNodeSource {
   void removed(const std::string& path);
 
   runloop::RunLoop& loop_;
-  hid::SimulatedBackend backend_;
+  // The folder's devices, served for as long as the process runs: no call log.
+  hid::SimulatedBackend backend_{hid::SimulatedBackend::kNoCallLog};
   hid::ExternalDeviceFolder folder_;
   runloop::SourceRef folderSource_;
   runloop::SourceRef monitorSource_;

@@ -27,15 +27,17 @@ struct SimulatedBackend::State {
   mutable std::mutex mutex;
   std::map<std::string, Device> devices;
   std::deque<Call> calls;
+  std::size_t callLogLimit = kCallLogLimit;
   std::deque<Event> events;
   bool monitoring = false;
   Listener listener;
   UniqueFd wakeup{::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)};
 
-  // Logs a call; the oldest goes once the log holds kCallLogLimit.
+  // Logs a call; the oldest goes once the log holds callLogLimit.
   void logCall(Call call) {
+    if (callLogLimit == 0) return;
     calls.push_back(std::move(call));
-    while (calls.size() > kCallLogLimit) calls.pop_front();
+    while (calls.size() > callLogLimit) calls.pop_front();
   }
 
   // Devices whose device end was closed are gone, as a hidraw node whose device left
@@ -97,7 +99,9 @@ class SimulatedChannel : public ReportChannel {
 
 }  // namespace
 
-SimulatedBackend::SimulatedBackend() : state_(std::make_shared<State>()) {}
+SimulatedBackend::SimulatedBackend(std::size_t callLogLimit) : state_(std::make_shared<State>()) {
+  state_->callLogLimit = callLogLimit;
+}
 
 SimulatedBackend::~SimulatedBackend() {
   std::lock_guard lock(state_->mutex);

@@ -3,8 +3,8 @@
 // packet per report: the host end is what opening the device gives (as a hidraw
 // node would be), the device end is served by the simulator, or by another process
 // (ExternalDeviceFolder). Devices are attached and detached at run time; open and
-// write results can be scripted, and the latest calls are logged (a process serving
-// devices for hours keeps only the last kCallLogLimit).
+// write results can be scripted, and the latest calls are logged (at most the last
+// kCallLogLimit; none in a process that serves devices and that nobody asks for them).
 
 #include <cstdint>
 #include <deque>
@@ -28,7 +28,11 @@ class SimulatedBackend : public Backend {
     IoResult result;              // what the call answered (Open, Write)
   };
 
-  SimulatedBackend();
+  static constexpr std::size_t kCallLogLimit = 1024;
+  static constexpr std::size_t kNoCallLog = 0;
+
+  // The log keeps the latest `callLogLimit` calls.
+  explicit SimulatedBackend(std::size_t callLogLimit = kCallLogLimit);
   ~SimulatedBackend() override;
 
   // Attaches a device and announces its arrival. Returns the device end of its
@@ -50,7 +54,6 @@ class SimulatedBackend : public Backend {
   // sending anything unless the result is Success; then writes go out normally.
   void scriptWriteResults(const std::string& path, std::deque<IoResult> results);
 
-  static constexpr std::size_t kCallLogLimit = 1024;
   // The logged calls, oldest first.
   std::vector<Call> calls() const;
   void clearCalls();

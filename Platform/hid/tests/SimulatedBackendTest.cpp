@@ -157,6 +157,26 @@ TEST(SimulatedBackend, TheCallLogKeepsTheLatestCalls) {
   EXPECT_EQ(backend.calls().back().kind, SimulatedBackend::CallKind::Close);
 }
 
+// A back end built with a smaller log (none at all, for a process serving devices) keeps
+// that many of the latest calls.
+TEST(SimulatedBackend, TheCallLogKeepsAtMostItsLimit) {
+  for (const std::size_t limit : {SimulatedBackend::kNoCallLog, std::size_t{1}, std::size_t{3}}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    SimulatedBackend backend(limit);
+    UniqueFd device = backend.attach(mouse("sim:a"));
+    auto opened = backend.open(mouse("sim:a"));
+    ASSERT_TRUE(opened.channel);
+    uint8_t buf[64];
+    for (uint8_t n = 0; n < 5; ++n) {
+      ASSERT_EQ(opened.channel->writeReport(Bytes{0x10, 0xFF, n}), IoResult::Success);
+      ASSERT_EQ(::recv(device.get(), buf, sizeof buf, MSG_DONTWAIT), 3);
+    }
+    const auto calls = backend.calls();
+    ASSERT_EQ(calls.size(), limit);
+    if (limit > 0) EXPECT_EQ(calls.back().report, (Bytes{0x10, 0xFF, 4}));
+  }
+}
+
 // Until the driver host runs (no folder of its own), no device is served by the driver.
 TEST(HidrawBackend, WithoutTheDriverHostNoDeviceIsServedByTheDriver) {
   if (std::filesystem::exists(kDriverHostFolder)) GTEST_SKIP() << "a driver host runs on this machine";

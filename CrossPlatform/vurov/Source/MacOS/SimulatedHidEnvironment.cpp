@@ -10,7 +10,8 @@ namespace vurov {
 
 struct SimulatedHidEnvironment::Impl {
   explicit Impl(std::string folder) : devices(backend, std::move(folder)) {}
-  hid::SimulatedBackend backend;
+  // The folder's devices, served for as long as the process runs: no call log.
+  hid::SimulatedBackend backend{hid::SimulatedBackend::kNoCallLog};
   hid::ExternalDeviceFolder devices;
   runloop::AsioRunLoop loop{runloop::AsioRunLoop::WhenIdle::kKeepRunning};
   runloop::SourceRef source;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
 
@@ -42,6 +43,15 @@ TEST(SimulatedHidEnvironment, DevicesOfTheFolderReachTheBackEnd) {
   }
   ASSERT_TRUE(seen);
   EXPECT_EQ(env.backend().enumerate()[0].path, "sim:mouse");
+
+  // Reports written to the device for as long as the process runs leave nothing behind:
+  // the environment's back end logs no call.
+  auto opened = env.backend().open(env.backend().enumerate()[0]);
+  ASSERT_TRUE(opened.channel);
+  const std::vector<uint8_t> report = {0x10, 0xFF, 0x00, 0x10, 0x00, 0x00, 0x00};
+  for (int n = 0; n < 50; ++n) opened.channel->writeReport(report);
+  opened.channel.reset();
+  EXPECT_TRUE(env.backend().calls().empty());
   std::filesystem::remove_all(dir);
 }
 
