@@ -358,7 +358,8 @@ class DesktopWindowRig {
   bool click(const ProbedWidget& widget) { return xtestClick(display->name(), widget.centre().x(), widget.centre().y()); }
   bool hover(const ProbedWidget& widget) { return xtestMove(display->name(), widget.centre().x(), widget.centre().y()); }
   bool key(const std::string& keysym) { return xtestKey(display->name(), keysym); }
-  void close() { x->close(xWindow); }
+  // The close a person makes (the window manager's close), behind every click made before.
+  void close() { x->closeThroughWindowManager(xWindow); }
 
   fs::path windowOutput() const { return home / ("window-" + std::to_string(starts_) + ".out"); }
   std::string windowLog() const { return readText(windowOutput()); }
