@@ -41,6 +41,7 @@ QWidget* QBOnboarder::loadSheet() {
 }
 
 void QBOnboarder::remember(QWidget* window, int animations) {
+  closedWhileLoading_ = false;
   setParentWindow(window);
   animations_ = animations;
 }
@@ -76,6 +77,8 @@ bool QBOnboarder::openForPackageInParentWindowAnimations(const std::filesystem::
 void QBOnboarder::openChildInParentWindow(QWidget* parent) {
   // A later finished load (the page loading more) finds the sheet up already.
   if (queued_) return;
+  // Closed before its page had loaded: it does not come up afterwards.
+  if (closedWhileLoading_) return;
   // The page's finish opens the sheet with all animations, whatever the open asked for.
   animations_ = 3;
   if (!queue_) {
@@ -95,6 +98,7 @@ void QBOnboarder::openChildInParentWindow(QWidget* parent) {
 
 void QBOnboarder::closeWithHint(std::int32_t hint) {
   if (delegate_) delegate_->simpleSheetWillCloseNavigationHint(*this, hint);
+  if (!queued_) closedWhileLoading_ = true;
   closeSheet();
 }
 

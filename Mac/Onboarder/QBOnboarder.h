@@ -71,6 +71,7 @@ class QBOnboarder : public prefpane::ModalSheetViewController, public std::enabl
   std::unique_ptr<QBOnboarderCore> core_;
   int animations_ = 3;
   bool queued_ = false;
+  bool closedWhileLoading_ = false;
 };
 
 }  // namespace onboarder

@@ -90,6 +90,9 @@ class PaneRuntime final : public brivel::PreferencePane {
     tours.resourceKey = key;
     tours.domains = onboarder::MakerWebDomains::fromSettings(GeneralSettings::read(pane_->generalSettingsRoot()).values);
     tours_ = std::make_unique<keyboardpages::DeviceTourPresentations>(std::move(tours));
+    pane_->setPageOnboardingCloser([this] {
+      if (onboarder::QBOnboarder* shown = tours_ ? tours_->current() : nullptr) shown->close();
+    });
     // The families' guided tours for the pages that have one.
     onboarder::tours::installGuidedTours();
     keyboardpages::WebGestureAnimationPlayer::install(key);
