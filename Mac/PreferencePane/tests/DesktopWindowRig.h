@@ -261,6 +261,12 @@ class DesktopWindowRig {
                                       "CORV_BRIVEL_LAYOUT_PROBE=" + (home / "probe").string(), "LANG=en_US.UTF-8",
                                       "LC_ALL=", "LC_MESSAGES="};
     if (::geteuid() == 0) settings.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    // The test's own settings in place of the rig's of the same names.
+    for (const std::string& own : windowEnvironment) {
+      const std::string name = own.substr(0, own.find('=') + 1);
+      std::erase_if(settings, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+      settings.push_back(own);
+    }
     // Under AddressSanitizer: no leak detection (the X platform's libraries leave their
     // allocations at exit), and the line buffering's preloaded library ahead of the runtime.
     if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
@@ -366,6 +372,8 @@ class DesktopWindowRig {
   const std::string& failure() const { return failure_; }
 
   corv::testing::TempDir home;
+  // Settings ("NAME=value") the window starts with besides or in place of the rig's.
+  std::vector<std::string> windowEnvironment;
   std::vector<std::string> devices;
   std::size_t pairedCount = 0;
   std::unique_ptr<agent::testing::ControlledReceiver> receiver;
