@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "Mac/Onboarder/WebEngineSandbox.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
 namespace onboarder {
 
@@ -13,6 +15,16 @@ constexpr const char* kTag = "Untagged";
 std::shared_ptr<QBOnboarder> QBOnboarder::onboarderWithDelegate(QBSimpleSheetDelegate* delegate,
                                                                 prefpane::ModalNotificationQueue* queue,
                                                                 QBOnboarderCore::Context context) {
+  if (!WebEngineSandbox::refusal().empty()) {
+    // Asked for by the user: the window says the presentation cannot be opened.
+    if (queue)
+      if (auto notice = prefpane::NotificationSettings::modalNotificationDialog(
+              prefpane::NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+                  "GenericModalNotificationViewController", "", kCannotBeOpenedTextKey, "OK")))
+        queue->scheduleModalNotificationWithViewControllerWithCompletionBlock(
+            std::move(notice), [](QWidget*, std::int64_t, std::optional<bool>) {});
+    return nullptr;
+  }
   auto core = QBOnboarderCore::core(std::move(context));
   if (!core || !core->view()) return nullptr;
   return std::make_shared<QBOnboarder>(delegate, queue, std::move(core));

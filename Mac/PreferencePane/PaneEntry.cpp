@@ -16,6 +16,7 @@
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
 #include "Mac/Onboarder/Tours/GuidedTours.h"
+#include "Mac/Onboarder/WebEngineSandbox.h"
 #include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
 #include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -95,7 +96,8 @@ class PaneRuntime final : public brivel::PreferencePane {
     });
     // The families' guided tours for the pages that have one.
     onboarder::tours::installGuidedTours();
-    keyboardpages::WebGestureAnimationPlayer::install(key);
+    // The gesture animations are web views: none where the web engine cannot run.
+    if (onboarder::WebEngineSandbox::refusal().empty()) keyboardpages::WebGestureAnimationPlayer::install(key);
   }
   ~PaneRuntime() override {
     keyboardpages::WebGestureAnimationPlayer::uninstall();

@@ -260,7 +260,7 @@ class DesktopWindowRig {
                                       "CORV_RESOURCE_KEY_FILE=" + std::string(CORV_RESOURCE_KEY_FILE),
                                       "CORV_BRIVEL_LAYOUT_PROBE=" + (home / "probe").string(), "LANG=en_US.UTF-8",
                                       "LC_ALL=", "LC_MESSAGES="};
-    if (::geteuid() == 0) settings.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    if (::geteuid() == 0 && webEngineSandboxOffForRoot) settings.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
     // The test's own settings in place of the rig's of the same names.
     for (const std::string& own : windowEnvironment) {
       const std::string name = own.substr(0, own.find('=') + 1);
@@ -374,6 +374,8 @@ class DesktopWindowRig {
   corv::testing::TempDir home;
   // Settings ("NAME=value") the window starts with besides or in place of the rig's.
   std::vector<std::string> windowEnvironment;
+  // Run as root, the window's web engine gets its sandbox switched off (it refuses root).
+  bool webEngineSandboxOffForRoot = true;
   std::vector<std::string> devices;
   std::size_t pairedCount = 0;
   std::unique_ptr<agent::testing::ControlledReceiver> receiver;

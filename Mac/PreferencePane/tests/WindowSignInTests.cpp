@@ -46,7 +46,7 @@ TEST_F(WindowSignIn, WithoutABrowserSignInSaysSoOnScreen) {
     return textShown(w, "No web browser could be opened").has_value();
   });
   ASSERT_TRUE(said) << "nothing on screen says the browser could not be opened\n" << rig->windowLog();
-  EXPECT_TRUE(layoutFaults(*said).empty());
+  for (const std::string& fault : layoutFaults(*said)) ADD_FAILURE() << fault;
   // Its button closes it.
   ASSERT_TRUE(rig->dismissNotices()) << rig->failure();
   EXPECT_TRUE(rig->probeUntil([](const ProbedWindow& w) { return !textShown(w, "No web browser").has_value(); }));
