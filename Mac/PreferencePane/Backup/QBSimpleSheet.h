@@ -33,8 +33,6 @@ class QBSimpleSheetDelegate {
 
 class QBSimpleSheet {
  public:
-  static constexpr int kNavigationHintClose = 0;
-
   static std::shared_ptr<QBSimpleSheet> simpleSheet() { return std::make_shared<QBSimpleSheet>(); }
   static std::shared_ptr<QBSimpleSheet> simpleSheetWithDelegate(QBSimpleSheetDelegate* delegate) {
     auto sheet = simpleSheet();
