@@ -2,7 +2,9 @@
 
 #include <QVBoxLayout>
 
+#include "Mac/Onboarder/WebEngineSandbox.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 
 namespace onboarder {
 
@@ -13,6 +15,16 @@ constexpr const char* kTag = "Untagged";
 std::shared_ptr<QBOnboarder> QBOnboarder::onboarderWithDelegate(QBSimpleSheetDelegate* delegate,
                                                                 prefpane::ModalNotificationQueue* queue,
                                                                 QBOnboarderCore::Context context) {
+  if (!WebEngineSandbox::refusal().empty()) {
+    // Asked for by the user: the window says the presentation cannot be opened.
+    if (queue)
+      if (auto notice = prefpane::NotificationSettings::modalNotificationDialog(
+              prefpane::NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+                  "GenericModalNotificationViewController", "", kCannotBeOpenedTextKey, "OK")))
+        queue->scheduleModalNotificationWithViewControllerWithCompletionBlock(
+            std::move(notice), [](QWidget*, std::int64_t, std::optional<bool>) {});
+    return nullptr;
+  }
   auto core = QBOnboarderCore::core(std::move(context));
   if (!core || !core->view()) return nullptr;
   return std::make_shared<QBOnboarder>(delegate, queue, std::move(core));
@@ -41,6 +53,7 @@ QWidget* QBOnboarder::loadSheet() {
 }
 
 void QBOnboarder::remember(QWidget* window, int animations) {
+  closedWhileLoading_ = false;
   setParentWindow(window);
   animations_ = animations;
 }
@@ -76,6 +89,8 @@ bool QBOnboarder::openForPackageInParentWindowAnimations(const std::filesystem::
 void QBOnboarder::openChildInParentWindow(QWidget* parent) {
   // A later finished load (the page loading more) finds the sheet up already.
   if (queued_) return;
+  // Closed before its page had loaded: it does not come up afterwards.
+  if (closedWhileLoading_) return;
   // The page's finish opens the sheet with all animations, whatever the open asked for.
   animations_ = 3;
   if (!queue_) {
@@ -95,6 +110,7 @@ void QBOnboarder::openChildInParentWindow(QWidget* parent) {
 
 void QBOnboarder::closeWithHint(std::int32_t hint) {
   if (delegate_) delegate_->simpleSheetWillCloseNavigationHint(*this, hint);
+  if (!queued_) closedWhileLoading_ = true;
   closeSheet();
 }
 

@@ -24,7 +24,11 @@ class QBOnboarder : public prefpane::ModalSheetViewController, public std::enabl
   static constexpr int kSheetWidth = 1000;
   static constexpr int kSheetHeight = 655;
 
-  // The sheet with a new core; none when the core cannot be made.
+  // The notice's text when the web engine cannot run in this process.
+  static constexpr const char* kCannotBeOpenedTextKey = "ONBOARDING_CANNOT_BE_OPENED";
+
+  // The sheet with a new core; none when the core cannot be made. Where the web engine
+  // cannot run, a notice in `queue` says the presentation cannot be opened.
   static std::shared_ptr<QBOnboarder> onboarderWithDelegate(QBSimpleSheetDelegate* delegate,
                                                             prefpane::ModalNotificationQueue* queue,
                                                             QBOnboarderCore::Context context);
@@ -71,6 +75,7 @@ class QBOnboarder : public prefpane::ModalSheetViewController, public std::enabl
   std::unique_ptr<QBOnboarderCore> core_;
   int animations_ = 3;
   bool queued_ = false;
+  bool closedWhileLoading_ = false;
 };
 
 }  // namespace onboarder

@@ -1,5 +1,7 @@
 #include "Mac/Onboarder/QBOnboarderCore.h"
 
+#include "Mac/Onboarder/WebEngineSandbox.h"
+
 #include <QShortcut>
 #include <QStackedLayout>
 #include <QUuid>
@@ -96,6 +98,13 @@ std::string pluginAnalyticsName(const std::string& identifier) {
 }
 
 std::unique_ptr<QBOnboarderCore> QBOnboarderCore::core(Context context) {
+  // The engine would end the process: no web view, and no presentation.
+  if (const std::string why = WebEngineSandbox::refusal(); !why.empty()) {
+    static bool told = false;
+    if (!told) prefpane::paneLog(kTag, 0, "-- no onboarding presentations: %s", why.c_str());
+    told = true;
+    return nullptr;
+  }
   return std::make_unique<QBOnboarderCore>(std::move(context));
 }
 

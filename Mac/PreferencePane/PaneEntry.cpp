@@ -16,6 +16,7 @@
 #include "Mac/Common/Resources/ResourceKey.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
 #include "Mac/Onboarder/Tours/GuidedTours.h"
+#include "Mac/Onboarder/WebEngineSandbox.h"
 #include "Mac/PreferencePane/KeyboardPages/DeviceTourPresentations.h"
 #include "Mac/PreferencePane/KeyboardPages/WebGestureAnimationPlayer.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -90,9 +91,13 @@ class PaneRuntime final : public brivel::PreferencePane {
     tours.resourceKey = key;
     tours.domains = onboarder::MakerWebDomains::fromSettings(GeneralSettings::read(pane_->generalSettingsRoot()).values);
     tours_ = std::make_unique<keyboardpages::DeviceTourPresentations>(std::move(tours));
+    pane_->setPageOnboardingCloser([this] {
+      if (onboarder::QBOnboarder* shown = tours_ ? tours_->current() : nullptr) shown->close();
+    });
     // The families' guided tours for the pages that have one.
     onboarder::tours::installGuidedTours();
-    keyboardpages::WebGestureAnimationPlayer::install(key);
+    // The gesture animations are web views: none where the web engine cannot run.
+    if (onboarder::WebEngineSandbox::refusal().empty()) keyboardpages::WebGestureAnimationPlayer::install(key);
   }
   ~PaneRuntime() override {
     keyboardpages::WebGestureAnimationPlayer::uninstall();

@@ -17,7 +17,9 @@
 #include "Mac/PreferencePane/Notices/RestoreDefaultsPanelViewController.h"
 #include "Mac/PreferencePane/Notices/SystemRestartRequiredViewController.h"
 #include "Mac/PreferencePane/Onboarding/VantorOnboardingViewController.h"
+#include "Mac/PreferencePane/Pages/PMouseSharedBaseController.h"
 #include "Mac/PreferencePane/Pages/SlidingTabBaseViewController.h"
+#include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
@@ -142,10 +144,24 @@ void PrefsPane::showVelmoraSupportNotificationForControllerDeviceNameWithComplet
     velmora->setDelegate(this);
     if (auto proxy = context_.link->daemonProxy(); proxy && devices_.size() == proxy->getVelmoraDeviceInfoList().size())
       velmora->setVelmoraNotificationTerminate(true);
+    closeOnboardingsForSuccessorNotice(*slidingPage);
     modalQueue_->cancelModals(2);
     modalQueue_->scheduleModalNotificationWithViewControllerWithCompletionBlock(std::move(notice),
                                                                                std::move(completion));
   });
+}
+
+// Nothing of the page's stays over the notice: the cross-computer presentation, the page's
+// own tour (also one still loading) and the linked pair's presentation close, and a mouse
+// page goes back to its first tab.
+void PrefsPane::closeOnboardingsForSuccessorNotice(SlidingTabBaseViewController& page) {
+  if (auto* mouse = dynamic_cast<PMouseSharedBaseController*>(&page)) {
+    if (PViewController* travex = mouse->travexController())
+      if (OnboardingSheet* onboarding = travex->onboarder()) onboarding->close();
+    if (mouse->currentTabIndex != 0) mouse->clickOnButtonRow(0);
+  }
+  if (pageOnboardingCloser_) pageOnboardingCloser_();
+  if (colvetOnboarder_) colvetOnboarder_->close();
 }
 
 void PrefsPane::addNewDevice() {
@@ -264,8 +280,15 @@ void PrefsPane::loadMirelleOnboarder() {
 
 void PrefsPane::openColvetOnboarding() {
   if (!currentViewController_) return;
-  // The onboarding host is not part of this window yet: the request is logged.
-  paneLog(kTag, 3, "onboarding: feature 2 of model 0x%x (extended 0x%x) asked for", currentViewController_->modelId(),
+  const OnboardingOpener& open = PViewController::featureOnboardingOpener();
+  QWidget* view = currentViewController_->view();
+  if (open && view)
+    if (auto sheet = open(kColvetOnboardingFeature, currentViewController_->modelId(),
+                          currentViewController_->extendedModelId(), view->window(), {})) {
+      colvetOnboarder_ = std::move(sheet);
+      return;
+    }
+  paneLog(kTag, 1, "-- no presentation of the linked pair for 0x%x (extended 0x%x)", currentViewController_->modelId(),
           currentViewController_->extendedModelId());
 }
 

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,6 +56,8 @@ class UserDefaults;
 namespace prefpane {
 
 class QBUserPermissionsWindowController;
+class OnboardingSheet;
+class SlidingTabBaseViewController;
 
 inline constexpr std::uint32_t kNoDevicesConnectedViewPid = 0;
 inline constexpr std::uint32_t kDeviceSelectorViewPid = 1;
@@ -194,7 +197,13 @@ class PrefsPane final : public brivel::PreferencePane,
       DeviceViewController* page, const std::string& notificationText, const std::string& titleText,
       const std::string& okButtonTitle, const std::string& cancelButtonTitle, const std::string& introductionImagePath,
       ModalSheetViewController::CompletionBlock completion);
+  // The linked pair's presentation (feature 2) of the page's device over its window,
+  // through the opener the cross-computer tab uses; it stays the window's until the next.
+  static constexpr std::int32_t kColvetOnboardingFeature = 2;
   void openColvetOnboarding();
+  OnboardingSheet* colvetOnboarder() const { return colvetOnboarder_.get(); }
+  // Closes the page's own presentation (the window's tours); set where the window has them.
+  void setPageOnboardingCloser(std::function<void()> close) { pageOnboardingCloser_ = std::move(close); }
   // The developer-mode banner in the footer, and the agent's global setting.
   void updateDevmodeStatus(bool on);
   CorvaneTextFieldView* devModeStatusOutlet() const { return devModeStatusOutlet_; }
@@ -332,9 +341,12 @@ class PrefsPane final : public brivel::PreferencePane,
                                                     const DeviceRef& model);
   void setCurrentViewControllerWithNumber(std::uint32_t pid);
   void removeDeviceRecord(const DeviceRef& device);
+  void closeOnboardingsForSuccessorNotice(SlidingTabBaseViewController& page);
 
   Context context_;
   std::unique_ptr<QBSSO> sso_;
+  std::shared_ptr<OnboardingSheet> colvetOnboarder_;
+  std::function<void()> pageOnboardingCloser_;
   std::vector<DeviceRef> devices_;
   std::optional<size_t> selection_;
   std::vector<PendingArrival> coalescedListOfDevicesToAdd_;

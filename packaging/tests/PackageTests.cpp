@@ -272,6 +272,8 @@ TEST(Package, ControlFields) {
       {"Depends", "pkexec"},
       {"Depends", "libqt6widgets6"},
       {"Depends", "libsystemd0"},
+      // The window opens the sign-in page and links through xdg-open.
+      {"Depends", "xdg-utils"},
       {"Maintainer", "Corvane"},
   };
   for (const Field& f : fields) {

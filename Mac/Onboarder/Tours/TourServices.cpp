@@ -1,5 +1,7 @@
 #include "Mac/Onboarder/Tours/TourServices.h"
 
+#include "Mac/Onboarder/WebEngineSandbox.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThreadPool>
@@ -55,6 +57,8 @@ TourServices TourServices::window() {
           error);
     };
     if (!exists(extended) && !exists(0)) return nullptr;
+    // Nor where the web engine cannot run: the tour goes on without its presentation.
+    if (!WebEngineSandbox::refusal().empty()) return nullptr;
     QBOnboarderCore::Context context = onboarderContext(*resources);
     return std::make_unique<OnboarderCorePresentation>(std::move(context));
   };

@@ -17,6 +17,7 @@
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/Sheets/NotificationSettings.h"
 #include "Mac/PreferencePane/WebSignInCallback.h"
 #include "Platform/defaults/UserDefaults.h"
 
@@ -63,8 +64,21 @@ void QBSSO::openWebSSOBrowser() {
   verifier_ = *verifier;
   challenge_ = WebSignInPKCE::challengeForVerifier(verifier_);
   const std::string address = webSSOAuthorizationURL(challenge_);
-  if (!corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address))))
+  if (!corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(address)))) {
     paneLog(kTag, 0, "QBSSO: the browser could not be opened for the sign-in");
+    showBrowserNotOpenedNotice();
+  }
+}
+
+// The user sees why nothing happened: a notice through the window's queue.
+void QBSSO::showBrowserNotOpenedNotice() {
+  PrefsPane* pane = shell();
+  if (!pane) return;
+  auto notice = NotificationSettings::modalNotificationDialog(NotificationSettings::settingsWithClassTitleInfoCancelButtonTitle(
+      "GenericModalNotificationViewController", "", kBrowserNotOpenedTextKey, "OK"));
+  if (!notice) return;
+  pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlock(
+      std::move(notice), [](QWidget*, std::int64_t, std::optional<bool>) {});
 }
 
 std::map<std::string, std::string> QBSSO::redirectParameters(const std::string& url) {

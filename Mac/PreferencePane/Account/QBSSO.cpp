@@ -525,17 +525,21 @@ bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& comp
     return false;
   }
   auto self = std::make_shared<std::weak_ptr<ModalSheetViewControllerGenericWrapper>>();
+  // Only an introduction the user saw counts as run: one that could not be loaded (its
+  // package lacks its page) is offered again at the next start.
+  auto shown = std::make_shared<bool>(false);
   modalSheetGenericWrapper_ = std::make_shared<ModalSheetViewControllerGenericWrapper>(
-      [this, alive = std::weak_ptr<bool>(alive_), self] {
+      [this, alive = std::weak_ptr<bool>(alive_), self, shown] {
         if (!alive.lock()) return;
         if (!modalSheetGenericWrapper_) {  // closed while it waited for its turn: it ends now
           if (auto wrapper = self->lock()) wrapper->closeSheet();
           return;
         }
-        const bool preloading = preloadOnboarding([this, alive] {
+        const bool preloading = preloadOnboarding([this, alive, shown] {
           if (!alive.lock() || !onboarder_ || !window_) return;
           onboarder_->movePreloadedPresentationToParentWindow(window_);
           window_->showOver(parent_);
+          *shown = true;
         });
         if (!preloading) {
           paneLog(kTag, 0, "QBSSO: the sign-in onboarding cannot be preloaded");
@@ -546,10 +550,10 @@ bool QBSSO::openInParentWindowCompletionBlock(QWidget* window, const Block& comp
   busy_ = true;
   pane->modalQueue().scheduleModalNotificationWithViewControllerWithCompletionBlockWithParentWindow(
       modalSheetGenericWrapper_,
-      [this, alive = std::weak_ptr<bool>(alive_), completion](QWidget*, std::int64_t, std::optional<bool>) {
+      [this, alive = std::weak_ptr<bool>(alive_), completion, shown](QWidget*, std::int64_t, std::optional<bool>) {
         if (!alive.lock()) return;
         busy_ = false;
-        if (auto agent = proxy())
+        if (auto agent = proxy(); agent && *shown)
           agent->setDeviceSettingsUnitIdSettings(kGlobalSettingsId, kGlobalSettingsId,
                                                  plist::Dictionary{{kOnboardingHasRunKey, true}});
         if (completion) completion();

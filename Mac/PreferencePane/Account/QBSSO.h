@@ -79,6 +79,8 @@ class QBSSO {
   static constexpr const char* kMessagingNotification = "com.corvane.manager.sso.messaging";
   static constexpr const char* kEventNotification = "com.corvane.manager.sso.event";
   static constexpr const char* kOnboardingHasRunKey = "SSOOnboardingHasRun";
+  // The notice's text when no browser could be opened for the sign-in.
+  static constexpr const char* kBrowserNotOpenedTextKey = "SSO_BROWSER_NOT_OPENED";
   static constexpr const char* kAutobackupsKey = "SSOAutobackups";
   static constexpr const char* kLoginNotificationPresentedKey = "SSOLoginNotificationPresented";
   static constexpr const char* kWebSSOURLOverrideKey = "com.corvane.Corv-Brivel.sso.websso.url";
@@ -190,7 +192,9 @@ class QBSSO {
 
   // ---- web sign-in (QBSSO+WebSignIn.cpp) ----
   static const char* webSSORedirectURL();
+  // Opens the sign-in page in the default browser; without one, a notice says so.
   void openWebSSOBrowser();
+  void showBrowserNotOpenedNotice();
   virtual void handleWebSSOURL(const std::string& url);
   void loginWithWebSSOVerifierChallangeWindow(const std::string& code, const std::string& verifier,
                                               const std::string& challenge, QWidget* window);

@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/Backup/BackupList.h"
 #include "Mac/PreferencePane/Backup/BackupPages.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
+#include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
@@ -71,6 +72,11 @@ void MoreSettingsBackupsOverview::loadView(QWidget* view, QVBoxLayout* layout) {
   QObject::connect(restoreButton_, &QAbstractButton::clicked, view, [this] { showRestoreClicked(); });
   buttons->addWidget(restoreButton_);
   buttons->addStretch(1);
+  onboardingButton_ = new CorvaneRoundedButtonView("secondaryButtonStyleSheet", view);
+  onboardingButton_->setObjectName("onboardingButton");
+  onboardingButton_->setTitle(paneLocalizedString("LEARN MORE"));
+  QObject::connect(onboardingButton_, &QAbstractButton::clicked, view, [this] { showOnboardingClicked(); });
+  buttons->addWidget(onboardingButton_);
   layout->addLayout(buttons);
   autobackupCheckbox_ = new CorvaneCheckboxView(view);
   autobackupCheckbox_->setObjectName("autobackupCheckbox");
@@ -227,8 +233,13 @@ void MoreSettingsBackupsOverview::autobackupClicked() {
 }
 
 void MoreSettingsBackupsOverview::showOnboardingClicked() {
-  // The onboarding host opens its presentations from the window's own calls.
-  paneLog(kTag, 3, "onboarding: feature %d of model 0x%x asked for", kOnboardingFeature, kOnboardingModelId);
+  const OnboardingOpener& open = PViewController::featureOnboardingOpener();
+  if (open)
+    if (auto sheet = open(kOnboardingFeature, kOnboardingModelId, 0, view()->window(), {})) {
+      onboarding_ = std::move(sheet);
+      return;
+    }
+  paneLog(kTag, 1, "-- no presentation of feature %d for 0x%x", kOnboardingFeature, kOnboardingModelId);
 }
 
 void MoreSettingsBackupsOverview::SSODaemonResponse(const plist::Dictionary& userInfo) {

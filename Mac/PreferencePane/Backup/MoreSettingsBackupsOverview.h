@@ -25,6 +25,7 @@
 namespace prefpane {
 
 class QBUIDaemonInterface;
+class OnboardingSheet;
 
 class MoreSettingsBackupsOverview final : public BackupChildPage, public MoreSettingsBackupsListDelegate {
  public:
@@ -45,6 +46,7 @@ class MoreSettingsBackupsOverview final : public BackupChildPage, public MoreSet
   void createBackupClicked();
   void showRestoreClicked();
   void autobackupClicked();
+  // The linked pair's presentation over the page's window (the cross-computer tab's opener).
   void showOnboardingClicked();
   void showRestoreSheet();
   // An account message of the agent.
@@ -52,6 +54,7 @@ class MoreSettingsBackupsOverview final : public BackupChildPage, public MoreSet
 
   CorvaneRoundedButtonView* createBackupButton() { return view(), createBackupButton_; }
   CorvaneRoundedButtonView* restoreButton() { return view(), restoreButton_; }
+  CorvaneRoundedButtonView* onboardingButton() { return view(), onboardingButton_; }
   QBPopover* errorPopover() { return view(), errorPopover_; }
   CorvaneTextFieldView* lastBackup() { return view(), lastBackup_; }
   CorvaneCheckboxView* autobackupCheckbox() { return view(), autobackupCheckbox_; }
@@ -71,11 +74,13 @@ class MoreSettingsBackupsOverview final : public BackupChildPage, public MoreSet
 
   QPointer<CorvaneRoundedButtonView> createBackupButton_;
   QPointer<CorvaneRoundedButtonView> restoreButton_;
+  QPointer<CorvaneRoundedButtonView> onboardingButton_;
   QPointer<QBPopover> errorPopover_;
   QPointer<CorvaneTextFieldView> lastBackup_;
   QPointer<CorvaneCheckboxView> autobackupCheckbox_;
   QString popoverMessage_;
   std::shared_ptr<QBSimpleSheet> restoreSheet_;
+  std::shared_ptr<OnboardingSheet> onboarding_;  // the presentation opened last
   plist::Array backups_;
   BackupReplyDeadline backupDeadline_;
   QBUIDaemonInterface* link_ = nullptr;

@@ -1,8 +1,31 @@
 #include "Mac/PreferencePane/Backup/QBSimpleSheet.h"
 
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 namespace prefpane {
+
+namespace {
+// The sheet's window: an Escape its child leaves to it cancels the sheet.
+class SimpleSheetWindow final : public QWidget {
+ public:
+  SimpleSheetWindow(QWidget* parent, QBSimpleSheet& sheet)
+      : QWidget(parent, Qt::Sheet | Qt::Dialog | Qt::FramelessWindowHint), sheet_(sheet) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+      event->accept();
+      sheet_.cancel();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+ private:
+  QBSimpleSheet& sheet_;
+};
+}  // namespace
 
 QBSimpleSheet::~QBSimpleSheet() { close(); }
 
@@ -15,7 +38,7 @@ bool QBSimpleSheet::openChildInParentWindowWithAnimations(std::shared_ptr<QBSimp
   child_ = std::move(child);
   parent_ = parent->window();
   animations_ = animations;
-  auto* window = new QWidget(parent_, Qt::Sheet | Qt::Dialog | Qt::FramelessWindowHint);
+  auto* window = new SimpleSheetWindow(parent_, *this);
   window->setObjectName("QBSimpleSheet");
   window->setWindowModality(Qt::WindowModal);
   auto* layout = new QVBoxLayout(window);
@@ -30,6 +53,19 @@ bool QBSimpleSheet::openChildInParentWindowWithAnimations(std::shared_ptr<QBSimp
   view->show();
   view->setFocus();
   return true;
+}
+
+void QBSimpleSheet::closeWithHint(int hint) {
+  if (!window_) return;
+  if (delegate_) delegate_->simpleSheetWillCloseNavigationHint(*this, hint);
+  close();
+}
+
+void QBSimpleSheet::cancel() {
+  if (!window_) return;
+  close();
+  parent_ = nullptr;
+  if (delegate_) delegate_->simpleSheetWillCancel(*this);
 }
 
 void QBSimpleSheet::close() {

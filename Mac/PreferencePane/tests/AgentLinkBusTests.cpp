@@ -1,22 +1,26 @@
 // The agent link over a private session bus against the fake agent (the agent's own
 // server over fakes): the calls the window makes, one-way writes, a silent agent, the
-// device notification only from the agent's name owner, and an agent that quits and
-// comes back.
+// device notification only from the agent's name owner, an agent that quits and comes
+// back, and the last change before the window leaves a bus other users may reach.
 
 #include <gtest/gtest.h>
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/AgentLink/DBusAgentBus.h"
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/tests/ScriptedAgentBus.h"
 #include "Mac/PreferencePane/tests/TurnUntil.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/BusNames.h"
 #include "Platform/ipc/DaemonAccessClient.h"
+#include "Platform/ipc/SenderCheck.h"
 #include "Platform/ipc/UserInfoCodec.h"
 #include "Platform/ipc/tests/PrivateBus.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -168,6 +172,119 @@ TEST_F(AgentLinkBus, AgentThatQuitsIsReportedAtTheNextCallAndANewAgentGetsANewLi
   removal.set("notificationType", plist::Value(1));
   second.postDeviceNotification(removal);
   ASSERT_TRUE(turnUntil([&] { return delegate.count("data") == 1; }));
+}
+
+// Polls until the condition holds (within the guard); for a wait that no loop of the test turns.
+template <class Pred>
+bool waitUntil(Pred done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The agent's look-up of a caller's user, held until the test answers it with what the
+// bus tells then (as a busy agent answers late).
+class HeldSenderCheck final : public ipc::SenderCheck {
+ public:
+  explicit HeldSenderCheck(std::string address) : address_(std::move(address)) {}
+  void lookUp(const std::string& sender, Verdict done) override {
+    std::lock_guard lock(mutex_);
+    held_.emplace_back(sender, std::move(done));
+  }
+  std::vector<std::string> heldSenders() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> names;
+    for (const auto& [sender, done] : held_) names.push_back(sender);
+    return names;
+  }
+  // On the agent's loop: each held look-up answered as the bus answers now.
+  void answer() {
+    std::vector<std::pair<std::string, Verdict>> held;
+    {
+      std::lock_guard lock(mutex_);
+      held.swap(held_);
+    }
+    for (auto& [sender, done] : held) {
+      std::uint32_t uid = 0;
+      try {
+        busDriver().callMethod("GetConnectionUnixUser").onInterface("org.freedesktop.DBus").withArguments(sender).storeResultsTo(uid);
+      } catch (const sdbus::Error&) {
+        done(std::nullopt);
+        continue;
+      }
+      done(ipc::SenderCredentials(uid));
+    }
+  }
+  // Whether the connection of that unique name is still on the bus.
+  bool onTheBus(const std::string& sender) {
+    bool has = false;
+    busDriver().callMethod("NameHasOwner").onInterface("org.freedesktop.DBus").withArguments(sender).storeResultsTo(has);
+    return has;
+  }
+
+ private:
+  sdbus::IProxy& busDriver() {
+    if (!connection_) {
+      connection_ = sdbus::createSessionBusConnectionWithAddress(address_);
+      driver_ = sdbus::createProxy(*connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus");
+    }
+    return *driver_;
+  }
+  std::string address_;
+  std::mutex mutex_;
+  std::vector<std::pair<std::string, Verdict>> held_;
+  std::unique_ptr<sdbus::IConnection> connection_;
+  std::unique_ptr<sdbus::IProxy> driver_;
+};
+
+// On a bus other users may reach the agent refuses a one-way call whose sender has left
+// before it could tell the sender's user. The window's round trip after its last change
+// keeps it on the bus until the agent has taken the change; without it the change of a
+// connection that leaves at once is lost. (The agent remembers a sender's user, so only a
+// connection's first call depends on it.)
+TEST(AgentLinkLastChange, TheRoundTripAfterTheLastChangeKeepsItWhereTheAgentLooksTheSenderUpLate) {
+  if (auto why = ipc::testing::PrivateBus::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* what;
+    bool roundTrip;
+    bool stored;
+  } const cases[] = {{"with the round trip", true, true}, {"leaving at once", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ipc::testing::PrivateBus bus(ipc::testing::PrivateBus::Users::kEveryone);
+    auto held = std::make_unique<HeldSenderCheck>(bus.address());
+    HeldSenderCheck& check = *held;
+    agent::testing::ServedAgent served(bus.address(), std::move(held));
+    runloop::ManualRunLoop loop;
+    auto windowBus = std::make_unique<DBusAgentBus>(loop, bus.address(), 5s);
+    const auto owner = windowBus->lookUpAgent();
+    ASSERT_TRUE(owner);
+    QBDaemonProxy proxy(*windowBus, *owner);
+    // The connection's first call to the agent: its last change.
+    proxy.setDeviceSettingsUnitIdSettings(0xFFFF, 0xFFFF, plist::Dictionary{{"lastChange", true}});
+    ASSERT_TRUE(waitUntil([&] { return check.heldSenders().size() == 1; }));
+    const std::string sender = check.heldSenders().front();
+    bool confirmed = false;
+    std::thread window([&] {
+      if (c.roundTrip) confirmed = proxy.confirmDeliveryWithin(2s);
+      windowBus.reset();
+    });
+    // The agent answers its look-up once the window waits for the round trip or has left.
+    ASSERT_TRUE(waitUntil([&] {
+      const auto calls = served.calls();
+      return std::find(calls.begin(), calls.end(), "getDaemonVersion") != calls.end() || !check.onTheBus(sender);
+    }));
+    served.onLoop([&] { check.answer(); });
+    window.join();
+    EXPECT_EQ(confirmed, c.roundTrip);
+    plist::Dictionary global;
+    served.onLoop([&] { global = served.rig().api->getDeviceSettingsUnitId(0xFFFF, 0xFFFF); });
+    EXPECT_EQ(global.getBool("lastChange"), c.stored);
+    EXPECT_EQ(served.refused(), c.stored ? 0u : 1u);
+  }
 }
 
 }  // namespace

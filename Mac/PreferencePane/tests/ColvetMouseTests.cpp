@@ -88,7 +88,17 @@ class ColvetMouse : public PaneOnFakeAgent {
     page->selectDefaultGroup();
     driver.settle(60);
   }
+  void SetUp() override {
+    PaneOnFakeAgent::SetUp();
+    PViewController::featureOnboardingOpener() = [this](std::int32_t feature, std::uint32_t model,
+                                                        std::uint32_t extended, QWidget* window,
+                                                        OnboardingSheetWillClose) {
+      opened.push_back({feature, model, extended, window});
+      return std::make_shared<Presentation>();
+    };
+  }
   void TearDown() override {
+    PViewController::featureOnboardingOpener() = nullptr;
     page = nullptr;
     QBUIDaemonInterface::setSharedInstance(nullptr);
     PaneOnFakeAgent::TearDown();
@@ -100,7 +110,18 @@ class ColvetMouse : public PaneOnFakeAgent {
     return out;
   }
   static QString sheetOf(QWidget* button) { return button->property(QBStyleSheet::kStyleSheetKeyProperty).toString(); }
-  std::size_t onboardings() const { return log.countOf("onboarding: feature 2 of model 0x6b015 (extended 0x1) asked for"); }
+  // The linked pair's presentations opened (feature 2 of the page's device) through the
+  // window's opener, over the page's window.
+  std::size_t onboardings() const { return opened.size(); }
+  struct Opened {
+    std::int32_t feature;
+    std::uint32_t model, extended;
+    QWidget* window;
+  };
+  struct Presentation final : OnboardingSheet {
+    void close() override {}
+  };
+  std::vector<Opened> opened;
 
   std::shared_ptr<agent::testing::FakeDeviceObject> live;
   agent::testing::FakeDeviceObject keyboard;
@@ -129,7 +150,12 @@ TEST_F(ColvetMouse, TheFnButtonSwitchesGroupsAndInformsOnce) {
   EXPECT_GT(page->reads, reads) << "the page reads the Fn group";
   EXPECT_EQ(sheetOf(page->fnGroupButtonOutlet), PMouseSharedBaseControllerWithColvet::kHighlightedStyleSheet);
   EXPECT_FALSE(page->leftArrowButtonOutlet->isHidden());
-  EXPECT_EQ(onboardings(), 1u);
+  ASSERT_EQ(onboardings(), 1u);
+  EXPECT_EQ(opened[0].feature, 2);
+  EXPECT_EQ(opened[0].model, kColvetMouse);
+  EXPECT_EQ(opened[0].extended, 0x1u);
+  EXPECT_EQ(opened[0].window, page->view()->window());
+  EXPECT_NE(pane->colvetOnboarder(), nullptr) << "the window holds the presentation";
   // Its presence records the click; the value stored is false.
   plist::Dictionary stored;
   ASSERT_TRUE(turnUntil([&] {

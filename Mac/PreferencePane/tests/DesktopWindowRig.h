@@ -260,7 +260,13 @@ class DesktopWindowRig {
                                       "CORV_RESOURCE_KEY_FILE=" + std::string(CORV_RESOURCE_KEY_FILE),
                                       "CORV_BRIVEL_LAYOUT_PROBE=" + (home / "probe").string(), "LANG=en_US.UTF-8",
                                       "LC_ALL=", "LC_MESSAGES="};
-    if (::geteuid() == 0) settings.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    if (::geteuid() == 0 && webEngineSandboxOffForRoot) settings.push_back("QTWEBENGINE_DISABLE_SANDBOX=1");
+    // The test's own settings in place of the rig's of the same names.
+    for (const std::string& own : windowEnvironment) {
+      const std::string name = own.substr(0, own.find('=') + 1);
+      std::erase_if(settings, [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+      settings.push_back(own);
+    }
     // Under AddressSanitizer: no leak detection (the X platform's libraries leave their
     // allocations at exit), and the line buffering's preloaded library ahead of the runtime.
     if (const char* sanitizer = std::getenv("ASAN_OPTIONS"))
@@ -358,13 +364,18 @@ class DesktopWindowRig {
   bool click(const ProbedWidget& widget) { return xtestClick(display->name(), widget.centre().x(), widget.centre().y()); }
   bool hover(const ProbedWidget& widget) { return xtestMove(display->name(), widget.centre().x(), widget.centre().y()); }
   bool key(const std::string& keysym) { return xtestKey(display->name(), keysym); }
-  void close() { x->close(xWindow); }
+  // The close a person makes (the window manager's close), behind every click made before.
+  void close() { x->closeThroughWindowManager(xWindow); }
 
   fs::path windowOutput() const { return home / ("window-" + std::to_string(starts_) + ".out"); }
   std::string windowLog() const { return readText(windowOutput()); }
   const std::string& failure() const { return failure_; }
 
   corv::testing::TempDir home;
+  // Settings ("NAME=value") the window starts with besides or in place of the rig's.
+  std::vector<std::string> windowEnvironment;
+  // Run as root, the window's web engine gets its sandbox switched off (it refuses root).
+  bool webEngineSandboxOffForRoot = true;
   std::vector<std::string> devices;
   std::size_t pairedCount = 0;
   std::unique_ptr<agent::testing::ControlledReceiver> receiver;

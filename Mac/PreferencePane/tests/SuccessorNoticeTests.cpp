@@ -2,7 +2,9 @@
 // the successor product handles shows it when it comes on other than by an ordinary page
 // change; "ADD DEVICE" goes to the add-device sheet, "CONFIGURE NOW" starts the successor
 // (and quits when every device is the successor's), and a device arriving that the
-// successor does not handle stops the notice.
+// successor does not handle stops the notice. Over a mouse page the notice closes the
+// page's presentations (cross-computer, the page's own, the linked pair's) and goes back to
+// the first tab.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "Mac/PreferencePane/tests/PaneOnFakeAgent.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
 #include "Mac/PreferencePane/tests/TestPageViews.h"
+#include "Mac/PreferencePane/tests/TestTravexMousePage.h"
 
 namespace prefpane::testing {
 namespace {
@@ -44,12 +47,15 @@ struct SuccessorList final : agent::CampaignServices {
   }
 };
 
+FixedPageClass successorMousePageClass{{"TestTravexMousePage", {kSuccessorMouse}, {3}, 1, {}, testTravexMousePages()}};
+
 class SuccessorNotice : public PaneOnFakeAgent {
  protected:
+  virtual FixedPageClass& pageClass() { return successorPageClass; }
   void SetUp() override {
     PaneOnFakeAgent::SetUp();
     if (IsSkipped()) return;
-    pages.registerViewControllerForPid(successorPageClass, kSuccessorMouse);
+    pages.registerViewControllerForPid(pageClass(), kSuccessorMouse);
     agent = std::make_unique<agent::testing::ServedAgent>(bus->address(), nullptr,
                                                           [this](agent::Neighbours& n) { n.campaigns = list; });
     addDevice(mouse);
@@ -141,6 +147,58 @@ TEST_F(SuccessorNotice, ADeviceTheSuccessorDoesNotHandleStopsTheNotice) {
   settle();
   EXPECT_EQ(notice(), nullptr);
   EXPECT_EQ(page->slidOn, slidOn + 1);
+}
+
+// A presentation as its opener hands it out: its closes counted.
+struct CountedPresentation final : OnboardingSheet {
+  explicit CountedPresentation(int& closes) : closes_(closes) {}
+  void close() override { ++closes_; }
+  int& closes_;
+};
+
+class SuccessorNoticeOverAMousePage : public SuccessorNotice {
+ protected:
+  FixedPageClass& pageClass() override { return successorMousePageClass; }
+  void TearDown() override {
+    PViewController::featureOnboardingOpener() = nullptr;
+    SuccessorNotice::TearDown();
+  }
+  // Closes of the presentations handed out (the page may close its own as it goes).
+  int travexCloses = 0, pairCloses = 0, pageCloses = 0;
+  std::vector<std::int32_t> features;
+};
+
+TEST_F(SuccessorNoticeOverAMousePage, ClosesThePagesPresentationsAndGoesBackToTheFirstTab) {
+  auto* page = dynamic_cast<TestTravexMousePage*>(pane->currentViewController());
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->travexController(), nullptr);
+  page->travexController()->setOnboardingOpener(
+      [&](std::int32_t feature, std::uint32_t, std::uint32_t, QWidget*, OnboardingSheetWillClose) {
+        features.push_back(feature);
+        return std::make_shared<CountedPresentation>(travexCloses);
+      });
+  PViewController::featureOnboardingOpener() = [&](std::int32_t feature, std::uint32_t, std::uint32_t, QWidget*,
+                                                   OnboardingSheetWillClose) {
+    features.push_back(feature);
+    return std::make_shared<CountedPresentation>(pairCloses);
+  };
+  pane->setPageOnboardingCloser([&] { ++pageCloses; });
+  // The cross-computer tab with its presentation open, and the linked pair's.
+  page->clickOnButtonRow(2);
+  settle();
+  ASSERT_EQ(page->currentTabIndex, 2);
+  page->travexController()->onLearnMore();
+  pane->openColvetOnboarding();
+  EXPECT_EQ(features, (std::vector<std::int32_t>{1, 2}));
+  ASSERT_NE(pane->colvetOnboarder(), nullptr);
+  // The device went while its page is shown: the notice comes.
+  page->dataFromDaemonViaVC(plist::Dictionary{{"notificationType", 2}, {"productId", plist::Value(kSuccessorMouse)}});
+  settle();
+  ASSERT_NE(notice(), nullptr);
+  EXPECT_EQ(travexCloses, 1);
+  EXPECT_EQ(pairCloses, 1);
+  EXPECT_EQ(pageCloses, 1);
+  EXPECT_EQ(page->currentTabIndex, 0);
 }
 
 }  // namespace

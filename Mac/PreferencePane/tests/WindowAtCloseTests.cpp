@@ -53,15 +53,26 @@ TEST_P(WindowAtClose, AChangeClickedJustBeforeClosingIsStoredByTheAgent) {
   ASSERT_TRUE(page) << rig->windowLog();
   const plist::Dictionary before = mouseSettings();
   ASSERT_FALSE(before.empty());
+  // The checkbox as a person finds it before clicking: shown, enabled, under no shade and
+  // nothing over it (the page takes its controls back a moment after the tour closes).
+  std::optional<ProbedWidget> box;
+  const auto ready = rig->probeUntil([&](const ProbedWindow& w) {
+    box = w.named("swapButtons");
+    return box && box->o["enabled"].toBool() && box->reachable() && !box->o["underShade"].toBool();
+  });
+  ASSERT_TRUE(ready) << "the checkbox cannot be clicked: "
+                     << (box ? QJsonDocument(box->o).toJson().toStdString() : std::string("not shown"));
   // The click, and the close right behind it.
-  ASSERT_TRUE(rig->click(*page->named("swapButtons")));
+  ASSERT_TRUE(rig->click(*box));
   rig->close();
   EXPECT_EQ(rig->window->waitForExit(), 0) << rig->windowLog();
   const plist::Dictionary after = mouseSettings();
   std::string changed;
   for (const plist::Entry& entry : after)
     if (!before.get(entry.key) || *before.get(entry.key) != entry.value) changed += entry.key + " ";
-  EXPECT_FALSE(changed.empty()) << "the change made before closing was lost\n" << rig->agentProcess->log();
+  EXPECT_FALSE(changed.empty()) << "the change made before closing was lost\n"
+                                << rig->agentProcess->log() << "\nthe checkbox clicked: "
+                                << QJsonDocument(box->o).toJson().toStdString() << "\nthe window:\n" << rig->windowLog();
   EXPECT_EQ(rig->agentProcess->log().find("refused"), std::string::npos) << rig->agentProcess->log();
 }
 

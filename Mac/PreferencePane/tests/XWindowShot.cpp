@@ -92,6 +92,19 @@ void XWindowShot::close(unsigned long window) {
   XFlush(display);
 }
 
+void XWindowShot::closeThroughWindowManager(unsigned long window) {
+  Display* display = connection_->display;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // a pager or the user's own tool
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(display);
+}
+
 bool XWindowShot::windowManagerRuns() {
   Display* display = connection_->display;
   Atom type = None;

@@ -27,8 +27,12 @@ class XWindowShot {
   unsigned long findViewableWindow(const std::string& title);
   // The part of the window on the screen; empty when it cannot be read.
   WindowPicture grab(unsigned long window);
-  // The window manager's delete request (WM_DELETE_WINDOW).
+  // The window manager's delete request (WM_DELETE_WINDOW), sent straight to the window.
   void close(unsigned long window);
+  // Asks the window manager to close the window (_NET_CLOSE_WINDOW), as its close button
+  // does: the window manager handles it after the input it took before (a click it holds
+  // for click-to-focus reaches the window first).
+  void closeThroughWindowManager(unsigned long window);
   // Whether a window manager runs on the screen (it names its check window on the root).
   bool windowManagerRuns();
   // Asks for the window to be moved and sized (through the window manager, when one runs).

@@ -1,11 +1,12 @@
 // The backups overview and the restore sheet through the running agent and the simulated
 // mouse: the list of the mouse's backups, back up now with both outcomes, the agent's
-// "backup" replies, the automatic-backups checkbox, restores (chosen, confirmed, failed and
+// "backup" replies, the automatic-backups checkbox, the linked pair's presentation, restores (chosen, confirmed, failed and
 // tried again, in part, whole, with the mouse's settings read back), the Escape rules, and
 // the ends of waits that get no answer.
 
 #include "Mac/PreferencePane/Backup/MoreSettingsBackups.h"
 #include "Mac/PreferencePane/Backup/tests/BackupPagesOnRealAgent.h"
+#include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
@@ -121,6 +122,33 @@ TEST_F(BackupOverview, TheCheckboxShowsAndWritesAutomaticBackups) {
   const plist::Dictionary off =
       globalSettingsOnce([](const plist::Dictionary& g) { return !g.getBool("SSOAutobackups", true); });
   EXPECT_FALSE(off.getBool("SSOAutobackups", true));
+}
+
+// The onboarding button opens the linked pair's presentation (feature 2 of the trackball)
+// over the page's window, through the opener the cross-computer tab uses.
+TEST_F(BackupOverview, TheOnboardingButtonOpensTheLinkedPairsPresentation) {
+  struct Presentation final : OnboardingSheet {
+    void close() override {}
+  };
+  struct Opened {
+    std::int32_t feature;
+    std::uint32_t model, extended;
+    QWidget* window;
+  };
+  std::vector<Opened> opened;
+  PViewController::featureOnboardingOpener() = [&](std::int32_t feature, std::uint32_t model, std::uint32_t extended,
+                                                   QWidget* window, OnboardingSheetWillClose) {
+    opened.push_back({feature, model, extended, window});
+    return std::make_shared<Presentation>();
+  };
+  ASSERT_NO_FATAL_FAILURE(overviewWith({backupPath("c0ffee", "20261102T101500Z", "quill::Quillmere::QM-7::")}, 1));
+  QTest::mouseClick(overview().onboardingButton(), Qt::LeftButton);
+  PViewController::featureOnboardingOpener() = nullptr;
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].feature, 2);
+  EXPECT_EQ(opened[0].model, 0x6B01Du);
+  EXPECT_EQ(opened[0].extended, 0u);
+  EXPECT_EQ(opened[0].window, overview().view()->window());
 }
 
 TEST_F(BackupOverview, ARestoreIsChosenConfirmedFailsIsTriedAgainAndRestoresTheMouse) {

@@ -1,0 +1,74 @@
+// The window started by root without the web engine's sandbox switched off: the engine
+// refuses root (it would end the process), so the window makes no web view; it stays up,
+// walks to a mouse page, and a presentation asked for says on screen that it cannot be
+// opened.
+
+#include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+
+#include <cstdlib>
+
+namespace prefpane::testing {
+namespace {
+
+// The process's variable, away for the test and back after it.
+class VariableAway {
+ public:
+  explicit VariableAway(const char* name) : name_(name) {
+    if (const char* value = std::getenv(name)) saved_ = value;
+    ::unsetenv(name);
+  }
+  ~VariableAway() {
+    if (saved_) ::setenv(name_, saved_->c_str(), 1);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+TEST(WindowAsRoot, StaysUpAndAPresentationAskedForSaysItCannotBeOpened) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root meets the web engine's refusal of its sandbox";
+  if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+  VariableAway sandbox("QTWEBENGINE_DISABLE_SANDBOX"), flags("QTWEBENGINE_CHROMIUM_FLAGS");
+  DesktopWindowRig rig;
+  rig.webEngineSandboxOffForRoot = false;
+  ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+    return w.find("prefpane::DeviceSelectorItemView").size() == rig.pairedCount;
+  })) << rig.windowLog();
+  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  for (const ProbedWidget& tile : rig.probe()->find("prefpane::DeviceSelectorItemView"))
+    if (tile.o["accessibleName"].toString() == "Simulated Mouse") rig.click(tile);
+  ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return w.named("swapButtons").has_value(); })) << rig.windowLog();
+  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  // The cross-computer tab and its presentation.
+  std::optional<ProbedWidget> control;
+  const auto clickable = [&](const char* name) {
+    return rig.probeUntil([&](const ProbedWindow& w) {
+      control = w.named(name);
+      return control && control->o["enabled"].toBool() && control->reachable() && !control->o["underShade"].toBool();
+    });
+  };
+  ASSERT_TRUE(clickable("tab2")) << rig.windowLog();
+  rig.click(*control);
+  ASSERT_TRUE(clickable("howToEnableTravexButton")) << rig.windowLog();
+  rig.click(*control);
+  std::optional<ProbedWidget> text;
+  const auto said = rig.probeUntil([&](const ProbedWindow& w) {
+    for (const ProbedWidget& widget : w.widgets())
+      if (!widget.visible().isEmpty() && widget.text().contains("This presentation cannot be opened")) text = widget;
+    return text.has_value();
+  });
+  ASSERT_TRUE(said) << "nothing says the presentation cannot be opened\n" << rig.windowLog();
+  // The notice's text whole in the window (the tab under its shade is not the notice's).
+  EXPECT_TRUE(QRect(QPoint(0, 0), said->geometry().size()).contains(text->frame())) << text->describe();
+  EXPECT_TRUE(text->parentFrame().contains(text->frame())) << text->describe();
+  EXPECT_TRUE(rig.window->running());
+  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
+
+}  // namespace
+}  // namespace prefpane::testing
