@@ -19,7 +19,7 @@
 #include "Mac/Daemon/devices/QBDeviceIdentity.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
-#include "Mac/Daemon/actions/QBActionProtocol.h"
+#include "Mac/Daemon/devices/QBActionProtocol.h"
 
 namespace {
 constexpr const char* kTag = "QBDravikDevice";
