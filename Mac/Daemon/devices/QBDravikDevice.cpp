@@ -16,7 +16,7 @@
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
 #include "Mac/Daemon/devices/LibraryDevice.h"
 #include "Mac/Daemon/devices/QBDeviceAgentServices.h"
-#include "Mac/Daemon/devices/QBDeviceIdentity.h"
+#include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/QBActionProtocol.h"
