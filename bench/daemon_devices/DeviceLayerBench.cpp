@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Mac/Common/Settings/QBSettingsManager.h"
-#include "Mac/Daemon/devices/MainThreadExecutor.h"
+#include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBDeviceFactory.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"

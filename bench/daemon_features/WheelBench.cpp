@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/devices/MainThreadExecutor.h"
+#include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/features/QB2130FeatureImplementation.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"

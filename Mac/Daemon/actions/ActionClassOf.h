@@ -14,7 +14,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "Mac/Daemon/actions/QBActionProtocol.h"
+#include "Mac/Daemon/devices/QBActionProtocol.h"
 
 template <class T>
 class ActionClassOf final : public QBActionClass {

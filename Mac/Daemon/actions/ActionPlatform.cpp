@@ -1,6 +1,5 @@
 #include "Mac/Daemon/actions/ActionPlatform.h"
 
-#include <deque>
 #include <mutex>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
@@ -37,13 +36,6 @@ const ActionPlatform& systemPlatform() {
   return platform;
 }
 
-// The latest recorded no-ops, oldest first: a running agent records one per press of an
-// unavailable task, so only the last kMaxRecordedNoOps are kept.
-std::deque<std::string>& noOps() {
-  static std::deque<std::string> list;
-  return list;
-}
-
 }  // namespace
 
 ActionPlatform ActionPlatform::current() {
@@ -63,22 +55,4 @@ ActionPlatform ActionPlatform::current() {
 void ActionPlatform::install(ActionPlatform platform) {
   std::lock_guard lock(platformMutex());
   installed() = std::move(platform);
-}
-
-void recordNoOp(const char* tag, std::string_view what) {
-  const std::string text(what);
-  corv::trace(tag, 2, "%s: not available on this desktop", text.c_str());
-  std::lock_guard lock(platformMutex());
-  noOps().push_back(text);
-  if (noOps().size() > kMaxRecordedNoOps) noOps().pop_front();
-}
-
-std::vector<std::string> recordedNoOps() {
-  std::lock_guard lock(platformMutex());
-  return {noOps().begin(), noOps().end()};
-}
-
-void clearRecordedNoOps() {
-  std::lock_guard lock(platformMutex());
-  noOps().clear();
 }

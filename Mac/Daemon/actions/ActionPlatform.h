@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Mac/Daemon/Utils/RecordedNoOps.h"
 #include "Platform/clipboard/Clipboard.h"
 #include "Platform/desktop/DoNotDisturb.h"
 #include "Platform/desktop/InputSources.h"
@@ -35,10 +36,3 @@ struct ActionPlatform {
   // Installs services (tests); a default-constructed value goes back to the system's.
   static void install(ActionPlatform platform);
 };
-
-// Logs "<what>: not available on this desktop" under `tag` and records `what`; the
-// record keeps the latest kMaxRecordedNoOps, oldest first.
-inline constexpr std::size_t kMaxRecordedNoOps = 64;
-void recordNoOp(const char* tag, std::string_view what);
-std::vector<std::string> recordedNoOps();
-void clearRecordedNoOps();

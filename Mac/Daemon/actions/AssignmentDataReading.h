@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Mac/Daemon/actions/QBActionProtocol.h"
+#include "Mac/Daemon/devices/QBActionProtocol.h"
 
 // The numbers of the data's "modifiers" array (HID usages); entries that are not numbers
 // are skipped; empty when the data has no such array.

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "Mac/Daemon/actions/QBActionProtocol.h"
+#include "Mac/Daemon/devices/QBActionProtocol.h"
 
 class QBActionBase : public QBActionProtocol {
  public:

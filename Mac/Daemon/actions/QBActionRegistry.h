@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Mac/Daemon/actions/QBActionProtocol.h"
+#include "Mac/Daemon/devices/QBActionProtocol.h"
 
 class QBActionRegistry {
  public:

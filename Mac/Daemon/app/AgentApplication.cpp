@@ -66,7 +66,7 @@
 #include "Mac/Daemon/buttons/QB1B04FeatureImplementation.h"
 #include "Mac/Daemon/buttons/SystemKeyRepeat.h"
 #include "Mac/Daemon/devices/legacy/AgentLegacyHidPath.h"
-#include "Mac/Daemon/devices/legacy/LegacyAgentInjections.h"
+#include "Mac/Daemon/actions/LegacyAgentInjections.h"
 #include "Mac/Daemon/devices/legacy/LegacyHIDDescriptions.h"
 #include "Mac/Daemon/devices/legacy/SessionIdleTime.h"
 #include "Mac/Daemon/devices/legacy/YMLegacyHIDDevice.h"

@@ -8,7 +8,7 @@
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Common/Settings/QBSettingsManager.h"
 #include "Mac/Daemon/assignments/DeviceDefaultsBuilder.h"
-#include "Mac/Daemon/devices/QBDeviceIdentity.h"
+#include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 #include "Mac/Daemon/devices/QBFeatureImplementationFactory.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "Mac/Daemon/actions/QBActionProtocol.h"
+#include "Mac/Daemon/devices/QBActionProtocol.h"
 
 class SpecialKeysHost {
  public:

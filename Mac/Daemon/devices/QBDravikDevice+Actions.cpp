@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/actions/ActionNames.h"
-#include "Mac/Daemon/actions/QBActionRegistry.h"
 #include "Mac/Daemon/devices/QBDravikDevice.h"
 
 #include "Mac/Daemon/devices/DeviceSetupPasses.h"
+#include "Mac/Daemon/devices/DeviceTaskRunner.h"
+#include "Mac/Daemon/devices/QBActionProtocol.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/devices/QBPluginHost.h"
 #include "Platform/runloop/RunLoop.h"
@@ -29,14 +29,22 @@ const char* stateWord(int state) {
   }
 }
 
-std::string taskName(std::int32_t taskId) { return gettaskidname(static_cast<std::uint32_t>(taskId)); }
+std::string taskName(std::int32_t taskId) {
+  const DeviceTaskRunner* runner = DeviceTaskRunner::installed();
+  return runner ? runner->taskName(taskId) : "TaskUnknown";
+}
+
+const QBActionClass* actionClassForTask(std::int32_t taskId) {
+  const DeviceTaskRunner* runner = DeviceTaskRunner::installed();
+  return runner ? runner->actionClassForTask(taskId) : nullptr;
+}
 }  // namespace
 
 bool QBDravikDevice::executeActionWithAssignmentDataWithControlIDAllowMultipleStatefulHandlerRepeat(
     std::int32_t taskId, const plist::Value& data, std::int32_t controlId, bool allowMultiple, bool repeat) {
   corv::trace(kTag, 2, "[QBDravikDevice executeAction] taskID = %d, repeat = %d - %s on %s", taskId, repeat ? 1 : 0,
               deviceName().c_str(), busTypeString().c_str());
-  const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);
+  const QBActionClass* actionClass = actionClassForTask(taskId);
   if (!allowMultiple && statefulHandlers_.size() == 1) {
     QBActionProtocol& running = *statefulHandlers_.begin()->second;
     const bool sameControl = running.ctrlID() == controlId;
@@ -126,7 +134,7 @@ void QBDravikDevice::terminateActionWithControlID(std::int32_t taskId, std::int3
     }
   } else {
     corv::trace(kTag, 2, "-- no stateful handler found for task ID = %d", taskId);
-    if (QBActionRegistry::sharedInstance().actionClassForTask(taskId)) {
+    if (actionClassForTask(taskId)) {
       std::vector<std::pair<std::int32_t, std::int32_t>> onThisControl;
       for (const auto& [task, handler] : statefulHandlers_)
         if (handler->ctrlID() == controlId) onThisControl.emplace_back(task, handler->ctrlID());

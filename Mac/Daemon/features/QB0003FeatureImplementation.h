@@ -9,7 +9,7 @@
 #include <string>
 
 #include "CrossPlatform/vurov/Source/Feature0003FirmwareInfo.h"
-#include "Mac/Daemon/devices/QBDeviceIdentity.h"
+#include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
 class QB0003FeatureImplementation

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CrossPlatform/vurov/Source/Feature0005DeviceNameType.h"
-#include "Mac/Daemon/devices/QBDeviceIdentity.h"
+#include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
 class QB0005FeatureImplementation

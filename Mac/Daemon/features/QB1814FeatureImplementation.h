@@ -5,7 +5,7 @@
 // for good), the cookie that marks that slot, and switching the device to another host.
 
 #include "CrossPlatform/vurov/Source/Feature1814ChangeHost.h"
-#include "Mac/Daemon/devices/QBDeviceIdentity.h"
+#include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
 class QB1814FeatureImplementation

@@ -19,7 +19,7 @@
 
 #include "CrossPlatform/vurov/Source/Publication.h"
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
-#include "Mac/Daemon/devices/MainThreadExecutor.h"
+#include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
 template <class Event, class Target>

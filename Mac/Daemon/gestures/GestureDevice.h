@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Mac/Daemon/actions/QBActionProtocol.h"
+#include "Mac/Daemon/devices/QBActionProtocol.h"
 #include "Platform/plist/Value.h"
 #include "Platform/runloop/RunLoop.h"
 

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "Mac/Daemon/actions/QBActionProtocol.h"
+#include "Mac/Daemon/devices/QBActionProtocol.h"
 #include "Mac/Daemon/gestures/GestureDevice.h"
 #include "Platform/plist/Value.h"
 

@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "Mac/Common/OtherAdditions/Trace.h"
-#include "Mac/Daemon/actions/ActionPlatform.h"
+#include "Mac/Daemon/Utils/RecordedNoOps.h"
 
 namespace {
 constexpr const char* kTag = "Application";

@@ -1,7 +1,7 @@
 #include "Mac/Daemon/features/hireswheel/QB2121FeatureImplementation.h"
 
 #include "CrossPlatform/vurov/Source/WeakExecutor.h"
-#include "Mac/Daemon/devices/MainThreadExecutor.h"
+#include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/QBForegroundApplicationDetector.h"
 #include "Mac/Daemon/features/QB2130FeatureImplementation.h"
 #include "Mac/Daemon/features/QBFeatureServices.h"

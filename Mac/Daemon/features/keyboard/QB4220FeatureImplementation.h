@@ -6,7 +6,7 @@
 // of this feature and the older keyboards served through the filter driver.
 
 #include "CrossPlatform/vurov/Source/Feature4220LockKeyState.h"
-#include "Mac/Daemon/devices/QBDeviceIdentity.h"
+#include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/features/QBEventsListener.h"
 
 class QB4220EventsProtocol {

@@ -11,7 +11,7 @@
 
 #include "CrossPlatform/vurov/Source/Feature2201AdjustableDPI.h"
 #include "Mac/Daemon/devices/DeviceNotificationCenter.h"
-#include "Mac/Daemon/devices/QBDeviceIdentity.h"
+#include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
 class QB2201FeatureImplementation

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "CrossPlatform/vurov/Source/Feature2205PointerMotionScaling.h"
-#include "Mac/Daemon/devices/QBDeviceIdentity.h"
+#include "Mac/Daemon/features/QBDeviceIdentity.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 
 class QB2205FeatureImplementation

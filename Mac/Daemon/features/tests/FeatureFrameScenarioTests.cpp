@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CrossPlatform/vurov/Source/Feature1D4BWirelessStatus.h"
-#include "Mac/Daemon/devices/MainThreadExecutor.h"
+#include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Mac/Daemon/devices/tests/AgentDeviceRig.h"
 #include "Mac/Daemon/features/QB0003FeatureImplementation.h"
 #include "Mac/Daemon/features/QBEventsListener.h"

@@ -97,7 +97,7 @@ TEST(RecordedGesturePreferences, RecordsTheCallsAsNoOps) {
 
 }  // namespace
 
-#include "Mac/Daemon/devices/legacy/LegacyAgentInjections.h"
+#include "Mac/Daemon/actions/LegacyAgentInjections.h"
 
 namespace {
 

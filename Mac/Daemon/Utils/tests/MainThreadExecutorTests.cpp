@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Mac/Daemon/devices/MainThreadExecutor.h"
+#include "Mac/Daemon/Utils/MainThreadExecutor.h"
 #include "Platform/runloop/ManualRunLoop.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/legacy/LegacyAgentInjections.h"
+#include "Mac/Daemon/actions/LegacyAgentInjections.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Mac/Daemon/actions/DictationAndDoNotDisturbActions.h"

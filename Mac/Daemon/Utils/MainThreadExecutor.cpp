@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/MainThreadExecutor.h"
+#include "Mac/Daemon/Utils/MainThreadExecutor.h"
 
 #include "Mac/Common/OtherAdditions/Trace.h"
 #include "Platform/runloop/RunLoop.h"

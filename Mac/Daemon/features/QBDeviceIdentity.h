@@ -1,7 +1,7 @@
 #pragma once
 // What the device object reads of its feature implementations to answer identity
-// questions. The implementations (in Mac/Daemon/features) realise these; the device object
-// finds them by feature id and asks through these interfaces only.
+// questions. The implementations in this folder realise these; the device object finds
+// them by feature id and asks through these interfaces only.
 
 #include <cstdint>
 #include <optional>
