@@ -358,6 +358,11 @@ class DesktopWindowRig {
   bool click(const ProbedWidget& widget) { return xtestClick(display->name(), widget.centre().x(), widget.centre().y()); }
   bool hover(const ProbedWidget& widget) { return xtestMove(display->name(), widget.centre().x(), widget.centre().y()); }
   bool key(const std::string& keysym) { return xtestKey(display->name(), keysym); }
+  bool chord(const std::vector<std::string>& keysyms) { return xtestChord(display->name(), keysyms); }
+  // The wheel over a widget, `steps` notches (down when positive).
+  bool wheel(const ProbedWidget& widget, int steps) {
+    return xtestWheel(display->name(), widget.centre().x(), widget.centre().y(), steps);
+  }
   void close() { x->close(xWindow); }
 
   fs::path windowOutput() const { return home / ("window-" + std::to_string(starts_) + ".out"); }

@@ -28,6 +28,7 @@
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
+#include "Mac/PreferencePane/tests/StoredChord.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 #include "Mac/PreferencePane/tests/XTestClick.h"
 #include "Mac/PreferencePane/tests/XWindowManager.h"
@@ -664,15 +665,7 @@ TEST_F(PagesOnXServer, TheKeystrokeEditorReopenedShowsTheChordTheAgentHolds) {
   clickAt(editor()->textFieldOutlet());
   ASSERT_TRUE(waitFor([&] { return editor()->textFieldOutlet()->capturing(); })) << "the field records";
   ASSERT_TRUE(xtestChord(gDisplay, {"Control_L", "Shift_L", "k"}));
-  auto chordStored = [&](const plist::Dictionary& s) {
-    const plist::Dictionary* controls = s.getDict("controlIDPreferences");
-    const plist::Dictionary* entry = controls ? controls->getDict("0x52") : nullptr;
-    const plist::Dictionary* data = entry ? entry->getDict("assignmentData") : nullptr;
-    const plist::Dictionary* task = data ? data->getDict("0x49") : nullptr;
-    const plist::Array* modifiers = task ? task->getArray("modifiers") : nullptr;
-    return entry && entry->getInteger("currentAssignment", -1) == 73 && task && task->getInteger("keystroke", -1) == 14 &&
-           modifiers && modifiers->size() == 2;
-  };
+  auto chordStored = [](const plist::Dictionary& s) { return holdsCtrlShiftK(s, "0x52"); };
   plist::Dictionary held;
   ASSERT_TRUE(waitFor([&] { return chordStored(held = stored(kPaired[0].pid, unit)); })) << plist::Value(held).describe();
   const QString shownThen = editor()->textFieldOutlet()->stringValue();
