@@ -12,6 +12,7 @@
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
 #include "Mac/PreferencePane/PaneLog.h"
 
@@ -104,6 +105,12 @@ QWidget* DeviceOnboardingViewController::loadSheet() {
   sheet->setObjectName(row_.nibName);
   // Its own size; on a smaller window it is laid out to the window's size.
   sheet->resize(kSheetWidth, kSheetHeight);
+  // Opaque, as the window's other sheets: the page under it (its picture, its buttons) does
+  // not show through.
+  QPalette palette = sheet->palette();
+  palette.setColor(QPalette::Window, CorvaneAdditions::ostrelMediumGray());
+  sheet->setPalette(palette);
+  sheet->setAutoFillBackground(true);
   buildPages(sheet);
   return sheet;
 }
@@ -281,7 +288,9 @@ void DeviceOnboardingViewController::setOnboardingState(std::int32_t state) {
   setShown(deviceImage_, !tutorialOrScan && !(row_.hidesPictureOnListPage && listPage));
   setShown(titleText_, !tutorialOrScan);
   setShown(subTitleText_, !tutorialOrScan);
-  setShown(continueButton_, !tutorialOrScan);
+  // Continue only on the pages without buttons of their own (the intro, the all-set page):
+  // the list pages have theirs (a failed installation's right button is its Continue).
+  setShown(continueButton_, state == TourStateIntro || state == TourStateAllSet);
 }
 
 void DeviceOnboardingViewController::setupOnboardingTutorial() {

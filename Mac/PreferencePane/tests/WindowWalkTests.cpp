@@ -245,5 +245,49 @@ TEST_F(WindowWalk, TheKeystrokeEditorReopenedShowsTheStoredChord) {
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
+// The mouse's guided tour, which its first visit opens, on its list page after the
+// application scan found none of the applications it has profiles for: an opaque sheet over
+// the page (the page's picture does not show through beside the tour's), no empty list, one
+// Continue, which leads to the all-set page, whose one Continue closes the tour.
+TEST_F(WindowWalk, TheMousesTourShowsOnePictureNoEmptyListAndOneWorkingContinue) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); }));
+  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
+  const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); });
+  ASSERT_TRUE(selector);
+  ASSERT_TRUE(rig.click(*tileOf(*selector, mouseName)));
+  const QString sheetName = "XX_2B030Onboarding";
+  auto continues = [](const ProbedWindow& w) {
+    std::vector<ProbedWidget> found;
+    for (const ProbedWidget& b : w.widgets())
+      if (b.o["button"].toBool() && !b.visible().isEmpty() && b.text().contains("continue", Qt::CaseInsensitive))
+        found.push_back(b);
+    return found;
+  };
+  const auto list = rig.probeUntil([&](const ProbedWindow& w) { return w.named("OptimizedAppView").has_value(); });
+  ASSERT_TRUE(list) << "the tour does not reach its list page\n" << rig.windowLog();
+  EXPECT_TRUE(rig.screenshot("window-mouse-tour-list"));
+  const auto sheet = list->named(sheetName);
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->o["fillsBackground"].toBool()) << "the page shows through the tour";
+  const auto picture = list->named("deviceImage");
+  ASSERT_TRUE(picture);
+  EXPECT_FALSE(picture->reachable()) << "the page's picture is not under the tour";
+  EXPECT_FALSE(list->named("optimizedAppsTableView")) << "an empty list is shown";
+  const auto first = continues(*list);
+  ASSERT_EQ(first.size(), 1u) << "Continue buttons on the list page";
+  ASSERT_TRUE(rig.click(first.front()));
+  const auto allSet = rig.probeUntil([&](const ProbedWindow& w) { return w.named("allSetText").has_value(); });
+  ASSERT_TRUE(allSet) << "Continue does not lead to the all-set page\n" << rig.windowLog();
+  const auto last = continues(*allSet);
+  ASSERT_EQ(last.size(), 1u) << "Continue buttons on the all-set page";
+  ASSERT_TRUE(rig.click(last.front()));
+  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return !w.named(sheetName); })) << "Continue does not close the tour";
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace prefpane::testing
