@@ -658,12 +658,8 @@ void PMouseSharedBaseController::learnMoreClicked() {
 }
 
 std::optional<std::string> PMouseSharedBaseController::helpAddress() const {
-  std::optional<std::string> address = moresettings::supportURL(std::nullopt);
-  if (!address) return std::nullopt;
-  const std::string key = model() ? moresettings::supportKeyFor(pageClass(), *model(), true) : std::string();
-  if (key.empty()) return address;
-  if (address->back() != '/') address->push_back('/');
-  return *address + key;
+  if (!model()) return moresettings::supportURL(std::nullopt);
+  return moresettings::supportURL(moresettings::supportKeyFor(pageClass(), *model(), true));
 }
 
 // Other controls.

@@ -173,6 +173,21 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     ASSERT_TRUE(xtestClick(gDisplay, at.x(), at.y()));
     driver.advanceBy(0);
   }
+  // Clicks a control, which must be what a click at its centre reaches, and returns what the
+  // desktop's opener was asked to open.
+  std::vector<std::vector<std::string>> openedByClicking(QWidget* control) {
+    auto launcher = std::make_shared<desktop::RecordingLauncher>();
+    corv::ui::installLinkLauncher(launcher);
+    struct Restore {
+      ~Restore() { corv::ui::installLinkLauncher(nullptr); }
+    } restore;
+    QWidget* at = QApplication::widgetAt(control->mapToGlobal(control->rect().center()));
+    EXPECT_TRUE(isOrInside(at, control)) << "covered by " << (at ? at->metaObject()->className() : "nothing") << " "
+                                         << (at ? at->objectName().toStdString() : "");
+    clickAt(control);
+    EXPECT_TRUE(waitFor([&] { return !launcher->launches.empty(); })) << "nothing reached the opener";
+    return launcher->launches;
+  }
   void typeKey(const char* key) {
     ASSERT_TRUE(xtestKey(gDisplay, key));
     driver.advanceBy(0);
@@ -614,28 +629,35 @@ TEST_F(PagesOnXServer, EachPointAndScrollSliderHasItsCaptionAndStoresItsSettingI
   }
 }
 
+// The maker's support address, a slash and the mouse's support page.
+const std::vector<std::string> kMouseSupportPageOpened = {"xdg-open", "https://support.corvane.com/support-2B030"};
+
 TEST_F(PagesOnXServer, LearnMoreOnTheMousePageOpensItsHelpAddressWithTheDesktopsOpener) {
   BuildWindowTexts texts;
-  auto launcher = std::make_shared<desktop::RecordingLauncher>();
-  corv::ui::installLinkLauncher(launcher);
-  struct Restore {
-    ~Restore() { corv::ui::installLinkLauncher(nullptr); }
-  } restore;
   auto* page = dynamic_cast<PMouseSharedBaseController*>(openPage(kPaired[0].pid));
   ASSERT_NE(page, nullptr) << agent->log();
   ASSERT_TRUE(closeNotices()) << shownNotices();
   ASSERT_NE(page->learnMoreButton, nullptr);
   ASSERT_TRUE(page->learnMoreButton->isVisible());
-  QWidget* atButton = QApplication::widgetAt(globalRectOf(page->learnMoreButton).center());
-  EXPECT_TRUE(isOrInside(atButton, page->learnMoreButton))
-      << "covered by " << (atButton ? atButton->metaObject()->className() : "nothing") << " "
-      << (atButton ? atButton->objectName().toStdString() : "");
-  clickAt(page->learnMoreButton);
-  ASSERT_TRUE(waitFor([&] { return !launcher->launches.empty(); })) << "nothing reached the opener";
-  // The maker's support address and the model's support page.
-  EXPECT_EQ(launcher->launches.front(),
-            (std::vector<std::string>{"xdg-open", "https://support.corvane.com/support-2B030"}));
-  EXPECT_EQ(launcher->launches.size(), 1u);
+  EXPECT_EQ(openedByClicking(page->learnMoreButton), std::vector<std::vector<std::string>>{kMouseSupportPageOpened});
+}
+
+// The device's support link in More Settings opens the same address as the page's LEARN MORE.
+TEST_F(PagesOnXServer, TheMoreSettingsSupportLinkOpensTheDevicesSupportAddressWithTheDesktopsOpener) {
+  BuildWindowTexts texts;
+  auto* page = dynamic_cast<PMouseSharedBaseController*>(openPage(kPaired[0].pid));
+  ASSERT_NE(page, nullptr) << agent->log();
+  ASSERT_TRUE(closeNotices()) << shownNotices();
+  ASSERT_NE(page->moreSettingsButtonOutlet, nullptr);
+  clickAt(page->moreSettingsButtonOutlet);
+  QWidget* link = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->objectName() == "supportURLButtonOutlet" && w->isVisible()) link = w;
+    return link != nullptr;
+  })) << "the More Settings sheet shows no support link";
+  driver.settle(600);
+  EXPECT_EQ(openedByClicking(link), std::vector<std::vector<std::string>>{kMouseSupportPageOpened});
 }
 
 TEST_F(PagesOnXServer, TheKeystrokeEditorReopenedShowsTheChordTheAgentHolds) {
