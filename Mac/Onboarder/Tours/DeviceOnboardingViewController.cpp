@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSize>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -22,6 +23,9 @@ namespace {
 
 constexpr int kSheetWidth = 1000;
 constexpr int kSheetHeight = 655;
+// The close button: a square in the sheet's top right corner with a cross on it.
+constexpr QSize kCloseButtonSize{32, 32};
+constexpr char16_t kCloseButtonCross = u'\u00d7';
 constexpr double kNibSpinnerLineWidth = 2.0;
 constexpr const char* kOnBoardingHasRun = "onBoardingHasRun";  // kDaemonKeyOnBoardingHasRun
 
@@ -118,6 +122,9 @@ QWidget* DeviceOnboardingViewController::loadSheet() {
 void DeviceOnboardingViewController::buildPages(QWidget* sheet) {
   auto* layout = new QVBoxLayout(sheet);
   closeButton_ = newButton("closeButton", sheet);
+  closeButton_->setStyleSheetKey("secondaryButtonStyleSheet");
+  closeButton_->setTitle(QString(QChar(kCloseButtonCross)));
+  closeButton_->setFixedSize(kCloseButtonSize);
   QObject::connect(closeButton_, &QAbstractButton::clicked, sheet,
                    [this] { cancelSheetWithSender(Sender::kCloseButton); });
   layout->addWidget(closeButton_, 0, Qt::AlignRight);

@@ -245,6 +245,16 @@ TEST_F(WindowWalk, TheKeystrokeEditorReopenedShowsTheStoredChord) {
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
+// The mouse's guided tour, which its first visit opens, on its list page: the notices of the
+// first start closed, the mouse's tile clicked.
+std::optional<ProbedWindow> openMousesTourList(DesktopWindowRig& rig, const std::string& mouseName) {
+  if (!rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); })) return std::nullopt;
+  if (!rig.dismissNotices()) return std::nullopt;
+  const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); });
+  if (!selector || !rig.click(*tileOf(*selector, mouseName))) return std::nullopt;
+  return rig.probeUntil([&](const ProbedWindow& w) { return w.named("OptimizedAppView").has_value(); });
+}
+
 // The mouse's guided tour, which its first visit opens, on its list page after the
 // application scan found none of the applications it has profiles for: an opaque sheet over
 // the page (the page's picture does not show through beside the tour's), no empty list, one
@@ -253,11 +263,6 @@ TEST_F(WindowWalk, TheMousesTourShowsOnePictureNoEmptyListAndOneWorkingContinue)
   const std::string mouseName = nameOf(rig.devices, kMouse);
   ASSERT_FALSE(mouseName.empty());
   ASSERT_TRUE(rig.open()) << rig.failure();
-  ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); }));
-  ASSERT_TRUE(rig.dismissNotices()) << rig.failure();
-  const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); });
-  ASSERT_TRUE(selector);
-  ASSERT_TRUE(rig.click(*tileOf(*selector, mouseName)));
   const QString sheetName = "XX_2B030Onboarding";
   auto continues = [](const ProbedWindow& w) {
     std::vector<ProbedWidget> found;
@@ -266,8 +271,8 @@ TEST_F(WindowWalk, TheMousesTourShowsOnePictureNoEmptyListAndOneWorkingContinue)
         found.push_back(b);
     return found;
   };
-  const auto list = rig.probeUntil([&](const ProbedWindow& w) { return w.named("OptimizedAppView").has_value(); });
-  ASSERT_TRUE(list) << "the tour does not reach its list page\n" << rig.windowLog();
+  const auto list = openMousesTourList(rig, mouseName);
+  ASSERT_TRUE(list) << "the tour does not reach its list page\n" << rig.failure() << rig.windowLog();
   EXPECT_TRUE(rig.screenshot("window-mouse-tour-list"));
   const auto sheet = list->named(sheetName);
   ASSERT_TRUE(sheet);
@@ -285,6 +290,33 @@ TEST_F(WindowWalk, TheMousesTourShowsOnePictureNoEmptyListAndOneWorkingContinue)
   ASSERT_EQ(last.size(), 1u) << "Continue buttons on the all-set page";
   ASSERT_TRUE(rig.click(last.front()));
   EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return !w.named(sheetName); })) << "Continue does not close the tour";
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The tour's close button, as a person finds it on the list page: a button of its own size
+// that a click at its centre reaches; the click closes the tour onto the mouse's page.
+TEST_F(WindowWalk, TheMousesTourClosesWithItsCloseButton) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  const QString sheetName = "XX_2B030Onboarding";
+  const auto list = openMousesTourList(rig, mouseName);
+  ASSERT_TRUE(list) << "the tour does not reach its list page\n" << rig.failure() << rig.windowLog();
+  ASSERT_TRUE(list->named(sheetName));
+  const auto close = list->named("closeButton");
+  ASSERT_TRUE(close) << "no close button on the tour";
+  EXPECT_GE(close->visible().width(), 24) << close->describe();
+  EXPECT_GE(close->visible().height(), 24) << close->describe();
+  EXPECT_FALSE(close->text().trimmed().isEmpty()) << "the close button shows nothing: " << close->describe();
+  EXPECT_TRUE(close->reachable()) << "covered by " << close->at().toStdString() << ": " << close->describe();
+  EXPECT_EQ(layoutFaults(*list), std::vector<std::string>{}) << joined(layoutFaults(*list));
+  ASSERT_TRUE(rig.click(*close));
+  const auto page = rig.probeUntil([&](const ProbedWindow& w) {
+    const auto name = w.named("deviceNameOutlet");
+    return !w.named(sheetName) && name && name->text().toStdString() == mouseName;
+  });
+  EXPECT_TRUE(page) << "the close button does not close the tour\n" << rig.windowLog();
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0);
 }
