@@ -53,6 +53,8 @@ void DeviceOnboardingViewController::reloadOptimizedApps() {
     if (optimizedAppsTableView_->cellWidget(row, 0) != cell) optimizedAppsTableView_->setCellWidget(row, 0, cell);
   }
   optimizedAppsTableView_->clearSelection();
+  // An empty list shows nothing (not an empty box): the page's text says none was found.
+  optimizedAppsTableView_->setVisible(count > 0);
 }
 
 QImage DeviceOnboardingViewController::listIcon(const TourPluginEntry& entry, bool greyed) {

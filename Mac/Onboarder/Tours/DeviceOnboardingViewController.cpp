@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QSize>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "Mac/CorvUIControls/CorvaneProgressIndicator.h"
 #include "Mac/CorvUIControls/CorvaneRoundedButtonView.h"
 #include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
+#include "Mac/CorvUIControls/NSColor+CorvaneAdditions.h"
 #include "Mac/CorvUIControls/QBStyleSheet.h"
 #include "Mac/PreferencePane/PaneLog.h"
 
@@ -21,6 +23,9 @@ namespace {
 
 constexpr int kSheetWidth = 1000;
 constexpr int kSheetHeight = 655;
+// The close button: a square in the sheet's top right corner with a cross on it.
+constexpr QSize kCloseButtonSize{32, 32};
+constexpr char16_t kCloseButtonCross = u'\u00d7';
 constexpr double kNibSpinnerLineWidth = 2.0;
 constexpr const char* kOnBoardingHasRun = "onBoardingHasRun";  // kDaemonKeyOnBoardingHasRun
 
@@ -104,6 +109,12 @@ QWidget* DeviceOnboardingViewController::loadSheet() {
   sheet->setObjectName(row_.nibName);
   // Its own size; on a smaller window it is laid out to the window's size.
   sheet->resize(kSheetWidth, kSheetHeight);
+  // Opaque, as the window's other sheets: the page under it (its picture, its buttons) does
+  // not show through.
+  QPalette palette = sheet->palette();
+  palette.setColor(QPalette::Window, CorvaneAdditions::ostrelMediumGray());
+  sheet->setPalette(palette);
+  sheet->setAutoFillBackground(true);
   buildPages(sheet);
   return sheet;
 }
@@ -111,6 +122,9 @@ QWidget* DeviceOnboardingViewController::loadSheet() {
 void DeviceOnboardingViewController::buildPages(QWidget* sheet) {
   auto* layout = new QVBoxLayout(sheet);
   closeButton_ = newButton("closeButton", sheet);
+  closeButton_->setStyleSheetKey("secondaryButtonStyleSheet");
+  closeButton_->setTitle(QString(QChar(kCloseButtonCross)));
+  closeButton_->setFixedSize(kCloseButtonSize);
   QObject::connect(closeButton_, &QAbstractButton::clicked, sheet,
                    [this] { cancelSheetWithSender(Sender::kCloseButton); });
   layout->addWidget(closeButton_, 0, Qt::AlignRight);
@@ -281,7 +295,9 @@ void DeviceOnboardingViewController::setOnboardingState(std::int32_t state) {
   setShown(deviceImage_, !tutorialOrScan && !(row_.hidesPictureOnListPage && listPage));
   setShown(titleText_, !tutorialOrScan);
   setShown(subTitleText_, !tutorialOrScan);
-  setShown(continueButton_, !tutorialOrScan);
+  // Continue only on the pages without buttons of their own (the intro, the all-set page):
+  // the list pages have theirs (a failed installation's right button is its Continue).
+  setShown(continueButton_, state == TourStateIntro || state == TourStateAllSet);
 }
 
 void DeviceOnboardingViewController::setupOnboardingTutorial() {

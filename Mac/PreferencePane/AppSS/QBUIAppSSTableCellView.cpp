@@ -46,6 +46,9 @@ QBUIAppSSTableCellView::QBUIAppSSTableCellView(const QRect& frame, QTableWidget*
   textField_->setGeometry(42, R((h - 18) / 2.0), right - 42, 18);
   textField_->setTextFormat(Qt::PlainText);
   textField_->setFont(defaultSheetFont(15));
+  // Drawn in the colour the cell gives it: in a table's viewport an unset role would follow
+  // the viewport's and draw the name in the table's text colour (black on the black list).
+  textField_->setForegroundRole(QPalette::WindowText);
   textField_->setAttribute(Qt::WA_TransparentForMouseEvents);
   imageView_->setAttribute(Qt::WA_TransparentForMouseEvents);
   laidOutWidth_ = w;

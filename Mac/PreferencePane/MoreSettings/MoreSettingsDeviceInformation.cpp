@@ -57,7 +57,9 @@ std::optional<std::string> supportURL(const std::optional<std::string>& key) {
   for (const ProductKeyRow& row : kProductKeys)
     if (productKey.compare(QLatin1String(row.imageName), Qt::CaseInsensitive) == 0)
       productKey = QString::asprintf(row.format, kSupportKeyboardModelNumber);
-  return (address + productKey).toStdString();
+  if (productKey.isEmpty()) return address.toStdString();
+  const QString separator = address.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+  return (address + separator + productKey).toStdString();
 }
 
 bool serialNumberIsShown(const std::optional<std::string>& serial) {

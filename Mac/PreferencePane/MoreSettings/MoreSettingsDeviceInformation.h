@@ -41,9 +41,9 @@ bool supportKeyIsNibName(std::uint32_t modelId);
 // property "QBUISupportURLSuffix": a string as it stands, a per-variant table by the
 // extended model id (else its entry for 0) when `byVariant`, anything else the empty key.
 std::string supportKeyFor(const ControllerClass& pageClass, const PrefDeviceModel& device, bool byVariant);
-// The device's support address for a key: the maker's support address followed by the
-// key (two keyboards' image names map to their product keys first); nullopt without a
-// support address.
+// The device's support address for a key: the maker's support address, then a "/" and the
+// key (two keyboards' image names map to their product keys first); the address alone for
+// no key or an empty one; nullopt without a support address.
 std::optional<std::string> supportURL(const std::optional<std::string>& key);
 // A serial number is shown (and copied) only when it is 12 characters long and not all "0".
 bool serialNumberIsShown(const std::optional<std::string>& serial);

@@ -14,6 +14,12 @@ class AppButtonMousePage : public MousePage<MouseWithHotspotsBaseController> {
   using MousePage::MousePage;
 
   void viewDidSlideOffScreen() override;
+  // The scrolling speed is not the page's to write: no slider for it.
+  PointScrollControls pointScrollControls() const override {
+    PointScrollControls controls;
+    controls.scrollingSpeed = false;
+    return controls;
+  }
 
  protected:
   std::string reloadDeviceImagesName() const override { return "-[" + catalogueRow().name + " reloadDeviceImages]"; }

@@ -30,6 +30,11 @@ class BasicMousePage : public MousePage<MouseWithHotspotsBaseController> {
 
   bool scrollDirectionState() const;
   void requestPopupClose(std::int32_t reason) override;
+  PointScrollControls pointScrollControls() const override {
+    PointScrollControls controls;
+    controls.smoothScrolling = mapsSmoothScrolling();
+    return controls;
+  }
 
  protected:
   void awakeFromNib() override;

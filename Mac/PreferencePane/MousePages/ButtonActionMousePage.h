@@ -19,6 +19,12 @@ class ButtonActionMousePage : public MousePage<MouseWithHotspotsBaseController> 
   static plist::Dictionary defaultPreferences();
 
   bool scrollDirectionState() const;
+  // The scrolling speed is not the page's to write: no slider for it.
+  PointScrollControls pointScrollControls() const override {
+    PointScrollControls controls;
+    controls.scrollingSpeed = false;
+    return controls;
+  }
   static std::int64_t scrollDirectionIndex(const plist::Dictionary& settings);
   bool shouldForceAssignmentsListOpenForHotspotWithTag(std::int64_t) override { return true; }
   std::string getImageProductName() const override { return "b011_image"; }

@@ -33,18 +33,9 @@
 
 namespace prefpane::mousepages {
 
-// The keys a page sends: which of its controls it writes and which keys it carries.
-struct SettingsKeyTable {
-  bool scrollDirection = true;
-  bool thumbWheelDirection = false;  // "horizontalDirectionNatural"
-  bool scrollingSpeed = true;
-  bool pivexThreshold = false;       // "pivexAutoDisengage"
-  bool pivex = false;
-  bool smoothScrolling = false;
-  bool thumbwheelSensitivity = false;
-  bool pivexWheelMode = false;
-  bool virtualHorizontalScroll = false;
-  bool scrollForce = false;          // "currentTunableTorque"
+// The keys a page sends: which of its controls it writes (the controls its view has) and
+// which keys it carries.
+struct SettingsKeyTable : PointScrollControls {
   std::vector<const char*> carried;
   enum class Onboarding { NotSent, AlwaysOpened, AsReceived } onboarding = Onboarding::NotSent;
   // The application-specific point-and-scroll keys, which the all-applications profile
@@ -80,6 +71,7 @@ class KeyTableMousePage : public MousePage<Base> {
   using MousePage<Base>::MousePage;
 
   virtual SettingsKeyTable keyTable() const = 0;
+  PointScrollControls pointScrollControls() const override { return keyTable(); }
 
   static std::int64_t smoothScrollingIndex(const plist::Dictionary& settings) {
     return settingFlag(settings, kDaemonKeySmoothScrolling) ? 0 : 1;

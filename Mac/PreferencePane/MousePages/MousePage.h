@@ -212,6 +212,10 @@ class MousePage : public TravexAnswer<Base> {
     this->showNewSoftwareInappNotification();
   }
 
+  // The point-and-scroll controls the page writes, which its view shows: by default the
+  // speeds and the scroll direction.
+  virtual PointScrollControls pointScrollControls() const { return {}; }
+
   // The view's own packed nib could not be had: the page shows an error label and sends
   // nothing.
   bool nibMissing() const { return nibMissing_; }
@@ -276,7 +280,7 @@ class MousePage : public TravexAnswer<Base> {
     }
     PMouseSharedBaseController* shared = nullptr;
     if constexpr (kOnSharedBase) shared = this;
-    return MousePageView::build(*this, shared, row_, outlets);
+    return MousePageView::build(*this, shared, row_, pointScrollControls(), outlets);
   }
 
   void wireControls() {

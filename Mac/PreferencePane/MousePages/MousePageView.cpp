@@ -3,6 +3,8 @@
 #include <QSlider>
 #include <QStackedWidget>
 
+#include <algorithm>
+
 #include "Mac/CorvUIControls/ButtonRowView.h"
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/CorvUIControls/CorvaneLineViews.h"
@@ -34,20 +36,20 @@ CorvaneRoundedButtonView* button(QWidget* parent, const char* name, const char* 
   return b;
 }
 
-QSlider* slider(QWidget* parent, const char* name, int y) {
+QSlider* slider(QWidget* parent, const char* name, int y, int width) {
   auto* s = new QSlider(Qt::Horizontal, parent);
   s->setObjectName(name);
   s->setRange(0, 100);
-  s->setGeometry(40, y, 400, 24);
+  s->setGeometry(MousePageView::kControlLeft, y, width, MousePageView::kRowHeight);
   return s;
 }
 
-CorvanePopupButtonView* popup(QWidget* parent, const char* name, int y, const char* first, const char* second) {
+CorvanePopupButtonView* popup(QWidget* parent, const char* name, int y, int width, const char* first, const char* second) {
   auto* p = new CorvanePopupButtonView(parent);
   p->setObjectName(name);
   p->addItemWithTitle(text(first));
   p->addItemWithTitle(text(second));
-  p->setGeometry(40, y, 240, 24);
+  p->setGeometry(MousePageView::kControlLeft, y, width, MousePageView::kRowHeight);
   return p;
 }
 
@@ -111,7 +113,8 @@ QRect MousePageView::hotspotFromRecord(const DevicePictureGeometry* record, QRec
 }
 
 QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseSharedBaseController* shared,
-                              const ResolvedMousePage& row, MousePageOutlets& outlets) {
+                              const ResolvedMousePage& row, const PointScrollControls& controls,
+                              MousePageOutlets& outlets) {
   // The layout the build drew with the page's pictures, else the built-in places.
   const DevicePictureGeometry* record = MousePageLayoutRecord::forNib(row.creation.nib);
   const int tabs = shared ? 3 : 2;
@@ -177,24 +180,6 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
                frameFromRecord(record, picture, kAppSpecificSettingsFrame, QRect(20, 380, 240, 30)));
 
   QWidget* pointer = tabView->widget(1);
-  page.trackingSpeedOutlet = slider(pointer, "trackingSpeed", 40);
-  page.scrollingSpeedOutlet = slider(pointer, "scrollingSpeed", 100);
-  page.scrollDirectionIndexOutlet = popup(pointer, "scrollDirection", 160, "Standard", "Natural");
-  page.smoothScrollingPopupOutlet = popup(pointer, "smoothScrolling", 220, "Smooth", "Standard");
-
-  const bool wheelControls = row.behaviour == Behaviour::Flagship || row.behaviour == Behaviour::Newest;
-  if (wheelControls) {
-    outlets.pivexIndexOutlet = popup(pointer, "pivex", 280, "Off", "On");
-    outlets.defaultWheelModeOutlet = popup(pointer, "defaultWheelMode", 310, "Ratchet", "Free spin");
-    outlets.defaultWheelModeExplanation = label(pointer, "defaultWheelModeExplanation", QRect(290, 310, 200, 24));
-    if (row.fnLimit == std::int64_t{5} || row.isKindOf("XX_6B012Controller"))
-      outlets.learnMoreAboutPivexButton = button(pointer, "learnMoreAboutPivex", "LEARN MORE", QRect(290, 280, 160, 24));
-    outlets.pivexThresholdOutlet = slider(pointer, "pivexThreshold", 340);
-    outlets.thumbWheelDirectionIndexOutlet = popup(pointer, "thumbWheelDirection", 370, "Natural", "Inverted");
-    outlets.thumbwheelSensitivityOutlet = slider(pointer, "thumbwheelSensitivity", 400);
-    outlets.virtualHorizontalScrollPopupButtonOutlet = popup(pointer, "virtualHorizontalScroll", 430, "On", "Off");
-    outlets.scrollForceSliderOutlet = slider(pointer, "scrollForce", 460);
-  }
   if (row.hasPointAndScrollLock()) {
     auto* lockSwitch = new QBUIThumbSwitch(pointer);
     lockSwitch->setObjectName("enableAppSpecificPointScrollSettingsButton");
@@ -205,6 +190,68 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     outlets.enableAppSpecificPointScrollSettingsLabel->setText(
         text("Use application-specific point & scroll settings"));
   }
+  // One row per control, its caption first, all left of the side picture's place on this tab.
+  const int right = std::min(kWidth, static_cast<int>(row.sideImage.forTab(1))) - kCaptionLeft / 2;
+  const int sliderWidth = std::min(kSliderWidth, right - kControlLeft);
+  const int popupWidth = std::min(kPopupWidth, right - kControlLeft);
+  int rowTop = kFirstRowTop;
+  const auto caption = [&](const char* name, const char* title) {
+    QLabel* field = label(pointer, name, QRect(kCaptionLeft, rowTop, kCaptionWidth, kRowHeight));
+    field->setText(text(title));
+    return field;
+  };
+  const auto sliderRow = [&](const char* name, const char* captionName, const char* title, QPointer<QLabel>& captionOutlet) {
+    captionOutlet = caption(captionName, title);
+    QSlider* s = slider(pointer, name, rowTop, sliderWidth);
+    rowTop += kRowPitch;
+    return s;
+  };
+  const auto popupRow = [&](const char* name, const char* first, const char* second, const char* captionName,
+                            const char* title, QPointer<QLabel>& captionOutlet) {
+    captionOutlet = caption(captionName, title);
+    CorvanePopupButtonView* p = popup(pointer, name, rowTop, popupWidth, first, second);
+    rowTop += kRowPitch;
+    return p;
+  };
+  page.trackingSpeedOutlet = sliderRow("trackingSpeed", "pointerSpeedLabel", "Pointer speed", outlets.pointerSpeedLabel);
+  if (controls.scrollingSpeed)
+    page.scrollingSpeedOutlet = sliderRow("scrollingSpeed", "scrollingSpeedLabel", "Scrolling speed", outlets.scrollingSpeedLabel);
+  if (controls.scrollDirection)
+    page.scrollDirectionIndexOutlet = popupRow("scrollDirection", "Standard", "Natural", "scrollDirectionLabel",
+                                               "Scroll direction", outlets.scrollDirectionLabel);
+  if (controls.smoothScrolling)
+    page.smoothScrollingPopupOutlet = popupRow("smoothScrolling", "Smooth", "Standard", "smoothScrollingLabel",
+                                               "Smooth scrolling", outlets.smoothScrollingLabel);
+  if (controls.pivex) {
+    const int pivexRow = rowTop;
+    outlets.pivexIndexOutlet = popupRow("pivex", "Off", "On", "pivexLabel", "Pivex", outlets.pivexLabel);
+    if (row.fnLimit == std::int64_t{5} || row.isKindOf("XX_6B012Controller"))
+      outlets.learnMoreAboutPivexButton = button(pointer, "learnMoreAboutPivex", "LEARN MORE",
+                                                 QRect(kControlLeft + popupWidth + 10, pivexRow, kLinkWidth, kRowHeight));
+  }
+  if (controls.pivexThreshold)
+    outlets.pivexThresholdOutlet =
+        sliderRow("pivexThreshold", "pivexSensitivityLabel", "Pivex sensitivity", outlets.pivexSensitivityLabel);
+  if (controls.pivexWheelMode) {
+    outlets.defaultWheelModeOutlet = popupRow("defaultWheelMode", "Ratchet", "Free spin", "fixedScrollWheelModeLabel",
+                                              "Fixed wheel mode", outlets.fixedScrollWheelModeLabel);
+    // Whether the fixed mode is in effect, on the row under its popup.
+    outlets.defaultWheelModeExplanation = label(pointer, "defaultWheelModeExplanation",
+                                                QRect(kControlLeft, rowTop, right - kControlLeft, kRowHeight + 8));
+    outlets.defaultWheelModeExplanation->setWordWrap(true);
+    rowTop += kRowPitch + 8;
+  }
+  if (controls.thumbWheelDirection)
+    outlets.thumbWheelDirectionIndexOutlet = popupRow("thumbWheelDirection", "Natural", "Inverted", "thumbwheelDirectionLabel",
+                                                      "Thumb wheel direction", outlets.thumbwheelDirectionLabel);
+  if (controls.thumbwheelSensitivity)
+    outlets.thumbwheelSensitivityOutlet =
+        sliderRow("thumbwheelSensitivity", "thumbwheelSpeedLabel", "Thumb wheel speed", outlets.thumbwheelSpeedLabel);
+  if (controls.virtualHorizontalScroll)
+    outlets.virtualHorizontalScrollPopupButtonOutlet = popupRow("virtualHorizontalScroll", "On", "Off", "horizontalScrollLabel",
+                                                                "Virtual horizontal scrolling", outlets.horizontalScrollLabel);
+  if (controls.scrollForce)
+    outlets.scrollForceSliderOutlet = sliderRow("scrollForce", "scrollForceLabel", "Scroll force", outlets.scrollForceLabel);
   if (shared) {
     auto* divider = new CorvaneVerticalLineView(tabRow);
     divider->setObjectName("dividerBeforeTravexButton");

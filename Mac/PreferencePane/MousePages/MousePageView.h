@@ -3,8 +3,10 @@
 // tab row over the tab view and the side picture; on the buttons tab the device picture
 // with a hotspot per tag, the top and side assignment labels, the swap check box and the
 // swapped-buttons picture, and the application-specific settings button; on the point and
-// scroll tab the speed sliders (0-100), the scroll-direction and smooth-scrolling popups and,
-// where the page has one, the switch of an application's own point-and-scroll settings;
+// scroll tab a row per control the page writes (its caption, then the control: sliders
+// 0-100, popups) from the lock switch's row down, clear of the side picture and of the
+// page's buttons below, and, where the page has one, the switch of an application's own
+// point-and-scroll settings;
 // on pages of the shared base the cross-computer view on the third tab and the restore,
 // more-settings and learn-more buttons.
 
@@ -25,6 +27,20 @@ class PMouseSharedBaseControllerWithColvet;
 
 namespace prefpane::mousepages {
 
+// The point-and-scroll controls a page has: those whose settings it writes.
+struct PointScrollControls {
+  bool scrollDirection = true;
+  bool thumbWheelDirection = false;  // "horizontalDirectionNatural"
+  bool scrollingSpeed = true;
+  bool pivexThreshold = false;       // "pivexAutoDisengage"
+  bool pivex = false;
+  bool smoothScrolling = false;
+  bool thumbwheelSensitivity = false;
+  bool pivexWheelMode = false;
+  bool virtualHorizontalScroll = false;
+  bool scrollForce = false;          // "currentTunableTorque"
+};
+
 struct MousePageOutlets {
   QPointer<QLabel> labelAssignmentTopViewOutlet;
   QPointer<QLabel> labelAssignmentSideViewOutlet;
@@ -44,6 +60,18 @@ struct MousePageOutlets {
   // The switch of an application's own point-and-scroll settings and its label.
   QPointer<QBUIThumbSwitch> enableAppSpecificPointScrollSettingsButton;
   QPointer<QLabel> enableAppSpecificPointScrollSettingsLabel;
+  // The captions of the point-and-scroll controls, each beside its control.
+  QPointer<QLabel> pointerSpeedLabel;
+  QPointer<QLabel> scrollingSpeedLabel;
+  QPointer<QLabel> scrollDirectionLabel;
+  QPointer<QLabel> smoothScrollingLabel;
+  QPointer<QLabel> pivexLabel;
+  QPointer<QLabel> pivexSensitivityLabel;
+  QPointer<QLabel> fixedScrollWheelModeLabel;
+  QPointer<QLabel> thumbwheelDirectionLabel;
+  QPointer<QLabel> thumbwheelSpeedLabel;
+  QPointer<QLabel> horizontalScrollLabel;
+  QPointer<QLabel> scrollForceLabel;
 };
 
 class MousePageView {
@@ -70,11 +98,25 @@ class MousePageView {
   // The tags of the Fn-gesture arrows (up, down, left, right) of the linked-pair pages.
   static constexpr std::int64_t kFirstArrowTag = 7;
 
+  // The point-and-scroll tab's rows: the first row's top, the rows' pitch, where the
+  // captions and the controls begin and how wide they are; the rows end above the page's
+  // buttons and left of the side picture's nearest place on that tab.
+  static constexpr int kFirstRowTop = 40;
+  static constexpr int kRowPitch = 32;
+  static constexpr int kRowHeight = 24;
+  static constexpr int kCaptionLeft = 20;
+  static constexpr int kCaptionWidth = 190;
+  static constexpr int kControlLeft = 220;
+  static constexpr int kSliderWidth = 300;
+  static constexpr int kPopupWidth = 240;
+  static constexpr int kLinkWidth = 110;
+
   // Builds the view and sets the page's and `outlets`' outlets; `shared` is the page when
   // it is on the shared base (three tabs), else null; a linked-pair page also gets its
-  // group buttons, information button and arrows.
+  // group buttons, information button and arrows. The point-and-scroll tab holds
+  // `controls`, each with its caption.
   static QWidget* build(MouseWithHotspotsBaseController& page, PMouseSharedBaseController* shared,
-                        const ResolvedMousePage& row, MousePageOutlets& outlets);
+                        const ResolvedMousePage& row, const PointScrollControls& controls, MousePageOutlets& outlets);
 };
 
 }  // namespace prefpane::mousepages

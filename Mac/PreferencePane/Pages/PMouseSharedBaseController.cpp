@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
 #include "Mac/PreferencePane/GeneralSettings.h"
+#include "Mac/PreferencePane/MoreSettings/MoreSettingsDeviceInformation.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/PaneLog.h"
@@ -72,6 +74,8 @@ void PMouseSharedBaseController::awakeFromNib() {
   if (restoreDefaultsButtonOutlet)
     QObject::connect(restoreDefaultsButtonOutlet, &QAbstractButton::clicked, lifeAnchor(),
                      [this] { restoreDefaultSettingsClicked(); });
+  if (learnMoreButton)
+    QObject::connect(learnMoreButton, &QAbstractButton::clicked, lifeAnchor(), [this] { learnMoreClicked(); });
   PViewController* controller = travexController();
   if (!controller) {
     paneLog(kTag, 0, "-- the page has no cross-computer view");
@@ -634,6 +638,28 @@ void PMouseSharedBaseController::restoreDefaultSettings() {
 void PMouseSharedBaseController::prepareDefaultSettings(plist::Dictionary& defaults) {
   if (currentTabIndex == kTravexTabIndex) return;
   for (const char* key : kTravexKeysKeptByRestore) defaults.remove(key);
+}
+
+// LEARN MORE.
+
+void PMouseSharedBaseController::learnMoreClicked() {
+  if (currentTabIndex == kTravexTabIndex) {
+    if (PViewController* controller = travexController()) controller->onLearnMore();
+    return;
+  }
+  const std::optional<std::string> address = helpAddress();
+  if (!address) {
+    paneLog(kTag, 0, "-- no help address for 0x%x: nothing opened", modelId());
+    return;
+  }
+  paneLog(kTag, 3, "-- opening the help address %s", address->c_str());
+  if (!corv::ui::openLinkWithSystem(QUrl(QString::fromStdString(*address))))
+    paneLog(kTag, 0, "-- the help address %s could not be opened", address->c_str());
+}
+
+std::optional<std::string> PMouseSharedBaseController::helpAddress() const {
+  if (!model()) return moresettings::supportURL(std::nullopt);
+  return moresettings::supportURL(moresettings::supportKeyFor(pageClass(), *model(), true));
 }
 
 // Other controls.

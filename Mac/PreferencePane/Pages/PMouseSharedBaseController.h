@@ -82,6 +82,12 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   // Overrides of the bases.
   void transitionFromTabToIndex(std::int64_t index) override;
   virtual void restoreDefaultSettingsClicked();
+  // LEARN MORE: on the cross-computer tab the tab's own presentation of the feature, on the
+  // others the page's help address.
+  void learnMoreClicked();
+  // The device's support page: the maker's support address and the page class's support
+  // key for the device's variant; nullopt without a support address.
+  std::optional<std::string> helpAddress() const;
   void restoreDefaultSettings() override;
   void prepareDefaultSettings(plist::Dictionary& defaults) override;
   void refreshSettings() override;

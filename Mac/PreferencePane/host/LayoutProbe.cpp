@@ -90,6 +90,7 @@ QJsonObject describeWidget(const QWidget& w, const QWidget& window) {
   o["button"] = qobject_cast<const QAbstractButton*>(&w) != nullptr;
   o["slider"] = qobject_cast<const QAbstractSlider*>(&w) != nullptr;
   o["enabled"] = w.isEnabled();
+  o["fillsBackground"] = w.autoFillBackground();
   o["inScrollArea"] = inScrollArea(w);
   o["underShade"] = underShade(w, *w.window());
   o["frame"] = rectOf(frame);

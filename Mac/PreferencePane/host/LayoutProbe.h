@@ -4,7 +4,7 @@
 // request number) is taken away and answered with "<folder>/layout.json" (written
 // atomically, carrying that number as its sequence) describing every visible top-level window and each of
 // its visible widgets as laid out now: class, object name, text, frame and parent's frame
-// in window coordinates, the part left visible by its ancestors, its centre on the screen,
+// in window coordinates, whether it fills its background, the part left visible by its ancestors, its centre on the screen,
 // and which widget QApplication::widgetAt finds there. Without the variable nothing is
 // installed.
 //

@@ -364,6 +364,11 @@ class DesktopWindowRig {
   bool click(const ProbedWidget& widget) { return xtestClick(display->name(), widget.centre().x(), widget.centre().y()); }
   bool hover(const ProbedWidget& widget) { return xtestMove(display->name(), widget.centre().x(), widget.centre().y()); }
   bool key(const std::string& keysym) { return xtestKey(display->name(), keysym); }
+  bool chord(const std::vector<std::string>& keysyms) { return xtestChord(display->name(), keysyms); }
+  // The wheel over a widget, `steps` notches (down when positive).
+  bool wheel(const ProbedWidget& widget, int steps) {
+    return xtestWheel(display->name(), widget.centre().x(), widget.centre().y(), steps);
+  }
   // The close a person makes (the window manager's close), behind every click made before.
   void close() { x->closeThroughWindowManager(xWindow); }
 

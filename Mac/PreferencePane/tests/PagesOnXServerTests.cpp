@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 
@@ -25,10 +26,16 @@
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorController.h"
 #include "Mac/PreferencePane/tests/AssignmentPopupRows.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Mac/PreferencePane/tests/SteppedAnimationDriver.h"
+#include "Mac/PreferencePane/tests/StoredChord.h"
 #include "Mac/PreferencePane/tests/WindowOnRealAgent.h"
 #include "Mac/PreferencePane/tests/XTestClick.h"
 #include "Mac/PreferencePane/tests/XWindowManager.h"
+#include "Mac/CorvUIControls/SystemLinks.h"
+#include "Mac/PreferencePane/Assignment/Editors/KeystrokeAssignmentViewController.h"
+#include "Mac/PreferencePane/Assignment/Popup/AssignmentPopupViewController.h"
+#include "Platform/desktop/Launcher.h"
 #include "Platform/desktop/LeftHandedSetting.h"
 
 namespace prefpane::testing {
@@ -166,6 +173,21 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     ASSERT_TRUE(xtestClick(gDisplay, at.x(), at.y()));
     driver.advanceBy(0);
   }
+  // Clicks a control, which must be what a click at its centre reaches, and returns what the
+  // desktop's opener was asked to open.
+  std::vector<std::vector<std::string>> openedByClicking(QWidget* control) {
+    auto launcher = std::make_shared<desktop::RecordingLauncher>();
+    corv::ui::installLinkLauncher(launcher);
+    struct Restore {
+      ~Restore() { corv::ui::installLinkLauncher(nullptr); }
+    } restore;
+    QWidget* at = QApplication::widgetAt(control->mapToGlobal(control->rect().center()));
+    EXPECT_TRUE(isOrInside(at, control)) << "covered by " << (at ? at->metaObject()->className() : "nothing") << " "
+                                         << (at ? at->objectName().toStdString() : "");
+    clickAt(control);
+    EXPECT_TRUE(waitFor([&] { return !launcher->launches.empty(); })) << "nothing reached the opener";
+    return launcher->launches;
+  }
   void typeKey(const char* key) {
     ASSERT_TRUE(xtestKey(gDisplay, key));
     driver.advanceBy(0);
@@ -258,6 +280,27 @@ class PagesOnXServer : public agent::testing::SimulatedMouseAgentTest {
     return out;
   }
   plist::Dictionary stored(std::uint32_t pid, std::uint32_t unit) { return client->getDeviceSettingsUnitId(pid, unit); }
+  // Turns the wheel over the scrolling list that holds `row` until the row lies inside its
+  // view, as a person would; whether it does.
+  bool scrollIntoView(QWidget* row) {
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = row ? row->parentWidget() : nullptr; w && !area; w = w->parentWidget())
+      area = qobject_cast<QAbstractScrollArea*>(w);
+    if (!area) return row != nullptr;
+    auto inView = [&] {
+      const QRect view(area->viewport()->mapToGlobal(QPoint(0, 0)), area->viewport()->size());
+      return view.contains(QRect(row->mapToGlobal(QPoint(0, 0)), row->size()));
+    };
+    for (int turn = 0; turn < 60 && !inView(); ++turn) {
+      const QPoint centre = area->viewport()->mapToGlobal(area->viewport()->rect().center());
+      const bool below = row->mapToGlobal(QPoint(0, 0)).y() > centre.y();
+      if (!xtestWheel(gDisplay, centre.x(), centre.y(), below ? 1 : -1)) return false;
+      const QPoint was = row->mapToGlobal(QPoint(0, 0));
+      waitFor([&] { return row->mapToGlobal(QPoint(0, 0)) != was; });
+      driver.settle(100);
+    }
+    return inView();
+  }
 
   std::filesystem::path folder;
   std::unique_ptr<agent::testing::ControlledReceiver> receiver;
@@ -507,6 +550,165 @@ TEST_F(PagesOnXServer, RestoreDefaultsAsksFirstAndOnConfirmationPutsTheModelsDef
   ASSERT_NE(confirm, nullptr) << shownNotices();
   clickAt(confirm);
   EXPECT_TRUE(waitFor([&] { return middleTask() == byDefault; })) << middleTask();
+}
+
+
+// The point-and-scroll tab's sliders and the settings each stores.
+struct SliderSetting {
+  const char* slider;
+  const char* key;
+};
+constexpr SliderSetting kSliderSettings[] = {{"trackingSpeed", "trackingSpeed"},
+                                             {"scrollingSpeed", "scrollingSpeed"},
+                                             {"pivexThreshold", "pivexAutoDisengage"},
+                                             {"thumbwheelSensitivity", "thumbwheelSensitivity"},
+                                             {"scrollForce", "currentTunableTorque"}};
+
+QRect globalRectOf(const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+TEST_F(PagesOnXServer, EachPointAndScrollSliderHasItsCaptionAndStoresItsSettingInTheAgent) {
+  auto* page = dynamic_cast<PMouseSharedBaseController*>(openPage(kPaired[0].pid));
+  ASSERT_NE(page, nullptr) << agent->log();
+  ASSERT_TRUE(closeNotices()) << shownNotices();
+  const std::uint32_t unit = page->unitId();
+  std::vector<QWidget*> tabs;
+  for (QWidget* b : page->buttonRowViewOutlet->findChildren<CorvaneHighlightedButton*>())
+    if (b->isVisible()) tabs.push_back(b);
+  std::sort(tabs.begin(), tabs.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+  ASSERT_GE(tabs.size(), 2u);
+  clickAt(tabs[1]);
+  ASSERT_TRUE(waitFor([&] { return page->currentTabIndex == 1 && !page->uiIsDisabled(); }));
+  driver.settle(1500);
+  QWidget* tab = page->tabViewOutlet->widget(1);
+  ASSERT_TRUE(tab && tab->isVisible());
+
+  // Nothing on the tab overlaps anything else there, nor the page's buttons under it.
+  std::vector<QWidget*> shown;
+  for (QWidget* w : tab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible()) shown.push_back(w);
+  for (QWidget* w : {static_cast<QWidget*>(page->restoreDefaultsButtonOutlet.data()),
+                     static_cast<QWidget*>(page->moreSettingsButtonOutlet.data()),
+                     static_cast<QWidget*>(page->learnMoreButton.data())})
+    if (w && w->isVisible()) shown.push_back(w);
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    for (std::size_t j = i + 1; j < shown.size(); ++j)
+      EXPECT_FALSE(globalRectOf(shown[i]).intersects(globalRectOf(shown[j])))
+          << shown[i]->objectName().toStdString() << " overlaps " << shown[j]->objectName().toStdString();
+
+  const QList<QSlider*> sliders = tab->findChildren<QSlider*>(Qt::FindDirectChildrenOnly);
+  ASSERT_FALSE(sliders.empty());
+  for (QSlider* slider : sliders) {
+    SCOPED_TRACE(slider->objectName().toStdString());
+    ASSERT_TRUE(slider->isVisible());
+    const auto setting = std::find_if(std::begin(kSliderSettings), std::end(kSliderSettings), [&](const SliderSetting& s) {
+      return slider->objectName() == s.slider;
+    });
+    ASSERT_NE(setting, std::end(kSliderSettings)) << "a slider whose setting the test does not know";
+    // Its caption: a text on its row, left of it.
+    const QRect at = globalRectOf(slider);
+    QLabel* caption = nullptr;
+    for (QLabel* label : tab->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+      const QRect l = globalRectOf(label);
+      if (label->isVisible() && l.right() < at.left() && l.top() <= at.center().y() && l.bottom() >= at.center().y())
+        caption = label;
+    }
+    ASSERT_NE(caption, nullptr) << "no caption beside it";
+    EXPECT_FALSE(caption->text().trimmed().isEmpty());
+    EXPECT_EQ(QApplication::widgetAt(at.center()), slider) << "a click reaches it";
+
+    // A click on its right end moves it up a step; the agent holds the new value.
+    const int was = slider->value();
+    clickAt(slider, QPoint(slider->width() - 4, slider->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return slider->value() > was; })) << "the click moved it";
+    const int moved = slider->value();
+    plist::Dictionary settings;
+    EXPECT_TRUE(waitFor([&] {
+      settings = stored(kPaired[0].pid, unit);
+      return settings.getInteger(setting->key, -1) == moved;
+    })) << setting->key << " stays " << settings.getInteger(setting->key, -1) << ", the slider shows " << moved;
+  }
+}
+
+// The maker's support address, a slash and the mouse's support page.
+const std::vector<std::string> kMouseSupportPageOpened = {"xdg-open", "https://support.corvane.com/support-2B030"};
+
+TEST_F(PagesOnXServer, LearnMoreOnTheMousePageOpensItsHelpAddressWithTheDesktopsOpener) {
+  BuildWindowTexts texts;
+  auto* page = dynamic_cast<PMouseSharedBaseController*>(openPage(kPaired[0].pid));
+  ASSERT_NE(page, nullptr) << agent->log();
+  ASSERT_TRUE(closeNotices()) << shownNotices();
+  ASSERT_NE(page->learnMoreButton, nullptr);
+  ASSERT_TRUE(page->learnMoreButton->isVisible());
+  EXPECT_EQ(openedByClicking(page->learnMoreButton), std::vector<std::vector<std::string>>{kMouseSupportPageOpened});
+}
+
+// The device's support link in More Settings opens the same address as the page's LEARN MORE.
+TEST_F(PagesOnXServer, TheMoreSettingsSupportLinkOpensTheDevicesSupportAddressWithTheDesktopsOpener) {
+  BuildWindowTexts texts;
+  auto* page = dynamic_cast<PMouseSharedBaseController*>(openPage(kPaired[0].pid));
+  ASSERT_NE(page, nullptr) << agent->log();
+  ASSERT_TRUE(closeNotices()) << shownNotices();
+  ASSERT_NE(page->moreSettingsButtonOutlet, nullptr);
+  clickAt(page->moreSettingsButtonOutlet);
+  QWidget* link = nullptr;
+  ASSERT_TRUE(waitFor([&] {
+    for (QWidget* w : QApplication::allWidgets())
+      if (w->objectName() == "supportURLButtonOutlet" && w->isVisible()) link = w;
+    return link != nullptr;
+  })) << "the More Settings sheet shows no support link";
+  driver.settle(600);
+  EXPECT_EQ(openedByClicking(link), std::vector<std::vector<std::string>>{kMouseSupportPageOpened});
+}
+
+TEST_F(PagesOnXServer, TheKeystrokeEditorReopenedShowsTheChordTheAgentHolds) {
+  auto* page = dynamic_cast<MouseWithHotspotsBaseController*>(openPage(kPaired[0].pid));
+  ASSERT_NE(page, nullptr) << agent->log();
+  ASSERT_TRUE(closeNotices()) << shownNotices();
+  const std::uint32_t unit = page->unitId();
+  CorvaneHotspotProtocol* middle = page->findHotspotWithTag(1);
+  ASSERT_NE(middle, nullptr);
+  auto popup = [&] { return dynamic_cast<assignment::AssignmentPopupViewController*>(page->assignmentPopupViewController()); };
+  auto editor = [&]() -> KeystrokeAssignmentViewController* {
+    return popup() ? dynamic_cast<KeystrokeAssignmentViewController*>(popup()->currentOptionsController()) : nullptr;
+  };
+  clickAt(middle);
+  ASSERT_TRUE(waitFor([&] { return popup() != nullptr; }));
+  driver.settle(600);
+  QWidget* keystroke = rowOfTask(popup(), KeystrokeAssignmentViewController::kTaskId);
+  ASSERT_NE(keystroke, nullptr) << ::testing::PrintToString(listedTasks(popup()));
+  // The list scrolls: the wheel over it brings the row into view.
+  ASSERT_TRUE(scrollIntoView(keystroke)) << "the wheel does not bring the keystroke row into view";
+  clickAt(keystroke, QPoint(6, 12));
+  ASSERT_TRUE(waitFor([&] { return editor() != nullptr && editor()->textFieldOutlet()->isVisible(); }))
+      << "the keystroke editor opens; the popup's editor: "
+      << (popup()->currentOptionsController() ? typeid(*popup()->currentOptionsController()).name() : "none")
+      << "; listed " << ::testing::PrintToString(listedTasks(popup()));
+  driver.settle(600);
+  clickAt(editor()->textFieldOutlet());
+  ASSERT_TRUE(waitFor([&] { return editor()->textFieldOutlet()->capturing(); })) << "the field records";
+  ASSERT_TRUE(xtestChord(gDisplay, {"Control_L", "Shift_L", "k"}));
+  auto chordStored = [](const plist::Dictionary& s) { return holdsCtrlShiftK(s, "0x52"); };
+  plist::Dictionary held;
+  ASSERT_TRUE(waitFor([&] { return chordStored(held = stored(kPaired[0].pid, unit)); })) << plist::Value(held).describe();
+  const QString shownThen = editor()->textFieldOutlet()->stringValue();
+  EXPECT_FALSE(shownThen.isEmpty());
+  typeKey("Escape");
+  ASSERT_TRUE(waitFor([&] { return popup() == nullptr; })) << "Escape closes the popup";
+  driver.settle(600);
+
+  // Back to the device selector and to the page again, whose settings come from the agent;
+  // the editor reopened shows the chord.
+  page = dynamic_cast<MouseWithHotspotsBaseController*>(openPage(kPaired[0].pid));
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(closeNotices()) << shownNotices();
+  middle = page->findHotspotWithTag(1);
+  ASSERT_NE(middle, nullptr);
+  clickAt(middle);
+  ASSERT_TRUE(waitFor([&] { return editor() != nullptr && editor()->textFieldOutlet()->isVisible(); }))
+      << "the popup opens on the keystroke task's editor";
+  ASSERT_TRUE(waitFor([&] { return !editor()->textFieldOutlet()->stringValue().isEmpty(); })) << "the field stays empty";
+  EXPECT_EQ(editor()->textFieldOutlet()->stringValue(), shownThen);
+  EXPECT_TRUE(chordStored(stored(kPaired[0].pid, unit))) << "reopening kept the chord";
 }
 
 }  // namespace

@@ -618,6 +618,28 @@ TEST_F(TravexTabCable, TheOnboardingSheetsCloseEmphasisesTheNextStepAndTheTabClo
   EXPECT_TRUE(last.expired()) << "the tab let it go";
 }
 
+// The set-up page's "Learn more", and the page's LEARN MORE while the cross-computer tab is
+// open, present the feature (onboarding feature 1) for the mouse.
+TEST_F(TravexTabCable, TheSetUpPagesLearnMoreAndThePagesOnTheTabPresentTheFeature) {
+  std::vector<std::int32_t> opened;
+  tab().setOnboardingOpener([&](std::int32_t feature, std::uint32_t model, std::uint32_t, QWidget*,
+                                OnboardingSheetWillClose) {
+    EXPECT_EQ(model, kMousePid);
+    opened.push_back(feature);
+    return std::make_shared<RecordedOnboardingSheet>();
+  });
+  ASSERT_NE(tab().learnMoreButton(), nullptr);
+  QTest::mouseClick(tab().learnMoreButton(), Qt::LeftButton);
+  EXPECT_EQ(opened, std::vector<std::int32_t>{PViewController::kOnboardingFeatureTravex});
+  page->clickOnButtonRow(PMouseSharedBaseController::kTravexTabIndex);
+  driver.settle(1000);
+  ASSERT_EQ(page->currentTabIndex, PMouseSharedBaseController::kTravexTabIndex);
+  ASSERT_NE(page->learnMoreButton, nullptr);
+  QTest::mouseClick(page->learnMoreButton, Qt::LeftButton);
+  EXPECT_EQ(opened, (std::vector<std::int32_t>{PViewController::kOnboardingFeatureTravex,
+                                               PViewController::kOnboardingFeatureTravex}));
+}
+
 TEST_F(TravexTabCable, ADeviceNotificationTakesTheOverlayOffOnceTheCableIsOut) {
   onCable(true);
   ASSERT_TRUE(tell(1, plist::Dictionary{}, [&] { return tab().cableConnected(); }));

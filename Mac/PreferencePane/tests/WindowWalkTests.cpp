@@ -10,6 +10,7 @@
 // socket others may reach. The window opens again at the size and place it was closed at.
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+#include "Mac/PreferencePane/tests/StoredChord.h"
 
 namespace prefpane::testing {
 namespace {
@@ -135,6 +136,189 @@ TEST_F(WindowWalk, SelectorToMousePageBackToKeyboardPageAndClose) {
 
   rig.close();
   EXPECT_EQ(rig.window->waitForExit(), 0) << rig.windowLog();
+}
+
+// The mouse's page reached from the selector, its notices closed; nullopt when it does not
+// come.
+std::optional<ProbedWindow> openMousePage(DesktopWindowRig& rig, const std::string& mouseName) {
+  if (!rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); })) return std::nullopt;
+  if (!rig.dismissNotices()) return std::nullopt;
+  const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); });
+  if (!selector || !rig.click(*tileOf(*selector, mouseName))) return std::nullopt;
+  if (!rig.probeUntil([&](const ProbedWindow& w) { return w.find("prefpane::DeviceSelectorItemView").empty(); }))
+    return std::nullopt;
+  if (!rig.dismissNotices()) return std::nullopt;
+  return rig.probeUntil([](const ProbedWindow& w) { return w.named("hotspot1").has_value(); });
+}
+
+// The keystroke editor of the middle button: a chord typed into it is stored by the agent,
+// and the editor opened again, in the window as the host runs it, shows that chord.
+TEST_F(WindowWalk, TheKeystrokeEditorReopenedShowsTheStoredChord) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  auto page = openMousePage(rig, mouseName);
+  ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
+  const auto unit = [&]() -> std::optional<std::uint32_t> {
+    for (const plist::Dictionary& d : rig.client->getDeviceInfoList())
+      if (d.getInteger("productId") == kMouse) return static_cast<std::uint32_t>(d.getInteger("unitId"));
+    return std::nullopt;
+  }();
+  ASSERT_TRUE(unit);
+  auto chordStored = [&] { return holdsCtrlShiftK(rig.client->getDeviceSettingsUnitId(kMouse, *unit), "0x52"); };
+
+  ASSERT_TRUE(rig.click(*page->named("hotspot1")));
+  const QString keystrokeRow = "Keystroke Assignment";
+  auto row = [&](const ProbedWindow& w) -> std::optional<ProbedWidget> {
+    for (const ProbedWidget& widget : w.widgets())
+      if (widget.text() == keystrokeRow && widget.o["button"].toBool()) return widget;
+    return std::nullopt;
+  };
+  // A row of the popup's list in view: the wheel over it scrolls the list.
+  auto popupList = [](const ProbedWindow& w) -> std::optional<ProbedWidget> {
+    for (const ProbedWidget& widget : w.find("CorvaneRadioboxView"))
+      if (widget.visible() == widget.frame()) return widget;
+    return std::nullopt;
+  };
+  auto popup = rig.probeUntil([&](const ProbedWindow& w) { return row(w).has_value() && popupList(w).has_value(); });
+  ASSERT_TRUE(popup) << "the popup lists no keystroke task\n" << rig.windowLog();
+  // Wheeled into view, then picked.
+  for (int turn = 0; turn < 40; ++turn) {
+    const auto now = rig.probe();
+    ASSERT_TRUE(now);
+    const auto r = row(*now);
+    ASSERT_TRUE(r);
+    if (r->visible() == r->frame() && r->reachable()) break;
+    // The list opens at its top: the row lies below its view.
+    ASSERT_TRUE(rig.wheel(*popupList(*now), 1));
+    rig.probeUntil([&](const ProbedWindow& w) { return row(w) && row(w)->frame() != r->frame(); });
+  }
+  popup = rig.probeUntil([&](const ProbedWindow& w) { return row(w) && row(w)->visible() == row(w)->frame(); });
+  ASSERT_TRUE(popup) << "the keystroke row does not scroll into view: "
+                     << (rig.probe() && row(*rig.probe()) ? row(*rig.probe())->describe() + " visible " +
+                                                               std::to_string(row(*rig.probe())->visible().y()) + "+" +
+                                                               std::to_string(row(*rig.probe())->visible().height())
+                                                         : std::string("no row"));
+  ASSERT_TRUE(rig.click(*row(*popup)));
+  auto editor = rig.probeUntil([](const ProbedWindow& w) { return w.named("textFieldOutlet").has_value(); });
+  ASSERT_TRUE(editor) << "the keystroke editor does not open\n" << rig.windowLog();
+  ASSERT_TRUE(rig.click(*editor->named("textFieldOutlet")));
+  ASSERT_TRUE(waitFor([&] { return rig.windowLog().find("Keystroke entry field got the focus") != std::string::npos; }))
+      << rig.windowLog();
+  ASSERT_TRUE(rig.chord({"Control_L", "Shift_L", "k"}));
+  ASSERT_TRUE(waitFor(chordStored)) << "the agent does not hold the chord\n" << rig.windowLog();
+  editor = rig.probeUntil([](const ProbedWindow& w) {
+    const auto field = w.named("textFieldOutlet");
+    return field && !field->text().isEmpty() && field->text() != "(Press Key Combination)";
+  });
+  ASSERT_TRUE(editor) << "the field shows no chord";
+  const QString shown = editor->named("textFieldOutlet")->text();
+  // The middle button's popup opened again shows the chord in its editor and changes nothing.
+  auto reopenedShowsTheChord = [&](const char* when) {
+    ASSERT_TRUE(rig.click(*page->named("hotspot1")));
+    const auto field = [](const ProbedWindow& w) { return w.named("textFieldOutlet"); };
+    const auto reopened = rig.probeUntil([&](const ProbedWindow& w) { return field(w) && field(w)->text() == shown; });
+    const auto last = rig.probe();
+    EXPECT_TRUE(reopened) << when << ": the editor does not show " << shown.toStdString() << " but "
+                          << (last && field(*last) ? field(*last)->text().toStdString() : std::string("no field")) << "\n"
+                          << rig.windowLog();
+    EXPECT_TRUE(chordStored()) << when << ": the chord changed";
+  };
+  ASSERT_TRUE(rig.key("Escape"));
+  ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("textFieldOutlet"); })) << "the popup stays";
+
+  // Opened again: the editor shows the chord.
+  page = rig.probeUntil([](const ProbedWindow& w) { return w.named("hotspot1").has_value(); });
+  ASSERT_TRUE(page);
+  reopenedShowsTheChord("the popup opened again");
+  ASSERT_TRUE(rig.key("Escape"));
+  ASSERT_TRUE(rig.probeUntil([](const ProbedWindow& w) { return !w.named("textFieldOutlet"); })) << "the popup stays";
+
+  // The window closed and started again: its editor shows the chord the agent holds.
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  page = openMousePage(rig, mouseName);
+  ASSERT_TRUE(page) << rig.failure() << rig.windowLog();
+  reopenedShowsTheChord("the window started again");
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The mouse's guided tour, which its first visit opens, on its list page: the notices of the
+// first start closed, the mouse's tile clicked.
+std::optional<ProbedWindow> openMousesTourList(DesktopWindowRig& rig, const std::string& mouseName) {
+  if (!rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); })) return std::nullopt;
+  if (!rig.dismissNotices()) return std::nullopt;
+  const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, mouseName).has_value(); });
+  if (!selector || !rig.click(*tileOf(*selector, mouseName))) return std::nullopt;
+  return rig.probeUntil([&](const ProbedWindow& w) { return w.named("OptimizedAppView").has_value(); });
+}
+
+// The mouse's guided tour, which its first visit opens, on its list page after the
+// application scan found none of the applications it has profiles for: an opaque sheet over
+// the page (the page's picture does not show through beside the tour's), no empty list, one
+// Continue, which leads to the all-set page, whose one Continue closes the tour.
+TEST_F(WindowWalk, TheMousesTourShowsOnePictureNoEmptyListAndOneWorkingContinue) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  const QString sheetName = "XX_2B030Onboarding";
+  auto continues = [](const ProbedWindow& w) {
+    std::vector<ProbedWidget> found;
+    for (const ProbedWidget& b : w.widgets())
+      if (b.o["button"].toBool() && !b.visible().isEmpty() && b.text().contains("continue", Qt::CaseInsensitive))
+        found.push_back(b);
+    return found;
+  };
+  const auto list = openMousesTourList(rig, mouseName);
+  ASSERT_TRUE(list) << "the tour does not reach its list page\n" << rig.failure() << rig.windowLog();
+  EXPECT_TRUE(rig.screenshot("window-mouse-tour-list"));
+  const auto sheet = list->named(sheetName);
+  ASSERT_TRUE(sheet);
+  EXPECT_TRUE(sheet->o["fillsBackground"].toBool()) << "the page shows through the tour";
+  const auto picture = list->named("deviceImage");
+  ASSERT_TRUE(picture);
+  EXPECT_FALSE(picture->reachable()) << "the page's picture is not under the tour";
+  EXPECT_FALSE(list->named("optimizedAppsTableView")) << "an empty list is shown";
+  const auto first = continues(*list);
+  ASSERT_EQ(first.size(), 1u) << "Continue buttons on the list page";
+  ASSERT_TRUE(rig.click(first.front()));
+  const auto allSet = rig.probeUntil([&](const ProbedWindow& w) { return w.named("allSetText").has_value(); });
+  ASSERT_TRUE(allSet) << "Continue does not lead to the all-set page\n" << rig.windowLog();
+  const auto last = continues(*allSet);
+  ASSERT_EQ(last.size(), 1u) << "Continue buttons on the all-set page";
+  ASSERT_TRUE(rig.click(last.front()));
+  EXPECT_TRUE(rig.probeUntil([&](const ProbedWindow& w) { return !w.named(sheetName); })) << "Continue does not close the tour";
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
+}
+
+// The tour's close button, as a person finds it on the list page: a button of its own size
+// that a click at its centre reaches; the click closes the tour onto the mouse's page.
+TEST_F(WindowWalk, TheMousesTourClosesWithItsCloseButton) {
+  const std::string mouseName = nameOf(rig.devices, kMouse);
+  ASSERT_FALSE(mouseName.empty());
+  ASSERT_TRUE(rig.open()) << rig.failure();
+  const QString sheetName = "XX_2B030Onboarding";
+  const auto list = openMousesTourList(rig, mouseName);
+  ASSERT_TRUE(list) << "the tour does not reach its list page\n" << rig.failure() << rig.windowLog();
+  ASSERT_TRUE(list->named(sheetName));
+  const auto close = list->named("closeButton");
+  ASSERT_TRUE(close) << "no close button on the tour";
+  EXPECT_GE(close->visible().width(), 24) << close->describe();
+  EXPECT_GE(close->visible().height(), 24) << close->describe();
+  EXPECT_FALSE(close->text().trimmed().isEmpty()) << "the close button shows nothing: " << close->describe();
+  EXPECT_TRUE(close->reachable()) << "covered by " << close->at().toStdString() << ": " << close->describe();
+  EXPECT_EQ(layoutFaults(*list), std::vector<std::string>{}) << joined(layoutFaults(*list));
+  ASSERT_TRUE(rig.click(*close));
+  const auto page = rig.probeUntil([&](const ProbedWindow& w) {
+    const auto name = w.named("deviceNameOutlet");
+    return !w.named(sheetName) && name && name->text().toStdString() == mouseName;
+  });
+  EXPECT_TRUE(page) << "the close button does not close the tour\n" << rig.windowLog();
+  rig.close();
+  EXPECT_EQ(rig.window->waitForExit(), 0);
 }
 
 }  // namespace

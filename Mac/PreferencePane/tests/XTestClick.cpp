@@ -31,6 +31,19 @@ bool xtestClick(const std::string& displayName, int x, int y) {
   });
 }
 
+bool xtestWheel(const std::string& displayName, int x, int y, int steps) {
+  return withXTest(displayName, [&](Display* display) {
+    XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
+    // Buttons 4 and 5 are the wheel's notches up and down.
+    const unsigned button = steps < 0 ? 4 : 5;
+    for (int i = 0; i < (steps < 0 ? -steps : steps); ++i) {
+      XTestFakeButtonEvent(display, button, True, CurrentTime);
+      XTestFakeButtonEvent(display, button, False, CurrentTime);
+    }
+    return true;
+  });
+}
+
 bool xtestMove(const std::string& displayName, int x, int y) {
   return withXTest(displayName, [&](Display* display) {
     XTestFakeMotionEvent(display, 0, x, y, CurrentTime);
@@ -45,6 +58,21 @@ bool xtestKey(const std::string& displayName, const std::string& keysymName) {
     if (code == 0) return false;
     XTestFakeKeyEvent(display, code, True, CurrentTime);
     XTestFakeKeyEvent(display, code, False, CurrentTime);
+    return true;
+  });
+}
+
+bool xtestChord(const std::string& displayName, const std::vector<std::string>& keysymNames) {
+  return withXTest(displayName, [&](Display* display) {
+    std::vector<KeyCode> codes;
+    for (const std::string& name : keysymNames) {
+      const KeySym symbol = XStringToKeysym(name.c_str());
+      const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+      if (code == 0) return false;
+      codes.push_back(code);
+    }
+    for (KeyCode code : codes) XTestFakeKeyEvent(display, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display, *code, False, CurrentTime);
     return true;
   });
 }

@@ -3,6 +3,7 @@
 // arrive (XTest), at screen coordinates. Xlib stays inside the source file (its macros clash with Qt and GoogleTest).
 
 #include <string>
+#include <vector>
 
 namespace prefpane::testing {
 
@@ -10,7 +11,13 @@ namespace prefpane::testing {
 bool xtestClick(const std::string& displayName, int x, int y);
 // The pointer moved there (a hover), without a click.
 bool xtestMove(const std::string& displayName, int x, int y);
+// The wheel turned by `steps` notches at screen coordinates: down for positive steps, up
+// for negative ones.
+bool xtestWheel(const std::string& displayName, int x, int y, int steps);
 // A press and release of the key of that keysym name ("Escape", "Return", "a", ...).
 bool xtestKey(const std::string& displayName, const std::string& keysymName);
+// The keys pressed in order, held together, then released last first (a chord: "Control_L",
+// "Shift_L", "k").
+bool xtestChord(const std::string& displayName, const std::vector<std::string>& keysymNames);
 
 }  // namespace prefpane::testing

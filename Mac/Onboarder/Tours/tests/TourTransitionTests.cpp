@@ -339,7 +339,9 @@ TEST_F(TourTransitions, SheetEndDropsThePresentationAndRefreshesThePopupWithTheF
 }
 
 // The picture, title, subtitle and Continue per state: hidden on the tutorial and the
-// scan; the tour of 0x2B365 hides only the picture on the list page.
+// scan; the tour of 0x2B365 hides only the picture on the list page. Continue shows only on
+// the pages without buttons of their own (the intro, the all-set page): the list pages have
+// theirs, and a second Continue there did nothing or doubled the list's.
 TEST_F(TourTransitions, CommonViewsFollowTheState) {
   for (const char* className : {"X_2B030OnboardingViewController", "X_2b365OnboardingViewController"}) {
     open(className, TourStateIntro);
@@ -352,7 +354,8 @@ TEST_F(TourTransitions, CommonViewsFollowTheState) {
       EXPECT_EQ(shows(tour->deviceImageViewOutlet()), !tutorialOrScan && !(keyboard && list));
       EXPECT_EQ(shows(tour->titleText()), !tutorialOrScan);
       EXPECT_EQ(shows(tour->subTitleText()), !tutorialOrScan);
-      EXPECT_EQ(shows(tour->continueButton()), !tutorialOrScan);
+      const bool leadsOn = state == TourStateIntro || state == TourStateAllSet;
+      EXPECT_EQ(shows(tour->continueButton()), leadsOn);
     }
     tour->cancelSheet();
     tour.reset();

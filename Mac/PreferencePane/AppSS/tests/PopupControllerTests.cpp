@@ -4,10 +4,13 @@
 
 #include <QApplication>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QStandardItemModel>
 
 #include <chrono>
+#include <cstdlib>
 
+#include "Mac/PreferencePane/AppSS/AppCellPalette.h"
 #include "Mac/PreferencePane/AppSS/AppSSOpenPanelProxyModel.h"
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/AppSS/tests/FixtureDesktop.h"
@@ -279,6 +282,41 @@ TEST_F(PopupTest, AddingAnApplicationFromTheListGivesTheAgentItsProgram) {
   EXPECT_EQ(settingsChanges, 1);
   EXPECT_EQ(page->button()->attributedTitle().string().toStdString(), "GIMP");
   EXPECT_EQ(popup->popupAlpha(), 0);
+}
+
+// The application chooser as a person sees it: each application's row, grabbed from the
+// popup's window as it draws it, shows the application's name in the rows' text colour
+// beside its icon (the names were drawn in the table's text colour, black on the black list).
+TEST_F(PopupTest, TheApplicationChooserDrawsEachApplicationsName) {
+  agent->settings.set(kDaemonKeyProfilesEnabled, true);
+  desktop.run(300, gimp);
+  open(kPlainModel);
+  window.show();
+  showPopup();
+  popup->appListTableView()->chooseRow(rowOf(popup->appListTableView(), "103"));
+  ASSERT_EQ(popup->shownPanel(), 2u);
+  AppSSTableView* applications = popup->runningAppListTableView();
+  for (const char* name : {"GIMP", "Editor"}) {
+    SCOPED_TRACE(name);
+    const int row = rowOf(applications, name);
+    ASSERT_GE(row, 0);
+    auto* cell = dynamic_cast<QBUIAppSSTableCellView*>(applications->cellWidget(row, 0));
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->textField()->text().toStdString(), name);
+    QWidget* top = popup->popupView()->window();
+    const QImage shot = top->grab().toImage();
+    const QRect label(cell->textField()->mapTo(top, QPoint(0, 0)), cell->textField()->size());
+    ASSERT_TRUE(shot.rect().contains(label)) << "the name's label lies outside the popup";
+    const QColor text = appcells::white();
+    int textPixels = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+      for (int x = label.left(); x <= label.right(); ++x) {
+        const QColor at = shot.pixelColor(x, y);
+        if (std::abs(at.red() - text.red()) + std::abs(at.green() - text.green()) + std::abs(at.blue() - text.blue()) < 60)
+          ++textPixels;
+      }
+    EXPECT_GT(textPixels, 20) << "the name is not drawn in the rows' text colour";
+  }
 }
 
 TEST_F(PopupTest, OptionAloneRemovesAtOnceAnythingElseAsksFirst) {

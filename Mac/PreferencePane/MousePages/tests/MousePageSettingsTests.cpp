@@ -8,6 +8,7 @@
 #include <QSlider>
 
 #include <limits>
+#include <map>
 
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/PreferencePane/MousePages/ButtonActionMousePage.h"
@@ -140,10 +141,9 @@ TEST_F(MousePageSettings, TheApplicationButtonPagesShowTheDevicesOwnSwapAndLeave
     if (c.stored) stored.set("secondaryClickValue", *c.stored);
     refill(stored, c.systemSwapped);
     EXPECT_EQ(boxOn(), c.boxOn);
-    EXPECT_EQ(scrolling(), 0) << "not read";
+    EXPECT_EQ(mousePage()->scrollingSpeedOutlet, nullptr) << "not read: no slider for it";
     EXPECT_EQ(sent().getInteger("secondaryClickValue"), c.sent);
   }
-  mousePage()->scrollingSpeedOutlet->setValue(80);
   const Dictionary expected = {{"trackingSpeed", 12},
                                {"scrollingSpeed", 33},
                                {"scrollDirectionNatural", false},
@@ -428,8 +428,9 @@ TEST_F(MousePageSettings, EveryClassTakesMalformedSettingsAndKeepsItsControlsInR
     auto& mouse = dynamic_cast<MouseWithHotspotsBaseController&>(*made);
     for (const Dictionary& settings : odd) {
       made->refreshDeviceSettings(settings);
+      ASSERT_NE(mouse.trackingSpeedOutlet, nullptr);
       for (QSlider* slider : {mouse.trackingSpeedOutlet.data(), mouse.scrollingSpeedOutlet.data()}) {
-        ASSERT_NE(slider, nullptr);
+        if (!slider) continue;  // a page that does not write the scrolling speed has no slider for it
         EXPECT_GE(slider->value(), slider->minimum());
         EXPECT_LE(slider->value(), slider->maximum());
       }
@@ -438,6 +439,72 @@ TEST_F(MousePageSettings, EveryClassTakesMalformedSettingsAndKeepsItsControlsInR
       EXPECT_TRUE(collected->contains("trackingSpeed"));
     }
   }
+}
+
+// Every slider of the point-and-scroll tab of every class: its caption on its row left of
+// it, the setting it stores sent with its value; the tab's controls apart from each other,
+// from the side picture's place on that tab and from the page's buttons under the tab.
+TEST_F(MousePageSettings, EverySliderOfEveryClassHasItsCaptionAndSendsItsSetting) {
+  const std::map<QString, const char*> keyOfSlider = {{"trackingSpeed", "trackingSpeed"},
+                                                      {"scrollingSpeed", "scrollingSpeed"},
+                                                      {"pivexThreshold", "pivexAutoDisengage"},
+                                                      {"thumbwheelSensitivity", "thumbwheelSensitivity"},
+                                                      {"scrollForce", "currentTunableTorque"}};
+  std::size_t sliders = 0;
+  for (const auto& pageClass : MousePageClass::all()) {
+    SCOPED_TRACE(pageClass->name());
+    auto made = pageClass->initWithNibNameModelIdModel(pageClass->page().creation.nib, pageClass->page().registered.front(),
+                                                       std::make_shared<PrefDeviceModel>());
+    QWidget* view = made->view();
+    made->refreshDeviceSettings(Dictionary{});
+    auto& mouse = dynamic_cast<MouseWithHotspotsBaseController&>(*made);
+    ASSERT_NE(mouse.tabViewOutlet, nullptr);
+    QWidget* tab = mouse.tabViewOutlet->widget(1);
+    ASSERT_NE(tab, nullptr);
+    const auto inTab = [&](const QWidget* w) { return QRect(w->mapTo(view, QPoint(0, 0)) - tab->mapTo(view, QPoint(0, 0)), w->size()); };
+    std::vector<const QWidget*> parts;
+    for (const QWidget* w : tab->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!w->isHidden()) parts.push_back(w);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_TRUE(QRect(QPoint(0, 0), mouse.tabViewOutlet->size()).contains(parts[i]->geometry()))
+          << parts[i]->objectName().toStdString() << " outside its tab";
+      for (std::size_t j = i + 1; j < parts.size(); ++j)
+        EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+            << parts[i]->objectName().toStdString() << " overlaps " << parts[j]->objectName().toStdString();
+    }
+    const QRect sidePicture(static_cast<int>(mouse.imageLeadingSpaceForTabIndex(1)),
+                            MousePageView::kPictureTop, MousePageView::kSidePictureSize.width(),
+                            MousePageView::kSidePictureSize.height());
+    std::vector<QRect> below;
+    for (const char* name : {"restoreDefaults", "moreSettings", "learnMore"})
+      if (const QWidget* button = view->findChild<QWidget*>(name)) below.push_back(inTab(button));
+    for (const QWidget* w : parts) {
+      if (mouse.sideDeviceImage) {
+        EXPECT_FALSE(w->geometry().intersects(sidePicture)) << w->objectName().toStdString() << " under the side picture";
+      }
+      for (const QRect& button : below) {
+        EXPECT_FALSE(w->geometry().intersects(button)) << w->objectName().toStdString() << " over the page's buttons";
+      }
+    }
+    for (QSlider* slider : tab->findChildren<QSlider*>(Qt::FindDirectChildrenOnly)) {
+      SCOPED_TRACE(slider->objectName().toStdString());
+      ++sliders;
+      const auto key = keyOfSlider.find(slider->objectName());
+      ASSERT_NE(key, keyOfSlider.end()) << "a slider whose setting the test does not know";
+      const QLabel* caption = nullptr;
+      for (const QLabel* label : tab->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->geometry().right() < slider->x() && label->geometry().top() <= slider->geometry().center().y() &&
+            label->geometry().bottom() >= slider->geometry().center().y())
+          caption = label;
+      ASSERT_NE(caption, nullptr) << "no caption on its row";
+      EXPECT_FALSE(caption->text().trimmed().isEmpty());
+      slider->setValue(37);
+      const auto collected = made->getCurrentUISettingsForProfilePath("");
+      ASSERT_TRUE(collected.has_value());
+      EXPECT_EQ(collected->getInteger(key->second, -1), 37) << key->second << " is not sent with the slider's value";
+    }
+  }
+  EXPECT_GT(sliders, MousePageClass::all().size()) << "every page has a pointer speed, some more";
 }
 
 TEST_F(MousePageSettings, APageBeforeItsFirstReadSendsNothing) {

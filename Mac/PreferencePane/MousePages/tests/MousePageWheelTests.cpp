@@ -144,8 +144,9 @@ TEST_F(MousePageWheel, TurningVirtualHorizontalScrollingOnWarnsOnThePivexPagesOn
   page->refreshDeviceSettings();
   auto* flagship = keyTablePage<KeyTableMousePage<PMouseSharedBaseControllerWithColvet>>();
   ASSERT_NE(flagship, nullptr);
-  flagship->outlets.virtualHorizontalScrollPopupButtonOutlet->selectItemAtIndex(0);
-  flagship->virtualHorizontalScrollChanged(flagship->outlets.virtualHorizontalScrollPopupButtonOutlet);
+  EXPECT_EQ(flagship->outlets.virtualHorizontalScrollPopupButtonOutlet, nullptr)
+      << "the thumb-wheel pages do not write virtual horizontal scrolling: no popup for it";
+  flagship->virtualHorizontalScrollChanged(nullptr);
   EXPECT_EQ(noticesUp(), 0u) << "no warning on the thumb-wheel pages";
 }
 

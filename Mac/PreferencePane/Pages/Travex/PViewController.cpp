@@ -209,6 +209,7 @@ void PViewController::buildNormalView(QWidget* normal) {
   learnMoreButton_->setObjectName("travexLearnMore");
   learnMoreButton_->setTitle(paneLocalizedString("TravexLearnMore"));
   learnMoreButton_->setGeometry(496, 468, 144, 30);
+  QObject::connect(learnMoreButton_, &QAbstractButton::clicked, normal, [this] { onLearnMore(); });
 }
 
 void PViewController::buildLandingPage(QWidget* landing) {
