@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <boost/asio.hpp>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "CrossPlatform/plugin_manager/src/LightroomPlugin.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
-#include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 
 namespace {
 
@@ -29,16 +29,17 @@ class ImmediateTimer : public LightroomPlugin::RetryTimer {
 
 void BM_LightroomLineRoundTrip(benchmark::State& state) {
   plugin_log::setObserver([](const plugin_log::Line&) {});
-  const std::uint16_t send = plugin_test::FreeLoopbackPort(), receive = plugin_test::FreeLoopbackPort();
-  plugin_test::ClientProcess lightroom(
-      {"/usr/bin/python3", CORV_LIGHTROOM_SIDE, std::to_string(send), std::to_string(receive)});
-  if (!lightroom.WaitForCount("listening", 1)) {
+  // The Lightroom side binds both ports as the system chooses them and tells them.
+  plugin_test::ClientProcess lightroom({"/usr/bin/python3", CORV_LIGHTROOM_SIDE, "0", "0"});
+  unsigned send = 0, receive = 0;
+  if (!lightroom.WaitForCount("listening", 1) ||
+      !(std::istringstream(lightroom.After("ports ").empty() ? "" : lightroom.After("ports ").front()) >> send >> receive)) {
     state.SkipWithError("the Lightroom side did not start");
     return;
   }
   LightroomPlugin::Options options;
-  options.sendPort = send;
-  options.receivePort = receive;
+  options.sendPort = static_cast<std::uint16_t>(send);
+  options.receivePort = static_cast<std::uint16_t>(receive);
   options.makeTimer = [](boost::asio::io_context& io) { return std::make_unique<ImmediateTimer>(io); };
   LightroomPlugin plugin(std::move(options));
   plugin.Enable(true);

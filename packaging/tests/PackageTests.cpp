@@ -34,6 +34,7 @@
 #include "Mac/CorvBrivelMainInstaller/tests/SetupFixtures.h"
 #include "Mac/CorvUIControls/InstalledResources.h"
 #include "Mac/Uninstaller/UninstallerApplicationDelegate.h"
+#include "Platform/ipc/tests/BusAddressValue.h"
 #include "Platform/plist/File.h"
 #include "Plugsetter/Common/PlugsetterTable.h"
 #include "testing/SigningKey.h"
@@ -371,7 +372,7 @@ TEST(Package, AgentStartsThroughDBusActivation) {
       << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
          "<busconfig><type>session</type><listen>unix:tmpdir="
-      << bus.path().string() << "</listen><servicedir>" << (bus.path() / "services").string()
+      << ipc::testing::BusAddressValue(bus.path().string()) << "</listen><servicedir>" << (bus.path() / "services").string()
       << "</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
          "</busconfig>\n";
@@ -380,7 +381,7 @@ TEST(Package, AgentStartsThroughDBusActivation) {
   const std::map<std::string, std::string> environment = {
       {"HOME", (bus.path() / "home").string()},
       {"CORV_SIM_HID_DIR", (bus.path() / "no-devices").string()},
-      {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + (bus.path() / "no-system-bus").string()},
+      {"DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + ipc::testing::BusAddressValue((bus.path() / "no-system-bus").string())},
   };
   std::map<std::string, std::optional<std::string>> saved;
   for (const auto& [name, value] : environment) {

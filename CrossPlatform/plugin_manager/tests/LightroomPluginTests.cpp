@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sstream>
 #include <utility>
 #include <boost/asio.hpp>
 #include <condition_variable>
@@ -20,7 +21,6 @@
 #include "CrossPlatform/plugin_manager/src/TcpSocketTable.h"
 #include "CrossPlatform/plugin_manager/src/PluginLog.h"
 #include "CrossPlatform/plugin_manager/tests/ClientProcess.h"
-#include "CrossPlatform/plugin_manager/tests/FreeLoopbackPort.h"
 
 namespace {
 
@@ -127,12 +127,25 @@ class LightroomPluginTest : public ::testing::Test {
     if (::access("/usr/bin/python3", X_OK) != 0) GTEST_SKIP() << "python3 is not installed";
   }
 
+  // The Lightroom side binds both ports as the system chooses them and tells them.
   void StartLightroom(bool receiving = true) {
-    std::vector<std::string> argv = {"/usr/bin/python3", CORV_LIGHTROOM_SIDE, std::to_string(sendPort_),
-                                     std::to_string(receivePort_)};
+    std::vector<std::string> argv = {"/usr/bin/python3", CORV_LIGHTROOM_SIDE, "0", "0"};
     if (!receiving) argv.push_back("--no-receive");
     lightroom_ = std::make_unique<plugin_test::ClientProcess>(argv);
     ASSERT_TRUE(lightroom_->WaitForCount("listening", 1));
+    ReadPorts(*lightroom_, sendPort_, receivePort_);
+  }
+
+  // The "ports SEND RECEIVE" line a helper prints once it holds both ports.
+  static void ReadPorts(plugin_test::ClientProcess& process, std::uint16_t& send, std::uint16_t& receive) {
+    ASSERT_TRUE(process.WaitForLines("ports ", 1));
+    std::istringstream line(process.After("ports ").front());
+    unsigned sendPort = 0, receivePort = 0;
+    ASSERT_TRUE(line >> sendPort >> receivePort) << line.str();
+    ASSERT_NE(sendPort, 0u);
+    ASSERT_NE(receivePort, 0u);
+    send = static_cast<std::uint16_t>(sendPort);
+    receive = static_cast<std::uint16_t>(receivePort);
   }
 
   std::unique_ptr<LightroomPlugin> MakePlugin() {
@@ -177,8 +190,8 @@ class LightroomPluginTest : public ::testing::Test {
            R"( "application_version": "13.1"})";
   }
 
-  std::uint16_t sendPort_ = plugin_test::FreeLoopbackPort();
-  std::uint16_t receivePort_ = plugin_test::FreeLoopbackPort();
+  std::uint16_t sendPort_ = 0;
+  std::uint16_t receivePort_ = 0;
   GUID session_ = GUID::FromRandom();
   FakeTimers timers_;
   RecordingHost host_;
@@ -201,15 +214,24 @@ TEST_F(LightroomPluginTest, WithoutLightroomListeningTheProbeRunsFiveTimesQuickl
   EXPECT_TRUE(plugin->connecting());
   EXPECT_EQ(lightroom_->Count("accepted tx"), 0u);
 
-  // A process that listens nowhere gets the same schedule.
+  // A process that listens nowhere gets the same schedule: it holds two ports (bound,
+  // not listening, so no other process takes them) and the plug-in is pointed at them.
   lightroom_.reset();
+  plugin_test::ClientProcess silent(
+      {"/usr/bin/python3", "-c",
+       "import socket, sys\n"
+       "held = [socket.socket() for _ in range(2)]\n"
+       "for s in held: s.bind(('127.0.0.1', 0))\n"
+       "print('ports', *[s.getsockname()[1] for s in held], flush=True)\n"
+       "sys.stdin.readline()\n"});
+  std::uint16_t heldSend = 0, heldReceive = 0;
+  ReadPorts(silent, heldSend, heldReceive);
   FakeTimers fresh;
   LightroomPlugin::Options options;
-  options.sendPort = sendPort_;
-  options.receivePort = receivePort_;
+  options.sendPort = heldSend;
+  options.receivePort = heldReceive;
   options.makeTimer = fresh.maker();
   LightroomPlugin other(std::move(options));
-  plugin_test::ClientProcess silent({"/usr/bin/python3", "-c", "import sys; sys.stdin.readline()"});
   other.Enable(true);
   other.Activate(true, static_cast<std::uint32_t>(silent.Pid()));
   for (int fired = 0; fired < 6; ++fired) {
@@ -250,8 +272,8 @@ TEST_F(LightroomPluginTest, TheReceiveConnectionIsTriedASecondAfterTheSendOneFiv
 // is closed at once and counts as a failed attempt.
 TEST_F(LightroomPluginTest, AReceiveConnectionToAnotherProcessIsClosedAndRetried) {
   StartLightroom(/*receiving=*/false);
-  plugin_test::ClientProcess other({"/usr/bin/python3", CORV_LIGHTROOM_SIDE,
-                                    std::to_string(plugin_test::FreeLoopbackPort()), std::to_string(receivePort_)});
+  // It listens on the receive port the Lightroom side holds without listening.
+  plugin_test::ClientProcess other({"/usr/bin/python3", CORV_LIGHTROOM_SIDE, "0", std::to_string(receivePort_)});
   ASSERT_TRUE(other.WaitForCount("listening", 1));
   auto plugin = MakePlugin();
   plugin->Enable(true);

@@ -1,5 +1,7 @@
 #include "Platform/ipc/tests/PrivateBus.h"
 
+#include "Platform/ipc/tests/BusAddressValue.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -41,7 +43,7 @@ PrivateBus::PrivateBus(Users users) {
            " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
            "<busconfig>\n"
            "  <type>session</type>\n"
-           "  <listen>unix:dir=" << folder_ << "</listen>\n"
+           "  <listen>unix:dir=" << BusAddressValue(folder_) << "</listen>\n"
            "  <auth>EXTERNAL</auth>\n"
            "  <policy context=\"default\">\n"
            "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "Platform/ipc/tests/BusAddressValue.h"
 #include "Platform/secrets/DefaultSecretStore.h"
 #include "Platform/secrets/FallbackSecretStore.h"
 #include "Platform/secrets/FileSecretStore.h"
@@ -76,7 +77,7 @@ TEST_F(FileSecretStoreTest, RefusesNamesThatWouldBreakItsLines) {
 
 TEST_F(FileSecretStoreTest, WithoutASecretServiceTheDefaultStoreIsTheFile) {
   // A session bus nobody listens on.
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (root / "no-bus").string()).c_str(), 1);
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + ipc::testing::BusAddressValue((root / "no-bus").string())).c_str(), 1);
   auto store = OpenDefaultSecretStore(path);
   ASSERT_NE(dynamic_cast<FileSecretStore*>(store.get()), nullptr);
   store->Put("device-1", {0x01});

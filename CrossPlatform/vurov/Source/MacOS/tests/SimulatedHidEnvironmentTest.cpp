@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CrossPlatform/vurov/Source/MacOS/SimulatedHidEnvironment.h"
+#include "Mac/Common/tests/TempDir.h"
 
 namespace vurov {
 namespace {
@@ -17,9 +18,9 @@ namespace {
 // An emulator of the test's own plugs a device into the watched folder; the
 // environment's back end lists it.
 TEST(SimulatedHidEnvironment, DevicesOfTheFolderReachTheBackEnd) {
-  char tmpl[] = "/tmp/corv-simenv-XXXXXX";
-  ASSERT_TRUE(::mkdtemp(tmpl));
-  const std::string dir = tmpl;
+  corv::testing::TempDir folder;
+  ASSERT_FALSE(folder.path().empty());
+  const std::string dir = folder.path().string();
   SimulatedHidEnvironment env(dir);
   ASSERT_TRUE(env.watching());
   EXPECT_TRUE(env.backend().enumerate().empty());
@@ -31,7 +32,9 @@ TEST(SimulatedHidEnvironment, DevicesOfTheFolderReachTheBackEnd) {
   hid::UniqueFd server(::socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  std::strcpy(addr.sun_path, (dir + "/mouse.sock").c_str());
+  const std::string socketPath = dir + "/mouse.sock";
+  ASSERT_LT(socketPath.size(), sizeof addr.sun_path) << socketPath;
+  std::strcpy(addr.sun_path, socketPath.c_str());
   ASSERT_EQ(::bind(server.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   ASSERT_EQ(::listen(server.get(), 1), 0);
 
@@ -52,7 +55,6 @@ TEST(SimulatedHidEnvironment, DevicesOfTheFolderReachTheBackEnd) {
   for (int n = 0; n < 50; ++n) opened.channel->writeReport(report);
   opened.channel.reset();
   EXPECT_TRUE(env.backend().calls().empty());
-  std::filesystem::remove_all(dir);
 }
 
 TEST(SimulatedHidEnvironment, MissingFolderIsNotWatched) {
