@@ -108,5 +108,8 @@ class QB1B04ControlConfiguration {
   std::optional<plist::Value> appliedSettings_;
   bool writeCaching_ = false;
   bool writeFailed_ = false;  // a write of the running pass failed
+  // The controls whose refused write has been logged: a retry of the same refusal is not
+  // logged again until a write of the control succeeds.
+  std::set<std::uint32_t> refusalLogged_;
   bool haveAnalyticsSupport_ = false;
 };

@@ -44,6 +44,7 @@ PMouseSharedBaseController::~PMouseSharedBaseController() {
   }
   if (monitorConfigurationView) monitorConfigurationView->setDelegate(nullptr);
   if (discoverySheet_) discoverySheet_->setSheetDelegate(nullptr);
+  cancelDiscoveryDeadline();
 }
 
 bool PMouseSharedBaseController::isUnlinkableKeyboard(std::uint32_t productId) {
@@ -441,10 +442,38 @@ void PMouseSharedBaseController::startStopDiscovery(bool start) {
       recordEvent("discovery_started " + discoverySession + " hosts " + std::to_string(configured));
     });
     sendTravexCommand(kStartDiscovery, plist::Dictionary{{kDaemonKeyTravexCommandParameterForce, true}});
+    armDiscoveryDeadline();
   } else {
+    cancelDiscoveryDeadline();
     sendTravexCommand(kStopDiscovery, std::nullopt);
   }
   paneLog(kTag, 3, "...after sending start discovery command.");
+}
+
+void PMouseSharedBaseController::armDiscoveryDeadline() {
+  cancelDiscoveryDeadline();
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  QPointer<QObject> page = lifeAnchor();
+  discoveryDeadline_ = pane->mainLoop().addTimer(kDiscoveryAnswerTimeout, [this, page] {
+    if (page) discoveryDeadlinePassed();
+  });
+}
+
+void PMouseSharedBaseController::cancelDiscoveryDeadline() {
+  if (discoveryDeadline_) discoveryDeadline_->cancel();
+  discoveryDeadline_.reset();
+}
+
+// The agent did not carry the discovery out (it has no cross-computer control for the
+// device, or its answer was lost): it ends as a discovery that found nothing.
+void PMouseSharedBaseController::discoveryDeadlinePassed() {
+  discoveryDeadline_.reset();
+  if (!isCurrentlyPerformingDiscovery_) return;
+  paneLog(kTag, 1, "-- no answer of the agent to the discovery within %lld s: it ends without a computer found",
+          static_cast<long long>(kDiscoveryAnswerTimeout.count()));
+  isCurrentlyPerformingDiscovery_ = false;
+  discoveryTimedOut();
 }
 
 void PMouseSharedBaseController::discoveryStarted() {
@@ -718,10 +747,13 @@ void PMouseSharedBaseController::handleSettingsChanged(const plist::Dictionary& 
   if (!state) return;
   const std::int64_t found = intOf(d, kDaemonKeyTravexDiscoveredHostsCount);
   if (*state == "running") {
+    if (isCurrentlyPerformingDiscovery_) armDiscoveryDeadline();
     discoveryStarted();
   } else if (*state == "progress") {
+    if (isCurrentlyPerformingDiscovery_) armDiscoveryDeadline();
     if (discoverySheet_) discoverySheet_->discoveryUpdate(found);
   } else if (isCurrentlyPerformingDiscovery_) {
+    cancelDiscoveryDeadline();
     paneLog(kTag, 3, "discovery stopped with %d discovered hosts (%d total)", static_cast<int>(found),
             static_cast<int>(intOf(d, kDaemonKeyTravexTotalHostsCount)));
     isCurrentlyPerformingDiscovery_ = false;

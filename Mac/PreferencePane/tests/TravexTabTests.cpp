@@ -366,6 +366,67 @@ TEST_F(TravexTab, DiscoveryOutcomesByMode) {
   }
 }
 
+// An agent that leaves the discovery unanswered (it has no cross-computer control for the
+// mouse): the sheet searches until the agent's discovery time and the margin have passed
+// since the start or the agent's last report, then shows its failure page, and the switch
+// goes back off. A retry searches again with a new deadline.
+TEST_F(TravexTab, ADiscoveryTheAgentLeavesUnansweredEndsOnTheFailurePage) {
+  seed(onlyThisHost(global(false)), true);
+  reread();
+  page->startDiscoveryProcess(nullptr);
+  driver.settle(100);
+  DSheetViewController* sheet = page->discoverySheetViewController();
+  ASSERT_NE(sheet, nullptr);
+  const auto timeout = PMouseSharedBaseController::kDiscoveryAnswerTimeout;
+  loop.advance(timeout - std::chrono::seconds(2));
+  driver.settle(100);
+  EXPECT_EQ(sheet->state(), DSheetViewController::kDiscoveryInProgress) << "still searching";
+  // A report of the agent moves the deadline.
+  ASSERT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "running"}},
+                   [&] { return logged("-- discovery modal sheet is already visible."); }));
+  loop.advance(timeout - std::chrono::seconds(2));
+  driver.settle(100);
+  EXPECT_EQ(sheet->state(), DSheetViewController::kDiscoveryInProgress) << "searching since the report";
+  loop.advance(std::chrono::seconds(3));
+  ASSERT_TRUE(turnUntil([&] {
+    driver.advanceBy(0);
+    return sheet->state() == DSheetViewController::kDiscoveryTimedOut;
+  }));
+  EXPECT_EQ(sheet->pane(), DSheetViewController::kFailurePane);
+  EXPECT_FALSE(page->isCurrentlyPerformingDiscovery());
+  EXPECT_EQ(page->enableEdgeSwitching->state(), 0) << "the switch goes back off";
+  EXPECT_TRUE(logged("no answer of the agent to the discovery"));
+
+  // Retried: searching again, and failing again at the next deadline.
+  freshCalls();
+  sheet->retryDiscoveryClicked();
+  driver.settle(100);
+  EXPECT_EQ(sheet->state(), DSheetViewController::kDiscoveryInProgress);
+  EXPECT_EQ(commandsSent(), std::vector<std::int64_t>{PMouseSharedBaseController::kStartDiscovery});
+  loop.advance(timeout + std::chrono::seconds(1));
+  EXPECT_TRUE(turnUntil([&] {
+    driver.advanceBy(0);
+    return sheet->state() == DSheetViewController::kDiscoveryTimedOut;
+  }));
+}
+
+// A discovery the agent ends in time leaves no deadline behind.
+TEST_F(TravexTab, ADiscoveryTheAgentEndsLeavesTheSheetAsTheAgentSaid) {
+  seed(onlyThisHost(global(false)), true);
+  reread();
+  page->startDiscoveryProcess(nullptr);
+  driver.settle(100);
+  DSheetViewController* sheet = page->discoverySheetViewController();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "done"}, {"travexDiscoveredHostsCount", 2}},
+                   [&] { return !page->isCurrentlyPerformingDiscovery(); }));
+  ASSERT_EQ(sheet->state(), DSheetViewController::kTravexSetUpReadyToUse);
+  loop.advance(PMouseSharedBaseController::kDiscoveryAnswerTimeout * 2);
+  driver.settle(100);
+  EXPECT_EQ(sheet->state(), DSheetViewController::kTravexSetUpReadyToUse);
+  EXPECT_FALSE(logged("no answer of the agent to the discovery"));
+}
+
 TEST_F(TravexTab, TurningOnWhileAnotherComputerIsPairedSavesWithoutDiscovery) {
   seed(threePairedHosts(global(false)), true);
   reread();
