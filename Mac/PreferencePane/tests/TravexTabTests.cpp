@@ -172,6 +172,14 @@ class TravexTab : public PaneOnFakeAgent {
     return items;
   }
   bool logged(const std::string& text) const { return log.countOf(text) > 0; }
+  // With only this computer paired, the enable button's discovery: its sheet once up.
+  DSheetViewController* startDiscoveryAlone() {
+    seed(onlyThisHost(global(false)), true);
+    reread();
+    page->startDiscoveryProcess(nullptr);
+    driver.settle(100);
+    return page->discoverySheetViewController();
+  }
 
   std::filesystem::path generalRoot = folder / "root";
   agent::testing::FakeDeviceObject mouse = fakeMouse(kMousePid, "Test Mouse");
@@ -371,11 +379,7 @@ TEST_F(TravexTab, DiscoveryOutcomesByMode) {
 // since the start or the agent's last report, then shows its failure page, and the switch
 // goes back off. A retry searches again with a new deadline.
 TEST_F(TravexTab, ADiscoveryTheAgentLeavesUnansweredEndsOnTheFailurePage) {
-  seed(onlyThisHost(global(false)), true);
-  reread();
-  page->startDiscoveryProcess(nullptr);
-  driver.settle(100);
-  DSheetViewController* sheet = page->discoverySheetViewController();
+  DSheetViewController* sheet = startDiscoveryAlone();
   ASSERT_NE(sheet, nullptr);
   const auto timeout = PMouseSharedBaseController::kDiscoveryAnswerTimeout;
   loop.advance(timeout - std::chrono::seconds(2));
@@ -412,11 +416,7 @@ TEST_F(TravexTab, ADiscoveryTheAgentLeavesUnansweredEndsOnTheFailurePage) {
 
 // A discovery the agent ends in time leaves no deadline behind.
 TEST_F(TravexTab, ADiscoveryTheAgentEndsLeavesTheSheetAsTheAgentSaid) {
-  seed(onlyThisHost(global(false)), true);
-  reread();
-  page->startDiscoveryProcess(nullptr);
-  driver.settle(100);
-  DSheetViewController* sheet = page->discoverySheetViewController();
+  DSheetViewController* sheet = startDiscoveryAlone();
   ASSERT_NE(sheet, nullptr);
   ASSERT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "done"}, {"travexDiscoveredHostsCount", 2}},
                    [&] { return !page->isCurrentlyPerformingDiscovery(); }));
