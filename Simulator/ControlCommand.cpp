@@ -75,16 +75,16 @@ Bytes slotEvent(const PairedDeviceModel& model, uint16_t feature, unsigned slot,
   return event;
 }
 
-// The dial's turn by `slots`: start, progress, stop. Its report: rotation state, slots,
+// The dial's turn by `steps` slots: start, progress, stop. Its report: rotation state, slots,
 // ratchets, proximity, touch, tap, press, seven unused bytes, speed.
-std::vector<Bytes> dialTurn(const PairedDeviceModel& model, unsigned slot, int16_t slots) {
+std::vector<Bytes> dialTurn(const PairedDeviceModel& model, unsigned slot, int16_t steps) {
   if (!model.dial) return {};
   constexpr uint8_t kStart = 1, kProgress = 2, kStop = 3;
   std::vector<Bytes> reports;
   for (const uint8_t state : {kStart, kProgress, kStop}) {
     uint8_t payload[16] = {};
     payload[0] = state;
-    if (state == kProgress) payload[1] = payload[2] = static_cast<uint8_t>(slots);
+    if (state == kProgress) payload[1] = payload[2] = static_cast<uint8_t>(steps);
     reports.push_back(slotEvent(model, kFeatureDial, slot, payload));
   }
   return reports;

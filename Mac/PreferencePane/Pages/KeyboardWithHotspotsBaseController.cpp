@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPropertyAnimation>
+#include <QStackedWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -456,6 +457,8 @@ void KeyboardWithHotspotsBaseController::currentTabViewDidFadeOutGoingToIndex(st
           static_cast<long long>(index));
   if (index == 0) {
     if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->setDefaultTaskIdMappings();
+    // The keys' picture comes back for its keys (it made way for another tab's content).
+    if (sideDeviceImage) sideDeviceImage->show();
     return;
   }
   setFnHotspotsVisible(false);
@@ -464,6 +467,20 @@ void KeyboardWithHotspotsBaseController::currentTabViewDidFadeOutGoingToIndex(st
 
 void KeyboardWithHotspotsBaseController::tabTransitionWillEnd(std::int64_t index) {
   if (index == 0) fadeInAllHotspots();
+  else if (sidePictureCoversTabContent()) {
+    paneLog(kTag, 3, "-- the side picture would cover tab %lld: hidden while it shows", static_cast<long long>(index));
+    sideDeviceImage->hide();
+  }
+}
+
+// Whether the side picture, where it slid to, lies over a shown widget of the current tab.
+bool KeyboardWithHotspotsBaseController::sidePictureCoversTabContent() const {
+  QWidget* tab = tabViewOutlet ? tabViewOutlet->currentWidget() : nullptr;
+  if (!sideDeviceImage || !sideDeviceImage->isVisible() || !tab) return false;
+  const QRect picture(sideDeviceImage->mapToGlobal(QPoint(0, 0)), sideDeviceImage->size());
+  for (const QWidget* part : tab->findChildren<QWidget*>())
+    if (part->isVisible() && QRect(part->mapToGlobal(QPoint(0, 0)), part->size()).intersects(picture)) return true;
+  return false;
 }
 
 void KeyboardWithHotspotsBaseController::viewWillSlideOnScreenFromController(DeviceViewController* previous) {

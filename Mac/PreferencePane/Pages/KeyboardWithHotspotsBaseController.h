@@ -123,6 +123,8 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   void dataFromDaemonViaVC(const plist::Dictionary& userInfo) override;
 
   void currentTabViewDidFadeOutGoingToIndex(std::int64_t index) override;
+  // Past the keys tab, a side picture that would cover the tab's content is hidden until the
+  // keys tab comes back.
   void tabTransitionWillEnd(std::int64_t index) override;
   void viewWillSlideOnScreenFromController(DeviceViewController* previous) override;
   void viewDidSlideOffScreen() override;
@@ -130,6 +132,7 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   void deviceRemoved(const PrefDeviceModel& device) override;
 
  private:
+  bool sidePictureCoversTabContent() const;
   bool isKeyHotspot(const CorvaneHotspotProtocol* hotspot) const;
   bool isFnHotspot(const CorvaneHotspotProtocol* hotspot) const;
   void setFnHotspotsVisible(bool visible);
