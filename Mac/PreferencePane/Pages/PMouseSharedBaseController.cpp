@@ -152,9 +152,22 @@ void PMouseSharedBaseController::viewWillSlideOnScreenFromController(DeviceViewC
 
 void PMouseSharedBaseController::viewDidSlideOnScreen() {
   MouseWithHotspotsBaseController::viewDidSlideOnScreen();
+  updateTravexTabButton();
+}
+
+bool PMouseSharedBaseController::agentServesCrossComputerControl() const {
+  return agentvalues::dict(&dictPreferences, kDaemonKeyTravexSettings) != nullptr;
+}
+
+// The tab's button shows unless the administrator switched the feature off, or the agent
+// keeps no cross-computer configuration for the device (it has no cross-computer control of
+// it: a discovery would never be answered).
+void PMouseSharedBaseController::updateTravexTabButton() {
   PrefsPane* pane = PrefsPane::sharedInstance();
   const GeneralSettings general = GeneralSettings::read(pane ? pane->generalSettingsRoot() : "/");
-  const bool hidden = general.silentModeEnabled && !general.values.getBool("travex_enabled");
+  const bool hidden = (general.silentModeEnabled && !general.values.getBool("travex_enabled")) ||
+                      !agentServesCrossComputerControl();
+  if (hidden && currentTabIndex == kTravexTabIndex) clickOnButtonRow(0);
   if (buttonRowViewOutlet) buttonRowViewOutlet->showButtonWithIndexVisible(kTravexTabIndex, !hidden);
   if (dividerBeforeTravexButton) dividerBeforeTravexButton->setVisible(!hidden);
 }
@@ -261,6 +274,7 @@ void PMouseSharedBaseController::updateAllTravexUI() {
   if (monitorConfigurationView) monitorConfigurationView->setHotCorners(hotCorners != 0);
   updateKBLinkUI();
   showTravexTabIfRegistered();
+  updateTravexTabButton();
 }
 
 void PMouseSharedBaseController::updateKBLinkUI() {

@@ -116,6 +116,8 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   void updateKBLinkUI();
   virtual void updateTravexUIForSelectedHost(QBTravexHost*) {}
   virtual bool isTravexSupported() { return false; }
+  // The agent reports a cross-computer configuration for the device ("travexSettings").
+  bool agentServesCrossComputerControl() const;
   void storeUpdatedSettings(QBTravexConfiguration& configuration);
   void monitorDragDidStart(QBTravexHost* host) override { updateTravexUIForSelectedHost(host); }
   void monitorDragDidEndWithUpdatedConfiguration(QBTravexHost*, QBTravexConfiguration& configuration) override {
@@ -166,6 +168,7 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   void handleHostAdded(const plist::Dictionary& userInfo);
   void recordEvent(const std::string& event) const;
   bool switchIsOn() const;
+  void updateTravexTabButton();
   // The deadline for the agent's next report of the discovery, on the window's loop.
   void armDiscoveryDeadline();
   void cancelDiscoveryDeadline();

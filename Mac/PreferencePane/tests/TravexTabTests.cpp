@@ -547,6 +547,30 @@ TEST_F(TravexTab, TheTravexTabButtonFollowsTheGeneralSettings) {
   }
 }
 
+// The tab is offered only while the agent keeps a cross-computer configuration for the
+// mouse: without one (the agent has no cross-computer control of it) its button hides, and
+// the page leaves the tab if it showed; once the agent reports one, the button is back.
+TEST_F(TravexTab, TheTabIsOfferedOnlyWhileTheAgentKeepsAConfiguration) {
+  const auto shown = [&] { return page->buttonRowViewOutlet->tabs()[2]->isVisibleTo(page->buttonRowViewOutlet); };
+  page->viewDidSlideOnScreen();
+  ASSERT_TRUE(shown());
+  page->clickOnButtonRow(PMouseSharedBaseController::kTravexTabIndex);
+  driver.settle(400);
+  ASSERT_EQ(page->currentTabIndex, PMouseSharedBaseController::kTravexTabIndex);
+
+  agent->onLoop([&] { live->settings = plist::Dictionary{{"trackingSpeed", 3}}; });
+  reread();
+  page->viewDidSlideOnScreen();
+  driver.settle(400);
+  EXPECT_FALSE(shown());
+  EXPECT_FALSE(page->dividerBeforeTravexButton->isVisibleTo(page->buttonRowViewOutlet));
+  EXPECT_EQ(page->currentTabIndex, 0) << "the page left the tab";
+
+  seed(onlyThisHost(global(false)), true);
+  reread();
+  EXPECT_TRUE(shown()) << "the agent's configuration brings it back";
+}
+
 TEST_F(TravexTab, GrabOfTheTravexTab) {
   page->tabViewOutlet->setCurrentIndex(2);
   driver.settle(100);

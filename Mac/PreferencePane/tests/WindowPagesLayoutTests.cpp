@@ -123,5 +123,22 @@ TEST_F(WindowPagesLayout, TheTouchKeyboardsTabsShowTheirContentUncovered) {
   EXPECT_TRUE(keys->named("sideDeviceImage")) << "the keys' picture is gone";
 }
 
+// The agent keeps no cross-computer configuration of the mouse 0x2B030 (it has no
+// cross-computer control of it): its page offers no cross-computer tab, whose discovery
+// nobody would answer; its other tabs are there.
+TEST_F(WindowPagesLayout, AMouseTheAgentHasNoCrossComputerControlOfOffersNoSuchTab) {
+  const auto page = openPage(0x2B030);
+  ASSERT_TRUE(page) << rig.windowLog();
+  std::int64_t unit = -1;
+  for (const auto& device : rig.client->getDeviceInfoList())
+    if (device.getInteger("productId") == 0x2B030) unit = device.getInteger("unitId");
+  ASSERT_GE(unit, 0);
+  EXPECT_EQ(rig.client->getDeviceSettingsUnitId(0x2B030, static_cast<std::uint32_t>(unit)).get("travexSettings"), nullptr)
+      << "the agent keeps a cross-computer configuration of the mouse";
+  EXPECT_TRUE(withText(*page, "BUTTONS"));
+  EXPECT_FALSE(page->named("tab2")) << page->named("tab2")->describe();
+  EXPECT_FALSE(page->named("dividerBeforeTravexButton"));
+}
+
 }  // namespace
 }  // namespace prefpane::testing
