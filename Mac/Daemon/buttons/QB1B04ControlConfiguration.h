@@ -91,8 +91,10 @@ class QB1B04ControlConfiguration {
   // The horizontal-scroll speed of a settings value ("scrollingSpeed", 0-100).
   static double scrollingSpeedFactor(const plist::Value* scrollingSpeed);
 
- private:
+  // The device's control table, read once per connection.
   const std::vector<ControlInfo>& controls();
+
+ private:
   std::optional<ControlInfo> controlInfo(std::uint32_t controlId);
   void configureControl(std::uint32_t controlId, const plist::Value& preferences, const plist::Value& pidDict,
                         const plist::Value& buttonTaskAssignments);

@@ -65,6 +65,8 @@ class QB1B04FeatureImplementation final
   // After the settings pass: whether gestures on special keys are offered, stored once.
   void postSetupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
                                      int context) override;
+  // Puts the device's control ids into its settings when they are not there yet.
+  void publishControlIds(const plist::Dictionary& deviceSettings);
   bool respondsToEnableWriteCaching() const override { return true; }
   void enableWriteCaching(bool enabled) override;
   std::optional<plist::Array> removedDeviceSettings() override;

@@ -131,6 +131,12 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   void deviceAdded(const PrefDeviceModel& device) override;
   void deviceRemoved(const PrefDeviceModel& device) override;
 
+ public:
+  // The agent's list of the controls the device reports, in its settings.
+  static constexpr const char* kDaemonKeyControlIDs = "controlIDs";
+  static constexpr const char* kKeyCannotBeAssigned = "KeyCannotBeAssigned";
+  bool controlIsOnDevice(std::int64_t controlId) const;
+
  private:
   bool sidePictureCoversTabContent() const;
   bool isKeyHotspot(const CorvaneHotspotProtocol* hotspot) const;

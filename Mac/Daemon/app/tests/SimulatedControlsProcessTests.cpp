@@ -3,7 +3,7 @@
 // buses, its own HOME) sets the device up, and the test turns and presses through the
 // simulator's standard input. The dial keyboard's dial turn reaches the agent's dial
 // feature; the touch keyboard's top-row and navigation keys are all diverted by the agent
-// without a refused write.
+// without a refused write, and its settings list the keyboard's own controls.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Simulator/PairedDeviceModel.h"
 
 namespace agent::testing {
 namespace {
@@ -74,6 +76,17 @@ TEST_F(SimulatedControlsProcessTest, TheTouchKeyboardsKeysAreAllDivertedWithoutA
     EXPECT_TRUE(receiver->waitUntilDiverted(control)) << std::hex << control << "\n" << agent->log();
   EXPECT_GE(receiver->writes(0xBA), 1) << "the app-switch key is set up too";
   EXPECT_EQ(agent->log().find("SetCtrlIdReporting(control"), std::string::npos) << agent->log();
+  // The settings window reads the keyboard's own controls in its settings.
+  std::vector<std::int64_t> listed;
+  const plist::Dictionary settings = ipc::DaemonAccessClient(session->address())
+                                         .getDeviceSettingsUnitId(0x6B353, sim::pairedDeviceUnitId(0, 0xB353));
+  if (const plist::Array* ids = settings.getArray("controlIDs"))
+    for (const plist::Value& id : *ids) listed.push_back(id.readInteger().value_or(-1));
+  std::vector<std::int64_t> table;
+  for (std::uint16_t id : sim::supportedModel(0x6B353)->controls) table.push_back(id);
+  std::sort(listed.begin(), listed.end());
+  std::sort(table.begin(), table.end());
+  EXPECT_EQ(listed, table);
 }
 
 }  // namespace
