@@ -197,6 +197,9 @@ void QB1B04FeatureImplementation::publishControlIds(const plist::Dictionary& dev
     ids.push_back(plist::Value(static_cast<std::int64_t>(info.controlId)));
   if (ids.empty()) return;
   const plist::Value listed(ids);
+  // Once per list: a settings pass of an application profile may not carry the entry.
+  if (publishedControlIds_ && *publishedControlIds_ == listed) return;
+  publishedControlIds_ = listed;
   if (const plist::Value* known = deviceSettings.get(kControlIds); known && *known == listed) return;
   const plist::Dictionary preferences{{kControlIds, listed}};
   QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),

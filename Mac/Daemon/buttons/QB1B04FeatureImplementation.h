@@ -165,4 +165,6 @@ class QB1B04FeatureImplementation final
   std::shared_ptr<QB1B04EventsListener> keyBridge_;
   std::shared_ptr<QB1B04EventsListener2> rawXYBridge_;
   std::shared_ptr<QB1B04V5RawWheelEventsListener> rawWheelBridge_;
+  // The control list last put into the device's settings.
+  std::optional<plist::Value> publishedControlIds_;
 };
