@@ -77,9 +77,13 @@ TEST_F(SimulatedControlsProcessTest, TheTouchKeyboardsKeysAreAllDivertedWithoutA
   EXPECT_GE(receiver->writes(0xBA), 1) << "the app-switch key is set up too";
   EXPECT_EQ(agent->log().find("SetCtrlIdReporting(control"), std::string::npos) << agent->log();
   // The settings window reads the keyboard's own controls in its settings.
+  // (It stores them once the keys' setup pass has run to its end.)
   std::vector<std::int64_t> listed;
-  const plist::Dictionary settings = ipc::DaemonAccessClient(session->address())
-                                         .getDeviceSettingsUnitId(0x6B353, sim::pairedDeviceUnitId(0, 0xB353));
+  ipc::DaemonAccessClient client(session->address());
+  EXPECT_TRUE(eventually([&] {
+    return client.getDeviceSettingsUnitId(0x6B353, sim::pairedDeviceUnitId(0, 0xB353)).getArray("controlIDs") != nullptr;
+  })) << agent->log();
+  const plist::Dictionary settings = client.getDeviceSettingsUnitId(0x6B353, sim::pairedDeviceUnitId(0, 0xB353));
   if (const plist::Array* ids = settings.getArray("controlIDs"))
     for (const plist::Value& id : *ids) listed.push_back(id.readInteger().value_or(-1));
   std::vector<std::int64_t> table;
