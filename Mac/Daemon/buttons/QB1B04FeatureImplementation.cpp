@@ -188,8 +188,8 @@ void QB1B04FeatureImplementation::postSetupDevicePidDictContext(const plist::Dic
       kNotificationSpecialKeyGestures, device().modelId(), device().unitId(), device().extendedModelId(), preferences);
 }
 
-// The controls of the device's own table, as a run-time entry of its settings ("controlIDs",
-// not stored): the settings window offers assignments for these only. Told when it changes.
+// The controls of the device's own table, as the entry "controlIDs" of its settings: the
+// settings window offers assignments for these only. Told when it changes.
 void QB1B04FeatureImplementation::publishControlIds(const plist::Dictionary& deviceSettings) {
   if (!specialKeys_ || !feature()) return;
   plist::Array ids;
