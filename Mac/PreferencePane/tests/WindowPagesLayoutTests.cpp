@@ -3,7 +3,8 @@
 // keyboard's TOUCHPAD tab shows no empty player and no caption under its control, its
 // CHANNELS tab's picture lies off the channel rows; the mouse 0x2B030, whose cross-computer
 // control the agent does not carry, offers no cross-computer tab. Geometry is read through
-// the window's layout probe, the tabs chosen by clicks.
+// the window's layout probe, the tabs chosen by clicks; every tab of the touch keyboard
+// opens from every other.
 
 #include "Mac/PreferencePane/tests/DesktopWindowRig.h"
 
@@ -126,6 +127,34 @@ TEST_F(WindowPagesLayout, TheTouchKeyboardsTabsShowTheirContentUncovered) {
 // The agent keeps no cross-computer configuration of the mouse 0x2B030 (it has no
 // cross-computer control of it): its page offers no cross-computer tab, whose discovery
 // nobody would answer; its other tabs are there.
+// Every tab of the touch keyboard's page from every other: the button of the next tab is
+// what a click on it meets, and after the click the tab's content shows.
+TEST_F(WindowPagesLayout, TheTouchKeyboardsTabsOpenFromEachOther) {
+  const auto page = openPage(0x6B353);
+  ASSERT_TRUE(page) << rig.windowLog();
+  struct Tab {
+    QString title;
+    QString content;
+  };
+  const std::vector<Tab> tabs{{"KEYS", "sideDeviceImage"},
+                              {"TOUCHPAD", "scrollDirectionIndexOutlet"},
+                              {"CHANNELS", "hoplineRow1Outlet"}};
+  // KEYS, TOUCHPAD, CHANNELS, KEYS, CHANNELS, TOUCHPAD, KEYS: each tab reached from both others.
+  const std::vector<std::size_t> walk{1, 2, 0, 2, 1, 0};
+  std::size_t from = 0;
+  for (const std::size_t to : walk) {
+    SCOPED_TRACE((tabs[from].title + " -> " + tabs[to].title).toStdString());
+    const ProbedWindow before = *rig.probe();
+    const auto button = withText(before, tabs[to].title);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->reachable()) << "covered by " << button->at().toStdString() << ": " << button->describe();
+    const auto after = openTab(before, tabs[to].title);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->named(tabs[to].content)) << tabs[to].content.toStdString() << " does not show\n" << rig.windowLog();
+    from = to;
+  }
+}
+
 TEST_F(WindowPagesLayout, AMouseTheAgentHasNoCrossComputerControlOfOffersNoSuchTab) {
   const auto page = openPage(0x2B030);
   ASSERT_TRUE(page) << rig.windowLog();
