@@ -176,7 +176,7 @@ void PMouseSharedBaseController::showTravexTabIfRegistered() {
   PViewController* controller = travexController();
   if (!controller) return;
   controller->setCorrespondingDeviceViewController(this);
-  if (buttonRowViewOutlet) buttonRowViewOutlet->setButtonTitleAtIndex(QStringLiteral("Travex"), kTravexTabIndex);
+  if (buttonRowViewOutlet) buttonRowViewOutlet->setButtonTitleAtIndex(paneLocalizedString("Travex"), kTravexTabIndex);
   controller->setTabIndex(dictPreferences.getBool(kDaemonKeyTravexHasBeenSetup) ? PViewController::kNormalViewTab
                                                                                 : PViewController::kLandingPageTab);
   updateButtonsVisibility(tabIdentifier);
