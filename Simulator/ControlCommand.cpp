@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <sstream>
 
 #include "Simulator/DialFeature.h"
+#include "Simulator/ThumbwheelFeature.h"
 #include "Simulator/LockKeyFeature.h"
 #include "Simulator/VextorLayout.h"
 
@@ -38,6 +40,8 @@ constexpr Verb kVerbs[] = {
     {"refuseactivity", Action::kRefuseActivity, Argument::kCount},
     {"activityleft", Action::kActivityLeft, Argument::kNone},
     {"wheel", Action::kWheel, Argument::kTurn},
+    {"dial", Action::kDial, Argument::kTurn},
+    {"thumbwheel", Action::kThumbwheel, Argument::kTurn},
 };
 
 bool parseHex(const std::string& text, unsigned long max, unsigned long& value) {
@@ -64,6 +68,45 @@ std::nullopt_t fail(std::string* error, std::string why) {
   return std::nullopt;
 }
 
+// One report of the device in the slot: the feature's event (function 0) with `payload`.
+Bytes slotEvent(const PairedDeviceModel& model, uint16_t feature, unsigned slot, std::span<const uint8_t> payload) {
+  Bytes event = model.paired.device->makeReport(model.paired.device->indexOf(feature), 0x00, payload);
+  event[vextor::kDeviceIndex] = static_cast<uint8_t>(slot + 1);
+  return event;
+}
+
+// The dial's turn by `steps` slots: start, progress, stop. Its report: rotation state, slots,
+// ratchets, proximity, touch, tap, press, seven unused bytes, speed.
+std::vector<Bytes> dialTurn(const PairedDeviceModel& model, unsigned slot, int16_t steps) {
+  if (!model.dial) return {};
+  constexpr uint8_t kStart = 1, kProgress = 2, kStop = 3;
+  std::vector<Bytes> reports;
+  for (const uint8_t state : {kStart, kProgress, kStop}) {
+    uint8_t payload[16] = {};
+    payload[0] = state;
+    if (state == kProgress) payload[1] = payload[2] = static_cast<uint8_t>(steps);
+    reports.push_back(slotEvent(model, kFeatureDial, slot, payload));
+  }
+  return reports;
+}
+
+// The thumbwheel's turn by `counts` while the host diverted it: start, one movement,
+// stop. Its event: rotation (s16), time stamp (u16), rotation status, touch flags.
+std::vector<Bytes> thumbwheelTurn(const PairedDeviceModel& model, unsigned slot, int16_t counts) {
+  if (!model.thumbwheel || model.thumbwheel->get().reportingMode != 1) return {};
+  constexpr uint8_t kStart = 1, kActive = 2, kStop = 3;
+  std::vector<Bytes> reports;
+  uint16_t time = 0;
+  for (const uint8_t status : {kStart, kActive, kStop}) {
+    time = static_cast<uint16_t>(time + 8);
+    const auto rotation = static_cast<uint16_t>(status == kActive ? counts : 0);
+    const uint8_t payload[] = {static_cast<uint8_t>(rotation >> 8), static_cast<uint8_t>(rotation & 0xFF),
+                               static_cast<uint8_t>(time >> 8), static_cast<uint8_t>(time & 0xFF), status, 0};
+    reports.push_back(slotEvent(model, kFeatureThumbwheel, slot, payload));
+  }
+  return reports;
+}
+
 }  // namespace
 
 std::optional<ControlCommand> parseControlCommand(std::string_view line, std::string* error) {
@@ -73,7 +116,7 @@ std::optional<ControlCommand> parseControlCommand(std::string_view line, std::st
   const auto* known = std::find_if(std::begin(kVerbs), std::end(kVerbs), [&](const Verb& v) { return verb == v.name; });
   if (known == std::end(kVerbs))
     return fail(error, "unknown command \"" + verb +
-                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold, capslock, refuseactivity, activityleft or wheel)");
+                           "\" (press, release, reporting, writes, disconnect, connect, forget, fnlock, move, busy, busyleft, busyall, host, currenthost, activity, hold, capslock, refuseactivity, activityleft, wheel, dial or thumbwheel)");
   std::string argument, dx, dy, extra;
   if (known->argument == Argument::kControl || known->argument == Argument::kCount) words >> argument;
   if (known->argument == Argument::kMovement) words >> dx >> dy;
@@ -146,9 +189,7 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
       // The dial's report: rotation, slot, ratchet, proximity, touch, tap, press, ..., speed.
       uint8_t payload[16] = {};
       payload[4] = static_cast<uint8_t>(command.count);
-      Bytes event = model.paired.device->makeReport(dial, 0x00, payload);
-      event[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
-      return {std::move(event)};
+      return {slotEvent(model, kFeatureDial, command.slot, payload)};
     }
     case Action::kWheel: {
       // A turn of the high-resolution wheel reaches the host as the feature's movement
@@ -160,10 +201,12 @@ std::vector<Bytes> playControlCommand(const ControlCommand& command, SimulatedRe
       const auto dy = static_cast<uint16_t>(command.dy);
       const uint8_t payload[] = {static_cast<uint8_t>((mode & 0x02 ? 0x10 : 0) | 1), static_cast<uint8_t>(dy >> 8),
                                  static_cast<uint8_t>(dy & 0xFF), 0, 0};
-      Bytes event = model.paired.device->makeReport(model.paired.device->indexOf(kFeatureHiResWheel), 0x00, payload);
-      event[vextor::kDeviceIndex] = static_cast<uint8_t>(command.slot + 1);
-      return {std::move(event)};
+      return {slotEvent(model, kFeatureHiResWheel, command.slot, payload)};
     }
+    case Action::kDial:
+      return dialTurn(model, command.slot, command.dy);
+    case Action::kThumbwheel:
+      return thumbwheelTurn(model, command.slot, command.dy);
     case Action::kBusy:
     case Action::kBusyAll:
       if (model.busy) model.busy->answerNext(command.count, command.action == Action::kBusyAll);
@@ -214,6 +257,16 @@ std::optional<std::string> controlAnswerLine(const ControlCommand& command, cons
     if (model.hiResWheel)
       where = model.hiResWheel->get().mode & 0x01 ? "diverted" : "native";
     std::snprintf(line, sizeof line, "wheel %X %s", command.slot, where);
+    return line;
+  }
+  if (command.action == Action::kDial) {
+    std::snprintf(line, sizeof line, "dial %X %s", command.slot, model.dial ? "turned" : "none");
+    return line;
+  }
+  if (command.action == Action::kThumbwheel) {
+    const char* where = "none";
+    if (model.thumbwheel) where = model.thumbwheel->get().reportingMode == 1 ? "diverted" : "native";
+    std::snprintf(line, sizeof line, "thumbwheel %X %s", command.slot, where);
     return line;
   }
   if (command.action == Action::kCurrentHost) {

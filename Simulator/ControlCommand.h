@@ -38,6 +38,19 @@
 //   touch SLOT N         the keyboard's dial is touched (N = 1) or let go (N = 3): one dial
 //                        report (0x4600) with that touch state and nothing else moving (a
 //                        device without a dial does nothing)
+//   wheel SLOT N         the high-resolution wheel turns by N (signed decimal counts): one
+//                        movement event while the host diverted the wheel; answers
+//                        "wheel SLOT diverted" (the turn reached the host), "native" or "none"
+//   dial SLOT N          the keyboard's dial turns by N slots (signed decimal): three dial
+//                        reports (0x4600), the turn's start, its progress by N slots (N
+//                        ratchets too) and its stop; answers "dial SLOT turned", or "dial SLOT
+//                        none" for a device without a dial. A touch ("touch SLOT 1") first
+//                        makes it a touched turn, as a hand turns it
+//   thumbwheel SLOT N    the mouse's thumbwheel turns by N (signed decimal counts): its
+//                        start, one movement of N and its stop (0x2150 events, time stamps
+//                        8, 16 and 24 time units) while the host diverted it; answers
+//                        "thumbwheel SLOT diverted" (the turn reached the host), "native"
+//                        (the host left it to the device: nothing sent) or "none"
 //   refuseactivity SLOT N  the receiver refuses its next N reads of the activity counters
 //                        with a resource error, which the host tries again (a receiver
 //                        slow to answer a host that polls it)
@@ -61,12 +74,12 @@ struct ControlCommand {
   enum class Action {
     kPress, kRelease, kReporting, kWrites, kDisconnect, kConnect, kForget, kFnLock, kMove, kBusy, kBusyLeft,
     kBusyAll, kHost, kCurrentHost, kActivity, kHold, kCapsLock, kTouch, kRefuseActivity, kActivityLeft,
-    kWheel
+    kWheel, kDial, kThumbwheel
   };
   Action action = Action::kPress;
   unsigned slot = 0;
   uint16_t control = 0;    // 0 for the commands that name no control
-  int16_t dx = 0, dy = 0;  // a move's counts; a wheel turn's in dy
+  int16_t dx = 0, dy = 0;  // a move's counts; a wheel's, dial's or thumbwheel's turn in dy
   uint16_t count = 0;      // busy's and busyall's number of answers, host's slot, activity's counter
   bool operator==(const ControlCommand&) const = default;
 };

@@ -116,6 +116,8 @@ PairedDeviceModel pairedSupportedModel(unsigned slot, const SupportedModel& supp
   model.keys = made.keys;
   model.firmware = made.firmware;
   model.hiResWheel = made.hiResWheel;
+  model.thumbwheel = made.thumbwheel;
+  model.dial = made.dial;
   made.device->addFeature(wirelessStatusFeature());
   if (supported.deviceType == kDeviceTypeKeyboard) {
     model.fnInversion = std::make_shared<Guarded<FnInversionState>>();

@@ -67,6 +67,9 @@ struct PairedDeviceModel {
   std::shared_ptr<FirmwareInfoState> firmware;
   // The high-resolution wheel of a supported model that has one.
   std::shared_ptr<Guarded<HiResWheelState>> hiResWheel;
+  // The thumbwheel and the dial of a supported model that has them.
+  std::shared_ptr<Guarded<ThumbwheelState>> thumbwheel;
+  std::shared_ptr<Guarded<DialState>> dial;
 };
 
 // The unit id a device of this product in this slot reports.

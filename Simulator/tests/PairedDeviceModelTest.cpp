@@ -366,6 +366,48 @@ TEST_F(PairedDeviceModelTest, AWheelTurnIsTheWheelsMovementEventOnlyWhileTheHost
   EXPECT_EQ(controlAnswerLine(*parseControlCommand("wheel 0 1"), mouse), "wheel 0 none");
 }
 
+// A dial turn is the dial's start, its progress by the slots (as many ratchets) and its
+// stop, under the slot's index; a device without a dial sends nothing and says so.
+TEST_F(PairedSupportedModelTest, ADialTurnIsItsStartProgressAndStopReports) {
+  const uint8_t index = indexOf(5, kFeatureDial);
+  const auto turn = *parseControlCommand("dial 5 -3");
+  const auto reports = playControlCommand(turn, receiver, dialKeyboard);
+  ASSERT_EQ(reports.size(), 3u);
+  const uint8_t back = static_cast<uint8_t>(-3);
+  const Bytes expected[] = {{0x11, 0x06, index, 0x00, 1, 0, 0}, {0x11, 0x06, index, 0x00, 2, back, back},
+                            {0x11, 0x06, index, 0x00, 3, 0, 0}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(reports[i].size(), 20u);
+    EXPECT_EQ(Bytes(reports[i].begin(), reports[i].begin() + 7), expected[i]) << "report " << i;
+  }
+  EXPECT_EQ(controlAnswerLine(turn, dialKeyboard), "dial 5 turned");
+  const auto none = *parseControlCommand("dial 3 2");
+  EXPECT_TRUE(playControlCommand(none, receiver, colvetKeyboard).empty());
+  EXPECT_EQ(controlAnswerLine(none, colvetKeyboard), "dial 3 none");
+}
+
+// A thumbwheel turn reaches the host only while the host diverted the thumbwheel
+// (reporting mode 1): start, one movement with the counts, stop, with rising time stamps.
+TEST_F(PairedDeviceModelTest, AThumbwheelTurnReachesTheHostOnlyWhileItDivertedTheThumbwheel) {
+  PairedDeviceModel thumbMouse = pairedSupportedModel(2, *supportedModel(0x2B028), "");
+  receiver.pair(2, thumbMouse.paired);
+  const uint8_t index = indexOf(2, kFeatureThumbwheel);
+  ASSERT_NE(index, 0) << "the travel mouse has its thumbwheel";
+  const auto turn = *parseControlCommand("thumbwheel 2 -40");
+  EXPECT_TRUE(playControlCommand(turn, receiver, thumbMouse).empty()) << "not diverted";
+  EXPECT_EQ(controlAnswerLine(turn, thumbMouse), "thumbwheel 2 native");
+  ask(2, index, 2, {0x01, 0x01});
+  const auto reports = playControlCommand(turn, receiver, thumbMouse);
+  ASSERT_EQ(reports.size(), 3u);
+  const Bytes expected[] = {{0x11, 0x03, index, 0x00, 0x00, 0x00, 0x00, 0x08, 1},
+                            {0x11, 0x03, index, 0x00, 0xFF, 0xD8, 0x00, 0x10, 2},
+                            {0x11, 0x03, index, 0x00, 0x00, 0x00, 0x00, 0x18, 3}};
+  for (std::size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(Bytes(reports[i].begin(), reports[i].begin() + 9), expected[i]) << "report " << i;
+  EXPECT_EQ(controlAnswerLine(turn, thumbMouse), "thumbwheel 2 diverted");
+  EXPECT_EQ(controlAnswerLine(*parseControlCommand("thumbwheel 0 1"), mouse), "thumbwheel 0 none");
+}
+
 TEST(ControlCommandTest, LinesAreParsedOrRefused) {
   using A = ControlCommand::Action;
   struct Row {
@@ -403,6 +445,10 @@ TEST(ControlCommandTest, LinesAreParsedOrRefused) {
       {"activityleft 0", ControlCommand{.action = A::kActivityLeft, .slot = 0}},
       {"wheel 0 -8", ControlCommand{.action = A::kWheel, .slot = 0, .dy = -8}},
       {"wheel 0", std::nullopt},
+      {"dial 1 -3", ControlCommand{.action = A::kDial, .slot = 1, .dy = -3}},
+      {"dial 1", std::nullopt},
+      {"thumbwheel 0 40", ControlCommand{.action = A::kThumbwheel, .slot = 0, .dy = 40}},
+      {"thumbwheel 0 4 0", std::nullopt},
       {"wheel 0 8 1", std::nullopt},
       {"wheel 0 40000", std::nullopt},
       {"refuseactivity 0", std::nullopt},

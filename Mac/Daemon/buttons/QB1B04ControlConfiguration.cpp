@@ -270,12 +270,17 @@ bool QB1B04ControlConfiguration::writeReporting(std::uint32_t controlId, const R
     ScopeTimer timer("SetCtrlIdReporting");
     written = feature_->setCtrlIdReporting(controlId, wanted);
   }
-  if (written) return true;
+  if (written) {
+    refusalLogged_.erase(controlId);
+    return true;
+  }
   // The device may not have what the settings ask: the pass is not recorded as applied, so
-  // the next settings pass writes again.
+  // the next settings pass writes again. The refusal is an error once; its retries are
+  // debug lines.
   writeFailed_ = true;
   const SpecialKeysFeatureAccess::Failure failure = feature_->lastFailure();
-  corv::trace(kTag, 0,
+  const bool first = refusalLogged_.insert(controlId).second;
+  corv::trace(kTag, first ? 0 : 3,
               "-- SetCtrlIdReporting(control 0x%02x, reporting 0x%02x, remap 0x%02x, reporting2 0x%02x) failed: "
               "error %d (%s)",
               controlId, wanted.reporting, wanted.remap, wanted.reporting2, failure.code, failure.name.c_str());

@@ -97,8 +97,10 @@ class QB1B04ControlConfiguration {
   // The horizontal-scroll speed of a settings value ("scrollingSpeed", 0-100).
   static double scrollingSpeedFactor(const plist::Value* scrollingSpeed);
 
- private:
+  // The device's control table, read once per connection.
   const std::vector<ControlInfo>& controls();
+
+ private:
   std::optional<ControlInfo> controlInfo(std::uint32_t controlId);
   void configureControl(std::uint32_t controlId, const plist::Value& preferences, const plist::Value& pidDict,
                         const plist::Value& buttonTaskAssignments);
@@ -121,5 +123,8 @@ class QB1B04ControlConfiguration {
   std::optional<plist::Value> appliedSettings_;
   bool writeCaching_ = false;
   bool writeFailed_ = false;  // a write of the running pass failed
+  // The controls whose refused write has been logged: a retry of the same refusal is not
+  // logged again until a write of the control succeeds.
+  std::set<std::uint32_t> refusalLogged_;
   bool haveAnalyticsSupport_ = false;
 };

@@ -44,6 +44,7 @@ constexpr const char* kTag = QB1B04FeatureImplementation::kClassName;
 constexpr const char* kButtonTaskAssignments = "buttonTaskAssignments";
 constexpr const char* kSpecialKeyGestures = "specialKeyGestures";
 constexpr int kNotificationSpecialKeyGestures = 7;
+constexpr const char* kControlIds = "controlIDs";
 constexpr int kDeviceTypeMouse = 3;
 constexpr std::int32_t kFnKeyTask = 129;
 constexpr int kDeviceTypeTrackball = 5;
@@ -174,6 +175,7 @@ void QB1B04FeatureImplementation::setupDevicePidDictContext(const plist::Diction
 
 void QB1B04FeatureImplementation::postSetupDevicePidDictContext(const plist::Dictionary&,
                                                                 const plist::Dictionary& deviceSettings, int) {
+  publishControlIds(deviceSettings);
   if (deviceSettings.contains(kSpecialKeyGestures) || !feature()) return;
   auto generic = device().feature_by_id(kFeatureID);
   if (!generic) return;
@@ -186,13 +188,33 @@ void QB1B04FeatureImplementation::postSetupDevicePidDictContext(const plist::Dic
       kNotificationSpecialKeyGestures, device().modelId(), device().unitId(), device().extendedModelId(), preferences);
 }
 
+// The controls of the device's own table, as the entry "controlIDs" of its settings: the
+// settings window offers assignments for these only. Told when it changes.
+void QB1B04FeatureImplementation::publishControlIds(const plist::Dictionary& deviceSettings) {
+  if (!specialKeys_ || !feature()) return;
+  plist::Array ids;
+  for (const auto& info : specialKeys_->configuration().controls())
+    ids.push_back(plist::Value(static_cast<std::int64_t>(info.controlId)));
+  if (ids.empty()) return;
+  const plist::Value listed(ids);
+  // Once per list: a settings pass of an application profile may not carry the entry.
+  if (publishedControlIds_ && *publishedControlIds_ == listed) return;
+  publishedControlIds_ = listed;
+  if (const plist::Value* known = deviceSettings.get(kControlIds); known && *known == listed) return;
+  const plist::Dictionary preferences{{kControlIds, listed}};
+  QBSettingsManager::instance().updateSettingsByDevicePidUnitIdPreferences(device().modelId(), device().unitId(),
+                                                                         preferences);
+  QBDeviceAgentServices::shared().postDaemonNotificationPidUnitIdExtendedModelIdData(
+      kNotificationSpecialKeyGestures, device().modelId(), device().unitId(), device().extendedModelId(), preferences);
+}
+
 void QB1B04FeatureImplementation::enableWriteCaching(bool enabled) {
   if (!specialKeys_) return;
   specialKeys_->configuration().enableWriteCaching(enabled);
 }
 
 std::optional<plist::Array> QB1B04FeatureImplementation::removedDeviceSettings() {
-  return plist::Array{plist::Value("buttonTaskAssignments"), plist::Value("controlIDs")};
+  return plist::Array{plist::Value("buttonTaskAssignments"), plist::Value(kControlIds)};
 }
 
 void QB1B04FeatureImplementation::debugDump() {

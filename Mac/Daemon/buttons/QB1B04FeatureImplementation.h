@@ -65,6 +65,8 @@ class QB1B04FeatureImplementation final
   // After the settings pass: whether gestures on special keys are offered, stored once.
   void postSetupDevicePidDictContext(const plist::Dictionary& globalSettings, const plist::Dictionary& deviceSettings,
                                      int context) override;
+  // Puts the device's control ids into its settings when they are not there yet.
+  void publishControlIds(const plist::Dictionary& deviceSettings);
   bool respondsToEnableWriteCaching() const override { return true; }
   void enableWriteCaching(bool enabled) override;
   std::optional<plist::Array> removedDeviceSettings() override;
@@ -163,4 +165,6 @@ class QB1B04FeatureImplementation final
   std::shared_ptr<QB1B04EventsListener> keyBridge_;
   std::shared_ptr<QB1B04EventsListener2> rawXYBridge_;
   std::shared_ptr<QB1B04V5RawWheelEventsListener> rawWheelBridge_;
+  // The control list last put into the device's settings.
+  std::optional<plist::Value> publishedControlIds_;
 };

@@ -192,22 +192,7 @@ void HotspotKeyboardPage::viewDidSlideOnScreen() {
 // The tour once per device; with the notice, a page whose tour ran (or that makes way for
 // the successor's support notice, which leaves the tour for a later showing) shows the
 // new-software notice.
-void HotspotKeyboardPage::onboardingSlideIn(bool withNotice) {
-  if (onboardingOpened) {
-    if (withNotice) showNewSoftwareInappNotification();
-    return;
-  }
-  PrefsPane* pane = PrefsPane::sharedInstance();
-  if (withNotice && pane && pane->velmoraSupportNotificationController()) {
-    showNewSoftwareInappNotification();
-    return;
-  }
-  onboardingOpened = true;
-  if (auto agent = proxy())
-    agent->setDeviceSettingsUnitIdSettings(modelId(), unitId(),
-                                           plist::Dictionary{{kOnboardingOpenedKey, plist::Value(true)}});
-  showDeviceTourFor(*this);
-}
+void HotspotKeyboardPage::onboardingSlideIn(bool withNotice) { offerDeviceTourOnce(*this, onboardingOpened, withNotice); }
 
 void HotspotKeyboardPage::setAllPreferencesForProfilePath(const plist::Dictionary& settings, const std::string& path) {
   if (keepsOnboardingFlag())

@@ -1,5 +1,7 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardPageNotices.h"
 
+#include "Mac/PreferencePane/AgentLink/QBDaemonProxy.h"
+#include "Mac/PreferencePane/AgentLink/QBUIDaemonInterface.h"
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/Pages/DeviceViewController.h"
@@ -28,6 +30,24 @@ void showDeviceTourFor(DeviceViewController& page) {
   if (!open(page.modelId(), page.extendedModelId(), pane->mainWindow()))
     paneLog("DeviceViewController", 2, "-- no tour of 0x%x (variant 0x%x) to present", page.modelId(),
             page.extendedModelId());
+}
+
+void offerDeviceTourOnce(DeviceViewController& page, bool& onboardingOpened, bool withNotice) {
+  if (onboardingOpened) {
+    if (withNotice) page.showNewSoftwareInappNotification();
+    return;
+  }
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (withNotice && pane && pane->velmoraSupportNotificationController()) {
+    page.showNewSoftwareInappNotification();
+    return;
+  }
+  onboardingOpened = true;
+  QBUIDaemonInterface* link = QBUIDaemonInterface::sharedInstance();
+  if (auto agent = link ? link->daemonProxy() : nullptr)
+    agent->setDeviceSettingsUnitIdSettings(page.modelId(), page.unitId(),
+                                           plist::Dictionary{{"onboardingOpened", plist::Value(true)}});
+  showDeviceTourFor(page);
 }
 
 GuidedTourMaker& guidedTourMaker() {

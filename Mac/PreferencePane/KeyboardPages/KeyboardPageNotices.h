@@ -67,6 +67,13 @@ void showApplicationSearchTourFor(DeviceViewController& page, const plist::Array
 // the host (none when the device has no presentation), else the tour sheet.
 void showDeviceTourFor(DeviceViewController& page);
 
+// The device's tour once per device, as a page slides on: when `onboardingOpened` is set
+// (the agent's "onboardingOpened" as the page last read it), nothing but, `withNotice`, the
+// new-software notice; with `withNotice` and the successor's support notice up, that notice
+// and the tour waits for a later showing; otherwise the flag is set and stored in the agent
+// and the tour opens (showDeviceTourFor).
+void offerDeviceTourOnce(DeviceViewController& page, bool& onboardingOpened, bool withNotice);
+
 // On a later turn, the window's new-software notice for the page with the campaign's texts
 // and picture; the page is held weakly across the turn and its outcome only logged.
 void showNewSoftwareNoticeSheetFor(DeviceViewController& page, const char* tag);

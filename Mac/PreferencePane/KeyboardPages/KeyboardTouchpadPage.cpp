@@ -115,7 +115,7 @@ void KeyboardTouchpadPage::addOwnParts(QWidget&) {
   }
 }
 
-void KeyboardTouchpadPage::finishLoading() { loadAnimationsIfNecessary(); }
+void KeyboardTouchpadPage::finishLoading() { animationsFound_ = loadAnimationsIfNecessary(); }
 
 bool KeyboardTouchpadPage::loadAnimationsIfNecessary() {
   if (!player_) return false;
@@ -234,7 +234,8 @@ void KeyboardTouchpadPage::tabTransitionWillEnd(std::int64_t index) {
   refreshHoverZones();
   zoneWasHoveredForScene(kFirstScene);
   selectFirstHoverZone();
-  if (player_ && player_->widget()) player_->widget()->show();
+  if (!animationsFound_) animationsFound_ = loadAnimationsIfNecessary();
+  if (player_ && player_->widget()) player_->widget()->setVisible(animationsFound_);
 }
 
 std::optional<plist::Dictionary> KeyboardTouchpadPage::getCurrentUISettingsForProfilePath(const std::string& path) {

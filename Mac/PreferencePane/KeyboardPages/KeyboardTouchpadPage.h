@@ -77,6 +77,9 @@ class KeyboardTouchpadPage final : public HotspotKeyboardPage, public corv::Imag
   std::vector<QPointer<corv::ImageViewHover>> zones_;
   std::map<const corv::ImageViewHover*, QString> scenes_;
   std::unique_ptr<GestureAnimationPlayer> player_;
+  // The player has its animations (loaded or loading): only then does the tab show it, an
+  // empty player being a blank square.
+  bool animationsFound_ = false;
   bool filling_ = false;
   PullDownListener pullDowns_{[this](CorvanePopupButtonView*) { pullDownDidOpen(); }};
 };

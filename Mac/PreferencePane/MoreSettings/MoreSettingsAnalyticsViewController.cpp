@@ -30,10 +30,15 @@ QWidget* MoreSettingsAnalyticsViewController::view() {
   view_->setObjectName("MoreSettingsAnalytics");
   view_->installEventFilter(this);
   auto* layout = new QVBoxLayout(view_);
-  analyticsDescriptionOutlet_ = new CorvaneTextFieldView(view_);
+  analyticsDescriptionOutlet_ = new CorvaneWebKitTextField(view_);
   analyticsDescriptionOutlet_->setObjectName("analyticsDescriptionOutlet");
   analyticsDescriptionOutlet_->setMinimumHeight(60);
-  analyticsDescriptionOutlet_->setStringValue(paneLocalizedString("AnalyticsExplanation"));
+  analyticsDescriptionOutlet_->fontName = "CorvText-Regular";
+  analyticsDescriptionOutlet_->fontSize = 14;
+  analyticsDescriptionOutlet_->fontColor = QColor(Qt::white);
+  analyticsDescriptionOutlet_->setDelegate(this);
+  analyticsDescriptionOutlet_->setText(
+      corv::ui::UIStrings::current().brandedString(paneLocalizedString("AnalyticsExplanation")));
   layout->addWidget(analyticsDescriptionOutlet_);
   enableAnalyticsOutlet_ = new CorvaneCheckboxView(view_);
   enableAnalyticsOutlet_->setObjectName("enableAnalyticsOutlet");

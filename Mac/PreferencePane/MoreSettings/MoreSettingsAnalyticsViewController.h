@@ -1,6 +1,6 @@
 #pragma once
 // The "Analytics" page of the More Settings sheet: the user's opt-in to usage analytics and
-// the privacy-policy link. The checkbox shows the user's own choice; only the
+// the privacy-policy link, and an explanation whose links open as the link button does. The checkbox shows the user's own choice; only the
 // administrator's policy (silent mode with "share_analytics_enabled") holds the opt-in on,
 // and then the checkbox is on and cannot be changed. Developer mode has no say in it.
 //
@@ -12,14 +12,16 @@
 #include <QWidget>
 
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
-#include "Mac/CorvUIControls/CorvaneTextFieldView.h"
+#include "Mac/CorvUIControls/CorvaneWebKitTextField.h"
 #include "Mac/CorvUIControls/CorvaneURLButtonView.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsControllerProtocol.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsServices.h"
 
 namespace prefpane {
 
-class MoreSettingsAnalyticsViewController : public QObject, public MoreSettingsControllerProtocol {
+class MoreSettingsAnalyticsViewController : public QObject,
+                                            public MoreSettingsControllerProtocol,
+                                            public CorvaneWebKitTextFieldLinkDelegate {
  public:
   static constexpr const char* kPrivacyPolicyAddress = "https://%CorvURLDomain%/legal/product-privacy-policy.html";
 
@@ -39,7 +41,8 @@ class MoreSettingsAnalyticsViewController : public QObject, public MoreSettingsC
   void viewWillAppear();
   void enableDisableAnalyticsAction();
   void privacyURLClicked();
-  void linkClicked(const QUrl& url);
+  // CorvaneWebKitTextFieldLinkDelegate: a link of the explanation.
+  void linkClicked(const QUrl& url) override;
   // The privacy policy's address for the user's region.
   static QUrl privacyPolicyURL();
 
@@ -47,6 +50,7 @@ class MoreSettingsAnalyticsViewController : public QObject, public MoreSettingsC
   bool devModeStatus() const { return devModeStatus_; }
   bool developerModeOn() const { return developerModeOn_; }
   CorvaneCheckboxView* enableAnalyticsOutlet() const { return enableAnalyticsOutlet_; }
+  CorvaneWebKitTextField* analyticsDescriptionOutlet() const { return analyticsDescriptionOutlet_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,7 +62,7 @@ class MoreSettingsAnalyticsViewController : public QObject, public MoreSettingsC
   bool devModeStatus_ = false;
   bool developerModeOn_ = false;
   QPointer<QWidget> view_;
-  QPointer<CorvaneTextFieldView> analyticsDescriptionOutlet_;
+  QPointer<CorvaneWebKitTextField> analyticsDescriptionOutlet_;
   QPointer<CorvaneCheckboxView> enableAnalyticsOutlet_;
   QPointer<CorvaneURLButtonView> privacyURLButton_;
 };

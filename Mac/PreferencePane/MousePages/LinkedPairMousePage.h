@@ -13,9 +13,18 @@ class LinkedPairMousePage : public KeyTableMousePage<Base> {
 
   SettingsKeyTable keyTable() const override {
     SettingsKeyTable table;
-    table.smoothScrolling = this->catalogueRow().name != "XX_eb020CTRL";
+    table.smoothScrolling = this->catalogueRow().name != kCordedMouse;
     table.carried = switchKeys();
+    if (this->catalogueRow().name == kCordedMouse) table.onboarding = SettingsKeyTable::Onboarding::AsReceived;
     return table;
+  }
+
+  // The corded mouse offers its tour the first time its page slides on, and shows the
+  // new-software notice once the tour has been offered (or while the successor's support
+  // notice heads the window's queue).
+  void viewDidSlideOnScreen() override {
+    KeyTableMousePage<Base>::viewDidSlideOnScreen();
+    if (this->catalogueRow().name == kCordedMouse) keyboardpages::offerDeviceTourOnce(*this, this->onboardingOpened, true);
   }
 
   // The member without the linked pair has labels for its five buttons only.
@@ -30,6 +39,7 @@ class LinkedPairMousePage : public KeyTableMousePage<Base> {
       if (this->catalogueRow().name == kBackToDefaultGroup) this->defaultGroupButtonClicked();
   }
   static constexpr const char* kUnpaired = "XX_6B013Controller";
+  static constexpr const char* kCordedMouse = "XX_eb020CTRL";
   static constexpr const char* kBackToDefaultGroup = "XX_6B015Controller";
 };
 

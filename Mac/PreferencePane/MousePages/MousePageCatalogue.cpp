@@ -527,7 +527,7 @@ std::vector<MousePageRow> table() {
                                        {{10082, 40, 35}, {20100, 27, 68}, {20200, 22, 58}, {20304, 35, 86}}),
                               {3, 4}, 7);
     row.packedNib = true;
-    // Its guided tour, which decides on the notice as it slides on, is not built yet.
+    // Its page decides on the notice as it slides on, after its tour.
     row.newSoftwareOnSlideOn = SlideOnNotice::Never;
     add(linkedPair(row));
   }

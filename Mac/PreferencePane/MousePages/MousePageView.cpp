@@ -258,7 +258,9 @@ QWidget* MousePageView::build(MouseWithHotspotsBaseController& page, PMouseShare
     divider->setGeometry(299, 8, 1, 24);
     shared->dividerBeforeTravexButton = divider;
     shared->PViewOutlet = new PView(tabView->widget(2));
-    shared->PViewOutlet->setGeometry(300, 10, 480, 400);
+    // At the right edge, over the place of the picture (it makes way on this tab), above the
+    // page's button row.
+    shared->PViewOutlet->setGeometry(kWidth - PView::kContentWidth, 0, PView::kContentWidth, PView::kContentHeight);
     shared->restoreDefaultsButtonOutlet = button(view, "restoreDefaults", "RESTORE DEFAULTS", QRect(300, 484, 160, 30));
     shared->moreSettingsButtonOutlet = button(view, "moreSettings", "MORE", QRect(470, 484, 160, 30));
     shared->learnMoreButton = button(view, "learnMore", "LEARN MORE", QRect(640, 484, 160, 30));

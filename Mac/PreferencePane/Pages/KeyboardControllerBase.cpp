@@ -5,6 +5,7 @@
 #include "Mac/CorvUIControls/CorvaneCheckboxView.h"
 #include "Mac/CorvUIControls/NamedImages.h"
 #include "Mac/CorvUIControls/UIStrings.h"
+#include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
@@ -217,9 +218,8 @@ void KeyboardControllerBase::refreshRowsNow() {
       row->setDeleteEnabled(anyCurrent);
       row->setBusType(rowBusType(agentvalues::integer(host->get("BusType")), withPlatform));
     } else {
-      const auto noHost = corv::ui::UIStrings::current().XlocalizedStringForKey("NoPairedHost", "Localizable");
       row->setPlatform(QString());
-      row->setName(noHost ? corv::ui::UIStrings::current().brandedString(*noHost) : QString("NoPairedHost"));
+      row->setName(paneLocalizedString("NoPairedHost"));
       row->setEnabled(false);
       row->setRenameEnabled(false);
       row->setDeleteEnabled(false);

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPropertyAnimation>
+#include <QStackedWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +11,7 @@
 #include "Mac/PreferencePane/Pages/AgentValues.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
 #include "Mac/PreferencePane/PaneLog.h"
+#include "Mac/PreferencePane/PaneStrings.h"
 #include "Mac/PreferencePane/PrefsPane.h"
 
 namespace prefpane {
@@ -149,9 +151,21 @@ void KeyboardWithHotspotsBaseController::hotspotEntered(CorvaneHotspotProtocol* 
   }
   const auto control = dictHotspotTagToControlID.find(hotspot->HotspotTag.value_or(-1));
   const std::int64_t controlId = control == dictHotspotTagToControlID.end() ? 0 : control->second;
-  populateHoverTipWithStringForHotSpot(QString::fromStdString(getControlIDAssignment(static_cast<std::int32_t>(controlId))),
-                                       hotspot);
+  const QString tip = controlIsOnDevice(controlId)
+                          ? QString::fromStdString(getControlIDAssignment(static_cast<std::int32_t>(controlId)))
+                          : paneLocalizedString(kKeyCannotBeAssigned);
+  populateHoverTipWithStringForHotSpot(tip, hotspot);
   if (hoverTipView) hoverTipView->show();
+}
+
+// The agent lists the controls the device itself reports ("controlIDs"); a key of the
+// page's picture that the device lacks cannot be assigned. Without the list every key can.
+bool KeyboardWithHotspotsBaseController::controlIsOnDevice(std::int64_t controlId) const {
+  const plist::Array* controls = dictPreferences.getArray(kDaemonKeyControlIDs);
+  if (!controls) return true;
+  for (const plist::Value& id : *controls)
+    if (id.readInteger() == controlId) return true;
+  return false;
 }
 
 void KeyboardWithHotspotsBaseController::hotspotExited(CorvaneHotspotProtocol* hotspot) {
@@ -228,7 +242,13 @@ void KeyboardWithHotspotsBaseController::hotspotSelected(CorvaneHotspotProtocol*
   if (hoverTipView) hoverTipView->hide();
   paneLog(kTag, 3, "[KeyboardWithHotspotsBaseController hotSpotSelected] - tag is (%lld)",
           static_cast<long long>(hotspot->HotspotTag.value_or(-1)));
-  if (isKeyHotspot(hotspot)) {
+  if (isKeyHotspot(hotspot) && !controlIsOnDevice(controlId)) {
+    // Nothing to choose: the tip tells why.
+    paneLog(kTag, 2, "-- control 0x%02llx is not on the device: it cannot be assigned", static_cast<long long>(controlId));
+    hotspot->setHoverable(true);
+    populateHoverTipWithStringForHotSpot(paneLocalizedString(kKeyCannotBeAssigned), hotspot);
+    if (hoverTipView) hoverTipView->show();
+  } else if (isKeyHotspot(hotspot)) {
     if (!popup_) showAssignmentPopUpFor(hotspot);
   } else if (isFnHotspot(hotspot)) {
     FnHotspotSelected();
@@ -456,6 +476,8 @@ void KeyboardWithHotspotsBaseController::currentTabViewDidFadeOutGoingToIndex(st
           static_cast<long long>(index));
   if (index == 0) {
     if (PrefsPane* pane = PrefsPane::sharedInstance()) pane->setDefaultTaskIdMappings();
+    // The keys' picture comes back for its keys (it made way for another tab's content).
+    if (sideDeviceImage) sideDeviceImage->show();
     return;
   }
   setFnHotspotsVisible(false);
@@ -464,6 +486,20 @@ void KeyboardWithHotspotsBaseController::currentTabViewDidFadeOutGoingToIndex(st
 
 void KeyboardWithHotspotsBaseController::tabTransitionWillEnd(std::int64_t index) {
   if (index == 0) fadeInAllHotspots();
+  else if (sidePictureCoversTabContent()) {
+    paneLog(kTag, 3, "-- the side picture would cover tab %lld: hidden while it shows", static_cast<long long>(index));
+    sideDeviceImage->hide();
+  }
+}
+
+// Whether the side picture, where it slid to, lies over a shown widget of the current tab.
+bool KeyboardWithHotspotsBaseController::sidePictureCoversTabContent() const {
+  QWidget* tab = tabViewOutlet ? tabViewOutlet->currentWidget() : nullptr;
+  if (!sideDeviceImage || !sideDeviceImage->isVisible() || !tab) return false;
+  const QRect picture(sideDeviceImage->mapToGlobal(QPoint(0, 0)), sideDeviceImage->size());
+  for (const QWidget* part : tab->findChildren<QWidget*>())
+    if (part->isVisible() && QRect(part->mapToGlobal(QPoint(0, 0)), part->size()).intersects(picture)) return true;
+  return false;
 }
 
 void KeyboardWithHotspotsBaseController::viewWillSlideOnScreenFromController(DeviceViewController* previous) {

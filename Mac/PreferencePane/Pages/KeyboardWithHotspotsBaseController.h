@@ -123,13 +123,22 @@ class KeyboardWithHotspotsBaseController : public KeyboardControllerBase,
   void dataFromDaemonViaVC(const plist::Dictionary& userInfo) override;
 
   void currentTabViewDidFadeOutGoingToIndex(std::int64_t index) override;
+  // Past the keys tab, a side picture that would cover the tab's content is hidden until the
+  // keys tab comes back.
   void tabTransitionWillEnd(std::int64_t index) override;
   void viewWillSlideOnScreenFromController(DeviceViewController* previous) override;
   void viewDidSlideOffScreen() override;
   void deviceAdded(const PrefDeviceModel& device) override;
   void deviceRemoved(const PrefDeviceModel& device) override;
 
+ public:
+  // The agent's list of the controls the device reports, in its settings.
+  static constexpr const char* kDaemonKeyControlIDs = "controlIDs";
+  static constexpr const char* kKeyCannotBeAssigned = "KeyCannotBeAssigned";
+  bool controlIsOnDevice(std::int64_t controlId) const;
+
  private:
+  bool sidePictureCoversTabContent() const;
   bool isKeyHotspot(const CorvaneHotspotProtocol* hotspot) const;
   bool isFnHotspot(const CorvaneHotspotProtocol* hotspot) const;
   void setFnHotspotsVisible(bool visible);

@@ -46,6 +46,7 @@ PMouseSharedBaseController::~PMouseSharedBaseController() {
   }
   if (monitorConfigurationView) monitorConfigurationView->setDelegate(nullptr);
   if (discoverySheet_) discoverySheet_->setSheetDelegate(nullptr);
+  cancelDiscoveryDeadline();
 }
 
 bool PMouseSharedBaseController::isUnlinkableKeyboard(std::uint32_t productId) {
@@ -155,9 +156,22 @@ void PMouseSharedBaseController::viewWillSlideOnScreenFromController(DeviceViewC
 
 void PMouseSharedBaseController::viewDidSlideOnScreen() {
   MouseWithHotspotsBaseController::viewDidSlideOnScreen();
+  updateTravexTabButton();
+}
+
+bool PMouseSharedBaseController::agentServesCrossComputerControl() const {
+  return agentvalues::dict(&dictPreferences, kDaemonKeyTravexSettings) != nullptr;
+}
+
+// The tab's button shows unless the administrator switched the feature off, or the agent
+// keeps no cross-computer configuration for the device (it has no cross-computer control of
+// it: a discovery would never be answered).
+void PMouseSharedBaseController::updateTravexTabButton() {
   PrefsPane* pane = PrefsPane::sharedInstance();
   const GeneralSettings general = GeneralSettings::read(pane ? pane->generalSettingsRoot() : "/");
-  const bool hidden = general.silentModeEnabled && !general.values.getBool("travex_enabled");
+  const bool hidden = (general.silentModeEnabled && !general.values.getBool("travex_enabled")) ||
+                      !agentServesCrossComputerControl();
+  if (hidden && currentTabIndex == kTravexTabIndex) clickOnButtonRow(0);
   if (buttonRowViewOutlet) buttonRowViewOutlet->showButtonWithIndexVisible(kTravexTabIndex, !hidden);
   if (dividerBeforeTravexButton) dividerBeforeTravexButton->setVisible(!hidden);
 }
@@ -166,7 +180,7 @@ void PMouseSharedBaseController::showTravexTabIfRegistered() {
   PViewController* controller = travexController();
   if (!controller) return;
   controller->setCorrespondingDeviceViewController(this);
-  if (buttonRowViewOutlet) buttonRowViewOutlet->setButtonTitleAtIndex(QStringLiteral("Travex"), kTravexTabIndex);
+  if (buttonRowViewOutlet) buttonRowViewOutlet->setButtonTitleAtIndex(paneLocalizedString("Travex"), kTravexTabIndex);
   controller->setTabIndex(dictPreferences.getBool(kDaemonKeyTravexHasBeenSetup) ? PViewController::kNormalViewTab
                                                                                 : PViewController::kLandingPageTab);
   updateButtonsVisibility(tabIdentifier);
@@ -264,6 +278,7 @@ void PMouseSharedBaseController::updateAllTravexUI() {
   if (monitorConfigurationView) monitorConfigurationView->setHotCorners(hotCorners != 0);
   updateKBLinkUI();
   showTravexTabIfRegistered();
+  updateTravexTabButton();
 }
 
 void PMouseSharedBaseController::updateKBLinkUI() {
@@ -445,10 +460,38 @@ void PMouseSharedBaseController::startStopDiscovery(bool start) {
       recordEvent("discovery_started " + discoverySession + " hosts " + std::to_string(configured));
     });
     sendTravexCommand(kStartDiscovery, plist::Dictionary{{kDaemonKeyTravexCommandParameterForce, true}});
+    armDiscoveryDeadline();
   } else {
+    cancelDiscoveryDeadline();
     sendTravexCommand(kStopDiscovery, std::nullopt);
   }
   paneLog(kTag, 3, "...after sending start discovery command.");
+}
+
+void PMouseSharedBaseController::armDiscoveryDeadline() {
+  cancelDiscoveryDeadline();
+  PrefsPane* pane = PrefsPane::sharedInstance();
+  if (!pane) return;
+  QPointer<QObject> page = lifeAnchor();
+  discoveryDeadline_ = pane->mainLoop().addTimer(kDiscoveryAnswerTimeout, [this, page] {
+    if (page) discoveryDeadlinePassed();
+  });
+}
+
+void PMouseSharedBaseController::cancelDiscoveryDeadline() {
+  if (discoveryDeadline_) discoveryDeadline_->cancel();
+  discoveryDeadline_.reset();
+}
+
+// The agent did not carry the discovery out (it has no cross-computer control for the
+// device, or its answer was lost): it ends as a discovery that found nothing.
+void PMouseSharedBaseController::discoveryDeadlinePassed() {
+  discoveryDeadline_.reset();
+  if (!isCurrentlyPerformingDiscovery_) return;
+  paneLog(kTag, 1, "-- no answer of the agent to the discovery within %lld s: it ends without a computer found",
+          static_cast<long long>(kDiscoveryAnswerTimeout.count()));
+  isCurrentlyPerformingDiscovery_ = false;
+  discoveryTimedOut();
 }
 
 void PMouseSharedBaseController::discoveryStarted() {
@@ -744,10 +787,13 @@ void PMouseSharedBaseController::handleSettingsChanged(const plist::Dictionary& 
   if (!state) return;
   const std::int64_t found = intOf(d, kDaemonKeyTravexDiscoveredHostsCount);
   if (*state == "running") {
+    if (isCurrentlyPerformingDiscovery_) armDiscoveryDeadline();
     discoveryStarted();
   } else if (*state == "progress") {
+    if (isCurrentlyPerformingDiscovery_) armDiscoveryDeadline();
     if (discoverySheet_) discoverySheet_->discoveryUpdate(found);
   } else if (isCurrentlyPerformingDiscovery_) {
+    cancelDiscoveryDeadline();
     paneLog(kTag, 3, "discovery stopped with %d discovered hosts (%d total)", static_cast<int>(found),
             static_cast<int>(intOf(d, kDaemonKeyTravexTotalHostsCount)));
     isCurrentlyPerformingDiscovery_ = false;

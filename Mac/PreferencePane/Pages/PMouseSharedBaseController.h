@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/Pages/Travex/QBTravexConfiguration.h"
 #include "Mac/PreferencePane/Pages/Travex/QBUIMonitorConfigurationView.h"
+#include "Platform/runloop/RunLoop.h"
 
 namespace prefpane {
 
@@ -32,6 +34,9 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   static constexpr std::int64_t kTravexTabIndex = 2;
   static constexpr std::uint32_t kTrackballModelId = 0x6B01D;
   static constexpr std::size_t kHostChannels = 3;
+  // The agent's discovery pass lasts 10 s; a start the agent leaves unanswered (no report
+  // of the pass for this long after the last) ends the sheet on its failure page.
+  static constexpr std::chrono::seconds kDiscoveryAnswerTimeout{15};
 
   // The agent's cross-computer commands ("travexCommand").
   enum TravexCommand : std::int64_t {
@@ -117,6 +122,8 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   void updateKBLinkUI();
   virtual void updateTravexUIForSelectedHost(QBTravexHost*) {}
   virtual bool isTravexSupported() { return false; }
+  // The agent reports a cross-computer configuration for the device ("travexSettings").
+  bool agentServesCrossComputerControl() const;
   void storeUpdatedSettings(QBTravexConfiguration& configuration);
   void monitorDragDidStart(QBTravexHost* host) override { updateTravexUIForSelectedHost(host); }
   void monitorDragDidEndWithUpdatedConfiguration(QBTravexHost*, QBTravexConfiguration& configuration) override {
@@ -167,11 +174,17 @@ class PMouseSharedBaseController : public MouseWithHotspotsBaseController,
   void handleHostAdded(const plist::Dictionary& userInfo);
   void recordEvent(const std::string& event) const;
   bool switchIsOn() const;
+  void updateTravexTabButton();
+  // The deadline for the agent's next report of the discovery, on the window's loop.
+  void armDiscoveryDeadline();
+  void cancelDiscoveryDeadline();
+  void discoveryDeadlinePassed();
 
   plist::Dictionary currentTravexDictionary_;
   std::shared_ptr<QBTravexConfiguration> currentTravexConfiguration_ = std::make_shared<QBTravexConfiguration>();
   std::shared_ptr<DSheetViewController> discoverySheet_;
   bool isCurrentlyPerformingDiscovery_ = false;
+  runloop::SourceRef discoveryDeadline_;
   bool wasEnabledBeforeDiscoveryStarted_ = false;
   std::int32_t numberOfAddedBackHosts_ = 0;
 };

@@ -150,6 +150,13 @@ void SlidingTabBaseViewController::slideDeviceImageBeforeSwitchingToTabAtIndex(s
     finish();
     return;
   }
+  // A picture that made way for a tab's content is not drawn: it takes its place at once.
+  if (sideDeviceImage->isHidden()) {
+    paneLog(kTag, 4, "-- the side picture is hidden: placed without a slide");
+    sideDeviceImage->move(static_cast<int>(std::lround(leading)), sideDeviceImage->y());
+    finish();
+    return;
+  }
   paneLog(kTag, 3, "==> this is a device leading space image constraint");
   QPointer<QWidget> picture = sideDeviceImage;
   auto* slide = new QVariantAnimation(picture);

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -442,6 +444,29 @@ inline std::vector<std::string> layoutFaults(const ProbedWindow& window) {
       faults.push_back("covered by " + w.at().toStdString() + ": " + w.describe());
   }
   return faults;
+}
+
+// The lines, one a row, for a failure's message.
+inline std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += "  " + line + "\n";
+  return all;
+}
+
+// The selector's tile of the device with that name (its accessible name).
+inline std::optional<ProbedWidget> tileOf(const ProbedWindow& window, const std::string& name) {
+  for (const ProbedWidget& tile : window.find("prefpane::DeviceSelectorItemView"))
+    if (tile.o["accessibleName"].toString().toStdString() == name) return tile;
+  return std::nullopt;
+}
+
+// The name scripts/run gives the device of a product id, or "".
+inline std::string nameOf(const std::vector<std::string>& arguments, std::uint32_t pid) {
+  char id[16];
+  std::snprintf(id, sizeof id, ":0x%X:", pid);
+  for (const std::string& argument : arguments)
+    if (const std::size_t at = argument.find(id); at != std::string::npos) return argument.substr(at + std::strlen(id));
+  return {};
 }
 
 }  // namespace prefpane::testing

@@ -172,6 +172,14 @@ class TravexTab : public PaneOnFakeAgent {
     return items;
   }
   bool logged(const std::string& text) const { return log.countOf(text) > 0; }
+  // With only this computer paired, the enable button's discovery: its sheet once up.
+  DSheetViewController* startDiscoveryAlone() {
+    seed(onlyThisHost(global(false)), true);
+    reread();
+    page->startDiscoveryProcess(nullptr);
+    driver.settle(100);
+    return page->discoverySheetViewController();
+  }
 
   std::filesystem::path generalRoot = folder / "root";
   agent::testing::FakeDeviceObject mouse = fakeMouse(kMousePid, "Test Mouse");
@@ -366,6 +374,59 @@ TEST_F(TravexTab, DiscoveryOutcomesByMode) {
   }
 }
 
+// An agent that leaves the discovery unanswered (it has no cross-computer control for the
+// mouse): the sheet searches until the agent's discovery time and the margin have passed
+// since the start or the agent's last report, then shows its failure page, and the switch
+// goes back off. A retry searches again with a new deadline.
+TEST_F(TravexTab, ADiscoveryTheAgentLeavesUnansweredEndsOnTheFailurePage) {
+  DSheetViewController* sheet = startDiscoveryAlone();
+  ASSERT_NE(sheet, nullptr);
+  const auto timeout = PMouseSharedBaseController::kDiscoveryAnswerTimeout;
+  loop.advance(timeout - std::chrono::seconds(2));
+  driver.settle(100);
+  EXPECT_EQ(sheet->state(), DSheetViewController::kDiscoveryInProgress) << "still searching";
+  // A report of the agent moves the deadline.
+  ASSERT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "running"}},
+                   [&] { return logged("-- discovery modal sheet is already visible."); }));
+  loop.advance(timeout - std::chrono::seconds(2));
+  driver.settle(100);
+  EXPECT_EQ(sheet->state(), DSheetViewController::kDiscoveryInProgress) << "searching since the report";
+  loop.advance(std::chrono::seconds(3));
+  ASSERT_TRUE(turnUntil([&] {
+    driver.advanceBy(0);
+    return sheet->state() == DSheetViewController::kDiscoveryTimedOut;
+  }));
+  EXPECT_EQ(sheet->pane(), DSheetViewController::kFailurePane);
+  EXPECT_FALSE(page->isCurrentlyPerformingDiscovery());
+  EXPECT_EQ(page->enableEdgeSwitching->state(), 0) << "the switch goes back off";
+  EXPECT_TRUE(logged("no answer of the agent to the discovery"));
+
+  // Retried: searching again, and failing again at the next deadline.
+  freshCalls();
+  sheet->retryDiscoveryClicked();
+  driver.settle(100);
+  EXPECT_EQ(sheet->state(), DSheetViewController::kDiscoveryInProgress);
+  EXPECT_EQ(commandsSent(), std::vector<std::int64_t>{PMouseSharedBaseController::kStartDiscovery});
+  loop.advance(timeout + std::chrono::seconds(1));
+  EXPECT_TRUE(turnUntil([&] {
+    driver.advanceBy(0);
+    return sheet->state() == DSheetViewController::kDiscoveryTimedOut;
+  }));
+}
+
+// A discovery the agent ends in time leaves no deadline behind.
+TEST_F(TravexTab, ADiscoveryTheAgentEndsLeavesTheSheetAsTheAgentSaid) {
+  DSheetViewController* sheet = startDiscoveryAlone();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(tell(7, plist::Dictionary{{"travexDiscovery", "done"}, {"travexDiscoveredHostsCount", 2}},
+                   [&] { return !page->isCurrentlyPerformingDiscovery(); }));
+  ASSERT_EQ(sheet->state(), DSheetViewController::kTravexSetUpReadyToUse);
+  loop.advance(PMouseSharedBaseController::kDiscoveryAnswerTimeout * 2);
+  driver.settle(100);
+  EXPECT_EQ(sheet->state(), DSheetViewController::kTravexSetUpReadyToUse);
+  EXPECT_FALSE(logged("no answer of the agent to the discovery"));
+}
+
 TEST_F(TravexTab, TurningOnWhileAnotherComputerIsPairedSavesWithoutDiscovery) {
   seed(threePairedHosts(global(false)), true);
   reread();
@@ -484,6 +545,30 @@ TEST_F(TravexTab, TheTravexTabButtonFollowsTheGeneralSettings) {
     EXPECT_EQ(page->buttonRowViewOutlet->tabs()[2]->isVisibleTo(page->buttonRowViewOutlet), c.shown);
     EXPECT_EQ(page->dividerBeforeTravexButton->isVisibleTo(page->buttonRowViewOutlet), c.shown);
   }
+}
+
+// The tab is offered only while the agent keeps a cross-computer configuration for the
+// mouse: without one (the agent has no cross-computer control of it) its button hides, and
+// the page leaves the tab if it showed; once the agent reports one, the button is back.
+TEST_F(TravexTab, TheTabIsOfferedOnlyWhileTheAgentKeepsAConfiguration) {
+  const auto shown = [&] { return page->buttonRowViewOutlet->tabs()[2]->isVisibleTo(page->buttonRowViewOutlet); };
+  page->viewDidSlideOnScreen();
+  ASSERT_TRUE(shown());
+  page->clickOnButtonRow(PMouseSharedBaseController::kTravexTabIndex);
+  driver.settle(400);
+  ASSERT_EQ(page->currentTabIndex, PMouseSharedBaseController::kTravexTabIndex);
+
+  agent->onLoop([&] { live->settings = plist::Dictionary{{"trackingSpeed", 3}}; });
+  reread();
+  page->viewDidSlideOnScreen();
+  driver.settle(400);
+  EXPECT_FALSE(shown());
+  EXPECT_FALSE(page->dividerBeforeTravexButton->isVisibleTo(page->buttonRowViewOutlet));
+  EXPECT_EQ(page->currentTabIndex, 0) << "the page left the tab";
+
+  seed(onlyThisHost(global(false)), true);
+  reread();
+  EXPECT_TRUE(shown()) << "the agent's configuration brings it back";
 }
 
 TEST_F(TravexTab, GrabOfTheTravexTab) {

@@ -18,28 +18,6 @@ namespace {
 constexpr std::uint32_t kMouse = 0x2B030;
 constexpr std::uint32_t kKeyboard = 0x6B35B;
 
-std::string joined(const std::vector<std::string>& lines) {
-  std::string all;
-  for (const std::string& line : lines) all += "  " + line + "\n";
-  return all;
-}
-
-// The selector's tile of the device with that name (its accessible name).
-std::optional<ProbedWidget> tileOf(const ProbedWindow& window, const std::string& name) {
-  for (const ProbedWidget& tile : window.find("prefpane::DeviceSelectorItemView"))
-    if (tile.o["accessibleName"].toString().toStdString() == name) return tile;
-  return std::nullopt;
-}
-
-// The name scripts/run gives the device of a product id, or "".
-std::string nameOf(const std::vector<std::string>& arguments, std::uint32_t pid) {
-  char id[16];
-  std::snprintf(id, sizeof id, ":0x%X:", pid);
-  for (const std::string& argument : arguments)
-    if (const std::size_t at = argument.find(id); at != std::string::npos) return argument.substr(at + std::strlen(id));
-  return {};
-}
-
 class WindowWalk : public ::testing::Test {
  protected:
   void SetUp() override {

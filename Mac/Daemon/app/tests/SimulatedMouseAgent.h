@@ -150,6 +150,8 @@ class ControlledReceiver {
   bool waitUntilWheelDiverted() {
     return waitUntil([&] { return turnWheel(0); });
   }
+  // Turns the dial of the keyboard in slot 0 by `steps` slots; true when it has a dial.
+  bool turnDial(int steps) { return command("dial 0 " + std::to_string(steps)) && readLine() == "dial 0 turned"; }
   // Asks until more than `before` writes reached the device for the control (bounded).
   bool waitForWritesAfter(unsigned control, int before) {
     return waitUntil([&] { return writes(control) > before; });

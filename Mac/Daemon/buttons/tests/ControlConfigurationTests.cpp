@@ -196,6 +196,32 @@ TEST(ControlConfiguration, APassWithAFailedWriteIsRunAgainByTheNextSetup) {
   EXPECT_EQ(rig.feature.writes.size(), 4u);
 }
 
+// A control the device keeps refusing is logged as an error at its first refusal only; the
+// passes that try it again log it as debug lines, until the device takes it and refuses it
+// anew.
+TEST(ControlConfiguration, ARefusedControlIsLoggedOnceAcrossItsRetries) {
+  Rig rig;
+  rig.feature.add(0x53, 0);
+  rig.connect();
+  const Value settings = pidDict(preferencesFor(0x53, 5));
+  std::vector<int> levels;
+  corv::setTraceSink([&](std::string_view tag, int level, std::string_view line) {
+    if (tag == "QB1B04FeatureImplementation" && line.find("SetCtrlIdReporting(control 0x53") != std::string_view::npos)
+      levels.push_back(level);
+  });
+  rig.feature.failWrites = true;
+  for (int pass = 0; pass < 5; ++pass) rig.configuration.setupDevice(settings, taskTypes());
+  EXPECT_EQ(rig.feature.writes.size(), 5u) << "each pass tries again";
+  EXPECT_EQ(levels, (std::vector<int>{0, 3, 3, 3, 3}));
+
+  rig.feature.failWrites = false;
+  rig.configuration.setupDevice(settings, taskTypes());
+  rig.feature.failWrites = true;
+  rig.configuration.setupDevice(pidDict(preferencesFor(0x53, 6)), taskTypes());
+  corv::setTraceSink(nullptr);
+  EXPECT_EQ(levels, (std::vector<int>{0, 3, 3, 3, 3, 0})) << "a refusal after a success is an error again";
+}
+
 TEST(ControlConfiguration, ConnectionWithoutKeptSettingsEmptiesTheCache) {
   Rig rig;
   rig.feature.add(0x53, 0);

@@ -137,10 +137,16 @@ TEST_F(DivertedControlPress, PressesInjectTheirTasksAndTheForegroundApplicationC
   attach(sim::usbDevice("/sim/usb-1", 0x4082), device.device);
   ASSERT_TRUE(runMainUntil([&] { return diverted(0x52) && diverted(0x53) && diverted(0x56); }));
   EXPECT_EQ(keys->reporting(0x53).reporting & sim::special_keys::kRawXY, 0);
-  // The first pass stores whether gestures on special keys are offered (not on a device
-  // that does not say it is a mouse) and tells the settings window, once.
-  ASSERT_TRUE(runMainUntil([&] { return !services->callsStartingWith("notification 7").empty(); }));
-  EXPECT_EQ(services->callsStartingWith("notification 7"), std::vector<std::string>{"notification 7 0x24082 0xa1b2c3d"});
+  // The first pass stores the device's own controls and whether gestures on special keys
+  // are offered (not on a device that does not say it is a mouse) and tells the settings
+  // window of each, once.
+  ASSERT_TRUE(runMainUntil([&] { return services->callsStartingWith("notification 7").size() >= 2; }));
+  EXPECT_EQ(services->callsStartingWith("notification 7"),
+            std::vector<std::string>(2, "notification 7 0x24082 0xa1b2c3d"));
+  ASSERT_GE(services->notificationData.size(), 2u);
+  const plist::Array* controls = services->notificationData[services->notificationData.size() - 2].getArray("controlIDs");
+  ASSERT_NE(controls, nullptr);
+  EXPECT_NE(std::find(controls->begin(), controls->end(), plist::Value(std::int64_t{0x53})), controls->end());
   EXPECT_EQ(services->notificationData.back(), (plist::Dictionary{{"specialKeyGestures", false}}));
 
   // Back: Ctrl+Shift+T typed once; the modifiers stay down until the release.
@@ -181,7 +187,7 @@ TEST_F(DivertedControlPress, PressesInjectTheirTasksAndTheForegroundApplicationC
   ASSERT_TRUE(runMainUntil([&] { return count("kbd KEY_C 1") == 2; }));
   mainLoop.advance(60ms);
   EXPECT_EQ(count("kbd KEY_T 1"), 1u);
-  EXPECT_EQ(services->callsStartingWith("notification 7").size(), 1u);
+  EXPECT_EQ(services->callsStartingWith("notification 7").size(), 2u);
 }
 
 // Receives the raw pointer movement of a held control.

@@ -11,6 +11,7 @@
 #include "Mac/PreferencePane/KeyboardPages/KeyboardTouchpadPage.h"
 #include "Mac/PreferencePane/KeyboardPages/tests/CataloguePageOnFakeAgent.h"
 #include "Mac/PreferencePane/Pages/PageFades.h"
+#include "Mac/PreferencePane/PaneStrings.h"
 
 namespace prefpane::testing {
 namespace {
@@ -185,6 +186,34 @@ TEST_F(KeyboardTouchpad, FourteenKeysFromTagFourWithTheirControls) {
   EXPECT_EQ(page->dictHotspotTagToControlID.at(17), 0xD4);
   EXPECT_EQ(page->hoplineRows.size(), 3u);
   EXPECT_EQ(page->hoplineRows[0]->parentWidget(), page->tabViewOutlet->widget(2)) << "channels on the third tab";
+}
+
+// A key of the picture that the keyboard itself does not report (the agent's "controlIDs"
+// lacks it) opens no assignment popup: its tip says it cannot be assigned, on hover and on
+// a click; the keys it reports open their popup as before.
+TEST_F(KeyboardTouchpad, AKeyTheKeyboardLacksCannotBeAssigned) {
+  plist::Array reported;
+  for (std::int64_t id : {0xC7, 0xC8, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xBE, 0xD5, 0xBD, 0xBA, 0xD4})
+    reported.push_back(plist::Value(id));
+  open({{"controlIDs", reported}});
+  CorvaneHotspotProtocol* missing = page->hotspotOutlet("FnF4");
+  ASSERT_NE(missing, nullptr);
+  ASSERT_FALSE(page->controlIsOnDevice(0xD6));
+  page->hotspotEntered(missing);
+  EXPECT_EQ(page->hoverTip->text(), paneLocalizedString(KeyboardWithHotspotsBaseController::kKeyCannotBeAssigned));
+  page->hotspotSelected(missing);
+  driver.settle(200);
+  EXPECT_EQ(page->assignmentPopupViewController(), nullptr) << "no popup for a key the keyboard lacks";
+  EXPECT_TRUE(page->hoverTipView->isVisibleTo(page->view()));
+  EXPECT_EQ(page->hoverTip->text(), paneLocalizedString(KeyboardWithHotspotsBaseController::kKeyCannotBeAssigned));
+
+  CorvaneHotspotProtocol* present = page->hotspotOutlet("FnF5");
+  page->hotspotExited(missing);
+  page->hotspotEntered(present);
+  EXPECT_NE(page->hoverTip->text(), paneLocalizedString(KeyboardWithHotspotsBaseController::kKeyCannotBeAssigned));
+  page->hotspotSelected(present);
+  driver.settle(200);
+  EXPECT_NE(page->assignmentPopupViewController(), nullptr) << "a key it reports opens its popup";
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // changes and only the administrator's policy holds.
 
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include "Mac/PreferencePane/AppSS/AppSSPopupController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalyticsViewController.h"
@@ -12,6 +15,7 @@
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsSoftwareViewController.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsViewController.h"
 #include "Mac/PreferencePane/MoreSettings/tests/MoreSettingsOnFakeAgent.h"
+#include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 #include "Platform/defaults/UserDefaults.h"
 
 namespace prefpane::testing {
@@ -372,6 +376,36 @@ TEST_F(GeneralPages, TheCheckboxOptsOutAndCheckingWhileOptedInSendsNothing) {
   EXPECT_EQ(QUrl(QString::fromStdString(opened[0])).scheme(), "https");
   EXPECT_TRUE(opened[0].ends_with("/legal/product-privacy-policy.html"));
   EXPECT_EQ(opened[0].find('%'), std::string::npos) << "the domain is the region's";
+}
+
+
+// The explanation is a text with a link: a click on the link opens the privacy policy of
+// the user's region and records the link's events.
+TEST_F(GeneralPages, TheExplanationsLinkOpensThePrivacyPolicy) {
+  BuildWindowTexts texts;
+  MoreSettingsAnalyticsViewController page(services());
+  QWidget* view = page.view();
+  view->resize(600, 400);
+  view->show();
+  settle();
+  CorvaneWebKitTextField* explanation = page.analyticsDescriptionOutlet();
+  ASSERT_NE(explanation, nullptr);
+  QTextBrowser* browser = explanation->browser();
+  // The link's words in the shown text, and a point in their middle.
+  QTextCursor link = browser->document()->find("privacy policy");
+  ASSERT_FALSE(link.isNull()) << explanation->shownPage().toStdString();
+  ASSERT_TRUE(link.charFormat().isAnchor()) << "the words are a link";
+  QTextCursor middle(browser->document());
+  middle.setPosition((link.selectionStart() + link.selectionEnd()) / 2);
+  const QPoint at = browser->cursorRect(middle).center();
+  const std::size_t eventsBefore = analytics.events.size();
+  QTest::mouseClick(browser->viewport(), Qt::LeftButton, {}, at);
+  settle();
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(QUrl(QString::fromStdString(opened[0])).scheme(), "https");
+  EXPECT_TRUE(opened[0].ends_with("/legal/product-privacy-policy.html")) << opened[0];
+  EXPECT_EQ(opened[0].find('%'), std::string::npos) << "the domain is the region's";
+  EXPECT_EQ(analytics.events.size(), eventsBefore + 2) << "the privacy-policy click and the opened link";
 }
 
 }  // namespace

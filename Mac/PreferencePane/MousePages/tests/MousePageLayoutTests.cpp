@@ -10,6 +10,7 @@
 #include "Mac/PreferencePane/Assignment/AssignmentPictures.h"
 #include "Mac/PreferencePane/MousePages/pictures/MousePageLayouts.h"
 #include "Mac/PreferencePane/MousePages/tests/MousePageOnFakeAgent.h"
+#include "Mac/PreferencePane/Pages/Travex/PViewController.h"
 #include "Mac/PreferencePane/Selector/DeviceSelectorItemView.h"
 #include "Mac/PreferencePane/tests/BuildWindowTexts.h"
 
@@ -212,6 +213,48 @@ TEST_F(MousePageLayoutOnFakeAgent, PagesLayTheirHotspotsOutFromTheirRecordOverTh
     EXPECT_EQ(page->view()->findChild<QLabel*>("labelAssignmentTop")->geometry(),
               record->frames.at(kTopLabelFrame).translated(picture->pos()));
     EXPECT_EQ(mousePage()->swapButtonsOutlet->geometry(), record->frames.at(kSwapButtonsFrame).translated(picture->pos()));
+  }
+}
+
+// The cross-computer tab of a mouse page: every part of its normal view and of its landing
+// page lies inside its parent and inside the tab, and none meets the page's button row
+// (RESTORE DEFAULTS, MORE, LEARN MORE).
+TEST_F(MousePageLayoutOnFakeAgent, TheCrossComputerTabsContentLiesInsideTheTabAboveThePagesButtons) {
+  ASSERT_TRUE(open(0x2B030, 3));
+  QWidget* view = page->view();
+  auto* tabs = view->findChild<QStackedWidget*>("tabView");
+  ASSERT_NE(tabs, nullptr);
+  QWidget* tab = tabs->widget(2);
+  ASSERT_NE(tab, nullptr);
+  auto* placeholder = tab->findChild<PView*>("PView");
+  ASSERT_NE(placeholder, nullptr);
+  ASSERT_NE(placeholder->myViewController(), nullptr);
+  auto* content = placeholder->findChild<QStackedWidget*>("travexTabs");
+  ASSERT_NE(content, nullptr);
+  std::vector<QRect> pageButtons;
+  for (const char* name : {"restoreDefaults", "moreSettings", "learnMore"})
+    if (const QWidget* button = view->findChild<QWidget*>(name))
+      pageButtons.emplace_back(button->mapTo(view, QPoint(0, 0)), button->size());
+  ASSERT_EQ(pageButtons.size(), 3u);
+  tabs->setCurrentIndex(2);
+  const QRect inTab(tab->mapTo(view, QPoint(0, 0)), tab->size());
+  for (const char* name : {"travexNormalView", "travexLandingPage"}) {
+    SCOPED_TRACE(name);
+    QWidget* shown = content->findChild<QWidget*>(name);
+    ASSERT_NE(shown, nullptr);
+    content->setCurrentWidget(shown);
+    QCoreApplication::processEvents();
+    std::vector<QWidget*> parts{placeholder, content, shown};
+    for (QWidget* part : shown->findChildren<QWidget*>()) parts.push_back(part);
+    ASSERT_GT(parts.size(), 8u);
+    for (QWidget* part : parts) {
+      const QRect frame(part->mapTo(view, QPoint(0, 0)), part->size());
+      const std::string what = part->metaObject()->className() + std::string(":") + part->objectName().toStdString();
+      EXPECT_TRUE(QRect(QPoint(0, 0), part->parentWidget()->size()).contains(part->geometry()))
+          << what << " is cut by its parent";
+      EXPECT_TRUE(inTab.contains(frame)) << what << " lies outside the tab";
+      for (const QRect& button : pageButtons) EXPECT_FALSE(button.intersects(frame)) << what << " meets the page's buttons";
+    }
   }
 }
 

@@ -63,6 +63,7 @@ TEST_F(MousePageNewSoftware, EachKindOfPageTakesPartInTheCampaignAsItsRowSays) {
       {0x44051, true, true},  {0x6B012, true, true},  {0x6B019, true, true},  {0x6B01E, true, true},
       {0x6B023, true, true},  {0x6B025, true, true},  {0x2B02D, false, false}, {0x6B01A, true, true},
       {0x6B027, true, true},  {0x8C093, true, true},  {0x2B02F, false, false}, {0x44094, true, true},
+      {0xEB020, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.pid);

@@ -257,8 +257,10 @@ TEST_F(MousePageSettings, TheNewerPagesSendTheirKeyTablesAndTheKeysTheyCarry) {
       {0x6B01A, 3,
        with({{"scrollDirectionNatural", true}, {"secondaryClickValue", 4}, {"trackingSpeed", 61}, {"scrollingSpeed", 17},
              {"smoothScrolling", true}})},
+      // The corded mouse carries whether its tour has been offered, as it read it.
       {0xEB020, 3,
-       with({{"scrollDirectionNatural", true}, {"secondaryClickValue", 4}, {"trackingSpeed", 61}, {"scrollingSpeed", 17}})},
+       with({{"scrollDirectionNatural", true}, {"secondaryClickValue", 4}, {"trackingSpeed", 61}, {"scrollingSpeed", 17}},
+            {{"onboardingOpened", false}})},
       {0x2B02F, 5,
        with({{"scrollDirectionNatural", true}, {"secondaryClickValue", 4}, {"trackingSpeed", 61}, {"scrollingSpeed", 17}},
             {{"DPISwitchPrecisionMode", true}, {"onboardingOpened", true}})},

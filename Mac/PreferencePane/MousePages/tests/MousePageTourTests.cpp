@@ -83,6 +83,24 @@ TEST_F(MousePageTourOnFakeAgent, AGuidedTourOfAnyKindWaitingInTheQueueCountsAsTh
   EXPECT_FALSE(logged("onboarding already ran previously"));
 }
 
+// The corded mouse: its first slide-on stores in the agent that its tour was offered and
+// queues the tour; a later slide-on queues none, and nor does a page whose settings say the
+// tour was offered.
+TEST_F(MousePageTourOnFakeAgent, TheCordedMouseOffersItsTourOnceAndStoresThatItDid) {
+  ASSERT_TRUE(open(0xEB020, 3, {{"trackingSpeed", 20}}));
+  EXPECT_EQ(tours(), 1u) << "queued at its beginning";
+  plist::Dictionary stored;
+  agent->onLoop([&] { stored = agent->rig().api->getDeviceSettingsUnitId(mouse.model, mouse.unit); });
+  EXPECT_TRUE(stored.getBool("onboardingOpened", false)) << plist::Value(stored).describe();
+  page->viewDidSlideOnScreen();
+  EXPECT_EQ(tours(), 1u) << "not a second one";
+
+  TearDown();
+  SetUp();
+  ASSERT_TRUE(open(0xEB020, 3, {{"trackingSpeed", 20}, {"onboardingOpened", true}}));
+  EXPECT_EQ(tours(), 0u);
+}
+
 TEST_F(MousePageTourOnFakeAgent, ProfilesToInstallReplaceTheShownTourWithOneOnTheApplicationSearch) {
   ASSERT_TRUE(open(0x2B030, 3, {{"trackingSpeed", 20}}));
   EXPECT_EQ(tours(), 1u) << "the first slide on queued its tour";

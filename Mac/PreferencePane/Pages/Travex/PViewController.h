@@ -159,7 +159,10 @@ class PViewController {
 // without a controller.
 class PView : public QWidget {
  public:
-  static constexpr int kContentHeight = 500;
+  // The content's size: the arrangement, the four choices, the menu-bar checkbox and the
+  // learn-more button, above the page's own button row.
+  static constexpr int kContentWidth = 660;
+  static constexpr int kContentHeight = 434;
 
   explicit PView(QWidget* parent = nullptr);
   ~PView() override;

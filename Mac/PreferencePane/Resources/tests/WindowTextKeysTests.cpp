@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Mac/Common/Resources/StringsFile.h"
 #include "Mac/Onboarder/Tours/TourFamily.h"
@@ -72,6 +73,28 @@ std::map<std::string, std::string> literalKeys(const std::vector<std::string>& f
   return keys;
 }
 
+// The places in the window's sources (tests left out) that show a text without the window's
+// table: a tab title given as a literal, and a window text asked of the controls' installed
+// table (it holds the controls' own texts, not the window's), each with its file.
+std::vector<std::string> textsShownPastTheTable() {
+  const std::regex literalTitle(R"re(\bsetButtonTitleAtIndex\(\s*(?:QStringLiteral\(|QString\(|QString::fromLatin1\(|")\s*"?([^"]*))re");
+  const std::regex controlsLookup(
+      R"re(UIStrings::current\(\)\s*\.\s*XlocalizedStringForKey\(\s*"((?:[^"\\]|\\.)*)"\s*,\s*"Localizable")re");
+  std::vector<std::string> faults;
+  for (const auto& entry : fs::recursive_directory_iterator(fs::path(CORV_SOURCE_DIR) / "Mac/PreferencePane")) {
+    const fs::path& file = entry.path();
+    if (!entry.is_regular_file() || (file.extension() != ".cpp" && file.extension() != ".h")) continue;
+    if (file.string().find("/tests/") != std::string::npos) continue;
+    const std::string source = readText(file);
+    const std::string where = " (" + fs::relative(file, CORV_SOURCE_DIR).string() + ")";
+    for (auto m = std::sregex_iterator(source.begin(), source.end(), literalTitle); m != std::sregex_iterator(); ++m)
+      faults.push_back("a raw tab title \"" + (*m)[1].str() + "\"" + where);
+    for (auto m = std::sregex_iterator(source.begin(), source.end(), controlsLookup); m != std::sregex_iterator(); ++m)
+      faults.push_back("\"" + (*m)[1].str() + "\" asked of the controls' table" + where);
+  }
+  return faults;
+}
+
 // The tables of keys: every task name of every device type, the tours' list texts.
 std::set<std::string> tableKeys() {
   std::set<std::string> keys;
@@ -94,10 +117,17 @@ TEST(WindowTextKeys, EveryLiteralKeyLookedUpHasAnEnglishAndAJapaneseText) {
   ASSERT_GT(keys.size(), 150u);
   ASSERT_TRUE(keys.count("Your devices"));
   ASSERT_TRUE(keys.count("CONTINUE_WITHOUT_INSTALLING_PROFILES"));
+  // The channel rows' text for a channel without a computer and the cross-computer tab's title.
+  ASSERT_TRUE(keys.count("NoPairedHost"));
+  ASSERT_TRUE(keys.count("Travex"));
   for (const char* localization : {"en", "ja"}) {
     const auto table = windowTable(localization);
     for (const auto& [key, file] : keys) EXPECT_TRUE(table.count(key)) << localization << ": \"" << key << "\" (" << file << ")";
   }
+}
+
+TEST(WindowTextKeys, NoWindowTextIsShownPastTheWindowsTable) {
+  EXPECT_EQ(textsShownPastTheTable(), std::vector<std::string>{});
 }
 
 TEST(WindowTextKeys, EveryKeyOfTheTablesOfKeysHasAnEnglishAndAJapaneseText) {

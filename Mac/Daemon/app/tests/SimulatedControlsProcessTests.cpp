@@ -1,0 +1,97 @@
+// The simulator's controls that the settings window's pages show, through the running
+// agent: corv-sim-receiver serves the model from its own process, CorvMgrDaemon (private
+// buses, its own HOME) sets the device up, and the test turns and presses through the
+// simulator's standard input. The dial keyboard's dial turn reaches the agent's dial
+// feature; the touch keyboard's top-row and navigation keys are all diverted by the agent
+// without a refused write, and its settings list the keyboard's own controls.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Mac/Daemon/app/tests/SimulatedMouseAgent.h"
+#include "Platform/ipc/DaemonAccessClient.h"
+#include "Simulator/PairedDeviceModel.h"
+
+namespace agent::testing {
+namespace {
+
+class SimulatedControlsProcessTest : public SimulatedMouseAgentTest {
+ protected:
+  // The agent with the model alone in the receiver's slot 0.
+  void startWith(const std::string& model) {
+    const auto folder = home / "devices";
+    std::filesystem::create_directories(folder);
+    receiver = std::make_unique<ControlledReceiver>(folder, std::vector<std::string>{"--model", "0:" + model});
+    ASSERT_TRUE(receiver->ready());
+    agent = std::make_unique<AgentProcess>(home, session->address(), system->address(), "agent.log", folder.string());
+  }
+  // The lines of the injection log that carry `code`.
+  std::vector<std::string> linesWith(const std::string& code) const {
+    std::vector<std::string> found;
+    for (const std::string& line : readLines(injectLog))
+      if (line.find("\"code\":\"" + code + "\"") != std::string::npos) found.push_back(line);
+    return found;
+  }
+
+  static std::size_t countOf(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+  }
+  template <class Condition>
+  static bool eventually(Condition condition) {
+    for (auto until = std::chrono::steady_clock::now() + kGuard; std::chrono::steady_clock::now() < until;
+         std::this_thread::sleep_for(20ms))
+      if (condition()) return true;
+    return condition();
+  }
+  // The agent's line as the dial tells the session of the user's activity (no screen saver
+  // here).
+  static constexpr const char* kDialActivity = "took no user activity for Mirelle Vantor";
+
+  std::unique_ptr<ControlledReceiver> receiver;
+  std::unique_ptr<AgentProcess> agent;
+};
+
+// A turn of the dial keyboard's dial reaches the agent's dial feature, which tells the
+// session of the user's activity.
+TEST_F(SimulatedControlsProcessTest, ADialTurnReachesTheAgentsDial) {
+  ASSERT_NO_FATAL_FAILURE(startWith("0x6B350:Dial Keyboard"));
+  ASSERT_TRUE(eventually([&] { return agent->log().find("QBDravikDevice::onConnected ...End") != std::string::npos; }))
+      << agent->log();
+  EXPECT_EQ(countOf(agent->log(), kDialActivity), 0u);
+  ASSERT_TRUE(receiver->turnDial(5));
+  EXPECT_TRUE(eventually([&] { return countOf(agent->log(), kDialActivity) == 1; })) << agent->log();
+}
+
+TEST_F(SimulatedControlsProcessTest, TheTouchKeyboardsKeysAreAllDivertedWithoutARefusal) {
+  ASSERT_NO_FATAL_FAILURE(startWith("0x6B353:Touch Keyboard"));
+  // The top row (the Launchpad key first), Insert, Home, Back, Switch and Search, as their
+  // default tasks divert them; the app-switch key the agent remaps to the device's own
+  // switch key rather than diverting it.
+  for (unsigned control : {0xD6u, 0xC7u, 0xC8u, 0xE4u, 0xE5u, 0xE6u, 0xE7u, 0xE8u, 0xE9u, 0xBEu, 0xD5u, 0xBDu, 0xD4u})
+    EXPECT_TRUE(receiver->waitUntilDiverted(control)) << std::hex << control << "\n" << agent->log();
+  EXPECT_GE(receiver->writes(0xBA), 1) << "the app-switch key is set up too";
+  EXPECT_EQ(agent->log().find("SetCtrlIdReporting(control"), std::string::npos) << agent->log();
+  // The settings window reads the keyboard's own controls in its settings.
+  // (It stores them once the keys' setup pass has run to its end.)
+  std::vector<std::int64_t> listed;
+  ipc::DaemonAccessClient client(session->address());
+  EXPECT_TRUE(eventually([&] {
+    return client.getDeviceSettingsUnitId(0x6B353, sim::pairedDeviceUnitId(0, 0xB353)).getArray("controlIDs") != nullptr;
+  })) << agent->log();
+  const plist::Dictionary settings = client.getDeviceSettingsUnitId(0x6B353, sim::pairedDeviceUnitId(0, 0xB353));
+  if (const plist::Array* ids = settings.getArray("controlIDs"))
+    for (const plist::Value& id : *ids) listed.push_back(id.readInteger().value_or(-1));
+  std::vector<std::int64_t> table;
+  for (std::uint16_t id : sim::supportedModel(0x6B353)->controls) table.push_back(id);
+  std::sort(listed.begin(), listed.end());
+  std::sort(table.begin(), table.end());
+  EXPECT_EQ(listed, table);
+}
+
+}  // namespace
+}  // namespace agent::testing

@@ -1,0 +1,173 @@
+// The pages of the devices scripts/run pairs, as a person meets them in the window started
+// from its desktop entry on a desktop with a window manager, against the agent: the touch
+// keyboard's TOUCHPAD tab shows no empty player and no caption under its control, its
+// CHANNELS tab's picture lies off the channel rows; the mouse 0x2B030, whose cross-computer
+// control the agent does not carry, offers no cross-computer tab. Geometry is read through
+// the window's layout probe, the tabs chosen by clicks; every tab of the touch keyboard
+// opens from every other.
+
+#include "Mac/PreferencePane/tests/DesktopWindowRig.h"
+
+namespace prefpane::testing {
+namespace {
+
+// A shown widget whose text (upper-cased) is `title`.
+std::optional<ProbedWidget> withText(const ProbedWindow& window, const QString& title) {
+  for (const ProbedWidget& w : window.widgets())
+    if (!w.visible().isEmpty() && w.text().toUpper() == title) return w;
+  return std::nullopt;
+}
+
+class WindowPagesLayout : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+    ASSERT_TRUE(rig.open()) << rig.failure();
+    ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
+      return w.find("prefpane::DeviceSelectorItemView").size() == rig.pairedCount;
+    })) << rig.windowLog();
+    ASSERT_TRUE(rig.dismissNotices()) << rig.windowLog();
+  }
+  // The device's page, its first-visit notices closed.
+  std::optional<ProbedWindow> openPage(std::uint32_t pid) {
+    const std::string name = nameOf(rig.devices, pid);
+    EXPECT_FALSE(name.empty());
+    const auto selector = rig.probeUntil([&](const ProbedWindow& w) { return tileOf(w, name).has_value(); });
+    if (!selector) return std::nullopt;
+    rig.click(*tileOf(*selector, name));
+    const auto page = rig.probeUntil([&](const ProbedWindow& w) {
+      const auto shown = w.named("deviceNameOutlet");
+      return w.find("prefpane::DeviceSelectorItemView").empty() && shown && shown->text().toStdString() == name;
+    });
+    if (!page || !rig.dismissNotices()) return std::nullopt;
+    return rig.probe();
+  }
+  // The page after a click on its tab button titled `title`, once the tab has settled
+  // (two reports alike).
+  std::optional<ProbedWindow> openTab(const ProbedWindow& page, const QString& title) {
+    const auto button = withText(page, title);
+    EXPECT_TRUE(button) << "no tab button " << title.toStdString();
+    if (!button) return std::nullopt;
+    rig.click(*button);
+    // Settled: the same report three times over, the tab's transition over.
+    std::optional<ProbedWindow> last;
+    int same = 0;
+    rig.probeUntil([&](const ProbedWindow& w) {
+      same = last && QJsonDocument(last->o["widgets"].toArray()).toJson() ==
+                         QJsonDocument(w.o["widgets"].toArray()).toJson()
+                 ? same + 1
+                 : 0;
+      last = w;
+      return same >= 3;
+    });
+    return last;
+  }
+
+  DesktopWindowRig rig;
+};
+
+// What covers a shown widget of the page's content (below the tab buttons, above the
+// footer): another widget at its centre that is neither it nor inside it, or a shown
+// widget of `others` whose frame meets it.
+std::vector<std::string> coveredParts(const ProbedWindow& page, const std::vector<QString>& names,
+                                      const std::vector<QString>& others) {
+  std::vector<std::string> faults;
+  for (const ProbedWidget& w : page.widgets()) {
+    const QRect f = w.frame();
+    if (w.visible().isEmpty() || f.y() < 60 || f.bottom() > 440) continue;
+    const bool named = std::find(names.begin(), names.end(), w.name()) != names.end() ||
+                       (names.empty() && (w.className() == "QLabel" || w.o["button"].toBool() || w.o["slider"].toBool()));
+    if (!named || w.name() == "sideDeviceImage") continue;
+    if (w.at().startsWith("QLabel:sideDeviceImage")) faults.push_back("the picture covers " + w.describe());
+    for (const QString& other : others)
+      if (const auto o = page.named(other); o && o->frame().intersects(f))
+        faults.push_back(other.toStdString() + " meets " + w.describe());
+  }
+  return faults;
+}
+
+TEST_F(WindowPagesLayout, TheTouchKeyboardsTabsShowTheirContentUncovered) {
+  const auto page = openPage(0x6B353);
+  ASSERT_TRUE(page) << rig.windowLog();
+
+  // The channels tab: the rows are uncovered.
+  const auto channels = openTab(*page, "CHANNELS");
+  ASSERT_TRUE(channels);
+  ASSERT_TRUE(channels->named("hoplineRow1Outlet")) << "the channels tab did not open";
+  const std::vector<QString> rows{"hoplineRow1Outlet", "hoplineRow2Outlet", "hoplineRow3Outlet"};
+  EXPECT_EQ(coveredParts(*channels, rows, {"sideDeviceImage"}), std::vector<std::string>{})
+      << joined(coveredParts(*channels, rows, {"sideDeviceImage"}));
+
+  // Back on the keys, the picture shows again.
+  const auto keysAgain = openTab(*rig.probe(), "KEYS");
+  ASSERT_TRUE(keysAgain);
+  EXPECT_TRUE(keysAgain->named("sideDeviceImage")) << "the keys' picture is gone";
+
+  // The touchpad tab: its captions, choices and slider are what a click there meets; no
+  // caption meets a choice; no empty player shows.
+  const auto touchpad = openTab(*rig.probe(), "TOUCHPAD");
+  ASSERT_TRUE(touchpad);
+  ASSERT_TRUE(touchpad->named("scrollDirectionIndexOutlet")) << "the touchpad tab did not open";
+  EXPECT_EQ(coveredParts(*touchpad, {}, {"sideDeviceImage"}), std::vector<std::string>{})
+      << joined(coveredParts(*touchpad, {}, {"sideDeviceImage"}));
+  for (const ProbedWidget& caption : touchpad->find("QLabel"))
+    for (const char* choice : {"scrollDirectionIndexOutlet", "horizontalScrollingIndexOutlet",
+                               "verticalScrollingIndexOutlet", "tapToClickIndexOutlet", "pointerSpeedOutlet"})
+      if (const auto c = touchpad->named(choice); c && caption.name().isEmpty())
+        EXPECT_FALSE(c->frame().intersects(caption.frame())) << caption.describe() << " under " << c->describe();
+  EXPECT_FALSE(touchpad->named("gestureAnimations")) << "an empty player shows";
+
+  // Back on the keys, the picture shows again.
+  const auto keys = openTab(*rig.probe(), "KEYS");
+  ASSERT_TRUE(keys);
+  EXPECT_TRUE(keys->named("sideDeviceImage")) << "the keys' picture is gone";
+}
+
+// The agent keeps no cross-computer configuration of the mouse 0x2B030 (it has no
+// cross-computer control of it): its page offers no cross-computer tab, whose discovery
+// nobody would answer; its other tabs are there.
+// Every tab of the touch keyboard's page from every other: the button of the next tab is
+// what a click on it meets, and after the click the tab's content shows.
+TEST_F(WindowPagesLayout, TheTouchKeyboardsTabsOpenFromEachOther) {
+  const auto page = openPage(0x6B353);
+  ASSERT_TRUE(page) << rig.windowLog();
+  struct Tab {
+    QString title;
+    QString content;
+  };
+  const std::vector<Tab> tabs{{"KEYS", "sideDeviceImage"},
+                              {"TOUCHPAD", "scrollDirectionIndexOutlet"},
+                              {"CHANNELS", "hoplineRow1Outlet"}};
+  // KEYS, TOUCHPAD, CHANNELS, KEYS, CHANNELS, TOUCHPAD, KEYS: each tab reached from both others.
+  const std::vector<std::size_t> walk{1, 2, 0, 2, 1, 0};
+  std::size_t from = 0;
+  for (const std::size_t to : walk) {
+    SCOPED_TRACE((tabs[from].title + " -> " + tabs[to].title).toStdString());
+    const ProbedWindow before = *rig.probe();
+    const auto button = withText(before, tabs[to].title);
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->reachable()) << "covered by " << button->at().toStdString() << ": " << button->describe();
+    const auto after = openTab(before, tabs[to].title);
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(after->named(tabs[to].content)) << tabs[to].content.toStdString() << " does not show\n" << rig.windowLog();
+    from = to;
+  }
+}
+
+TEST_F(WindowPagesLayout, AMouseTheAgentHasNoCrossComputerControlOfOffersNoSuchTab) {
+  const auto page = openPage(0x2B030);
+  ASSERT_TRUE(page) << rig.windowLog();
+  std::int64_t unit = -1;
+  for (const auto& device : rig.client->getDeviceInfoList())
+    if (device.getInteger("productId") == 0x2B030) unit = device.getInteger("unitId");
+  ASSERT_GE(unit, 0);
+  EXPECT_EQ(rig.client->getDeviceSettingsUnitId(0x2B030, static_cast<std::uint32_t>(unit)).get("travexSettings"), nullptr)
+      << "the agent keeps a cross-computer configuration of the mouse";
+  EXPECT_TRUE(withText(*page, "BUTTONS"));
+  EXPECT_FALSE(page->named("tab2")) << page->named("tab2")->describe();
+  EXPECT_FALSE(page->named("dividerBeforeTravexButton"));
+}
+
+}  // namespace
+}  // namespace prefpane::testing
