@@ -36,6 +36,13 @@ CORVAnalyticsSettings CORVAnalyticsSettings::forApplication(std::string applicat
   return s;
 }
 
+CORVAnalyticsSettings CORVAnalyticsSettings::forSuiteProcess(std::string applicationId, std::string applicationName,
+                                                             std::string version) {
+  CORVAnalyticsSettings s = forApplication(std::move(applicationId), std::move(applicationName), std::move(version));
+  if (const char* client = std::getenv("CORV_ULSCLIENT"); client && *client) s.ulsclientPath = client;
+  return s;
+}
+
 std::optional<std::filesystem::path> CORVAnalyticsSuiteDefaultsPath(const CORVAnalyticsSettings& settings) {
   if (settings.groupId.empty() || settings.configHome.empty()) return std::nullopt;
   return settings.configHome / "corvane" / (settings.groupId + ".plist");

@@ -27,6 +27,10 @@ struct CORVAnalyticsSettings {
   // the home folder's defaults) and the installed client.
   static CORVAnalyticsSettings forApplication(std::string applicationId, std::string applicationName,
                                               std::string version);
+  // The same for a process of the suite (the agent, the settings window): the upload
+  // client is the installed one unless CORV_ULSCLIENT names another program.
+  static CORVAnalyticsSettings forSuiteProcess(std::string applicationId, std::string applicationName,
+                                               std::string version);
 };
 
 // The build's group id.

@@ -2,7 +2,7 @@
 // resources (the host's resources folder, deciphered with the resource key of
 // /etc/corvane/resource.key, or of the file CORV_RESOURCE_KEY_FILE names), the host's defaults, the session-bus link to the agent (its call time-out the host setting
 // "AgentCallTimeout", seconds), the permissions window, the user's distributed
-// notifications, and the principal class.
+// notifications, the window's analytics, and the principal class.
 
 #include <QMessageBox>
 
@@ -22,6 +22,7 @@
 #include "Mac/PreferencePane/PaneLog.h"
 #include "Mac/PreferencePane/PaneResources.h"
 #include "Mac/PreferencePane/PrefsPane.h"
+#include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Mac/PreferencePane/QBUserPermissionsWindowController.h"
 #include "Platform/defaults/UserDefaults.h"
 #include "Platform/ipc/DBusNotificationCenter.h"
@@ -72,6 +73,7 @@ class PaneRuntime final : public brivel::PreferencePane {
             }}) {
     PaneResources::setSharedInstance(&resources_);
     QBUIDaemonInterface::setSharedInstance(&link_);
+    WindowAnalytics::install(loop_);
     static const bool registered = [folder = bundle.resourcesFolder] {
       registerPageControllers(ControllerClassesFactory::sharedInstance());
       installSignInOnboarding();

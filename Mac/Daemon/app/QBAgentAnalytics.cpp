@@ -1,6 +1,5 @@
 #include "Mac/Daemon/app/QBAgentAnalytics.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -46,9 +45,7 @@ corv::QBAnalytics* QBAgentAnalytics::makeSharedAnalytics(runloop::RunLoop& mainL
                                                          const std::string& version) {
   corv::CORVAnalytics::Environment environment;
   environment.settings =
-      corv::CORVAnalyticsSettings::forApplication(kAgentApplicationId, kAgentApplicationName, version);
-  if (const char* client = std::getenv("CORV_ULSCLIENT"); client && *client)
-    environment.settings.ulsclientPath = client;
+      corv::CORVAnalyticsSettings::forSuiteProcess(kAgentApplicationId, kAgentApplicationName, version);
   environment.mainLoop = &mainLoop;
   environment.notifications = &notifications;
   corv::CORVAnalytics::setSharedEnvironment(std::move(environment));
