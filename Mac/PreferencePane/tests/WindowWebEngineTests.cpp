@@ -26,6 +26,29 @@ class VariableAway {
   std::optional<std::string> saved_;
 };
 
+constexpr std::uint32_t kMouse = 0x2B030;
+
+// A cross-computer configuration in the form the agent keeps: three host slots, only this
+// computer's (the third) paired, the feature off.
+plist::Dictionary thisComputerAlone() {
+  plist::Array hosts;
+  for (std::int64_t index = 0; index < 3; ++index)
+    hosts.push_back(plist::Value::dict({{"host_index", index},
+                                        {"status", index == 2 ? 1 : 0},
+                                        {"configured", index == 2},
+                                        {"revision", 1},
+                                        {"bridges", plist::Array{}},
+                                        {"keyboards_device_info", plist::Array{}}}));
+  const plist::Dictionary global{{"enabled", 0},
+                                 {"clipboard_sync", 1},
+                                 {"hot_corner_enabled", 0},
+                                 {"ctrl_key_enabled", 0},
+                                 {"global_revision", 1},
+                                 {"linked_keyboard_device_id", plist::Value(0u)},
+                                 {"linked_keyboard_unit_id", plist::Value(0u)}};
+  return plist::Dictionary{{"global_settings", plist::Value(global)}, {"hostsinfos", hosts}};
+}
+
 TEST(WindowAsRoot, StaysUpAndAPresentationAskedForSaysItCannotBeOpened) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root meets the web engine's refusal of its sandbox";
   if (auto why = DesktopWindowRig::unavailableReason(); !why.empty()) GTEST_SKIP() << why;
@@ -33,6 +56,16 @@ TEST(WindowAsRoot, StaysUpAndAPresentationAskedForSaysItCannotBeOpened) {
   DesktopWindowRig rig;
   rig.webEngineSandboxOffForRoot = false;
   ASSERT_TRUE(rig.startAgentAndDesktop()) << rig.failure();
+  // The window offers the mouse's cross-computer tab only while the agent keeps a
+  // cross-computer configuration of it: this computer alone, the feature not yet set up.
+  std::int64_t unit = -1;
+  for (const auto& device : rig.client->getDeviceInfoList())
+    if (device.getInteger("productId") == kMouse) unit = device.getInteger("unitId");
+  ASSERT_GE(unit, 0) << rig.failure();
+  rig.client->setDeviceSettingsUnitIdSettings(kMouse, static_cast<std::uint32_t>(unit),
+                                              plist::Dictionary{{"travexSettings", thisComputerAlone()}});
+  ASSERT_NE(rig.client->getDeviceSettingsUnitId(kMouse, static_cast<std::uint32_t>(unit)).get("travexSettings"), nullptr)
+      << "the agent keeps no cross-computer configuration of the mouse\n" << rig.failure();
   ASSERT_TRUE(rig.open()) << rig.failure();
   ASSERT_TRUE(rig.probeUntil([&](const ProbedWindow& w) {
     return w.find("prefpane::DeviceSelectorItemView").size() == rig.pairedCount;
