@@ -268,6 +268,7 @@ class BrowserPluginOnXTest : public BrowserPluginTest {
     ASSERT_FALSE(server->name().empty());
     titleSource = std::make_shared<agent::X11FrontWindowTitleSource>(server->name());
     BrowserPluginTest::SetUp();
+    setUp_ = true;
   }
   // A Chrome window with a Google document's title, active as a window manager makes it.
   void ShowChromeWindow() {
@@ -284,11 +285,13 @@ class BrowserPluginOnXTest : public BrowserPluginTest {
     // The server keeps a client's windows while it is connected.
     windowOwners.emplace_back(display, XCloseDisplay);
   }
+  // Only what SetUp made is taken down (a skipped test made none of it).
   void TearDown() override {
     windowOwners.clear();
-    BrowserPluginTest::TearDown();
+    if (setUp_) BrowserPluginTest::TearDown();
   }
 
+  bool setUp_ = false;
   std::unique_ptr<corv::testing::PrivateXServer> server;
   std::vector<std::unique_ptr<Display, int (*)(Display*)>> windowOwners;
 };

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,9 @@ using corv::testing::threadsOfThisProcess;
 // The worker starts with the first item and ends with the queue; a queue told nothing, or
 // told only after it stopped, has none.
 TEST(ProducerQueue, StartsItsWorkerWithTheFirstItem) {
+  // A thread made and ended first: a runtime that starts a thread of its own with the first
+  // thread the program makes (the thread checker's) has it by the time of the count.
+  std::thread([] {}).join();
   const long before = threadsOfThisProcess();
   ASSERT_GT(before, 0);
   {

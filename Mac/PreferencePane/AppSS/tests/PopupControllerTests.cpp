@@ -288,6 +288,10 @@ TEST_F(PopupTest, AddingAnApplicationFromTheListGivesTheAgentItsProgram) {
 // popup's window as it draws it, shows the application's name in the rows' text colour
 // beside its icon (the names were drawn in the table's text colour, black on the black list).
 TEST_F(PopupTest, TheApplicationChooserDrawsEachApplicationsName) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the grab converts the image on Qt's thread pool, whose own locks the thread checker cannot see "
+                  "in the uninstrumented Qt: it reports Qt's hand-over of each buffer as a race inside Qt";
+#endif
   agent->settings.set(kDaemonKeyProfilesEnabled, true);
   desktop.run(300, gimp);
   open(kPlainModel);
