@@ -16,6 +16,7 @@
 #include "CORVAnalytics/CORVAnalytics.h"
 #include "CORVAnalytics/OptInFiles.h"
 #include "CORVAnalytics/tests/AnalyticsTestSupport.h"
+#include "Mac/Common/tests/TempDir.h"
 #include "Mac/PreferencePane/MoreSettings/MoreSettingsAnalytics.h"
 #include "Mac/PreferencePane/WindowAnalytics.h"
 #include "Platform/runloop/ManualRunLoop.h"
@@ -27,10 +28,8 @@ class WindowAnalyticsTest : public ::testing::Test {
  protected:
   // One environment per process, as in the window: made once for every test of the file.
   static void SetUpTestSuite() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corv-window-analytics-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = new std::filesystem::path(pattern);
+    root_ = new std::filesystem::path(corv::testing::makeTestFolder("corv-window-analytics"));
+    ASSERT_FALSE(root_->empty());
     ::setenv("XDG_CONFIG_HOME", (*root_ / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (*root_ / "data").c_str(), 1);
     ::setenv("CORV_ULSCLIENT", CORV_STAND_IN_CLIENT, 1);
