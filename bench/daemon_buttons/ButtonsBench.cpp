@@ -40,7 +40,7 @@ constexpr std::uint32_t kControl = 0x50;  // the first control of copySettings()
 using corv::bench::percentiles;
 
 // Runs tasks the way the device object does (stateless ones at once).
-class RunningHost : public RecordingSpecialKeysHost {
+class RunningHost : public RecordingControlsFeatureHost {
  public:
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool, bool) override {
     const QBActionClass* actionClass = QBActionRegistry::sharedInstance().actionClassForTask(taskId);

@@ -26,7 +26,7 @@
 namespace {
 
 // Runs tasks like the device object: stateless at once, stateful objects kept per task.
-class RunningHost : public RecordingSpecialKeysHost {
+class RunningHost : public RecordingControlsFeatureHost {
  public:
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,
                      bool repeat) override {

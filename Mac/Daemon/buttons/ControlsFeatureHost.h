@@ -10,9 +10,9 @@
 
 #include "Mac/Daemon/devices/QBActionProtocol.h"
 
-class SpecialKeysHost {
+class ControlsFeatureHost {
  public:
-  virtual ~SpecialKeysHost() = default;
+  virtual ~ControlsFeatureHost() = default;
 
   // The device object, handed to the key-events and raw-XY delegates.
   virtual QBDravikDevice* dravikDevice() const = 0;

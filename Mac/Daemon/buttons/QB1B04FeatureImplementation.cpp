@@ -82,7 +82,7 @@ QB1B04FeatureImplementation::QB1B04FeatureImplementation(QBDravikDevice& device)
     corv::trace(kTag, 0, "-- no main run loop: special keys are left to the device.");
     return;
   }
-  specialKeys_ = std::make_unique<QB1B04SpecialKeys>(static_cast<SpecialKeysHost&>(*this), *loop,
+  specialKeys_ = std::make_unique<QB1B04SpecialKeys>(static_cast<ControlsFeatureHost&>(*this), *loop,
                                                      systemRepeatSlot().load());
 }
 
@@ -373,7 +373,7 @@ void QB1B04FeatureImplementation::rawWheelUsage(std::uint32_t positiveRotation, 
                         {"usage_duration", usageDuration}});
 }
 
-std::optional<SpecialKeysHost::PluginRepeat> QB1B04FeatureImplementation::pluginTaskAutoRepeat(std::int32_t taskId) {
+std::optional<ControlsFeatureHost::PluginRepeat> QB1B04FeatureImplementation::pluginTaskAutoRepeat(std::int32_t taskId) {
   const std::string& path = device().currentActiveApplicationPath();
   corv::trace(kTag, 3, "-- the current profile path is %s", path.c_str());
   const auto declared = PluginTaskRepeat::forApplicationTask(modelId(), path, taskId, [](const std::string& missing) {

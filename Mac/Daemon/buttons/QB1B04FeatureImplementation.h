@@ -16,7 +16,7 @@
 #include "Mac/Daemon/buttons/QB1B04SpecialKeys.h"
 #include "Mac/Daemon/buttons/RawWheelScroller.h"
 #include "Mac/Daemon/buttons/SpecialKeysFeatureAccess.h"
-#include "Mac/Daemon/buttons/SpecialKeysHost.h"
+#include "Mac/Daemon/buttons/ControlsFeatureHost.h"
 #include "Mac/Daemon/features/QBFeatureImplementationFrame.h"
 #include "Mac/Daemon/features/QBSpecialKeysQuestions.h"
 
@@ -47,7 +47,7 @@ class QB1B04FeatureImplementation final
       public QB1B04EventsProtocol2,
       public QB1B04V5RawWheelEventsProtocol,
       public QBSpecialKeysQuestions,
-      private SpecialKeysHost,
+      private ControlsFeatureHost,
       private SpecialKeysFeatureAccess {
  public:
   static constexpr int kFeatureID = 0x1B04;
@@ -123,7 +123,7 @@ class QB1B04FeatureImplementation final
   static void setSystemKeyRepeat(SystemKeyRepeat* systemRepeat);
 
  private:
-  // SpecialKeysHost
+  // ControlsFeatureHost
   QBDravikDevice* dravikDevice() const override;
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId,
                      bool allowMultipleStatefulHandler, bool repeat) override;

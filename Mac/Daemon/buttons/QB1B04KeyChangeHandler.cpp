@@ -41,7 +41,7 @@ bool QB1B04KeyChangeHandler::isRawWheelExcludedTask(std::int32_t taskId) {
 
 bool QB1B04KeyChangeHandler::isScrollTask(std::int32_t taskId) { return taskId == 63 || taskId == 64; }
 
-QB1B04KeyChangeHandler::QB1B04KeyChangeHandler(SpecialKeysHost& host, runloop::RunLoop& loop,
+QB1B04KeyChangeHandler::QB1B04KeyChangeHandler(ControlsFeatureHost& host, runloop::RunLoop& loop,
                                                const SystemKeyRepeat* systemRepeat)
     : host_(host), loop_(loop), systemRepeat_(systemRepeat) {}
 

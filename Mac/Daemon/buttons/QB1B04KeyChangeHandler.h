@@ -21,7 +21,7 @@
 
 #include "Mac/Daemon/buttons/AutoRepeatStateMachine.h"
 #include "Mac/Daemon/buttons/QB1B04KeyEventsProtocol.h"
-#include "Mac/Daemon/buttons/SpecialKeysHost.h"
+#include "Mac/Daemon/buttons/ControlsFeatureHost.h"
 
 class SystemKeyRepeat;
 
@@ -35,7 +35,7 @@ class QB1B04KeyChangeHandler final : public StateMachineActions {
   static bool isScrollTask(std::int32_t taskId);
 
   // `systemRepeat` may be null; host, loop and systemRepeat must outlive the handler.
-  QB1B04KeyChangeHandler(SpecialKeysHost& host, runloop::RunLoop& loop, const SystemKeyRepeat* systemRepeat);
+  QB1B04KeyChangeHandler(ControlsFeatureHost& host, runloop::RunLoop& loop, const SystemKeyRepeat* systemRepeat);
   ~QB1B04KeyChangeHandler() override;
 
   // A whole report (used by simulated presses): presses, releases, new set, all-released.
@@ -99,7 +99,7 @@ class QB1B04KeyChangeHandler final : public StateMachineActions {
                                           AssignmentData& fallback) const;
   bool isWheelDisturbanceControl(std::uint32_t controlId) const;
 
-  SpecialKeysHost& host_;
+  ControlsFeatureHost& host_;
   runloop::RunLoop& loop_;
   const SystemKeyRepeat* systemRepeat_;
   plist::Value controlPreferences_;

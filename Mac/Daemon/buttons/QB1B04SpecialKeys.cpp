@@ -6,7 +6,7 @@ namespace {
 constexpr unsigned kHighResolutionMultiplier = 15;
 }
 
-QB1B04SpecialKeys::QB1B04SpecialKeys(SpecialKeysHost& host, runloop::RunLoop& loop, SystemKeyRepeat* systemRepeat)
+QB1B04SpecialKeys::QB1B04SpecialKeys(ControlsFeatureHost& host, runloop::RunLoop& loop, SystemKeyRepeat* systemRepeat)
     : host_(host),
       systemRepeat_(systemRepeat),
       keys_(host, loop, systemRepeat),

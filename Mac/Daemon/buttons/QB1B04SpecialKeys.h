@@ -14,7 +14,7 @@
 
 class QB1B04SpecialKeys final : public QB1B04V5OnKeyChangeEventsManagerProtocol {
  public:
-  QB1B04SpecialKeys(SpecialKeysHost& host, runloop::RunLoop& loop, SystemKeyRepeat* systemRepeat);
+  QB1B04SpecialKeys(ControlsFeatureHost& host, runloop::RunLoop& loop, SystemKeyRepeat* systemRepeat);
   ~QB1B04SpecialKeys() override;
 
   // Connection and removal.
@@ -48,7 +48,7 @@ class QB1B04SpecialKeys final : public QB1B04V5OnKeyChangeEventsManagerProtocol 
   void sendRawWheelUsageAnalytics(const RawWheelUsage& usage) override;
 
  private:
-  SpecialKeysHost& host_;
+  ControlsFeatureHost& host_;
   SystemKeyRepeat* systemRepeat_;
   QB1B04KeyChangeHandler keys_;
   QB1B04ControlConfiguration configuration_;

@@ -1,4 +1,4 @@
-#include "Platform/ipc/tests/BusIntrospection.h"
+#include "Platform/ipc/tests/BusMethodList.h"
 
 #include <pugixml.hpp>
 #include <sdbus-c++/sdbus-c++.h>
@@ -8,8 +8,8 @@
 
 namespace ipc::testing {
 
-std::vector<IntrospectedMethod> introspectMethods(sdbus::IConnection& connection, const std::string& destination) {
-  std::vector<IntrospectedMethod> methods;
+std::vector<ListedBusMethod> listBusMethods(sdbus::IConnection& connection, const std::string& destination) {
+  std::vector<ListedBusMethod> methods;
   std::deque<std::string> paths{"/"};
   while (!paths.empty()) {
     const std::string path = paths.front();
@@ -37,7 +37,7 @@ std::vector<IntrospectedMethod> introspectMethods(sdbus::IConnection& connection
     for (const pugi::xml_node interface : node.children("interface")) {
       if (!isObject) break;
       for (const pugi::xml_node method : interface.children("method")) {
-        IntrospectedMethod found{path, interface.attribute("name").value(), method.attribute("name").value(), ""};
+        ListedBusMethod found{path, interface.attribute("name").value(), method.attribute("name").value(), ""};
         for (const pugi::xml_node argument : method.children("arg"))
           if (std::string(argument.attribute("direction").as_string("in")) == "in")
             found.inSignature += argument.attribute("type").value();

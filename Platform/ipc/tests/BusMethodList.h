@@ -13,13 +13,13 @@ class IConnection;
 
 namespace ipc::testing {
 
-struct IntrospectedMethod {
+struct ListedBusMethod {
   std::string path, interface, name;
   std::string inSignature;  // the "in" arguments' types, in order
 };
 
 // Nothing for a peer without objects. Throws sdbus::Error when the peer cannot be asked.
-std::vector<IntrospectedMethod> introspectMethods(sdbus::IConnection& connection, const std::string& destination);
+std::vector<ListedBusMethod> listBusMethods(sdbus::IConnection& connection, const std::string& destination);
 
 // Whether a value of `signature` holds text a caller chooses (a string, or a variant).
 bool carriesText(const std::string& signature);

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "Platform/ipc/tests/BusIntrospection.h"
+#include "Platform/ipc/tests/BusMethodList.h"
 #include "Platform/ipc/tests/HostileArguments.h"
 
 namespace agent::testing {
@@ -41,7 +41,7 @@ inline const std::vector<Forgery> kForgeries = {
 };
 
 // A method of one of the agent's connections.
-using ConnectionMethod = std::pair<std::string, ipc::testing::IntrospectedMethod>;
+using ConnectionMethod = std::pair<std::string, ipc::testing::ListedBusMethod>;
 
 // Every method that takes text of every connection the process `pid` holds on the bus.
 inline std::vector<ConnectionMethod> textMethodsOf(sdbus::IConnection& caller, pid_t pid) {
@@ -54,7 +54,7 @@ inline std::vector<ConnectionMethod> textMethodsOf(sdbus::IConnection& caller, p
     std::uint32_t owner = 0;
     bus->callMethod("GetConnectionUnixProcessID").onInterface("org.freedesktop.DBus").withArguments(name).storeResultsTo(owner);
     if (pid_t(owner) != pid) continue;
-    for (auto& method : ipc::testing::introspectMethods(caller, name))
+    for (auto& method : ipc::testing::listBusMethods(caller, name))
       if (ipc::testing::carriesText(method.inSignature)) methods.emplace_back(name, std::move(method));
   }
   return methods;

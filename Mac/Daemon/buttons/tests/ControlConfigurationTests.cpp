@@ -66,7 +66,7 @@ struct Rig {
     configuration.setFeature(&feature);
     configuration.onConnected(retained);
   }
-  RecordingSpecialKeysHost host;
+  RecordingControlsFeatureHost host;
   runloop::ManualRunLoop loop;
   QB1B04KeyChangeHandler keys;
   QB1B04ControlConfiguration configuration;

@@ -39,7 +39,7 @@ RegisterAction registerPlain(actionClass<PlainAction>(), kPlainTask);
 RegisterAction registerRepeating(actionClass<RepeatingAction>(), kRepeatingTask);
 RegisterAction registerMultiple(actionClass<MultipleAction>(), kMultipleTask);
 
-class RecordingHost : public SpecialKeysHost {
+class RecordingHost : public ControlsFeatureHost {
  public:
   QBDravikDevice* dravikDevice() const override { return nullptr; }
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool allowMultiple,

@@ -29,7 +29,7 @@ using Lines = std::vector<std::string>;
 
 // Runs tasks the way the device object does: stateless at once, stateful objects kept
 // per task from press to release.
-class ContractHost : public SpecialKeysHost {
+class ContractHost : public ControlsFeatureHost {
  public:
   QBDravikDevice* dravikDevice() const override { return nullptr; }
   bool executeAction(std::int32_t taskId, const AssignmentData& data, std::uint32_t controlId, bool,

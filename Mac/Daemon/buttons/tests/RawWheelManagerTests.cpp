@@ -30,7 +30,7 @@ struct Rig {
                      Value::dict({}));
     host.calls.clear();
   }
-  RecordingSpecialKeysHost host;
+  RecordingControlsFeatureHost host;
   runloop::ManualRunLoop loop;
   FakeSpecialKeys feature;
   QB1B04SpecialKeys keys;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Mac/Daemon/buttons/SpecialKeysFeatureAccess.h"
-#include "Mac/Daemon/buttons/SpecialKeysHost.h"
+#include "Mac/Daemon/buttons/ControlsFeatureHost.h"
 
 class FakeSpecialKeys : public SpecialKeysFeatureAccess {
  public:
@@ -51,7 +51,7 @@ class FakeSpecialKeys : public SpecialKeysFeatureAccess {
 };
 
 // Records the device-object and analytics calls as text lines.
-class RecordingSpecialKeysHost : public SpecialKeysHost {
+class RecordingControlsFeatureHost : public ControlsFeatureHost {
  public:
   QBDravikDevice* dravikDevice() const override { return nullptr; }
   bool executeAction(std::int32_t taskId, const AssignmentData&, std::uint32_t controlId, bool, bool repeat) override {

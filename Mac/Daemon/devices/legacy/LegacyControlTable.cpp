@@ -1,4 +1,4 @@
-#include "Mac/Daemon/devices/legacy/QBSpecialKeyMseButtons.h"
+#include "Mac/Daemon/devices/legacy/LegacyControlTable.h"
 
 #include <algorithm>
 #include <cstdio>

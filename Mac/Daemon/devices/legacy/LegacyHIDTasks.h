@@ -14,7 +14,7 @@
 
 #include "Mac/Common/DeviceInfo/QBBatteryState.h"
 #include "Mac/Common/Settings/YMHIDDevice.h"
-#include "Mac/Daemon/devices/legacy/QBSpecialKeyMseButtons.h"
+#include "Mac/Daemon/devices/legacy/LegacyControlTable.h"
 #include "Platform/runloop/RunLoop.h"
 
 class YMLegacyHIDDevice;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Mac/Common/Settings/YMHIDDevice.h"
-#include "Mac/Daemon/devices/legacy/QBSpecialKeyMseButtons.h"
+#include "Mac/Daemon/devices/legacy/LegacyControlTable.h"
 #include "Mac/Daemon/devices/legacy/LegacyContext.h"
 #include "Platform/driverclient/DriverRecords.h"
 #include "Platform/hid/DeviceInfo.h"

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "Mac/Common/DeviceInfo/QBDeviceInfoManager.h"
-#include "Mac/Daemon/devices/legacy/QBSpecialKeyMseButtons.h"
+#include "Mac/Daemon/devices/legacy/LegacyControlTable.h"
 #include "Mac/Common/tests/TempDir.h"
 
 namespace {
